@@ -1,0 +1,3 @@
+#include "misc/FervalineApp.h"
+
+START_JUCE_APPLICATION (FervalineApp)

@@ -1,0 +1,24 @@
+#include "ApplicationState.h"
+
+#include <atomic>
+
+namespace
+{
+    std::atomic<bool> childProcessFlag { false };
+}
+
+bool ApplicationState::isChildProcess() noexcept               { return childProcessFlag.load(); }
+void ApplicationState::setChildProcess (bool isChild) noexcept  { childProcessFlag = isChild; }
+
+juce::String ApplicationState::getBuildDateText()
+{
+    auto buildDate = juce::Time::getCompilationDate();
+
+    return TRANS ("Built") + ": " + juce::String (buildDate.getDayOfMonth()) + " "
+             + TRANS (buildDate.getMonthName (false)) + " " + juce::String (buildDate.getYear());
+}
+
+juce::String ApplicationState::getVersionText()
+{
+    return juce::String (FERVALINE_VERSION_STRING) + " (" + getBuildDateText() + ")";
+}

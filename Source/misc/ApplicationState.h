@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+//==============================================================================
+/**
+    Process-wide facts about how this process runs, read by the logger, the crash handler and
+    (later) the settings holder: whether it serves a child role, and the version texts.
+*/
+struct ApplicationState
+{
+    /** True when the process serves a child role or is a second instance: it then saves nothing
+        and its crash handler stays silent. */
+    static bool isChildProcess() noexcept;
+    static void setChildProcess (bool isChild) noexcept;
+
+    /** "7.2.1 (Built: <day> <month> <year>)" from the build's compilation date. */
+    static juce::String getVersionText();
+
+    /** "Built: <day> <month> <year>" */
+    static juce::String getBuildDateText();
+};

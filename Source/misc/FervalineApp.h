@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class MainWindow;
+
+//==============================================================================
+/**
+    The process's one application object: it starts the program, owns the main window and the
+    logger, and shuts everything down again.
+
+    Message thread only.
+*/
+class FervalineApp  : public juce::JUCEApplication
+{
+public:
+    FervalineApp();
+    ~FervalineApp() override;
+
+    //==============================================================================
+    const juce::String getApplicationName() override        { return "Fervaline"; }
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override              { return true; }
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void systemRequestedQuit() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+
+    //==============================================================================
+    class FervalineLogger;
+
+    /** Creates the log file writer, makes it the toolkit's logger and installs the crash handler. */
+    void createLogger();
+
+    /** The running application object, or null outside the application (tests, helper processes). */
+    static FervalineApp* getInstance();
+
+private:
+    //==============================================================================
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<FervalineLogger> logger;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineApp)
+};

@@ -1,0 +1,64 @@
+# JUCE, compiled once into one static library that the engine, the application, the tests and the
+# benchmarks all link. The module targets are INTERFACE libraries: linking them PRIVATE compiles their
+# sources here only; their include directories and definitions are handed on to users below.
+
+find_package (JUCE 7.0.5 EXACT CONFIG REQUIRED)
+find_package (PkgConfig REQUIRED)
+
+pkg_check_modules (FERVALINE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
+                   flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib
+                   freetype2 fontconfig alsa jack libcurl)
+
+set (FERVALINE_JUCE_MODULES
+     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+     juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils
+     juce_cryptography juce_dsp juce_opengl)
+
+add_library (fervaline_juce STATIC)
+
+set (FERVALINE_JUCE_DEFINITIONS
+     JUCE_STANDALONE_APPLICATION=1
+     JUCE_MODAL_LOOPS_PERMITTED=1
+     JUCE_JACK=1
+     JUCE_ALSA=1
+     JUCE_USE_CURL=1
+     JUCE_PLUGINHOST_VST3=1
+     JUCE_PLUGINHOST_VST=0
+     JUCE_PLUGINHOST_LV2=0
+     JUCE_WEB_BROWSER=0
+     JUCE_USE_FLAC=1
+     JUCE_USE_OGGVORBIS=1
+     JUCE_USE_MP3AUDIOFORMAT=1
+     JUCE_INCLUDE_FLAC_CODE=0
+     JUCE_INCLUDE_OGGVORBIS_CODE=0
+     JUCE_INCLUDE_PNGLIB_CODE=0
+     JUCE_INCLUDE_JPEGLIB_CODE=0
+     JUCE_INCLUDE_ZLIB_CODE=0
+     JUCE_DISPLAY_SPLASH_SCREEN=0
+     JUCE_REPORT_APP_USAGE=0
+     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+target_compile_definitions (fervaline_juce PUBLIC ${FERVALINE_JUCE_DEFINITIONS})
+
+foreach (module IN LISTS FERVALINE_JUCE_MODULES)
+    target_link_libraries (fervaline_juce PRIVATE juce::${module})
+    target_include_directories (fervaline_juce SYSTEM INTERFACE
+        $<TARGET_PROPERTY:juce::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions (fervaline_juce INTERFACE
+        $<TARGET_PROPERTY:juce::${module},INTERFACE_COMPILE_DEFINITIONS>)
+endforeach()
+
+target_link_libraries (fervaline_juce PUBLIC PkgConfig::FERVALINE_SYSTEM_LIBS GL rt dl pthread)
+target_compile_options (fervaline_juce PRIVATE -w)
+set_target_properties (fervaline_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The toolkit headers every project target precompiles.
+set (FERVALINE_JUCE_PCH_HEADERS
+     <juce_core/juce_core.h>
+     <juce_events/juce_events.h>
+     <juce_data_structures/juce_data_structures.h>
+     <juce_audio_basics/juce_audio_basics.h>
+     <juce_audio_formats/juce_audio_formats.h>
+     <juce_audio_devices/juce_audio_devices.h>
+     <juce_graphics/juce_graphics.h>
+     <juce_gui_basics/juce_gui_basics.h>)

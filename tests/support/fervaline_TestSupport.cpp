@@ -1,0 +1,80 @@
+#include "fervaline_TestSupport.h"
+
+#include <cstdlib>
+
+namespace fervaline_test
+{
+
+bool pumpUntil (std::function<bool()> condition, int timeoutMs)
+{
+    auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return condition();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+void pumpFor (int milliseconds)
+{
+    auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+juce::File getHelperProgram (const juce::String& name)
+{
+    return juce::File (FERVALINE_TEST_BINARY_DIR).getChildFile ("helpers").getChildFile (name);
+}
+
+juce::File getTestSourceFolder()
+{
+    return juce::File (FERVALINE_TEST_SOURCE_DIR);
+}
+
+juce::String runProgram (const juce::StringArray& arguments, int& exitCode, int timeoutMs)
+{
+    juce::ChildProcess process;
+    exitCode = -1;
+
+    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return {};
+
+    auto output = process.readAllProcessOutput();
+
+    if (process.waitForProcessToFinish (timeoutMs))
+        exitCode = (int) process.getExitCode();
+    else
+        process.kill();
+
+    return output;
+}
+
+//==============================================================================
+void ScratchAppDataTest::SetUp()
+{
+    previousValue = juce::SystemStats::getEnvironmentVariable ("FERVALINE_APPDATA", {});
+    hadPreviousValue = previousValue.isNotEmpty();
+
+    appDataFolder = juce::File::createTempFile ("fervaline_appdata");
+    ASSERT_TRUE (appDataFolder.createDirectory());
+    ::setenv ("FERVALINE_APPDATA", appDataFolder.getFullPathName().toRawUTF8(), 1);
+}
+
+void ScratchAppDataTest::TearDown()
+{
+    if (hadPreviousValue)
+        ::setenv ("FERVALINE_APPDATA", previousValue.toRawUTF8(), 1);
+    else
+        ::unsetenv ("FERVALINE_APPDATA");
+
+    appDataFolder.deleteRecursively();
+}
+
+} // namespace fervaline_test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace fervaline_test
+{
+
+/** Runs the message loop until the condition holds or the time-out passes; returns the condition. */
+bool pumpUntil (std::function<bool()> condition, int timeoutMs = 5000);
+
+/** Runs the message loop for a fixed time, delivering whatever is posted meanwhile. */
+void pumpFor (int milliseconds);
+
+/** A folder of the test binary's build tree for helper programs (tests/helpers). */
+juce::File getHelperProgram (const juce::String& name);
+
+/** The source folder of the tests (fixtures live under it). */
+juce::File getTestSourceFolder();
+
+/** Runs a program with arguments, waits up to the time-out and returns its output; the exit
+    code goes to exitCode (-1 when it did not finish). */
+juce::String runProgram (const juce::StringArray& arguments, int& exitCode, int timeoutMs = 60000);
+
+//==============================================================================
+/**
+    A fixture that points FERVALINE_APPDATA at a fresh scratch folder for each test, so that
+    nothing a test writes reaches the user's own folders, and removes it afterwards.
+*/
+class ScratchAppDataTest  : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    juce::File appDataFolder;
+
+private:
+    juce::String previousValue;
+    bool hadPreviousValue = false;
+};
+
+} // namespace fervaline_test
