@@ -9,6 +9,10 @@ pkg_check_modules (FERVALINE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
                    flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib
                    freetype2 fontconfig alsa jack libcurl)
 
+# Libraries the engine itself calls: time-stretching (Rubber Band) and tempo detection (SoundTouch).
+pkg_check_modules (FERVALINE_ENGINE_LIBS REQUIRED IMPORTED_TARGET rubberband soundtouch)
+find_package (Boost REQUIRED)
+
 set (FERVALINE_JUCE_MODULES
      juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
      juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils
