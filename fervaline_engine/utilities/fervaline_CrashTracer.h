@@ -86,14 +86,38 @@ public:
             }
 
             size_t n = 0;
+            constexpr const char anonymous[] = "{anonymous}::";
+            constexpr size_t anonymousLength = sizeof (anonymous) - 1;
 
             for (size_t i = start; i < open && n + 1 < size; ++i)
+            {
+                // Names in anonymous namespaces read better without the namespace.
+                if (startsWith (signature, i, open, anonymous, anonymousLength))
+                {
+                    i += anonymousLength - 1;
+                    continue;
+                }
+
                 text[n++] = signature[i];
+            }
 
             text[n] = 0;
         }
 
         char text[size] {};
+
+    private:
+        static constexpr bool startsWith (const char* s, size_t index, size_t end, const char* prefix, size_t length) noexcept
+        {
+            if (index + length > end)
+                return false;
+
+            for (size_t i = 0; i < length; ++i)
+                if (s[index + i] != prefix[i])
+                    return false;
+
+            return true;
+        }
     };
 
 private:
