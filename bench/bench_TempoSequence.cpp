@@ -4,6 +4,8 @@
 #include <fervaline_engine/model/edit/fervaline_TempoSequence.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
+#include <juce_events/juce_events.h>
+
 #include <random>
 
 using namespace fervaline_engine;
@@ -92,4 +94,16 @@ static void rebuild200CurvedTempos (benchmark::State& s)        { rebuild (s, 20
 BENCHMARK (conversionsOneTempo)->Unit (benchmark::kMillisecond);
 BENCHMARK (conversions200CurvedTempos)->Unit (benchmark::kMillisecond);
 BENCHMARK (rebuild200CurvedTempos)->Unit (benchmark::kMillisecond);
-BENCHMARK_MAIN();
+// The sequence schedules its notices through the message manager, so one must exist.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

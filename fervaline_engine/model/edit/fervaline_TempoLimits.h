@@ -40,6 +40,16 @@ struct TempoLimits
     static int limitNumerator (int n) noexcept      { return juce::jlimit (minNumerator, maxNumerator, n); }
     static int limitDenominator (int d) noexcept    { return juce::jlimit (minDenominator, maxDenominator, d); }
     static int limitStartBeat (int b) noexcept      { return juce::jlimit (0, maxStartBeat, b); }
+
+    /** floor (x) as an int, saturating instead of overflowing (NaN gives 0). */
+    static int floorToInt (double x) noexcept
+    {
+        if (std::isnan (x))
+            return 0;
+
+        return (int) juce::jlimit ((double) std::numeric_limits<int>::min(),
+                                   (double) std::numeric_limits<int>::max(), std::floor (x));
+    }
 };
 
 } // namespace fervaline_engine

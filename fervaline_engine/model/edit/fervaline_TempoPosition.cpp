@@ -1,5 +1,6 @@
 #include "fervaline_TempoPosition.h"
 #include "fervaline_TempoSequence.h"
+#include "fervaline_TempoLimits.h"
 
 #include <cmath>
 
@@ -111,7 +112,7 @@ void TempoPosition::getTempoPositionBarsBeats (int& bar, double& beats) const no
 
     if (d >= 0.0)
     {
-        bar = (int) std::floor (d / s.numerator) + s.firstBarLineIndex;
+        bar = TempoLimits::floorToInt (std::floor (d / s.numerator) + s.firstBarLineIndex);
         beats = std::fmod (d, (double) s.numerator);
     }
     else

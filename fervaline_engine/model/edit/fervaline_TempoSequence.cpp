@@ -250,16 +250,34 @@ int TempoSequence::countTemposBetween (double start, double end) const noexcept
 }
 
 //==============================================================================
+namespace
+{
+    // Start times and beats never decrease along the sections, so bisection finds the same
+    // section as searching back from the last: the last one starting at or before the value,
+    // the first one for anything earlier (it extends to negative times).
+    size_t lastStartAtOrBefore (const std::vector<double>& starts, double value) noexcept
+    {
+        // Branch-free halving: random look-ups over a long curve cost no mispredictions.
+        auto* base = starts.data();
+        auto n = starts.size();
+
+        while (n > 1)
+        {
+            auto half = n / 2;
+            base = (base[half] <= value) ? base + half : base;
+            n -= half;
+        }
+
+        return (size_t) (base - starts.data());
+    }
+}
+
 const TempoSection* TempoSequence::sectionForTime (double time) const noexcept
 {
     if (sections.empty())
         return nullptr;
 
-    // Start times never decrease: the last section starting at or before the time, the first
-    // section covering negative times.
-    auto it = std::upper_bound (sections.begin() + 1, sections.end(), time,
-                                [] (double t, const TempoSection& s) { return t < s.startTime; });
-    return &*(it - 1);
+    return &sections[lastStartAtOrBefore (sectionStartTimes, time)];
 }
 
 const TempoSection* TempoSequence::sectionForBeat (double beats) const noexcept
@@ -267,9 +285,7 @@ const TempoSection* TempoSequence::sectionForBeat (double beats) const noexcept
     if (sections.empty())
         return nullptr;
 
-    auto it = std::upper_bound (sections.begin() + 1, sections.end(), beats,
-                                [] (double b, const TempoSection& s) { return b < s.startBeat; });
-    return &*(it - 1);
+    return &sections[lastStartAtOrBefore (sectionStartBeats, beats)];
 }
 
 int TempoSequence::indexOfSectionAt (double time) const noexcept
@@ -315,7 +331,7 @@ void TempoSequence::timeToBarsBeats (double time, int& bar, double& beats) const
 
     if (d >= 0.0)
     {
-        bar = (int) std::floor (d / s->numerator) + s->firstBarLineIndex;
+        bar = TempoLimits::floorToInt (std::floor (d / s->numerator) + s->firstBarLineIndex);
         beats = std::fmod (d, (double) s->numerator);
     }
     else if (time >= 0.0)
@@ -325,7 +341,7 @@ void TempoSequence::timeToBarsBeats (double time, int& bar, double& beats) const
     }
     else
     {
-        bar = (int) std::floor (d / s->numerator);
+        bar = TempoLimits::floorToInt (d / s->numerator);
         beats = d - bar * (double) s->numerator;
     }
 }
@@ -335,7 +351,7 @@ void TempoSequence::timeToBarsBeatsParts (double time, int& bar, int& wholeBeat,
     double beats;
     timeToBarsBeats (time, bar, beats);
     auto whole = std::floor (beats);
-    wholeBeat = (int) whole;
+    wholeBeat = TempoLimits::floorToInt (whole);
     fraction = beats - whole;
 }
 
@@ -345,11 +361,11 @@ double TempoSequence::barsBeatsToTime (int bar, double beats) const noexcept
     {
         auto& s = sections[(size_t) i];
 
-        if (s.firstBarLineIndex == bar + 1 && beats >= s.precedingBarBeats - s.beatsToFirstBarLine)
+        if ((juce::int64) s.firstBarLineIndex == (juce::int64) bar + 1 && beats >= s.precedingBarBeats - s.beatsToFirstBarLine)
             return s.firstBarLineTime - (s.precedingBarBeats - beats) * s.secondsPerBeat;
 
         if (s.firstBarLineIndex <= bar || i == 0)
-            return ((bar - s.firstBarLineIndex) * (double) s.numerator + beats) * s.secondsPerBeat + s.firstBarLineTime;
+            return (((double) bar - s.firstBarLineIndex) * s.numerator + beats) * s.secondsPerBeat + s.firstBarLineTime;
     }
 
     return 0.0;
@@ -560,19 +576,36 @@ void TempoSequence::rebuildSections()
         }
     }
 
+    std::vector<double> newStartTimes, newStartBeats;
+    newStartTimes.reserve (newSections.size());
+    newStartBeats.reserve (newSections.size());
+
+    for (auto& s : newSections)
+    {
+        newStartTimes.push_back (s.startTime);
+        newStartBeats.push_back (s.startBeat);
+    }
+
     triggerAsyncUpdate();
+
+    auto swapIn = [&]
+    {
+        sections.swap (newSections);
+        sectionStartTimes.swap (newStartTimes);
+        sectionStartBeats.swap (newStartBeats);
+    };
 
     if (host != nullptr)
     {
         const juce::ScopedLock sl (host->getProcessingLock());
-        sections.swap (newSections);
+        swapIn();
     }
     else
     {
-        sections.swap (newSections);
+        swapIn();
     }
 
-    // newSections now holds the old list, freed here outside the lock.
+    // The new* vectors now hold the old lists, freed here outside the lock.
 }
 
 void TempoSequence::markChanged()

@@ -127,6 +127,10 @@ private:
     std::unique_ptr<TimeSigList> timeSigs;
     std::vector<TempoSection> sections;
 
+    // The sections' start times and beats side by side, so that a look-up bisects a compact
+    // array instead of touching a whole section at every step. Swapped with the sections.
+    std::vector<double> sectionStartTimes, sectionStartBeats;
+
     const TempoSection* sectionForTime (double time) const noexcept;
     const TempoSection* sectionForBeat (double beats) const noexcept;
     void handleAsyncUpdate() override;

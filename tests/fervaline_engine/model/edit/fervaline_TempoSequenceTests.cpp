@@ -353,6 +353,59 @@ TEST (TempoSequence, CopyFromTakesTheOtherMap)
     EXPECT_FALSE (target.undoManager.canUndo());
 }
 
+TEST (TempoSequence, BisectionFindsTheSectionOfTheBackwardSearch)
+{
+    TempoTestHost host;
+    auto& seq = host.tempoSequence;
+    seq.getTempo (0)->curve = 0.2f;
+
+    for (int i = 1; i <= 12; ++i)
+        host.addTempo (i * 5 + (i % 3 == 0 ? 0 : 1), 60.0 + i * 17 % 140, (i % 4) * 0.3f - 0.45f);
+
+    // A second tempo on beat 30 (where one already starts): the later one holds.
+    seq.insertTempo (seq.beatsToTime (30.0))->bpm = 111.0;
+    seq.rebuildSections();
+    EXPECT_EQ (seq.getTempoAtBeat (30)->getBpm(), 111.0);
+    EXPECT_NEAR (seq.getBeatsPerSecondAt (seq.beatsToTime (30.1)) * 60.0, 111.0, 2.0);
+    host.addTimeSig (7, 5, 8);
+    host.addTimeSig (19, 3, 2);
+
+    auto& sections = seq.getSections();
+    ASSERT_GT (sections.size(), 100u);
+
+    auto backwardSearch = [&] (double value, auto field)
+    {
+        for (auto i = (int) sections.size(); --i > 0;)
+            if (sections[(size_t) i].*field <= value)
+                return i;
+
+        return 0;
+    };
+
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<double> values (-2.0, sections.back().startTime + 5.0);
+    std::vector<double> probes;
+
+    for (int i = 0; i < 2000; ++i)
+        probes.push_back (values (rng));
+
+    for (auto& s : sections)   // exact boundaries too
+        probes.push_back (s.startTime);
+
+    for (auto t : probes)
+    {
+        auto expected = backwardSearch (t, &TempoSection::startTime);
+        ASSERT_EQ (seq.indexOfSectionAt (t), expected) << t;
+
+        auto& s = sections[(size_t) expected];
+        ASSERT_DOUBLE_EQ (seq.timeToBeats (t), (t - s.startTime) * s.beatsPerSecond + s.startBeat);
+
+        auto b = t * 2.0;
+        auto& sb = sections[(size_t) backwardSearch (b, &TempoSection::startBeat)];
+        ASSERT_DOUBLE_EQ (seq.beatsToTime (b), (b - sb.startBeat) * sb.secondsPerBeat + sb.startTime);
+    }
+}
+
 //==============================================================================
 TEST (TempoPosition, WalksLikeTheSearchingConversions)
 {
