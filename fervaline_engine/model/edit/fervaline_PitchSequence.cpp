@@ -106,8 +106,13 @@ void PitchSequence::sortItems()
     {
         static int compareElements (const juce::ValueTree& a, const juce::ValueTree& b)
         {
-            // Only PITCH nodes are ordered; other children keep their place relative to them.
-            if (! a.hasType (IDs::PITCH) || ! b.hasType (IDs::PITCH))
+            // Any foreign child goes after the key changes, so the order stays a strict one.
+            auto aIsPitch = a.hasType (IDs::PITCH), bIsPitch = b.hasType (IDs::PITCH);
+
+            if (aIsPitch != bIsPitch)
+                return aIsPitch ? -1 : 1;
+
+            if (! aIsPitch)
                 return 0;
 
             double sa = a.getProperty (IDs::start, 0.0), sb = b.getProperty (IDs::start, 0.0);

@@ -23,7 +23,7 @@ juce::String TimeSigSetting::getDescription() const     { return TRANS ("Time Si
 
 juce::String TimeSigSetting::getName() const
 {
-    return juce::String (numerator.get()) + "/" + juce::String (denominator.get());
+    return juce::String (getNumerator()) + "/" + juce::String (getDenominator());
 }
 
 double TimeSigSetting::getEnd() const

@@ -118,10 +118,12 @@ TEST (TempoSequence, StraightRampGivesQuarterBeatSections)
     EXPECT_DOUBLE_EQ (sections[32].bpm, 180.0);
     EXPECT_NEAR (sections[32].startBeat, 8.0, tolerance);
 
-    // The ramp is faster than 120 bpm and slower than 180 bpm throughout.
+    // A linear ramp from 120 to 180 bpm over 8 beats lasts 60 x 8 / 60 x ln (180 / 120) s. The
+    // quarter-beat steps, each at the tempo of its start, are a left Riemann sum of that: longer
+    // by about half a step times the fall of the beat length (0.5 s to 1/3 s).
     auto rampEnd = seq.beatsToTime (8.0);
-    EXPECT_GT (rampEnd, 8 * 60.0 / 180.0);
-    EXPECT_LT (rampEnd, 8 * 60.0 / 120.0);
+    auto exact = 8.0 * std::log (1.5);
+    EXPECT_NEAR (rampEnd, exact + 0.125 * (0.5 - 1.0 / 3.0), 1.0e-4);
     EXPECT_NEAR (seq.getTempo (1)->getStartTime(), rampEnd, tolerance);
 }
 
