@@ -389,7 +389,7 @@ TempoSetting* TempoSequence::insertTempo (double time)
 TempoSetting* TempoSequence::insertTempo (double time, juce::UndoManager* um)
 {
     FERVALINE_CRASH_TRACER
-    auto beat = getNumTempos() > 0 ? TempoLimits::limitStartBeat (juce::roundToInt (timeToBeats (time))) : 0;
+    auto beat = getNumTempos() > 0 ? TempoLimits::limitStartBeat (TempoLimits::floorToInt (timeToBeats (time) + 0.5)) : 0;
     auto* s = sectionForTime (time);
     auto newState = createTempoState (beat, 1.0f, s != nullptr ? s->bpm : TempoLimits::defaultBpm);
 
@@ -416,7 +416,7 @@ TimeSigSetting* TempoSequence::insertTimeSig (double time, juce::UndoManager* um
 
     if (getNumTimeSigs() > 0)
     {
-        auto beat = TempoLimits::limitStartBeat (juce::roundToInt (timeToBeats (time)));
+        auto beat = TempoLimits::limitStartBeat (TempoLimits::floorToInt (timeToBeats (time) + 0.5));
         auto* previous = getTimeSigAtBeat (beat);
 
         if (previous->getStartBeat() == beat)
