@@ -198,6 +198,50 @@ TEST (TempoSequence, ThreeFourChangeKeepsTheRunningBar)
     EXPECT_EQ (seq.getTimeSigAt (2.9), seq.getTimeSig (0));
 }
 
+// Bars are a matter of beats alone: bar lines step by the numerator in force, and a new
+// signature takes over at the first bar line at or after its start. Counting them that way must
+// agree with the sections' bar fields, however finely curves cut the sections.
+TEST (TempoSequence, BarsMatchABarCountOverCurvedSections)
+{
+    TempoTestHost host;
+    auto& seq = host.tempoSequence;
+    seq.getTempo (0)->curve = 0.0f;
+    host.addTempo (10, 150.0, 0.3f);
+    host.addTempo (20, 90.0, -0.7f);
+    host.addTempo (33, 200.0, 1.0f);
+    host.addTimeSig (6, 3, 4);
+    host.addTimeSig (13, 7, 8);
+    host.addTimeSig (30, 5, 4);
+
+    struct Change { int beat, numerator; };
+    const Change changes[] = { { 0, 4 }, { 6, 3 }, { 13, 7 }, { 30, 5 } };
+
+    std::vector<int> barLines { 0 };
+    size_t next = 1;
+    auto numerator = 4;
+
+    while (barLines.back() < 80)
+    {
+        auto line = barLines.back() + numerator;
+
+        if (next < std::size (changes) && line >= changes[next].beat)
+            numerator = changes[next++].numerator;
+
+        barLines.push_back (line);
+    }
+
+    for (double beat = 0.0; beat < 75.0; beat += 0.125)
+    {
+        SCOPED_TRACE (beat);
+        auto bar = (int) (std::upper_bound (barLines.begin(), barLines.end(), beat + 1.0e-9) - barLines.begin()) - 1;
+        auto t = seq.beatsToTime (beat);
+        auto bb = barsBeatsAt (seq, t);
+        ASSERT_EQ (bb.bar, bar);
+        ASSERT_NEAR (bb.beats, beat - barLines[(size_t) bar], 1.0e-6);
+        ASSERT_NEAR (seq.barsBeatsToTime (bar, beat - barLines[(size_t) bar]), t, 1.0e-9);
+    }
+}
+
 //==============================================================================
 TEST (TempoSequence, SetStateRepairsOrderAndStarts)
 {
