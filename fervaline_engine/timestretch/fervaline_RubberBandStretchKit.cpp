@@ -12,7 +12,7 @@ namespace
 {
     using RBS = RubberBand::RubberBandStretcher;
 
-    RBS::Options getOptionsForVariant (int variant, bool midSide)
+    RBS::Options getOptionsForVariant (int variant, bool midSide, double sampleRate)
     {
         // Threads of its own would wake up in the middle of an audio callback. Every variant uses
         // the finer engine: the faster one builds a new resampling filter inside process() at
@@ -30,6 +30,10 @@ namespace
 
         if (midSide)
             options |= RBS::OptionChannelsTogether;
+
+        // The finer engine stops at 192 kHz; above it the faster one is the only choice.
+        if (sampleRate > 192000.0)
+            options = (options & ~RBS::OptionEngineFiner) | RBS::OptionEngineFaster;
 
         return options;
     }
@@ -70,7 +74,7 @@ void RubberBandStretchKit::createLibraryStretcher()
     FERVALINE_CRASH_TRACER
 
     stretcher = std::make_unique<RBS> ((size_t) juce::roundToInt (sampleRate), (size_t) numChannels,
-                                       getOptionsForVariant (variant, midSide), timeRatio, pitchScale);
+                                       getOptionsForVariant (variant, midSide, sampleRate), timeRatio, pitchScale);
     stretcher->setMaxProcessSize ((size_t) processChunk);
     warmUp();
     applyFormants();
@@ -87,24 +91,22 @@ void RubberBandStretchKit::warmUp()
         inputPointers[i] = scratch.getReadPointer (i);
 
     auto maxTimeRatio = 1.0 / minimumStretchFactor;
+    const std::pair<double, double> extremes[] = { { maxTimeRatio, 4.0 }, { maxTimeRatio, 0.25 },
+                                                   { (double) minimumStretchFactor, 4.0 },
+                                                   { (double) minimumStretchFactor, 0.25 }, { 1.0, 1.0 } };
 
-    for (auto ratio : { maxTimeRatio, 2.0, 1.0, 0.5, (double) minimumStretchFactor, 1.0 })
-      for (auto pitch : { 4.0, 0.25, 2.0, 0.5, 1.0 })
-      {
+    for (auto [ratio, pitch] : extremes)
+    {
         stretcher->setTimeRatio (ratio);
         stretcher->setPitchScale (pitch);
+        stretcher->process (inputPointers, (size_t) processChunk, false);
 
-        for (int block = 0; block < 2; ++block)
+        while (stretcher->available() > 0)
         {
-            stretcher->process (inputPointers, (size_t) processChunk, false);
+            for (int i = 0; i < numChannels; ++i)
+                channelPointers[i] = ring.getWritePointer (i);
 
-            while (stretcher->available() > 0)
-            {
-                for (int i = 0; i < numChannels; ++i)
-                    channelPointers[i] = ring.getWritePointer (i);
-
-                stretcher->retrieve (channelPointers, (size_t) juce::jmin (stretcher->available(), ring.getNumSamples()));
-            }
+            stretcher->retrieve (channelPointers, (size_t) juce::jmin (stretcher->available(), ring.getNumSamples()));
         }
     }
 
