@@ -123,7 +123,11 @@ int RubberBandStretchKit::getFramesNeeded()
         return -1;
 
     primeIfNeeded();
+    return computeFramesNeeded();
+}
 
+int RubberBandStretchKit::computeFramesNeeded() const
+{
     auto missing = blockSize - ringCount + framesToDrop;
 
     if (missing <= 0)
@@ -142,7 +146,7 @@ void RubberBandStretchKit::processData (const float* const* inputs, int numInput
     if (! finished && inputs != nullptr)
     {
         primeIfNeeded();
-        feed (inputs, juce::jlimit (0, maxFramesNeeded, numInputFrames), false);
+        feed (inputs, juce::jlimit (0, maxFramesNeeded, numInputFrames));
     }
 
     writeBlock (outputs);
@@ -152,14 +156,23 @@ void RubberBandStretchKit::flush (float* const* outputs)
 {
     FERVALINE_CRASH_TRACER
 
-    if (! finished)
+    // The library's own end-of-input call drops what its real-time form still holds, so the
+    // rest is pushed out with silence instead, which keeps it on time as well.
+    primeIfNeeded();
+    finished = true;
+
+    for (auto silence = computeFramesNeeded(); silence > 0;)
     {
-        primeIfNeeded();
-        feed (nullptr, 0, true);
-        finished = true;
+        auto n = juce::jmin (silence, processChunk);
+
+        for (int i = 0; i < numChannels; ++i)
+            inputPointers[i] = scratch.getReadPointer (i);
+
+        stretcher->process (inputPointers, (size_t) n, false);
+        takeReadyOutput();
+        silence -= n;
     }
 
-    takeReadyOutput();
     writeBlock (outputs);
 }
 
@@ -278,22 +291,8 @@ void RubberBandStretchKit::primeIfNeeded()
     }
 }
 
-void RubberBandStretchKit::feed (const float* const* inputs, int numFrames, bool isFinal)
+void RubberBandStretchKit::feed (const float* const* inputs, int numFrames)
 {
-    if (numFrames == 0)
-    {
-        if (isFinal)
-        {
-            for (int i = 0; i < numChannels; ++i)
-                inputPointers[i] = scratch.getReadPointer (i);
-
-            stretcher->process (inputPointers, 0, true);
-        }
-
-        takeReadyOutput();
-        return;
-    }
-
     for (int done = 0; done < numFrames;)
     {
         auto n = juce::jmin (processChunk, numFrames - done);
@@ -302,7 +301,7 @@ void RubberBandStretchKit::feed (const float* const* inputs, int numFrames, bool
             inputPointers[i] = inputs[i] + done;
 
         done += n;
-        stretcher->process (inputPointers, (size_t) n, isFinal && done == numFrames);
+        stretcher->process (inputPointers, (size_t) n, false);
         takeReadyOutput();
     }
 }
@@ -375,7 +374,7 @@ void RubberBandStretchKit::writeBlock (float* const* outputs)
     ringStart = (ringStart + numReady) % capacity;
     ringCount -= numReady;
 
-    if (numReady < blockSize && ! finished)
+    if (numReady < blockSize)
     {
         // The silence stands in for frames still inside the library: drop them when they come,
         // and ask for more input from now on so that it does not happen again.

@@ -51,7 +51,8 @@ private:
     void createLibraryStretcher();
     void warmUp();
     void primeIfNeeded();
-    void feed (const float* const* inputs, int numFrames, bool isFinal);
+    int computeFramesNeeded() const;
+    void feed (const float* const* inputs, int numFrames);
     void takeReadyOutput();
     void writeBlock (float* const* outputs);
     void applyFormants();
