@@ -219,6 +219,22 @@ TEST (TimeStretcherProcessing, EveryModeKeepsTheRequestedFramesWithinTheMaximum)
         }
 }
 
+TEST (TimeStretcherProcessing, MonoAndManyChannelsAreAllStretched)
+{
+    for (int channels : { 1, 2, 8 })
+    {
+        SCOPED_TRACE (channels);
+        TimeStretcher ts;
+        ts.initialise (512, channels, TimeStretcher::elastiquePro, false, 48000.0, {});
+        ASSERT_TRUE (ts.setSpeedAndPitch (0.8f, -2.0f));
+
+        auto out = runBlocks (ts, channels, 40);
+
+        for (int c = 0; c < channels; ++c)
+            EXPECT_GT (out.getRMSLevel (c, out.getNumSamples() / 2, out.getNumSamples() / 2), 0.2f) << c;
+    }
+}
+
 TEST (TimeStretcherProcessing, ResetStartsAgainFromSilence)
 {
     TimeStretcher ts;
