@@ -133,8 +133,11 @@ int RubberBandStretchKit::computeFramesNeeded() const
     if (missing <= 0)
         return 0;
 
-    auto needed = (int) std::ceil (missing / timeRatio)
-                    + juce::jmax ((int) stretcher->getSamplesRequired(), extraInput);
+    // The library's own request covers its next step only; shifting up, it resamples after
+    // stretching and so looks ahead by about the pitch factor more than it says.
+    auto libraryRequest = (int) std::ceil ((double) stretcher->getSamplesRequired() * juce::jmax (1.0, pitchScale))
+                            + processChunk / 4;
+    auto needed = (int) std::ceil (missing / timeRatio) + juce::jmax (libraryRequest, extraInput);
 
     return juce::jlimit (0, maxFramesNeeded, needed);
 }
