@@ -38,6 +38,14 @@ AudioFileInfo AudioFileInfo::readFrom (const AudioFile& file)
     info.needsCachedProxy = ! (dynamic_cast<juce::WavAudioFormat*> (format) != nullptr
                                 || dynamic_cast<juce::AiffAudioFormat*> (format) != nullptr
                                 || dynamic_cast<FloatAudioFormat*> (format) != nullptr);
+
+    // Uncompressed headers state their data size, and a truncated or lying header would promise
+    // frames the file does not hold: the length is what the file can hold at most.
+    if (! info.needsCachedProxy && info.numChannels > 0 && info.bitsPerSample >= 8)
+    {
+        auto bytesPerFrame = (juce::int64) info.numChannels * (info.bitsPerSample / 8);
+        info.lengthInSamples = juce::jlimit ((juce::int64) 0, file.getFile().getSize() / bytesPerFrame, info.lengthInSamples);
+    }
     for (auto& key : reader->metadataValues.getAllKeys())
         info.metadata.set (key, reader->metadataValues[key]);
 

@@ -200,9 +200,14 @@ namespace
                 for (unsigned int c = 0; c < numChannels; ++c)
                 {
                     auto* channel = reinterpret_cast<const float*> (data[c]);
-                    volatile float x = channel != nullptr ? channel[i] : 0.0f;
-                    volatile float flushed = (x + 0.1f) - 0.1f;   // flushes denormals to zero
-                    output->writeFloat (flushed);
+                    auto x = channel != nullptr ? channel[i] : 0.0f;
+
+                    // Denormals are stored as zero; every other value is kept bit for bit (adding
+                    // and taking away an offset would round the quiet samples of the mix).
+                    if (std::fpclassify (x) == FP_SUBNORMAL)
+                        x = 0.0f;
+
+                    output->writeFloat (x);
                 }
             }
 
