@@ -43,9 +43,11 @@ protected:
         return f;
     }
 
+    /** soxi's answer: its last line (warnings come first). */
     static juce::String soxi (const juce::File& f, const char* option)
     {
-        return run ({ "soxi", option, f.getFullPathName() });
+        auto lines = juce::StringArray::fromLines (run ({ "soxi", option, f.getFullPathName() }));
+        return lines[lines.size() - 1].trim();
     }
 
     juce::File folder;
