@@ -61,6 +61,10 @@ void MixerAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
 
     useMultipleCPUs = allowMultipleCPUs && inputs.size() > 1
                        && MultiCPU::MixerThreadPool::getInstance().getNumThreads() > 0;
+
+    // Inputs that render adding through their own renderOver borrow scratch blocks, several at
+    // once when the mixer threads help: size them now rather than on the audio thread.
+    NodeScratchBuffer::reserve (juce::jmax (2, maxChannels), info.blockSizeSamples);
 }
 
 bool MixerAudioNode::purgeSubNodes (bool keepAudio, bool keepMidi)

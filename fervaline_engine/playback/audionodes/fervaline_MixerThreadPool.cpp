@@ -87,6 +87,9 @@ public:
 
     void run() override
     {
+        // Also makes this thread's crash-trace stack now, not during its first job.
+        FERVALINE_CRASH_TRACER
+
         // The audio thread's rule: denormals are flushed to zero on every thread that renders.
         juce::ScopedNoDenormals noDenormals;
 

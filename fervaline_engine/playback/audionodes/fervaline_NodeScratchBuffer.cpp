@@ -48,6 +48,24 @@ public:
         return s;
     }
 
+    void reserve (int numChannels, int numSamples)
+    {
+        for (int i = 0; i < numReservedSlots; ++i)
+        {
+            auto& s = slots[i];
+            bool expected = false;
+
+            if (! s.inUse.compare_exchange_strong (expected, true, std::memory_order_acquire))
+                continue;   // borrowed right now: it already has a size of its own
+
+            if (s.buffer.getNumChannels() < numChannels || s.buffer.getNumSamples() < numSamples)
+                s.buffer.setSize (juce::jmax (numChannels, s.buffer.getNumChannels()),
+                                  juce::jmax (numSamples, s.buffer.getNumSamples()), false, false, true);
+
+            s.inUse.store (false, std::memory_order_release);
+        }
+    }
+
 private:
     Pool() = default;
 
@@ -65,6 +83,11 @@ juce::AudioBuffer<float>& NodeScratchBuffer::prepare (Slot* s, int numChannels, 
 {
     s->buffer.setSize (juce::jmax (1, numChannels), juce::jmax (1, numSamples), false, false, true);
     return s->buffer;
+}
+
+void NodeScratchBuffer::reserve (int numChannels, int numSamples)
+{
+    Pool::getInstance().reserve (juce::jmax (1, numChannels), juce::jmax (1, numSamples));
 }
 
 NodeScratchBuffer::NodeScratchBuffer (int numChannels, int numSamples)

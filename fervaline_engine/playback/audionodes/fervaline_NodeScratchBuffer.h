@@ -30,6 +30,12 @@ public:
 
     juce::AudioBuffer<float>& buffer;
 
+    /** Grows the first slots of the pool to a block's size ahead of rendering (called at prepare
+        time), so that however many threads borrow at once later, none of them allocates. */
+    static void reserve (int numChannels, int numSamples);
+
+    static constexpr int numReservedSlots = 16;
+
 private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NodeScratchBuffer)
