@@ -1,0 +1,408 @@
+#include "fervaline_AudioFileUtils.h"
+#include "fervaline_AudioFileFormatManager.h"
+#include "fervaline_AudioFileManager.h"
+#include "fervaline_AudioFileWriter.h"
+#include <bit>
+#include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+
+namespace fervaline_engine
+{
+
+juce::AudioFormatReader* AudioFileUtils::createReaderFor (const juce::File& file, juce::AudioFormat*& format)
+{
+    FERVALINE_CRASH_TRACER
+    format = nullptr;
+    auto& manager = AudioFileFormatManager::getInstance();
+    auto& readFormats = manager.getReadFormats();
+
+    if (! file.existsAsFile())
+        return nullptr;
+
+    for (int i = 0; i < readFormats.getNumKnownFormats(); ++i)
+    {
+        auto* f = readFormats.getKnownFormat (i);
+
+        if (manager.isLameFormat (f) || ! f->canHandleFile (file))
+            continue;
+
+        auto in = file.createInputStream();
+
+        if (in == nullptr)
+            continue;
+
+        if (auto* reader = f->createReaderFor (in.release(), true))
+        {
+            format = f;
+            return reader;
+        }
+    }
+
+    return nullptr;
+}
+
+juce::MemoryMappedAudioFormatReader* AudioFileUtils::createMemoryMappedReader (const juce::File& file, juce::AudioFormat*& format)
+{
+    FERVALINE_CRASH_TRACER
+    format = nullptr;
+    auto& readFormats = AudioFileFormatManager::getInstance().getReadFormats();
+
+    if (! file.existsAsFile())
+        return nullptr;
+
+    for (int i = 0; i < readFormats.getNumKnownFormats(); ++i)
+    {
+        auto* f = readFormats.getKnownFormat (i);
+
+        if (! f->canHandleFile (file))
+            continue;
+
+        if (auto* reader = f->createMemoryMappedReader (file))
+        {
+            format = f;
+            return reader;
+        }
+    }
+
+    return nullptr;
+}
+
+juce::AudioFormatWriter* AudioFileUtils::createWriterFor (const juce::File& file, juce::AudioFormat* format,
+                                                          int numChannels, double sampleRate, int bitsPerSample,
+                                                          const juce::StringPairArray& metadata, int qualityIndex)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (format == nullptr || numChannels <= 0)
+        return nullptr;
+
+    auto out = std::make_unique<juce::FileOutputStream> (file, 32768);
+
+    if (out->failedToOpen())
+        return nullptr;
+
+    // A writer appends to what the stream holds: start from an empty file.
+    if (! out->setPosition (0) || out->truncate().failed())
+        return nullptr;
+
+    if (auto* writer = format->createWriterFor (out.get(), sampleRate, (unsigned int) numChannels,
+                                                bitsPerSample, metadata, qualityIndex))
+    {
+        out.release();
+        return writer;
+    }
+
+    return nullptr;
+}
+
+bool AudioFileUtils::isWavFile (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    auto in = file.createInputStream();
+
+    if (in == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (in.release(), true));
+    return reader != nullptr;
+}
+
+juce::StringPairArray AudioFileUtils::createBroadcastWaveMetadata (juce::int64 timeReference)
+{
+    return juce::WavAudioFormat::createBWAVMetadata ({}, "fervaline", {}, juce::Time::getCurrentTime(),
+                                                     timeReference, {});
+}
+
+void AudioFileUtils::setBWAVStartSamplePosition (const juce::File& file, juce::uint32 low, juce::uint32 high)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (! isWavFile (file))
+        return;
+
+    juce::int64 dataStart = -1;
+
+    {
+        juce::MemoryBlock head;
+
+        if (auto in = file.createInputStream())
+            in->readIntoMemoryBlock (head, 2048 + 3);
+
+        auto* d = static_cast<const char*> (head.getData());
+
+        for (size_t i = 0; i + 4 <= head.getSize() && i < 2048; ++i)
+        {
+            char tag[4];
+
+            for (int k = 0; k < 4; ++k)
+                tag[k] = (char) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (d[i + (size_t) k] & 0x7f));
+
+            if (std::memcmp (tag, "bext", 4) == 0)
+                dataStart = (juce::int64) i + 8;
+        }
+    }
+
+    if (dataStart < 0)
+        return;
+
+    juce::FileOutputStream out (file, 16384);
+
+    if (out.failedToOpen() || ! out.setPosition (dataStart + 338))
+        return;
+
+    out.writeInt ((int) low);
+    out.writeInt ((int) high);
+}
+
+//==============================================================================
+namespace
+{
+    using ReaderPtr = std::unique_ptr<juce::AudioFormatReader>;
+
+    ReaderPtr openReader (const juce::File& f)
+    {
+        juce::AudioFormat* format = nullptr;
+        return ReaderPtr (AudioFileUtils::createReaderFor (f, format));
+    }
+
+    /** Decodes a whole file into a 16-bit (or deeper) WAV file. */
+    bool writeAsWav (juce::AudioFormatReader& reader, const juce::File& wavFile)
+    {
+        AudioFileWriter writer (AudioFile (wavFile), AudioFileFormatManager::getInstance().getWavFormat(),
+                                (int) reader.numChannels, reader.sampleRate,
+                                juce::jlimit (16, 32, (int) reader.bitsPerSample), {}, 0);
+
+        if (! writer.isOpen())
+            return false;
+
+        juce::AudioBuffer<float> buffer ((int) reader.numChannels, 65536);
+
+        for (juce::int64 pos = 0; pos < reader.lengthInSamples; pos += 65536)
+        {
+            auto n = (int) juce::jmin ((juce::int64) 65536, reader.lengthInSamples - pos);
+
+            if (! reader.read (&buffer, 0, n, pos, true, true) || ! writer.appendBuffer (buffer, n))
+                return false;
+        }
+
+        return true;
+    }
+}
+
+bool AudioFileUtils::reverse (const juce::File& source, const AudioFile& destination, float& progress,
+                              juce::ThreadPoolJob* job, bool allowConvertingCompressed)
+{
+    FERVALINE_CRASH_TRACER
+    auto& manager = AudioFileFormatManager::getInstance();
+    juce::AudioFormat* format = nullptr;
+    ReaderPtr reader (createReaderFor (source, format));
+
+    if (reader == nullptr || format == nullptr || reader->numChannels == 0)
+        return false;
+
+    if ((manager.isLameFormat (format) || format->isCompressed()) && allowConvertingCompressed)
+    {
+        juce::TemporaryFile temp (".wav");
+
+        if (! writeAsWav (*reader, temp.getFile()))
+            return false;
+
+        reader.reset();
+        return reverse (temp.getFile(), destination, progress, job, false);
+    }
+
+    auto metadata = reader->metadataValues;
+
+    if (metadata.getValue ("MetaDataSource", "None") == "AIFF")
+        metadata.clear();   // AIFF metadata does not belong in a WAV file
+
+    AudioFileWriter writer (destination, manager.getWavFormat(), (int) reader->numChannels, reader->sampleRate,
+                            juce::jmax (16, (int) reader->bitsPerSample), metadata, 0);
+
+    if (! writer.isOpen())
+        return false;
+
+    constexpr int blockSize = 65536;
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, blockSize);
+    const auto length = reader->lengthInSamples;
+    auto remaining = length;
+
+    while (remaining > 0)
+    {
+        const auto n = (int) juce::jmin ((juce::int64) blockSize, remaining);
+        remaining -= n;
+
+        if (! reader->read (&buffer, 0, n, remaining, true, true))
+            return false;
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            std::reverse (buffer.getWritePointer (c), buffer.getWritePointer (c) + n);
+
+        if (! writer.appendBuffer (buffer, n))
+            return false;
+
+        progress = juce::jlimit (0.0f, 1.0f, (float) ((double) (length - remaining) / (double) length));
+
+        if (job != nullptr && job->shouldExit())
+            return false;
+    }
+
+    return true;
+}
+
+juce::Range<juce::int64> AudioFileUtils::findNonSilentRange (const juce::File& file, float thresholdDb)
+{
+    FERVALINE_CRASH_TRACER
+    auto reader = openReader (file);
+
+    if (reader == nullptr || reader->numChannels == 0 || reader->lengthInSamples <= 0)
+        return {};
+
+    const auto threshold = 2.0 * std::pow (10.0, thresholdDb * 0.05);
+    const auto intThreshold = (juce::int64) 1 + (juce::int64) (threshold * 2147483647.0);
+    const bool isFloat = reader->usesFloatingPointData;
+    const int numChannels = (int) reader->numChannels;
+    constexpr int blockSize = 32768;
+
+    juce::HeapBlock<int> data ((size_t) numChannels * blockSize);
+    juce::HeapBlock<int*> channels ((size_t) numChannels + 1);
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = data + c * blockSize;
+
+    channels[numChannels] = nullptr;
+
+    juce::int64 first = -1, last = -1;
+
+    for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += blockSize)
+    {
+        const auto n = (int) juce::jmin ((juce::int64) blockSize, reader->lengthInSamples - pos);
+        std::fill (data.get(), data.get() + (size_t) numChannels * blockSize, 0);
+
+        if (! reader->read (channels.get(), numChannels, pos, n, false))
+            break;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const auto v = channels[c][i];
+                const bool loud = isFloat ? std::abs ((double) std::bit_cast<float> (v)) > threshold
+                                          : std::abs ((juce::int64) v) > intThreshold;
+
+                if (loud)
+                {
+                    if (first < 0 || pos + i < first)
+                        first = pos + i;
+
+                    last = juce::jmax (last, pos + i);
+                }
+            }
+        }
+    }
+
+    if (first < 0)
+        return {};
+
+    return { first, last };
+}
+
+juce::int64 AudioFileUtils::copySectionToNewFile (const juce::File& source, const juce::File& destination,
+                                                  juce::Range<juce::int64> range)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (range.isEmpty())
+        return -1;
+
+    auto reader = openReader (source);
+
+    if (reader == nullptr)
+        return -1;
+
+    if (range.getStart() <= 0 && range.getEnd() >= reader->lengthInSamples
+         && source.getFileExtension() == destination.getFileExtension())
+    {
+        if (destination == source)
+            return range.getLength();
+
+        AudioFileManager::getInstance().releaseFile (AudioFile (destination));
+        return source.copyFileTo (destination) ? range.getLength() : -1;
+    }
+
+    auto* format = AudioFileFormatManager::getInstance().findFormatFor (destination);
+
+    if (format == nullptr)
+        return -1;
+
+    AudioFileWriter writer (AudioFile (destination), format, (int) reader->numChannels, reader->sampleRate,
+                            (int) reader->bitsPerSample, reader->metadataValues, 0);
+
+    if (! writer.isOpen())
+        return -1;
+
+    // The range is read from the reader block by block, so a range past the end reads silence.
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, 32768);
+
+    for (auto pos = range.getStart(); pos < range.getEnd(); pos += 32768)
+    {
+        auto n = (int) juce::jmin ((juce::int64) 32768, range.getEnd() - pos);
+
+        if (! reader->read (&buffer, 0, n, pos, true, true) || ! writer.appendBuffer (buffer, n))
+            return -1;
+    }
+
+    return range.getLength();
+}
+
+juce::int64 AudioFileUtils::copySectionToNewFile (const juce::File& source, const juce::File& destination,
+                                                  double startSeconds, double endSeconds)
+{
+    if (startSeconds == endSeconds)
+        return -1;
+
+    auto reader = openReader (source);
+
+    if (reader == nullptr)
+        return -1;
+
+    auto toFrames = [&] (double t) { return (juce::int64) (t * reader->sampleRate); };
+    auto range = juce::Range<juce::int64> (toFrames (startSeconds), toFrames (endSeconds));
+    reader.reset();
+    return copySectionToNewFile (source, destination, range);
+}
+
+juce::Range<juce::int64> AudioFileUtils::trimSilence (const juce::File& source, float thresholdDb,
+                                                      const juce::File& destination)
+{
+    auto range = findNonSilentRange (source, thresholdDb);
+
+    if (copySectionToNewFile (source, destination, range) < 0)
+        return {};
+
+    return range;
+}
+
+juce::Range<juce::int64> AudioFileUtils::trimSilenceInPlace (const juce::File& file, float thresholdDb)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (! file.hasWriteAccess())
+        return {};
+
+    juce::TemporaryFile temp (file);
+    auto range = trimSilence (file, thresholdDb, temp.getFile());
+
+    if (range.isEmpty())
+        return {};
+
+    AudioFile audioFile (file);
+    AudioFileManager::getInstance().releaseFile (audioFile);
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return {};
+
+    AudioFileManager::getInstance().forceFileUpdate (audioFile);
+    return range;
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,69 @@
+#include "fervaline_AudioFileWriter.h"
+#include "fervaline_AudioFileManager.h"
+#include "fervaline_AudioFileUtils.h"
+#include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+
+namespace fervaline_engine
+{
+
+AudioFileWriter::AudioFileWriter (const AudioFile& f, juce::AudioFormat* format, int numChannels, double sampleRate,
+                                  int bitsPerSample, const juce::StringPairArray& metadata, int qualityIndex)
+    : file (f)
+{
+    FERVALINE_CRASH_TRACER
+    AudioFileManager::getInstance().releaseFile (file);
+
+    if (file.getFile().getParentDirectory().createDirectory().failed())
+    {
+        juce::Logger::writeToLog ("*** ERROR: Can't create folder for " + file.getFile().getFullPathName());
+        return;
+    }
+
+    writer.reset (AudioFileUtils::createWriterFor (file.getFile(), format, numChannels, sampleRate,
+                                                   bitsPerSample, metadata, qualityIndex));
+}
+
+AudioFileWriter::~AudioFileWriter()
+{
+    closeForWriting();
+}
+
+bool AudioFileWriter::appendBuffer (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (writer == nullptr)
+        return false;
+
+    numSamples = juce::jmin (buffer.getNumSamples(), numSamples);
+
+    if (numSamples <= 0)
+        return true;
+
+    if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
+        return false;
+
+    samplesUntilFlush -= numSamples;
+
+    if (samplesUntilFlush < 1)
+    {
+        samplesUntilFlush = framesBetweenFlushes;
+        writer->flush();
+    }
+
+    return true;
+}
+
+bool AudioFileWriter::appendBuffer (const int** channels, int numSamples)
+{
+    return writer != nullptr && writer->write (channels, numSamples);
+}
+
+void AudioFileWriter::closeForWriting()
+{
+    if (writer == nullptr)
+        return;
+
+    writer.reset();
+    AudioFileManager::getInstance().releaseFile (file);
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "fervaline_AudioFile.h"
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    The one way the engine writes an audio file (recordings, renders, freezes, file utilities):
+    wraps a format writer, creates the target folder, has the AudioFileManager let go of the file
+    before and after writing, and flushes to disk every 288000 frames.
+
+    Reference-counted, so that recording keeps it alive while its thread still appends. One thread
+    writes at a time; construction and closing take the manager's lock.
+*/
+class AudioFileWriter  : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<AudioFileWriter>;
+
+    AudioFileWriter (const AudioFile&, juce::AudioFormat*, int numChannels, double sampleRate,
+                     int bitsPerSample, const juce::StringPairArray& metadata, int qualityIndex);
+    ~AudioFileWriter() override;
+
+    const AudioFile& getFile() const noexcept   { return file; }
+
+    /** False when the folder, the file or the format refused. */
+    bool isOpen() const noexcept                { return writer != nullptr; }
+
+    /** Writes the first min (buffer size, numSamples) frames; false without a writer or when the
+        write fails. */
+    bool appendBuffer (juce::AudioBuffer<float>&, int numSamples);
+
+    /** Writes integer channel data (no flush counting). */
+    bool appendBuffer (const int** channels, int numSamples);
+
+    /** Finishes the file (formats write their final header here) and releases it again, so that the
+        next reader sees the finished file. */
+    void closeForWriting();
+
+    /** Frames still to be written before the next flush. */
+    int getSamplesUntilFlush() const noexcept   { return samplesUntilFlush; }
+
+    static constexpr int framesBetweenFlushes = 288000;
+
+private:
+    AudioFile file;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    int samplesUntilFlush = framesBetweenFlushes;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFileWriter)
+};
+
+} // namespace fervaline_engine

@@ -1,0 +1,66 @@
+#include "fervaline_SharedFileManager.h"
+
+namespace fervaline_engine
+{
+
+namespace
+{
+    juce::CriticalSection& getCreationLock()
+    {
+        static juce::CriticalSection creationLock;
+        return creationLock;
+    }
+
+    SharedFileManager* instance = nullptr;
+    bool isBeingCreated = false, wasDeleted = false;
+}
+
+SharedFileManager* SharedFileManager::getInstance()
+{
+    const juce::ScopedLock sl (getCreationLock());
+
+    if (instance == nullptr && ! isBeingCreated && ! wasDeleted)
+    {
+        isBeingCreated = true;
+        instance = new SharedFileManager();
+        isBeingCreated = false;
+    }
+
+    return instance;
+}
+
+SharedFileManager::~SharedFileManager()
+{
+    const juce::ScopedLock sl (getCreationLock());
+
+    if (instance == this)
+    {
+        instance = nullptr;
+        wasDeleted = true;
+    }
+}
+
+SharedFile::Ptr SharedFileManager::getSharedFile (const juce::File& f)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto* s : files)
+        if (s->getFile() == f && s->getReferenceCount() > 0)   // a file whose last owner just let go is dying
+            return s;
+
+    return {};
+}
+
+void SharedFileManager::add (SharedFile* f)
+{
+    const juce::ScopedLock sl (lock);
+    files.addIfNotAlreadyThere (f);
+}
+
+void SharedFileManager::remove (SharedFile* f)
+{
+    const juce::ScopedLock sl (lock);
+    files.removeFirstMatchingValue (f);
+}
+
+} // namespace fervaline_engine

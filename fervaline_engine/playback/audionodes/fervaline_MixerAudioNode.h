@@ -1,0 +1,66 @@
+#pragma once
+
+#include "fervaline_AudioNode.h"
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    Sums any number of inputs that all play all the time (an Edit's tracks, a folder's parts, a send
+    and its return), in float or double precision, optionally spread over the mixer threads.
+
+    Owns its inputs. Built on the message thread; renders on the audio or a render thread, handing
+    inputs to the mixer threads when several CPUs may be used, so its inputs must not share
+    unlocked state. Allocates nothing while rendering once prepared for the block size.
+*/
+class MixerAudioNode  : public AudioNode
+{
+public:
+    MixerAudioNode (bool useDoublePrecision, bool allowMultipleCPUs);
+    ~MixerAudioNode() override;
+
+    /** Takes ownership of the node; null is ignored. */
+    void addInput (AudioNode*);
+
+    int getNumInputs() const noexcept                   { return inputs.size(); }
+    AudioNode* getInput (int index) const noexcept      { return inputs[index]; }
+
+    /** Sets the mixer thread count to one fewer than the processors audio may use (the caller passes
+        the user's processor setting), since the audio thread works as well. */
+    static void updateNumCPUs (int numberOfCPUsToUse);
+
+    /** True when the last prepare chose the mixer threads. */
+    bool isUsingMultipleCPUs() const noexcept           { return useMultipleCPUs; }
+
+    //==============================================================================
+    void getNodeProperties (NodeProperties&) override;
+    void prepareAudioNodeToPlay (const NodePrepareInfo&) override;
+    bool purgeSubNodes (bool keepAudio, bool keepMidi) override;
+    void releaseResources() override;
+    void visitNodes (Visitor&) override;
+    AudioFilter* getFilter() override                   { return nullptr; }
+    void prepareForNextBlock (const NodeRenderContext&) override;
+    bool isReadyToRender() override;
+    void renderOver (const NodeRenderContext&) override;
+    void renderAdding (const NodeRenderContext&) override;
+
+private:
+    //==============================================================================
+    void mergeProperties (AudioNode&);
+    void renderAddingInDoublePrecision (const NodeRenderContext&);
+    void renderAddingOnMultipleCPUs (const NodeRenderContext&);
+    void prepareSumBuffer (const NodeRenderContext&);
+    void writeSumBack (const NodeRenderContext&);
+
+    juce::OwnedArray<AudioNode> inputs;
+    bool hasAudio = false, hasMidi = false;
+    int maxChannels = 0;
+    juce::AudioBuffer<double> sumBuffer;
+    const bool useDoublePrecision, allowMultipleCPUs;
+    bool useMultipleCPUs = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerAudioNode)
+};
+
+} // namespace fervaline_engine

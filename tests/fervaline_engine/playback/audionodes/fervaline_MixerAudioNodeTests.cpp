@@ -1,0 +1,230 @@
+#include "fervaline_TestNodes.h"
+#include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
+#include <fervaline_engine/playback/audionodes/fervaline_MixerThreadPool.h>
+
+#include <gtest/gtest.h>
+
+using namespace fervaline_engine;
+using fervaline_test::ConstantNode;
+
+namespace
+{
+    struct Block
+    {
+        explicit Block (int numSamples = 512, int start = 0, int total = 600)
+        {
+            buffer.setSize (2, total);
+            buffer.clear();
+            playHead.play (0, 1000, false);
+            rc.playHead = &playHead;
+            rc.streamTime = { 0.0, numSamples / 48000.0 };
+            rc.destBuffer = &buffer;
+            rc.bufferStartSample = start;
+            rc.bufferNumSamples = numSamples;
+            rc.midiBuffer = &midi;
+        }
+
+        PlayHead playHead;
+        juce::AudioBuffer<float> buffer;
+        juce::Array<juce::MidiMessage> midi;
+        NodeRenderContext rc;
+    };
+
+    std::unique_ptr<MixerAudioNode> makeMixer (bool doublePrecision, bool multiCPU, int numInputs)
+    {
+        auto m = std::make_unique<MixerAudioNode> (doublePrecision, multiCPU);
+
+        for (int i = 0; i < numInputs; ++i)
+            m->addInput (new ConstantNode ((float) (i + 1) * 0.125f, 40 + i));
+
+        NodePrepareInfo info;
+        info.blockSizeSamples = 512;
+        m->prepareAudioNodeToPlay (info);
+        return m;
+    }
+
+    // The sum of makeMixer's inputs: the block's earlier content plus every input, sample by sample.
+    float expectedSample (int numInputs, int index, float earlier)
+    {
+        double sum = earlier;
+
+        for (int i = 0; i < numInputs; ++i)
+            sum += (i + 1) * 0.125 + index / 1024.0;
+
+        return (float) sum;
+    }
+
+    struct PoolThreads
+    {
+        explicit PoolThreads (int n)    { MultiCPU::MixerThreadPool::getInstance().setNumThreads (n); }
+        ~PoolThreads()                  { MultiCPU::MixerThreadPool::getInstance().setNumThreads (0); }
+    };
+}
+
+TEST (MixerAudioNode, SumsInputsOntoTheBlockInEveryMode)
+{
+    struct Case { const char* name; bool doublePrecision, multiCPU; int threads; };
+    const Case cases[] =
+    {
+        { "float",                  false, false, 0 },
+        { "double",                 true,  false, 0 },
+        { "float, 3 threads",       false, true,  3 },
+        { "double, 3 threads",      true,  true,  3 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PoolThreads threads (c.threads);
+        auto mixer = makeMixer (c.doublePrecision, c.multiCPU, 8);
+        EXPECT_EQ (mixer->isUsingMultipleCPUs(), c.multiCPU);
+
+        Block b (256, 100);
+        b.buffer.getWritePointer (0)[100] = 1.5f;   // earlier content survives
+        mixer->renderAdding (b.rc);
+
+        EXPECT_EQ (b.buffer.getSample (0, 99), 0.0f);
+        EXPECT_EQ (b.buffer.getSample (0, 100), expectedSample (8, 0, 1.5f));
+        EXPECT_EQ (b.buffer.getSample (1, 100), expectedSample (8, 0, 0.0f));
+        EXPECT_EQ (b.buffer.getSample (1, 355), expectedSample (8, 255, 0.0f));
+        EXPECT_EQ (b.buffer.getSample (1, 356), 0.0f);
+        EXPECT_EQ (b.midi.size(), 8);
+    }
+}
+
+TEST (MixerAudioNode, OutputIsIdenticalForAnyNumberOfMixerThreads)
+{
+    juce::AudioBuffer<float> reference;
+
+    for (int n = 0; n <= 6; ++n)
+    {
+        SCOPED_TRACE (n);
+        PoolThreads threads (n);
+
+        for (bool doublePrecision : { false, true })
+        {
+            auto mixer = makeMixer (doublePrecision, true, 24);
+
+            for (int repeat = 0; repeat < 20; ++repeat)
+            {
+                Block b (512);
+                mixer->renderAdding (b.rc);
+
+                if (reference.getNumSamples() == 0)
+                    reference.makeCopyOf (b.buffer);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    ASSERT_EQ (0, std::memcmp (reference.getReadPointer (ch), b.buffer.getReadPointer (ch),
+                                               sizeof (float) * (size_t) reference.getNumSamples()));
+
+                juce::Array<int> notes;
+
+                for (auto& m : b.midi)
+                    notes.addIfNotAlreadyThere (m.getNoteNumber());
+
+                ASSERT_EQ (notes.size(), 24);
+            }
+        }
+    }
+}
+
+TEST (MixerAudioNode, MultiCPUWithoutDestinationStillCollectsAllMidi)
+{
+    PoolThreads threads (3);
+    auto mixer = makeMixer (true, true, 10);
+
+    Block b;
+    b.rc.destBuffer = nullptr;
+    b.midi.add (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1));
+    mixer->renderAdding (b.rc);
+
+    EXPECT_EQ (b.midi.size(), 11);
+    EXPECT_EQ (b.midi.getReference (0).getNoteNumber(), 1);
+}
+
+TEST (MixerAudioNode, SingleInputPassesRenderOverStraightThrough)
+{
+    MixerAudioNode mixer (true, false);
+    auto* input = new ConstantNode (0.25f);
+    mixer.addInput (input);
+    mixer.prepareAudioNodeToPlay ({});
+
+    Block b (64);
+    mixer.renderOver (b.rc);
+    EXPECT_EQ (input->numRenderOver, 1);
+    EXPECT_EQ (input->numRenderAdding, 0);
+    EXPECT_EQ (b.buffer.getSample (0, 0), 0.25f);
+}
+
+TEST (MixerAudioNode, SilentSingleInputIsStillRendered)
+{
+    struct Case { const char* name; int numInputs; int expectedRenders; };
+    const Case cases[] = { { "one input renders", 1, 1 }, { "two inputs do not", 2, 0 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MixerAudioNode mixer (false, false);
+        juce::Array<ConstantNode*> nodes;
+
+        for (int i = 0; i < c.numInputs; ++i)
+        {
+            auto* n = new ConstantNode (0.0f, -1, false);
+            nodes.add (n);
+            mixer.addInput (n);
+        }
+
+        Block b (64);
+        mixer.renderAdding (b.rc);
+
+        for (auto* n : nodes)
+            EXPECT_EQ (n->numRenderAdding, c.expectedRenders);
+    }
+}
+
+TEST (MixerAudioNode, RenderOverReplacesTheBlock)
+{
+    auto mixer = makeMixer (false, false, 3);
+    Block b (32);
+    b.buffer.getWritePointer (0)[0] = 100.0f;
+    b.midi.add (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1));
+
+    mixer->renderOver (b.rc);
+    EXPECT_EQ (b.buffer.getSample (0, 0), expectedSample (3, 0, 0.0f));
+    EXPECT_EQ (b.midi.size(), 3);
+}
+
+TEST (MixerAudioNode, PurgeDropsInputsThatProduceNothingKept)
+{
+    MixerAudioNode mixer (false, false);
+    bool audioGone = false, midiGone = false;
+    auto* audio = new ConstantNode (1.0f, -1, true);
+    auto* midiOnly = new ConstantNode (0.0f, 60, false);
+    audio->deletedFlag = &audioGone;
+    midiOnly->deletedFlag = &midiGone;
+    mixer.addInput (audio);
+    mixer.addInput (midiOnly);
+    mixer.addInput (nullptr);
+    EXPECT_EQ (mixer.getNumInputs(), 2);
+
+    EXPECT_TRUE (mixer.purgeSubNodes (true, false));
+    EXPECT_FALSE (audioGone);
+    EXPECT_TRUE (midiGone);
+    EXPECT_FALSE (mixer.purgeSubNodes (false, true));
+    EXPECT_TRUE (audioGone);
+}
+
+TEST (MixerAudioNode, ZeroThreadsFallsBackToOneThread)
+{
+    PoolThreads threads (0);
+    MixerAudioNode::updateNumCPUs (1);
+    EXPECT_EQ (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), 0);
+
+    auto mixer = makeMixer (false, true, 4);
+    EXPECT_FALSE (mixer->isUsingMultipleCPUs());
+
+    MixerAudioNode::updateNumCPUs (3);
+    EXPECT_EQ (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), 2);
+    MixerAudioNode::updateNumCPUs (-4);
+    EXPECT_EQ (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), 0);
+}

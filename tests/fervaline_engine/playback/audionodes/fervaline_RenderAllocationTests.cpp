@@ -1,0 +1,24 @@
+#include <support/fervaline_TestSupport.h>
+
+// The helper replaces the allocation functions of its own process and renders a warmed-up tree of
+// a mixer over combining nodes through loop wraps, printing "mode count" lines.
+TEST (AudioRendering, SteadyStateRenderingAllocatesNothing)
+{
+    int exitCode = -1;
+    auto output = fervaline_test::runProgram ({ fervaline_test::getHelperProgram ("audio_render_allocations").getFullPathName() },
+                                              exitCode, 60000);
+    ASSERT_EQ (exitCode, 0) << output;
+
+    juce::StringPairArray counts;
+
+    for (auto& line : juce::StringArray::fromLines (output))
+        if (line.containsChar (' '))
+            counts.set (line.upToFirstOccurrenceOf (" ", false, false), line.fromFirstOccurrenceOf (" ", false, false).trim());
+
+    for (auto mode : { "float", "double", "float-threads", "double-threads" })
+    {
+        SCOPED_TRACE (mode);
+        ASSERT_TRUE (counts.containsKey (mode)) << output;
+        EXPECT_EQ (counts[mode], "0");
+    }
+}
