@@ -65,6 +65,7 @@ bool Project::openReader()
     if (! fileReader->openedOk())
         return false;
 
+    readerLength = fileReader->getTotalLength();
     bufferedReader = std::make_unique<juce::BufferedInputStream> (fileReader.release(), readBufferSize, true);
     return true;
 }
@@ -109,7 +110,7 @@ bool Project::readProjectHeader (juce::InputStream& in)
         return false;
     }
 
-    const auto total = in.getTotalLength();
+    const auto total = readerLength;
 
     if (total < 20)
     {
@@ -177,7 +178,7 @@ bool Project::readIndex (juce::InputStream& in)
 {
     in.setPosition (juce::jmax (0, indexOffset));
     auto count = in.readInt();
-    const auto total = in.getTotalLength();
+    const auto total = readerLength;
 
     if (count < 0)
     {
@@ -229,10 +230,10 @@ ProjectItem::Ptr Project::loadItem (IndexEntry& e)
 
     auto& in = *bufferedReader;
 
-    if (e.recordOffset >= in.getTotalLength() || ! in.setPosition (e.recordOffset))
+    if (e.recordOffset >= readerLength || ! in.setPosition (e.recordOffset))
         return {};
 
-    e.item = ProjectItem::readFromStream (ProjectItemID (e.itemNumber, projectId), in);
+    e.item = ProjectItem::readFromStream (ProjectItemID (e.itemNumber, projectId), in, readerLength);
 
     if (e.item == nullptr)
         logError (file, "the record of item " + juce::String::toHexString (e.itemNumber) + " is cut short");

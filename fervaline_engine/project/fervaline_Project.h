@@ -137,6 +137,7 @@ private:
     juce::NamedValueSet properties;
     juce::CriticalSection itemLock, propertyLock;
     std::unique_ptr<juce::BufferedInputStream> bufferedReader;
+    juce::int64 readerLength = 0;
     juce::Array<IndexEntry> index;
     int indexOffset = 0, searchIndexOffset = 0;
     bool readOnly = false;

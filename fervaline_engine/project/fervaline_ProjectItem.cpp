@@ -56,14 +56,14 @@ ProjectItem::~ProjectItem()
     cancelPendingUpdate();
 }
 
-ProjectItem::Ptr ProjectItem::readFromStream (ProjectItemID id, juce::InputStream& in)
+ProjectItem::Ptr ProjectItem::readFromStream (ProjectItemID id, juce::InputStream& in, juce::int64 endOfData)
 {
     auto n = in.readString();
     auto t = in.readString();
     auto d = in.readString();
     auto p = in.readString();
 
-    if (in.getTotalLength() - in.getPosition() < 8)
+    if (endOfData - in.getPosition() < 8)
         return {};
 
     auto len = in.readDouble();

@@ -35,8 +35,9 @@ public:
 
     ~ProjectItem() override;
 
-    /** Reads a record of the project file; nullptr when the record is cut short. */
-    static Ptr readFromStream (ProjectItemID, juce::InputStream&);
+    /** Reads a record of the project file, which ends at endOfData; nullptr when the record
+        is cut short. */
+    static Ptr readFromStream (ProjectItemID, juce::InputStream&, juce::int64 endOfData);
 
     /** Writes the record: name, type, description, stored path, length. */
     void writeToStream (juce::OutputStream&) const;

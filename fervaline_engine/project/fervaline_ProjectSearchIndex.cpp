@@ -105,7 +105,9 @@ bool ProjectSearchIndex::readFromStream (juce::InputStream& in)
     words.clear();
     itemsAdded.clear();
 
-    auto remaining = [&in] { return in.getTotalLength() - in.getPosition(); };
+    // A file stream's length is a system call: ask it once.
+    const auto total = in.getTotalLength();
+    auto remaining = [&in, total] { return total - in.getPosition(); };
 
     if (remaining() < 4)
         return false;
