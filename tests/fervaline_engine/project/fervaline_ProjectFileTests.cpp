@@ -1,6 +1,7 @@
 #include "fervaline_ProjectTestFixture.h"
 
 #include <fervaline_engine/project/fervaline_ProjectFiles.h>
+#include <fervaline_engine/project/fervaline_SearchOperation.h>
 
 #include <sys/stat.h>
 
@@ -389,4 +390,62 @@ TEST_F (ProjectTest, UnusedItemsAreThoseNoEditRefersTo)
     EXPECT_TRUE (unused.contains (spare->getID()));
     EXPECT_TRUE (unused.contains (edit->getID()));
     EXPECT_FALSE (unused.contains (used->getID()));
+}
+
+TEST_F (ProjectTest, AFileWrittenByAnIndependentWriterOpensWithItsItemsAndIndex)
+{
+    auto dir = folder.getChildFile ("Written");
+    auto f = dir.getChildFile ("Written.fervaline");
+    makeFile (dir.getChildFile ("Audio/kick.wav"));
+
+    auto spec = R"({ "project": 4660, "properties": { "name": "Written", "description": "From Python" },
+                     "items": [ { "number": 60, "name": "Kick", "type": "wave", "description": "Deep|MediaObjectCategory|5",
+                                  "path": "Audio\\kick.wav", "length": 1.25 },
+                                { "number": -2, "name": "Main", "type": "edit", "description": "", "path": "Main.fervalineedit",
+                                  "length": 0 } ],
+                     "words": { "kick": [ 60 ], "deep": [ 60 ], "main": [ -2 ] } })";
+
+    int exitCode = -1;
+    auto script = fervaline_test::getTestSourceFolder().getChildFile ("fervaline_engine/project/read_fervaline.py");
+    auto output = fervaline_test::runProgram ({ "/usr/bin/python3", script.getFullPathName(), "write", f.getFullPathName(), spec }, exitCode);
+    ASSERT_EQ (exitCode, 0) << output;
+
+    auto* pm = ProjectManager::getInstance();
+    auto p = pm->addProjectToFolder (f, true, -1, pm->getActiveProjectsFolder());
+    ASSERT_NE (p, nullptr);
+    EXPECT_EQ (p->getProjectId(), 0x1234);
+    EXPECT_EQ (p->getName(), "Written");
+    EXPECT_EQ (p->getProjectDescription(), "From Python");
+
+    auto kick = pm->getProjectItem (ProjectItemID ("1234/3c"));
+    ASSERT_NE (kick, nullptr);
+    EXPECT_EQ (kick->getItemDescription(), "Deep");
+    EXPECT_EQ (kick->getCategory(), 5);
+    EXPECT_DOUBLE_EQ (kick->getLength(), 1.25);
+    EXPECT_EQ (kick->getSourceFile(), dir.getChildFile ("Audio/kick.wav"));   // a Windows-style stored path
+
+    auto edit = pm->getProjectItem (ProjectItemID ("1234/fffffffe"));
+    ASSERT_NE (edit, nullptr);
+    EXPECT_EQ (edit->getCategory(), 1);
+
+    juce::Array<ProjectItemID> found;
+    p->searchItems (found, *createSearchOperation ("deep"));
+    EXPECT_EQ (found, juce::Array<ProjectItemID> ({ kick->getID() }));
+}
+
+TEST_F (ProjectTest, TheLargestProjectSavesAndReopensWhole)
+{
+    auto p = makeListedProject ("Large");
+
+    for (int i = 1; i < Project::maxItems; ++i)
+        p->createItemWithID ("a.wav", "wave", "Item " + juce::String (i), {}, 5, ProjectItemID (i, p->getProjectId()));
+
+    EXPECT_EQ (p->getNumItems(), Project::maxItems - 1);
+    EXPECT_EQ (p->createItemWithID ("a.wav", "wave", "one too many", {}, 5, ProjectItemID (Project::maxItems, p->getProjectId())), nullptr);
+    ASSERT_TRUE (p->save());
+
+    Project reopened (p->getFile());
+    EXPECT_FALSE (reopened.isReadOnly());
+    EXPECT_EQ (reopened.getAllItemIDs(), p->getAllItemIDs());
+    EXPECT_EQ (reopened.getProjectItemAt (Project::maxItems - 2)->getName(), "Item 19999");
 }

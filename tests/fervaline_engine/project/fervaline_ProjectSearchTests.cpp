@@ -132,7 +132,7 @@ TEST (ProjectSearchParsing, OperatorsBindLeftToRightWithTheRestOnTheRight)
 TEST (ProjectSearchIndexTests, WordsKeepOnlyPlainLettersAndDigitsAndStaySorted)
 {
     ProjectSearchIndex index (5);
-    index.addWords (1, { "Zebra", " caf\xc3\xa9", " x", "the", " 808" });
+    index.addWords (1, { "Zebra", juce::String (juce::CharPointer_UTF8 (" caf\xc3\xa9")), " x", "the", " 808" });
     index.addWords (2, { "zebra" });
     index.addWords (1, { "zebra" });   // an item seen again is not listed twice
 

@@ -1,5 +1,9 @@
 #!/usr/bin/python3
-"""An independent reader of ".fervaline" project files: prints what it finds as JSON."""
+"""An independent reader and writer of ".fervaline" project files.
+
+read FILE: prints what the file holds as JSON.
+write FILE JSON: writes a project from {"project", "properties", "items": [{number, name, type, description,
+path, length}], "words": {word: [numbers]}}, laid out as the format describes."""
 import json
 import struct
 import sys
@@ -69,5 +73,36 @@ def read(path):
             "wordOrder": list(words.keys())}
 
 
+def text(s):
+    return s.encode("utf-8") + b"\0"
+
+
+def write(path, spec):
+    out = bytearray(b"FP01")
+    out += struct.pack("<iiii", spec["project"], 0, 0, len(spec["properties"]))
+    for name, value in spec["properties"].items():
+        out += text(name) + struct.pack("<i", len(value.encode("utf-8")) + 1) + text(value)
+    offsets = []
+    for item in spec["items"]:
+        offsets.append(len(out))
+        out += text(item["name"]) + text(item["type"]) + text(item["description"]) + text(item["path"])
+        out += struct.pack("<d", item["length"])
+    index_offset = len(out)
+    out += struct.pack("<i", len(offsets))
+    for item, offset in zip(spec["items"], offsets):
+        out += struct.pack("<ii", item["number"], offset)
+    search_offset = len(out)
+    words = sorted(spec["words"].items())
+    out += struct.pack("<i", len(words))
+    for word, numbers in words:
+        out += text(word) + struct.pack("<h", len(numbers)) + b"".join(struct.pack("<i", n) for n in numbers)
+    struct.pack_into("<ii", out, 8, index_offset, search_offset)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 if __name__ == "__main__":
-    print(json.dumps(read(sys.argv[1])))
+    if sys.argv[1] == "write":
+        write(sys.argv[2], json.loads(sys.argv[3]))
+    else:
+        print(json.dumps(read(sys.argv[-1])))
