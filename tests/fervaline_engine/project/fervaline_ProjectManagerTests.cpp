@@ -1,5 +1,9 @@
 #include "fervaline_ProjectTestFixture.h"
 
+#include <fervaline_engine/project/fervaline_SearchOperation.h>
+
+#include <thread>
+
 using namespace fervaline_engine;
 using fervaline_test::ProjectTest;
 
@@ -271,4 +275,57 @@ TEST_F (ProjectTest, ExamplesAreAddedOnceWithTheWelcomeProjectFirst)
     ProjectManager::deleteInstance();
     ProjectManager::getInstance()->initialise();
     EXPECT_EQ (ProjectManager::getInstance()->getActiveProjectsFolder().getNumChildren(), 2);
+}
+
+TEST_F (ProjectTest, BackgroundLookupsAndSearchesRunWhileTheMessageThreadChangesTheProject)
+{
+    auto* pm = ProjectManager::getInstance();
+    auto p = makeListedProject ("Busy");
+    auto first = p->createNewItem (makeFile (p->getDirectory().getChildFile ("first.wav")), "wave", "First take", {}, 5, false);
+    ASSERT_TRUE (p->save());
+    const auto id = first->getID();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> wrongAnswers { 0 }, lookups { 0 };
+
+    auto worker = [&]
+    {
+        auto op = createSearchOperation ("first");
+
+        while (! stop)
+        {
+            auto item = pm->getProjectItem (id);
+
+            if (item == nullptr || item->getName() != "First take")
+                ++wrongAnswers;
+
+            juce::Array<ProjectItemID> found;
+            p->searchItems (found, *op);
+
+            if (! found.contains (id))
+                ++wrongAnswers;
+
+            ++lookups;
+        }
+    };
+
+    std::thread a (worker), b (worker);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        p->createItemWithID ("x" + juce::String (i) + ".wav", "wave", "Take " + juce::String (i), {}, 5,
+                             ProjectItemID (1000 + i, p->getProjectId()));
+
+        if (i % 10 == 0)
+            fervaline_test::pumpFor (1);   // lets the asynchronous saves run
+    }
+
+    p->save();
+    fervaline_test::pumpUntil ([&] { return lookups.load() > 20; }, 5000);
+    stop = true;
+    a.join();
+    b.join();
+
+    EXPECT_EQ (wrongAnswers.load(), 0);
+    EXPECT_EQ (Project (p->getFile()).getNumItems(), 101);
 }
