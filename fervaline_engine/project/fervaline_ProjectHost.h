@@ -91,6 +91,9 @@ public:
     /** The item IDs that an Edit file refers to (opened for examination). */
     virtual juce::Array<ProjectItemID> getItemIDsUsedByEdit (const juce::File& editFile);
 
+    /** Writes the time range (seconds) of an audio file into a new file; the length written. */
+    virtual double copyAudioSection (const juce::File& source, const juce::File& target, double start, double length);
+
     /** Re-points every ID of an Edit file with the old project number at the new one and saves it. */
     virtual bool redirectEditReferences (const juce::File& editFile, int oldProjectNumber, int newProjectNumber);
 

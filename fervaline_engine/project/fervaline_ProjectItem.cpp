@@ -681,6 +681,23 @@ bool ProjectItem::convertToCurrentEditFormat()
     return false;
 }
 
+bool ProjectItem::copyForArchive (const juce::File& target, juce::File& outFile, double start, double sectionLength)
+{
+    FERVALINE_CRASH_TRACER
+    outFile = target;
+
+    if (type == "wave")
+        return ProjectHost::get().copyAudioSection (getSourceFile(), target, start, sectionLength) > 0;
+
+    if (type == "edit")
+    {
+        auto source = getSourceFile();
+        return source.existsAsFile() && source.copyFileTo (target);
+    }
+
+    return false;
+}
+
 void ProjectItem::moveToProject (int oldProjectNumber, int newProjectNumber)
 {
     if (itemID.getProjectNumber() == oldProjectNumber)

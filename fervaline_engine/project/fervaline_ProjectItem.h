@@ -127,6 +127,10 @@ public:
     /** Makes sure the item's Edit file has the current extension; false when that failed. */
     bool convertToCurrentEditFormat();
 
+    /** Puts the item's file (for audio, the given time range of it) into target, for an
+        archive; outFile becomes target. */
+    bool copyForArchive (const juce::File& target, juce::File& outFile, double start, double length);
+
     /** Moves the item (and, for an Edit, the Edit's references) to another project number. */
     void moveToProject (int oldProjectNumber, int newProjectNumber);
 

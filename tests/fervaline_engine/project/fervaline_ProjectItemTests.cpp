@@ -286,3 +286,47 @@ TEST_F (ItemTest, PreviewFilesAndOldEditConversion)
     EXPECT_EQ (item->getSourceFile().getFileName(), "Old.fervalineedit");
     EXPECT_TRUE (item->convertToCurrentEditFormat());
 }
+
+TEST_F (ItemTest, MediaIsSortedIntoItsCategoryFoldersOnlyInsideTheProject)
+{
+    auto recorded = project->createNewItem (makeFile (project->getDirectory().getChildFile ("take.wav")), "wave", "Take", {}, 2, false);
+    auto rendered = project->createNewItem (makeFile (project->getDirectory().getChildFile ("Sub/mix.wav")), "wave", "Mix", {}, 6, false);
+    auto outside = project->createNewItem (makeFile (folder.getChildFile ("lib/loop.wav")), "wave", "Loop", {}, 5, false);
+    auto edit = project->createNewEdit();
+    auto editFile = edit->getSourceFile();
+
+    project->sortMediaIntoFolders();
+
+    EXPECT_EQ (recorded->getSourceFile(), project->getDirectory().getChildFile ("Recorded/take.wav"));
+    EXPECT_EQ (rendered->getSourceFile(), project->getDirectory().getChildFile ("Rendered/mix.wav"));
+    EXPECT_EQ (recorded->getStoredPath(), "Recorded/take.wav");
+    EXPECT_EQ (outside->getSourceFile(), folder.getChildFile ("lib/loop.wav"));
+    EXPECT_EQ (edit->getSourceFile(), editFile);   // Edits belong in the project folder itself
+    EXPECT_TRUE (fervaline_test::pumpUntil ([this] { return host.sourceFileNotices > 0; }, 2000));   // open Edits re-resolve
+}
+
+TEST_F (ItemTest, MovingToAnotherProjectKeepsTheItemNumber)
+{
+    auto item = addFile ("a.wav");
+    auto number = item->getID().getItemNumber();
+    item->moveToProject (project->getProjectId(), 42);
+    EXPECT_EQ (item->getID(), ProjectItemID (number, 42));
+
+    item->moveToProject (7, 43);   // not in project 7: unchanged
+    EXPECT_EQ (item->getID(), ProjectItemID (number, 42));
+}
+
+TEST_F (ItemTest, EditsAreCopiedWholeForArchives)
+{
+    auto edit = project->createNewEdit();
+    edit->getSourceFile().replaceWithText ("<EDIT/>");
+    juce::File out;
+    auto target = folder.getChildFile ("archive/edit.fervalineedit");
+    target.getParentDirectory().createDirectory();
+    EXPECT_TRUE (edit->copyForArchive (target, out, 0, 10));
+    EXPECT_EQ (out, target);
+    EXPECT_EQ (target.loadFileAsString(), "<EDIT/>");
+
+    ProjectItem video ("v", "video", {}, "v.mp4", 8, 0, ProjectItemID (1, project->getProjectId()));
+    EXPECT_FALSE (video.copyForArchive (target, out, 0, 1));
+}
