@@ -75,6 +75,7 @@ void ProjectHost::stopAllTransports()                                           
 void ProjectHost::releaseFile (const juce::File&)                                         {}
 void ProjectHost::fileChanged (const juce::File&)                                         {}
 juce::Array<ProjectItemID> ProjectHost::getItemIDsUsedByEdit (const juce::File&)          { return {}; }
+bool ProjectHost::unpackArchive (const juce::File&, const juce::File&, juce::StringArray&)             { return false; }
 double ProjectHost::copyAudioSection (const juce::File&, const juce::File&, double, double)  { return 0; }
 bool ProjectHost::redirectEditReferences (const juce::File&, int, int)                    { return false; }
 

@@ -91,6 +91,10 @@ public:
     /** The item IDs that an Edit file refers to (opened for examination). */
     virtual juce::Array<ProjectItemID> getItemIDsUsedByEdit (const juce::File& editFile);
 
+    /** Unpacks an Edit archive into the folder with a progress bar, without overwrite questions;
+        fills the paths written. False when the user aborted it. */
+    virtual bool unpackArchive (const juce::File& archive, const juce::File& targetFolder, juce::StringArray& writtenPaths);
+
     /** Writes the time range (seconds) of an audio file into a new file; the length written. */
     virtual double copyAudioSection (const juce::File& source, const juce::File& target, double start, double length);
 

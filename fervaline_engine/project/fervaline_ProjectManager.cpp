@@ -562,6 +562,80 @@ Project::Ptr ProjectManager::createNewProject (const juce::String& name, const j
     return createProjectFile (projectFile, folder);
 }
 
+Project::Ptr ProjectManager::createNewProjectFromTemplate (const juce::String& name, const juce::File& parentFolder,
+                                                           const juce::File& templateArchive, juce::ValueTree folder)
+{
+    FERVALINE_CRASH_TRACER
+    auto& host = ProjectHost::get();
+    auto target = parentFolder.getNonexistentChildFile (makeLegalFileName (name), {}, true);
+
+    if (! target.createDirectory())
+        return {};
+
+    juce::StringArray written;
+
+    if (! host.unpackArchive (templateArchive, target, written))
+        return {};
+
+    juce::File projectFile;
+
+    for (auto& path : written)
+    {
+        // Only what landed inside the new folder counts.
+        if (juce::File::isAbsolutePath (path))
+        {
+            juce::File f (path);
+
+            if (f.hasFileExtension (projectExtension) && isInsideFolder (f, target) && f.existsAsFile())
+            {
+                projectFile = f;
+                break;
+            }
+        }
+    }
+
+    if (projectFile == juce::File())
+        return {};
+
+    {
+        const juce::ScopedLock sl (listLock);
+        Project::Ptr unpacked = new Project (projectFile);
+
+        if (! unpacked->isValid() || unpacked->isReadOnly())
+            return {};
+
+        auto oldNumber = unpacked->getProjectId();
+        unpacked->createNewProjectId();
+
+        {
+            ScopedTemporaryProject registration (*unpacked);
+            unpacked->redirectReferences (oldNumber, unpacked->getProjectId());
+            unpacked->setName (name);
+            unpacked->save();
+        }
+
+        projectFile = unpacked->getFile();
+    }
+
+    auto p = addProjectToFolder (projectFile, true, -1, folder);
+
+    if (p == nullptr)
+        return {};
+
+    host.showProjectInProjectsTab (*p);
+    int counter = 0;
+
+    for (int i = 0; i < p->getNumItems(); ++i)
+        if (auto item = p->getProjectItemAt (i))
+            if (item->getType() == "edit")
+                item->setName (name + " " + TRANS ("Edit") + " " + juce::String (++counter), ProjectItem::renameFileToo);
+
+    p->createDefaultMediaFolders();
+    p->sortMediaIntoFolders();
+    saveList();
+    return p;
+}
+
 void ProjectManager::initialise()
 {
     FERVALINE_CRASH_TRACER

@@ -75,6 +75,11 @@ public:
         needed (all boxes are titled "Create project"). */
     Project::Ptr createNewProject (const juce::String& name, const juce::File& parentFolder, juce::ValueTree folder);
 
+    /** Unpacks a template archive into a new folder under parentFolder and lists the project
+        found in it, renumbered and named; nullptr when that fails or was aborted. */
+    Project::Ptr createNewProjectFromTemplate (const juce::String& name, const juce::File& parentFolder,
+                                               const juce::File& templateArchive, juce::ValueTree folder);
+
     /** Loads the list and, once, adds the example projects. */
     void initialise();
 

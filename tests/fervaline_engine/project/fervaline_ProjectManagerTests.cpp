@@ -329,3 +329,83 @@ TEST_F (ProjectTest, BackgroundLookupsAndSearchesRunWhileTheMessageThreadChanges
     EXPECT_EQ (wrongAnswers.load(), 0);
     EXPECT_EQ (Project (p->getFile()).getNumItems(), 101);
 }
+
+namespace
+{
+    /** Unpacks a "template" by copying a prepared folder. */
+    struct TemplateHost  : public fervaline_test::FakeProjectHost
+    {
+        juce::File templateFolder;
+        bool abort = false;
+        juce::Array<std::pair<juce::String, std::pair<int, int>>> redirects;
+
+        bool unpackArchive (const juce::File&, const juce::File& target, juce::StringArray& written) override
+        {
+            for (auto& f : templateFolder.findChildFiles (juce::File::findFiles, true))
+            {
+                auto dest = target.getChildFile (f.getRelativePathFrom (templateFolder));
+                dest.getParentDirectory().createDirectory();
+                f.copyFileTo (dest);
+                written.add (dest.getFullPathName());
+            }
+
+            return ! abort;
+        }
+
+        bool redirectEditReferences (const juce::File& f, int oldNumber, int newNumber) override
+        {
+            redirects.add ({ f.getFileName(), { oldNumber, newNumber } });
+            return true;
+        }
+    };
+}
+
+TEST_F (ProjectTest, TemplatesBecomeRenumberedNamedProjects)
+{
+    TemplateHost templateHost;
+    templateHost.appData = appDataFolder;
+    ProjectHost::setInstance (&templateHost);
+
+    templateHost.templateFolder = folder.getChildFile ("template");
+    auto templateFile = templateHost.templateFolder.getChildFile ("Template.fervaline");
+    int oldNumber = 0;
+
+    {
+        templateFile.getParentDirectory().createDirectory();
+        Project::Ptr t = new Project (templateFile);
+        t->createNewProjectId();
+        oldNumber = t->getProjectId();
+        ScopedTemporaryProject registration (*t);
+        t->setProjectProperty ("name", "Template");
+        t->createNewEdit();
+        t->createNewItem (makeFile (templateHost.templateFolder.getChildFile ("rec.wav")), "wave", "rec", {}, 2, false);
+        ASSERT_TRUE (t->save());
+    }
+
+    ProjectManager::deleteInstance();
+    auto* pm = ProjectManager::getInstance();
+    auto archive = makeFile (folder.getChildFile ("template.archive"));
+    auto p = pm->createNewProjectFromTemplate ("Song", folder, archive, pm->getActiveProjectsFolder());
+    ASSERT_NE (p, nullptr);
+    EXPECT_NE (p->getProjectId(), oldNumber);
+    EXPECT_EQ (p->getFile(), folder.getChildFile ("Song/Song.fervaline"));
+    EXPECT_EQ (p->getName(), "Song");
+    ASSERT_EQ (templateHost.redirects.size(), 1);
+    EXPECT_EQ (templateHost.redirects[0].second, std::make_pair (oldNumber, p->getProjectId()));
+
+    auto edit = p->getProjectItemAt (0);
+    EXPECT_EQ (edit->getName(), "Song Edit 1");
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! edit->isRenamePending(); }));
+    EXPECT_EQ (edit->getSourceFile().getFileName(), "Song Edit 1.fervalineedit");
+    EXPECT_EQ (p->getProjectItemAt (1)->getSourceFile(), p->getDirectory().getChildFile ("Recorded/rec.wav"));
+
+    // A second project from it gets its own folder; an aborted unpack gives nothing.
+    auto again = pm->createNewProjectFromTemplate ("Song", folder, archive, pm->getActiveProjectsFolder());
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getDirectory(), folder.getChildFile ("Song(2)"));
+
+    templateHost.abort = true;
+    EXPECT_EQ (pm->createNewProjectFromTemplate ("Other", folder, archive, pm->getActiveProjectsFolder()), nullptr);
+    ProjectManager::deleteInstance();
+    ProjectHost::setInstance (&host);
+}
