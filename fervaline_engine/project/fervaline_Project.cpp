@@ -40,6 +40,12 @@ Project::~Project()
     closeReaders();
 }
 
+juce::File Project::getFile() const
+{
+    const juce::ScopedLock sl (itemLock);
+    return file;
+}
+
 int Project::getNumItems() const
 {
     const juce::ScopedLock sl (itemLock);

@@ -36,8 +36,8 @@ public:
     bool isValid() const noexcept                  { return projectId != 0; }
     int getProjectId() const noexcept              { return projectId; }
     bool isReadOnly() const noexcept               { return readOnly; }
-    juce::File getFile() const                     { return file; }
-    juce::File getDirectory() const                { return file.getParentDirectory(); }
+    juce::File getFile() const;
+    juce::File getDirectory() const                { return getFile().getParentDirectory(); }
     int getNumItems() const;
 
     /** "Project" or "Read-Only Project", translated. */

@@ -73,12 +73,13 @@ ProjectItem::Ptr ProjectItem::readFromStream (ProjectItemID id, juce::InputStrea
         len = 0;
 
     Ptr item = new ProjectItem (n, t, {}, p, 0, len, id);
-    item->description = d;
+    item->description = d;   // as stored, with its named properties
     return item;
 }
 
 void ProjectItem::writeToStream (juce::OutputStream& out) const
 {
+    const juce::ScopedLock sl (lock);
     out.writeString (name);
     out.writeString (type);
     out.writeString (description);
@@ -96,9 +97,21 @@ juce::String ProjectItem::getDescription() const
     return TRANS ("Project item of type 'XXX'").replace ("XXX", type);
 }
 
+juce::String ProjectItem::getName() const
+{
+    const juce::ScopedLock sl (lock);
+    return name;
+}
+
+juce::String ProjectItem::getWholeDescription() const
+{
+    const juce::ScopedLock sl (lock);
+    return description;
+}
+
 juce::String ProjectItem::getItemDescription() const
 {
-    return description.upToFirstOccurrenceOf ("|", false, false);
+    return getWholeDescription().upToFirstOccurrenceOf ("|", false, false);
 }
 
 juce::ReferenceCountedObjectPtr<Project> ProjectItem::findOwningProject() const
@@ -140,7 +153,7 @@ juce::StringArray ProjectItem::getSearchPieces (const juce::String& text)
 
 juce::StringArray ProjectItem::getSearchTokens() const
 {
-    auto pieces = getSearchPieces (name);
+    auto pieces = getSearchPieces (getName());
     pieces.addArray (getSearchPieces (getItemDescription()));
     return pieces;
 }
@@ -163,7 +176,7 @@ void ProjectItem::setName (const juce::String& newName, int renameMode)
 {
     FERVALINE_CRASH_TRACER
 
-    if (newName == name)
+    if (newName == getName())
         return;
 
     auto project = findOwningProject();
@@ -171,7 +184,10 @@ void ProjectItem::setName (const juce::String& newName, int renameMode)
     if (project == nullptr)
         return;
 
-    name = newName.substring (0, maxNameLength);
+    {
+        const juce::ScopedLock sl (lock);
+        name = newName.substring (0, maxNameLength);
+    }
 
     if (renameMode == renameAsUserSettingSays)
     {
@@ -230,13 +246,18 @@ void ProjectItem::timerCallback()
 //==============================================================================
 juce::StringArray ProjectItem::getNamedPropertyPairs() const
 {
+    return parseNamedProperties (getWholeDescription());
+}
+
+juce::StringArray ProjectItem::parseNamedProperties (const juce::String& wholeDescription)
+{
     juce::StringArray pairs;
 
-    if (! description.containsChar ('|'))
+    if (! wholeDescription.containsChar ('|'))
         return pairs;
 
     juce::StringArray parts;
-    parts.addTokens (description.fromFirstOccurrenceOf ("|", false, false), "|", {});
+    parts.addTokens (wholeDescription.fromFirstOccurrenceOf ("|", false, false), "|", {});
 
     // A key without a value is dropped.
     for (int i = 0; i + 1 < parts.size(); i += 2)
@@ -262,6 +283,7 @@ void ProjectItem::setDescriptionAndProperties (const juce::String& userPart, con
         d << "|" << escaped.joinIntoString ("|");
     }
 
+    const juce::ScopedLock sl (lock);
     description = d;
 }
 
@@ -391,8 +413,12 @@ void ProjectItem::updateLengthFromFile()
 
 void ProjectItem::copyNameAndDescription (const ProjectItem& other)
 {
-    name = other.name;
-    description = other.description;
+    auto otherName = other.getName();
+    auto otherDescription = other.getWholeDescription();
+
+    const juce::ScopedLock sl (lock);
+    name = otherName;
+    description = otherDescription;
 }
 
 void ProjectItem::selectedStateChanged (bool isSelected)
@@ -404,7 +430,7 @@ void ProjectItem::selectedStateChanged (bool isSelected)
 //==============================================================================
 juce::String ProjectItem::getStoredPath() const
 {
-    const juce::ScopedLock sl (fileLock);
+    const juce::ScopedLock sl (lock);
     return storedPath;
 }
 
@@ -471,7 +497,7 @@ juce::File ProjectItem::resolveStoredPath() const
 juce::File ProjectItem::getSourceFile() const
 {
     {
-        const juce::ScopedLock sl (fileLock);
+        const juce::ScopedLock sl (lock);
 
         if (resolvedFile != juce::File())
             return resolvedFile;
@@ -479,7 +505,7 @@ juce::File ProjectItem::getSourceFile() const
 
     auto file = resolveStoredPath();
 
-    const juce::ScopedLock sl (fileLock);
+    const juce::ScopedLock sl (lock);
     resolvedFile = file;
     return file;
 }
@@ -494,7 +520,7 @@ void ProjectItem::setSourceFile (const juce::File& file)
     auto folder = project->getDirectory();
 
     {
-        const juce::ScopedLock sl (fileLock);
+        const juce::ScopedLock sl (lock);
         storedPath = isInsideFolder (file, folder) ? file.getRelativePathFrom (folder) : file.getFullPathName();
         resolvedFile = juce::File();
     }
@@ -522,7 +548,7 @@ juce::String ProjectItem::getSourceFileName() const
 bool ProjectItem::refersToFile (const juce::File& file) const
 {
     {
-        const juce::ScopedLock sl (fileLock);
+        const juce::ScopedLock sl (lock);
 
         if (resolvedFile != juce::File())
             return resolvedFile == file;
@@ -593,7 +619,7 @@ ProjectItem::Ptr ProjectItem::createCopy()
         return {};
 
     static const juce::String numberChars ("0123456789()");
-    auto newName = name.trim();
+    auto newName = getName().trim();
     auto tail = newName.fromLastOccurrenceOf ("(", false, false);
 
     if (tail.containsOnly (numberChars) && newName.containsAnyOf (numberChars))
@@ -638,7 +664,7 @@ ProjectItem::Ptr ProjectItem::createCopy()
     if (! file.existsAsFile() || ! file.copyFileTo (target))
         return {};
 
-    return project->createNewItem (target, type, newName, description, getCategory(), true);
+    return project->createNewItem (target, type, newName, getWholeDescription(), getCategory(), true);
 }
 
 bool ProjectItem::convertToCurrentEditFormat()

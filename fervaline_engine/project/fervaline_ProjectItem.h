@@ -45,7 +45,7 @@ public:
     //==============================================================================
     ProjectItemID getID() const noexcept               { return itemID; }
     juce::String getType() const                       { return type; }
-    juce::String getName() const                       { return name; }
+    juce::String getName() const;
 
     /** "Edit", "Audio File", "Video File" (translated) by the type. */
     juce::String getDescription() const;
@@ -54,7 +54,7 @@ public:
     juce::String getItemDescription() const;
 
     /** The description with its named properties. */
-    juce::String getWholeDescription() const           { return description; }
+    juce::String getWholeDescription() const;
 
     juce::String getProjectName() const;
     juce::ReferenceCountedObjectPtr<Project> findOwningProject() const;
@@ -152,10 +152,12 @@ public:
 private:
     //==============================================================================
     ProjectItemID itemID;
-    juce::String type, name, description, storedPath;
-    double length = 0;
+    const juce::String type;
+    juce::String name, description, storedPath;
+    std::atomic<double> length { 0.0 };
 
-    mutable juce::CriticalSection fileLock;
+    // Background jobs read the texts and the file while the message thread changes them.
+    mutable juce::CriticalSection lock;
     mutable juce::File resolvedFile;
     juce::File pendingRenameTarget;
 
@@ -163,6 +165,7 @@ private:
     juce::File resolveStoredPath() const;
     void setDescriptionAndProperties (const juce::String& userPart, const juce::StringArray& pairs);
     juce::StringArray getNamedPropertyPairs() const;
+    static juce::StringArray parseNamedProperties (const juce::String& wholeDescription);
 
     void timerCallback() override;
     void handleAsyncUpdate() override;
