@@ -321,6 +321,9 @@ void ProjectManager::saveList()
 
 void ProjectManager::createFolder (juce::ValueTree parent, const juce::String& name)
 {
+    if (! parent.isValid())
+        return;
+
     {
         const juce::ScopedLock sl (listLock);
         juce::ValueTree folder (IDs::FOLDER);
@@ -337,7 +340,7 @@ Project::Ptr ProjectManager::addProjectToFolder (const juce::File& f, bool saveL
 {
     FERVALINE_CRASH_TRACER
 
-    if (f == juce::File() || ! f.existsAsFile() || ! f.hasFileExtension (projectExtension))
+    if (f == juce::File() || ! f.existsAsFile() || ! f.hasFileExtension (projectExtension) || ! folder.isValid())
         return {};
 
     Project::Ptr result;
@@ -388,7 +391,10 @@ void ProjectManager::removeProject (const juce::File& f)
         return;
 
     auto node = findNodeFor (*p);
-    node.getParent().removeChild (node, nullptr);
+
+    if (node.isValid())
+        node.getParent().removeChild (node, nullptr);
+
     saveList();
     host.projectRemoved (*p);
     host.refreshProjectViews();
