@@ -33,6 +33,13 @@ namespace
         return m;
     }
 
+    /** The file's bytes, for comparing before and after. */
+    std::string fileBytes (const juce::File& f)
+    {
+        auto m = loadData (f);
+        return m.isEmpty() ? std::string() : std::string (static_cast<const char*> (m.getData()), m.getSize());
+    }
+
     juce::var readWithPython (const juce::File& f)
     {
         int exitCode = -1;
@@ -173,7 +180,7 @@ TEST_F (ProjectTest, DamagedFilesOpenAsNoProjectWithALoggedError)
         FileBuilder b;
         c.build (b);
         auto f = b.writeTo (folder.getChildFile ("damaged.fervaline"));
-        auto before = loadData (f);
+        auto before = fileBytes (f);
 
         Project::Ptr p = new Project (f);
         EXPECT_EQ (p->isValid(), c.valid);
@@ -185,7 +192,7 @@ TEST_F (ProjectTest, DamagedFilesOpenAsNoProjectWithALoggedError)
 
         if (! c.valid)
         {
-            EXPECT_EQ (loadData (f), before);   // never rewritten
+            EXPECT_EQ (fileBytes (f), before);   // never rewritten
         }
     }
 }
@@ -236,7 +243,7 @@ TEST_F (ProjectTest, AFileListing20000ItemsOpensEmptyAndIsNeverOverwritten)
     fervaline_test::LogCapture log;
     auto f = FileBuilder().magic().i32 (77).i32 (20).i32 (24).i32 (0).i32 (20000).i32 (0)
                           .writeTo (folder.getChildFile ("big.fervaline"));
-    auto before = loadData (f);
+    auto before = fileBytes (f);
 
     Project::Ptr p = new Project (f);
     EXPECT_TRUE (p->isValid());
@@ -246,7 +253,7 @@ TEST_F (ProjectTest, AFileListing20000ItemsOpensEmptyAndIsNeverOverwritten)
     EXPECT_EQ (p->createNewItem (makeFile (folder.getChildFile ("a.wav")), "wave", "a", {}, 5, false), nullptr);
     p->markChanged();
     EXPECT_FALSE (p->save());
-    EXPECT_EQ (loadData (f), before);
+    EXPECT_EQ (fileBytes (f), before);
 }
 
 TEST_F (ProjectTest, AReadOnlyFileIsNeverWrittenAndRefusesItems)
@@ -257,7 +264,7 @@ TEST_F (ProjectTest, AReadOnlyFileIsNeverWrittenAndRefusesItems)
     p = nullptr;
 
     ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), 0444), 0);
-    auto before = loadData (f);
+    auto before = fileBytes (f);
 
     Project::Ptr locked = new Project (f);
     EXPECT_TRUE (locked->isValid());
@@ -267,7 +274,7 @@ TEST_F (ProjectTest, AReadOnlyFileIsNeverWrittenAndRefusesItems)
     EXPECT_FALSE (locked->removeProjectItem (false, ProjectItemID (1, locked->getProjectId())));
     locked->markChanged();
     EXPECT_FALSE (locked->save());
-    EXPECT_EQ (loadData (f), before);
+    EXPECT_EQ (fileBytes (f), before);
 
     ::chmod (f.getFullPathName().toRawUTF8(), 0644);
 }
@@ -279,7 +286,6 @@ TEST_F (ProjectTest, AFailedMoveOnSaveKeepsTheOldFileAndLeavesNoTemporaryFile)
     auto f = p->getFile();
 
     // Something took the project file's place that a rename cannot replace.
-    auto saved = loadData (f);
     f.deleteFile();
     f.createDirectory();
     makeFile (f.getChildFile ("keep.txt"), "precious");
