@@ -21,6 +21,12 @@ namespace
             return project->createNewItem (makeFile (project->getDirectory().getChildFile (relativePath)), type, name, {}, 5, false);
         }
 
+        void TearDown() override
+        {
+            project = nullptr;   // saved while its folder still exists
+            ProjectTest::TearDown();
+        }
+
         Project::Ptr project;
     };
 

@@ -42,6 +42,12 @@ namespace
             return numbers;
         }
 
+        void TearDown() override
+        {
+            project = nullptr;   // saved while its folder still exists
+            ProjectTest::TearDown();
+        }
+
         Project::Ptr project;
     };
 }
