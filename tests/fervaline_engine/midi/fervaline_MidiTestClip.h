@@ -2,6 +2,8 @@
 
 #include <fervaline_engine/midi/fervaline_MidiList.h>
 
+#include <ostream>
+
 namespace fervaline_test
 {
 
@@ -90,3 +92,9 @@ inline juce::StringArray describeMessages (const juce::MidiMessageSequence& seq)
 }
 
 } // namespace fervaline_test
+
+namespace juce
+{
+    /** Lets failed comparisons show the messages. */
+    inline void PrintTo (const StringArray& lines, std::ostream* os)    { *os << lines.joinIntoString (" | "); }
+}
