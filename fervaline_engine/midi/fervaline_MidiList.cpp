@@ -518,10 +518,11 @@ void MidiList::exportToPlaybackMidiSequence (juce::MidiMessageSequence& destinat
         return selection == nullptr || selection->isNoteSelected (n);
     };
 
-    // Each group goes into its own sequence and is merged after the previous ones, so that
-    // at equal times notes come first, then controllers, then sysex, and nothing scans back
-    // through the whole destination.
-    juce::MidiMessageSequence notes, controllers, sysexes;
+    // Notes go straight in (each insertion scans back only past the note-offs still pending);
+    // controllers and sysex are gathered apart and merged after them, so that at equal times
+    // notes come first, then controllers, then sysex, and nothing scans back through the notes.
+    auto& notes = destination;
+    juce::MidiMessageSequence controllers, sysexes;
     auto& sortedNotes = getNotes();
 
     if (maxNumChannels > 0)
@@ -617,9 +618,11 @@ void MidiList::exportToPlaybackMidiSequence (juce::MidiMessageSequence& destinat
             sysexes.addEvent (s->getMessage().withTimeStamp (timeInClip (s->getPlaybackTime (clip))));
     }
 
-    destination.addSequence (notes, 0.0);
-    destination.addSequence (controllers, 0.0);
-    destination.addSequence (sysexes, 0.0);
+    if (controllers.getNumEvents() > 0)
+        destination.addSequence (controllers, 0.0);
+
+    if (sysexes.getNumEvents() > 0)
+        destination.addSequence (sysexes, 0.0);
 }
 
 //==============================================================================
