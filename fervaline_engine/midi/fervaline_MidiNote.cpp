@@ -140,10 +140,9 @@ MidiList* MidiNote::getNoteAutomation (bool createIfMissing, juce::UndoManager* 
         auto na = state.getOrCreateChildWithName (IDs::NA, um);
         auto sequence = na.getOrCreateChildWithName (IDs::MIDISEQUENCE, um);
 
-        // Adding the children made the list through stateChildrenChanged, unless the note
-        // is free-standing and has no list listening.
-        if (noteAutomation == nullptr || noteAutomation->state != sequence)
-            noteAutomation = std::make_unique<MidiList> (sequence, um);
+        // The note list may already have made one while following the new children; this
+        // one writes its own properties through the caller's undo manager.
+        noteAutomation = std::make_unique<MidiList> (sequence, um);
     }
 
     return noteAutomation.get();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace fervaline_engine;
 using fervaline_test::describeMessages;
 
@@ -369,4 +372,38 @@ TEST (MidiListExport, OverlapFlagFollowsTheChannelCount)
     EXPECT_FALSE (clip.overlapping);
     EXPECT_EQ (describeMessages (seq2), juce::StringArray ({ "t=0.000 on ch2 60 100", "t=0.500 on ch1 62 100",
                                                              "t=1.000 off ch2 60", "t=1.500 off ch1 62" }));
+}
+
+TEST (MidiListExport, QuantisationAndGrooveMoveTheNotes)
+{
+    fervaline_test::MidiTestClip clip;
+    clip.quantisation = { true, 1.0, 1.0 };
+    clip.grooveShift = 0.1;
+    clip.end = 2.0;
+
+    MidiList list;
+    list.addNote (60, 100, 0, nullptr, 0.9, 1.0);   // quantised to beat 1 (0.5 s)
+    list.addNote (62, 100, 0, nullptr, 3.0, 4.0);   // cut at the clip's end
+
+    juce::MidiMessageSequence seq;
+    list.exportToPlaybackMidiSequence (seq, clip, 0);
+    EXPECT_EQ (describeMessages (seq), juce::StringArray ({ "t=0.600 on ch1 60 100", "t=1.100 off ch1 60",
+                                                            "t=1.600 on ch1 62 100", "t=2.100 off ch1 62" }));
+}
+
+TEST (MidiList, SortedCopyCanBeAskedForFromTwoThreads)
+{
+    MidiList list;
+
+    for (int i = 0; i < 2000; ++i)
+        list.addNote (60, 100, 0, nullptr, (i * 7919) % 2000, 1.0);
+
+    std::atomic<bool> sortedOnThread { false };
+    std::thread other ([&] { auto& n = list.getNotes(); sortedOnThread = n.size() == 2000 && n.getFirst()->getStartBeat() == 0.0; });
+    auto& notes = list.getNotes();
+    other.join();
+
+    EXPECT_TRUE (sortedOnThread);
+    EXPECT_TRUE (std::is_sorted (notes.begin(), notes.end(),
+                                 [] (auto* a, auto* b) { return a->getStartBeat() < b->getStartBeat(); }));
 }

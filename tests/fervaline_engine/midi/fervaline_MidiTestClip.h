@@ -23,10 +23,11 @@ struct MidiTestClip  : public fervaline_engine::MidiClipContext
     void setHasOverlappingNotes (bool b) override           { overlapping = b; }
     fervaline_engine::SelectedMidiEvents* getPlaybackSelection() const override    { return playbackSelection; }
     void restartUndoTransactionTimer() override             { ++undoTimerRestarts; }
+    double applyGroove (double t) const override            { return t + grooveShift; }
 
     fervaline_engine::ConstantTempoConverter converter;
     mutable juce::UndoManager undoManager;
-    double start = 0.0, end = 100.0, offset = 0.0;
+    double start = 0.0, end = 100.0, offset = 0.0, grooveShift = 0.0;
     Quantisation quantisation;
     bool sendBankChange = false, overlapping = false;
     fervaline_engine::SelectedMidiEvents* playbackSelection = nullptr;
