@@ -173,6 +173,10 @@ public:
 
         ~EventList() override
         {
+            // A selection must not keep pointers to the events of a list that goes away.
+            for (auto* e : Base::objects)
+                SelectedMidiEvents::eventRemovedFromList (*e);
+
             Base::freeObjects();
         }
 

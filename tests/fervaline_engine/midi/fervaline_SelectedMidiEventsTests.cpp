@@ -184,3 +184,13 @@ TEST_F (SelectedMidiEventsTest, ExportCanBeLimitedToTheSelection)
     list.exportToPlaybackMidiSequence (none, clip, 0);
     EXPECT_EQ (none.getNumEvents(), 0);
 }
+
+TEST_F (SelectedMidiEventsTest, DeletedListLeavesNoDanglingEvents)
+{
+    auto other = std::make_unique<MidiList>();
+    auto* n = other->addNote (60, 100, 0, nullptr, 0.0, 1.0);
+    selection.setSelectedNotes (host, { n, notes[0] }, false);
+
+    other.reset();
+    EXPECT_EQ (selection.getSelectedNotes(), juce::Array<MidiNote*> ({ notes[0] }));
+}
