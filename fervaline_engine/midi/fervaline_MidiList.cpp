@@ -399,6 +399,9 @@ void MidiList::importMessages (const juce::MidiMessageSequence& sequence, const 
         int channel;
     };
 
+    // Data bytes of damaged files can have the top bit set.
+    auto sevenBit = [] (int value) { return juce::jlimit (0, 127, value); };
+
     std::vector<RememberedNote> importedNotes;
     auto channel = getMidiChannel();
 
@@ -431,7 +434,7 @@ void MidiList::importMessages (const juce::MidiMessageSequence& sequence, const 
         {
             auto noteOffTime = holder->noteOffObject != nullptr ? holder->noteOffObject->message.getTimeStamp() : 0.0;
 
-            if (auto* note = addNote (m.getNoteNumber(), juce::jlimit (0, 127, (int) m.getVelocity()), 0, um,
+            if (auto* note = addNote (sevenBit (m.getNoteNumber()), sevenBit (m.getVelocity()), 0, um,
                                       position, positionOf (noteOffTime) - position))
                 importedNotes.push_back ({ note, m.getChannel() });
 
@@ -443,31 +446,31 @@ void MidiList::importMessages (const juce::MidiMessageSequence& sequence, const 
         if (m.isAftertouch())
         {
             type = MidiControllerEvent::aftertouchType;
-            value = m.getAfterTouchValue() * 128;
-            metadata = m.getNoteNumber();
+            value = sevenBit (m.getAfterTouchValue()) * 128;
+            metadata = sevenBit (m.getNoteNumber());
         }
         else if (m.isPitchWheel())
         {
             type = MidiControllerEvent::pitchWheelType;
-            value = m.getPitchWheelValue();
+            value = juce::jlimit (0, 16383, m.getPitchWheelValue());
         }
         else if (m.isController())
         {
-            type = m.getControllerNumber();
-            value = m.getControllerValue() * 128;
+            type = sevenBit (m.getControllerNumber());
+            value = sevenBit (m.getControllerValue()) * 128;
         }
         else if (m.isProgramChange())
         {
             if (importedName.isEmpty())
-                importedName = TRANS (juce::MidiMessage::getGMInstrumentName (m.getProgramChangeNumber()));
+                importedName = TRANS (juce::MidiMessage::getGMInstrumentName (sevenBit (m.getProgramChangeNumber())));
 
             type = MidiControllerEvent::programChangeType;
-            value = m.getProgramChangeNumber() * 128;
+            value = sevenBit (m.getProgramChangeNumber()) * 128;
         }
         else if (m.isChannelPressure())
         {
             type = MidiControllerEvent::channelPressureType;
-            value = m.getChannelPressureValue() * 128;
+            value = sevenBit (m.getChannelPressureValue()) * 128;
         }
 
         if (type < 0)

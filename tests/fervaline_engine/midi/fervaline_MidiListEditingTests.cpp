@@ -235,6 +235,29 @@ TEST (MidiListImport, MessagesBecomeEvents)
     EXPECT_EQ (list.getImportedName(), "SysEx");
 }
 
+TEST (MidiListImport, DataBytesAreClampedToMidiRanges)
+{
+    // Raw messages as a damaged file can give them: data bytes with the top bit set.
+    const juce::uint8 raw[][3] = { { 0x90, 0xf0, 0xff }, { 0xb0, 0x07, 0xff }, { 0xe0, 0xff, 0xff }, { 0xd0, 0xc8, 0 } };
+    juce::MidiMessageSequence seq;
+
+    for (auto& r : raw)
+        seq.addEvent (juce::MidiMessage (r, r[0] == 0xd0 ? 2 : 3, 0.0));
+
+    MidiList list;
+    list.importMidiSequence (seq, nullptr, nullptr, 0.0);
+
+    ASSERT_EQ (list.getNumNotes(), 1);
+    EXPECT_EQ ((int) list.getNotes()[0]->state[IDs::p], 127);
+    EXPECT_EQ ((int) list.getNotes()[0]->state[IDs::v], 127);
+
+    for (auto* e : list.getControllerEvents())
+    {
+        SCOPED_TRACE (e->getType());
+        EXPECT_TRUE (juce::isPositiveAndNotGreaterThan (e->getControllerValue(), 16383));
+    }
+}
+
 TEST (MidiListImport, KeepingChannelsTurnsExpressionIntoNoteAutomation)
 {
     juce::MidiMessageSequence seq;
