@@ -1,4 +1,5 @@
 #include "fervaline_MidiControllerEvent.h"
+#include "fervaline_MidiStateReading.h"
 #include "../utilities/fervaline_Identifiers.h"
 
 namespace fervaline_engine
@@ -24,7 +25,7 @@ bool MidiControllerEvent::changesSortOrder (const juce::Identifier& property)
 
 void MidiControllerEvent::updatePropertiesFromState()
 {
-    beatNumber = state.getProperty (IDs::b);
+    beatNumber = readMidiEventBeat (state, IDs::b);
     type = state.getProperty (IDs::type);
     value = state.getProperty (IDs::val);
     metadata = state.getProperty (IDs::metadata);

@@ -1,5 +1,6 @@
 #include "fervaline_MidiNote.h"
 #include "fervaline_MidiList.h"
+#include "fervaline_MidiStateReading.h"
 #include "../utilities/fervaline_CrashTracer.h"
 
 namespace fervaline_engine
@@ -40,8 +41,8 @@ bool MidiNote::changesSortOrder (const juce::Identifier& property)
 void MidiNote::updatePropertiesFromState()
 {
     noteNumber = readClamped7Bit (state, IDs::p);
-    startBeat = state.getProperty (IDs::b);
-    lengthInBeats = juce::jmax (0.0, static_cast<double> (state.getProperty (IDs::l)));
+    startBeat = readMidiEventBeat (state, IDs::b);
+    lengthInBeats = juce::jmax (0.0, readMidiEventBeat (state, IDs::l));
     velocity = readClamped7Bit (state, IDs::v);
     colour = readClamped7Bit (state, IDs::c);
     mute = state.getProperty (IDs::m);

@@ -1,4 +1,5 @@
 #include "fervaline_MidiSysexEvent.h"
+#include "fervaline_MidiStateReading.h"
 #include "../utilities/fervaline_Identifiers.h"
 
 namespace fervaline_engine
@@ -38,7 +39,7 @@ void MidiSysexEvent::propertyChanged (const juce::Identifier& property)
 
 void MidiSysexEvent::updateTime()
 {
-    message.setTimeStamp (state.getProperty (IDs::time));
+    message.setTimeStamp (readMidiEventBeat (state, IDs::time));
 }
 
 void MidiSysexEvent::updateData()

@@ -80,6 +80,27 @@ TEST (MidiList, NotePropertiesAreClampedOnReading)
     EXPECT_TRUE (e->isMute());
 }
 
+TEST (MidiList, PositionsThatAreNotNumbersReadAsZero)
+{
+    auto v = makeSequence ("<MIDISEQUENCE ver=\"1\"><NOTE p=\"60\" b=\"2\" l=\"1\"/><NOTE p=\"61\" b=\"nan\" l=\"inf\"/>"
+                           "<NOTE p=\"62\" b=\"-inf\" l=\"1\"/><CONTROL b=\"inf\" type=\"7\" val=\"1\"/>"
+                           "<SYSEX time=\"nan\" data=\"f0f7\"/></MIDISEQUENCE>");
+    MidiList list (v, nullptr);
+
+    auto& notes = list.getNotes();
+    ASSERT_EQ (notes.size(), 3);
+    EXPECT_EQ (notes.getLast()->getNoteNumber(), 60);
+
+    for (auto* n : notes)
+    {
+        EXPECT_TRUE (std::isfinite (n->getStartBeat()));
+        EXPECT_TRUE (std::isfinite (n->getLengthBeats()));
+    }
+
+    EXPECT_EQ (list.getControllerEvents()[0]->getBeatPosition(), 0.0);
+    EXPECT_EQ (list.getSysexEvents()[0]->getBeatPosition(), 0.0);
+}
+
 TEST (MidiList, ObjectsFollowTheTreeAndSortLazily)
 {
     MidiList list;
