@@ -4,6 +4,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cmath>
+
 namespace fervaline_engine
 {
 
@@ -39,6 +41,9 @@ public:
                 return beat;
 
             auto snapped = std::floor (beat / intervalBeats + 0.5) * intervalBeats;
+
+            if (! std::isfinite (snapped))
+                return beat;
 
             if (proportion == 1.0)
                 return snapped;
