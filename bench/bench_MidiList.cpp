@@ -38,6 +38,35 @@ static void buildList (benchmark::State& state)
     state.SetComplexityN (state.range (0));
 }
 
+// The same without undo, as a free-standing import builds its lists.
+static void buildListNoUndo (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        MidiList list;
+        fill (list, nullptr, (int) state.range (0));
+        benchmark::DoNotOptimize (list.getNotes().size());
+    }
+
+    state.SetComplexityN (state.range (0));
+}
+
+// The bare state tree with undo and no list listening: the share of the toolkit in buildList.
+static void buildTreeOnly (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        juce::UndoManager um;
+        juce::ValueTree v (IDs::MIDISEQUENCE);
+
+        for (int i = 0; i < (int) state.range (0); ++i)
+            v.appendChild (juce::ValueTree (IDs::NOTE, { { IDs::p, 60 }, { IDs::b, i * 0.25 }, { IDs::l, 0.5 }, { IDs::v, 100 }, { IDs::c, 0 } }), &um);
+        benchmark::DoNotOptimize (v.getNumChildren());
+    }
+
+    state.SetComplexityN (state.range (0));
+}
+
 // Transposing every note and moving the whole list, each through the undo manager.
 static void editList (benchmark::State& state)
 {
@@ -98,6 +127,8 @@ static void exportListOverChannels (benchmark::State& state)
 }
 
 BENCHMARK (buildList)->RangeMultiplier (2)->Range (12500, 100000)->Unit (benchmark::kMillisecond)->Complexity();
+BENCHMARK (buildListNoUndo)->RangeMultiplier (2)->Range (12500, 100000)->Unit (benchmark::kMillisecond)->Complexity();
+BENCHMARK (buildTreeOnly)->RangeMultiplier (2)->Range (12500, 100000)->Unit (benchmark::kMillisecond)->Complexity();
 BENCHMARK (editList)->RangeMultiplier (2)->Range (12500, 100000)->Unit (benchmark::kMillisecond)->Complexity();
 BENCHMARK (exportList)->RangeMultiplier (2)->Range (12500, 100000)->Unit (benchmark::kMillisecond)->Complexity();
 BENCHMARK (exportListOverChannels)->RangeMultiplier (2)->Range (12500, 100000)->Unit (benchmark::kMillisecond)->Complexity();
