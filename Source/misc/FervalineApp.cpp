@@ -7,6 +7,7 @@
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_HostingChildProcess.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 
 FervalineApp::FervalineApp() = default;
@@ -38,9 +39,16 @@ void FervalineApp::createLogger()
     juce::SystemStats::setApplicationCrashHandler (FervalineLogger::logCrash);
 }
 
-void FervalineApp::initialise (const juce::String&)
+void FervalineApp::initialise (const juce::String& commandLine)
 {
     FERVALINE_CRASH_TRACER
+
+    // A hosting child serves only that role and never saves settings.
+    if (fervaline_engine::startPluginSlaveProcess (commandLine))
+    {
+        ApplicationState::setChildProcess (true);
+        return;
+    }
 
     juce::Logger::writeToLog ("Initialising...");
 
