@@ -43,6 +43,10 @@ void FervalineApp::initialise (const juce::String& commandLine)
 {
     FERVALINE_CRASH_TRACER
 
+    services = std::make_unique<FervalineServices>();
+    services->setApplicationInitialising (true);
+    fervaline_engine::ApplicationServices::setInstance (services.get());
+
     // A hosting child serves only that role and never saves settings.
     if (fervaline_engine::startPluginSlaveProcess (commandLine))
     {
@@ -52,16 +56,13 @@ void FervalineApp::initialise (const juce::String& commandLine)
 
     juce::Logger::writeToLog ("Initialising...");
 
-    services = std::make_unique<FervalineServices>();
-    services->setApplicationInitialising (true);
-    fervaline_engine::ApplicationServices::setInstance (services.get());
-
     createLogger();
 
     mainWindow = std::make_unique<MainWindow>();
 
     // Jobs added during start-up get their progress poll only now.
     services->setApplicationInitialising (false);
+
     if (auto* jobManager = fervaline_engine::BackgroundJobManager::getInstance())
         jobManager->startTimerIfNeeded();
 }
