@@ -11,10 +11,17 @@ ThreadPoolJobWithProgress::ThreadPoolJobWithProgress (const juce::String& name)
 
 ThreadPoolJobWithProgress::~ThreadPoolJobWithProgress()
 {
+    removeFromManager();
+}
+
+void ThreadPoolJobWithProgress::removeFromManager()
+{
     const juce::ScopedLock sl (BackgroundJobManager::getLinkLock());
 
     if (manager != nullptr)
         manager->removeJob (this);
+
+    manager = nullptr;
 }
 
 void ThreadPoolJobWithProgress::setName (const juce::String& newName)

@@ -17,7 +17,9 @@ class BackgroundJobManager;
     Owned by the pool (when handed over to be deleted after running) or by whoever made it. Its
     destructor takes it off the manager's list; a job that outlives the manager touches nothing.
     runJob runs on a pool thread; getProgress is polled on the message thread under the
-    manager's list lock, so it must not wait for anything.
+    manager's list lock, so it must not wait for anything. Because the poll may call getProgress
+    until this base's destructor runs, a job whose getProgress reads members that its own
+    destructor frees calls removeFromManager() first thing in that destructor.
 */
 class ThreadPoolJobWithProgress  : public juce::ThreadPoolJob
 {
@@ -36,6 +38,10 @@ public:
 
     /** The manager listing this job, or null. */
     BackgroundJobManager* getManager() const noexcept   { return manager; }
+
+protected:
+    /** Takes the job off its manager's list now (the destructor does it otherwise). */
+    void removeFromManager();
 
 private:
     //==============================================================================

@@ -256,6 +256,30 @@ TEST_F (BackgroundJobManagerTest, StopAllJobsRemovesJobsThatHaveNotStarted)
     EXPECT_EQ (manager->getPool().getNumJobs(), 0);
 }
 
+TEST_F (BackgroundJobManagerTest, PollingWhileThePoolDeletesJobsIsSafe)
+{
+    /** Its progress lives on the heap and is freed by its destructor. */
+    struct HeapJob  : public ThreadPoolJobWithProgress
+    {
+        HeapJob()  : ThreadPoolJobWithProgress ("heap") {}
+        ~HeapJob() override                 { removeFromManager(); progress.reset(); }
+        float getProgress() override        { return *progress; }
+        JobStatus runJob() override         { *progress = 0.5f; juce::Thread::sleep (1); return jobHasFinished; }
+
+        std::unique_ptr<float> progress = std::make_unique<float> (0.0f);
+    };
+
+    for (int i = 0; i < 200; ++i)
+        manager->addJob (new HeapJob(), true);
+
+    auto end = juce::Time::getMillisecondCounter() + 10000;
+
+    while (! manager->getJobInfos().empty() && juce::Time::getMillisecondCounter() < end)
+        manager->timerCallback();
+
+    EXPECT_TRUE (manager->getJobInfos().empty());
+}
+
 TEST (ElapsedTime, DescribesTheDuration)
 {
     ElapsedTime elapsed;
