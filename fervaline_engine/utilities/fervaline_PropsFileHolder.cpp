@@ -3,6 +3,8 @@
 #include "fervaline_CrashTracer.h"
 #include "fervaline_GlobalFunctions.h"
 
+#include <sys/stat.h>
+
 namespace fervaline_engine::GlobalFunctions
 {
 
@@ -11,6 +13,13 @@ namespace
     // The toolkit's tags of its two binary layouts ("PROP" and "CPRP", little-endian ints).
     constexpr int binaryMagic     = (int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
     constexpr int compressedMagic = (int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
+
+    /** The owner's write permission bit: root may write anything, so access() would not tell. */
+    bool isMarkedReadOnly (const juce::File& file)
+    {
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IWUSR) == 0;
+    }
 
     juce::PropertiesFile::Options getOptions()
     {
@@ -44,7 +53,16 @@ PropsFileHolder::PropsFileHolder()
         readable = file.loadFileAsData (contents)
                     && (readMagic (contents) == compressedMagic || isWellFormedBinaryFile (contents));
 
-    propertiesFile = std::make_unique<juce::PropertiesFile> (file, getOptions());
+    auto options = getOptions();
+
+    if (file.existsAsFile() && isMarkedReadOnly (file) && ! options.doNotSave)
+    {
+        juce::Logger::writeToLog ("*** ERROR: The settings file is read-only, so changes will not be saved: "
+                                    + file.getFullPathName());
+        options.doNotSave = true;
+    }
+
+    propertiesFile = std::make_unique<juce::PropertiesFile> (file, options);
 
     if (! readable || ! propertiesFile->isValidFile())
     {

@@ -201,6 +201,23 @@ TEST_F (EngineSettingsTest, UncreatableFolderIsLoggedAndNothingBreaks)
     EXPECT_TRUE (blocker.existsAsFile());
 }
 
+TEST_F (EngineSettingsTest, ReadOnlyFileIsNeverReplaced)
+{
+    GlobalFunctions::setSettingValue ("userName", "Hal");
+    PropsFileHolder::deleteInstance();
+    ASSERT_TRUE (getSettingsFile().setReadOnly (true));
+    auto before = bytesOf (getSettingsFile());
+
+    fervaline_test::LogCapture log;
+    EXPECT_EQ (GlobalFunctions::getUserName(), "Hal");
+    GlobalFunctions::setSettingValue ("userName", "Ivy");
+    PropsFileHolder::deleteInstance();
+
+    EXPECT_TRUE (log.contains ("*** ERROR: The settings file is read-only"));
+    EXPECT_EQ (bytesOf (getSettingsFile()), before);
+    getSettingsFile().setReadOnly (false);
+}
+
 TEST_F (EngineSettingsTest, AppDataFolderIsCreatedUnderTheOverride)
 {
     auto folder = GlobalFunctions::getAppDataFolder();
