@@ -15,7 +15,18 @@ juce::File GlobalFunctions::getAppDataFolder()
                       .getChildFile ("Fervaline 4");
 
     if (! folder.isDirectory() && ! folder.createDirectory())
-        juce::Logger::writeToLog ("*** ERROR: Failed to create folder: " + folder.getFullPathName());
+    {
+        // Once per folder: callers ask often, and one line says it all.
+        static juce::CriticalSection lock;
+        static juce::String lastFailedFolder;
+        const juce::ScopedLock sl (lock);
+
+        if (lastFailedFolder != folder.getFullPathName())
+        {
+            lastFailedFolder = folder.getFullPathName();
+            juce::Logger::writeToLog ("*** ERROR: Failed to create folder: " + lastFailedFolder);
+        }
+    }
 
     return folder;
 }

@@ -197,7 +197,9 @@ TEST_F (EngineSettingsTest, UncreatableFolderIsLoggedAndNothingBreaks)
 
     auto expected = "*** ERROR: Failed to create folder: "
                       + blocker.getChildFile ("below").getChildFile ("Fervaline 4").getFullPathName();
-    EXPECT_TRUE (log.contains (expected)) << log.getLines().joinIntoString ("\n");
+    EXPECT_EQ (log.countLinesContaining (expected), 1) << log.getLines().joinIntoString ("\n");
+    GlobalFunctions::getAppDataFolder();
+    EXPECT_EQ (log.countLinesContaining (expected), 1) << "logged again for the same folder";
     EXPECT_TRUE (blocker.existsAsFile());
 }
 
