@@ -16,7 +16,7 @@ std::atomic<int> constructions { 0 };
 /** Slow to build, so that racing callers overlap inside the constructor. */
 struct SlowManager
 {
-    FERVALINE_DECLARE_SINGLETON (SlowManager, SingletonPolicy::createdOnce)
+    FERVALINE_DECLARE_SINGLETON (SlowManager, SingletonPolicy::recreatable)
     SlowManager()   { ++constructions; juce::Thread::sleep (50); }
     ~SlowManager()  { clearSingletonInstance(); }
 };
@@ -63,6 +63,7 @@ struct UncheckedManager
 TEST (SingletonHolder, RacingThreadsGetOneInstance)
 {
     constexpr int numThreads = 8;
+    auto constructionsBefore = constructions.load();
     std::atomic<bool> go { false };
     SlowManager* seen[numThreads] = {};
     std::vector<std::thread> threads;
@@ -75,7 +76,7 @@ TEST (SingletonHolder, RacingThreadsGetOneInstance)
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ (constructions.load(), 1);
+    EXPECT_EQ (constructions.load() - constructionsBefore, 1);
     ASSERT_NE (seen[0], nullptr);
 
     for (auto* s : seen)
@@ -86,11 +87,18 @@ TEST (SingletonHolder, RacingThreadsGetOneInstance)
 
 TEST (SingletonHolder, OnceOnlyManagerIsGoneForGoodAfterDeletion)
 {
+    // Only the first run in a process gets an instance (a repeated run finds it gone already).
+    static bool isFirstRun = true;
     auto* first = OnceOnlyManager::getInstance();
-    ASSERT_NE (first, nullptr);
-    EXPECT_EQ (OnceOnlyManager::getInstance(), first);
+    EXPECT_EQ (first != nullptr, isFirstRun);
+    isFirstRun = false;
 
-    delete first;   // as the shut-down does; the destructor forgets the pointer
+    if (first != nullptr)
+    {
+        EXPECT_EQ (OnceOnlyManager::getInstance(), first);
+        delete first;   // as the shut-down does; the destructor forgets the pointer
+    }
+
     EXPECT_EQ (OnceOnlyManager::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (OnceOnlyManager::getInstance(), nullptr);
     EXPECT_EQ (OnceOnlyManager::getInstance(), nullptr);
