@@ -53,6 +53,12 @@ protected:
         return block;
     }
 
+    /** Compares without handing a null pointer to memcmp for empty blocks. */
+    static bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    {
+        return a.getSize() == b.getSize() && (a.getSize() == 0 || a == b);
+    }
+
     HeadlessApplicationServices services;
     ApplicationServices* previousServices = nullptr;
 };
@@ -156,7 +162,7 @@ TEST_F (EngineSettingsTest, DamagedFileGivesDefaultsAndStaysUntilARealChange)
         EXPECT_TRUE (PropsFileHolder::getInstance()->wasDamagedWhenOpened());
 
         PropsFileHolder::deleteInstance();   // would write pending changes; there are none
-        EXPECT_EQ (bytesOf (getSettingsFile()), c.bytes) << "the damaged file was overwritten without a change";
+        EXPECT_TRUE (sameBytes (bytesOf (getSettingsFile()), c.bytes)) << "the damaged file was overwritten without a change";
     }
 
     // A real change replaces it with a good file holding only what was set since.
