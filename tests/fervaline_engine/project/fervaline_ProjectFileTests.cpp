@@ -176,7 +176,7 @@ TEST_F (ProjectTest, DamagedFilesOpenAsNoProjectWithALoggedError)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        log.lines.clear();
+        log.clear();
         FileBuilder b;
         c.build (b);
         auto f = b.writeTo (folder.getChildFile ("damaged.fervaline"));
@@ -185,7 +185,7 @@ TEST_F (ProjectTest, DamagedFilesOpenAsNoProjectWithALoggedError)
         Project::Ptr p = new Project (f);
         EXPECT_EQ (p->isValid(), c.valid);
         EXPECT_EQ (p->getNumItems(), 0);
-        EXPECT_EQ (log.hasError(), c.logged) << log.lines.joinIntoString ("\n");
+        EXPECT_EQ (log.hasError(), c.logged) << log.getLines().joinIntoString ("\n");
 
         p->markChanged();
         p = nullptr;

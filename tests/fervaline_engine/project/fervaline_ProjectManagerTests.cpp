@@ -37,7 +37,7 @@ TEST_F (ProjectTest, AnEmptyOrForeignListGivesTheStandardFoldersWithUids)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        log.lines.clear();
+        log.clear();
         host.setSettingValue ("projectList", c.setting);
         auto* pm = ProjectManager::getInstance();
         pm->loadList();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/fervaline_LogCapture.h"
+
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/project/fervaline_ProjectHost.h>
 #include <support/fervaline_TestSupport.h>
@@ -44,31 +46,6 @@ struct FakeProjectHost  : public fervaline_engine::ProjectHost
     {
         return editUses[f.getFullPathName()];
     }
-};
-
-//==============================================================================
-/** Captures log lines so that tests can see the "*** ERROR: " reports. */
-struct LogCapture  : public juce::Logger
-{
-    LogCapture()            { previous = juce::Logger::getCurrentLogger(); juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override  { juce::Logger::setCurrentLogger (previous); }
-
-    void logMessage (const juce::String& m) override   { const juce::ScopedLock sl (lock); lines.add (m); }
-
-    bool hasError() const
-    {
-        const juce::ScopedLock sl (lock);
-
-        for (auto& l : lines)
-            if (l.startsWith ("*** ERROR: "))
-                return true;
-
-        return false;
-    }
-
-    juce::Logger* previous = nullptr;
-    juce::StringArray lines;
-    juce::CriticalSection lock;
 };
 
 //==============================================================================

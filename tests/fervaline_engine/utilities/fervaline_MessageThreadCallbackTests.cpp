@@ -2,7 +2,7 @@
 #include <fervaline_engine/utilities/fervaline_BlockingFunction.h>
 
 #include <support/fervaline_TestSupport.h>
-#include "fervaline_LogCapture.h"
+#include "support/fervaline_LogCapture.h"
 
 #include <atomic>
 #include <thread>

@@ -3,7 +3,7 @@
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 
 #include <support/fervaline_TestSupport.h>
-#include "fervaline_LogCapture.h"
+#include "support/fervaline_LogCapture.h"
 
 using namespace fervaline_engine;
 using PropsFileHolder = GlobalFunctions::PropsFileHolder;

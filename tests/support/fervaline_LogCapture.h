@@ -30,6 +30,24 @@ public:
         return false;
     }
 
+    void clear()
+    {
+        const juce::ScopedLock sl (lock);
+        lines.clear();
+    }
+
+    /** True when any line is a "*** ERROR: " report. */
+    bool hasError() const
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto& line : lines)
+            if (line.startsWith ("*** ERROR: "))
+                return true;
+
+        return false;
+    }
+
     int countLinesContaining (const juce::String& text) const
     {
         const juce::ScopedLock sl (lock);
