@@ -18,6 +18,44 @@ namespace
 
     std::atomic<int> defaultPanLaw { 0 };
 
+    /** Steps a shaped fade sample by sample. The angle v pi/2 moves by a fixed step, so its sine
+        and cosine follow by rotation (in double, to keep the drift far below a float's step)
+        instead of two library calls per sample. */
+    struct FadeCurveStepper
+    {
+        FadeCurveStepper (int curveType, float startGain, float step) noexcept
+            : curve (curveType), v (startGain), dv (step)
+        {
+            auto angle = (double) startGain * juce::MathConstants<double>::halfPi;
+            auto angleStep = (double) step * juce::MathConstants<double>::halfPi;
+            sine = std::sin (angle);
+            cosine = std::cos (angle);
+            sineStep = std::sin (angleStep);
+            cosineStep = std::cos (angleStep);
+        }
+
+        float next() noexcept
+        {
+            double gain;
+
+            switch (curve)
+            {
+                case convexFade:   gain = sine; break;
+                case concaveFade:  gain = 1.0 - cosine; break;
+                default:           gain = (1.0 - cosine) * (1.0 - v) + sine * v; break;
+            }
+
+            auto nextSine = sine * cosineStep + cosine * sineStep;
+            cosine = cosine * cosineStep - sine * sineStep;
+            sine = nextSine;
+            v += dv;
+            return (float) gain;
+        }
+
+        int curve;
+        double v, dv, sine, cosine, sineStep, cosineStep;
+    };
+
     float getPanLawExponent (int panLaw) noexcept
     {
         switch (panLaw)
@@ -335,10 +373,11 @@ void applyGainRamp (juce::AudioBuffer<float>& buffer, int startSample, int numSa
     {
         auto* left  = buffer.getWritePointer (0, startSample);
         auto* right = buffer.getWritePointer (1, startSample);
+        FadeCurveStepper curve (curveType, startGain, step);
 
         for (int i = 0; i < numSamples; ++i)
         {
-            auto gain = getFadeCurveGain (curveType, startGain + step * (float) i);
+            auto gain = curve.next();
             left[i]  *= gain;
             right[i] *= gain;
         }
@@ -349,9 +388,10 @@ void applyGainRamp (juce::AudioBuffer<float>& buffer, int startSample, int numSa
     for (int channel = buffer.getNumChannels(); --channel >= 0;)
     {
         auto* samples = buffer.getWritePointer (channel, startSample);
+        FadeCurveStepper curve (curveType, startGain, step);
 
         for (int i = 0; i < numSamples; ++i)
-            samples[i] *= getFadeCurveGain (curveType, startGain + step * (float) i);
+            samples[i] *= curve.next();
     }
 }
 

@@ -395,6 +395,23 @@ TEST (LevelHelpers, FadeCurvesHaveTheirShapes)
         }
     }
 
+    // A long fade keeps to the curve all the way (no drift from stepping).
+    for (int curve : { 2, 3, 4 })
+    {
+        SCOPED_TRACE (curve);
+        const int n = 100000;
+        auto longFade = makeConstant (2, n, 1.0f);
+        applyGainRamp (longFade, 0, n, curve, 0.2f, 0.9f);
+
+        float worst = 0;
+
+        for (int i = 0; i < n; i += 7)
+            worst = std::max (worst, std::abs (longFade.getSample (1, i)
+                                                 - getFadeCurveGain (curve, 0.2f + 0.7f * (float) i / (float) n)));
+
+        EXPECT_LT (worst, 1.0e-5f);
+    }
+
     EXPECT_NEAR (getFadeCurveGain (4, 0.5f), 0.5f, 1.0e-6f);
     EXPECT_NEAR (getFadeCurveGain (4, 1.0f), 1.0f, 1.0e-6f);
 
