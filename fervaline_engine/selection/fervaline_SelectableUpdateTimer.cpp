@@ -7,8 +7,6 @@
 namespace fervaline_engine
 {
 
-JUCE_IMPLEMENT_SINGLETON (SelectableUpdateTimer)
-
 SelectableUpdateTimer::SelectableUpdateTimer() = default;
 
 SelectableUpdateTimer::~SelectableUpdateTimer()

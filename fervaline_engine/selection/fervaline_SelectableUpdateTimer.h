@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include "fervaline_engine/utilities/fervaline_SingletonHolder.h"
+
 namespace fervaline_engine
 {
 
@@ -23,7 +25,7 @@ public:
     SelectableUpdateTimer();
     ~SelectableUpdateTimer() override;
 
-    JUCE_DECLARE_SINGLETON (SelectableUpdateTimer, false)
+    FERVALINE_DECLARE_SINGLETON (SelectableUpdateTimer, SingletonPolicy::recreatable)
 
     /** Guards the listener array of every Selectable. */
     juce::CriticalSection listenerLock;

@@ -41,8 +41,6 @@ AudioScratchBuffer::~AudioScratchBuffer()
 }
 
 //==============================================================================
-JUCE_IMPLEMENT_SINGLETON (AudioScratchBuffer::BufferList)
-
 AudioScratchBuffer::BufferList::BufferList()
 {
     for (int i = 0; i < initialNumBuffers; ++i)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "fervaline_SingletonHolder.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <memory>
@@ -41,7 +44,7 @@ public:
         BufferList();
         ~BufferList() override;
 
-        JUCE_DECLARE_SINGLETON (BufferList, false)
+        FERVALINE_DECLARE_SINGLETON (BufferList, SingletonPolicy::recreatable)
 
         struct Entry
         {
