@@ -253,12 +253,19 @@ TEST_F (TempFolderTest, CrashGuardNoteIsSavedAtOnceAndCleared)
 {
     auto settingsFile = dataFolder().getChildFile (PropsFileHolder::settingsFileName);
 
+    // What an independent reader of the binary settings file finds on disk.
     auto readFromDisk = [&]
     {
-        juce::PropertiesFile::Options options;
-        options.storageFormat = juce::PropertiesFile::storeAsBinary;
-        juce::PropertiesFile file (settingsFile, options);
-        return file.getValue ("deadMansPedal", "(absent)");
+        auto script = fervaline_test::getTestSourceFolder().getChildFile ("fervaline_engine/utilities/read_properties_file.py");
+        int exitCode = -1;
+        auto output = fervaline_test::runProgram ({ "/usr/bin/python3", script.getFullPathName(),
+                                                    settingsFile.getFullPathName() }, exitCode);
+        auto pairs = juce::JSON::parse (output);
+
+        if (exitCode != 0)
+            return juce::String ("(unreadable)");
+
+        return pairs.hasProperty ("deadMansPedal") ? pairs["deadMansPedal"].toString() : juce::String ("(absent)");
     };
 
     {
