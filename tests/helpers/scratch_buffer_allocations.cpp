@@ -1,12 +1,22 @@
 // Counts heap allocations while scratch buffers are borrowed and returned in steady state.
-// This program replaces the global operator new for its own process only; it prints
+// This program replaces the global operator new and malloc for its own process only; it prints
 // "steady allocations: N" for the warmed loop, then two control steps that must allocate (a
 // ninth simultaneous borrow; a request larger than any buffer), so that a zero is a real zero.
 
 #include <fervaline_engine/utilities/fervaline_AudioScratchBuffer.h>
 
-#include <atomic>
 #include <cstdio>
+
+#if defined (__SANITIZE_ADDRESS__)
+ // The sanitizer owns malloc and operator new, so they cannot be counted here.
+ int main()
+ {
+     std::printf ("skipped: sanitizer build\n");
+     return 0;
+ }
+#else
+
+#include <atomic>
 #include <new>
 #include <optional>
 
@@ -135,3 +145,5 @@ int main()
     juce::DeletedAtShutdown::deleteAll();
     return 0;
 }
+
+#endif

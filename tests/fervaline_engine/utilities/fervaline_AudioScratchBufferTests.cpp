@@ -19,6 +19,9 @@ TEST (AudioScratchBuffer, SteadyBorrowingAllocatesNothing)
                                               exitCode);
     ASSERT_EQ (exitCode, 0) << output;
 
+    if (output.contains ("skipped: sanitizer build"))
+        GTEST_SKIP() << "allocations cannot be counted under the address sanitizer";
+
     auto countOf = [&output] (const juce::String& what)
     {
         for (auto& line : juce::StringArray::fromLines (output))
