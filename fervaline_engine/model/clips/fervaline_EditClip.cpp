@@ -1,0 +1,18 @@
+#include "fervaline_EditClip.h"
+
+namespace fervaline_engine
+{
+
+EditClip::EditClip (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id)
+    : AudioClipBase (v, t, id, Type::edit)
+{
+}
+
+EditClip::~EditClip() = default;
+
+juce::String EditClip::getDescription()
+{
+    return TRANS ("Edit Clip") + " - \"" + getName() + "\"";
+}
+
+} // namespace fervaline_engine
