@@ -1,0 +1,62 @@
+#include "fervaline_ProjectFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fervaline_engine
+{
+
+juce::String makeLegalFileName (const juce::String& name)
+{
+    auto legal = juce::File::createLegalFileName (name).trim();
+
+    while (legal.startsWithChar ('.'))
+        legal = legal.substring (1).trimStart();
+
+    return legal.isEmpty() ? juce::String ("Untitled") : legal;
+}
+
+bool isInsideFolder (const juce::File& file, const juce::File& folder)
+{
+    return folder != juce::File() && file.isAChildOf (folder);
+}
+
+bool isFileReadOnly (const juce::File& file)
+{
+    struct stat info;
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+
+    // Root passes every access() test, so the permission bits decide as well.
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0
+            || ::access (file.getFullPathName().toRawUTF8(), W_OK) != 0;
+}
+
+static void syncToDisk (const juce::File& f)
+{
+    auto fd = ::open (f.getFullPathName().toRawUTF8(), O_RDONLY);
+
+    if (fd >= 0)
+    {
+        ::fsync (fd);
+        ::close (fd);
+    }
+}
+
+juce::Result replaceFileAtomically (const juce::File& newContent, const juce::File& target)
+{
+    syncToDisk (newContent);
+
+    if (::rename (newContent.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return juce::Result::fail ("Couldn't move " + newContent.getFullPathName() + " to "
+                                     + target.getFullPathName() + ": " + juce::String (std::strerror (errno)));
+
+    syncToDisk (target.getParentDirectory());
+    return juce::Result::ok();
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,114 @@
+#include "fervaline_AudioScratchBuffer.h"
+#include "fervaline_CrashTracer.h"
+
+namespace fervaline_engine
+{
+
+namespace
+{
+    AudioScratchBuffer::BufferList::Entry& borrowEntry (int numChannels, int numSamples)
+    {
+        auto& entry = AudioScratchBuffer::BufferList::getInstance()->getFreeBuffer();
+
+        // Keeps the allocation when it is big enough; the channel table lives in the same block.
+        entry.buffer.setSize (juce::jmax (0, numChannels), juce::jmax (0, numSamples), false, false, true);
+        return entry;
+    }
+}
+
+//==============================================================================
+AudioScratchBuffer::AudioScratchBuffer (int numChannels, int numSamples)
+    : entry (borrowEntry (numChannels, numSamples)), buffer (entry.buffer)
+{
+}
+
+AudioScratchBuffer::AudioScratchBuffer (const juce::AudioBuffer<float>& source)
+    : entry (borrowEntry (source.getNumChannels(), source.getNumSamples())), buffer (entry.buffer)
+{
+    auto numSamples = source.getNumSamples();
+
+    for (int channel = 0; channel < source.getNumChannels(); ++channel)
+        if (numSamples > 0)
+            juce::FloatVectorOperations::copy (buffer.getWritePointer (channel), source.getReadPointer (channel), numSamples);
+
+    if (numSamples > 0 && source.getNumChannels() > 0)
+        buffer.getWritePointer (0);    // marks the buffer as holding data
+}
+
+AudioScratchBuffer::~AudioScratchBuffer()
+{
+    entry.isFree.store (true);
+}
+
+//==============================================================================
+JUCE_IMPLEMENT_SINGLETON (AudioScratchBuffer::BufferList)
+
+AudioScratchBuffer::BufferList::BufferList()
+{
+    for (int i = 0; i < initialNumBuffers; ++i)
+        buffers.push_back (createEntry());
+}
+
+AudioScratchBuffer::BufferList::~BufferList()
+{
+    clearSingletonInstance();
+}
+
+std::unique_ptr<AudioScratchBuffer::BufferList::Entry> AudioScratchBuffer::BufferList::createEntry()
+{
+    auto entry = std::make_unique<Entry>();
+    entry->buffer.setSize (defaultNumChannels, defaultNumSamples, false, false, true);
+    return entry;
+}
+
+AudioScratchBuffer::BufferList::Entry& AudioScratchBuffer::BufferList::getFreeBuffer()
+{
+    FERVALINE_CRASH_TRACER
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto& e : buffers)
+        {
+            auto expected = true;
+
+            if (e->isFree.compare_exchange_strong (expected, false))
+                return *e;
+        }
+    }
+
+    // Every entry is in use: make one more, outside the lock.
+    auto newEntry = createEntry();
+    newEntry->isFree = false;
+    auto& result = *newEntry;
+
+    const juce::ScopedLock sl (lock);
+    buffers.push_back (std::move (newEntry));
+    return result;
+}
+
+int AudioScratchBuffer::BufferList::getNumBuffers() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) buffers.size();
+}
+
+int AudioScratchBuffer::BufferList::getNumFreeBuffers() const
+{
+    const juce::ScopedLock sl (lock);
+    int n = 0;
+
+    for (auto& e : buffers)
+        if (e->isFree.load())
+            ++n;
+
+    return n;
+}
+
+const AudioScratchBuffer::BufferList::Entry* AudioScratchBuffer::BufferList::getEntry (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return juce::isPositiveAndBelow (index, (int) buffers.size()) ? buffers[(size_t) index].get() : nullptr;
+}
+
+} // namespace fervaline_engine

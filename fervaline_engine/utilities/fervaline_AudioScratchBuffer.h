@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    A temporary multi-channel buffer borrowed from a process-wide pool for the life of this
+    handle, so that rendering code never allocates in the audio callback.
+
+    The pool starts with 8 stereo buffers of 41000 samples; a buffer keeps its allocation
+    between borrowings and a smaller request reuses it, so steady-state borrowing and returning
+    allocates nothing. Only a request beyond every free buffer's size, or a ninth simultaneous
+    borrow, allocates.
+
+    Any thread. Lives on the stack of the code that borrows; the contents are not cleared.
+*/
+class AudioScratchBuffer
+{
+public:
+    /** Borrows a buffer and sizes it (contents undefined). */
+    AudioScratchBuffer (int numChannels, int numSamples);
+
+    /** Borrows a buffer, sizes it to the source and copies the source's samples. */
+    explicit AudioScratchBuffer (const juce::AudioBuffer<float>& source);
+
+    /** Returns the buffer to the pool. */
+    ~AudioScratchBuffer();
+
+    //==============================================================================
+    /** The pool: every buffer ever made, in creation order; none is freed before shut-down. */
+    class BufferList  : private juce::DeletedAtShutdown
+    {
+    public:
+        BufferList();
+        ~BufferList() override;
+
+        JUCE_DECLARE_SINGLETON (BufferList, false)
+
+        struct Entry
+        {
+            juce::AudioBuffer<float> buffer;
+            std::atomic<bool> isFree { true };
+        };
+
+        /** The first free entry, marked borrowed; a new one when all are in use. */
+        Entry& getFreeBuffer();
+
+        /** How many entries exist. */
+        int getNumBuffers() const;
+
+        /** How many entries are free. */
+        int getNumFreeBuffers() const;
+
+        /** The entry at a position of creation order (for tests and diagnostics). */
+        const Entry* getEntry (int index) const;
+
+        static constexpr int initialNumBuffers = 8, defaultNumChannels = 2, defaultNumSamples = 41000;
+
+    private:
+        juce::CriticalSection lock;
+        std::vector<std::unique_ptr<Entry>> buffers;
+
+        static std::unique_ptr<Entry> createEntry();
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BufferList)
+    };
+
+    //==============================================================================
+    BufferList::Entry& entry;
+    juce::AudioBuffer<float>& buffer;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioScratchBuffer)
+};
+
+} // namespace fervaline_engine

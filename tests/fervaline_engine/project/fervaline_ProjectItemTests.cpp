@@ -1,0 +1,288 @@
+#include "fervaline_ProjectTestFixture.h"
+
+#include <fervaline_engine/project/fervaline_DesktopTrash.h>
+
+using namespace fervaline_engine;
+using fervaline_test::ProjectTest;
+
+namespace
+{
+    struct ItemTest  : public ProjectTest
+    {
+        void SetUp() override
+        {
+            ProjectTest::SetUp();
+            project = makeListedProject ("Items");
+            ASSERT_NE (project, nullptr);
+        }
+
+        ProjectItem::Ptr addFile (const juce::String& relativePath, const juce::String& type = "wave", const juce::String& name = "Item")
+        {
+            return project->createNewItem (makeFile (project->getDirectory().getChildFile (relativePath)), type, name, {}, 5, false);
+        }
+
+        Project::Ptr project;
+    };
+
+    juce::File writeWave (const juce::File& f, int numSamples, double rate)
+    {
+        f.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (f), rate, 1, 16, {}, 0));
+        juce::AudioBuffer<float> b (1, numSamples);
+        b.clear();
+        w->writeFromAudioSampleBuffer (b, 0, numSamples);
+        return f;
+    }
+}
+
+TEST_F (ItemTest, DescriptionsNamedPropertiesAndCategories)
+{
+    auto item = addFile ("a.wav");
+    item->setDescription ("my | words");
+    EXPECT_EQ (item->getItemDescription(), "my  words");
+    EXPECT_EQ (item->getCategory(), 5);
+
+    item->setNamedProperty ("odd|key", "a|b");
+    project->save();
+    EXPECT_EQ (item->getNamedProperty ("odd|key"), "a|b");
+    EXPECT_TRUE (item->getWholeDescription().contains ("odd[[slash]]key|a[[slash]]b"));
+
+    item->setDescription ("other");
+    EXPECT_EQ (item->getNamedProperty ("odd|key"), "a|b");      // survives a new description
+    ASSERT_TRUE (project->save());
+
+    item->setNamedProperty ("odd|key", "a|b");                  // the same value changes nothing
+    EXPECT_FALSE (project->hasChanged());
+
+    item->setNamedProperty ("odd|key", {});
+    EXPECT_EQ (item->getNamedProperty ("odd|key"), "");
+    EXPECT_FALSE (item->getWholeDescription().contains ("odd"));
+
+    Project::Ptr reopened = new Project (project->getFile());
+    project->save();
+    reopened = new Project (project->getFile());
+    EXPECT_EQ (reopened->getProjectItemAt (0)->getItemDescription(), "other");
+
+    struct Case { const char* type; int category; int expected; const char* description; };
+    const Case cases[] = { { "edit", 0, 1, "Edit" }, { "wave", 0, 0, "Audio File" }, { "midi", 0, 0, "Audio File" },
+                           { "video", 8, 8, "Video File" }, { "odd", 0, 0, "Project item of type 'odd'" } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        ProjectItem i ("n", c.type, {}, {}, c.category, 0, ProjectItemID (1, 2));
+        EXPECT_EQ (i.getCategory(), c.expected);
+        EXPECT_EQ (i.getDescription(), c.description);
+    }
+}
+
+TEST_F (ItemTest, MarksAndLengthChangeOnlyWhenTheyDiffer)
+{
+    auto item = addFile ("m.wav");
+    item->setMarks ({ 1.5, 2.0, 10.25 });
+    EXPECT_EQ (item->getMarks(), juce::Array<double> ({ 1.5, 2.0, 10.25 }));
+
+    item->setLength (4.0);
+    ASSERT_TRUE (project->save());
+    item->setLength (4.0005);
+    EXPECT_EQ (item->getLength(), 4.0);
+    EXPECT_FALSE (project->hasChanged());
+    item->setLength (4.01);
+    EXPECT_EQ (item->getLength(), 4.01);
+}
+
+TEST_F (ItemTest, LengthsComeFromAudioAndMidiFiles)
+{
+    auto wave = project->createNewItem (writeWave (project->getDirectory().getChildFile ("tone.wav"), 24000, 48000), "wave", "Tone", {}, 5, false);
+    EXPECT_NEAR (wave->getLength(), 0.5, 1e-6);
+
+    auto midiFile = project->getDirectory().getChildFile ("song.mid");
+    int exitCode = -1;
+    fervaline_test::runProgram ({ "/usr/bin/python3", "-c",
+        "import mido,sys\n"
+        "m=mido.MidiFile(ticks_per_beat=480); t=mido.MidiTrack(); m.tracks.append(t)\n"
+        "t.append(mido.Message('note_on',note=60,velocity=100,time=0))\n"
+        "t.append(mido.Message('note_off',note=60,velocity=0,time=1920))\n"
+        "m.save(sys.argv[1])\n", midiFile.getFullPathName() }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+
+    auto midi = project->createNewItem (midiFile, "midi", "Song", {}, 5, false);
+    EXPECT_NEAR (midi->getLength(), 2.0, 1e-6);   // four beats at 120 bpm
+}
+
+TEST_F (ItemTest, StoredPathsResolveInsideTheProjectIncludingWindowsForms)
+{
+    fervaline_test::LogCapture log;
+    auto dir = project->getDirectory();
+    makeFile (dir.getChildFile ("Audio/kick.wav"));
+    makeFile (folder.getChildFile ("abs/snare.wav"));
+    makeFile (dir.getChildFile ("Audio/hat.flac"));
+    makeFile (folder.getChildFile ("secret.txt"));
+
+    struct Case { juce::String stored; juce::File expected; };
+    const Case cases[] =
+    {
+        { "Audio/kick.wav",                                   dir.getChildFile ("Audio/kick.wav") },
+        { "Audio\\kick.wav",                                  dir.getChildFile ("Audio/kick.wav") },
+        { "C:" + folder.getChildFile ("abs/snare.wav").getFullPathName().replaceCharacter ('/', '\\'),
+                                                              folder.getChildFile ("abs/snare.wav") },
+        { folder.getChildFile ("abs/snare.wav").getFullPathName(), folder.getChildFile ("abs/snare.wav") },
+        { "Audio/hat.wav",                                    dir.getChildFile ("Audio/hat.flac") },   // re-encoded copy
+        { "../secret.txt",                                    {} },
+        { "Audio\\..\\..\\secret.txt",                        {} },
+        { "Audio/missing.wav",                                {} },
+    };
+
+    int number = 1000;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        ProjectItem item ("x", "wave", {}, c.stored, 5, 0, ProjectItemID (++number, project->getProjectId()));
+        EXPECT_EQ (item.getSourceFile(), c.expected);
+    }
+
+    EXPECT_TRUE (log.hasError());   // the climbing paths were reported
+}
+
+TEST_F (ItemTest, RenamingFollowsTheRenameMode)
+{
+    auto inside = addFile ("Audio/inside.wav");
+    auto outside = project->createNewItem (makeFile (folder.getChildFile ("out/outside.wav")), "wave", "Outside", {}, 5, false);
+
+    struct Case { ProjectItem::Ptr item; int mode; int setting; bool renamed; };
+    const Case cases[] =
+    {
+        { inside,  ProjectItem::keepFileName,            1, false },
+        { inside,  ProjectItem::renameFileToo,           2, true },
+        { outside, ProjectItem::renameAsUserSettingSays, 1, false },
+        { inside,  ProjectItem::renameAsUserSettingSays, 1, true },
+        { outside, ProjectItem::renameAsUserSettingSays, 0, true },
+        { inside,  ProjectItem::renameAsUserSettingSays, 2, false },
+    };
+
+    int n = 0;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (n);
+        host.setSettingValue ("renameMode", c.setting);
+        auto before = c.item->getSourceFile();
+        auto newName = "Name: " + juce::String (++n);
+        c.item->setName (newName, c.mode);
+        EXPECT_EQ (c.item->getName(), newName);
+        fervaline_test::pumpUntil ([&] { return ! c.item->isRenamePending(); });
+        auto after = c.item->getSourceFile();
+        EXPECT_EQ (after != before, c.renamed);
+
+        if (c.renamed)
+        {
+            EXPECT_EQ (after.getFileName(), "Name " + juce::String (n) + ".wav");   // ":" is not legal
+            EXPECT_FALSE (before.exists());
+            EXPECT_TRUE (after.existsAsFile());
+        }
+    }
+
+    inside->setName (juce::String::repeatedString ("z", 300), ProjectItem::keepFileName);
+    EXPECT_EQ (inside->getName().length(), ProjectItem::maxNameLength);
+}
+
+TEST_F (ItemTest, ARenameNeverOverwritesAnotherFile)
+{
+    auto a = addFile ("a.wav", "wave", "a");
+    auto taken = makeFile (project->getDirectory().getChildFile ("b.wav"), "other");
+    a->setName ("b", ProjectItem::renameFileToo);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! a->isRenamePending(); }));
+    EXPECT_EQ (taken.loadFileAsString(), "other");
+    EXPECT_EQ (a->getSourceFile().getFileName(), "b(2).wav");
+}
+
+TEST_F (ItemTest, CopiesGetFreeNamesAndFiles)
+{
+    struct Case { const char* name; juce::StringArray existing; const char* expected; };
+    const Case cases[] =
+    {
+        { "Bass",      {},                              "Copy of Bass" },
+        { "Bass",      { "Copy of Bass" },              "Copy of Bass(2)" },
+        { "Bass",      { "Copy of Bass", "copy of bass(2)" }, "Copy of Bass(3)" },
+        { "Drums (2)", { "Copy of Drums " },            "Copy of Drums (2)" },
+        { "Copy of X", {},                              "Copy of X(2)" },   // the original holds the name
+    };
+
+    int n = 0;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto folderName = "case" + juce::String (++n);
+        auto original = addFile (folderName + "/orig.wav", "wave", c.name);
+
+        for (auto& e : c.existing)
+            project->createItemWithID (folderName + "/none.wav", "wave", e, {}, 5, ProjectItemID::createNewID (project->getProjectId()));
+
+        auto copy = original->createCopy();
+        ASSERT_NE (copy, nullptr);
+        EXPECT_EQ (copy->getName(), c.expected);
+        EXPECT_EQ (copy->getSourceFile().getFileName(), "orig(2).wav");
+        EXPECT_EQ (project->getProjectItemAt (0), copy);
+
+        for (int i = project->getNumItems(); --i >= 0;)
+            project->removeProjectItem (false, project->getItemIDAt (i));
+    }
+}
+
+TEST_F (ItemTest, DeletingTheSourceMovesItToTheDesktopTrashWithARecord)
+{
+    auto item = addFile ("Audio/gone.wav");
+    auto file = item->getSourceFile();
+    ASSERT_TRUE (project->removeProjectItem (true, item->getID()));
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (project->getNumItems(), 0);
+
+    auto trash = DesktopTrash::getHomeTrashFolder();
+    EXPECT_TRUE (trash.isAChildOf (appDataFolder));
+    EXPECT_TRUE (trash.getChildFile ("files/gone.wav").existsAsFile());
+    auto info = trash.getChildFile ("info/gone.wav.trashinfo").loadFileAsString();
+    EXPECT_TRUE (info.startsWith ("[Trash Info]\nPath=" + file.getFullPathName() + "\nDeletionDate="));
+
+    // A second file of the same name gets its own place in the trash.
+    auto again = addFile ("Audio/gone.wav");
+    ASSERT_TRUE (again->deleteSourceFile());
+    EXPECT_TRUE (trash.getChildFile ("files/gone.2.wav").existsAsFile());
+}
+
+TEST_F (ItemTest, FilesOutsideTheProjectGoToTheTrashOnlyWhenTheUserAgrees)
+{
+    fervaline_test::LogCapture log;
+    auto outsideFile = makeFile (folder.getChildFile ("precious/own.wav"));
+    auto item = project->createNewItem (outsideFile, "wave", "own", {}, 5, false);
+
+    EXPECT_FALSE (project->removeProjectItem (true, item->getID()));
+    EXPECT_TRUE (outsideFile.existsAsFile());
+    EXPECT_EQ (project->getNumItems(), 1);
+    EXPECT_TRUE (log.hasError());
+
+    host.allowOutsideDeletes = true;
+    EXPECT_TRUE (project->removeProjectItem (true, item->getID()));
+    EXPECT_FALSE (outsideFile.exists());
+}
+
+TEST_F (ItemTest, SearchPiecesKeepTheSeparatorBeforeEachWord)
+{
+    EXPECT_EQ (ProjectItem::getSearchPieces ("Lead vocal take"), juce::StringArray ({ "Lead", " vocal", " take" }));
+    EXPECT_EQ (ProjectItem::getSearchPieces ("A drum"), juce::StringArray ({ " drum" }));
+    EXPECT_EQ (ProjectItem::getSearchPieces (""), juce::StringArray());
+}
+
+TEST_F (ItemTest, PreviewFilesAndOldEditConversion)
+{
+    auto item = addFile ("Old.edit", "edit", "Old");
+    auto preview = item->getPreviewFile();
+    EXPECT_EQ (preview.getFileName(), "preview_" + item->getID().toFileNameString() + ".ogg");
+    EXPECT_TRUE (preview.getParentDirectory().isDirectory());
+
+    EXPECT_TRUE (item->convertToCurrentEditFormat());
+    EXPECT_EQ (item->getSourceFile().getFileName(), "Old.fervalineedit");
+    EXPECT_TRUE (item->convertToCurrentEditFormat());
+}

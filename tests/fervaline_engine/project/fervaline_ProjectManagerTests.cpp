@@ -1,0 +1,274 @@
+#include "fervaline_ProjectTestFixture.h"
+
+using namespace fervaline_engine;
+using fervaline_test::ProjectTest;
+
+namespace
+{
+    juce::ValueTree readListSetting (fervaline_test::FakeProjectHost& host)
+    {
+        auto xml = juce::parseXML (host.getSettingValue ("projectList", {}).toString());
+        return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    }
+
+    /** A saved project file that the manager does not list. */
+    juce::File makeProjectFile (const juce::File& f)
+    {
+        f.getParentDirectory().createDirectory();
+        Project p (f);
+        p.createNewProjectId();
+        p.save();
+        return f;
+    }
+}
+
+TEST_F (ProjectTest, AnEmptyOrForeignListGivesTheStandardFoldersWithUids)
+{
+    fervaline_test::LogCapture log;
+    struct Case { const char* name; juce::var setting; bool logged; };
+    const Case cases[] = { { "missing", {}, false },
+                           { "wrong root", "<PROJECTS><ACTIVE/></PROJECTS>", true },
+                           { "not xml", "{{{", true } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        log.lines.clear();
+        host.setSettingValue ("projectList", c.setting);
+        auto* pm = ProjectManager::getInstance();
+        pm->loadList();
+        auto root = pm->getFolders();
+        ASSERT_TRUE (root.hasType ("ROOT"));
+        ASSERT_EQ (root.getNumChildren(), 3);
+        EXPECT_EQ (root.getChild (0).getType().toString(), "ACTIVE");
+        EXPECT_EQ (root.getChild (1).getType().toString(), "LIBRARY");
+        EXPECT_EQ (root.getChild (2).getType().toString(), "TEMP");
+
+        for (auto child : root)
+            EXPECT_TRUE (child["uid"].toString().isNotEmpty());
+
+        EXPECT_EQ (log.hasError(), c.logged);
+        ProjectManager::deleteInstance();
+    }
+}
+
+TEST_F (ProjectTest, TheOlderListFormatIsTakenOverInOrder)
+{
+    auto a = makeProjectFile (folder.getChildFile ("a/a.fervaline"));
+    auto b = makeProjectFile (folder.getChildFile ("b/b.fervaline"));
+    auto c = makeProjectFile (folder.getChildFile ("c/c.fervaline"));
+    host.setSettingValue ("projects",
+        "<ROOT><FOLDER name=\"Active Projects\"><PROJECT file=\"" + a.getFullPathName() + "\"/><PROJECT file=\"" + b.getFullPathName() + "\"/></FOLDER>"
+        "<FOLDER name=\"Library Projects\"><PROJECT file=\"" + c.getFullPathName() + "\"/></FOLDER></ROOT>");
+
+    auto* pm = ProjectManager::getInstance();
+    pm->loadList();
+    auto active = pm->getActiveProjectsFolder();
+    ASSERT_EQ (active.getNumChildren(), 2);
+    EXPECT_EQ (active.getChild (0)["file"].toString(), a.getFullPathName());
+    EXPECT_EQ (active.getChild (1)["file"].toString(), b.getFullPathName());
+    EXPECT_EQ (pm->getLibraryProjectsFolder().getChild (0)["file"].toString(), c.getFullPathName());
+    EXPECT_TRUE (pm->isLibraryProject (*pm->getProjectForFile (c)));
+}
+
+TEST_F (ProjectTest, AddingAProjectTwiceOrACopyOfItListsItOnce)
+{
+    auto* pm = ProjectManager::getInstance();
+    auto f = makeProjectFile (folder.getChildFile ("p/p.fervaline"));
+    auto active = pm->getActiveProjectsFolder();
+
+    auto p1 = pm->addProjectToFolder (f, true, -1, active);
+    ASSERT_NE (p1, nullptr);
+    EXPECT_EQ (pm->addProjectToFolder (f, true, -1, active), p1);
+
+    auto copy = folder.getChildFile ("copy/p.fervaline");
+    copy.getParentDirectory().createDirectory();
+    f.copyFileTo (copy);
+    EXPECT_EQ (pm->addProjectToFolder (copy, true, -1, active), p1);
+    EXPECT_EQ (active.getNumChildren(), 1);
+
+    struct Case { const char* name; juce::File file; };
+    const Case refused[] = { { "missing", folder.getChildFile ("none.fervaline") },
+                             { "wrong extension", makeFile (folder.getChildFile ("x.txt")) },
+                             { "folder", folder },
+                             { "not a project", makeFile (folder.getChildFile ("junk.fervaline")) } };
+
+    for (auto& c : refused)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (pm->addProjectToFolder (c.file, true, -1, active), nullptr);
+    }
+
+    EXPECT_EQ (active.getNumChildren(), 1);
+
+    auto saved = readListSetting (host);
+    EXPECT_EQ (saved.getChildWithName ("ACTIVE").getChild (0)["file"].toString(), f.getFullPathName());
+    EXPECT_FALSE (saved.getChildWithName ("ACTIVE").getChild (0).hasProperty ("project"));
+}
+
+TEST_F (ProjectTest, ItemsAreFoundByIDThroughTheirProjects)
+{
+    auto* pm = ProjectManager::getInstance();
+    auto p = makeListedProject ("Find");
+    auto item = p->createNewItem (makeFile (p->getDirectory().getChildFile ("k.wav")), "wave", "k", {}, 5, false);
+    ASSERT_TRUE (p->save());
+    auto id = item->getID();
+
+    // A manager that starts from the saved list opens the project lazily.
+    ProjectManager::deleteInstance();
+    item = nullptr;
+    p = nullptr;
+    pm = ProjectManager::getInstance();
+    pm->loadList();
+
+    auto found = pm->getProjectItem (id);
+    ASSERT_NE (found, nullptr);
+    EXPECT_EQ (found->getName(), "k");
+    EXPECT_EQ (pm->findSourceFile (id).getFileName(), "k.wav");
+    EXPECT_EQ (pm->getProjectItem (ProjectItemID (id.getItemNumber(), id.getProjectNumber() + 1)), nullptr);
+    EXPECT_EQ (pm->findSourceFile (ProjectItemID (1, 1)), juce::File());
+
+    auto project = pm->getProject (id.getProjectNumber());
+    EXPECT_EQ (pm->indexOfProjectInFolder (*project), 0);
+    EXPECT_EQ (pm->findFolderContaining (*project), pm->getActiveProjectsFolder());
+}
+
+TEST_F (ProjectTest, TemporaryProjectsAreFoundWhileRegistered)
+{
+    auto* pm = ProjectManager::getInstance();
+    Project::Ptr p = new Project (folder.getChildFile ("t.fervaline"));
+    p->createNewProjectId();
+
+    {
+        ScopedTemporaryProject registration (*p);
+        EXPECT_EQ (pm->getProject (p->getProjectId()), p);
+        EXPECT_EQ (pm->getProjectForFile (p->getFile()), p);
+        EXPECT_FALSE (pm->findFolderContaining (*p).isValid());
+    }
+
+    EXPECT_EQ (pm->getProject (p->getProjectId()), nullptr);
+}
+
+TEST_F (ProjectTest, RecentProjectsSkipListedAndMissingFilesAndKeepEight)
+{
+    auto* pm = ProjectManager::getInstance();
+    auto listed = makeListedProject ("Listed");
+    juce::Array<juce::File> files;
+
+    for (int i = 0; i < 10; ++i)
+        files.add (makeProjectFile (folder.getChildFile ("r" + juce::String (i) + "/r" + juce::String (i) + ".fervaline")));
+
+    for (auto& f : files)
+        pm->addToRecentProjects (f);
+
+    pm->addToRecentProjects (files[9]);            // already there
+    pm->addToRecentProjects (listed->getFile());   // in the tree
+    EXPECT_EQ (juce::StringArray::fromTokens (host.getSettingValue ("recentProjects", {}).toString(), ";", {}).size(), 10);
+
+    files[5].deleteFile();
+    auto recent = pm->getRecentProjects (false);
+    EXPECT_EQ (recent.size(), 7);                  // the newest eight, less the missing one
+    EXPECT_EQ (recent[0], files[2].getFullPathName());
+    EXPECT_FALSE (recent.contains (files[5].getFullPathName()));
+    EXPECT_EQ (pm->getRecentProjects (true)[0], "r2");
+}
+
+TEST_F (ProjectTest, RemovingAProjectTakesItOffTheListIntoTheRecentOnes)
+{
+    auto* pm = ProjectManager::getInstance();
+    auto p = makeListedProject ("Gone");
+    auto f = p->getFile();
+    pm->removeProject (f);
+    EXPECT_EQ (pm->getActiveProjectsFolder().getNumChildren(), 0);
+    EXPECT_EQ (pm->getRecentProjects (false), juce::StringArray (f.getFullPathName()));
+    EXPECT_TRUE (f.existsAsFile());
+}
+
+TEST_F (ProjectTest, NewProjectsGetTheirOwnFolderAndADefaultEdit)
+{
+    auto* pm = ProjectManager::getInstance();
+    auto p = pm->createNewProject ("My: Song", folder, pm->getActiveProjectsFolder());
+    ASSERT_NE (p, nullptr);
+    EXPECT_EQ (p->getFile(), folder.getChildFile ("My Song/My Song.fervaline"));
+    EXPECT_EQ (p->getName(), "My Song");
+    EXPECT_TRUE (p->getProjectDescription().startsWith ("Created: "));
+    ASSERT_EQ (p->getNumItems(), 1);
+    EXPECT_EQ (p->getProjectItemAt (0)->getName(), "My Song Edit 1");
+    EXPECT_EQ (p->getProjectItemAt (0)->getItemDescription(), "(Created as the default edit for this project)");
+    EXPECT_TRUE (p->getDirectory().getChildFile ("Recorded").isDirectory());
+    EXPECT_EQ (pm->getActiveProjectsFolder().getNumChildren(), 1);
+
+    // Asking again offers to open the existing file; "Open" lists it unchanged.
+    auto number = p->getProjectId();
+    pm->removeProject (p->getFile());
+    host.okAnswer = true;
+    auto again = pm->createNewProject ("My: Song", folder, pm->getActiveProjectsFolder());
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getProjectId(), number);
+    EXPECT_EQ (host.questionsAsked[0], "This file already exists - do you want to open it?");
+
+    host.okAnswer = false;
+    EXPECT_EQ (pm->createNewProject ("My: Song", folder, pm->getActiveProjectsFolder()), nullptr);
+    EXPECT_EQ (pm->createNewProject ("", folder, pm->getActiveProjectsFolder()), nullptr);
+}
+
+TEST_F (ProjectTest, ANonEmptyProjectFolderAsksWhereToGo)
+{
+    auto* pm = ProjectManager::getInstance();
+    auto target = folder.getChildFile ("Busy");
+    makeFile (target.getChildFile ("other.txt"));
+
+    struct Case { int answer; bool created; const char* expectedFile; };
+    const Case cases[] = { { 0, false, "" },
+                           { 1, true,  "Busy/Busy/Busy.fervaline" },
+                           { 2, true,  "Busy/Busy.fervaline" } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        host.threeButtonAnswer = c.answer;
+        auto p = pm->createNewProject ("Busy", folder, pm->getActiveProjectsFolder());
+        EXPECT_EQ (p != nullptr, c.created);
+
+        if (p != nullptr)
+        {
+            EXPECT_EQ (p->getFile(), folder.getChildFile (c.expectedFile));
+        }
+    }
+
+    EXPECT_TRUE (host.questionsAsked[0].startsWith ("The directory in which you're trying to create this project is not empty."));
+    EXPECT_TRUE (host.questionsAsked[0].contains ("called \"Busy\"?"));
+}
+
+TEST_F (ProjectTest, NamesCannotLeadProjectsOutOfTheirParentFolder)
+{
+    auto* pm = ProjectManager::getInstance();
+
+    for (auto* name : { "..", "../../escape", "/etc/x" })
+    {
+        SCOPED_TRACE (name);
+        auto p = pm->createNewProject (name, folder, pm->getActiveProjectsFolder());
+        ASSERT_NE (p, nullptr);
+        EXPECT_TRUE (p->getFile().isAChildOf (folder));
+    }
+}
+
+TEST_F (ProjectTest, ExamplesAreAddedOnceWithTheWelcomeProjectFirst)
+{
+    auto examples = appDataFolder.getChildFile ("examples");
+    makeProjectFile (examples.getChildFile ("A/Alpha.fervaline"));
+    makeProjectFile (examples.getChildFile ("W/Welcome Tour.fervaline"));
+    ProjectManager::deleteInstance();
+    host.setSettingValue ("findExamples", true);
+
+    auto* pm = ProjectManager::getInstance();
+    pm->initialise();
+    auto active = pm->getActiveProjectsFolder();
+    ASSERT_EQ (active.getNumChildren(), 2);
+    EXPECT_TRUE (active.getChild (0)["file"].toString().endsWith ("Welcome Tour.fervaline"));
+    EXPECT_FALSE ((bool) host.getSettingValue ("findExamples", true));
+
+    ProjectManager::deleteInstance();
+    ProjectManager::getInstance()->initialise();
+    EXPECT_EQ (ProjectManager::getInstance()->getActiveProjectsFolder().getNumChildren(), 2);
+}
