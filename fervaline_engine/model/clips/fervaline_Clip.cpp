@@ -6,6 +6,7 @@
 #include "../tracks/fervaline_FolderTrack.h"
 #include "../../plugins/fervaline_AudioFilter.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../selection/fervaline_SelectionManager.h"
 
 namespace fervaline_engine
 {
@@ -451,6 +452,14 @@ void Clip::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier&
     {
         clipName.forceUpdateOfCachedValue();
         markChanged();
+
+        // Property panels show the new name, if the clip is still there by then.
+        if (! edit.isLoading())
+            juce::MessageManager::callAsync ([safe = SafeSelectable<Clip> (this)]
+        {
+            if (safe.get() != nullptr)
+                SelectionManager::refreshAllSelectionManagers();
+        });
     }
 }
 

@@ -11,7 +11,10 @@ CollectionClip::CollectionClip (ClipTrack& t, ProjectItemID gid)
 {
 }
 
-CollectionClip::~CollectionClip() = default;
+CollectionClip::~CollectionClip()
+{
+    notifyListenersOfDeletion();
+}
 
 Track* CollectionClip::getTrack() const
 {

@@ -8,7 +8,10 @@ EditClip::EditClip (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id)
 {
 }
 
-EditClip::~EditClip() = default;
+EditClip::~EditClip()
+{
+    notifyListenersOfDeletion();
+}
 
 juce::String EditClip::getDescription()
 {

@@ -3,6 +3,7 @@
 #include "../edit/fervaline_EditViewState.h"
 #include "../edit/fervaline_MarkerManager.h"
 #include "../tracks/fervaline_MarkerTrack.h"
+#include "../../selection/fervaline_SelectionManager.h"
 
 namespace fervaline_engine
 {
@@ -12,7 +13,10 @@ MarkerClip::MarkerClip (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id
 {
 }
 
-MarkerClip::~MarkerClip() = default;
+MarkerClip::~MarkerClip()
+{
+    notifyListenersOfDeletion();
+}
 
 void MarkerClip::initialise()
 {
@@ -113,6 +117,9 @@ void MarkerClip::valueTreePropertyChanged (juce::ValueTree& v, const juce::Ident
         }
         else if (id == IDs::sync)
         {
+            if (! edit.isLoading())
+                SelectionManager::refreshAllSelectionManagers();
+
             markChanged();
         }
     }

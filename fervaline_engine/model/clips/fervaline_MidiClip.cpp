@@ -10,7 +10,10 @@ MidiClip::MidiClip (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id)
     mute.referTo (state, IDs::mute, getUndoManager(), false);
 }
 
-MidiClip::~MidiClip() = default;
+MidiClip::~MidiClip()
+{
+    notifyListenersOfDeletion();
+}
 
 juce::String MidiClip::getDescription()
 {

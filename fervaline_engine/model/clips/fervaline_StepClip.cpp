@@ -10,7 +10,10 @@ StepClip::StepClip (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id)
     mute.referTo (state, IDs::mute, getUndoManager(), false);
 }
 
-StepClip::~StepClip() = default;
+StepClip::~StepClip()
+{
+    notifyListenersOfDeletion();
+}
 
 juce::String StepClip::getDescription()
 {

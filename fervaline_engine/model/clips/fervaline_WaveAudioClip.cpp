@@ -8,7 +8,10 @@ WaveAudioClip::WaveAudioClip (const juce::ValueTree& v, ClipTrack& t, ProjectIte
 {
 }
 
-WaveAudioClip::~WaveAudioClip() = default;
+WaveAudioClip::~WaveAudioClip()
+{
+    notifyListenersOfDeletion();
+}
 
 juce::String WaveAudioClip::getDescription()
 {

@@ -20,6 +20,8 @@
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../control_surfaces/fervaline_ExternalControllerManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../project/fervaline_ProjectManager.h"
+#include "../../selection/fervaline_SelectionManager.h"
 
 namespace fervaline_engine
 {
@@ -100,7 +102,7 @@ void Edit::construct (int numUndoLevels)
     lastSaveTime = juce::Time::getCurrentTime();
     undoManager.setMaxNumberOfStoredUnits (juce::jmax (1, numUndoLevels * 1000), juce::jmax (1, numUndoLevels));
 
-    loadFromFile (editFile);
+    loadFromFile (getFile());
 
     if (loadProgress != nullptr)
     {
@@ -120,6 +122,7 @@ Edit::~Edit()
 
     loadFinishedCallback.reset();
     trackStatusUpdater.reset();
+    notifyListenersOfDeletion();
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
         if (ecm->getCurrentEdit() == this)
@@ -222,6 +225,7 @@ void Edit::initialise (const juce::XmlElement& xml)
                 cachedLength = juce::jmax (cachedLength, c->getEnd());
 
         t.clearChangedFlag();
+        t.cancelAnyPendingUpdates();
         return true;
     });
 
@@ -232,6 +236,7 @@ void Edit::initialise (const juce::XmlElement& xml)
 
     isLoadInProgress = false;
     changed = false;
+    cancelAnyPendingUpdates();
 
     // Surfaces, selection managers and other message-thread structures hear of the Edit only
     // once it is there; from a pool thread that waits for the message loop.
@@ -410,13 +415,35 @@ void Edit::handleLoadFinishedOnMessageThread()
 }
 
 //==============================================================================
-juce::String Edit::getName() const
+static ProjectItem::Ptr findItem (ProjectItemID id)
 {
-    // The name is the project item's; an Edit outside a project has none.
+    if (id.isValid())
+        if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+            return pm->getProjectItem (id);
+
     return {};
 }
 
-juce::String Edit::getDescription() const
+juce::String Edit::getName() const
+{
+    if (auto item = findItem (projectItemID))
+        return item->getName();
+
+    return {};
+}
+
+juce::File Edit::getFile() const
+{
+    if (editFile != juce::File())
+        return editFile;
+
+    if (auto item = findItem (projectItemID))
+        return item->getSourceFile();
+
+    return {};
+}
+
+juce::String Edit::getDescription()
 {
     return TRANS ("Edit") + " - \"" + getName() + "\"";
 }
@@ -755,13 +782,20 @@ void Edit::unregisterElement (EditElement& e)
         elementRegister.erase (i);
 }
 
-juce::File Edit::findSourceFileForItem (ProjectItemID) const
+juce::File Edit::findSourceFileForItem (ProjectItemID id) const
 {
+    if (id.isValid())
+        if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+            return pm->findSourceFile (id);
+
     return {};
 }
 
-juce::Array<double> Edit::getMarksForItem (ProjectItemID) const
+juce::Array<double> Edit::getMarksForItem (ProjectItemID id) const
 {
+    if (auto item = findItem (id))
+        return item->getMarks();
+
     return {};
 }
 

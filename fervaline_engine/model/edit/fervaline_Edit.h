@@ -47,7 +47,7 @@ namespace IDs
     record; the work that belongs to the message thread is done there once loading has finished.
     Everything else: message thread.
 */
-class Edit
+class Edit  : public Selectable
 {
 public:
     /** Bits given to the constructor, fixed for the Edit's life. */
@@ -85,8 +85,8 @@ public:
 
     //==============================================================================
     juce::String getName() const;
-    juce::String getDescription() const;
-    juce::File getFile() const                          { return editFile; }
+    juce::String getDescription() override;
+    juce::File getFile() const;
 
     ProjectItemID getProjectItemID() const noexcept     { return projectItemID; }
     ProjectItemID createNewProjectItemID() const;

@@ -10,6 +10,12 @@ EditElement::EditElement (Edit& e, ProjectItemID id)
     edit.registerElement (*this);
 }
 
+void EditElement::markChanged()
+{
+    changedFlag = true;
+    Selectable::markChanged();
+}
+
 EditElement::~EditElement()
 {
     edit.unregisterElement (*this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../project/fervaline_ProjectItemID.h"
+#include "../../selection/fervaline_Selectable.h"
 
 namespace fervaline_engine
 {
@@ -16,7 +17,8 @@ class Edit;
     Reference counted; message thread (or the thread that loads the Edit, before the Edit is
     handed to the message thread).
 */
-class EditElement  : public juce::ReferenceCountedObject
+class EditElement  : public Selectable,
+                     public juce::ReferenceCountedObject
 {
 public:
     EditElement (Edit&, ProjectItemID);
@@ -24,10 +26,9 @@ public:
 
     //==============================================================================
     virtual juce::String getName() = 0;
-    virtual juce::String getDescription() = 0;
 
-    /** Called when the element's user-visible state changes; listeners hang off this later. */
-    virtual void markChanged()      { changedFlag = true; }
+    /** Sets the change mark (cleared after loading), then tells the listeners. */
+    void markChanged() override;
 
     bool hasChanged() const noexcept        { return changedFlag; }
     void clearChangedFlag() noexcept        { changedFlag = false; }

@@ -15,7 +15,10 @@ AudioTrack::AudioTrack (Edit& e, const juce::ValueTree& v)
     frozenIndividually.referTo (state, IDs::frozenIndividually, nullptr, false);
 }
 
-AudioTrack::~AudioTrack() = default;
+AudioTrack::~AudioTrack()
+{
+    notifyListenersOfDeletion();
+}
 
 juce::String AudioTrack::getName()
 {

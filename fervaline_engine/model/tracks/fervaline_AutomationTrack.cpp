@@ -8,7 +8,10 @@ AutomationTrack::AutomationTrack (Edit& e, const juce::ValueTree& v)
 {
 }
 
-AutomationTrack::~AutomationTrack() = default;
+AutomationTrack::~AutomationTrack()
+{
+    notifyListenersOfDeletion();
+}
 
 juce::String AutomationTrack::getName()
 {

@@ -13,7 +13,10 @@ FolderTrack::FolderTrack (Edit& e, const juce::ValueTree& v)
     soloIsolated.referTo (state, IDs::soloIsolate, nullptr, false);
 }
 
-FolderTrack::~FolderTrack() = default;
+FolderTrack::~FolderTrack()
+{
+    notifyListenersOfDeletion();
+}
 
 juce::String FolderTrack::getName()
 {

@@ -9,7 +9,10 @@ MarkerTrack::MarkerTrack (Edit& e, const juce::ValueTree& v)
 {
 }
 
-MarkerTrack::~MarkerTrack() = default;
+MarkerTrack::~MarkerTrack()
+{
+    notifyListenersOfDeletion();
+}
 
 int MarkerTrack::getKindForNode (const juce::ValueTree& v)
 {

@@ -10,7 +10,10 @@ TempoTrack::TempoTrack (Edit& e, const juce::ValueTree& v)
 {
 }
 
-TempoTrack::~TempoTrack() = default;
+TempoTrack::~TempoTrack()
+{
+    notifyListenersOfDeletion();
+}
 
 juce::Array<TrackItem*> TempoTrack::getTempoItems() const
 {

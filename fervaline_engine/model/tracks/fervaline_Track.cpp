@@ -5,6 +5,7 @@
 #include "../edit/fervaline_Edit.h"
 #include "../../plugins/fervaline_AudioFilter.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../selection/fervaline_SelectionManager.h"
 
 namespace fervaline_engine
 {
@@ -338,7 +339,14 @@ void Track::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier
         updateTagsFromProperty();
         markChanged();
     }
-    else if (id == IDs::name || id == IDs::colour || id == IDs::expanded)
+    else if (id == IDs::name)
+    {
+        markChanged();
+
+        if (! edit.isLoading())
+            juce::MessageManager::callAsync ([] { SelectionManager::refreshAllSelectionManagers(); });
+    }
+    else if (id == IDs::colour || id == IDs::expanded)
     {
         markChanged();
     }

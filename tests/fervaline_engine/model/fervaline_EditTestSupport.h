@@ -2,6 +2,7 @@
 
 #include "support/fervaline_TestSupport.h"
 #include "fervaline_engine/model/edit/fervaline_Edit.h"
+#include "fervaline_engine/selection/fervaline_SelectableUpdateTimer.h"
 #include "fervaline_engine/model/tracks/fervaline_TrackList.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/model/tracks/fervaline_FolderTrack.h"
@@ -18,6 +19,12 @@ class EditTest  : public ScratchAppDataTest
 {
 protected:
     static constexpr int projectNumber = 0x1234;
+
+    void SetUp() override
+    {
+        ScratchAppDataTest::SetUp();
+        fervaline_engine::SelectableUpdateTimer::getInstance();
+    }
 
     juce::File writeEditFile (const juce::String& text, const juce::String& name = "test.fervalineedit")
     {
