@@ -55,6 +55,19 @@ bool Track::isSubTrackNode (const juce::ValueTree& v)
     return v.hasType (IDs::TRACK) || v.hasType (IDs::FOLDERTRACK) || v.hasType (IDs::AUTOMATIONTRACK);
 }
 
+void Track::giveNewIDsToTrackXml (juce::XmlElement& xml, int projectNumber)
+{
+    xml.setAttribute (IDs::mediaId, ProjectItemID::createNewID (projectNumber).toString());
+
+    for (auto* child : xml.getChildIterator())
+    {
+        if (child->hasTagName (IDs::CLIP.toString()))
+            child->removeAttribute (IDs::mediaId);
+        else if (isTrackNode (juce::ValueTree (child->getTagName())))
+            giveNewIDsToTrackXml (*child, projectNumber);
+    }
+}
+
 //==============================================================================
 void Track::initialise()
 {

@@ -56,6 +56,10 @@ public:
     /** One of the five track node types. */
     static bool isTrackNode (const juce::ValueTree&);
 
+    /** For pasted tracks: a new "mediaId" in the project for the element and its track
+        children; their direct CLIP children lose theirs (the clip factory gives new ones). */
+    static void giveNewIDsToTrackXml (juce::XmlElement&, int projectNumber);
+
     /** TRACK, FOLDERTRACK or AUTOMATIONTRACK: the node types that make a sub-track list. */
     static bool isSubTrackNode (const juce::ValueTree&);
 
