@@ -215,7 +215,9 @@ void Clip::copyPropertiesFrom (const Clip& other)
 {
     auto copy = [this, &other] (const juce::Identifier& id)
     {
-        if (other.state.hasProperty (id) && state[id] != other.state[id])
+        if (! other.state.hasProperty (id))
+            state.removeProperty (id, nullptr);
+        else if (state[id] != other.state[id])
             state.setProperty (id, other.state[id], nullptr);
     };
 
