@@ -1,23 +1,13 @@
 #include "FervalineApp.h"
 #include "FervalineLogger.h"
 #include "ApplicationState.h"
+#include "FervalineServices.h"
 #include "../ui/mainwindow/MainWindow.h"
 
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
-
-namespace
-{
-    /** The application data folder: FERVALINE_APPDATA when set (tests), otherwise the user's. */
-    juce::File getApplicationDataFolder()
-    {
-        auto overridden = juce::SystemStats::getEnvironmentVariable ("FERVALINE_APPDATA", {});
-
-        if (overridden.isNotEmpty())
-            return juce::File (overridden);
-
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    }
-}
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 
 FervalineApp::FervalineApp() = default;
 
@@ -38,7 +28,7 @@ FervalineApp* FervalineApp::getInstance()
 
 void FervalineApp::createLogger()
 {
-    auto temporaryFolder = getApplicationDataFolder().getChildFile ("Fervaline 4").getChildFile ("Temporary");
+    auto temporaryFolder = fervaline_engine::GlobalFunctions::getAppDataFolder().getChildFile ("Temporary");
     temporaryFolder.createDirectory();
 
     auto newLogger = std::make_unique<FervalineLogger> (FervalineLogger::getLogFile (temporaryFolder));
@@ -53,9 +43,19 @@ void FervalineApp::initialise (const juce::String&)
     FERVALINE_CRASH_TRACER
 
     juce::Logger::writeToLog ("Initialising...");
+
+    services = std::make_unique<FervalineServices>();
+    services->setApplicationInitialising (true);
+    fervaline_engine::ApplicationServices::setInstance (services.get());
+
     createLogger();
 
     mainWindow = std::make_unique<MainWindow>();
+
+    // Jobs added during start-up get their progress poll only now.
+    services->setApplicationInitialising (false);
+    if (auto* jobManager = fervaline_engine::BackgroundJobManager::getInstance())
+        jobManager->startTimerIfNeeded();
 }
 
 void FervalineApp::shutdown()
@@ -63,6 +63,15 @@ void FervalineApp::shutdown()
     FERVALINE_CRASH_TRACER
 
     mainWindow = nullptr;
+
+    fervaline_engine::BackgroundJobManager::deleteAtShutdown();
+    fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
+
+    if (services != nullptr)
+    {
+        fervaline_engine::ApplicationServices::setInstance (nullptr);
+        services = nullptr;
+    }
 
     if (! ApplicationState::isChildProcess())
         juce::Logger::writeToLog ("Finished shutdown");

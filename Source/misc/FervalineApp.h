@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MainWindow;
+class FervalineServices;
 
 //==============================================================================
 /**
@@ -38,6 +39,7 @@ public:
 
 private:
     //==============================================================================
+    std::unique_ptr<FervalineServices> services;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<FervalineLogger> logger;
 

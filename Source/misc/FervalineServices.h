@@ -1,0 +1,34 @@
+#pragma once
+
+#include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
+
+//==============================================================================
+/**
+    The application's services for the engine: real message boxes, menus and file choosers,
+    the real mouse-button state and the process facts of ApplicationState. The user settings
+    store is still the in-memory one of the headless services.
+
+    Owned by FervalineApp, installed for the life of the application. Dialogs: message thread.
+*/
+class FervalineServices  : public fervaline_engine::HeadlessApplicationServices
+{
+public:
+    FervalineServices();
+    ~FervalineServices() override;
+
+    void showMessageBox (BoxType type, const juce::String& title, const juce::String& message) override;
+    bool showOkCancelBox (const juce::String& title, const juce::String& message,
+                          const juce::String& okText, const juce::String& cancelText) override;
+    int showYesNoCancelBox (const juce::String& title, const juce::String& message,
+                            const juce::String& yesText, const juce::String& noText,
+                            const juce::String& cancelText) override;
+    int showMenu (const juce::PopupMenu& menu) override;
+    juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
+                              const juce::String& patterns, bool forSaving) override;
+
+    bool isMouseButtonDown() override;
+    bool isChildProcessOrSecondInstance() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineServices)
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace fervaline_engine
+{
+
+class TempoSequence;
+
+//==============================================================================
+/**
+    What the tempo and pitch sequences need of the Edit that owns them. The Edit implements it
+    and passes itself to TempoSequence::setState and PitchSequence::setState; tests implement a
+    small one of their own, so that the time base works without a whole Edit.
+
+    Message thread only, except getProcessingLock(), whose lock the audio thread holds while it
+    renders.
+*/
+class EditTempoHost
+{
+public:
+    virtual ~EditTempoHost() = default;
+
+    /** The Edit's undo manager, used for every change the sequences make; may be null. */
+    virtual juce::UndoManager* getUndoManager() = 0;
+
+    /** True while the Edit is still loading: list changes then schedule no rebuild. */
+    virtual bool isLoading() const = 0;
+
+    /** The device manager's processing lock. The new section list is swapped in under it, and
+        any thread but the message thread reads the sections only while holding it. */
+    virtual juce::CriticalSection& getProcessingLock() = 0;
+
+    /** Called on the message thread after the tempo or key map changed, so that audio clips
+        drop the loop data they derived from it. */
+    virtual void invalidateAllLoopData() = 0;
+
+    /** The Edit's tempo sequence (the pitch sequence converts its beats with it). */
+    virtual TempoSequence& getTempoSequence() = 0;
+};
+
+} // namespace fervaline_engine

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace fervaline_engine
+{
+
+class TempoSequence;
+
+//==============================================================================
+/**
+    One time-signature change: a view onto a `TIMESIG` node of the tempo sequence, shown as an
+    item on the Edit's tempo track.
+
+    Owned (by reference count) by the sequence's time-signature list; message thread only.
+*/
+class TimeSigSetting  : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<TimeSigSetting>;
+
+    TimeSigSetting (TempoSequence&, const juce::ValueTree&);
+    ~TimeSigSetting() override;
+
+    //==============================================================================
+    /** "Time Signature", translated. */
+    juce::String getDescription() const;
+
+    /** The numerator, "/" and the denominator, e.g. "6/8". */
+    juce::String getName() const;
+
+    bool isGrouped() const noexcept     { return false; }
+    double getStart() const noexcept    { return startTime; }
+
+    /** The start of the next time signature; one second after the start for the last one. */
+    double getEnd() const;
+    double getLength() const            { return getEnd() - getStart(); }
+    double getOffset() const noexcept   { return 0.0; }
+
+    /** Removes this change through the sequence (the first one is never removed). */
+    void removeFromEdit();
+
+    /** Reads "n/d" as typed or pasted; nothing without a "/". Each number is limited to the
+        range the conversions accept, so that "0/0" or "a/b" cannot make a bar of no length. */
+    void setStringTimeSig (const juce::String& text);
+
+    //==============================================================================
+    /** The stored values limited to what the conversions accept. */
+    int getStartBeat() const;
+    int getNumerator() const;
+    int getDenominator() const;
+    bool isTriplets() const             { return triplets.get(); }
+
+    TempoSequence& getSequence() const noexcept     { return sequence; }
+
+    //==============================================================================
+    TempoSequence& sequence;
+    juce::ValueTree state;
+    juce::CachedValue<int> startBeat, numerator, denominator;
+    juce::CachedValue<bool> triplets;
+    double startTime = 0.0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeSigSetting)
+};
+
+} // namespace fervaline_engine

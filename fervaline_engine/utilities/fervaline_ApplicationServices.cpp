@@ -1,0 +1,33 @@
+#include "fervaline_ApplicationServices.h"
+#include "fervaline_HeadlessApplicationServices.h"
+
+#include <atomic>
+
+namespace fervaline_engine
+{
+
+namespace
+{
+    std::atomic<ApplicationServices*> installedServices { nullptr };
+
+    ApplicationServices& getHeadlessDefault() noexcept
+    {
+        static HeadlessApplicationServices headless;
+        return headless;
+    }
+}
+
+ApplicationServices& ApplicationServices::get() noexcept
+{
+    if (auto* services = installedServices.load (std::memory_order_acquire))
+        return *services;
+
+    return getHeadlessDefault();
+}
+
+ApplicationServices* ApplicationServices::setInstance (ApplicationServices* newServices) noexcept
+{
+    return installedServices.exchange (newServices, std::memory_order_acq_rel);
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    What the engine needs of the application and cannot do itself: the user settings store,
+    short notices, message boxes, menus and file choosers, the mouse-button state, and the
+    facts of how the process runs (start-up still going on, child role).
+
+    The application installs its implementation at start-up with setInstance() and removes it
+    again at shut-down; until then, and in tests and helper programs, the engine uses a
+    HeadlessApplicationServices that keeps the user settings in memory and answers dialogs from a
+    queue, so that model code runs and is tested without a display.
+
+    The installed object is owned by whoever installed it. get() may be called from any thread;
+    each operation says on which thread it may be used.
+*/
+class ApplicationServices
+{
+public:
+    ApplicationServices() = default;
+    virtual ~ApplicationServices() = default;
+
+    //==============================================================================
+    /** The installed services, or the process's headless default when none is installed. */
+    static ApplicationServices& get() noexcept;
+
+    /** Installs services (null goes back to the headless default). The caller keeps ownership
+        and must uninstall them before deleting them. Returns what was installed before. */
+    static ApplicationServices* setInstance (ApplicationServices* newServices) noexcept;
+
+    //==============================================================================
+    /** The value of a user setting as stored (text), or the default when it is not stored.
+        Any thread. */
+    virtual juce::var getUserSetting (const juce::String& name, const juce::var& defaultValue) = 0;
+
+    /** Stores the value's text under a user setting. Any thread. */
+    virtual void setUserSetting (const juce::String& name, const juce::var& value) = 0;
+
+    /** A copy of the XML element stored under a user setting, or null when there is none. */
+    virtual std::unique_ptr<juce::XmlElement> getUserSettingXml (const juce::String& name) = 0;
+
+    /** Stores an XML value under a user setting, replacing the value of an existing setting. */
+    virtual void setUserSettingXml (const juce::String& name, const juce::XmlElement& xml) = 0;
+
+    //==============================================================================
+    /** Shows a short transient notice near the mouse. Any thread. */
+    virtual void showBubbleMessage (const juce::String& text) = 0;
+
+    /** Shows a short transient notice in the active edit window. Any thread. */
+    virtual void showBubbleMessageInActiveEditWindow (const juce::String& text) = 0;
+
+    //==============================================================================
+    enum class BoxType
+    {
+        info,
+        warning
+    };
+
+    /** Shows a message that the user only dismisses. Message thread. */
+    virtual void showMessageBox (BoxType type, const juce::String& title, const juce::String& message) = 0;
+
+    /** Asks a question with two buttons; true when the user picked the first. Message thread. */
+    virtual bool showOkCancelBox (const juce::String& title, const juce::String& message,
+                                  const juce::String& okText, const juce::String& cancelText) = 0;
+
+    /** Asks a question with three buttons: 1 for yes, 2 for no, 0 for cancel. Message thread. */
+    virtual int showYesNoCancelBox (const juce::String& title, const juce::String& message,
+                                    const juce::String& yesText, const juce::String& noText,
+                                    const juce::String& cancelText) = 0;
+
+    /** Runs a menu modally; the chosen item's id, or 0 when it was dismissed. Message thread. */
+    virtual int showMenu (const juce::PopupMenu& menu) = 0;
+
+    /** Asks for a file to open (or to save to); an empty File when cancelled. Message thread. */
+    virtual juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
+                                      const juce::String& patterns, bool forSaving) = 0;
+
+    //==============================================================================
+    /** True while any mouse button is held down (the undo timer and drags ask). Message thread. */
+    virtual bool isMouseButtonDown() = 0;
+
+    /** True until the application has finished its start-up. Any thread. */
+    virtual bool isApplicationInitialising() = 0;
+
+    /** True when the process serves a child role or is a second instance about to quit: it then
+        reads the settings but never writes them. Any thread. */
+    virtual bool isChildProcessOrSecondInstance() = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (ApplicationServices)
+};
+
+} // namespace fervaline_engine

@@ -1,0 +1,212 @@
+#include "fervaline_BackgroundJobManager.h"
+#include "fervaline_ApplicationServices.h"
+#include "fervaline_CrashTracer.h"
+
+namespace fervaline_engine
+{
+
+BackgroundJobManager::BackgroundJobManager()  : BackgroundJobManager (ShutdownLimits())
+{
+}
+
+BackgroundJobManager::BackgroundJobManager (ShutdownLimits shutdownLimits)
+    : limits (shutdownLimits)
+{
+}
+
+BackgroundJobManager::~BackgroundJobManager()
+{
+    FERVALINE_CRASH_TRACER
+
+    {
+        const juce::ScopedLock sl (getLinkLock());
+        shuttingDown = true;
+    }
+
+    cancelPendingUpdate();
+    stopTimer();
+    stopAllJobs (limits.destructorWaitMs);
+
+    // Jobs still alive (owned elsewhere, or stuck in the pool) must not reach back into a
+    // manager that is gone.
+    {
+        const juce::ScopedLock sl (getLinkLock());
+        const juce::ScopedLock sl2 (jobsLock);
+
+        for (auto* info : jobs)
+            info->job->manager = nullptr;
+    }
+
+    clearSingletonInstance();
+}
+
+void BackgroundJobManager::deleteAtShutdown()
+{
+    FERVALINE_CRASH_TRACER
+
+    if (auto* manager = getInstanceWithoutCreating())
+    {
+        if (! manager->stopAllJobs (manager->limits.firstWaitMs))
+            manager->stopAllJobs (manager->limits.secondWaitMs);
+
+        deleteInstance();
+    }
+}
+
+juce::CriticalSection& BackgroundJobManager::getLinkLock() noexcept
+{
+    static juce::CriticalSection linkLock;
+    return linkLock;
+}
+
+//==============================================================================
+void BackgroundJobManager::addJob (ThreadPoolJobWithProgress* job, bool deleteWhenFinished)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (job == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl (getLinkLock());
+
+        if (shuttingDown)
+        {
+            juce::Logger::writeToLog ("*** ERROR: Job added during shut-down was not run: " + job->getJobName());
+
+            if (deleteWhenFinished)
+                delete job;
+
+            return;
+        }
+
+        job->manager = this;
+        addJobInfo (job);
+    }
+
+    pool.addJob (job, deleteWhenFinished);
+}
+
+void BackgroundJobManager::addJobInfo (ThreadPoolJobWithProgress* job)
+{
+    if (job == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl (jobsLock);
+
+        nextIndex = getNextIndex (nextIndex);
+
+        auto* info = new JobInfo();
+        info->job = job;
+        info->name = job->getJobName();
+        info->progress = job->getProgress();
+        info->index = nextIndex;
+        info->canCancel = job->canCancel();
+        jobs.add (info);
+    }
+
+    triggerAsyncUpdate();
+
+    if (! ApplicationServices::get().isApplicationInitialising())
+        startTimerIfNeeded();
+}
+
+void BackgroundJobManager::removeJob (ThreadPoolJobWithProgress* job)
+{
+    {
+        const juce::ScopedLock sl (jobsLock);
+
+        for (int i = jobs.size(); --i >= 0;)
+            if (jobs.getUnchecked (i)->job == job)
+                jobs.remove (i);
+    }
+
+    triggerAsyncUpdate();
+}
+
+void BackgroundJobManager::jobWasRenamed (ThreadPoolJobWithProgress* job, const juce::String& newName)
+{
+    {
+        const juce::ScopedLock sl (jobsLock);
+
+        for (auto* info : jobs)
+            if (info->job == job)
+                info->name = newName;
+    }
+
+    triggerAsyncUpdate();
+}
+
+void BackgroundJobManager::startTimerIfNeeded()
+{
+    bool anyJobs = false;
+
+    {
+        const juce::ScopedLock sl (jobsLock);
+        anyJobs = ! jobs.isEmpty();
+    }
+
+    if (anyJobs)
+        startTimer (40);
+}
+
+bool BackgroundJobManager::stopAllJobs (int timeoutMs)
+{
+    FERVALINE_CRASH_TRACER
+    return pool.removeAllJobs (true, timeoutMs);
+}
+
+std::vector<BackgroundJobManager::JobInfo> BackgroundJobManager::getJobInfos() const
+{
+    const juce::ScopedLock sl (jobsLock);
+    std::vector<JobInfo> copies;
+
+    for (auto* info : jobs)
+        copies.push_back (*info);
+
+    return copies;
+}
+
+//==============================================================================
+void BackgroundJobManager::addListener (Listener* listener)       { listeners.add (listener); }
+void BackgroundJobManager::removeListener (Listener* listener)    { listeners.remove (listener); }
+
+void BackgroundJobManager::handleAsyncUpdate()
+{
+    FERVALINE_CRASH_TRACER
+    listeners.call ([] (Listener& l) { l.backgroundJobsChanged(); });
+}
+
+void BackgroundJobManager::timerCallback()
+{
+    FERVALINE_CRASH_TRACER
+
+    float sum = 0.0f;
+    int count = 0;
+
+    {
+        const juce::ScopedLock sl (jobsLock);
+
+        for (int i = jobs.size(); --i >= 0;)
+        {
+            auto* info = jobs.getUnchecked (i);
+            info->progress = info->job->getProgress();
+            sum += info->progress;
+            ++count;
+        }
+    }
+
+    auto newProgress = count == 0 ? 1.0f : sum / (float) count;
+
+    // Rising figures move half-way each poll so the bar glides; falling ones are shown at once.
+    if (newProgress > totalProgress)
+        newProgress = totalProgress + (newProgress - totalProgress) * 0.5f;
+
+    totalProgress = newProgress;
+
+    if (totalProgress >= 1.0f)
+        stopTimer();
+}
+
+} // namespace fervaline_engine

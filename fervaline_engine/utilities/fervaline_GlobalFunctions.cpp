@@ -1,0 +1,94 @@
+#include "fervaline_GlobalFunctions.h"
+#include "fervaline_ApplicationServices.h"
+#include "fervaline_CrashTracer.h"
+#include "fervaline_PropsFileHolder.h"
+
+namespace fervaline_engine
+{
+
+juce::File GlobalFunctions::getAppDataFolder()
+{
+    auto root = juce::SystemStats::getEnvironmentVariable ("FERVALINE_APPDATA", {});
+
+    auto folder = (root.isNotEmpty() ? juce::File (root)
+                                     : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory))
+                      .getChildFile ("Fervaline 4");
+
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        juce::Logger::writeToLog ("*** ERROR: Failed to create folder: " + folder.getFullPathName());
+
+    return folder;
+}
+
+juce::var GlobalFunctions::getSettingValue (const juce::String& key, const juce::var& defaultValue)
+{
+    if (auto* holder = PropsFileHolder::getInstance())
+        return holder->getPropertiesFile().getValue (key, defaultValue.toString());
+
+    return defaultValue.toString();
+}
+
+void GlobalFunctions::setSettingValue (const juce::String& key, const juce::var& value)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (key.isEmpty())
+    {
+        juce::Logger::writeToLog ("*** ERROR: A setting without a name was not stored");
+        return;
+    }
+
+    if (auto* holder = PropsFileHolder::getInstance())
+        holder->getPropertiesFile().setValue (key, value);
+}
+
+juce::String GlobalFunctions::getUserName()
+{
+    return getSettingValue ("userName").toString();
+}
+
+juce::var GlobalFunctions::getUserSetting (const juce::String& name, const juce::var& defaultValue)
+{
+    return ApplicationServices::get().getUserSetting (name, defaultValue);
+}
+
+void GlobalFunctions::setUserSetting (const juce::String& name, const juce::var& value)
+{
+    ApplicationServices::get().setUserSetting (name, value);
+}
+
+std::unique_ptr<juce::XmlElement> GlobalFunctions::getUserSettingXml (const juce::String& name)
+{
+    return ApplicationServices::get().getUserSettingXml (name);
+}
+
+void GlobalFunctions::setUserSettingXml (const juce::String& name, const juce::XmlElement& xml)
+{
+    ApplicationServices::get().setUserSettingXml (name, xml);
+}
+
+int GlobalFunctions::getNumberOfCPUsToUse()
+{
+    auto machineCPUs = juce::jmax (1, juce::SystemStats::getNumCpus());
+    auto stored = getSettingValue ("cpu", machineCPUs).toString().getIntValue();
+
+    return stored <= 0 ? 1 : juce::jmin (stored, machineCPUs);
+}
+
+int GlobalFunctions::getMiddleCOctave()
+{
+    static const int octave = (int) getUserSetting ("middleC_Octave", 4);
+    return octave;
+}
+
+void GlobalFunctions::showBubbleMessage (const juce::String& text)
+{
+    ApplicationServices::get().showBubbleMessage (text);
+}
+
+void GlobalFunctions::showBubbleMessageInActiveEditWindow (const juce::String& text)
+{
+    ApplicationServices::get().showBubbleMessageInActiveEditWindow (text);
+}
+
+} // namespace fervaline_engine

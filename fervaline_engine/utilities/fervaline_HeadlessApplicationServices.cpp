@@ -1,0 +1,189 @@
+#include "fervaline_HeadlessApplicationServices.h"
+
+namespace fervaline_engine
+{
+
+HeadlessApplicationServices::HeadlessApplicationServices() = default;
+HeadlessApplicationServices::~HeadlessApplicationServices() = default;
+
+//==============================================================================
+std::vector<HeadlessApplicationServices::ShownItem> HeadlessApplicationServices::getShownItems() const
+{
+    const juce::ScopedLock sl (lock);
+    return shownItems;
+}
+
+void HeadlessApplicationServices::clearShownItems()
+{
+    const juce::ScopedLock sl (lock);
+    shownItems.clear();
+}
+
+void HeadlessApplicationServices::addAnswer (int answer)
+{
+    const juce::ScopedLock sl (lock);
+    answers.push_back (answer);
+}
+
+void HeadlessApplicationServices::addFileAnswer (const juce::File& file)
+{
+    const juce::ScopedLock sl (lock);
+    fileAnswers.push_back (file);
+}
+
+void HeadlessApplicationServices::setMouseButtonDown (bool isDown)
+{
+    const juce::ScopedLock sl (lock);
+    mouseButtonDown = isDown;
+}
+
+void HeadlessApplicationServices::setApplicationInitialising (bool isInitialising)
+{
+    const juce::ScopedLock sl (lock);
+    initialising = isInitialising;
+}
+
+void HeadlessApplicationServices::setChildProcessOrSecondInstance (bool isChild)
+{
+    const juce::ScopedLock sl (lock);
+    childProcess = isChild;
+}
+
+void HeadlessApplicationServices::clearUserSettings()
+{
+    const juce::ScopedLock sl (lock);
+    userSettings.clear();
+}
+
+//==============================================================================
+juce::var HeadlessApplicationServices::getUserSetting (const juce::String& name, const juce::var& defaultValue)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (userSettings.containsKey (name))
+        return userSettings[name];
+
+    return defaultValue;
+}
+
+void HeadlessApplicationServices::setUserSetting (const juce::String& name, const juce::var& value)
+{
+    if (name.isEmpty())
+        return;
+
+    const juce::ScopedLock sl (lock);
+    userSettings.set (name, value.toString());
+}
+
+std::unique_ptr<juce::XmlElement> HeadlessApplicationServices::getUserSettingXml (const juce::String& name)
+{
+    juce::String text;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! userSettings.containsKey (name))
+            return {};
+
+        text = userSettings[name];
+    }
+
+    return juce::parseXML (text);
+}
+
+void HeadlessApplicationServices::setUserSettingXml (const juce::String& name, const juce::XmlElement& xml)
+{
+    setUserSetting (name, xml.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+}
+
+//==============================================================================
+void HeadlessApplicationServices::showBubbleMessage (const juce::String& text)
+{
+    record ("bubble", {}, text);
+}
+
+void HeadlessApplicationServices::showBubbleMessageInActiveEditWindow (const juce::String& text)
+{
+    record ("editWindowBubble", {}, text);
+}
+
+void HeadlessApplicationServices::showMessageBox (BoxType type, const juce::String& title, const juce::String& message)
+{
+    record (type == BoxType::warning ? "warning" : "info", title, message);
+}
+
+bool HeadlessApplicationServices::showOkCancelBox (const juce::String& title, const juce::String& message,
+                                                   const juce::String&, const juce::String&)
+{
+    record ("okCancel", title, message);
+    return takeAnswer() != 0;
+}
+
+int HeadlessApplicationServices::showYesNoCancelBox (const juce::String& title, const juce::String& message,
+                                                     const juce::String&, const juce::String&, const juce::String&)
+{
+    record ("yesNoCancel", title, message);
+    auto answer = takeAnswer();
+    return juce::isPositiveAndBelow (answer, 3) ? answer : 0;
+}
+
+int HeadlessApplicationServices::showMenu (const juce::PopupMenu&)
+{
+    record ("menu", {}, {});
+    return takeAnswer();
+}
+
+juce::File HeadlessApplicationServices::browseForFile (const juce::String& title, const juce::File&,
+                                                       const juce::String& patterns, bool)
+{
+    record ("file", title, patterns);
+
+    const juce::ScopedLock sl (lock);
+
+    if (fileAnswers.empty())
+        return {};
+
+    auto file = fileAnswers.front();
+    fileAnswers.pop_front();
+    return file;
+}
+
+//==============================================================================
+bool HeadlessApplicationServices::isMouseButtonDown()
+{
+    const juce::ScopedLock sl (lock);
+    return mouseButtonDown;
+}
+
+bool HeadlessApplicationServices::isApplicationInitialising()
+{
+    const juce::ScopedLock sl (lock);
+    return initialising;
+}
+
+bool HeadlessApplicationServices::isChildProcessOrSecondInstance()
+{
+    const juce::ScopedLock sl (lock);
+    return childProcess;
+}
+
+//==============================================================================
+void HeadlessApplicationServices::record (const juce::String& kind, const juce::String& title, const juce::String& text)
+{
+    const juce::ScopedLock sl (lock);
+    shownItems.push_back ({ kind, title, text });
+}
+
+int HeadlessApplicationServices::takeAnswer()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (answers.empty())
+        return 0;
+
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "fervaline_ApplicationServices.h"
+
+#include <deque>
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    The application services of a process without an application window: tests, helper
+    programs and the engine before the application installs its own.
+
+    User settings live in memory. Notices and dialogs are recorded; dialogs take their answers
+    from a queue that a test fills beforehand (an empty queue answers "cancel"). The mouse state
+    and the process facts are plain flags that tests set.
+
+    Any thread: everything is guarded by one lock.
+*/
+class HeadlessApplicationServices  : public ApplicationServices
+{
+public:
+    HeadlessApplicationServices();
+    ~HeadlessApplicationServices() override;
+
+    //==============================================================================
+    /** One notice or dialog as it was shown. */
+    struct ShownItem
+    {
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "yesNoCancel", "menu", "file"
+        juce::String title;
+        juce::String text;
+    };
+
+    /** Everything shown so far, oldest first. */
+    std::vector<ShownItem> getShownItems() const;
+    void clearShownItems();
+
+    /** Queues the answer for the next dialog or menu: for okCancel non-zero means ok; for
+        yesNoCancel 1, 2 or 0; for a menu the item id. */
+    void addAnswer (int answer);
+
+    /** Queues the file the next file chooser returns. */
+    void addFileAnswer (const juce::File& file);
+
+    void setMouseButtonDown (bool isDown);
+    void setApplicationInitialising (bool isInitialising);
+    void setChildProcessOrSecondInstance (bool isChild);
+
+    /** Forgets every user setting. */
+    void clearUserSettings();
+
+    //==============================================================================
+    juce::var getUserSetting (const juce::String& name, const juce::var& defaultValue) override;
+    void setUserSetting (const juce::String& name, const juce::var& value) override;
+    std::unique_ptr<juce::XmlElement> getUserSettingXml (const juce::String& name) override;
+    void setUserSettingXml (const juce::String& name, const juce::XmlElement& xml) override;
+
+    void showBubbleMessage (const juce::String& text) override;
+    void showBubbleMessageInActiveEditWindow (const juce::String& text) override;
+
+    void showMessageBox (BoxType type, const juce::String& title, const juce::String& message) override;
+    bool showOkCancelBox (const juce::String& title, const juce::String& message,
+                          const juce::String& okText, const juce::String& cancelText) override;
+    int showYesNoCancelBox (const juce::String& title, const juce::String& message,
+                            const juce::String& yesText, const juce::String& noText,
+                            const juce::String& cancelText) override;
+    int showMenu (const juce::PopupMenu& menu) override;
+    juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
+                              const juce::String& patterns, bool forSaving) override;
+
+    bool isMouseButtonDown() override;
+    bool isApplicationInitialising() override;
+    bool isChildProcessOrSecondInstance() override;
+
+private:
+    //==============================================================================
+    void record (const juce::String& kind, const juce::String& title, const juce::String& text);
+    int takeAnswer();
+
+    juce::CriticalSection lock;
+    juce::StringPairArray userSettings { false };   // case-sensitive names; XML values kept as text
+    std::vector<ShownItem> shownItems;
+    std::deque<int> answers;
+    std::deque<juce::File> fileAnswers;
+    bool mouseButtonDown = false, initialising = false, childProcess = false;
+
+    // No leak detector: the process's default instance lives until static destruction.
+    JUCE_DECLARE_NON_COPYABLE (HeadlessApplicationServices)
+};
+
+} // namespace fervaline_engine

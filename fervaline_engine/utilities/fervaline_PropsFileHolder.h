@@ -1,0 +1,56 @@
+#pragma once
+
+#include "fervaline_SingletonHolder.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+namespace fervaline_engine::GlobalFunctions
+{
+
+//==============================================================================
+/**
+    Owns the engine settings file "Fervaline.settings" for the whole process: the toolkit's
+    binary properties format in getAppDataFolder(), written 2 seconds after the last change,
+    case-sensitive keys. A process in a child role (or a second instance) reads the file but never
+    writes it.
+
+    A damaged file (wrong layout, cut short) is logged and gives an empty set of settings; it is
+    left on disk as it is until a real change is saved over it.
+
+    A re-creatable singleton deleted at shut-down; deleting it writes pending changes first. The
+    file object serialises its own access, so any thread may use it.
+*/
+class PropsFileHolder  : public juce::DeletedAtShutdown
+{
+public:
+    FERVALINE_DECLARE_SINGLETON (PropsFileHolder, SingletonPolicy::recreatable)
+
+    ~PropsFileHolder() override;
+
+    /** The open settings file. */
+    juce::PropertiesFile& getPropertiesFile() noexcept      { return *propertiesFile; }
+
+    /** The file's name in the application-data folder. */
+    static constexpr const char* settingsFileName = "Fervaline.settings";
+
+    /** The delay between the last change and the write. */
+    static constexpr int millisecondsBeforeSaving = 2000;
+
+    /** True when the file found at opening could not be read and its contents were ignored. */
+    bool wasDamagedWhenOpened() const noexcept              { return damagedWhenOpened; }
+
+    /** Whether the bytes are a complete, well-formed binary properties file. */
+    static bool isWellFormedBinaryFile (const juce::MemoryBlock& contents);
+
+private:
+    //==============================================================================
+    PropsFileHolder();
+
+    std::unique_ptr<juce::PropertiesFile> propertiesFile;
+    bool damagedWhenOpened = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PropsFileHolder)
+};
+
+} // namespace fervaline_engine::GlobalFunctions

@@ -1,0 +1,321 @@
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
+
+#include <support/fervaline_TestSupport.h>
+#include "fervaline_LogCapture.h"
+
+using namespace fervaline_engine;
+using PropsFileHolder = GlobalFunctions::PropsFileHolder;
+
+namespace
+{
+
+//==============================================================================
+class EngineSettingsTest  : public fervaline_test::ScratchAppDataTest
+{
+protected:
+    void SetUp() override
+    {
+        ScratchAppDataTest::SetUp();
+        PropsFileHolder::deleteInstance();
+        previousServices = ApplicationServices::setInstance (&services);
+    }
+
+    void TearDown() override
+    {
+        PropsFileHolder::deleteInstance();
+        ApplicationServices::setInstance (previousServices);
+        ScratchAppDataTest::TearDown();
+    }
+
+    juce::File getSettingsFile() const
+    {
+        return appDataFolder.getChildFile ("Fervaline 4").getChildFile ("Fervaline.settings");
+    }
+
+    /** What the independent reader finds in the file, as a parsed JSON object (void when the
+        layout is broken). */
+    juce::var readWithPython() const
+    {
+        auto script = fervaline_test::getTestSourceFolder()
+                         .getChildFile ("fervaline_engine/utilities/read_properties_file.py");
+        int exitCode = -1;
+        auto output = fervaline_test::runProgram ({ "/usr/bin/python3", script.getFullPathName(),
+                                                    getSettingsFile().getFullPathName() }, exitCode);
+        return exitCode == 0 ? juce::JSON::parse (output) : juce::var();
+    }
+
+    static juce::MemoryBlock bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock block;
+        f.loadFileAsData (block);
+        return block;
+    }
+
+    HeadlessApplicationServices services;
+    ApplicationServices* previousServices = nullptr;
+};
+
+//==============================================================================
+TEST_F (EngineSettingsTest, WrittenFileIsReadByAnIndependentReader)
+{
+    GlobalFunctions::setSettingValue ("userName", juce::String::fromUTF8 ("Ann \xc3\xa9"));
+    GlobalFunctions::setSettingValue ("lastClickTrackLevel", 0.6);
+    GlobalFunctions::setSettingValue ("remapPluginAutomationOnTempo", true);
+    GlobalFunctions::setSettingValue ("tempDirectory", "");
+    GlobalFunctions::setSettingValue ("UserName", "other case");
+
+    PropsFileHolder::deleteInstance();   // closing writes at once
+
+    ASSERT_TRUE (getSettingsFile().existsAsFile());
+    auto pairs = readWithPython();
+    ASSERT_TRUE (pairs.isObject()) << "the reader could not parse the file";
+
+    EXPECT_EQ (pairs["userName"].toString(), juce::String::fromUTF8 ("Ann \xc3\xa9"));
+    EXPECT_EQ (pairs["UserName"].toString(), "other case");
+    EXPECT_EQ (pairs["lastClickTrackLevel"].toString(), "0.6");
+    EXPECT_EQ (pairs["remapPluginAutomationOnTempo"].toString(), "1");
+    EXPECT_TRUE (pairs.hasProperty ("tempDirectory"));
+    EXPECT_EQ (pairs.getDynamicObject()->getProperties().size(), 5);
+
+    // And the engine reads back what it wrote.
+    EXPECT_EQ (GlobalFunctions::getUserName(), juce::String::fromUTF8 ("Ann \xc3\xa9"));
+    EXPECT_EQ (GlobalFunctions::getSettingValue ("lastClickTrackLevel").toString(), "0.6");
+}
+
+TEST_F (EngineSettingsTest, MissingKeysGiveTheDefaultsText)
+{
+    EXPECT_EQ (GlobalFunctions::getSettingValue ("lowLatencyBuffer", 5.8), juce::var ("5.8"));
+    EXPECT_TRUE (GlobalFunctions::getSettingValue ("lowLatencyBuffer", 5.8).isString());
+    EXPECT_EQ (GlobalFunctions::getSettingValue ("absent").toString(), "");
+    EXPECT_EQ (GlobalFunctions::getUserName(), "");
+    EXPECT_FALSE (getSettingsFile().exists()) << "reading alone must not write the file";
+}
+
+TEST_F (EngineSettingsTest, ChangesAreWrittenOnceTwoSecondsAfterTheLastOne)
+{
+    GlobalFunctions::setSettingValue ("first", 1);
+    fervaline_test::pumpFor (1000);
+    GlobalFunctions::setSettingValue ("second", 2);
+    auto secondChange = juce::Time::getMillisecondCounter();
+
+    // A write 2 s after the first change would come at about 1 s from now.
+    fervaline_test::pumpFor (1500);
+    EXPECT_FALSE (getSettingsFile().exists()) << "written before 2 s had passed since the last change";
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([this] { return getSettingsFile().existsAsFile(); }, 5000));
+    auto written = juce::Time::getMillisecondCounter() - secondChange;
+    EXPECT_GE (written, 1900u);
+
+    auto pairs = readWithPython();
+    EXPECT_EQ (pairs["first"].toString(), "1");
+    EXPECT_EQ (pairs["second"].toString(), "2");
+
+    auto modified = getSettingsFile().getLastModificationTime();
+    fervaline_test::pumpFor (2500);
+    EXPECT_EQ (getSettingsFile().getLastModificationTime(), modified) << "written a second time without a change";
+}
+
+TEST_F (EngineSettingsTest, DamagedFileGivesDefaultsAndStaysUntilARealChange)
+{
+    juce::MemoryOutputStream valid;
+    valid.write ("PROP", 4);
+    valid.writeInt (2);
+    valid.writeString ("cpu");      valid.writeString ("3");
+    valid.writeString ("userName"); valid.writeString ("Bob");
+
+    auto validBytes = valid.getMemoryBlock();
+    ASSERT_TRUE (getSettingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (PropsFileHolder::isWellFormedBinaryFile (validBytes));
+
+    struct Case { const char* name; juce::MemoryBlock bytes; };
+
+    Case cases[] = {
+        { "cut short",        juce::MemoryBlock (validBytes.getData(), validBytes.getSize() - 3) },
+        { "count too large",  [&] { auto b = validBytes; b[4] = 9; return b; }() },
+        { "huge count",       [&] { auto b = validBytes; b[7] = 0x7f; return b; }() },
+        { "negative count",   [&] { auto b = validBytes; b[7] = (char) 0xff; return b; }() },
+        { "trailing bytes",   [&] { auto b = validBytes; b.append ("xyz", 3); return b; }() },
+        { "garbage",          juce::MemoryBlock ("\x13\x99garbage\x00\x01 and more", 20) },
+        { "empty file",       juce::MemoryBlock() },
+        { "tag only",         juce::MemoryBlock ("PROP", 4) },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PropsFileHolder::deleteInstance();
+        ASSERT_TRUE (getSettingsFile().deleteFile() && getSettingsFile().create()
+                      && getSettingsFile().appendData (c.bytes.getData(), c.bytes.getSize()));
+
+        fervaline_test::LogCapture log;
+        EXPECT_EQ (GlobalFunctions::getSettingValue ("userName", "nobody").toString(), "nobody");
+        EXPECT_EQ (GlobalFunctions::getNumberOfCPUsToUse(), juce::jmax (1, juce::SystemStats::getNumCpus()));
+        EXPECT_TRUE (log.contains ("*** ERROR: ")) << "no error logged";
+        EXPECT_TRUE (PropsFileHolder::getInstance()->wasDamagedWhenOpened());
+
+        PropsFileHolder::deleteInstance();   // would write pending changes; there are none
+        EXPECT_EQ (bytesOf (getSettingsFile()), c.bytes) << "the damaged file was overwritten without a change";
+    }
+
+    // A real change replaces it with a good file holding only what was set since.
+    GlobalFunctions::setSettingValue ("userName", "Carol");
+    PropsFileHolder::deleteInstance();
+
+    auto pairs = readWithPython();
+    ASSERT_TRUE (pairs.isObject());
+    EXPECT_EQ (pairs["userName"].toString(), "Carol");
+    EXPECT_EQ (pairs.getDynamicObject()->getProperties().size(), 1);
+}
+
+TEST_F (EngineSettingsTest, WellFormedFileIsReadBack)
+{
+    juce::MemoryOutputStream valid;
+    valid.write ("PROP", 4);
+    valid.writeInt (1);
+    valid.writeString ("userName");
+    valid.writeString ("Dora");
+    ASSERT_TRUE (getSettingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (getSettingsFile().replaceWithData (valid.getData(), valid.getDataSize()));
+
+    fervaline_test::LogCapture log;
+    EXPECT_EQ (GlobalFunctions::getUserName(), "Dora");
+    EXPECT_FALSE (log.contains ("*** ERROR: "));
+}
+
+TEST_F (EngineSettingsTest, UncreatableFolderIsLoggedAndNothingBreaks)
+{
+    auto blocker = appDataFolder.getChildFile ("a file");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    ::setenv ("FERVALINE_APPDATA", blocker.getChildFile ("below").getFullPathName().toRawUTF8(), 1);
+
+    fervaline_test::LogCapture log;
+    GlobalFunctions::setSettingValue ("userName", "Eve");
+    EXPECT_EQ (GlobalFunctions::getUserName(), "Eve");   // kept in memory
+    PropsFileHolder::deleteInstance();
+
+    auto expected = "*** ERROR: Failed to create folder: "
+                      + blocker.getChildFile ("below").getChildFile ("Fervaline 4").getFullPathName();
+    EXPECT_TRUE (log.contains (expected)) << log.getLines().joinIntoString ("\n");
+    EXPECT_TRUE (blocker.existsAsFile());
+}
+
+TEST_F (EngineSettingsTest, AppDataFolderIsCreatedUnderTheOverride)
+{
+    auto folder = GlobalFunctions::getAppDataFolder();
+    EXPECT_EQ (folder, appDataFolder.getChildFile ("Fervaline 4"));
+    EXPECT_TRUE (folder.isDirectory());
+}
+
+TEST_F (EngineSettingsTest, ChildProcessNeverWritesTheFile)
+{
+    auto writer = fervaline_test::getHelperProgram ("fervaline_settings_writer");
+    ASSERT_TRUE (writer.existsAsFile());
+
+    // A normal process writes: this shows the helper works.
+    int exitCode = -1;
+    fervaline_test::runProgram ({ writer.getFullPathName(), "normal", "userName", "Frank" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+    ASSERT_EQ (readWithPython()["userName"].toString(), "Frank");
+
+    auto before = bytesOf (getSettingsFile());
+    auto modified = getSettingsFile().getLastModificationTime();
+
+    fervaline_test::runProgram ({ writer.getFullPathName(), "child", "userName", "Grace" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+
+    EXPECT_EQ (bytesOf (getSettingsFile()), before);
+    EXPECT_EQ (getSettingsFile().getLastModificationTime(), modified);
+}
+
+TEST_F (EngineSettingsTest, CPUCountFollowsTheSettingWithinTheMachine)
+{
+    auto machine = juce::jmax (1, juce::SystemStats::getNumCpus());
+
+    struct Case { juce::var stored; int expected; };
+    Case cases[] = { { juce::var(), machine }, { juce::var (0), 1 }, { juce::var (-3), 1 }, { juce::var (1), 1 },
+                     { juce::var ("abc"), 1 }, { juce::var (machine + 5), machine }, { juce::var (machine), machine } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored.toString());
+
+        if (c.stored.isVoid())
+            PropsFileHolder::getInstance()->getPropertiesFile().removeValue ("cpu");
+        else
+            GlobalFunctions::setSettingValue ("cpu", c.stored);
+
+        EXPECT_EQ (GlobalFunctions::getNumberOfCPUsToUse(), c.expected);
+    }
+}
+
+//==============================================================================
+TEST_F (EngineSettingsTest, UserSettingsGoThroughTheInstalledServices)
+{
+    EXPECT_EQ (GlobalFunctions::getUserSetting ("compCrossfadeMs", 20), juce::var (20));
+
+    GlobalFunctions::setUserSetting ("compCrossfadeMs", 35);
+    EXPECT_EQ (GlobalFunctions::getUserSetting ("compCrossfadeMs", 20).toString(), "35");
+    EXPECT_EQ ((int) GlobalFunctions::getUserSetting ("compCrossfadeMs", 20), 35);
+    EXPECT_EQ (services.getUserSetting ("compCrossfadeMs", {}).toString(), "35");
+    EXPECT_TRUE (GlobalFunctions::getUserSetting ("CompCrossfadeMs", "none") == juce::var ("none"));
+
+    EXPECT_EQ (GlobalFunctions::getUserSettingXml ("GrooveTemplates"), nullptr);
+
+    juce::XmlElement grooves ("GROOVETEMPLATES");
+    grooves.createNewChildElement ("GROOVETEMPLATE")->setAttribute ("name", "Swing");
+    GlobalFunctions::setUserSettingXml ("GrooveTemplates", grooves);
+
+    auto back = GlobalFunctions::getUserSettingXml ("GrooveTemplates");
+    ASSERT_NE (back, nullptr);
+    EXPECT_TRUE (back->isEquivalentTo (&grooves, false));
+
+    // Engine settings are a separate store.
+    EXPECT_EQ (GlobalFunctions::getSettingValue ("compCrossfadeMs", "x").toString(), "x");
+}
+
+TEST_F (EngineSettingsTest, HeadlessDialogsAnswerFromTheQueue)
+{
+    auto& s = ApplicationServices::get();
+    ASSERT_EQ (&s, &services);
+
+    EXPECT_FALSE (s.showOkCancelBox ("t", "nothing queued cancels", "OK", "Cancel"));
+
+    services.addAnswer (1);
+    services.addAnswer (2);
+    services.addAnswer (7);
+    services.addFileAnswer (juce::File ("/tmp/x.wav"));
+    EXPECT_TRUE (s.showOkCancelBox ("Save", "Save changes?", "OK", "Cancel"));
+    EXPECT_EQ (s.showYesNoCancelBox ("Q", "Which?", "Yes", "No", "Cancel"), 2);
+    EXPECT_EQ (s.showMenu (juce::PopupMenu()), 7);
+    EXPECT_EQ (s.browseForFile ("Open", {}, "*.wav", false), juce::File ("/tmp/x.wav"));
+    EXPECT_EQ (s.browseForFile ("Open", {}, "*.wav", false), juce::File());
+
+    GlobalFunctions::showBubbleMessage ("Nothing to paste");
+    s.showMessageBox (ApplicationServices::BoxType::warning, "Warning", "Disk full");
+
+    auto shown = services.getShownItems();
+    ASSERT_EQ (shown.size(), 8u);
+    EXPECT_EQ (shown[1].kind, "okCancel");
+    EXPECT_EQ (shown[1].text, "Save changes?");
+    EXPECT_EQ (shown[6].kind, "bubble");
+    EXPECT_EQ (shown[6].text, "Nothing to paste");
+    EXPECT_EQ (shown[7].kind, "warning");
+
+    EXPECT_FALSE (s.isMouseButtonDown());
+    services.setMouseButtonDown (true);
+    EXPECT_TRUE (s.isMouseButtonDown());
+}
+
+TEST (ApplicationServices, HeadlessDefaultIsUsedWhenNoneIsInstalled)
+{
+    auto* installed = ApplicationServices::setInstance (nullptr);
+    auto& fallback = ApplicationServices::get();
+    EXPECT_NE (dynamic_cast<HeadlessApplicationServices*> (&fallback), nullptr);
+    EXPECT_FALSE (fallback.isChildProcessOrSecondInstance());
+    EXPECT_FALSE (fallback.isApplicationInitialising());
+    ApplicationServices::setInstance (installed);
+}
+
+} // namespace
