@@ -1,6 +1,7 @@
 #include "fervaline_Edit.h"
 #include "fervaline_EditViewState.h"
 #include "fervaline_MarkerManager.h"
+#include "fervaline_EditTempoHost.h"
 #include "../tracks/fervaline_TrackList.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_FolderTrack.h"
@@ -20,6 +21,8 @@
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../control_surfaces/fervaline_ExternalControllerManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../playback/devices/fervaline_DeviceManager.h"
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../selection/fervaline_SelectionManager.h"
 
@@ -33,7 +36,8 @@ static std::atomic<int> nextEditInstanceSerial { 1 };
 /** The engine setting "lastClickTrackLevel" (0.6 when unset), limited to the click's 0 .. 1. */
 static float getLastClickTrackLevel()
 {
-    return 0.6f;
+    auto level = (double) GlobalFunctions::getSettingValue ("lastClickTrackLevel", 0.6);
+    return (float) juce::jlimit (0.0, 1.0, std::isfinite (level) ? level : 0.6);
 }
 
 static bool isThisTheMessageThread()
@@ -42,6 +46,33 @@ static bool isThisTheMessageThread()
 }
 
 //==============================================================================
+/** What the tempo and pitch sequences ask of their Edit. */
+struct Edit::TempoHost  : public EditTempoHost
+{
+    explicit TempoHost (Edit& e) : edit (e) {}
+
+    juce::UndoManager* getUndoManager() override        { return &edit.undoManager; }
+    bool isLoading() const override                     { return edit.isLoadInProgress; }
+    TempoSequence& getTempoSequence() override          { return edit.tempoSequence; }
+
+    juce::CriticalSection& getProcessingLock() override
+    {
+        // Without a device manager no audio thread renders, so the Edit's own lock will do.
+        if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+            return dm->getProcessingLock();
+
+        return fallbackLock;
+    }
+
+    void invalidateAllLoopData() override
+    {
+        // Audio clips derive loop data from the tempo map once they build it.
+    }
+
+    Edit& edit;
+    juce::CriticalSection fallbackLock;
+};
+
 struct Edit::TrackStatusUpdater  : public juce::AsyncUpdater
 {
     explicit TrackStatusUpdater (Edit& e) : edit (e) {}
@@ -87,6 +118,7 @@ void Edit::construct (int numUndoLevels)
 {
     FERVALINE_CRASH_TRACER
 
+    tempoHost = std::make_unique<TempoHost> (*this);
     viewState = std::make_unique<EditViewState> (*this);
     pluginCache = std::make_unique<AudioFilterCache> (*this);
     transportControl = std::make_unique<TransportControl> (*this, *viewState);
@@ -251,8 +283,8 @@ void Edit::initialiseTempoAndPitchSequence()
     if (! state.hasProperty (IDs::creationTime))
         state.setProperty (IDs::creationTime, juce::Time::currentTimeMillis(), nullptr);
 
-    state.getOrCreateChildWithName (IDs::TEMPOSEQUENCE, nullptr);
-    state.getOrCreateChildWithName (IDs::PITCHSEQUENCE, nullptr);
+    tempoSequence.setState (*tempoHost, state.getOrCreateChildWithName (IDs::TEMPOSEQUENCE, nullptr));
+    pitchSequence.setState (*tempoHost, state.getOrCreateChildWithName (IDs::PITCHSEQUENCE, nullptr));
 }
 
 void Edit::initialiseAutomationState()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "fervaline_EditElement.h"
+#include "fervaline_TempoSequence.h"
+#include "fervaline_PitchSequence.h"
 #include "../../utilities/fervaline_Identifiers.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
@@ -111,6 +113,9 @@ public:
     void setAuxBusName (int bus, const juce::String&);
 
     //==============================================================================
+    TempoSequence& getTempoSequence() noexcept          { return tempoSequence; }
+    const TempoSequence& getTempoSequence() const noexcept  { return tempoSequence; }
+    PitchSequence& getPitchSequence() noexcept          { return pitchSequence; }
     EditViewState& getViewState() const noexcept        { return *viewState; }
     TransportControl& getTransport() const noexcept     { return *transportControl; }
     AudioFilterCache& getPluginCache() const noexcept   { return *pluginCache; }
@@ -196,6 +201,9 @@ private:
     const int openFlags;
     const juce::File editFile;
 
+    struct TempoHost;
+    std::unique_ptr<TempoHost> tempoHost;
+
     std::unique_ptr<EditViewState> viewState;
     std::unique_ptr<AudioFilterCache> pluginCache;
     std::unique_ptr<TransportControl> transportControl;
@@ -222,6 +230,10 @@ private:
     struct LoadFinishedCallback;
     std::unique_ptr<TrackStatusUpdater> trackStatusUpdater;
     std::unique_ptr<LoadFinishedCallback> loadFinishedCallback;
+
+    // Last, so that they go first: their lists still reach the tree and the undo manager.
+    TempoSequence tempoSequence;
+    PitchSequence pitchSequence;
 
     void construct (int numUndoLevelsToStore);
     void loadFromFile (const juce::File&);
