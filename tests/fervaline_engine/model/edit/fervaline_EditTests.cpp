@@ -350,3 +350,35 @@ TEST_F (EditLoading, TheDeleterDeletesHandedOverEditsOnTheMessageThread)
 }
 
 } // namespace fervaline_test
+
+#include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
+
+namespace fervaline_test
+{
+
+TEST_F (EditConstruction, ANewEditTakesItsClickLevelFromTheSetting)
+{
+    struct Case { juce::var setting; double expected; };
+    const Case cases[] = { { 0.25, 0.25 }, { 1.5, 1.0 }, { -2.0, 0.0 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.setting.toString());
+        fervaline_engine::GlobalFunctions::setSettingValue ("lastClickTrackLevel", c.setting);
+        auto edit = openMissing (0);
+        EXPECT_NEAR (edit->clickLevel.get(), c.expected, 1.0e-6);
+    }
+
+    fervaline_engine::GlobalFunctions::setSettingValue ("lastClickTrackLevel", 0.6);
+}
+
+TEST_F (EditConstruction, TheTempoAndPitchSequencesAreBound)
+{
+    auto edit = openMissing (0);
+    EXPECT_GE (edit->getTempoSequence().getNumTempos(), 1);
+    EXPECT_GE (edit->getTempoSequence().getNumTimeSigs(), 1);
+    EXPECT_EQ (edit->state.getChildWithName (IDs::TEMPOSEQUENCE).getNumChildren(), 2);
+    EXPECT_FALSE (edit->getUndoManager().canUndo());
+}
+
+} // namespace fervaline_test
