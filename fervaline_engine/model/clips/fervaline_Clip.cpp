@@ -345,6 +345,23 @@ void Clip::trimAwayOverlap (juce::Range<double> r)
     }
 }
 
+double Clip::getStartBeat() const                   { return edit.getTempoSequence().timeToBeats (getStart()); }
+double Clip::getEndBeat() const                     { return edit.getTempoSequence().timeToBeats (getEnd()); }
+double Clip::getContentStartBeat() const            { return edit.getTempoSequence().timeToBeats (getStart() - getOffset()); }
+double Clip::getBeatOfRelativeTime (double t) const { return edit.getTempoSequence().timeToBeats (getStart() + t); }
+double Clip::getTimeOfRelativeBeat (double b) const { return edit.getTempoSequence().beatsToTime (getStartBeat() + b); }
+double Clip::getTimeOfContentBeat (double b) const  { return edit.getTempoSequence().beatsToTime (getContentStartBeat() + b); }
+
+double Clip::getOffsetInBeats() const
+{
+    auto& ts = edit.getTempoSequence();
+
+    if (ts.getSections().empty())
+        return getOffset() * 2.0;
+
+    return getOffset() * ts.getBeatsPerSecondAt (getStart());
+}
+
 void Clip::removeFromParentTrack()
 {
     auto parent = state.getParent();

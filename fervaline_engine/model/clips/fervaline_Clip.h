@@ -146,6 +146,15 @@ public:
     /** Cuts the clip back so that it no longer overlaps the range at one end. */
     void trimAwayOverlap (juce::Range<double>);
 
+    /** Beat positions through the Edit's tempo sequence. */
+    double getStartBeat() const;
+    double getEndBeat() const;
+    double getContentStartBeat() const;
+    double getOffsetInBeats() const;
+    double getBeatOfRelativeTime (double t) const;
+    double getTimeOfRelativeBeat (double beats) const;
+    double getTimeOfContentBeat (double beats) const;
+
     bool containsTime (double t) const              { return getStart() <= t && t < getStart() + getLength(); }
     bool endsAfter (double t) const                 { return t < getStart() + getLength(); }
 

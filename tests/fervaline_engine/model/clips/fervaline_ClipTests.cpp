@@ -242,6 +242,22 @@ TEST_F (Clips, SetStartSetLengthAndSetEndMoveTheRightEdges)
     }
 }
 
+TEST_F (Clips, BeatPositionsFollowTheTempo)
+{
+    auto& ts = edit->getTempoSequence();
+    auto bps = ts.getBeatsPerSecondAt (0.0);
+    ASSERT_GT (bps, 0.0);
+
+    auto* c = clipAt (2, 3, 1);
+    EXPECT_NEAR (c->getStartBeat(), 2 * bps, 1.0e-9);
+    EXPECT_NEAR (c->getEndBeat(), 5 * bps, 1.0e-9);
+    EXPECT_NEAR (c->getContentStartBeat(), 1 * bps, 1.0e-9);
+    EXPECT_NEAR (c->getOffsetInBeats(), 1 * bps, 1.0e-9);
+    EXPECT_NEAR (c->getBeatOfRelativeTime (1.0), 3 * bps, 1.0e-9);
+    EXPECT_NEAR (c->getTimeOfRelativeBeat (bps), 3.0, 1.0e-9);
+    EXPECT_NEAR (c->getTimeOfContentBeat (0.0), 1.0, 1.0e-9);
+}
+
 TEST_F (Clips, TrimAwayOverlapCutsOneEnd)
 {
     struct Case { double start, end; double expStart, expEnd; };
