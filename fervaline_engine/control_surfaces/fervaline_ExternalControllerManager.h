@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+namespace fervaline_engine
+{
+
+class Edit;
+
+//==============================================================================
+/**
+    Drives the control surfaces. The surfaces follow one Edit at a time; the Edit tells the
+    manager when it goes and asks it to resend solo and mute states after loading.
+
+    Process-wide (created again after deletion); message thread.
+*/
+class ExternalControllerManager  : private juce::DeletedAtShutdown
+{
+public:
+    ExternalControllerManager();
+    ~ExternalControllerManager() override;
+
+    JUCE_DECLARE_SINGLETON (ExternalControllerManager, false)
+
+    /** The Edit the surfaces follow (compared by identity), or null. */
+    Edit* getCurrentEdit() const noexcept   { return currentEdit; }
+    void setCurrentEdit (Edit*);
+
+    /** Sends every track's solo and mute state to the surfaces. */
+    void sendSoloAndMuteStates();
+
+    /** How many times the states were resent (the surfaces' bookkeeping). */
+    int getNumSoloAndMuteRefreshes() const noexcept     { return numRefreshes; }
+
+private:
+    Edit* currentEdit = nullptr;
+    int numRefreshes = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalControllerManager)
+};
+
+} // namespace fervaline_engine

@@ -1,0 +1,33 @@
+#include "fervaline_ParameterControlMappings.h"
+#include "../../utilities/fervaline_Identifiers.h"
+
+namespace fervaline_engine
+{
+
+ParameterControlMappings::ParameterControlMappings (Edit& e) : edit (e)
+{
+    juce::ignoreUnused (edit);
+}
+
+ParameterControlMappings::~ParameterControlMappings() = default;
+
+void ParameterControlMappings::loadFrom (const juce::ValueTree& v)
+{
+    mappings.clear();
+
+    for (auto m : v)
+        if (m.hasType (IDs::MAP))
+            mappings.add (m.createCopy());
+}
+
+void ParameterControlMappings::saveTo (juce::ValueTree& v, juce::UndoManager* um) const
+{
+    for (int i = v.getNumChildren(); --i >= 0;)
+        if (v.getChild (i).hasType (IDs::MAP))
+            v.removeChild (i, um);
+
+    for (auto& m : mappings)
+        v.appendChild (m.createCopy(), um);
+}
+
+} // namespace fervaline_engine

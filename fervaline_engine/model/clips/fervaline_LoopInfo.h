@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    What is known of an audio source's musical content: beats, time signature, root note,
+    one-shot flag and the loop markers, over a LOOPINFO node that may be shared with a clip's
+    tree. Writes copy a shared node first, so another holder never sees them.
+
+    Any thread: every access of the node takes the object's lock.
+*/
+class LoopInfo
+{
+public:
+    /** A free-standing, empty object. */
+    LoopInfo();
+
+    /** Over an existing node (a clip's LOOPINFO child); with isInParentTree a copy made on write
+        replaces the node in its parent. */
+    LoopInfo (const juce::ValueTree& loopInfoNode, juce::UndoManager*, bool isInParentTree);
+
+    /** Filled from the reader's metadata (the loop chunks of WAV and AIFF files). */
+    explicit LoopInfo (const juce::AudioFormatReader&);
+
+    /** Filled from the file's metadata when a basic audio format can open it; else empty. */
+    explicit LoopInfo (const juce::File&);
+
+    LoopInfo (const LoopInfo&);
+    LoopInfo& operator= (const LoopInfo&);
+    ~LoopInfo();
+
+    //==============================================================================
+    double getNumBeats() const;
+    int getNumerator() const            { return getIntProperty (numeratorID, 0); }
+    int getDenominator() const          { return getIntProperty (denominatorID, 0); }
+    int getRootNote() const             { return getIntProperty (rootNoteID, -1); }
+    bool isOneShot() const;
+    double getBpm() const;
+    juce::int64 getInMarker() const     { return getInt64Property (inMarkerID, 0); }
+    juce::int64 getOutMarker() const    { return getInt64Property (outMarkerID, -1); }
+
+    int getIntProperty (const juce::Identifier&, int defaultValue) const;
+    juce::int64 getInt64Property (const juce::Identifier&, juce::int64 defaultValue) const;
+
+    void setIntProperty (const juce::Identifier&, int);
+    void setInt64Property (const juce::Identifier&, juce::int64);
+    void setDoubleProperty (const juce::Identifier&, double);
+    void setOneShot (bool);
+
+    /** numBeats over the marked loop; 2 when the file or the loop gives no length. */
+    double getBeatsPerSecond (double sampleRate, juce::int64 lengthInSamples) const;
+
+    /** Scales numBeats so that the loop plays at this tempo; 30 .. 1000 bpm only. */
+    void setBpm (double bpm, double sampleRate, juce::int64 lengthInSamples);
+
+    /** A copy of the node, for readers that want a snapshot. */
+    juce::ValueTree getStateCopy() const;
+
+    static const juce::Identifier numBeatsID, numeratorID, denominatorID, rootNoteID,
+                                  inMarkerID, outMarkerID, oneShotID, bpmID;
+
+private:
+    juce::ValueTree state;
+    juce::CriticalSection lock;
+    juce::UndoManager* undoManager = nullptr;
+    bool isInParentTree = false;
+
+    void duplicateIfShared();
+    void initialiseFromReader (const juce::AudioFormatReader&);
+
+    JUCE_LEAK_DETECTOR (LoopInfo)
+};
+
+} // namespace fervaline_engine

@@ -1,0 +1,856 @@
+#include "fervaline_Edit.h"
+#include "fervaline_EditViewState.h"
+#include "fervaline_MarkerManager.h"
+#include "fervaline_EditTempoHost.h"
+#include "../tracks/fervaline_TrackList.h"
+#include "../tracks/fervaline_AudioTrack.h"
+#include "../tracks/fervaline_FolderTrack.h"
+#include "../tracks/fervaline_MarkerTrack.h"
+#include "../tracks/fervaline_TempoTrack.h"
+#include "../tracks/fervaline_AutomationTrack.h"
+#include "../tracks/fervaline_TrackCompManager.h"
+#include "../clips/fervaline_Clip.h"
+#include "../automation/fervaline_AutomationRecordManager.h"
+#include "../automation/fervaline_ParameterControlMappings.h"
+#include "../automation/fervaline_ParameterChangeHandler.h"
+#include "../../plugins/fervaline_AudioFilterCache.h"
+#include "../../plugins/fervaline_AudioFilterList.h"
+#include "../../plugins/fervaline_VolumeAndPanFilter.h"
+#include "../../plugins/fervaline_RackFilterTypeList.h"
+#include "../../plugins/ARA/fervaline_ARADocumentHolder.h"
+#include "../../playback/fervaline_TransportControl.h"
+#include "../../control_surfaces/fervaline_ExternalControllerManager.h"
+#include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../playback/devices/fervaline_DeviceManager.h"
+#include "../../project/fervaline_ProjectManager.h"
+#include "../../selection/fervaline_SelectionManager.h"
+
+namespace fervaline_engine
+{
+
+juce::String Edit::applicationVersion { "Fervaline" };
+
+static std::atomic<int> nextEditInstanceSerial { 1 };
+
+/** The engine setting "lastClickTrackLevel" (0.6 when unset), limited to the click's 0 .. 1. */
+static float getLastClickTrackLevel()
+{
+    auto level = (double) GlobalFunctions::getSettingValue ("lastClickTrackLevel", 0.6);
+    return (float) juce::jlimit (0.0, 1.0, std::isfinite (level) ? level : 0.6);
+}
+
+static bool isThisTheMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+//==============================================================================
+/** What the tempo and pitch sequences ask of their Edit. */
+struct Edit::TempoHost  : public EditTempoHost
+{
+    explicit TempoHost (Edit& e) : edit (e) {}
+
+    juce::UndoManager* getUndoManager() override        { return &edit.undoManager; }
+    bool isLoading() const override                     { return edit.isLoadInProgress; }
+    TempoSequence& getTempoSequence() override          { return edit.tempoSequence; }
+
+    juce::CriticalSection& getProcessingLock() override
+    {
+        // Without a device manager no audio thread renders, so the Edit's own lock will do.
+        if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+            return dm->getProcessingLock();
+
+        return fallbackLock;
+    }
+
+    void invalidateAllLoopData() override
+    {
+        // Audio clips derive loop data from the tempo map once they build it.
+    }
+
+    Edit& edit;
+    juce::CriticalSection fallbackLock;
+};
+
+struct Edit::TrackStatusUpdater  : public juce::AsyncUpdater
+{
+    explicit TrackStatusUpdater (Edit& e) : edit (e) {}
+    ~TrackStatusUpdater() override      { cancelPendingUpdate(); }
+
+    void handleAsyncUpdate() override
+    {
+        if (! edit.isLoading())
+            edit.updateTrackStatuses();
+    }
+
+    Edit& edit;
+};
+
+/** Runs on the message thread what loading on another thread had to leave out. */
+struct Edit::LoadFinishedCallback  : public juce::AsyncUpdater
+{
+    explicit LoadFinishedCallback (Edit& e) : edit (e) {}
+    ~LoadFinishedCallback() override    { cancelPendingUpdate(); }
+
+    void handleAsyncUpdate() override   { edit.handleLoadFinishedOnMessageThread(); }
+
+    Edit& edit;
+};
+
+//==============================================================================
+Edit::Edit (int flags, LoadProgress* progress, int numUndoLevels, ProjectItemID id)
+    : Edit (flags, progress, numUndoLevels, id, juce::File())
+{
+}
+
+Edit::Edit (int flags, LoadProgress* progress, int numUndoLevels, ProjectItemID id, const juce::File& file)
+    : instanceSerial (nextEditInstanceSerial++),
+      projectItemID (id),
+      openFlags (flags),
+      editFile (file),
+      loadProgress (progress)
+{
+    construct (numUndoLevels);
+}
+
+void Edit::construct (int numUndoLevels)
+{
+    FERVALINE_CRASH_TRACER
+
+    tempoHost = std::make_unique<TempoHost> (*this);
+    viewState = std::make_unique<EditViewState> (*this);
+    pluginCache = std::make_unique<AudioFilterCache> (*this);
+    transportControl = std::make_unique<TransportControl> (*this, *viewState);
+    automationRecordManager = std::make_unique<AutomationRecordManager> (*this);
+    markerManager = std::make_unique<MarkerManager> (*this);
+    masterPluginList = std::make_unique<AudioFilterList> (*this);
+    parameterChangeHandler = std::make_unique<ParameterChangeHandler> (*this);
+    parameterControlMappings = std::make_unique<ParameterControlMappings> (*this);
+    rackTypes = std::make_unique<RackFilterTypeList> (*this);
+    trackCompManager = std::make_unique<TrackCompManager> (*this);
+    loadFinishedCallback = std::make_unique<LoadFinishedCallback> (*this);
+
+    lastSaveTime = juce::Time::getCurrentTime();
+    undoManager.setMaxNumberOfStoredUnits (juce::jmax (1, numUndoLevels * 1000), juce::jmax (1, numUndoLevels));
+
+    loadFromFile (getFile());
+
+    if (loadProgress != nullptr)
+    {
+        if (loadProgress->job == nullptr || ! loadProgress->job->shouldExit())
+            loadProgress->completed = true;
+
+        loadProgress = nullptr;
+    }
+
+    if (projectItemID.getProjectNumber() != 0)
+        juce::Logger::writeToLog ("Loaded edit: " + getName());
+}
+
+Edit::~Edit()
+{
+    FERVALINE_CRASH_TRACER
+
+    loadFinishedCallback.reset();
+    trackStatusUpdater.reset();
+    notifyListenersOfDeletion();
+
+    if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
+        if (ecm->getCurrentEdit() == this)
+            ecm->setCurrentEdit (nullptr);
+
+    transportControl->freePlaybackContext();
+    undoManager.clearUndoHistory();
+    rackTypes->closeAllEditors();
+
+    // Objects below may still look things up while they go: keep "loading" set so that
+    // nothing schedules new work on a half-destroyed Edit.
+    isLoadInProgress = true;
+
+    masterVolumeFilter = nullptr;
+    masterPluginList.reset();
+    trackList.reset();
+    rackTypes.reset();
+    markerManager.reset();
+    araDocument.reset();
+    pluginCache->clear();
+    pluginCache.reset();
+
+    masterReference.clear();
+}
+
+//==============================================================================
+void Edit::loadFromFile (const juce::File& file)
+{
+    FERVALINE_CRASH_TRACER
+    std::unique_ptr<juce::XmlElement> xml;
+
+    if (file.existsAsFile() && file.getSize() > 0)
+    {
+        xml = juce::parseXML (file);
+
+        if (xml == nullptr || ! xml->hasTagName (IDs::EDIT.toString()))
+        {
+            juce::Logger::writeToLog ("*** ERROR: Edit file is not a readable Edit, starting a new one: "
+                                        + file.getFullPathName());
+            xml.reset();
+        }
+    }
+
+    if (xml == nullptr)
+    {
+        xml = std::make_unique<juce::XmlElement> (IDs::EDIT.toString());
+        xml->setAttribute (IDs::appVersion, applicationVersion);
+    }
+
+    initialise (*xml);
+}
+
+void Edit::initialise (const juce::XmlElement& xml)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (loadProgress != nullptr)
+        loadProgress->progress = 0.0f;
+
+    trackStatusUpdater = std::make_unique<TrackStatusUpdater> (*this);
+    isLoadInProgress = true;
+
+    state = juce::ValueTree::fromXml (xml);
+
+    if (! state.isValid() || ! state.hasType (IDs::EDIT))
+        state = juce::ValueTree (IDs::EDIT);
+
+    lastSignificantChange.referTo (state, IDs::lastSignificantChange, nullptr,
+                                   juce::String (juce::Time::currentTimeMillis()));
+
+    initialiseTempoAndPitchSequence();
+    initialiseAutomationState();
+    automapState = state.getOrCreateChildWithName (IDs::AUTOMAPXML, nullptr);
+    initialiseClickTrack();
+    initialiseMetadata();
+    initialiseMasterVolume();
+    rackTypes->initialise (state.getOrCreateChildWithName (IDs::RACKFILTERS, nullptr));
+    masterPluginList->initialise (state.getOrCreateChildWithName (IDs::MASTERFILTERS, nullptr));
+    auxBusNames = state.getOrCreateChildWithName (IDs::AUXBUSNAMES, nullptr);
+    initialiseTrackComps();
+
+    if (loadProgress != nullptr)
+        loadProgress->progress = 1.0f;
+
+    initialiseTracks();
+
+    inputDeviceState = state.getOrCreateChildWithName (IDs::DEVICESEX, nullptr);
+    araDocument = std::make_unique<ARADocumentHolder> (*this, state.getOrCreateChildWithName (IDs::ARADOCUMENT, nullptr));
+
+    refreshTrackAudibility();
+
+    undoManager.clearUndoHistory();
+
+    cachedLength = 0.0;
+
+    forEachTrack ([this] (Track& t)
+    {
+        if (auto* ct = dynamic_cast<ClipTrack*> (&t))
+            for (auto* c : ct->getClips())
+                cachedLength = juce::jmax (cachedLength, c->getEnd());
+
+        t.clearChangedFlag();
+        t.cancelAnyPendingUpdates();
+        return true;
+    });
+
+    lastSaveTime = juce::Time::getCurrentTime();
+
+    controllerMappingsState = state.getOrCreateChildWithName (IDs::CONTROLLERMAPPINGS, nullptr);
+    parameterControlMappings->loadFrom (controllerMappingsState);
+
+    isLoadInProgress = false;
+    changed = false;
+    cancelAnyPendingUpdates();
+
+    // Surfaces, selection managers and other message-thread structures hear of the Edit only
+    // once it is there; from a pool thread that waits for the message loop.
+    if (isThisTheMessageThread())
+        handleLoadFinishedOnMessageThread();
+    else
+        loadFinishedCallback->triggerAsyncUpdate();
+}
+
+void Edit::initialiseTempoAndPitchSequence()
+{
+    if (! state.hasProperty (IDs::creationTime))
+        state.setProperty (IDs::creationTime, juce::Time::currentTimeMillis(), nullptr);
+
+    tempoSequence.setState (*tempoHost, state.getOrCreateChildWithName (IDs::TEMPOSEQUENCE, nullptr));
+    pitchSequence.setState (*tempoHost, state.getOrCreateChildWithName (IDs::PITCHSEQUENCE, nullptr));
+}
+
+void Edit::initialiseAutomationState()
+{
+    auto* um = &undoManager;
+    auto view = state.getOrCreateChildWithName (IDs::VIEWSTATE, nullptr);
+    viewState->initialise (view);
+
+    automationRecordManager->readingAutomation.referTo (view, IDs::automationRead, nullptr, true);
+    automationLocked.referTo (view, IDs::automationLocked, um, false);
+
+    fps.referTo (state, IDs::fps, um, 0);
+    timecodeFormat.referTo (state, IDs::timecodeFormat, um);
+    midiTimecodeOffset.referTo (view, IDs::midiTimecodeOffset, um, 0.0);
+    recordPunchInOut.referTo (view, IDs::recordPunchInOut, nullptr, false);
+    endToEnd.referTo (view, IDs::endToEnd, nullptr, true);
+    midiTimecodeEnabled.referTo (view, IDs::midiTimecodeEnabled, nullptr, false);
+    midiTimecodeIgnoringHours.referTo (view, IDs::midiTimecodeIgnoringHours, nullptr, false);
+    midiTimecodeSourceDevice.referTo (view, IDs::midiTimecodeSourceDevice, nullptr);
+    midiMachineControlSourceDevice.referTo (view, IDs::midiMachineControlSourceDevice, nullptr);
+    midiMachineControlDestDevice.referTo (view, IDs::midiMachineControlDestDevice, nullptr);
+
+    videoOffset.referTo (view, IDs::videoOffset, um, 0.0);
+    videoMuted.referTo (view, IDs::videoMuted, nullptr, false);
+    videoFileId.referTo (view, IDs::videoFileId, nullptr);
+}
+
+void Edit::initialiseClickTrack()
+{
+    auto click = state.getOrCreateChildWithName (IDs::CLICKTRACK, nullptr);
+    clickLevel.referTo (click, IDs::level, nullptr, 0.0f);
+
+    if (! click.hasProperty (IDs::level))
+        clickLevel.setValue (getLastClickTrackLevel(), nullptr);
+
+    clickActive.referTo (click, IDs::active, nullptr, false);
+    clickEmphasiseBars.referTo (click, IDs::emphasiseBars, nullptr, false);
+    clickOnlyRecording.referTo (click, IDs::onlyRecording, nullptr, false);
+    clickOutputDevice.referTo (click, IDs::outputDevice, nullptr);
+}
+
+void Edit::initialiseMetadata()
+{
+    auto meta = state.getOrCreateChildWithName (IDs::ID3VORBISMETADATA, nullptr);
+
+    if (meta.getNumProperties() == 0)
+    {
+        meta.setProperty (IDs::trackNumber, 1, nullptr);
+        meta.setProperty (IDs::date, juce::Time::getCurrentTime().getYear(), nullptr);
+    }
+}
+
+void Edit::initialiseMasterVolume()
+{
+    auto mv = state.getOrCreateChildWithName (IDs::MASTERVOLUME, nullptr);
+    auto masterFilter = mv.getChildWithName (IDs::FILTER);
+    auto oldFilter = state.getChildWithName (IDs::FILTER);
+
+    if (oldFilter.isValid())
+    {
+        copyValueTree (masterFilter, oldFilter, nullptr);
+        state.removeChild (oldFilter, nullptr);
+
+        if (! masterFilter.getParent().isValid())
+            mv.appendChild (masterFilter, nullptr);
+    }
+
+    if (! mv.getChildWithName (IDs::FILTER).isValid())
+    {
+        auto f = VolumeAndPanFilter::createState();
+        f.setProperty (IDs::volume, std::exp (-0.45), nullptr);
+        mv.appendChild (f, nullptr);
+    }
+
+    masterVolumeFilter = new VolumeAndPanFilter (*this, mv.getChildWithName (IDs::FILTER), true);
+
+    masterFadeIn.referTo (mv, IDs::fadeIn, &undoManager, 0.0);
+    masterFadeOut.referTo (mv, IDs::fadeOut, &undoManager, 0.0);
+    masterFadeInType.referTo (mv, IDs::fadeInType, &undoManager, 3);
+    masterFadeOutType.referTo (mv, IDs::fadeOutType, &undoManager, 3);
+
+    if (mv.hasProperty (IDs::left))
+    {
+        auto zeroDb = std::exp (-0.3);
+        auto toGain = [] (double p) { return p > 0.0 ? std::pow (10.0, (20.0 * std::log (p) + 6.0) * 0.05) : 0.0; };
+
+        auto leftGain = toGain (mv.getProperty (IDs::left, zeroDb));
+        auto rightGain = toGain (mv.getProperty (IDs::right, zeroDb));
+        auto average = (leftGain + rightGain) / 2.0;
+
+        auto volume = average > 0.0 ? std::exp ((20.0 * std::log10 (average) - 6.0) * 0.05) : 0.0;
+        auto pan = average > 0.0 ? (rightGain - average) / average : 0.0;
+
+        masterVolumeFilter->setVolume ((float) volume);
+        masterVolumeFilter->setPan ((float) pan);
+    }
+}
+
+void Edit::initialiseTrackComps()
+{
+    trackCompManager->initialise (state.getOrCreateChildWithName (IDs::TRACKCOMPS, nullptr));
+    TrackList::sortEditChildren (state, nullptr);
+    trackList = std::make_unique<TrackList> (*this, state);
+    updateTrackStatuses();
+}
+
+void Edit::initialiseTracks()
+{
+    if (getAudioTracks().isEmpty())
+    {
+        auto wanted = projectItemID.getProjectNumber() != 0 ? 8 : 1;
+
+        while (getAudioTracks().size() < wanted)
+            if (insertNewAudioTrack() == nullptr)
+                break;
+
+        updateTrackStatuses();
+    }
+
+    ensureTempoTrack();
+
+    for (int type = 0; type < 3; ++type)
+        ensureMarkerTrack (type);
+
+    TrackList::sortEditChildren (state, nullptr);
+    removeZeroLengthClips();
+}
+
+void Edit::removeZeroLengthClips()
+{
+    forEachTrack ([] (Track& t)
+    {
+        if (auto* ct = dynamic_cast<ClipTrack*> (&t))
+            ct->removeZeroLengthClips();
+
+        return true;
+    });
+}
+
+void Edit::refreshTrackAudibility()
+{
+    auto anySolo = areAnyTracksSolo();
+
+    forEachTrack ([anySolo] (Track& t)
+    {
+        t.updateAudibility (anySolo);
+        return true;
+    });
+}
+
+void Edit::handleLoadFinishedOnMessageThread()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
+        if (ecm->getCurrentEdit() == this)
+            ecm->sendSoloAndMuteStates();
+
+    messageThreadLoadFinished = true;
+}
+
+//==============================================================================
+static ProjectItem::Ptr findItem (ProjectItemID id)
+{
+    if (id.isValid())
+        if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+            return pm->getProjectItem (id);
+
+    return {};
+}
+
+juce::String Edit::getName() const
+{
+    if (auto item = findItem (projectItemID))
+        return item->getName();
+
+    return {};
+}
+
+juce::File Edit::getFile() const
+{
+    if (editFile != juce::File())
+        return editFile;
+
+    if (auto item = findItem (projectItemID))
+        return item->getSourceFile();
+
+    return {};
+}
+
+juce::String Edit::getDescription()
+{
+    return TRANS ("Edit") + " - \"" + getName() + "\"";
+}
+
+ProjectItemID Edit::createNewProjectItemID() const
+{
+    return ProjectItemID::createNewID (projectItemID.getProjectNumber());
+}
+
+Edit::Metadata Edit::getMetadata() const
+{
+    auto meta = state.getChildWithName (IDs::ID3VORBISMETADATA);
+
+    Metadata m;
+    m.artist        = meta[IDs::artist].toString();
+    m.title         = meta[IDs::title].toString();
+    m.album         = meta[IDs::album].toString();
+    m.date          = meta.getProperty (IDs::date, juce::String (juce::Time::getCurrentTime().getYear())).toString();
+    m.genre         = meta[IDs::genre].toString();
+    m.comment       = meta[IDs::comment].toString();
+    m.trackNumber   = meta.getProperty (IDs::trackNumber, "1").toString();
+    return m;
+}
+
+void Edit::setMetadata (const Metadata& m)
+{
+    auto meta = state.getChildWithName (IDs::ID3VORBISMETADATA);
+
+    if (! meta.isValid())
+        return;
+
+    meta.setProperty (IDs::album, m.album, nullptr);
+    meta.setProperty (IDs::artist, m.artist, nullptr);
+    meta.setProperty (IDs::comment, m.comment, nullptr);
+    meta.setProperty (IDs::date, m.date, nullptr);
+    meta.setProperty (IDs::genre, m.genre, nullptr);
+    meta.setProperty (IDs::title, m.title, nullptr);
+    meta.setProperty (IDs::trackNumber, m.trackNumber, nullptr);
+}
+
+juce::String Edit::getAuxBusName (int bus) const
+{
+    for (auto n : auxBusNames)
+        if (n.hasType (IDs::NAME) && static_cast<int> (n[IDs::bus]) == bus)
+            return n[IDs::name].toString();
+
+    return {};
+}
+
+void Edit::setAuxBusName (int bus, const juce::String& newName)
+{
+    auto n = newName.substring (0, 20);
+
+    if (n == getAuxBusName (bus))
+        return;
+
+    juce::ValueTree node;
+
+    for (auto child : auxBusNames)
+        if (child.hasType (IDs::NAME) && static_cast<int> (child[IDs::bus]) == bus)
+            node = child;
+
+    if (n.isEmpty())
+    {
+        if (node.isValid())
+            auxBusNames.removeChild (node, nullptr);
+
+        return;
+    }
+
+    if (! node.isValid())
+    {
+        node = juce::ValueTree (IDs::NAME);
+        node.setProperty (IDs::bus, bus, nullptr);
+        auxBusNames.appendChild (node, nullptr);
+    }
+
+    node.setProperty (IDs::name, n, nullptr);
+}
+
+VolumeAndPanFilter* Edit::getMasterVolumeFilter() const noexcept
+{
+    return masterVolumeFilter.get();
+}
+
+//==============================================================================
+void Edit::forEachTrack (const std::function<bool (Track&)>& f) const
+{
+    if (trackList != nullptr)
+        trackList->forEachTrack (f);
+}
+
+juce::Array<Track*> Edit::getAllTracks() const
+{
+    juce::Array<Track*> result;
+    forEachTrack ([&] (Track& t) { result.add (&t); return true; });
+    return result;
+}
+
+juce::Array<Track*> Edit::getTopLevelTracks() const
+{
+    if (trackList == nullptr)
+        return {};
+
+    return trackList->objects;
+}
+
+juce::Array<AudioTrack*> Edit::getAudioTracks() const
+{
+    juce::Array<AudioTrack*> result;
+
+    forEachTrack ([&] (Track& t)
+    {
+        if (auto* at = dynamic_cast<AudioTrack*> (&t))
+            result.add (at);
+
+        return true;
+    });
+
+    return result;
+}
+
+int Edit::getTotalNumTracks() const
+{
+    return getAllTracks().size();
+}
+
+Track* Edit::findTrackForID (ProjectItemID id) const
+{
+    Track* found = nullptr;
+    forEachTrack ([&] (Track& t) { if (t.itemID == id) { found = &t; return false; } return true; });
+    return found;
+}
+
+Track* Edit::findTrackForState (const juce::ValueTree& v) const
+{
+    Track* found = nullptr;
+    forEachTrack ([&] (Track& t) { if (t.state == v) { found = &t; return false; } return true; });
+    return found;
+}
+
+Track* Edit::findTrackFor (const AudioFilter* f) const
+{
+    Track* found = nullptr;
+    forEachTrack ([&] (Track& t) { if (t.containsPlugin (f)) { found = &t; return false; } return true; });
+    return found;
+}
+
+TempoTrack* Edit::getTempoTrack() const
+{
+    TempoTrack* found = nullptr;
+
+    forEachTrack ([&] (Track& t)
+    {
+        found = dynamic_cast<TempoTrack*> (&t);
+        return found == nullptr;
+    });
+
+    return found;
+}
+
+MarkerTrack* Edit::getMarkerTrack (int kind) const
+{
+    MarkerTrack* found = nullptr;
+
+    forEachTrack ([&] (Track& t)
+    {
+        if (auto* mt = dynamic_cast<MarkerTrack*> (&t))
+            if (mt->getKind() == kind)
+                found = mt;
+
+        return found == nullptr;
+    });
+
+    return found;
+}
+
+juce::ReferenceCountedArray<Clip> Edit::getClipsInLinkGroup (ProjectItemID linkID) const
+{
+    juce::ReferenceCountedArray<Clip> result;
+
+    if (! linkID.isValid())
+        return result;
+
+    forEachTrack ([&] (Track& t)
+    {
+        if (auto* ct = dynamic_cast<ClipTrack*> (&t))
+            for (auto* c : ct->getClips())
+                if (c->getLinkGroupID() == linkID)
+                    result.add (c);
+
+        return true;
+    });
+
+    return result;
+}
+
+juce::Array<TrackItem*> Edit::getTimeSigAndPitchItems() const
+{
+    return {};
+}
+
+bool Edit::areAnyTracksSolo() const
+{
+    bool any = false;
+    forEachTrack ([&] (Track& t) { any = t.isSolo (true); return ! any; });
+    return any;
+}
+
+juce::ReferenceCountedObjectPtr<Track> Edit::createTrack (const juce::ValueTree& v)
+{
+    FERVALINE_CRASH_TRACER
+    juce::ReferenceCountedObjectPtr<Track> t;
+
+    if (v.hasType (IDs::TRACK))                 t = new AudioTrack (*this, v);
+    else if (v.hasType (IDs::FOLDERTRACK))      t = new FolderTrack (*this, v);
+    else if (v.hasType (IDs::AUTOMATIONTRACK))  t = new AutomationTrack (*this, v);
+    else if (v.hasType (IDs::MARKERTRACK))      t = new MarkerTrack (*this, v);
+    else if (v.hasType (IDs::TEMPOTRACK))       t = new TempoTrack (*this, v);
+
+    if (t != nullptr)
+        t->initialise();
+
+    return t;
+}
+
+juce::ReferenceCountedObjectPtr<Track> Edit::createTrackWithUniqueID (const juce::ValueTree& v)
+{
+    auto node = v;
+    auto id = readMediaId (node);
+    bool replaced = false;
+
+    // Any live element under the id (a copied node, a file with duplicates) means a fresh one.
+    if (id.isValid() && findElementForID (id) != nullptr)
+    {
+        node.setProperty (IDs::mediaId, createNewProjectItemID().toString(), nullptr);
+        replaced = true;
+    }
+
+    auto t = createTrack (node);
+
+    if (t != nullptr && replaced)
+        t->updateDefaultName();
+
+    return t;
+}
+
+AudioTrack* Edit::insertNewAudioTrack()
+{
+    if (getTotalNumTracks() >= 400)
+        return nullptr;
+
+    int index = 0;
+
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        if (Track::isTrackNode (state.getChild (i)))
+        {
+            index = i + 1;
+            break;
+        }
+    }
+
+    juce::ValueTree node (IDs::TRACK);
+    node.setProperty (IDs::mediaId, createNewProjectItemID().toString(), nullptr);
+    node.appendChild (VolumeAndPanFilter::createState(), nullptr);
+
+    juce::ValueTree level (IDs::FILTER);
+    level.setProperty (IDs::type, "level", nullptr);
+    node.appendChild (level, nullptr);
+
+    state.addChild (node, index, &undoManager);
+    return dynamic_cast<AudioTrack*> (findTrackForState (node));
+}
+
+void Edit::ensureTempoTrack()
+{
+    if (getTempoTrack() != nullptr)
+        return;
+
+    juce::ValueTree node (IDs::TEMPOTRACK);
+    node.setProperty (IDs::name, TRANS ("Global"), nullptr);
+    state.addChild (node, 0, &undoManager);
+}
+
+void Edit::ensureMarkerTrack (int trackType)
+{
+    if (getMarkerTrack (trackType) != nullptr)
+        return;
+
+    juce::ValueTree node (IDs::MARKERTRACK);
+    node.setProperty (IDs::name, TRANS ("Marker"), nullptr);
+    node.setProperty (IDs::trackType, trackType, nullptr);
+    state.addChild (node, 0, &undoManager);
+}
+
+void Edit::updateTrackStatuses()
+{
+    forEachTrack ([] (Track& t) { t.updateDefaultName(); return true; });
+    refreshTrackAudibility();
+
+    if (! isLoadInProgress && isThisTheMessageThread())
+        if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
+            if (ecm->getCurrentEdit() == this)
+                ecm->sendSoloAndMuteStates();
+}
+
+void Edit::triggerTrackStatusUpdate()
+{
+    if (! isLoadInProgress && trackStatusUpdater != nullptr)
+        trackStatusUpdater->triggerAsyncUpdate();
+}
+
+//==============================================================================
+EditElement* Edit::findElementForID (ProjectItemID id) const
+{
+    auto i = elementRegister.find (id);
+    return i != elementRegister.end() ? i->second : nullptr;
+}
+
+void Edit::registerElement (EditElement& e)
+{
+    // The first live element keeps an id; a duplicate is given a fresh id by its maker.
+    if (e.itemID.isValid())
+        elementRegister.emplace (e.itemID, &e);
+}
+
+void Edit::unregisterElement (EditElement& e)
+{
+    if (! e.itemID.isValid())
+        return;
+
+    auto i = elementRegister.find (e.itemID);
+
+    if (i != elementRegister.end() && i->second == &e)
+        elementRegister.erase (i);
+}
+
+juce::File Edit::findSourceFileForItem (ProjectItemID id) const
+{
+    if (id.isValid())
+        if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+            return pm->findSourceFile (id);
+
+    return {};
+}
+
+juce::Array<double> Edit::getMarksForItem (ProjectItemID id) const
+{
+    if (auto item = findItem (id))
+        return item->getMarks();
+
+    return {};
+}
+
+//==============================================================================
+juce::ValueTree copyValueTree (juce::ValueTree& dest, const juce::ValueTree& src, juce::UndoManager* um)
+{
+    if (! dest.isValid())
+    {
+        dest = src.createCopy();
+        return dest;
+    }
+
+    if (src.isValid())
+        dest.copyPropertiesFrom (src, um);
+    else
+        dest.removeAllProperties (um);
+
+    dest.removeAllChildren (um);
+
+    for (int i = 0; i < src.getNumChildren(); ++i)
+        dest.addChild (src.getChild (i).createCopy(), i, um);
+
+    return dest;
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,260 @@
+#pragma once
+
+#include "fervaline_EditElement.h"
+#include "fervaline_TempoSequence.h"
+#include "fervaline_PitchSequence.h"
+#include "../../utilities/fervaline_Identifiers.h"
+#include <juce_events/juce_events.h>
+#include <atomic>
+#include <map>
+
+namespace fervaline_engine
+{
+
+class EditViewState;
+class Track;
+class TrackList;
+class TrackItem;
+class AudioTrack;
+class TempoTrack;
+class MarkerTrack;
+class Clip;
+class AudioFilter;
+class AudioFilterCache;
+class AudioFilterList;
+class VolumeAndPanFilter;
+class RackFilterTypeList;
+class ARADocumentHolder;
+class TransportControl;
+class AutomationRecordManager;
+class ParameterControlMappings;
+class ParameterChangeHandler;
+class MarkerManager;
+class TrackCompManager;
+
+namespace IDs
+{
+    /** The user's names of the aux buses: NAME children with "bus" and "name". */
+    inline const juce::Identifier AUXBUSNAMES { "AUXBUSNAMES" };
+}
+
+//==============================================================================
+/**
+    One arrangement document: a view onto one EDIT tree holding the tracks with their clips and
+    plug-ins, the master volume and plug-ins, rack types, markers, view, click and transport
+    settings. The tree is the document; every model object of the Edit views a node of it.
+
+    Whoever opens an Edit owns it and hands it to the EditDeleter when done. The constructor
+    (with the file load) may run on a pool thread while the owner watches the LoadProgress
+    record; the work that belongs to the message thread is done there once loading has finished.
+    Everything else: message thread.
+*/
+class Edit  : public Selectable
+{
+public:
+    /** Bits given to the constructor, fixed for the Edit's life. */
+    enum OpenFlags
+    {
+        noPlayback          = 1,
+        noProxies           = 2,
+        noExternalPlugins   = 4
+    };
+
+    /** Owned by the caller; the Edit writes it only while its constructor runs. */
+    struct LoadProgress
+    {
+        std::atomic<float> progress { 0.0f };
+        std::atomic<bool> completed { false };
+        juce::ThreadPoolJob* job = nullptr;
+    };
+
+    /** The song metadata that export writes into rendered files (ID3VORBISMETADATA). */
+    struct Metadata
+    {
+        juce::String artist, title, album, date, genre, comment, trackNumber;
+    };
+
+    /** Loads the Edit from the file of its project item (none yet: starts a new Edit). */
+    Edit (int openFlags, LoadProgress*, int numUndoLevelsToStore, ProjectItemID);
+
+    /** Loads the Edit from a file known without its project (tools, previews, tests); a missing,
+        empty or unreadable file starts a new Edit. */
+    Edit (int openFlags, LoadProgress*, int numUndoLevelsToStore, ProjectItemID, const juce::File& editFile);
+
+    ~Edit();
+
+    class EditDeleter;
+
+    //==============================================================================
+    juce::String getName() const;
+    juce::String getDescription() override;
+    juce::File getFile() const;
+
+    ProjectItemID getProjectItemID() const noexcept     { return projectItemID; }
+    ProjectItemID createNewProjectItemID() const;
+    int getOpenFlags() const noexcept                   { return openFlags; }
+    int getInstanceSerial() const noexcept              { return instanceSerial; }
+
+    /** True from construction until loading has finished; other objects skip work meanwhile. */
+    bool isLoading() const noexcept                     { return isLoadInProgress; }
+
+    /** True once the message-thread part of loading has run (at once when loaded there). */
+    bool hasMessageThreadLoadFinished() const noexcept  { return messageThreadLoadFinished; }
+
+    juce::UndoManager& getUndoManager() noexcept        { return undoManager; }
+
+    Metadata getMetadata() const;
+    void setMetadata (const Metadata&);
+
+    /** The name of an aux bus, empty when it has none. */
+    juce::String getAuxBusName (int bus) const;
+
+    /** Cut to 20 characters; empty removes the name. No undo. */
+    void setAuxBusName (int bus, const juce::String&);
+
+    //==============================================================================
+    TempoSequence& getTempoSequence() noexcept          { return tempoSequence; }
+    const TempoSequence& getTempoSequence() const noexcept  { return tempoSequence; }
+    PitchSequence& getPitchSequence() noexcept          { return pitchSequence; }
+    EditViewState& getViewState() const noexcept        { return *viewState; }
+    TransportControl& getTransport() const noexcept     { return *transportControl; }
+    AudioFilterCache& getPluginCache() const noexcept   { return *pluginCache; }
+    AudioFilterList& getMasterPluginList() const noexcept   { return *masterPluginList; }
+    VolumeAndPanFilter* getMasterVolumeFilter() const noexcept;
+    RackFilterTypeList& getRackList() const noexcept    { return *rackTypes; }
+    MarkerManager& getMarkerManager() const noexcept    { return *markerManager; }
+    AutomationRecordManager& getAutomationRecordManager() const noexcept  { return *automationRecordManager; }
+    ParameterControlMappings& getParameterControlMappings() const noexcept { return *parameterControlMappings; }
+    ParameterChangeHandler& getParameterChangeHandler() const noexcept     { return *parameterChangeHandler; }
+    TrackCompManager& getTrackCompManager() const noexcept { return *trackCompManager; }
+    ARADocumentHolder* getARADocument() const noexcept  { return araDocument.get(); }
+    TrackList* getTrackList() const noexcept            { return trackList.get(); }
+
+    //==============================================================================
+    /** Every track in visit order (depth first); stops when the function returns false. */
+    void forEachTrack (const std::function<bool (Track&)>&) const;
+    juce::Array<Track*> getAllTracks() const;
+    juce::Array<Track*> getTopLevelTracks() const;
+    juce::Array<AudioTrack*> getAudioTracks() const;
+    int getTotalNumTracks() const;
+
+    Track* findTrackForID (ProjectItemID) const;
+    Track* findTrackForState (const juce::ValueTree&) const;
+    Track* findTrackFor (const AudioFilter*) const;
+    TempoTrack* getTempoTrack() const;
+
+    /** The first track in visit order whose kind is the marker kind 0, 1 or 2. */
+    MarkerTrack* getMarkerTrack (int markerKind) const;
+
+    /** The Edit's clips whose "linkId" is this id. */
+    juce::ReferenceCountedArray<Clip> getClipsInLinkGroup (ProjectItemID) const;
+
+    /** The time-signature and key items of the tempo track, time signatures first. */
+    juce::Array<TrackItem*> getTimeSigAndPitchItems() const;
+
+    bool areAnyTracksSolo() const;
+
+    /** Track objects for nodes; null for nodes of no track type. */
+    juce::ReferenceCountedObjectPtr<Track> createTrack (const juce::ValueTree&);
+    juce::ReferenceCountedObjectPtr<Track> createTrackWithUniqueID (const juce::ValueTree&);
+
+    /** Appends a TRACK node with the default plug-ins after the last top-level track. */
+    AudioTrack* insertNewAudioTrack();
+    void ensureTempoTrack();
+    void ensureMarkerTrack (int trackType);
+
+    /** Renames, works out audibility and refreshes the surfaces. */
+    void updateTrackStatuses();
+    void triggerTrackStatusUpdate();
+
+    //==============================================================================
+    /** The register of elements by id (not owning). */
+    EditElement* findElementForID (ProjectItemID) const;
+    void registerElement (EditElement&);
+    void unregisterElement (EditElement&);
+
+    /** The file of a project item (empty while no project knows it) and its marks. */
+    juce::File findSourceFileForItem (ProjectItemID) const;
+    juce::Array<double> getMarksForItem (ProjectItemID) const;
+
+    /** Text stamped into a new Edit's "appVersion"; the application sets it at start-up. */
+    static juce::String applicationVersion;
+
+    //==============================================================================
+    juce::ValueTree state { IDs::EDIT };
+    juce::ValueTree inputDeviceState, auxBusNames, controllerMappingsState, automapState;
+
+    juce::CachedValue<juce::String> lastSignificantChange, timecodeFormat, midiTimecodeSourceDevice,
+                                    midiMachineControlSourceDevice, midiMachineControlDestDevice, clickOutputDevice;
+    juce::CachedValue<int> fps, masterFadeInType, masterFadeOutType;
+    juce::CachedValue<bool> automationLocked, recordPunchInOut, endToEnd, midiTimecodeEnabled,
+                            midiTimecodeIgnoringHours, videoMuted, clickActive, clickEmphasiseBars,
+                            clickOnlyRecording;
+    juce::CachedValue<double> midiTimecodeOffset, videoOffset, masterFadeIn, masterFadeOut;
+    juce::CachedValue<float> clickLevel;
+    juce::CachedValue<ProjectItemID> videoFileId;
+
+private:
+    //==============================================================================
+    const int instanceSerial;
+    const ProjectItemID projectItemID;
+    const int openFlags;
+    const juce::File editFile;
+
+    struct TempoHost;
+    std::unique_ptr<TempoHost> tempoHost;
+
+    std::unique_ptr<EditViewState> viewState;
+    std::unique_ptr<AudioFilterCache> pluginCache;
+    std::unique_ptr<TransportControl> transportControl;
+    std::unique_ptr<AutomationRecordManager> automationRecordManager;
+    std::unique_ptr<MarkerManager> markerManager;
+    std::unique_ptr<AudioFilterList> masterPluginList;
+    std::unique_ptr<ParameterChangeHandler> parameterChangeHandler;
+    std::unique_ptr<ParameterControlMappings> parameterControlMappings;
+    std::unique_ptr<RackFilterTypeList> rackTypes;
+    std::unique_ptr<TrackCompManager> trackCompManager;
+    std::unique_ptr<ARADocumentHolder> araDocument;
+    juce::ReferenceCountedObjectPtr<VolumeAndPanFilter> masterVolumeFilter;
+    std::unique_ptr<TrackList> trackList;
+
+    double cachedLength = -1.0;
+    bool isLoadInProgress = true, changed = false;
+    std::atomic<bool> messageThreadLoadFinished { false };
+    LoadProgress* loadProgress = nullptr;
+    juce::UndoManager undoManager;
+    juce::Time lastSaveTime;
+    std::map<ProjectItemID, EditElement*> elementRegister;
+
+    struct TrackStatusUpdater;
+    struct LoadFinishedCallback;
+    std::unique_ptr<TrackStatusUpdater> trackStatusUpdater;
+    std::unique_ptr<LoadFinishedCallback> loadFinishedCallback;
+
+    // Last, so that they go first: their lists still reach the tree and the undo manager.
+    TempoSequence tempoSequence;
+    PitchSequence pitchSequence;
+
+    void construct (int numUndoLevelsToStore);
+    void loadFromFile (const juce::File&);
+    void initialise (const juce::XmlElement&);
+    void initialiseTempoAndPitchSequence();
+    void initialiseAutomationState();
+    void initialiseClickTrack();
+    void initialiseMetadata();
+    void initialiseMasterVolume();
+    void initialiseTrackComps();
+    void initialiseTracks();
+    void removeZeroLengthClips();
+    void refreshTrackAudibility();
+    void handleLoadFinishedOnMessageThread();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Edit)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Edit)
+};
+
+/** Makes the destination a copy of the source (properties and children) through the undo
+    manager; an invalid destination becomes a deep copy. Returns the destination. */
+juce::ValueTree copyValueTree (juce::ValueTree& destination, const juce::ValueTree& source, juce::UndoManager*);
+
+} // namespace fervaline_engine

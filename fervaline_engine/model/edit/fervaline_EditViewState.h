@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace fervaline_engine
+{
+
+class Edit;
+
+//==============================================================================
+/**
+    View settings of an Edit over its VIEWSTATE node. The view-state work adds the cursor,
+    marks, zoom and panels; the model reads the marker mode (markers split by kind or not).
+
+    Owned by the Edit; message thread.
+*/
+class EditViewState
+{
+public:
+    explicit EditViewState (Edit&);
+    ~EditViewState();
+
+    /** Binds the properties to the VIEWSTATE node. */
+    void initialise (const juce::ValueTree& viewStateNode);
+
+    /** 0: one marker track for every marker; otherwise markers sit on the track of their kind. */
+    juce::CachedValue<int> markerMode;
+
+    juce::ValueTree state;
+    Edit& edit;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditViewState)
+};
+
+} // namespace fervaline_engine

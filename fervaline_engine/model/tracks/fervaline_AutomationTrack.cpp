@@ -1,0 +1,28 @@
+#include "fervaline_AutomationTrack.h"
+
+namespace fervaline_engine
+{
+
+AutomationTrack::AutomationTrack (Edit& e, const juce::ValueTree& v)
+    : Track (e, v, automationTrackKind, 50.0, 13.0, 2000.0)
+{
+}
+
+AutomationTrack::~AutomationTrack()
+{
+    notifyListenersOfDeletion();
+}
+
+juce::String AutomationTrack::getName()
+{
+    // Parameters are resolved once automatable parameters exist; none is chosen until then.
+    return {};
+}
+
+juce::String AutomationTrack::getDescription()
+{
+    auto n = getName();
+    return n.isEmpty() ? TRANS ("Automation") : TRANS ("Automation") + " - \"" + n + "\"";
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,406 @@
+#include "fervaline_Track.h"
+#include "fervaline_TrackList.h"
+#include "fervaline_FolderTrack.h"
+#include "fervaline_AudioTrack.h"
+#include "../edit/fervaline_Edit.h"
+#include "../../plugins/fervaline_AudioFilter.h"
+#include "../../utilities/fervaline_CrashTracer.h"
+#include "../../selection/fervaline_SelectionManager.h"
+
+namespace fervaline_engine
+{
+
+static ProjectItemID takeTrackID (const juce::ValueTree& v, int projectNumber)
+{
+    auto tree = v;
+    return ProjectItemID::fromProperty (tree, IDs::mediaId, projectNumber);
+}
+
+Track::Track (Edit& e, const juce::ValueTree& v, int kind, double defH, double minH, double maxH)
+    : EditElement (e, takeTrackID (v, e.getProjectItemID().getProjectNumber())),
+      defaultHeight (defH), minHeight (minH), maxHeight (maxH),
+      state (v), type (kind), pluginList (e)
+{
+    auto* um = &edit.getUndoManager();
+
+    trackName.referTo (state, IDs::name, um);
+    height.referTo (state, IDs::height, nullptr, 0.0);
+    expanded.referTo (state, IDs::expanded, nullptr, true);
+    hidden.referTo (state, IDs::hidden, um, false);
+    process.referTo (state, IDs::process, um, true);
+    currentAutoParamFilter.referTo (state, IDs::currentAutoParamFilter, um);
+    currentAutoParamTag.referTo (state, IDs::currentAutoParamTag, um);
+    colour.referTo (state, IDs::colour, um);
+    tagsText.referTo (state, IDs::tags, um);
+
+    state.addListener (this);
+}
+
+Track::~Track()
+{
+    parentFolder = nullptr;
+    masterReference.clear();
+    state.removeListener (this);
+    trackList.reset();
+}
+
+bool Track::isTrackNode (const juce::ValueTree& v)
+{
+    return v.hasType (IDs::TRACK) || v.hasType (IDs::FOLDERTRACK) || v.hasType (IDs::AUTOMATIONTRACK)
+        || v.hasType (IDs::MARKERTRACK) || v.hasType (IDs::TEMPOTRACK);
+}
+
+bool Track::isSubTrackNode (const juce::ValueTree& v)
+{
+    return v.hasType (IDs::TRACK) || v.hasType (IDs::FOLDERTRACK) || v.hasType (IDs::AUTOMATIONTRACK);
+}
+
+void Track::giveNewIDsToTrackXml (juce::XmlElement& xml, int projectNumber)
+{
+    xml.setAttribute (IDs::mediaId, ProjectItemID::createNewID (projectNumber).toString());
+
+    for (auto* child : xml.getChildIterator())
+    {
+        if (child->hasTagName (IDs::CLIP.toString()))
+            child->removeAttribute (IDs::mediaId);
+        else if (isTrackNode (juce::ValueTree (child->getTagName())))
+            giveNewIDsToTrackXml (*child, projectNumber);
+    }
+}
+
+//==============================================================================
+void Track::initialise()
+{
+    FERVALINE_CRASH_TRACER
+
+    if (canHaveImage())
+    {
+        imageIdOrData.referTo (state, IDs::imageIdOrData, &edit.getUndoManager());
+        imageChanged = imageIdOrData.get().isNotEmpty();
+    }
+
+    updateTagsFromProperty();
+    pluginList.initialise (state);
+    updateTrackList();
+    updateCachedParent();
+}
+
+void Track::flushPluginStateToValueTree()
+{
+    juce::Array<AudioFilter*> plugins;
+    getAllPlugins (plugins);
+
+    for (auto* p : plugins)
+        p->flushStateToValueTree();
+}
+
+EditElement* Track::findItemForID (ProjectItemID id)
+{
+    if (trackList != nullptr)
+        for (auto* t : trackList->objects)
+            if (auto* found = t->findItemForID (id))
+                return found;
+
+    return nullptr;
+}
+
+void Track::insertSpaceIntoTrack (double, double)
+{
+    // Automation points move with the space once parameters carry curves.
+}
+
+bool Track::containsPlugin (const AudioFilter* f) const
+{
+    return pluginList.contains (f);
+}
+
+void Track::getAllPlugins (juce::Array<AudioFilter*>& dest) const
+{
+    dest.addArray (pluginList.getFilters());
+}
+
+bool Track::shouldBeAudible (bool anyTrackSoloed) const
+{
+    if (anyTrackSoloed && ! isSolo (true) && ! isSoloIsolate (true))
+        return false;
+
+    return ! isMuted (true);
+}
+
+//==============================================================================
+void Track::setName (const juce::String& newName)
+{
+    auto n = newName.substring (0, 64);
+
+    if (trackName.get() != n)
+        trackName = n;
+}
+
+void Track::clearName()
+{
+    trackName = juce::String();
+}
+
+void Track::setColour (juce::Colour c)
+{
+    if (colour.get() != c)
+        colour = c;
+}
+
+double Track::getHeight() const
+{
+    if (isFrozen (groupFreeze))
+        return 15.0;
+
+    return juce::jlimit (minHeight, maxHeight, height.get());
+}
+
+void Track::setHeight (double h)
+{
+    h = juce::jlimit (minHeight, maxHeight, h);
+
+    if (height.get() != h)
+        height = h;
+}
+
+void Track::setExpanded (bool b)
+{
+    if (expanded.get() != b)
+        expanded = b;
+}
+
+bool Track::isProcessing (bool includeParents) const
+{
+    if (! process.get())
+        return false;
+
+    if (includeParents)
+        for (auto* p = getParentTrack(); p != nullptr; p = p->getParentTrack())
+            if (! p->process.get())
+                return false;
+
+    return true;
+}
+
+void Track::setProcessing (bool b)
+{
+    if (process.get() != b)
+        process = b;
+}
+
+juce::String Track::tagsToStoredForm (const juce::StringArray& in)
+{
+    juce::StringArray out;
+
+    for (auto t : in)
+    {
+        t = t.trim();
+
+        if (t.isNotEmpty())
+            out.add (t.replaceCharacter (' ', '_'));
+    }
+
+    return out.joinIntoString ("|");
+}
+
+void Track::setTags (const juce::String& commaSeparated)
+{
+    juce::StringArray parts;
+    parts.addTokens (commaSeparated, ",", "\"");
+    tagsText = tagsToStoredForm (parts);
+}
+
+void Track::updateTagsFromProperty()
+{
+    tags.clear();
+    tags.addTokens (tagsText.get(), "|", "\"");
+    tags.removeEmptyStrings();
+}
+
+void Track::setImageIdOrData (const juce::String& s)
+{
+    if (canHaveImage())
+        imageIdOrData = s;
+}
+
+//==============================================================================
+void Track::getSubTracks (juce::Array<Track*>& dest, bool recursive) const
+{
+    if (trackList == nullptr)
+        return;
+
+    for (auto* t : trackList->objects)
+    {
+        dest.add (t);
+
+        if (recursive)
+            t->getSubTracks (dest, true);
+    }
+}
+
+juce::Array<Track*> Track::getAllSubTracks (bool recursive) const
+{
+    juce::Array<Track*> result;
+    getSubTracks (result, recursive);
+    return result;
+}
+
+juce::Array<AudioTrack*> Track::getAllAudioSubTracks (bool recursive) const
+{
+    juce::Array<AudioTrack*> result;
+
+    for (auto* t : getAllSubTracks (recursive))
+        if (auto* at = dynamic_cast<AudioTrack*> (t))
+            result.add (at);
+
+    return result;
+}
+
+int Track::getTrackDepth() const
+{
+    if (auto* p = getParentTrack())
+        return p->getTrackDepth() + 1;
+
+    return 0;
+}
+
+bool Track::isAChildOf (const Track* other) const
+{
+    for (auto* p = getParentTrack(); p != nullptr; p = p->getParentTrack())
+        if (p == other)
+            return true;
+
+    return false;
+}
+
+Track* Track::getSiblingTrack (int delta, bool sameLevel) const
+{
+    juce::Array<Track*> list;
+
+    if (sameLevel)
+    {
+        if (parentFolder != nullptr)
+            parentFolder->getSubTracks (list, false);
+        else
+            list = edit.getTopLevelTracks();
+    }
+    else
+    {
+        list = edit.getAllTracks();
+    }
+
+    auto i = list.indexOf (const_cast<Track*> (this));
+
+    if (i < 0)
+        return nullptr;
+
+    return juce::isPositiveAndBelow (i + delta, list.size()) ? list[i + delta] : nullptr;
+}
+
+bool Track::updateAudibility (bool anyTrackSoloed)
+{
+    audible = shouldBeAudible (anyTrackSoloed);
+    return audible;
+}
+
+//==============================================================================
+void Track::updateTrackList()
+{
+    bool hasSubTrackNodes = false;
+
+    for (auto child : state)
+        if (isSubTrackNode (child))
+            hasSubTrackNodes = true;
+
+    if (hasSubTrackNodes && trackList == nullptr)
+        trackList = std::make_unique<TrackList> (edit, state);
+    else if (! hasSubTrackNodes)
+        trackList.reset();
+}
+
+void Track::updateCachedParent()
+{
+    auto parent = state.getParent();
+    Track* newParent = nullptr;
+
+    if (isTrackNode (parent))
+        newParent = dynamic_cast<Track*> (edit.findElementForID (readMediaId (parent)));
+
+    cachedParentTrack = newParent;
+
+    auto* newFolder = dynamic_cast<FolderTrack*> (newParent);
+
+    if (newFolder != parentFolder)
+    {
+        if (parentFolder != nullptr)
+            parentFolder->invalidateCollectionClips();
+
+        parentFolder = newFolder;
+
+        if (parentFolder != nullptr)
+            parentFolder->invalidateCollectionClips();
+    }
+}
+
+void Track::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
+{
+    if (v != state)
+        return;
+
+    if (id == IDs::tags)
+    {
+        updateTagsFromProperty();
+        markChanged();
+    }
+    else if (id == IDs::name)
+    {
+        markChanged();
+
+        if (! edit.isLoading())
+            juce::MessageManager::callAsync ([] { SelectionManager::refreshAllSelectionManagers(); });
+    }
+    else if (id == IDs::colour || id == IDs::expanded)
+    {
+        markChanged();
+    }
+    else if (id == IDs::imageIdOrData)
+    {
+        imageChanged = true;
+        markChanged();
+    }
+    else if (id == IDs::process)
+    {
+        juce::Array<Track*> tracks { this };
+        getSubTracks (tracks, true);
+
+        for (auto* t : tracks)
+        {
+            juce::Array<AudioFilter*> plugins;
+            t->getAllPlugins (plugins);
+
+            for (auto* p : plugins)
+                if (auto* owner = edit.findTrackFor (p))
+                    p->setProcessing (owner->isProcessing (true));
+        }
+    }
+}
+
+void Track::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent == state && isTrackNode (child))
+        updateTrackList();
+}
+
+void Track::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (parent == state && isTrackNode (child))
+        updateTrackList();
+}
+
+void Track::valueTreeParentChanged (juce::ValueTree& v)
+{
+    if (v == state)
+        updateCachedParent();
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "../edit/fervaline_EditElement.h"
+#include "../../plugins/fervaline_AudioFilterList.h"
+#include "../../utilities/fervaline_ColourVariantConverter.h"
+#include "../../utilities/fervaline_Identifiers.h"
+
+namespace fervaline_engine
+{
+
+class TrackList;
+class TrackItem;
+class FolderTrack;
+class AudioTrack;
+
+//==============================================================================
+/**
+    The base of every track class: a view onto one track node (TRACK, FOLDERTRACK,
+    AUTOMATIONTRACK, MARKERTRACK, TEMPOTRACK). It binds the properties every track carries,
+    follows its node, keeps a sub-track list for child track nodes and its plug-in chain, and
+    answers the queries the rest of the system asks of any track.
+
+    Made by Edit::createTrack; reference counted (the track list holds one reference for as long
+    as the node is in the tree). Message thread (or the loading thread, before the Edit is handed
+    over).
+*/
+class Track  : public EditElement,
+               protected juce::ValueTree::Listener
+{
+public:
+    /** The kind numbers; fixed at construction. */
+    enum Kind
+    {
+        markerTrackKind          = 0,
+        barsBeatsMarkerTrackKind = 1,
+        timecodeMarkerTrackKind  = 2,
+        audioTrackKind           = 3,
+        folderTrackKind          = 4,
+        tempoTrackKind           = 6,
+        automationTrackKind      = 7
+    };
+
+    /** Kinds of freeze: group (Edit-wide) freeze, a track's own freeze, or either. */
+    enum FreezeType
+    {
+        groupFreeze      = 0,
+        individualFreeze = 1,
+        anyFreeze        = 2
+    };
+
+    Track (Edit&, const juce::ValueTree&, int kind, double defaultHeight, double minHeight, double maxHeight);
+    ~Track() override;
+
+    using Ptr = juce::ReferenceCountedObjectPtr<Track>;
+
+    /** One of the five track node types. */
+    static bool isTrackNode (const juce::ValueTree&);
+
+    /** For pasted tracks: a new "mediaId" in the project for the element and its track
+        children; their direct CLIP children lose theirs (the clip factory gives new ones). */
+    static void giveNewIDsToTrackXml (juce::XmlElement&, int projectNumber);
+
+    /** TRACK, FOLDERTRACK or AUTOMATIONTRACK: the node types that make a sub-track list. */
+    static bool isSubTrackNode (const juce::ValueTree&);
+
+    //==============================================================================
+    /** Called by the Edit right after construction; subclasses call the base first. */
+    virtual void initialise();
+
+    juce::String getName() override                 { return trackName.get(); }
+    virtual void flushPluginStateToValueTree();
+    virtual void updateDefaultName()                {}
+    virtual bool canContainPlugin (const AudioFilter*) const = 0;
+    virtual bool isAudioOrFolderTrack() const       { return true; }
+    virtual bool isPinnedTrack() const              { return false; }
+    virtual bool acceptsLiveInput() const           { return false; }
+    virtual bool canBeOutputDestination() const     { return false; }
+    virtual bool showsCurveEditor() const           { return true; }
+    virtual bool isSidechainSource() const          { return false; }
+    virtual bool isFrozen (int /*freezeType*/) const { return false; }
+    virtual void setFrozen (bool, int /*freezeType*/) {}
+
+    /** The item with that id among this track's items and its sub-tracks'. */
+    virtual EditElement* findItemForID (ProjectItemID);
+
+    virtual int getNumTrackItems() const            { return 0; }
+    virtual TrackItem* getTrackItem (int) const     { return nullptr; }
+    virtual int indexOfTrackItem (TrackItem*) const { return -1; }
+    virtual int getIndexOfNextTrackItemAt (double)  { return -1; }
+    virtual TrackItem* getNextTrackItemAt (double)  { return nullptr; }
+    virtual bool containsTrackItem (const TrackItem*) const { return false; }
+    virtual void insertSpaceIntoTrack (double time, double amount);
+
+    virtual bool isMuted (bool /*includeParents*/) const      { return false; }
+    virtual bool isSolo (bool /*includeParents*/) const       { return false; }
+    virtual bool isSoloIsolate (bool /*includeParents*/) const { return false; }
+    virtual void setMute (bool)                     {}
+    virtual void setSolo (bool)                     {}
+    virtual void setSoloIsolate (bool)              {}
+
+    virtual bool containsPlugin (const AudioFilter*) const;
+    virtual void getAllPlugins (juce::Array<AudioFilter*>&) const;
+
+    /** Not audible when another track is soloed and this one is neither soloed nor isolated;
+        otherwise audible unless muted. */
+    virtual bool shouldBeAudible (bool anyTrackSoloed) const;
+
+    //==============================================================================
+    int getKind() const noexcept                    { return type; }
+
+    /** Cut to 64 characters; written with undo only when it differs. */
+    void setName (const juce::String&);
+    void clearName();
+
+    juce::Colour getColour() const                  { return colour.get(); }
+    void setColour (juce::Colour);
+
+    /** 15 while group-frozen; else the height clamped to the class's limits. */
+    double getHeight() const;
+    void setHeight (double);
+
+    bool isExpanded() const                         { return expanded.get(); }
+    void setExpanded (bool);
+    bool isHidden() const                           { return hidden.get(); }
+
+    bool isProcessing (bool includeParents) const;
+    void setProcessing (bool);
+
+    const juce::StringArray& getTags() const noexcept   { return tags; }
+
+    /** Takes a comma-separated text; stores the tags joined by "|", trimmed, spaces as "_". */
+    void setTags (const juce::String& commaSeparated);
+
+    /** The stored form of a tag list. */
+    static juce::String tagsToStoredForm (const juce::StringArray&);
+
+    bool canHaveImage() const noexcept              { return type == audioTrackKind || type == folderTrackKind; }
+    void setImageIdOrData (const juce::String&);
+    bool hasImageChanged() const noexcept           { return imageChanged; }
+
+    TrackList* getSubTrackList() const noexcept     { return trackList.get(); }
+    void getSubTracks (juce::Array<Track*>&, bool recursive) const;
+    juce::Array<Track*> getAllSubTracks (bool recursive) const;
+    juce::Array<AudioTrack*> getAllAudioSubTracks (bool recursive) const;
+
+    Track* getParentTrack() const                   { return cachedParentTrack.get(); }
+    FolderTrack* getParentFolderTrack() const noexcept  { return parentFolder; }
+
+    int getTrackDepth() const;
+    bool isAChildOf (const Track* other) const;
+
+    /** The track delta places away: among its siblings, or in the Edit's visit order. */
+    Track* getSiblingTrack (int delta, bool sameLevel) const;
+
+    bool updateAudibility (bool anyTrackSoloed);
+    bool isAudibleCached() const noexcept           { return audible; }
+
+    AudioFilterList& getPluginList() noexcept       { return pluginList; }
+
+    const double defaultHeight, minHeight, maxHeight;
+    juce::ValueTree state;
+
+protected:
+    void updateTrackList();
+    void updateCachedParent();
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
+    void valueTreeParentChanged (juce::ValueTree&) override;
+
+private:
+    const int type;
+    AudioFilterList pluginList;
+    std::unique_ptr<TrackList> trackList;
+
+    juce::CachedValue<juce::String> trackName, currentAutoParamTag, tagsText, imageIdOrData;
+    juce::CachedValue<double> height;
+    juce::CachedValue<bool> expanded, hidden, process;
+    juce::CachedValue<ProjectItemID> currentAutoParamFilter;
+    juce::CachedValue<juce::Colour> colour;
+
+    juce::StringArray tags;
+    bool imageChanged = false, audible = true;
+    juce::WeakReference<Track> cachedParentTrack;
+    FolderTrack* parentFolder = nullptr;
+
+    void updateTagsFromProperty();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Track)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
+};
+
+} // namespace fervaline_engine

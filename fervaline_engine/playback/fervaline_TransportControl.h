@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace fervaline_engine
+{
+
+class Edit;
+class EditViewState;
+
+//==============================================================================
+/**
+    Play, stop, record and positions of one Edit. The playback subsystem adds the playback
+    context and the play state; the model needs the object to exist and to let go of its
+    context when the Edit is torn down.
+
+    Owned by the Edit; message thread.
+*/
+class TransportControl
+{
+public:
+    TransportControl (Edit&, EditViewState&);
+    ~TransportControl();
+
+    /** Deletes the playback context, if any. */
+    void freePlaybackContext()              { hasContext = false; }
+
+    /** False for Edits opened without playback. */
+    bool canPlay() const;
+
+    bool isPlaybackContextAllocated() const noexcept    { return hasContext; }
+
+    Edit& edit;
+
+private:
+    EditViewState& viewState;
+    bool hasContext = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransportControl)
+};
+
+} // namespace fervaline_engine

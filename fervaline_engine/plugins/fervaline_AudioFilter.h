@@ -1,0 +1,55 @@
+#pragma once
+
+#include "../project/fervaline_ProjectItemID.h"
+
+namespace fervaline_engine
+{
+
+class Edit;
+
+//==============================================================================
+/**
+    The base of every plug-in ("filter") in a track's, clip's, rack's or the master chain: a view
+    onto one FILTER node, found by the "id" property. The plug-in framework adds processing,
+    parameters and editors; the model needs its identity, type, flags and state flushing.
+
+    Reference counted; owned by the Edit's plug-in cache. Message thread.
+*/
+class AudioFilter  : public juce::ReferenceCountedObject
+{
+public:
+    AudioFilter (Edit&, const juce::ValueTree& filterState);
+    ~AudioFilter() override;
+
+    using Ptr = juce::ReferenceCountedObjectPtr<AudioFilter>;
+
+    //==============================================================================
+    /** The node's "type" text, e.g. "volume". */
+    juce::String getPluginType() const;
+
+    virtual juce::String getName() const        { return getPluginType(); }
+
+    /** Writes live state (e.g. a hosted plug-in's chunk) into the node before saving. */
+    virtual void flushStateToValueTree()        {}
+
+    virtual bool canBeDisabled() const          { return true; }
+    bool isEnabled() const                      { return enabled.get(); }
+    void setEnabled (bool);
+
+    /** Whether the plug-in takes part in processing; written to the node when it changes. */
+    void setProcessing (bool);
+    bool isProcessing() const                   { return processing.get(); }
+
+    ProjectItemID getID() const noexcept        { return itemID; }
+
+    Edit& edit;
+    juce::ValueTree state;
+
+private:
+    ProjectItemID itemID;
+    juce::CachedValue<bool> enabled, processing;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFilter)
+};
+
+} // namespace fervaline_engine

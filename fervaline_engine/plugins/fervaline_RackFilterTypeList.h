@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace fervaline_engine
+{
+
+class Edit;
+
+//==============================================================================
+/**
+    The Edit's rack types, over its RACKFILTERS node. The rack framework adds the types, their
+    graphs and editors; until then the node is followed and saved as it came.
+
+    Owned by the Edit; message thread.
+*/
+class RackFilterTypeList
+{
+public:
+    explicit RackFilterTypeList (Edit&);
+    ~RackFilterTypeList();
+
+    void initialise (const juce::ValueTree& rackFiltersNode);
+
+    /** Closes the rack editors and stops their window timers (the Edit's teardown). */
+    void closeAllEditors()              {}
+
+    int size() const                    { return state.getNumChildren(); }
+    juce::ValueTree getState() const    { return state; }
+
+private:
+    Edit& edit;
+    juce::ValueTree state;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackFilterTypeList)
+};
+
+} // namespace fervaline_engine

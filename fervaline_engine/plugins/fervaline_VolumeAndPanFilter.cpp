@@ -1,0 +1,51 @@
+#include "fervaline_VolumeAndPanFilter.h"
+#include "../model/edit/fervaline_Edit.h"
+
+namespace fervaline_engine
+{
+
+VolumeAndPanFilter::VolumeAndPanFilter (Edit& e, const juce::ValueTree& v, bool master)
+    : AudioFilter (e, v), isMaster (master)
+{
+    volume.referTo (state, IDs::volume, &edit.getUndoManager(), decibelsToPosition (0.0f));
+    pan.referTo (state, IDs::pan, &edit.getUndoManager(), 0.0f);
+}
+
+VolumeAndPanFilter::~VolumeAndPanFilter() = default;
+
+juce::ValueTree VolumeAndPanFilter::createState()
+{
+    juce::ValueTree v (IDs::FILTER);
+    v.setProperty (IDs::type, getPluginName(), nullptr);
+    v.setProperty (IDs::volume, decibelsToPosition (0.0f), nullptr);
+    v.setProperty (IDs::pan, 0.0f, nullptr);
+    return v;
+}
+
+float VolumeAndPanFilter::positionToDecibels (float position)
+{
+    return position > 0.0f ? 20.0f * std::log (position) + 6.0f : -100.0f;
+}
+
+float VolumeAndPanFilter::decibelsToPosition (float dB)
+{
+    return dB > -100.0f ? std::exp ((dB - 6.0f) / 20.0f) : 0.0f;
+}
+
+void VolumeAndPanFilter::setVolume (float newPosition)
+{
+    newPosition = juce::jmax (0.0f, newPosition);
+
+    if (volume.get() != newPosition)
+        volume = newPosition;
+}
+
+void VolumeAndPanFilter::setPan (float newPan)
+{
+    newPan = juce::jlimit (-1.0f, 1.0f, newPan);
+
+    if (pan.get() != newPan)
+        pan = newPan;
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "fervaline_AudioFilter.h"
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    The volume-and-pan plug-in (type "volume"): a fader position and a pan. Fader positions map
+    to decibels as 20 * ln (position) + 6, so exp (-0.3) is 0 dB.
+
+    Owned by the Edit's plug-in cache; the Edit also keeps its master instance. Message thread.
+*/
+class VolumeAndPanFilter  : public AudioFilter
+{
+public:
+    VolumeAndPanFilter (Edit&, const juce::ValueTree&, bool isMasterVolume);
+    ~VolumeAndPanFilter() override;
+
+    using Ptr = juce::ReferenceCountedObjectPtr<VolumeAndPanFilter>;
+
+    static const char* getPluginName()      { return "volume"; }
+
+    /** A new FILTER node of type "volume" at 0 dB, centre. */
+    static juce::ValueTree createState();
+
+    static float positionToDecibels (float position);
+    static float decibelsToPosition (float dB);
+
+    float getVolume() const                 { return volume.get(); }
+    float getPan() const                    { return pan.get(); }
+    void setVolume (float);
+    void setPan (float);
+
+    bool isMasterVolume() const noexcept    { return isMaster; }
+
+private:
+    const bool isMaster;
+    juce::CachedValue<float> volume, pan;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VolumeAndPanFilter)
+};
+
+} // namespace fervaline_engine

@@ -1,0 +1,330 @@
+#include "../fervaline_EditTestSupport.h"
+#include "fervaline_engine/model/clips/fervaline_MarkerClip.h"
+
+using namespace fervaline_engine;
+
+namespace fervaline_test
+{
+
+class Tracks  : public EditTest
+{
+protected:
+    std::unique_ptr<Edit> edit;
+
+    void openWith (const juce::String& body)
+    {
+        edit = openEdit ("<EDIT>" + body + "</EDIT>");
+    }
+
+    Track* track (const juce::String& id) const
+    {
+        return edit->findTrackForID (ProjectItemID (id));
+    }
+};
+
+TEST_F (Tracks, KindsNamesAndHeightsFollowTheNode)
+{
+    openWith ("<TRACK mediaId=\"1234/1\" name=\"Bass\"/>"
+              "<FOLDERTRACK mediaId=\"1234/2\" name=\"Group\"/>"
+              "<AUTOMATIONTRACK mediaId=\"1234/3\"/>"
+              "<TEMPOTRACK mediaId=\"1234/4\" name=\"Global\"/>"
+              "<MARKERTRACK mediaId=\"1234/5\" name=\"M\" trackType=\"0\"/>"
+              "<MARKERTRACK mediaId=\"1234/6\" name=\"M\" trackType=\"1\"/>"
+              "<MARKERTRACK mediaId=\"1234/7\" name=\"M\" trackType=\"2\"/>"
+              "<MARKERTRACK mediaId=\"1234/8\" name=\"M\" trackType=\"5\"/>");
+
+    struct Case { const char* id; int kind; const char* name; const char* description; double def, min, max; bool pinned, curve, audioOrFolder; };
+
+    const Case cases[] =
+    {
+        { "1234/1", 3, "Bass",  "Track - \"Bass\"",          50, 13, 2000, false, true,  true },
+        { "1234/2", 4, "Group", "Folder - \"Group\"",        50, 13, 2000, false, true,  true },
+        { "1234/3", 7, "",      "Automation",                50, 13, 2000, false, true,  false },
+        { "1234/4", 6, "Tempo", "Global Track",              40, 13, 200,  true,  true,  false },
+        { "1234/5", 0, "M",     "Marker Track - \"M\"",      40, 13, 60,   true,  false, false },
+        { "1234/6", 1, "M - B&B", "Marker Track - \"M - B&B\"", 40, 13, 60, true, false, false },
+        { "1234/7", 2, "M - TC", "Marker Track - \"M - TC\"", 40, 13, 60,  true,  false, false },
+        { "1234/8", 0, "M",     "Marker Track - \"M\"",      40, 13, 60,   true,  false, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* t = track (c.id);
+        ASSERT_NE (t, nullptr);
+        EXPECT_EQ (t->getKind(), c.kind);
+        EXPECT_EQ (t->getName(), c.name);
+        EXPECT_EQ (t->getDescription(), c.description);
+        EXPECT_EQ (t->defaultHeight, c.def);
+        EXPECT_EQ (t->minHeight, c.min);
+        EXPECT_EQ (t->maxHeight, c.max);
+        EXPECT_EQ (t->isPinnedTrack(), c.pinned);
+        EXPECT_EQ (t->showsCurveEditor(), c.curve);
+        EXPECT_EQ (t->isAudioOrFolderTrack(), c.audioOrFolder);
+        EXPECT_EQ (t->canContainPlugin (nullptr), c.audioOrFolder);
+        EXPECT_EQ (t->canHaveImage(), c.kind == 3 || c.kind == 4);
+    }
+
+    // The kind is read once: a later trackType does not change a live track.
+    track ("1234/5")->state.setProperty (IDs::trackType, 2, nullptr);
+    EXPECT_EQ (track ("1234/5")->getKind(), 0);
+}
+
+TEST_F (Tracks, AnAudioTrackWithoutANameIsNumbered)
+{
+    openWith ("<TRACK mediaId=\"1234/1\" name=\"A\"/><TRACK mediaId=\"1234/2\"/>");
+    EXPECT_EQ (track ("1234/2")->getName(), "Track 2");
+    EXPECT_EQ (dynamic_cast<AudioTrack*> (track ("1234/2"))->getAudioTrackNumber(), 2);
+}
+
+TEST_F (Tracks, HeightsAreClampedToTheClassLimits)
+{
+    openWith ("<TRACK mediaId=\"1234/1\"/><MARKERTRACK mediaId=\"1234/2\" trackType=\"0\"/>");
+
+    struct Case { const char* id; double set, expected; };
+    const Case cases[] = { { "1234/1", 5, 13 }, { "1234/1", 3000, 2000 }, { "1234/1", 77, 77 }, { "1234/2", 100, 60 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " " + juce::String (c.set));
+        track (c.id)->setHeight (c.set);
+        EXPECT_EQ (track (c.id)->getHeight(), c.expected);
+        EXPECT_EQ ((double) track (c.id)->state[IDs::height], c.expected);
+    }
+
+    EXPECT_FALSE (edit->getUndoManager().canUndo());
+
+    // A group-frozen track is drawn thin whatever it stores.
+    track ("1234/1")->setFrozen (true, Track::groupFreeze);
+    EXPECT_EQ (track ("1234/1")->getHeight(), 15.0);
+}
+
+TEST_F (Tracks, NamesAreCutAndUnchangedNamesAddNoUndoStep)
+{
+    openWith ("<TRACK mediaId=\"1234/1\"/>");
+    auto* t = track ("1234/1");
+
+    t->setName (juce::String::repeatedString ("x", 70));
+    EXPECT_EQ (t->getName().length(), 64);
+    EXPECT_TRUE (edit->getUndoManager().canUndo());
+
+    edit->getUndoManager().clearUndoHistory();
+    t->setName (t->getName());
+    EXPECT_FALSE (edit->getUndoManager().canUndo());
+}
+
+TEST_F (Tracks, TagsAreStoredTrimmedAndJoined)
+{
+    openWith ("<TRACK mediaId=\"1234/1\"/>");
+    auto* t = track ("1234/1");
+
+    t->setTags ("drums,, ,big room , \"a,b\"");
+    EXPECT_EQ (t->state[IDs::tags].toString(), "drums|big_room|\"a,b\"");
+    EXPECT_EQ (t->getTags().size(), 3);
+    EXPECT_EQ (t->getTags()[1], "big_room");
+}
+
+TEST_F (Tracks, SubTrackListsFollowTheChildTrackNodes)
+{
+    openWith ("<FOLDERTRACK mediaId=\"1234/1\"/>");
+    auto* folder = track ("1234/1");
+    EXPECT_EQ (folder->getSubTrackList(), nullptr);
+
+    folder->state.appendChild (juce::ValueTree (IDs::MARKERTRACK), nullptr);
+    EXPECT_EQ (folder->getSubTrackList(), nullptr);
+
+    juce::ValueTree child (IDs::TRACK);
+    folder->state.appendChild (child, nullptr);
+    ASSERT_NE (folder->getSubTrackList(), nullptr);
+    EXPECT_EQ (folder->getAllSubTracks (false).size(), 2);   // once there, the list takes every track node
+
+    folder->state.removeChild (child, nullptr);
+    EXPECT_EQ (folder->getSubTrackList(), nullptr);
+}
+
+TEST_F (Tracks, VisitOrderIsDepthFirstInsideFolders)
+{
+    openWith ("<TRACK mediaId=\"1234/a\"/>"
+              "<FOLDERTRACK mediaId=\"1234/b\">"
+                "<TRACK mediaId=\"1234/c\"/>"
+                "<FOLDERTRACK mediaId=\"1234/d\"><TRACK mediaId=\"1234/e\"/></FOLDERTRACK>"
+                "<TRACK mediaId=\"1234/f\"/>"
+              "</FOLDERTRACK>"
+              "<TRACK mediaId=\"1234/10\"/>");
+
+    juce::StringArray order;
+
+    for (auto* t : edit->getAllTracks())
+        if (t->isAudioOrFolderTrack())
+            order.add (t->itemID.toString().fromFirstOccurrenceOf ("/", false, false));
+
+    EXPECT_EQ (order.joinIntoString (","), "a,b,c,d,e,f,10");
+
+    auto* e = track ("1234/e");
+    EXPECT_EQ (e->getTrackDepth(), 2);
+    EXPECT_EQ (track ("1234/a")->getTrackDepth(), 0);
+    EXPECT_TRUE (e->isAChildOf (track ("1234/b")));
+    EXPECT_FALSE (e->isAChildOf (e));
+    EXPECT_EQ (e->getParentFolderTrack(), track ("1234/d"));
+
+    EXPECT_EQ (track ("1234/f")->getSiblingTrack (1, true), nullptr);
+    EXPECT_EQ (track ("1234/f")->getSiblingTrack (1, false), track ("1234/10"));
+    EXPECT_EQ (track ("1234/c")->getSiblingTrack (1, true), track ("1234/d"));
+    EXPECT_EQ (track ("1234/a")->getSiblingTrack (1, true), track ("1234/b"));
+
+    // A visit that stops early reports it.
+    int visited = 0;
+    EXPECT_FALSE (edit->getTrackList()->forEachTrack ([&] (Track& t) { ++visited; return &t != track ("1234/c"); }));
+    EXPECT_EQ (visited, 4 + 3);   // tempo and three marker tracks first
+}
+
+TEST_F (Tracks, ProcessingFollowsTheAncestors)
+{
+    openWith ("<FOLDERTRACK mediaId=\"1234/1\"><TRACK mediaId=\"1234/2\"/></FOLDERTRACK>");
+    auto* inner = track ("1234/2");
+    EXPECT_TRUE (inner->isProcessing (true));
+
+    track ("1234/1")->setProcessing (false);
+    EXPECT_FALSE (inner->isProcessing (true));
+    EXPECT_TRUE (inner->isProcessing (false));
+}
+
+TEST_F (Tracks, AudibilityFollowsSoloAndMute)
+{
+    openWith ("<TRACK mediaId=\"1234/1\"/><TRACK mediaId=\"1234/2\"/><TRACK mediaId=\"1234/3\"/>");
+    auto* a = track ("1234/1");
+    auto* b = track ("1234/2");
+    auto* c = track ("1234/3");
+
+    struct Case { const char* name; bool soloA, muteB, isolateC; bool audibleA, audibleB, audibleC; };
+
+    const Case cases[] =
+    {
+        { "nothing set",            false, false, false, true,  true,  true },
+        { "b muted",                false, true,  false, true,  false, true },
+        { "a soloed",               true,  false, false, true,  false, false },
+        { "a soloed, c isolated",   true,  false, true,  true,  false, true },
+    };
+
+    for (auto& cs : cases)
+    {
+        SCOPED_TRACE (cs.name);
+        a->setSolo (cs.soloA);
+        b->setMute (cs.muteB);
+        c->setSoloIsolate (cs.isolateC);
+        edit->updateTrackStatuses();
+
+        EXPECT_EQ (a->isAudibleCached(), cs.audibleA);
+        EXPECT_EQ (b->isAudibleCached(), cs.audibleB);
+        EXPECT_EQ (c->isAudibleCached(), cs.audibleC);
+    }
+}
+
+TEST_F (Tracks, ATempoTrackAddedAtTheEndIsSortedAfterTheUpdate)
+{
+    openWith ("<TRACK mediaId=\"1234/1\"/>");
+
+    // Replace the Edit's tempo track by one appended at the end.
+    edit->state.removeChild (edit->getTempoTrack()->state, nullptr);
+    juce::ValueTree tempo (IDs::TEMPOTRACK);
+    edit->state.appendChild (tempo, &edit->getUndoManager());
+    EXPECT_EQ (edit->state.indexOf (tempo), edit->state.getNumChildren() - 1);
+
+    pumpUntil ([&] { return edit->state.indexOf (tempo) < edit->state.getNumChildren() - 1; }, 2000);
+
+    int firstTrackIndex = -1;
+
+    for (int i = 0; i < edit->state.getNumChildren(); ++i)
+        if (Track::isTrackNode (edit->state.getChild (i)))
+            if (firstTrackIndex < 0)
+                firstTrackIndex = i;
+
+    EXPECT_EQ (edit->state.indexOf (tempo), firstTrackIndex);
+    EXPECT_NE (edit->getTempoTrack(), nullptr);
+}
+
+TEST_F (Tracks, AMovedTrackNodeKeepsItsTrackObject)
+{
+    openWith ("<TRACK mediaId=\"1234/1\"/><FOLDERTRACK mediaId=\"1234/2\"/>");
+    Track::Ptr moving (track ("1234/1"));
+    auto node = moving->state;
+    auto* um = &edit->getUndoManager();
+
+    edit->state.removeChild (node, um);
+    track ("1234/2")->state.appendChild (node, um);
+
+    EXPECT_EQ (track ("1234/1"), moving.get());
+    EXPECT_EQ (moving->getParentFolderTrack(), track ("1234/2"));
+
+    um->undo();
+    EXPECT_EQ (track ("1234/1"), moving.get());
+    EXPECT_EQ (moving->getParentFolderTrack(), nullptr);
+    EXPECT_EQ (moving->getTrackDepth(), 0);
+}
+
+TEST_F (Tracks, ACopiedTrackNodeGetsItsOwnTrack)
+{
+    openWith ("<TRACK mediaId=\"1234/1\" name=\"orig\"/>");
+    auto* original = track ("1234/1");
+
+    auto copy = original->state.createCopy();
+    edit->state.appendChild (copy, nullptr);
+
+    auto* copied = edit->findTrackForState (copy);
+    ASSERT_NE (copied, nullptr);
+    EXPECT_NE (copied, original);
+    EXPECT_NE (copied->itemID, original->itemID);
+    EXPECT_EQ (readMediaId (copy), copied->itemID);
+    EXPECT_EQ (track ("1234/1"), original);
+}
+
+TEST_F (Tracks, MarkerClipsAreCollectedByStartKeepingTheTrackOrder)
+{
+    openWith ("<MARKERTRACK mediaId=\"1234/1\" trackType=\"0\">"
+              "<CLIP type=\"marker\" name=\"b\" start=\"5\" length=\"1\" markerId=\"1\"/>"
+              "<CLIP type=\"marker\" name=\"a\" start=\"2\" length=\"1\" markerId=\"2\"/>"
+              "<CLIP type=\"marker\" name=\"c\" start=\"5\" length=\"1\" markerId=\"3\"/>"
+              "<CLIP type=\"midi\" name=\"not a marker\" start=\"1\" length=\"1\"/>"
+              "</MARKERTRACK>");
+
+    auto* mt = dynamic_cast<MarkerTrack*> (track ("1234/1"));
+    ASSERT_NE (mt, nullptr);
+
+    juce::Array<MarkerClip*> markers;
+    mt->collectMarkerClips (markers);
+
+    juce::StringArray names;
+    for (auto* m : markers)
+        names.add (m->getName());
+
+    EXPECT_EQ (names.joinIntoString (","), "a,b,c");
+}
+
+TEST_F (Tracks, ATempoTrackWithoutItemsAnswersEmpty)
+{
+    openWith ("");
+    auto* tempo = edit->getTempoTrack();
+    ASSERT_NE (tempo, nullptr);
+    EXPECT_EQ (tempo->getNumTrackItems(), 0);
+    EXPECT_EQ (tempo->getNextTrackItemAt (3.0), nullptr);
+    EXPECT_EQ (tempo->getIndexOfNextTrackItemAt (3.0), 0);
+    EXPECT_EQ (tempo->getTrackItem (0), nullptr);
+}
+
+TEST_F (Tracks, TheTrackNodeRoutineGivesNewIdsToPastedTracks)
+{
+    juce::XmlElement xml ("FOLDERTRACK");
+    xml.setAttribute (IDs::mediaId, "1234/1");
+    auto* inner = xml.createNewChildElement ("TRACK");
+    inner->setAttribute (IDs::mediaId, "1234/2");
+    auto* clip = inner->createNewChildElement ("CLIP");
+    clip->setAttribute (IDs::mediaId, "1234/3");
+
+    Track::giveNewIDsToTrackXml (xml, 0x99);
+
+    EXPECT_EQ (ProjectItemID (xml.getStringAttribute (IDs::mediaId)).getProjectNumber(), 0x99);
+    EXPECT_EQ (ProjectItemID (inner->getStringAttribute (IDs::mediaId)).getProjectNumber(), 0x99);
+    EXPECT_FALSE (clip->hasAttribute (IDs::mediaId));
+}
+
+} // namespace fervaline_test
