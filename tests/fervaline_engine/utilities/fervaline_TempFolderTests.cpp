@@ -4,7 +4,7 @@
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
 
 #include <support/fervaline_TestSupport.h>
-#include "fervaline_LogCapture.h"
+#include "support/fervaline_LogCapture.h"
 
 using namespace fervaline_engine;
 using PropsFileHolder = GlobalFunctions::PropsFileHolder;
