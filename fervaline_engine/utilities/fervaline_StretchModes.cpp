@@ -1,56 +1,33 @@
 #include "fervaline_StretchModes.h"
+#include "../timestretch/fervaline_TimeStretcher.h"
 
 namespace fervaline_engine
 {
 
-namespace
-{
-    std::function<bool()>& getMelodyneCheck()
-    {
-        static std::function<bool()> check;
-        return check;
-    }
-
-    juce::String getStretcherName (const char* variant)
-    {
-        return "Stretch (" + juce::translate (variant) + ")";
-    }
-}
+// The shown names and the ARA availability check belong to the time-stretch adapter: these
+// helpers use them, so that one mode never has two names.
 
 juce::String getStretchModeName (int mode)
 {
     switch (mode)
     {
-        case stretchModeMelodyne:    return "Melodyne";
-        case stretchModePro:         return getStretcherName ("Pro");
-        case stretchModeEfficient:   return getStretcherName ("Efficient");
-        case stretchModeMobile:      return getStretcherName ("Mobile");
-        case stretchModeMonophonic:  return getStretcherName ("Monophonic");
+        case stretchModeMelodyne:
+        case stretchModePro:
+        case stretchModeEfficient:
+        case stretchModeMobile:
+        case stretchModeMonophonic:  return TimeStretcher::getNameOfMode ((TimeStretcher::Mode) mode);
         default:                     return {};
     }
 }
 
 juce::StringArray getStretchModeNames (bool leaveOutMelodyne)
 {
-    juce::StringArray names;
-
-    for (int mode = stretchModePro; mode <= stretchModeMonophonic; ++mode)
-        names.add (getStretchModeName (mode));
-
-    if (! leaveOutMelodyne)
-        if (auto& check = getMelodyneCheck(); check != nullptr && check())
-            names.add (getStretchModeName (stretchModeMelodyne));
-
-    return names;
+    return TimeStretcher::getPossibleModes (leaveOutMelodyne);
 }
 
 int getStretchModeFromName (const juce::String& name)
 {
-    static constexpr int modes[] = { stretchModePro, stretchModeEfficient, stretchModeMobile,
-                                     stretchModeMonophonic, stretchModeMelodyne };
-
-    auto index = getStretchModeNames (false).indexOf (name);
-    return juce::isPositiveAndBelow (index, (int) std::size (modes)) ? modes[index] : stretchModeDisabled;
+    return (int) TimeStretcher::getModeFromName (name);
 }
 
 bool isMelodyneMode (int mode) noexcept
@@ -65,7 +42,7 @@ int upgradeStretchMode (int mode) noexcept
 
 void setMelodyneAvailabilityCheck (std::function<bool()> check)
 {
-    getMelodyneCheck() = std::move (check);
+    TimeStretcher::setAraStretchPluginCheck (std::move (check));
 }
 
 } // namespace fervaline_engine

@@ -21,10 +21,10 @@ enum StretchModeNumber
     stretchModeMonophonic   = 9
 };
 
-/** "Melodyne" for 5, "Stretch (Pro)" ... "Stretch (Monophonic)" for 6 to 9, else empty. */
+/** The time-stretch adapter's shown name for modes 5 to 9, else empty. */
 juce::String getStretchModeName (int mode);
 
-/** The four stretcher names, then "Melodyne" when wanted and a Melodyne plug-in is known. */
+/** The four stretcher names, then the ARA mode's name when wanted and such a plug-in is known. */
 juce::StringArray getStretchModeNames (bool leaveOutMelodyne);
 
 /** The mode number of a name from getStretchModeNames (false); 0 for any other text. */

@@ -143,8 +143,8 @@ TEST (StretchModes, NumbersStayAndNamesAreOurOwn)
     struct Case { int mode; const char* name; };
 
     const Case cases[] = {
-        { 0, "" }, { 1, "" }, { 5, "Melodyne" }, { 6, "Stretch (Pro)" }, { 7, "Stretch (Efficient)" },
-        { 8, "Stretch (Mobile)" }, { 9, "Stretch (Monophonic)" }, { 10, "" }, { -1, "" },
+        { 0, "" }, { 1, "" }, { 5, "ARA Plug-in" }, { 6, "Time-Stretch (Pro)" }, { 7, "Time-Stretch (Efficient)" },
+        { 8, "Time-Stretch (Mobile)" }, { 9, "Time-Stretch (Monophonic)" }, { 10, "" }, { -1, "" },
     };
 
     for (auto& c : cases)
@@ -162,20 +162,20 @@ TEST (StretchModes, NumbersStayAndNamesAreOurOwn)
 
 TEST (StretchModes, MelodyneIsOfferedOnlyWhenKnown)
 {
-    const juce::StringArray stretchers { "Stretch (Pro)", "Stretch (Efficient)", "Stretch (Mobile)", "Stretch (Monophonic)" };
+    const juce::StringArray stretchers { "Time-Stretch (Pro)", "Time-Stretch (Efficient)", "Time-Stretch (Mobile)", "Time-Stretch (Monophonic)" };
 
     setMelodyneAvailabilityCheck (nullptr);
     EXPECT_EQ (getStretchModeNames (false), stretchers);
-    EXPECT_EQ (getStretchModeFromName ("Melodyne"), 0);
+    EXPECT_EQ (getStretchModeFromName ("ARA Plug-in"), 0);
 
     setMelodyneAvailabilityCheck ([] { return true; });
     EXPECT_EQ (getStretchModeNames (true), stretchers);
     EXPECT_EQ (getStretchModeNames (false).size(), 5);
-    EXPECT_EQ (getStretchModeFromName ("Melodyne"), 5);
+    EXPECT_EQ (getStretchModeFromName ("ARA Plug-in"), 5);
 
     struct Case { const char* name; int mode; };
-    const Case cases[] = { { "Stretch (Pro)", 6 }, { "Stretch (Efficient)", 7 }, { "Stretch (Mobile)", 8 },
-                           { "Stretch (Monophonic)", 9 }, { "stretch (pro)", 0 }, { "", 0 }, { "Warp", 0 } };
+    const Case cases[] = { { "Time-Stretch (Pro)", 6 }, { "Time-Stretch (Efficient)", 7 }, { "Time-Stretch (Mobile)", 8 },
+                           { "Time-Stretch (Monophonic)", 9 }, { "time-stretch (pro)", 0 }, { "", 0 }, { "Warp", 0 } };
 
     for (auto& c : cases)
     {
