@@ -37,38 +37,17 @@ juce::String AudioTrack::getDescription()
 
 bool AudioTrack::isMuted (bool includeParents) const
 {
-    if (muted.get())
-        return true;
-
-    if (includeParents)
-        if (auto* f = getParentFolderTrack())
-            return f->isMuted (true);
-
-    return false;
+    return isSetHereOrInParentFolder (muted.get(), includeParents, &Track::isMuted);
 }
 
 bool AudioTrack::isSolo (bool includeParents) const
 {
-    if (soloed.get())
-        return true;
-
-    if (includeParents)
-        if (auto* f = getParentFolderTrack())
-            return f->isSolo (true);
-
-    return false;
+    return isSetHereOrInParentFolder (soloed.get(), includeParents, &Track::isSolo);
 }
 
 bool AudioTrack::isSoloIsolate (bool includeParents) const
 {
-    if (soloIsolated.get())
-        return true;
-
-    if (includeParents)
-        if (auto* f = getParentFolderTrack())
-            return f->isSoloIsolate (true);
-
-    return false;
+    return isSetHereOrInParentFolder (soloIsolated.get(), includeParents, &Track::isSoloIsolate);
 }
 
 void AudioTrack::setMute (bool b)           { if (muted.get() != b) muted = b; }

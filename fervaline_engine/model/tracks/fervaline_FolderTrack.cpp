@@ -31,38 +31,17 @@ juce::String FolderTrack::getDescription()
 
 bool FolderTrack::isMuted (bool includeParents) const
 {
-    if (muted.get())
-        return true;
-
-    if (includeParents)
-        if (auto* f = getParentFolderTrack())
-            return f->isMuted (true);
-
-    return false;
+    return isSetHereOrInParentFolder (muted.get(), includeParents, &Track::isMuted);
 }
 
 bool FolderTrack::isSolo (bool includeParents) const
 {
-    if (soloed.get())
-        return true;
-
-    if (includeParents)
-        if (auto* f = getParentFolderTrack())
-            return f->isSolo (true);
-
-    return false;
+    return isSetHereOrInParentFolder (soloed.get(), includeParents, &Track::isSolo);
 }
 
 bool FolderTrack::isSoloIsolate (bool includeParents) const
 {
-    if (soloIsolated.get())
-        return true;
-
-    if (includeParents)
-        if (auto* f = getParentFolderTrack())
-            return f->isSoloIsolate (true);
-
-    return false;
+    return isSetHereOrInParentFolder (soloIsolated.get(), includeParents, &Track::isSoloIsolate);
 }
 
 void FolderTrack::setMute (bool b)          { if (muted.get() != b) muted = b; }

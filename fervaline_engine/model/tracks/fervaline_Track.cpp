@@ -169,6 +169,18 @@ void Track::setExpanded (bool b)
         expanded = b;
 }
 
+bool Track::isSetHereOrInParentFolder (bool setHere, bool includeParents, bool (Track::*query) (bool) const) const
+{
+    if (setHere)
+        return true;
+
+    if (includeParents)
+        if (const Track* folder = getParentFolderTrack())
+            return (folder->*query) (true);
+
+    return false;
+}
+
 bool Track::isProcessing (bool includeParents) const
 {
     if (! process.get())

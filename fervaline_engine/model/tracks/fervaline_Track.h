@@ -161,6 +161,9 @@ public:
     juce::ValueTree state;
 
 protected:
+    /** Mute, solo and isolate nest: a switch set on this track or on any folder above it counts. */
+    bool isSetHereOrInParentFolder (bool setHere, bool includeParents, bool (Track::*query) (bool) const) const;
+
     void updateTrackList();
     void updateCachedParent();
 
