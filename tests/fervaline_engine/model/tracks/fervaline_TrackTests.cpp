@@ -220,6 +220,38 @@ TEST_F (Tracks, AudibilityFollowsSoloAndMute)
     }
 }
 
+TEST_F (Tracks, MuteSoloAndIsolateNestThroughFolders)
+{
+    openWith ("<FOLDERTRACK mediaId=\"1234/a\"><FOLDERTRACK mediaId=\"1234/b\"><TRACK mediaId=\"1234/c\"/>"
+              "</FOLDERTRACK></FOLDERTRACK>");
+    auto* outer = track ("1234/a");
+    auto* inner = track ("1234/b");
+    auto* audio = track ("1234/c");
+
+    struct Switch { const char* name; void (Track::*set) (bool); bool (Track::*query) (bool) const; };
+
+    const Switch switches[] =
+    {
+        { "mute",    &Track::setMute,        &Track::isMuted },
+        { "solo",    &Track::setSolo,        &Track::isSolo },
+        { "isolate", &Track::setSoloIsolate, &Track::isSoloIsolate },
+    };
+
+    for (auto& sw : switches)
+    {
+        SCOPED_TRACE (sw.name);
+        (outer->*sw.set) (true);
+
+        EXPECT_TRUE ((audio->*sw.query) (true));
+        EXPECT_FALSE ((audio->*sw.query) (false));
+        EXPECT_TRUE ((inner->*sw.query) (true));
+        EXPECT_FALSE ((inner->*sw.query) (false));
+
+        (outer->*sw.set) (false);
+        EXPECT_FALSE ((audio->*sw.query) (true));
+    }
+}
+
 TEST_F (Tracks, ATempoTrackAddedAtTheEndIsSortedAfterTheUpdate)
 {
     openWith ("<TRACK mediaId=\"1234/1\"/>");
