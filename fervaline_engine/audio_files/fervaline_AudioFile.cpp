@@ -1,6 +1,7 @@
 #include "fervaline_AudioFile.h"
 #include "fervaline_AudioFileInfo.h"
 #include "fervaline_AudioFileManager.h"
+#include "../project/fervaline_ProjectManager.h"
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
 namespace fervaline_engine
@@ -8,6 +9,11 @@ namespace fervaline_engine
 
 AudioFile::AudioFile (const juce::File& f)
     : file (f), hash (f.getFullPathName().hashCode64())
+{
+}
+
+AudioFile::AudioFile (ProjectItemID itemID)
+    : AudioFile (ProjectManager::getInstance()->findSourceFile (itemID))
 {
 }
 

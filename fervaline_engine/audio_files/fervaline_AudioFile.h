@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include "../project/fervaline_ProjectItemID.h"
 
 namespace fervaline_engine
 {
@@ -22,6 +23,9 @@ public:
     /** The null file: empty path, hash 0. */
     AudioFile() = default;
     explicit AudioFile (const juce::File&);
+
+    /** The source file of a project item; an item the project manager cannot find gives the null file. */
+    explicit AudioFile (ProjectItemID);
 
     AudioFile (const AudioFile&) = default;
     AudioFile& operator= (const AudioFile&) = default;

@@ -1,6 +1,7 @@
 #include "fervaline_ProjectTestFixture.h"
 
 #include <fervaline_engine/project/fervaline_SearchOperation.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFile.h>
 
 #include <thread>
 
@@ -135,6 +136,17 @@ TEST_F (ProjectTest, ItemsAreFoundByIDThroughTheirProjects)
     auto project = pm->getProject (id.getProjectNumber());
     EXPECT_EQ (pm->indexOfProjectInFolder (*project), 0);
     EXPECT_EQ (pm->findFolderContaining (*project), pm->getActiveProjectsFolder());
+}
+
+TEST_F (ProjectTest, AudioFilesMadeFromItemIDsNameTheItemsSourceFile)
+{
+    auto p = makeListedProject ("Media");
+    auto source = makeFile (p->getDirectory().getChildFile ("loop.wav"));
+    auto item = p->createNewItem (source, "wave", "loop", {}, 2, false);
+
+    EXPECT_EQ (AudioFile (item->getID()), AudioFile (source));
+    EXPECT_EQ (AudioFile (item->getID()).getFile(), source);
+    EXPECT_TRUE (AudioFile (ProjectItemID (1, 1)).isNull());
 }
 
 TEST_F (ProjectTest, TemporaryProjectsAreFoundWhileRegistered)
