@@ -7,6 +7,8 @@
 #include "../../plugins/fervaline_AudioFilter.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../selection/fervaline_SelectionManager.h"
+#include "../../project/fervaline_ProjectManager.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
 
 namespace fervaline_engine
 {
@@ -249,8 +251,54 @@ void Clip::invalidateCollectionClipsAbove (ClipTrack* t)
 //==============================================================================
 void Clip::setName (const juce::String& newName)
 {
-    if (clipName.get() != newName)
-        clipName = newName;
+    if (clipName.get() == newName)
+        return;
+
+    clipName = newName;
+
+    // Takes are renamed with their clip once clips carry takes; until then the source item alone.
+    if (GlobalFunctions::getUserSetting ("renameClipRenamesSource", false))
+        if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+            if (auto item = pm->getProjectItem (getSourceID()))
+                item->setName (newName, 0);
+}
+
+void Clip::setSourceFile (const juce::File& newFile, bool updateItem)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (newFile.getFullPathName() == sourceFile.getFullPathName())
+        return;
+
+    auto* pm = ProjectManager::getInstance();
+    auto project = pm->getProject (edit.getProjectItemID().getProjectNumber());
+
+    if (updateItem)
+    {
+        auto item = pm->getProjectItem (getSourceID());
+
+        if (item != nullptr && ! item->getSourceFile().existsAsFile())
+        {
+            item->setSourceFile (newFile);
+        }
+        else if (project != nullptr)
+        {
+            auto target = project->getProjectItemForFile (newFile);
+
+            if (target == nullptr)
+                target = project->createNewItem (newFile, "wave", newFile.getFileNameWithoutExtension(), {}, 5, false);
+
+            if (target != nullptr)
+                setSourceID (target->getID());
+        }
+    }
+    else if (project != nullptr)
+    {
+        if (auto item = project->getProjectItemForFile (newFile))
+            setSourceID (item->getID());
+    }
+
+    sourceFile = newFile;
 }
 
 void Clip::setSourceID (ProjectItemID id)

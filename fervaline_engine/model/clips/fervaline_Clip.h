@@ -123,11 +123,17 @@ public:
     virtual void setTrack (ClipTrack*);
 
     //==============================================================================
+    /** Renames the clip and, when the user setting "renameClipRenamesSource" is on, its source item. */
     void setName (const juce::String&);
 
     ProjectItemID getSourceID() const               { return sourceFileReference.get(); }
     void setSourceID (ProjectItemID);
     const juce::File& getSourceFile() const noexcept { return sourceFile; }
+
+    /** Points the clip at another file. With updateItem, a source item whose file has gone is
+        pointed at it, otherwise the clip takes (or creates) the item for the file in the Edit's
+        project; without, the clip takes that project's item for the file if there is one. */
+    void setSourceFile (const juce::File&, bool updateItem);
 
     ProjectItemID getGroupID() const                { return groupID.get(); }
     void setGroupID (ProjectItemID);
