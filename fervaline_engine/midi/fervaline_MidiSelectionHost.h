@@ -38,10 +38,10 @@ public:
     /** The manager holding the selection, if any, counts a change and sends its change message. */
     virtual void holdingManagerChanged (SelectedMidiEvents&) = 0;
 
-    /** The selectable change notification (a Selectable's markChanged). */
+    /** Told after the selection changed; it has already marked itself changed as a Selectable. */
     virtual void selectionMarkedChanged (SelectedMidiEvents&) {}
 
-    /** The selection is being deleted: managers must drop it. */
+    /** The selection is being deleted; the selection managers have already dropped it. */
     virtual void selectionDeleted (SelectedMidiEvents&) {}
 };
 

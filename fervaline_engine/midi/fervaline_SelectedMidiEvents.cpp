@@ -37,6 +37,8 @@ SelectedMidiEvents::SelectedMidiEvents (MidiClipContext& c, MidiSelectionHost& h
 
 SelectedMidiEvents::~SelectedMidiEvents()
 {
+    // Listeners and managers must still see a whole selection.
+    notifyListenersOfDeletion();
     getLiveSelections().removeFirstMatchingValue (this);
     host.selectionDeleted (*this);
 }
@@ -69,6 +71,7 @@ bool SelectedMidiEvents::containsSysex (const MidiSysexEvent* event) const
 
 void SelectedMidiEvents::markChangedAndNotify()
 {
+    markChanged();
     host.selectionMarkedChanged (*this);
     sendChangeMessage();
 }

@@ -2,6 +2,7 @@
 
 #include "fervaline_MidiSelectionHost.h"
 #include "fervaline_MidiClipContext.h"
+#include "../selection/fervaline_Selectable.h"
 
 #include <juce_events/juce_events.h>
 
@@ -22,9 +23,13 @@ class MidiSysexEvent;
     of a clip's looped copy follow the selection of the notes they were copied from. Events
     deleted from their list leave every live selection by themselves.
 
+    It is a Selectable, so the selection managers hold it and hear its changes (markChanged)
+    and its deletion; the editors also listen to it as a change broadcaster.
+
     Owned by the editor that made it; holds no event. Message thread only.
 */
-class SelectedMidiEvents  : public juce::ChangeBroadcaster
+class SelectedMidiEvents  : public juce::ChangeBroadcaster,
+                            public Selectable
 {
 public:
     SelectedMidiEvents (MidiClipContext& clip, MidiSelectionHost&);
@@ -32,6 +37,7 @@ public:
 
     /** The translated "MIDI Events". */
     juce::String getDescription() const;
+    juce::String getDescription() override          { return std::as_const (*this).getDescription(); }
 
     MidiClipContext& getClip() const noexcept       { return clip; }
 
@@ -84,7 +90,7 @@ public:
 
     //==============================================================================
     /** Called by the selection managers when this selection is selected or deselected. */
-    void selectedStateChanged (bool isSelected);
+    void selectedStateChanged (bool isSelected) override;
 
     /** Takes an event that left its list out of every live selection. */
     static void eventRemovedFromList (MidiNote&);
