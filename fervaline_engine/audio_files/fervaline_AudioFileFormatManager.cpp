@@ -6,16 +6,9 @@ namespace fervaline_engine
 
 AudioFileFormatManager& AudioFileFormatManager::getInstance()
 {
-    if (auto* m = instance.load (std::memory_order_acquire))
-        return *m;
-
-    static juce::CriticalSection creationLock;
-    const juce::ScopedLock sl (creationLock);
-
-    if (instance.load() == nullptr)
-        instance = new AudioFileFormatManager();
-
-    return *instance.load();
+    auto* m = singletonHolder.get();
+    jassert (m != nullptr); // null only for a call from inside the constructor
+    return *m;
 }
 
 AudioFileFormatManager::AudioFileFormatManager()
@@ -53,8 +46,7 @@ AudioFileFormatManager::AudioFileFormatManager()
 
 AudioFileFormatManager::~AudioFileFormatManager()
 {
-    auto* self = this;
-    instance.compare_exchange_strong (self, nullptr);
+    singletonHolder.clear (this);
 }
 
 juce::AudioFormat* AudioFileFormatManager::getNamedFormat (const juce::String& formatName) const

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
+#include <fervaline_engine/utilities/fervaline_SingletonHolder.h>
 
 namespace fervaline_engine
 {
@@ -73,7 +74,8 @@ private:
     juce::Array<juce::AudioFormat*> allFormats, exportFormats;
     juce::AudioFormat* lameInWriteFormats = nullptr;
 
-    static inline std::atomic<AudioFileFormatManager*> instance { nullptr };
+    static inline SingletonHolder<AudioFileFormatManager, SingletonPolicy::recreatable> singletonHolder;
+    friend class SingletonHolder<AudioFileFormatManager, SingletonPolicy::recreatable>;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFileFormatManager)
 };

@@ -6,16 +6,9 @@ namespace fervaline_engine
 
 AudioFileManager& AudioFileManager::getInstance()
 {
-    if (auto* m = instance.load (std::memory_order_acquire))
-        return *m;
-
-    static juce::CriticalSection creationLock;
-    const juce::ScopedLock sl (creationLock);
-
-    if (instance.load() == nullptr)
-        instance = new AudioFileManager();
-
-    return *instance.load();
+    auto* m = singletonHolder.get();
+    jassert (m != nullptr); // null only for a call from inside the constructor
+    return *m;
 }
 
 AudioFileManager::AudioFileManager()
@@ -28,8 +21,7 @@ AudioFileManager::~AudioFileManager()
     cancelPendingUpdate();
     clearFiles();
 
-    auto* self = this;
-    instance.compare_exchange_strong (self, nullptr);
+    singletonHolder.clear (this);
 }
 
 //==============================================================================

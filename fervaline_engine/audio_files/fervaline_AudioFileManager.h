@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_AudioFileInfo.h"
+#include <fervaline_engine/utilities/fervaline_SingletonHolder.h>
 #include <juce_events/juce_events.h>
 
 namespace fervaline_engine
@@ -92,7 +93,9 @@ private:
     juce::CriticalSection clientLock;
     juce::Array<Client*> clients;
 
-    static inline std::atomic<AudioFileManager*> instance { nullptr };
+    // Re-creatable: tests and a restarted engine get a fresh, empty manager.
+    static inline SingletonHolder<AudioFileManager, SingletonPolicy::recreatable> singletonHolder;
+    friend class SingletonHolder<AudioFileManager, SingletonPolicy::recreatable>;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFileManager)
 };

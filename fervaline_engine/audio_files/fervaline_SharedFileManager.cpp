@@ -3,41 +3,9 @@
 namespace fervaline_engine
 {
 
-namespace
-{
-    juce::CriticalSection& getCreationLock()
-    {
-        static juce::CriticalSection creationLock;
-        return creationLock;
-    }
-
-    SharedFileManager* instance = nullptr;
-    bool isBeingCreated = false, wasDeleted = false;
-}
-
-SharedFileManager* SharedFileManager::getInstance()
-{
-    const juce::ScopedLock sl (getCreationLock());
-
-    if (instance == nullptr && ! isBeingCreated && ! wasDeleted)
-    {
-        isBeingCreated = true;
-        instance = new SharedFileManager();
-        isBeingCreated = false;
-    }
-
-    return instance;
-}
-
 SharedFileManager::~SharedFileManager()
 {
-    const juce::ScopedLock sl (getCreationLock());
-
-    if (instance == this)
-    {
-        instance = nullptr;
-        wasDeleted = true;
-    }
+    clearSingletonInstance();
 }
 
 SharedFile::Ptr SharedFileManager::getSharedFile (const juce::File& f)

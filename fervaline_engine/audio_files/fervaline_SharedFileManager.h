@@ -2,6 +2,7 @@
 
 #include "fervaline_SharedFile.h"
 #include <juce_events/juce_events.h>
+#include <fervaline_engine/utilities/fervaline_SingletonHolder.h>
 
 namespace fervaline_engine
 {
@@ -17,7 +18,8 @@ namespace fervaline_engine
 class SharedFileManager  : private juce::DeletedAtShutdown
 {
 public:
-    static SharedFileManager* getInstance();
+    // Created once: a shared file destroyed after shut-down must not make a new registry.
+    FERVALINE_DECLARE_SINGLETON (SharedFileManager, SingletonPolicy::createdOnce)
 
     /** The live shared file of that path (exactly the same text; paths are case-sensitive here),
         or null. */

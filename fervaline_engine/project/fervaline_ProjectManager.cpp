@@ -7,8 +7,6 @@
 namespace fervaline_engine
 {
 
-JUCE_IMPLEMENT_SINGLETON (ProjectManager)
-
 static const char* const projectExtension = ".fervaline";
 
 ProjectManager::ProjectManager()

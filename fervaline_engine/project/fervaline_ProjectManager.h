@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_Project.h"
+#include "../utilities/fervaline_SingletonHolder.h"
 
 namespace fervaline_engine
 {
@@ -23,7 +24,8 @@ public:
     ProjectManager();
     ~ProjectManager() override;
 
-    JUCE_DECLARE_SINGLETON (ProjectManager, false)
+    // Re-creatable: a fresh manager reloads the list from the settings (tests rely on it).
+    FERVALINE_DECLARE_SINGLETON (ProjectManager, SingletonPolicy::recreatable)
 
     //==============================================================================
     Project::Ptr getProject (int projectNumber);

@@ -110,22 +110,14 @@ MixerThreadPool::~MixerThreadPool()
 {
     setNumThreads (0);
 
-    auto* self = this;
-    instance.compare_exchange_strong (self, nullptr);
+    singletonHolder.clear (this);
 }
 
 MixerThreadPool& MixerThreadPool::getInstance()
 {
-    if (auto* p = instance.load (std::memory_order_acquire))
-        return *p;
-
-    static juce::CriticalSection creationLock;
-    const juce::ScopedLock sl (creationLock);
-
-    if (instance.load() == nullptr)
-        instance = new MixerThreadPool();
-
-    return *instance.load();
+    auto* p = singletonHolder.get();
+    jassert (p != nullptr); // null only for a call from inside the constructor
+    return *p;
 }
 
 int MixerThreadPool::getNumThreads() const

@@ -2,6 +2,7 @@
 
 #include "fervaline_AudioNode.h"
 #include <juce_events/juce_events.h>
+#include <fervaline_engine/utilities/fervaline_SingletonHolder.h>
 
 namespace fervaline_engine::MultiCPU
 {
@@ -77,7 +78,8 @@ private:
     MixerRenderJob* firstJob = nullptr;
     std::atomic<int> numThreads { 0 };
 
-    static inline std::atomic<MixerThreadPool*> instance { nullptr };
+    static inline SingletonHolder<MixerThreadPool, SingletonPolicy::recreatable> singletonHolder;
+    friend class SingletonHolder<MixerThreadPool, SingletonPolicy::recreatable>;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerThreadPool)
 };
