@@ -253,6 +253,16 @@ void Clip::setName (const juce::String& newName)
         clipName = newName;
 }
 
+juce::Array<ProjectItemID> Clip::getReferencedItems() const
+{
+    juce::Array<ProjectItemID> items;
+
+    if (getSourceID().isValid())
+        items.add (getSourceID());
+
+    return items;
+}
+
 void Clip::setSourceID (ProjectItemID id)
 {
     if (sourceFileReference.get() != id)
