@@ -301,6 +301,16 @@ void Clip::setSourceFile (const juce::File& newFile, bool updateItem)
     sourceFile = newFile;
 }
 
+juce::Array<ProjectItemID> Clip::getReferencedItems() const
+{
+    juce::Array<ProjectItemID> items;
+
+    if (getSourceID().isValid())
+        items.add (getSourceID());
+
+    return items;
+}
+
 void Clip::setSourceID (ProjectItemID id)
 {
     if (sourceFileReference.get() != id)

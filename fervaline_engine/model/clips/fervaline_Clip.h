@@ -127,6 +127,9 @@ public:
     void setName (const juce::String&);
 
     ProjectItemID getSourceID() const               { return sourceFileReference.get(); }
+
+    /** The project items the clip refers to: its source, when it has one. */
+    virtual juce::Array<ProjectItemID> getReferencedItems() const;
     void setSourceID (ProjectItemID);
     const juce::File& getSourceFile() const noexcept { return sourceFile; }
 

@@ -248,14 +248,10 @@ void Edit::initialise (const juce::XmlElement& xml)
 
     undoManager.clearUndoHistory();
 
-    cachedLength = 0.0;
+    cachedLength = getLength();
 
-    forEachTrack ([this] (Track& t)
+    forEachTrack ([] (Track& t)
     {
-        if (auto* ct = dynamic_cast<ClipTrack*> (&t))
-            for (auto* c : ct->getClips())
-                cachedLength = juce::jmax (cachedLength, c->getEnd());
-
         t.clearChangedFlag();
         t.cancelAnyPendingUpdates();
         return true;
@@ -673,11 +669,6 @@ juce::ReferenceCountedArray<Clip> Edit::getClipsInLinkGroup (ProjectItemID linkI
     return result;
 }
 
-juce::Array<TrackItem*> Edit::getTimeSigAndPitchItems() const
-{
-    return {};
-}
-
 bool Edit::areAnyTracksSolo() const
 {
     bool any = false;
@@ -812,6 +803,48 @@ void Edit::unregisterElement (EditElement& e)
 
     if (i != elementRegister.end() && i->second == &e)
         elementRegister.erase (i);
+}
+
+double Edit::getLength() const
+{
+    double latestEnd = 0.0;
+
+    forEachTrack ([&] (Track& t)
+    {
+        if (auto* ct = dynamic_cast<ClipTrack*> (&t))
+            for (auto* c : ct->getClips())
+                latestEnd = juce::jmax (latestEnd, c->getEnd());
+
+        return true;
+    });
+
+    return latestEnd;
+}
+
+bool Edit::referencesProjectItem (ProjectItemID id) const
+{
+    if (! id.isValid())
+        return false;
+
+    bool found = false;
+
+    forEachTrack ([&] (Track& t)
+    {
+        if (auto* ct = dynamic_cast<ClipTrack*> (&t))
+            for (auto* c : ct->getClips())
+                if (c->getReferencedItems().contains (id))
+                    found = true;
+
+        return ! found;
+    });
+
+    return found;
+}
+
+void Edit::updateProjectItemLength()
+{
+    if (auto item = findItem (projectItemID))
+        item->setLength (getLength());
 }
 
 juce::File Edit::findSourceFileForItem (ProjectItemID id) const

@@ -149,9 +149,6 @@ public:
     /** The Edit's clips whose "linkId" is this id. */
     juce::ReferenceCountedArray<Clip> getClipsInLinkGroup (ProjectItemID) const;
 
-    /** The time-signature and key items of the tempo track, time signatures first. */
-    juce::Array<TrackItem*> getTimeSigAndPitchItems() const;
-
     bool areAnyTracksSolo() const;
 
     /** Track objects for nodes; null for nodes of no track type. */
@@ -172,6 +169,17 @@ public:
     EditElement* findElementForID (ProjectItemID) const;
     void registerElement (EditElement&);
     void unregisterElement (EditElement&);
+
+    /** The latest clip end over all clip tracks, 0 without clips. Worked out on every call:
+        nothing yet marks a cached length stale when clips or the tempo change. */
+    double getLength() const;
+
+    /** True when a clip of this Edit refers to the item; the project asks before it deletes
+        or moves one. */
+    bool referencesProjectItem (ProjectItemID) const;
+
+    /** Stores getLength() as the length of the Edit's project item, when it has one. */
+    void updateProjectItemLength();
 
     /** The file of a project item (empty while no project knows it) and its marks. */
     juce::File findSourceFileForItem (ProjectItemID) const;

@@ -1,6 +1,8 @@
 #include "fervaline_TempoTrack.h"
 #include "fervaline_TrackItem.h"
 #include "../edit/fervaline_Edit.h"
+#include "../edit/fervaline_TempoSequence.h"
+#include "../edit/fervaline_PitchSequence.h"
 
 namespace fervaline_engine
 {
@@ -17,15 +19,41 @@ TempoTrack::~TempoTrack()
 
 juce::Array<TrackItem*> TempoTrack::getTempoItems() const
 {
-    auto items = edit.getTimeSigAndPitchItems();
+    juce::ReferenceCountedArray<TempoTrackItem> fresh;
+
+    auto itemFor = [this] (auto& setting) -> TempoTrackItem*
+    {
+        for (auto* i : items)
+            if (i->views (&setting))
+                return i;
+
+        return new TempoTrackItem (const_cast<TempoTrack&> (*this), setting);
+    };
+
+    for (auto* ts : edit.getTempoSequence().getTimeSigs())
+        if (ts != nullptr)
+            fresh.add (itemFor (*ts));
+
+    auto& pitches = edit.getPitchSequence();
+
+    for (int i = 0; i < pitches.getNumPitches(); ++i)
+        if (auto* p = pitches.getPitch (i))
+            fresh.add (itemFor (*p));
+
+    items.swapWith (fresh);
+
+    juce::Array<TrackItem*> result;
+
+    for (auto* i : items)
+        result.add (i);
 
     // Stable, so that equal starts keep time signatures (gathered first) before key changes.
-    std::stable_sort (items.begin(), items.end(), [] (TrackItem* a, TrackItem* b)
+    std::stable_sort (result.begin(), result.end(), [] (TrackItem* a, TrackItem* b)
     {
         return a->getStart() < b->getStart();
     });
 
-    return items;
+    return result;
 }
 
 int TempoTrack::getNumTrackItems() const                    { return getTempoItems().size(); }

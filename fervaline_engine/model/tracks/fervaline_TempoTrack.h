@@ -1,15 +1,17 @@
 #pragma once
 
 #include "fervaline_Track.h"
+#include "fervaline_TempoTrackItem.h"
 
 namespace fervaline_engine
 {
 
 //==============================================================================
 /**
-    The Edit's single lane for time-signature and key changes (node TEMPOTRACK). Its items are
-    owned by the tempo and pitch sequences, not by the track; they are gathered afresh on every
-    query, so an edit of the sequences is seen at once.
+    The Edit's single lane for time-signature and key changes (node TEMPOTRACK). The settings
+    are owned by the tempo and pitch sequences; the track's items view them (TempoTrackItem).
+    The list is gathered afresh on every query, so an edit of the sequences is seen at once; an
+    item that views a setting still in a sequence is kept, so its pointer stays the same.
 
     Reference counted; message thread.
 */
@@ -37,6 +39,9 @@ public:
     bool containsTrackItem (const TrackItem*) const override;
 
 private:
+    // Rebuilt by every query from the sequences; items of settings that left them are dropped.
+    mutable juce::ReferenceCountedArray<TempoTrackItem> items;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TempoTrack)
 };
 

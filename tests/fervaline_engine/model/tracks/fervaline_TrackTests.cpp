@@ -1,5 +1,8 @@
 #include "../fervaline_EditTestSupport.h"
 #include "fervaline_engine/model/clips/fervaline_MarkerClip.h"
+#include "fervaline_engine/model/tracks/fervaline_TempoTrackItem.h"
+#include "fervaline_engine/model/edit/fervaline_TempoSequence.h"
+#include "fervaline_engine/model/edit/fervaline_PitchSequence.h"
 
 using namespace fervaline_engine;
 
@@ -332,15 +335,111 @@ TEST_F (Tracks, MarkerClipsAreCollectedByStartKeepingTheTrackOrder)
     EXPECT_EQ (names.joinIntoString (","), "a,b,c");
 }
 
-TEST_F (Tracks, ATempoTrackWithoutItemsAnswersEmpty)
+// A new Edit's sequences hold one 4/4 and one key at the start; at 120 bpm beat 4 is 2 s.
+class TempoTrackItems  : public Tracks
+{
+protected:
+    TempoTrack* tempo = nullptr;
+
+    void SetUp() override
+    {
+        Tracks::SetUp();
+        openWith ("");
+        tempo = edit->getTempoTrack();
+        ASSERT_NE (tempo, nullptr);
+
+        edit->getPitchSequence().insertPitch (4.0, 62);     // 2 s
+        edit->getTempoSequence().insertTimeSig (4.0);       // beat 8
+        edit->getTempoSequence().rebuildSections();
+    }
+
+    juce::String describe() const
+    {
+        juce::StringArray s;
+
+        for (int i = 0; i < tempo->getNumTrackItems(); ++i)
+        {
+            auto* item = tempo->getTrackItem (i);
+            s.add (TrackItem::typeToString (item->type) + "@" + juce::String (item->getStart()));
+        }
+
+        return s.joinIntoString (",");
+    }
+};
+
+TEST_F (TempoTrackItems, TimeSignaturesComeBeforeKeysAtEqualStarts)
+{
+    EXPECT_EQ (describe(), "timesig@0,pitch@0,pitch@2,timesig@4");
+    EXPECT_EQ (tempo->getTrackItem (4), nullptr);
+    EXPECT_EQ (tempo->getTrackItem (-1), nullptr);
+
+    for (int i = 0; i < tempo->getNumTrackItems(); ++i)
+    {
+        auto* item = tempo->getTrackItem (i);
+        EXPECT_EQ (tempo->indexOfTrackItem (item), i);
+        EXPECT_TRUE (tempo->containsTrackItem (item));
+        EXPECT_EQ (item->getTrack(), tempo);
+        EXPECT_FALSE (item->itemID.isValid());
+    }
+
+    EXPECT_EQ (tempo->getTrackItem (0)->getName(), "4/4");
+    EXPECT_EQ (tempo->getTrackItem (2)->getName(), "D");
+    EXPECT_EQ (tempo->getTrackItem (1)->getEnd(), 2.0);
+    EXPECT_EQ (tempo->getTrackItem (3)->getEnd(), 5.0);
+    EXPECT_EQ (tempo->getTrackItem (0)->getDescription(), TRANS ("Time Signature"));
+}
+
+TEST_F (TempoTrackItems, NextItemAtATime)
+{
+    // Items: ts 0..4, key 0..2, key 2..3, ts 4..5.
+    struct Case { double time; int index; int item; };
+    const Case cases[] = {
+        { 0.0,  0, 0 },     // nothing starts before it: the first item
+        { 1.0,  1, 1 },     // inside the first key
+        { 2.5,  2, 2 },
+        { 3.0,  3, 3 },     // the last key has ended: the next item
+        { 4.5,  3, 3 },
+        { 5.0,  4, -1 },    // past the last item's end
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.time);
+        EXPECT_EQ (tempo->getIndexOfNextTrackItemAt (c.time), c.index);
+        EXPECT_EQ (tempo->getNextTrackItemAt (c.time), c.item < 0 ? nullptr : tempo->getTrackItem (c.item));
+    }
+}
+
+TEST_F (TempoTrackItems, ItemsFollowTheSequencesAndKeepTheirIdentity)
+{
+    auto* key = tempo->getTrackItem (2);
+    auto* lastSig = dynamic_cast<TempoTrackItem*> (tempo->getTrackItem (3));
+    ASSERT_NE (lastSig, nullptr);
+    ASSERT_NE (lastSig->getTimeSig(), nullptr);
+
+    auto& tempos = edit->getTempoSequence();
+    tempos.removeTimeSig (tempos.indexOfTimeSig (lastSig->getTimeSig()));
+    tempos.rebuildSections();
+
+    EXPECT_EQ (describe(), "timesig@0,pitch@0,pitch@2");
+    EXPECT_EQ (tempo->getTrackItem (2), key);
+
+    // A setting made by undo or by the sequence is gathered at once.
+    edit->getPitchSequence().insertPitch (2.0, 64);
+    EXPECT_EQ (describe(), "timesig@0,pitch@0,pitch@1,pitch@2");
+    EXPECT_EQ (tempo->getTrackItem (3), key);
+}
+
+TEST_F (Tracks, OnlyTheEditsOwnSettingsAreTempoItems)
 {
     openWith ("");
-    auto* tempo = edit->getTempoTrack();
-    ASSERT_NE (tempo, nullptr);
-    EXPECT_EQ (tempo->getNumTrackItems(), 0);
-    EXPECT_EQ (tempo->getNextTrackItemAt (3.0), nullptr);
-    EXPECT_EQ (tempo->getIndexOfNextTrackItemAt (3.0), 0);
-    EXPECT_EQ (tempo->getTrackItem (0), nullptr);
+    auto other = openEdit ("<EDIT/>");
+    auto* foreign = other->getTempoTrack()->getTrackItem (0);
+    ASSERT_NE (foreign, nullptr);
+
+    EXPECT_FALSE (edit->getTempoTrack()->containsTrackItem (foreign));
+    EXPECT_FALSE (edit->getTempoTrack()->containsTrackItem (nullptr));
+    EXPECT_EQ (edit->getTempoTrack()->indexOfTrackItem (foreign), -1);
 }
 
 TEST_F (Tracks, TheTrackNodeRoutineGivesNewIdsToPastedTracks)
