@@ -2,13 +2,38 @@
 #include "FervalineLogger.h"
 #include "ApplicationState.h"
 #include "FervalineServices.h"
+#include "FervalineProjectHost.h"
 #include "../ui/mainwindow/MainWindow.h"
 
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_DeadMansPedal.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_HostingChildProcess.h>
+#include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
+#include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
+
+namespace
+{
+    /** The items of every project the manager has loaded; their previews survive the clean-up. */
+    juce::Array<fervaline_engine::ProjectItemID> getItemIDsOfLoadedProjects()
+    {
+        juce::Array<fervaline_engine::ProjectItemID> ids;
+
+        if (auto* manager = fervaline_engine::ProjectManager::getInstanceWithoutCreating())
+            for (auto& project : manager->getAllProjects (manager->getFolders()))
+                if (project != nullptr)
+                    for (int i = 0; i < project->getNumItems(); ++i)
+                        ids.add (project->getItemIDAt (i));
+
+        return ids;
+    }
+}
 
 FervalineApp::FervalineApp() = default;
 
@@ -57,6 +82,7 @@ void FervalineApp::initialise (const juce::String& commandLine)
     juce::Logger::writeToLog ("Initialising...");
 
     createLogger();
+    initialiseEngine();
 
     mainWindow = std::make_unique<MainWindow>();
 
@@ -73,7 +99,7 @@ void FervalineApp::shutdown()
 
     mainWindow = nullptr;
 
-    fervaline_engine::BackgroundJobManager::deleteAtShutdown();
+    shutdownEngine();
     fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
 
     if (services != nullptr)
@@ -87,6 +113,60 @@ void FervalineApp::shutdown()
 
     juce::Logger::setCurrentLogger (nullptr);
     logger = nullptr;
+}
+
+void FervalineApp::initialiseEngine()
+{
+    FERVALINE_CRASH_TRACER
+    using namespace fervaline_engine;
+
+    projectHost = std::make_unique<FervalineProjectHost>();
+    ProjectHost::setInstance (projectHost.get());
+
+    // Selectables post their change notices through it, so it must exist before any of them.
+    SelectableUpdateTimer::getInstance();
+
+    Edit::applicationVersion = getApplicationName() + " " + FERVALINE_VERSION_STRING;
+
+    // Logs the note a crashed run left behind (the call it died in).
+    getAndClearDeadMansPedalMessage();
+
+    juce::Logger::writeToLog ("Initialising projects...");
+
+    auto panLaw = static_cast<int> (GlobalFunctions::getUserSetting ("panLaw", 0));
+
+    if (panLaw < 0 || panLaw > 4)
+    {
+        juce::Logger::writeToLog ("*** ERROR: unknown pan law " + juce::String (panLaw) + ", using linear");
+        panLaw = 0;
+    }
+
+    setDefaultPanLaw (panLaw);
+}
+
+void FervalineApp::shutdownEngine()
+{
+    FERVALINE_CRASH_TRACER
+    using namespace fervaline_engine;
+
+    // A hosting child never started the engine and must not clean the parent's folder.
+    if (projectHost == nullptr)
+    {
+        BackgroundJobManager::deleteAtShutdown();
+        return;
+    }
+
+    getTempFolderHolder().cleanUpTempFiles (getItemIDsOfLoadedProjects());
+
+    BackgroundJobManager::deleteAtShutdown();
+    DeviceManager::deleteInstance();
+
+    // Projects talk to the host while they go, so the host leaves after the manager.
+    ProjectManager::deleteInstance();
+    TempFolderHolder::deleteInstance();
+
+    ProjectHost::setInstance (nullptr);
+    projectHost = nullptr;
 }
 
 void FervalineApp::systemRequestedQuit()

@@ -4,6 +4,7 @@
 
 class MainWindow;
 class FervalineServices;
+class FervalineProjectHost;
 
 //==============================================================================
 /**
@@ -40,8 +41,12 @@ public:
 private:
     //==============================================================================
     std::unique_ptr<FervalineServices> services;
+    std::unique_ptr<FervalineProjectHost> projectHost;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<FervalineLogger> logger;
+
+    void initialiseEngine();
+    void shutdownEngine();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineApp)
 };

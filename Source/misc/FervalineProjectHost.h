@@ -1,0 +1,41 @@
+#pragma once
+
+#include <fervaline_engine/project/fervaline_ProjectHost.h>
+
+//==============================================================================
+/**
+    The application's answers to what projects ask of the program: settings and folders come
+    from the engine's settings (GlobalFunctions and the temporary-folder holder), questions and
+    notices go to the installed ApplicationServices. The view, transport and Edit hooks keep the
+    default do-nothing answers until those parts of the program exist.
+
+    Owned by FervalineApp, installed for the life of the application. Settings: any thread;
+    dialogs: message thread.
+*/
+class FervalineProjectHost  : public fervaline_engine::ProjectHost
+{
+public:
+    FervalineProjectHost();
+    ~FervalineProjectHost() override;
+
+    //==============================================================================
+    juce::var getSettingValue (const juce::String& key, const juce::var& defaultValue) override;
+    void setSettingValue (const juce::String& key, const juce::var& value) override;
+    juce::var getUserSettingValue (const juce::String& key, const juce::var& defaultValue) override;
+
+    juce::File getAppDataFolder() override;
+    juce::File getTemporaryFolder() override;
+
+    //==============================================================================
+    bool askOkCancel (const juce::String& title, const juce::String& message,
+                      const juce::String& okButton, const juce::String& cancelButton) override;
+    int askYesNoCancel (const juce::String& title, const juce::String& message,
+                        const juce::String& yesButton, const juce::String& noButton,
+                        const juce::String& cancelButton) override;
+    void showWarning (const juce::String& title, const juce::String& message) override;
+    void showBubbleMessage (const juce::String& message) override;
+    bool confirmDeletingOutsideFile (const juce::File&) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineProjectHost)
+};
