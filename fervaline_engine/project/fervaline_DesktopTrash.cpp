@@ -8,7 +8,7 @@ juce::File DesktopTrash::getHomeTrashFolder()
 {
     auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
 
-    // The specification ignores a relative XDG_DATA_HOME.
+    // freedesktop.org trash rules ignore a relative XDG_DATA_HOME.
     if (dataHome.isEmpty() || ! juce::File::isAbsolutePath (dataHome) || dataHome.startsWithChar ('~'))
         dataHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share").getFullPathName();
 

@@ -404,7 +404,7 @@ TEST_F (ProjectTest, AFileWrittenByAnIndependentWriterOpensWithItsItemsAndIndex)
     auto f = dir.getChildFile ("Written.fervaline");
     makeFile (dir.getChildFile ("Audio/kick.wav"));
 
-    auto spec = R"({ "project": 4660, "properties": { "name": "Written", "description": "From Python" },
+    auto layout = R"({ "project": 4660, "properties": { "name": "Written", "description": "From Python" },
                      "items": [ { "number": 60, "name": "Kick", "type": "wave", "description": "Deep|MediaObjectCategory|5",
                                   "path": "Audio\\kick.wav", "length": 1.25 },
                                 { "number": -2, "name": "Main", "type": "edit", "description": "", "path": "Main.fervalineedit",
@@ -413,7 +413,7 @@ TEST_F (ProjectTest, AFileWrittenByAnIndependentWriterOpensWithItsItemsAndIndex)
 
     int exitCode = -1;
     auto script = fervaline_test::getTestSourceFolder().getChildFile ("fervaline_engine/project/read_fervaline.py");
-    auto output = fervaline_test::runProgram ({ "/usr/bin/python3", script.getFullPathName(), "write", f.getFullPathName(), spec }, exitCode);
+    auto output = fervaline_test::runProgram ({ "/usr/bin/python3", script.getFullPathName(), "write", f.getFullPathName(), layout }, exitCode);
     ASSERT_EQ (exitCode, 0) << output;
 
     auto* pm = ProjectManager::getInstance();

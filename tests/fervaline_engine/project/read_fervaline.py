@@ -77,22 +77,22 @@ def text(s):
     return s.encode("utf-8") + b"\0"
 
 
-def write(path, spec):
+def write(path, layout):
     out = bytearray(b"FP01")
-    out += struct.pack("<iiii", spec["project"], 0, 0, len(spec["properties"]))
-    for name, value in spec["properties"].items():
+    out += struct.pack("<iiii", layout["project"], 0, 0, len(layout["properties"]))
+    for name, value in layout["properties"].items():
         out += text(name) + struct.pack("<i", len(value.encode("utf-8")) + 1) + text(value)
     offsets = []
-    for item in spec["items"]:
+    for item in layout["items"]:
         offsets.append(len(out))
         out += text(item["name"]) + text(item["type"]) + text(item["description"]) + text(item["path"])
         out += struct.pack("<d", item["length"])
     index_offset = len(out)
     out += struct.pack("<i", len(offsets))
-    for item, offset in zip(spec["items"], offsets):
+    for item, offset in zip(layout["items"], offsets):
         out += struct.pack("<ii", item["number"], offset)
     search_offset = len(out)
-    words = sorted(spec["words"].items())
+    words = sorted(layout["words"].items())
     out += struct.pack("<i", len(words))
     for word, numbers in words:
         out += text(word) + struct.pack("<h", len(numbers)) + b"".join(struct.pack("<i", n) for n in numbers)
