@@ -103,6 +103,11 @@ public:
 
     juce::UndoManager& getUndoManager() noexcept        { return undoManager; }
 
+    /** True after any change the user could lose, made since the last load or save. */
+    bool hasChangedSinceSaved() const noexcept          { return changed; }
+    void markAsChanged() noexcept                       { changed = true; }
+    void resetChangedStatus() noexcept                  { changed = false; }
+
     Metadata getMetadata() const;
     void setMetadata (const Metadata&);
 
