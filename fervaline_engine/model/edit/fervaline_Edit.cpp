@@ -2,6 +2,7 @@
 #include "fervaline_EditViewState.h"
 #include "fervaline_MarkerManager.h"
 #include "fervaline_EditTempoHost.h"
+#include "fervaline_UndoTransactionTimer.h"
 #include "../tracks/fervaline_TrackList.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_FolderTrack.h"
@@ -156,6 +157,7 @@ Edit::~Edit()
 
     loadFinishedCallback.reset();
     trackStatusUpdater.reset();
+    undoTransactionTimer.reset();
     notifyListenersOfDeletion();
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
@@ -442,6 +444,36 @@ void Edit::handleLoadFinishedOnMessageThread()
             ecm->sendSoloAndMuteStates();
 
     messageThreadLoadFinished = true;
+}
+
+//==============================================================================
+void Edit::startUndoTransactionTimer()
+{
+    if (undoTransactionTimer == nullptr)
+        undoTransactionTimer = std::make_unique<UndoTransactionTimer> (*this);
+
+    undoTransactionTimer->restart();
+}
+
+void Edit::undoOrRedo (bool isUndo)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (transportControl->isRecording())
+        transportControl->stop (false, false, true, false);
+
+    // The step just undone or redone is closed: nothing is left for the timer to close.
+    if (isUndo ? undoManager.undo() : undoManager.redo())
+        undoTransactionTimer.reset();
+
+    for (SelectionManager::Iterator i; i.next();)
+    {
+        if (auto* sm = i.get(); sm != nullptr && sm->isForEdit (this))
+        {
+            sm->revealSelection();
+            sm->changed();
+        }
+    }
 }
 
 //==============================================================================
@@ -739,6 +771,9 @@ void Edit::ensureMarkerTrack (int trackType)
 
 void Edit::updateTrackStatuses()
 {
+    if (transportControl != nullptr && transportControl->isRecording())
+        transportControl->stop (false, false, true, false);
+
     forEachTrack ([] (Track& t) { t.updateDefaultName(); return true; });
     refreshTrackAudibility();
 
@@ -963,6 +998,10 @@ Track* Edit::insertTrack (SelectionManager* sm, TrackInsertPoint ip, juce::Value
 
     parent.addChild (node, findInsertIndex (parent, node, preceding), &undoManager);
 
+    // The default tracks of a loading Edit are not the user's step (loading may run on a pool thread).
+    if (! isLoadInProgress)
+        startUndoTransactionTimer();
+
     auto* track = findTrackForState (node);
 
     if (track != nullptr && sm != nullptr)
@@ -1058,6 +1097,8 @@ void Edit::moveTrack (Track::Ptr track, TrackInsertPoint ip)
         newParent.addChild (node, newIndex, &undoManager);
     }
 
+    startUndoTransactionTimer();
+
     for (SelectionManager::Iterator i; i.next();)
         if (i.get()->isForEdit (this))
             i.get()->revealSelection();
@@ -1072,6 +1113,10 @@ void Edit::deleteTrack (Track* track)
 
     Track::Ptr keepAlive (track);
 
+    // The audio thread must not go on rendering a graph that holds the track.
+    if (transportControl->isRecording())
+        transportControl->stop (false, false, true, false);
+
     SelectionManager::deselectFromAllManagers (track);
     track->setFrozen (false, Track::groupFreeze);
 
@@ -1083,6 +1128,8 @@ void Edit::deleteTrack (Track* track)
 
     if (parent.isValid())
         parent.removeChild (track->state, &undoManager);
+
+    startUndoTransactionTimer();
 }
 
 //==============================================================================

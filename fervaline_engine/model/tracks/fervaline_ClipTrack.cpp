@@ -367,6 +367,8 @@ Clip* ClipTrack::insertNewClip (TrackItem::Type kind, juce::Range<double> range,
 {
     FERVALINE_CRASH_TRACER
 
+    edit.startUndoTransactionTimer();
+
     auto* clip = insertNewClip (TRANS (TrackItem::getNewItemName (kind)), kind, false, false, {},
                                 edit.createNewProjectItemID(), range.getStart(), range.getLength(), 0.0, {});
 
@@ -578,6 +580,7 @@ bool ClipTrack::addClip (Clip::Ptr clip)
 
     state.addChild (clip->state, getSortedIndex (state, clip->state), um);
     markChanged();
+    edit.startUndoTransactionTimer();
     return true;
 }
 
@@ -592,6 +595,7 @@ Clip* ClipTrack::splitClip (Clip& clip, double time)
          || clip.isGrouped())
         return nullptr;
 
+    edit.startUndoTransactionTimer();
     Clip::Ptr keepAlive (&clip);
 
     Clip::Ptr newClip = insertNewClip (clip.getName(), clip.type, false, false, clip.state.createCopy(),
@@ -663,6 +667,8 @@ void ClipTrack::deleteRegion (juce::Range<double> range, SelectionManager* sm)
 
     for (int i = overlapping.size(); --i >= 0;)
         deleteRegionOfClip (overlapping.getObjectPointerUnchecked (i), range, sm);
+
+    edit.startUndoTransactionTimer();
 }
 
 void ClipTrack::deleteRegionOfClip (Clip::Ptr clip, juce::Range<double> range, SelectionManager* sm)
@@ -728,6 +734,8 @@ void ClipTrack::insertSpaceIntoTrack (double time, double amount)
         auto* c = later.getObjectPointerUnchecked (i);
         c->setStart (c->getStart() + amount, false, true);
     }
+
+    edit.startUndoTransactionTimer();
 }
 
 //==============================================================================

@@ -534,4 +534,50 @@ TEST_F (EditTrackEditing, ClipEdgesSkipTheEdgeAtTheTime)
     }
 }
 
+TEST_F (EditTrackEditing, EachEditingOperationIsItsOwnUndoStep)
+{
+    // A history long enough for every step.
+    edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 100, ProjectItemID (77, projectNumber),
+                                   writeEditFile ("<EDIT>" + track ("A", "a") + track ("B", "b")
+                                                  + "<FOLDERTRACK name=\"F\" mediaId=\"1234/f\"/></EDIT>"));
+    auto* a = dynamic_cast<AudioTrack*> (named ("A"));
+    auto* b = dynamic_cast<AudioTrack*> (named ("B"));
+    Clip::Ptr clip = b->insertNewClip (TrackItem::Type::midi, { 0.0, 8.0 }, nullptr);
+    pumpFor (120);
+
+    struct Step { const char* name; std::function<void()> run; };
+
+    const Step steps[] =
+    {
+        { "insert",       [&] { edit->insertNewAudioTrack (nullptr, makeTrackInsertPoint (nullptr, b))->setName ("N"); } },
+        { "move",         [&] { edit->moveTrack (named ("N"), makeTrackInsertPoint (named ("F"), nullptr)); } },
+        { "add clip",     [&] { a->addClip (clip); } },
+        { "split",        [&] { a->splitClip (*clip, 4.0); } },
+        { "delete region", [&] { a->deleteRegion ({ 1.0, 2.0 }, nullptr); } },
+        { "insert space", [&] { a->insertSpaceIntoTrack (0.5, 3.0); } },
+        { "new clip",     [&] { b->insertNewClip (TrackItem::Type::midi, { 1.0, 2.0 }, nullptr); } },
+        { "delete",       [&] { edit->deleteTrack (named ("N")); } },
+    };
+
+    juce::Array<juce::ValueTree> before;
+
+    for (auto& step : steps)
+    {
+        before.add (edit->state.createCopy());
+        step.run();
+        pumpFor (120);
+        EXPECT_FALSE (edit->state.isEquivalentTo (before.getLast())) << step.name;
+
+    }
+
+    for (int i = (int) std::size (steps); --i >= 0;)
+    {
+        SCOPED_TRACE (steps[i].name);
+        edit->undo();
+        pumpFor (20);
+
+        EXPECT_TRUE (edit->state.isEquivalentTo (before[i]));
+    }
+}
+
 } // namespace fervaline_test
