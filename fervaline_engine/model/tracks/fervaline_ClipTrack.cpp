@@ -437,7 +437,8 @@ Clip* ClipTrack::insertNewClip (const juce::String& name, TrackItem::Type kind, 
     {
         if (sourceID.isValid() && ! node.getChildWithName (IDs::LOOPINFO).isValid())
         {
-            auto loopState = AudioFile (sourceID).getInfo().loopInfo;
+            auto sourceFile = edit.findSourceFileForItem (sourceID);
+            auto loopState = sourceFile != juce::File() ? AudioFile (sourceFile).getInfo().loopInfo : juce::ValueTree();
             LoopInfo loopInfo (loopState.isValid() ? loopState.createCopy() : juce::ValueTree (IDs::LOOPINFO),
                                nullptr, false);
 
