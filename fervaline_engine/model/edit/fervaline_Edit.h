@@ -227,8 +227,8 @@ public:
     void registerElement (EditElement&);
     void unregisterElement (EditElement&);
 
-    /** The latest clip end over all clip tracks, 0 without clips. Worked out on every call:
-        nothing yet marks a cached length stale when clips or the tempo change. */
+    /** The latest clip end over all clip tracks, 0 without clips. Worked out on every call for
+        now; the tree watcher already marks the cached length stale (invalidateCachedLength). */
     double getLength() const;
 
     /** True when a clip of this Edit refers to the item; the project asks before it deletes
