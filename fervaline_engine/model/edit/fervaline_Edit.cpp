@@ -2,6 +2,7 @@
 #include "fervaline_EditViewState.h"
 #include "fervaline_MarkerManager.h"
 #include "fervaline_EditTempoHost.h"
+#include "fervaline_OldEditConversion.h"
 #include "../tracks/fervaline_TrackList.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_FolderTrack.h"
@@ -204,6 +205,7 @@ void Edit::loadFromFile (const juce::File& file)
         xml->setAttribute (IDs::appVersion, applicationVersion);
     }
 
+    OldEditConversion::convert (*xml);
     initialise (*xml);
 }
 
