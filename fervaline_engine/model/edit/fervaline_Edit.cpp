@@ -2,6 +2,7 @@
 #include "fervaline_EditViewState.h"
 #include "fervaline_MarkerManager.h"
 #include "fervaline_EditTempoHost.h"
+#include "fervaline_OldEditConversion.h"
 #include "fervaline_UndoTransactionTimer.h"
 #include "fervaline_EditTreeWatcher.h"
 #include "fervaline_EditChangeResetterTimer.h"
@@ -194,6 +195,7 @@ void Edit::loadFromFile (const juce::File& file)
         xml->setAttribute (IDs::appVersion, applicationVersion);
     }
 
+    OldEditConversion::convert (*xml);
     initialise (*xml);
 }
 
