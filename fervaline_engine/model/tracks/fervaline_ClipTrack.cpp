@@ -116,7 +116,6 @@ public:
         {
             triggerAsyncUpdate();
             track.markTrackItemsDirty();
-            track.edit.invalidateLength();
         }
     }
 
@@ -135,7 +134,6 @@ private:
             triggerAsyncUpdate();
 
         track.markTrackItemsDirty();
-        track.edit.invalidateLength();
     }
 
     void handleAsyncUpdate() override
