@@ -30,11 +30,18 @@ public:
 
     bool isPlaybackContextAllocated() const noexcept    { return hasContext; }
 
+    /** Nothing plays until the playback subsystem builds the play state. */
+    bool isPlaying() const noexcept                     { return false; }
+
+    /** The transport's position in seconds. */
+    double getPosition() const noexcept                 { return position; }
+
     Edit& edit;
 
 private:
     EditViewState& viewState;
     bool hasContext = false;
+    double position = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransportControl)
 };
