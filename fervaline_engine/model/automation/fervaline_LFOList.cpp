@@ -106,6 +106,13 @@ void LFOList::handleAsyncUpdate()
 
     for (auto* p : edit.getAllAutomatableParameters (true))
         p->updateFromAutomationSources();
+
+    // A lane that showed a parameter of an LFO put back by undo shows it again.
+    edit.forEachTrack ([] (Track& t)
+    {
+        t.updateCurrentAutomationParameter();
+        return true;
+    });
 }
 
 } // namespace fervaline_engine

@@ -125,6 +125,16 @@ TEST_F (Tracks, TagsAreStoredTrimmedAndJoined)
     EXPECT_EQ (t->state[IDs::tags].toString(), "drums|big_room|\"a,b\"");
     EXPECT_EQ (t->getTags().size(), 3);
     EXPECT_EQ (t->getTags()[1], "big_room");
+
+    // Undo reaches the track before its cached text: the tags must come from the node.
+    auto* um = &edit->getUndoManager();
+    um->beginNewTransaction();
+    t->setTags ("keys");
+    EXPECT_EQ (t->getTags(), juce::StringArray ("keys"));
+    um->undo();
+    EXPECT_EQ (t->getTags().joinIntoString (","), "drums,big_room,\"a,b\"");
+    um->redo();
+    EXPECT_EQ (t->getTags(), juce::StringArray ("keys"));
 }
 
 TEST_F (Tracks, SubTrackListsFollowTheChildTrackNodes)
