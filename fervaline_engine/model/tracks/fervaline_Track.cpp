@@ -9,6 +9,7 @@
 #include "../../plugins/fervaline_AudioFilter.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../selection/fervaline_SelectionManager.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
 
 namespace fervaline_engine
 {
@@ -258,6 +259,60 @@ void Track::setImageIdOrData (const juce::String& s)
 {
     if (canHaveImage())
         imageIdOrData = s;
+}
+
+//==============================================================================
+// VCA and text plug-ins have no classes of their own yet: they are told apart by their
+// type, and a VCA counts from its node, which exists whether or not it has an object.
+static bool isVcaType (const juce::String& type)      { return type == "vca"; }
+static bool isTextType (const juce::String& type)     { return type == "text"; }
+
+bool Track::canInsertPlugin (const AudioFilter* f) const
+{
+    if (f == nullptr || ! canContainPlugin (f))
+        return false;
+
+    auto type = f->getPluginType();
+
+    if (isTextType (type))
+        return true;
+
+    if (isVcaType (type))
+    {
+        for (auto child : state)
+            if (child.hasType (IDs::FILTER) && isVcaType (child[IDs::type].toString()))
+                return false;
+
+        return true;
+    }
+
+    bool hasProcessingPlugin = false;
+
+    for (auto child : state)
+        if (child.hasType (IDs::FILTER) && ! isVcaType (child[IDs::type]) && ! isTextType (child[IDs::type]))
+            hasProcessingPlugin = true;
+
+    if (! hasProcessingPlugin)
+        GlobalFunctions::showBubbleMessage (TRANS ("Converted to submix track"));
+
+    return true;
+}
+
+void Track::toggleAllPluginsEnabled()
+{
+    juce::Array<AudioFilter*> toggled;
+
+    for (auto* f : pluginList.getFilters())
+        if (dynamic_cast<VolumeAndPanFilter*> (f) == nullptr && f->canBeDisabled())
+            toggled.add (f);
+
+    bool anyEnabled = false;
+
+    for (auto* f : toggled)
+        anyEnabled = anyEnabled || f->isEnabled();
+
+    for (auto* f : toggled)
+        f->setEnabled (! anyEnabled);
 }
 
 //==============================================================================

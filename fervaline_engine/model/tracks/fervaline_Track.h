@@ -136,6 +136,14 @@ public:
     /** The stored form of a tag list. */
     static juce::String tagsToStoredForm (const juce::StringArray&);
 
+    /** Whether a plug-in may be dropped on the track: a text plug-in always, a VCA only when
+        the track has none yet, anything else too (a folder then becomes a submix, which the
+        user is told). */
+    bool canInsertPlugin (const AudioFilter*) const;
+
+    /** Disables every plug-in but the volume-and-pan ones when any of them is on, else enables them. */
+    void toggleAllPluginsEnabled();
+
     bool canHaveImage() const noexcept              { return type == audioTrackKind || type == folderTrackKind; }
     void setImageIdOrData (const juce::String&);
     bool hasImageChanged() const noexcept           { return imageChanged; }
