@@ -31,10 +31,10 @@ namespace
             if (&e == view)
                 return EditViewState::isViewOnlyAttribute (name);
 
-            if (e.hasTagName (IDs::CLIP.toString()))
+            if (e.getTagName().equalsIgnoreCase (IDs::CLIP.toString()))
                 return name == IDs::mediaId;
 
-            if (e.hasTagName (IDs::TRACK.toString()))
+            if (e.getTagName().equalsIgnoreCase (IDs::TRACK.toString()))
                 return name == IDs::inputDevice || name == IDs::latency;
 
             return false;

@@ -67,7 +67,7 @@ EditFileReader::Result EditFileReader::read (const juce::File& file)
     if (xml == nullptr)
         return r;
 
-    if (! xml->hasTagName (IDs::EDIT.toString()))
+    if (xml->getTagName() != IDs::EDIT.toString())
     {
         r.error = "its root element is " + xml->getTagName() + ", not " + IDs::EDIT.toString();
         return r;
