@@ -6,6 +6,7 @@
 #include "fervaline_EditFileWriter.h"
 #include "fervaline_EditFileComparison.h"
 #include "fervaline_EditTempFiles.h"
+#include "fervaline_UndoTransactionTimer.h"
 #include "../tracks/fervaline_TrackList.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_FolderTrack.h"
@@ -163,6 +164,7 @@ Edit::~Edit()
 
     loadFinishedCallback.reset();
     trackStatusUpdater.reset();
+    undoTransactionTimer.reset();
     notifyListenersOfDeletion();
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
@@ -454,6 +456,36 @@ void Edit::handleLoadFinishedOnMessageThread()
             ecm->sendSoloAndMuteStates();
 
     messageThreadLoadFinished = true;
+}
+
+//==============================================================================
+void Edit::startUndoTransactionTimer()
+{
+    if (undoTransactionTimer == nullptr)
+        undoTransactionTimer = std::make_unique<UndoTransactionTimer> (*this);
+
+    undoTransactionTimer->restart();
+}
+
+void Edit::undoOrRedo (bool isUndo)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (transportControl->isRecording())
+        transportControl->stop (false, false, true, false);
+
+    // The step just undone or redone is closed: nothing is left for the timer to close.
+    if (isUndo ? undoManager.undo() : undoManager.redo())
+        undoTransactionTimer.reset();
+
+    for (SelectionManager::Iterator i; i.next();)
+    {
+        if (auto* sm = i.get(); sm != nullptr && sm->isForEdit (this))
+        {
+            sm->revealSelection();
+            sm->changed();
+        }
+    }
 }
 
 //==============================================================================

@@ -31,6 +31,7 @@ class ParameterControlMappings;
 class ParameterChangeHandler;
 class MarkerManager;
 class TrackCompManager;
+class UndoTransactionTimer;
 
 namespace IDs
 {
@@ -102,6 +103,16 @@ public:
     bool hasMessageThreadLoadFinished() const noexcept  { return messageThreadLoadFinished; }
 
     juce::UndoManager& getUndoManager() noexcept        { return undoManager; }
+
+    /** Every editing operation calls this after it changed the model: the changes made until
+        50 ms pass without another call (and no mouse button is down) form one undo step. */
+    void startUndoTransactionTimer();
+
+    /** Undo and redo one step; a recording is stopped first, and every selection manager that
+        shows this Edit brings its selection back on screen. */
+    void undo()                                         { undoOrRedo (true); }
+    void redo()                                         { undoOrRedo (false); }
+    void undoOrRedo (bool undo);
 
     /** True after any change the user could lose, made since the last load or save. */
     bool hasChangedSinceSaved() const noexcept          { return changed; }
@@ -294,6 +305,7 @@ private:
     std::atomic<bool> messageThreadLoadFinished { false };
     LoadProgress* loadProgress = nullptr;
     juce::UndoManager undoManager;
+    std::unique_ptr<UndoTransactionTimer> undoTransactionTimer;
     juce::Time lastSaveTime;
     std::map<ProjectItemID, EditElement*> elementRegister;
 
