@@ -33,6 +33,16 @@ static void syncFolder (const juce::File& folder)
     }
 }
 
+/** Where a path that is a symbolic link leads, so that a save replaces the user's file and
+    not the link to it. */
+static juce::File followLinks (juce::File f)
+{
+    for (int i = 0; i < 16 && f.isSymbolicLink(); ++i)
+        f = f.getLinkedTarget();
+
+    return f;
+}
+
 static bool writeAll (int fd, const char* data, size_t numBytes)
 {
     while (numBytes > 0)
@@ -85,8 +95,9 @@ juce::Result EditFileWriter::checkCanReplace (const juce::File& target)
     return juce::Result::ok();
 }
 
-juce::Result EditFileWriter::writeAtomically (const juce::File& target, const void* data, size_t numBytes)
+juce::Result EditFileWriter::writeAtomically (const juce::File& linkOrTarget, const void* data, size_t numBytes)
 {
+    auto target = followLinks (linkOrTarget);
     auto canReplace = checkCanReplace (target);
 
     if (canReplace.failed())
@@ -129,8 +140,10 @@ juce::Result EditFileWriter::writeAtomically (const juce::File& target, const vo
     return moved;
 }
 
-juce::Result EditFileWriter::moveOver (const juce::File& source, const juce::File& target)
+juce::Result EditFileWriter::moveOver (const juce::File& source, const juce::File& linkOrTarget)
 {
+    auto target = followLinks (linkOrTarget);
+
     if (source == target)
         return juce::Result::ok();
 

@@ -14,6 +14,8 @@ namespace fervaline_engine
     flushed to the disk (fsync) and only then renamed over the target, which rename(2) does in
     one step. The old file is never deleted first; when anything fails it stays as it was.
 
+    A target that is a symbolic link is followed, so the file it leads to is replaced, not the link.
+
     POSIX lets rename and unlink replace a file whose write bits are off, and root ignores the
     bits altogether, so a file the user made read-only is refused here by its mode bits.
 

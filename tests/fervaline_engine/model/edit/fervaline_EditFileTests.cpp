@@ -381,3 +381,19 @@ TEST_F (EditFileSaving, AnEditWithoutAFileDoesNotSave)
     EXPECT_FALSE (edit.saveTempVersion (true));
     EXPECT_FALSE (log.hasError());
 }
+
+TEST_F (EditFileSaving, AnEditFileThatIsALinkKeepsItsLink)
+{
+    auto real = folder.getChildFile ("elsewhere").getChildFile ("Real.fervalineedit");
+    real.getParentDirectory().createDirectory();
+    real.replaceWithText (sampleEditText());
+    auto link = folder.getChildFile ("Link.fervalineedit");
+    ASSERT_TRUE (real.createSymbolicLink (link, true));
+
+    auto edit = open (link);
+    audioTrackNamed (*edit, "Drums")->state.setProperty (IDs::name, "Kit", nullptr);
+    ASSERT_TRUE (quietSave (*edit));
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (real.loadFileAsString().contains ("name=\"Kit\""));
+}
