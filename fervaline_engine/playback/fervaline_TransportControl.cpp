@@ -39,4 +39,9 @@ void TransportControl::updatePlaybackContext (bool)
     // The playback context keeps nothing of the Edit's settings yet.
 }
 
+void TransportControl::rebuildGraphIfPossible()
+{
+    // No playback graph is built yet: there is nothing to rebuild.
+}
+
 } // namespace fervaline_engine

@@ -47,6 +47,9 @@ public:
     /** Brings the playback context up to date with the Edit's settings, when there is one. */
     void updatePlaybackContext (bool rebuildNow);
 
+    /** Rebuilds the playback graph of the context, when there is one. */
+    void rebuildGraphIfPossible();
+
     Edit& edit;
 
 private:

@@ -34,6 +34,7 @@ public:
 private:
     //==============================================================================
     Edit& edit;
+    double lastRestartMs = 0.0;
 
     void timerCallback() override;
 

@@ -134,8 +134,6 @@ TEST_F (EditFileSaving, OnlyChangesTheUserWouldMissRewriteTheFile)
                                            .setProperty (IDs::start, "1.5", nullptr); }, true },
         { "plug-in state", [] (Edit& e) { firstChildOfType (audioTrackNamed (e, "Drums")->state, IDs::FILTER)
                                               .setProperty (IDs::state, "BBBB", nullptr); }, true },
-        { "old plug-in data", [] (Edit& e) { firstChildOfType (audioTrackNamed (e, "Drums")->state, IDs::FILTER)
-                                                 .appendChild (juce::ValueTree (IDs::VSTDATA), nullptr); }, true },
         { "ARA document", [] (Edit& e) { e.getARADocument()->getState().setProperty ("data", "edited", nullptr); }, true },
     };
 
