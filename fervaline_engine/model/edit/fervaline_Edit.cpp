@@ -7,6 +7,7 @@
 #include "fervaline_EditFileComparison.h"
 #include "fervaline_EditTempFiles.h"
 #include "fervaline_OldEditConversion.h"
+#include "fervaline_XmlEdit.h"
 #include "fervaline_UndoTransactionTimer.h"
 #include "fervaline_EditTreeWatcher.h"
 #include "fervaline_EditChangeResetterTimer.h"
@@ -38,6 +39,7 @@
 #include "../../playback/devices/fervaline_DeviceManager.h"
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../audio_files/fervaline_AudioFile.h"
+#include "../../audio_files/fervaline_SharedFileManager.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_FileHelpers.h"
 #include "../../utilities/fervaline_TempFolderHolder.h"
@@ -209,6 +211,9 @@ void Edit::loadFromFile (const juce::File& file)
 
     OldEditConversion::convert (*xml);
     initialise (*xml);
+
+    // Whoever already holds a summary of this file takes the parse instead of making another.
+    handOverToXmlEdit (std::move (xml), false);
 }
 
 void Edit::initialise (const juce::XmlElement& xml)
@@ -1002,8 +1007,8 @@ static Project::Ptr findOwningProject (ProjectItemID id)
 
 void Edit::writeSaveStamps()
 {
-    // Every property the save writes itself goes through here, so that none of them counts
-    // as a change of the user's.
+    // What the save writes itself. The tree watcher ignores the stamps; the id and the mappings
+    // are rewritten only when they differ, so an unchanged Edit stays unchanged.
     state.setProperty (IDs::appVersion, applicationVersion, nullptr);
     state.setProperty (IDs::modifiedBy, GlobalFunctions::getSettingValue ("userName").toString(), nullptr);
     state.setProperty (IDs::mediaId, projectItemID.toString(), nullptr);
@@ -1078,7 +1083,38 @@ bool Edit::writeToFile (const juce::File& file)
     if (file == juce::File() || file.isDirectory() || (file.existsAsFile() && EditFileWriter::isReadOnly (file)))
         return false;
 
-    return writeXmlToFile (*createXmlForSaving(), file);
+    auto xml = createXmlForSaving();
+
+    if (! writeXmlToFile (*xml, file))
+        return false;
+
+    if (file == getFile())
+        handOverToXmlEdit (std::move (xml), true);
+
+    return true;
+}
+
+void Edit::handOverToXmlEdit (std::unique_ptr<juce::XmlElement> xml, bool refresh)
+{
+    // Only an existing summary is told: finding one never parses the file, making one would.
+    if ((openFlags & noPlayback) != 0 || xml == nullptr)
+        return;
+
+    auto* sharedFiles = SharedFileManager::getInstanceWithoutCreating();
+    auto file = getFile();
+
+    if (sharedFiles == nullptr || file == juce::File())
+        return;
+
+    auto shared = sharedFiles->getSharedFile (file);
+
+    if (auto* xmlEdit = dynamic_cast<XmlEdit*> (shared.get()))
+    {
+        xmlEdit->setXml (getLength(), std::move (xml));
+
+        if (refresh)
+            xmlEdit->refresh();
+    }
 }
 
 bool Edit::saveTempVersion (bool force)
@@ -1172,6 +1208,9 @@ bool Edit::save (bool showMessageOnError, bool writeInputDevices, bool saveEvenI
             lastSaveFailed = true;
             return reportSaveFailure (file, showMessageOnError);
         }
+
+        // The summary follows the file only once the file holds this version.
+        handOverToXmlEdit (std::move (xml), true);
     }
 
     tempVersion.deleteFile();

@@ -386,6 +386,7 @@ private:
     void editFinishedLoading()                          { handleLoadFinishedOnMessageThread(); }
     void timerCallback() override;
 
+    void handOverToXmlEdit (std::unique_ptr<juce::XmlElement>, bool refresh);
     void writeSaveStamps();
     void stampSignificantChange();
     bool writeXmlToFile (const juce::XmlElement&, const juce::File&);

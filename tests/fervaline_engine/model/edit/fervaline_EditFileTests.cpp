@@ -395,3 +395,26 @@ TEST_F (EditFileSaving, AnEditFileThatIsALinkKeepsItsLink)
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_TRUE (real.loadFileAsString().contains ("name=\"Kit\""));
 }
+
+TEST_F (EditFileSaving, WritingAnUnchangedEditLeavesItUnchanged)
+{
+    auto file = writeFile ("<EDIT mediaId=\"1234/4d\"><TRACK mediaId=\"1234/1\"/><CONTROLLERMAPPINGS><MAP id=\"1\" channel=\"3\"/>"
+                           "</CONTROLLERMAPPINGS></EDIT>");
+    auto edit = open (file);
+    fervaline_test::pumpFor (300);
+    ASSERT_FALSE (edit->hasChangedSinceSaved());
+
+    EXPECT_TRUE (edit->saveTempVersion (true));
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+    EXPECT_TRUE (quietSave (*edit, true));
+    EXPECT_FALSE (edit->getTempVersionFile().exists());
+    fervaline_test::pumpFor (100);
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+    EXPECT_TRUE (file.loadFileAsString().contains ("channel=\"3\""));
+
+    // A real change counts until the save has written it.
+    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Kit", nullptr);
+    EXPECT_TRUE (edit->hasChangedSinceSaved());
+    EXPECT_TRUE (quietSave (*edit));
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+}

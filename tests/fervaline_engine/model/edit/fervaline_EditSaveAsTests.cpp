@@ -2,6 +2,7 @@
 
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/edit/fervaline_XmlEdit.h>
 
 using namespace fervaline_engine;
 
@@ -160,4 +161,29 @@ TEST_F (EditSaveAs, MediaOfOtherProjectsIsCopiedIntoTheEditsProject)
     auto shown = services.getShownItems();
     ASSERT_EQ (shown.size(), 1u);
     EXPECT_EQ (shown[0].text, "This edit referenced some external clips that didn't exist, so couldn't be imported");
+}
+
+TEST_F (EditSaveAs, AnExistingSummaryTakesTheEditsParseAndFollowsItsSaves)
+{
+    edit = nullptr;
+    auto summary = XmlEdit::getFor (item->getID());
+    ASSERT_NE (summary, nullptr);
+    ASSERT_TRUE (summary->getTrackNames().contains ("Drums"));
+    auto* parsedBySummary = summary->getXml();
+
+    auto parses = EditFileReader::getNumParses();
+    edit = std::make_unique<Edit> (0, nullptr, 1, item->getID());
+    EXPECT_EQ (EditFileReader::getNumParses() - parses, 1);
+    EXPECT_NE (summary->getXml(), parsedBySummary);
+
+    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Kit", nullptr);
+    ASSERT_TRUE (quietSave (*edit));
+    EXPECT_TRUE (summary->getTrackNames().contains ("Kit"));
+
+    // A save that was cancelled leaves the summary with the file.
+    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Discarded", nullptr);
+    services.addAnswer (0);
+    EXPECT_FALSE (edit->save (true, true, false, true));
+    EXPECT_TRUE (summary->getTrackNames().contains ("Kit"));
+    EXPECT_FALSE (summary->getTrackNames().contains ("Discarded"));
 }
