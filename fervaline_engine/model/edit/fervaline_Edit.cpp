@@ -590,7 +590,9 @@ void Edit::undoOrRedo (bool isUndo)
 
 bool Edit::isSaveStampProperty (const juce::Identifier& property) noexcept
 {
-    return property == IDs::lastSignificantChange || property == IDs::appVersion || property == IDs::modifiedBy;
+    // The Edit's own id counts too: a file of an older version gets it with its first save.
+    return property == IDs::lastSignificantChange || property == IDs::appVersion
+            || property == IDs::modifiedBy || property == IDs::mediaId;
 }
 
 //==============================================================================

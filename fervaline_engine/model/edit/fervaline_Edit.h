@@ -143,7 +143,7 @@ public:
     void markAsChanged() noexcept                       { changed = true; }
     void resetChangedStatus() noexcept                  { changed = false; }
 
-    /** The EDIT properties that saving stamps ("appVersion", "modifiedBy",
+    /** The EDIT properties that saving stamps ("appVersion", "modifiedBy", "mediaId",
         "lastSignificantChange"): writing them never makes the Edit count as changed. */
     static bool isSaveStampProperty (const juce::Identifier&) noexcept;
 
