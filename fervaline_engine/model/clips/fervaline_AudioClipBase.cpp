@@ -54,6 +54,11 @@ void AudioClipBase::setFadeOut (double seconds)
         fadeOut = seconds;
 }
 
+bool AudioClipBase::usesAudioFile (const AudioFile& f) const
+{
+    return ! f.isNull() && AudioFile (getSourceFile()) == f;
+}
+
 static double getFittedFade (double fade, double otherFade, double length)
 {
     fade = juce::jmax (0.0, fade);

@@ -2,6 +2,7 @@
 
 #include "fervaline_Clip.h"
 #include "fervaline_LoopInfo.h"
+#include "../../audio_files/fervaline_AudioFile.h"
 
 namespace fervaline_engine
 {
@@ -38,6 +39,9 @@ public:
     double getFadeOut() const;
 
     LoopInfo& getLoopInfo() noexcept                { return loopInfo; }
+
+    /** True when the file is the one the clip plays (its source file; proxies come later). */
+    virtual bool usesAudioFile (const AudioFile&) const;
 
     /** True when the clip plays from this file. Only the source so far: the playback, proxy and
         render files join when audio clips make them. */

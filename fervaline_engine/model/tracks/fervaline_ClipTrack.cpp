@@ -360,6 +360,16 @@ double ClipTrack::getLatestClipEnd() const
     return end;
 }
 
+bool ClipTrack::hasAudioClipUsingFile (const AudioFile& f) const
+{
+    for (auto* c : getClips())
+        if (auto* audio = dynamic_cast<AudioClipBase*> (c))
+            if (audio->usesAudioFile (f))
+                return true;
+
+    return false;
+}
+
 //==============================================================================
 Clip* ClipTrack::insertNewClip (TrackItem::Type kind, juce::Range<double> range, SelectionManager* sm)
 {

@@ -9,6 +9,7 @@ namespace fervaline_engine
 class Clip;
 class CollectionClip;
 class EditViewState;
+class AudioFile;
 class SelectionManager;
 
 //==============================================================================
@@ -41,6 +42,9 @@ public:
 
     /** The largest clip end, 0 without clips. */
     double getLatestClipEnd() const;
+
+    /** True when an audio clip of the track plays the file. */
+    bool hasAudioClipUsingFile (const AudioFile&) const;
 
     //==============================================================================
     /** Creates an empty clip of a kind over the range with the kind's new-item name; selects it

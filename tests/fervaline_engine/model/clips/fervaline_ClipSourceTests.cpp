@@ -4,6 +4,7 @@
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/clips/fervaline_LoopInfo.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFile.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -107,6 +108,17 @@ TEST_F (ClipSources, RenamingRenamesTheSourceOnlyWhenTheUserAsks)
     clip->setName ("Chorus");
     EXPECT_EQ (originalItem->getName(), "Chorus");
     GlobalFunctions::setUserSetting ("renameClipRenamesSource", false);
+}
+
+TEST_F (ClipSources, ATrackKnowsWhichFilesItsAudioClipsPlay)
+{
+    auto* track = clip->getClipTrack();
+    EXPECT_TRUE (track->hasAudioClipUsingFile (AudioFile (original)));
+    EXPECT_FALSE (track->hasAudioClipUsingFile (AudioFile (original.getSiblingFile ("other.wav"))));
+    EXPECT_FALSE (track->hasAudioClipUsingFile (AudioFile()));
+
+    clip->removeFromParentTrack();
+    EXPECT_FALSE (track->hasAudioClipUsingFile (AudioFile (original)));
 }
 
 TEST_F (ClipSources, ANewClipOfALoopFollowsTheTempoForItsBeats)
