@@ -205,6 +205,25 @@ TEST_F (EditTrackEditing, BadNodesAreNotInserted)
     EXPECT_TRUE (edit->state.isEquivalentTo (before));
 }
 
+TEST_F (EditTrackEditing, APastedCopyOfALiveTrackGetsItsOwnId)
+{
+    openWith (track ("A", "a"));
+    auto* a = named ("A");
+
+    auto* copy = edit->insertTrack (nullptr, makeTrackInsertPoint (nullptr, a), a->state.createCopy());
+    ASSERT_NE (copy, nullptr);
+    EXPECT_NE (copy, a);
+    EXPECT_NE (copy->itemID, a->itemID);
+    EXPECT_EQ (readMediaId (copy->state), copy->itemID);
+    EXPECT_EQ (edit->findTrackForID (ProjectItemID ("1234/a")), a);
+
+    juce::ValueTree fresh (IDs::TRACK);
+    fresh.setProperty (IDs::mediaId, "1234/77", nullptr);
+    auto* kept = edit->insertTrack (nullptr, {}, fresh);
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->itemID, ProjectItemID ("1234/77"));
+}
+
 TEST_F (EditTrackEditing, AnEditHoldsAtMost400Tracks)
 {
     // The tempo and the three marker tracks count: 395 + 4 = 399.
