@@ -190,6 +190,21 @@ public:
     juce::File findSourceFileForItem (ProjectItemID) const;
     juce::Array<double> getMarksForItem (ProjectItemID) const;
 
+    /** Told of what the user interface may want to show: code 0 with the object to show (a
+        track whose live MIDI no playback node took, a plug-in, a clip), or a code of the
+        application's own. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void editCallback (int code, void* object) = 0;
+    };
+
+    void addEditListener (Listener* l)          { editListeners.add (l); }
+    void removeEditListener (Listener* l)       { editListeners.remove (l); }
+
+    /** Calls the listeners, the last added first. */
+    void callListeners (int code, void* object);
+
     /** Text stamped into a new Edit's "appVersion"; the application sets it at start-up. */
     static juce::String applicationVersion;
 
@@ -238,6 +253,7 @@ private:
     juce::UndoManager undoManager;
     juce::Time lastSaveTime;
     std::map<ProjectItemID, EditElement*> elementRegister;
+    juce::ListenerList<Listener> editListeners;
 
     struct TrackStatusUpdater;
     struct LoadFinishedCallback;

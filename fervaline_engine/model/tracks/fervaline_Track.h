@@ -144,6 +144,9 @@ public:
     juce::Array<AudioTrack*> getAllAudioSubTracks (bool recursive) const;
 
     Track* getParentTrack() const                   { return cachedParentTrack.get(); }
+
+    /** True when a folder above the track is a submix (holds a processing plug-in). */
+    bool isPartOfSubmix() const;
     FolderTrack* getParentFolderTrack() const noexcept  { return parentFolder; }
 
     int getTrackDepth() const;
@@ -156,12 +159,14 @@ public:
     bool isAudibleCached() const noexcept           { return audible; }
 
     AudioFilterList& getPluginList() noexcept       { return pluginList; }
+    const AudioFilterList& getPluginList() const noexcept   { return pluginList; }
 
     const double defaultHeight, minHeight, maxHeight;
     juce::ValueTree state;
 
 protected:
-    /** Mute, solo and isolate nest: a switch set on this track or on any folder above it counts. */
+    /** Mute, solo and isolate nest: a switch set on this track or on any folder above it counts,
+        except inside a submix, whose own mix node answers for the folder's switches. */
     bool isSetHereOrInParentFolder (bool setHere, bool includeParents, bool (Track::*query) (bool) const) const;
 
     void updateTrackList();
