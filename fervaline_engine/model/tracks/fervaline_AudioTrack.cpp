@@ -135,11 +135,12 @@ void AudioTrack::readInputSlotsFromDevices()
     for (int i = 0; i < maxNumInputSlots; ++i)
     {
         auto text = inputSlotTexts[i].get();
-        inputSlotTexts[i].setValue ({}, nullptr);
         inputSlots[i] = nullptr;
 
         if (text.isEmpty())
             continue;
+
+        inputSlotTexts[i].resetToDefault();
 
         InputDevice* found = nullptr;
 
@@ -237,7 +238,7 @@ void AudioTrack::clearSlotsHolding (InputDevice* device)
         if (inputSlots[i] == device)
         {
             inputSlots[i] = nullptr;
-            inputSlotTexts[i].setValue ({}, nullptr);
+            inputSlotTexts[i].resetToDefault();
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "fervaline_TrackOutput.h"
 #include "fervaline_AudioTrack.h"
+#include "fervaline_FolderTrack.h"
 #include "../edit/fervaline_Edit.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
 #include "../../control_surfaces/fervaline_ExternalControllerManager.h"
@@ -102,6 +103,69 @@ bool TrackOutput::feedsInto (const Track* t) const
     return false;
 }
 
+static juce::Array<FolderTrack*> getEnclosingSubmixes (const Track& t)
+{
+    juce::Array<FolderTrack*> result;
+
+    for (auto* f = t.getParentFolderTrack(); f != nullptr; f = f->getParentFolderTrack())
+        if (f->containsProcessingPlugins())
+            result.add (f);
+
+    return result;
+}
+
+bool TrackOutput::wouldCloseLoop (AudioTrack& destination) const
+{
+    struct Step
+    {
+        AudioTrack* track;
+        const Track* from;
+    };
+
+    std::vector<Step> pending { Step { &destination, &owner } };
+    juce::Array<const AudioTrack*> followed;
+    juce::Array<const FolderTrack*> enteredSubmixes;
+
+    while (! pending.empty())
+    {
+        auto step = pending.back();
+        pending.pop_back();
+        auto* current = step.track;
+
+        if (current == &owner)
+            return true;
+
+        for (auto* submix : getEnclosingSubmixes (*current))
+        {
+            if (step.from->isAChildOf (submix))
+                continue;   // already inside: not a way in
+
+            if (owner.isAChildOf (submix))
+                return true;
+
+            if (enteredSubmixes.contains (submix))
+                continue;
+
+            enteredSubmixes.add (submix);
+
+            for (auto* member : submix->getAllAudioSubTracks (true))
+                if (auto* d = member->getOutput().getDestinationTrack())
+                    if (! d->isAChildOf (submix))
+                        pending.push_back ({ d, member });
+        }
+
+        if (! followed.contains (current))
+        {
+            followed.add (current);
+
+            if (auto* d = current->getOutput().getDestinationTrack())
+                pending.push_back ({ d, current });
+        }
+    }
+
+    return false;
+}
+
 bool TrackOutput::feedsIntoAnyOf (AudioTrack& track, const juce::Array<AudioTrack*>& tracks)
 {
     if (tracks.contains (&track))
@@ -159,7 +223,7 @@ void TrackOutput::updateDestination()
     {
         if (auto* t = findTrackNamedByStoredText())
         {
-            if (t != &owner && ! t->getOutput().feedsInto (&owner))
+            if (t != &owner && ! wouldCloseLoop (*t))
                 destTrackID = t->itemID;
         }
         else if (deviceState.hasProperty (IDs::destTrackId))
@@ -380,6 +444,9 @@ void TrackOutput::getPossibleOutputs (const juce::Array<AudioTrack*>& tracks,
     for (auto* t : tracks.getFirst()->edit.getAudioTracks())
     {
         if (! t->canBeOutputDestination() || feedsIntoAnyOf (*t, tracks))
+            continue;
+
+        if (std::any_of (tracks.begin(), tracks.end(), [t] (AudioTrack* routed) { return routed->getOutput().wouldCloseLoop (*t); }))
             continue;
 
         auto entry = getTrackEntryPrefix() + juce::String (t->getAudioTrackNumber());

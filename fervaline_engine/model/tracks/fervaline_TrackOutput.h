@@ -51,6 +51,11 @@ public:
     /** True when the destination is the track or feeds into it (any number of tracks on). */
     bool feedsInto (const Track*) const;
 
+    /** True when sending this output into the track would close a loop: the track's signal
+        comes back to this one, along destinations or through a submix that this track is in
+        (a submix's mix leaves through the outputs of the tracks inside it). */
+    bool wouldCloseLoop (AudioTrack& destination) const;
+
     /** True when the track is one of the list or its output feeds into one of them. */
     static bool feedsIntoAnyOf (AudioTrack&, const juce::Array<AudioTrack*>&);
 
