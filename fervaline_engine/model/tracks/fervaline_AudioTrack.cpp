@@ -109,7 +109,10 @@ void AudioTrack::connectTracksAfterLoading (Edit& e)
         t->getOutput().resolveDestinationAfterLoading();
 
     for (auto* t : tracks)
+    {
         t->connectTrackInputs();
+        t->updateGhostTracks();
+    }
 }
 
 //==============================================================================
