@@ -13,7 +13,7 @@ SharedFile::Ptr SharedFileManager::getSharedFile (const juce::File& f)
     const juce::ScopedLock sl (lock);
 
     for (auto* s : files)
-        if (s->getFile() == f && s->getReferenceCount() > 0)   // a file whose last owner just let go is dying
+        if (s->getFile() == f && s->getReferenceCount() > 0)   // 0: still being made, not owned yet
             return s;
 
     return {};

@@ -25,6 +25,10 @@ public:
         or null. */
     SharedFile::Ptr getSharedFile (const juce::File&);
 
+    /** The register's lock: held, no shared file joins or leaves (a lookup followed by making a
+        new file for the path stays one step). */
+    const juce::CriticalSection& getLock() const noexcept     { return lock; }
+
     ~SharedFileManager() override;
 
 private:

@@ -24,4 +24,22 @@ void ExternalControllerManager::sendSoloAndMuteStates()
     ++numRefreshes;
 }
 
+void ExternalControllerManager::punchOnOffChanged (bool isPunching)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    lastPunchState = isPunching;
+}
+
+void ExternalControllerManager::clickChanged (bool isClickOn)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    lastClickState = isClickOn;
+}
+
+void ExternalControllerManager::updateAllDevices()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    ++numDeviceUpdates;
+}
+
 } // namespace fervaline_engine

@@ -37,9 +37,22 @@ public:
     /** How many times the states were resent (the surfaces' bookkeeping). */
     int getNumSoloAndMuteRefreshes() const noexcept     { return numRefreshes; }
 
+    /** Tells every surface the punch-in state and the click state of the Edit they follow. */
+    void punchOnOffChanged (bool isPunching);
+    void clickChanged (bool isClickOn);
+
+    /** The last punch and click states told (false before any). */
+    bool getLastPunchState() const noexcept             { return lastPunchState; }
+    bool getLastClickState() const noexcept             { return lastClickState; }
+
+    /** Lets every surface read its Edit's settings again. */
+    void updateAllDevices();
+    int getNumDeviceUpdates() const noexcept            { return numDeviceUpdates; }
+
 private:
     Edit* currentEdit = nullptr;
-    int numRefreshes = 0;
+    int numRefreshes = 0, numDeviceUpdates = 0;
+    bool lastPunchState = false, lastClickState = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalControllerManager)
 };

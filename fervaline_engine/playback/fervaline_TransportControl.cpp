@@ -17,4 +17,31 @@ bool TransportControl::canPlay() const
     return (edit.getOpenFlags() & Edit::noPlayback) == 0;
 }
 
+void TransportControl::play (bool)
+{
+    if (canPlay())
+        playing = true;
+}
+
+void TransportControl::record (bool)
+{
+    if (canPlay())
+        playing = recording = true;
+}
+
+void TransportControl::stop (bool, bool, bool, bool)
+{
+    playing = recording = false;
+}
+
+void TransportControl::updatePlaybackContext (bool)
+{
+    // The playback context keeps nothing of the Edit's settings yet.
+}
+
+void TransportControl::rebuildGraphIfPossible()
+{
+    // No playback graph is built yet: there is nothing to rebuild.
+}
+
 } // namespace fervaline_engine

@@ -30,11 +30,31 @@ public:
 
     bool isPlaybackContextAllocated() const noexcept    { return hasContext; }
 
+    //==============================================================================
+    /** Starts playing; refused for Edits opened without playback. */
+    void play (bool justSendMMCIfRemote);
+
+    /** Starts recording (which also plays); refused for Edits opened without playback. */
+    void record (bool justSendMMCIfRemote);
+
+    /** Stops playing and recording. */
+    void stop (bool discardRecordings, bool clearDevices, bool canSendMMCStop,
+               bool invertReturnToStartPosSelection);
+
+    bool isPlaying() const noexcept         { return playing; }
+    bool isRecording() const noexcept       { return recording; }
+
+    /** Brings the playback context up to date with the Edit's settings, when there is one. */
+    void updatePlaybackContext (bool rebuildNow);
+
+    /** Rebuilds the playback graph of the context, when there is one. */
+    void rebuildGraphIfPossible();
+
     Edit& edit;
 
 private:
     EditViewState& viewState;
-    bool hasContext = false;
+    bool hasContext = false, playing = false, recording = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransportControl)
 };

@@ -32,6 +32,9 @@ public:
     /** Writes live state (e.g. a hosted plug-in's chunk) into the node before saving. */
     virtual void flushStateToValueTree()        {}
 
+    /** Told when another plug-in of the Edit changed; one that mirrors it copies its state. */
+    virtual void updateFromMirroredPlugin (AudioFilter& /*changedPlugin*/) {}
+
     virtual bool canBeDisabled() const          { return true; }
 
     /** What the plug-in listens to; a track whose plug-ins all take audio passes its audio on. */

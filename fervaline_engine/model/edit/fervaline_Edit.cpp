@@ -2,6 +2,14 @@
 #include "fervaline_EditViewState.h"
 #include "fervaline_MarkerManager.h"
 #include "fervaline_EditTempoHost.h"
+#include "fervaline_OldEditConversion.h"
+#include "fervaline_UndoTransactionTimer.h"
+#include "fervaline_EditTreeWatcher.h"
+#include "fervaline_EditChangeResetterTimer.h"
+#include "fervaline_PluginChangeTimer.h"
+#include "fervaline_MirroredPluginUpdateTimer.h"
+#include "fervaline_FrozenTrackCallback.h"
+#include "fervaline_EditLoadFinishedCallback.h"
 #include "../tracks/fervaline_TrackList.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_FolderTrack.h"
@@ -73,31 +81,6 @@ struct Edit::TempoHost  : public EditTempoHost
     juce::CriticalSection fallbackLock;
 };
 
-struct Edit::TrackStatusUpdater  : public juce::AsyncUpdater
-{
-    explicit TrackStatusUpdater (Edit& e) : edit (e) {}
-    ~TrackStatusUpdater() override      { cancelPendingUpdate(); }
-
-    void handleAsyncUpdate() override
-    {
-        if (! edit.isLoading())
-            edit.updateTrackStatuses();
-    }
-
-    Edit& edit;
-};
-
-/** Runs on the message thread what loading on another thread had to leave out. */
-struct Edit::LoadFinishedCallback  : public juce::AsyncUpdater
-{
-    explicit LoadFinishedCallback (Edit& e) : edit (e) {}
-    ~LoadFinishedCallback() override    { cancelPendingUpdate(); }
-
-    void handleAsyncUpdate() override   { edit.handleLoadFinishedOnMessageThread(); }
-
-    Edit& edit;
-};
-
 //==============================================================================
 Edit::Edit (int flags, LoadProgress* progress, int numUndoLevels, ProjectItemID id)
     : Edit (flags, progress, numUndoLevels, id, juce::File())
@@ -121,15 +104,17 @@ void Edit::construct (int numUndoLevels)
     tempoHost = std::make_unique<TempoHost> (*this);
     viewState = std::make_unique<EditViewState> (*this);
     pluginCache = std::make_unique<AudioFilterCache> (*this);
+    mirroredPluginUpdateTimer = std::make_unique<MirroredPluginUpdateTimer> (*this);
     transportControl = std::make_unique<TransportControl> (*this, *viewState);
     automationRecordManager = std::make_unique<AutomationRecordManager> (*this);
     markerManager = std::make_unique<MarkerManager> (*this);
+    pluginChangeTimer = std::make_unique<PluginChangeTimer> (*this);
+    frozenTrackCallback = std::make_unique<FrozenTrackCallback> (*this);
     masterPluginList = std::make_unique<AudioFilterList> (*this);
     parameterChangeHandler = std::make_unique<ParameterChangeHandler> (*this);
     parameterControlMappings = std::make_unique<ParameterControlMappings> (*this);
     rackTypes = std::make_unique<RackFilterTypeList> (*this);
     trackCompManager = std::make_unique<TrackCompManager> (*this);
-    loadFinishedCallback = std::make_unique<LoadFinishedCallback> (*this);
 
     lastSaveTime = juce::Time::getCurrentTime();
     undoManager.setMaxNumberOfStoredUnits (juce::jmax (1, numUndoLevels * 1000), juce::jmax (1, numUndoLevels));
@@ -152,14 +137,18 @@ Edit::~Edit()
 {
     FERVALINE_CRASH_TRACER
 
+    stopTimer();
     loadFinishedCallback.reset();
-    trackStatusUpdater.reset();
+    treeWatcher.reset();
+    changeResetterTimer.reset();
+    undoTransactionTimer.reset();
     notifyListenersOfDeletion();
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
         if (ecm->getCurrentEdit() == this)
             ecm->setCurrentEdit (nullptr);
 
+    pluginChangeTimer.reset();
     transportControl->freePlaybackContext();
     undoManager.clearUndoHistory();
     rackTypes->closeAllEditors();
@@ -171,9 +160,11 @@ Edit::~Edit()
     masterVolumeFilter = nullptr;
     masterPluginList.reset();
     trackList.reset();
+    mirroredPluginUpdateTimer.reset();
     rackTypes.reset();
     markerManager.reset();
     araDocument.reset();
+    frozenTrackCallback.reset();
     pluginCache->clear();
     pluginCache.reset();
 
@@ -204,6 +195,7 @@ void Edit::loadFromFile (const juce::File& file)
         xml->setAttribute (IDs::appVersion, applicationVersion);
     }
 
+    OldEditConversion::convert (*xml);
     initialise (*xml);
 }
 
@@ -214,13 +206,14 @@ void Edit::initialise (const juce::XmlElement& xml)
     if (loadProgress != nullptr)
         loadProgress->progress = 0.0f;
 
-    trackStatusUpdater = std::make_unique<TrackStatusUpdater> (*this);
     isLoadInProgress = true;
 
     state = juce::ValueTree::fromXml (xml);
 
     if (! state.isValid() || ! state.hasType (IDs::EDIT))
         state = juce::ValueTree (IDs::EDIT);
+
+    treeWatcher = std::make_unique<TreeWatcher> (*this, state);
 
     lastSignificantChange.referTo (state, IDs::lastSignificantChange, nullptr,
                                    juce::String (juce::Time::currentTimeMillis()));
@@ -272,7 +265,7 @@ void Edit::initialise (const juce::XmlElement& xml)
     if (isThisTheMessageThread())
         handleLoadFinishedOnMessageThread();
     else
-        loadFinishedCallback->triggerAsyncUpdate();
+        loadFinishedCallback = std::make_unique<LoadFinishedCallback<Edit>> (*this, *this);
 }
 
 void Edit::initialiseTempoAndPitchSequence()
@@ -440,7 +433,116 @@ void Edit::handleLoadFinishedOnMessageThread()
         if (ecm->getCurrentEdit() == this)
             ecm->sendSoloAndMuteStates();
 
+    changeResetterTimer = std::make_unique<EditChangeResetterTimer> (*this);
+
+    // Requests made while loading wait for the message thread to start the rebuild timer.
+    if (graphRebuildPending)
+        startTimer (1);
+
     messageThreadLoadFinished = true;
+}
+
+//==============================================================================
+void Edit::startUndoTransactionTimer()
+{
+    if (undoTransactionTimer == nullptr)
+        undoTransactionTimer = std::make_unique<UndoTransactionTimer> (*this);
+
+    undoTransactionTimer->restart();
+}
+
+void Edit::undoOrRedo (bool isUndo)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (transportControl->isRecording())
+        transportControl->stop (false, false, true, false);
+
+    // The step just undone or redone is closed: nothing is left for the timer to close.
+    if (isUndo ? undoManager.undo() : undoManager.redo())
+        undoTransactionTimer.reset();
+
+    for (SelectionManager::Iterator i; i.next();)
+    {
+        if (auto* sm = i.get(); sm != nullptr && sm->isForEdit (this))
+        {
+            sm->revealSelection();
+            sm->changed();
+        }
+    }
+}
+
+bool Edit::isSaveStampProperty (const juce::Identifier& property) noexcept
+{
+    return property == IDs::lastSignificantChange || property == IDs::appVersion || property == IDs::modifiedBy;
+}
+
+//==============================================================================
+void Edit::requestGraphRebuild()
+{
+    graphRebuildPending = true;
+
+    // While loading (perhaps on a pool thread) the timer is started once loading has finished.
+    if (! isLoadInProgress && isThisTheMessageThread() && ! isTimerRunning())
+        startTimer (1);
+}
+
+void Edit::timerCallback()
+{
+    stopTimer();
+
+    if (graphRebuildPending && (openFlags & noPlayback) == 0)
+    {
+        graphRebuildPending = false;
+        transportControl->rebuildGraphIfPossible();
+    }
+}
+
+void Edit::triggerFrozenTrackUpdate()
+{
+    if (! isLoadInProgress && frozenTrackCallback != nullptr)
+        frozenTrackCallback->triggerAsyncUpdate();
+}
+
+bool Edit::isFrozenTrackUpdatePending() const
+{
+    return frozenTrackCallback != nullptr && frozenTrackCallback->isUpdatePending();
+}
+
+void Edit::updateFrozenTracks()
+{
+    // Freeze files are rendered by the track-freezing work once the playback graph exists.
+}
+
+//==============================================================================
+void Edit::pluginChanged (AudioFilter& f)
+{
+    if (mirroredPluginUpdateTimer != nullptr)
+        mirroredPluginUpdateTimer->addChangedPlugin (f);
+}
+
+void Edit::restartPluginChangeTimer()
+{
+    if (! isLoadInProgress && pluginChangeTimer != nullptr)
+        pluginChangeTimer->restart();
+}
+
+void Edit::sendMirrorUpdateToAllPlugins (AudioFilter& changed)
+{
+    forEachTrack ([&changed] (Track& t)
+    {
+        juce::Array<AudioFilter*> plugins;
+        t.getAllPlugins (plugins);
+
+        for (auto* f : plugins)
+            f->updateFromMirroredPlugin (changed);
+
+        return true;
+    });
+
+    // Rack types hold no plug-in objects yet; their plug-ins join here when they do.
+    for (auto* f : masterPluginList->getFilters())
+        f->updateFromMirroredPlugin (changed);
 }
 
 //==============================================================================
@@ -652,22 +754,10 @@ MarkerTrack* Edit::getMarkerTrack (int kind) const
 
 juce::ReferenceCountedArray<Clip> Edit::getClipsInLinkGroup (ProjectItemID linkID) const
 {
-    juce::ReferenceCountedArray<Clip> result;
+    if (! linkID.isValid() || treeWatcher == nullptr)
+        return {};
 
-    if (! linkID.isValid())
-        return result;
-
-    forEachTrack ([&] (Track& t)
-    {
-        if (auto* ct = dynamic_cast<ClipTrack*> (&t))
-            for (auto* c : ct->getClips())
-                if (c->getLinkGroupID() == linkID)
-                    result.add (c);
-
-        return true;
-    });
-
-    return result;
+    return treeWatcher->getClipsInLinkGroup (linkID);
 }
 
 bool Edit::areAnyTracksSolo() const
@@ -767,6 +857,11 @@ void Edit::ensureMarkerTrack (int trackType)
 void Edit::updateTrackStatuses()
 {
     forEachTrack ([] (Track& t) { t.updateDefaultName(); return true; });
+    updateMuteSoloStatuses();
+}
+
+void Edit::updateMuteSoloStatuses()
+{
     refreshTrackAudibility();
 
     if (! isLoadInProgress && isThisTheMessageThread())
@@ -777,8 +872,8 @@ void Edit::updateTrackStatuses()
 
 void Edit::triggerTrackStatusUpdate()
 {
-    if (! isLoadInProgress && trackStatusUpdater != nullptr)
-        trackStatusUpdater->triggerAsyncUpdate();
+    if (! isLoadInProgress && treeWatcher != nullptr)
+        treeWatcher->triggerTrackStatusUpdate();
 }
 
 //==============================================================================

@@ -31,6 +31,7 @@ class ParameterControlMappings;
 class ParameterChangeHandler;
 class MarkerManager;
 class TrackCompManager;
+class UndoTransactionTimer;
 
 namespace IDs
 {
@@ -49,7 +50,8 @@ namespace IDs
     record; the work that belongs to the message thread is done there once loading has finished.
     Everything else: message thread.
 */
-class Edit  : public Selectable
+class Edit  : public Selectable,
+              private juce::Timer
 {
 public:
     /** Bits given to the constructor, fixed for the Edit's life. */
@@ -85,6 +87,13 @@ public:
 
     class EditDeleter;
 
+    /** Calls an owner's editFinishedLoading() on the message thread once the Edit has loaded. */
+    template <typename OwnerType>
+    class LoadFinishedCallback;
+
+    /** Follows the whole tree: what each change means for the Edit (see its file). */
+    class TreeWatcher;
+
     //==============================================================================
     juce::String getName() const;
     juce::String getDescription() override;
@@ -103,10 +112,52 @@ public:
 
     juce::UndoManager& getUndoManager() noexcept        { return undoManager; }
 
-    /** True after any change the user could lose, made since the last load or save. */
+    /** Every editing operation calls this after it changed the model: the changes made until
+        50 ms pass without another call (and no mouse button is down) form one undo step. */
+    void startUndoTransactionTimer();
+
+    /** Undo and redo one step; a recording is stopped first, and every selection manager that
+        shows this Edit brings its selection back on screen. */
+    void undo()                                         { undoOrRedo (true); }
+    void redo()                                         { undoOrRedo (false); }
+    void undoOrRedo (bool undo);
+
+    /** True after any change the user could lose, made since the last load or save, with or
+        without the undo manager: every change of the tree outside VIEWSTATE counts. */
     bool hasChangedSinceSaved() const noexcept          { return changed; }
     void markAsChanged() noexcept                       { changed = true; }
     void resetChangedStatus() noexcept                  { changed = false; }
+
+    /** The EDIT properties that saving stamps ("appVersion", "modifiedBy",
+        "lastSignificantChange"): writing them never makes the Edit count as changed. */
+    static bool isSaveStampProperty (const juce::Identifier&) noexcept;
+
+    //==============================================================================
+    /** Asks for the playback graph to be rebuilt shortly; a burst of requests gives one rebuild. */
+    void requestGraphRebuild();
+    bool isGraphRebuildPending() const noexcept         { return graphRebuildPending; }
+
+    /** Makes the next getLength() work the length out again. */
+    void invalidateCachedLength() noexcept              { cachedLength = -1.0; }
+
+    /** Makes the freeze files anew soon after (not while loading). */
+    void triggerFrozenTrackUpdate();
+    bool isFrozenTrackUpdatePending() const;
+    void updateFrozenTracks();
+
+    /** Works out every track's audibility again and tells the surfaces. */
+    void updateMuteSoloStatuses();
+
+    //==============================================================================
+    /** A plug-in changed: 500 ms after the last such call its mirrors update from it. */
+    void pluginChanged (AudioFilter&);
+
+    /** A plug-in parameter changed: 500 ms after the last such call "lastPluginChange" is
+        stamped (not while loading). */
+    void restartPluginChangeTimer();
+
+    /** Lets every plug-in of the Edit update itself from the changed one. */
+    void sendMirrorUpdateToAllPlugins (AudioFilter& changedPlugin);
 
     Metadata getMetadata() const;
     void setMetadata (const Metadata&);
@@ -151,7 +202,8 @@ public:
     /** The first track in visit order whose kind is the marker kind 0, 1 or 2. */
     MarkerTrack* getMarkerTrack (int markerKind) const;
 
-    /** The Edit's clips whose "linkId" is this id. */
+    /** The Edit's clips whose "linkId" is this id (the groups are gathered again only after
+        clips or link ids changed). */
     juce::ReferenceCountedArray<Clip> getClipsInLinkGroup (ProjectItemID) const;
 
     bool areAnyTracksSolo() const;
@@ -175,8 +227,8 @@ public:
     void registerElement (EditElement&);
     void unregisterElement (EditElement&);
 
-    /** The latest clip end over all clip tracks, 0 without clips. Worked out on every call:
-        nothing yet marks a cached length stale when clips or the tempo change. */
+    /** The latest clip end over all clip tracks, 0 without clips. Worked out on every call for
+        now; the tree watcher already marks the cached length stale (invalidateCachedLength). */
     double getLength() const;
 
     /** True when a clip of this Edit refers to the item; the project asks before it deletes
@@ -247,18 +299,25 @@ private:
     std::unique_ptr<TrackList> trackList;
 
     double cachedLength = -1.0;
-    bool isLoadInProgress = true, changed = false;
+    bool isLoadInProgress = true, changed = false, graphRebuildPending = false;
     std::atomic<bool> messageThreadLoadFinished { false };
     LoadProgress* loadProgress = nullptr;
     juce::UndoManager undoManager;
+    std::unique_ptr<UndoTransactionTimer> undoTransactionTimer;
     juce::Time lastSaveTime;
     std::map<ProjectItemID, EditElement*> elementRegister;
     juce::ListenerList<Listener> editListeners;
 
-    struct TrackStatusUpdater;
-    struct LoadFinishedCallback;
-    std::unique_ptr<TrackStatusUpdater> trackStatusUpdater;
-    std::unique_ptr<LoadFinishedCallback> loadFinishedCallback;
+    class EditChangeResetterTimer;
+    class PluginChangeTimer;
+    class MirroredPluginUpdateTimer;
+    class FrozenTrackCallback;
+    std::unique_ptr<TreeWatcher> treeWatcher;
+    std::unique_ptr<EditChangeResetterTimer> changeResetterTimer;
+    std::unique_ptr<PluginChangeTimer> pluginChangeTimer;
+    std::unique_ptr<MirroredPluginUpdateTimer> mirroredPluginUpdateTimer;
+    std::unique_ptr<FrozenTrackCallback> frozenTrackCallback;
+    std::unique_ptr<LoadFinishedCallback<Edit>> loadFinishedCallback;
 
     // Last, so that they go first: their lists still reach the tree and the undo manager.
     TempoSequence tempoSequence;
@@ -277,6 +336,8 @@ private:
     void removeZeroLengthClips();
     void refreshTrackAudibility();
     void handleLoadFinishedOnMessageThread();
+    void editFinishedLoading()                          { handleLoadFinishedOnMessageThread(); }
+    void timerCallback() override;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Edit)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Edit)

@@ -2,6 +2,7 @@
 
 #include <support/fervaline_TestSupport.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <cstdlib>
 
 namespace fervaline_test
 {
@@ -13,9 +14,12 @@ class AudioFileTest  : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("fervaline_audio_test", {}, false);
-        ASSERT_TRUE (folder.createDirectory().wasOk());
+        // Made atomically with a unique name: ctest runs many test processes at once, and a
+        // name picked by "does it exist yet" lets two of them share, and delete, one folder.
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("fervaline_audio_test_XXXXXX").getFullPathName().toStdString();
+        ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
+        folder = juce::File (juce::String (pattern));
     }
 
     void TearDown() override    { folder.deleteRecursively(); }

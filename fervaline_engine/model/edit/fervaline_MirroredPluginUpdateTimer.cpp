@@ -1,0 +1,38 @@
+#include "fervaline_MirroredPluginUpdateTimer.h"
+
+namespace fervaline_engine
+{
+
+Edit::MirroredPluginUpdateTimer::MirroredPluginUpdateTimer (Edit& e)
+    : edit (e)
+{
+}
+
+Edit::MirroredPluginUpdateTimer::~MirroredPluginUpdateTimer()
+{
+    stopTimer();
+    changedPlugins.clear();
+}
+
+void Edit::MirroredPluginUpdateTimer::addChangedPlugin (AudioFilter& f)
+{
+    changedPlugins.addIfNotAlreadyThere (&f);
+    startTimer (intervalMs);
+}
+
+void Edit::MirroredPluginUpdateTimer::timerCallback()
+{
+    if (edit.isLoading())
+        return;
+
+    stopTimer();
+
+    // Taken out first: a mirror that copies a state may mark itself changed and join a new list.
+    juce::ReferenceCountedArray<AudioFilter> toSend;
+    toSend.swapWith (changedPlugins);
+
+    for (auto* f : toSend)
+        edit.sendMirrorUpdateToAllPlugins (*f);
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,423 @@
+#include "fervaline_OldEditConversion.h"
+#include "fervaline_TempoLimits.h"
+#include "../../project/fervaline_ProjectItemID.h"
+#include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_Identifiers.h"
+
+#include <map>
+
+namespace fervaline_engine
+{
+
+namespace
+{
+    namespace OldIDs
+    {
+        const juce::Identifier parentId ("parentId");
+    }
+
+    constexpr double defaultSpeed = 1.0;
+    constexpr double minSpeed = 0.01, maxSpeed = 20.0;   // the clip's speed setter limits
+
+    bool isTag (const juce::XmlElement& e, const juce::Identifier& tag)
+    {
+        return e.getTagName().equalsIgnoreCase (tag.toString());
+    }
+
+    juce::XmlElement* firstChild (juce::XmlElement& parent, const juce::Identifier& tag)
+    {
+        for (auto* c : parent.getChildIterator())
+            if (isTag (*c, tag))
+                return c;
+
+        return nullptr;
+    }
+
+    juce::Array<juce::XmlElement*> childrenNamed (juce::XmlElement& parent, const juce::Identifier& tag)
+    {
+        juce::Array<juce::XmlElement*> result;
+
+        for (auto* c : parent.getChildIterator())
+            if (isTag (*c, tag))
+                result.add (c);
+
+        return result;
+    }
+
+    juce::XmlElement& getOrAppendChild (juce::XmlElement& parent, const juce::Identifier& tag)
+    {
+        if (auto* c = firstChild (parent, tag))
+            return *c;
+
+        return *parent.createNewChildElement (tag.toString());
+    }
+
+    // Old files stored a "ramped" flag where the current layout has a curve (0 = ramp, 1 = step).
+    int curveFromRamped (const juce::XmlElement& oldTempo)
+    {
+        return oldTempo.hasAttribute (IDs::ramped) && oldTempo.getIntAttribute (IDs::ramped) != 0 ? 0 : 1;
+    }
+
+    // Missing values take the defaults the tempo model reads for them; present ones its limits.
+    double readBpm (const juce::XmlElement& e)
+    {
+        if (! e.hasAttribute (IDs::bpm))
+            return TempoLimits::defaultBpm;
+
+        return TempoLimits::limitBpm (e.getDoubleAttribute (IDs::bpm));
+    }
+
+    int readStartBeat (const juce::XmlElement& e)
+    {
+        return TempoLimits::limitStartBeat (e.getIntAttribute (IDs::startBeat));
+    }
+
+    std::unique_ptr<juce::XmlElement> makeTimeSig (const juce::XmlElement& old)
+    {
+        auto sig = std::make_unique<juce::XmlElement> (IDs::TIMESIG.toString());
+        sig->setAttribute (IDs::startBeat, readStartBeat (old));
+        sig->setAttribute (IDs::numerator, TempoLimits::limitNumerator (old.getIntAttribute (IDs::numerator, 4)));
+        sig->setAttribute (IDs::denominator, TempoLimits::limitDenominator (old.getIntAttribute (IDs::denominator, 4)));
+        sig->setAttribute (IDs::triplets, old.getIntAttribute (IDs::triplets));
+        return sig;
+    }
+
+    void convertRootTempos (juce::XmlElement& root, const juce::Array<juce::XmlElement*>& oldTempos)
+    {
+        auto& sequence = getOrAppendChild (root, IDs::TEMPOSEQUENCE);
+
+        for (auto* old : oldTempos)
+        {
+            auto* tempo = sequence.createNewChildElement (IDs::TEMPO.toString());
+            tempo->setAttribute (IDs::startBeat, readStartBeat (*old));
+            tempo->setAttribute (IDs::bpm, readBpm (*old));
+            tempo->setAttribute (IDs::curve, curveFromRamped (*old));
+
+            sequence.addChildElement (makeTimeSig (*old).release());
+            root.removeChildElement (old, true);
+        }
+    }
+
+    void splitTimeSigsOutOfTempos (juce::XmlElement& sequence)
+    {
+        for (auto* tempo : childrenNamed (sequence, IDs::TEMPO))
+        {
+            if (! (tempo->hasAttribute (IDs::numerator) || tempo->hasAttribute (IDs::denominator)
+                    || tempo->hasAttribute (IDs::triplets)))
+                continue;
+
+            auto sig = makeTimeSig (*tempo);
+            tempo->setAttribute (IDs::curve, curveFromRamped (*tempo));
+
+            for (auto& name : { IDs::numerator, IDs::denominator, IDs::triplets, IDs::ramped })
+                tempo->removeAttribute (name);
+
+            sequence.addChildElement (sig.release());
+        }
+    }
+
+    //==============================================================================
+    bool isUnversionedSequence (const juce::XmlElement& sequence)
+    {
+        return sequence.getIntAttribute (IDs::ver) <= 0;
+    }
+
+    void convertSequenceTimes (juce::XmlElement& sequence, double factor)
+    {
+        for (auto* event : sequence.getChildIterator())
+        {
+            if (isTag (*event, IDs::NOTE))
+            {
+                event->setAttribute (IDs::b, event->getDoubleAttribute (IDs::t) * factor);
+                auto length = event->getDoubleAttribute (IDs::l) * factor;
+                event->setAttribute (IDs::l, length > 0.0 ? length : 0.0);
+                event->removeAttribute (IDs::t);
+            }
+            else if (isTag (*event, IDs::CONTROL))
+            {
+                event->setAttribute (IDs::b, event->getDoubleAttribute (IDs::time) * factor);
+                event->removeAttribute (IDs::time);
+            }
+            else if (isTag (*event, IDs::SYSEX))
+            {
+                event->setAttribute (IDs::time, event->getDoubleAttribute (IDs::time) * factor);
+            }
+        }
+    }
+
+    void convertSequencesWithin (juce::XmlElement& element, double factor)
+    {
+        for (auto* c : element.getChildIterator())
+            if (isTag (*c, IDs::MIDISEQUENCE) && isUnversionedSequence (*c))
+                convertSequenceTimes (*c, factor);
+
+        // Takes keep their sequences further down.
+        for (auto* c : element.getChildIterator())
+            if (! isTag (*c, IDs::MIDISEQUENCE))
+                convertSequencesWithin (*c, factor);
+    }
+
+    double readSpeed (const juce::XmlElement& clip)
+    {
+        auto speed = clip.getDoubleAttribute (IDs::speed, defaultSpeed);
+        return std::isfinite (speed) ? juce::jlimit (minSpeed, maxSpeed, speed) : defaultSpeed;
+    }
+
+    // The sequence's own bpm; the tempo-only layouts leave it out, so then the first tempo's.
+    double readSequenceBpm (juce::XmlElement& sequence)
+    {
+        if (sequence.hasAttribute (IDs::bpm))
+            return readBpm (sequence);
+
+        if (auto* first = firstChild (sequence, IDs::TEMPO))
+            return readBpm (*first);
+
+        return TempoLimits::defaultBpm;
+    }
+
+    //==============================================================================
+    void convertVstData (juce::XmlElement& filter, juce::XmlElement& vstData)
+    {
+        filter.setAttribute (IDs::state, vstData.getAllSubText().trim());
+        filter.removeChildElement (&vstData, true);
+    }
+
+    void convertAuxSendGain (juce::XmlElement& filter)
+    {
+        auto db = filter.getDoubleAttribute (IDs::gain);
+        filter.setAttribute (IDs::auxSendSliderPos, db > -100.0 ? std::exp ((db - 6.0) * 0.05) : 0.0);
+        filter.removeAttribute (IDs::gain);
+    }
+
+    bool isOldStepClip (juce::XmlElement& clip)
+    {
+        return firstChild (clip, IDs::CHANNEL) != nullptr || firstChild (clip, IDs::PATTERN) != nullptr;
+    }
+
+    void renameAttribute (juce::XmlElement& e, const juce::Identifier& from, const juce::Identifier& to)
+    {
+        if (e.hasAttribute (from))
+        {
+            e.setAttribute (to, e.getStringAttribute (from));
+            e.removeAttribute (from);
+        }
+    }
+
+    //==============================================================================
+    bool isFolderConvertibleTrackTag (const juce::XmlElement& e)
+    {
+        for (auto& tag : { IDs::TRACK, IDs::FOLDERTRACK, IDs::AUTOMATIONTRACK, IDs::MARKERTRACK, IDs::TEMPOTRACK })
+            if (isTag (e, tag))
+                return true;
+
+        return false;
+    }
+
+    using ParentMap = std::map<juce::XmlElement*, juce::XmlElement*>;
+
+    void collectTracks (juce::XmlElement& parent, juce::Array<juce::XmlElement*>& tracks, ParentMap& parents)
+    {
+        for (auto* c : parent.getChildIterator())
+        {
+            if (isFolderConvertibleTrackTag (*c))
+            {
+                tracks.add (c);
+                parents[c] = &parent;
+                collectTracks (*c, tracks, parents);
+            }
+        }
+    }
+
+    bool isSameOrInside (juce::XmlElement* candidate, juce::XmlElement* element, const ParentMap& parents)
+    {
+        for (auto* e = candidate; e != nullptr;)
+        {
+            if (e == element)
+                return true;
+
+            auto found = parents.find (e);
+            e = found != parents.end() ? found->second : nullptr;
+        }
+
+        return false;
+    }
+}
+
+//==============================================================================
+void OldEditConversion::convert (juce::XmlElement& editRoot)
+{
+    FERVALINE_CRASH_TRACER
+
+    convertTempo (editRoot);
+    convertMarkers (editRoot);
+    convertMidiVersion (editRoot);
+    convertFilters (editRoot);
+    convertFolders (editRoot);
+}
+
+void OldEditConversion::convertTempo (juce::XmlElement& editRoot)
+{
+    auto rootTempos = childrenNamed (editRoot, IDs::TEMPO);
+
+    if (! rootTempos.isEmpty())
+    {
+        convertRootTempos (editRoot, rootTempos);
+        return;
+    }
+
+    if (auto* sequence = firstChild (editRoot, IDs::TEMPOSEQUENCE))
+        splitTimeSigsOutOfTempos (*sequence);
+}
+
+void OldEditConversion::convertMarkers (juce::XmlElement& editRoot)
+{
+    auto* viewState = firstChild (editRoot, IDs::VIEWSTATE);
+
+    if (viewState == nullptr)
+        return;
+
+    auto oldMarkers = childrenNamed (*viewState, IDs::MARKER);
+
+    if (oldMarkers.isEmpty())
+        return;
+
+    auto* markerTrack = firstChild (editRoot, IDs::MARKERTRACK);
+
+    if (markerTrack == nullptr)
+    {
+        markerTrack = editRoot.createNewChildElement (IDs::MARKERTRACK.toString());
+        markerTrack->setAttribute (IDs::name, TRANS("Marker"));
+        markerTrack->setAttribute (IDs::trackType, 0);
+    }
+
+    for (auto* old : oldMarkers)
+    {
+        auto* clip = markerTrack->createNewChildElement (IDs::CLIP.toString());
+        clip->setAttribute (IDs::name, "Marker");
+        clip->setAttribute (IDs::markerId, old->getIntAttribute (IDs::number));
+        clip->setAttribute (IDs::type, "absoluteMarker");
+        clip->setAttribute (IDs::start, old->getDoubleAttribute (IDs::time));
+        clip->setAttribute (IDs::length, 2.0);   // seconds
+
+        // Left in place, the old marker would come back as a second clip on every later load.
+        viewState->removeChildElement (old, true);
+    }
+}
+
+void OldEditConversion::convertMidiVersion (juce::XmlElement& editRoot)
+{
+    FERVALINE_CRASH_TRACER
+
+    auto* sequence = firstChild (editRoot, IDs::TEMPOSEQUENCE);
+
+    if (sequence == nullptr)
+        return;
+
+    auto beatsPerSecond = readSequenceBpm (*sequence) / 60.0;
+
+    for (auto* track : childrenNamed (editRoot, IDs::TRACK))
+        for (auto* clip : childrenNamed (*track, IDs::CLIP))
+            convertSequencesWithin (*clip, beatsPerSecond / readSpeed (*clip));
+}
+
+void OldEditConversion::convertFilters (juce::XmlElement& element)
+{
+    for (auto* c : element.getChildIterator())
+        convertFilters (*c);
+
+    if (isTag (element, IDs::FILTER))
+    {
+        if (auto* vstData = firstChild (element, IDs::VSTDATA))
+            convertVstData (element, *vstData);
+        else if (element.getStringAttribute (IDs::type) == "auxsend" && element.hasAttribute (IDs::gain))
+            convertAuxSendGain (element);
+    }
+    else if (isTag (element, IDs::CLIP) && isOldStepClip (element))
+    {
+        convertStepClip (element);
+    }
+}
+
+void OldEditConversion::convertStepClip (juce::XmlElement& clip)
+{
+    auto channels = std::make_unique<juce::XmlElement> (IDs::CHANNELS.toString());
+    auto patterns = std::make_unique<juce::XmlElement> (IDs::PATTERNS.toString());
+
+    for (auto* c : clip.getChildIterator())
+    {
+        if (isTag (*c, IDs::PATTERN))
+            patterns->addChildElement (new juce::XmlElement (*c));
+        else if (isTag (*c, IDs::CHANNEL))
+            channels->addChildElement (new juce::XmlElement (*c));
+    }
+
+    // Only the old pattern and channel children (and stray text) make way; anything else the
+    // clip carries stays.
+    juce::Array<juce::XmlElement*> replaced;
+
+    for (auto* c : clip.getChildIterator())
+        if (c->isTextElement() || isTag (*c, IDs::PATTERN) || isTag (*c, IDs::CHANNEL))
+            replaced.add (c);
+
+    for (auto* c : replaced)
+        clip.removeChildElement (c, true);
+
+    for (auto* pattern : patterns->getChildIterator())
+    {
+        for (auto* channel : childrenNamed (*pattern, IDs::CHANNEL))
+        {
+            channel->setAttribute (IDs::pattern, channel->getAllSubText().trim());
+            channel->deleteAllTextElements();
+        }
+    }
+
+    for (auto* channel : channels->getChildIterator())
+    {
+        renameAttribute (*channel, IDs::noteNumber, IDs::note);
+        renameAttribute (*channel, IDs::noteValue, IDs::velocity);
+    }
+
+    clip.addChildElement (channels.release());
+    clip.addChildElement (patterns.release());
+}
+
+void OldEditConversion::convertFolders (juce::XmlElement& editRoot)
+{
+    juce::Array<juce::XmlElement*> tracks;
+    ParentMap parents;
+    collectTracks (editRoot, tracks, parents);
+
+    for (auto* track : tracks)
+    {
+        if (! track->hasAttribute (OldIDs::parentId))
+            continue;
+
+        auto parentText = track->getStringAttribute (OldIDs::parentId);
+        track->removeAttribute (OldIDs::parentId);
+
+        if (! ProjectItemID (parentText).isValid())
+            continue;
+
+        juce::XmlElement* newParent = nullptr;
+
+        for (auto* candidate : tracks)
+        {
+            if (candidate->getStringAttribute (IDs::mediaId) == parentText)
+            {
+                newParent = candidate;
+                break;
+            }
+        }
+
+        // A file may name a track itself or one inside it as the parent: moving there would
+        // make the tree a loop, so the track stays where it is.
+        if (newParent == nullptr || isSameOrInside (newParent, track, parents))
+            continue;
+
+        parents[track]->removeChildElement (track, false);
+        newParent->addChildElement (track);
+        parents[track] = newParent;
+    }
+}
+
+} // namespace fervaline_engine
