@@ -236,6 +236,7 @@ void TrackOutput::updateDestination()
 
     if (destTrackID != oldID)
     {
+        owner.edit.requestGraphRebuild();
         owner.markChanged();
         owner.setFrozen (false, Track::groupFreeze);
     }
@@ -263,8 +264,16 @@ void TrackOutput::writeDestination (const juce::String& text, const juce::var& i
     outputDevice.setValue (text, um);
 }
 
+void TrackOutput::startUndoTransaction()
+{
+    if (! owner.edit.isLoading())
+        owner.edit.startUndoTransactionTimer();
+}
+
 void TrackOutput::setOutputByName (const juce::String& name)
 {
+    startUndoTransaction();
+
     if (name.startsWith (getTrackEntryPrefix()) || name.startsWith (storedTrackPrefix))
     {
         auto n = getTrackNumberFromText (name);
@@ -283,6 +292,7 @@ void TrackOutput::setOutputByName (const juce::String& name)
 
 void TrackOutput::setOutputToTrack (AudioTrack* t)
 {
+    startUndoTransaction();
     auto* um = &owner.edit.getUndoManager();
 
     if (t == nullptr)
@@ -293,6 +303,7 @@ void TrackOutput::setOutputToTrack (AudioTrack* t)
 
 void TrackOutput::setOutputToDefaultDevice (bool midi)
 {
+    startUndoTransaction();
     writeDestination (midi ? DeviceManager::getDefaultMidiOutputName (false)
                            : DeviceManager::getDefaultAudioOutputName (false),
                       {}, &owner.edit.getUndoManager());

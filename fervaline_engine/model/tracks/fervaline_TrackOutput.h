@@ -117,6 +117,7 @@ private:
     AudioTrack* getStoredDestination() const;
     AudioTrack* findTrackNamedByStoredText() const;
     void writeDestination (const juce::String& text, const juce::var& id, juce::UndoManager*);
+    void startUndoTransaction();
 
     /** "Track" and a space, translated: the start of a track entry in the destination list. */
     static juce::String getTrackEntryPrefix();
