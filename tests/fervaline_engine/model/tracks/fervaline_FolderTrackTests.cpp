@@ -134,6 +134,19 @@ TEST_F (FolderTracks, CollectionClipsSpanRunsOfOverlappingClips)
         EXPECT_EQ (describe (*folder), c.expected);
         EXPECT_EQ (folder->getNumTrackItems(), c.expected.size());
     }
+
+    // The next item at a time: the one under it, else the next one to start.
+    openWith (folderXml ("1", false, audioTrackXml ("a", {}, {}, clipXml ("1", 0, 6) + clipXml ("2", 10, 2))));
+    auto* folder = dynamic_cast<FolderTrack*> (anyTrack ("1"));
+    SelectionManager sm;
+    folder->generateCollectionClips (sm);
+
+    for (auto [time, index] : { std::pair { 0.0, 0 }, { 5.0, 0 }, { 8.0, 1 }, { 11.0, 1 }, { 13.0, 2 } })
+    {
+        SCOPED_TRACE (time);
+        EXPECT_EQ (folder->getIndexOfNextTrackItemAt (time), index);
+        EXPECT_EQ (folder->getNextTrackItemAt (time), folder->getTrackItem (index));
+    }
 }
 
 TEST_F (FolderTracks, RegeneratingKeepsLockedCollectionsAndTheSelection)
