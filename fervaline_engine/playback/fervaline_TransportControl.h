@@ -50,11 +50,15 @@ public:
     /** Rebuilds the playback graph of the context, when there is one. */
     void rebuildGraphIfPossible();
 
+    /** The transport's position in seconds. */
+    double getPosition() const noexcept     { return position; }
+
     Edit& edit;
 
 private:
     EditViewState& viewState;
     bool hasContext = false, playing = false, recording = false;
+    double position = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransportControl)
 };

@@ -5,14 +5,17 @@ namespace fervaline_engine
 {
 
 AudioFilter::AudioFilter (Edit& e, const juce::ValueTree& v)
-    : edit (e), state (v)
+    : AutomatableEditElement (e, v), edit (e), state (v)
 {
     itemID = ProjectItemID::fromProperty (state, IDs::id, edit.getProjectItemID().getProjectNumber());
     enabled.referTo (state, IDs::enabled, nullptr, true);
     processing.referTo (state, IDs::process, nullptr, true);
 }
 
-AudioFilter::~AudioFilter() = default;
+AudioFilter::~AudioFilter()
+{
+    deleteAutomatableParameters();
+}
 
 juce::String AudioFilter::getPluginType() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../project/fervaline_ProjectItemID.h"
+#include "../model/automation/fervaline_AutomatableEditElement.h"
 
 namespace fervaline_engine
 {
@@ -10,12 +10,14 @@ class Edit;
 //==============================================================================
 /**
     The base of every plug-in ("filter") in a track's, clip's, rack's or the master chain: a view
-    onto one FILTER node, found by the "id" property. The plug-in framework adds processing,
-    parameters and editors; the model needs its identity, type, flags and state flushing.
+    onto one FILTER node, found by the "id" property, and an AutomatableEditElement whose
+    parameters keep their curves under that node. The plug-in framework adds processing and
+    editors; the model needs its identity, type, flags, parameters and state flushing.
 
     Reference counted; owned by the Edit's plug-in cache. Message thread.
 */
-class AudioFilter  : public juce::ReferenceCountedObject
+class AudioFilter  : public juce::ReferenceCountedObject,
+                     public AutomatableEditElement
 {
 public:
     AudioFilter (Edit&, const juce::ValueTree& filterState);
@@ -28,6 +30,8 @@ public:
     juce::String getPluginType() const;
 
     virtual juce::String getName() const        { return getPluginType(); }
+
+    Edit& getEdit() const override              { return edit; }
 
     /** Writes live state (e.g. a hosted plug-in's chunk) into the node before saving. */
     virtual void flushStateToValueTree()        {}

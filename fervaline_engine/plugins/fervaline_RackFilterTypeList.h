@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "fervaline_AudioFilter.h"
 
 namespace fervaline_engine
 {
@@ -26,6 +26,9 @@ public:
     void closeAllEditors()              {}
 
     int size() const                    { return state.getNumChildren(); }
+
+    /** The plug-ins of every rack type, types in list order, each in rack order. */
+    juce::Array<AudioFilter*> getAllPlugins() const     { return {}; }
     juce::ValueTree getState() const    { return state; }
 
 private:

@@ -9,9 +9,22 @@ VolumeAndPanFilter::VolumeAndPanFilter (Edit& e, const juce::ValueTree& v, bool 
 {
     volume.referTo (state, IDs::volume, &edit.getUndoManager(), decibelsToPosition (0.0f));
     pan.referTo (state, IDs::pan, &edit.getUndoManager(), 0.0f);
+
+    volumeParam = new AutomatableParameter ("volume", TRANS ("Volume"), *this, { 0.0f, 1.0f });
+    panParam = new AutomatableParameter ("pan", TRANS ("Pan"), *this, { -1.0f, 1.0f });
+
+    volumeParam->attachToCurrentValue (volume);
+    panParam->attachToCurrentValue (pan);
+
+    addAutomatableParameter (volumeParam);
+    addAutomatableParameter (panParam);
 }
 
-VolumeAndPanFilter::~VolumeAndPanFilter() = default;
+VolumeAndPanFilter::~VolumeAndPanFilter()
+{
+    // Before the saved values go: someone may still hold a parameter.
+    deleteAutomatableParameters();
+}
 
 juce::ValueTree VolumeAndPanFilter::createState()
 {
@@ -34,18 +47,12 @@ float VolumeAndPanFilter::decibelsToPosition (float dB)
 
 void VolumeAndPanFilter::setVolume (float newPosition)
 {
-    newPosition = juce::jmax (0.0f, newPosition);
-
-    if (volume.get() != newPosition)
-        volume = newPosition;
+    volumeParam->applyNewValue (newPosition, false);
 }
 
 void VolumeAndPanFilter::setPan (float newPan)
 {
-    newPan = juce::jlimit (-1.0f, 1.0f, newPan);
-
-    if (pan.get() != newPan)
-        pan = newPan;
+    panParam->applyNewValue (newPan, false);
 }
 
 } // namespace fervaline_engine

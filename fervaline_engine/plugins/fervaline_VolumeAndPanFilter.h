@@ -7,8 +7,9 @@ namespace fervaline_engine
 
 //==============================================================================
 /**
-    The volume-and-pan plug-in (type "volume"): a fader position and a pan. Fader positions map
-    to decibels as 20 * ln (position) + 6, so exp (-0.3) is 0 dB.
+    The volume-and-pan plug-in (type "volume"): a fader position and a pan, each an automatable
+    parameter ("volume" 0 .. 1, "pan" -1 .. 1) attached to its property. Fader positions map to
+    decibels as 20 * ln (position) + 6, so exp (-0.3) is 0 dB and 1 is +6 dB.
 
     Owned by the Edit's plug-in cache; the Edit also keeps its master instance. Message thread.
 */
@@ -30,14 +31,20 @@ public:
 
     float getVolume() const                 { return volume.get(); }
     float getPan() const                    { return pan.get(); }
+
+    /** Live changes through the parameters (limited to their ranges, with undo). */
     void setVolume (float);
     void setPan (float);
+
+    AutomatableParameter* getVolumeParameter() const noexcept   { return volumeParam.get(); }
+    AutomatableParameter* getPanParameter() const noexcept      { return panParam.get(); }
 
     bool isMasterVolume() const noexcept    { return isMaster; }
 
 private:
     const bool isMaster;
     juce::CachedValue<float> volume, pan;
+    AutomatableParameter::Ptr volumeParam, panParam;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VolumeAndPanFilter)
 };

@@ -21,6 +21,10 @@
 #include "../automation/fervaline_AutomationRecordManager.h"
 #include "../automation/fervaline_ParameterControlMappings.h"
 #include "../automation/fervaline_ParameterChangeHandler.h"
+#include "../automation/fervaline_LFOList.h"
+#include "fervaline_TempoSetting.h"
+#include "fervaline_TimeSigSetting.h"
+#include "fervaline_TempoLimits.h"
 #include "../../plugins/fervaline_AudioFilterCache.h"
 #include "../../plugins/fervaline_AudioFilterList.h"
 #include "../../plugins/fervaline_VolumeAndPanFilter.h"
@@ -40,6 +44,13 @@ namespace fervaline_engine
 juce::String Edit::applicationVersion { "Fervaline" };
 
 static std::atomic<int> nextEditInstanceSerial { 1 };
+
+namespace OldEditIDs
+{
+    // Layouts of older files that loading converts and drops.
+    static const juce::Identifier TIMECODETYPE { "TIMECODETYPE" }, SECTION { "SECTION" },
+                                  timeSignature { "timeSignature" }, videoFile { "videoFile" };
+}
 
 /** The engine setting "lastClickTrackLevel" (0.6 when unset), limited to the click's 0 .. 1. */
 static float getLastClickTrackLevel()
@@ -218,8 +229,8 @@ void Edit::initialise (const juce::XmlElement& xml)
     lastSignificantChange.referTo (state, IDs::lastSignificantChange, nullptr,
                                    juce::String (juce::Time::currentTimeMillis()));
 
-    initialiseTempoAndPitchSequence();
-    initialiseAutomationState();
+    initialiseTempoAndPitchSequence (xml);
+    initialiseAutomationState (xml);
     automapState = state.getOrCreateChildWithName (IDs::AUTOMAPXML, nullptr);
     initialiseClickTrack();
     initialiseMetadata();
@@ -257,6 +268,8 @@ void Edit::initialise (const juce::XmlElement& xml)
     parameterControlMappings->loadFrom (controllerMappingsState);
 
     isLoadInProgress = false;
+    finishLoadingAutomation();
+
     changed = false;
     cancelAnyPendingUpdates();
 
@@ -268,16 +281,88 @@ void Edit::initialise (const juce::XmlElement& xml)
         loadFinishedCallback = std::make_unique<LoadFinishedCallback<Edit>> (*this, *this);
 }
 
-void Edit::initialiseTempoAndPitchSequence()
+void Edit::initialiseTempoAndPitchSequence (const juce::XmlElement& xml)
 {
     if (! state.hasProperty (IDs::creationTime))
         state.setProperty (IDs::creationTime, juce::Time::currentTimeMillis(), nullptr);
 
+    auto hadTempoSequence = state.getChildWithName (IDs::TEMPOSEQUENCE).isValid();
     tempoSequence.setState (*tempoHost, state.getOrCreateChildWithName (IDs::TEMPOSEQUENCE, nullptr));
+
+    if (! hadTempoSequence)
+        loadOldTimeSigInfo (xml);
+
     pitchSequence.setState (*tempoHost, state.getOrCreateChildWithName (IDs::PITCHSEQUENCE, nullptr));
 }
 
-void Edit::initialiseAutomationState()
+void Edit::loadOldTimeSigInfo (const juce::XmlElement& xml)
+{
+    auto* timecode = xml.getChildByName (OldEditIDs::TIMECODETYPE);
+
+    if (timecode == nullptr)
+        return;
+
+    auto* source = timecode;
+
+    if (auto* first = timecode->getFirstChildElement())
+        if (first->hasTagName (OldEditIDs::SECTION))
+            source = first;
+
+    // The setters' limits: an old file may hold a tempo of 0 or "0/0".
+    if (auto* tempo = tempoSequence.getTempo (0))
+    {
+        tempo->startBeat = 0;
+        tempo->bpm = TempoLimits::limitBpm (source->getDoubleAttribute (IDs::bpm, TempoLimits::defaultBpm));
+        tempo->curve = 0.0f;
+    }
+
+    if (auto* timeSig = tempoSequence.getTimeSig (0))
+    {
+        timeSig->setStringTimeSig (source->getStringAttribute (OldEditIDs::timeSignature, "4/4"));
+        timeSig->triplets = source->getBoolAttribute (IDs::triplets, false);
+    }
+
+    state.removeChild (state.getChildWithName (OldEditIDs::TIMECODETYPE), nullptr);
+    tempoSequence.rebuildSections();
+}
+
+void Edit::loadOldVideoInfo (const juce::XmlElement& xml)
+{
+    auto* view = xml.getChildByName (IDs::VIEWSTATE);
+
+    if (view == nullptr)
+        return;
+
+    // Only a whole path names a file; a relative one would depend on the working folder.
+    auto path = view->getStringAttribute (OldEditIDs::videoFile).trim();
+
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return;
+
+    juce::File file (path);
+
+    if (file.isDirectory())
+        return;
+
+    if (auto project = findOwningProject())
+        if (auto item = project->createNewItem (file, "video", file.getFileNameWithoutExtension(), {}, 8, false))
+            videoFileId = item->getID();
+}
+
+void Edit::finishLoadingAutomation()
+{
+    // Every LFO exists now, wherever it stood in the file.
+    for (auto* p : getAllAutomatableParameters (true))
+        p->updateFromAutomationSources();
+
+    for (auto* f : getAllFilters (true))
+        f->updateCurvePointsNow();
+
+    for (auto* lfo : getAllLFOs())
+        lfo->updateCurvePointsNow();
+}
+
+void Edit::initialiseAutomationState (const juce::XmlElement& xml)
 {
     auto* um = &undoManager;
     auto view = state.getOrCreateChildWithName (IDs::VIEWSTATE, nullptr);
@@ -300,6 +385,9 @@ void Edit::initialiseAutomationState()
     videoOffset.referTo (view, IDs::videoOffset, um, 0.0);
     videoMuted.referTo (view, IDs::videoMuted, nullptr, false);
     videoFileId.referTo (view, IDs::videoFileId, nullptr);
+
+    if (! view.hasProperty (IDs::videoFileId))
+        loadOldVideoInfo (xml);
 }
 
 void Edit::initialiseClickTrack()
@@ -368,8 +456,11 @@ void Edit::initialiseMasterVolume()
         auto volume = average > 0.0 ? std::exp ((20.0 * std::log10 (average) - 6.0) * 0.05) : 0.0;
         auto pan = average > 0.0 ? (rightGain - average) / average : 0.0;
 
-        masterVolumeFilter->setVolume ((float) volume);
-        masterVolumeFilter->setPan ((float) pan);
+        for (auto* p : { masterVolumeFilter->getVolumeParameter(), masterVolumeFilter->getPanParameter() })
+            p->getCurve().clear();
+
+        masterVolumeFilter->getVolumeParameter()->applyNewValue ((float) volume, false);
+        masterVolumeFilter->getPanParameter()->applyNewValue ((float) pan, false);
     }
 }
 
@@ -401,6 +492,12 @@ void Edit::initialiseTracks()
 
     TrackList::sortEditChildren (state, nullptr);
     removeZeroLengthClips();
+
+    forEachTrack ([] (Track& t)
+    {
+        t.updateCurrentAutomationParameter();
+        return true;
+    });
 }
 
 void Edit::removeZeroLengthClips()
@@ -551,6 +648,20 @@ static ProjectItem::Ptr findItem (ProjectItemID id)
     if (id.isValid())
         if (auto* pm = ProjectManager::getInstanceWithoutCreating())
             return pm->getProjectItem (id);
+
+    return {};
+}
+
+ProjectItem::Ptr Edit::findProjectItem() const
+{
+    return findItem (projectItemID);
+}
+
+Project::Ptr Edit::findOwningProject() const
+{
+    if (projectItemID.getProjectNumber() != 0)
+        if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+            return pm->getProject (projectItemID.getProjectNumber());
 
     return {};
 }
@@ -874,6 +985,136 @@ void Edit::triggerTrackStatusUpdate()
 {
     if (! isLoadInProgress && treeWatcher != nullptr)
         treeWatcher->triggerTrackStatusUpdate();
+}
+
+//==============================================================================
+void Edit::findAllFilters (juce::ReferenceCountedArray<AudioFilter>& dest, bool includeMasterVolume) const
+{
+    forEachTrack ([&] (Track& t)
+    {
+        juce::Array<AudioFilter*> plugins;
+        t.getAllPlugins (plugins);
+
+        for (auto* f : plugins)
+            dest.add (f);
+
+        return true;
+    });
+
+    masterPluginList->addFiltersTo (dest);
+
+    for (auto* f : rackTypes->getAllPlugins())
+        dest.add (f);
+
+    if (includeMasterVolume && masterVolumeFilter != nullptr)
+        dest.add (masterVolumeFilter.get());
+}
+
+juce::ReferenceCountedArray<AudioFilter> Edit::getAllFilters (bool includeMasterVolume) const
+{
+    juce::ReferenceCountedArray<AudioFilter> result;
+    findAllFilters (result, includeMasterVolume);
+    return result;
+}
+
+juce::ReferenceCountedArray<LFO> Edit::getAllLFOs() const
+{
+    juce::ReferenceCountedArray<LFO> result;
+
+    forEachTrack ([&] (Track& t)
+    {
+        if (auto* list = t.getLFOList())
+            for (auto* lfo : list->getLFOs())
+                result.add (lfo);
+
+        return true;
+    });
+
+    return result;
+}
+
+Track* Edit::findTrackForLFO (const LFO* lfo) const
+{
+    Track* found = nullptr;
+
+    forEachTrack ([&] (Track& t)
+    {
+        if (auto* list = t.getLFOList())
+            if (list->contains (lfo))
+                found = &t;
+
+        return found == nullptr;
+    });
+
+    return found;
+}
+
+juce::Array<AutomatableEditElement*> Edit::getAllAutomatableEditElements() const
+{
+    juce::Array<AutomatableEditElement*> result;
+
+    forEachTrack ([&] (Track& t)
+    {
+        juce::Array<AudioFilter*> plugins;
+        t.getAllPlugins (plugins);
+
+        for (auto* f : plugins)
+            result.add (f);
+
+        if (auto* list = t.getLFOList())
+            for (auto* lfo : list->getLFOs())
+                result.add (lfo);
+
+        return true;
+    });
+
+    for (auto* f : masterPluginList->getFilters())
+        result.add (f);
+
+    for (auto* f : rackTypes->getAllPlugins())
+        result.add (f);
+
+    if (masterVolumeFilter != nullptr)
+        result.add (masterVolumeFilter.get());
+
+    return result;
+}
+
+juce::Array<AutomatableParameter*> Edit::getAllAutomatableParameters (bool includeTrackParameters) const
+{
+    juce::Array<AutomatableParameter*> result;
+    collectAllAutomatableParameters (result, includeTrackParameters);
+    return result;
+}
+
+void Edit::collectAllAutomatableParameters (juce::Array<AutomatableParameter*>& dest, bool includeTrackParameters) const
+{
+    if (masterVolumeFilter != nullptr)
+    {
+        dest.add (masterVolumeFilter->getVolumeParameter());
+        dest.add (masterVolumeFilter->getPanParameter());
+    }
+
+    for (auto* f : masterPluginList->getFilters())
+        dest.addArray (f->getAutomatableParameters());
+
+    for (auto* f : rackTypes->getAllPlugins())
+        dest.addArray (f->getAutomatableParameters());
+
+    if (includeTrackParameters)
+        forEachTrack ([&] (Track& t) { t.getAllAutomatableParams (dest); return true; });
+}
+
+void Edit::setMasterVolume (float faderPosition)
+{
+    if (masterVolumeFilter != nullptr)
+        masterVolumeFilter->getVolumeParameter()->applyNewValue (faderPosition, false);
+}
+
+void Edit::setMasterPan (float pan)
+{
+    if (masterVolumeFilter != nullptr)
+        masterVolumeFilter->getPanParameter()->applyNewValue (pan, false);
 }
 
 //==============================================================================

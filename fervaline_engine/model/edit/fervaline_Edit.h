@@ -31,6 +31,11 @@ class ParameterControlMappings;
 class ParameterChangeHandler;
 class MarkerManager;
 class TrackCompManager;
+class LFO;
+class AutomatableEditElement;
+class AutomatableParameter;
+class Project;
+class ProjectItem;
 class UndoTransactionTimer;
 
 namespace IDs
@@ -98,6 +103,11 @@ public:
     juce::String getName() const;
     juce::String getDescription() override;
     juce::File getFile() const;
+
+    /** The Edit's project item, and the project named by the high half of its id; null when
+        there is none (or the project is not loaded). */
+    juce::ReferenceCountedObjectPtr<ProjectItem> findProjectItem() const;
+    juce::ReferenceCountedObjectPtr<Project> findOwningProject() const;
 
     ProjectItemID getProjectItemID() const noexcept     { return projectItemID; }
     ProjectItemID createNewProjectItemID() const;
@@ -222,6 +232,31 @@ public:
     void triggerTrackStatusUpdate();
 
     //==============================================================================
+    //==============================================================================
+    /** Every plug-in: the tracks' (visit order), the master list's, the racks', and, when asked,
+        the master volume last. */
+    void findAllFilters (juce::ReferenceCountedArray<AudioFilter>&, bool includeMasterVolume) const;
+    juce::ReferenceCountedArray<AudioFilter> getAllFilters (bool includeMasterVolume) const;
+
+    /** Every LFO of every track's LFO list, tracks in visit order. */
+    juce::ReferenceCountedArray<LFO> getAllLFOs() const;
+
+    /** The first track (visit order) whose LFO list holds the LFO, or null. */
+    Track* findTrackForLFO (const LFO*) const;
+
+    /** For each track its plug-ins then its LFOs; then the master list's plug-ins, the racks'
+        plug-ins and the master volume. */
+    juce::Array<AutomatableEditElement*> getAllAutomatableEditElements() const;
+
+    /** The master volume and pan, the master list's and the racks' plug-ins' parameters, and,
+        when asked, every track's (visit order). */
+    juce::Array<AutomatableParameter*> getAllAutomatableParameters (bool includeTrackParameters) const;
+    void collectAllAutomatableParameters (juce::Array<AutomatableParameter*>&, bool includeTrackParameters) const;
+
+    void setMasterVolume (float faderPosition);
+    void setMasterPan (float pan);
+
+    //==============================================================================
     /** The register of elements by id (not owning). */
     EditElement* findElementForID (ProjectItemID) const;
     void registerElement (EditElement&);
@@ -326,8 +361,11 @@ private:
     void construct (int numUndoLevelsToStore);
     void loadFromFile (const juce::File&);
     void initialise (const juce::XmlElement&);
-    void initialiseTempoAndPitchSequence();
-    void initialiseAutomationState();
+    void initialiseTempoAndPitchSequence (const juce::XmlElement&);
+    void loadOldTimeSigInfo (const juce::XmlElement&);
+    void loadOldVideoInfo (const juce::XmlElement&);
+    void initialiseAutomationState (const juce::XmlElement&);
+    void finishLoadingAutomation();
     void initialiseClickTrack();
     void initialiseMetadata();
     void initialiseMasterVolume();

@@ -1,4 +1,5 @@
 #include "fervaline_AutomationTrack.h"
+#include "../automation/fervaline_AutomatableParameter.h"
 
 namespace fervaline_engine
 {
@@ -15,7 +16,9 @@ AutomationTrack::~AutomationTrack()
 
 juce::String AutomationTrack::getName()
 {
-    // Parameters are resolved once automatable parameters exist; none is chosen until then.
+    if (auto* p = getCurrentAutomationParameter())
+        return p->getFullPathName();
+
     return {};
 }
 

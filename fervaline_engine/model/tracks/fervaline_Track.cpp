@@ -3,9 +3,13 @@
 #include "fervaline_FolderTrack.h"
 #include "fervaline_AudioTrack.h"
 #include "../edit/fervaline_Edit.h"
+#include "../automation/fervaline_LFOList.h"
+#include "../../plugins/fervaline_AudioFilterCache.h"
+#include "../../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../../plugins/fervaline_AudioFilter.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../selection/fervaline_SelectionManager.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
 
 namespace fervaline_engine
 {
@@ -33,6 +37,7 @@ Track::Track (Edit& e, const juce::ValueTree& v, int kind, double defH, double m
     colour.referTo (state, IDs::colour, um);
     tagsText.referTo (state, IDs::tags, um);
 
+    updateLFOList();
     state.addListener (this);
 }
 
@@ -41,6 +46,7 @@ Track::~Track()
     parentFolder = nullptr;
     masterReference.clear();
     state.removeListener (this);
+    lfoList.reset();
     trackList.reset();
 }
 
@@ -104,9 +110,28 @@ EditElement* Track::findItemForID (ProjectItemID id)
     return nullptr;
 }
 
-void Track::insertSpaceIntoTrack (double, double)
+void Track::insertSpaceIntoTrack (double time, double amount)
 {
-    // Automation points move with the space once parameters carry curves.
+    // Last to first, so that no point is held back by the one after it.
+    auto plugins = pluginList.getFilters();
+
+    for (auto* f : plugins)
+    {
+        auto params = f->getAutomatableParameters();
+
+        for (int p = params.size(); --p >= 0;)
+        {
+            auto& curve = params.getUnchecked (p)->getCurve();
+
+            for (int i = curve.getNumPoints(); --i >= 0;)
+            {
+                auto t = curve.getPointTime (i);
+
+                if (t >= time)
+                    curve.movePoint (i, false, t + amount, curve.getPointValue (i));
+            }
+        }
+    }
 }
 
 bool Track::containsPlugin (const AudioFilter* f) const
@@ -224,8 +249,9 @@ void Track::setTags (const juce::String& commaSeparated)
 
 void Track::updateTagsFromProperty()
 {
+    // The node, not the cached value: this track may hear of a change (undo) before it does.
     tags.clear();
-    tags.addTokens (tagsText.get(), "|", "\"");
+    tags.addTokens (state[IDs::tags].toString(), "|", "\"");
     tags.removeEmptyStrings();
 }
 
@@ -233,6 +259,60 @@ void Track::setImageIdOrData (const juce::String& s)
 {
     if (canHaveImage())
         imageIdOrData = s;
+}
+
+//==============================================================================
+// VCA and text plug-ins have no classes of their own yet: they are told apart by their
+// type, and a VCA counts from its node, which exists whether or not it has an object.
+static bool isVcaType (const juce::String& type)      { return type == "vca"; }
+static bool isTextType (const juce::String& type)     { return type == "text"; }
+
+bool Track::canInsertPlugin (const AudioFilter* f) const
+{
+    if (f == nullptr || ! canContainPlugin (f))
+        return false;
+
+    auto type = f->getPluginType();
+
+    if (isTextType (type))
+        return true;
+
+    if (isVcaType (type))
+    {
+        for (auto child : state)
+            if (child.hasType (IDs::FILTER) && isVcaType (child[IDs::type].toString()))
+                return false;
+
+        return true;
+    }
+
+    bool hasProcessingPlugin = false;
+
+    for (auto child : state)
+        if (child.hasType (IDs::FILTER) && ! isVcaType (child[IDs::type]) && ! isTextType (child[IDs::type]))
+            hasProcessingPlugin = true;
+
+    if (! hasProcessingPlugin)
+        GlobalFunctions::showBubbleMessage (TRANS ("Converted to submix track"));
+
+    return true;
+}
+
+void Track::toggleAllPluginsEnabled()
+{
+    juce::Array<AudioFilter*> toggled;
+
+    for (auto* f : pluginList.getFilters())
+        if (dynamic_cast<VolumeAndPanFilter*> (f) == nullptr && f->canBeDisabled())
+            toggled.add (f);
+
+    bool anyEnabled = false;
+
+    for (auto* f : toggled)
+        anyEnabled = anyEnabled || f->isEnabled();
+
+    for (auto* f : toggled)
+        f->setEnabled (! anyEnabled);
 }
 
 //==============================================================================
@@ -325,6 +405,112 @@ bool Track::updateAudibility (bool anyTrackSoloed)
 }
 
 //==============================================================================
+void Track::getAllAutomatableParams (juce::Array<AutomatableParameter*>& dest) const
+{
+    juce::Array<AudioFilter*> plugins;
+    getAllPlugins (plugins);
+
+    for (auto* f : plugins)
+        dest.addArray (f->getAutomatableParameters());
+
+    if (lfoList != nullptr)
+        for (auto* lfo : lfoList->getLFOs())
+            dest.addArray (lfo->getAutomatableParameters());
+}
+
+AutomatableParameter* Track::getDefaultAutomatableParam() const
+{
+    juce::Array<AutomatableParameter*> params;
+    getAllAutomatableParams (params);
+
+    for (int i = params.size(); --i >= 0;)
+        if (params.getUnchecked (i)->getCurve().getNumPoints() > 0)
+            return params.getUnchecked (i);
+
+    for (int i = params.size(); --i >= 0;)
+    {
+        auto* p = params.getUnchecked (i);
+
+        if (dynamic_cast<VolumeAndPanFilter*> (p->getOwnerFilter()) != nullptr
+             && p->getParameterName().containsIgnoreCase (TRANS ("Volume")))
+            return p;
+    }
+
+    return params.getFirst();
+}
+
+AutomatableParameter* Track::getCurrentAutomationParameter() const
+{
+    return currentAutoParam.get();
+}
+
+void Track::setCurrentAutomationParameter (AutomatableParameter* p)
+{
+    auto* um = &edit.getUndoManager();
+    auto ownerID = p != nullptr ? p->getOwnerID() : ProjectItemID();
+    auto tag = p != nullptr ? p->paramID : juce::String();
+
+    if (getCurrentAutomationParameterOwnerID() != ownerID)
+        state.setProperty (IDs::currentAutoParamFilter, ownerID.toString(), um);
+
+    if (state[IDs::currentAutoParamTag].toString() != tag)
+        state.setProperty (IDs::currentAutoParamTag, tag, um);
+}
+
+ProjectItemID Track::getCurrentAutomationParameterOwnerID() const
+{
+    return ProjectItemID (state[IDs::currentAutoParamFilter].toString());
+}
+
+/** The parameter of the Edit with that owner and id text: among all parameters first, then a
+    plug-in known to the cache but in no list, then the LFOs. */
+static AutomatableParameter* findAutomatableParameter (Edit& edit, ProjectItemID ownerID, const juce::String& tag)
+{
+    if (! ownerID.isValid() || tag.isEmpty())
+        return nullptr;
+
+    for (auto* p : edit.getAllAutomatableParameters (true))
+        if (p->getOwnerID() == ownerID && p->paramID == tag)
+            return p;
+
+    if (auto f = edit.getPluginCache().getFilterForID (ownerID))
+        return f->getAutomatableParameterByID (tag);
+
+    for (auto* lfo : edit.getAllLFOs())
+        if (lfo->itemID == ownerID)
+            if (auto* p = lfo->getAutomatableParameterByID (tag))
+                return p;
+
+    return nullptr;
+}
+
+void Track::updateCurrentAutomationParameter()
+{
+    // From the node: after an undo this track may be told before its cached values are.
+    auto* found = findAutomatableParameter (edit, getCurrentAutomationParameterOwnerID(),
+                                            state[IDs::currentAutoParamTag].toString());
+
+    if (found != currentAutoParam.get())
+    {
+        currentAutoParam = found;
+        markChanged();
+    }
+}
+
+void Track::updateLFOList()
+{
+    auto lfos = state.getChildWithName (IDs::LFOS);
+
+    if (lfoList != nullptr && lfos == lfoList->getParentState())
+        return;
+
+    lfoList.reset();
+
+    if (lfos.isValid())
+        lfoList = std::make_unique<LFOList> (*this, lfos);
+}
+
+//==============================================================================
 void Track::updateTrackList()
 {
     bool hasSubTrackNodes = false;
@@ -389,6 +575,10 @@ void Track::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier
         imageChanged = true;
         markChanged();
     }
+    else if (id == IDs::currentAutoParamFilter || id == IDs::currentAutoParamTag)
+    {
+        updateCurrentAutomationParameter();
+    }
     else if (id == IDs::process)
     {
         juce::Array<Track*> tracks { this };
@@ -408,14 +598,35 @@ void Track::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier
 
 void Track::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    if (parent == state && isTrackNode (child))
+    if (parent != state)
+        return;
+
+    if (isTrackNode (child))
+    {
         updateTrackList();
+    }
+    else if (child.hasType (IDs::LFOS))
+    {
+        lfoList.reset();
+        lfoList = std::make_unique<LFOList> (*this, child);
+    }
 }
 
 void Track::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
-    if (parent == state && isTrackNode (child))
+    if (parent != state)
+        return;
+
+    if (isTrackNode (child))
+    {
         updateTrackList();
+    }
+    else if (child.hasType (IDs::LFOS) && lfoList != nullptr && lfoList->getParentState() == child)
+    {
+        lfoList.reset();
+        updateLFOList();
+        markChanged();
+    }
 }
 
 void Track::valueTreeParentChanged (juce::ValueTree& v)

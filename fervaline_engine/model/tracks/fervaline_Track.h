@@ -12,6 +12,8 @@ class TrackList;
 class TrackItem;
 class FolderTrack;
 class AudioTrack;
+class LFOList;
+class AutomatableParameter;
 
 //==============================================================================
 /**
@@ -134,6 +136,14 @@ public:
     /** The stored form of a tag list. */
     static juce::String tagsToStoredForm (const juce::StringArray&);
 
+    /** Whether a plug-in may be dropped on the track: a text plug-in always, a VCA only when
+        the track has none yet, anything else too (a folder then becomes a submix, which the
+        user is told). */
+    bool canInsertPlugin (const AudioFilter*) const;
+
+    /** Disables every plug-in but the volume-and-pan ones when any of them is on, else enables them. */
+    void toggleAllPluginsEnabled();
+
     bool canHaveImage() const noexcept              { return type == audioTrackKind || type == folderTrackKind; }
     void setImageIdOrData (const juce::String&);
     bool hasImageChanged() const noexcept           { return imageChanged; }
@@ -161,6 +171,30 @@ public:
     AudioFilterList& getPluginList() noexcept       { return pluginList; }
     const AudioFilterList& getPluginList() const noexcept   { return pluginList; }
 
+    //==============================================================================
+    /** The LFO modulators of the node's LFOS child; null while it has none. */
+    LFOList* getLFOList() const noexcept            { return lfoList.get(); }
+
+    /** The parameters of the track's plug-ins, then those of its LFOs, each in order. */
+    void getAllAutomatableParams (juce::Array<AutomatableParameter*>&) const;
+
+    /** The parameter whose curve a lane offers by default: the last one with points, else the
+        last volume of a volume-and-pan plug-in, else the first; null without parameters. */
+    AutomatableParameter* getDefaultAutomatableParam() const;
+
+    /** The parameter whose curve the track shows, worked out from "currentAutoParamFilter" and
+        "currentAutoParamTag"; null when they name nothing (they are kept as they are). */
+    AutomatableParameter* getCurrentAutomationParameter() const;
+
+    /** Stores the parameter's owner id and its id (null clears both), with undo. */
+    void setCurrentAutomationParameter (AutomatableParameter*);
+
+    /** The stored owner id of the shown parameter. */
+    ProjectItemID getCurrentAutomationParameterOwnerID() const;
+
+    /** Works the shown parameter out again (after loading, plug-in or LFO changes). */
+    void updateCurrentAutomationParameter();
+
     const double defaultHeight, minHeight, maxHeight;
     juce::ValueTree state;
 
@@ -182,6 +216,7 @@ private:
     const int type;
     AudioFilterList pluginList;
     std::unique_ptr<TrackList> trackList;
+    std::unique_ptr<LFOList> lfoList;
 
     juce::CachedValue<juce::String> trackName, currentAutoParamTag, tagsText, imageIdOrData;
     juce::CachedValue<double> height;
@@ -194,7 +229,11 @@ private:
     juce::WeakReference<Track> cachedParentTrack;
     FolderTrack* parentFolder = nullptr;
 
+    // Weak: undo can delete the plug-in or LFO that owns it.
+    juce::WeakReference<AutomatableParameter> currentAutoParam;
+
     void updateTagsFromProperty();
+    void updateLFOList();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Track)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)

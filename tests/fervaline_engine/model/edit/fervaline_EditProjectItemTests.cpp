@@ -113,4 +113,53 @@ TEST_F (EditProjectItem, AnEditWithoutAnItemStoresNoLength)
     EXPECT_TRUE (loose->referencesProjectItem (source));
 }
 
+//==============================================================================
+class EditOldVideo  : public ProjectTest {};
+
+TEST_F (EditOldVideo, AnOldVideoFileBecomesAProjectItem)
+{
+    auto project = makeListedProject();
+    ASSERT_NE (project, nullptr);
+    auto video = project->getDirectory().getChildFile ("Clip One.mp4");
+    video.replaceWithText ("not really a video");
+
+    struct Case { const char* name; juce::String viewState; bool expectItem; };
+
+    const Case cases[] =
+    {
+        { "a whole path",       "videoFile=\"" + video.getFullPathName() + "\"", true },
+        { "a relative path",    "videoFile=\"Clip One.mp4\"", false },
+        { "an empty path",      "videoFile=\"\"", false },
+        { "a folder",           "videoFile=\"" + video.getParentDirectory().getFullPathName() + "\"", false },
+        { "already converted",  "videoFileId=\"0/0\" videoFile=\"" + video.getFullPathName() + "\"", false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto item = project->createNewEdit();
+        ASSERT_NE (item, nullptr);
+        item->getSourceFile().replaceWithText ("<EDIT><VIEWSTATE " + c.viewState + "/><TRACK/></EDIT>");
+
+        auto before = project->getNumItems();
+        auto edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, item->getID());
+        auto id = edit->videoFileId.get();
+
+        EXPECT_EQ (id.isValid(), c.expectItem);
+
+        if (c.expectItem)
+        {
+            auto videoItem = project->getProjectItemForID (id);
+            ASSERT_NE (videoItem, nullptr);
+            EXPECT_EQ (videoItem->getType(), "video");
+            EXPECT_EQ (videoItem->getName(), "Clip One");
+            EXPECT_EQ (videoItem->getSourceFile(), video);
+        }
+        else
+        {
+            EXPECT_EQ (project->getNumItems(), before);
+        }
+    }
+}
+
 } // namespace fervaline_test

@@ -2,6 +2,9 @@
 #include "fervaline_engine/model/edit/fervaline_EditDeleter.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
+#include "fervaline_engine/model/edit/fervaline_TempoSetting.h"
+#include "fervaline_engine/model/edit/fervaline_TimeSigSetting.h"
+#include "fervaline_engine/model/automation/fervaline_LFOList.h"
 
 using namespace fervaline_engine;
 
@@ -177,6 +180,39 @@ TEST_F (EditConstruction, ChildrenComeBackInCanonicalOrderAndUnknownNodesStayAsT
                "<MYSTERY answer=\"42\"><INNER x=\"1\"/></MYSTERY>");
 }
 
+TEST_F (EditConstruction, OldTimecodeSettingsBecomeTheFirstTempoAndTimeSignature)
+{
+    struct Case { const char* name; const char* body; double bpm; int num, den; bool triplets, timecodeKept; };
+
+    const Case cases[] =
+    {
+        { "attributes",             "<TIMECODETYPE bpm=\"90\" timeSignature=\"3/4\" triplets=\"1\"/>", 90, 3, 4, true, false },
+        { "a SECTION inside",       "<TIMECODETYPE><SECTION bpm=\"140\" timeSignature=\"7/8\"/></TIMECODETYPE>", 140, 7, 8, false, false },
+        { "nothing given",          "<TIMECODETYPE/>", 120, 4, 4, false, false },
+        { "zero values are limited", "<TIMECODETYPE bpm=\"0\" timeSignature=\"0/0\"/>", 20, 1, 1, false, false },
+        { "a huge tempo",           "<TIMECODETYPE bpm=\"99999\" timeSignature=\"x/y\"/>", 300, 4, 4, false, false },
+        { "a tempo sequence wins",  "<TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"100\" curve=\"1\"/>"
+                                    "<TIMESIG startBeat=\"0\" numerator=\"5\" denominator=\"4\"/></TEMPOSEQUENCE>"
+                                    "<TIMECODETYPE bpm=\"90\" timeSignature=\"3/4\"/>", 100, 5, 4, false, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto edit = openEdit (juce::String ("<EDIT>") + c.body + "<TRACK/></EDIT>");
+        auto& tempos = edit->getTempoSequence();
+        ASSERT_GE (tempos.getNumTempos(), 1);
+        ASSERT_GE (tempos.getNumTimeSigs(), 1);
+
+        EXPECT_DOUBLE_EQ (tempos.getTempo (0)->getBpm(), c.bpm);
+        EXPECT_EQ (tempos.getTimeSig (0)->getNumerator(), c.num);
+        EXPECT_EQ (tempos.getTimeSig (0)->getDenominator(), c.den);
+        EXPECT_EQ (tempos.getTimeSig (0)->isTriplets(), c.triplets);
+        EXPECT_EQ (edit->state.getChildWithName ("TIMECODETYPE").isValid(), c.timecodeKept);
+        EXPECT_FALSE (edit->getUndoManager().canUndo());
+    }
+}
+
 TEST_F (EditConstruction, StoredStampsAndMetadataAreKept)
 {
     auto edit = openEdit ("<EDIT creationTime=\"1000\" lastSignificantChange=\"abc\">"
@@ -297,7 +333,10 @@ class EditLoading  : public EditTest {};
 
 TEST_F (EditLoading, LoadsOnAPoolThreadAndFinishesOnTheMessageThread)
 {
-    auto file = writeEditFile ("<EDIT><TRACK mediaId=\"1234/1\"/></EDIT>");
+    // The first track's volume is modulated by an LFO of the second track.
+    auto file = writeEditFile ("<EDIT><TRACK mediaId=\"1234/1\"><FILTER type=\"volume\" id=\"1234/5\">"
+                               "<AUTOMATIONSOURCE paramName=\"volume\" lfoSource=\"1234/7\"/></FILTER></TRACK>"
+                               "<TRACK mediaId=\"1234/2\"><LFOS><LFO mediaId=\"1234/7\"/></LFOS></TRACK></EDIT>");
     Edit::LoadProgress progress;
     std::unique_ptr<Edit> edit;
 
@@ -315,7 +354,11 @@ TEST_F (EditLoading, LoadsOnAPoolThreadAndFinishesOnTheMessageThread)
     EXPECT_FLOAT_EQ (progress.progress.load(), 1.0f);
     EXPECT_FALSE (edit->isLoading());
     ASSERT_TRUE (pumpUntil ([&] { return edit->hasMessageThreadLoadFinished(); }, 5000));
-    EXPECT_EQ (edit->getAudioTracks().size(), 1);
+    EXPECT_EQ (edit->getAudioTracks().size(), 2);
+
+    auto* volume = edit->getAudioTracks().getFirst()->getPluginList().getVolumeAndPanFilter()->getVolumeParameter();
+    ASSERT_NE (volume->getLFO(), nullptr);
+    EXPECT_EQ (volume->getLFO()->itemID, ProjectItemID ("1234/7"));
 }
 
 TEST_F (EditLoading, SurfacesShowingTheEditHearOfItAfterLoading)

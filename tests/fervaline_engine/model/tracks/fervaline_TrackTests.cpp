@@ -3,6 +3,9 @@
 #include "fervaline_engine/model/tracks/fervaline_TempoTrackItem.h"
 #include "fervaline_engine/model/edit/fervaline_TempoSequence.h"
 #include "fervaline_engine/model/edit/fervaline_PitchSequence.h"
+#include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
+#include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
+#include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 
 using namespace fervaline_engine;
 
@@ -73,6 +76,78 @@ TEST_F (Tracks, KindsNamesAndHeightsFollowTheNode)
     EXPECT_EQ (track ("1234/5")->getKind(), 0);
 }
 
+TEST_F (Tracks, AnAutomationTrackIsNamedAfterTheParameterItShows)
+{
+    openWith ("<TRACK mediaId=\"1234/1\" name=\"Bass\"><FILTER type=\"volume\" id=\"1234/9\"/></TRACK>"
+              "<AUTOMATIONTRACK mediaId=\"1234/2\" currentAutoParamFilter=\"1234/9\" currentAutoParamTag=\"pan\"/>");
+
+    auto* lane = track ("1234/2");
+    EXPECT_EQ (lane->getName(), "Bass >> volume >> Pan");
+    EXPECT_EQ (lane->getDescription(), "Automation - \"Bass >> volume >> Pan\"");
+
+    lane->setCurrentAutomationParameter (nullptr);
+    EXPECT_EQ (lane->getName(), "");
+    EXPECT_EQ (lane->getDescription(), "Automation");
+}
+
+TEST_F (Tracks, PluginDropsDependOnTheTrackAndItsVca)
+{
+    openWith ("<FOLDERTRACK mediaId=\"1234/1\"><FILTER type=\"vca\"/></FOLDERTRACK>"
+              "<FOLDERTRACK mediaId=\"1234/2\"/>"
+              "<TRACK mediaId=\"1234/3\"><FILTER type=\"volume\"/></TRACK>"
+              "<MARKERTRACK mediaId=\"1234/4\" trackType=\"0\"/>");
+
+    HeadlessApplicationServices services;
+    auto* previous = ApplicationServices::setInstance (&services);
+
+    auto makePlugin = [this] (const char* type)
+    {
+        juce::ValueTree v (IDs::FILTER);
+        v.setProperty (IDs::type, type, nullptr);
+        return AudioFilter::Ptr (new AudioFilter (*edit, v));
+    };
+
+    struct Case { const char* track; const char* type; bool allowed, bubble; };
+
+    const Case cases[] =
+    {
+        { "1234/1", "compressor", true,  true },    // only a VCA: becomes a submix
+        { "1234/1", "vca",        false, false },   // a second VCA
+        { "1234/1", "text",       true,  false },
+        { "1234/2", "vca",        true,  false },
+        { "1234/3", "compressor", true,  false },   // already processes
+        { "1234/4", "compressor", false, false },
+        { "1234/4", "text",       false, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.track) + " " + c.type);
+        services.clearShownItems();
+        auto plugin = makePlugin (c.type);
+
+        EXPECT_EQ (track (c.track)->canInsertPlugin (plugin.get()), c.allowed);
+        auto shown = services.getShownItems();
+        EXPECT_EQ (shown.size(), c.bubble ? 1u : 0u);
+
+        if (c.bubble && ! shown.empty())
+            EXPECT_EQ (shown[0].text, "Converted to submix track");
+    }
+
+    EXPECT_FALSE (track ("1234/3")->canInsertPlugin (nullptr));
+    ApplicationServices::setInstance (previous);
+}
+
+TEST_F (Tracks, TogglingPluginsLeavesTheVolumeAlone)
+{
+    openWith ("<TRACK mediaId=\"1234/1\"><FILTER type=\"volume\" enabled=\"1\"/></TRACK>");
+    auto* t = track ("1234/1");
+
+    t->toggleAllPluginsEnabled();
+    ASSERT_NE (t->getPluginList().getVolumeAndPanFilter(), nullptr);
+    EXPECT_TRUE (t->getPluginList().getVolumeAndPanFilter()->isEnabled());
+}
+
 TEST_F (Tracks, AnAudioTrackWithoutANameIsNumbered)
 {
     openWith ("<TRACK mediaId=\"1234/1\" name=\"A\"/><TRACK mediaId=\"1234/2\"/>");
@@ -125,6 +200,16 @@ TEST_F (Tracks, TagsAreStoredTrimmedAndJoined)
     EXPECT_EQ (t->state[IDs::tags].toString(), "drums|big_room|\"a,b\"");
     EXPECT_EQ (t->getTags().size(), 3);
     EXPECT_EQ (t->getTags()[1], "big_room");
+
+    // Undo reaches the track before its cached text: the tags must come from the node.
+    auto* um = &edit->getUndoManager();
+    um->beginNewTransaction();
+    t->setTags ("keys");
+    EXPECT_EQ (t->getTags(), juce::StringArray ("keys"));
+    um->undo();
+    EXPECT_EQ (t->getTags().joinIntoString (","), "drums,big_room,\"a,b\"");
+    um->redo();
+    EXPECT_EQ (t->getTags(), juce::StringArray ("keys"));
 }
 
 TEST_F (Tracks, SubTrackListsFollowTheChildTrackNodes)

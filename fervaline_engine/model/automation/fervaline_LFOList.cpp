@@ -1,0 +1,118 @@
+#include "fervaline_LFOList.h"
+#include "../edit/fervaline_Edit.h"
+#include "../tracks/fervaline_Track.h"
+#include "../../selection/fervaline_SelectionManager.h"
+
+namespace fervaline_engine
+{
+
+LFOList::LFOList (Track& t, const juce::ValueTree& v)
+    : ValueTreeObjectList<LFO, juce::CriticalSection> (v), track (t), edit (t.edit)
+{
+    rebuildObjects();
+}
+
+LFOList::~LFOList()
+{
+    cancelPendingUpdate();
+    freeObjects();
+}
+
+juce::Array<LFO*> LFOList::getLFOs() const
+{
+    const ScopedLockType sl (arrayLock);
+    return objects;
+}
+
+int LFOList::size() const
+{
+    const ScopedLockType sl (arrayLock);
+    return objects.size();
+}
+
+bool LFOList::contains (const LFO* lfo) const
+{
+    const ScopedLockType sl (arrayLock);
+    return objects.contains (const_cast<LFO*> (lfo));
+}
+
+void LFOList::removeLFO (LFO& lfo)
+{
+    auto lfos = parent;
+    auto trackState = lfos.getParent();
+    auto* um = &edit.getUndoManager();
+
+    if (lfo.state.getParent() != lfos)
+        return;
+
+    lfos.removeChild (lfo.state, um);
+
+    // Removing LFOS deletes this list: the locals above are all that is used.
+    if (lfos.getNumChildren() == 0 && trackState.isValid())
+        trackState.removeChild (lfos, um);
+}
+
+//==============================================================================
+bool LFOList::isSuitableType (const juce::ValueTree& v) const
+{
+    return v.hasType (IDs::LFO);
+}
+
+LFO* LFOList::createNewObject (const juce::ValueTree& v)
+{
+    auto node = v;
+    LFO::Ptr lfo;
+
+    // A node moved here from another track (or put back by undo) keeps its object; a copy of a
+    // live LFO's node gets an id of its own.
+    if (auto* registered = dynamic_cast<LFO*> (edit.findElementForID (readMediaId (node))))
+    {
+        if (registered->state == node)
+            lfo = registered;
+        else
+            node.setProperty (IDs::mediaId, edit.createNewProjectItemID().toString(), nullptr);
+    }
+
+    if (lfo == nullptr)
+        lfo = new LFO (edit, node);
+
+    lfo->incReferenceCount();
+    return lfo.get();
+}
+
+void LFOList::deleteObject (LFO* lfo)
+{
+    if (! edit.isLoading())
+        SelectionManager::deselectFromAllManagers (lfo);
+
+    lfo->decReferenceCount();
+}
+
+void LFOList::newObjectAdded (LFO*)
+{
+    if (! edit.isLoading())
+        triggerAsyncUpdate();
+}
+
+void LFOList::objectRemoved (LFO*)
+{
+    if (! edit.isLoading())
+        triggerAsyncUpdate();
+}
+
+void LFOList::handleAsyncUpdate()
+{
+    track.markChanged();
+
+    for (auto* p : edit.getAllAutomatableParameters (true))
+        p->updateFromAutomationSources();
+
+    // A lane that showed a parameter of an LFO put back by undo shows it again.
+    edit.forEachTrack ([] (Track& t)
+    {
+        t.updateCurrentAutomationParameter();
+        return true;
+    });
+}
+
+} // namespace fervaline_engine
