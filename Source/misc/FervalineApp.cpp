@@ -142,6 +142,9 @@ void FervalineApp::initialiseEngine()
     }
 
     setDefaultPanLaw (panLaw);
+
+    // Freeze and proxy files of Edits that no project knows any more.
+    Edit::purgeOrphanEditTempFolders();
 }
 
 void FervalineApp::shutdownEngine()

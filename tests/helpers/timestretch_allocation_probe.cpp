@@ -5,8 +5,18 @@
 
 #include <fervaline_engine/timestretch/fervaline_TimeStretcher.h>
 
-#include <atomic>
 #include <cstdio>
+
+#if defined (__SANITIZE_ADDRESS__)
+ // The sanitizer owns malloc and operator new, so they cannot be counted here.
+ int main()
+ {
+     std::printf ("skipped: sanitizer build\n");
+     return 0;
+ }
+#else
+
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -192,3 +202,5 @@ int main()
     std::fflush (stdout);
     return processingWasClean ? 0 : 1;
 }
+
+#endif

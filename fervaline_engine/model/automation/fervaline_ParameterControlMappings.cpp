@@ -22,6 +22,18 @@ void ParameterControlMappings::loadFrom (const juce::ValueTree& v)
 
 void ParameterControlMappings::saveTo (juce::ValueTree& v, juce::UndoManager* um) const
 {
+    // Rewriting equal nodes would count as a change of the Edit.
+    juce::Array<juce::ValueTree> stored;
+
+    for (auto m : v)
+        if (m.hasType (IDs::MAP))
+            stored.add (m);
+
+    if (stored.size() == mappings.size()
+         && std::equal (stored.begin(), stored.end(), mappings.begin(),
+                        [] (const juce::ValueTree& a, const juce::ValueTree& b) { return a.isEquivalentTo (b); }))
+        return;
+
     for (int i = v.getNumChildren(); --i >= 0;)
         if (v.getChild (i).hasType (IDs::MAP))
             v.removeChild (i, um);

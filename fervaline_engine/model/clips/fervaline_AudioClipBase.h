@@ -31,6 +31,10 @@ public:
 
     LoopInfo& getLoopInfo() noexcept                { return loopInfo; }
 
+    /** True when the clip plays from this file. Only the source so far: the playback, proxy and
+        render files join when audio clips make them. */
+    virtual bool isUsingFile (const juce::File& f) const    { return f == getSourceFile(); }
+
 private:
     juce::CachedValue<bool> mute, autoTempo;
     LoopInfo loopInfo;

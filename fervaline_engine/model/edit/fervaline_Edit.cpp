@@ -2,7 +2,12 @@
 #include "fervaline_EditViewState.h"
 #include "fervaline_MarkerManager.h"
 #include "fervaline_EditTempoHost.h"
+#include "fervaline_EditFileReader.h"
+#include "fervaline_EditFileWriter.h"
+#include "fervaline_EditFileComparison.h"
+#include "fervaline_EditTempFiles.h"
 #include "fervaline_OldEditConversion.h"
+#include "fervaline_XmlEdit.h"
 #include "fervaline_UndoTransactionTimer.h"
 #include "fervaline_EditTreeWatcher.h"
 #include "fervaline_EditChangeResetterTimer.h"
@@ -18,6 +23,7 @@
 #include "../tracks/fervaline_AutomationTrack.h"
 #include "../tracks/fervaline_TrackCompManager.h"
 #include "../clips/fervaline_Clip.h"
+#include "../clips/fervaline_AudioClipBase.h"
 #include "../automation/fervaline_AutomationRecordManager.h"
 #include "../automation/fervaline_ParameterControlMappings.h"
 #include "../automation/fervaline_ParameterChangeHandler.h"
@@ -36,6 +42,11 @@
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
 #include "../../project/fervaline_ProjectManager.h"
+#include "../../audio_files/fervaline_AudioFile.h"
+#include "../../audio_files/fervaline_SharedFileManager.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
+#include "../../utilities/fervaline_FileHelpers.h"
+#include "../../utilities/fervaline_TempFolderHolder.h"
 #include "../../selection/fervaline_SelectionManager.h"
 
 namespace fervaline_engine
@@ -160,6 +171,11 @@ Edit::~Edit()
             ecm->setCurrentEdit (nullptr);
 
     pluginChangeTimer.reset();
+
+    // After a failed save the temporary version may be the only copy of the user's work.
+    if (! lastSaveFailed)
+        getTempVersionFile().deleteFile();
+
     transportControl->freePlaybackContext();
     undoManager.clearUndoHistory();
     rackTypes->closeAllEditors();
@@ -186,18 +202,16 @@ Edit::~Edit()
 void Edit::loadFromFile (const juce::File& file)
 {
     FERVALINE_CRASH_TRACER
-    std::unique_ptr<juce::XmlElement> xml;
+    auto read = EditFileReader::read (file);
+    auto xml = std::move (read.xml);
 
-    if (file.existsAsFile() && file.getSize() > 0)
+    if (read.outcome == EditFileReader::Outcome::unreadable || read.outcome == EditFileReader::Outcome::notAFile)
     {
-        xml = juce::parseXML (file);
+        juce::Logger::writeToLog ("*** ERROR: Edit file is not a readable Edit (" + read.error
+                                    + "), starting a new one: " + file.getFullPathName());
 
-        if (xml == nullptr || ! xml->hasTagName (IDs::EDIT.toString()))
-        {
-            juce::Logger::writeToLog ("*** ERROR: Edit file is not a readable Edit, starting a new one: "
-                                        + file.getFullPathName());
-            xml.reset();
-        }
+        if (read.outcome == EditFileReader::Outcome::unreadable)
+            unreadableFileToKeep = file;
     }
 
     if (xml == nullptr)
@@ -208,6 +222,9 @@ void Edit::loadFromFile (const juce::File& file)
 
     OldEditConversion::convert (*xml);
     initialise (*xml);
+
+    // Whoever already holds a summary of this file takes the parse instead of making another.
+    handOverToXmlEdit (std::move (xml), false);
 }
 
 void Edit::initialise (const juce::XmlElement& xml)
@@ -218,6 +235,7 @@ void Edit::initialise (const juce::XmlElement& xml)
         loadProgress->progress = 0.0f;
 
     isLoadInProgress = true;
+    tempDirectory = juce::File();
 
     state = juce::ValueTree::fromXml (xml);
 
@@ -266,6 +284,8 @@ void Edit::initialise (const juce::XmlElement& xml)
 
     controllerMappingsState = state.getOrCreateChildWithName (IDs::CONTROLLERMAPPINGS, nullptr);
     parameterControlMappings->loadFrom (controllerMappingsState);
+
+    purgeOrphanFreezeAndProxyFiles();
 
     isLoadInProgress = false;
     finishLoadingAutomation();
@@ -571,7 +591,9 @@ void Edit::undoOrRedo (bool isUndo)
 
 bool Edit::isSaveStampProperty (const juce::Identifier& property) noexcept
 {
-    return property == IDs::lastSignificantChange || property == IDs::appVersion || property == IDs::modifiedBy;
+    // The Edit's own id counts too: a file of an older version gets it with its first save.
+    return property == IDs::lastSignificantChange || property == IDs::appVersion
+            || property == IDs::modifiedBy || property == IDs::mediaId;
 }
 
 //==============================================================================
@@ -1204,6 +1226,497 @@ juce::Array<double> Edit::getMarksForItem (ProjectItemID id) const
         return item->getMarks();
 
     return {};
+}
+
+//==============================================================================
+// Saving and the files beside the Edit
+
+/** The format every Edit file is written in: the toolkit writer's defaults, UTF-8. */
+static void writeEditXml (const juce::XmlElement& xml, juce::MemoryOutputStream& out)
+{
+    xml.writeTo (out, juce::XmlElement::TextFormat());
+}
+
+/** Counts the Edit writes going on while it lives (the process priority may follow it). */
+struct ScopedEditWrite
+{
+    explicit ScopedEditWrite (std::atomic<int>& c) : count (c)  { ++count; }
+    ~ScopedEditWrite()                                          { --count; }
+
+    std::atomic<int>& count;
+};
+
+void Edit::writeSaveStamps()
+{
+    // What the save writes itself. The tree watcher ignores the stamps; the id and the mappings
+    // are rewritten only when they differ, so an unchanged Edit stays unchanged.
+    state.setProperty (IDs::appVersion, applicationVersion, nullptr);
+    state.setProperty (IDs::modifiedBy, GlobalFunctions::getSettingValue ("userName").toString(), nullptr);
+    state.setProperty (IDs::mediaId, projectItemID.toString(), nullptr);
+
+    parameterControlMappings->saveTo (controllerMappingsState, nullptr);
+}
+
+void Edit::stampSignificantChange()
+{
+    lastSignificantChange = juce::String (juce::Time::currentTimeMillis());
+}
+
+std::unique_ptr<juce::XmlElement> Edit::createXmlForSaving()
+{
+    FERVALINE_CRASH_TRACER
+
+    // The Automap client stores its state here once it exists (not for noPlayback Edits).
+    writeSaveStamps();
+
+    juce::ReferenceCountedArray<AudioFilter> plugins;
+    findAllFilters (plugins, true);
+
+    for (auto* p : plugins)
+        p->flushStateToValueTree();
+
+    // An audio track writes its own plug-ins, then each clip its plug-ins.
+    for (auto* at : getAudioTracks())
+    {
+        at->flushPluginStateToValueTree();
+
+        for (auto* c : at->getClips())
+            c->flushPluginStateToValueTree();
+    }
+
+    if (araDocument != nullptr)
+        araDocument->flushStateToValueTree();
+
+    return state.createXml();
+}
+
+bool Edit::writeXmlToFile (const juce::XmlElement& xml, const juce::File& file)
+{
+    ScopedEditWrite scopedWrite (numEditWritesInProgress);
+
+    juce::MemoryOutputStream text;
+    writeEditXml (xml, text);
+
+    auto result = EditFileWriter::writeAtomically (file, text.getData(), text.getDataSize());
+
+    if (result.failed())
+    {
+        juce::Logger::writeToLog (result.getErrorMessage());
+        return false;
+    }
+
+    lastSaveTime = juce::Time::getCurrentTime();
+    return true;
+}
+
+bool Edit::writeToFile (const juce::File& file)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (file == juce::File() || file.isDirectory() || (file.existsAsFile() && EditFileWriter::isReadOnly (file)))
+        return false;
+
+    auto xml = createXmlForSaving();
+
+    if (! writeXmlToFile (*xml, file))
+        return false;
+
+    if (file == getFile())
+        handOverToXmlEdit (std::move (xml), true);
+
+    return true;
+}
+
+void Edit::handOverToXmlEdit (std::unique_ptr<juce::XmlElement> xml, bool refresh)
+{
+    // Only an existing summary is told: finding one never parses the file, making one would.
+    if ((openFlags & noPlayback) != 0 || xml == nullptr)
+        return;
+
+    auto* sharedFiles = SharedFileManager::getInstanceWithoutCreating();
+    auto file = getFile();
+
+    if (sharedFiles == nullptr || file == juce::File())
+        return;
+
+    auto shared = sharedFiles->getSharedFile (file);
+
+    if (auto* xmlEdit = dynamic_cast<XmlEdit*> (shared.get()))
+    {
+        xmlEdit->setXml (getLength(), std::move (xml));
+
+        if (refresh)
+            xmlEdit->refresh();
+    }
+}
+
+bool Edit::saveTempVersion (bool force)
+{
+    if (! force && ! hasChangedSinceSaved())
+        return true;
+
+    return writeToFile (getTempVersionFile());
+}
+
+/** Whether the new version differs from the saved file in anything that counts; the file is
+    parsed only when its bytes differ. */
+static bool differsSignificantly (const juce::XmlElement& newXml, const juce::MemoryOutputStream& newText,
+                                  const juce::File& savedFile)
+{
+    juce::MemoryBlock saved;
+
+    if (! savedFile.existsAsFile() || ! savedFile.loadFileAsData (saved))
+        return true;
+
+    if (saved.getSize() == newText.getDataSize()
+         && std::memcmp (saved.getData(), newText.getData(), saved.getSize()) == 0)
+        return false;
+
+    juce::String error;
+    auto savedXml = EditFileReader::parse (saved, error);
+
+    return savedXml == nullptr || EditFileComparison::hasSignificantChanges (newXml, *savedXml);
+}
+
+bool Edit::save (bool showMessageOnError, bool writeInputDevices, bool saveEvenIfUnchanged, bool askBeforeClosing)
+{
+    FERVALINE_CRASH_TRACER
+    auto file = getFile();
+
+    if (file == juce::File())
+        return false;
+
+    // Control-surface settings are saved here, and DEVICESEX rewritten from the current input
+    // devices, once those subsystems exist; until then the loaded nodes are written back.
+    juce::ignoreUnused (writeInputDevices);
+
+    auto canReplace = EditFileWriter::checkCanReplace (file);
+
+    if (canReplace.failed())
+    {
+        juce::Logger::writeToLog (canReplace.getErrorMessage());
+        lastSaveFailed = true;
+        return reportSaveFailure (file, showMessageOnError);
+    }
+
+    auto tempVersion = getTempVersionFile();
+    auto xml = createXmlForSaving();
+
+    juce::MemoryOutputStream text;
+    writeEditXml (*xml, text);
+    bool significant = differsSignificantly (*xml, text, file);
+
+    if (significant || saveEvenIfUnchanged)
+    {
+        if (significant)
+        {
+            stampSignificantChange();
+            xml->setAttribute (IDs::lastSignificantChange, lastSignificantChange.get());
+        }
+
+        if (! writeXmlToFile (*xml, tempVersion))
+        {
+            lastSaveFailed = true;
+            return reportSaveFailure (tempVersion, showMessageOnError);
+        }
+
+        if (auto project = findOwningProject())
+            project->markChanged();
+
+        if (askBeforeClosing)
+        {
+            auto answer = ApplicationServices::get().showYesNoCancelBox (TRANS ("Closing Edit"),
+                                                                          TRANS ("Do you want to save your changes to \"XNMX\" before closing it?")
+                                                                              .replace ("XNMX", getName()),
+                                                                          TRANS ("Save"), TRANS ("Discard changes"), TRANS ("Cancel"));
+            if (answer != 1)
+            {
+                tempVersion.deleteFile();
+                return answer == 2;
+            }
+        }
+
+        if (! moveTempVersionOver (tempVersion, file))
+        {
+            lastSaveFailed = true;
+            return reportSaveFailure (file, showMessageOnError);
+        }
+
+        // The summary follows the file only once the file holds this version.
+        handOverToXmlEdit (std::move (xml), true);
+    }
+
+    tempVersion.deleteFile();
+    updateProjectItemLength();
+    resetChangedStatus();
+    lastSaveFailed = false;
+    return true;
+}
+
+bool Edit::keepUnreadableFileAside (const juce::File& file)
+{
+    auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)" + file.getFileExtension());
+
+    if (kept.exists())
+        kept = kept.getNonexistentSibling (true);
+
+    if (! file.copyFileTo (kept))
+    {
+        juce::Logger::writeToLog ("*** ERROR: Can't keep a copy of the unreadable edit file: " + kept.getFullPathName());
+        return false;
+    }
+
+    juce::Logger::writeToLog ("Kept the unreadable edit file as " + kept.getFullPathName());
+    return true;
+}
+
+bool Edit::moveTempVersionOver (const juce::File& tempVersion, const juce::File& file)
+{
+    if (unreadableFileToKeep == file && file.existsAsFile())
+    {
+        if (! keepUnreadableFileAside (file))
+            return false;
+
+        unreadableFileToKeep = juce::File();
+    }
+
+    auto moved = EditFileWriter::moveOver (tempVersion, file);
+
+    if (moved.failed())
+    {
+        juce::Logger::writeToLog (moved.getErrorMessage());
+        return false;
+    }
+
+    return true;
+}
+
+bool Edit::reportSaveFailure (const juce::File& file, bool showMessage)
+{
+    juce::Logger::writeToLog ("*** ERROR: Can't write to edit file: " + file.getFullPathName());
+
+    if (! showMessage)
+        return false;
+
+    auto text = TRANS ("Unable to save edit \"XEDTX\" to file: XFNX")
+                    .replace ("XEDTX", getName())
+                    .replace ("XFNX", file.getFullPathName());
+
+    if (file.exists() && (EditFileWriter::isReadOnly (file) || EditFileWriter::isReadOnly (file.getParentDirectory())))
+        text << "\n\n(" << TRANS ("File or directory is read-only") << ")";
+
+    return ApplicationServices::get().showOkCancelBox (TRANS ("Save edit"), text,
+                                                       TRANS ("Carry on anyway"), TRANS ("Cancel"));
+}
+
+bool Edit::saveAs()
+{
+    FERVALINE_CRASH_TRACER
+    auto chosen = ApplicationServices::get().browseForFile (TRANS ("Save As") + "...", makeUniqueFilename (getFile()),
+                                                            "*.fervalineedit", true);
+
+    if (chosen == juce::File())
+        return false;
+
+    return saveAsFile (chosen.withFileExtension (".fervalineedit"));
+}
+
+bool Edit::saveAsFile (const juce::File& newFile)
+{
+    FERVALINE_CRASH_TRACER
+
+    // Paths compare exactly: on this file system "song" and "Song" are two files.
+    if (newFile == getFile())
+        return save (true, true, false, false);
+
+    if (newFile.isDirectory())
+    {
+        reportSaveFailure (newFile, true);
+        return false;
+    }
+
+    if (newFile.existsAsFile())
+    {
+        auto text = TRANS ("The file XFNX already exists. Do you want to overwrite it?")
+                        .replace ("XFNX", "\n\n" + newFile.getFullPathName() + "\n\n");
+
+        if (! ApplicationServices::get().showOkCancelBox (TRANS ("Save Edit") + "...", text,
+                                                          TRANS ("Overwrite"), TRANS ("Cancel")))
+            return false;
+    }
+
+    auto oldItem = findItem (projectItemID);
+    auto project = oldItem != nullptr ? oldItem->findOwningProject() : nullptr;
+
+    if (project == nullptr || newFile.getParentDirectory().getFullPathName().isEmpty())
+        return false;
+
+    auto newItem = project->createNewItem (newFile, oldItem->getType(), newFile.getFileNameWithoutExtension(),
+                                           oldItem->getItemDescription(), oldItem->getCategory(), true);
+
+    if (newItem == nullptr)
+        return false;
+
+    auto oldTempVersion = getTempVersionFile();
+    newItem->copyNameAndDescription (*oldItem);
+    newItem->setName (newFile.getFileNameWithoutExtension(), ProjectItem::keepFileName);
+
+    projectItemID = newItem->getID();
+    editFile = newFile;     // the item finds its file only once it exists
+    state.setProperty (IDs::mediaId, projectItemID.toString(), nullptr);
+
+    auto saved = save (true, true, true, false);
+
+    if (saved)
+        oldTempVersion.deleteFile();
+
+    sendSourceFileUpdate();
+    return saved;
+}
+
+juce::File Edit::getTempVersionFile() const
+{
+    return getTempVersionOfFile (getFile());
+}
+
+juce::File Edit::getTempVersionOfFile (const juce::File& f)
+{
+    return EditTempFiles::getTempVersionOfFile (f);
+}
+
+juce::File Edit::getTempDirectory (bool createIfNeeded) const
+{
+    if (tempDirectory == juce::File())
+        tempDirectory = getTempFolderHolder().getTempFile (EditTempFiles::getTempFolderName (projectItemID));
+
+    if (createIfNeeded && ! tempDirectory.isDirectory() && ! tempDirectory.createDirectory())
+        juce::Logger::writeToLog ("*** ERROR: Failed to create edit temp folder: " + tempDirectory.getFullPathName());
+
+    return tempDirectory;
+}
+
+ProjectItemID Edit::itemIDFromFileName (const juce::String& name)
+{
+    return EditTempFiles::itemIDFromFileName (name);
+}
+
+void Edit::purgeOrphanEditTempFolders()
+{
+    FERVALINE_CRASH_TRACER
+
+    // Without a project manager no project is known, and a folder can't be told to be stale.
+    if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+        EditTempFiles::purgeOrphanEditFolders (getTempFolderHolder().getTempFolder(), *pm);
+}
+
+void Edit::purgeOrphanFreezeAndProxyFiles()
+{
+    auto folder = getTempDirectory (false);
+
+    if (! folder.isDirectory())
+        return;
+
+    juce::Array<juce::File> unused;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        auto file = entry.getFile();
+        auto kind = EditTempFiles::getKind (file.getFileName());
+        auto id = itemIDFromFileName (file.getFileName());
+
+        if (! id.isValid())
+            continue;   // renders with no id may be in use elsewhere, and are kept
+
+        if (kind == EditTempFiles::Kind::clipRender || kind == EditTempFiles::Kind::compRender)
+        {
+            auto* clip = dynamic_cast<Clip*> (findElementForID (id));
+            auto* audioClip = dynamic_cast<AudioClipBase*> (clip);
+
+            if (clip == nullptr || (audioClip != nullptr && ! audioClip->isUsingFile (file)))
+                unused.add (file);
+        }
+        else if (kind == EditTempFiles::Kind::trackFreeze)
+        {
+            if (auto* track = dynamic_cast<AudioTrack*> (findTrackForID (id)))
+                if (! track->isFrozen (Track::individualFreeze))
+                    unused.add (file);
+        }
+    }
+
+    for (int i = unused.size(); --i >= 0;)
+        AudioFile (unused.getReference (i)).deleteFile();
+}
+
+bool Edit::hasSignificantChanges (const juce::File& newFile, const juce::File& oldFile)
+{
+    return EditFileComparison::hasSignificantChanges (newFile, oldFile);
+}
+
+void Edit::sendSourceFileUpdate()
+{
+    FERVALINE_CRASH_TRACER
+
+    for (auto* at : getAudioTracks())
+    {
+        auto& clips = at->getClips();
+
+        for (int i = clips.size(); --i >= 0;)
+            clips.getUnchecked (i)->refreshSourceFilePath();
+    }
+
+    // Plug-ins hear of moved files once they refer to any.
+}
+
+int Edit::importExternalMedia (bool reassign)
+{
+    FERVALINE_CRASH_TRACER
+    juce::Array<Clip*> clips;
+
+    for (auto* at : getAudioTracks())
+        clips.addArray (at->getClips());
+
+    juce::Array<ProjectItemID> external;
+
+    for (auto* c : clips)
+        for (auto id : c->getReferencedItems())
+            if (id.getProjectNumber() != projectItemID.getProjectNumber())
+                external.addIfNotAlreadyThere (id);
+
+    auto* pm = ProjectManager::getInstanceWithoutCreating();
+    auto project = findOwningProject();
+    std::map<ProjectItemID, ProjectItemID> newIDs;
+
+    for (auto id : external)
+    {
+        auto oldItem = pm != nullptr ? pm->getProjectItem (id) : nullptr;
+
+        if (oldItem == nullptr || project == nullptr || oldItem->getSourceFile() == juce::File())
+            continue;
+
+        if (auto newItem = project->createNewItem (oldItem->getSourceFile(), oldItem->getType(), oldItem->getName(),
+                                                   oldItem->getItemDescription(), oldItem->getCategory(), true))
+        {
+            newItem->copyNameAndDescription (*oldItem);
+            newIDs[id] = newItem->getID();
+        }
+    }
+
+    if (reassign)
+    {
+        for (auto* c : clips)
+        {
+            auto found = newIDs.find (c->getSourceID());
+
+            if (found != newIDs.end())
+                c->setSourceID (found->second);
+        }
+    }
+
+    if ((int) newIDs.size() < external.size())
+        ApplicationServices::get().showMessageBox (ApplicationServices::BoxType::warning, TRANS ("Warning"),
+                                                   TRANS ("This edit referenced some external clips that didn't exist, so couldn't be imported"));
+
+    return external.size();
 }
 
 //==============================================================================

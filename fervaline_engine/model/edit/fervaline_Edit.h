@@ -138,7 +138,7 @@ public:
     void markAsChanged() noexcept                       { changed = true; }
     void resetChangedStatus() noexcept                  { changed = false; }
 
-    /** The EDIT properties that saving stamps ("appVersion", "modifiedBy",
+    /** The EDIT properties that saving stamps ("appVersion", "modifiedBy", "mediaId",
         "lastSignificantChange"): writing them never makes the Edit count as changed. */
     static bool isSaveStampProperty (const juce::Identifier&) noexcept;
 
@@ -296,6 +296,64 @@ public:
     static juce::String applicationVersion;
 
     //==============================================================================
+    /** Saves the Edit to its file when it differs from it in more than the view, the input
+        devices, marker colours and number rounding (or always, with saveEvenIfUnchanged).
+        The file is replaced in one step, never deleted first. With askBeforeClosing the user
+        may save, discard or cancel. False when there is no file, the user cancelled, or the
+        write failed and the user did not choose to carry on. */
+    bool save (bool showMessageOnError, bool writeInputDevices, bool saveEvenIfUnchanged, bool askBeforeClosing);
+
+    /** Asks for a file and saves the Edit there as a new project item. */
+    bool saveAs();
+
+    /** Saves the Edit to another file as a new item of its project (a plain save when it is the
+        Edit's own file). */
+    bool saveAsFile (const juce::File&);
+
+    /** Writes the temporary version beside the Edit's file (autosave); without force only when
+        the Edit changed since it was saved. */
+    bool saveTempVersion (bool force);
+
+    /** Writes the whole Edit to the file in one step; false for a read-only file or a folder. */
+    bool writeToFile (const juce::File&);
+
+    /** Flushes live plug-in and document state into the tree, stamps it and returns it as XML. */
+    std::unique_ptr<juce::XmlElement> createXmlForSaving();
+
+    juce::File getTempVersionFile() const;
+    static juce::File getTempVersionOfFile (const juce::File&);
+
+    /** The Edit's own folder in the engine's temporary folder (created when asked). */
+    juce::File getTempDirectory (bool createIfNeeded) const;
+
+    /** The id in a name of a file in an Edit's temporary folder ("<prefix>_<project>_<item>...");
+        0 when it has none. */
+    static ProjectItemID itemIDFromFileName (const juce::String&);
+
+    /** Start-up: removes the derived files of temporary folders whose Edit no project knows. */
+    static void purgeOrphanEditTempFolders();
+
+    /** Deletes the derived files of this Edit's temporary folder that nothing uses any more. */
+    void purgeOrphanFreezeAndProxyFiles();
+
+    /** Whether a newly written version of an Edit differs from the old file in anything that
+        counts (see EditFileComparison). */
+    static bool hasSignificantChanges (const juce::File& newFile, const juce::File& oldFile);
+
+    /** Tells clips (and later plug-ins) that the files they refer to may have moved. */
+    void sendSourceFileUpdate();
+
+    /** Copies the items of other projects that the Edit's clips refer to into the Edit's
+        project, and with reassign points the clips at the copies. The number of such items. */
+    int importExternalMedia (bool reassign);
+
+    /** The time of the last successful write of the Edit's file. */
+    juce::Time getLastSaveTime() const noexcept         { return lastSaveTime; }
+
+    /** How many Edit writes are going on in this process. */
+    static int getNumEditWritesInProgress() noexcept    { return numEditWritesInProgress.load(); }
+
+    //==============================================================================
     juce::ValueTree state { IDs::EDIT };
     juce::ValueTree inputDeviceState, auxBusNames, controllerMappingsState, automapState;
 
@@ -312,9 +370,9 @@ public:
 private:
     //==============================================================================
     const int instanceSerial;
-    const ProjectItemID projectItemID;
+    ProjectItemID projectItemID;   // save-as moves the Edit to a new item
     const int openFlags;
-    const juce::File editFile;
+    juce::File editFile;
 
     struct TempoHost;
     std::unique_ptr<TempoHost> tempoHost;
@@ -342,6 +400,11 @@ private:
     juce::Time lastSaveTime;
     std::map<ProjectItemID, EditElement*> elementRegister;
     juce::ListenerList<Listener> editListeners;
+
+    mutable juce::File tempDirectory;
+    juce::File unreadableFileToKeep;    // loaded file that did not parse; kept aside before the first save over it
+    bool lastSaveFailed = false;        // then the temporary version is the newest copy and stays
+    static inline std::atomic<int> numEditWritesInProgress { 0 };
 
     class EditChangeResetterTimer;
     class PluginChangeTimer;
@@ -376,6 +439,14 @@ private:
     void handleLoadFinishedOnMessageThread();
     void editFinishedLoading()                          { handleLoadFinishedOnMessageThread(); }
     void timerCallback() override;
+
+    void handOverToXmlEdit (std::unique_ptr<juce::XmlElement>, bool refresh);
+    void writeSaveStamps();
+    void stampSignificantChange();
+    bool writeXmlToFile (const juce::XmlElement&, const juce::File&);
+    bool moveTempVersionOver (const juce::File& tempVersion, const juce::File& editFile);
+    bool keepUnreadableFileAside (const juce::File&);
+    bool reportSaveFailure (const juce::File&, bool showMessage);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Edit)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Edit)

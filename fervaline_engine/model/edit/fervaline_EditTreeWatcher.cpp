@@ -10,25 +10,22 @@ namespace fervaline_engine
 
 namespace
 {
-    using Ids = std::initializer_list<juce::Identifier>;
-
-    bool isOneOf (const juce::Identifier& id, Ids ids)
+    // Plain comparisons against the shared identifiers, without copying any of them.
+    template <typename... Identifiers>
+    bool isOneOf (const juce::Identifier& id, const Identifiers&... candidates) noexcept
     {
-        for (auto& i : ids)
-            if (id == i)
-                return true;
-
-        return false;
+        return ((id == candidates) || ...);
     }
 
-    bool hasTypeOneOf (const juce::ValueTree& v, Ids types)
+    template <typename... Identifiers>
+    bool hasTypeOneOf (const juce::ValueTree& v, const Identifiers&... types) noexcept
     {
-        return isOneOf (v.getType(), types);
+        return isOneOf (v.getType(), types...);
     }
 
     bool isTrackNodeType (const juce::ValueTree& v)
     {
-        return hasTypeOneOf (v, { IDs::TRACK, IDs::FOLDERTRACK, IDs::AUTOMATIONTRACK, IDs::MARKERTRACK, IDs::TEMPOTRACK });
+        return hasTypeOneOf (v, IDs::TRACK, IDs::FOLDERTRACK, IDs::AUTOMATIONTRACK, IDs::MARKERTRACK, IDs::TEMPOTRACK);
     }
 
     /** A change of a clip's position: the length, and the graph for the clip types that play. */
@@ -88,13 +85,13 @@ int Edit::TreeWatcher::getReactionToPropertyChange (const juce::ValueTree& v, co
 
     if (isTrackNodeType (v))
     {
-        if (isOneOf (p, { frozenIndividually, compGroup, inputDevice, inputDevice1, inputDevice2, inputDevice3, process }))
+        if (isOneOf (p, frozenIndividually, compGroup, inputDevice, inputDevice1, inputDevice2, inputDevice3, process))
             return rebuild;
 
         if (p == frozen)
             return frozenTracks;
 
-        if (isOneOf (p, { mute, solo, soloIsolate }))
+        if (isOneOf (p, mute, solo, soloIsolate))
             return muteSolo;
 
         return none;
@@ -102,16 +99,16 @@ int Edit::TreeWatcher::getReactionToPropertyChange (const juce::ValueTree& v, co
 
     if (v.hasType (CLIP))
     {
-        if (isOneOf (p, { start, IDs::length, offset }))
+        if (isOneOf (p, start, IDs::length, offset))
             return clipPositionReaction (v);
 
         if (p == linkId)
             return linkGroups;
 
-        if (isOneOf (p, { speed, source, maxNumChannels, fadeInType, fadeOutType, fadeInBehaviour, fadeOutBehaviour,
-                          fadeIn, fadeOut, loopStart, loopLength, loopStartBeats, loopLengthBeats, transpose,
-                          pitchChange, elastiqueMode, elastiqueOptions, autoPitch, autoTempo, channels, isReversed,
-                          currentTake, sequence, repeatSequence }))
+        if (isOneOf (p, speed, source, maxNumChannels, fadeInType, fadeOutType, fadeInBehaviour, fadeOutBehaviour,
+                     fadeIn, fadeOut, loopStart, loopLength, loopStartBeats, loopLengthBeats, transpose,
+                     pitchChange, elastiqueMode, elastiqueOptions, autoPitch, autoTempo, channels, isReversed,
+                     currentTake, sequence, repeatSequence))
             return rebuild;
 
         return none;
@@ -121,19 +118,19 @@ int Edit::TreeWatcher::getReactionToPropertyChange (const juce::ValueTree& v, co
         return rebuild;
 
     if (v.hasType (WARPMARKER))
-        return isOneOf (p, { sourceTime, warpTime }) ? rebuild : none;
+        return isOneOf (p, sourceTime, warpTime) ? rebuild : none;
 
     if (v.hasType (QUANTISATION))
-        return isOneOf (p, { type, amount }) ? rebuild : none;
+        return isOneOf (p, type, amount) ? rebuild : none;
 
-    if (hasTypeOneOf (v, { NOTE, CONTROL, SYSEX }))
+    if (hasTypeOneOf (v, NOTE, CONTROL, SYSEX))
         return p != c ? rebuild : none;     // "c" is the note's colour
 
     if (v.hasType (CHANNEL))
-        return isOneOf (p, { pattern, channel, velocities, gates, note, velocity, groove }) ? rebuild : none;
+        return isOneOf (p, pattern, channel, velocities, gates, note, velocity, groove) ? rebuild : none;
 
     if (v.hasType (PATTERN))
-        return isOneOf (p, { noteLength, numNotes }) ? rebuild : none;
+        return isOneOf (p, noteLength, numNotes) ? rebuild : none;
 
     if (v.hasType (MIDISEQUENCE))
         return p == channelNumber ? rebuild : none;
@@ -144,7 +141,7 @@ int Edit::TreeWatcher::getReactionToPropertyChange (const juce::ValueTree& v, co
     if (v.hasType (TAKES))
         return p == currentTake ? rebuild : none;
 
-    if (hasTypeOneOf (v, { SIDECHAINCONNECTION, AUTOMATIONSOURCE }))
+    if (hasTypeOneOf (v, SIDECHAINCONNECTION, AUTOMATIONSOURCE))
         return rebuild;
 
     if (v.hasType (CLICKTRACK))
@@ -155,14 +152,14 @@ int Edit::TreeWatcher::getReactionToPropertyChange (const juce::ValueTree& v, co
         return p == onlyRecording ? rebuild : none;
     }
 
-    if (hasTypeOneOf (v, { TEMPO, TIMESIG }))
+    if (hasTypeOneOf (v, TEMPO, TIMESIG))
         return rebuild | length;
 
     if (v.hasType (FILTER))
-        return isOneOf (p, { inputDevice, outputDevice, manualAdjustMs, sidechainSourceID, ignoreVca }) ? rebuild : none;
+        return isOneOf (p, inputDevice, outputDevice, manualAdjustMs, sidechainSourceID, ignoreVca) ? rebuild : none;
 
     if (v.hasType (MASTERVOLUME))
-        return isOneOf (p, { fadeIn, fadeOut, fadeInType, fadeOutType }) ? rebuild : none;
+        return isOneOf (p, fadeIn, fadeOut, fadeInType, fadeOutType) ? rebuild : none;
 
     return none;
 }
@@ -171,11 +168,11 @@ int Edit::TreeWatcher::getReactionToChildAddedOrRemoved (const juce::ValueTree& 
 {
     using namespace IDs;
 
-    if (hasTypeOneOf (child, { NOTE, CONTROL, SYSEX, FILTER, RACKFILTER, FILTERINSTANCE, CHANNELS,
-                               SIDECHAINCONNECTION, AUTOMATIONSOURCE }))
+    if (hasTypeOneOf (child, NOTE, CONTROL, SYSEX, FILTER, RACKFILTER, FILTERINSTANCE, CHANNELS,
+                      SIDECHAINCONNECTION, AUTOMATIONSOURCE))
         return rebuild;
 
-    if (hasTypeOneOf (parent, { LOOPINFO, PATTERN }))
+    if (hasTypeOneOf (parent, LOOPINFO, PATTERN))
         return rebuild;
 
     if (child.hasType (CLIP))

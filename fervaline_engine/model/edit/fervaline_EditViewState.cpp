@@ -13,4 +13,29 @@ void EditViewState::initialise (const juce::ValueTree& v)
     markerMode.referTo (state, IDs::markerMode, nullptr, 0);
 }
 
+static const char* const viewOnlyAttributes[] =
+{
+    "viewleft", "viewright", "tracktop", "cursorpos", "scrollWhenPlaying", "scrollSmoothly",
+    "keepCursorOnScreen", "loopPlayback", "snapToTimecode", "filterAreaWidth", "sidePanelsWidth",
+    "sidePanelsShown", "sidePanelsCount", "currentSidePanel", "enabledTrackTags",
+    "disabledSearchLibraries", "rackEditorHeight", "searchPanelTagHeight", "tempoTrackVisible",
+    "midiControllerHeight", "midiVelocityHeight", "stepVelocityHeight", "stepVelocityVisible",
+    "showTaggedTracks", "minimalTransportBar"
+};
+
+void EditViewState::stripViewOnlyAttributes (juce::XmlElement& e)
+{
+    for (auto* name : viewOnlyAttributes)
+        e.removeAttribute (name);
+}
+
+bool EditViewState::isViewOnlyAttribute (const juce::Identifier& name)
+{
+    for (auto* n : viewOnlyAttributes)
+        if (name.toString() == n)
+            return true;
+
+    return false;
+}
+
 } // namespace fervaline_engine

@@ -23,6 +23,13 @@ public:
     /** Binds the properties to the VIEWSTATE node. */
     void initialise (const juce::ValueTree& viewStateNode);
 
+    /** Removes from a VIEWSTATE element the attributes that change by merely looking at an
+        Edit (scrolling, zooming, panel sizes), so that comparing two saved versions skips them. */
+    static void stripViewOnlyAttributes (juce::XmlElement& viewStateElement);
+
+    /** True for an attribute that stripViewOnlyAttributes removes. */
+    static bool isViewOnlyAttribute (const juce::Identifier&);
+
     /** 0: one marker track for every marker; otherwise markers sit on the track of their kind. */
     juce::CachedValue<int> markerMode;
 

@@ -301,6 +301,9 @@ TEST (TimeStretcherRealtime, ProcessingAllocatesNothingOnceCreated)
     SCOPED_TRACE (output);
     EXPECT_EQ (exitCode, 0);
 
+    if (output.contains ("skipped: sanitizer build"))
+        GTEST_SKIP() << "allocations cannot be counted under the address sanitizer";
+
     for (int m : { 6, 7, 8, 9 })
         EXPECT_TRUE (output.contains ("mode " + juce::String (m) + ": process 0 fifo 0 speed-changes 0 reset 0 flush 0")) << m;
 }

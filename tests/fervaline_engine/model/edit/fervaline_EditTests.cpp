@@ -213,6 +213,33 @@ TEST_F (EditConstruction, OldTimecodeSettingsBecomeTheFirstTempoAndTimeSignature
     }
 }
 
+TEST_F (EditConstruction, UnknownChildrenAndAutomationAreWrittenAsTheyCame)
+{
+    const juce::String mystery = "<MYSTERY answer=\"42\"><INNER x=\"1\"/><INNER y=\"2\"/></MYSTERY>";
+    const juce::String lfos = "<LFOS><LFO mediaId=\"1234/9\" wave=\"3\"/></LFOS>";
+    const juce::String curve = "<AUTOMATIONCURVE name=\"pan\"><POINT t=\"1\" v=\"0.5\" c=\"0\"/></AUTOMATIONCURVE>";
+
+    auto edit = openEdit ("<EDIT>" + mystery + "<TRACK mediaId=\"1234/1\"><FILTER type=\"volume\" id=\"1234/8\">"
+                          + curve + "</FILTER>" + lfos + "</TRACK></EDIT>");
+
+    auto out = appDataFolder.getChildFile ("written.fervalineedit");
+    ASSERT_TRUE (edit->writeToFile (out));
+
+    auto xml = juce::parseXML (out);
+    ASSERT_NE (xml, nullptr);
+
+    auto asText = [] (const juce::XmlElement* e)
+    {
+        return e == nullptr ? juce::String() : e->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+    };
+
+    auto* track = xml->getChildByName ("TRACK");
+    ASSERT_NE (track, nullptr);
+    EXPECT_EQ (asText (xml->getChildByName ("MYSTERY")), mystery);
+    EXPECT_EQ (asText (track->getChildByName ("LFOS")), lfos);
+    EXPECT_EQ (asText (track->getChildByName ("FILTER")->getChildByName ("AUTOMATIONCURVE")), curve);
+}
+
 TEST_F (EditConstruction, StoredStampsAndMetadataAreKept)
 {
     auto edit = openEdit ("<EDIT creationTime=\"1000\" lastSignificantChange=\"abc\">"

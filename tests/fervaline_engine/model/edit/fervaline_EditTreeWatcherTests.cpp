@@ -180,6 +180,7 @@ TEST_F (EditTreeWatching, AnyChangeOutsideTheViewAndSaveStampsCountsAsUnsaved)
         { "a view node's property",          [&] { view.getChild (0).setProperty ("x", 1, nullptr); }, false },
         { "save stamps",                     [&] { edit->state.setProperty (IDs::appVersion, "Fervaline 9", nullptr);
                                                    edit->state.setProperty (IDs::modifiedBy, "someone", nullptr);
+                                                   edit->state.setProperty (IDs::mediaId, "1234/4d", nullptr);
                                                    edit->state.setProperty (IDs::lastSignificantChange, "123", nullptr); }, false },
     };
 
@@ -388,4 +389,21 @@ TEST_F (EditTest, LoadFinishedCallbacksRunOnceAfterLoading)
     pumpFor (50);
     EXPECT_EQ (waiter.calls, 1);
     EXPECT_EQ (waiter.callback, nullptr);
+}
+
+TEST_F (EditTest, WritingAVersionOfAnUnchangedEditLeavesItUnchanged)
+{
+    // Files of older versions carry no id and another version stamp: the save adds them.
+    for (auto* xml : { "<EDIT appVersion=\"Fervaline 1\"><TRACK mediaId=\"1234/10\"/></EDIT>",
+                       "<EDIT appVersion=\"Fervaline 1\" modifiedBy=\"x\" mediaId=\"1234/4d\"><TRACK mediaId=\"1234/10\"/></EDIT>" })
+    {
+        SCOPED_TRACE (xml);
+        auto edit = openEdit (xml);
+        pumpFor (250);
+        edit->resetChangedStatus();
+
+        ASSERT_TRUE (edit->saveTempVersion (true));
+        EXPECT_FALSE (edit->hasChangedSinceSaved());
+        EXPECT_TRUE (edit->getTempVersionFile().deleteFile());
+    }
 }

@@ -133,6 +133,9 @@ TEST_F (UndoTransactions, UndoAndRedoRestoreTheEditExactly)
     clip.setProperty (IDs::start, 4.0, um);
     track->state.removeChild (clip, um);
     edit->insertNewAudioTrack();
+    auto* tempo = edit->getTempoSequence().getTempo (0);
+    auto originalBpm = tempo->getBpm();
+    tempo->bpm.setValue (originalBpm + 30.0, um);
     edit->startUndoTransactionTimer();
     pumpFor (120);
 
@@ -144,12 +147,14 @@ TEST_F (UndoTransactions, UndoAndRedoRestoreTheEditExactly)
     EXPECT_TRUE (edit->state.isEquivalentTo (original)) << edit->state.toXmlString();
     EXPECT_EQ (edit->getAllTracks().size(), numTracks - 1);
     EXPECT_EQ (track->getName(), "Drums");
+    EXPECT_DOUBLE_EQ (edit->getTempoSequence().getTempo (0)->getBpm(), originalBpm);
     EXPECT_FALSE (edit->getUndoManager().canUndo());
 
     edit->redo();
     EXPECT_TRUE (edit->state.isEquivalentTo (changed)) << edit->state.toXmlString();
     EXPECT_EQ (edit->getAllTracks().size(), numTracks);
     EXPECT_EQ (track->getName(), "Bass");
+    EXPECT_DOUBLE_EQ (edit->getTempoSequence().getTempo (0)->getBpm(), originalBpm + 30.0);
 }
 
 TEST_F (UndoTransactions, TheHistoryStartsEmptyAfterLoading)

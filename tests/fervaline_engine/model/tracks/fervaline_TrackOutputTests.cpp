@@ -171,11 +171,12 @@ TEST_F (TrackOutputs, MovedDestinationsKeepTheirFeedersAndSavingRenumbers)
     EXPECT_EQ (destinationOf (audio ("a")), "d");
     EXPECT_EQ (audio ("a")->getOutput().getOutputName(), "Track 2");
 
-    for (auto* t : edit->getAudioTracks())
-        t->flushPluginStateToValueTree();
+    auto xml = edit->createXmlForSaving();
+    ASSERT_NE (xml, nullptr);
 
     EXPECT_EQ (audio ("a")->getOutput().getStoredName(), "track 2");
     EXPECT_EQ (audio ("b")->getOutput().getStoredName(), "track 2");
+    EXPECT_TRUE (xml->toString().contains ("<DEVICE name=\"track 2\" destTrackId=\"1234/d\"/>"));
 }
 
 TEST_F (TrackOutputs, ANewTrackGoesToTheDefaultAudioOutput)

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    Reads an Edit file into its root XML element: one parse, and a verdict on what was found,
+    so that the Edit can start afresh from a missing or empty file and keep the user's bytes of
+    a file it cannot read.
+
+    Static functions; any thread (loading runs on a pool thread).
+*/
+class EditFileReader
+{
+public:
+    enum class Outcome
+    {
+        read,           // an EDIT element
+        missing,        // no file, or no bytes yet (a new Edit's file)
+        unreadable,     // bytes that are not an Edit: not XML, cut short, another root
+        notAFile        // a folder, or something else that is no regular file
+    };
+
+    struct Result
+    {
+        std::unique_ptr<juce::XmlElement> xml;  // set only for Outcome::read
+        Outcome outcome = Outcome::missing;
+        juce::String error;                     // what was wrong, for the log
+    };
+
+    /** Reads and parses the file once. */
+    static Result read (const juce::File&);
+
+    /** Parses the bytes of a file already in memory; null when they are not well-formed XML in
+        UTF-8 (or UTF-16 with its byte-order mark). */
+    static std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& bytes, juce::String& error);
+
+    /** How many times a whole Edit file has been parsed in this process (it shows when loading
+        or saving parses more often than it should). */
+    static int getNumParses() noexcept              { return numParses.load(); }
+
+private:
+    static inline std::atomic<int> numParses { 0 };
+};
+
+} // namespace fervaline_engine

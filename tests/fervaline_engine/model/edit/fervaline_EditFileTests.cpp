@@ -1,0 +1,420 @@
+#include "fervaline_EditFileTestFixture.h"
+
+#include <fervaline_engine/model/edit/fervaline_EditFileWriter.h>
+#include <fervaline_engine/model/edit/fervaline_EditViewState.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_MarkerTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_TrackList.h>
+#include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/plugins/ARA/fervaline_ARADocumentHolder.h>
+
+#include <sys/stat.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    class EditFileSaving  : public fervaline_test::EditFileTest {};
+
+    juce::ValueTree firstChildOfType (const juce::ValueTree& v, const juce::Identifier& type)
+    {
+        return v.getChildWithName (type);
+    }
+
+    template <size_t N>
+    juce::MemoryBlock bytesOfLiteral (const char (&text)[N])
+    {
+        return { text, N - 1 };
+    }
+
+    /** Whether two Edit trees hold the same, whatever order a load gave the non-track children. */
+    bool areSameEdits (const juce::ValueTree& a, const juce::ValueTree& b)
+    {
+        auto sortedA = a.createCopy(), sortedB = b.createCopy();
+        TrackList::sortEditChildren (sortedA, nullptr);
+        TrackList::sortEditChildren (sortedB, nullptr);
+        return sortedA.isEquivalentTo (sortedB);
+    }
+
+    AudioTrack* audioTrackNamed (Edit& e, const juce::String& name)
+    {
+        for (auto* t : e.getAudioTracks())
+            if (t->state[IDs::name].toString() == name)
+                return t;
+
+        return nullptr;
+    }
+}
+
+//==============================================================================
+TEST_F (EditFileSaving, SavedFileIsWellFormedAndReopensAsTheSameTree)
+{
+    auto file = writeFile (sampleEditText());
+    auto edit = open (file);
+    edit->markAsChanged();
+    ASSERT_TRUE (quietSave (*edit));
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+    EXPECT_FALSE (edit->getTempVersionFile().exists());
+
+    EXPECT_EQ (xmllint (file), juce::String());
+    EXPECT_TRUE (file.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+
+    auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("EDIT"));
+    EXPECT_EQ (xml->getStringAttribute ("appVersion"), Edit::applicationVersion);
+    EXPECT_EQ (xml->getStringAttribute ("modifiedBy"), "Tester");
+    EXPECT_EQ (xml->getStringAttribute ("mediaId"), ProjectItemID (77, projectNumber).toString());
+    EXPECT_TRUE (xml->hasAttribute ("lastSignificantChange"));
+
+    auto reopened = open (file);
+    EXPECT_TRUE (areSameEdits (reopened->state, edit->state))
+        << reopened->state.toXmlString() << "\nversus\n" << edit->state.toXmlString();
+    EXPECT_FALSE (log.hasError());
+}
+
+TEST_F (EditFileSaving, LoadingParsesTheFileOnce)
+{
+    auto file = writeFile (sampleEditText());
+    auto before = EditFileReader::getNumParses();
+    auto edit = open (file);
+    EXPECT_EQ (EditFileReader::getNumParses() - before, 1);
+
+    // A save that finds the file's own bytes needs no parse at all.
+    ASSERT_TRUE (quietSave (*edit, true));
+    before = EditFileReader::getNumParses();
+    ASSERT_TRUE (quietSave (*edit));
+    EXPECT_EQ (EditFileReader::getNumParses() - before, 0);
+}
+
+TEST_F (EditFileSaving, ASecondSaveWithoutChangeLeavesBytesAndTimeAlone)
+{
+    auto file = writeFile (sampleEditText());
+    auto edit = open (file);
+    ASSERT_TRUE (quietSave (*edit));
+
+    auto bytes = bytesOf (file);
+    auto time = backdate (file);
+    auto stamp = juce::parseXML (file)->getStringAttribute ("lastSignificantChange");
+
+    edit->markAsChanged();
+    ASSERT_TRUE (quietSave (*edit));
+    EXPECT_EQ (bytesOf (file), bytes);
+    EXPECT_EQ (file.getLastModificationTime(), time);
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+    EXPECT_FALSE (edit->getTempVersionFile().exists());
+
+    // Forced, the file is written again without a new significant-change time.
+    ASSERT_TRUE (quietSave (*edit, true));
+    EXPECT_NE (file.getLastModificationTime(), time);
+    EXPECT_EQ (juce::parseXML (file)->getStringAttribute ("lastSignificantChange"), stamp);
+}
+
+TEST_F (EditFileSaving, OnlyChangesTheUserWouldMissRewriteTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (Edit&)> change;
+        bool significant;
+    };
+
+    Case cases[] =
+    {
+        { "scrolling", [] (Edit& e) { e.getViewState().state.setProperty ("viewleft", 12.5, nullptr); }, false },
+        { "zooming", [] (Edit& e) { e.getViewState().state.setProperty ("viewright", 80.0, nullptr); }, false },
+        { "input assignment", [] (Edit& e) { audioTrackNamed (e, "Bass")->state.setProperty (IDs::inputDevice, "in 2", nullptr); }, false },
+        { "input devices", [] (Edit& e) { e.inputDeviceState.setProperty ("device", "usb", nullptr); }, false },
+        { "marker colour", [] (Edit& e) { firstChildOfType (e.getMarkerTrack (0)->state, IDs::CLIP)
+                                              .setProperty (IDs::colour, "ffff0000", nullptr); }, false },
+        { "fifth decimal", [] (Edit& e) { firstChildOfType (audioTrackNamed (e, "Drums")->state, IDs::CLIP)
+                                              .setProperty (IDs::start, "1.000012", nullptr); }, false },
+        { "track renamed", [] (Edit& e) { audioTrackNamed (e, "Drums")->state.setProperty (IDs::name, "Kit", nullptr); }, true },
+        { "clip moved", [] (Edit& e) { firstChildOfType (audioTrackNamed (e, "Drums")->state, IDs::CLIP)
+                                           .setProperty (IDs::start, "1.5", nullptr); }, true },
+        { "plug-in state", [] (Edit& e) { firstChildOfType (audioTrackNamed (e, "Drums")->state, IDs::FILTER)
+                                              .setProperty (IDs::state, "BBBB", nullptr); }, true },
+        { "ARA document", [] (Edit& e) { e.getARADocument()->getState().setProperty ("data", "edited", nullptr); }, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto file = writeFile (sampleEditText());
+        auto edit = open (file);
+        ASSERT_TRUE (quietSave (*edit));
+        auto time = backdate (file);
+
+        c.change (*edit);
+        edit->markAsChanged();
+        ASSERT_TRUE (quietSave (*edit));
+        EXPECT_EQ (file.getLastModificationTime() != time, c.significant);
+        EXPECT_FALSE (edit->hasChangedSinceSaved());
+
+        // What was written is what the Edit holds.
+        if (c.significant)
+            EXPECT_TRUE (areSameEdits (open (file)->state, edit->state));
+    }
+}
+
+TEST_F (EditFileSaving, FirstSaveOfANewFileAndFvlneditFilesWork)
+{
+    struct Case { const char* name; bool exists; };
+    Case cases[] = { { "New.fervalineedit", false }, { "Old.fvlnedit", true } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto file = folder.getChildFile (c.name);
+
+        if (c.exists)
+            file.replaceWithText (sampleEditText());
+
+        auto edit = open (file);
+        EXPECT_EQ (edit->getTempVersionFile(), folder.getChildFile (juce::String (".tmp_") + c.name));
+
+        if (c.exists)
+            EXPECT_NE (audioTrackNamed (*edit, "Drums"), nullptr);
+
+        edit->markAsChanged();
+        ASSERT_TRUE (quietSave (*edit));
+        EXPECT_EQ (xmllint (file), juce::String());
+        EXPECT_TRUE (areSameEdits (open (file)->state, edit->state));
+    }
+}
+
+TEST_F (EditFileSaving, TemporaryVersionsOfTwoExtensionsNeverMeet)
+{
+    EXPECT_NE (Edit::getTempVersionOfFile (folder.getChildFile ("Song.fervalineedit")),
+               Edit::getTempVersionOfFile (folder.getChildFile ("Song.fvlnedit")));
+    EXPECT_EQ (Edit::getTempVersionOfFile (folder.getChildFile ("A.fervalineedit")),
+               folder.getChildFile (".tmp_A.fervalineedit"));
+    EXPECT_EQ (Edit::getTempVersionOfFile ({}), juce::File());
+}
+
+TEST_F (EditFileSaving, AutosaveWritesTheTemporaryVersionOnlyAfterAChange)
+{
+    auto file = writeFile (sampleEditText());
+    auto edit = open (file);
+    auto temp = edit->getTempVersionFile();
+
+    EXPECT_TRUE (edit->saveTempVersion (false));
+    EXPECT_FALSE (temp.exists());
+
+    edit->markAsChanged();
+    EXPECT_TRUE (edit->saveTempVersion (false));
+    EXPECT_EQ (xmllint (temp), juce::String());
+    EXPECT_EQ (file.loadFileAsString(), sampleEditText());
+
+    edit = nullptr;
+    EXPECT_FALSE (temp.exists());
+}
+
+//==============================================================================
+TEST_F (EditFileSaving, AReadOnlyFileOrFolderIsRefusedAndKept)
+{
+    struct Case { const char* name; bool folderReadOnly; };
+    Case cases[] = { { "read-only file", false }, { "read-only folder", true } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto sub = folder.getChildFile (c.name);
+        sub.createDirectory();
+        auto file = sub.getChildFile ("Song.fervalineedit");
+        file.replaceWithText (sampleEditText());
+
+        auto edit = open (file);
+        ::chmod ((c.folderReadOnly ? sub : file).getFullPathName().toRawUTF8(), c.folderReadOnly ? 0555 : 0444);
+
+        services.clearShownItems();
+        services.addAnswer (0);
+        log.clear();
+        edit->markAsChanged();
+
+        EXPECT_FALSE (edit->save (true, true, false, false));
+        EXPECT_EQ (file.loadFileAsString(), sampleEditText());
+        EXPECT_TRUE (edit->hasChangedSinceSaved());
+        EXPECT_TRUE (log.contains ("*** ERROR: Can't write to edit file: " + file.getFullPathName()));
+        EXPECT_EQ (sub.findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+
+        auto shown = services.getShownItems();
+        ASSERT_EQ (shown.size(), 1u);
+        EXPECT_EQ (shown[0].title, "Save edit");
+        EXPECT_TRUE (shown[0].text.startsWith ("Unable to save edit \"\" to file: " + file.getFullPathName()));
+        EXPECT_TRUE (shown[0].text.endsWith ("\n\n(File or directory is read-only)"));
+
+        EXPECT_FALSE (edit->writeToFile (file) && ! c.folderReadOnly);
+        ::chmod (sub.getFullPathName().toRawUTF8(), 0755);
+        ::chmod (file.getFullPathName().toRawUTF8(), 0644);
+    }
+}
+
+TEST_F (EditFileSaving, AFailedMoveKeepsTheOldFileAndTheTemporaryVersion)
+{
+    auto file = writeFile (sampleEditText());
+    auto edit = open (file);
+    auto temp = edit->getTempVersionFile();
+    audioTrackNamed (*edit, "Drums")->state.setProperty (IDs::name, "Kit", nullptr);
+    edit->markAsChanged();
+
+    {
+        EditFileWriter::ScopedRenameOverride failing ([&] (const juce::File& source, const juce::File& target)
+        {
+            return source != temp && ::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+        });
+
+        EXPECT_FALSE (quietSave (*edit));
+    }
+
+    EXPECT_EQ (file.loadFileAsString(), sampleEditText());
+    EXPECT_TRUE (edit->hasChangedSinceSaved());
+    EXPECT_TRUE (log.contains ("*** ERROR: Can't write to edit file: " + file.getFullPathName()));
+    ASSERT_TRUE (temp.existsAsFile());
+    EXPECT_TRUE (temp.loadFileAsString().contains ("name=\"Kit\""));
+
+    // The newest copy survives the Edit, until a save succeeds.
+    edit = nullptr;
+    EXPECT_TRUE (temp.existsAsFile());
+
+    edit = open (file);
+    edit->markAsChanged();
+    EXPECT_TRUE (quietSave (*edit, true));
+    EXPECT_FALSE (temp.exists());
+}
+
+TEST_F (EditFileSaving, ClosingAsksAndDiscardOrCancelLeaveTheFile)
+{
+    struct Case { int answer; bool result; bool written; };
+    Case cases[] = { { 2, true, false }, { 0, false, false }, { 1, true, true } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        auto file = writeFile (sampleEditText());
+        auto edit = open (file);
+        audioTrackNamed (*edit, "Drums")->state.setProperty (IDs::name, "Kit", nullptr);
+
+        services.clearShownItems();
+        services.addAnswer (c.answer);
+        EXPECT_EQ (edit->save (true, true, false, true), c.result);
+        EXPECT_EQ (file.loadFileAsString().contains ("Kit"), c.written);
+        EXPECT_FALSE (edit->getTempVersionFile().exists());
+
+        auto shown = services.getShownItems();
+        ASSERT_EQ (shown.size(), 1u);
+        EXPECT_EQ (shown[0].title, "Closing Edit");
+        EXPECT_EQ (shown[0].text, "Do you want to save your changes to \"\" before closing it?");
+    }
+}
+
+//==============================================================================
+TEST_F (EditFileSaving, BadFilesOpenAsNewEditsAndTheirBytesSurvive)
+{
+    auto truncated = sampleEditText().substring (0, sampleEditText().length() / 2);
+
+    struct Case { const char* name; juce::MemoryBlock content; };
+    Case cases[] =
+    {
+        { "not XML", bytesOfLiteral ("RIFF....WAVEfmt this is no Edit") },
+        { "truncated", juce::MemoryBlock (truncated.toRawUTF8(), truncated.getNumBytesAsUTF8()) },
+        { "unclosed root", bytesOfLiteral ("<EDIT><TRACK name=\"a\"/>") },
+        { "another root", bytesOfLiteral ("<PROJECT><TRACK/></PROJECT>") },
+        { "not UTF-8", bytesOfLiteral ("<EDIT name=\"\xe9t\xe9\"/>") },
+        { "UTF-16 noise", bytesOfLiteral ("\xff\xfe\x00\x01<EDIT") },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto file = folder.getChildFile (juce::String (c.name) + ".fervalineedit");
+        file.replaceWithData (c.content.getData(), c.content.getSize());
+        auto original = bytesOf (file);
+        log.clear();
+
+        auto edit = open (file);
+        EXPECT_TRUE (log.hasError());
+        EXPECT_EQ (edit->getAudioTracks().size(), 8);
+        EXPECT_EQ (bytesOf (file), original);
+
+        edit->markAsChanged();
+        ASSERT_TRUE (quietSave (*edit));
+        EXPECT_EQ (xmllint (file), juce::String());
+
+        auto kept = folder.getChildFile (juce::String (c.name) + " (unreadable).fervalineedit");
+        ASSERT_TRUE (kept.existsAsFile());
+        EXPECT_EQ (bytesOf (kept), original);
+
+        // Only the first save keeps a copy.
+        edit->getAudioTracks()[0]->state.setProperty (IDs::name, "next", nullptr);
+        ASSERT_TRUE (quietSave (*edit));
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, juce::String (c.name) + "*").size(), 2);
+    }
+}
+
+TEST_F (EditFileSaving, AFolderInPlaceOfTheFileIsNeverTouched)
+{
+    auto dir = folder.getChildFile ("Song.fervalineedit");
+    dir.createDirectory();
+    dir.getChildFile ("inside.txt").replaceWithText ("mine");
+
+    auto edit = open (dir);
+    EXPECT_TRUE (log.hasError());
+    log.clear();
+
+    edit->markAsChanged();
+    EXPECT_FALSE (quietSave (*edit));
+    EXPECT_FALSE (edit->writeToFile (dir));
+    EXPECT_TRUE (log.contains ("*** ERROR: Can't write to edit file: " + dir.getFullPathName()));
+    EXPECT_TRUE (dir.isDirectory());
+    EXPECT_EQ (dir.getChildFile ("inside.txt").loadFileAsString(), "mine");
+    EXPECT_FALSE (edit->getTempVersionFile().exists());
+}
+
+TEST_F (EditFileSaving, AnEditWithoutAFileDoesNotSave)
+{
+    Edit edit (Edit::noPlayback, nullptr, 1, ProjectItemID (77, projectNumber));
+    edit.markAsChanged();
+    EXPECT_FALSE (quietSave (edit));
+    EXPECT_FALSE (edit.saveTempVersion (true));
+    EXPECT_FALSE (log.hasError());
+}
+
+TEST_F (EditFileSaving, AnEditFileThatIsALinkKeepsItsLink)
+{
+    auto real = folder.getChildFile ("elsewhere").getChildFile ("Real.fervalineedit");
+    real.getParentDirectory().createDirectory();
+    real.replaceWithText (sampleEditText());
+    auto link = folder.getChildFile ("Link.fervalineedit");
+    ASSERT_TRUE (real.createSymbolicLink (link, true));
+
+    auto edit = open (link);
+    audioTrackNamed (*edit, "Drums")->state.setProperty (IDs::name, "Kit", nullptr);
+    ASSERT_TRUE (quietSave (*edit));
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (real.loadFileAsString().contains ("name=\"Kit\""));
+}
+
+TEST_F (EditFileSaving, WritingAnUnchangedEditLeavesItUnchanged)
+{
+    auto file = writeFile ("<EDIT mediaId=\"1234/4d\"><TRACK mediaId=\"1234/1\"/><CONTROLLERMAPPINGS><MAP id=\"1\" channel=\"3\"/>"
+                           "</CONTROLLERMAPPINGS></EDIT>");
+    auto edit = open (file);
+    fervaline_test::pumpFor (300);
+    ASSERT_FALSE (edit->hasChangedSinceSaved());
+
+    EXPECT_TRUE (edit->saveTempVersion (true));
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+    EXPECT_TRUE (quietSave (*edit, true));
+    EXPECT_FALSE (edit->getTempVersionFile().exists());
+    fervaline_test::pumpFor (100);
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+    EXPECT_TRUE (file.loadFileAsString().contains ("channel=\"3\""));
+
+    // A real change counts until the save has written it.
+    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Kit", nullptr);
+    EXPECT_TRUE (edit->hasChangedSinceSaved());
+    EXPECT_TRUE (quietSave (*edit));
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+}

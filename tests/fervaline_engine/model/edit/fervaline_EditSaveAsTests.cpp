@@ -1,0 +1,189 @@
+#include "fervaline_EditFileTestFixture.h"
+
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/edit/fervaline_XmlEdit.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    /** An Edit that is an item of a listed project, opened through its item. */
+    class EditSaveAs  : public fervaline_test::EditFileTest
+    {
+    protected:
+        void SetUp() override
+        {
+            EditFileTest::SetUp();
+            project = makeListedProject ("Songs");
+            item = project->createNewEdit();
+            ASSERT_NE (item, nullptr);
+            item->getSourceFile().replaceWithText (sampleEditText());
+            edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, item->getID());
+            ASSERT_EQ (edit->getFile(), item->getSourceFile());
+        }
+
+        void TearDown() override
+        {
+            edit = nullptr;
+            item = nullptr;
+            project = nullptr;
+            EditFileTest::TearDown();
+        }
+
+        juce::File inProject (const juce::String& name) const   { return project->getDirectory().getChildFile (name); }
+
+        Project::Ptr project;
+        ProjectItem::Ptr item;
+        std::unique_ptr<Edit> edit;
+    };
+}
+
+TEST_F (EditSaveAs, ANewNameBecomesANewItemOfTheProject)
+{
+    auto oldFile = edit->getFile();
+    auto target = inProject ("Copy.fervalineedit");
+    auto numItems = project->getNumItems();
+
+    ASSERT_TRUE (edit->saveAsFile (target));
+
+    EXPECT_EQ (xmllint (target), juce::String());
+    EXPECT_EQ (edit->getFile(), target);
+    EXPECT_NE (edit->getProjectItemID(), item->getID());
+    EXPECT_EQ (project->getNumItems(), numItems + 1);
+
+    auto newItem = project->getProjectItemForID (edit->getProjectItemID());
+    ASSERT_NE (newItem, nullptr);
+    EXPECT_EQ (newItem->getName(), "Copy");
+    EXPECT_EQ (juce::parseXML (target)->getStringAttribute ("mediaId"), newItem->getID().toString());
+    EXPECT_EQ (oldFile.loadFileAsString(), sampleEditText());
+    EXPECT_FALSE (edit->getTempVersionFile().exists());
+
+    // Later saves go to the new file.
+    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Later", nullptr);
+    ASSERT_TRUE (quietSave (*edit));
+    EXPECT_TRUE (target.loadFileAsString().contains ("Later"));
+    EXPECT_EQ (oldFile.loadFileAsString(), sampleEditText());
+}
+
+TEST_F (EditSaveAs, ANameThatDiffersOnlyInCaseIsAnotherFile)
+{
+    auto own = edit->getFile();
+    auto other = own.getSiblingFile (own.getFileName().toLowerCase());
+    ASSERT_NE (other.getFullPathName(), own.getFullPathName());
+
+    ASSERT_TRUE (edit->saveAsFile (other));
+    EXPECT_TRUE (other.existsAsFile());
+    EXPECT_EQ (own.loadFileAsString(), sampleEditText());
+}
+
+TEST_F (EditSaveAs, TheEditsOwnFileIsAPlainSave)
+{
+    auto numItems = project->getNumItems();
+    auto id = edit->getProjectItemID();
+    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Renamed", nullptr);
+
+    ASSERT_TRUE (edit->saveAsFile (edit->getFile()));
+    EXPECT_EQ (edit->getProjectItemID(), id);
+    EXPECT_EQ (project->getNumItems(), numItems);
+    EXPECT_TRUE (edit->getFile().loadFileAsString().contains ("Renamed"));
+}
+
+TEST_F (EditSaveAs, AnExistingFileIsOverwrittenOnlyWhenTheUserAgrees)
+{
+    auto target = makeFile (inProject ("Taken.fervalineedit"), "mine");
+
+    services.addAnswer (0);
+    EXPECT_FALSE (edit->saveAsFile (target));
+    EXPECT_EQ (target.loadFileAsString(), "mine");
+
+    auto shown = services.getShownItems();
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].title, "Save Edit...");
+    EXPECT_EQ (shown[0].text, "The file \n\n" + target.getFullPathName() + "\n\n already exists. Do you want to overwrite it?");
+
+    services.addAnswer (1);
+    EXPECT_TRUE (edit->saveAsFile (target));
+    EXPECT_EQ (xmllint (target), juce::String());
+}
+
+TEST_F (EditSaveAs, TheChooserGivesTheFileItsExtension)
+{
+    services.addFileAnswer (inProject ("Chosen.txt"));
+    ASSERT_TRUE (edit->saveAs());
+    EXPECT_TRUE (inProject ("Chosen.fervalineedit").existsAsFile());
+    EXPECT_FALSE (inProject ("Chosen.txt").exists());
+
+    services.addFileAnswer ({});
+    EXPECT_FALSE (edit->saveAs());
+}
+
+TEST_F (EditSaveAs, WithoutAProjectNothingChanges)
+{
+    auto file = writeFile (sampleEditText(), "Loose.fervalineedit");
+    auto loose = open (file, 0x4321);
+    auto target = folder.getChildFile ("Elsewhere.fervalineedit");
+
+    EXPECT_FALSE (loose->saveAsFile (target));
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (loose->getFile(), file);
+}
+
+//==============================================================================
+TEST_F (EditSaveAs, MediaOfOtherProjectsIsCopiedIntoTheEditsProject)
+{
+    auto other = makeListedProject ("Library");
+    auto take = makeFile (other->getDirectory().getChildFile ("take.wav"));
+    auto otherItem = other->createNewItem (take, "wave", "take", "a good one", 5, false);
+    ASSERT_NE (otherItem, nullptr);
+    auto missing = ProjectItemID (5, 0x7777);
+
+    auto file = item->getSourceFile();
+    file.replaceWithText ("<EDIT><TRACK>"
+                          "<CLIP type=\"wave\" name=\"a\" start=\"0\" length=\"1\" source=\"" + otherItem->getID().toString() + "\"/>"
+                          "<CLIP type=\"wave\" name=\"b\" start=\"2\" length=\"1\" source=\"" + otherItem->getID().toString() + "\"/>"
+                          "<CLIP type=\"wave\" name=\"c\" start=\"4\" length=\"1\" source=\"" + missing.toString() + "\"/>"
+                          "</TRACK></EDIT>");
+    edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, item->getID());
+
+    EXPECT_EQ (edit->importExternalMedia (true), 2);
+
+    auto clips = edit->getAudioTracks()[0]->getClips();
+    ASSERT_EQ (clips.size(), 3);
+    auto copied = project->getProjectItemForID (clips[0]->getSourceID());
+    ASSERT_NE (copied, nullptr);
+    EXPECT_EQ (copied->getSourceFile(), take);
+    EXPECT_EQ (copied->getName(), "take");
+    EXPECT_EQ (copied->getItemDescription(), "a good one");
+    EXPECT_EQ (clips[1]->getSourceID(), clips[0]->getSourceID());
+    EXPECT_EQ (clips[2]->getSourceID(), missing);
+
+    auto shown = services.getShownItems();
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].text, "This edit referenced some external clips that didn't exist, so couldn't be imported");
+}
+
+TEST_F (EditSaveAs, AnExistingSummaryTakesTheEditsParseAndFollowsItsSaves)
+{
+    edit = nullptr;
+    auto summary = XmlEdit::getFor (item->getID());
+    ASSERT_NE (summary, nullptr);
+    ASSERT_TRUE (summary->getTrackNames().contains ("Drums"));
+    auto* parsedBySummary = summary->getXml();
+
+    auto parses = EditFileReader::getNumParses();
+    edit = std::make_unique<Edit> (0, nullptr, 1, item->getID());
+    EXPECT_EQ (EditFileReader::getNumParses() - parses, 1);
+    EXPECT_NE (summary->getXml(), parsedBySummary);
+
+    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Kit", nullptr);
+    ASSERT_TRUE (quietSave (*edit));
+    EXPECT_TRUE (summary->getTrackNames().contains ("Kit"));
+
+    // A save that was cancelled leaves the summary with the file.
+    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Discarded", nullptr);
+    services.addAnswer (0);
+    EXPECT_FALSE (edit->save (true, true, false, true));
+    EXPECT_TRUE (summary->getTrackNames().contains ("Kit"));
+    EXPECT_FALSE (summary->getTrackNames().contains ("Discarded"));
+}
