@@ -153,6 +153,8 @@ void Edit::construct (int numUndoLevels)
 
     if (projectItemID.getProjectNumber() != 0)
         juce::Logger::writeToLog ("Loaded edit: " + getName());
+
+    constructorFinished = true;
 }
 
 Edit::~Edit()

@@ -117,6 +117,9 @@ public:
     /** True from construction until loading has finished; other objects skip work meanwhile. */
     bool isLoading() const noexcept                     { return isLoadInProgress; }
 
+    /** True once the constructor has returned, so the loading thread no longer touches the Edit. */
+    bool hasConstructorFinished() const noexcept        { return constructorFinished; }
+
     /** True once the message-thread part of loading has run (at once when loaded there). */
     bool hasMessageThreadLoadFinished() const noexcept  { return messageThreadLoadFinished; }
 
@@ -392,7 +395,8 @@ private:
     std::unique_ptr<TrackList> trackList;
 
     double cachedLength = -1.0;
-    bool isLoadInProgress = true, changed = false, graphRebuildPending = false;
+    std::atomic<bool> isLoadInProgress { true }, constructorFinished { false };
+    bool changed = false, graphRebuildPending = false;
     std::atomic<bool> messageThreadLoadFinished { false };
     LoadProgress* loadProgress = nullptr;
     juce::UndoManager undoManager;

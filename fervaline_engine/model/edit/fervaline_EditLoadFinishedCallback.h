@@ -8,7 +8,7 @@ namespace fervaline_engine
 //==============================================================================
 /**
     Calls its owner's editFinishedLoading() once, on the message thread, after the Edit has
-    stopped loading. Objects made while their Edit loads (perhaps on a pool thread) create one
+    stopped loading and its constructor has returned. Objects made while their Edit loads (perhaps on a pool thread) create one
     and keep the work that needs the finished Edit or the message thread for it.
 
     The owner owns the callback and deletes it in its destructor; it may also delete it from
@@ -39,7 +39,8 @@ private:
 
     void timerCallback() override
     {
-        if (edit.isLoading())
+        // Loading ends inside the constructor, which may still be running on the loading thread.
+        if (edit.isLoading() || ! edit.hasConstructorFinished())
             return;
 
         stopTimer();
