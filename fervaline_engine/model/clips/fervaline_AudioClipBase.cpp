@@ -15,6 +15,8 @@ AudioClipBase::AudioClipBase (const juce::ValueTree& v, ClipTrack& t, ProjectIte
 {
     mute.referTo (state, IDs::mute, getUndoManager(), false);
     autoTempo.referTo (state, IDs::autoTempo, getUndoManager(), false);
+    fadeIn.referTo (state, IDs::fadeIn, getUndoManager(), 0.0);
+    fadeOut.referTo (state, IDs::fadeOut, getUndoManager(), 0.0);
 }
 
 AudioClipBase::~AudioClipBase() = default;
@@ -35,5 +37,35 @@ void AudioClipBase::setAutoTempo (bool b)
     if (autoTempo.get() != b)
         autoTempo = b;
 }
+
+void AudioClipBase::setFadeIn (double seconds)
+{
+    seconds = seconds > 0.0 ? seconds : 0.0;
+
+    if (fadeIn.get() != seconds)
+        fadeIn = seconds;
+}
+
+void AudioClipBase::setFadeOut (double seconds)
+{
+    seconds = seconds > 0.0 ? seconds : 0.0;
+
+    if (fadeOut.get() != seconds)
+        fadeOut = seconds;
+}
+
+static double getFittedFade (double fade, double otherFade, double length)
+{
+    fade = juce::jmax (0.0, fade);
+    auto total = fade + juce::jmax (0.0, otherFade);
+
+    if (total > length && total > 0.0)
+        return fade * juce::jmax (0.0, length) / total;
+
+    return fade;
+}
+
+double AudioClipBase::getFadeIn() const     { return getFittedFade (fadeIn.get(), fadeOut.get(), getLength()); }
+double AudioClipBase::getFadeOut() const    { return getFittedFade (fadeOut.get(), fadeIn.get(), getLength()); }
 
 } // namespace fervaline_engine

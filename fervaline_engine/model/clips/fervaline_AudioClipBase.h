@@ -29,6 +29,14 @@ public:
     bool getAutoTempo() const                       { return autoTempo.get(); }
     void setAutoTempo (bool);
 
+    /** The stored fade lengths, in seconds (not below 0). */
+    void setFadeIn (double seconds);
+    void setFadeOut (double seconds);
+
+    /** The fades as they play: scaled down together when they would not fit in the clip. */
+    double getFadeIn() const;
+    double getFadeOut() const;
+
     LoopInfo& getLoopInfo() noexcept                { return loopInfo; }
 
     /** True when the clip plays from this file. Only the source so far: the playback, proxy and
@@ -37,6 +45,7 @@ public:
 
 private:
     juce::CachedValue<bool> mute, autoTempo;
+    juce::CachedValue<double> fadeIn, fadeOut;
     LoopInfo loopInfo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioClipBase)

@@ -126,7 +126,7 @@ void Clip::refreshSourceFilePath()
     }
 }
 
-void Clip::getMarkTimes (juce::Array<double>& times)
+void Clip::appendEditPoints (juce::Array<double>& times) const
 {
     times.add (getStart());
 
@@ -438,10 +438,7 @@ bool Clip::moveToTrack (Track& target)
     if (ct == track || ct->isFrozen (Track::anyFreeze))
         return true;
 
-    Ptr keepAlive (this);
-    removeFromParentTrack();
-    ct->addClip (this);
-    return true;
+    return ct->addClip (this);
 }
 
 void Clip::updateLinkedClips()

@@ -71,7 +71,7 @@ public:
     virtual double getMaximumLength()               { return maximumLength; }
 
     /** Appends the start, the start plus each mark point and the end. */
-    virtual void getMarkTimes (juce::Array<double>&);
+    virtual void appendEditPoints (juce::Array<double>&) const;
     virtual juce::Array<double> getRescaledMarkPoints() const;
 
     virtual bool canLoop() const                    { return false; }
@@ -170,7 +170,8 @@ public:
     /** Removes the clip's node from its track (with undo); the object lives on while referenced. */
     void removeFromParentTrack();
 
-    /** False when the track cannot take the clip; true without moving for its own or a frozen track. */
+    /** False when the track cannot take the clip (or is full); true without moving for its own or
+        a frozen track. A refused move leaves the clip where it was. */
     bool moveToTrack (Track&);
 
     /** Brings the other clips of the link group, of exactly this class, into step with this one. */

@@ -47,7 +47,7 @@ void CollectionClip::removeClip (Clip* c)
         clips.removeObject (c);
 }
 
-bool CollectionClip::removeClip (ProjectItemID clipID)
+bool CollectionClip::removeClipWithID (ProjectItemID clipID)
 {
     if (locked)
         return false;
@@ -64,7 +64,7 @@ bool CollectionClip::removeClip (ProjectItemID clipID)
     return false;
 }
 
-void CollectionClip::updateStartAndEnd()
+void CollectionClip::updateRange()
 {
     if (clips.isEmpty())
         return;

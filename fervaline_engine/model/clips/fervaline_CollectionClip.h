@@ -44,10 +44,11 @@ public:
     bool containsClip (const Clip*) const;
     void addClip (Clip*);
     void removeClip (Clip*);
-    bool removeClip (ProjectItemID clipID);
+    /** True when a member with that id was removed; a locked collection removes nothing. */
+    bool removeClipWithID (ProjectItemID clipID);
 
     /** Spans the members; the range stays when there are none. */
-    void updateStartAndEnd();
+    void updateRange();
 
     void setRange (juce::Range<double> r) noexcept  { range = r; }
 

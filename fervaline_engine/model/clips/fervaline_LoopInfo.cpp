@@ -112,6 +112,11 @@ bool LoopInfo::isOneShot() const
     return state.getProperty (oneShotID, false);
 }
 
+bool LoopInfo::isLoopable() const
+{
+    return ! isOneShot() && getNumBeats() > 0.0 && getNumerator() > 0 && getDenominator() > 0;
+}
+
 double LoopInfo::getBpm() const
 {
     const juce::ScopedLock sl (lock);

@@ -39,6 +39,9 @@ public:
     int getDenominator() const          { return getIntProperty (denominatorID, 0); }
     int getRootNote() const             { return getIntProperty (rootNoteID, -1); }
     bool isOneShot() const;
+
+    /** Not a one-shot, with beats and a time signature: a clip can follow the tempo with it. */
+    bool isLoopable() const;
     double getBpm() const;
     juce::int64 getInMarker() const     { return getInt64Property (inMarkerID, 0); }
     juce::int64 getOutMarker() const    { return getInt64Property (outMarkerID, -1); }

@@ -71,13 +71,8 @@ void MarkerClip::setSyncType (SyncType newType, EditViewState& view)
 
         if (auto* target = edit.getMarkerTrack (wantedKind))
         {
-            if (target != current)
-            {
-                Ptr keepAlive (this);
-                removeFromParentTrack();
-                target->addClip (this);
+            if (target != current && target->addClip (this))
                 setTrack (target);
-            }
         }
     }
 

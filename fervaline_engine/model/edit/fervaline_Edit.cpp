@@ -501,7 +501,7 @@ void Edit::initialiseTracks()
         auto wanted = projectItemID.getProjectNumber() != 0 ? 8 : 1;
 
         while (getAudioTracks().size() < wanted)
-            if (insertNewAudioTrack() == nullptr)
+            if (insertNewAudioTrack (nullptr, makeTrackInsertPoint (nullptr, getTopLevelTracks().getLast())) == nullptr)
                 break;
 
         updateTrackStatuses();
@@ -940,34 +940,6 @@ juce::ReferenceCountedObjectPtr<Track> Edit::createTrackWithUniqueID (const juce
     return t;
 }
 
-AudioTrack* Edit::insertNewAudioTrack()
-{
-    if (getTotalNumTracks() >= 400)
-        return nullptr;
-
-    int index = 0;
-
-    for (int i = state.getNumChildren(); --i >= 0;)
-    {
-        if (Track::isTrackNode (state.getChild (i)))
-        {
-            index = i + 1;
-            break;
-        }
-    }
-
-    juce::ValueTree node (IDs::TRACK);
-    node.setProperty (IDs::mediaId, createNewProjectItemID().toString(), nullptr);
-    node.appendChild (VolumeAndPanFilter::createState(), nullptr);
-
-    juce::ValueTree level (IDs::FILTER);
-    level.setProperty (IDs::type, "level", nullptr);
-    node.appendChild (level, nullptr);
-
-    state.addChild (node, index, &undoManager);
-    return dynamic_cast<AudioTrack*> (findTrackForState (node));
-}
-
 void Edit::ensureTempoTrack()
 {
     if (getTempoTrack() != nullptr)
@@ -991,8 +963,17 @@ void Edit::ensureMarkerTrack (int trackType)
 
 void Edit::updateTrackStatuses()
 {
+    if (transportControl != nullptr && transportControl->isRecording())
+        transportControl->stop (false, false, true, false);
+
     forEachTrack ([] (Track& t) { t.updateDefaultName(); return true; });
     updateMuteSoloStatuses();
+
+    // Panels showing this Edit's selections refresh with the new names and states.
+    if (! isLoadInProgress && isThisTheMessageThread())
+        for (SelectionManager::Iterator i; i.next();)
+            if (i.get()->isForEdit (this))
+                i.get()->changed();
 }
 
 void Edit::updateMuteSoloStatuses()
@@ -1173,18 +1154,17 @@ void Edit::callListeners (int code, void* object)
 
 double Edit::getLength() const
 {
-    double latestEnd = 0.0;
-
-    forEachTrack ([&] (Track& t)
+    if (cachedLength < 0.0)
     {
-        if (auto* ct = dynamic_cast<ClipTrack*> (&t))
-            for (auto* c : ct->getClips())
-                latestEnd = juce::jmax (latestEnd, c->getEnd());
+        double latestEnd = 0.0;
 
-        return true;
-    });
+        for (auto* ct : getClipTracks())
+            latestEnd = juce::jmax (latestEnd, ct->getLatestClipEnd());
 
-    return latestEnd;
+        cachedLength = latestEnd;
+    }
+
+    return cachedLength;
 }
 
 bool Edit::referencesProjectItem (ProjectItemID id) const
@@ -1741,6 +1721,389 @@ juce::ValueTree copyValueTree (juce::ValueTree& dest, const juce::ValueTree& src
         dest.addChild (src.getChild (i).createCopy(), i, um);
 
     return dest;
+}
+
+//==============================================================================
+// Track editing: inserting, moving and deleting tracks (all through the undo manager), and
+// the lookups and clip-edge queries over the track tree.
+
+namespace
+{
+    /** A new FILTER node of a plug-in type that keeps no object of its own yet. */
+    juce::ValueTree createFilterState (const juce::String& type)
+    {
+        juce::ValueTree f (IDs::FILTER);
+        f.setProperty (IDs::type, type, nullptr);
+        return f;
+    }
+
+    void addDefaultPlugins (juce::ValueTree& trackNode)
+    {
+        trackNode.appendChild (VolumeAndPanFilter::createState(), nullptr);
+        trackNode.appendChild (createFilterState ("level"), nullptr);
+    }
+
+    int countTrackNodes (const juce::ValueTree& v)
+    {
+        int n = Track::isTrackNode (v) ? 1 : 0;
+
+        for (auto child : v)
+            n += countTrackNodes (child);
+
+        return n;
+    }
+
+    /** Where the node goes among the parent's other children: right after the preceding node, or
+        first among the parent's tracks when there is none (or it is not the parent's child). At
+        the top level the tempo and marker tracks keep their place in front of the others, so the
+        canonical re-sort finds nothing to move. */
+    int findInsertIndex (const juce::ValueTree& parent, const juce::ValueTree& node, const juce::ValueTree& preceding)
+    {
+        juce::Array<juce::ValueTree> others;
+
+        for (auto child : parent)
+            if (child != node)
+                others.add (child);
+
+        auto precedingIndex = preceding.isValid() ? others.indexOf (preceding) : -1;
+        auto index = precedingIndex + 1;
+
+        if (parent.hasType (IDs::EDIT))
+        {
+            auto key = TrackList::getCanonicalOrderKey (node);
+            auto keyAt = [&] (int i) { return TrackList::getCanonicalOrderKey (others.getReference (i)); };
+
+            while (index < others.size() && keyAt (index) < key
+                    && (precedingIndex < 0 || Track::isTrackNode (others.getReference (index))))
+                ++index;
+
+            while (index > 0 && keyAt (index - 1) > key)
+                --index;
+        }
+
+        return index;
+    }
+}
+
+juce::ValueTree Edit::getInsertParentNode (const TrackInsertPoint& ip, const juce::ValueTree& node) const
+{
+    // Tracks nest in folders; automation tracks also under the track they automate.
+    if (auto* parent = findTrackForID (ip.parentTrackID))
+        if (dynamic_cast<FolderTrack*> (parent) != nullptr || node.hasType (IDs::AUTOMATIONTRACK))
+            return parent->state;
+
+    return state;
+}
+
+static juce::ValueTree findChildWithID (const juce::ValueTree& parent, ProjectItemID id)
+{
+    if (id.isValid())
+        for (auto child : parent)
+            if (Track::isTrackNode (child) && readMediaId (child) == id)
+                return child;
+
+    return {};
+}
+
+Track* Edit::insertTrack (SelectionManager* sm, TrackInsertPoint ip, juce::ValueTree node)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (! Track::isTrackNode (node) || node.getParent().isValid())
+        return nullptr;
+
+    if (getTotalNumTracks() + countTrackNodes (node) > maximumNumTracks)
+        return nullptr;
+
+    auto parent = getInsertParentNode (ip, node);
+    auto preceding = findChildWithID (parent, ip.precedingTrackID);
+
+    parent.addChild (node, findInsertIndex (parent, node, preceding), &undoManager);
+
+    // The default tracks of a loading Edit are not the user's step (loading may run on a pool thread).
+    if (! isLoadInProgress)
+        startUndoTransactionTimer();
+
+    auto* track = findTrackForState (node);
+
+    if (track != nullptr && sm != nullptr)
+    {
+        sm->select (track, true);
+        sm->revealSelection();
+    }
+
+    return track;
+}
+
+Track* Edit::insertNewTrack (const juce::Identifier& nodeType, SelectionManager* sm, TrackInsertPoint ip)
+{
+    juce::ValueTree node (nodeType);
+    node.setProperty (IDs::mediaId, createNewProjectItemID().toString(), nullptr);
+    return insertTrack (sm, ip, node);
+}
+
+AudioTrack* Edit::insertNewAudioTrack (SelectionManager* sm, TrackInsertPoint ip)
+{
+    juce::ValueTree node (IDs::TRACK);
+    node.setProperty (IDs::mediaId, createNewProjectItemID().toString(), nullptr);
+    addDefaultPlugins (node);
+    return dynamic_cast<AudioTrack*> (insertTrack (sm, ip, node));
+}
+
+FolderTrack* Edit::insertNewFolderTrack (TrackInsertPoint ip, SelectionManager* sm, bool submix)
+{
+    juce::ValueTree node (IDs::FOLDERTRACK);
+    node.setProperty (IDs::mediaId, createNewProjectItemID().toString(), nullptr);
+
+    if (submix)
+        addDefaultPlugins (node);
+    else
+        node.appendChild (createFilterState ("vca"), nullptr);
+
+    return dynamic_cast<FolderTrack*> (insertTrack (sm, ip, node));
+}
+
+AutomationTrack* Edit::insertNewAutomationTrack (TrackInsertPoint ip, SelectionManager* sm)
+{
+    return dynamic_cast<AutomationTrack*> (insertNewTrack (IDs::AUTOMATIONTRACK, sm, ip));
+}
+
+AudioTrack* Edit::getOrInsertAudioTrackAt (int flatIndex)
+{
+    auto tracks = getAllTracks();
+
+    for (int i = juce::jmax (0, flatIndex); i < tracks.size(); ++i)
+        if (auto* at = dynamic_cast<AudioTrack*> (tracks.getUnchecked (i)))
+            return at;
+
+    // After everything there is, also when the last track sits inside a folder.
+    return insertNewAudioTrack (nullptr, makeTrackInsertPoint (nullptr, getTopLevelTracks().getLast()));
+}
+
+void Edit::moveTrack (Track::Ptr track, TrackInsertPoint ip)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (track == nullptr || ! containsTrack (track.get()))
+        return;
+
+    auto node = track->state;
+    auto newParent = getInsertParentNode (ip, node);
+
+    if (newParent == node || newParent.isAChildOf (node))
+        return;
+
+    auto preceding = findChildWithID (newParent, ip.precedingTrackID);
+
+    if (preceding == node)
+        return;
+
+    auto oldParent = node.getParent();
+    auto newIndex = findInsertIndex (newParent, node, preceding);
+
+    if (oldParent == newParent)
+    {
+        auto oldIndex = oldParent.indexOf (node);
+
+        if (oldIndex < 0)
+            return;
+
+        if (oldIndex != newIndex)
+            oldParent.moveChild (oldIndex, newIndex, &undoManager);
+    }
+    else
+    {
+        if (oldParent.isValid())
+            oldParent.removeChild (node, &undoManager);
+
+        newParent.addChild (node, newIndex, &undoManager);
+    }
+
+    startUndoTransactionTimer();
+
+    for (SelectionManager::Iterator i; i.next();)
+        if (i.get()->isForEdit (this))
+            i.get()->revealSelection();
+}
+
+void Edit::deleteTrack (Track* track)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (track == nullptr || ! containsTrack (track))
+        return;
+
+    Track::Ptr keepAlive (track);
+
+    // The audio thread must not go on rendering a graph that holds the track.
+    if (transportControl->isRecording())
+        transportControl->stop (false, false, true, false);
+
+    SelectionManager::deselectFromAllManagers (track);
+    track->setFrozen (false, Track::groupFreeze);
+
+    for (SelectionManager::Iterator i; i.next();)
+        if (i.get()->isForEdit (this))
+            i.get()->deselectAll();
+
+    auto parent = track->state.getParent();
+
+    if (parent.isValid())
+        parent.removeChild (track->state, &undoManager);
+
+    startUndoTransactionTimer();
+}
+
+//==============================================================================
+bool Edit::containsTrack (const Track* track) const
+{
+    return track != nullptr && findTrack ([track] (Track& t) { return &t == track; }) != nullptr;
+}
+
+Track* Edit::findTrack (const std::function<bool (Track&)>& predicate) const
+{
+    Track* found = nullptr;
+
+    forEachTrack ([&] (Track& t)
+    {
+        if (predicate (t))
+            found = &t;
+
+        return found == nullptr;
+    });
+
+    return found;
+}
+
+AudioTrack* Edit::getFirstAudioTrack() const
+{
+    return dynamic_cast<AudioTrack*> (findTrack ([] (Track& t) { return dynamic_cast<AudioTrack*> (&t) != nullptr; }));
+}
+
+juce::Array<ClipTrack*> Edit::getClipTracks() const
+{
+    juce::Array<ClipTrack*> result;
+
+    forEachTrack ([&] (Track& t)
+    {
+        if (auto* ct = dynamic_cast<ClipTrack*> (&t))
+            result.add (ct);
+
+        return true;
+    });
+
+    return result;
+}
+
+void Edit::visitAllTrackItems (const std::function<bool (TrackItem&)>& f) const
+{
+    forEachTrack ([&] (Track& t)
+    {
+        for (int i = 0; i < t.getNumTrackItems(); ++i)
+            if (auto* item = t.getTrackItem (i))
+                if (! f (*item))
+                    return false;
+
+        return true;
+    });
+}
+
+Clip* Edit::findClipForState (const juce::ValueTree& v) const
+{
+    Clip* found = nullptr;
+
+    visitAllTrackItems ([&] (TrackItem& item)
+    {
+        if (auto* c = dynamic_cast<Clip*> (&item))
+            if (c->state == v)
+                found = c;
+
+        return found == nullptr;
+    });
+
+    return found;
+}
+
+TrackItem* Edit::findTrackItemForID (ProjectItemID id) const
+{
+    TrackItem* found = nullptr;
+
+    forEachTrack ([&] (Track& t)
+    {
+        found = dynamic_cast<TrackItem*> (t.findItemForID (id));
+        return found == nullptr;
+    });
+
+    return found;
+}
+
+bool Edit::containsTrackItem (const TrackItem* item) const
+{
+    return item != nullptr && findTrack ([item] (Track& t) { return t.containsTrackItem (item); }) != nullptr;
+}
+
+bool Edit::areAnyTracksSoloIsolate() const
+{
+    return findTrack ([] (Track& t) { return t.isSoloIsolate (true); }) != nullptr;
+}
+
+bool Edit::areAnyTracksMuted() const
+{
+    return findTrack ([] (Track& t) { return t.isMuted (true); }) != nullptr;
+}
+
+void Edit::updateDefaultTrackNames()
+{
+    forEachTrack ([] (Track& t) { t.updateDefaultName(); return true; });
+}
+
+//==============================================================================
+double Edit::getFirstClipStart() const
+{
+    auto first = getLength();
+    bool anyClip = false;
+
+    for (auto* ct : getClipTracks())
+    {
+        if (auto* c = ct->getClips().getFirst())
+        {
+            first = juce::jmin (first, c->getStart());
+            anyClip = true;
+        }
+    }
+
+    return anyClip ? first : 0.0;
+}
+
+double Edit::getPreviousClipEdge (double time) const
+{
+    if (time < 0.0)
+        return 0.0;
+
+    double edge = 0.0;
+
+    for (auto* ct : getClipTracks())
+        edge = juce::jmax (edge, ct->getPreviousEditPoint (time));
+
+    return edge;
+}
+
+double Edit::getNextClipEdge (double time) const
+{
+    if (time < 0.0)
+        return 0.0;
+
+    auto edge = getLength();
+
+    for (auto* ct : getClipTracks())
+    {
+        auto next = ct->getNextEditPoint (time);
+
+        if (next < edge && next > time)
+            edge = next;
+    }
+
+    return edge;
 }
 
 } // namespace fervaline_engine

@@ -3,6 +3,7 @@
 #include "fervaline_EditElement.h"
 #include "fervaline_TempoSequence.h"
 #include "fervaline_PitchSequence.h"
+#include "../tracks/fervaline_TrackInsertPoint.h"
 #include "../../utilities/fervaline_Identifiers.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
@@ -16,6 +17,9 @@ class Track;
 class TrackList;
 class TrackItem;
 class AudioTrack;
+class ClipTrack;
+class FolderTrack;
+class AutomationTrack;
 class TempoTrack;
 class MarkerTrack;
 class Clip;
@@ -31,6 +35,7 @@ class ParameterControlMappings;
 class ParameterChangeHandler;
 class MarkerManager;
 class TrackCompManager;
+class SelectionManager;
 class LFO;
 class AutomatableEditElement;
 class AutomatableParameter;
@@ -225,8 +230,6 @@ public:
     juce::ReferenceCountedObjectPtr<Track> createTrack (const juce::ValueTree&);
     juce::ReferenceCountedObjectPtr<Track> createTrackWithUniqueID (const juce::ValueTree&);
 
-    /** Appends a TRACK node with the default plug-ins after the last top-level track. */
-    AudioTrack* insertNewAudioTrack();
     void ensureTempoTrack();
     void ensureMarkerTrack (int trackType);
 
@@ -265,8 +268,8 @@ public:
     void registerElement (EditElement&);
     void unregisterElement (EditElement&);
 
-    /** The latest clip end over all clip tracks, 0 without clips. Worked out on every call for
-        now; the tree watcher already marks the cached length stale (invalidateCachedLength). */
+    /** The latest clip end over all clip tracks, 0 without clips. Cached until the tree watcher
+        (a clip, track or tempo change) marks it stale. */
     double getLength() const;
 
     /** True when a clip of this Edit refers to the item; the project asks before it deletes
@@ -294,6 +297,66 @@ public:
 
     /** Calls the listeners, the last added first. */
     void callListeners (int code, void* object);
+
+    //==============================================================================
+    /** The most tracks an Edit holds, counted over the whole tree. */
+    static constexpr int maximumNumTracks = 400;
+
+    /** Adds a prepared track node at the insert point (with undo) and returns its track, selected
+        in the manager when one is given. Null, changing nothing, for a node that is no track node
+        or already has a parent, and when the Edit would hold more than maximumNumTracks. */
+    Track* insertTrack (SelectionManager*, TrackInsertPoint, juce::ValueTree trackNode);
+
+    /** An empty track node of the type, inserted as insertTrack does. */
+    Track* insertNewTrack (const juce::Identifier& nodeType, SelectionManager*, TrackInsertPoint);
+
+    /** A new audio track with the default plug-ins ("volume" and "level"). */
+    AudioTrack* insertNewAudioTrack (SelectionManager*, TrackInsertPoint);
+
+    /** A submix folder gets "volume" and "level", any other folder one "vca" plug-in. */
+    FolderTrack* insertNewFolderTrack (TrackInsertPoint, SelectionManager*, bool submix);
+    AutomationTrack* insertNewAutomationTrack (TrackInsertPoint, SelectionManager*);
+
+    /** The first audio track at or after the flat index; a new one after the last top-level
+        track when there is none. */
+    AudioTrack* getOrInsertAudioTrackAt (int flatIndex);
+
+    /** Moves the track (with undo) so that it follows the insert point's preceding track among
+        the parent's tracks, or comes first among them. Refused for a track of another Edit and
+        for a move into the track itself or one of its sub-tracks. */
+    void moveTrack (juce::ReferenceCountedObjectPtr<Track>, TrackInsertPoint);
+
+    /** Takes the track out of every selection and removes its node (with undo). Nothing for null
+        or for a track that is not this Edit's. */
+    void deleteTrack (Track*);
+
+    bool containsTrack (const Track*) const;
+
+    /** The first track in visit order for which the predicate holds. */
+    Track* findTrack (const std::function<bool (Track&)>&) const;
+    AudioTrack* getFirstAudioTrack() const;
+    juce::Array<ClipTrack*> getClipTracks() const;
+
+    /** The clip viewing that very node, among every track's items. */
+    Clip* findClipForState (const juce::ValueTree&) const;
+    TrackItem* findTrackItemForID (ProjectItemID) const;
+    bool containsTrackItem (const TrackItem*) const;
+
+    /** Each track's items in index order, tracks in visit order; stops when the function returns false. */
+    void visitAllTrackItems (const std::function<bool (TrackItem&)>&) const;
+
+    bool areAnyTracksSoloIsolate() const;
+    bool areAnyTracksMuted() const;
+
+    void updateDefaultTrackNames();
+
+    /** The earliest start among the first clips of the clip tracks, 0 without clips. */
+    double getFirstClipStart() const;
+
+    /** The nearest clip start, mark or end more than 0.1 ms before (after) the time, over every
+        clip track; 0 (the Edit's length) when there is none. */
+    double getPreviousClipEdge (double time) const;
+    double getNextClipEdge (double time) const;
 
     /** Text stamped into a new Edit's "appVersion"; the application sets it at start-up. */
     static juce::String applicationVersion;
@@ -394,7 +457,7 @@ private:
     juce::ReferenceCountedObjectPtr<VolumeAndPanFilter> masterVolumeFilter;
     std::unique_ptr<TrackList> trackList;
 
-    double cachedLength = -1.0;
+    mutable double cachedLength = -1.0;
     std::atomic<bool> isLoadInProgress { true }, constructorFinished { false };
     bool changed = false, graphRebuildPending = false;
     std::atomic<bool> messageThreadLoadFinished { false };
@@ -440,6 +503,7 @@ private:
     void initialiseTracks();
     void removeZeroLengthClips();
     void refreshTrackAudibility();
+    juce::ValueTree getInsertParentNode (const TrackInsertPoint&, const juce::ValueTree& trackNode) const;
     void handleLoadFinishedOnMessageThread();
     void editFinishedLoading()                          { handleLoadFinishedOnMessageThread(); }
     void timerCallback() override;

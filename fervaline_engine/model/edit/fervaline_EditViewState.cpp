@@ -11,6 +11,11 @@ void EditViewState::initialise (const juce::ValueTree& v)
 {
     state = v;
     markerMode.referTo (state, IDs::markerMode, nullptr, 0);
+    cursorPosition.referTo (state, IDs::cursorpos, nullptr, 0.0);
+    viewLeft.referTo (state, IDs::viewleft, nullptr, 0.0);
+    viewRight.referTo (state, IDs::viewright, nullptr, 37.0);
+    markIn.referTo (state, IDs::markIn, nullptr, 0.0);
+    markOut.referTo (state, IDs::markOut, nullptr, 0.0);
 }
 
 static const char* const viewOnlyAttributes[] =

@@ -33,6 +33,10 @@ public:
     /** 0: one marker track for every marker; otherwise markers sit on the track of their kind. */
     juce::CachedValue<int> markerMode;
 
+    /** The play cursor, the visible time range and the two mark points, in seconds (no undo).
+        The marks are unordered: the marked range runs from the earlier to the later. */
+    juce::CachedValue<double> cursorPosition, viewLeft, viewRight, markIn, markOut;
+
     juce::ValueTree state;
     Edit& edit;
 

@@ -2,6 +2,7 @@
 #include "fervaline_TrackList.h"
 #include "fervaline_FolderTrack.h"
 #include "fervaline_AudioTrack.h"
+#include "fervaline_TrackItem.h"
 #include "../edit/fervaline_Edit.h"
 #include "../automation/fervaline_LFOList.h"
 #include "../../plugins/fervaline_AudioFilterCache.h"
@@ -47,6 +48,18 @@ Track::~Track()
     masterReference.clear();
     state.removeListener (this);
     lfoList.reset();
+
+    // The sub-tracks (and their clips) may still ask for their folder while they go, and the
+    // folder part of this object is already gone.
+    if (trackList != nullptr)
+    {
+        for (auto* t : trackList->objects)
+        {
+            t->parentFolder = nullptr;
+            t->cachedParentTrack = nullptr;
+        }
+    }
+
     trackList.reset();
 }
 
@@ -191,7 +204,12 @@ void Track::setHeight (double h)
 void Track::setExpanded (bool b)
 {
     if (expanded.get() != b)
+    {
         expanded = b;
+
+        if (! b)
+            deselectSubTrackObjects();
+    }
 }
 
 bool Track::isSetHereOrInParentFolder (bool setHere, bool includeParents, bool (Track::*query) (bool) const) const
@@ -396,6 +414,57 @@ Track* Track::getSiblingTrack (int delta, bool sameLevel) const
         return nullptr;
 
     return juce::isPositiveAndBelow (i + delta, list.size()) ? list[i + delta] : nullptr;
+}
+
+int Track::getIndexInEditTrackList() const
+{
+    return edit.getAllTracks().indexOf (const_cast<Track*> (this));
+}
+
+void Track::moveToInsertPoint (TrackInsertPoint ip)
+{
+    edit.moveTrack (this, ip);
+}
+
+void Track::deselectSubTrackObjects()
+{
+    auto subTracks = getAllSubTracks (true);
+
+    if (subTracks.isEmpty())
+        return;
+
+    juce::Array<AudioFilter*> subTrackPlugins;
+
+    for (auto* t : subTracks)
+        t->getAllPlugins (subTrackPlugins);
+
+    for (SelectionManager::Iterator i; i.next();)
+    {
+        auto* sm = i.get();
+        juce::Array<Selectable*> hidden;
+
+        for (auto* s : sm->getSelectedObjects())
+        {
+            if (auto* t = dynamic_cast<Track*> (s))
+            {
+                if (subTracks.contains (t))
+                    hidden.add (s);
+            }
+            else if (auto* item = dynamic_cast<TrackItem*> (s))
+            {
+                if (subTracks.contains (item->getTrack()))
+                    hidden.add (s);
+            }
+            else if (auto* plugin = dynamic_cast<AudioFilter*> (s))
+            {
+                if (subTrackPlugins.contains (plugin))
+                    hidden.add (s);
+            }
+        }
+
+        for (auto* s : hidden)
+            sm->deselect (s);
+    }
 }
 
 bool Track::updateAudibility (bool anyTrackSoloed)

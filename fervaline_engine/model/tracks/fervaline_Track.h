@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../edit/fervaline_EditElement.h"
+#include "fervaline_TrackInsertPoint.h"
 #include "../../plugins/fervaline_AudioFilterList.h"
 #include "../../utilities/fervaline_ColourVariantConverter.h"
 #include "../../utilities/fervaline_Identifiers.h"
@@ -164,6 +165,16 @@ public:
 
     /** The track delta places away: among its siblings, or in the Edit's visit order. */
     Track* getSiblingTrack (int delta, bool sameLevel) const;
+
+    /** The position in the Edit's visit order, or -1 when the Edit does not hold the track. */
+    int getIndexInEditTrackList() const;
+
+    /** Moves this track to the insert point through the Edit (with undo). */
+    void moveToInsertPoint (TrackInsertPoint);
+
+    /** Takes the sub-tracks, their items and their plug-ins out of every selection: what a
+        collapsed track hides cannot stay selected. */
+    void deselectSubTrackObjects();
 
     bool updateAudibility (bool anyTrackSoloed);
     bool isAudibleCached() const noexcept           { return audible; }

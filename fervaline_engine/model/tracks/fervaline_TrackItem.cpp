@@ -47,6 +47,26 @@ juce::String TrackItem::typeToString (Type t)
     return "unknown";
 }
 
+juce::String TrackItem::getNewItemName (Type t)
+{
+    switch (t)
+    {
+        case Type::wave:    return "New Audio Clip";
+        case Type::midi:    return "New MIDI Clip";
+        case Type::edit:    return "New Edit Clip";
+        case Type::step:    return "New Step Clip";
+        case Type::marker:  return "New Marker";
+        case Type::unknown:
+        case Type::pitch:
+        case Type::timeSig:
+        case Type::collection:
+        case Type::video:
+        default:            break;
+    }
+
+    return {};
+}
+
 juce::Range<double> TrackItem::getEditTimeRange() const
 {
     auto s = getStart();

@@ -42,6 +42,9 @@ public:
     /** The stored name of a kind, "unknown" for anything else. */
     static juce::String typeToString (Type);
 
+    /** The untranslated default name of a new item of a kind; empty for kinds without one. */
+    static juce::String getNewItemName (Type);
+
     //==============================================================================
     virtual Track* getTrack() const = 0;
     virtual bool isGrouped() const                  { return false; }

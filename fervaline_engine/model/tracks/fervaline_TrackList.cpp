@@ -81,7 +81,9 @@ void TrackList::deleteObject (Track* t)
 
 void TrackList::newObjectAdded (Track*)
 {
-    if (! edit.isLoading())
+    // Only a track out of place needs the re-sort: sorting because other nodes stand after the
+    // tracks would add an undo step to every undo or redo that brings a track back.
+    if (! edit.isLoading() && ! areTracksInCanonicalOrder (edit.state))
         triggerAsyncUpdate();
 }
 
@@ -109,6 +111,26 @@ int TrackList::getCanonicalOrderKey (const juce::ValueTree& v)
         return 3;
 
     return 0;
+}
+
+bool TrackList::areTracksInCanonicalOrder (const juce::ValueTree& editNode)
+{
+    int lastKey = 0;
+
+    for (auto child : editNode)
+    {
+        auto key = getCanonicalOrderKey (child);
+
+        if (key == 0)
+            continue;
+
+        if (key < lastKey)
+            return false;
+
+        lastKey = key;
+    }
+
+    return true;
 }
 
 void TrackList::sortEditChildren (juce::ValueTree& editNode, juce::UndoManager* um)

@@ -34,6 +34,10 @@ public:
     /** The sort key of a child of EDIT: 0 not a track, 1 tempo, 2 marker, 3 other tracks. */
     static int getCanonicalOrderKey (const juce::ValueTree&);
 
+    /** True when the tempo, marker and other tracks follow each other in that order (nodes of
+        other types may stand anywhere). */
+    static bool areTracksInCanonicalOrder (const juce::ValueTree& editNode);
+
     /** Stable sort of the EDIT node's children by that key. */
     static void sortEditChildren (juce::ValueTree& editNode, juce::UndoManager*);
 

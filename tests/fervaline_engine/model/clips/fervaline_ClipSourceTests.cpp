@@ -3,6 +3,7 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/clips/fervaline_LoopInfo.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -106,4 +107,54 @@ TEST_F (ClipSources, RenamingRenamesTheSourceOnlyWhenTheUserAsks)
     clip->setName ("Chorus");
     EXPECT_EQ (originalItem->getName(), "Chorus");
     GlobalFunctions::setUserSetting ("renameClipRenamesSource", false);
+}
+
+TEST_F (ClipSources, ANewClipOfALoopFollowsTheTempoForItsBeats)
+{
+    auto loopFile = project->getDirectory().getChildFile ("loop.wav");
+    juce::StringPairArray meta;
+    meta.set (juce::WavAudioFormat::acidBeats, "16");
+    meta.set (juce::WavAudioFormat::acidNumerator, "4");
+    meta.set (juce::WavAudioFormat::acidDenominator, "4");
+    meta.set (juce::WavAudioFormat::acidRootSet, "1");
+    meta.set (juce::WavAudioFormat::acidRootNote, "62");
+    meta.set (juce::WavAudioFormat::acidOneShot, "0");
+    meta.set (juce::WavAudioFormat::acidTempo, "100");
+    meta.set (juce::WavAudioFormat::acidStretch, "1");
+    meta.set (juce::WavAudioFormat::acidDiskBased, "0");
+    meta.set (juce::WavAudioFormat::acidizerFlag, "1");
+
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (loopFile), 44100, 1, 16, meta, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> silence (1, 44100);
+        silence.clear();
+        writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
+    }
+
+    auto loopItem = project->createNewItem (loopFile, "wave", "loop", {}, 5, false);
+    ASSERT_NE (loopItem, nullptr);
+
+    auto* track = clip->getClipTrack();
+    auto* made = track->insertNewClip ("loop", TrackItem::Type::wave, false, false, {}, edit->createNewProjectItemID(),
+                                       10.0, 3.0, 0.0, loopItem->getID());
+    ASSERT_NE (made, nullptr);
+
+    // 16 beats at the Edit's 120 bpm, whatever length was asked for.
+    EXPECT_DOUBLE_EQ (made->getLength(), 8.0);
+    EXPECT_TRUE ((bool) made->state[IDs::autoTempo]);
+    EXPECT_TRUE ((bool) made->state[IDs::autoPitch]);
+    EXPECT_TRUE ((bool) made->state[IDs::stretchMode]);
+    EXPECT_EQ ((int) made->state[IDs::elastiqueMode], 6);
+    EXPECT_EQ ((int) made->state[IDs::sync], 0);
+    EXPECT_EQ (made->getSourceID(), loopItem->getID());
+    EXPECT_EQ ((double) made->state.getChildWithName (IDs::LOOPINFO)[LoopInfo::numBeatsID], 16.0);
+
+    // A plain file: the asked-for length, no tempo following.
+    auto* plain = track->insertNewClip ("take", TrackItem::Type::wave, false, false, {}, edit->createNewProjectItemID(),
+                                        20.0, 3.0, 0.0, originalItem->getID());
+    ASSERT_NE (plain, nullptr);
+    EXPECT_EQ (plain->getLength(), 3.0);
+    EXPECT_FALSE (plain->state.hasProperty (IDs::autoTempo));
 }

@@ -423,8 +423,8 @@ TEST_F (Clips, CollectionsSpanTheirGroup)
     cc->addClip (a);
     EXPECT_EQ (cc->getNumClips(), 2);
 
-    EXPECT_TRUE (cc->removeClip (b->itemID));
-    cc->updateStartAndEnd();
+    EXPECT_TRUE (cc->removeClipWithID (b->itemID));
+    cc->updateRange();
     EXPECT_EQ (cc->getEnd(), 2.0);
 
     // Leaving the group drops the collection once it is empty.

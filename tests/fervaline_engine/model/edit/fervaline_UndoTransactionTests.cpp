@@ -132,7 +132,7 @@ TEST_F (UndoTransactions, UndoAndRedoRestoreTheEditExactly)
     auto clip = track->state.getChildWithName (IDs::CLIP);
     clip.setProperty (IDs::start, 4.0, um);
     track->state.removeChild (clip, um);
-    edit->insertNewAudioTrack();
+    edit->insertNewAudioTrack (nullptr, makeTrackInsertPoint (nullptr, track));
     auto* tempo = edit->getTempoSequence().getTempo (0);
     auto originalBpm = tempo->getBpm();
     tempo->bpm.setValue (originalBpm + 30.0, um);

@@ -135,7 +135,7 @@ TEST_F (TrackOutputs, ADeletedDestinationStaysGoneAndUndoBringsItBack)
 
     // The new third track takes the number "track 3" still names.
     um.beginNewTransaction();
-    auto* d = edit->insertNewAudioTrack();
+    auto* d = edit->insertNewAudioTrack (nullptr, { {}, ProjectItemID ("1234/b") });
     ASSERT_NE (d, nullptr);
     EXPECT_EQ (d->getAudioTrackNumber(), 3);
     EXPECT_EQ (destinationOf (audio ("a")), "-");
@@ -182,7 +182,7 @@ TEST_F (TrackOutputs, MovedDestinationsKeepTheirFeedersAndSavingRenumbers)
 TEST_F (TrackOutputs, ANewTrackGoesToTheDefaultAudioOutput)
 {
     openWith (audioTrackXml ("a"));
-    auto* t = edit->insertNewAudioTrack();
+    auto* t = edit->insertNewAudioTrack (nullptr, { {}, ProjectItemID ("1234/a") });
     ASSERT_NE (t, nullptr);
     EXPECT_EQ (t->getOutput().getStoredName(), "Default audio output");
     EXPECT_EQ (t->getOutput().getOutputDevice (false), speakers);
