@@ -140,30 +140,18 @@ void AudioTrack::readInputSlotsFromDevices()
         auto text = inputSlotTexts[i].get();
         inputSlots[i] = nullptr;
 
-        if (text.isEmpty())
+        if (text.isEmpty() || dm == nullptr)
             continue;
 
-        inputSlotTexts[i].resetToDefault();
+        // A device that is not there now (unplugged, another machine, an Edit opened without
+        // devices) keeps its name in the slot, so that saving does not lose the choice.
+        for (int d = 0; d < dm->getNumWaveInputDevices() && inputSlots[i] == nullptr; ++d)
+            if (dm->getWaveInputDevice (d)->getName() == text)
+                inputSlots[i] = dm->getWaveInputDevice (d);
 
-        InputDevice* found = nullptr;
-
-        if (dm != nullptr)
-        {
-            for (int d = 0; d < dm->getNumWaveInputDevices() && found == nullptr; ++d)
-                if (dm->getWaveInputDevice (d)->getName() == text)
-                    found = dm->getWaveInputDevice (d);
-
-            for (int d = 0; d < dm->getNumMidiInputDevices() && found == nullptr; ++d)
-                if (dm->getMidiInputDevice (d)->getName() == text)
-                    found = dm->getMidiInputDevice (d);
-        }
-
-        if (found != nullptr)
-            inputSlots[i] = found;
-
-        // Another track's input is linked once every track exists.
-        if (found != nullptr || text.endsWith (" A") || text.endsWith (" M"))
-            inputSlotTexts[i].setValue (text, nullptr);
+        for (int d = 0; d < dm->getNumMidiInputDevices() && inputSlots[i] == nullptr; ++d)
+            if (dm->getMidiInputDevice (d)->getName() == text)
+                inputSlots[i] = dm->getMidiInputDevice (d);
     }
 }
 

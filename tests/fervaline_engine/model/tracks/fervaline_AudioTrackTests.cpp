@@ -184,9 +184,9 @@ TEST_F (AudioTracks, OwnInputsAndSlotsThatNameOtherTracks)
     EXPECT_FALSE (b->getMidiInputDevice().isEnabled());
     EXPECT_TRUE (c->getMidiInputDevice().isEnabled());
 
-    // A device that no longer exists leaves an empty slot.
+    // A device that is not there keeps its name, without a device: saving keeps the choice.
     EXPECT_EQ (audio ("d")->getInputDevice (0), nullptr);
-    EXPECT_EQ (audio ("d")->getInputSlotText (0), "");
+    EXPECT_EQ (audio ("d")->getInputSlotText (0), "Gone");
 
     // Renaming reaches the aliases.
     b->setName ("Keys");
