@@ -6,6 +6,7 @@ namespace fervaline_engine
 {
 
 class Edit;
+class MidiOutputDevice;
 
 //==============================================================================
 /**
@@ -28,6 +29,10 @@ public:
 
     /** Sends every track's solo and mute state to the surfaces. */
     void sendSoloAndMuteStates();
+
+    /** True when an enabled surface uses the device as its MIDI output (none do until surfaces
+        exist); such outputs are not offered as track destinations. */
+    bool isMidiOutputUsedByController (const MidiOutputDevice*) const   { return false; }
 
     /** How many times the states were resent (the surfaces' bookkeeping). */
     int getNumSoloAndMuteRefreshes() const noexcept     { return numRefreshes; }

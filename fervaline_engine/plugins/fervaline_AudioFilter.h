@@ -40,6 +40,13 @@ public:
     virtual void updateFromMirroredPlugin (AudioFilter& /*changedPlugin*/) {}
 
     virtual bool canBeDisabled() const          { return true; }
+
+    /** What the plug-in listens to; a track whose plug-ins all take audio passes its audio on. */
+    virtual bool takesAudioInput() const        { return true; }
+    virtual bool takesMidiInput() const         { return false; }
+
+    /** The plug-in's own name for a program of a bank; false when it names none. */
+    virtual bool getNameForMidiProgram (int /*program*/, int /*bank*/, juce::String& /*name*/)  { return false; }
     bool isEnabled() const                      { return enabled.get(); }
     void setEnabled (bool);
 

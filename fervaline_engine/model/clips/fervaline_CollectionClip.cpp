@@ -1,12 +1,12 @@
 #include "fervaline_CollectionClip.h"
 #include "fervaline_Clip.h"
-#include "../tracks/fervaline_ClipTrack.h"
+#include "../tracks/fervaline_Track.h"
 
 namespace fervaline_engine
 {
 
 // The collection's own id is never registered: it is not stored and not found by id.
-CollectionClip::CollectionClip (ClipTrack& t, ProjectItemID gid)
+CollectionClip::CollectionClip (Track& t, ProjectItemID gid)
     : TrackItem (t.edit, {}, Type::collection), track (t), groupID (gid)
 {
 }

@@ -6,20 +6,21 @@ namespace fervaline_engine
 {
 
 class Clip;
-class ClipTrack;
+class Track;
 
 //==============================================================================
 /**
-    Stands for the clips of one track that share a "groupId", spanning them all, so that the
-    group can be shown, selected and moved as one. Not stored: the track's collection list makes
-    and drops these as clips join and leave groups.
+    Stands for a set of clips, spanning them all, so that they can be shown, selected and moved
+    as one: on a clip track the clips that share a "groupId", on a folder track a run of
+    overlapping clips of the tracks inside. Not stored: its track makes and drops these as clips
+    change.
 
-    Reference counted; owned by its track's collection list. Message thread.
+    Reference counted; owned by its track. Message thread.
 */
 class CollectionClip  : public TrackItem
 {
 public:
-    CollectionClip (ClipTrack&, ProjectItemID groupID);
+    CollectionClip (Track&, ProjectItemID groupID);
     ~CollectionClip() override;
 
     using Ptr = juce::ReferenceCountedObjectPtr<CollectionClip>;
@@ -49,12 +50,17 @@ public:
     /** Spans the members; the range stays when there are none. */
     void updateRange();
 
+    void setRange (juce::Range<double> r) noexcept  { range = r; }
+
+    /** Drops the member at the index, locked or not (a member that is gone or left its track). */
+    void dropMember (int index)                     { clips.remove (index); }
+
     /** A locked collection keeps its members. */
     bool isLocked() const noexcept                  { return locked; }
     void setLocked (bool b) noexcept                { locked = b; }
 
 private:
-    ClipTrack& track;
+    Track& track;
     const ProjectItemID groupID;
     juce::Range<double> range;
     juce::ReferenceCountedArray<Clip> clips;

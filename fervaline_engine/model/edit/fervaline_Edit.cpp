@@ -264,6 +264,7 @@ void Edit::initialise (const juce::XmlElement& xml)
         loadProgress->progress = 1.0f;
 
     initialiseTracks();
+    AudioTrack::connectTracksAfterLoading (*this);
 
     inputDeviceState = state.getOrCreateChildWithName (IDs::DEVICESEX, nullptr);
     araDocument = std::make_unique<ARADocumentHolder> (*this, state.getOrCreateChildWithName (IDs::ARADOCUMENT, nullptr));
@@ -1144,6 +1145,11 @@ void Edit::unregisterElement (EditElement& e)
 
     if (i != elementRegister.end() && i->second == &e)
         elementRegister.erase (i);
+}
+
+void Edit::callListeners (int code, void* object)
+{
+    editListeners.call ([&] (Listener& l) { l.editCallback (code, object); });
 }
 
 double Edit::getLength() const

@@ -283,6 +283,21 @@ public:
     juce::File findSourceFileForItem (ProjectItemID) const;
     juce::Array<double> getMarksForItem (ProjectItemID) const;
 
+    /** Told of what the user interface may want to show: code 0 with the object to show (a
+        track whose live MIDI no playback node took, a plug-in, a clip), or a code of the
+        application's own. */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void editCallback (int code, void* object) = 0;
+    };
+
+    void addEditListener (Listener* l)          { editListeners.add (l); }
+    void removeEditListener (Listener* l)       { editListeners.remove (l); }
+
+    /** Calls the listeners, the last added first. */
+    void callListeners (int code, void* object);
+
     //==============================================================================
     /** The most tracks an Edit holds, counted over the whole tree. */
     static constexpr int maximumNumTracks = 400;
@@ -451,6 +466,7 @@ private:
     std::unique_ptr<UndoTransactionTimer> undoTransactionTimer;
     juce::Time lastSaveTime;
     std::map<ProjectItemID, EditElement*> elementRegister;
+    juce::ListenerList<Listener> editListeners;
 
     mutable juce::File tempDirectory;
     juce::File unreadableFileToKeep;    // loaded file that did not parse; kept aside before the first save over it

@@ -5,12 +5,21 @@
 namespace fervaline_engine
 {
 
+class TrackOutput;
+class InputDevice;
+class WaveInputDevice;
+class VirtualMidiInputDevice;
+class MidiClip;
+
 //==============================================================================
 /**
     The ordinary track (node TRACK): carries audio, MIDI, step and edit clips, takes live input
-    and can be another track's output destination. Mute, solo, solo-isolate and freeze switches
-    live on its node (no undo). Outputs, inputs, freezing and the playback nodes are added by the
-    audio-track work.
+    in up to four input slots, and sends its signal to an output device or into another audio
+    track (TrackOutput). It offers itself as a wave and a MIDI input ("<id> A", "<id> M") so
+    that other tracks can record what it plays.
+
+    Mute, solo, solo-isolate, freeze and MIDI-editor properties live on its node and are written
+    without undo. The playback chain and freezing are added by the playback and freeze work.
 
     Reference counted; message thread.
 */
@@ -22,10 +31,21 @@ public:
 
     using Ptr = juce::ReferenceCountedObjectPtr<AudioTrack>;
 
+    /** Once every track of a loading Edit exists: works out the destinations in track order
+        (so that of two tracks naming each other the first wins) and links the input slots that
+        name other tracks' inputs. */
+    static void connectTracksAfterLoading (Edit&);
+
+    //==============================================================================
+    void initialise() override;
     juce::String getName() override;
     juce::String getDescription() override;
+    void updateDefaultName() override;
 
-    bool canContainPlugin (const AudioFilter*) const override  { return true; }
+    /** The plug-ins' state, then the destination's number refreshed from its position. */
+    void flushPluginStateToValueTree() override;
+
+    bool canContainPlugin (const AudioFilter*) const override;
     bool acceptsLiveInput() const override          { return true; }
     bool canBeOutputDestination() const override    { return true; }
 
@@ -36,14 +56,110 @@ public:
     void setSolo (bool) override;
     void setSoloIsolate (bool) override;
 
+    /** While any track is soloed a track fed by a soloed track plays even when muted. */
+    bool shouldBeAudible (bool anyTrackSoloed) const override;
+
     bool isFrozen (int freezeType) const override;
+
+    /** Refused, with a message, for a track that feeds another track; a group freeze does
+        nothing while the Edit loads. */
     void setFrozen (bool, int freezeType) override;
 
+    //==============================================================================
     /** 1-based position among the Edit's audio tracks in visit order; 0 when not in the Edit. */
     int getAudioTrackNumber() const;
 
+    TrackOutput& getOutput() const noexcept         { return *output; }
+
+    /** The output reaches an audio device and every plug-in takes audio. */
+    bool isAudioAudible() const;
+    bool canPlayMidi() const;
+
+    /** The warning for the track header; empty when there is nothing to warn about. */
+    juce::String getOutputWarning() const;
+
+    /** The other audio tracks that feed into this one, directly or through others, in order. */
+    juce::Array<AudioTrack*> getInputTracks() const;
+    bool isAnyInputTrackSoloed() const;
+
+    /** The latest clip end of this track and of every track feeding it. */
+    double getLengthIncludingInputTracks() const;
+
+    /** Bits: 1 solo, 2 solo through a parent or destination, 4 isolated, 8 muted, 16 muted
+        through a parent (5 when isolated, audible and some track is soloed). */
+    int getMuteSoloStateFlags() const;
+
+    //==============================================================================
+    WaveInputDevice& getWaveInputDevice() const noexcept         { return *waveInputDevice; }
+    VirtualMidiInputDevice& getMidiInputDevice() const noexcept  { return *midiInputDevice; }
+
+    static constexpr int maxNumInputSlots = 4;
+
+    /** The device in a slot, or null. */
+    InputDevice* getInputDevice (int slot) const;
+
+    /** The stored text of a slot: a device name, or another track's input id. */
+    juce::String getInputSlotText (int slot) const;
+
+    /** Gives each slot that names another track's input (" A" or " M") that track's device,
+        switching it on. */
+    void connectTrackInputs();
+
+    /** False, with a message, while the device records in the Edit's playback context. */
+    bool canChangeInput (InputDevice*) const;
+    void removeInputDeviceFromSlots (InputDevice*);
+
+    //==============================================================================
+    /** The tracks whose notes the MIDI editor shows beside this track's. */
+    juce::Array<AudioTrack*> getGhostTracks() const;
+    void setTrackToGhost (AudioTrack* other, bool shouldBeGhost);
+
+    /** The share of the note range the MIDI editor shows, from the user setting
+        "midiEditorOctaves", centred. */
+    void resetMidiEditorRange();
+    double getMidiVisibleProportion() const         { return midiVProp.get(); }
+    double getMidiVisibleOffset() const             { return midiVOffset.get(); }
+
+    /** Puts recorded MIDI (time stamps relative to the time) into the given MIDI clip, or the
+        first MIDI clip that overlaps it, stretching the clip to hold it. False when no clip
+        takes the events. */
+    bool mergeInMidiSequence (double time, const juce::MidiMessageSequence&, MidiClip*, bool keepChannels);
+
+    /** To the track's live MIDI; without a running playback graph the Edit's listeners are told
+        (code 0, this track). */
+    void injectLiveMidiMessage (const juce::MidiMessage&);
+
+    /** The first name found among the track's plug-ins, its destination, the master plug-ins,
+        its MIDI output's program set, then General MIDI. */
+    juce::String getNameForMidiProgram (int program, int bank) const;
+    bool areMidiPatchesZeroBased() const;
+
+protected:
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+
 private:
+    //==============================================================================
     juce::CachedValue<bool> muted, soloed, soloIsolated, frozen, frozenIndividually;
+    juce::CachedValue<juce::String> ghostTracks;
+    juce::CachedValue<int> maxInputs, compGroup;
+    juce::CachedValue<double> midiVProp, midiVOffset;
+    juce::CachedValue<juce::String> inputSlotTexts[maxNumInputSlots];
+    juce::WeakReference<InputDevice> inputSlots[maxNumInputSlots];
+
+    std::unique_ptr<TrackOutput> output;
+    std::unique_ptr<WaveInputDevice> waveInputDevice;
+    std::unique_ptr<VirtualMidiInputDevice> midiInputDevice;
+    juce::Array<juce::WeakReference<Track>> ghostTrackList;
+
+    struct TrackMuter;
+    std::unique_ptr<TrackMuter> trackMuter;
+
+    void updateGhostTracks();
+    void updateInputDeviceAliases();
+    void readInputSlotsFromDevices();
+    void clearSlotsHolding (InputDevice*);
+    bool isSoloOrIsolate (bool setHere, bool includeParents, bool (Track::*query) (bool) const) const;
+    static juce::StringArray splitGhostTrackText (const juce::String&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioTrack)
 };

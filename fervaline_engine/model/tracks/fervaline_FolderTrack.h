@@ -5,11 +5,20 @@
 namespace fervaline_engine
 {
 
+class CollectionClip;
+class OutputDevice;
+class SelectionManager;
+
 //==============================================================================
 /**
-    A track that groups other tracks (node FOLDERTRACK); with processing plug-ins it becomes a
-    submix. Its collection clips stand for the clips of its sub-tracks; they are rebuilt when a
-    sub-track's clips change. Submix playback and VCA are added by the folder-track work.
+    A track that groups other tracks (node FOLDERTRACK). With a processing plug-in (anything
+    but a VCA or a text plug-in) it is a submix: the tracks inside are mixed through its chain.
+    Its mute, solo and isolate switches (no undo) nest over the tracks inside.
+
+    Its items are collection clips, one per run of overlapping clips of the audio tracks inside
+    (at any depth); they live in memory only and are rebuilt, when a clip inside changed, the
+    next time the lane asks. The submix playback node and the VCA level are added by the
+    playback and plug-in work.
 
     Reference counted; message thread.
 */
@@ -19,10 +28,13 @@ public:
     FolderTrack (Edit&, const juce::ValueTree&);
     ~FolderTrack() override;
 
+    /** "Folder n" or "Submix n" when it has no name: n counts the folders up to this one. */
     juce::String getName() override;
     juce::String getDescription() override;
+    void updateDefaultName() override;
 
-    bool canContainPlugin (const AudioFilter*) const override  { return true; }
+    bool canContainPlugin (const AudioFilter*) const override;
+    bool canBeOutputDestination() const override    { return false; }
 
     bool isMuted (bool includeParents) const override;
     bool isSolo (bool includeParents) const override;
@@ -31,17 +43,39 @@ public:
     void setSolo (bool) override;
     void setSoloIsolate (bool) override;
 
+    /** True when an audio track inside, at any depth, is frozen that way. */
+    bool isFrozen (int freezeType) const override;
+
     /** True when the folder holds a plug-in that processes audio (it is then a submix). */
     bool containsProcessingPlugins() const;
 
+    /** True when an audio track inside, at any depth, names the device as its output. */
+    bool anySubTrackOutputsTo (const OutputDevice&) const;
+
+    //==============================================================================
+    int getNumTrackItems() const override;
+    TrackItem* getTrackItem (int index) const override;
+    int indexOfTrackItem (TrackItem*) const override;
+    int getIndexOfNextTrackItemAt (double time) override;
+    TrackItem* getNextTrackItemAt (double time) override;
+    bool containsTrackItem (const TrackItem*) const override;
+
+    /** Rebuilds the collection clips when a clip inside changed (locked ones are kept, and what
+        was selected stays selected); otherwise only their ranges follow their members. */
+    void generateCollectionClips (SelectionManager&);
+
     /** Marks this folder and every folder above it to rebuild their collection clips. */
     void invalidateCollectionClips();
-    bool needsCollectionClipsRebuilt() const noexcept   { return collectionClipsInvalid; }
-    void clearCollectionClipsInvalid() noexcept         { collectionClipsInvalid = false; }
+    bool needsCollectionClipsRebuilt() const noexcept   { return collectionClipsNeedRegenerating; }
+
+    const juce::ReferenceCountedArray<CollectionClip>& getCollectionClips() const noexcept  { return collectionClips; }
 
 private:
+    juce::ReferenceCountedArray<CollectionClip> collectionClips;
     juce::CachedValue<bool> muted, soloed, soloIsolated;
-    bool collectionClipsInvalid = true;
+    bool collectionClipsNeedRegenerating = true;
+
+    void updateCollectionClipRanges();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderTrack)
 };

@@ -217,7 +217,7 @@ bool Track::isSetHereOrInParentFolder (bool setHere, bool includeParents, bool (
     if (setHere)
         return true;
 
-    if (includeParents)
+    if (includeParents && ! isPartOfSubmix())
         if (const Track* folder = getParentFolderTrack())
             return (folder->*query) (true);
 
@@ -364,6 +364,15 @@ juce::Array<AudioTrack*> Track::getAllAudioSubTracks (bool recursive) const
             result.add (at);
 
     return result;
+}
+
+bool Track::isPartOfSubmix() const
+{
+    for (auto* f = getParentFolderTrack(); f != nullptr; f = f->getParentFolderTrack())
+        if (f->containsProcessingPlugins())
+            return true;
+
+    return false;
 }
 
 int Track::getTrackDepth() const

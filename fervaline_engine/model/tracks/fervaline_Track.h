@@ -155,6 +155,9 @@ public:
     juce::Array<AudioTrack*> getAllAudioSubTracks (bool recursive) const;
 
     Track* getParentTrack() const                   { return cachedParentTrack.get(); }
+
+    /** True when a folder above the track is a submix (holds a processing plug-in). */
+    bool isPartOfSubmix() const;
     FolderTrack* getParentFolderTrack() const noexcept  { return parentFolder; }
 
     int getTrackDepth() const;
@@ -177,6 +180,7 @@ public:
     bool isAudibleCached() const noexcept           { return audible; }
 
     AudioFilterList& getPluginList() noexcept       { return pluginList; }
+    const AudioFilterList& getPluginList() const noexcept   { return pluginList; }
 
     //==============================================================================
     /** The LFO modulators of the node's LFOS child; null while it has none. */
@@ -206,7 +210,8 @@ public:
     juce::ValueTree state;
 
 protected:
-    /** Mute, solo and isolate nest: a switch set on this track or on any folder above it counts. */
+    /** Mute, solo and isolate nest: a switch set on this track or on any folder above it counts,
+        except inside a submix, whose own mix node answers for the folder's switches. */
     bool isSetHereOrInParentFolder (bool setHere, bool includeParents, bool (Track::*query) (bool) const) const;
 
     void updateTrackList();
