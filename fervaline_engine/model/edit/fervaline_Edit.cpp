@@ -41,6 +41,8 @@
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
+#include "../../playback/devices/fervaline_WaveInputDevice.h"
+#include "../../playback/devices/fervaline_VirtualMidiInputDevice.h"
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../audio_files/fervaline_AudioFile.h"
 #include "../../audio_files/fervaline_SharedFileManager.h"
@@ -1945,6 +1947,31 @@ void Edit::deleteTrack (Track* track)
     for (SelectionManager::Iterator i; i.next();)
         if (i.get()->isForEdit (this))
             i.get()->deselectAll();
+
+    if (auto* deletedAudio = dynamic_cast<AudioTrack*> (track))
+    {
+        auto audioTracks = getAudioTracks();
+
+        for (auto* at : audioTracks)
+            at->setTrackToGhost (deletedAudio, false);
+
+        // Other tracks recording what the deleted track plays lose that input. The deleted track
+        // keeps its own slots, so that an undone delete brings it back as it was.
+        juce::Array<InputDevice*> enabledInputs;
+
+        if (deletedAudio->getWaveInputDevice().isEnabled())  enabledInputs.add (&deletedAudio->getWaveInputDevice());
+        if (deletedAudio->getMidiInputDevice().isEnabled())  enabledInputs.add (&deletedAudio->getMidiInputDevice());
+
+        if (! enabledInputs.isEmpty())
+        {
+            transportControl->freePlaybackContext();
+
+            for (auto* at : audioTracks)
+                if (at != deletedAudio)
+                    for (auto* device : enabledInputs)
+                        at->removeInputDeviceFromSlots (device);
+        }
+    }
 
     auto parent = track->state.getParent();
 

@@ -377,6 +377,19 @@ Clip* ClipTrack::insertNewClip (TrackItem::Type kind, juce::Range<double> range,
 
     edit.startUndoTransactionTimer();
 
+    // The MIDI editor of a track's first MIDI clip starts from the default note range.
+    if (kind == TrackItem::Type::midi)
+    {
+        if (auto* at = dynamic_cast<AudioTrack*> (this))
+        {
+            auto hasMidiClip = std::any_of (getClips().begin(), getClips().end(),
+                                            [] (Clip* c) { return c->type == TrackItem::Type::midi; });
+
+            if (! hasMidiClip)
+                at->resetMidiEditorRange();
+        }
+    }
+
     auto* clip = insertNewClip (TRANS (TrackItem::getNewItemName (kind)), kind, false, false, {},
                                 edit.createNewProjectItemID(), range.getStart(), range.getLength(), 0.0, {});
 

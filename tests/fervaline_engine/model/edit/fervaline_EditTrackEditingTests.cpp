@@ -4,6 +4,7 @@
 #include "fervaline_engine/model/edit/fervaline_EditViewState.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
+#include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 
 using namespace fervaline_engine;
 
@@ -377,6 +378,24 @@ TEST_F (EditTrackEditing, DeletingATrackLeavesEverySelectionAndUndoBringsItBackE
     EXPECT_EQ (named ("F1")->getParentTrack(), named ("F"));
     EXPECT_EQ (named ("F1")->state[IDs::inputDevice].toString(), "Mic");
     EXPECT_NE (edit->findTrackItemForID (ProjectItemID ("1234/c1")), nullptr);
+}
+
+TEST_F (EditTrackEditing, OtherTracksForgetADeletedTrack)
+{
+    openWith (track ("A", "a")
+              + "<TRACK name=\"B\" mediaId=\"1234/b\" inputDevice=\"1234/a A\" ghostTracks=\"1234/a\"/>");
+
+    Track::Ptr a = named ("A");     // kept alive: the Edit must clear the slot, not the destructor
+    auto* b = dynamic_cast<AudioTrack*> (named ("B"));
+    auto* audioA = dynamic_cast<AudioTrack*> (a.get());
+    ASSERT_EQ (b->getInputDevice (0), &audioA->getWaveInputDevice());
+    ASSERT_EQ (b->getGhostTracks().size(), 1);
+
+    edit->deleteTrack (a.get());
+
+    EXPECT_EQ (b->getInputDevice (0), nullptr);
+    EXPECT_EQ (b->getInputSlotText (0), "");
+    EXPECT_EQ (b->state[IDs::ghostTracks].toString(), "");
 }
 
 TEST_F (EditTrackEditing, ClipsOfADeletedFolderLetGoOfTheirTrack)

@@ -163,6 +163,22 @@ TEST_F (ClipTracks, NewClipsGetTheirKindsNameTypeAndSync)
     EXPECT_NEAR (track->getClips()[0]->getColour().getHue(), 0.0f, 0.01f);
 }
 
+TEST_F (ClipTracks, TheFirstMidiClipResetsTheMidiEditorRange)
+{
+    auto moved = [this] { track->state.setProperty (IDs::midiVOffset, 0.5, nullptr); };
+
+    moved();
+    clip (0.0, 1.0, TrackItem::Type::wave);
+    EXPECT_EQ (track->getMidiVisibleOffset(), 0.5);
+
+    clip (2.0, 1.0);
+    EXPECT_NE (track->getMidiVisibleOffset(), 0.5);
+
+    moved();
+    clip (4.0, 1.0);
+    EXPECT_EQ (track->getMidiVisibleOffset(), 0.5);
+}
+
 TEST_F (ClipTracks, NewClipPositionsFollowTheViewTheMarksAndTheBars)
 {
     auto& view = edit->getViewState();
