@@ -17,6 +17,7 @@
 #include "fervaline_EditLoadFinishedCallback.h"
 #include "../tracks/fervaline_TrackList.h"
 #include "../tracks/fervaline_AudioTrack.h"
+#include "../tracks/fervaline_TrackOutput.h"
 #include "../tracks/fervaline_FolderTrack.h"
 #include "../tracks/fervaline_MarkerTrack.h"
 #include "../tracks/fervaline_TempoTrack.h"
@@ -2131,6 +2132,27 @@ double Edit::getNextClipEdge (double time) const
     }
 
     return edge;
+}
+
+//==============================================================================
+bool isTrackFeedingAnyOf (const juce::Array<Track*>& tracks, const Track& track, const juce::BigInteger* onlyIndices)
+{
+    auto* source = dynamic_cast<const AudioTrack*> (&track);
+
+    if (source == nullptr)
+        return false;
+
+    for (int i = tracks.size(); --i >= 0;)
+    {
+        if (onlyIndices != nullptr && ! (*onlyIndices)[i])
+            continue;
+
+        if (auto* target = dynamic_cast<AudioTrack*> (tracks.getUnchecked (i)))
+            if (source->getOutput().feedsInto (target))
+                return true;
+    }
+
+    return false;
 }
 
 } // namespace fervaline_engine

@@ -520,6 +520,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Edit)
 };
 
+/** True when the track's output feeds, directly or along a chain of tracks, one of the audio
+    tracks of the list; with a bit set only the tracks whose index is set count. */
+bool isTrackFeedingAnyOf (const juce::Array<Track*>& tracks, const Track& track, const juce::BigInteger* onlyIndices = nullptr);
+
 /** Makes the destination a copy of the source (properties and children) through the undo
     manager; an invalid destination becomes a deep copy. Returns the destination. */
 juce::ValueTree copyValueTree (juce::ValueTree& destination, const juce::ValueTree& source, juce::UndoManager*);

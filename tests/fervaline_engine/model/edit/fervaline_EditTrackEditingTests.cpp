@@ -5,6 +5,7 @@
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
+#include "fervaline_engine/model/tracks/fervaline_TrackOutput.h"
 
 using namespace fervaline_engine;
 
@@ -495,6 +496,25 @@ TEST_F (EditTrackEditing, LookupsFindTracksAndItemsByIdNodeAndPlugin)
     int visited = 0;
     edit->visitAllTrackItems ([&] (TrackItem&) { ++visited; return false; });
     EXPECT_EQ (visited, 1);
+}
+
+TEST_F (EditTrackEditing, ATrackFeedsTheTracksAlongItsOutputChain)
+{
+    openWith (track ("A", "a") + track ("B", "b") + track ("C", "c") + track ("D", "d"));
+    auto at = [this] (const char* n) { return dynamic_cast<AudioTrack*> (named (n)); };
+    at ("A")->getOutput().setOutputToTrack (at ("B"));
+    at ("B")->getOutput().setOutputToTrack (at ("C"));
+
+    juce::Array<Track*> list { at ("C"), at ("D") };
+    juce::BigInteger onlyD;
+    onlyD.setBit (1);
+
+    EXPECT_TRUE (isTrackFeedingAnyOf (list, *at ("A")));        // through B
+    EXPECT_TRUE (isTrackFeedingAnyOf (list, *at ("B")));
+    EXPECT_FALSE (isTrackFeedingAnyOf (list, *at ("C")));       // not into itself
+    EXPECT_FALSE (isTrackFeedingAnyOf (list, *at ("D")));
+    EXPECT_FALSE (isTrackFeedingAnyOf (list, *at ("A"), &onlyD));
+    EXPECT_FALSE (isTrackFeedingAnyOf (list, *edit->getTempoTrack()));      // no output at all
 }
 
 TEST_F (EditTrackEditing, CollapsingATrackDeselectsWhatItHides)
