@@ -820,20 +820,6 @@ juce::Array<Track*> Edit::getTopLevelTracks() const
     return trackList->objects;
 }
 
-juce::Array<AudioTrack*> Edit::getAudioTracks() const
-{
-    juce::Array<AudioTrack*> result;
-
-    forEachTrack ([&] (Track& t)
-    {
-        if (auto* at = dynamic_cast<AudioTrack*> (&t))
-            result.add (at);
-
-        return true;
-    });
-
-    return result;
-}
 
 int Edit::getTotalNumTracks() const
 {
@@ -2003,25 +1989,14 @@ Track* Edit::findTrack (const std::function<bool (Track&)>& predicate) const
     return found;
 }
 
+juce::Array<AudioTrack*> Edit::getAudioTracks() const   { return getTracksOfType<AudioTrack>(); }
+juce::Array<ClipTrack*> Edit::getClipTracks() const     { return getTracksOfType<ClipTrack>(); }
+
 AudioTrack* Edit::getFirstAudioTrack() const
 {
     return dynamic_cast<AudioTrack*> (findTrack ([] (Track& t) { return dynamic_cast<AudioTrack*> (&t) != nullptr; }));
 }
 
-juce::Array<ClipTrack*> Edit::getClipTracks() const
-{
-    juce::Array<ClipTrack*> result;
-
-    forEachTrack ([&] (Track& t)
-    {
-        if (auto* ct = dynamic_cast<ClipTrack*> (&t))
-            result.add (ct);
-
-        return true;
-    });
-
-    return result;
-}
 
 void Edit::visitAllTrackItems (const std::function<bool (TrackItem&)>& f) const
 {

@@ -212,6 +212,23 @@ public:
     juce::Array<AudioTrack*> getAudioTracks() const;
     int getTotalNumTracks() const;
 
+    /** The tracks of one class (or its subclasses), in visit order; needs the class's header. */
+    template <typename TrackType>
+    juce::Array<TrackType*> getTracksOfType() const
+    {
+        juce::Array<TrackType*> result;
+
+        forEachTrack ([&result] (Track& t)
+        {
+            if (auto* typed = dynamic_cast<TrackType*> (&t))
+                result.add (typed);
+
+            return true;
+        });
+
+        return result;
+    }
+
     Track* findTrackForID (ProjectItemID) const;
     Track* findTrackForState (const juce::ValueTree&) const;
     Track* findTrackFor (const AudioFilter*) const;

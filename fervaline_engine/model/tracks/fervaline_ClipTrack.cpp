@@ -907,22 +907,7 @@ int ClipTrack::indexOfTrackItem (TrackItem* item) const { return getTrackItems()
 
 int ClipTrack::getIndexOfNextTrackItemAt (double time)
 {
-    auto& items = getTrackItems();
-
-    for (int i = items.size(); --i >= 0;)
-    {
-        auto* item = items.getUnchecked (i);
-
-        if (item->getStart() < time)
-            return time < item->getEnd() ? i : i + 1;
-    }
-
-    return 0;
-}
-
-TrackItem* ClipTrack::getNextTrackItemAt (double time)
-{
-    return getTrackItem (getIndexOfNextTrackItemAt (time));
+    return TrackItem::findIndexOfNextItemAt (getTrackItems(), time);
 }
 
 bool ClipTrack::containsTrackItem (const TrackItem* item) const

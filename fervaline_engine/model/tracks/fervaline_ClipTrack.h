@@ -111,7 +111,6 @@ public:
     TrackItem* getTrackItem (int) const override;
     int indexOfTrackItem (TrackItem*) const override;
     int getIndexOfNextTrackItemAt (double) override;
-    TrackItem* getNextTrackItemAt (double) override;
     bool containsTrackItem (const TrackItem*) const override;
     void insertSpaceIntoTrack (double time, double amount) override;
     bool containsPlugin (const AudioFilter*) const override;

@@ -160,20 +160,7 @@ int FolderTrack::indexOfTrackItem (TrackItem* t) const
 
 int FolderTrack::getIndexOfNextTrackItemAt (double time)
 {
-    for (int i = collectionClips.size(); --i >= 0;)
-    {
-        auto* cc = collectionClips.getObjectPointerUnchecked (i);
-
-        if (cc->getStart() < time)
-            return time < cc->getEnd() ? i : i + 1;
-    }
-
-    return 0;
-}
-
-TrackItem* FolderTrack::getNextTrackItemAt (double time)
-{
-    return getTrackItem (getIndexOfNextTrackItemAt (time));
+    return TrackItem::findIndexOfNextItemAt (collectionClips, time);
 }
 
 void FolderTrack::invalidateCollectionClips()

@@ -57,7 +57,6 @@ public:
     TrackItem* getTrackItem (int index) const override;
     int indexOfTrackItem (TrackItem*) const override;
     int getIndexOfNextTrackItemAt (double time) override;
-    TrackItem* getNextTrackItemAt (double time) override;
     bool containsTrackItem (const TrackItem*) const override;
 
     /** Rebuilds the collection clips when a clip inside changed (locked ones are kept, and what

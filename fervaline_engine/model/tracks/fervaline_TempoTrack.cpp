@@ -63,24 +63,7 @@ bool TempoTrack::containsTrackItem (const TrackItem* t) const { return getTempoI
 
 int TempoTrack::getIndexOfNextTrackItemAt (double time)
 {
-    auto items = getTempoItems();
-
-    for (int i = items.size(); --i >= 0;)
-        if (items.getUnchecked (i)->getStart() < time)
-            return time < items.getUnchecked (i)->getEnd() ? i : i + 1;
-
-    return 0;
-}
-
-TrackItem* TempoTrack::getNextTrackItemAt (double time)
-{
-    auto items = getTempoItems();
-
-    for (int i = items.size(); --i >= 0;)
-        if (items.getUnchecked (i)->getStart() < time)
-            return time < items.getUnchecked (i)->getEnd() ? items.getUnchecked (i) : items[i + 1];
-
-    return items.isEmpty() ? nullptr : items.getFirst();
+    return TrackItem::findIndexOfNextItemAt (getTempoItems(), time);
 }
 
 } // namespace fervaline_engine

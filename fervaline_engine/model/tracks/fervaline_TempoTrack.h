@@ -35,7 +35,6 @@ public:
     TrackItem* getTrackItem (int) const override;
     int indexOfTrackItem (TrackItem*) const override;
     int getIndexOfNextTrackItemAt (double) override;
-    TrackItem* getNextTrackItemAt (double) override;
     bool containsTrackItem (const TrackItem*) const override;
 
 private:

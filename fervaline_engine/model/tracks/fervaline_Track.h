@@ -90,7 +90,7 @@ public:
     virtual TrackItem* getTrackItem (int) const     { return nullptr; }
     virtual int indexOfTrackItem (TrackItem*) const { return -1; }
     virtual int getIndexOfNextTrackItemAt (double)  { return -1; }
-    virtual TrackItem* getNextTrackItemAt (double)  { return nullptr; }
+    TrackItem* getNextTrackItemAt (double time)     { return getTrackItem (getIndexOfNextTrackItemAt (time)); }
     virtual bool containsTrackItem (const TrackItem*) const { return false; }
     virtual void insertSpaceIntoTrack (double time, double amount);
 

@@ -58,6 +58,22 @@ public:
     /** start .. start + length, the end never before the start. */
     juce::Range<double> getEditTimeRange() const;
 
+    /** Among items sorted by start: the index of the item the time falls in, else of the first
+        item after the time (the size when there is none). */
+    template <typename ItemArray>
+    static int findIndexOfNextItemAt (const ItemArray& items, double time)
+    {
+        for (int i = items.size(); --i >= 0;)
+        {
+            auto& item = *items.getUnchecked (i);
+
+            if (item.getStart() < time)
+                return time < item.getEnd() ? i : i + 1;
+        }
+
+        return 0;
+    }
+
     Type type;
 
     using Ptr = juce::ReferenceCountedObjectPtr<TrackItem>;
