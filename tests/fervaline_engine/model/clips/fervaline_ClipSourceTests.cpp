@@ -1,4 +1,5 @@
 #include "../../project/fervaline_ProjectTestFixture.h"
+#include "fervaline_LoopWaveFile.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
@@ -124,26 +125,7 @@ TEST_F (ClipSources, ATrackKnowsWhichFilesItsAudioClipsPlay)
 TEST_F (ClipSources, ANewClipOfALoopFollowsTheTempoForItsBeats)
 {
     auto loopFile = project->getDirectory().getChildFile ("loop.wav");
-    juce::StringPairArray meta;
-    meta.set (juce::WavAudioFormat::acidBeats, "16");
-    meta.set (juce::WavAudioFormat::acidNumerator, "4");
-    meta.set (juce::WavAudioFormat::acidDenominator, "4");
-    meta.set (juce::WavAudioFormat::acidRootSet, "1");
-    meta.set (juce::WavAudioFormat::acidRootNote, "62");
-    meta.set (juce::WavAudioFormat::acidOneShot, "0");
-    meta.set (juce::WavAudioFormat::acidTempo, "100");
-    meta.set (juce::WavAudioFormat::acidStretch, "1");
-    meta.set (juce::WavAudioFormat::acidDiskBased, "0");
-    meta.set (juce::WavAudioFormat::acidizerFlag, "1");
-
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (loopFile), 44100, 1, 16, meta, 0));
-        ASSERT_NE (writer, nullptr);
-        juce::AudioBuffer<float> silence (1, 44100);
-        silence.clear();
-        writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
-    }
+    ASSERT_TRUE (fervaline_test::writeLoopWaveFile (loopFile, 4, 100.0, 44100));
 
     auto loopItem = project->createNewItem (loopFile, "wave", "loop", {}, 5, false);
     ASSERT_NE (loopItem, nullptr);

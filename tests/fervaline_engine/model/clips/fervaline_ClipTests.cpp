@@ -1,4 +1,5 @@
 #include "../fervaline_EditTestSupport.h"
+#include "fervaline_LoopWaveFile.h"
 #include "fervaline_engine/model/clips/fervaline_ClipFactory.h"
 #include "fervaline_engine/model/clips/fervaline_WaveAudioClip.h"
 #include "fervaline_engine/model/clips/fervaline_MidiClip.h"
@@ -500,26 +501,7 @@ TEST (LoopInfo, ASharedNodeIsCopiedBeforeAWrite)
 TEST (LoopInfo, ReadsTheLoopChunkOfAWaveFile)
 {
     auto file = juce::File::createTempFile (".wav");
-    juce::StringPairArray meta;
-    meta.set (juce::WavAudioFormat::acidBeats, "16");
-    meta.set (juce::WavAudioFormat::acidNumerator, "3");
-    meta.set (juce::WavAudioFormat::acidDenominator, "4");
-    meta.set (juce::WavAudioFormat::acidRootSet, "1");
-    meta.set (juce::WavAudioFormat::acidRootNote, "62");
-    meta.set (juce::WavAudioFormat::acidOneShot, "0");
-    meta.set (juce::WavAudioFormat::acidTempo, "120");
-    meta.set (juce::WavAudioFormat::acidStretch, "1");
-    meta.set (juce::WavAudioFormat::acidDiskBased, "0");
-    meta.set (juce::WavAudioFormat::acidizerFlag, "1");
-
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100, 1, 16, meta, 0));
-        ASSERT_NE (writer, nullptr);
-        juce::AudioBuffer<float> silence (1, 4410);
-        silence.clear();
-        writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
-    }
+    ASSERT_TRUE (writeLoopWaveFile (file, 3, 120.0, 4410));
 
     LoopInfo info (file);
     EXPECT_EQ (info.getNumBeats(), 16.0);
