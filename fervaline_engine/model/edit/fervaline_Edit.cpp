@@ -177,9 +177,10 @@ Edit::~Edit()
 
     pluginChangeTimer.reset();
 
-    // After a failed save the temporary version may be the only copy of the user's work.
+    // After a failed save the temporary version may be the only copy of the user's work; one
+    // this Edit did not write (left by a crash, or by another Edit of the file) is not its own.
     if (! lastSaveFailed)
-        getTempVersionFile().deleteFile();
+        deleteOwnTempVersion();
 
     transportControl->freePlaybackContext();
     undoManager.clearUndoHistory();
@@ -1292,6 +1293,9 @@ bool Edit::writeToFile (const juce::File& file)
     if (! writeXmlToFile (*xml, file))
         return false;
 
+    if (file == getTempVersionFile())
+        ownTempVersion = file;
+
     if (file == getFile())
         handOverToXmlEdit (std::move (xml), true);
 
@@ -1379,6 +1383,24 @@ bool Edit::save (bool showMessageOnError, bool writeInputDevices, bool saveEvenI
 
     if (significant || saveEvenIfUnchanged)
     {
+        if (auto project = findOwningProject())
+            project->markChanged();
+
+        // Asked before anything is written: a discarded or cancelled close leaves every file
+        // beside the Edit as it was.
+        if (askBeforeClosing)
+        {
+            auto answer = ApplicationServices::get().showYesNoCancelBox (TRANS ("Closing Edit"),
+                                                                          TRANS ("Do you want to save your changes to \"XNMX\" before closing it?")
+                                                                              .replace ("XNMX", getName()),
+                                                                          TRANS ("Save"), TRANS ("Discard changes"), TRANS ("Cancel"));
+            if (answer != 1)
+            {
+                deleteOwnTempVersion();
+                return answer == 2;
+            }
+        }
+
         if (significant)
         {
             stampSignificantChange();
@@ -1391,21 +1413,7 @@ bool Edit::save (bool showMessageOnError, bool writeInputDevices, bool saveEvenI
             return reportSaveFailure (tempVersion, showMessageOnError);
         }
 
-        if (auto project = findOwningProject())
-            project->markChanged();
-
-        if (askBeforeClosing)
-        {
-            auto answer = ApplicationServices::get().showYesNoCancelBox (TRANS ("Closing Edit"),
-                                                                          TRANS ("Do you want to save your changes to \"XNMX\" before closing it?")
-                                                                              .replace ("XNMX", getName()),
-                                                                          TRANS ("Save"), TRANS ("Discard changes"), TRANS ("Cancel"));
-            if (answer != 1)
-            {
-                tempVersion.deleteFile();
-                return answer == 2;
-            }
-        }
+        ownTempVersion = tempVersion;
 
         if (! moveTempVersionOver (tempVersion, file))
         {
@@ -1413,11 +1421,15 @@ bool Edit::save (bool showMessageOnError, bool writeInputDevices, bool saveEvenI
             return reportSaveFailure (file, showMessageOnError);
         }
 
+        ownTempVersion = juce::File();
+
         // The summary follows the file only once the file holds this version.
         handOverToXmlEdit (std::move (xml), true);
     }
 
-    tempVersion.deleteFile();
+    // An autosave of this Edit is out of date now; one left by a crash may hold work the
+    // user has not seen yet, and stays.
+    deleteOwnTempVersion();
     updateProjectItemLength();
     resetChangedStatus();
     lastSaveFailed = false;
@@ -1460,6 +1472,14 @@ bool Edit::moveTempVersionOver (const juce::File& tempVersion, const juce::File&
     }
 
     return true;
+}
+
+void Edit::deleteOwnTempVersion()
+{
+    if (ownTempVersion != juce::File())
+        ownTempVersion.deleteFile();
+
+    ownTempVersion = juce::File();
 }
 
 bool Edit::reportSaveFailure (const juce::File& file, bool showMessage)
@@ -1528,7 +1548,7 @@ bool Edit::saveAsFile (const juce::File& newFile)
     if (newItem == nullptr)
         return false;
 
-    auto oldTempVersion = getTempVersionFile();
+    auto oldTempVersion = ownTempVersion;
     newItem->copyNameAndDescription (*oldItem);
     newItem->setName (newFile.getFileNameWithoutExtension(), ProjectItem::keepFileName);
 
@@ -1538,7 +1558,7 @@ bool Edit::saveAsFile (const juce::File& newFile)
 
     auto saved = save (true, true, true, false);
 
-    if (saved)
+    if (saved && oldTempVersion != juce::File() && oldTempVersion != getTempVersionFile())
         oldTempVersion.deleteFile();
 
     sendSourceFileUpdate();

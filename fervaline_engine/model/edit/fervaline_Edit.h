@@ -488,6 +488,7 @@ private:
     mutable juce::File tempDirectory;
     juce::File unreadableFileToKeep;    // loaded file that did not parse; kept aside before the first save over it
     bool lastSaveFailed = false;        // then the temporary version is the newest copy and stays
+    juce::File ownTempVersion;          // the temporary version this Edit wrote and has not moved or deleted
     static inline std::atomic<int> numEditWritesInProgress { 0 };
 
     class EditChangeResetterTimer;
@@ -530,6 +531,7 @@ private:
     void stampSignificantChange();
     bool writeXmlToFile (const juce::XmlElement&, const juce::File&);
     bool moveTempVersionOver (const juce::File& tempVersion, const juce::File& editFile);
+    void deleteOwnTempVersion();
     bool keepUnreadableFileAside (const juce::File&);
     bool reportSaveFailure (const juce::File&, bool showMessage);
 

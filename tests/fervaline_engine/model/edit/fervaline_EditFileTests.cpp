@@ -210,6 +210,36 @@ TEST_F (EditFileSaving, AutosaveWritesTheTemporaryVersionOnlyAfterAChange)
     EXPECT_FALSE (temp.exists());
 }
 
+TEST_F (EditFileSaving, ATemporaryVersionLeftByACrashOutlivesAnEditThatDidNotWriteIt)
+{
+    // Closed, saved without a change, or closed discarding changes: the recovered work stays.
+    struct Case { const char* name; std::function<void (Edit&)> use; };
+    Case cases[] =
+    {
+        { "closed", [] (Edit&) {} },
+        { "saved without a change", [] (Edit& e) { e.markAsChanged(); EXPECT_TRUE (quietSave (e)); } },
+        { "closed without saving", [this] (Edit& e) { e.getAudioTracks()[0]->state.setProperty (IDs::name, "Kit", nullptr);
+                                                       services.addAnswer (2);     // "Discard changes"
+                                                       EXPECT_TRUE (e.save (true, true, false, true)); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto file = writeFile (sampleEditText());
+        auto edit = open (file);
+        ASSERT_TRUE (quietSave (*edit));
+        auto temp = edit->getTempVersionFile();
+        temp.replaceWithText ("<EDIT><TRACK name=\"recovered\"/></EDIT>");
+        auto recovered = bytesOf (temp);
+
+        c.use (*edit);
+        edit = nullptr;
+        EXPECT_EQ (bytesOf (temp), recovered);
+        temp.deleteFile();
+    }
+}
+
 //==============================================================================
 TEST_F (EditFileSaving, AReadOnlyFileOrFolderIsRefusedAndKept)
 {
