@@ -1288,6 +1288,9 @@ bool Edit::writeToFile (const juce::File& file)
     if (file == juce::File() || file.isDirectory() || (file.existsAsFile() && EditFileWriter::isReadOnly (file)))
         return false;
 
+    if (! keepUnreadableFileBeforeReplacing (file))
+        return false;
+
     auto xml = createXmlForSaving();
 
     if (! writeXmlToFile (*xml, file))
@@ -1453,15 +1456,22 @@ bool Edit::keepUnreadableFileAside (const juce::File& file)
     return true;
 }
 
+bool Edit::keepUnreadableFileBeforeReplacing (const juce::File& file)
+{
+    if (unreadableFileToKeep != file || ! file.existsAsFile())
+        return true;
+
+    if (! keepUnreadableFileAside (file))
+        return false;
+
+    unreadableFileToKeep = juce::File();
+    return true;
+}
+
 bool Edit::moveTempVersionOver (const juce::File& tempVersion, const juce::File& file)
 {
-    if (unreadableFileToKeep == file && file.existsAsFile())
-    {
-        if (! keepUnreadableFileAside (file))
-            return false;
-
-        unreadableFileToKeep = juce::File();
-    }
+    if (! keepUnreadableFileBeforeReplacing (file))
+        return false;
 
     auto moved = EditFileWriter::moveOver (tempVersion, file);
 

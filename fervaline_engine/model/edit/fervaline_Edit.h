@@ -533,6 +533,7 @@ private:
     bool moveTempVersionOver (const juce::File& tempVersion, const juce::File& editFile);
     void deleteOwnTempVersion();
     bool keepUnreadableFileAside (const juce::File&);
+    bool keepUnreadableFileBeforeReplacing (const juce::File&);
     bool reportSaveFailure (const juce::File&, bool showMessage);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Edit)

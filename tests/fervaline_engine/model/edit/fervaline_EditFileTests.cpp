@@ -354,31 +354,42 @@ TEST_F (EditFileSaving, BadFilesOpenAsNewEditsAndTheirBytesSurvive)
         { "UTF-16 noise", bytesOfLiteral ("\xff\xfe\x00\x01<EDIT") },
     };
 
+    // Saved, or written straight over by a tool.
+    struct Way { const char* name; std::function<bool (Edit&, const juce::File&)> write; };
+    Way ways[] =
+    {
+        { "saved", [] (Edit& e, const juce::File&) { e.markAsChanged(); return quietSave (e); } },
+        { "written", [] (Edit& e, const juce::File& f) { return e.writeToFile (f); } },
+    };
+
     for (auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
-        auto file = folder.getChildFile (juce::String (c.name) + ".fervalineedit");
-        file.replaceWithData (c.content.getData(), c.content.getSize());
-        auto original = bytesOf (file);
-        log.clear();
+        for (auto& way : ways)
+        {
+            auto name = juce::String (c.name) + " " + way.name;
+            SCOPED_TRACE (name);
+            auto file = folder.getChildFile (name + ".fervalineedit");
+            file.replaceWithData (c.content.getData(), c.content.getSize());
+            auto original = bytesOf (file);
+            log.clear();
 
-        auto edit = open (file);
-        EXPECT_TRUE (log.hasError());
-        EXPECT_EQ (edit->getAudioTracks().size(), 8);
-        EXPECT_EQ (bytesOf (file), original);
+            auto edit = open (file);
+            EXPECT_TRUE (log.hasError());
+            EXPECT_EQ (edit->getAudioTracks().size(), 8);
+            EXPECT_EQ (bytesOf (file), original);
 
-        edit->markAsChanged();
-        ASSERT_TRUE (quietSave (*edit));
-        EXPECT_EQ (xmllint (file), juce::String());
+            ASSERT_TRUE (way.write (*edit, file));
+            EXPECT_EQ (xmllint (file), juce::String());
 
-        auto kept = folder.getChildFile (juce::String (c.name) + " (unreadable).fervalineedit");
-        ASSERT_TRUE (kept.existsAsFile());
-        EXPECT_EQ (bytesOf (kept), original);
+            auto kept = folder.getChildFile (name + " (unreadable).fervalineedit");
+            ASSERT_TRUE (kept.existsAsFile());
+            EXPECT_EQ (bytesOf (kept), original);
 
-        // Only the first save keeps a copy.
-        edit->getAudioTracks()[0]->state.setProperty (IDs::name, "next", nullptr);
-        ASSERT_TRUE (quietSave (*edit));
-        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, juce::String (c.name) + "*").size(), 2);
+            // Only the first save keeps a copy.
+            edit->getAudioTracks()[0]->state.setProperty (IDs::name, "next", nullptr);
+            ASSERT_TRUE (quietSave (*edit));
+            EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, name + "*").size(), 2);
+        }
     }
 }
 
