@@ -155,6 +155,12 @@ juce::Result EditFileWriter::moveOver (const juce::File& source, const juce::Fil
     if (canReplace.failed())
         return canReplace;
 
+    // The new version keeps who may read the old one (a private file stays private).
+    struct stat old;
+
+    if (::stat (target.getFullPathName().toRawUTF8(), &old) == 0)
+        ::chmod (source.getFullPathName().toRawUTF8(), old.st_mode & 07777);
+
     if (! rename (source, target))
         return errnoResult ("Can't move " + source.getFullPathName() + " to", target);
 

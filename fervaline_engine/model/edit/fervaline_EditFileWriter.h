@@ -27,7 +27,8 @@ public:
     /** Writes the bytes to the target by way of a temporary sibling and a rename. */
     static juce::Result writeAtomically (const juce::File& target, const void* data, size_t numBytes);
 
-    /** Moves an existing file over another in one step; the source is left when it fails. */
+    /** Moves an existing file over another in one step, giving it the permissions of the file
+        it replaces; the source is left when it fails. */
     static juce::Result moveOver (const juce::File& source, const juce::File& target);
 
     /** True when the file or folder exists and the user has taken its write permission away

@@ -437,6 +437,29 @@ TEST_F (EditFileSaving, AnEditFileThatIsALinkKeepsItsLink)
     EXPECT_TRUE (real.loadFileAsString().contains ("name=\"Kit\""));
 }
 
+TEST_F (EditFileSaving, ASavedFileKeepsItsPermissions)
+{
+    for (mode_t mode : { 0600, 0640, 0664 })
+    {
+        SCOPED_TRACE (mode);
+        auto file = writeFile (sampleEditText());
+        ::chmod (file.getFullPathName().toRawUTF8(), mode);
+        auto edit = open (file);
+        audioTrackNamed (*edit, "Drums")->state.setProperty (IDs::name, "Kit", nullptr);
+
+        // Moved over by a save, and written over straight.
+        for (auto write : { +[] (Edit& e, const juce::File&) { return quietSave (e); },
+                            +[] (Edit& e, const juce::File& f) { return e.writeToFile (f); } })
+        {
+            ASSERT_TRUE (write (*edit, file));
+
+            struct stat info;
+            ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+            EXPECT_EQ (info.st_mode & 07777, mode);
+        }
+    }
+}
+
 TEST_F (EditFileSaving, WritingAnUnchangedEditLeavesItUnchanged)
 {
     auto file = writeFile ("<EDIT mediaId=\"1234/4d\"><TRACK mediaId=\"1234/1\"/><CONTROLLERMAPPINGS><MAP id=\"1\" channel=\"3\"/>"
