@@ -262,6 +262,13 @@ void Edit::initialise (const juce::XmlElement& xml)
     rackTypes->initialise (state.getOrCreateChildWithName (IDs::RACKFILTERS, nullptr));
     masterPluginList->initialise (state.getOrCreateChildWithName (IDs::MASTERFILTERS, nullptr));
     auxBusNames = state.getOrCreateChildWithName (IDs::AUXBUSNAMES, nullptr);
+
+    // Made before the tracks are put in order below, so that the first load of a file places
+    // them where every later load finds them (else a save of the reloaded file differs).
+    inputDeviceState = state.getOrCreateChildWithName (IDs::DEVICESEX, nullptr);
+    auto araState = state.getOrCreateChildWithName (IDs::ARADOCUMENT, nullptr);
+    controllerMappingsState = state.getOrCreateChildWithName (IDs::CONTROLLERMAPPINGS, nullptr);
+
     initialiseTrackComps();
 
     if (loadProgress != nullptr)
@@ -270,8 +277,7 @@ void Edit::initialise (const juce::XmlElement& xml)
     initialiseTracks();
     AudioTrack::connectTracksAfterLoading (*this);
 
-    inputDeviceState = state.getOrCreateChildWithName (IDs::DEVICESEX, nullptr);
-    araDocument = std::make_unique<ARADocumentHolder> (*this, state.getOrCreateChildWithName (IDs::ARADOCUMENT, nullptr));
+    araDocument = std::make_unique<ARADocumentHolder> (*this, araState);
 
     refreshTrackAudibility();
 
@@ -288,7 +294,6 @@ void Edit::initialise (const juce::XmlElement& xml)
 
     lastSaveTime = juce::Time::getCurrentTime();
 
-    controllerMappingsState = state.getOrCreateChildWithName (IDs::CONTROLLERMAPPINGS, nullptr);
     parameterControlMappings->loadFrom (controllerMappingsState);
 
     purgeOrphanFreezeAndProxyFiles();

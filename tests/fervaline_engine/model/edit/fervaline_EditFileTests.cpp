@@ -104,6 +104,13 @@ TEST_F (EditFileSaving, ASecondSaveWithoutChangeLeavesBytesAndTimeAlone)
     EXPECT_FALSE (edit->hasChangedSinceSaved());
     EXPECT_FALSE (edit->getTempVersionFile().exists());
 
+    // Nor does opening the saved file again and saving it.
+    edit = open (file);
+    edit->markAsChanged();
+    ASSERT_TRUE (quietSave (*edit));
+    EXPECT_EQ (bytesOf (file), bytes);
+    EXPECT_EQ (file.getLastModificationTime(), time);
+
     // Forced, the file is written again without a new significant-change time.
     ASSERT_TRUE (quietSave (*edit, true));
     EXPECT_NE (file.getLastModificationTime(), time);
