@@ -37,8 +37,16 @@ public:
     static Result read (const juce::File&);
 
     /** Parses the bytes of a file already in memory; null when they are not well-formed XML in
-        UTF-8 (or UTF-16 with its byte-order mark). */
+        UTF-8 (or UTF-16 with its byte-order mark), too large, or nested too deep. */
     static std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& bytes, juce::String& error);
+
+    /** The parser, the state tree and the comparison of versions each recurse once per level of
+        elements: a file nested deeper than this is refused before it can exhaust the stack. Real
+        Edits nest a few dozen levels deep. */
+    static constexpr int maxNestingDepth = 256;
+
+    /** Larger files are no Edit (and the text sizes of the toolkit are ints). */
+    static constexpr juce::int64 maxFileSize = (juce::int64) 1 << 30;
 
     /** How many times a whole Edit file has been parsed in this process (it shows when loading
         or saving parses more often than it should). */

@@ -1,4 +1,5 @@
 #include "fervaline_XmlEdit.h"
+#include "fervaline_EditFileReader.h"
 #include "fervaline_OldEditConversion.h"
 #include "fervaline_TempoLimits.h"
 #include "../../audio_files/fervaline_SharedFileManager.h"
@@ -87,7 +88,13 @@ void XmlEdit::loadFile()
     if (! f.existsAsFile() || f.getSize() == 0)
         return;
 
-    auto parsed = juce::parseXML (f);
+    // Parsed as the Edit parses it: the same limits keep a hostile file from crashing a reader.
+    juce::MemoryBlock bytes;
+    juce::String error;
+    std::unique_ptr<juce::XmlElement> parsed;
+
+    if (f.getSize() <= EditFileReader::maxFileSize && f.loadFileAsData (bytes))
+        parsed = EditFileReader::parse (bytes, error);
 
     if (parsed == nullptr || ! isTag (*parsed, IDs::EDIT))
     {

@@ -9,6 +9,7 @@
 #include <fervaline_engine/plugins/ARA/fervaline_ARADocumentHolder.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fervaline_engine;
 
@@ -34,6 +35,23 @@ namespace
         TrackList::sortEditChildren (sortedA, nullptr);
         TrackList::sortEditChildren (sortedB, nullptr);
         return sortedA.isEquivalentTo (sortedB);
+    }
+
+    /** An Edit whose root holds a chain of elements, so that the deepest is `depth` levels down
+        (the root counting as the first); `inside` goes into every start tag. */
+    juce::String nestedEditText (int depth, const juce::String& inside = {})
+    {
+        juce::MemoryOutputStream text;
+        text << "<EDIT>";
+
+        for (int i = 1; i < depth; ++i)
+            text << "<a" << inside << ">";
+
+        for (int i = 1; i < depth; ++i)
+            text << "</a>";
+
+        text << "</EDIT>";
+        return text.toString();
     }
 
     AudioTrack* audioTrackNamed (Edit& e, const juce::String& name)
@@ -359,6 +377,7 @@ TEST_F (EditFileSaving, BadFilesOpenAsNewEditsAndTheirBytesSurvive)
         { "another root", bytesOfLiteral ("<PROJECT><TRACK/></PROJECT>") },
         { "not UTF-8", bytesOfLiteral ("<EDIT name=\"\xe9t\xe9\"/>") },
         { "UTF-16 noise", bytesOfLiteral ("\xff\xfe\x00\x01<EDIT") },
+        { "nested too deep", juce::MemoryBlock (nestedEditText (100000).toRawUTF8(), nestedEditText (100000).getNumBytesAsUTF8()) },
     };
 
     // Saved, or written straight over by a tool.
@@ -397,6 +416,35 @@ TEST_F (EditFileSaving, BadFilesOpenAsNewEditsAndTheirBytesSurvive)
             ASSERT_TRUE (quietSave (*edit));
             EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, name + "*").size(), 2);
         }
+    }
+}
+
+TEST_F (EditFileSaving, FilesPastTheReadersLimitsAreUnreadable)
+{
+    // Too large: refused by its size, before anything is read (the file is sparse).
+    auto huge = writeFile ({}, "huge.fervalineedit");
+    ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), EditFileReader::maxFileSize + 1), 0);
+    EXPECT_EQ (EditFileReader::read (huge).outcome, EditFileReader::Outcome::unreadable);
+    huge.deleteFile();
+
+    const auto limit = EditFileReader::maxNestingDepth;
+
+    struct Case { const char* name; juce::String text; bool readable; };
+    Case cases[] =
+    {
+        { "at the limit", nestedEditText (limit), true },
+        { "one deeper", nestedEditText (limit + 1), false },
+        { "empty elements do not nest", nestedEditText (limit) .replace ("<a>", "<a><b/><c x=\"1\"/>"), true },
+        { "quoted markup does not hide a level", nestedEditText (limit + 1, " x=\"/>\" y='>'"), false },
+        { "comments and CDATA do not nest", nestedEditText (limit).replace ("</a>", "<!-- <a> --><![CDATA[<a>]]></a>"), true },
+        { "a declaration and an instruction", "<?xml version=\"1.0\"?><!DOCTYPE EDIT><?app x?>" + nestedEditText (limit), true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto read = EditFileReader::read (writeFile (c.text, "deep.fervalineedit"));
+        EXPECT_EQ (read.outcome == EditFileReader::Outcome::read, c.readable) << read.error;
     }
 }
 

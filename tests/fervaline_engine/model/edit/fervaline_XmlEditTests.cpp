@@ -195,14 +195,18 @@ TEST_F (XmlEditTest, UnreadableFilesGiveAnEmptySummaryAndAnError)
     struct Case
     {
         const char* name;
-        const char* content;
+        juce::String content;
         bool logged;
     };
+
+    const auto deep = "<EDIT>" + juce::String::repeatedString ("<a>", 100000)
+                        + juce::String::repeatedString ("</a>", 100000) + "</EDIT>";
 
     const Case cases[] = {
         { "not XML",            "this is no edit at all",                          true },
         { "cut short",          R"(<EDIT appVersion="1"><TRACK name="a"><CLIP)",   true },
         { "another root",       "<PROJECT><TRACK/></PROJECT>",                     true },
+        { "nested too deep",    deep,                                              true },
         { "an empty new file",  "",                                                false },
     };
 
