@@ -1535,8 +1535,13 @@ bool Edit::saveAsFile (const juce::File& newFile)
     if (newFile == getFile())
         return save (true, true, false, false);
 
-    if (newFile.isDirectory())
+    // A target that can't be written is refused before the Edit moves to a new item, so that
+    // a failed save-as changes nothing.
+    auto canReplace = EditFileWriter::checkCanReplace (newFile);
+
+    if (canReplace.failed())
     {
+        juce::Logger::writeToLog (canReplace.getErrorMessage());
         reportSaveFailure (newFile, true);
         return false;
     }

@@ -4,6 +4,8 @@
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/edit/fervaline_XmlEdit.h>
 
+#include <sys/stat.h>
+
 using namespace fervaline_engine;
 
 namespace
@@ -105,6 +107,37 @@ TEST_F (EditSaveAs, AnExistingFileIsOverwrittenOnlyWhenTheUserAgrees)
     services.addAnswer (1);
     EXPECT_TRUE (edit->saveAsFile (target));
     EXPECT_EQ (xmllint (target), juce::String());
+}
+
+TEST_F (EditSaveAs, ATargetThatCantBeWrittenChangesNothing)
+{
+    auto readOnly = makeFile (inProject ("Locked.fervalineedit"), "mine");
+    ::chmod (readOnly.getFullPathName().toRawUTF8(), 0444);
+    auto folderInTheWay = inProject ("Folder.fervalineedit");
+    folderInTheWay.createDirectory();
+
+    for (auto target : { readOnly, folderInTheWay, inProject ("missing").getChildFile ("New.fervalineedit") })
+    {
+        SCOPED_TRACE (target.getFullPathName());
+        auto file = edit->getFile();
+        auto id = edit->getProjectItemID();
+        auto numItems = project->getNumItems();
+        services.clearShownItems();
+        services.addAnswer (0);
+
+        EXPECT_FALSE (edit->saveAsFile (target));
+        EXPECT_EQ (edit->getFile(), file);
+        EXPECT_EQ (edit->getProjectItemID(), id);
+        EXPECT_EQ (project->getNumItems(), numItems);
+        EXPECT_TRUE (log.contains ("*** ERROR: Can't write to edit file: " + target.getFullPathName()));
+
+        auto shown = services.getShownItems();
+        ASSERT_EQ (shown.size(), 1u);
+        EXPECT_EQ (shown[0].title, "Save edit");
+    }
+
+    EXPECT_EQ (readOnly.loadFileAsString(), "mine");
+    ::chmod (readOnly.getFullPathName().toRawUTF8(), 0644);
 }
 
 TEST_F (EditSaveAs, TheChooserGivesTheFileItsExtension)
