@@ -230,7 +230,11 @@ void Edit::loadFromFile (const juce::File& file)
     initialise (*xml);
 
     // Whoever already holds a summary of this file takes the parse instead of making another.
-    handOverToXmlEdit (std::move (xml), false);
+    // Its readers are on the message thread, so a loading thread leaves that step to it.
+    if (isThisTheMessageThread())
+        handOverToXmlEdit (std::move (xml), false);
+    else if (findXmlEdit() != nullptr)
+        xmlForSummary = std::move (xml);
 }
 
 void Edit::initialise (const juce::XmlElement& xml)
@@ -562,6 +566,7 @@ void Edit::handleLoadFinishedOnMessageThread()
             ecm->sendSoloAndMuteStates();
 
     changeResetterTimer = std::make_unique<EditChangeResetterTimer> (*this);
+    handOverToXmlEdit (std::move (xmlForSummary), false);
 
     // Requests made while loading wait for the message thread to start the rebuild timer.
     if (graphRebuildPending)
@@ -1310,21 +1315,24 @@ bool Edit::writeToFile (const juce::File& file)
     return true;
 }
 
-void Edit::handOverToXmlEdit (std::unique_ptr<juce::XmlElement> xml, bool refresh)
+juce::ReferenceCountedObjectPtr<XmlEdit> Edit::findXmlEdit() const
 {
-    // Only an existing summary is told: finding one never parses the file, making one would.
-    if ((openFlags & noPlayback) != 0 || xml == nullptr)
-        return;
-
+    // Only an existing summary: finding one never parses the file, making one would.
     auto* sharedFiles = SharedFileManager::getInstanceWithoutCreating();
     auto file = getFile();
 
-    if (sharedFiles == nullptr || file == juce::File())
+    if ((openFlags & noPlayback) != 0 || sharedFiles == nullptr || file == juce::File())
+        return {};
+
+    return dynamic_cast<XmlEdit*> (sharedFiles->getSharedFile (file).get());
+}
+
+void Edit::handOverToXmlEdit (std::unique_ptr<juce::XmlElement> xml, bool refresh)
+{
+    if (xml == nullptr)
         return;
 
-    auto shared = sharedFiles->getSharedFile (file);
-
-    if (auto* xmlEdit = dynamic_cast<XmlEdit*> (shared.get()))
+    if (auto xmlEdit = findXmlEdit())
     {
         xmlEdit->setXml (getLength(), std::move (xml));
 

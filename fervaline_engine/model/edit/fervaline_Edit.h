@@ -42,6 +42,7 @@ class AutomatableParameter;
 class Project;
 class ProjectItem;
 class UndoTransactionTimer;
+class XmlEdit;
 
 namespace IDs
 {
@@ -489,6 +490,7 @@ private:
     juce::File unreadableFileToKeep;    // loaded file that did not parse; kept aside before the first save over it
     bool lastSaveFailed = false;        // then the temporary version is the newest copy and stays
     juce::File ownTempVersion;          // the temporary version this Edit wrote and has not moved or deleted
+    std::unique_ptr<juce::XmlElement> xmlForSummary;    // the loaded parse, until the message thread hands it over
     static inline std::atomic<int> numEditWritesInProgress { 0 };
 
     class EditChangeResetterTimer;
@@ -526,6 +528,7 @@ private:
     void editFinishedLoading()                          { handleLoadFinishedOnMessageThread(); }
     void timerCallback() override;
 
+    juce::ReferenceCountedObjectPtr<XmlEdit> findXmlEdit() const;
     void handOverToXmlEdit (std::unique_ptr<juce::XmlElement>, bool refresh);
     void writeSaveStamps();
     void stampSignificantChange();

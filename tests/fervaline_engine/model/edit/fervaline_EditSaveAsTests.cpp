@@ -5,6 +5,7 @@
 #include <fervaline_engine/model/edit/fervaline_XmlEdit.h>
 
 #include <sys/stat.h>
+#include <thread>
 
 using namespace fervaline_engine;
 
@@ -219,4 +220,26 @@ TEST_F (EditSaveAs, AnExistingSummaryTakesTheEditsParseAndFollowsItsSaves)
     EXPECT_FALSE (edit->save (true, true, false, true));
     EXPECT_TRUE (summary->getTrackNames().contains ("Kit"));
     EXPECT_FALSE (summary->getTrackNames().contains ("Discarded"));
+}
+
+TEST_F (EditSaveAs, AnEditLoadingOnAnotherThreadLeavesTheSummaryToTheMessageThread)
+{
+    edit = nullptr;
+    auto summary = XmlEdit::getFor (item->getID());
+    ASSERT_NE (summary, nullptr);
+    auto* parsedBySummary = summary->getXml();
+
+    // The message thread may be reading the summary all along: the loading thread leaves it be.
+    const juce::XmlElement* seenAfterLoading = nullptr;
+    std::thread loading ([&]
+    {
+        edit = std::make_unique<Edit> (0, nullptr, 1, item->getID());
+        seenAfterLoading = summary->getXml();
+    });
+    loading.join();
+
+    EXPECT_EQ (seenAfterLoading, parsedBySummary);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return edit->hasMessageThreadLoadFinished(); }));
+    EXPECT_NE (summary->getXml(), parsedBySummary);
+    EXPECT_TRUE (summary->getTrackNames().contains ("Drums"));
 }
