@@ -1274,11 +1274,14 @@ std::unique_ptr<juce::XmlElement> Edit::createXmlForSaving()
 
 bool Edit::writeXmlToFile (const juce::XmlElement& xml, const juce::File& file)
 {
-    ScopedEditWrite scopedWrite (numEditWritesInProgress);
-
     juce::MemoryOutputStream text;
     writeEditXml (xml, text);
+    return writeTextToFile (text, file);
+}
 
+bool Edit::writeTextToFile (const juce::MemoryOutputStream& text, const juce::File& file)
+{
+    ScopedEditWrite scopedWrite (numEditWritesInProgress);
     auto result = EditFileWriter::writeAtomically (file, text.getData(), text.getDataSize());
 
     if (result.failed())
@@ -1417,13 +1420,16 @@ bool Edit::save (bool showMessageOnError, bool writeInputDevices, bool saveEvenI
             }
         }
 
+        // Written again only when the stamp changes it.
         if (significant)
         {
             stampSignificantChange();
             xml->setAttribute (IDs::lastSignificantChange, lastSignificantChange.get());
+            text.reset();
+            writeEditXml (*xml, text);
         }
 
-        if (! writeXmlToFile (*xml, tempVersion))
+        if (! writeTextToFile (text, tempVersion))
         {
             lastSaveFailed = true;
             return reportSaveFailure (tempVersion, showMessageOnError);

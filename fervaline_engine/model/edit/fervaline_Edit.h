@@ -533,6 +533,7 @@ private:
     void writeSaveStamps();
     void stampSignificantChange();
     bool writeXmlToFile (const juce::XmlElement&, const juce::File&);
+    bool writeTextToFile (const juce::MemoryOutputStream&, const juce::File&);
     bool moveTempVersionOver (const juce::File& tempVersion, const juce::File& editFile);
     void deleteOwnTempVersion();
     bool keepUnreadableFileAside (const juce::File&);
