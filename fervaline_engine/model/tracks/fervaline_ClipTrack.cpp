@@ -34,8 +34,17 @@ namespace
     /** Stable: clips by start, other node types in a fixed order; no undo step when in order. */
     void sortTrackChildren (juce::ValueTree& trackNode, juce::UndoManager* um)
     {
-        TrackChildComparator comparator;
-        trackNode.sort (comparator, um, true);
+        // Loaded tracks are nearly always in order already: one pass instead of a sort that
+        // reads every clip's start many times over.
+        for (int i = 1; i < trackNode.getNumChildren(); ++i)
+        {
+            if (Clip::compareTrackChildren (trackNode.getChild (i), trackNode.getChild (i - 1)) < 0)
+            {
+                TrackChildComparator comparator;
+                trackNode.sort (comparator, um, true);
+                return;
+            }
+        }
     }
 
     /** Where a clip node goes among the track's children so that they stay in order. */
