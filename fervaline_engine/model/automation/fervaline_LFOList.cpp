@@ -10,6 +10,11 @@ LFOList::LFOList (Track& t, const juce::ValueTree& v)
     : ValueTreeObjectList<LFO, juce::CriticalSection> (v), track (t), edit (t.edit)
 {
     rebuildObjects();
+
+    // A list made whole after loading (a track put back by undo, pasted LFOs) brings LFOs that
+    // parameters and lanes may name.
+    if (! edit.isLoading() && ! objects.isEmpty())
+        triggerAsyncUpdate();
 }
 
 LFOList::~LFOList()

@@ -102,6 +102,11 @@ void Track::initialise()
     pluginList.initialise (state);
     updateTrackList();
     updateCachedParent();
+
+    // A track made after loading (undo, paste) finds its shown parameter itself; while loading
+    // the Edit does it for every track at once.
+    if (! edit.isLoading())
+        updateCurrentAutomationParameter();
 }
 
 void Track::flushPluginStateToValueTree()

@@ -210,6 +210,39 @@ TEST_F (Automation, RemovingAnLFOUnhooksItAndDropsTheEmptyLFOSNode)
     EXPECT_EQ (keys->getCurrentAutomationParameter(), param ("1234/202", "wave"));
 }
 
+TEST_F (Automation, ATrackPutBackByUndoIsFoundAgainByWhatReferredToIt)
+{
+    auto* um = &edit->getUndoManager();
+    auto* volume = param ("1234/101", "volume");
+    auto* keysPan = param ("1234/102", "pan");
+    track ("1234/4")->setCurrentAutomationParameter (keysPan);
+    ASSERT_EQ (volume->getLFO(), lfo ("1234/202"));
+
+    um->beginNewTransaction();
+    edit->deleteTrack (track ("1234/2"));
+    EXPECT_EQ (volume->getLFO(), nullptr);
+
+    // The track comes back as a new object with new LFOs: the modulation of another track's
+    // plug-in, the lane of the track itself and another lane showing its plug-in find them.
+    um->undo();
+    auto* keys = track ("1234/2");
+    ASSERT_NE (keys, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return volume->getLFO() != nullptr; }, 2000));
+    EXPECT_EQ (volume->getLFO(), lfo ("1234/202"));
+    EXPECT_EQ (keys->getCurrentAutomationParameter(), param ("1234/202", "wave"));
+    EXPECT_EQ (track ("1234/4")->getCurrentAutomationParameter(), keysPan);
+
+    // A lane showing a plug-in of a track made after loading knows it at once.
+    juce::ValueTree node (IDs::TRACK);
+    juce::ValueTree plugin (IDs::FILTER);
+    plugin.setProperty (IDs::type, "volume", nullptr).setProperty (IDs::id, "1234/105", nullptr);
+    node.appendChild (plugin, nullptr);
+    node.setProperty (IDs::currentAutoParamFilter, "1234/105", nullptr).setProperty (IDs::currentAutoParamTag, "pan", nullptr);
+    auto* added = edit->insertTrack (nullptr, {}, node);
+    ASSERT_NE (added, nullptr);
+    EXPECT_EQ (added->getCurrentAutomationParameter(), param ("1234/105", "pan"));
+}
+
 TEST_F (Automation, TheEditGathersInItsFixedOrders)
 {
     auto lfoParams = [] (const char* n)
