@@ -107,15 +107,29 @@ void LFOList::objectRemoved (LFO*)
 
 void LFOList::handleAsyncUpdate()
 {
+    // One pass serves every list waiting for one: a paste or an undo touches many at once.
+    edit.forEachTrack ([] (Track& t)
+    {
+        if (auto* list = t.getLFOList(); list != nullptr && list->isUpdatePending())
+        {
+            list->cancelPendingUpdate();
+            t.markChanged();
+        }
+
+        return true;
+    });
+
     track.markChanged();
 
-    for (auto* p : edit.getAllAutomatableParameters (true))
+    auto allParameters = edit.getAllAutomatableParameters (true);
+
+    for (auto* p : allParameters)
         p->updateFromAutomationSources();
 
     // A lane that showed a parameter of an LFO put back by undo shows it again.
-    edit.forEachTrack ([] (Track& t)
+    edit.forEachTrack ([&allParameters] (Track& t)
     {
-        t.updateCurrentAutomationParameter();
+        t.updateCurrentAutomationParameter (allParameters);
         return true;
     });
 }

@@ -521,9 +521,11 @@ void Edit::initialiseTracks()
     TrackList::sortEditChildren (state, nullptr);
     removeZeroLengthClips();
 
-    forEachTrack ([] (Track& t)
+    auto allParameters = getAllAutomatableParameters (true);
+
+    forEachTrack ([&allParameters] (Track& t)
     {
-        t.updateCurrentAutomationParameter();
+        t.updateCurrentAutomationParameter (allParameters);
         return true;
     });
 }

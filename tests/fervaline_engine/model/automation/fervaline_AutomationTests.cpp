@@ -243,6 +243,44 @@ TEST_F (Automation, ATrackPutBackByUndoIsFoundAgainByWhatReferredToIt)
     EXPECT_EQ (added->getCurrentAutomationParameter(), param ("1234/105", "pan"));
 }
 
+TEST_F (Automation, LFOsAddedToSeveralTracksAtOnceAreAllFoundInOnePass)
+{
+    struct ChangeCounter  : public SelectableListener
+    {
+        void selectableObjectChanged (Selectable*) override           { ++changes; }
+        void selectableObjectAboutToBeDeleted (Selectable*) override  {}
+        int changes = 0;
+    };
+
+    auto* bass = track ("1234/1");
+    auto* keys = track ("1234/2");
+    ChangeCounter bassChanges, keysChanges;
+    bass->addSelectableListener (&bassChanges);
+    keys->addSelectableListener (&keysChanges);
+
+    // Each lane names an LFO of the other track that does not exist yet.
+    for (auto [lane, lfoID] : { std::pair { bass, "1234/211" }, std::pair { keys, "1234/212" } })
+        lane->state.setProperty (IDs::currentAutoParamFilter, lfoID, nullptr).setProperty (IDs::currentAutoParamTag, "phase", nullptr);
+
+    for (auto [owner, lfoID] : { std::pair { keys, "1234/211" }, std::pair { bass, "1234/212" } })
+    {
+        juce::ValueTree node (IDs::LFO);
+        node.setProperty (IDs::mediaId, lfoID, nullptr);
+        owner->getLFOList()->getParentState().appendChild (node, nullptr);
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return bass->getCurrentAutomationParameter() != nullptr
+                                      && keys->getCurrentAutomationParameter() != nullptr; }, 2000));
+    EXPECT_EQ (bass->getCurrentAutomationParameter(), param ("1234/211", "phase"));
+    EXPECT_EQ (keys->getCurrentAutomationParameter(), param ("1234/212", "phase"));
+    pumpFor (30);
+    EXPECT_GT (bassChanges.changes, 0);
+    EXPECT_GT (keysChanges.changes, 0);
+
+    bass->removeSelectableListener (&bassChanges);
+    keys->removeSelectableListener (&keysChanges);
+}
+
 TEST_F (Automation, TheEditGathersInItsFixedOrders)
 {
     auto lfoParams = [] (const char* n)
