@@ -475,6 +475,26 @@ TEST_F (AutomationCurves, TheNodeStandsInThePluginOnlyWhileItHasPoints)
     EXPECT_FALSE (hasCurveNode());
 }
 
+TEST_F (AutomationCurves, AnotherChildNamedLikeTheParameterIsNotItsCurve)
+{
+    // A plug-in's own state may hold a child whose "name" happens to be a parameter's id.
+    auto e = openEdit ("<EDIT><MASTERVOLUME><FILTER type=\"volume\">"
+                         "<PLUGINSTATE name=\"volume\"><DATA/></PLUGINSTATE>"
+                       "</FILTER></MASTERVOLUME></EDIT>");
+    auto filterState = e->getMasterVolumeFilter()->state;
+    auto& curve = e->getMasterVolumeFilter()->getVolumeParameter()->getCurve();
+    EXPECT_EQ (curve.getNumPoints(), 0);
+
+    curve.addPoint (1.0, 0.5f, 0.0f);
+    curve.removePoint (0);
+
+    auto kept = filterState.getChildWithName ("PLUGINSTATE");
+    ASSERT_TRUE (kept.isValid());
+    EXPECT_EQ (kept.getNumChildren(), 1);
+    EXPECT_TRUE (kept.getChild (0).hasType ("DATA"));
+    EXPECT_FALSE (filterState.getChildWithName (IDs::AUTOMATIONCURVE).isValid());
+}
+
 TEST_F (AutomationCurves, MovedPointsStayBetweenNeighboursAndInRange)
 {
     auto& curve = volume->getCurve();
