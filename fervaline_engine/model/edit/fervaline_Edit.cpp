@@ -826,8 +826,32 @@ int Edit::getTotalNumTracks() const
     return getAllTracks().size();
 }
 
+bool Edit::isHeldByTrackLists (const Track& t) const
+{
+    if (&t.edit != this)
+        return false;
+
+    auto* parent = t.getParentTrack();
+    auto* list = parent != nullptr ? parent->getSubTrackList() : trackList.get();
+
+    if (list == nullptr || ! list->objects.contains (const_cast<Track*> (&t)))
+        return false;
+
+    return parent == nullptr || isHeldByTrackLists (*parent);
+}
+
 Track* Edit::findTrackForID (ProjectItemID id) const
 {
+    // Every live track is registered under its own id (a copy is given a fresh one), so the
+    // register answers without a walk over every track; routing and solo queries ask this for
+    // each track and each step along a chain of destinations.
+    if (auto* t = dynamic_cast<Track*> (findElementForID (id)))
+        if (isHeldByTrackLists (*t))
+            return t;
+
+    if (! id.isValid())
+        return nullptr;
+
     Track* found = nullptr;
     forEachTrack ([&] (Track& t) { if (t.itemID == id) { found = &t; return false; } return true; });
     return found;
