@@ -366,7 +366,9 @@ bool AudioTrack::shouldBeAudible (bool anyTrackSoloed) const
         if (isAnyInputTrackSoloed())
             return true;
 
-        if (! isSolo (true) && ! isSoloIsolate (true))
+        // Inside a submix the solo switches of the submix do not reach isSolo (its own node
+        // applies them), but a soloed submix has to play what is inside it.
+        if (! isSolo (true) && ! isSoloIsolate (true) && ! isInsideSoloedSubmix())
             return false;
     }
 

@@ -375,6 +375,15 @@ bool Track::isPartOfSubmix() const
     return false;
 }
 
+bool Track::isInsideSoloedSubmix() const
+{
+    for (auto* f = getParentFolderTrack(); f != nullptr; f = f->getParentFolderTrack())
+        if (f->containsProcessingPlugins() && (f->isSolo (true) || f->isSoloIsolate (true)))
+            return true;
+
+    return false;
+}
+
 int Track::getTrackDepth() const
 {
     if (auto* p = getParentTrack())
