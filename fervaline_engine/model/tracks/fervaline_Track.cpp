@@ -190,12 +190,18 @@ double Track::getHeight() const
     if (isFrozen (groupFreeze))
         return 15.0;
 
-    return juce::jlimit (minHeight, maxHeight, height.get());
+    return clampHeight (height.get());
+}
+
+double Track::clampHeight (double h) const
+{
+    // A NaN passes every comparison of the clamp: it counts as the smallest height.
+    return std::isnan (h) ? minHeight : juce::jlimit (minHeight, maxHeight, h);
 }
 
 void Track::setHeight (double h)
 {
-    h = juce::jlimit (minHeight, maxHeight, h);
+    h = clampHeight (h);
 
     if (height.get() != h)
         height = h;

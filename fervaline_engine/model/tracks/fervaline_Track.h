@@ -247,6 +247,7 @@ private:
     // Weak: undo can delete the plug-in or LFO that owns it.
     juce::WeakReference<AutomatableParameter> currentAutoParam;
 
+    double clampHeight (double) const;
     void updateTagsFromProperty();
     void updateLFOList();
 
