@@ -104,15 +104,7 @@ TEST_F (AudioTracks, MuteSoloAndAudibilityThroughFoldersSubmixesAndDestinations)
     {
         SCOPED_TRACE (c.name);
 
-        for (auto* t : edit->getAllTracks())
-        {
-            t->setMute (false);
-            t->setSolo (false);
-            t->setSoloIsolate (false);
-        }
-
-        c.set();
-        edit->updateTrackStatuses();
+        applySwitchesAlone (c.set);
         auto* t = audio (c.track);
 
         EXPECT_EQ (t->isMuted (true), c.muted);

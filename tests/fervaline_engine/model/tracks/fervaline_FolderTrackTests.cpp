@@ -105,15 +105,7 @@ TEST_F (FolderTracks, ASoloOnOrInsideASubmixIsHeardThroughIt)
     {
         SCOPED_TRACE (c.name);
 
-        for (auto* t : edit->getAllTracks())
-        {
-            t->setMute (false);
-            t->setSolo (false);
-            t->setSoloIsolate (false);
-        }
-
-        c.set();
-        edit->updateTrackStatuses();
+        applySwitchesAlone (c.set);
         juce::StringArray heard;
 
         for (auto* id : { "2", "3", "b", "f", "c", "e" })
