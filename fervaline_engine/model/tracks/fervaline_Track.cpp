@@ -673,9 +673,9 @@ void Track::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier
             juce::Array<AudioFilter*> plugins;
             t->getAllPlugins (plugins);
 
+            // The track that lists a plug-in holds it: no search of the Edit for its owner.
             for (auto* p : plugins)
-                if (auto* owner = edit.findTrackFor (p))
-                    p->setProcessing (owner->isProcessing (true));
+                p->setProcessing (t->isProcessing (true));
         }
     }
 }
