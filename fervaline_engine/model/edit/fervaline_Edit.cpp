@@ -1964,10 +1964,11 @@ void Edit::deleteTrack (Track* track)
         auto audioTracks = getAudioTracks();
 
         for (auto* at : audioTracks)
-            at->setTrackToGhost (deletedAudio, false);
+            at->setTrackToGhost (deletedAudio, false, &undoManager);
 
-        // Other tracks recording what the deleted track plays lose that input. The deleted track
-        // keeps its own slots, so that an undone delete brings it back as it was.
+        // Other tracks recording what the deleted track plays lose that input, and their ghost
+        // lists forget it, both with undo: an undone delete gives them back. The deleted track
+        // keeps its own slots, so that it comes back as it was.
         juce::Array<InputDevice*> enabledInputs;
 
         if (deletedAudio->getWaveInputDevice().isEnabled())  enabledInputs.add (&deletedAudio->getWaveInputDevice());
@@ -1980,7 +1981,7 @@ void Edit::deleteTrack (Track* track)
             for (auto* at : audioTracks)
                 if (at != deletedAudio)
                     for (auto* device : enabledInputs)
-                        at->removeInputDeviceFromSlots (device);
+                        at->removeInputDeviceFromSlots (device, &undoManager);
         }
     }
 
