@@ -293,7 +293,7 @@ void Edit::initialise (const juce::XmlElement& xml)
     purgeOrphanFreezeAndProxyFiles();
 
     isLoadInProgress = false;
-    finishLoadingAutomation();
+    resolveAutomationSources();
 
     changed = false;
     cancelAnyPendingUpdates();
@@ -374,12 +374,15 @@ void Edit::loadOldVideoInfo (const juce::XmlElement& xml)
             videoFileId = item->getID();
 }
 
-void Edit::finishLoadingAutomation()
+void Edit::resolveAutomationSources()
 {
     // Every LFO exists now, wherever it stood in the file.
     for (auto* p : getAllAutomatableParameters (true))
         p->updateFromAutomationSources();
+}
 
+void Edit::updateCurvePointsOfAllElements()
+{
     for (auto* f : getAllFilters (true))
         f->updateCurvePointsNow();
 
@@ -518,9 +521,11 @@ void Edit::initialiseTracks()
     TrackList::sortEditChildren (state, nullptr);
     removeZeroLengthClips();
 
-    forEachTrack ([] (Track& t)
+    auto allParameters = getAllAutomatableParameters (true);
+
+    forEachTrack ([&allParameters] (Track& t)
     {
-        t.updateCurrentAutomationParameter();
+        t.updateCurrentAutomationParameter (allParameters);
         return true;
     });
 }
@@ -550,6 +555,10 @@ void Edit::refreshTrackAudibility()
 void Edit::handleLoadFinishedOnMessageThread()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    // Values that follow a curve write their saved value later on the message thread: from
+    // the loading thread that write could come while the constructor still runs there.
+    updateCurvePointsOfAllElements();
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
         if (ecm->getCurrentEdit() == this)

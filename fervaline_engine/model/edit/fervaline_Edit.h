@@ -512,7 +512,8 @@ private:
     void loadOldTimeSigInfo (const juce::XmlElement&);
     void loadOldVideoInfo (const juce::XmlElement&);
     void initialiseAutomationState (const juce::XmlElement&);
-    void finishLoadingAutomation();
+    void resolveAutomationSources();
+    void updateCurvePointsOfAllElements();
     void initialiseClickTrack();
     void initialiseMetadata();
     void initialiseMasterVolume();

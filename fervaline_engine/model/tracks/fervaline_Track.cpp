@@ -102,6 +102,11 @@ void Track::initialise()
     pluginList.initialise (state);
     updateTrackList();
     updateCachedParent();
+
+    // A track made after loading (undo, paste) finds its shown parameter itself; while loading
+    // the Edit does it for every track at once.
+    if (! edit.isLoading())
+        updateCurrentAutomationParameter();
 }
 
 void Track::flushPluginStateToValueTree()
@@ -548,12 +553,10 @@ ProjectItemID Track::getCurrentAutomationParameterOwnerID() const
 
 /** The parameter of the Edit with that owner and id text: among all parameters first, then a
     plug-in known to the cache but in no list, then the LFOs. */
-static AutomatableParameter* findAutomatableParameter (Edit& edit, ProjectItemID ownerID, const juce::String& tag)
+static AutomatableParameter* findAutomatableParameter (Edit& edit, const juce::Array<AutomatableParameter*>& allParameters,
+                                                       ProjectItemID ownerID, const juce::String& tag)
 {
-    if (! ownerID.isValid() || tag.isEmpty())
-        return nullptr;
-
-    for (auto* p : edit.getAllAutomatableParameters (true))
+    for (auto* p : allParameters)
         if (p->getOwnerID() == ownerID && p->paramID == tag)
             return p;
 
@@ -570,9 +573,25 @@ static AutomatableParameter* findAutomatableParameter (Edit& edit, ProjectItemID
 
 void Track::updateCurrentAutomationParameter()
 {
+    updateCurrentAutomationParameter (nullptr);
+}
+
+void Track::updateCurrentAutomationParameter (const juce::Array<AutomatableParameter*>& allEditParameters)
+{
+    updateCurrentAutomationParameter (&allEditParameters);
+}
+
+void Track::updateCurrentAutomationParameter (const juce::Array<AutomatableParameter*>* allEditParameters)
+{
     // From the node: after an undo this track may be told before its cached values are.
-    auto* found = findAutomatableParameter (edit, getCurrentAutomationParameterOwnerID(),
-                                            state[IDs::currentAutoParamTag].toString());
+    auto ownerID = getCurrentAutomationParameterOwnerID();
+    auto tag = state[IDs::currentAutoParamTag].toString();
+    AutomatableParameter* found = nullptr;
+
+    if (ownerID.isValid() && tag.isNotEmpty())
+        found = findAutomatableParameter (edit, allEditParameters != nullptr ? *allEditParameters
+                                                                             : edit.getAllAutomatableParameters (true),
+                                          ownerID, tag);
 
     if (found != currentAutoParam.get())
     {

@@ -210,6 +210,10 @@ public:
     /** Works the shown parameter out again (after loading, plug-in or LFO changes). */
     void updateCurrentAutomationParameter();
 
+    /** The same, given the Edit's getAllAutomatableParameters (true): a pass over every track
+        gathers them once, not once per track. */
+    void updateCurrentAutomationParameter (const juce::Array<AutomatableParameter*>& allEditParameters);
+
     const double defaultHeight, minHeight, maxHeight;
     juce::ValueTree state;
 
@@ -250,6 +254,7 @@ private:
     double clampHeight (double) const;
     void updateTagsFromProperty();
     void updateLFOList();
+    void updateCurrentAutomationParameter (const juce::Array<AutomatableParameter*>*);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Track)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)
