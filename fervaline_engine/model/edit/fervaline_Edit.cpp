@@ -835,8 +835,32 @@ int Edit::getTotalNumTracks() const
     return getAllTracks().size();
 }
 
+bool Edit::isHeldByTrackLists (const Track& t) const
+{
+    if (&t.edit != this)
+        return false;
+
+    auto* parent = t.getParentTrack();
+    auto* list = parent != nullptr ? parent->getSubTrackList() : trackList.get();
+
+    if (list == nullptr || ! list->objects.contains (const_cast<Track*> (&t)))
+        return false;
+
+    return parent == nullptr || isHeldByTrackLists (*parent);
+}
+
 Track* Edit::findTrackForID (ProjectItemID id) const
 {
+    // Every live track is registered under its own id (a copy is given a fresh one), so the
+    // register answers without a walk over every track; routing and solo queries ask this for
+    // each track and each step along a chain of destinations.
+    if (auto* t = dynamic_cast<Track*> (findElementForID (id)))
+        if (isHeldByTrackLists (*t))
+            return t;
+
+    if (! id.isValid())
+        return nullptr;
+
     Track* found = nullptr;
     forEachTrack ([&] (Track& t) { if (t.itemID == id) { found = &t; return false; } return true; });
     return found;
@@ -1949,10 +1973,11 @@ void Edit::deleteTrack (Track* track)
         auto audioTracks = getAudioTracks();
 
         for (auto* at : audioTracks)
-            at->setTrackToGhost (deletedAudio, false);
+            at->setTrackToGhost (deletedAudio, false, &undoManager);
 
-        // Other tracks recording what the deleted track plays lose that input. The deleted track
-        // keeps its own slots, so that an undone delete brings it back as it was.
+        // Other tracks recording what the deleted track plays lose that input, and their ghost
+        // lists forget it, both with undo: an undone delete gives them back. The deleted track
+        // keeps its own slots, so that it comes back as it was.
         juce::Array<InputDevice*> enabledInputs;
 
         if (deletedAudio->getWaveInputDevice().isEnabled())  enabledInputs.add (&deletedAudio->getWaveInputDevice());
@@ -1965,7 +1990,7 @@ void Edit::deleteTrack (Track* track)
             for (auto* at : audioTracks)
                 if (at != deletedAudio)
                     for (auto* device : enabledInputs)
-                        at->removeInputDeviceFromSlots (device);
+                        at->removeInputDeviceFromSlots (device, &undoManager);
         }
     }
 

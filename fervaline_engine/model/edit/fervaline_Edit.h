@@ -522,6 +522,9 @@ private:
     void removeZeroLengthClips();
     void refreshTrackAudibility();
     juce::ValueTree getInsertParentNode (const TrackInsertPoint&, const juce::ValueTree& trackNode) const;
+
+    /** True when the track is in the Edit's track list or in the sub-track list of such a track. */
+    bool isHeldByTrackLists (const Track&) const;
     void handleLoadFinishedOnMessageThread();
     void editFinishedLoading()                          { handleLoadFinishedOnMessageThread(); }
     void timerCallback() override;

@@ -195,12 +195,18 @@ double Track::getHeight() const
     if (isFrozen (groupFreeze))
         return 15.0;
 
-    return juce::jlimit (minHeight, maxHeight, height.get());
+    return clampHeight (height.get());
+}
+
+double Track::clampHeight (double h) const
+{
+    // A NaN passes every comparison of the clamp: it counts as the smallest height.
+    return std::isnan (h) ? minHeight : juce::jlimit (minHeight, maxHeight, h);
 }
 
 void Track::setHeight (double h)
 {
-    h = juce::jlimit (minHeight, maxHeight, h);
+    h = clampHeight (h);
 
     if (height.get() != h)
         height = h;
@@ -375,6 +381,15 @@ bool Track::isPartOfSubmix() const
 {
     for (auto* f = getParentFolderTrack(); f != nullptr; f = f->getParentFolderTrack())
         if (f->containsProcessingPlugins())
+            return true;
+
+    return false;
+}
+
+bool Track::isInsideSoloedSubmix() const
+{
+    for (auto* f = getParentFolderTrack(); f != nullptr; f = f->getParentFolderTrack())
+        if (f->containsProcessingPlugins() && (f->isSolo (true) || f->isSoloIsolate (true)))
             return true;
 
     return false;
@@ -677,9 +692,9 @@ void Track::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier
             juce::Array<AudioFilter*> plugins;
             t->getAllPlugins (plugins);
 
+            // The track that lists a plug-in holds it: no search of the Edit for its owner.
             for (auto* p : plugins)
-                if (auto* owner = edit.findTrackFor (p))
-                    p->setProcessing (owner->isProcessing (true));
+                p->setProcessing (t->isProcessing (true));
         }
     }
 }

@@ -158,6 +158,10 @@ public:
 
     /** True when a folder above the track is a submix (holds a processing plug-in). */
     bool isPartOfSubmix() const;
+
+    /** True when a submix above the track is soloed or solo-isolated: the track is heard
+        through that submix's mix, so a solo elsewhere does not silence it. */
+    bool isInsideSoloedSubmix() const;
     FolderTrack* getParentFolderTrack() const noexcept  { return parentFolder; }
 
     int getTrackDepth() const;
@@ -247,6 +251,7 @@ private:
     // Weak: undo can delete the plug-in or LFO that owns it.
     juce::WeakReference<AutomatableParameter> currentAutoParam;
 
+    double clampHeight (double) const;
     void updateTagsFromProperty();
     void updateLFOList();
     void updateCurrentAutomationParameter (const juce::Array<AutomatableParameter*>*);
