@@ -37,7 +37,7 @@ AutomatableParameter::AutomatableParameter (const juce::String& id, const juce::
     else if ((lfo = dynamic_cast<LFO*> (&owner)) != nullptr)
         parentState = lfo->state;
 
-    curve = AutomationCurve (parentState, parentState.getChildWithProperty (IDs::name, paramID));
+    curve = AutomationCurve (parentState, findCurveState());
     curve.setOwnerParameter (this);
 
     parentState.addListener (this);
@@ -170,6 +170,21 @@ LFO* AutomatableParameter::getLFO() const
     return lfoSource.get();
 }
 
+juce::ValueTree AutomatableParameter::findCurveState() const
+{
+    // Only a curve node: the owner's own state may hold other children named like a parameter.
+    for (auto child : parentState)
+        if (isOwnCurve (child))
+            return child;
+
+    return {};
+}
+
+bool AutomatableParameter::isOwnCurve (const juce::ValueTree& v) const
+{
+    return v.hasType (IDs::AUTOMATIONCURVE) && v[IDs::name].toString() == paramID;
+}
+
 juce::ValueTree AutomatableParameter::getAutomationSourceEntry() const
 {
     for (auto child : parentState)
@@ -257,7 +272,7 @@ void AutomatableParameter::valueTreeChildAdded (juce::ValueTree& parent, juce::V
     if (parent != parentState)
         return;
 
-    if (child.hasType (IDs::AUTOMATIONCURVE) && child[IDs::name].toString() == paramID)
+    if (isOwnCurve (child))
         curve.setState (child);
     else if (isOwnAutomationSource (child) && ! getEdit().isLoading())
         updateFromAutomationSources();

@@ -119,6 +119,8 @@ private:
     juce::WeakReference<LFO> lfoSource;
     std::unique_ptr<AttachedValue> attachedValue;
 
+    juce::ValueTree findCurveState() const;
+    bool isOwnCurve (const juce::ValueTree&) const;
     juce::ValueTree getAutomationSourceEntry() const;
     bool isOwnAutomationSource (const juce::ValueTree&) const;
 

@@ -10,6 +10,11 @@ LFOList::LFOList (Track& t, const juce::ValueTree& v)
     : ValueTreeObjectList<LFO, juce::CriticalSection> (v), track (t), edit (t.edit)
 {
     rebuildObjects();
+
+    // A list made whole after loading (a track put back by undo, pasted LFOs) brings LFOs that
+    // parameters and lanes may name.
+    if (! edit.isLoading() && ! objects.isEmpty())
+        triggerAsyncUpdate();
 }
 
 LFOList::~LFOList()
@@ -102,15 +107,29 @@ void LFOList::objectRemoved (LFO*)
 
 void LFOList::handleAsyncUpdate()
 {
+    // One pass serves every list waiting for one: a paste or an undo touches many at once.
+    edit.forEachTrack ([] (Track& t)
+    {
+        if (auto* list = t.getLFOList(); list != nullptr && list->isUpdatePending())
+        {
+            list->cancelPendingUpdate();
+            t.markChanged();
+        }
+
+        return true;
+    });
+
     track.markChanged();
 
-    for (auto* p : edit.getAllAutomatableParameters (true))
+    auto allParameters = edit.getAllAutomatableParameters (true);
+
+    for (auto* p : allParameters)
         p->updateFromAutomationSources();
 
     // A lane that showed a parameter of an LFO put back by undo shows it again.
-    edit.forEachTrack ([] (Track& t)
+    edit.forEachTrack ([&allParameters] (Track& t)
     {
-        t.updateCurrentAutomationParameter();
+        t.updateCurrentAutomationParameter (allParameters);
         return true;
     });
 }

@@ -10,7 +10,7 @@ namespace fervaline_engine
 /**
     The LFO modulators of one track: one LFO object per LFO child of the track's LFOS node, in
     node order. Adding or removing LFOs makes every parameter of the Edit look for its LFO again
-    (once per message-loop turn).
+    (once per message-loop turn for all the lists of the Edit together).
 
     Owned by its track, which makes it while the node has an LFOS child. Message thread; other
     threads read `objects` under `arrayLock`.

@@ -303,7 +303,7 @@ void Edit::initialise (const juce::XmlElement& xml)
     purgeOrphanFreezeAndProxyFiles();
 
     isLoadInProgress = false;
-    finishLoadingAutomation();
+    resolveAutomationSources();
 
     changed = false;
     cancelAnyPendingUpdates();
@@ -384,12 +384,15 @@ void Edit::loadOldVideoInfo (const juce::XmlElement& xml)
             videoFileId = item->getID();
 }
 
-void Edit::finishLoadingAutomation()
+void Edit::resolveAutomationSources()
 {
     // Every LFO exists now, wherever it stood in the file.
     for (auto* p : getAllAutomatableParameters (true))
         p->updateFromAutomationSources();
+}
 
+void Edit::updateCurvePointsOfAllElements()
+{
     for (auto* f : getAllFilters (true))
         f->updateCurvePointsNow();
 
@@ -528,9 +531,11 @@ void Edit::initialiseTracks()
     TrackList::sortEditChildren (state, nullptr);
     removeZeroLengthClips();
 
-    forEachTrack ([] (Track& t)
+    auto allParameters = getAllAutomatableParameters (true);
+
+    forEachTrack ([&allParameters] (Track& t)
     {
-        t.updateCurrentAutomationParameter();
+        t.updateCurrentAutomationParameter (allParameters);
         return true;
     });
 }
@@ -560,6 +565,10 @@ void Edit::refreshTrackAudibility()
 void Edit::handleLoadFinishedOnMessageThread()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    // Values that follow a curve write their saved value later on the message thread: from
+    // the loading thread that write could come while the constructor still runs there.
+    updateCurvePointsOfAllElements();
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
         if (ecm->getCurrentEdit() == this)
@@ -837,8 +846,32 @@ int Edit::getTotalNumTracks() const
     return getAllTracks().size();
 }
 
+bool Edit::isHeldByTrackLists (const Track& t) const
+{
+    if (&t.edit != this)
+        return false;
+
+    auto* parent = t.getParentTrack();
+    auto* list = parent != nullptr ? parent->getSubTrackList() : trackList.get();
+
+    if (list == nullptr || ! list->objects.contains (const_cast<Track*> (&t)))
+        return false;
+
+    return parent == nullptr || isHeldByTrackLists (*parent);
+}
+
 Track* Edit::findTrackForID (ProjectItemID id) const
 {
+    // Every live track is registered under its own id (a copy is given a fresh one), so the
+    // register answers without a walk over every track; routing and solo queries ask this for
+    // each track and each step along a chain of destinations.
+    if (auto* t = dynamic_cast<Track*> (findElementForID (id)))
+        if (isHeldByTrackLists (*t))
+            return t;
+
+    if (! id.isValid())
+        return nullptr;
+
     Track* found = nullptr;
     forEachTrack ([&] (Track& t) { if (t.itemID == id) { found = &t; return false; } return true; });
     return found;
@@ -1994,10 +2027,11 @@ void Edit::deleteTrack (Track* track)
         auto audioTracks = getAudioTracks();
 
         for (auto* at : audioTracks)
-            at->setTrackToGhost (deletedAudio, false);
+            at->setTrackToGhost (deletedAudio, false, &undoManager);
 
-        // Other tracks recording what the deleted track plays lose that input. The deleted track
-        // keeps its own slots, so that an undone delete brings it back as it was.
+        // Other tracks recording what the deleted track plays lose that input, and their ghost
+        // lists forget it, both with undo: an undone delete gives them back. The deleted track
+        // keeps its own slots, so that it comes back as it was.
         juce::Array<InputDevice*> enabledInputs;
 
         if (deletedAudio->getWaveInputDevice().isEnabled())  enabledInputs.add (&deletedAudio->getWaveInputDevice());
@@ -2010,7 +2044,7 @@ void Edit::deleteTrack (Track* track)
             for (auto* at : audioTracks)
                 if (at != deletedAudio)
                     for (auto* device : enabledInputs)
-                        at->removeInputDeviceFromSlots (device);
+                        at->removeInputDeviceFromSlots (device, &undoManager);
         }
     }
 

@@ -515,7 +515,8 @@ private:
     void loadOldTimeSigInfo (const juce::XmlElement&);
     void loadOldVideoInfo (const juce::XmlElement&);
     void initialiseAutomationState (const juce::XmlElement&);
-    void finishLoadingAutomation();
+    void resolveAutomationSources();
+    void updateCurvePointsOfAllElements();
     void initialiseClickTrack();
     void initialiseMetadata();
     void initialiseMasterVolume();
@@ -524,6 +525,9 @@ private:
     void removeZeroLengthClips();
     void refreshTrackAudibility();
     juce::ValueTree getInsertParentNode (const TrackInsertPoint&, const juce::ValueTree& trackNode) const;
+
+    /** True when the track is in the Edit's track list or in the sub-track list of such a track. */
+    bool isHeldByTrackLists (const Track&) const;
     void handleLoadFinishedOnMessageThread();
     void editFinishedLoading()                          { handleLoadFinishedOnMessageThread(); }
     void timerCallback() override;

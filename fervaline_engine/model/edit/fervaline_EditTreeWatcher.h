@@ -77,7 +77,6 @@ private:
     bool linkedClipsDirty = true;
     std::map<ProjectItemID, juce::Array<SafeSelectable<Clip>>> linkedClips;
 
-    void markEditChanged (const juce::ValueTree& node);
     void viewStatePropertyChanged (const juce::Identifier&);
     void apply (int reaction);
     void rebuildLinkedClips();

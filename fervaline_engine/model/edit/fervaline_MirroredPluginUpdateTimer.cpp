@@ -22,7 +22,8 @@ void Edit::MirroredPluginUpdateTimer::addChangedPlugin (AudioFilter& f)
 
 void Edit::MirroredPluginUpdateTimer::timerCallback()
 {
-    if (edit.isLoading())
+    // Loading ends inside the constructor, which may still be running on the loading thread.
+    if (edit.isLoading() || ! edit.hasMessageThreadLoadFinished())
         return;
 
     stopTimer();

@@ -89,8 +89,8 @@ AudioTrack::~AudioTrack()
             if (auto* at = dynamic_cast<AudioTrack*> (&t))
                 if (at != this)
                 {
-                    at->clearSlotsHolding (waveInputDevice.get());
-                    at->clearSlotsHolding (midiInputDevice.get());
+                    at->clearSlotsHolding (waveInputDevice.get(), nullptr);
+                    at->clearSlotsHolding (midiInputDevice.get(), nullptr);
                 }
 
             return true;
@@ -213,13 +213,13 @@ bool AudioTrack::canChangeInput (InputDevice*) const
     return true;
 }
 
-void AudioTrack::removeInputDeviceFromSlots (InputDevice* device)
+void AudioTrack::removeInputDeviceFromSlots (InputDevice* device, juce::UndoManager* um)
 {
     if (canChangeInput (device))
-        clearSlotsHolding (device);
+        clearSlotsHolding (device, um);
 }
 
-void AudioTrack::clearSlotsHolding (InputDevice* device)
+void AudioTrack::clearSlotsHolding (InputDevice* device, juce::UndoManager* um)
 {
     if (device == nullptr)
         return;
@@ -229,9 +229,22 @@ void AudioTrack::clearSlotsHolding (InputDevice* device)
         if (inputSlots[i] == device)
         {
             inputSlots[i] = nullptr;
-            inputSlotTexts[i].resetToDefault();
+            state.removeProperty (getSlotProperty (i), um);
         }
     }
+}
+
+void AudioTrack::relinkInputSlots()
+{
+    // A slot text written back by undo names a device again, or another track's input. The
+    // cached texts may not have heard of the change yet.
+    for (auto& text : inputSlotTexts)
+        text.forceUpdateOfCachedValue();
+
+    readInputSlotsFromDevices();
+
+    if (! edit.isLoading())
+        connectTrackInputs();
 }
 
 //==============================================================================
@@ -366,7 +379,9 @@ bool AudioTrack::shouldBeAudible (bool anyTrackSoloed) const
         if (isAnyInputTrackSoloed())
             return true;
 
-        if (! isSolo (true) && ! isSoloIsolate (true))
+        // Inside a submix the solo switches of the submix do not reach isSolo (its own node
+        // applies them), but a soloed submix has to play what is inside it.
+        if (! isSolo (true) && ! isSoloIsolate (true) && ! isInsideSoloedSubmix())
             return false;
     }
 
@@ -525,6 +540,7 @@ juce::StringArray AudioTrack::splitGhostTrackText (const juce::String& text)
 
 void AudioTrack::updateGhostTracks()
 {
+    ghostTracks.forceUpdateOfCachedValue();     // undo may write the node before the cached text hears
     ghostTrackList.clear();
 
     for (auto& entry : splitGhostTrackText (ghostTracks.get()))
@@ -545,7 +561,7 @@ juce::Array<AudioTrack*> AudioTrack::getGhostTracks() const
     return result;
 }
 
-void AudioTrack::setTrackToGhost (AudioTrack* other, bool shouldBeGhost)
+void AudioTrack::setTrackToGhost (AudioTrack* other, bool shouldBeGhost, juce::UndoManager* um)
 {
     if (other == nullptr)
         return;
@@ -562,7 +578,7 @@ void AudioTrack::setTrackToGhost (AudioTrack* other, bool shouldBeGhost)
     auto text = entries.joinIntoString ("|");
 
     if (text != ghostTracks.get())
-        ghostTracks = text;
+        ghostTracks.setValue (text, um);
 }
 
 //==============================================================================
@@ -680,6 +696,12 @@ void AudioTrack::valueTreePropertyChanged (juce::ValueTree& v, const juce::Ident
         else if (id == IDs::name)
         {
             updateInputDeviceAliases();
+        }
+        else
+        {
+            for (int i = 0; i < maxNumInputSlots; ++i)
+                if (id == getSlotProperty (i))
+                    relinkInputSlots();
         }
     }
     else if (v.hasType (IDs::CLIP) && v.getParent() == state)

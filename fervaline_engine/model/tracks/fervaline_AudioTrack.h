@@ -107,12 +107,13 @@ public:
 
     /** False, with a message, while the device records in the Edit's playback context. */
     bool canChangeInput (InputDevice*) const;
-    void removeInputDeviceFromSlots (InputDevice*);
+    /** With an undo manager the emptied slots come back on undo (deleting a track uses one). */
+    void removeInputDeviceFromSlots (InputDevice*, juce::UndoManager* = nullptr);
 
     //==============================================================================
     /** The tracks whose notes the MIDI editor shows beside this track's. */
     juce::Array<AudioTrack*> getGhostTracks() const;
-    void setTrackToGhost (AudioTrack* other, bool shouldBeGhost);
+    void setTrackToGhost (AudioTrack* other, bool shouldBeGhost, juce::UndoManager* = nullptr);
 
     /** The share of the note range the MIDI editor shows, from the user setting
         "midiEditorOctaves", centred. */
@@ -157,7 +158,8 @@ private:
     void updateGhostTracks();
     void updateInputDeviceAliases();
     void readInputSlotsFromDevices();
-    void clearSlotsHolding (InputDevice*);
+    void clearSlotsHolding (InputDevice*, juce::UndoManager*);
+    void relinkInputSlots();
     bool isSoloOrIsolate (bool setHere, bool includeParents, bool (Track::*query) (bool) const) const;
     static juce::StringArray splitGhostTrackText (const juce::String&);
 

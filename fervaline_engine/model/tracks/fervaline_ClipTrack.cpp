@@ -257,7 +257,7 @@ private:
                 }
             }
         }
-        else if (id == IDs::start || id == IDs::length)
+        else if ((id == IDs::start || id == IDs::length) && ! collectionClips.isEmpty())
         {
             if (auto* clip = findClip (v))
             {

@@ -108,6 +108,22 @@ void FolderTrack::setMute (bool b)          { if (muted.get() != b) muted = b; }
 void FolderTrack::setSolo (bool b)          { if (soloed.get() != b) soloed = b; }
 void FolderTrack::setSoloIsolate (bool b)   { if (soloIsolated.get() != b) soloIsolated = b; }
 
+bool FolderTrack::shouldBeAudible (bool anyTrackSoloed) const
+{
+    if (anyTrackSoloed && containsProcessingPlugins() && ! isMuted (true))
+    {
+        if (isInsideSoloedSubmix())
+            return true;
+
+        for (auto* t : getAllAudioSubTracks (true))
+            if (t->isSolo (true) || t->isSoloIsolate (true) || t->isAnyInputTrackSoloed()
+                 || t->isInsideSoloedSubmix())
+                return true;
+    }
+
+    return Track::shouldBeAudible (anyTrackSoloed);
+}
+
 bool FolderTrack::isFrozen (int freezeType) const
 {
     for (auto* t : getAllAudioSubTracks (true))

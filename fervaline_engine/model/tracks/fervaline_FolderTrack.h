@@ -43,6 +43,10 @@ public:
     void setSolo (bool) override;
     void setSoloIsolate (bool) override;
 
+    /** A submix also plays while a track inside it is heard through a solo (soloed, isolated,
+        fed by a soloed track, or inside a soloed submix): the track is heard only through it. */
+    bool shouldBeAudible (bool anyTrackSoloed) const override;
+
     /** True when an audio track inside, at any depth, is frozen that way. */
     bool isFrozen (int freezeType) const override;
 

@@ -102,6 +102,11 @@ void Track::initialise()
     pluginList.initialise (state);
     updateTrackList();
     updateCachedParent();
+
+    // A track made after loading (undo, paste) finds its shown parameter itself; while loading
+    // the Edit does it for every track at once.
+    if (! edit.isLoading())
+        updateCurrentAutomationParameter();
 }
 
 void Track::flushPluginStateToValueTree()
@@ -190,12 +195,18 @@ double Track::getHeight() const
     if (isFrozen (groupFreeze))
         return 15.0;
 
-    return juce::jlimit (minHeight, maxHeight, height.get());
+    return clampHeight (height.get());
+}
+
+double Track::clampHeight (double h) const
+{
+    // A NaN passes every comparison of the clamp: it counts as the smallest height.
+    return std::isnan (h) ? minHeight : juce::jlimit (minHeight, maxHeight, h);
 }
 
 void Track::setHeight (double h)
 {
-    h = juce::jlimit (minHeight, maxHeight, h);
+    h = clampHeight (h);
 
     if (height.get() != h)
         height = h;
@@ -375,6 +386,15 @@ bool Track::isPartOfSubmix() const
     return false;
 }
 
+bool Track::isInsideSoloedSubmix() const
+{
+    for (auto* f = getParentFolderTrack(); f != nullptr; f = f->getParentFolderTrack())
+        if (f->containsProcessingPlugins() && (f->isSolo (true) || f->isSoloIsolate (true)))
+            return true;
+
+    return false;
+}
+
 int Track::getTrackDepth() const
 {
     if (auto* p = getParentTrack())
@@ -533,12 +553,10 @@ ProjectItemID Track::getCurrentAutomationParameterOwnerID() const
 
 /** The parameter of the Edit with that owner and id text: among all parameters first, then a
     plug-in known to the cache but in no list, then the LFOs. */
-static AutomatableParameter* findAutomatableParameter (Edit& edit, ProjectItemID ownerID, const juce::String& tag)
+static AutomatableParameter* findAutomatableParameter (Edit& edit, const juce::Array<AutomatableParameter*>& allParameters,
+                                                       ProjectItemID ownerID, const juce::String& tag)
 {
-    if (! ownerID.isValid() || tag.isEmpty())
-        return nullptr;
-
-    for (auto* p : edit.getAllAutomatableParameters (true))
+    for (auto* p : allParameters)
         if (p->getOwnerID() == ownerID && p->paramID == tag)
             return p;
 
@@ -555,9 +573,25 @@ static AutomatableParameter* findAutomatableParameter (Edit& edit, ProjectItemID
 
 void Track::updateCurrentAutomationParameter()
 {
+    updateCurrentAutomationParameter (nullptr);
+}
+
+void Track::updateCurrentAutomationParameter (const juce::Array<AutomatableParameter*>& allEditParameters)
+{
+    updateCurrentAutomationParameter (&allEditParameters);
+}
+
+void Track::updateCurrentAutomationParameter (const juce::Array<AutomatableParameter*>* allEditParameters)
+{
     // From the node: after an undo this track may be told before its cached values are.
-    auto* found = findAutomatableParameter (edit, getCurrentAutomationParameterOwnerID(),
-                                            state[IDs::currentAutoParamTag].toString());
+    auto ownerID = getCurrentAutomationParameterOwnerID();
+    auto tag = state[IDs::currentAutoParamTag].toString();
+    AutomatableParameter* found = nullptr;
+
+    if (ownerID.isValid() && tag.isNotEmpty())
+        found = findAutomatableParameter (edit, allEditParameters != nullptr ? *allEditParameters
+                                                                             : edit.getAllAutomatableParameters (true),
+                                          ownerID, tag);
 
     if (found != currentAutoParam.get())
     {
@@ -658,9 +692,9 @@ void Track::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier
             juce::Array<AudioFilter*> plugins;
             t->getAllPlugins (plugins);
 
+            // The track that lists a plug-in holds it: no search of the Edit for its owner.
             for (auto* p : plugins)
-                if (auto* owner = edit.findTrackFor (p))
-                    p->setProcessing (owner->isProcessing (true));
+                p->setProcessing (t->isProcessing (true));
         }
     }
 }

@@ -158,6 +158,10 @@ public:
 
     /** True when a folder above the track is a submix (holds a processing plug-in). */
     bool isPartOfSubmix() const;
+
+    /** True when a submix above the track is soloed or solo-isolated: the track is heard
+        through that submix's mix, so a solo elsewhere does not silence it. */
+    bool isInsideSoloedSubmix() const;
     FolderTrack* getParentFolderTrack() const noexcept  { return parentFolder; }
 
     int getTrackDepth() const;
@@ -206,6 +210,10 @@ public:
     /** Works the shown parameter out again (after loading, plug-in or LFO changes). */
     void updateCurrentAutomationParameter();
 
+    /** The same, given the Edit's getAllAutomatableParameters (true): a pass over every track
+        gathers them once, not once per track. */
+    void updateCurrentAutomationParameter (const juce::Array<AutomatableParameter*>& allEditParameters);
+
     const double defaultHeight, minHeight, maxHeight;
     juce::ValueTree state;
 
@@ -243,8 +251,10 @@ private:
     // Weak: undo can delete the plug-in or LFO that owns it.
     juce::WeakReference<AutomatableParameter> currentAutoParam;
 
+    double clampHeight (double) const;
     void updateTagsFromProperty();
     void updateLFOList();
+    void updateCurrentAutomationParameter (const juce::Array<AutomatableParameter*>*);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Track)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Track)

@@ -97,10 +97,25 @@ bool TrackOutput::outputsDirectlyTo (const Track& t) const
 
 bool TrackOutput::feedsInto (const Track* t) const
 {
-    if (auto* d = getDestinationTrack())
-        return d == t || d->getOutput().feedsInto (t);
+    // One walk along the stored destinations. Where it comes back to a track it has passed,
+    // that track and those after it are in a loop and each has no destination, so the chain
+    // this output feeds ends at the first of them.
+    juce::Array<const AudioTrack*> chain { &owner };
 
-    return false;
+    for (auto* d = getStoredDestination(); d != nullptr; d = d->getOutput().getStoredDestination())
+    {
+        auto loopStart = chain.indexOf (d);
+
+        if (loopStart >= 0)
+        {
+            chain.removeRange (loopStart + 1, chain.size());
+            break;
+        }
+
+        chain.add (d);
+    }
+
+    return chain.indexOf (dynamic_cast<const AudioTrack*> (t)) > 0;
 }
 
 static juce::Array<FolderTrack*> getEnclosingSubmixes (const Track& t)

@@ -210,6 +210,77 @@ TEST_F (Automation, RemovingAnLFOUnhooksItAndDropsTheEmptyLFOSNode)
     EXPECT_EQ (keys->getCurrentAutomationParameter(), param ("1234/202", "wave"));
 }
 
+TEST_F (Automation, ATrackPutBackByUndoIsFoundAgainByWhatReferredToIt)
+{
+    auto* um = &edit->getUndoManager();
+    auto* volume = param ("1234/101", "volume");
+    auto* keysPan = param ("1234/102", "pan");
+    track ("1234/4")->setCurrentAutomationParameter (keysPan);
+    ASSERT_EQ (volume->getLFO(), lfo ("1234/202"));
+
+    um->beginNewTransaction();
+    edit->deleteTrack (track ("1234/2"));
+    EXPECT_EQ (volume->getLFO(), nullptr);
+
+    // The track comes back as a new object with new LFOs: the modulation of another track's
+    // plug-in, the lane of the track itself and another lane showing its plug-in find them.
+    um->undo();
+    auto* keys = track ("1234/2");
+    ASSERT_NE (keys, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return volume->getLFO() != nullptr; }, 2000));
+    EXPECT_EQ (volume->getLFO(), lfo ("1234/202"));
+    EXPECT_EQ (keys->getCurrentAutomationParameter(), param ("1234/202", "wave"));
+    EXPECT_EQ (track ("1234/4")->getCurrentAutomationParameter(), keysPan);
+
+    // A lane showing a plug-in of a track made after loading knows it at once.
+    juce::ValueTree node (IDs::TRACK);
+    juce::ValueTree plugin (IDs::FILTER);
+    plugin.setProperty (IDs::type, "volume", nullptr).setProperty (IDs::id, "1234/105", nullptr);
+    node.appendChild (plugin, nullptr);
+    node.setProperty (IDs::currentAutoParamFilter, "1234/105", nullptr).setProperty (IDs::currentAutoParamTag, "pan", nullptr);
+    auto* added = edit->insertTrack (nullptr, {}, node);
+    ASSERT_NE (added, nullptr);
+    EXPECT_EQ (added->getCurrentAutomationParameter(), param ("1234/105", "pan"));
+}
+
+TEST_F (Automation, LFOsAddedToSeveralTracksAtOnceAreAllFoundInOnePass)
+{
+    struct ChangeCounter  : public SelectableListener
+    {
+        void selectableObjectChanged (Selectable*) override           { ++changes; }
+        void selectableObjectAboutToBeDeleted (Selectable*) override  {}
+        int changes = 0;
+    };
+
+    auto* bass = track ("1234/1");
+    auto* keys = track ("1234/2");
+    ChangeCounter bassChanges, keysChanges;
+    bass->addSelectableListener (&bassChanges);
+    keys->addSelectableListener (&keysChanges);
+
+    // Each lane names an LFO of the other track that does not exist yet.
+    for (auto [lane, lfoID] : { std::pair { bass, "1234/211" }, std::pair { keys, "1234/212" } })
+        lane->state.setProperty (IDs::currentAutoParamFilter, lfoID, nullptr).setProperty (IDs::currentAutoParamTag, "phase", nullptr);
+
+    for (auto [owner, lfoID] : { std::pair { keys, "1234/211" }, std::pair { bass, "1234/212" } })
+    {
+        juce::ValueTree node (IDs::LFO);
+        node.setProperty (IDs::mediaId, lfoID, nullptr);
+        owner->getLFOList()->getParentState().appendChild (node, nullptr);
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return bass->getCurrentAutomationParameter() != nullptr
+                                      && keys->getCurrentAutomationParameter() != nullptr; }, 2000));
+    EXPECT_EQ (bass->getCurrentAutomationParameter(), param ("1234/211", "phase"));
+    EXPECT_EQ (keys->getCurrentAutomationParameter(), param ("1234/212", "phase"));
+    pumpFor (30);
+    EXPECT_GT (bassChanges.changes, 0);
+    EXPECT_GT (keysChanges.changes, 0);
+
+    bass->removeSelectableListener (&bassChanges);
+    keys->removeSelectableListener (&keysChanges);
+}
+
 TEST_F (Automation, TheEditGathersInItsFixedOrders)
 {
     auto lfoParams = [] (const char* n)
@@ -402,6 +473,26 @@ TEST_F (AutomationCurves, TheNodeStandsInThePluginOnlyWhileItHasPoints)
 
     um->undo();
     EXPECT_FALSE (hasCurveNode());
+}
+
+TEST_F (AutomationCurves, AnotherChildNamedLikeTheParameterIsNotItsCurve)
+{
+    // A plug-in's own state may hold a child whose "name" happens to be a parameter's id.
+    auto e = openEdit ("<EDIT><MASTERVOLUME><FILTER type=\"volume\">"
+                         "<PLUGINSTATE name=\"volume\"><DATA/></PLUGINSTATE>"
+                       "</FILTER></MASTERVOLUME></EDIT>");
+    auto filterState = e->getMasterVolumeFilter()->state;
+    auto& curve = e->getMasterVolumeFilter()->getVolumeParameter()->getCurve();
+    EXPECT_EQ (curve.getNumPoints(), 0);
+
+    curve.addPoint (1.0, 0.5f, 0.0f);
+    curve.removePoint (0);
+
+    auto kept = filterState.getChildWithName ("PLUGINSTATE");
+    ASSERT_TRUE (kept.isValid());
+    EXPECT_EQ (kept.getNumChildren(), 1);
+    EXPECT_TRUE (kept.getChild (0).hasType ("DATA"));
+    EXPECT_FALSE (filterState.getChildWithName (IDs::AUTOMATIONCURVE).isValid());
 }
 
 TEST_F (AutomationCurves, MovedPointsStayBetweenNeighboursAndInRange)

@@ -5,6 +5,7 @@
 #include "fervaline_engine/model/edit/fervaline_TempoSetting.h"
 #include "fervaline_engine/model/edit/fervaline_TimeSigSetting.h"
 #include "fervaline_engine/model/automation/fervaline_LFOList.h"
+#include "support/fervaline_LogCapture.h"
 
 using namespace fervaline_engine;
 
@@ -386,6 +387,61 @@ TEST_F (EditLoading, LoadsOnAPoolThreadAndFinishesOnTheMessageThread)
     auto* volume = edit->getAudioTracks().getFirst()->getPluginList().getVolumeAndPanFilter()->getVolumeParameter();
     ASSERT_NE (volume->getLFO(), nullptr);
     EXPECT_EQ (volume->getLFO()->itemID, ProjectItemID ("1234/7"));
+}
+
+namespace
+{
+    /** Holds the loading thread at the constructor's last log line until released, so that the
+        message thread can run meanwhile. */
+    struct LoadHoldingLog  : public LogCapture
+    {
+        std::atomic<bool> holding { false };
+        juce::WaitableEvent release;
+
+        void logMessage (const juce::String& message) override
+        {
+            LogCapture::logMessage (message);
+
+            if (message.startsWith ("Loaded edit: "))
+            {
+                holding = true;
+                release.wait (10000);
+            }
+        }
+    };
+}
+
+TEST_F (EditLoading, TheMessageThreadLeavesTheTreeAloneUntilAPoolThreadLoadHasReturned)
+{
+    // The master volume is saved at 0.5 but its curve says 0.25.
+    auto file = writeEditFile ("<EDIT><MASTERVOLUME><FILTER type=\"volume\" volume=\"0.5\">"
+                               "<AUTOMATIONCURVE name=\"volume\"><POINT t=\"0\" v=\"0.25\" c=\"0\"/></AUTOMATIONCURVE>"
+                               "</FILTER></MASTERVOLUME><TRACK mediaId=\"1234/1\"/></EDIT>");
+    LoadHoldingLog log;
+    std::unique_ptr<Edit> edit;
+    juce::WaitableEvent constructed;
+
+    juce::ThreadPool pool (1);
+    pool.addJob ([&]
+    {
+        edit = std::make_unique<Edit> (0, nullptr, 30, ProjectItemID (1, projectNumber), file);
+        constructed.signal();
+    });
+
+    // Whatever the message thread would do while the constructor still runs, it does now.
+    ASSERT_TRUE (pumpUntil ([&] { return log.holding.load(); }, 10000));
+    pumpFor (100);
+    log.release.signal();
+    ASSERT_TRUE (constructed.wait (10000));
+
+    auto masterFilter = edit->getMasterVolumeFilter()->state;
+    EXPECT_FLOAT_EQ ((float) masterFilter[IDs::volume], 0.5f);
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+
+    // Once the message thread has taken over, the parameter follows its curve.
+    ASSERT_TRUE (pumpUntil ([&] { return edit->hasMessageThreadLoadFinished(); }, 5000));
+    EXPECT_FLOAT_EQ (edit->getMasterVolumeFilter()->getVolumeParameter()->getCurrentValue(), 0.25f);
+    EXPECT_TRUE (pumpUntil ([&] { return (float) masterFilter[IDs::volume] == 0.25f; }, 2000));
 }
 
 TEST_F (EditLoading, SurfacesShowingTheEditHearOfItAfterLoading)

@@ -392,11 +392,37 @@ TEST_F (EditTrackEditing, OtherTracksForgetADeletedTrack)
     ASSERT_EQ (b->getInputDevice (0), &audioA->getWaveInputDevice());
     ASSERT_EQ (b->getGhostTracks().size(), 1);
 
+    edit->getUndoManager().beginNewTransaction();
     edit->deleteTrack (a.get());
 
     EXPECT_EQ (b->getInputDevice (0), nullptr);
     EXPECT_EQ (b->getInputSlotText (0), "");
     EXPECT_EQ (b->state[IDs::ghostTracks].toString(), "");
+
+    // Undoing the delete gives the other tracks their input and ghost back, whether the same
+    // track object returns or a new one is made for the node.
+    for (bool keepTrack : { true, false })
+    {
+        SCOPED_TRACE (keepTrack ? "kept" : "made again");
+
+        if (! keepTrack)
+            a = nullptr;
+
+        edit->getUndoManager().undo();
+        settle();
+        auto* back = dynamic_cast<AudioTrack*> (named ("A"));
+        ASSERT_NE (back, nullptr);
+        EXPECT_EQ (b->getInputSlotText (0), "1234/a A");
+        EXPECT_EQ (b->getInputDevice (0), &back->getWaveInputDevice());
+        EXPECT_TRUE (back->getWaveInputDevice().isEnabled());
+        EXPECT_EQ (b->getGhostTracks(), juce::Array<AudioTrack*> { back });
+
+        edit->getUndoManager().redo();
+        settle();
+        EXPECT_EQ (named ("A"), nullptr);
+        EXPECT_EQ (b->getInputDevice (0), nullptr);
+        EXPECT_EQ (b->getInputSlotText (0), "");
+    }
 }
 
 TEST_F (EditTrackEditing, ClipsOfADeletedFolderLetGoOfTheirTrack)

@@ -85,7 +85,7 @@ TEST_F (AudioTracks, MuteSoloAndAudibilityThroughFoldersSubmixesAndDestinations)
         { "plain folder muted",          [&] { plainFolder->setMute (true); },         "a", true,  false, false, 16 },
         { "plain folder soloed",         [&] { plainFolder->setSolo (true); },         "a", false, true,  true,  2 },
         { "submix muted: own switch",    [&] { submix->setMute (true); },              "b", false, false, true,  0 },
-        { "submix soloed: own switch",   [&] { submix->setSolo (true); },              "b", false, false, false, 0 },
+        { "submix soloed: own switch, still heard", [&] { submix->setSolo (true); },   "b", false, false, true,  0 },
         { "destination soloed",          [&] { audio ("d")->setSolo (true); },         "c", false, true,  true,  2 },
         { "own solo",                    [&] { audio ("c")->setSolo (true); },         "c", false, true,  true,  1 },
         { "muted but fed by a solo",     [&] { audio ("c")->setSolo (true); audio ("d")->setMute (true); },
@@ -104,15 +104,7 @@ TEST_F (AudioTracks, MuteSoloAndAudibilityThroughFoldersSubmixesAndDestinations)
     {
         SCOPED_TRACE (c.name);
 
-        for (auto* t : edit->getAllTracks())
-        {
-            t->setMute (false);
-            t->setSolo (false);
-            t->setSoloIsolate (false);
-        }
-
-        c.set();
-        edit->updateTrackStatuses();
+        applySwitchesAlone (c.set);
         auto* t = audio (c.track);
 
         EXPECT_EQ (t->isMuted (true), c.muted);

@@ -74,6 +74,48 @@ TEST_F (FolderTracks, MuteAndSoloNestUnlessInsideASubmix)
     EXPECT_FALSE (anyTrack ("4")->isSolo (true));
 }
 
+TEST_F (FolderTracks, ASoloOnOrInsideASubmixIsHeardThroughIt)
+{
+    // Submix 2 holds b and submix 3 (holding f); c feeds b from outside (so follows its solo);
+    // e stands alone.
+    openWith (folderXml ("2", true, audioTrackXml ("b") + folderXml ("3", true, audioTrackXml ("f")))
+              + audioTrackXml ("c", "track 1") + audioTrackXml ("e"));
+    ASSERT_EQ (destinationOf (audio ("c")), "b");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> set;
+        const char* audible;    // the tracks heard, in this order: 2 3 b f c e
+    };
+
+    const Case cases[] =
+    {
+        { "submix soloed",                [&] { anyTrack ("2")->setSolo (true); },                               "2 3 b f" },
+        { "inner submix soloed",          [&] { anyTrack ("3")->setSolo (true); },                               "2 3 f" },
+        { "track inside soloed",          [&] { audio ("b")->setSolo (true); },                                  "2 b c" },
+        { "track deep inside soloed",     [&] { audio ("f")->setSolo (true); },                                  "2 3 f" },
+        { "feeder of a track inside",     [&] { audio ("c")->setSolo (true); },                                  "2 b c" },
+        { "isolated inside, other solo",  [&] { audio ("e")->setSolo (true); audio ("f")->setSoloIsolate (true); }, "2 3 f e" },
+        { "other track soloed",           [&] { audio ("e")->setSolo (true); },                                  "e" },
+        { "muted submix stays muted",     [&] { audio ("b")->setSolo (true); anyTrack ("2")->setMute (true); },  "b c" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        applySwitchesAlone (c.set);
+        juce::StringArray heard;
+
+        for (auto* id : { "2", "3", "b", "f", "c", "e" })
+            if (anyTrack (id)->isAudibleCached())
+                heard.add (id);
+
+        EXPECT_EQ (heard.joinIntoString (" "), c.audible);
+    }
+}
+
 TEST_F (FolderTracks, FrozenStateAndOutputsOfTheTracksInside)
 {
     openWith (folderXml ("1", false, folderXml ("2", false, audioTrackXml ("a", "Synth Port")) + audioTrackXml ("b"))

@@ -85,6 +85,21 @@ protected:
         return "-";
     }
 
+    /** Clears every track's mute, solo and isolate switch, sets the given ones and works the
+        audibility out again. */
+    void applySwitchesAlone (const std::function<void()>& setSwitches)
+    {
+        for (auto* t : edit->getAllTracks())
+        {
+            t->setMute (false);
+            t->setSolo (false);
+            t->setSoloIsolate (false);
+        }
+
+        setSwitches();
+        edit->updateTrackStatuses();
+    }
+
     /** Re-opens the Edit from the text of its current tree. */
     void reopen()
     {

@@ -121,6 +121,51 @@ TEST_F (TrackOutputs, ALoopRestoredByHandIsNeverFollowed)
     }
 }
 
+TEST_F (TrackOutputs, AHeldDestinationOutOfTheTreeIsNoDestinationAndLoopsBeyondItEndTheChain)
+{
+    // d -> a -> b -> c; a view keeps b while it is out of the tree.
+    openWith (audioTrackXml ("d") + audioTrackXml ("a") + audioTrackXml ("b") + audioTrackXml ("c"));
+    audio ("d")->getOutput().setOutputByName ("Track 2");
+    audio ("a")->getOutput().setOutputByName ("Track 3");
+    audio ("b")->getOutput().setOutputByName ("Track 4");
+
+    AudioTrack::Ptr b = audio ("b");
+    auto bNode = b->state;
+    edit->state.removeChild (bNode, nullptr);
+
+    EXPECT_EQ (edit->findTrackForID (ProjectItemID ("1234/b")), nullptr);
+    EXPECT_EQ (destinationOf (audio ("a")), "-");
+    EXPECT_FALSE (audio ("d")->getOutput().feedsInto (audio ("c")));
+
+    // c -> d is no loop while b is out; b coming back (kept, past every check) closes
+    // d -> a -> b -> c -> x, and a track feeding into that loop feeds its first member only.
+    audio ("c")->getOutput().setOutputByName ("Track 1");
+    edit->state.addChild (bNode, -1, nullptr);
+    ASSERT_EQ (edit->findTrackForID (ProjectItemID ("1234/b")), b.get());
+    auto* feeder = edit->insertNewAudioTrack (nullptr, { {}, ProjectItemID ("1234/b") });
+    ASSERT_NE (feeder, nullptr);
+    feeder->getOutput().setOutputToTrack (audio ("d"));
+    ASSERT_EQ (destinationOf (feeder), "d");
+
+    struct Case { const char* from; const char* to; bool feeds; };
+
+    const Case cases[] =
+    {
+        { "d", "a", false }, { "a", "b", false }, { "b", "c", false }, { "c", "d", false },
+        { "new", "d", true }, { "new", "a", false }, { "new", "c", false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " -> " + c.to);
+        auto* from = juce::String (c.from) == "new" ? feeder : audio (c.from);
+        EXPECT_EQ (from->getOutput().feedsInto (audio (c.to)), c.feeds);
+    }
+
+    for (auto* id : { "d", "a", "b", "c" })
+        EXPECT_EQ (destinationOf (audio (id)), "-") << id;
+}
+
 TEST_F (TrackOutputs, ADeletedDestinationStaysGoneAndUndoBringsItBack)
 {
     openWith (audioTrackXml ("a") + audioTrackXml ("b") + audioTrackXml ("c"));

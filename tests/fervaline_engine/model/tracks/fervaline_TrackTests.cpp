@@ -177,6 +177,23 @@ TEST_F (Tracks, HeightsAreClampedToTheClassLimits)
     EXPECT_EQ (track ("1234/1")->getHeight(), 15.0);
 }
 
+TEST_F (Tracks, HeightsReadFromAFileAreClampedToo)
+{
+    struct Case { const char* stored; double expected; };
+    const Case cases[] = { { "nan", 13 }, { "inf", 2000 }, { "-inf", 13 }, { "x", 13 }, { "120", 120 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        openWith (juce::String ("<TRACK mediaId=\"1234/1\" height=\"") + c.stored + "\"/>");
+        EXPECT_EQ (track ("1234/1")->getHeight(), c.expected);
+    }
+
+    track ("1234/1")->setHeight (std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ (track ("1234/1")->getHeight(), 13.0);
+    EXPECT_EQ ((double) track ("1234/1")->state[IDs::height], 13.0);
+}
+
 TEST_F (Tracks, NamesAreCutAndUnchangedNamesAddNoUndoStep)
 {
     openWith ("<TRACK mediaId=\"1234/1\"/>");
