@@ -162,10 +162,32 @@ juce::Result EditFileWriter::moveOver (const juce::File& source, const juce::Fil
         ::chmod (source.getFullPathName().toRawUTF8(), old.st_mode & 07777);
 
     if (! rename (source, target))
+    {
+        // A link may lead to another file system, where no rename reaches: the bytes go over
+        // by way of a new file beside the target instead.
+        if (errno == EXDEV && source.getParentDirectory() != target.getParentDirectory())
+            return copyOverAndDelete (source, target);
+
         return errnoResult ("Can't move " + source.getFullPathName() + " to", target);
+    }
 
     syncFolder (target.getParentDirectory());
     return juce::Result::ok();
+}
+
+juce::Result EditFileWriter::copyOverAndDelete (const juce::File& source, const juce::File& target)
+{
+    juce::MemoryBlock bytes;
+
+    if (! source.loadFileAsData (bytes))
+        return juce::Result::fail ("Can't read " + source.getFullPathName());
+
+    auto written = writeAtomically (target, bytes.getData(), bytes.getSize());
+
+    if (written.wasOk())
+        source.deleteFile();
+
+    return written;
 }
 
 bool EditFileWriter::rename (const juce::File& source, const juce::File& target)

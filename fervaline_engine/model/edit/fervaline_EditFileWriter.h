@@ -28,7 +28,8 @@ public:
     static juce::Result writeAtomically (const juce::File& target, const void* data, size_t numBytes);
 
     /** Moves an existing file over another in one step, giving it the permissions of the file
-        it replaces; the source is left when it fails. */
+        it replaces; the source is left when it fails. A target on another file system (through
+        a link) is written atomically beside itself instead, and the source then deleted. */
     static juce::Result moveOver (const juce::File& source, const juce::File& target);
 
     /** True when the file or folder exists and the user has taken its write permission away
@@ -55,6 +56,7 @@ public:
 
 private:
     static bool rename (const juce::File& source, const juce::File& target);
+    static juce::Result copyOverAndDelete (const juce::File& source, const juce::File& target);
 };
 
 } // namespace fervaline_engine

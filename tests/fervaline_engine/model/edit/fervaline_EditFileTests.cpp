@@ -8,6 +8,7 @@
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/plugins/ARA/fervaline_ARADocumentHolder.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,7 +200,9 @@ TEST_F (EditFileSaving, FirstSaveOfANewFileAndFvlneditFilesWork)
         EXPECT_EQ (edit->getTempVersionFile(), folder.getChildFile (juce::String (".tmp_") + c.name));
 
         if (c.exists)
+        {
             EXPECT_NE (audioTrackNamed (*edit, "Drums"), nullptr);
+        }
 
         edit->markAsChanged();
         ASSERT_TRUE (quietSave (*edit));
@@ -490,6 +493,26 @@ TEST_F (EditFileSaving, AnEditFileThatIsALinkKeepsItsLink)
 
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_TRUE (real.loadFileAsString().contains ("name=\"Kit\""));
+
+    // Leading to another file system, where the temporary version beside the link can't be renamed.
+    auto temp = edit->getTempVersionFile();
+    EditFileWriter::ScopedRenameOverride acrossFileSystems ([&] (const juce::File& source, const juce::File& target)
+    {
+        if (source == temp)
+        {
+            errno = EXDEV;
+            return false;
+        }
+
+        return ::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    });
+
+    audioTrackNamed (*edit, "Kit")->state.setProperty (IDs::name, "Far", nullptr);
+    ASSERT_TRUE (quietSave (*edit));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (real.loadFileAsString().contains ("name=\"Far\""));
+    EXPECT_FALSE (temp.exists());
+    EXPECT_EQ (real.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size(), 1);
 }
 
 TEST_F (EditFileSaving, ASavedFileKeepsItsPermissions)
