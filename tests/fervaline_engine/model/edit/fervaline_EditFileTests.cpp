@@ -179,7 +179,9 @@ TEST_F (EditFileSaving, OnlyChangesTheUserWouldMissRewriteTheFile)
 
         // What was written is what the Edit holds.
         if (c.significant)
+        {
             EXPECT_TRUE (areSameEdits (open (file)->state, edit->state));
+        }
     }
 }
 
