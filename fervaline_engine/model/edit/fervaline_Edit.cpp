@@ -1331,7 +1331,7 @@ bool Edit::writeToFile (const juce::File& file)
 {
     FERVALINE_CRASH_TRACER
 
-    if (file == juce::File() || file.isDirectory() || (file.existsAsFile() && EditFileWriter::isReadOnly (file)))
+    if (EditFileWriter::checkCanReplace (file).failed())
         return false;
 
     if (! keepUnreadableFileBeforeReplacing (file))

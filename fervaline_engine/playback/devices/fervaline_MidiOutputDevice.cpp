@@ -42,11 +42,10 @@ juce::String MidiOutputDevice::getBankName (int bank) const
 
 bool MidiOutputDevice::areProgramsZeroBased() const
 {
+    auto index = getProgramSetIndex();
+
     if (auto* pm = MidiProgramManager::getInstance())
-    {
-        auto index = pm->getProgramSetIndex (programSetName);
         return index > 0 && pm->isZeroBased (index);
-    }
 
     return false;
 }
