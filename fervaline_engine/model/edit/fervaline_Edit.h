@@ -105,6 +105,15 @@ public:
     /** Follows the whole tree: what each change means for the Edit (see its file). */
     class TreeWatcher;
 
+    /** Writes the Edit to its file and keeps the files beside it (see its file). */
+    class Saver;
+
+    /** Inserts, moves and deletes tracks (see its file). */
+    class TrackEditor;
+
+    /** Reads the file and sets the document up from it (see its file). */
+    class Loader;
+
     //==============================================================================
     juce::String getName() const;
     juce::String getDescription() override;
@@ -432,10 +441,10 @@ public:
     int importExternalMedia (bool reassign);
 
     /** The time of the last successful write of the Edit's file. */
-    juce::Time getLastSaveTime() const noexcept         { return lastSaveTime; }
+    juce::Time getLastSaveTime() const noexcept;
 
     /** How many Edit writes are going on in this process. */
-    static int getNumEditWritesInProgress() noexcept    { return numEditWritesInProgress.load(); }
+    static int getNumEditWritesInProgress() noexcept;
 
     //==============================================================================
     juce::ValueTree state { IDs::EDIT };
@@ -460,6 +469,7 @@ private:
 
     struct TempoHost;
     std::unique_ptr<TempoHost> tempoHost;
+    EditTempoHost& getTempoHost() const noexcept;
 
     std::unique_ptr<EditViewState> viewState;
     std::unique_ptr<AudioFilterCache> pluginCache;
@@ -482,16 +492,10 @@ private:
     LoadProgress* loadProgress = nullptr;
     juce::UndoManager undoManager;
     std::unique_ptr<UndoTransactionTimer> undoTransactionTimer;
-    juce::Time lastSaveTime;
+    std::unique_ptr<Saver> saver;
+    std::unique_ptr<TrackEditor> trackEditor;
     std::map<ProjectItemID, EditElement*> elementRegister;
     juce::ListenerList<Listener> editListeners;
-
-    mutable juce::File tempDirectory;
-    juce::File unreadableFileToKeep;    // loaded file that did not parse; kept aside before the first save over it
-    bool lastSaveFailed = false;        // then the temporary version is the newest copy and stays
-    juce::File ownTempVersion;          // the temporary version this Edit wrote and has not moved or deleted
-    std::unique_ptr<juce::XmlElement> xmlForSummary;    // the loaded parse, until the message thread hands it over
-    static inline std::atomic<int> numEditWritesInProgress { 0 };
 
     class EditChangeResetterTimer;
     class PluginChangeTimer;
@@ -510,39 +514,14 @@ private:
 
     void construct (int numUndoLevelsToStore);
     void loadFromFile (const juce::File&);
-    void initialise (const juce::XmlElement&);
-    void initialiseTempoAndPitchSequence (const juce::XmlElement&);
-    void loadOldTimeSigInfo (const juce::XmlElement&);
-    void loadOldVideoInfo (const juce::XmlElement&);
-    void initialiseAutomationState (const juce::XmlElement&);
-    void resolveAutomationSources();
     void updateCurvePointsOfAllElements();
-    void initialiseClickTrack();
-    void initialiseMetadata();
-    void initialiseMasterVolume();
-    void initialiseTrackComps();
-    void initialiseTracks();
-    void removeZeroLengthClips();
     void refreshTrackAudibility();
-    juce::ValueTree getInsertParentNode (const TrackInsertPoint&, const juce::ValueTree& trackNode) const;
 
     /** True when the track is in the Edit's track list or in the sub-track list of such a track. */
     bool isHeldByTrackLists (const Track&) const;
     void handleLoadFinishedOnMessageThread();
     void editFinishedLoading()                          { handleLoadFinishedOnMessageThread(); }
     void timerCallback() override;
-
-    juce::ReferenceCountedObjectPtr<XmlEdit> findXmlEdit() const;
-    void handOverToXmlEdit (std::unique_ptr<juce::XmlElement>, bool refresh);
-    void writeSaveStamps();
-    void stampSignificantChange();
-    bool writeXmlToFile (const juce::XmlElement&, const juce::File&);
-    bool writeTextToFile (const juce::MemoryOutputStream&, const juce::File&);
-    bool moveTempVersionOver (const juce::File& tempVersion, const juce::File& editFile);
-    void deleteOwnTempVersion();
-    bool keepUnreadableFileAside (const juce::File&);
-    bool keepUnreadableFileBeforeReplacing (const juce::File&);
-    bool reportSaveFailure (const juce::File&, bool showMessage);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Edit)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Edit)

@@ -213,6 +213,30 @@ bool AudioTrack::canChangeInput (InputDevice*) const
     return true;
 }
 
+void AudioTrack::detachFromOtherTracks()
+{
+    auto& um = edit.getUndoManager();
+    auto audioTracks = edit.getAudioTracks();
+
+    for (auto* at : audioTracks)
+        at->setTrackToGhost (this, false, &um);
+
+    juce::Array<InputDevice*> enabledInputs;
+
+    if (getWaveInputDevice().isEnabled())  enabledInputs.add (&getWaveInputDevice());
+    if (getMidiInputDevice().isEnabled())  enabledInputs.add (&getMidiInputDevice());
+
+    if (enabledInputs.isEmpty())
+        return;
+
+    edit.getTransport().freePlaybackContext();
+
+    for (auto* at : audioTracks)
+        if (at != this)
+            for (auto* device : enabledInputs)
+                at->removeInputDeviceFromSlots (device, &um);
+}
+
 void AudioTrack::removeInputDeviceFromSlots (InputDevice* device, juce::UndoManager* um)
 {
     if (canChangeInput (device))

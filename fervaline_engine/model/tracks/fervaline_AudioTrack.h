@@ -110,6 +110,11 @@ public:
     /** With an undo manager the emptied slots come back on undo (deleting a track uses one). */
     void removeInputDeviceFromSlots (InputDevice*, juce::UndoManager* = nullptr);
 
+    /** The track is being deleted (with undo): other tracks stop showing it as a ghost and lose
+        the inputs that record what it plays. An undone delete gives both back; the track keeps
+        its own slots, so that it comes back as it was. */
+    void detachFromOtherTracks();
+
     //==============================================================================
     /** The tracks whose notes the MIDI editor shows beside this track's. */
     juce::Array<AudioTrack*> getGhostTracks() const;
