@@ -2,12 +2,6 @@
 #include "fervaline_EditViewState.h"
 #include "fervaline_MarkerManager.h"
 #include "fervaline_EditTempoHost.h"
-#include "fervaline_EditFileReader.h"
-#include "fervaline_EditFileWriter.h"
-#include "fervaline_EditFileComparison.h"
-#include "fervaline_EditTempFiles.h"
-#include "fervaline_OldEditConversion.h"
-#include "fervaline_XmlEdit.h"
 #include "fervaline_UndoTransactionTimer.h"
 #include "fervaline_EditTreeWatcher.h"
 #include "fervaline_EditChangeResetterTimer.h"
@@ -18,6 +12,7 @@
 #include "fervaline_EditSaver.h"
 #include "fervaline_EditTrackEditor.h"
 #include "fervaline_EditLoader.h"
+#include "fervaline_EditItemFinder.h"
 #include "../tracks/fervaline_TrackList.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_TrackOutput.h"
@@ -27,14 +22,10 @@
 #include "../tracks/fervaline_AutomationTrack.h"
 #include "../tracks/fervaline_TrackCompManager.h"
 #include "../clips/fervaline_Clip.h"
-#include "../clips/fervaline_AudioClipBase.h"
 #include "../automation/fervaline_AutomationRecordManager.h"
 #include "../automation/fervaline_ParameterControlMappings.h"
 #include "../automation/fervaline_ParameterChangeHandler.h"
 #include "../automation/fervaline_LFOList.h"
-#include "fervaline_TempoSetting.h"
-#include "fervaline_TimeSigSetting.h"
-#include "fervaline_TempoLimits.h"
 #include "../../plugins/fervaline_AudioFilterCache.h"
 #include "../../plugins/fervaline_AudioFilterList.h"
 #include "../../plugins/fervaline_VolumeAndPanFilter.h"
@@ -43,16 +34,8 @@
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../control_surfaces/fervaline_ExternalControllerManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
-#include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
-#include "../../playback/devices/fervaline_WaveInputDevice.h"
-#include "../../playback/devices/fervaline_VirtualMidiInputDevice.h"
 #include "../../project/fervaline_ProjectManager.h"
-#include "../../audio_files/fervaline_AudioFile.h"
-#include "../../audio_files/fervaline_SharedFileManager.h"
-#include "../../utilities/fervaline_ApplicationServices.h"
-#include "../../utilities/fervaline_FileHelpers.h"
-#include "../../utilities/fervaline_TempFolderHolder.h"
 #include "../../selection/fervaline_SelectionManager.h"
 
 namespace fervaline_engine
@@ -137,6 +120,7 @@ void Edit::construct (int numUndoLevels)
 
     saver = std::make_unique<Saver> (*this);
     trackEditor = std::make_unique<TrackEditor> (*this);
+    itemFinder = std::make_unique<ItemFinder> (*this);
     undoManager.setMaxNumberOfStoredUnits (juce::jmax (1, numUndoLevels * 1000), juce::jmax (1, numUndoLevels));
 
     loadFromFile (getFile());
@@ -210,7 +194,6 @@ void Edit::updateCurvePointsOfAllElements()
     for (auto* lfo : getAllLFOs())
         lfo->updateCurvePointsNow();
 }
-
 
 void Edit::handleLoadFinishedOnMessageThread()
 {
@@ -490,7 +473,6 @@ juce::Array<Track*> Edit::getTopLevelTracks() const
     return trackList->objects;
 }
 
-
 int Edit::getTotalNumTracks() const
 {
     return getAllTracks().size();
@@ -623,27 +605,6 @@ juce::ReferenceCountedObjectPtr<Track> Edit::createTrackWithUniqueID (const juce
     return t;
 }
 
-void Edit::ensureTempoTrack()
-{
-    if (getTempoTrack() != nullptr)
-        return;
-
-    juce::ValueTree node (IDs::TEMPOTRACK);
-    node.setProperty (IDs::name, TRANS ("Global"), nullptr);
-    state.addChild (node, 0, &undoManager);
-}
-
-void Edit::ensureMarkerTrack (int trackType)
-{
-    if (getMarkerTrack (trackType) != nullptr)
-        return;
-
-    juce::ValueTree node (IDs::MARKERTRACK);
-    node.setProperty (IDs::name, TRANS ("Marker"), nullptr);
-    node.setProperty (IDs::trackType, trackType, nullptr);
-    state.addChild (node, 0, &undoManager);
-}
-
 void Edit::updateTrackStatuses()
 {
     if (transportControl != nullptr && transportControl->isRecording())
@@ -689,119 +650,30 @@ void Edit::triggerTrackStatusUpdate()
 //==============================================================================
 void Edit::findAllFilters (juce::ReferenceCountedArray<AudioFilter>& dest, bool includeMasterVolume) const
 {
-    forEachTrack ([&] (Track& t)
-    {
-        juce::Array<AudioFilter*> plugins;
-        t.getAllPlugins (plugins);
-
-        for (auto* f : plugins)
-            dest.add (f);
-
-        return true;
-    });
-
-    masterPluginList->addFiltersTo (dest);
-
-    for (auto* f : rackTypes->getAllPlugins())
-        dest.add (f);
-
-    if (includeMasterVolume && masterVolumeFilter != nullptr)
-        dest.add (masterVolumeFilter.get());
+    itemFinder->findAllFilters (dest, includeMasterVolume);
 }
 
 juce::ReferenceCountedArray<AudioFilter> Edit::getAllFilters (bool includeMasterVolume) const
 {
-    juce::ReferenceCountedArray<AudioFilter> result;
-    findAllFilters (result, includeMasterVolume);
-    return result;
+    return itemFinder->getAllFilters (includeMasterVolume);
 }
 
-juce::ReferenceCountedArray<LFO> Edit::getAllLFOs() const
-{
-    juce::ReferenceCountedArray<LFO> result;
-
-    forEachTrack ([&] (Track& t)
-    {
-        if (auto* list = t.getLFOList())
-            for (auto* lfo : list->getLFOs())
-                result.add (lfo);
-
-        return true;
-    });
-
-    return result;
-}
-
-Track* Edit::findTrackForLFO (const LFO* lfo) const
-{
-    Track* found = nullptr;
-
-    forEachTrack ([&] (Track& t)
-    {
-        if (auto* list = t.getLFOList())
-            if (list->contains (lfo))
-                found = &t;
-
-        return found == nullptr;
-    });
-
-    return found;
-}
+juce::ReferenceCountedArray<LFO> Edit::getAllLFOs() const                     { return itemFinder->getAllLFOs(); }
+Track* Edit::findTrackForLFO (const LFO* lfo) const                             { return itemFinder->findTrackForLFO (lfo); }
 
 juce::Array<AutomatableEditElement*> Edit::getAllAutomatableEditElements() const
 {
-    juce::Array<AutomatableEditElement*> result;
-
-    forEachTrack ([&] (Track& t)
-    {
-        juce::Array<AudioFilter*> plugins;
-        t.getAllPlugins (plugins);
-
-        for (auto* f : plugins)
-            result.add (f);
-
-        if (auto* list = t.getLFOList())
-            for (auto* lfo : list->getLFOs())
-                result.add (lfo);
-
-        return true;
-    });
-
-    for (auto* f : masterPluginList->getFilters())
-        result.add (f);
-
-    for (auto* f : rackTypes->getAllPlugins())
-        result.add (f);
-
-    if (masterVolumeFilter != nullptr)
-        result.add (masterVolumeFilter.get());
-
-    return result;
+    return itemFinder->getAllAutomatableEditElements();
 }
 
 juce::Array<AutomatableParameter*> Edit::getAllAutomatableParameters (bool includeTrackParameters) const
 {
-    juce::Array<AutomatableParameter*> result;
-    collectAllAutomatableParameters (result, includeTrackParameters);
-    return result;
+    return itemFinder->getAllAutomatableParameters (includeTrackParameters);
 }
 
 void Edit::collectAllAutomatableParameters (juce::Array<AutomatableParameter*>& dest, bool includeTrackParameters) const
 {
-    if (masterVolumeFilter != nullptr)
-    {
-        dest.add (masterVolumeFilter->getVolumeParameter());
-        dest.add (masterVolumeFilter->getPanParameter());
-    }
-
-    for (auto* f : masterPluginList->getFilters())
-        dest.addArray (f->getAutomatableParameters());
-
-    for (auto* f : rackTypes->getAllPlugins())
-        dest.addArray (f->getAutomatableParameters());
-
-    if (includeTrackParameters)
-        forEachTrack ([&] (Track& t) { t.getAllAutomatableParams (dest); return true; });
+    itemFinder->collectAllAutomatableParameters (dest, includeTrackParameters);
 }
 
 void Edit::setMasterVolume (float faderPosition)
@@ -859,26 +731,6 @@ double Edit::getLength() const
     }
 
     return cachedLength;
-}
-
-bool Edit::referencesProjectItem (ProjectItemID id) const
-{
-    if (! id.isValid())
-        return false;
-
-    bool found = false;
-
-    forEachTrack ([&] (Track& t)
-    {
-        if (auto* ct = dynamic_cast<ClipTrack*> (&t))
-            for (auto* c : ct->getClips())
-                if (c->getReferencedItems().contains (id))
-                    found = true;
-
-        return ! found;
-    });
-
-    return found;
 }
 
 void Edit::updateProjectItemLength()
@@ -982,7 +834,8 @@ AutomationTrack* Edit::insertNewAutomationTrack (TrackInsertPoint ip, SelectionM
 AudioTrack* Edit::getOrInsertAudioTrackAt (int flatIndex)         { return trackEditor->getOrInsertAudioTrackAt (flatIndex); }
 void Edit::moveTrack (Track::Ptr track, TrackInsertPoint ip)        { trackEditor->moveTrack (track, ip); }
 void Edit::deleteTrack (Track* track)                               { trackEditor->deleteTrack (track); }
-
+void Edit::ensureTempoTrack()                                       { trackEditor->ensureTempoTrack(); }
+void Edit::ensureMarkerTrack (int trackType)                        { trackEditor->ensureMarkerTrack (trackType); }
 
 //==============================================================================
 bool Edit::containsTrack (const Track* track) const
@@ -1013,49 +866,6 @@ AudioTrack* Edit::getFirstAudioTrack() const
     return dynamic_cast<AudioTrack*> (findTrack ([] (Track& t) { return dynamic_cast<AudioTrack*> (&t) != nullptr; }));
 }
 
-
-void Edit::visitAllTrackItems (const std::function<bool (TrackItem&)>& f) const
-{
-    forEachTrack ([&] (Track& t)
-    {
-        for (int i = 0; i < t.getNumTrackItems(); ++i)
-            if (auto* item = t.getTrackItem (i))
-                if (! f (*item))
-                    return false;
-
-        return true;
-    });
-}
-
-Clip* Edit::findClipForState (const juce::ValueTree& v) const
-{
-    Clip* found = nullptr;
-
-    visitAllTrackItems ([&] (TrackItem& item)
-    {
-        if (auto* c = dynamic_cast<Clip*> (&item))
-            if (c->state == v)
-                found = c;
-
-        return found == nullptr;
-    });
-
-    return found;
-}
-
-TrackItem* Edit::findTrackItemForID (ProjectItemID id) const
-{
-    TrackItem* found = nullptr;
-
-    forEachTrack ([&] (Track& t)
-    {
-        found = dynamic_cast<TrackItem*> (t.findItemForID (id));
-        return found == nullptr;
-    });
-
-    return found;
-}
-
 bool Edit::containsTrackItem (const TrackItem* item) const
 {
     return item != nullptr && findTrack ([item] (Track& t) { return t.containsTrackItem (item); }) != nullptr;
@@ -1077,53 +887,17 @@ void Edit::updateDefaultTrackNames()
 }
 
 //==============================================================================
-double Edit::getFirstClipStart() const
-{
-    auto first = getLength();
-    bool anyClip = false;
 
-    for (auto* ct : getClipTracks())
-    {
-        if (auto* c = ct->getClips().getFirst())
-        {
-            first = juce::jmin (first, c->getStart());
-            anyClip = true;
-        }
-    }
+//==============================================================================
+// Clips and other items across the tracks: Edit::ItemFinder
 
-    return anyClip ? first : 0.0;
-}
-
-double Edit::getPreviousClipEdge (double time) const
-{
-    if (time < 0.0)
-        return 0.0;
-
-    double edge = 0.0;
-
-    for (auto* ct : getClipTracks())
-        edge = juce::jmax (edge, ct->getPreviousEditPoint (time));
-
-    return edge;
-}
-
-double Edit::getNextClipEdge (double time) const
-{
-    if (time < 0.0)
-        return 0.0;
-
-    auto edge = getLength();
-
-    for (auto* ct : getClipTracks())
-    {
-        auto next = ct->getNextEditPoint (time);
-
-        if (next < edge && next > time)
-            edge = next;
-    }
-
-    return edge;
-}
+void Edit::visitAllTrackItems (const std::function<bool (TrackItem&)>& f) const   { itemFinder->visitAllTrackItems (f); }
+Clip* Edit::findClipForState (const juce::ValueTree& v) const                       { return itemFinder->findClipForState (v); }
+TrackItem* Edit::findTrackItemForID (ProjectItemID id) const                        { return itemFinder->findTrackItemForID (id); }
+bool Edit::referencesProjectItem (ProjectItemID id) const                           { return itemFinder->referencesProjectItem (id); }
+double Edit::getFirstClipStart() const                                              { return itemFinder->getFirstClipStart(); }
+double Edit::getPreviousClipEdge (double time) const                                { return itemFinder->getPreviousClipEdge (time); }
+double Edit::getNextClipEdge (double time) const                                    { return itemFinder->getNextClipEdge (time); }
 
 //==============================================================================
 bool isTrackFeedingAnyOf (const juce::Array<Track*>& tracks, const Track& track, const juce::BigInteger* onlyIndices)

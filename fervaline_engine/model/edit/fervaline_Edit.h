@@ -114,6 +114,9 @@ public:
     /** Reads the file and sets the document up from it (see its file). */
     class Loader;
 
+    /** Finds clips, plug-ins, LFOs and parameters across the tracks (see its file). */
+    class ItemFinder;
+
     //==============================================================================
     juce::String getName() const;
     juce::String getDescription() override;
@@ -494,6 +497,7 @@ private:
     std::unique_ptr<UndoTransactionTimer> undoTransactionTimer;
     std::unique_ptr<Saver> saver;
     std::unique_ptr<TrackEditor> trackEditor;
+    std::unique_ptr<ItemFinder> itemFinder;
     std::map<ProjectItemID, EditElement*> elementRegister;
     juce::ListenerList<Listener> editListeners;
 

@@ -246,4 +246,25 @@ void Edit::TrackEditor::deleteTrack (Track* track)
     edit.startUndoTransactionTimer();
 }
 
+void Edit::TrackEditor::ensureTempoTrack()
+{
+    if (edit.getTempoTrack() != nullptr)
+        return;
+
+    juce::ValueTree node (IDs::TEMPOTRACK);
+    node.setProperty (IDs::name, TRANS ("Global"), nullptr);
+    edit.state.addChild (node, 0, &edit.undoManager);
+}
+
+void Edit::TrackEditor::ensureMarkerTrack (int trackType)
+{
+    if (edit.getMarkerTrack (trackType) != nullptr)
+        return;
+
+    juce::ValueTree node (IDs::MARKERTRACK);
+    node.setProperty (IDs::name, TRANS ("Marker"), nullptr);
+    node.setProperty (IDs::trackType, trackType, nullptr);
+    edit.state.addChild (node, 0, &edit.undoManager);
+}
+
 } // namespace fervaline_engine

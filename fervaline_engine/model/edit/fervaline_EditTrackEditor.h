@@ -27,6 +27,9 @@ public:
     void moveTrack (juce::ReferenceCountedObjectPtr<Track>, TrackInsertPoint);
     void deleteTrack (Track*);
 
+    void ensureTempoTrack();
+    void ensureMarkerTrack (int trackType);
+
 private:
     Edit& edit;
 
