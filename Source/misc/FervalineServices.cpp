@@ -1,5 +1,6 @@
 #include "FervalineServices.h"
 #include "ApplicationState.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 
 FervalineServices::FervalineServices() = default;
 FervalineServices::~FervalineServices() = default;

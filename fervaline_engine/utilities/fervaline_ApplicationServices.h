@@ -1,8 +1,13 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <memory>
+
+namespace juce
+{
+    class PopupMenu;    // menus are built by the application; the engine only hands them over
+}
 
 namespace fervaline_engine
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_ClipTrack.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace fervaline_engine
 {
