@@ -2,6 +2,7 @@
 
 #include "support/fervaline_TestSupport.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
+#include "fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h"
 #include "fervaline_engine/utilities/fervaline_PropsFileHolder.h"
 
 namespace fervaline_test
@@ -175,6 +176,8 @@ protected:
 
     void TearDown() override
     {
+        // initialise starts the mixer threads; the rest of the test binary expects none.
+        fervaline_engine::MixerAudioNode::updateNumCPUs (1);
         fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
         ScratchAppDataTest::TearDown();
     }
