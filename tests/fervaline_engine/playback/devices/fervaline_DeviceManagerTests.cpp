@@ -343,6 +343,36 @@ TEST_F (DeviceManagerTest, EnablingOneChannelOfAPairEnablesTheStereoOutput)
     EXPECT_EQ (dm->getWaveInputDevice (0)->getName(), "Input 1 + 2");
 }
 
+TEST_F (DeviceManagerTest, ADeviceStartingWithOtherChannelsRebuildsTheListsOnce)
+{
+    FakeAudioDeviceType* type = nullptr;
+    auto dm = makeWithFakeCard (2, 2, &type);
+    dm->initialise();
+    ASSERT_EQ (describeWaveOutputs (*dm), "Output 1 + 2 on");
+
+    RecordingContext context;
+    dm->addContext (&context);
+
+    // The card comes back with four outputs: its start rebuilds the lists.
+    type->numOuts = 4;
+    auto& toolkit = dm->getAudioDeviceManager();
+    toolkit.closeAudioDevice();
+    toolkit.restartLastAudioDevice();
+    ASSERT_NE (type->lastMade, nullptr);
+    EXPECT_EQ (type->lastMade->outputNames.size(), 4);
+
+    EXPECT_EQ (describeWaveOutputs (*dm), "out 1 + 2 on | out 3 + 4 off");
+    EXPECT_FALSE (dm->hasChannelLayoutChanged());
+    EXPECT_GT (context.starts, 0);
+
+    // Registered once as the callback: one device block, one context block.
+    auto before = context.numBlocks();
+    type->lastMade->renderBlock();
+    EXPECT_EQ (context.numBlocks(), before + 1);
+
+    dm->removeContext (&context);
+}
+
 TEST_F (DeviceManagerTest, ARebuildAskedForDuringARebuildRunsAfterIt)
 {
     auto dm = makeWithFakeCard (2, 4);
