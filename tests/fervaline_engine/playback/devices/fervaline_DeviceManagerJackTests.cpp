@@ -113,6 +113,25 @@ TEST_F (DeviceManagerJackTest, TheDummyServerIsTheDefaultDeviceAndDrivesTheCallb
     EXPECT_TRUE (log.contains ("Audio block size: 256  Rate: 48000"));
     EXPECT_FALSE (log.hasError());
 
+    // JACK's own listing shows the engine's ports wired to the server's playback and capture ports.
+    int exitCode = -1;
+    auto connections = runProgram ({ "jack_lsp", "-c", "-s", getTestServerName() }, exitCode, 10000);
+    EXPECT_EQ (exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines (connections);
+    auto connectedTo = [&] (const juce::String& port)
+    {
+        // Connections follow their port, indented; another test's client may be listed too.
+        for (int i = lines.indexOf (port) + 1; i > 0 && i < lines.size() && lines[i].startsWithChar (' '); ++i)
+            if (lines[i].trim().startsWith ("JUCEJack"))
+                return true;
+
+        return false;
+    };
+    EXPECT_TRUE (connectedTo ("system:playback_1")) << connections;
+    EXPECT_TRUE (connectedTo ("system:playback_2")) << connections;
+    EXPECT_TRUE (connectedTo ("system:capture_1")) << connections;
+
     RecordingContext context;
     dm.addContext (&context);
     EXPECT_TRUE (pumpUntil ([&] { return context.numBlocks() >= 20; }, 10000));
