@@ -159,8 +159,11 @@ double DeviceManager::getBlockLength (int numSamples) const noexcept
     auto length = numSamples / currentSampleRate;
     auto compensation = speedCompensation.load (std::memory_order_relaxed);
 
-    if (compensation > 0)   return length * 1.01;
-    if (compensation < 0)   return length * 0.99;
+    if (compensation > 0)
+        return length * 1.01;
+
+    if (compensation < 0)
+        return length * 0.99;
 
     return length;
 }

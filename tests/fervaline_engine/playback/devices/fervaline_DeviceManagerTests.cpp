@@ -338,6 +338,11 @@ TEST_F (DeviceManagerTest, EnablingOneChannelOfAPairEnablesTheStereoOutput)
     EXPECT_EQ (describeWaveOutputs (*dm), "out 1 + 2 off | out 3 on | out 4 on");
     EXPECT_EQ (dm->getDefaultWaveOutputIndex(), 1);
 
+    // Only channel 1 of the pair: both channels of the stereo output come back.
+    dm->setWaveOutChannelsEnabled (1, -1, true);
+    EXPECT_EQ (describeWaveOutputs (*dm), "out 1 + 2 on | out 3 on | out 4 on");
+    EXPECT_TRUE (dm->getChannelSets().outEnabledChannels[0]);
+
     dm->setStereoInputChannels (1, true);
     ASSERT_EQ (dm->getNumWaveInputDevices(), 1);
     EXPECT_EQ (dm->getWaveInputDevice (0)->getName(), "Input 1 + 2");
