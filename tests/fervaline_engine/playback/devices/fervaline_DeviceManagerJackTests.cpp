@@ -148,7 +148,9 @@ TEST_F (DeviceManagerJackTest, TheDummyServerIsTheDefaultDeviceAndDrivesTheCallb
         EXPECT_NEAR (context.ranges[i].getLength(), 256.0 / 48000.0, 1e-12);
 
         if (i > 0)
+        {
             EXPECT_EQ (context.ranges[i].getStart(), context.ranges[i - 1].getEnd());
+        }
     }
 
     EXPECT_TRUE (context.outputsWereCleared);
