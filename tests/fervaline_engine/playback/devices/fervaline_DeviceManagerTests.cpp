@@ -25,6 +25,14 @@ namespace
         double lastStreamTime = -1.0;
     };
 
+    /** A MIDI input that keeps the master times it is given. */
+    struct TimedMidiInput  : public MidiInputDevice
+    {
+        TimedMidiInput()  : MidiInputDevice ("keys", "keys", physicalMidiDevice) {}
+        void masterTimeUpdate (double time) noexcept override   { times.push_back (time); }
+        std::vector<double> times;
+    };
+
     struct FakePorts  : public MidiPortBackend
     {
         FakePorts (juce::StringArray ins, juce::StringArray outs)  : inputs (ins), outputs (outs) {}
@@ -106,6 +114,26 @@ TEST_F (DeviceManagerTest, OverloadedBlockIsSilentButKeepsInputsAndClockThenTheN
     dm.removeContext (&context);
     runBlock();
     EXPECT_EQ (context.numBlocks(), 1);
+}
+
+TEST_F (DeviceManagerTest, EnabledMidiInputsGetTheStreamTimeOfEachBlock)
+{
+    DeviceManager dm;
+    FakeAudioDevice device ("card", 0, 2, 44100.0, 441);
+    dm.audioDeviceAboutToStart (&device);
+
+    auto* enabled = static_cast<TimedMidiInput*> (dm.addMidiInputDevice (std::make_unique<TimedMidiInput>()));
+    auto* disabled = static_cast<TimedMidiInput*> (dm.addMidiInputDevice (std::make_unique<TimedMidiInput>()));
+    enabled->setEnabled (true);
+
+    juce::AudioBuffer<float> out (2, 441);
+
+    for (int i = 0; i < 3; ++i)
+        dm.audioDeviceIOCallbackWithContext (nullptr, 0, out.getArrayOfWritePointers(), 2, 441, {});
+
+    ASSERT_EQ (enabled->times.size(), 3u);
+    EXPECT_NEAR (enabled->times[2], 0.02, 1e-12);
+    EXPECT_TRUE (disabled->times.empty());
 }
 
 TEST_F (DeviceManagerTest, SpeedCompensationStretchesTheBlocksStreamTime)
@@ -375,6 +403,22 @@ TEST_F (DeviceManagerTest, ADeviceStartingWithOtherChannelsRebuildsTheListsOnce)
     type->lastMade->renderBlock();
     EXPECT_EQ (context.numBlocks(), before + 1);
 
+    dm->removeContext (&context);
+}
+
+TEST_F (DeviceManagerTest, ADeviceChangeWithTheSameLayoutAsksTheContextsForNewGraphs)
+{
+    auto dm = makeWithFakeCard (2, 2);
+    dm->initialise();
+
+    RecordingContext context;
+    dm->addContext (&context);
+    auto rebuildsBefore = context.rebuilds;
+
+    dm->getAudioDeviceManager().sendSynchronousChangeMessage();
+
+    EXPECT_EQ (context.graphRequests, 1);
+    EXPECT_EQ (context.rebuilds, rebuildsBefore);
     dm->removeContext (&context);
 }
 
