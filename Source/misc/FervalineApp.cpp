@@ -97,6 +97,9 @@ void FervalineApp::shutdown()
 {
     FERVALINE_CRASH_TRACER
 
+    // No block may render into an Edit whose windows are going.
+    fervaline_engine::DeviceManager::shutdownInstance();
+
     mainWindow = nullptr;
 
     shutdownEngine();
@@ -142,6 +145,11 @@ void FervalineApp::initialiseEngine()
     }
 
     setDefaultPanLaw (panLaw);
+
+    juce::Logger::writeToLog ("Initialising devices...");
+
+    if (auto* devices = DeviceManager::getInstance())
+        devices->initialise();
 
     // Freeze and proxy files of Edits that no project knows any more.
     Edit::purgeOrphanEditTempFolders();

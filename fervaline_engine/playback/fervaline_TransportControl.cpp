@@ -4,13 +4,56 @@
 namespace fervaline_engine
 {
 
+namespace
+{
+    juce::CriticalSection allTransportsLock;
+    juce::Array<TransportControl*> allTransports;
+}
+
 TransportControl::TransportControl (Edit& e, EditViewState& v)
     : edit (e), viewState (v)
 {
     juce::ignoreUnused (viewState);
+
+    const juce::ScopedLock sl (allTransportsLock);
+    allTransports.add (this);
 }
 
-TransportControl::~TransportControl() = default;
+TransportControl::~TransportControl()
+{
+    const juce::ScopedLock sl (allTransportsLock);
+    allTransports.removeAllInstancesOf (this);
+}
+
+juce::Array<TransportControl*> TransportControl::getAllTransports()
+{
+    const juce::ScopedLock sl (allTransportsLock);
+    return allTransports;
+}
+
+void TransportControl::stopAllTransports (bool releaseGraph)
+{
+    for (auto* t : getAllTransports())
+        t->stop (false, releaseGraph, true, false);
+}
+
+void TransportControl::restartAllTransports (bool restartPlaying)
+{
+    for (auto* t : getAllTransports())
+    {
+        auto wasPlaying = restartPlaying && t->isPlaying();
+
+        if (restartPlaying)
+            t->stop (false, true, true, false);
+        else if (t->isRecording())
+            t->stop (false, false, true, false);
+
+        t->edit.requestGraphRebuild();
+
+        if (wasPlaying)
+            t->play (false);
+    }
+}
 
 bool TransportControl::canPlay() const
 {

@@ -50,6 +50,17 @@ public:
     /** Rebuilds the playback graph of the context, when there is one. */
     void rebuildGraphIfPossible();
 
+    //==============================================================================
+    /** Every transport of the process, in the order they were made. */
+    static juce::Array<TransportControl*> getAllTransports();
+
+    /** Stops every transport (device changes, renders, file moves). */
+    static void stopAllTransports (bool releaseGraph);
+
+    /** Lets every Edit rebuild its graph after a device or setting change: a recording is
+        stopped first; with restartPlaying a playing transport stops and plays again. */
+    static void restartAllTransports (bool restartPlaying);
+
     /** The transport's position in seconds. */
     double getPosition() const noexcept     { return position; }
 

@@ -4,8 +4,8 @@
 namespace fervaline_engine
 {
 
-MidiOutputDevice::MidiOutputDevice (const juce::String& n)
-    : OutputDevice (n)
+MidiOutputDevice::MidiOutputDevice (const juce::String& n, int index)
+    : OutputDevice (n), portIndex (index)
 {
 }
 

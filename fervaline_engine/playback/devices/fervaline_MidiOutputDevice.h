@@ -15,10 +15,13 @@ namespace fervaline_engine
 class MidiOutputDevice  : public OutputDevice
 {
 public:
-    explicit MidiOutputDevice (const juce::String& name);
+    /** The output of the port at that index of the port list (-1: no port behind it). */
+    explicit MidiOutputDevice (const juce::String& name, int portIndex = -1);
     ~MidiOutputDevice() override;
 
     bool isMidi() const override    { return true; }
+
+    int getPortIndex() const noexcept   { return portIndex; }
     juce::String getDeviceID() const override;
 
     const juce::String& getProgramSetName() const noexcept  { return programSetName; }
@@ -34,6 +37,7 @@ public:
     bool areProgramsZeroBased() const;
 
 private:
+    const int portIndex;
     juce::String programSetName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOutputDevice)

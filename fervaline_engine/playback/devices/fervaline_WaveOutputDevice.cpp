@@ -3,8 +3,8 @@
 namespace fervaline_engine
 {
 
-WaveOutputDevice::WaveOutputDevice (const juce::String& n, const juce::String& typeName)
-    : OutputDevice (n), deviceTypeName (typeName)
+WaveOutputDevice::WaveOutputDevice (const juce::String& n, const juce::String& typeName, int left, int right)
+    : OutputDevice (n), deviceTypeName (typeName), leftChannel (left), rightChannel (right)
 {
 }
 

@@ -15,14 +15,20 @@ namespace fervaline_engine
 class WaveOutputDevice  : public OutputDevice
 {
 public:
-    WaveOutputDevice (const juce::String& name, const juce::String& audioDeviceTypeName);
+    /** A mono output (right -1) or a pair of the sound card's channels. */
+    WaveOutputDevice (const juce::String& name, const juce::String& audioDeviceTypeName,
+                      int leftChannel = -1, int rightChannel = -1);
     ~WaveOutputDevice() override;
 
     bool isMidi() const override    { return false; }
     juce::String getDeviceID() const override;
 
+    int getLeftChannel() const noexcept     { return leftChannel; }
+    int getRightChannel() const noexcept    { return rightChannel; }
+
 private:
     const juce::String deviceTypeName;
+    const int leftChannel, rightChannel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveOutputDevice)
 };
