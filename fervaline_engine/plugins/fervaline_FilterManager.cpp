@@ -174,9 +174,15 @@ void FilterManager::restoreKnownPluginList()
     if (stored.isEmpty())
         return;
 
-    auto xml = GlobalFunctions::getXmlSettingValue (key);
+    // The toolkit's parser forgives a list cut short (no closing tag): such a list is reported,
+    // not half-read.
+    juce::XmlDocument doc (stored);
+    auto xml = doc.getDocumentElement();
+    auto text = stored.trimEnd();
+    auto isClosed = text.endsWith ("</KNOWNPLUGINS>")
+                     || (xml != nullptr && xml->getNumChildElements() == 0 && text.endsWith ("/>"));
 
-    if (xml == nullptr || ! xml->hasTagName ("KNOWNPLUGINS"))
+    if (xml == nullptr || ! isClosed || doc.getLastParseError().isNotEmpty() || ! xml->hasTagName ("KNOWNPLUGINS"))
     {
         juce::Logger::writeToLog ("*** ERROR: The stored list of known plug-ins could not be read, so it starts empty");
         return;

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "../model/fervaline_EditTestSupport.h"
+#include "support/fervaline_LogCapture.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilter.h"
+#include "fervaline_engine/plugins/fervaline_AudioFilterCache.h"
+#include "fervaline_engine/plugins/fervaline_FilterManager.h"
 #include "fervaline_engine/model/edit/fervaline_Edit.h"
 #include "fervaline_engine/utilities/fervaline_Identifiers.h"
+
+#include <atomic>
+#include <thread>
 
 namespace fervaline_test
 {
@@ -40,7 +47,62 @@ public:
 
     juce::String name;
     bool disableable = true;
-    int inits = 0, reinits = 0, deinits = 0, resets = 0, mirrorUpdates = 0;
+    int inits = 0, reinits = 0, deinits = 0, resets = 0;
+    std::atomic<int> mirrorUpdates { 0 };
+};
+
+//==============================================================================
+/** Registers "counting" plug-ins with the manager; each creation can be slowed down, so that
+    two threads asking at once overlap inside it. */
+struct CountingFilterType  : public fervaline_engine::FilterManager::BuiltInType
+{
+    CountingFilterType()  : BuiltInType ("counting") {}
+
+    fervaline_engine::AudioFilter::Ptr create (const fervaline_engine::FilterCreationInfo& info) override
+    {
+        ++numCreated;
+        std::this_thread::sleep_for (std::chrono::milliseconds (creationDelayMs.load()));
+        return new CountingFilter (info);
+    }
+
+    static inline std::atomic<int> numCreated { 0 }, creationDelayMs { 0 };
+};
+
+//==============================================================================
+/** An Edit test with a fresh plug-in manager that also makes "counting" plug-ins; the manager
+    is deleted afterwards, so no test sees another's registrations. */
+class PluginTest  : public EditTest
+{
+protected:
+    void SetUp() override
+    {
+        EditTest::SetUp();
+        fervaline_engine::FilterManager::deleteInstance();
+        manager().addBuiltInType (std::make_unique<CountingFilterType>());
+        CountingFilterType::numCreated = 0;
+        CountingFilterType::creationDelayMs = 0;
+    }
+
+    void TearDown() override
+    {
+        edit.reset();
+        fervaline_engine::FilterManager::deleteInstance();
+        EditTest::TearDown();
+    }
+
+    static fervaline_engine::FilterManager& manager()   { return *fervaline_engine::FilterManager::getInstance(); }
+
+    void openWithMaster (const juce::String& masterFilters)
+    {
+        edit = openEdit ("<EDIT><MASTERFILTERS>" + masterFilters + "</MASTERFILTERS></EDIT>");
+    }
+
+    CountingFilter* masterFilter (int index) const
+    {
+        return dynamic_cast<CountingFilter*> (edit->getMasterPluginList().getFilters()[index]);
+    }
+
+    std::unique_ptr<fervaline_engine::Edit> edit;
 };
 
 } // namespace fervaline_test
