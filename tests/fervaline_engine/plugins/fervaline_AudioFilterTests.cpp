@@ -238,6 +238,77 @@ TEST_F (PluginTest, RemovalIsUndoneToTheSameTreeAndObject)
     EXPECT_EQ (masterFilter (1), held.get());
 }
 
+TEST_F (PluginTest, RemovingAPluginClearsTheTrackLaneShowingIt)
+{
+    edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><FILTER type=\"volume\" id=\"0/7\"/></TRACK></EDIT>");
+    auto* track = edit->getAudioTracks().getFirst();
+    ASSERT_NE (track, nullptr);
+    auto* volume = track->getPluginList().getVolumeAndPanFilter();
+    ASSERT_NE (volume, nullptr);
+
+    track->setCurrentAutomationParameter (volume->getPanParameter());
+    ASSERT_EQ (track->getCurrentAutomationParameterOwnerID(), volume->getID());
+
+    volume->removeFilter();
+    EXPECT_TRUE (track->getCurrentAutomationParameterOwnerID().isInvalid());
+    EXPECT_EQ (track->getPluginList().size(), 0);
+}
+
+TEST_F (PluginTest, TheQuickControlFollowsItsStoredIdThroughUndo)
+{
+    edit = openEdit ("<EDIT/>");
+    auto* volume = edit->getMasterVolumeFilter();
+    auto& um = edit->getUndoManager();
+    EXPECT_EQ (volume->getQuickControlParameter(), nullptr);
+
+    um.beginNewTransaction();
+    volume->assignQuickControlParameter (volume->getPanParameter());
+    EXPECT_EQ (volume->state[IDs::quickParamName].toString(), "pan");
+    EXPECT_EQ (volume->getQuickControlParameter(), volume->getPanParameter());
+
+    um.beginNewTransaction();
+    volume->assignQuickControlParameter (volume->getVolumeParameter());
+    EXPECT_EQ (volume->getQuickControlParameter(), volume->getVolumeParameter());
+
+    um.undo();
+    EXPECT_EQ (volume->getQuickControlParameter(), volume->getPanParameter());
+
+    um.beginNewTransaction();
+    volume->assignQuickControlParameter (nullptr);
+    EXPECT_FALSE (volume->state.hasProperty (IDs::quickParamName));
+    EXPECT_EQ (volume->getQuickControlParameter(), nullptr);
+
+    volume->state.setProperty (IDs::quickParamName, "no such parameter", nullptr);
+    EXPECT_EQ (volume->getQuickControlParameter(), nullptr);
+}
+
+TEST_F (PluginTest, OwnersAndClipTimingAreFoundFromTheNode)
+{
+    edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><FILTER type=\"counting\" id=\"0/8\"/>"
+                     "<CLIP type=\"wave\" name=\"a\" start=\"10\" length=\"4\" offset=\"2\" speed=\"2\" mediaId=\"1234/2\">"
+                     "<FILTER type=\"counting\" id=\"0/9\"/></CLIP></TRACK></EDIT>");
+    auto* track = edit->getAudioTracks().getFirst();
+    ASSERT_NE (track, nullptr);
+
+    auto* inChain = track->getPluginList().getFilters()[0];
+    ASSERT_NE (inChain, nullptr);
+    EXPECT_EQ (inChain->findOwningTrack(), track);
+    EXPECT_EQ (inChain->getContainingList(), &track->getPluginList());
+    EXPECT_EQ (inChain->getOwnerClip(), nullptr);
+    EXPECT_EQ (inChain->getClipSourceTiming().sourceStart, 0.0);
+    EXPECT_EQ (inChain->getClipSourceTiming().speedRatio, 1.0);
+
+    // A clip effect's plug-in stands outside every chain.
+    auto clipNode = track->state.getChildWithName (IDs::CLIP);
+    juce::ReferenceCountedObjectPtr<CountingFilter> effect (new CountingFilter ({ *edit, clipNode.getChildWithName (IDs::FILTER) }));
+    ASSERT_NE (effect->getOwnerClip(), nullptr);
+    EXPECT_EQ (effect->getOwnerClip()->state, clipNode);
+
+    auto timing = effect->getClipSourceTiming();
+    EXPECT_DOUBLE_EQ (timing.sourceStart, 8.0);
+    EXPECT_DOUBLE_EQ (timing.speedRatio, 2.0);
+}
+
 TEST_F (PluginTest, APluginMadeAfterLoadingIsAnnouncedToTheSurfaces)
 {
     auto* ecm = ExternalControllerManager::getInstance();
