@@ -26,14 +26,20 @@ juce::StringArray FilterManager::getBuiltInTypeOrder()
 
 void FilterManager::registerBuiltInTypes()
 {
-    if (builtInTypesRegistered)
+    // Edits loading on pool threads may get here together when start-up was skipped.
+    if (builtInTypesRegistered.load (std::memory_order_acquire))
         return;
 
-    builtInTypesRegistered = true;
+    const juce::ScopedLock sl (registryLock);
+
+    if (builtInTypesRegistered.load (std::memory_order_relaxed))
+        return;
 
     // Static registration does not survive a static library: each built-in is added here
     // explicitly, in the order of getBuiltInTypeOrder().
     addBuiltInType (std::make_unique<BuiltInTypeBase<VolumeAndPanFilter>>());
+
+    builtInTypesRegistered.store (true, std::memory_order_release);
 }
 
 void FilterManager::initialise()
@@ -58,6 +64,8 @@ void FilterManager::initialise()
 
 void FilterManager::addBuiltInType (std::unique_ptr<BuiltInType> type)
 {
+    const juce::ScopedLock sl (registryLock);
+
     if (type != nullptr)
         builtInTypes.push_back (std::move (type));
 }

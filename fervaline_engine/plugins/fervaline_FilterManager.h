@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -64,7 +65,8 @@ public:
     void initialise();
     bool isInitialised() const noexcept                 { return initialised; }
 
-    /** Appends a creation object to the registry; the first registered for a type id wins. */
+    /** Appends a creation object to the registry; the first registered for a type id wins.
+        Registration belongs to start-up: the registry is read without a lock afterwards. */
     void addBuiltInType (std::unique_ptr<BuiltInType>);
 
     /** The registered type ids, in registration order. */
@@ -123,8 +125,10 @@ private:
     juce::AudioPluginFormatManager formatManager;
     juce::KnownPluginList knownPluginList;
     ScannerFactory scannerFactory;
+    juce::CriticalSection registryLock;
     std::vector<std::unique_ptr<BuiltInType>> builtInTypes;
-    bool builtInTypesRegistered = false, initialised = false;
+    std::atomic<bool> builtInTypesRegistered { false };
+    bool initialised = false;
 
     void registerBuiltInTypes();
     void installScanner (bool useChildProcess);
