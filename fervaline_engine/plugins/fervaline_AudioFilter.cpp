@@ -63,6 +63,11 @@ void AudioFilter::markChanged()
 {
     Selectable::markChanged();
 
+    // What loading writes is what the file holds: nothing for mirrors to follow, and no post
+    // per change from a loading thread.
+    if (edit.isLoading())
+        return;
+
     // The Edit's plug-in bookkeeping is the message thread's; the Edit may have gone meanwhile.
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
@@ -410,8 +415,15 @@ AudioFilter* AudioFilter::findFilterAfter (int step) const
     return nullptr;
 }
 
-AudioFilter::Ptr AudioFilter::getNextFilterInChain() const       { return findFilterAfter (1); }
-AudioFilter::Ptr AudioFilter::getPreviousFilterInChain() const   { return findFilterAfter (-1); }
+AudioFilter::Ptr AudioFilter::getNextFilterInChain() const
+{
+    return findFilterAfter (1);
+}
+
+AudioFilter::Ptr AudioFilter::getPreviousFilterInChain() const
+{
+    return findFilterAfter (-1);
+}
 
 AudioFilter::ClipSourceTiming AudioFilter::getClipSourceTiming() const
 {
