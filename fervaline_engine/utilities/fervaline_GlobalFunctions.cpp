@@ -53,14 +53,6 @@ void GlobalFunctions::setSettingValue (const juce::String& key, const juce::var&
         holder->getPropertiesFile().setValue (key, value);
 }
 
-std::unique_ptr<juce::XmlElement> GlobalFunctions::getXmlSettingValue (const juce::String& key)
-{
-    if (auto* holder = PropsFileHolder::getInstance())
-        return holder->getPropertiesFile().getXmlValue (key);
-
-    return {};
-}
-
 void GlobalFunctions::setXmlSettingValue (const juce::String& key, const juce::XmlElement& xml)
 {
     FERVALINE_CRASH_TRACER

@@ -27,10 +27,6 @@ namespace GlobalFunctions
     /** Stores the value's text under the key; the file is written 2 seconds after the last change. */
     void setSettingValue (const juce::String& key, const juce::var& value);
 
-    /** A copy of the XML stored under the key in the engine settings file, or null when the
-        key is absent or its text is not XML. */
-    std::unique_ptr<juce::XmlElement> getXmlSettingValue (const juce::String& key);
-
     /** Stores the element as XML text under the key in the engine settings file. */
     void setXmlSettingValue (const juce::String& key, const juce::XmlElement&);
 
