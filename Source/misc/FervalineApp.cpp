@@ -7,6 +7,7 @@
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
@@ -153,6 +154,9 @@ void FervalineApp::initialiseEngine()
 
     // Freeze and proxy files of Edits that no project knows any more.
     Edit::purgeOrphanEditTempFolders();
+
+    juce::Logger::writeToLog ("Initialising plugins...");
+    FilterManager::getInstance()->initialise();
 }
 
 void FervalineApp::shutdownEngine()
@@ -171,6 +175,7 @@ void FervalineApp::shutdownEngine()
 
     BackgroundJobManager::deleteAtShutdown();
     DeviceManager::deleteInstance();
+    FilterManager::deleteInstance();
 
     // Projects talk to the host while they go, so the host leaves after the manager.
     ProjectManager::deleteInstance();

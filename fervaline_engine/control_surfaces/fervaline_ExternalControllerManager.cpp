@@ -42,4 +42,13 @@ void ExternalControllerManager::updateAllDevices()
     ++numDeviceUpdates;
 }
 
+void ExternalControllerManager::filterChanged (AudioFilter* f)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // No surface maps plug-ins yet.
+    if (f != nullptr)
+        ++numFilterChanges;
+}
+
 } // namespace fervaline_engine

@@ -7,6 +7,7 @@ namespace fervaline_engine
 
 class Edit;
 class MidiOutputDevice;
+class AudioFilter;
 
 //==============================================================================
 /**
@@ -49,9 +50,13 @@ public:
     void updateAllDevices();
     int getNumDeviceUpdates() const noexcept            { return numDeviceUpdates; }
 
+    /** Announces a new or changed plug-in to the surfaces that map plug-ins. */
+    void filterChanged (AudioFilter*);
+    int getNumFilterChanges() const noexcept            { return numFilterChanges; }
+
 private:
     Edit* currentEdit = nullptr;
-    int numRefreshes = 0, numDeviceUpdates = 0;
+    int numRefreshes = 0, numDeviceUpdates = 0, numFilterChanges = 0;
     bool lastPunchState = false, lastClickState = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalControllerManager)

@@ -12,6 +12,9 @@ namespace juce
 namespace fervaline_engine
 {
 
+class AudioFilter;
+struct FilterCreationInfo;
+
 //==============================================================================
 /**
     What the engine needs of the application and cannot do itself: the user settings store,
@@ -93,6 +96,11 @@ public:
 
     /** True until the application has finished its start-up. Any thread. */
     virtual bool isApplicationInitialising() = 0;
+
+    /** Makes a plug-in of a type only the application knows (its preview volume,
+        "PreviewVolume"), or null; the plug-in manager asks when no engine type matches. The
+        base knows none. Message thread (or an Edit's loading thread). */
+    virtual juce::ReferenceCountedObjectPtr<AudioFilter> createFallbackFilter (const FilterCreationInfo&);
 
     /** True when the process serves a child role or is a second instance about to quit: it then
         reads the settings but never writes them. Any thread. */

@@ -53,6 +53,20 @@ void GlobalFunctions::setSettingValue (const juce::String& key, const juce::var&
         holder->getPropertiesFile().setValue (key, value);
 }
 
+void GlobalFunctions::setXmlSettingValue (const juce::String& key, const juce::XmlElement& xml)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (key.isEmpty())
+    {
+        juce::Logger::writeToLog ("*** ERROR: A setting without a name was not stored");
+        return;
+    }
+
+    if (auto* holder = PropsFileHolder::getInstance())
+        holder->getPropertiesFile().setValue (key, &xml);
+}
+
 juce::String GlobalFunctions::getUserName()
 {
     return getSettingValue ("userName").toString();

@@ -27,6 +27,9 @@ namespace GlobalFunctions
     /** Stores the value's text under the key; the file is written 2 seconds after the last change. */
     void setSettingValue (const juce::String& key, const juce::var& value);
 
+    /** Stores the element as XML text under the key in the engine settings file. */
+    void setXmlSettingValue (const juce::String& key, const juce::XmlElement&);
+
     /** The "userName" engine setting (written to an Edit's modifiedBy). */
     juce::String getUserName();
 

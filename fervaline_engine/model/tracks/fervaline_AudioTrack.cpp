@@ -675,14 +675,14 @@ juce::String AudioTrack::getNameForMidiProgram (int program, int bank) const
     juce::String name;
 
     for (auto* p : getPluginList().getFilters())
-        if (p->getNameForMidiProgram (program, bank, name))
+        if (p->getProgramNameForMidi (program, bank, name))
             return name;
 
     if (auto* d = output->getDestinationTrack())
         return d->getNameForMidiProgram (program, bank);
 
     for (auto* p : edit.getMasterPluginList().getFilters())
-        if (p->getNameForMidiProgram (program, bank, name))
+        if (p->getProgramNameForMidi (program, bank, name))
             return name;
 
     if (auto* dm = DeviceManager::getInstanceWithoutCreating())

@@ -694,7 +694,7 @@ void Track::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier
 
             // The track that lists a plug-in holds it: no search of the Edit for its owner.
             for (auto* p : plugins)
-                p->setProcessing (t->isProcessing (true));
+                p->setProcessFlag (t->isProcessing (true));
         }
     }
 }
