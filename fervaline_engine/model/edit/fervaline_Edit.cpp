@@ -1690,7 +1690,7 @@ void Edit::purgeOrphanFreezeAndProxyFiles()
             auto* clip = dynamic_cast<Clip*> (findElementForID (id));
             auto* audioClip = dynamic_cast<AudioClipBase*> (clip);
 
-            if (clip == nullptr || (audioClip != nullptr && ! audioClip->isUsingFile (file)))
+            if (clip == nullptr || (audioClip != nullptr && ! audioClip->isUsingFile (AudioFile (file))))
                 unused.add (file);
         }
         else if (kind == EditTempFiles::Kind::trackFreeze)
