@@ -87,7 +87,6 @@ AudioClipBase::AudioClipBase (const juce::ValueTree& v, ClipTrack& t, ProjectIte
 
     correctStoredValues();
     updateLiveLevel();
-    checkFadeLengths();
 
     // A view setting: showing the effects is no edit.
     effectsVisible.referTo (state, IDs::effectsVisible, nullptr, false);
@@ -98,6 +97,7 @@ AudioClipBase::AudioClipBase (const juce::ValueTree& v, ClipTrack& t, ProjectIte
     asyncCaller.addFunction (updateCrossfadesFunction, [this] { updateAutoCrossfades (false); });
     asyncCaller.addFunction (updateCrossfadesAndOthersFunction, [this] { updateAutoCrossfades (true); });
     asyncCaller.addFunction (fillMissingLoopInfoFunction, [this] { fillMissingLoopInfo(); });
+    settingUp = false;
 }
 
 AudioClipBase::~AudioClipBase()
@@ -136,8 +136,18 @@ void AudioClipBase::correctStoredValues()
     correct (beatSensitivity, 0.0f, 1.0f, 0.5f);
     correct (transpose, -maximumTransposeSemitones, maximumTransposeSemitones, 0);
 
+    // Setters bound loops by the source's length, which a subclass gives only once it is built.
     for (auto* value : { &fadeIn, &fadeOut, &loopStart, &loopLength, &loopStartBeats, &loopLengthBeats })
         correct (*value, 0.0, Clip::maximumLength * 50.0, 0.0);
+
+    auto length = juce::jmax (0.0, getLength());
+    auto fades = fadeIn.get() + fadeOut.get();
+
+    if (fades > length)
+    {
+        fadeIn.setValue (fadeIn.get() * length / fades, nullptr);
+        fadeOut.setValue (fadeOut.get() * length / fades, nullptr);
+    }
 }
 
 void AudioClipBase::updateLiveLevel()
@@ -1356,6 +1366,11 @@ void AudioClipBase::reverseLoopPoints()
 //==============================================================================
 void AudioClipBase::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
 {
+    // The corrections made while the clip is built are no change of the clip: no frozen track
+    // thaws and no update starts because a file held a pan of 1.5.
+    if (settingUp)
+        return;
+
     if (v == state)
     {
         static const juce::Identifier markOnly[] =

@@ -360,7 +360,7 @@ private:
     std::atomic<bool> liveMute { false };
     double autoFadeIn = 0.0, autoFadeOut = 0.0;
     bool useLeftChannel = true, useRightChannel = true;
-    bool renderFailed = false;
+    bool renderFailed = false, settingUp = true;
     SourceRenderJob::Ptr currentRenderJob;
     AudioFilterList pluginList;
     AsyncFunctionCaller asyncCaller;

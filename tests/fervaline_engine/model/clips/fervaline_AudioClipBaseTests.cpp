@@ -687,6 +687,66 @@ TEST_F (AudioClips, MarksAreKeptInSourceTime)
     EXPECT_EQ (indexes, juce::Array<int> (0, 0, 0));
 }
 
+TEST_F (AudioClips, LinkedCopiesTakeTheAudioPropertiesButNotTheView)
+{
+    openWith ("<CLIP type=\"wave\" name=\"a\" length=\"4\"/>"
+              "<CLIP type=\"wave\" name=\"b\" start=\"5\" length=\"4\" gain=\"-3\" fadeIn=\"1\" autoTempo=\"1\" "
+                    "loopLengthBeats=\"4\" elastiqueMode=\"7\" effectsVisible=\"1\"><LOOPINFO numBeats=\"8\" rootNote=\"62\"/></CLIP>"
+              "<CLIP type=\"midi\" name=\"m\" start=\"10\" length=\"4\"/>");
+
+    auto* a = clip ("a");
+    a->copyPropertiesFrom (*clip ("b"));
+    EXPECT_EQ (a->getGainDB(), -3.0f);
+    EXPECT_NEAR (a->getGain(), 0.7079f, 1.0e-4f);
+    EXPECT_EQ ((double) a->state[IDs::fadeIn], 1.0);
+    EXPECT_TRUE (a->isLoopingInBeats());
+    EXPECT_EQ (a->getTimeStretchMode(), TimeStretcher::elastiqueEfficient);
+    EXPECT_EQ (a->getLoopInfo().getNumBeats(), 8.0);
+    EXPECT_EQ (a->getLoopInfo().getRootNote(), 62);
+    EXPECT_FALSE (a->getEffectsVisible());
+    EXPECT_EQ (a->getStart(), 0.0);
+
+    // A clip of another kind gives nothing.
+    Clip* midi = nullptr;
+
+    for (auto* c : track->getClips())
+        if (c->getName() == "m")
+            midi = c;
+
+    ASSERT_NE (midi, nullptr);
+    auto before = a->state.createCopy();
+    a->copyPropertiesFrom (*midi);
+    EXPECT_TRUE (a->state.isEquivalentTo (before));
+}
+
+TEST_F (AudioClips, ABroadcastWaveTimeReferenceMovesTheClip)
+{
+    auto stamped = project->getDirectory().getChildFile ("stamped.wav");
+    {
+        juce::StringPairArray meta;
+        meta.set (juce::WavAudioFormat::bwavTimeReference, "88200");
+        meta.set (juce::WavAudioFormat::bwavDescription, "take");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (stamped), 44100.0, 1, 16, meta, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> silence (1, 4410);
+        silence.clear();
+        writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
+    }
+
+    auto item = project->createNewItem (stamped, "wave", "stamped", {}, 5, false);
+    openWith ("<CLIP type=\"wave\" name=\"s\" length=\"0.1\" offset=\"0.5\" source=\"" + item->getID().toString() + "\"/>"
+              "<CLIP type=\"wave\" name=\"t\" start=\"5\" length=\"1\" source=\"$tone\"/>");
+
+    auto* s = clip ("s");
+    ASSERT_TRUE (s->hasBwavTimeReference());
+    s->moveToBwavTimeReference();
+    EXPECT_EQ (s->getStart(), 2.5);
+    EXPECT_EQ (s->getLength(), 0.1);
+
+    EXPECT_FALSE (clip ("t")->hasBwavTimeReference());
+}
+
 //==============================================================================
 namespace
 {
@@ -902,9 +962,20 @@ TEST_F (AudioClips, BeatDetectionMarksTheClicksOfAClickTrack)
     ASSERT_EQ (info.getNumLoopPoints(), 1);
     EXPECT_EQ (info.getLoopPoint (0).position, 5);
 
+    // An unreadable source is not analysed, and nothing breaks.
+    auto notAudio = makeFile (project->getDirectory().getChildFile ("notes.wav"), "not audio at all");
+    auto notAudioItem = project->createNewItem (notAudio, "wave", "notes", {}, 5, false);
+    ASSERT_NE (notAudioItem, nullptr);
+    openWith ("<CLIP type=\"wave\" name=\"bad\" length=\"10\" source=\"" + notAudioItem->getID().toString() + "\"/>"
+              "<CLIP type=\"wave\" name=\"c\" start=\"20\" length=\"10\" source=\"" + item->getID().toString() + "\"/>");
+    EXPECT_EQ (clip ("bad")->detectBeats (clip ("bad")->getLoopInfo(), true, 0.5f).getNumLoopPoints(), 0);
+    audio = clip ("c");
+    auto& info2 = audio->getLoopInfo();
+    info2.addLoopPoint (5, 0);
+
     // Under a second between the markers is not analysed.
-    info.setInt64Property (LoopInfo::outMarkerID, 40000);
-    EXPECT_EQ (audio->detectBeats (info, true, 0.5f).getNumLoopPoints(), 1);
-    info.setInt64Property (LoopInfo::outMarkerID, 44100);
-    EXPECT_GT (audio->detectBeats (info, true, 0.5f).getNumLoopPoints(), 1);
+    info2.setInt64Property (LoopInfo::outMarkerID, 40000);
+    EXPECT_EQ (audio->detectBeats (info2, true, 0.5f).getNumLoopPoints(), 1);
+    info2.setInt64Property (LoopInfo::outMarkerID, 44100);
+    EXPECT_GT (audio->detectBeats (info2, true, 0.5f).getNumLoopPoints(), 1);
 }
