@@ -1144,6 +1144,52 @@ void AudioClipBase::sendMirrorUpdateToAllPlugins (AudioFilter& changed)
         p->updateFromMirroredPlugin (changed);
 }
 
+juce::Array<ProjectItemID> AudioClipBase::getReferencedItems() const
+{
+    auto takes = getTakes();
+    return takes.isEmpty() ? Clip::getReferencedItems() : takes;
+}
+
+void AudioClipBase::getReferencedItems (juce::Array<ProjectItemID>& items, juce::Array<double>& startTimes,
+                                        juce::Array<double>& lengths) const
+{
+    auto speed = getSpeedRatio();
+
+    for (auto id : getReferencedItems())
+    {
+        if (getAutoTempo())
+        {
+            AudioFile file (edit.findSourceFileForItem (id));
+
+            if (file.getSampleRate() > 0.0)
+            {
+                items.add (id);
+                startTimes.add (0.0);
+                lengths.add (file.getLengthInSeconds());
+            }
+
+            continue;
+        }
+
+        items.add (id);
+        startTimes.add ((isLooping() ? getLoopStart() : getOffset()) * speed);
+        lengths.add ((isLooping() ? getLoopLength() : getLength()) * speed);
+    }
+}
+
+void AudioClipBase::reassignReferencedItem (ProjectItemID item, ProjectItemID newID, double newStart)
+{
+    if (getSourceID() == item)
+        setSourceID (newID);
+
+    auto shift = newStart / getSpeedRatio();
+
+    if (isLooping())
+        setLoopRange ({ getLoopStart() - shift, getLoopStart() - shift + getLoopLength() });
+    else
+        setOffset (getOffset() - shift);
+}
+
 void AudioClipBase::copyPropertiesFrom (const Clip& other)
 {
     auto* source = dynamic_cast<const AudioClipBase*> (&other);

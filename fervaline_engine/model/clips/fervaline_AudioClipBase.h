@@ -289,6 +289,16 @@ public:
     void sendMirrorUpdateToAllPlugins (AudioFilter&) override;
     AudioFilterList* getPluginList() override       { return &pluginList; }
 
+    /** The items the clip plays (its takes, else its source) and, for each, the region of it in
+        use: the whole item when following the tempo, else the loop or the shown part, in source seconds. */
+    void getReferencedItems (juce::Array<ProjectItemID>& items, juce::Array<double>& startTimes,
+                             juce::Array<double>& lengths) const;
+    juce::Array<ProjectItemID> getReferencedItems() const override;
+
+    /** The item was replaced by a copy that starts newStart seconds into it (archiving, export):
+        the clip points at the copy and its region moves back by as much. */
+    void reassignReferencedItem (ProjectItemID item, ProjectItemID newID, double newStart);
+
     void copyPropertiesFrom (const Clip&) override;
     void setTrack (ClipTrack*) override;
 

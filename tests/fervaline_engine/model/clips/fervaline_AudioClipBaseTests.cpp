@@ -719,6 +719,39 @@ TEST_F (AudioClips, LinkedCopiesTakeTheAudioPropertiesButNotTheView)
     EXPECT_TRUE (a->state.isEquivalentTo (before));
 }
 
+TEST_F (AudioClips, ReferencedRegionsFollowLoopSpeedAndTempo)
+{
+    struct Case { const char* attributes; double start; double length; };
+
+    const Case cases[] =
+    {
+        { "offset=\"0.5\" length=\"1\" speed=\"2\"",                   1.0, 2.0 },
+        { "length=\"3\" loopStart=\"0.25\" loopLength=\"1\" speed=\"2\"", 0.5, 2.0 },
+        { "length=\"3\" autoTempo=\"1\" loopLengthBeats=\"2\"",          0.0, 4.0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        auto* audio = openOne (c.attributes);
+        juce::Array<ProjectItemID> items;
+        juce::Array<double> starts, lengths;
+        audio->getReferencedItems (items, starts, lengths);
+
+        ASSERT_EQ (items.size(), 1);
+        EXPECT_EQ (items[0], toneItem->getID());
+        EXPECT_NEAR (starts[0], c.start, 1.0e-9);
+        EXPECT_NEAR (lengths[0], c.length, 1.0e-9);
+    }
+
+    // A copy of the used region only: the clip follows it.
+    auto* audio = openOne ("offset=\"1.5\" length=\"1\" speed=\"2\"");
+    auto copyID = edit->createNewProjectItemID();
+    audio->reassignReferencedItem (toneItem->getID(), copyID, 2.0);
+    EXPECT_EQ (audio->getSourceID(), copyID);
+    EXPECT_EQ (audio->getOffset(), 0.5);
+}
+
 TEST_F (AudioClips, ABroadcastWaveTimeReferenceMovesTheClip)
 {
     auto stamped = project->getDirectory().getChildFile ("stamped.wav");
