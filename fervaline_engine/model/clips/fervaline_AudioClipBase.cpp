@@ -643,7 +643,7 @@ void AudioClipBase::setLoopRangeBeats (juce::Range<double> range)
     auto start = isFiniteNumber (range.getStart()) ? juce::jlimit (0.0, numBeats, range.getStart()) : 0.0;
     auto length = isFiniteNumber (range.getLength()) ? juce::jlimit (0.0, 2.0 * numBeats, range.getLength()) : 0.0;
 
-    if (start == loopStartBeats.get() && length == loopLengthBeats.get() && getAutoTempo())
+    if (start == loopStartBeats.get() && length == loopLengthBeats.get())
         return;
 
     Clip::setSpeedRatio (1.0);
@@ -713,12 +713,17 @@ void AudioClipBase::setSpeedRatio (double newSpeed)
     setLoopRange ({ start * scale, (start + length) * scale });
 }
 
+bool AudioClipBase::isUndoingOrRedoing() const
+{
+    auto* um = getUndoManager();
+    return um != nullptr && um->isPerformingUndoRedo();
+}
+
 void AudioClipBase::convertLoopForAutoTempoChange()
 {
-    // Undo puts the loop values back itself.
-    if (auto* um = getUndoManager())
-        if (um->isPerformingUndoRedo())
-            return;
+    // Undo and redo put the loop values back themselves (and would drop writes made meanwhile).
+    if (isUndoingOrRedoing())
+        return;
 
     auto bps = getBeatsPerSecondAtStart();
 
@@ -1460,7 +1465,9 @@ void AudioClipBase::valueTreePropertyChanged (juce::ValueTree& v, const juce::Id
             if (getIsReversed() && needsRender())
                 updateSourceFile();
 
-            reverseLoopPoints();
+            if (! isUndoingOrRedoing())
+                reverseLoopPoints();
+
             markChanged();
 
             if (! edit.isLoading())

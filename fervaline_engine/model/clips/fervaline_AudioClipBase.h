@@ -387,6 +387,7 @@ private:
     void updateLiveLevel();
     void updateChannelFlags();
     void convertLoopForAutoTempoChange();
+    bool isUndoingOrRedoing() const;
     void dropCurrentRenderJob();
     void refreshSourceFromItem();
     int findNearestMark (double time) const;

@@ -647,10 +647,20 @@ TEST_F (AudioClips, ReversingMirrorsOffsetAndLoopInfo)
     EXPECT_EQ (audio->getLoopInfo().getOutMarker(), -1);
     EXPECT_EQ (audio->getLoopInfo().getLoopPoint (0).position, 4 * 44100 - 1000);
 
-    // Back again gives the same audio.
+    // Back again gives the same audio, and so do undo and redo.
+    undo().beginNewTransaction();
     audio->setIsReversed (false);
     EXPECT_EQ (audio->getOffset(), 0.5);
     EXPECT_EQ (audio->getLoopInfo().getLoopPoint (0).position, 1000);
+
+    undo().undo();
+    EXPECT_TRUE (audio->getIsReversed());
+    EXPECT_EQ (audio->getOffset(), 2.5);
+    EXPECT_EQ (audio->getLoopInfo().getLoopPoint (0).position, 4 * 44100 - 1000);
+
+    undo().redo();
+    EXPECT_FALSE (audio->getIsReversed());
+    EXPECT_EQ (audio->getOffset(), 0.5);
 
     // A loop is mirrored within the source.
     audio = openOne ("length=\"4\" loopStart=\"0.5\" loopLength=\"1\"");
