@@ -187,6 +187,10 @@ void AudioClipBase::initialise()
     }
 
     asyncCaller.updateAsync (fillMissingLoopInfoFunction);
+
+    // A loaded clip learns its crossfades here: nothing else changes to ask for them.
+    if (getAutoCrossfade())
+        asyncCaller.updateAsync (updateCrossfadesFunction);
 }
 
 void AudioClipBase::refreshSourceFromItem()

@@ -469,6 +469,14 @@ TEST_F (AudioClips, OverlappingNeighboursAreFoundWithATolerance)
         EXPECT_NEAR (b->getFadeIn(), c.secondSeesPrevious ? 4.0 - c.secondStart : 0.0, 1.0e-9);
     }
 
+    // A loaded clip crossfades at once; switching crossfades on brings both neighbours into step.
+    openWith ("<CLIP type=\"wave\" name=\"a\" start=\"0\" length=\"4\" autoCrossfade=\"1\"/>"
+              "<CLIP type=\"wave\" name=\"b\" start=\"3.5\" length=\"4\"/>");
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return clip ("a")->getFadeOut() == 0.5; }));
+    EXPECT_EQ (clip ("b")->getFadeIn(), 0.0);
+    clip ("b")->setAutoCrossfade (true);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return clip ("b")->getFadeIn() == 0.5 && clip ("a")->getFadeOut() == 0.5; }));
+
     // A clip inside another is no neighbour at either end.
     openWith ("<CLIP type=\"wave\" name=\"a\" start=\"0\" length=\"4\"/>"
               "<CLIP type=\"wave\" name=\"b\" start=\"1\" length=\"2\"/>");
