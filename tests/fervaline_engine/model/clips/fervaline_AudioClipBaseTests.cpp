@@ -904,6 +904,16 @@ TEST_F (AudioClips, AFailedRenderWaitsForARetry)
     EXPECT_TRUE (rendering->hasRenderFailed());
     EXPECT_EQ (rendering->getCurrentRenderJob(), nullptr);
     EXPECT_FALSE (edit->getTempDirectory (false).getChildFile ("render_777.wav").exists());
+
+    // New clip effects clear the failure too; a clip without proxies runs no updates.
+    rendering->state.appendChild (juce::ValueTree (IDs::EFFECTS), nullptr);
+    EXPECT_FALSE (rendering->hasRenderFailed());
+    EXPECT_TRUE (rendering->isUpdatePending());
+
+    rendering->setUsesProxy (false);
+    EXPECT_FALSE (rendering->isUpdatePending());
+    rendering->startUpdateTimer();
+    EXPECT_FALSE (rendering->isUpdatePending());
 }
 
 TEST_F (AudioClips, ClipsOffAudioTracksChangeNoAutomation)
