@@ -1,4 +1,5 @@
 #include "fervaline_WaveAudioClip.h"
+#include "../edit/fervaline_Edit.h"
 
 namespace fervaline_engine
 {
@@ -16,6 +17,16 @@ WaveAudioClip::~WaveAudioClip()
 juce::String WaveAudioClip::getDescription()
 {
     return TRANS ("Audio Clip") + " - \"" + getName() + "\"";
+}
+
+double WaveAudioClip::getSourceLength() const
+{
+    return AudioFile (edit.findSourceFileForItem (getSourceID())).getLengthInSeconds();
+}
+
+juce::int64 WaveAudioClip::getHash() const
+{
+    return AudioFile (edit.findSourceFileForItem (getSourceID())).getHash();
 }
 
 } // namespace fervaline_engine

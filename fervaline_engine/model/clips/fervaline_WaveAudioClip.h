@@ -21,6 +21,13 @@ public:
     juce::String getDescription() override;
     bool usesSourceFile() const override    { return true; }
 
+    /** The length of the source item's file. */
+    double getSourceLength() const override;
+
+    /** The source item's file; takes, reversing and effects join when wave clips render them. */
+    juce::int64 getHash() const override;
+    void fillMissingLoopInfo() override     {}
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveAudioClip)
 };

@@ -501,7 +501,7 @@ void Edit::Saver::purgeOrphanFreezeAndProxyFiles()
             auto* clip = dynamic_cast<Clip*> (edit.findElementForID (id));
             auto* audioClip = dynamic_cast<AudioClipBase*> (clip);
 
-            if (clip == nullptr || (audioClip != nullptr && ! audioClip->isUsingFile (file)))
+            if (clip == nullptr || (audioClip != nullptr && ! audioClip->isUsingFile (AudioFile (file))))
                 unused.add (file);
         }
         else if (kind == EditTempFiles::Kind::trackFreeze)

@@ -373,7 +373,7 @@ bool ClipTrack::hasAudioClipUsingFile (const AudioFile& f) const
 {
     for (auto* c : getClips())
         if (auto* audio = dynamic_cast<AudioClipBase*> (c))
-            if (audio->usesAudioFile (f))
+            if (audio->isUsingFile (f))
                 return true;
 
     return false;
