@@ -159,7 +159,8 @@ void FervalineApp::shutdownEngine()
         return;
     }
 
-    getTempFolderHolder().cleanUpTempFiles (getItemIDsOfLoadedProjects());
+    if (auto* holder = getTempFolderHolder())
+        holder->cleanUpTempFiles (getItemIDsOfLoadedProjects());
 
     BackgroundJobManager::deleteAtShutdown();
     DeviceManager::deleteInstance();

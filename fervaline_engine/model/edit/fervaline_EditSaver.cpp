@@ -456,7 +456,15 @@ juce::File Edit::Saver::getTempVersionOfFile (const juce::File& f)
 juce::File Edit::Saver::getTempDirectory (bool createIfNeeded) const
 {
     if (tempDirectory == juce::File())
-        tempDirectory = getTempFolderHolder().getTempFile (EditTempFiles::getTempFolderName (edit.projectItemID));
+    {
+        // Late in the shut-down the holder has gone: there is no folder to give.
+        auto* holder = getTempFolderHolder();
+
+        if (holder == nullptr)
+            return {};
+
+        tempDirectory = holder->getTempFile (EditTempFiles::getTempFolderName (edit.projectItemID));
+    }
 
     if (createIfNeeded && ! tempDirectory.isDirectory() && ! tempDirectory.createDirectory())
         juce::Logger::writeToLog ("*** ERROR: Failed to create edit temp folder: " + tempDirectory.getFullPathName());
@@ -473,9 +481,11 @@ void Edit::Saver::purgeOrphanEditTempFolders()
 {
     FERVALINE_CRASH_TRACER
 
-    // Without a project manager no project is known, and a folder can't be told to be stale.
+    // Without a project manager no project is known, and a folder can't be told to be stale;
+    // without the holder (gone at shut-down) there is no folder to look in.
     if (auto* pm = ProjectManager::getInstanceWithoutCreating())
-        EditTempFiles::purgeOrphanEditFolders (getTempFolderHolder().getTempFolder(), *pm);
+        if (auto* holder = getTempFolderHolder())
+            EditTempFiles::purgeOrphanEditFolders (holder->getTempFolder(), *pm);
 }
 
 void Edit::Saver::purgeOrphanFreezeAndProxyFiles()
