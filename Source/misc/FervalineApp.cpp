@@ -171,7 +171,8 @@ void FervalineApp::shutdownEngine()
         return;
     }
 
-    getTempFolderHolder().cleanUpTempFiles (getItemIDsOfLoadedProjects());
+    if (auto* holder = getTempFolderHolder())
+        holder->cleanUpTempFiles (getItemIDsOfLoadedProjects());
 
     BackgroundJobManager::deleteAtShutdown();
     DeviceManager::deleteInstance();

@@ -3,8 +3,6 @@
 namespace fervaline_engine
 {
 
-JUCE_IMPLEMENT_SINGLETON (ExternalControllerManager)
-
 ExternalControllerManager::ExternalControllerManager() = default;
 
 ExternalControllerManager::~ExternalControllerManager()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../utilities/fervaline_SingletonHolder.h"
+
 #include <juce_events/juce_events.h>
 
 namespace fervaline_engine
@@ -22,7 +24,7 @@ public:
     ExternalControllerManager();
     ~ExternalControllerManager() override;
 
-    JUCE_DECLARE_SINGLETON (ExternalControllerManager, false)
+    FERVALINE_DECLARE_SINGLETON (ExternalControllerManager, SingletonPolicy::recreatable)
 
     /** The Edit the surfaces follow (compared by identity), or null. */
     Edit* getCurrentEdit() const noexcept   { return currentEdit; }

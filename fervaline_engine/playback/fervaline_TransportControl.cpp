@@ -72,9 +72,15 @@ void TransportControl::record (bool)
         playing = recording = true;
 }
 
-void TransportControl::stop (bool, bool, bool, bool)
+void TransportControl::stop (StopOptions)
 {
     playing = recording = false;
+}
+
+void TransportControl::stop (bool discardRecordings, bool clearDevices, bool canSendMMCStop,
+                             bool invertReturnToStartPosSelection)
+{
+    stop (StopOptions { discardRecordings, clearDevices, canSendMMCStop, invertReturnToStartPosSelection });
 }
 
 void TransportControl::updatePlaybackContext (bool)

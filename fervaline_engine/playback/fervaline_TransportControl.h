@@ -37,7 +37,19 @@ public:
     /** Starts recording (which also plays); refused for Edits opened without playback. */
     void record (bool justSendMMCIfRemote);
 
+    /** How a stop goes; every flag is off unless named, e.g. stop ({ .canSendMMCStop = true }). */
+    struct StopOptions
+    {
+        bool discardRecordings = false;
+        bool clearDevices = false;
+        bool canSendMMCStop = false;
+        bool invertReturnToStartPosSelection = false;
+    };
+
     /** Stops playing and recording. */
+    void stop (StopOptions);
+
+    /** The same with the flags in order. */
     void stop (bool discardRecordings, bool clearDevices, bool canSendMMCStop,
                bool invertReturnToStartPosSelection);
 

@@ -270,13 +270,20 @@ void Clip::setSourceFile (const juce::File& newFile, bool updateItem)
     if (newFile.getFullPathName() == sourceFile.getFullPathName())
         return;
 
-    auto* pm = ProjectManager::getInstance();
-    auto project = pm->getProject (edit.getProjectItemID().getProjectNumber());
+    // Late in the shut-down there are no projects: the clip just takes the file.
+    Project::Ptr project;
+    ProjectItem::Ptr item;
+
+    if (auto* pm = ProjectManager::getInstance())
+    {
+        project = pm->getProject (edit.getProjectItemID().getProjectNumber());
+
+        if (updateItem)
+            item = pm->getProjectItem (getSourceID());
+    }
 
     if (updateItem)
     {
-        auto item = pm->getProjectItem (getSourceID());
-
         if (item != nullptr && ! item->getSourceFile().existsAsFile())
         {
             item->setSourceFile (newFile);

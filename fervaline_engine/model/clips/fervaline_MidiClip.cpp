@@ -1,8 +1,8 @@
 #include "fervaline_MidiClip.h"
+#include "fervaline_TempoSequenceBeatConverter.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../edit/fervaline_Edit.h"
 #include "../../midi/fervaline_MidiList.h"
-#include "../../midi/fervaline_TempoSequenceBeatConverter.h"
 
 namespace fervaline_engine
 {

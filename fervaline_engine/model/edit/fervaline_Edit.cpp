@@ -231,7 +231,7 @@ void Edit::undoOrRedo (bool isUndo)
     FERVALINE_CRASH_TRACER
 
     if (transportControl->isRecording())
-        transportControl->stop (false, false, true, false);
+        transportControl->stop ({ .canSendMMCStop = true });
 
     // The step just undone or redone is closed: nothing is left for the timer to close.
     if (isUndo ? undoManager.undo() : undoManager.redo())
@@ -608,7 +608,7 @@ juce::ReferenceCountedObjectPtr<Track> Edit::createTrackWithUniqueID (const juce
 void Edit::updateTrackStatuses()
 {
     if (transportControl != nullptr && transportControl->isRecording())
-        transportControl->stop (false, false, true, false);
+        transportControl->stop ({ .canSendMMCStop = true });
 
     forEachTrack ([] (Track& t) { t.updateDefaultName(); return true; });
     updateMuteSoloStatuses();
@@ -713,9 +713,9 @@ void Edit::unregisterElement (EditElement& e)
         elementRegister.erase (i);
 }
 
-void Edit::callListeners (int code, void* object)
+void Edit::callListeners (InputDevice* device, Track* track)
 {
-    editListeners.call ([&] (Listener& l) { l.editCallback (code, object); });
+    editListeners.call ([&] (WastedMidiMessagesListener& l) { l.warnOfWastedMidiMessages (device, track); });
 }
 
 double Edit::getLength() const
@@ -761,7 +761,7 @@ juce::Array<double> Edit::getMarksForItem (ProjectItemID id) const
 
 bool Edit::save (bool showMessageOnError, bool writeInputDevices, bool saveEvenIfUnchanged, bool askBeforeClosing)
 {
-    return saver->save (showMessageOnError, writeInputDevices, saveEvenIfUnchanged, askBeforeClosing);
+    return saver->save ({ showMessageOnError, writeInputDevices, saveEvenIfUnchanged, askBeforeClosing });
 }
 
 bool Edit::saveAs()                                                 { return saver->saveAs(); }

@@ -13,6 +13,7 @@ namespace fervaline_engine
 {
 
 class EditViewState;
+class InputDevice;
 class Track;
 class TrackList;
 class TrackItem;
@@ -313,20 +314,22 @@ public:
     juce::File findSourceFileForItem (ProjectItemID) const;
     juce::Array<double> getMarksForItem (ProjectItemID) const;
 
-    /** Told of what the user interface may want to show: code 0 with the object to show (a
-        track whose live MIDI no playback node took, a plug-in, a clip), or a code of the
-        application's own. */
-    struct Listener
+    /** Told when MIDI played into a track may be going unheard because no playback node took
+        it; the edit view warns at that track. */
+    struct WastedMidiMessagesListener
     {
-        virtual ~Listener() = default;
-        virtual void editCallback (int code, void* object) = 0;
+        virtual ~WastedMidiMessagesListener() = default;
+
+        /** The input device the MIDI came from (null when the program made it: guide notes, a
+            muted clip's notes-off) and the track it was meant for. */
+        virtual void warnOfWastedMidiMessages (InputDevice*, Track*) = 0;
     };
 
-    void addEditListener (Listener* l)          { editListeners.add (l); }
-    void removeEditListener (Listener* l)       { editListeners.remove (l); }
+    void addWastedMidiMessagesListener (WastedMidiMessagesListener* l)       { editListeners.add (l); }
+    void removeWastedMidiMessagesListener (WastedMidiMessagesListener* l)    { editListeners.remove (l); }
 
-    /** Calls the listeners, the last added first. */
-    void callListeners (int code, void* object);
+    /** Tells the listeners, the last added first. */
+    void callListeners (InputDevice*, Track*);
 
     //==============================================================================
     /** The most tracks an Edit holds, counted over the whole tree. */
@@ -499,7 +502,7 @@ private:
     std::unique_ptr<TrackEditor> trackEditor;
     std::unique_ptr<ItemFinder> itemFinder;
     std::map<ProjectItemID, EditElement*> elementRegister;
-    juce::ListenerList<Listener> editListeners;
+    juce::ListenerList<WastedMidiMessagesListener> editListeners;
 
     class EditChangeResetterTimer;
     class PluginChangeTimer;

@@ -216,9 +216,10 @@ static bool differsSignificantly (const juce::XmlElement& newXml, const juce::Me
     return savedXml == nullptr || EditFileComparison::hasSignificantChanges (newXml, *savedXml);
 }
 
-bool Edit::Saver::save (bool showMessageOnError, bool writeInputDevices, bool saveEvenIfUnchanged, bool askBeforeClosing)
+bool Edit::Saver::save (SaveOptions options)
 {
     FERVALINE_CRASH_TRACER
+    const auto [showMessageOnError, writeInputDevices, saveEvenIfUnchanged, askBeforeClosing] = options;
     auto file = edit.getFile();
 
     if (file == juce::File())
@@ -391,7 +392,7 @@ bool Edit::Saver::saveAsFile (const juce::File& newFile)
 
     // Paths compare exactly: on this file system "song" and "Song" are two files.
     if (newFile == edit.getFile())
-        return save (true, true, false, false);
+        return save ({ .showMessageOnError = true, .writeInputDevices = true });
 
     // A target that can't be written is refused before the Edit moves to a new item, so that
     // a failed save-as changes nothing.
@@ -434,7 +435,7 @@ bool Edit::Saver::saveAsFile (const juce::File& newFile)
     edit.editFile = newFile;     // the item finds its file only once it exists
     edit.state.setProperty (IDs::mediaId, edit.projectItemID.toString(), nullptr);
 
-    auto saved = save (true, true, true, false);
+    auto saved = save ({ .showMessageOnError = true, .writeInputDevices = true, .saveEvenIfUnchanged = true });
 
     if (saved && oldTempVersion != juce::File() && oldTempVersion != getTempVersionFile())
         oldTempVersion.deleteFile();
@@ -456,7 +457,15 @@ juce::File Edit::Saver::getTempVersionOfFile (const juce::File& f)
 juce::File Edit::Saver::getTempDirectory (bool createIfNeeded) const
 {
     if (tempDirectory == juce::File())
-        tempDirectory = getTempFolderHolder().getTempFile (EditTempFiles::getTempFolderName (edit.projectItemID));
+    {
+        // Late in the shut-down the holder has gone: there is no folder to give.
+        auto* holder = getTempFolderHolder();
+
+        if (holder == nullptr)
+            return {};
+
+        tempDirectory = holder->getTempFile (EditTempFiles::getTempFolderName (edit.projectItemID));
+    }
 
     if (createIfNeeded && ! tempDirectory.isDirectory() && ! tempDirectory.createDirectory())
         juce::Logger::writeToLog ("*** ERROR: Failed to create edit temp folder: " + tempDirectory.getFullPathName());
@@ -473,9 +482,11 @@ void Edit::Saver::purgeOrphanEditTempFolders()
 {
     FERVALINE_CRASH_TRACER
 
-    // Without a project manager no project is known, and a folder can't be told to be stale.
+    // Without a project manager no project is known, and a folder can't be told to be stale;
+    // without the holder (gone at shut-down) there is no folder to look in.
     if (auto* pm = ProjectManager::getInstanceWithoutCreating())
-        EditTempFiles::purgeOrphanEditFolders (getTempFolderHolder().getTempFolder(), *pm);
+        if (auto* holder = getTempFolderHolder())
+            EditTempFiles::purgeOrphanEditFolders (holder->getTempFolder(), *pm);
 }
 
 void Edit::Saver::purgeOrphanFreezeAndProxyFiles()

@@ -25,7 +25,16 @@ public:
     ~Saver();
 
     //==============================================================================
-    bool save (bool showMessageOnError, bool writeInputDevices, bool saveEvenIfUnchanged, bool askBeforeClosing);
+    /** How a save goes; every flag is off unless named, e.g. save ({ .showMessageOnError = true }). */
+    struct SaveOptions
+    {
+        bool showMessageOnError = false;
+        bool writeInputDevices = false;
+        bool saveEvenIfUnchanged = false;
+        bool askBeforeClosing = false;
+    };
+
+    bool save (SaveOptions);
     bool saveAs();
     bool saveAsFile (const juce::File&);
     bool saveTempVersion (bool force);

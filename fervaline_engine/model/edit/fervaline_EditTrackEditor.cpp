@@ -226,7 +226,7 @@ void Edit::TrackEditor::deleteTrack (Track* track)
 
     // The audio thread must not go on rendering a graph that holds the track.
     if (edit.transportControl->isRecording())
-        edit.transportControl->stop (false, false, true, false);
+        edit.transportControl->stop ({ .canSendMMCStop = true });
 
     SelectionManager::deselectFromAllManagers (track);
     track->setFrozen (false, Track::groupFreeze);

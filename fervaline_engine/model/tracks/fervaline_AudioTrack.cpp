@@ -667,7 +667,7 @@ void AudioTrack::injectLiveMidiMessage (const juce::MidiMessage&)
 {
     // No live-MIDI node runs before the playback graph exists, so the message goes to the
     // Edit's listeners, as it does whenever no node takes it.
-    edit.callListeners (0, this);
+    edit.callListeners (nullptr, this);
 }
 
 juce::String AudioTrack::getNameForMidiProgram (int program, int bank) const
