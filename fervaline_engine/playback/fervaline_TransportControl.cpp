@@ -1,4 +1,5 @@
 #include "fervaline_TransportControl.h"
+#include "fervaline_PlayingTransportToken.h"
 #include "../model/edit/fervaline_Edit.h"
 
 namespace fervaline_engine
@@ -20,18 +21,29 @@ bool TransportControl::canPlay() const
 void TransportControl::play (bool)
 {
     if (canPlay())
+    {
         playing = true;
+
+        if (playingToken == nullptr)
+            playingToken = std::make_unique<PlayingTransportToken>();
+    }
 }
 
 void TransportControl::record (bool)
 {
     if (canPlay())
+    {
         playing = recording = true;
+
+        if (playingToken == nullptr)
+            playingToken = std::make_unique<PlayingTransportToken>();
+    }
 }
 
 void TransportControl::stop (bool, bool, bool, bool)
 {
     playing = recording = false;
+    playingToken.reset();
 }
 
 void TransportControl::updatePlaybackContext (bool)
