@@ -696,6 +696,12 @@ int AudioFileCache::getNumCachedFiles() const
     return files.size();
 }
 
+bool AudioFileCache::isFileCached (const AudioFile& file) const
+{
+    const juce::ScopedReadLock sl (fileListLock);
+    return findFile (file.getHash()) != nullptr;
+}
+
 bool AudioFileCache::mapNextFile()
 {
     const juce::ScopedReadLock sl (fileListLock);

@@ -115,8 +115,9 @@ public:
     /** The bytes mapped over all files, as of the last refresh pass. */
     juce::int64 getTotalBytesMapped() const noexcept    { return totalBytesMapped.load (std::memory_order_relaxed); }
 
-    /** How many files have records (for diagnostics and tests). */
+    /** How many files have records, and whether one has (for diagnostics and tests). */
     int getNumCachedFiles() const;
+    bool isFileCached (const AudioFile&) const;
 
     //==============================================================================
     /** AudioFileManager::Client: drops mappings; a changed file maps afresh. */
