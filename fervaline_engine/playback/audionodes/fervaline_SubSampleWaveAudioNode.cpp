@@ -12,8 +12,8 @@ void SubSampleWaveAudioNode::renderSection (const NodeRenderContext& rc, double 
 
     auto exactStart = getSourceSample (a);
     auto exactEnd = getSourceSample (b);
-    auto first = (juce::int64) std::ceil (exactStart) - leadInFrames;
-    auto count = (int) juce::jmax ((juce::int64) (leadInFrames + 1), (juce::int64) std::ceil (exactEnd) - first + 2);
+    auto first = (juce::int64) std::floor (exactStart) - interpolatorDelayFrames;
+    auto count = (int) juce::jmax ((juce::int64) (leadInFrames + 1), (juce::int64) std::ceil (exactEnd) - first + leadInFrames);
 
     AudioFileCache::Reader::Ptr r (reader);   // held while it reads
 
@@ -22,8 +22,9 @@ void SubSampleWaveAudioNode::renderSection (const NodeRenderContext& rc, double 
         auto ok = readSource (rc, *r, first, source, count);
 
         // Each block starts from fresh history: four lead-in frames at speed 1, then one output at
-        // the start's fraction, so that the first sample played sits exactly at the start.
-        auto fraction = exactStart - (double) (juce::int64) exactStart;
+        // the start's fraction, so that the first sample played sits exactly at the start (frame
+        // first + 2 + fraction).
+        auto fraction = exactStart - std::floor (exactStart);
         float discard[4];
 
         for (int i = output.getNumChannels(); --i >= 0;)

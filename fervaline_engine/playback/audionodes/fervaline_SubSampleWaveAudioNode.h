@@ -9,7 +9,8 @@ namespace fervaline_engine
 /**
     A WaveAudioNode that starts each block at the exact (sub-sample) source position instead of the
     nearest frame: used for clips with speed-ramp fades, whose source positions move smoothly.
-    It reads five frames of lead-in and primes each interpolator with them before every block.
+    Before every block it primes each interpolator afresh with five frames of lead-in, the last fed
+    at the start's fraction, so that the first output sample lies exactly at the start.
 
     Same owner and threads as WaveAudioNode.
 */
@@ -18,12 +19,13 @@ class SubSampleWaveAudioNode  : public WaveAudioNode
 public:
     using WaveAudioNode::WaveAudioNode;
 
-    /** Frames read before the first one played, to prime the interpolators. */
+    /** Frames fed to prime the interpolators; the first output then lies interpolatorDelayFrames
+        after the first frame read, at the start's fraction. */
     static constexpr int leadInFrames = 5;
 
 protected:
     void renderSection (const NodeRenderContext&, double a, double b) override;
-    juce::int64 getReadAheadOffset() const noexcept override    { return -leadInFrames; }
+    juce::int64 getReadAheadOffset() const noexcept override    { return -interpolatorDelayFrames; }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SubSampleWaveAudioNode)

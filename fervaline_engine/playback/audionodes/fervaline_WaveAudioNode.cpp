@@ -239,7 +239,7 @@ void WaveAudioNode::renderSection (const NodeRenderContext& rc, double a, double
 
     withScratch (rc, n + 2, [&] (juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& output)
     {
-        auto ok = readSource (rc, *r, start, source, n + 2);
+        auto ok = readSource (rc, *r, start + getReadAheadOffset(), source, n + 2);
         addInterpolated (rc, source, 0, n / (double) rc.bufferNumSamples, ok, output);
     });
 }

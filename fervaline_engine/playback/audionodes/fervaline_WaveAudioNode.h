@@ -48,6 +48,9 @@ public:
     static constexpr int discontinuityFadeSamples = 10, scrubOrMissFadeSamples = 40;
     static constexpr float scrubGain = 0.4f;
 
+    /** How many frames after it is fed the four-point interpolator gives a frame out. */
+    static constexpr int interpolatorDelayFrames = 2;
+
     /** The source frame (unrounded) played at an edit time. */
     double getSourceSample (double editTime) const noexcept;
 
@@ -56,8 +59,10 @@ protected:
     /** Renders the part of a block that covers the edit range (a, b). */
     virtual void renderSection (const NodeRenderContext&, double a, double b);
 
-    /** Where prepareForNextBlock places the reader relative to the first frame of the block. */
-    virtual juce::int64 getReadAheadOffset() const noexcept     { return 0; }
+    /** Where reading starts relative to the block's first source frame: the four-point
+        interpolator gives out each frame two frames after it was fed, so feeding it two frames
+        ahead puts every output sample exactly at its own source position. */
+    virtual juce::int64 getReadAheadOffset() const noexcept     { return interpolatorDelayFrames; }
 
     /** False when the section must render nothing (no destination, no reader, past the clip's end). */
     bool canRenderSection (const NodeRenderContext&, double a);
