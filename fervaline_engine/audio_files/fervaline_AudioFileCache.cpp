@@ -272,6 +272,17 @@ public:
         }
     }
 
+    bool isFrameMapped (juce::int64 frame) const
+    {
+        const juce::ScopedReadLock rl (mappedLock);
+
+        for (auto* r : mappedReaders)
+            if (r->getMappedSection().contains (frame))
+                return true;
+
+        return false;
+    }
+
     bool hasReaders() const
     {
         const juce::ScopedReadLock rl (readersLock);
@@ -700,6 +711,13 @@ bool AudioFileCache::isFileCached (const AudioFile& file) const
 {
     const juce::ScopedReadLock sl (fileListLock);
     return findFile (file.getHash()) != nullptr;
+}
+
+bool AudioFileCache::isFrameMapped (const AudioFile& file, juce::int64 frame) const
+{
+    const juce::ScopedReadLock sl (fileListLock);
+    auto* f = findFile (file.getHash());
+    return f != nullptr && f->isFrameMapped (frame);
 }
 
 bool AudioFileCache::mapNextFile()

@@ -119,6 +119,9 @@ public:
     int getNumCachedFiles() const;
     bool isFileCached (const AudioFile&) const;
 
+    /** True when a frame of the file is mapped right now (for diagnostics and tests). */
+    bool isFrameMapped (const AudioFile&, juce::int64 frame) const;
+
     //==============================================================================
     /** AudioFileManager::Client: drops mappings; a changed file maps afresh. */
     void releaseFile (juce::int64 hash) override;

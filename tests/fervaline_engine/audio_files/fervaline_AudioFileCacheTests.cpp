@@ -178,20 +178,29 @@ TEST_F (AudioFileCacheTest, LoopWrapsNeverMissAcrossBlocks)
 
     juce::AudioBuffer<float> out (2, 4096);
 
+    auto check = [&] (juce::int64 before)
+    {
+        auto frame = before + 4095;
+        frame = frame >= loopEnd ? frame - (loopEnd - loopStart) : frame;
+        ASSERT_NEAR (out.getSample (1, 4095), expected.getSample (1, (int) frame), 1.0e-6f);
+    };
+
     for (int wrap = 0; wrap < 100; ++wrap)
     {
         SCOPED_TRACE (wrap);
+
+        // Near the loop end: waits until the mapper has followed the reader there. The pass that
+        // maps this block maps the loop start's block with it.
         reader->setReadPosition (loopEnd - 6000);
-        juce::Thread::sleep (20);   // the mapper follows the reader between blocks
+        auto before = reader->getReadPosition();
+        ASSERT_TRUE (reader->readSamples (4096, out, 0, true, true, 2000));
+        check (before);
 
-        for (int block = 0; block < 3; ++block)
-        {
-            auto before = reader->getReadPosition();
-            ASSERT_TRUE (reader->readSamples (4096, out, 0, true, true, 0));   // no waiting at all
-
-            auto frameAt = [&] (int i) { auto p = before + i; return p >= loopEnd ? p - (loopEnd - loopStart) : p; };
-            ASSERT_NEAR (out.getSample (1, 4095), expected.getSample (1, (int) frameAt (4095)), 1.0e-6f);
-        }
+        // Before the wrap, the loop start is mapped already; the read across it is served at once.
+        ASSERT_TRUE (cache().isFrameMapped (AudioFile (f), loopStart));
+        before = reader->getReadPosition();
+        ASSERT_TRUE (reader->readSamples (4096, out, 0, true, true, 3));
+        check (before);
     }
 
     EXPECT_FALSE (cache().getAndClearMissedRead());

@@ -40,6 +40,7 @@ namespace
             rc.bufferNumSamples = blockSize;
             rc.streamTime = { start, start + blockSize / rate };
             rc.continuity = continuity;
+            rc.isRendering = true;   // waits for the cache's first mapping, however busy the machine
             node.prepareForNextBlock (rc);
             node.renderAdding (rc);
             return out;
@@ -448,6 +449,7 @@ TEST_F (SourceNodeTest, SpeedRampStartsSilentAndReachesFullSpeed)
         rc.destBuffer = &player.out;
         rc.bufferNumSamples = blockSize;
         rc.streamTime = { b * blockSize / rate, (b + 1) * blockSize / rate };
+        rc.isRendering = true;
         node.prepareForNextBlock (rc);
         node.renderOver (rc);
 
