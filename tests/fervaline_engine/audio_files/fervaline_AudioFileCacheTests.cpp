@@ -319,3 +319,16 @@ TEST_F (AudioFileCacheTest, PurgeDeletesUnreadRecordsAfterTwoSeconds)
     keep->setReadPosition (0);
     EXPECT_TRUE (keep->readSamples (16, out, 0, true, true, 0));
 }
+
+// The helper reads on four threads while the main thread releases files, resizes blocks and
+// purges (the same program, built with ThreadSanitizer, is the cache's race check).
+TEST (AudioFileCacheStress, ReadersSurviveReleasesAndSizeChanges)
+{
+    int exitCode = -1;
+    auto output = fervaline_test::runProgram ({ fervaline_test::getHelperProgram ("cache_release_stress").getFullPathName(), "2000" },
+                                              exitCode, 60000);
+    ASSERT_EQ (exitCode, 0) << output;
+
+    auto tokens = juce::StringArray::fromTokens (output.fromFirstOccurrenceOf ("reads ", false, false), " ", "");
+    EXPECT_GT (tokens[0].getLargeIntValue(), 1000) << output;
+}
