@@ -11,7 +11,9 @@
 #include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
 #include <fervaline_engine/playback/fervaline_PlayingTransportToken.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -88,6 +90,16 @@ namespace
         return 44;
     }
 
+    /** The share of the block's time that 99 % of the blocks stayed within. */
+    double getP99Share (std::vector<double>& times)
+    {
+        if (times.empty())
+            return 0.0;
+
+        std::sort (times.begin(), times.end());
+        return 100.0 * times[(size_t) ((double) (times.size() - 1) * 0.99)] / blockMs;
+    }
+
     /** Sleeps until the next block is due, as the audio device would call. */
     struct BlockClock
     {
@@ -138,6 +150,8 @@ static void cacheReadersAtDeviceRate (benchmark::State& state)
     BlockClock clock;
     int missedBlocks = 0, failedReads = 0;
     double worstMs = 0.0, totalMs = 0.0;
+    std::vector<double> times;
+    times.reserve (4096);
 
     for (auto _ : state)
     {
@@ -159,6 +173,7 @@ static void cacheReadersAtDeviceRate (benchmark::State& state)
         state.SetIterationTime (elapsed / 1000.0);
         worstMs = juce::jmax (worstMs, elapsed);
         totalMs += elapsed;
+        times.push_back (elapsed);
 
         if (cache.getAndClearMissedRead())
             ++missedBlocks;
@@ -167,6 +182,7 @@ static void cacheReadersAtDeviceRate (benchmark::State& state)
     }
 
     state.counters["meanBlockShare%"] = 100.0 * totalMs / (double) state.iterations() / blockMs;
+    state.counters["p99BlockShare%"] = getP99Share (times);
     state.counters["missedBlocks"] = missedBlocks;
     state.counters["failedReads"] = failedReads;
     state.counters["worstBlockShare%"] = 100.0 * worstMs / blockMs;
@@ -191,6 +207,8 @@ static void plainPreadAtDeviceRate (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, blockSize);
     BlockClock clock;
     double worstMs = 0.0, totalMs = 0.0;
+    std::vector<double> times;
+    times.reserve (4096);
 
     for (auto _ : state)
     {
@@ -220,10 +238,12 @@ static void plainPreadAtDeviceRate (benchmark::State& state)
         state.SetIterationTime (elapsed / 1000.0);
         worstMs = juce::jmax (worstMs, elapsed);
         totalMs += elapsed;
+        times.push_back (elapsed);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
     state.counters["meanBlockShare%"] = 100.0 * totalMs / (double) state.iterations() / blockMs;
+    state.counters["p99BlockShare%"] = getP99Share (times);
 
     for (auto fd : fds)
         ::close (fd);

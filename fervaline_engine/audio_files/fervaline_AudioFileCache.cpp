@@ -211,10 +211,12 @@ public:
 
         if (! touchPositions.isEmpty())
         {
-            const juce::ScopedReadLock ml (mappedLock);
-
+            // The lock is taken per range: a page that has to come from disk must not keep the
+            // mapper's swap (and behind it every reader's try) waiting for the whole pass.
             auto touchAll = [this] (juce::int64 from, juce::int64 to)
             {
+                const juce::ScopedReadLock ml (mappedLock);
+
                 for (auto p : touchPositions)
                     for (auto* reader : mappedReaders)
                         touchRange (*reader, p + from, p + to);
