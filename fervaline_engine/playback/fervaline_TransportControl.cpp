@@ -1,4 +1,5 @@
 #include "fervaline_TransportControl.h"
+#include "fervaline_PlayingTransportToken.h"
 #include "../model/edit/fervaline_Edit.h"
 
 namespace fervaline_engine
@@ -63,18 +64,29 @@ bool TransportControl::canPlay() const
 void TransportControl::play (bool)
 {
     if (canPlay())
+    {
         playing = true;
+
+        if (playingToken == nullptr)
+            playingToken = std::make_unique<PlayingTransportToken>();
+    }
 }
 
 void TransportControl::record (bool)
 {
     if (canPlay())
+    {
         playing = recording = true;
+
+        if (playingToken == nullptr)
+            playingToken = std::make_unique<PlayingTransportToken>();
+    }
 }
 
 void TransportControl::stop (StopOptions)
 {
     playing = recording = false;
+    playingToken.reset();
 }
 
 void TransportControl::stop (bool discardRecordings, bool clearDevices, bool canSendMMCStop,

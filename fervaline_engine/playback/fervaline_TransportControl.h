@@ -7,6 +7,7 @@ namespace fervaline_engine
 
 class Edit;
 class EditViewState;
+class PlayingTransportToken;
 
 //==============================================================================
 /**
@@ -82,6 +83,7 @@ private:
     EditViewState& viewState;
     bool hasContext = false, playing = false, recording = false;
     double position = 0.0;
+    std::unique_ptr<PlayingTransportToken> playingToken;   // counts this transport as playing
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransportControl)
 };
