@@ -156,7 +156,8 @@ void FervalineApp::initialiseEngine()
     Edit::purgeOrphanEditTempFolders();
 
     juce::Logger::writeToLog ("Initialising plugins...");
-    FilterManager::getInstance()->initialise();
+    if (auto* filters = FilterManager::getInstance())
+        filters->initialise();
 }
 
 void FervalineApp::shutdownEngine()

@@ -28,7 +28,7 @@ class FilterManager  : public juce::DeletedAtShutdown,
                        private juce::ChangeListener
 {
 public:
-    FERVALINE_DECLARE_SINGLETON (FilterManager, SingletonPolicy::recreatable)
+    FERVALINE_DECLARE_SINGLETON (FilterManager, SingletonPolicy::createdOnce)
 
     ~FilterManager() override;
 

@@ -98,7 +98,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
 
 TEST_F (PluginTest, TheRegistryKeepsTheBuiltInOrderOnceAndTheFirstOfAnIdWins)
 {
-    FilterManager::deleteInstance();
+    FilterManager::resetForTests();
 
     manager().initialise();
     manager().initialise();
@@ -177,13 +177,13 @@ protected:
     {
         ScratchAppDataTest::SetUp();
         previousServices = ApplicationServices::setInstance (&services);
-        FilterManager::deleteInstance();
+        FilterManager::resetForTests();
         GlobalFunctions::PropsFileHolder::deleteInstance();
     }
 
     void TearDown() override
     {
-        FilterManager::deleteInstance();
+        FilterManager::resetForTests();
         GlobalFunctions::PropsFileHolder::deleteInstance();
         ApplicationServices::setInstance (previousServices);
         ScratchAppDataTest::TearDown();
@@ -259,7 +259,7 @@ TEST_F (KnownPluginListTest, AHandWrittenListSurvivesTheSettingsFileAndEveryChan
     EXPECT_EQ (files, juce::StringArray ({ "/opt/vst3/Gain & Co.vst3", "/opt/vst3/Later.vst3", "/opt/vst3/Synth.vst3" }));
 
     // A new manager (the next run) reads it all back.
-    FilterManager::deleteInstance();
+    FilterManager::resetForTests();
     FilterManager::getInstance()->initialise();
     EXPECT_EQ (FilterManager::getInstance()->getKnownPluginList().getNumTypes(), 3);
 }
@@ -281,7 +281,7 @@ TEST_F (KnownPluginListTest, ABrokenStoredListGivesAnEmptyListAndAnErrorLine)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.stored);
-        FilterManager::deleteInstance();
+        FilterManager::resetForTests();
         GlobalFunctions::setSettingValue (FilterManager::getKnownPluginListKey(), c.stored);
         LogCapture log;
 

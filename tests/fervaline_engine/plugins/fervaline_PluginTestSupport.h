@@ -77,7 +77,7 @@ protected:
     void SetUp() override
     {
         EditTest::SetUp();
-        fervaline_engine::FilterManager::deleteInstance();
+        fervaline_engine::FilterManager::resetForTests();
         manager().addBuiltInType (std::make_unique<CountingFilterType>());
         CountingFilterType::numCreated = 0;
         CountingFilterType::creationDelayMs = 0;
@@ -86,7 +86,7 @@ protected:
     void TearDown() override
     {
         edit.reset();
-        fervaline_engine::FilterManager::deleteInstance();
+        fervaline_engine::FilterManager::resetForTests();
         EditTest::TearDown();
     }
 
