@@ -444,7 +444,11 @@ void AutomatableParameter::valueTreeChildAdded (juce::ValueTree& parent, juce::V
         return;
 
     if (isOwnCurve (child))
+    {
+        // A first point, or undo putting the node back: the tables must hear of it too.
         curve.setState (child);
+        curveHasChanged();
+    }
     else if (isOwnAutomationSource (child) && ! getEdit().isLoading())
         updateFromAutomationSources();
 }
