@@ -250,7 +250,7 @@ void AutomatableEditElement::InterpolatedPoints::updateTo (double time)
 //==============================================================================
 void AutomatableEditElement::updateParametersAtTime (double time)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (lock);
 
     if (playbackTables == nullptr)
         return;
@@ -281,7 +281,7 @@ void AutomatableEditElement::updateAutomatableParamPosition (double time)
 
 void AutomatableEditElement::updateParameterStreams (double time)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (lock);
 
     if (playbackTables == nullptr)
         return;
@@ -341,7 +341,7 @@ void AutomatableEditElement::swapPlaybackTables (std::unique_ptr<PlaybackTables>
         lfo->addPlaybackTableHolder (*this);
 
     {
-        const juce::ScopedLock sl (lock);
+        const juce::SpinLock::ScopedLockType sl (lock);
         std::swap (playbackTables, tables);
         automationActive.store (playbackTables != nullptr && playbackTables->isActive(), std::memory_order_release);
         lastTime = -1.0;
@@ -360,7 +360,7 @@ void AutomatableEditElement::swapPlaybackTables (std::unique_ptr<PlaybackTables>
 
 void AutomatableEditElement::forgetLFO (LFO& lfo)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (lock);
 
     if (playbackTables != nullptr)
         for (auto& m : playbackTables->parametersWithLFO)
@@ -419,7 +419,7 @@ bool AutomatableEditElement::wasUpdatedRecently() const noexcept
 std::vector<AutomatableEditElement::InterpolatedPoints::Entry>
 AutomatableEditElement::getInterpolatedPoints (const AutomatableParameter& p) const
 {
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (lock);
 
     if (playbackTables != nullptr)
         for (auto& table : playbackTables->interpolatedPoints)
@@ -432,7 +432,7 @@ AutomatableEditElement::getInterpolatedPoints (const AutomatableParameter& p) co
 juce::Array<AutomatableParameter*> AutomatableEditElement::getParametersWithLFO() const
 {
     juce::Array<AutomatableParameter*> result;
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (lock);
 
     if (playbackTables != nullptr)
         for (auto& m : playbackTables->parametersWithLFO)

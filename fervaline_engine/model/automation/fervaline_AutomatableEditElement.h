@@ -177,7 +177,7 @@ private:
     std::atomic<juce::uint32> lastUpdateMillis { 0 };
     std::atomic<double> lastTime { 0.0 };
 
-    juce::CriticalSection lock;
+    juce::SpinLock lock;   // held by the message thread only to swap or patch the tables
     std::unique_ptr<PlaybackTables> playbackTables;
     std::unique_ptr<DeferredCurveUpdateTimer> deferredCurveUpdateTimer;
 
