@@ -398,3 +398,29 @@ TEST_F (AutomationPlayback, TheParameterTreeListsTheParametersDepthFirst)
 }
 
 } // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+// The helper replaces the allocation functions of its own process; a message posted from the
+// audio thread would allocate too. The table rebuild is the control: it must count.
+TEST (AutomationAudioThread, FollowingAutomationAllocatesNothing)
+{
+    int exitCode = -1;
+    auto output = runProgram ({ getHelperProgram ("automation_playback_allocations").getFullPathName() }, exitCode, 60000);
+    ASSERT_EQ (exitCode, 0) << output;
+
+    juce::StringPairArray counts;
+
+    for (auto& line : juce::StringArray::fromLines (output))
+        if (line.containsChar (' '))
+            counts.set (line.upToFirstOccurrenceOf (" ", false, false), line.fromFirstOccurrenceOf (" ", false, false).trim());
+
+    ASSERT_TRUE (counts.containsKey ("rebuild")) << output;
+    EXPECT_GT (counts["rebuild"].getIntValue(), 0);
+    EXPECT_EQ (counts["playing"], "0") << output;
+    EXPECT_EQ (counts["stopped"], "0") << output;
+    EXPECT_EQ (counts["followed"], "1") << output;   // both paths did move the value
+}
+
+} // namespace fervaline_test
