@@ -125,7 +125,8 @@ public:
     /** Drops that link; the owner calls it before its saved values go. */
     void detachFromCurrentValue();
 
-    /** Moves the value to the curve's value at the time (when the curve has points). */
+    /** Moves the value to the curve's value at the time (when the curve has points). Message
+        thread: it reads the tree (the element's stopped path reads its copy instead). */
     void updateToFollowCurve (double time);
 
     /** Simplifies the curve over the range, harder with each level (0, 1, then any other),
