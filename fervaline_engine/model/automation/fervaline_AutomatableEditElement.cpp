@@ -192,7 +192,10 @@ AutomatableEditElement::InterpolatedPoints::sampleCurve (const AutomationCurve& 
         return entries;
     }
 
-    auto endTime = points.back().time + 1.0;
+    // A corrupt file's point far beyond any song must not keep the message thread sampling for
+    // ever: tables stop after two days.
+    constexpr double longestSampledTime = 48.0 * 3600.0;
+    auto endTime = juce::jmin (points.back().time + 1.0, longestSampledTime);
     auto lastValue = 10000000000.0f;
     size_t next = 0;   // the first point not before the sample: the walk carries the segment along
 

@@ -160,6 +160,8 @@ TEST_F (AutomationPlayback, TablesSampleEvery10msInStepsOfARangeOver256)
         { "a flat curve makes no table",  { { 0.0, 0.5f, 0.0f }, { 3.0, 0.5f, 0.0f } },     {} },
         { "a step: its jump comes after the last point and sampling stops",
                                           { { 0.0, 0.0f, 1.0f }, { 5.0, 1.0f, 0.0f } },     { 0.0, 5.01 } },
+        { "a point far beyond any song: sampling stops in time",
+                                          { { 0.0, 0.0f, 0.0f }, { 1.0e12, 1.0f, 0.0f } },  {} },
         { "a slow ramp: an entry each 1/256 of the range",
                                           { { 0.0, 0.0f, 0.0f }, { 10.0, 0.01f, 0.0f } },   { 0.0, 3.91, 7.82 } },
     };
