@@ -16,8 +16,8 @@ class AutomatableParameter;
     trace in the file. Edits go through the owner's Edit's undo manager; a curve without an
     owner edits its tree without undo and cannot gain points.
 
-    Lives inside its AutomatableParameter. Message thread; getValueAt may also be read while the
-    transport is stopped.
+    Lives inside its AutomatableParameter. Message thread: playback reads its owner's copies of
+    the points (AutomatableEditElement), never this tree.
 */
 class AutomationCurve
 {
