@@ -8,6 +8,7 @@
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../plugins/fervaline_AudioFilter.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
+#include <cmath>
 
 namespace fervaline_engine
 {
@@ -123,6 +124,10 @@ ProjectItemID AutomatableParameter::getOwnerID() const
 //==============================================================================
 void AutomatableParameter::applyNewValue (float newValue, bool isFollowingCurve)
 {
+    // Text or a controller can give a value that is not a number: it would pass the clamp.
+    if (std::isnan (newValue))
+        return;
+
     newValue = newValue < valueRange.getStart() ? valueRange.getStart()
                                                 : juce::jmin (newValue, valueRange.getEnd());
     newValue = snapToState (newValue);

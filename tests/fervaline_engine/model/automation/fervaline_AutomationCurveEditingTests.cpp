@@ -331,6 +331,13 @@ TEST_F (AutomationCurveEditing, TextFunctionsStatesAndNormalisedValues)
     pan->selectNextState();
     EXPECT_FLOAT_EQ (pan->getCurrentValue(), 0.5f);
     EXPECT_EQ (pan->getCurrentValueAsString(), "0.500");
+
+    // Not a number leaves the value; infinities clamp like any value out of range.
+    pan->applyNewValue (std::numeric_limits<float>::quiet_NaN(), false);
+    EXPECT_FLOAT_EQ (pan->getCurrentValue(), 0.5f);
+    pan->applyNewValue (std::numeric_limits<float>::infinity(), false);
+    EXPECT_FLOAT_EQ (pan->getCurrentValue(), 1.0f);
+    EXPECT_FLOAT_EQ ((float) edit->getMasterVolumeFilter()->state[IDs::pan], 1.0f);
 }
 
 TEST_F (AutomationCurveEditing, OffsettingARegionDuringAGestureStartsFromTheGesturesValues)
