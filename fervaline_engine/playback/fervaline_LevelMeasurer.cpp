@@ -27,8 +27,10 @@ namespace
         {
             auto a = std::abs (samples[i]);
 
-            if (! (a <= peak))      // also takes NaN, so that it is not skipped
+            if (a > peak)
                 peak = a;
+            else if (std::isnan (a))
+                return std::numeric_limits<float>::max();
         }
 
         return sanitiseLevel (peak);
