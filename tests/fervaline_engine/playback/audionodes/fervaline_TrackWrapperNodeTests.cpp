@@ -318,3 +318,17 @@ TEST_F (TrackWrapperNodeTest, EditFadesWrapTheMixerOnlyWhenSet)
     streamTime = 0.5;
     EXPECT_NEAR (render (*node, false).firstSample, getFadeCurveGain (concaveFade, 0.5f), 1.0e-4f);
 }
+
+TEST_F (TrackWrapperNodeTest, EditLendsItsSharedMeasurerToPreviews)
+{
+    openWith ({});
+    EXPECT_EQ (edit->getSharedLevelMeasurer(), nullptr);
+
+    SharedLevelMeasurer::Ptr measurer = new SharedLevelMeasurer();
+    edit->setSharedLevelMeasurer (measurer);
+    EXPECT_EQ (edit->getSharedLevelMeasurer(), measurer);
+    EXPECT_EQ (measurer->getReferenceCount(), 2);
+
+    edit->setSharedLevelMeasurer (nullptr);
+    EXPECT_EQ (measurer->getReferenceCount(), 1) << "the old measurer is released";
+}
