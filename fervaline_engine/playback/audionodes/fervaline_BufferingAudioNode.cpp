@@ -10,9 +10,15 @@ BufferingAudioNode::BufferingAudioNode (AudioNode* inputToOwn, int requestedBuff
 
 void BufferingAudioNode::getNodeProperties (NodeProperties& p)
 {
-    SingleInputAudioNode::getNodeProperties (p);
+    // The caller's record may already hold other nodes' properties: size from the input's own.
+    NodeProperties own;
+    SingleInputAudioNode::getNodeProperties (own);
 
-    auto channels = juce::jmax (1, p.numberOfChannels);
+    p.hasAudio = p.hasAudio || own.hasAudio;
+    p.hasMidi = p.hasMidi || own.hasMidi;
+    p.numberOfChannels = juce::jmax (p.numberOfChannels, own.numberOfChannels);
+
+    auto channels = juce::jmax (1, own.numberOfChannels);
 
     if (buffer.getNumChannels() != channels)
         buffer.setSize (channels, buffer.getNumSamples());
