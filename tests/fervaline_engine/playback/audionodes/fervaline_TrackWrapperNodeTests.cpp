@@ -276,8 +276,14 @@ TEST_F (TrackWrapperNodeTest, InjectionWhileRenderingLosesNothing)
         rc.bufferNumSamples = 64;
         rc.midiBuffer = &midi;
 
-        while (! done || received < 500)
+        // Renders on until every message came through, or 10 s after the last was sent.
+        auto giveUpAt = std::numeric_limits<double>::max();
+
+        while (! done || (received < 500 && juce::Time::getMillisecondCounterHiRes() < giveUpAt))
         {
+            if (done && giveUpAt == std::numeric_limits<double>::max())
+                giveUpAt = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+
             node.renderOver (rc);
             received += midi.size();
         }
