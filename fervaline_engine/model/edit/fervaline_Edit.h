@@ -444,13 +444,16 @@ public:
     SharedLevelMeasurer::Ptr getSharedLevelMeasurer() const         { return sharedLevelMeasurer; }
 
     /** Replaces the shared measurer when it differs, releasing the old one. */
-    void setSharedLevelMeasurer (SharedLevelMeasurer::Ptr m)        { if (m != sharedLevelMeasurer) sharedLevelMeasurer = std::move (m); }
+    void setSharedLevelMeasurer (SharedLevelMeasurer::Ptr m)
+    {
+        if (m != sharedLevelMeasurer)
+            sharedLevelMeasurer = std::move (m);
+    }
 
 private:
     SharedLevelMeasurer::Ptr sharedLevelMeasurer;
 
 public:
-
     //==============================================================================
     juce::ValueTree state { IDs::EDIT };
     juce::ValueTree inputDeviceState, auxBusNames, controllerMappingsState, automapState;
