@@ -58,16 +58,19 @@ void LiveMidiInjectingAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& 
     const juce::ScopedLock sl (live.lock);
     live.nodes.addIfNotAlreadyThere (this);
 
-    // Messages queued for an older node of the track (a graph being replaced) move to this one.
+    // Messages queued for older nodes of the track (graphs being replaced) move to this one.
+    // Taken over, not exchanged: with two older nodes an exchange would hand the first one's
+    // messages on to the second.
     for (auto* other : live.nodes)
     {
         if (other != this && other->owner == owner)
         {
             const juce::ScopedLock ol (other->lock);
             const juce::ScopedLock nl (lock);
-            queue.swapWith (other->queue);
+            queue.addArray (other->queue);
+            other->queue.clearQuick();
+            other->hasQueued.store (false);
             hasQueued.store (! queue.isEmpty());
-            other->hasQueued.store (! other->queue.isEmpty());
         }
     }
 }

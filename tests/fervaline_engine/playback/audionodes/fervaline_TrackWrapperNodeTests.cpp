@@ -222,11 +222,18 @@ TEST_F (TrackWrapperNodeTest, InjectedMidiReachesTheTracksLiveNode)
     EXPECT_TRUE (LiveMidiInjectingAudioNode::injectMessage (a, juce::MidiMessage::noteOn (2, 70, (juce::uint8) 9).withTimeStamp (0.01)));
     EXPECT_FALSE (LiveMidiInjectingAudioNode::injectMessage (b, juce::MidiMessage::noteOn (2, 71, (juce::uint8) 9)));
 
-    // A new graph of the track takes over what the old one had queued.
+    // A second graph takes the queue over; the first, still listed first, gets the next message.
+    // A third graph must end up with both.
+    auto middleNode = std::make_unique<LiveMidiInjectingAudioNode> (new StreamTimeNode (rate, 60), a);
+    middleNode->prepareAudioNodeToPlay (info);
+    ASSERT_TRUE (LiveMidiInjectingAudioNode::injectMessage (a, juce::MidiMessage::noteOn (2, 72, (juce::uint8) 9)));
+
     LiveMidiInjectingAudioNode newNode (new StreamTimeNode (rate, 60), a);
     newNode.prepareAudioNodeToPlay (info);
     oldNode->releaseResources();
     oldNode.reset();
+    middleNode->releaseResources();
+    middleNode.reset();
 
     juce::AudioBuffer<float> buffer (2, 64);
     juce::Array<juce::MidiMessage> midi;
@@ -238,10 +245,17 @@ TEST_F (TrackWrapperNodeTest, InjectedMidiReachesTheTracksLiveNode)
     rc.midiBuffer = &midi;
 
     newNode.renderOver (rc);
-    ASSERT_EQ (midi.size(), 2);
-    EXPECT_EQ (midi[0].getNoteNumber(), 70);
-    EXPECT_EQ (midi[0].getTimeStamp(), 0.01) << "the sender's timestamp is kept";
-    EXPECT_EQ (midi[1].getNoteNumber(), 60);
+    ASSERT_EQ (midi.size(), 3) << "a queued message was lost between graphs";
+    juce::Array<int> notes;
+    for (auto& m : midi)
+    {
+        notes.add (m.getNoteNumber());
+
+        if (m.getNoteNumber() == 70)
+            EXPECT_EQ (m.getTimeStamp(), 0.01) << "the sender's timestamp is kept";
+    }
+
+    EXPECT_EQ (notes, juce::Array<int> ({ 72, 70, 60 })) << "injected first, then the input's own";
 
     newNode.renderOver (rc);
     EXPECT_EQ (midi.size(), 1) << "a message is played once";
