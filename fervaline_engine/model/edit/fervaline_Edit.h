@@ -5,6 +5,7 @@
 #include "fervaline_PitchSequence.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
 #include "../../utilities/fervaline_Identifiers.h"
+#include "../../playback/fervaline_SharedLevelMeasurer.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <map>
@@ -452,6 +453,22 @@ public:
     /** How many Edit writes are going on in this process. */
     static int getNumEditWritesInProgress() noexcept;
 
+    //==============================================================================
+    /** The level measurer this Edit shares with the previews started from it (null by default):
+        their graphs feed it, the Edit's preview meter reads it. Message thread. */
+    SharedLevelMeasurer::Ptr getSharedLevelMeasurer() const         { return sharedLevelMeasurer; }
+
+    /** Replaces the shared measurer when it differs, releasing the old one. */
+    void setSharedLevelMeasurer (SharedLevelMeasurer::Ptr m)
+    {
+        if (m != sharedLevelMeasurer)
+            sharedLevelMeasurer = std::move (m);
+    }
+
+private:
+    SharedLevelMeasurer::Ptr sharedLevelMeasurer;
+
+public:
     //==============================================================================
     juce::ValueTree state { IDs::EDIT };
     juce::ValueTree inputDeviceState, auxBusNames, controllerMappingsState, automapState;

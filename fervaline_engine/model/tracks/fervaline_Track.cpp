@@ -489,8 +489,9 @@ void Track::deselectSubTrackObjects()
 
 bool Track::updateAudibility (bool anyTrackSoloed)
 {
-    audible = shouldBeAudible (anyTrackSoloed);
-    return audible;
+    auto nowAudible = shouldBeAudible (anyTrackSoloed);
+    audible.store (nowAudible, std::memory_order_relaxed);
+    return nowAudible;
 }
 
 //==============================================================================

@@ -30,3 +30,16 @@ TEST (AudioRendering, SteadyStateRenderingAllocatesNothing)
         EXPECT_EQ (counts[check], "1") << output;
     }
 }
+
+TEST (AudioRendering, WrapperNodesAllocateNothingOncePrepared)
+{
+    int exitCode = -1;
+    auto output = fervaline_test::runProgram ({ fervaline_test::getHelperProgram ("wrapper_node_allocations").getFullPathName() },
+                                              exitCode, 60000);
+    ASSERT_EQ (exitCode, 0) << output;
+
+    auto lines = juce::StringArray::fromLines (output);
+
+    for (auto mode : { "over", "adding" })
+        EXPECT_TRUE (lines.contains (juce::String (mode) + " 0")) << output;
+}
