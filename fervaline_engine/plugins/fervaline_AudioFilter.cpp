@@ -120,6 +120,17 @@ int AudioFilter::getNumOutputChannels (int) const
     return outs.size();
 }
 
+void AudioFilter::markUpdated() noexcept
+{
+    lastUpdateMillis = juce::Time::getApproximateMillisecondCounter();
+}
+
+bool AudioFilter::wasUpdatedRecently() const noexcept
+{
+    // Unsigned difference: right across the counter's wrap-around too.
+    return juce::Time::getApproximateMillisecondCounter() - lastUpdateMillis.load() < 150;
+}
+
 bool AudioFilter::canProduceOutputWithoutInput() const
 {
     for (auto* p : getAutomatableParameters())

@@ -160,6 +160,18 @@ public:
 
     std::atomic<double> cpuScalePerMs { 0.0 }, averageProcessMs { 0.0 };
 
+    /** Whether any parameter follows automation (a curve table or an LFO): whoever rebuilds the
+        parameters' automation sets it. Cursor moves offer their time only to such plug-ins. */
+    bool isAutomationActive() const noexcept                                { return automationActive.load(); }
+    void setAutomationActive (bool b) noexcept                              { automationActive = b; }
+
+    /** Stamps the approximate millisecond counter (the per-block automation update does), so
+        that a cursor offer made while the plug-in is being updated anyway is skipped. */
+    void markUpdated() noexcept;
+
+    /** True when the stamp is less than 150 ms old. Any thread. */
+    bool wasUpdatedRecently() const noexcept;
+
     /** Limits every output sample to ±3 after processing (set for plug-ins known to blow up). */
     bool clampOutput = false;
 
@@ -251,6 +263,8 @@ private:
     int currentBlockSize = 512;
     int activeInitialisations = 0;
     AutomatableParameter::Ptr quickControlParameter;
+    std::atomic<bool> automationActive { false };
+    std::atomic<juce::uint32> lastUpdateMillis { 0 };
 
     void valueTreeChanged() override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
