@@ -51,7 +51,10 @@ TrackManager::~TrackManager()
 
 bool TrackManager::isLoading() const
 {
-    return viewState.edit.isLoading();
+    // The loading thread goes on after it clears the loading flag: until the message thread
+    // has finished the load, the loader may still be the one asking.
+    auto& edit = viewState.edit;
+    return edit.isLoading() || ! edit.hasMessageThreadLoadFinished();
 }
 
 //==============================================================================

@@ -17,8 +17,9 @@ class Track;
     hidden or switched-off parents). The tag bars are its clients.
 
     The lists are rebuilt lazily: tree changes only mark them stale, the next read rebuilds.
-    While the Edit loads (perhaps on a pool thread) every read rebuilds and no change message
-    is sent; the first read on the message thread afterwards tells the listeners.
+    Until the Edit's load has finished on the message thread (it may load on a pool thread)
+    every read rebuilds, "enabledTrackTags" is left as the file had it and no change message is
+    sent; the first read afterwards prunes the stored tags and tells the listeners.
 
     Owned by the EditViewState; message thread once the Edit has loaded.
 */

@@ -3,6 +3,7 @@
 #include "fervaline_engine/model/edit/fervaline_TrackManager.h"
 
 #include <stdexcept>
+#include <thread>
 
 namespace fervaline_test
 {
@@ -26,12 +27,13 @@ protected:
         edit = std::make_unique<fervaline_engine::Edit> (fervaline_engine::Edit::noPlayback, nullptr, 10,
                                                          fervaline_engine::ProjectItemID (77, projectNumber),
                                                          writeEditFile ("<EDIT>" + body + "</EDIT>"));
-        manager().addChangeListener (this);
+        listen();
         pumpFor (10);
         numChangeMessages = 0;
     }
 
     fervaline_engine::TrackManager& manager() const     { return edit->getViewState().getTrackManager(); }
+    void listen()                                       { manager().addChangeListener (this); }
     fervaline_engine::EditViewState& view() const       { return edit->getViewState(); }
 
     fervaline_engine::Track& named (const juce::String& name) const
@@ -120,6 +122,34 @@ TEST_F (TrackManagerTest, EnabledTagsInTheFileSurviveLoading)
 
     EXPECT_EQ (joined (manager().getEnabledTags()), "keys");
     EXPECT_EQ (view().enabledTrackTags.get(), "keys");
+}
+
+TEST_F (TrackManagerTest, AnEditLoadingOnAnotherThreadKeepsItsEnabledTagsUntilLoadingHasFinished)
+{
+    auto file = writeEditFile (juce::String ("<EDIT><VIEWSTATE enabledTrackTags=\"keys|gone\"/>") + taggedTracks + "</EDIT>");
+    juce::String enabledWhileLoading, storedWhileLoading;
+    bool wasLoading = false;
+
+    std::thread loading ([&]
+    {
+        edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, projectNumber), file);
+
+        // A read from the loading thread: answered, but nothing stored or posted from here.
+        wasLoading = ! edit->hasMessageThreadLoadFinished();
+        enabledWhileLoading = joined (manager().getEnabledTags());
+        storedWhileLoading = view().enabledTrackTags.get();
+    });
+    loading.join();
+
+    EXPECT_TRUE (wasLoading);
+    EXPECT_EQ (enabledWhileLoading, "keys");
+    EXPECT_EQ (storedWhileLoading, "keys|gone");
+
+    listen();
+    ASSERT_TRUE (pumpUntil ([this] { return edit->hasMessageThreadLoadFinished(); }));
+    EXPECT_EQ (joined (manager().getEnabledTags()), "keys");
+    EXPECT_EQ (view().enabledTrackTags.get(), "keys");
+    EXPECT_TRUE (pumpUntil ([this] { return numChangeMessages > 0; }));
 }
 
 TEST_F (TrackManagerTest, RemovingATagKeepsEveryTracksOtherTagsInOrderAndCanBeUndone)
