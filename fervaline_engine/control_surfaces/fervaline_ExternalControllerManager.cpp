@@ -1,4 +1,5 @@
 #include "fervaline_ExternalControllerManager.h"
+#include "../model/edit/fervaline_EditViewState.h"
 
 namespace fervaline_engine
 {
@@ -13,7 +14,18 @@ ExternalControllerManager::~ExternalControllerManager()
 void ExternalControllerManager::setCurrentEdit (Edit* e)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    if (currentViewState != nullptr && &currentViewState->edit != e)
+        currentViewState = nullptr;
+
     currentEdit = e;
+}
+
+void ExternalControllerManager::setCurrentViewState (EditViewState* v)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    currentViewState = v;
+    currentEdit = v != nullptr ? &v->edit : nullptr;
 }
 
 void ExternalControllerManager::sendSoloAndMuteStates()
@@ -32,6 +44,26 @@ void ExternalControllerManager::clickChanged (bool isClickOn)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     lastClickState = isClickOn;
+}
+
+void ExternalControllerManager::snapChanged (bool isSnapping)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    lastSnapState = isSnapping;
+}
+
+void ExternalControllerManager::loopChanged (bool isLooping)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    lastLoopState = isLooping;
+}
+
+void ExternalControllerManager::editPositionChanged (Edit* e)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (e != nullptr)
+        ++numEditPositionChanges;
 }
 
 void ExternalControllerManager::updateAllDevices()
