@@ -45,9 +45,9 @@ void TransportControl::restartAllTransports (bool restartPlaying)
         auto wasPlaying = restartPlaying && t->isPlaying();
 
         if (restartPlaying)
-            t->stop (false, true, true, false);
+            t->stop ({ .clearDevices = true, .canSendMMCStop = true });
         else if (t->isRecording())
-            t->stop (false, false, true, false);
+            t->stop ({ .canSendMMCStop = true });
 
         t->edit.requestGraphRebuild();
 
