@@ -105,4 +105,27 @@ void AutomatableEditElement::resetRecordingStatus()
         p->resetRecordingStatus();
 }
 
+//==============================================================================
+void AutomatableEditElement::updateInterpolatedPoints()
+{
+    bool anyActive = false;
+
+    for (auto* p : automatableParams)
+        if (p->getLFO() != nullptr || p->getCurve().getNumPoints() > 0)
+            anyActive = true;
+
+    automationActive.store (anyActive, std::memory_order_release);
+    lastTime = -1.0;
+}
+
+void AutomatableEditElement::updateParameterStreams (double time)
+{
+    updateAutomatableParamPosition (time);
+}
+
+void AutomatableEditElement::markUpdated() noexcept
+{
+    lastUpdateMillis.store (juce::Time::getApproximateMillisecondCounter(), std::memory_order_relaxed);
+}
+
 } // namespace fervaline_engine

@@ -2,6 +2,8 @@
 
 #include "fervaline_AutomatableParameter.h"
 
+#include <atomic>
+
 namespace fervaline_engine
 {
 
@@ -55,7 +57,23 @@ public:
     /** Clears every parameter's recording mark. */
     void resetRecordingStatus();
 
+    //==============================================================================
+    /** True while a parameter follows automation (the per-block update reads it). */
+    bool isAutomationActive() const noexcept    { return automationActive.load (std::memory_order_acquire); }
+
+    /** Works out whether any parameter has automation to follow. Message thread. */
+    void updateInterpolatedPoints();
+
+    /** The playing path: brings the parameters to the time. */
+    void updateParameterStreams (double time);
+
+    /** The per-block update stamps the element. Any thread. */
+    void markUpdated() noexcept;
+
 private:
+    std::atomic<bool> automationActive { false };
+    std::atomic<juce::uint32> lastUpdateMillis { 0 };
+
     juce::ReferenceCountedArray<AutomatableParameter> automatableParams;
     double lastTime = 0.0;
 
