@@ -159,6 +159,21 @@ bool AudioFilterList::ownerAccepts (AudioFilter& f) const
     return true;
 }
 
+int AudioFilterList::getFirstChainIndexInTrack() const
+{
+    // A track's first plug-in goes where a saved Edit keeps plug-ins: before its outputs and LFOs.
+    if (! Track::isTrackNode (state))
+        return -1;
+
+    juce::ValueTree filterNode (IDs::FILTER);
+
+    for (int i = 0; i < state.getNumChildren(); ++i)
+        if (Clip::compareTrackChildren (filterNode, state.getChild (i)) < 0)
+            return i;
+
+    return -1;
+}
+
 AudioFilter::Ptr AudioFilterList::insertFilter (const juce::ValueTree& filterState, int index)
 {
     if (list == nullptr || ! filterState.hasType (IDs::FILTER))
@@ -181,6 +196,8 @@ AudioFilter::Ptr AudioFilterList::insertFilter (const juce::ValueTree& filterSta
         treeIndex = state.indexOf (filters.getUnchecked (index)->state);
     else if (! filters.isEmpty())
         treeIndex = state.indexOf (filters.getLast()->state) + 1;
+    else
+        treeIndex = getFirstChainIndexInTrack();
 
     auto node = filter->state;
 
@@ -229,9 +246,23 @@ void AudioFilterList::addDefaultFilters (bool vcaOnly)
         if (insertFilter (node, -1) != nullptr)
             return;
 
-        // A type whose class is not built yet is kept as a node, as a loaded Edit keeps it.
+        // A type whose class is not built yet is kept as a node (after the other FILTERs), as a
+        // loaded Edit keeps it.
         if (edit.getPluginCache().getOrCreateFilterFor (node) == nullptr)
-            state.appendChild (node, &edit.getUndoManager());
+        {
+            auto index = getFirstChainIndexInTrack();
+
+            for (int i = state.getNumChildren(); --i >= 0;)
+            {
+                if (state.getChild (i).hasType (IDs::FILTER))
+                {
+                    index = i + 1;
+                    break;
+                }
+            }
+
+            state.addChild (node, index, &edit.getUndoManager());
+        }
     };
 
     auto newFilterState = [] (const juce::String& type)

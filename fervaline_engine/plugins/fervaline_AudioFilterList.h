@@ -109,6 +109,7 @@ private:
     std::unique_ptr<ObjectList> list;
 
     Track* findOwnerTrack() const;
+    int getFirstChainIndexInTrack() const;
     bool ownerAccepts (AudioFilter&) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFilterList)
