@@ -290,6 +290,50 @@ TEST_F (FilterAudioNodeTest, ChainsWidenIntoTheirRoomKeepingContent)
     EXPECT_EQ (plain.getNumChannels(), 1);
 }
 
+TEST_F (FilterAudioNodeTest, AutomationFollowsTheBlockAndTheCpuAverageMoves)
+{
+    constexpr double rate = 44100.0;
+    auto filter = ChainTestFilter::create (*edit);
+    auto* p = filter->createParameter ("gain", "Gain", { 0.0f, 1.0f });
+    p->getCurve().addPoint (0.0, 0.0f, 0.0f);
+    p->getCurve().addPoint (1.0, 1.0f, 0.0f);
+    filter->updateInterpolatedPoints();
+
+    FineGrainFilterAudioNode node (new ChainTestSource(), filter, false);
+    node.prepareAudioNodeToPlay (prepareInfo (rate, 512, &playHead));
+
+    auto renderAt = [&] (double start)
+    {
+        filter->blocks.clear();
+        juce::AudioBuffer<float> out (2, 512);
+        NodeRenderContext rc;
+        rc.playHead = &playHead;
+        rc.destBuffer = &out;
+        rc.bufferNumSamples = 512;
+        rc.streamTime = { start, start + 512 / rate };
+        node.renderOver (rc);
+    };
+
+    // Playing: each slice brings the parameters to the end of its own range.
+    playHead.play (0.0, 100.0, false);
+    renderAt (0.5);
+    ASSERT_EQ (filter->blocks.size(), 4u);
+
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR (filter->blocks[i].firstParameterValue, 0.5 + (i + 1) * 128 / rate, 1.0e-3) << i;
+
+    // Stopped: the parameters sit at the play head's position, whatever the block's time.
+    playHead.stop();
+    playHead.setPosition (0.25);
+    renderAt (0.75);
+    EXPECT_NEAR (filter->blocks.back().firstParameterValue, 0.25, 1.0e-3);
+
+    filter->averageProcessMs = 0.0;
+    filter->gain = 1.0f;
+    renderAt (0.1);
+    EXPECT_GT (filter->averageProcessMs.load(), 0.0);
+}
+
 TEST_F (FilterAudioNodeTest, BadRatesAndEmptyBlocksDoNotBreakTheNodes)
 {
     for (double rate : { 0.0, std::nan ("") })

@@ -59,7 +59,8 @@ public:
             blocks.push_back ({ rc.bufferStartSample, rc.bufferNumSamples, rc.streamTime.getStart(),
                                 rc.midiBuffer != nullptr ? rc.midiBuffer->size() : 0,
                                 rc.midiBuffer != nullptr && ! rc.midiBuffer->isEmpty()
-                                    ? rc.midiBuffer->getReference (0).getTimeStamp() : -1.0 });
+                                    ? rc.midiBuffer->getReference (0).getTimeStamp() : -1.0,
+                                getNumAutomatableParameters() > 0 ? getAutomatableParameter (0)->getCurrentValue() : -1.0f });
 
         if (widenTo > 0 && rc.destBuffer != nullptr)
             widened = rc.setNumChannels (widenTo);
@@ -98,6 +99,7 @@ public:
         double streamStart;
         int numMidi;
         double firstMidiTime;
+        float firstParameterValue;
     };
 
     float gain = 1.0f;
