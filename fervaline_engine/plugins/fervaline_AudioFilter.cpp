@@ -1,6 +1,8 @@
 #include "fervaline_AudioFilter.h"
 #include "fervaline_AudioFilterCache.h"
 #include "fervaline_AudioFilterList.h"
+#include "fervaline_FilterAudioNode.h"
+#include "../model/automation/fervaline_AutomationRecordManager.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../model/clips/fervaline_Clip.h"
 #include "../model/tracks/fervaline_Track.h"
@@ -230,9 +232,55 @@ void AudioFilter::baseClassDeinitialise()
     }
 }
 
-AudioNode* AudioFilter::createAudioNode (AudioNode* input, bool)
+AudioNode* AudioFilter::createAudioNode (AudioNode* input, bool addAntiDenormalNoise)
 {
-    return input;
+    const bool receivesSidechain = ! isUnavailable() && getSidechainSource().isValid();
+
+    if (receivesSidechain)
+        input = createSidechainReceiveNode (input);
+
+    AudioNode* node = wantsSubBlockAutomation()
+                        ? static_cast<AudioNode*> (new FineGrainFilterAudioNode (input, this, addAntiDenormalNoise))
+                        : static_cast<AudioNode*> (new FilterAudioNode (input, this, addAntiDenormalNoise));
+
+    return receivesSidechain ? createSidechainWrapperNode (node) : node;
+}
+
+AudioNode* AudioFilter::createSidechainReceiveNode (AudioNode* input)      { return input; }
+AudioNode* AudioFilter::createSidechainWrapperNode (AudioNode* filterNode) { return filterNode; }
+
+bool AudioFilter::wantsSubBlockAutomation() const
+{
+    if (! isAutomationActive())
+        return false;
+
+    auto* list = getContainingList();
+    return list == nullptr || ! list->anyRequiresFixedBlockSize();
+}
+
+void AudioFilter::runBlockWithAutomation (const NodeRenderContext& rc)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    markUpdated();
+
+    if (isAutomationActive() && edit.getAutomationRecordManager().isReadingAutomation())
+    {
+        auto* playHead = rc.playHead;
+
+        if (playHead != nullptr && playHead->isPlaying() && ! playHead->isScrubbing())
+            updateParameterStreams (rc.getEditTime().first.getEnd());
+        else if (playHead != nullptr && ! rc.isRendering)
+            updateAutomatableParamPosition (playHead->getPosition());
+        else
+            updateAutomatableParamPosition (playHead != nullptr ? rc.getEditTime().first.getStart()
+                                                                : rc.streamTime.getStart());
+    }
+
+    applyToBuffer (rc);
+
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    const auto average = averageProcessMs.load (std::memory_order_relaxed);
+    averageProcessMs.store (average + 0.2 * (elapsed - average), std::memory_order_relaxed);
 }
 
 AutomatableParameter* AudioFilter::createParameter (const juce::String& paramID, const juce::String& name,

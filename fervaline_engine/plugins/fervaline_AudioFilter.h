@@ -163,9 +163,17 @@ public:
     /** Limits every output sample to ±3 after processing (set for plug-ins known to blow up). */
     bool clampOutput = false;
 
-    /** The node that plays this plug-in over the input. Until plug-in render nodes exist the
-        input is given back as it is (ownership passes through). */
+    /** The node that plays this plug-in over the input (which it owns from then on): a
+        FineGrainFilterAudioNode when automation must move inside blocks, else a FilterAudioNode. */
     AudioNode* createAudioNode (AudioNode* input, bool addAntiDenormalNoise);
+
+    /** True when the plug-in has active automation and no plug-in of its chain needs whole
+        device blocks. */
+    bool wantsSubBlockAutomation() const;
+
+    /** Keeps the automation in step with the block, runs applyToBuffer and updates the CPU
+        average (factor 0.2). Audio thread. */
+    void runBlockWithAutomation (const NodeRenderContext&);
 
     /** A new parameter owned by this plug-in, appended to its list. */
     AutomatableParameter* createParameter (const juce::String& paramID, const juce::String& name,
@@ -239,6 +247,12 @@ protected:
 
     /** For hosted plug-ins: whether the other describes the same module (the base: same type). */
     virtual bool isSameKindForMirroring (const AudioFilter& other) const;
+
+    /** Side-chain wiring's hooks: the node that widens the input with the source track's
+        channels, and the wrapper that hides the change from the chain. Until side-chain
+        wiring exists both hand the node back unchanged. */
+    AudioNode* createSidechainReceiveNode (AudioNode* input);
+    AudioNode* createSidechainWrapperNode (AudioNode* filterNode);
 
 private:
     //==============================================================================

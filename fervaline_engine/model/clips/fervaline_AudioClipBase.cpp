@@ -1129,14 +1129,14 @@ bool AudioClipBase::addClipPlugin (AudioFilter* plugin, SelectionManager* sm)
     if (canAddClipPlugin (plugin).isNotEmpty())
         return false;
 
-    auto* added = pluginList.insertFilter (plugin->state, -1);
+    auto added = pluginList.insertFilter (plugin->state, -1);
 
     if (added == nullptr)
         return false;
 
     // Selected as soon as plug-ins are selectable objects.
     if (sm != nullptr)
-        if (auto* selectable = dynamic_cast<Selectable*> (added))
+        if (auto* selectable = dynamic_cast<Selectable*> (added.get()))
             sm->selectOnly (selectable);
 
     return true;

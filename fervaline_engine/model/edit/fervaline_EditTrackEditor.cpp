@@ -3,7 +3,6 @@
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_FolderTrack.h"
 #include "../tracks/fervaline_AutomationTrack.h"
-#include "../../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
@@ -18,20 +17,6 @@ Edit::TrackEditor::TrackEditor (Edit& e) : edit (e)
 
 namespace
 {
-    /** A new FILTER node of a plug-in type that keeps no object of its own yet. */
-    juce::ValueTree createFilterState (const juce::String& type)
-    {
-        juce::ValueTree f (IDs::FILTER);
-        f.setProperty (IDs::type, type, nullptr);
-        return f;
-    }
-
-    void addDefaultPlugins (juce::ValueTree& trackNode)
-    {
-        trackNode.appendChild (VolumeAndPanFilter::createState(), nullptr);
-        trackNode.appendChild (createFilterState ("level"), nullptr);
-    }
-
     int countTrackNodes (const juce::ValueTree& v)
     {
         int n = Track::isTrackNode (v) ? 1 : 0;
@@ -135,8 +120,12 @@ AudioTrack* Edit::TrackEditor::insertNewAudioTrack (SelectionManager* sm, TrackI
 {
     juce::ValueTree node (IDs::TRACK);
     node.setProperty (IDs::mediaId, edit.createNewProjectItemID().toString(), nullptr);
-    addDefaultPlugins (node);
-    return dynamic_cast<AudioTrack*> (insertTrack (sm, ip, node));
+    auto* track = dynamic_cast<AudioTrack*> (insertTrack (sm, ip, node));
+
+    if (track != nullptr)
+        track->getPluginList().addDefaultFilters (false);
+
+    return track;
 }
 
 FolderTrack* Edit::TrackEditor::insertNewFolderTrack (TrackInsertPoint ip, SelectionManager* sm, bool submix)
@@ -144,12 +133,12 @@ FolderTrack* Edit::TrackEditor::insertNewFolderTrack (TrackInsertPoint ip, Selec
     juce::ValueTree node (IDs::FOLDERTRACK);
     node.setProperty (IDs::mediaId, edit.createNewProjectItemID().toString(), nullptr);
 
-    if (submix)
-        addDefaultPlugins (node);
-    else
-        node.appendChild (createFilterState ("vca"), nullptr);
+    auto* folder = dynamic_cast<FolderTrack*> (insertTrack (sm, ip, node));
 
-    return dynamic_cast<FolderTrack*> (insertTrack (sm, ip, node));
+    if (folder != nullptr)
+        folder->getPluginList().addDefaultFilters (! submix);
+
+    return folder;
 }
 
 AutomationTrack* Edit::TrackEditor::insertNewAutomationTrack (TrackInsertPoint ip, SelectionManager* sm)

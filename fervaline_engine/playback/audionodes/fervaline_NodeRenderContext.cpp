@@ -1,5 +1,6 @@
 #include "fervaline_NodeRenderContext.h"
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
+#include <fervaline_engine/utilities/fervaline_ChannelRoom.h>
 
 namespace fervaline_engine
 {
@@ -26,6 +27,11 @@ void NodeRenderContext::addAntiDenormalisationNoise() const
 {
     if (destBuffer != nullptr && bufferNumSamples > 0)
         addAntiDenormalNoise (*destBuffer, bufferStartSample, bufferNumSamples);
+}
+
+bool NodeRenderContext::setNumChannels (int numChannels) const
+{
+    return destBuffer != nullptr && ChannelRoom::setNumChannels (*destBuffer, channelRoom, numChannels);
 }
 
 EditWindowRanges NodeRenderContext::getEditTime() const
