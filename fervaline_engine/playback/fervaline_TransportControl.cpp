@@ -1,4 +1,5 @@
 #include "fervaline_TransportControl.h"
+#include "fervaline_EditPlaybackContext.h"
 #include "../model/edit/fervaline_Edit.h"
 
 namespace fervaline_engine
@@ -21,6 +22,8 @@ TransportControl::TransportControl (Edit& e, EditViewState& v)
 
 TransportControl::~TransportControl()
 {
+    playbackContext.reset();
+
     const juce::ScopedLock sl (allTransportsLock);
     allTransports.removeAllInstancesOf (this);
 }
@@ -77,9 +80,23 @@ void TransportControl::stop (bool, bool, bool, bool)
     playing = recording = false;
 }
 
+void TransportControl::freePlaybackContext()
+{
+    playing = recording = false;
+    playbackContext.reset();
+}
+
 void TransportControl::updatePlaybackContext (bool)
 {
-    // The playback context keeps nothing of the Edit's settings yet.
+    if (edit.isLoading() || ! canPlay())
+        return;
+
+    // The device manager's changes reach a live context through its own rebuilds.
+    if (playbackContext == nullptr)
+    {
+        playbackContext = std::make_unique<EditPlaybackContext> (edit);
+        edit.updateInputDevicesFromEdit();
+    }
 }
 
 void TransportControl::rebuildGraphIfPossible()

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <memory>
 
 namespace fervaline_engine
 {
 
 class Edit;
 class EditViewState;
+class EditPlaybackContext;
 
 //==============================================================================
 /**
@@ -22,13 +24,16 @@ public:
     TransportControl (Edit&, EditViewState&);
     ~TransportControl();
 
-    /** Deletes the playback context, if any. */
-    void freePlaybackContext()              { hasContext = false; }
+    /** Deletes the playback context, if any, and clears the playing and recording flags. */
+    void freePlaybackContext();
 
     /** False for Edits opened without playback. */
     bool canPlay() const;
 
-    bool isPlaybackContextAllocated() const noexcept    { return hasContext; }
+    bool isPlaybackContextAllocated() const noexcept    { return playbackContext != nullptr; }
+
+    /** The Edit's playback context, or null while there is none. */
+    EditPlaybackContext* getCurrentPlaybackContext() const noexcept     { return playbackContext.get(); }
 
     //==============================================================================
     /** Starts playing; refused for Edits opened without playback. */
@@ -44,7 +49,8 @@ public:
     bool isPlaying() const noexcept         { return playing; }
     bool isRecording() const noexcept       { return recording; }
 
-    /** Brings the playback context up to date with the Edit's settings, when there is one. */
+    /** Makes the playback context when there is none (not while the Edit loads, never for an
+        Edit opened without playback) and applies the Edit's input-device state to it. */
     void updatePlaybackContext (bool rebuildNow);
 
     /** Rebuilds the playback graph of the context, when there is one. */
@@ -68,7 +74,8 @@ public:
 
 private:
     EditViewState& viewState;
-    bool hasContext = false, playing = false, recording = false;
+    std::unique_ptr<EditPlaybackContext> playbackContext;
+    bool playing = false, recording = false;
     double position = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransportControl)

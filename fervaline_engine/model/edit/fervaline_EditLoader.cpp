@@ -1,4 +1,5 @@
 #include "fervaline_EditLoader.h"
+#include "fervaline_EditPlaySettings.h"
 #include "fervaline_EditSaver.h"
 #include "fervaline_EditViewState.h"
 #include "fervaline_EditFileReader.h"
@@ -100,6 +101,7 @@ void Edit::Loader::initialise (const juce::XmlElement& xml)
 
     // Made before the tracks are put in order below, so that the first load of a file places
     // them where every later load finds them (else a save of the reloaded file differs).
+    edit.playSettings->setInputDeviceStateWasStored (edit.state.getChildWithName (IDs::DEVICESEX).isValid());
     edit.inputDeviceState = edit.state.getOrCreateChildWithName (IDs::DEVICESEX, nullptr);
     auto araState = edit.state.getOrCreateChildWithName (IDs::ARADOCUMENT, nullptr);
     edit.controllerMappingsState = edit.state.getOrCreateChildWithName (IDs::CONTROLLERMAPPINGS, nullptr);
