@@ -35,8 +35,10 @@ namespace OldEditIDs
 /** The engine setting "lastClickTrackLevel" (0.6 when unset), limited to the click's 0 .. 1. */
 static float getLastClickTrackLevel()
 {
+    // The setting keeps the level as the user gave it; a new Edit takes it within the
+    // setter's limits.
     auto level = (double) GlobalFunctions::getSettingValue ("lastClickTrackLevel", 0.6);
-    return (float) juce::jlimit (0.0, 1.0, std::isfinite (level) ? level : 0.6);
+    return (float) juce::jlimit (0.2, 1.0, std::isfinite (level) ? level : 0.6);
 }
 
 

@@ -127,13 +127,26 @@ TEST_F (PlaySettingsTest, ClickVolumeIsLimitedWhileTheSettingKeepsTheLevelGiven)
         EXPECT_DOUBLE_EQ (static_cast<double> (GlobalFunctions::getSettingValue ("lastClickTrackLevel")), static_cast<double> (c.given));
     }
 
-    // A new Edit takes the remembered level limited to 0..1, never 1.5.
-    edit->setClickTrackVolume (1.5f);
-    openWith ({});
-    EXPECT_FLOAT_EQ (edit->clickLevel.get(), 1.0f);
+    // A new Edit takes the remembered level within the same limits, never 1.5 or 0.1; a
+    // stored level is the file's.
+    struct NewEditCase { float remembered, level; };
+    const NewEditCase newEdits[] = { { 1.5f, 1.0f }, { 0.1f, 0.2f }, { 0.7f, 0.7f } };
 
+    for (auto& c : newEdits)
+    {
+        SCOPED_TRACE (c.remembered);
+        edit->setClickTrackVolume (c.remembered);
+        openWith ({});
+        EXPECT_FLOAT_EQ (edit->clickLevel.get(), c.level);
+    }
+
+    openWith ("<CLICKTRACK level=\"0.05\"/>");
+    EXPECT_FLOAT_EQ (edit->clickLevel.get(), 0.05f);
+
+    // Not a number: neither the Edit nor the setting changes.
     edit->setClickTrackVolume (std::numeric_limits<float>::quiet_NaN());
-    EXPECT_FLOAT_EQ (edit->clickLevel.get(), 1.0f);
+    EXPECT_FLOAT_EQ (edit->clickLevel.get(), 0.05f);
+    EXPECT_FLOAT_EQ (static_cast<float> (GlobalFunctions::getSettingValue ("lastClickTrackLevel")), 0.7f);
 }
 
 TEST_F (PlaySettingsTest, ClickOutputFallsBackToTheDefaultOutputs)
