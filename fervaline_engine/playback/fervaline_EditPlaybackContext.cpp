@@ -11,11 +11,27 @@ EditPlaybackContext::EditPlaybackContext (Edit& e)
     : edit (e)
 {
     rebuildDeviceList();
+
+    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+        dm->addContext (this);
 }
 
 EditPlaybackContext::~EditPlaybackContext()
 {
+    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+        dm->removeContext (this);
+
     releaseDeviceList();
+}
+
+void EditPlaybackContext::requestGraphRebuild()
+{
+    edit.requestGraphRebuild();
+}
+
+void EditPlaybackContext::updateInputDevicesFromEdit()
+{
+    edit.updateInputDevicesFromEdit();
 }
 
 void EditPlaybackContext::makeInstance (InputDevice& device)

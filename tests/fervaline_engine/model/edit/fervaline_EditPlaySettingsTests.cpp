@@ -347,6 +347,17 @@ TEST_F (PlaySettingsTest, AnEditWithoutStoredInputsGivesEachInputTheFirstFreeTra
     EXPECT_EQ (audio ("b")->getInputSlotText (0), "Unplugged Box");
     EXPECT_EQ (edit->getCurrentInstanceForInputDevice (keys), edit->getAllInputDevices()[1]);
     EXPECT_EQ (edit->getCurrentInstanceForInputDevice (&audio ("a")->getWaveInputDevice()), nullptr);
+
+    // The device manager makes the context let go of its instances before it changes devices.
+    devices->releaseAllContextDeviceLists();
+    EXPECT_TRUE (edit->getAllInputDevices().isEmpty());
+    devices->rebuildAllContextDeviceLists();
+    EXPECT_EQ (edit->getAllInputDevices().size(), 3);
+
+    // Freed, the context is no longer the device manager's.
+    edit->getTransport().freePlaybackContext();
+    devices->releaseAllContextDeviceLists();
+    EXPECT_EQ (edit->getCurrentPlaybackContext(), nullptr);
 }
 
 TEST_F (PlaySettingsTest, StoredInputsAreAppliedAndBadEntriesLeaveTheDeviceUnassigned)
