@@ -6,6 +6,7 @@
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilter.h"
+#include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 #include <csignal>
@@ -234,10 +235,19 @@ TEST_F (PlaySettingsTest, TimecodeFormatReadsWritesAndCyclesThroughTheTable)
     const TimeDisplayFormat order[] = { TimeDisplayFormat::millisecs, TimeDisplayFormat::barsBeats, TimeDisplayFormat::fps24,
                                         TimeDisplayFormat::fps25, TimeDisplayFormat::fps30 };
 
+    // Panels showing this Edit redraw their times; those of another Edit do not.
+    SelectionManager shown, other;
+    shown.setEditViewState (&edit->getViewState(), edit.get());
+    auto otherEdit = openEdit ("<EDIT/>");
+    other.setEditViewState (&otherEdit->getViewState(), otherEdit.get());
+
     for (auto expected : order)
     {
+        auto shownCount = shown.getChangeCount(), otherCount = other.getChangeCount();
         edit->cycleTimecodeFormat();
         EXPECT_EQ (edit->getTimecodeFormat(), expected);
+        EXPECT_EQ (shown.getChangeCount(), shownCount + 1);
+        EXPECT_EQ (other.getChangeCount(), otherCount);
     }
 }
 
