@@ -271,15 +271,6 @@ void AudioTrack::setInputDevice (InputDevice* device, int slot)
     inputSlots[slot] = device;
 }
 
-void AudioTrack::clearInputDevices()
-{
-    for (int i = maxNumInputSlots; --i >= 0;)
-    {
-        state.removeProperty (getSlotProperty (i), nullptr);
-        inputSlots[i] = nullptr;
-    }
-}
-
 void AudioTrack::clearSlotsHolding (InputDevice* device, juce::UndoManager* um)
 {
     if (device == nullptr)

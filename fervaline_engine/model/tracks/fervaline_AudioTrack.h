@@ -117,9 +117,6 @@ public:
         left alone. */
     void setInputDevice (InputDevice*, int slot);
 
-    /** Empties the four slots, pointers and texts. */
-    void clearInputDevices();
-
     /** The track is being deleted (with undo): other tracks stop showing it as a ghost and lose
         the inputs that record what it plays. An undone delete gives both back; the track keeps
         its own slots, so that it comes back as it was. */
