@@ -415,6 +415,8 @@ TEST_F (PlaySettingsTest, WritingTheInputStateTwiceLeavesTheEditUnchanged)
 
     edit->getTransport().updatePlaybackContext (false);
     edit->getCurrentInstanceForInputDevice (keys)->setTargetTrack (audio ("c"), 3);
+    EXPECT_EQ (audio ("b")->getInputSlotText (0), "");     // a device feeds one slot of one track
+    EXPECT_EQ (audio ("c")->getInputSlotText (3), "Keys");
     edit->writeInputDevicesToState();
 
     auto written = edit->inputDeviceState.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
