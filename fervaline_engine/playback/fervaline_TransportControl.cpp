@@ -1,5 +1,6 @@
 #include "fervaline_TransportControl.h"
 #include "fervaline_PlayingTransportToken.h"
+#include "fervaline_EditPlaybackContext.h"
 #include "../model/edit/fervaline_Edit.h"
 
 namespace fervaline_engine
@@ -22,6 +23,8 @@ TransportControl::TransportControl (Edit& e, EditViewState& v)
 
 TransportControl::~TransportControl()
 {
+    playbackContext.reset();
+
     const juce::ScopedLock sl (allTransportsLock);
     allTransports.removeAllInstancesOf (this);
 }
@@ -95,9 +98,23 @@ void TransportControl::stop (bool discardRecordings, bool clearDevices, bool can
     stop (StopOptions { discardRecordings, clearDevices, canSendMMCStop, invertReturnToStartPosSelection });
 }
 
+void TransportControl::freePlaybackContext()
+{
+    playing = recording = false;
+    playbackContext.reset();
+}
+
 void TransportControl::updatePlaybackContext (bool)
 {
-    // The playback context keeps nothing of the Edit's settings yet.
+    if (edit.isLoading() || ! canPlay())
+        return;
+
+    // The device manager's changes reach a live context through its own rebuilds.
+    if (playbackContext == nullptr)
+    {
+        playbackContext = std::make_unique<EditPlaybackContext> (edit);
+        edit.updateInputDevicesFromEdit();
+    }
 }
 
 void TransportControl::rebuildGraphIfPossible()

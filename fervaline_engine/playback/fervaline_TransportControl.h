@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <memory>
 
 namespace fervaline_engine
 {
@@ -8,6 +9,7 @@ namespace fervaline_engine
 class Edit;
 class EditViewState;
 class PlayingTransportToken;
+class EditPlaybackContext;
 
 //==============================================================================
 /**
@@ -23,13 +25,16 @@ public:
     TransportControl (Edit&, EditViewState&);
     ~TransportControl();
 
-    /** Deletes the playback context, if any. */
-    void freePlaybackContext()              { hasContext = false; }
+    /** Deletes the playback context, if any, and clears the playing and recording flags. */
+    void freePlaybackContext();
 
     /** False for Edits opened without playback. */
     bool canPlay() const;
 
-    bool isPlaybackContextAllocated() const noexcept    { return hasContext; }
+    bool isPlaybackContextAllocated() const noexcept    { return playbackContext != nullptr; }
+
+    /** The Edit's playback context, or null while there is none. */
+    EditPlaybackContext* getCurrentPlaybackContext() const noexcept     { return playbackContext.get(); }
 
     //==============================================================================
     /** Starts playing; refused for Edits opened without playback. */
@@ -57,7 +62,8 @@ public:
     bool isPlaying() const noexcept         { return playing; }
     bool isRecording() const noexcept       { return recording; }
 
-    /** Brings the playback context up to date with the Edit's settings, when there is one. */
+    /** Makes the playback context when there is none (not while the Edit loads, never for an
+        Edit opened without playback) and applies the Edit's input-device state to it. */
     void updatePlaybackContext (bool rebuildNow);
 
     /** Rebuilds the playback graph of the context, when there is one. */
@@ -81,7 +87,8 @@ public:
 
 private:
     EditViewState& viewState;
-    bool hasContext = false, playing = false, recording = false;
+    std::unique_ptr<EditPlaybackContext> playbackContext;
+    bool playing = false, recording = false;
     double position = 0.0;
     std::unique_ptr<PlayingTransportToken> playingToken;   // counts this transport as playing
 

@@ -127,6 +127,10 @@ public:
     /** True while the plug-in has no processor to run. */
     virtual bool isUnavailable() const                                      { return false; }
 
+    /** True for an external plug-in that could be loaded neither here nor in the plug-in
+        child process. */
+    virtual bool isMissing() const                                          { return false; }
+
     /** Deselects the plug-in everywhere, then takes it out of its chain or rack (with undo). */
     virtual void removeFilter();
     virtual void reloadSourceFiles()                                        {}

@@ -13,6 +13,7 @@
 #include "fervaline_EditTrackEditor.h"
 #include "fervaline_EditLoader.h"
 #include "fervaline_EditItemFinder.h"
+#include "fervaline_EditPlaySettings.h"
 #include "../tracks/fervaline_TrackList.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_TrackOutput.h"
@@ -121,6 +122,7 @@ void Edit::construct (int numUndoLevels)
     saver = std::make_unique<Saver> (*this);
     trackEditor = std::make_unique<TrackEditor> (*this);
     itemFinder = std::make_unique<ItemFinder> (*this);
+    playSettings = std::make_unique<PlaySettings> (*this);
     undoManager.setMaxNumberOfStoredUnits (juce::jmax (1, numUndoLevels * 1000), juce::jmax (1, numUndoLevels));
 
     loadFromFile (getFile());
@@ -266,11 +268,17 @@ void Edit::requestGraphRebuild()
 
 void Edit::timerCallback()
 {
+    // The constructor (perhaps on a loading thread) is not done with the Edit yet: try again.
+    if (! constructorFinished)
+        return;
+
+    // Stopped first, so that a request made by the rebuild itself starts it again.
     stopTimer();
 
     if (graphRebuildPending && (openFlags & noPlayback) == 0)
     {
         graphRebuildPending = false;
+        parameterControlMappings->resolveParameters();
         transportControl->rebuildGraphIfPossible();
     }
 }
@@ -317,9 +325,35 @@ void Edit::sendMirrorUpdateToAllPlugins (AudioFilter& changed)
         return true;
     });
 
-    // Rack types hold no plug-in objects yet; their plug-ins join here when they do.
+    for (auto* f : rackTypes->getAllPlugins())
+        f->updateFromMirroredPlugin (changed);
+
     for (auto* f : masterPluginList->getFilters())
         f->updateFromMirroredPlugin (changed);
+}
+
+void Edit::prepareFiltersToPlay()
+{
+    for (auto* f : getAllFilters (true))
+        f->initialiseFully();
+
+    filtersPreparedToPlay = true;
+}
+
+void Edit::sendStartStopMessageToFilters()
+{
+    for (auto* f : getAllFilters (true))
+        for (auto* p : f->getAutomatableParameters())
+            p->resetRecordingStatus();
+}
+
+bool Edit::areAnyPluginsMissing() const
+{
+    for (auto* f : getAllFilters (false))
+        if (f->isMissing())
+            return true;
+
+    return false;
 }
 
 //==============================================================================
@@ -780,6 +814,53 @@ void Edit::sendSourceFileUpdate()                                   { saver->sen
 int Edit::importExternalMedia (bool reassign)                       { return saver->importExternalMedia (reassign); }
 juce::Time Edit::getLastSaveTime() const noexcept                   { return saver->getLastSaveTime(); }
 int Edit::getNumEditWritesInProgress() noexcept                     { return Saver::getNumEditWritesInProgress(); }
+
+//==============================================================================
+// Playing settings: Edit::PlaySettings
+
+int Edit::getNumCountInBeats() const                                { return playSettings->getNumCountInBeats(); }
+void Edit::setClickTrackVolume (float level)                        { playSettings->setClickTrackVolume (level); }
+void Edit::setClickTrackOutput (const juce::String& name)           { playSettings->setClickTrackOutput (name); }
+juce::String Edit::getClickTrackOutputName() const                  { return playSettings->getClickTrackOutputName(); }
+bool Edit::isClickTrackDevice (const OutputDevice& d) const         { return playSettings->isClickTrackDevice (d); }
+TimeDisplayFormat Edit::getTimecodeFormat() const                   { return playSettings->getTimecodeFormat(); }
+void Edit::setTimecodeFormat (TimeDisplayFormat f)                  { playSettings->setTimecodeFormat (f); }
+void Edit::cycleTimecodeFormat()                                    { playSettings->cycleTimecodeFormat(); }
+void Edit::setMidiTimecodeEnabled (bool b)                          { playSettings->setMidiTimecodeEnabled (b); }
+void Edit::setMidiTimecodeSourceDevice (const InputDevice* d)       { playSettings->setMidiTimecodeSourceDevice (d); }
+void Edit::setMidiMachineControlSourceDevice (const InputDevice* d) { playSettings->setMidiMachineControlSourceDevice (d); }
+void Edit::setMidiMachineControlDestDevice (const OutputDevice* d)  { playSettings->setMidiMachineControlDestDevice (d); }
+void Edit::setMidiTimecodeIgnoringHours (bool b)                    { playSettings->setMidiTimecodeIgnoringHours (b); }
+void Edit::setMidiTimecodeOffset (double seconds)                   { playSettings->setMidiTimecodeOffset (seconds); }
+MidiInputDevice* Edit::getMidiTimecodeSourceDevice() const          { return playSettings->getMidiTimecodeSourceDevice(); }
+MidiInputDevice* Edit::getMidiMachineControlSourceDevice() const    { return playSettings->getMidiMachineControlSourceDevice(); }
+MidiOutputDevice* Edit::getMidiMachineControlDestDevice() const     { return playSettings->getMidiMachineControlDestDevice(); }
+void Edit::updateMidiSyncDevices()                                  { playSettings->updateMidiSyncDevices(); }
+EditPlaybackContext* Edit::getCurrentPlaybackContext() const        { return playSettings->getCurrentPlaybackContext(); }
+juce::Array<InputDeviceInstance*> Edit::getAllInputDevices() const  { return playSettings->getAllInputDevices(); }
+void Edit::writeInputDevicesToState()                               { playSettings->writeInputDevicesToState(); }
+void Edit::updateInputDevicesFromEdit()                             { playSettings->updateInputDevicesFromEdit(); }
+juce::File Edit::getVideoFile() const                               { return playSettings->getVideoFile(); }
+
+InputDeviceInstance* Edit::getCurrentInstanceForInputDevice (const InputDevice* d) const
+{
+    return playSettings->getCurrentInstanceForInputDevice (d);
+}
+
+void Edit::setLowLatencyMonitoring (bool enabled, const juce::Array<ProjectItemID>& pluginsToDisable)
+{
+    playSettings->setLowLatencyMonitoring (enabled, pluginsToDisable);
+}
+
+void Edit::applyLowLatencyDisabledFilters (const juce::Array<ProjectItemID>& ids)
+{
+    playSettings->applyLowLatencyDisabledFilters (ids);
+}
+
+void Edit::setVideoFile (const juce::File& f, const juce::String& description)
+{
+    playSettings->setVideoFile (f, description);
+}
 
 //==============================================================================
 juce::ValueTree copyValueTree (juce::ValueTree& dest, const juce::ValueTree& src, juce::UndoManager* um)

@@ -45,6 +45,13 @@ class Project;
 class ProjectItem;
 class UndoTransactionTimer;
 class XmlEdit;
+class InputDevice;
+class MidiInputDevice;
+class OutputDevice;
+class MidiOutputDevice;
+class InputDeviceInstance;
+class EditPlaybackContext;
+enum class TimeDisplayFormat;
 
 namespace IDs
 {
@@ -119,6 +126,9 @@ public:
     /** Finds clips, plug-ins, LFOs and parameters across the tracks (see its file). */
     class ItemFinder;
 
+    /** Count-in, click, time format, MIDI sync, inputs, low latency and video (see its file). */
+    class PlaySettings;
+
     //==============================================================================
     juce::String getName() const;
     juce::String getDescription() override;
@@ -191,6 +201,17 @@ public:
 
     /** Lets every plug-in of the Edit update itself from the changed one. */
     void sendMirrorUpdateToAllPlugins (AudioFilter& changedPlugin);
+
+    /** Finishes the loading of every plug-in (master volume included) before the Edit plays
+        or renders. */
+    void prepareFiltersToPlay();
+    bool areFiltersPreparedToPlay() const noexcept      { return filtersPreparedToPlay; }
+
+    /** The transport started or stopped: every parameter's next automation pass writes anew. */
+    void sendStartStopMessageToFilters();
+
+    /** True when a plug-in (master volume aside) could not be loaded. */
+    bool areAnyPluginsMissing() const;
 
     Metadata getMetadata() const;
     void setMetadata (const Metadata&);
@@ -331,6 +352,43 @@ public:
 
     /** Tells the listeners, the last added first. */
     void callListeners (InputDevice*, Track*);
+
+    //==============================================================================
+    // Playing settings: Edit::PlaySettings
+    PlaySettings& getPlaySettings() const noexcept      { return *playSettings; }
+
+    int getNumCountInBeats() const;
+    void setClickTrackVolume (float level);
+    void setClickTrackOutput (const juce::String& deviceName);
+    juce::String getClickTrackOutputName() const;
+    bool isClickTrackDevice (const OutputDevice&) const;
+
+    TimeDisplayFormat getTimecodeFormat() const;
+    void setTimecodeFormat (TimeDisplayFormat);
+    void cycleTimecodeFormat();
+
+    void setMidiTimecodeEnabled (bool);
+    void setMidiTimecodeSourceDevice (const InputDevice*);
+    void setMidiMachineControlSourceDevice (const InputDevice*);
+    void setMidiMachineControlDestDevice (const OutputDevice*);
+    void setMidiTimecodeIgnoringHours (bool);
+    void setMidiTimecodeOffset (double seconds);
+    MidiInputDevice* getMidiTimecodeSourceDevice() const;
+    MidiInputDevice* getMidiMachineControlSourceDevice() const;
+    MidiOutputDevice* getMidiMachineControlDestDevice() const;
+    void updateMidiSyncDevices();
+
+    EditPlaybackContext* getCurrentPlaybackContext() const;
+    juce::Array<InputDeviceInstance*> getAllInputDevices() const;
+    InputDeviceInstance* getCurrentInstanceForInputDevice (const InputDevice*) const;
+    void writeInputDevicesToState();
+    void updateInputDevicesFromEdit();
+
+    void setLowLatencyMonitoring (bool enabled, const juce::Array<ProjectItemID>& pluginsToDisable);
+    void applyLowLatencyDisabledFilters (const juce::Array<ProjectItemID>&);
+
+    juce::File getVideoFile() const;
+    void setVideoFile (const juce::File&, const juce::String& description);
 
     //==============================================================================
     /** The most tracks an Edit holds, counted over the whole tree. */
@@ -510,7 +568,7 @@ private:
 
     mutable double cachedLength = -1.0;
     std::atomic<bool> isLoadInProgress { true }, constructorFinished { false };
-    bool changed = false, graphRebuildPending = false;
+    bool changed = false, graphRebuildPending = false, filtersPreparedToPlay = false;
     std::atomic<bool> messageThreadLoadFinished { false };
     LoadProgress* loadProgress = nullptr;
     juce::UndoManager undoManager;
@@ -518,6 +576,7 @@ private:
     std::unique_ptr<Saver> saver;
     std::unique_ptr<TrackEditor> trackEditor;
     std::unique_ptr<ItemFinder> itemFinder;
+    std::unique_ptr<PlaySettings> playSettings;
     std::map<ProjectItemID, EditElement*> elementRegister;
     juce::ListenerList<WastedMidiMessagesListener> editListeners;
 

@@ -1,4 +1,5 @@
 #include "fervaline_EditLoader.h"
+#include "fervaline_EditPlaySettings.h"
 #include "fervaline_EditSaver.h"
 #include "fervaline_EditViewState.h"
 #include "fervaline_EditFileReader.h"
@@ -34,8 +35,10 @@ namespace OldEditIDs
 /** The engine setting "lastClickTrackLevel" (0.6 when unset), limited to the click's 0 .. 1. */
 static float getLastClickTrackLevel()
 {
+    // The setting keeps the level as the user gave it; a new Edit takes it within the
+    // setter's limits.
     auto level = (double) GlobalFunctions::getSettingValue ("lastClickTrackLevel", 0.6);
-    return (float) juce::jlimit (0.0, 1.0, std::isfinite (level) ? level : 0.6);
+    return (float) juce::jlimit (0.2, 1.0, std::isfinite (level) ? level : 0.6);
 }
 
 
@@ -100,6 +103,7 @@ void Edit::Loader::initialise (const juce::XmlElement& xml)
 
     // Made before the tracks are put in order below, so that the first load of a file places
     // them where every later load finds them (else a save of the reloaded file differs).
+    edit.playSettings->setInputDeviceStateWasStored (edit.state.getChildWithName (IDs::DEVICESEX).isValid());
     edit.inputDeviceState = edit.state.getOrCreateChildWithName (IDs::DEVICESEX, nullptr);
     auto araState = edit.state.getOrCreateChildWithName (IDs::ARADOCUMENT, nullptr);
     edit.controllerMappingsState = edit.state.getOrCreateChildWithName (IDs::CONTROLLERMAPPINGS, nullptr);

@@ -225,9 +225,9 @@ bool Edit::Saver::save (SaveOptions options)
     if (file == juce::File())
         return false;
 
-    // Control-surface settings are saved here, and DEVICESEX rewritten from the current input
-    // devices, once those subsystems exist; until then the loaded nodes are written back.
-    juce::ignoreUnused (writeInputDevices);
+    // Control-surface settings are saved here once surfaces exist.
+    if (writeInputDevices)
+        edit.writeInputDevicesToState();
 
     auto canReplace = EditFileWriter::checkCanReplace (file);
 

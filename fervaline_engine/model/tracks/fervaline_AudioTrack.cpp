@@ -7,6 +7,7 @@
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
 #include "../../playback/devices/fervaline_WaveInputDevice.h"
+#include "../../playback/devices/fervaline_InputDeviceInstance.h"
 #include "../../playback/devices/fervaline_VirtualMidiInputDevice.h"
 #include "../../midi/fervaline_MidiProgramManager.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
@@ -206,10 +207,17 @@ juce::String AudioTrack::getInputSlotText (int slot) const
     return juce::isPositiveAndBelow (slot, maxNumInputSlots) ? inputSlotTexts[slot].get() : juce::String();
 }
 
-bool AudioTrack::canChangeInput (InputDevice*) const
+bool AudioTrack::canChangeInput (InputDevice* device) const
 {
-    // Only a playback context's recording input instance refuses; none exist before the
-    // playback work adds them.
+    if (auto* instance = edit.getCurrentInstanceForInputDevice (device))
+    {
+        if (instance->isRecording())
+        {
+            GlobalFunctions::showBubbleMessage (TRANS ("Can't change tracks whilst recording is active"));
+            return false;
+        }
+    }
+
     return true;
 }
 
@@ -241,6 +249,26 @@ void AudioTrack::removeInputDeviceFromSlots (InputDevice* device, juce::UndoMana
 {
     if (canChangeInput (device))
         clearSlotsHolding (device, um);
+}
+
+void AudioTrack::setInputDevice (InputDevice* device, int slot)
+{
+    if (! juce::isPositiveAndBelow (slot, maxNumInputSlots))
+        return;
+
+    if (device != nullptr)
+        for (auto* at : edit.getAudioTracks())
+            for (int j = 0; j < juce::jmin (maxNumInputSlots, at->maxInputs.get()); ++j)
+                if (at->inputSlots[j] == device)
+                    at->setInputDevice (nullptr, j);
+
+    // The text first: its change makes the slots look their devices up again by name.
+    if (device == nullptr)
+        state.removeProperty (getSlotProperty (slot), nullptr);
+    else
+        state.setProperty (getSlotProperty (slot), device->isTrackDevice() ? device->getDeviceID() : device->getName(), nullptr);
+
+    inputSlots[slot] = device;
 }
 
 void AudioTrack::clearSlotsHolding (InputDevice* device, juce::UndoManager* um)

@@ -5,6 +5,8 @@
 namespace fervaline_engine
 {
 
+class Edit;
+
 //==============================================================================
 /**
     A MIDI output port. It names programs and banks through the program set the user chose for
@@ -36,9 +38,20 @@ public:
     /** True when the program manager knows the set and it counts programs from 0. */
     bool areProgramsZeroBased() const;
 
+    /** Set from the Edit's MIDI sync settings: the transport sends its machine control here. */
+    void setSendingMachineControl (bool b) noexcept     { sendingMachineControl = b; }
+    bool isSendingMachineControl() const noexcept       { return sendingMachineControl; }
+
+    /** The Edit whose frame rate and timecode offset the timecode this output sends follows;
+        the MIDI timecode output takes them from here (null: 24 frames, no offset). */
+    void setTimecodeSourceEdit (Edit* e) noexcept       { timecodeSourceEdit = e; }
+    Edit* getTimecodeSourceEdit() const noexcept        { return timecodeSourceEdit; }
+
 private:
     const int portIndex;
     juce::String programSetName;
+    bool sendingMachineControl = false;
+    Edit* timecodeSourceEdit = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOutputDevice)
 };

@@ -20,8 +20,19 @@ public:
 
     int getPortIndex() const noexcept   { return portIndex; }
 
+    /** Set from the MIDI sync settings of the Edit (Edit::updateMidiSyncDevices): whether the
+        port's MIDI timecode and machine control drive the transport, and whether the hours of
+        incoming timecode are ignored. */
+    void setReadingMidiTimecode (bool b) noexcept       { readingMidiTimecode = b; }
+    void setReadingMidiMachineControl (bool b) noexcept { readingMidiMachineControl = b; }
+    void setIgnoringHours (bool b) noexcept             { ignoringHours = b; }
+    bool isReadingMidiTimecode() const noexcept         { return readingMidiTimecode; }
+    bool isReadingMidiMachineControl() const noexcept   { return readingMidiMachineControl; }
+    bool isIgnoringHours() const noexcept               { return ignoringHours; }
+
 private:
     const int portIndex;
+    bool readingMidiTimecode = false, readingMidiMachineControl = false, ignoringHours = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PhysicalMidiInputDevice)
 };

@@ -5,6 +5,7 @@
 #include <fervaline_engine/playback/audionodes/fervaline_LiveMidiInjectingAudioNode.h>
 #include <fervaline_engine/playback/audionodes/fervaline_FadeInOutAudioNode.h>
 #include <fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h>
+#include <fervaline_engine/playback/fervaline_EditPlaybackContext.h>
 #include <fervaline_engine/playback/devices/fervaline_WaveInputDevice.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 
@@ -29,8 +30,8 @@ namespace
     struct RecordingInput  : public InputDeviceInstance
     {
         using InputDeviceInstance::InputDeviceInstance;
-        bool isRecording() override                 { return recording; }
-        bool shouldTrackContentsBeMuted() override  { return replacing.load(); }
+        bool isRecording() const override                 { return recording; }
+        bool shouldTrackContentsBeMuted() const override  { return replacing.load(); }
 
         bool recording = true;
         std::atomic<bool> replacing { false };
@@ -163,7 +164,8 @@ TEST_F (TrackWrapperNodeTest, ReplacingRecordingSilencesItsTarget)
     openWith (audioTrackXml ("a", {}, "inputDevice=\"Mic\"") + audioTrackXml ("b"));
     playHead.play (0.0, 100.0, false);
 
-    RecordingInput intoA (*mic, *edit), notRecording (*mic, *edit);
+    EditPlaybackContext context (*edit);
+    RecordingInput intoA (*mic, context), notRecording (*mic, context);
     notRecording.recording = false;
     notRecording.replacing = true;
     ASSERT_EQ (intoA.findTargetTrack(), audio ("a"));
