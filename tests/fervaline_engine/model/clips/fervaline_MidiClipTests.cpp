@@ -477,6 +477,42 @@ TEST_F (MidiClips, LegatoAndTrimsWorkOnTheCurrentTake)
     EXPECT_EQ (describeNotes (list), "0.000/1.000 1.000/2.500 3.500/0.500");
 }
 
+TEST_F (MidiClips, CopyingPropertiesBringsTakesAcrossButNotTheLoop)
+{
+    auto* source = addClip ("start=\"0\" length=\"4\" volDb=\"-3\" maxNumChannels=\"4\" loopLengthBeats=\"2\"",
+                            "<QUANTISATION type=\"1/8 beat\" amount=\"0.5\"/><GROOVE current=\"Swing\"/>"
+                            "<TAKES><MIDISEQUENCE><NOTE p=\"60\" v=\"100\" b=\"0\" l=\"1\"/></MIDISEQUENCE>"
+                            "<MIDISEQUENCE><NOTE p=\"62\" v=\"100\" b=\"1\" l=\"1\"/></MIDISEQUENCE></TAKES>");
+    auto* target = addClip ("start=\"5\" length=\"4\"", "<MIDISEQUENCE><NOTE p=\"70\" v=\"100\" b=\"2\" l=\"1\"/></MIDISEQUENCE>");
+    auto* single = addClip ("start=\"10\" length=\"4\"", {}, 1);
+    ASSERT_TRUE (source != nullptr && target != nullptr && single != nullptr);
+
+    target->copyPropertiesFrom (*source);
+    EXPECT_FLOAT_EQ (target->getVolumeDb(), -3.0f);
+    EXPECT_EQ (target->getMaxNumChannels(), 4);
+    EXPECT_EQ (target->getGrooveTemplate(), "Swing");
+    EXPECT_EQ (target->getQuantisationType().getTypeName (false), "1/8 beat");
+    EXPECT_FLOAT_EQ (target->getQuantisationType().getProportion(), 0.5f);
+    EXPECT_FALSE (target->isLooping());
+    ASSERT_EQ (target->getNumTakes (true), 2);
+    target->setCurrentTake (1);
+    EXPECT_EQ (describeNotes (target->getCurrentTakeList()), "1.000/1.000");
+    target->setCurrentTake (0);
+    EXPECT_EQ (describeNotes (target->getCurrentTakeList()), "0.000/1.000");
+
+    // Surplus takes go; a clip of another kind is ignored.
+    target->copyPropertiesFrom (*single);
+    EXPECT_EQ (target->getNumTakes (true), 1);
+    EXPECT_EQ (describeNotes (target->getCurrentTakeList()), "");
+
+    // Rescaling stretches the take and the loop with the clip.
+    source->setCurrentTake (1);
+    source->rescale (0.0, 2.0);
+    EXPECT_DOUBLE_EQ (source->getLength(), 8.0);
+    EXPECT_DOUBLE_EQ (source->getLoopLengthBeats(), 4.0);
+    EXPECT_EQ (describeNotes (source->getCurrentTakeList()), "2.000/2.000");
+}
+
 //==============================================================================
 TEST_F (MidiClips, PlaybackSequenceFollowsATwoSectionTempoMap)
 {
