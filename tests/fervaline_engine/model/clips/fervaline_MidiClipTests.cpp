@@ -8,6 +8,9 @@
 #include "fervaline_engine/midi/fervaline_MidiControllerEvent.h"
 #include "fervaline_engine/playback/audionodes/fervaline_MidiAudioNode.h"
 #include "fervaline_engine/playback/fervaline_PlayHead.h"
+#include "fervaline_engine/midi/fervaline_SelectedMidiEvents.h"
+#include "fervaline_engine/midi/fervaline_SelectionManagerMidiHost.h"
+#include "fervaline_engine/selection/fervaline_SelectionManager.h"
 
 using namespace fervaline_engine;
 
@@ -511,6 +514,34 @@ TEST_F (MidiClips, CopyingPropertiesBringsTakesAcrossButNotTheLoop)
     EXPECT_DOUBLE_EQ (source->getLength(), 8.0);
     EXPECT_DOUBLE_EQ (source->getLoopLengthBeats(), 4.0);
     EXPECT_EQ (describeNotes (source->getCurrentTakeList()), "2.000/2.000");
+}
+
+TEST_F (MidiClips, RenderingSelectedNotesPlaysOnlyThemUntilTheTakeChanges)
+{
+    auto* clip = addClip ("start=\"0\" length=\"4\"", "<TAKES><MIDISEQUENCE><NOTE p=\"60\" v=\"100\" b=\"0\" l=\"1\"/>"
+                                                       "<NOTE p=\"62\" v=\"100\" b=\"1\" l=\"1\"/></MIDISEQUENCE><MIDISEQUENCE/></TAKES>");
+    ASSERT_NE (clip, nullptr);
+    SelectionManager manager;
+    SelectionManagerMidiHost host;
+    SelectionManagerMidiHost::ManagerRef managerRef { manager };
+
+    {
+        SelectedMidiEvents selection (*clip, host);
+        selection.setSelectedNotes (managerRef, { clip->getCurrentTakeList().getNotes()[1] }, false);
+        MidiClip::ScopedPlaybackSelection limit (*clip, selection);
+
+        EXPECT_EQ (describeNoteOns (clip->createPlaybackSequence(), 0.0), "0.500:62@1");
+        EXPECT_TRUE (manager.isSelected (&selection));
+
+        clip->setCurrentTake (1);
+        EXPECT_FALSE (manager.isSelected (&selection));
+        clip->setCurrentTake (0);
+        EXPECT_EQ (describeNoteOns (clip->createPlaybackSequence(), 0.0), "");   // held by no manager: nothing
+    }
+
+    EXPECT_EQ (clip->getPlaybackSelection(), nullptr);
+    EXPECT_EQ (describeNoteOns (clip->createPlaybackSequence(), 0.0), "0.000:60@1 0.500:62@1");
+    pumpFor (5);
 }
 
 //==============================================================================
