@@ -261,52 +261,57 @@ std::unique_ptr<MidiList> MidiClip::createLoopedSequence (const MidiList& source
     auto numPasses = std::ceil (getOffsetInBeats() / loopLength) + std::ceil ((getEndBeat() - getStartBeat()) / loopLength);
     auto passes = (int) juce::jlimit (0.0, (double) maxLoopPasses, std::isfinite (numPasses) ? numPasses : 0.0);
 
-    auto& notes = source.getNotes();
-    auto& controllers = source.getControllerEvents();
-    auto& sysexes = source.getSysexEvents();
+    // Where an event lands inside its pass does not depend on the pass, so what each pass
+    // holds is worked out once and then repeated.
+    struct NotePlace { const MidiNote* note; double start, length; };
+    juce::Array<NotePlace> notePlaces;
+
+    for (auto* note : source.getNotes())
+    {
+        auto start = note->getStartBeat() - loopStart;
+        auto length = note->getLengthBeats();
+
+        if (start < 0.0)
+        {
+            length += start;
+            start = 0.0;
+        }
+
+        if (start + length > loopLength)
+            length = loopLength - start;
+
+        if (0.0 <= start && start < loopLength && length > 0.0)
+            notePlaces.add ({ note, start, length });
+    }
+
+    auto isInLoop = [=] (double beat) { return 0.0 <= beat - loopStart && beat - loopStart < loopLength; };
+    juce::Array<const MidiControllerEvent*> controllers;
+    juce::Array<const MidiSysexEvent*> sysexes;
+
+    for (auto* e : source.getControllerEvents())
+        if (isInLoop (e->getBeatPosition()))
+            controllers.add (e);
+
+    for (auto* e : source.getSysexEvents())
+        if (isInLoop (e->getBeatPosition()))
+            sysexes.add (e);
 
     for (int pass = 0; pass < passes; ++pass)
     {
         auto windowStart = pass * loopLength;
-        auto windowEnd = windowStart + loopLength;
 
-        for (auto* note : notes)
-        {
-            auto start = note->getStartBeat() - loopStart + windowStart;
-            auto length = note->getLengthBeats();
+        for (auto& place : notePlaces)
+            if (auto* copy = result->addNote (place.note->getNoteNumber(), place.note->getVelocity(), place.note->getColour(),
+                                              nullptr, windowStart + place.start, place.length))
+                copy->sourceState = place.note->state;
 
-            if (start < windowStart)
-            {
-                length -= windowStart - start;
-                start = windowStart;
-            }
+        for (auto* e : controllers)
+            result->addControllerEvent (e->getType(), e->getControllerValue(), e->getMetadata(), nullptr,
+                                        e->getBeatPosition() - loopStart + windowStart);
 
-            if (start + length > windowEnd)
-                length = windowEnd - start;
-
-            if (windowStart <= start && start < windowEnd && length > 0.0)
-                if (auto* copy = result->addNote (note->getNoteNumber(), note->getVelocity(), note->getColour(),
-                                                  nullptr, start, length))
-                    copy->sourceState = note->state;
-        }
-
-        for (auto* event : controllers)
-        {
-            auto beat = event->getBeatPosition() - loopStart + windowStart;
-
-            if (windowStart <= beat && beat < windowEnd)
-                result->addControllerEvent (event->getType(), event->getControllerValue(),
-                                            event->getMetadata(), nullptr, beat);
-        }
-
-        for (auto* event : sysexes)
-        {
-            auto beat = event->getBeatPosition() - loopStart + windowStart;
-
-            if (windowStart <= beat && beat < windowEnd)
-                if (auto* copy = result->addSysExEvent (event->getMessage(), beat, nullptr))
-                    copy->sourceState = event->state;
-        }
+        for (auto* e : sysexes)
+            if (auto* copy = result->addSysExEvent (e->getMessage(), e->getBeatPosition() - loopStart + windowStart, nullptr))
+                copy->sourceState = e->state;
     }
 
     result->setMidiChannel (source.getMidiChannel());

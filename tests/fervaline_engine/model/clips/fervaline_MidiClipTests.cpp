@@ -225,6 +225,12 @@ TEST_F (MidiClips, DamagedOrOldClipStatesLoadSafely)
         EXPECT_DOUBLE_EQ (clip->getSpeedRatio(), 1.0);
         clip->createPlaybackSequence();   // plays without trouble
     }
+
+    // A loop far too short for its clip would repeat billions of times: the copy stops at a bound.
+    auto* tiny = addClip ("start=\"0\" length=\"100\" loopLengthBeats=\"1e-9\"",
+                          "<MIDISEQUENCE><NOTE p=\"60\" v=\"100\" b=\"0\" l=\"1\"/></MIDISEQUENCE>");
+    ASSERT_NE (tiny, nullptr);
+    EXPECT_EQ (tiny->getSequenceLooped().getNumNotes(), 100000);
 }
 
 //==============================================================================
