@@ -682,7 +682,7 @@ bool AudioTrack::mergeInMidiSequence (double time, const juce::MidiMessageSequen
     }
 
     if (clip->getStart() > first)
-        clip->moveStartKeepingEvents (juce::jmax (0.0, first - 0.1));
+        clip->extendStart (juce::jmax (0.0, first - 0.1));
 
     if (last > clip->getEnd())
         clip->setEnd (last + 0.1, true);
