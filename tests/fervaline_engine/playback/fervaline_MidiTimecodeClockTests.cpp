@@ -151,8 +151,9 @@ TEST (MidiTimecodeOutput, StoppingSendsOneFullFrameAndDraggingAtMostOneEvery50ms
 
 TEST (MidiTimecodeOutput, QuarterFramesAcrossAMinuteRolloverDecodeMonotonically)
 {
+    // With an offset of half a second, second boundaries fall inside the cycles.
     MidiTCHandler tc;
-    tc.reset (25, 0.0);
+    tc.reset (25, 0.5);
     auto messages = playTimecode (tc, 59.0, 61.0, 0.01);
     ASSERT_EQ (messages.size(), 200);
 
@@ -186,8 +187,8 @@ print(len(times), steps, times[0], times[-1])
     auto output = fervaline_test::runProgram ({ "/usr/bin/python3", "-c", script, bytes }, exitCode);
     EXPECT_EQ (exitCode, 0) << output;
 
-    // 24 whole cycles (two frames each) from 59:01 to 60:22, every step exactly two frames.
-    EXPECT_EQ (output.trim(), "24 [2] 1476 1522");
+    // 24 whole cycles (two frames each) from 00:00:59:13 to 00:01:01:09, every step two frames.
+    EXPECT_EQ (output.trim(), "24 [2] 1488 1534");
 }
 
 //==============================================================================
