@@ -264,7 +264,14 @@ namespace
     {
         using JackMidiPort::JackMidiPort;
 
-        ~JackOutputPort() override  { client->removePort (this); }
+        ~JackOutputPort() override
+        {
+            // What was sent just before closing (a flush's note-offs) goes out first.
+            for (int i = 0; i < 100 && client->alive && ! failed && ring.getNumReady() > 0; ++i)
+                juce::Thread::sleep (1);
+
+            client->removePort (this);
+        }
 
         juce::String getName() const override   { return peerName; }
         juce::String getError() const override  { return getErrorText(); }

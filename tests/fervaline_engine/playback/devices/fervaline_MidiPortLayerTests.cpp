@@ -1,8 +1,9 @@
-#include "support/fervaline_TestSupport.h"
+#include "fervaline_DeviceTestSupport.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_JackTestServer.h"
 #include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -325,4 +326,35 @@ TEST (MidiPortLayerJack, APeerThatVanishesOrAServerThatStopsGivesErrorsNotCrashe
     out.reset();
     out2.reset();
     in.reset();
+}
+
+//==============================================================================
+class MidiPortLayerJackDeviceTest  : public DeviceManagerTest {};
+
+TEST_F (MidiPortLayerJackDeviceTest, AMidiOutputDeviceSendsNotesAndItsFlushToAPeerAndClosesAfterThem)
+{
+    if (getTestServerName().isEmpty())
+        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+
+    auto ports = std::make_unique<JackMidiPortBackend> ("FervalineDeviceTest");
+    PortLayerJackPeer peer (uniquePeerName ("synth"), 2.0);
+    ASSERT_TRUE (peer.waitUntilListed (*ports));
+
+    auto names = ports->getOutputPortNames();
+    auto index = names.indexOf (peer.name + ":in");
+    ASSERT_GE (index, 0);
+
+    {
+        MidiOutputDevice out (names[index], index, ports.get());
+        out.setEnabled (true);
+        ASSERT_TRUE (out.isPortOpen());
+        MidiOutputDevice::setSendControllerOffMessages (false);
+
+        out.sendMessageNow (juce::MidiMessage::noteOn (3, 48, (juce::uint8) 77));
+        out.sendMessageNow (juce::MidiMessage (0xff, 0x51));
+        out.sendMessageNow (juce::MidiMessage (0xfd));
+        MidiOutputDevice::setSendControllerOffMessages (true);
+    }
+
+    EXPECT_EQ (peer.finishAndGetReceived().joinIntoString (" "), "92304d 823000 b27b00");
 }
