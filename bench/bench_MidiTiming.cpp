@@ -39,12 +39,13 @@ for name, frame in events:
 
     struct TimingFigures
     {
-        double p50 = 0, p99 = 0, max = 0;
+        double p50 = 0, p99 = 0, max = 0, spacingMs = 0;
         size_t count = 0;
     };
 
-    /** Lateness of each arrival beyond the least late one, against a grid of the given spacing. */
-    TimingFigures measure (std::vector<double> arrivalSeconds, double spacing)
+    /** Deviation (ms) of each arrival from the straight line fitted through them all: the dummy
+        driver's frame clock runs at its own rate, which the fit takes out. */
+    TimingFigures measure (const std::vector<double>& arrivalSeconds)
     {
         TimingFigures f;
         f.count = arrivalSeconds.size();
@@ -52,28 +53,35 @@ for name, frame in events:
         if (arrivalSeconds.size() < 10)
             return f;
 
-        std::vector<double> offsets;
-        auto first = arrivalSeconds.front();
+        auto n = (double) arrivalSeconds.size();
+        double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
 
         for (size_t i = 0; i < arrivalSeconds.size(); ++i)
-            offsets.push_back (arrivalSeconds[i] - first - (double) i * spacing);
+        {
+            auto x = (double) i, y = arrivalSeconds[i] - arrivalSeconds.front();
+            sumX += x; sumY += y; sumXX += x * x; sumXY += x * y;
+        }
 
-        auto least = *std::min_element (offsets.begin(), offsets.end());
+        auto slope = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+        auto intercept = (sumY - slope * sumX) / n;
+        std::vector<double> deviations;
 
-        for (auto& o : offsets)
-            o = (o - least) * 1000.0;
+        for (size_t i = 0; i < arrivalSeconds.size(); ++i)
+            deviations.push_back (std::abs (arrivalSeconds[i] - arrivalSeconds.front() - (intercept + slope * (double) i)) * 1000.0);
 
-        std::sort (offsets.begin(), offsets.end());
-        f.p50 = offsets[offsets.size() / 2];
-        f.p99 = offsets[(size_t) ((double) offsets.size() * 0.99)];
-        f.max = offsets.back();
+        std::sort (deviations.begin(), deviations.end());
+        f.p50 = deviations[deviations.size() / 2];
+        f.p99 = deviations[(size_t) ((double) deviations.size() * 0.99)];
+        f.max = deviations.back();
+        f.spacingMs = slope * 1000.0;
         return f;
     }
 }
 
 // Notes due every 10 ms for 10 s, queued a block ahead as the audio thread would and sent by the
 // dispatcher's 1 ms timer through the JACK MIDI layer; jack_midi_clock at 250 bpm (a clock every
-// 10 ms) goes to the same peer. Figures: arrival lateness (ms) beyond the least late message.
+// 10 ms) goes to the same peer. Figures: arrival deviation (ms) from the line fitted through the
+// arrivals, on the peer's frame clock.
 static void midiDispatchTimingAgainstJackMidiClock (benchmark::State& state)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
@@ -172,10 +180,12 @@ static void midiDispatchTimingAgainstJackMidiClock (benchmark::State& state)
             return v;
         };
 
-        auto ours = measure (middle (engine), spacing);
-        auto peerFigures = measure (middle (jackClock), spacing);
+        auto ours = measure (middle (engine));
+        auto peerFigures = measure (middle (jackClock));
 
         state.counters["received"] = (double) engine.size();
+        state.counters["spacing_ms"] = ours.spacingMs;
+        state.counters["clock_spacing_ms"] = peerFigures.spacingMs;
         state.counters["p50_ms"] = ours.p50;
         state.counters["p99_ms"] = ours.p99;
         state.counters["max_ms"] = ours.max;
