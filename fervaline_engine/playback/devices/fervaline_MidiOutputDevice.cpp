@@ -1,5 +1,6 @@
 #include "fervaline_MidiOutputDevice.h"
 #include "fervaline_DeviceManager.h"
+#include "../fervaline_TransportControl.h"
 #include "../../midi/fervaline_MidiProgramManager.h"
 #include "../../utilities/fervaline_DeadMansPedal.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
@@ -80,6 +81,47 @@ void MidiOutputDevice::saveSettings()
     xml.setAttribute ("sendMidiClock", sendMidiClock ? 1 : 0);
     xml.setAttribute ("programNames", programSetName);
     GlobalFunctions::setXmlSettingValue (getSettingsKey(), xml);
+}
+
+void MidiOutputDevice::setPreDelayMs (int ms)
+{
+    if (ms == preDelayMs)
+        return;
+
+    preDelayMs = ms;
+    TransportControl::restartAllTransports (false);
+    markChanged();
+    saveSettings();
+}
+
+void MidiOutputDevice::setSendingTimecode (bool b)
+{
+    if (b == sendTimecode)
+        return;
+
+    sendTimecode = b;
+    markChanged();
+    saveSettings();
+}
+
+void MidiOutputDevice::setSendingMidiClock (bool b)
+{
+    if (b == sendMidiClock)
+        return;
+
+    sendMidiClock = b;
+    markChanged();
+    saveSettings();
+}
+
+void MidiOutputDevice::setProgramSetName (const juce::String& name)
+{
+    if (name == programSetName)
+        return;
+
+    programSetName = name;
+    markChanged();
+    saveSettings();
 }
 
 //==============================================================================

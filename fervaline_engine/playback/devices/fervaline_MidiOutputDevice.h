@@ -58,7 +58,8 @@ public:
 
     //==============================================================================
     int getPreDelayMs() const noexcept          { return preDelayMs; }
-    void setPreDelayMs (int ms)                 { preDelayMs = ms; saveSettings(); }
+    /** Restarts the transports (the delay moves every message), then saves. */
+    void setPreDelayMs (int ms);
     int getExtraDelayMs() const noexcept        { return extraDelayMs; }
     void setExtraDelayMs (int ms) noexcept      { extraDelayMs = ms; }
 
@@ -66,9 +67,9 @@ public:
     double getDeviceDelay() const noexcept      { return (preDelayMs + extraDelayMs) * 0.001; }
 
     bool isSendingTimecode() const noexcept     { return sendTimecode; }
-    void setSendingTimecode (bool b)            { sendTimecode = b; saveSettings(); }
+    void setSendingTimecode (bool);
     bool isSendingMidiClock() const noexcept    { return sendMidiClock; }
-    void setSendingMidiClock (bool b)           { sendMidiClock = b; saveSettings(); }
+    void setSendingMidiClock (bool);
 
     /** Set by the external controller that uses this port and needs the clock. */
     bool isMidiClockWantedByController() const noexcept     { return clockWantedByController; }
@@ -76,7 +77,7 @@ public:
 
     //==============================================================================
     const juce::String& getProgramSetName() const noexcept  { return programSetName; }
-    void setProgramSetName (const juce::String& s)          { programSetName = s; }
+    void setProgramSetName (const juce::String&);
 
     /** The 1-based index of the program set in the program manager; 0 when it has none. */
     int getProgramSetIndex() const;

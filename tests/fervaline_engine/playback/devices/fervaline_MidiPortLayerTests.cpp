@@ -129,70 +129,6 @@ TEST (MidiPortLayerLoopback, APortThatFailsOrVanishesGivesAnErrorAndALogLine)
 //==============================================================================
 namespace
 {
-    /** The python3-jack-client peer of tests/helpers/jack_midi_peer.py, started as a child. */
-    struct PortLayerJackPeer
-    {
-        PortLayerJackPeer (const juce::String& clientName, double seconds, const juce::StringArray& toSend = {})
-            : name (clientName)
-        {
-            juce::StringArray args { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_midi_peer.py").getFullPathName(),
-                                     "--name", name, "--seconds", juce::String (seconds) };
-
-            if (! toSend.isEmpty())
-            {
-                args.add ("--send");
-                args.addArray (toSend);
-            }
-
-            started = process.start (args);
-        }
-
-        /** Waits until the peer is active (its "READY") and its ports are on the server. */
-        bool waitUntilListed (JackMidiPortBackend& ports)
-        {
-            while (! output.contains ("READY"))
-            {
-                // One byte at a time: a larger read waits for the buffer to fill.
-                char c = 0;
-
-                if (process.readProcessOutput (&c, 1) <= 0)
-                    return false;
-
-                output += juce::String::charToString (c);
-            }
-
-            for (int i = 0; i < 500; ++i)
-            {
-                if (ports.getOutputPortNames().contains (name + ":in"))
-                    return true;
-
-                juce::Thread::sleep (10);
-            }
-
-            return false;
-        }
-
-        /** The hex texts of what the peer received, after it ended. */
-        juce::StringArray finishAndGetReceived (int timeoutMs = 15000)
-        {
-            process.waitForProcessToFinish (timeoutMs);
-            juce::StringArray lines, received;
-            lines.addLines (output + process.readAllProcessOutput());
-
-            // "<frame> <hex bytes>" lines; anything else is the peer's own talk.
-            for (auto& l : lines)
-                if (l.containsChar (' ') && l.upToFirstOccurrenceOf (" ", false, false).containsOnly ("0123456789")
-                      && l.fromFirstOccurrenceOf (" ", false, false).containsOnly ("0123456789abcdef"))
-                    received.add (l.fromFirstOccurrenceOf (" ", false, false));
-
-            return received;
-        }
-
-        juce::String name, output;
-        juce::ChildProcess process;
-        bool started = false;
-    };
-
     juce::String uniquePeerName (const char* base)
     {
         return juce::String (base) + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
@@ -205,7 +141,7 @@ TEST (MidiPortLayerJack, PeersReceiveWhatIsSentAndSendIntoOurInputs)
         GTEST_SKIP() << "needs the JACK server that scripts/test starts";
 
     JackMidiPortBackend ports ("FervalineTest");
-    PortLayerJackPeer peer (uniquePeerName ("peer"), 3.0, { "b07b00", "c005" });
+    JackMidiPeer peer (uniquePeerName ("peer"), 3.0, { "b07b00", "c005" });
     ASSERT_TRUE (peer.started);
     ASSERT_TRUE (peer.waitUntilListed (ports));
     ASSERT_TRUE (ports.isConnected());
@@ -285,7 +221,7 @@ TEST (MidiPortLayerJack, APeerThatVanishesOrAServerThatStopsGivesErrorsNotCrashe
         GTEST_SKIP() << "couldn't start a JACK server of the test's own";
 
     JackMidiPortBackend ports ("FervalineStopTest", server.name);
-    PortLayerJackPeer peer (uniquePeerName ("gone"), 30.0);
+    JackMidiPeer peer (uniquePeerName ("gone"), 30.0);
     ASSERT_TRUE (peer.waitUntilListed (ports));
 
     juce::String error;
@@ -307,7 +243,7 @@ TEST (MidiPortLayerJack, APeerThatVanishesOrAServerThatStopsGivesErrorsNotCrashe
     out->sendMessageNow (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1));     // dropped
 
     // A second peer; then the server stops under both open ports.
-    PortLayerJackPeer second (uniquePeerName ("second"), 30.0);
+    JackMidiPeer second (uniquePeerName ("second"), 30.0);
     ASSERT_TRUE (second.waitUntilListed (ports));
     auto out2 = ports.openOutputPort (ports.getOutputPortNames().indexOf (second.name + ":in"), error);
     ASSERT_NE (out2, nullptr) << error;
@@ -337,7 +273,7 @@ TEST_F (MidiPortLayerJackDeviceTest, AMidiOutputDeviceSendsNotesAndItsFlushToAPe
         GTEST_SKIP() << "needs the JACK server that scripts/test starts";
 
     auto ports = std::make_unique<JackMidiPortBackend> ("FervalineDeviceTest");
-    PortLayerJackPeer peer (uniquePeerName ("synth"), 2.0);
+    JackMidiPeer peer (uniquePeerName ("synth"), 2.0);
     ASSERT_TRUE (peer.waitUntilListed (*ports));
 
     auto names = ports->getOutputPortNames();
