@@ -125,7 +125,7 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         stopThread (2000);
 
         // libjack cleans up a client whose server has stopped by itself; closing it then crashes.
-        if (handle != nullptr && alive)
+        if (handle != nullptr && ! serverStopped)
             jack_client_close (handle);
     }
 
@@ -184,7 +184,7 @@ struct JackMidiPortBackend::Client  : private juce::Thread
     }
 
     jack_client_t* handle = nullptr;
-    std::atomic<bool> alive { false };
+    std::atomic<bool> alive { false }, serverStopped { false };
 
     // The process thread only tries portsLock; the delivery thread and closing take deliveryLock.
     juce::SpinLock portsLock;
@@ -213,6 +213,7 @@ private:
     static void shutdownCallback (void* arg)
     {
         auto& c = *static_cast<Client*> (arg);
+        c.serverStopped = true;
         c.alive = false;
 
         const juce::SpinLock::ScopedLockType sl (c.portsLock);
@@ -408,12 +409,16 @@ JackMidiPortBackend::Client* JackMidiPortBackend::getClient()
     {
         client = Client::open (clientName, serverName);
 
+        // The delivery thread already runs: it reads the function under the same lock.
         if (client != nullptr)
+        {
+            const juce::ScopedLock dl (client->deliveryLock);
             client->deliver = [] (JackMidiPort& p)
             {
                 if (auto* in = dynamic_cast<JackInputPort*> (&p))
                     in->deliver();
             };
+        }
     }
 
     return client.get();
