@@ -1,5 +1,6 @@
 #include "fervaline_MidiOutputDevice.h"
 #include "fervaline_DeviceManager.h"
+#include "fervaline_MidiOutputDeviceInstance.h"
 #include "../fervaline_TransportControl.h"
 #include "../../midi/fervaline_MidiProgramManager.h"
 #include "../../utilities/fervaline_DeadMansPedal.h"
@@ -161,6 +162,12 @@ void MidiOutputDevice::setEnabled (bool shouldBeEnabled)
 
     if (auto* dm = DeviceManager::getInstanceWithoutCreating())
         dm->checkDefaultDevicesAreValid();
+}
+
+std::unique_ptr<MidiOutputDeviceInstance> MidiOutputDevice::createInstance (DevicePlaybackContext* context, Edit* edit,
+                                                                            TransportControl* transport)
+{
+    return std::make_unique<MidiOutputDeviceInstance> (*this, context, edit, transport);
 }
 
 juce::String MidiOutputDevice::openDevice()

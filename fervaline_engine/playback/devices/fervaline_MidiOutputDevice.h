@@ -10,6 +10,11 @@
 namespace fervaline_engine
 {
 
+class DevicePlaybackContext;
+class Edit;
+class MidiOutputDeviceInstance;
+class TransportControl;
+
 //==============================================================================
 /**
     A MIDI output port: its settings ("midiout_" + name: enabled, pre-delay, timecode and clock
@@ -39,6 +44,9 @@ public:
     /** Opens the port on enabling and closes it on disabling; while the port opens, the device is
         saved as disabled and the dead-man's pedal holds a warning for the next start. */
     void setEnabled (bool) override;
+
+    /** A new instance for a playback context (the transport of its Edit, when there is one). */
+    std::unique_ptr<MidiOutputDeviceInstance> createInstance (DevicePlaybackContext*, Edit*, TransportControl*);
 
     juce::String openDevice() override;
     void closeDevice() override;

@@ -1,5 +1,6 @@
 #include "fervaline_WaveOutputDevice.h"
 #include "fervaline_DeviceManager.h"
+#include "fervaline_WaveOutputDeviceInstance.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 
 namespace fervaline_engine
@@ -64,6 +65,14 @@ void WaveOutputDevice::setEnabled (bool shouldBeEnabled)
 
     if (dm != nullptr)
         dm->setWaveOutChannelsEnabled (leftChannel, rightChannel, shouldBeEnabled);
+}
+
+std::unique_ptr<WaveOutputDeviceInstance> WaveOutputDevice::createInstance (DevicePlaybackContext* context, Edit* edit,
+                                                                            OutputLevelMeter* meter,
+                                                                            std::unique_ptr<OutputDither> even,
+                                                                            std::unique_ptr<OutputDither> odd)
+{
+    return std::make_unique<WaveOutputDeviceInstance> (*this, context, edit, meter, std::move (even), std::move (odd));
 }
 
 } // namespace fervaline_engine

@@ -2,10 +2,17 @@
 
 #include "fervaline_OutputDevice.h"
 
+#include <memory>
+
 namespace fervaline_engine
 {
 
 class DeviceManager;
+class DevicePlaybackContext;
+class Edit;
+class OutputDither;
+class OutputLevelMeter;
+class WaveOutputDeviceInstance;
 
 //==============================================================================
 /**
@@ -44,6 +51,12 @@ public:
 
     /** Stores the flag and has the device manager enable the channels (a rebuild of its list). */
     void setEnabled (bool) override;
+
+    /** A new instance for a playback context, with the context's meter and the dither states
+        of its even and odd channels (none: no dither). */
+    std::unique_ptr<WaveOutputDeviceInstance> createInstance (DevicePlaybackContext*, Edit*, OutputLevelMeter*,
+                                                              std::unique_ptr<OutputDither> evenChannelDither,
+                                                              std::unique_ptr<OutputDither> oddChannelDither);
 
     juce::String openDevice() override      { return {}; }
     void closeDevice() override             {}

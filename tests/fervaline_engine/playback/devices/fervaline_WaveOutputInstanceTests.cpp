@@ -130,7 +130,8 @@ TEST_F (WaveOutputInstanceTest, DitherLevelsFollowTheBitDepthAndRunPerChannelPar
     auto* evenPtr = even.get();
     auto* oddPtr = odd.get();
     WaveOutputTestMeter meter;
-    WaveOutputDeviceInstance instance (device, nullptr, nullptr, &meter, std::move (even), std::move (odd));
+    auto made = device.createInstance (nullptr, nullptr, &meter, std::move (even), std::move (odd));
+    auto& instance = *made;
     instance.replaceAudioNode (std::make_unique<WaveOutputTestNode> (0.25f));
     instance.prepareToPlay (16, 24);
     EXPECT_FLOAT_EQ (evenPtr->offset, (float) std::pow (2.0, -24));
