@@ -131,6 +131,12 @@ static void midiDispatchTimingAgainstJackMidiClock (benchmark::State& state)
         MidiOutputDeviceInstance instance (device, nullptr, nullptr);
         MidiNoteDispatcher dispatcher;
         dispatcher.setMidiDeviceList ({ &instance });
+        std::atomic<int> numSent { 0 };
+        dispatcher.sendMessage = [&numSent] (MidiOutputDeviceInstance& i, const juce::MidiMessage& m)
+        {
+            ++numSent;
+            i.getMidiOutput().sendMessageNow (m);
+        };
         dispatcher.setAnchor (0.0, juce::Time::getMillisecondCounterHiRes());
 
         // The "audio thread": every 5.33 ms it queues what falls due in the next block.
@@ -183,6 +189,7 @@ static void midiDispatchTimingAgainstJackMidiClock (benchmark::State& state)
         auto ours = measure (middle (engine));
         auto peerFigures = measure (middle (jackClock));
 
+        state.counters["sent"] = (double) numSent.load();
         state.counters["received"] = (double) engine.size();
         state.counters["spacing_ms"] = ours.spacingMs;
         state.counters["clock_spacing_ms"] = peerFigures.spacingMs;
