@@ -150,7 +150,10 @@ void FervalineApp::initialiseEngine()
     juce::Logger::writeToLog ("Initialising devices...");
 
     if (auto* devices = DeviceManager::getInstance())
+    {
+        devices->setMidiPortBackend (MidiPortBackend::createForThisMachine());
         devices->initialise();
+    }
 
     // Freeze and proxy files of Edits that no project knows any more.
     Edit::purgeOrphanEditTempFolders();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/fervaline_OutputLevelMeter.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
@@ -20,7 +21,7 @@ namespace fervaline_engine
     addClient and removeClient run on the message thread while no block is being measured for
     this measurer (the owner's own locking makes sure of that).
 */
-class LevelMeasurer
+class LevelMeasurer  : public OutputLevelMeter
 {
 public:
     /** What processBuffer measures. */
@@ -100,7 +101,7 @@ public:
     //==============================================================================
     /** Measures up to the first two channels of a block. Audio thread: no allocation, no lock.
         A non-finite sample reads as the largest float: it clips, and no record ever holds NaN. */
-    void processBuffer (const juce::AudioBuffer<float>&, int startSample, int numSamples) noexcept;
+    void processBuffer (const juce::AudioBuffer<float>&, int startSample, int numSamples) noexcept override;
 
     /** Raises the clients' MIDI level to the loudest note-on of the block (velocity / 127). */
     void processMidi (const juce::Array<juce::MidiMessage>&) noexcept;

@@ -67,6 +67,20 @@ void GlobalFunctions::setXmlSettingValue (const juce::String& key, const juce::X
         holder->getPropertiesFile().setValue (key, &xml);
 }
 
+std::unique_ptr<juce::XmlElement> GlobalFunctions::getXmlSettingValue (const juce::String& key)
+{
+    if (auto* holder = PropsFileHolder::getInstance())
+        return holder->getPropertiesFile().getXmlValue (key);
+
+    return {};
+}
+
+void GlobalFunctions::removeSettingValue (const juce::String& key)
+{
+    if (auto* holder = PropsFileHolder::getInstance())
+        holder->getPropertiesFile().removeValue (key);
+}
+
 juce::String GlobalFunctions::getUserName()
 {
     return getSettingValue ("userName").toString();

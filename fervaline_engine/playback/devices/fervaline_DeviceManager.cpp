@@ -465,6 +465,10 @@ void DeviceManager::updateNumCPUs()
 //==============================================================================
 void DeviceManager::setMidiPortBackend (std::unique_ptr<MidiPortBackend> backend)
 {
+    // The outputs hold ports of the old layer: they close them first.
+    for (auto* out : midiOutputs)
+        out->closeDevice();
+
     midiPortBackend = std::move (backend);
 }
 
@@ -526,10 +530,8 @@ void DeviceManager::initialiseMidi()
 
     for (int i = 0; i < midiOutputNames.size(); ++i)
     {
-        auto* out = newOutputs.add (new MidiOutputDevice (midiOutputNames[i], i));
-
-        // Outputs start disabled; their saved state comes with their own settings.
-        out->setEnabled (false);
+        // Each output reads its saved state from its own settings.
+        newOutputs.add (new MidiOutputDevice (midiOutputNames[i], i, midiPortBackend.get()));
     }
 
     for (int i = 0; i < midiInputNames.size(); ++i)
@@ -898,8 +900,8 @@ void DeviceManager::rebuildWaveDeviceListOnce()
 
     for (auto& d : lastChannelLayout->outputs)
     {
-        auto* out = waveOutputs.add (new WaveOutputDevice (d.name, audioDeviceTypeName, d.leftChannel, d.rightChannel));
-        out->setEnabled (d.enabled);
+        auto* out = waveOutputs.add (new WaveOutputDevice (d.name, audioDeviceTypeName, d.leftChannel, d.rightChannel,
+                                                           d.enabled, this));
         juce::Logger::writeToLog ("Wave Out: " + out->getName() + describeChannels (d));
     }
 

@@ -3,6 +3,7 @@
 
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_VirtualMidiInputDevice.h"
+#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
 
 using namespace fervaline_engine;
 using namespace fervaline_test;
@@ -33,13 +34,7 @@ namespace
         std::vector<double> times;
     };
 
-    struct FakePorts  : public MidiPortBackend
-    {
-        FakePorts (juce::StringArray ins, juce::StringArray outs)  : inputs (ins), outputs (outs) {}
-        juce::StringArray getInputPortNames() override      { return inputs; }
-        juce::StringArray getOutputPortNames() override     { return outputs; }
-        juce::StringArray inputs, outputs;
-    };
+    using FakePorts = LoopbackMidiPortBackend;
 
     juce::StringArray enabledNames (DeviceManager& dm)
     {
@@ -245,7 +240,8 @@ TEST_F (DeviceManagerTest, MidiScanNumbersDuplicatesAndEnablesDefaultsOnTheFirst
     EXPECT_EQ (enabledNames (dm).joinIntoString (","), "in:Keys,out:Synth");
     EXPECT_TRUE ((bool) settings().getBoolValue ("hasEnabledMidiDefaultDevs", false));
 
-    // A later start with every device disabled enables nothing.
+    // A later start with every device disabled enables nothing (outputs keep their saved state).
+    dm.getMidiOutputDevice (0)->setEnabled (false);
     dm.initialiseMidi();
     EXPECT_TRUE (enabledNames (dm).isEmpty());
 }
@@ -276,7 +272,7 @@ TEST_F (DeviceManagerTest, RescanRebuildsOnlyWhenThePortsChange)
     dm.rescanMidiDeviceList (false);
     EXPECT_EQ (dm.getMidiInputDevice (0), keys);
 
-    portList->inputs.add ("Keys");
+    portList->addPort ("Keys", true);
     dm.rescanMidiDeviceList (false);
     EXPECT_EQ (dm.getMidiInputNames().joinIntoString (","), "Keys,Keys (2)");
 }
