@@ -1,3 +1,4 @@
+#include <fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h>
 #include "../fervaline_EditTestSupport.h"
 #include "../../project/fervaline_ProjectTestFixture.h"
 #include "fervaline_engine/model/edit/fervaline_EditPlaySettings.h"
@@ -35,6 +36,7 @@ protected:
     WaveInputDevice* mic = nullptr;
     PhysicalMidiInputDevice* keys = nullptr;
     PhysicalMidiInputDevice* pads = nullptr;
+    LoopbackMidiPortBackend midiPorts { {}, { "Synth Port", "Clock Box" } };
 
     void SetUp() override
     {
@@ -58,8 +60,11 @@ protected:
     {
         speakers = devices->addWaveOutputDevice (std::make_unique<WaveOutputDevice> ("Speakers", "JACK"));
         headphones = devices->addWaveOutputDevice (std::make_unique<WaveOutputDevice> ("Headphones", "JACK"));
-        synth = devices->addMidiOutputDevice (std::make_unique<MidiOutputDevice> ("Synth Port"));
-        clockBox = devices->addMidiOutputDevice (std::make_unique<MidiOutputDevice> ("Clock Box"));
+        // MIDI outputs start switched off; these two open loopback ports.
+        synth = devices->addMidiOutputDevice (std::make_unique<MidiOutputDevice> ("Synth Port", 0, &midiPorts));
+        clockBox = devices->addMidiOutputDevice (std::make_unique<MidiOutputDevice> ("Clock Box", 1, &midiPorts));
+        synth->setEnabled (true);
+        clockBox->setEnabled (true);
     }
 
     void addInputs()
