@@ -1,6 +1,7 @@
 #include "fervaline_WaveAudioClip.h"
 #include "fervaline_ReverseRenderJob.h"
 #include "../edit/fervaline_Edit.h"
+#include "../edit/fervaline_TempoSequence.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
 #include "../../project/fervaline_ProjectManager.h"
@@ -313,8 +314,9 @@ juce::File WaveAudioClip::getCompFileFor (juce::int64 takeHash) const
 //==============================================================================
 double WaveAudioClip::getSourceLength() const
 {
+    // The item's file: a render of it (reversed, say) has the same length, but may not be there yet.
     if (cachedSourceLength == 0.0)
-        cachedSourceLength = getAudioFile().getLengthInSeconds();
+        cachedSourceLength = AudioFile (edit.findSourceFileForItem (getSourceID())).getLengthInSeconds();
 
     return cachedSourceLength;
 }
@@ -376,13 +378,67 @@ void WaveAudioClip::renderComplete()
 void WaveAudioClip::refreshSourceFilePath()
 {
     // A current comp plays the comp manager's file once comps exist; until then the item's.
-    Clip::refreshSourceFilePath();
+    if (needsRender() && initialised)
+    {
+        // A rendered source is played from its render file; the update timer makes it when missing.
+        auto renderFile = getRenderFileForHash (edit.getTempDirectory (false), getHash());
+
+        if (renderFile != getSourceFile())
+        {
+            setSourceFile (renderFile, false);
+            markChanged();
+        }
+    }
+    else
+    {
+        Clip::refreshSourceFilePath();
+    }
 
     cachedSourceLength = 0.0;
     retryRender();
+}
 
-    if (needsRender())
-        updateSourceFile();
+void WaveAudioClip::fillMissingLoopInfo()
+{
+    auto& info = getLoopInfo();
+    auto& tempo = edit.getTempoSequence();
+
+    if (auto* timeSig = tempo.getTimeSigAt (getStart()))
+    {
+        if (info.getNumerator() == 0)
+            info.setIntProperty (LoopInfo::numeratorID, timeSig->getNumerator());
+
+        if (info.getDenominator() == 0)
+            info.setIntProperty (LoopInfo::denominatorID, timeSig->getDenominator());
+    }
+
+    if (info.getNumBeats() == 0.0)
+        if (auto* setting = tempo.getTempoAt (getStart()))
+            info.setDoubleProperty (LoopInfo::numBeatsID, setting->getBpm() / 60.0 * getSourceLength());
+}
+
+void WaveAudioClip::copyPropertiesFrom (const Clip& other)
+{
+    auto* wave = dynamic_cast<const WaveAudioClip*> (&other);
+
+    if (wave == nullptr)
+        return;
+
+    AudioClipBase::copyPropertiesFrom (other);
+
+    auto takes = getTakesTree();
+
+    if (takes.isValid())
+    {
+        auto otherTakes = wave->getTakesTree();
+        takes.copyPropertiesFrom (otherTakes, nullptr);
+        takes.removeAllChildren (nullptr);
+
+        for (const auto& child : otherTakes)
+            takes.appendChild (child.createCopy(), nullptr);
+    }
+
+    Selectable::markChanged();
 }
 
 void WaveAudioClip::reassignReferencedItem (int takeIndex, ProjectItemID newID, double trimStart)

@@ -86,7 +86,12 @@ public:
 
     void renderComplete() override;
     void refreshSourceFilePath() override;
-    void fillMissingLoopInfo() override     {}
+    /** A missing time signature comes from the Edit at the clip's start, missing beats from
+        the tempo there and the source length. */
+    void fillMissingLoopInfo() override;
+
+    /** The audio properties and, where this clip has a TAKES node, the other's takes. */
+    void copyPropertiesFrom (const Clip&) override;
 
     using AudioClipBase::reassignReferencedItem;
 

@@ -591,3 +591,30 @@ TEST_F (WaveClipTest, AFailedReverseCachesNothingUnderTheReversedHash)
     EXPECT_TRUE (log.contains ("*** ERROR: Couldn't reverse"));
     EXPECT_EQ (destination.getFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
 }
+
+TEST_F (WaveClipTest, MissingLoopInfoComesFromTheEditAndTheSource)
+{
+    auto* clip = openClip ("");
+    ASSERT_NE (clip, nullptr);
+    auto& info = clip->getLoopInfo();
+    info.setIntProperty (LoopInfo::numeratorID, 0);
+    info.setIntProperty (LoopInfo::denominatorID, 0);
+    info.setDoubleProperty (LoopInfo::numBeatsID, 0.0);
+
+    auto* timeSig = edit->getTempoSequence().getTimeSigAt (clip->getStart());
+    auto* tempo = edit->getTempoSequence().getTempoAt (clip->getStart());
+    ASSERT_NE (timeSig, nullptr);
+    ASSERT_NE (tempo, nullptr);
+
+    clip->fillMissingLoopInfo();
+    EXPECT_EQ (info.getNumerator(), timeSig->getNumerator());
+    EXPECT_EQ (info.getDenominator(), timeSig->getDenominator());
+    EXPECT_NEAR (info.getNumBeats(), tempo->getBpm() / 60.0 * 2.0, 1.0e-6);   // the tone is 2 s long
+
+    // What is there stays.
+    info.setIntProperty (LoopInfo::numeratorID, 7);
+    info.setDoubleProperty (LoopInfo::numBeatsID, 3.0);
+    clip->fillMissingLoopInfo();
+    EXPECT_EQ (info.getNumerator(), 7);
+    EXPECT_DOUBLE_EQ (info.getNumBeats(), 3.0);
+}
