@@ -462,7 +462,7 @@ void WaveAudioClip::reassignReferencedItem (int takeIndex, ProjectItemID newID, 
         auto shift = trimStart / getSpeedRatio();
 
         if (isLooping())
-            setLoopRange (getLoopRange() - shift);
+            setLoopRange ({ getLoopStart() - shift, getLoopStart() - shift + getLoopLength() });
         else
             setOffset (getOffset() - shift);
     }

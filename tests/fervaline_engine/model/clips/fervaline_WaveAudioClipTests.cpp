@@ -618,3 +618,101 @@ TEST_F (WaveClipTest, MissingLoopInfoComesFromTheEditAndTheSource)
     EXPECT_EQ (info.getNumerator(), 7);
     EXPECT_DOUBLE_EQ (info.getNumBeats(), 3.0);
 }
+
+TEST_F (WaveClipTest, ReassigningATakeMovesOnlyTheFirstIntoTheTrimmedFile)
+{
+    auto a = makeItem ("A", { "synth", "0.5", "sine", "300" });
+    auto b = makeItem ("B", { "synth", "0.5", "sine", "400" });
+    auto trimmed = makeItem ("trimmed", { "synth", "0.5", "sine", "500" });
+    auto* clip = openClip ("offset=\"1\" speed=\"2\"", "<TAKES>" + take (a) + take (tone) + take (b) + "</TAKES>");
+    ASSERT_NE (clip, nullptr);
+    ASSERT_EQ (clip->getCurrentTake(), 1);
+
+    // A take that is not the first keeps the clip where it is; the current one re-points the clip.
+    clip->reassignReferencedItem (1, trimmed->getID(), 0.5);
+    EXPECT_EQ (clip->getSourceID(), trimmed->getID());
+    EXPECT_EQ (clip->getTakes()[1], trimmed->getID());
+    EXPECT_DOUBLE_EQ (clip->getOffset(), 1.0);
+
+    clip->reassignReferencedItem (0, b->getID(), 0.5);
+    EXPECT_EQ (clip->getTakes()[0], b->getID());
+    EXPECT_EQ (clip->getSourceID(), trimmed->getID());
+    EXPECT_DOUBLE_EQ (clip->getOffset(), 0.75);     // 1 - 0.5 / 2
+}
+
+TEST_F (WaveClipTest, SourcePathsDifferingOnlyInCaseAreDifferentFiles)
+{
+    auto lower = makeItem ("take", { "synth", "0.5", "sine", "300" });
+    auto upperFile = project->getDirectory().getChildFile ("Take.wav");
+    ASSERT_TRUE (sox ({ "-n", "-r", "44100", "-c", "2", "-b", "16", upperFile.getFullPathName(), "synth", "0.5", "sine", "600" }));
+    auto upper = project->createNewItem (upperFile, "wave", "Take", {}, 5, false);
+    ASSERT_NE (upper, nullptr);
+
+    auto* clip = openClip ("", "<TAKES>" + take (lower) + take (upper) + "</TAKES>");
+    ASSERT_NE (clip, nullptr);
+
+    clip->setCurrentTake (0);
+    EXPECT_EQ (clip->getSourceFile(), lower->getSourceFile());
+    clip->setCurrentTake (1);
+    EXPECT_EQ (clip->getSourceFile().getFullPathName(), upperFile.getFullPathName());
+    EXPECT_EQ (clip->getHash(), AudioFile (upperFile).getHash());
+}
+
+namespace
+{
+    /** A reversed wave clip whose render job is one the test drives, with a progress it sets. */
+    class WaveClipWithProgressJob  : public WaveAudioClip
+    {
+    public:
+        using WaveAudioClip::WaveAudioClip;
+
+        struct Job  : public fervaline_engine::SourceRenderJob
+        {
+            explicit Job (const AudioFile& f) : destination (f) {}
+            const AudioFile& getDestination() const override    { return destination; }
+            float getProgress() const override                  { return progress; }
+            bool shouldExit() const override                    { return false; }
+            void cancelJob() override                           {}
+            void addListener (Listener*) override               {}
+            void removeListener (Listener*) override            {}
+
+            AudioFile destination;
+            float progress = -1.0f;
+        };
+
+        SourceRenderJob::Ptr getRenderJob (const AudioFile& f) override
+        {
+            job = new Job (f);
+            return job.get();
+        }
+
+        juce::ReferenceCountedObjectPtr<Job> job;
+    };
+}
+
+TEST_F (WaveClipTest, RenderMessageShowsTheKindAndProgress)
+{
+    openClip ("");
+    juce::ValueTree v (IDs::CLIP);
+    v.setProperty (IDs::type, "wave", nullptr).setProperty (IDs::length, 1.0, nullptr)
+     .setProperty (IDs::source, tone->getID().toString(), nullptr).setProperty (IDs::isReversed, true, nullptr);
+
+    juce::ReferenceCountedObjectPtr<WaveClipWithProgressJob> clip (new WaveClipWithProgressJob (v, *track, edit->createNewProjectItemID()));
+    clip->initialise();
+    EXPECT_EQ (clip->getRenderMessage(), "");       // no job yet
+
+    clip->updateSourceFile();
+    ASSERT_NE (clip->job, nullptr);
+
+    struct Case { float progress; const char* expected; };
+    const Case cases[] = { { -1.0f, "Reversing..." }, { 0.426f, "Reversing: 43%" }, { 0.0f, "Reversing: 0%" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        clip->job->progress = c.progress;
+        EXPECT_EQ (clip->getRenderMessage(), c.expected);
+    }
+
+    clip->cancelCurrentRender();
+}
