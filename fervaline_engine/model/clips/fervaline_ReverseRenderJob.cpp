@@ -82,6 +82,7 @@ bool ReverseRenderJob::renderNextBlock()
     succeeded = sourceFile.existsAsFile()
                  && AudioFileUtils::reverse (sourceFile, AudioFile (temp.getFile()), p, this, true)
                  && ! cancelled.load()
+                 && temp.getFile().existsAsFile()   // gone when the Edit's temporary folder was deleted meanwhile
                  && temp.overwriteTargetFileWithTemporary();
 
     if (! succeeded)
@@ -118,8 +119,18 @@ juce::ThreadPoolJob::JobStatus ReverseRenderJob::runJob()
 
 void ReverseRenderJob::cancelJob()
 {
+    Ptr self (this);
     cancelled = true;
-    signalJobShouldExit();
+    auto& running = RunningReverseJobs::get();
+
+    // A job that has not started (or has ended) leaves the pool at once and the list with it; a
+    // running one is told to stop and lets go at the end of runJob.
+    if (running.pool.removeJob (this, true, 0))
+    {
+        const juce::ScopedLock sl (running.lock);
+        running.jobs.removeObject (this);
+    }
+
     sendCompletion (false);
 }
 

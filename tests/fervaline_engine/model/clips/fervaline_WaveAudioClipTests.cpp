@@ -716,3 +716,31 @@ TEST_F (WaveClipTest, RenderMessageShowsTheKindAndProgress)
 
     clip->cancelCurrentRender();
 }
+
+TEST_F (WaveClipTest, ACancelledReverseReportsFailureOnceAndLeavesNoFile)
+{
+    auto noise = makeItem ("long", { "synth", "20", "whitenoise" });
+    openClip ("");
+    AudioFile destination (edit->getTempDirectory (true).getChildFile ("render_2.wav"));
+
+    struct Counter  : public SourceRenderJob::Listener
+    {
+        void renderJobFinished (SourceRenderJob&, bool ok) override   { ++calls; succeeded = ok; }
+        int calls = 0;
+        bool succeeded = true;
+    } counter;
+
+    auto job = ReverseRenderJob::getOrCreateRenderJob (destination, noise->getSourceFile());
+    job->addListener (&counter);
+    job->cancelJob();
+    EXPECT_EQ (counter.calls, 1);
+    EXPECT_FALSE (counter.succeeded);
+
+    // A new request for the destination makes a new job rather than the cancelled one.
+    EXPECT_NE (ReverseRenderJob::findRunningJob (destination), job);
+
+    fervaline_test::pumpFor (300);
+    job->removeListener (&counter);
+    EXPECT_EQ (counter.calls, 1);
+    EXPECT_FALSE (destination.getFile().exists());
+}
