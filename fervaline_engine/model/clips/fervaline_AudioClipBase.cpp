@@ -369,6 +369,11 @@ AudioNode* AudioClipBase::createNodeForFile (LiveClipLevel level, bool allowARA,
 
 AudioNode* AudioClipBase::createMelodyneAudioNode()
 {
+    // Only a clip with an ARA reader plays this way; any other plays through createAudioNode, and
+    // a node from here as well would play it twice.
+    if (! setupARA (edit, true))
+        return nullptr;
+
     auto start = getStart();
     auto end = juce::jmax (getEnd(), start);
     auto* node = createNodeForFile (getLiveClipLevel(), true, { start, end });

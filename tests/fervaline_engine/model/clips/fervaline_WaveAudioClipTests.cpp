@@ -253,7 +253,7 @@ TEST_F (WaveClipTest, Mode5WithoutAnAraReaderPlaysTheProxyAndSaysWhy)
     ASSERT_NE (wave, nullptr);
     EXPECT_DOUBLE_EQ (wave->getOffset(), 0.0);
     EXPECT_DOUBLE_EQ (wave->getSpeedRatio(), 1.0);
-    EXPECT_EQ (std::unique_ptr<AudioNode> (clip->createMelodyneAudioNode()) != nullptr, true);
+    EXPECT_EQ (std::unique_ptr<AudioNode> (clip->createMelodyneAudioNode()), nullptr);   // no ARA reader
 
     EXPECT_TRUE (log.contains ("*** ERROR: Failed setting up ARA for audio clip!"));
     EXPECT_TRUE (log.contains ("*** ERROR: No ARA-compatible plugins were found!"));
@@ -743,4 +743,37 @@ TEST_F (WaveClipTest, ACancelledReverseReportsFailureOnceAndLeavesNoFile)
     job->removeListener (&counter);
     EXPECT_EQ (counter.calls, 1);
     EXPECT_FALSE (destination.getFile().exists());
+}
+
+TEST_F (WaveClipTest, ANestedAraSetupAnswersFalse)
+{
+    auto* clip = openClip ("elastiqueMode=\"5\"");
+    ASSERT_NE (clip, nullptr);
+
+    /** Calls setupARA again from inside the outer call (which logs its failure). */
+    struct ReenteringLogger  : public juce::Logger
+    {
+        void logMessage (const juce::String&) override
+        {
+            if (nestedCalls++ == 0)
+                nestedResult = clip->setupARA (*edit, false);
+        }
+
+        WaveAudioClip* clip = nullptr;
+        Edit* edit = nullptr;
+        int nestedCalls = 0;
+        bool nestedResult = true;
+    } logger;
+
+    logger.clip = clip;
+    logger.edit = edit.get();
+    auto* previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger (&logger);
+    auto outer = clip->setupARA (*edit, false);
+    juce::Logger::setCurrentLogger (previous);
+
+    // The outer call's two error lines only: the nested call returned before doing anything.
+    EXPECT_FALSE (outer);
+    EXPECT_EQ (logger.nestedCalls, 2);
+    EXPECT_FALSE (logger.nestedResult);
 }
