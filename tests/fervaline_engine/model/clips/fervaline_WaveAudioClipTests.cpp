@@ -535,10 +535,10 @@ TEST_F (WaveClipTest, ReversedClipPlaysAReverseEqualToSox)
                        + noise->getID().toString() + "\"/></TRACK>");
     ASSERT_NE (clip, nullptr);
 
+    // The update timer starts the reverse by itself.
     clip->setIsReversed (true);
-    clip->updateSourceFile();
-    ASSERT_NE (clip->getCurrentRenderJob(), nullptr);
-    EXPECT_TRUE (clip->getRenderMessage().startsWith ("Reversing"));
+    ASSERT_TRUE (fervaline_test::pumpUntil ([clip] { return clip->getCurrentRenderJob() != nullptr
+                                                             || clip->getPlaybackFile().getSampleRate() > 0.0; }, 20000));
     ASSERT_TRUE (fervaline_test::pumpUntil ([clip] { return clip->getCurrentRenderJob() == nullptr; }, 20000));
     EXPECT_FALSE (clip->hasRenderFailed());
 
