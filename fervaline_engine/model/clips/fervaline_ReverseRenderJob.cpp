@@ -2,40 +2,61 @@
 #include "../../audio_files/fervaline_AudioFileManager.h"
 #include "../../audio_files/fervaline_AudioFileUtils.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_SingletonHolder.h"
 
 #include <juce_events/juce_events.h>
 
 namespace fervaline_engine
 {
 
-namespace
+/** The reverse jobs that are running, and the thread they run on. The render manager takes over
+    both once render jobs share one pool. Deleted at shut-down before the managers its jobs use:
+    it stops the running job and waits for it. */
+class RunningReverseJobs  : public juce::DeletedAtShutdown
 {
-    /** The reverse jobs that are running, and the thread they run on. The render manager takes
-        over both once render jobs share one pool. */
-    struct RunningReverseJobs
+public:
+    FERVALINE_DECLARE_SINGLETON (RunningReverseJobs, SingletonPolicy::recreatable)
+
+    RunningReverseJobs() = default;
+
+    ~RunningReverseJobs() override
     {
-        juce::CriticalSection lock;
-        juce::ReferenceCountedArray<ReverseRenderJob> jobs;
-        juce::ThreadPool pool { 1 };
+        juce::ReferenceCountedArray<ReverseRenderJob> running;
 
-        static RunningReverseJobs& get()
-        {
-            static RunningReverseJobs instance;
-            return instance;
-        }
-
-        ReverseRenderJob* find (const AudioFile& destination)
         {
             const juce::ScopedLock sl (lock);
-
-            for (auto* job : jobs)
-                if (job->getDestination() == destination && ! job->shouldExit())
-                    return job;
-
-            return nullptr;
+            running = jobs;
         }
-    };
-}
+
+        for (auto* job : running)
+            job->cancelJob();
+
+        pool.removeAllJobs (true, 10000);
+        jobs.clear();
+        clearSingletonInstance();
+    }
+
+    ReverseRenderJob* find (const AudioFile& destination)
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto* job : jobs)
+            if (job->getDestination() == destination && ! job->shouldExit())
+                return job;
+
+        return nullptr;
+    }
+
+    void remove (ReverseRenderJob* job)
+    {
+        const juce::ScopedLock sl (lock);
+        jobs.removeObject (job);
+    }
+
+    juce::CriticalSection lock;
+    juce::ReferenceCountedArray<ReverseRenderJob> jobs;
+    juce::ThreadPool pool { 1 };
+};
 
 ReverseRenderJob::ReverseRenderJob (const AudioFile& dest, const juce::File& source)
     : juce::ThreadPoolJob ("Reversing"), destination (dest), sourceFile (source)
@@ -46,20 +67,29 @@ ReverseRenderJob::~ReverseRenderJob() = default;
 
 ReverseRenderJob::Ptr ReverseRenderJob::findRunningJob (const AudioFile& dest)
 {
-    return RunningReverseJobs::get().find (dest);
+    auto* running = RunningReverseJobs::getInstanceWithoutCreating();
+    return running != nullptr ? running->find (dest) : nullptr;
 }
 
 ReverseRenderJob::Ptr ReverseRenderJob::getOrCreateRenderJob (const AudioFile& dest, const juce::File& source)
 {
-    auto& running = RunningReverseJobs::get();
-    const juce::ScopedLock sl (running.lock);
+    Ptr job (new ReverseRenderJob (dest, source));
+    auto* running = RunningReverseJobs::getInstance();
 
-    if (auto* existing = running.find (dest))
+    // Late in the shut-down nothing runs any more: the job is reported as failed.
+    if (running == nullptr)
+    {
+        job->cancelJob();
+        return job;
+    }
+
+    const juce::ScopedLock sl (running->lock);
+
+    if (auto* existing = running->find (dest))
         return existing;
 
-    Ptr job (new ReverseRenderJob (dest, source));
-    running.jobs.add (job);
-    running.pool.addJob (job.get(), false);
+    running->jobs.add (job);
+    running->pool.addJob (job.get(), false);
     return job;
 }
 
@@ -108,10 +138,11 @@ juce::ThreadPoolJob::JobStatus ReverseRenderJob::runJob()
     Ptr self (this);
     juce::MessageManager::callAsync ([self]
     {
-        auto& running = RunningReverseJobs::get();
-        running.pool.waitForJobToFinish (self.get(), 1000);
-        const juce::ScopedLock sl (running.lock);
-        running.jobs.removeObject (self.get());
+        if (auto* running = RunningReverseJobs::getInstanceWithoutCreating())
+        {
+            running->pool.waitForJobToFinish (self.get(), 1000);
+            running->remove (self.get());
+        }
     });
 
     return jobHasFinished;
@@ -121,15 +152,13 @@ void ReverseRenderJob::cancelJob()
 {
     Ptr self (this);
     cancelled = true;
-    auto& running = RunningReverseJobs::get();
+    signalJobShouldExit();
 
     // A job that has not started (or has ended) leaves the pool at once and the list with it; a
-    // running one is told to stop and lets go at the end of runJob.
-    if (running.pool.removeJob (this, true, 0))
-    {
-        const juce::ScopedLock sl (running.lock);
-        running.jobs.removeObject (this);
-    }
+    // running one lets go at the end of runJob.
+    if (auto* running = RunningReverseJobs::getInstanceWithoutCreating())
+        if (running->pool.removeJob (this, true, 0))
+            running->remove (this);
 
     sendCompletion (false);
 }
