@@ -78,6 +78,17 @@ public:
     virtual bool showOkCancelBox (const juce::String& title, const juce::String& message,
                                   const juce::String& okText, const juce::String& cancelText) = 0;
 
+    /** Asks an OK/Cancel question with one toggle (initially as toggleState) and a line of text
+        under it; true for OK, with the toggle's final state in toggleState. Message thread.
+        Services without a toggle ask the plain question and leave the toggle alone. */
+    virtual bool showOkCancelBoxWithToggle (const juce::String& title, const juce::String& message,
+                                            const juce::String& toggleText, const juce::String& extraText,
+                                            bool& toggleState)
+    {
+        juce::ignoreUnused (toggleText, toggleState);
+        return showOkCancelBox (title, message + "\n\n" + extraText, TRANS ("OK"), TRANS ("Cancel"));
+    }
+
     /** Asks a question with three buttons: 1 for yes, 2 for no, 0 for cancel. Message thread. */
     virtual int showYesNoCancelBox (const juce::String& title, const juce::String& message,
                                     const juce::String& yesText, const juce::String& noText,

@@ -6,6 +6,11 @@
 #include "../automation/fervaline_AutomatableParameter.h"
 #include "../../audio_files/fervaline_AudioFileFormatManager.h"
 #include "../../plugins/fervaline_VolumeAndPanFilter.h"
+#include "../../plugins/fervaline_FilterManager.h"
+#include "../tracks/fervaline_CreateAudioNodeParams.h"
+#include "../../playback/audionodes/fervaline_SubSampleWaveAudioNode.h"
+#include "../../playback/audionodes/fervaline_SpeedRampAudioNode.h"
+#include "../../playback/audionodes/fervaline_FadeInOutAudioNode.h"
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
@@ -266,6 +271,147 @@ AudioFile AudioClipBase::getPlaybackFile() const
 {
     // The proxy work answers the proxy file here when proxies are allowed and needed.
     return getAudioFile();
+}
+
+//==============================================================================
+namespace
+{
+    /** Set while a setupARA call runs: a nested call must not report a reader that is not made yet. */
+    std::atomic<bool> araSetupInProgress { false };
+}
+
+AudioNode* AudioClipBase::createAudioNode (CreateAudioNodeParams& params)
+{
+    FERVALINE_CRASH_TRACER
+    auto start = getStart();
+    auto end = juce::jmax (getEnd(), start);
+
+    auto* node = createNodeForFile (getLiveClipLevel(), false, { start, end });
+
+    if (node == nullptr)
+        return nullptr;
+
+    // The clip's plug-ins, one node each in list order, around the file node.
+    if (params.includePlugins)
+        node = pluginList.createAudioNode (node, params.addAntiDenormalNoise);
+
+    auto in = getFadeIn(), out = getFadeOut();
+
+    if (! (in > 0.0 || out > 0.0))
+        return node;
+
+    auto rampIn = getFadeInBehaviour() == speedRamp && in > 0.0;
+    auto rampOut = getFadeOutBehaviour() == speedRamp && out > 0.0;
+
+    if (rampIn || rampOut)
+        node = new SpeedRampAudioNode (node,
+                                       rampIn ? juce::Range<double> (start, start + in) : juce::Range<double>(),
+                                       rampOut ? juce::Range<double> (end - out, end) : juce::Range<double>(),
+                                       getFadeInType(), getFadeOutType());
+
+    // A ramped end still gets a short level fade, so that the stop itself does not click.
+    constexpr double rampedEndFade = 0.003;
+    auto levelIn = rampIn ? juce::jmin (in, rampedEndFade) : in;
+    auto levelOut = rampOut ? juce::jmin (out, rampedEndFade) : out;
+
+    return new FadeInOutAudioNode (node, { start, start + levelIn }, { end - levelOut, end },
+                                   getFadeInType(), getFadeOutType(), true);
+}
+
+AudioNode* AudioClipBase::createNodeForFile (LiveClipLevel level, bool allowARA, juce::Range<double> editRange)
+{
+    auto playback = getPlaybackFile();
+
+    if (playback.isNull())
+        return nullptr;
+
+    if (setupARA (edit, false))
+    {
+        // No ARA reader can be made here (setupARA never succeeds), so there is no node to give.
+        juce::ignoreUnused (allowARA);
+        return nullptr;
+    }
+
+    auto source = getAudioFile();
+    auto stretched = usesTimeStretchedProxy();
+
+    if (! renderFailed && needsRender() && (source.isNull() || ! (source.getSampleRate() > 0.0)))
+        startUpdateTimer();
+
+    if ((stretched || source.getInfo().needsCachedProxy) && ! (playback.getSampleRate() > 0.0))
+        startUpdateTimer();
+
+    // A stretched proxy already holds the stretched, looped audio from the clip's start.
+    auto offset = stretched ? 0.0 : getOffset();
+    auto loop = stretched ? juce::Range<double>() : getLoopRange();
+    auto speed = stretched ? 1.0 : getSpeedRatio();
+
+    // The preview node of tempo- or key-following file previews joins here with the preview work.
+
+    auto storedRamp = (getFadeInBehaviour() == speedRamp && fadeIn.get() > 0.0)
+                       || (getFadeOutBehaviour() == speedRamp && fadeOut.get() > 0.0);
+
+    if (storedRamp)
+        return new SubSampleWaveAudioNode (playback, level, useLeftChannel, useRightChannel,
+                                           editRange.getStart(), editRange.getEnd(), offset,
+                                           loop.getStart(), loop.getEnd(), speed);
+
+    return new WaveAudioNode (playback, level, useLeftChannel, useRightChannel,
+                              editRange.getStart(), editRange.getEnd(), offset,
+                              loop.getStart(), loop.getEnd(), speed);
+}
+
+AudioNode* AudioClipBase::createMelodyneAudioNode()
+{
+    // Only a clip with an ARA reader plays this way; any other plays through createAudioNode, and
+    // a node from here as well would play it twice.
+    if (! setupARA (edit, true))
+        return nullptr;
+
+    auto start = getStart();
+    auto end = juce::jmax (getEnd(), start);
+    auto* node = createNodeForFile (getLiveClipLevel(), true, { start, end });
+
+    if (node != nullptr && (getFadeIn() > 0.0 || getFadeOut() > 0.0))
+        node = new FadeInOutAudioNode (node, { start, start + getFadeIn() }, { end - getFadeOut(), end },
+                                       getFadeInType(), getFadeOutType(), true);
+
+    return node;
+}
+
+bool AudioClipBase::setupARA (Edit&, bool suppressErrors)
+{
+    // A nested call answers false: the reader the outer call makes may not exist yet.
+    if (araSetupInProgress.exchange (true))
+        return false;
+
+    struct ClearFlag { ~ClearFlag() { araSetupInProgress = false; } } clearFlag;
+
+    if (! isUsingMelodyne())
+        return false;
+
+    // There is no ARA host on this platform: no reader, and so never a player. The clip then plays
+    // its time-stretched proxy, which renders mode 5 as mode 6.
+    if (! suppressErrors)
+    {
+        juce::Logger::writeToLog ("*** ERROR: Failed setting up ARA for audio clip!");
+
+        bool anyMelodyne = false;
+
+        if (auto* manager = FilterManager::getInstanceWithoutCreating())
+            for (const auto& type : manager->getKnownPluginList().getTypes())
+                anyMelodyne = anyMelodyne || type.name.containsIgnoreCase ("Melodyne");
+
+        if (! anyMelodyne)
+        {
+            juce::Logger::writeToLog ("*** ERROR: No ARA-compatible plugins were found!");
+            ApplicationServices::get().showBubbleMessage (TRANS ("This audio clip is setup with Melodyne's time-stretching, but there aren't any ARA-compatible plugins available!")
+                                                            + "\n\n"
+                                                            + TRANS ("If you know you have ARA-compatible plugins installed, they must be scanned and part of the list of known plugins!"));
+        }
+    }
+
+    return false;
 }
 
 //==============================================================================

@@ -241,6 +241,25 @@ public:
 
     bool isUsingMelodyne() const noexcept           { return getTimeStretchMode() == TimeStretcher::melodyne; }
 
+    //==============================================================================
+    /** The file node, the clip plug-ins (when the request includes plug-ins), a speed ramp for
+        ramped fades and the level fades; null when there is no valid file to play. */
+    AudioNode* createAudioNode (CreateAudioNodeParams&) override;
+
+    /** The innermost node: a WaveAudioNode (a SubSampleWaveAudioNode when a fade ramps the
+        speed) over the playback file, or the ARA reader's node when allowARA; null without a
+        valid playback file. Arms the update timer when the rendered source or the proxy is missing. */
+    AudioNode* createNodeForFile (LiveClipLevel, bool allowARA, juce::Range<double> editRange);
+
+    /** The node of a clip played through its ARA reader (mode 5) with its level fades; the track
+        mixes these apart. Null while the clip has no ARA reader. */
+    AudioNode* createMelodyneAudioNode();
+
+    /** Makes sure a mode-5 clip has its ARA reader and player. A call made while another is in
+        progress returns false. */
+    bool setupARA (Edit&, bool suppressErrors);
+    bool setupARA (Edit& e)                         { return setupARA (e, true); }
+
     /** The ARA helpers do nothing without an ARA reader, which this platform never has. */
     void showAraPluginWindow()                      {}
     void createMidiClipFromAraNotes()               {}

@@ -326,6 +326,11 @@ juce::MidiMessageSequence MidiClip::createPlaybackSequence()
     return sequence;
 }
 
+AudioNode* MidiClip::createAudioNode (CreateAudioNodeParams&)
+{
+    return createMidiAudioNode().release();
+}
+
 std::unique_ptr<MidiAudioNode> MidiClip::createMidiAudioNode()
 {
     auto channel = takes.isEmpty() ? 1 : getCurrentTakeList().getMidiChannel();
@@ -615,9 +620,9 @@ bool MidiClip::deleteAllUnusedTakes (bool showWarning)
     return true;
 }
 
-juce::Array<Clip*> MidiClip::unpackTakes (EditViewState&, bool toNewTracks)
+juce::ReferenceCountedArray<Clip> MidiClip::unpackTakes (EditViewState& view, bool toNewTracks)
 {
-    juce::Array<Clip*> newClips;
+    juce::ReferenceCountedArray<Clip> newClips;
     auto* ownTrack = getClipTrack();
     auto stripped = state.createCopy();
 
@@ -627,7 +632,7 @@ juce::Array<Clip*> MidiClip::unpackTakes (EditViewState&, bool toNewTracks)
     const bool wasShowingTakes = isShowingTakes();
 
     if (wasShowingTakes)
-        setShowingTakes (false);
+        setShowingTakes (view, false);
 
     stripped.removeChild (stripped.getChildWithName (IDs::TAKES), nullptr);
     stripped.removeChild (stripped.getChildWithName (IDs::COMPS), nullptr);
@@ -678,7 +683,7 @@ juce::Array<Clip*> MidiClip::unpackTakes (EditViewState&, bool toNewTracks)
     }
 
     if (wasShowingTakes)
-        setShowingTakes (true);
+        setShowingTakes (view, true);
 
     return newClips;
 }

@@ -93,14 +93,17 @@ public:
     int getCurrentTake() const override             { return currentTake.get(); }
     int getNumTakes (bool includeComps) const override;
     bool isCurrentTakeComp() const override;
-    void deleteAllUnusedTakes() override            { deleteAllUnusedTakes (true); }
+    void deleteAllUnusedTakes (EditViewState&, bool showWarning, bool /*deleteSourceFiles*/) override
+    {
+        deleteAllUnusedTakes (showWarning);
+    }
 
     /** Asks first when showWarning is set; false when the user cancelled. */
     bool deleteAllUnusedTakes (bool showWarning);
 
     /** Copies each plain take into a new clip ("Take #n") on the tracks below (new audio tracks
         with toNewTracks); returns the clips made. */
-    juce::Array<Clip*> unpackTakes (EditViewState&, bool toNewTracks);
+    juce::ReferenceCountedArray<Clip> unpackTakes (EditViewState&, bool toNewTracks) override;
 
     /** The take list bound to a MIDISEQUENCE tree, or null. */
     MidiList* findTakeForState (const juce::ValueTree&) const;
@@ -133,6 +136,9 @@ public:
     /** The clip's playback node: a MidiAudioNode over its own copy of the playback sequence,
         reading the clip's live level and mute. */
     std::unique_ptr<MidiAudioNode> createMidiAudioNode();
+
+    /** The playback graph's form of createMidiAudioNode (the caller owns the node). */
+    AudioNode* createAudioNode (CreateAudioNodeParams&) override;
 
     //==============================================================================
     QuantisationType& getQuantisationType() const noexcept  { return *quantisation; }

@@ -33,6 +33,9 @@ public:
     /** The file this job renders into; its hash identifies the job. */
     virtual const AudioFile& getDestination() const = 0;
 
+    /** The part done, 0..1, or below 0 while it is not known. */
+    virtual float getProgress() const               { return -1.0f; }
+
     /** True once the job has been asked to stop. */
     virtual bool shouldExit() const = 0;
 

@@ -27,6 +27,9 @@ public:
     void renderOver (const NodeRenderContext&) override;
     void renderAdding (const NodeRenderContext&) override;
 
+    juce::Range<double> getFadeInRange() const noexcept     { return fadeIn; }
+    juce::Range<double> getFadeOutRange() const noexcept    { return fadeOut; }
+
 private:
     //==============================================================================
     const juce::Range<double> fadeIn, fadeOut;

@@ -25,6 +25,9 @@ public:
     void renderOver (const NodeRenderContext&) override;
     void renderAdding (const NodeRenderContext&) override;
 
+    juce::Range<double> getRampInRange() const noexcept     { return rampIn; }
+    juce::Range<double> getRampOutRange() const noexcept    { return rampOut; }
+
     //==============================================================================
     /** The part of a ramp's material played by the fraction x (0..1) of the ramp: its derivative
         is the speed, so a ramp-in ends at 1 with speed 1 and a ramp-out starts at 0 with speed 1. */

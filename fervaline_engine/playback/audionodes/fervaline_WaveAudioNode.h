@@ -51,6 +51,11 @@ public:
     /** How many frames after it is fed the four-point interpolator gives a frame out. */
     static constexpr int interpolatorDelayFrames = 2;
 
+    const AudioFile& getFile() const noexcept               { return file; }
+    double getOffset() const noexcept                       { return offset; }
+    double getSpeedRatio() const noexcept                   { return speedRatio; }
+    juce::Range<double> getLoopRange() const noexcept       { return loopRange; }
+
     /** The source frame (unrounded) played at an edit time. */
     double getSourceSample (double editTime) const noexcept;
 

@@ -416,7 +416,7 @@ TEST_F (MidiClips, UnpackingTakesToNewTracksMakesOneClipPerTake)
     for (int i = 0; i < 2; ++i)
     {
         SCOPED_TRACE (i);
-        auto* mc = dynamic_cast<MidiClip*> (made[i]);
+        auto* mc = dynamic_cast<MidiClip*> (made[i].get());
         ASSERT_NE (mc, nullptr);
         EXPECT_EQ (mc->getName(), "Take #" + juce::String (i + 1));
         EXPECT_EQ (mc->getTrack(), edit->getAudioTracks()[1 + i]);   // right below the clip's track
