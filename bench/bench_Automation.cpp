@@ -4,7 +4,10 @@
 #include <fervaline_engine/model/automation/fervaline_LFOList.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 
+#include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
+
 #include <juce_events/juce_events.h>
+#include <chrono>
 
 using namespace fervaline_engine;
 
@@ -127,6 +130,170 @@ static void addAnLFOToEveryTrack (benchmark::State& state)
 }
 
 BENCHMARK (addAnLFOToEveryTrack)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+//==============================================================================
+namespace
+{
+    constexpr int numAutomatedPlugins = 100;        // a volume and a pan each: 200 parameters
+    constexpr int pointsPerCurve = 100;
+    constexpr double curveLength = 60.0, sampleRate = 48000.0;
+    constexpr int blockSize = 64;
+    constexpr int blocksPerPass = (int) (curveLength * sampleRate / blockSize);
+
+    /** 100 tracks whose volume plug-in has 100-point curves on volume and pan over a minute. */
+    struct PlayingEdit
+    {
+        PlayingEdit()
+        {
+            folder.createDirectory();
+            juce::XmlElement root ("EDIT");
+            juce::Random random (42);
+
+            for (int t = 0; t < numAutomatedPlugins; ++t)
+            {
+                auto* track = root.createNewChildElement ("TRACK");
+                track->setAttribute ("mediaId", ProjectItemID (t + 1, projectNumber).toString());
+                auto* filter = track->createNewChildElement ("FILTER");
+                filter->setAttribute ("type", "volume");
+                filter->setAttribute ("id", ProjectItemID (1000 + t, projectNumber).toString());
+
+                for (auto* param : { "volume", "pan" })
+                {
+                    auto* curve = filter->createNewChildElement ("AUTOMATIONCURVE");
+                    curve->setAttribute ("name", param);
+
+                    for (int i = 0; i < pointsPerCurve; ++i)
+                    {
+                        auto* point = curve->createNewChildElement ("POINT");
+                        point->setAttribute ("t", curveLength * i / pointsPerCurve);
+                        point->setAttribute ("v", random.nextFloat() * (juce::String (param) == "pan" ? 2.0f : 1.0f) - (juce::String (param) == "pan" ? 1.0f : 0.0f));
+                        point->setAttribute ("c", i % 4 == 0 ? 0.3 : 0.0);
+                    }
+                }
+            }
+
+            root.writeTo (file);
+            edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (78, projectNumber), file);
+            runMessageLoopBriefly();
+
+            for (auto* f : edit->getAllFilters (true))
+                if (f->isAutomationActive())
+                    elements.push_back (f);
+        }
+
+        ~PlayingEdit()
+        {
+            elements.clear();
+            edit = nullptr;
+            folder.deleteRecursively();
+        }
+
+        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fervaline_bench_playing", {}) };
+        juce::File file { folder.getChildFile ("Playing.fervalineedit") };
+        std::unique_ptr<Edit> edit;
+        std::vector<AutomatableEditElement*> elements;
+    };
+
+    /** The limit: one pre-sampled float read and stored per parameter and block. */
+    struct PlainLoop
+    {
+        PlainLoop()
+        {
+            juce::Random random (7);
+            values.resize ((size_t) numParameters * blocksPerPass);
+
+            for (auto& v : values)
+                v = random.nextFloat();
+        }
+
+        void runBlock (int block)
+        {
+            auto* column = values.data() + (size_t) block * numParameters;
+
+            for (int p = 0; p < numParameters; ++p)
+                sink[p] = column[p];
+
+            benchmark::ClobberMemory();
+        }
+
+        static constexpr int numParameters = numAutomatedPlugins * 2;
+        std::vector<float> values;
+        float sink[numParameters] {};
+    };
+
+    double secondsPerBlockOfPlainLoop()
+    {
+        PlainLoop loop;
+        auto best = 1.0e9;
+
+        for (int run = 0; run < 5; ++run)
+        {
+            auto start = std::chrono::steady_clock::now();
+
+            for (int b = 0; b < blocksPerPass; ++b)
+                loop.runBlock (b);
+
+            std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            best = std::min (best, elapsed.count() / blocksPerPass);
+        }
+
+        return best;
+    }
+}
+
+// The playing path for 200 parameters with 100-point curves, one 64-sample block at 48 kHz per
+// iteration, walking the minute of automation; "ratio" is its time over the plain loop's.
+static void playingPathFor200Parameters (benchmark::State& state)
+{
+    PlayingEdit playing;
+
+    if (playing.elements.size() != (size_t) numAutomatedPlugins)
+    {
+        state.SkipWithError ("the plug-ins have no playback tables");
+        return;
+    }
+
+    int block = 0;
+    auto start = std::chrono::steady_clock::now();
+
+    for (auto _ : state)
+    {
+        auto time = block * (double) blockSize / sampleRate;
+
+        for (auto* e : playing.elements)
+            e->updateParameterStreams (time);
+
+        if (++block == blocksPerPass)
+            block = 0;
+    }
+
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    auto perBlock = elapsed.count() / (double) state.iterations();
+    state.counters["ns_per_block"] = perBlock * 1.0e9;
+    state.counters["ratio"] = perBlock / secondsPerBlockOfPlainLoop();
+    state.SetItemsProcessed (state.iterations() * PlainLoop::numParameters);
+}
+
+BENCHMARK (playingPathFor200Parameters)->Unit (benchmark::kMicrosecond)->UseRealTime();
+
+// The limit on its own: 200 pre-sampled floats read per block.
+static void plainLoopReadingPresampledFloats (benchmark::State& state)
+{
+    PlainLoop loop;
+    int block = 0;
+
+    for (auto _ : state)
+    {
+        loop.runBlock (block);
+
+        if (++block == blocksPerPass)
+            block = 0;
+    }
+
+    state.SetItemsProcessed (state.iterations() * PlainLoop::numParameters);
+}
+
+BENCHMARK (plainLoopReadingPresampledFloats)->Unit (benchmark::kMicrosecond)->UseRealTime();
 
 int main (int argc, char** argv)
 {

@@ -130,7 +130,7 @@ static void rubberbandProgram (benchmark::State& state)
     auto dest = getFolder().getChildFile ("program.wav");
     juce::StringArray args { "rubberband", "-q", "--fine" };
 
-    if (state.range (1) == TimeStretcher::elastiqueEfficient)
+    if ((TimeStretcher::Mode) state.range (1) == TimeStretcher::elastiqueEfficient)
         args.add ("--window-short");
 
     args.addArray ({ "-t", juce::String (ratio), source.getFullPathName(), dest.getFullPathName() });

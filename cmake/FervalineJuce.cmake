@@ -55,14 +55,3 @@ endforeach()
 target_link_libraries (fervaline_juce PUBLIC PkgConfig::FERVALINE_SYSTEM_LIBS GL rt dl pthread)
 target_compile_options (fervaline_juce PRIVATE -w)
 set_target_properties (fervaline_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
-
-# The toolkit headers every project target precompiles.
-set (FERVALINE_JUCE_PCH_HEADERS
-     <juce_core/juce_core.h>
-     <juce_events/juce_events.h>
-     <juce_data_structures/juce_data_structures.h>
-     <juce_audio_basics/juce_audio_basics.h>
-     <juce_audio_formats/juce_audio_formats.h>
-     <juce_audio_devices/juce_audio_devices.h>
-     <juce_graphics/juce_graphics.h>
-     <juce_gui_basics/juce_gui_basics.h>)

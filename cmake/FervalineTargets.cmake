@@ -1,5 +1,26 @@
 # Settings shared by the project's own targets (not the JUCE library).
+#
+# One precompiled header for the whole project: the engine makes it and every other target reuses
+# it, so that a build compiles it once. It holds the toolkit modules the engine is made of (colours
+# and images included) and no window code: an engine file that reaches for a window fails to build unless it includes the
+# module itself, and the application and its tests include the window modules where they use them.
+set (FERVALINE_PCH_HEADERS
+     <juce_core/juce_core.h>
+     <juce_events/juce_events.h>
+     <juce_data_structures/juce_data_structures.h>
+     <juce_audio_basics/juce_audio_basics.h>
+     <juce_audio_formats/juce_audio_formats.h>
+     <juce_audio_devices/juce_audio_devices.h>
+     <juce_graphics/juce_graphics.h>)
+
+set (FERVALINE_WARNING_OPTIONS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
 function (fervaline_target_defaults target)
-    target_compile_options (${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-    target_precompile_headers (${target} PRIVATE ${FERVALINE_JUCE_PCH_HEADERS})
+    target_compile_options (${target} PRIVATE ${FERVALINE_WARNING_OPTIONS})
+
+    if (target STREQUAL "fervaline_engine")
+        target_precompile_headers (${target} PRIVATE ${FERVALINE_PCH_HEADERS})
+    else()
+        target_precompile_headers (${target} REUSE_FROM fervaline_engine)
+    endif()
 endfunction()

@@ -7,6 +7,7 @@
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
@@ -97,6 +98,9 @@ void FervalineApp::shutdown()
 {
     FERVALINE_CRASH_TRACER
 
+    // No block may render into an Edit whose windows are going.
+    fervaline_engine::DeviceManager::shutdownInstance();
+
     mainWindow = nullptr;
 
     shutdownEngine();
@@ -143,8 +147,20 @@ void FervalineApp::initialiseEngine()
 
     setDefaultPanLaw (panLaw);
 
+    juce::Logger::writeToLog ("Initialising devices...");
+
+    if (auto* devices = DeviceManager::getInstance())
+    {
+        devices->setMidiPortBackend (MidiPortBackend::createForThisMachine());
+        devices->initialise();
+    }
+
     // Freeze and proxy files of Edits that no project knows any more.
     Edit::purgeOrphanEditTempFolders();
+
+    juce::Logger::writeToLog ("Initialising plugins...");
+    if (auto* filters = FilterManager::getInstance())
+        filters->initialise();
 }
 
 void FervalineApp::shutdownEngine()
@@ -159,10 +175,12 @@ void FervalineApp::shutdownEngine()
         return;
     }
 
-    getTempFolderHolder().cleanUpTempFiles (getItemIDsOfLoadedProjects());
+    if (auto* holder = getTempFolderHolder())
+        holder->cleanUpTempFiles (getItemIDsOfLoadedProjects());
 
     BackgroundJobManager::deleteAtShutdown();
     DeviceManager::deleteInstance();
+    FilterManager::deleteInstance();
 
     // Projects talk to the host while they go, so the host leaves after the manager.
     ProjectManager::deleteInstance();

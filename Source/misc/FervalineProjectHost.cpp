@@ -33,7 +33,10 @@ juce::File FervalineProjectHost::getAppDataFolder()
 
 juce::File FervalineProjectHost::getTemporaryFolder()
 {
-    return fervaline_engine::getTempFolderHolder().getTempFolder();
+    if (auto* holder = fervaline_engine::getTempFolderHolder())
+        return holder->getTempFolder();
+
+    return {};   // asked for after the shut-down deleted the holder
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "FervalineServices.h"
 #include "ApplicationState.h"
+#include <juce_gui_basics/juce_gui_basics.h>
 
 FervalineServices::FervalineServices() = default;
 FervalineServices::~FervalineServices() = default;
@@ -16,6 +17,28 @@ bool FervalineServices::showOkCancelBox (const juce::String& title, const juce::
 {
     return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message,
                                                okText, cancelText, nullptr, nullptr);
+}
+
+bool FervalineServices::showOkCancelBoxWithToggle (const juce::String& title, const juce::String& message,
+                                                   const juce::String& toggleText, const juce::String& extraText,
+                                                   bool& toggleState)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::AlertWindow window (title, message, juce::MessageBoxIconType::QuestionIcon);
+    juce::ToggleButton toggle (toggleText);
+    toggle.setSize (400, 20);
+    toggle.setToggleState (toggleState, juce::dontSendNotification);
+    window.addCustomComponent (&toggle);
+    window.addTextBlock (extraText);
+    window.addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (TRANS ("Cancel"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    auto result = window.runModalLoop();
+    toggleState = toggle.getToggleState();
+    return result == 1;
+   #else
+    return ApplicationServices::showOkCancelBoxWithToggle (title, message, toggleText, extraText, toggleState);
+   #endif
 }
 
 int FervalineServices::showYesNoCancelBox (const juce::String& title, const juce::String& message,

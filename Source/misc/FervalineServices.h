@@ -19,6 +19,9 @@ public:
     void showMessageBox (BoxType type, const juce::String& title, const juce::String& message) override;
     bool showOkCancelBox (const juce::String& title, const juce::String& message,
                           const juce::String& okText, const juce::String& cancelText) override;
+    bool showOkCancelBoxWithToggle (const juce::String& title, const juce::String& message,
+                                    const juce::String& toggleText, const juce::String& extraText,
+                                    bool& toggleState) override;
     int showYesNoCancelBox (const juce::String& title, const juce::String& message,
                             const juce::String& yesText, const juce::String& noText,
                             const juce::String& cancelText) override;

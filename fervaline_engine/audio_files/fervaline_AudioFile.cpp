@@ -12,8 +12,20 @@ AudioFile::AudioFile (const juce::File& f)
 {
 }
 
+namespace
+{
+    juce::File findSourceFileOfItem (ProjectItemID itemID)
+    {
+        // After the shut-down has deleted the project manager no item can be found: a null file.
+        if (auto* manager = ProjectManager::getInstance())
+            return manager->findSourceFile (itemID);
+
+        return {};
+    }
+}
+
 AudioFile::AudioFile (ProjectItemID itemID)
-    : AudioFile (ProjectManager::getInstance()->findSourceFile (itemID))
+    : AudioFile (findSourceFileOfItem (itemID))
 {
 }
 

@@ -1,4 +1,5 @@
 #include "fervaline_AudioFileManager.h"
+#include "fervaline_AudioFileCache.h"
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
 namespace fervaline_engine
@@ -12,14 +13,19 @@ AudioFileManager& AudioFileManager::getInstance()
 }
 
 AudioFileManager::AudioFileManager()
+    : cache (std::make_unique<AudioFileCache>())
 {
     knownFiles.reserve (101);
+    addClient (cache.get());
 }
 
 AudioFileManager::~AudioFileManager()
 {
     cancelPendingUpdate();
     clearFiles();
+
+    removeClient (cache.get());
+    cache.reset();
 
     singletonHolder.clear (this);
 }

@@ -7,6 +7,8 @@
 namespace fervaline_engine
 {
 
+class AudioFileCache;
+
 //==============================================================================
 /**
     The process-wide keeper of what the engine knows per audio file: the information of every file
@@ -70,6 +72,9 @@ public:
     void clearFiles();
 
     bool isKnown (const AudioFile&) const;
+
+    /** The playback cache: memory-mapped readers of the files that clips play. */
+    AudioFileCache& getCache() noexcept     { return *cache; }
     int getNumPendingChecks() const;
 
     ~AudioFileManager() override;
@@ -92,6 +97,8 @@ private:
 
     juce::CriticalSection clientLock;
     juce::Array<Client*> clients;
+
+    std::unique_ptr<AudioFileCache> cache;   // made and registered as a client by the constructor
 
     // Re-creatable: tests and a restarted engine get a fresh, empty manager.
     static inline SingletonHolder<AudioFileManager, SingletonPolicy::recreatable> singletonHolder;

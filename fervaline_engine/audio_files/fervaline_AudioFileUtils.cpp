@@ -2,7 +2,9 @@
 #include "fervaline_AudioFileFormatManager.h"
 #include "fervaline_AudioFileManager.h"
 #include "fervaline_AudioFileWriter.h"
+#include <algorithm>
 #include <bit>
+#include <vector>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
 namespace fervaline_engine
@@ -222,23 +224,49 @@ bool AudioFileUtils::reverse (const juce::File& source, const AudioFile& destina
         return false;
 
     constexpr int blockSize = 65536;
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, blockSize);
+    const auto numChannels = (int) reader->numChannels;
     const auto length = reader->lengthInSamples;
     auto remaining = length;
+
+    // Integer samples go through as integers: the toolkit's float conversion scales reading and
+    // writing differently, so a 16-bit sample above half scale would come back one step lower.
+    const bool asIntegers = ! reader->usesFloatingPointData && reader->bitsPerSample <= 24;
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    std::vector<std::vector<int>> integers (asIntegers ? (size_t) numChannels : 0, std::vector<int> ((size_t) blockSize));
+    std::vector<int*> integerChannels;
+
+    for (auto& channel : integers)
+        integerChannels.push_back (channel.data());
+
+    integerChannels.push_back (nullptr);
 
     while (remaining > 0)
     {
         const auto n = (int) juce::jmin ((juce::int64) blockSize, remaining);
         remaining -= n;
 
-        if (! reader->read (&buffer, 0, n, remaining, true, true))
-            return false;
+        if (asIntegers)
+        {
+            if (! reader->read (integerChannels.data(), numChannels, remaining, n, true))
+                return false;
 
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            std::reverse (buffer.getWritePointer (c), buffer.getWritePointer (c) + n);
+            for (int c = 0; c < numChannels; ++c)
+                std::reverse (integerChannels[(size_t) c], integerChannels[(size_t) c] + n);
 
-        if (! writer.appendBuffer (buffer, n))
-            return false;
+            if (! writer.appendBuffer (const_cast<const int**> (integerChannels.data()), n))
+                return false;
+        }
+        else
+        {
+            if (! reader->read (&buffer, 0, n, remaining, true, true))
+                return false;
+
+            for (int c = 0; c < numChannels; ++c)
+                std::reverse (buffer.getWritePointer (c), buffer.getWritePointer (c) + n);
+
+            if (! writer.appendBuffer (buffer, n))
+                return false;
+        }
 
         progress = juce::jlimit (0.0f, 1.0f, (float) ((double) (length - remaining) / (double) length));
 

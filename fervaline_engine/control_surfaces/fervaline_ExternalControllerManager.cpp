@@ -1,9 +1,8 @@
 #include "fervaline_ExternalControllerManager.h"
+#include "../model/edit/fervaline_EditViewState.h"
 
 namespace fervaline_engine
 {
-
-JUCE_IMPLEMENT_SINGLETON (ExternalControllerManager)
 
 ExternalControllerManager::ExternalControllerManager() = default;
 
@@ -15,7 +14,18 @@ ExternalControllerManager::~ExternalControllerManager()
 void ExternalControllerManager::setCurrentEdit (Edit* e)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    if (currentViewState != nullptr && &currentViewState->edit != e)
+        currentViewState = nullptr;
+
     currentEdit = e;
+}
+
+void ExternalControllerManager::setCurrentViewState (EditViewState* v)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    currentViewState = v;
+    currentEdit = v != nullptr ? &v->edit : nullptr;
 }
 
 void ExternalControllerManager::sendSoloAndMuteStates()
@@ -36,10 +46,39 @@ void ExternalControllerManager::clickChanged (bool isClickOn)
     lastClickState = isClickOn;
 }
 
+void ExternalControllerManager::snapChanged (bool isSnapping)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    lastSnapState = isSnapping;
+}
+
+void ExternalControllerManager::loopChanged (bool isLooping)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    lastLoopState = isLooping;
+}
+
+void ExternalControllerManager::editPositionChanged (Edit* e)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (e != nullptr)
+        ++numEditPositionChanges;
+}
+
 void ExternalControllerManager::updateAllDevices()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     ++numDeviceUpdates;
+}
+
+void ExternalControllerManager::filterChanged (AudioFilter* f)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // No surface maps plug-ins yet.
+    if (f != nullptr)
+        ++numFilterChanges;
 }
 
 } // namespace fervaline_engine

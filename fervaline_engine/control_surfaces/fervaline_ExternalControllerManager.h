@@ -1,12 +1,16 @@
 #pragma once
 
+#include "../utilities/fervaline_SingletonHolder.h"
+
 #include <juce_events/juce_events.h>
 
 namespace fervaline_engine
 {
 
 class Edit;
+class EditViewState;
 class MidiOutputDevice;
+class AudioFilter;
 
 //==============================================================================
 /**
@@ -21,11 +25,16 @@ public:
     ExternalControllerManager();
     ~ExternalControllerManager() override;
 
-    JUCE_DECLARE_SINGLETON (ExternalControllerManager, false)
+    FERVALINE_DECLARE_SINGLETON (ExternalControllerManager, SingletonPolicy::recreatable)
 
-    /** The Edit the surfaces follow (compared by identity), or null. */
+    /** The Edit the surfaces follow (compared by identity), or null. Another Edit (or null)
+        also drops the followed view state. */
     Edit* getCurrentEdit() const noexcept   { return currentEdit; }
     void setCurrentEdit (Edit*);
+
+    /** The view the surfaces follow (compared by identity), and with it its Edit; null for none. */
+    EditViewState* getCurrentViewState() const noexcept     { return currentViewState; }
+    void setCurrentViewState (EditViewState*);
 
     /** Sends every track's solo and mute state to the surfaces. */
     void sendSoloAndMuteStates();
@@ -49,10 +58,25 @@ public:
     void updateAllDevices();
     int getNumDeviceUpdates() const noexcept            { return numDeviceUpdates; }
 
+    /** Tell every surface that the followed view's snapping or loop switch changed, or that
+        the Edit's cursor moved. */
+    void snapChanged (bool isSnapping);
+    void loopChanged (bool isLooping);
+    void editPositionChanged (Edit*);
+
+    bool getLastSnapState() const noexcept              { return lastSnapState; }
+    bool getLastLoopState() const noexcept              { return lastLoopState; }
+    int getNumEditPositionChanges() const noexcept      { return numEditPositionChanges; }
+
+    /** Announces a new or changed plug-in to the surfaces that map plug-ins. */
+    void filterChanged (AudioFilter*);
+    int getNumFilterChanges() const noexcept            { return numFilterChanges; }
+
 private:
     Edit* currentEdit = nullptr;
-    int numRefreshes = 0, numDeviceUpdates = 0;
-    bool lastPunchState = false, lastClickState = false;
+    EditViewState* currentViewState = nullptr;
+    int numRefreshes = 0, numDeviceUpdates = 0, numFilterChanges = 0, numEditPositionChanges = 0;
+    bool lastPunchState = false, lastClickState = false, lastSnapState = false, lastLoopState = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalControllerManager)
 };

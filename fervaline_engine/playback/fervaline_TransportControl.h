@@ -1,12 +1,15 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <memory>
 
 namespace fervaline_engine
 {
 
 class Edit;
 class EditViewState;
+class PlayingTransportToken;
+class EditPlaybackContext;
 
 //==============================================================================
 /**
@@ -22,13 +25,16 @@ public:
     TransportControl (Edit&, EditViewState&);
     ~TransportControl();
 
-    /** Deletes the playback context, if any. */
-    void freePlaybackContext()              { hasContext = false; }
+    /** Deletes the playback context, if any, and clears the playing and recording flags. */
+    void freePlaybackContext();
 
     /** False for Edits opened without playback. */
     bool canPlay() const;
 
-    bool isPlaybackContextAllocated() const noexcept    { return hasContext; }
+    bool isPlaybackContextAllocated() const noexcept    { return playbackContext != nullptr; }
+
+    /** The Edit's playback context, or null while there is none. */
+    EditPlaybackContext* getCurrentPlaybackContext() const noexcept     { return playbackContext.get(); }
 
     //==============================================================================
     /** Starts playing; refused for Edits opened without playback. */
@@ -37,18 +43,42 @@ public:
     /** Starts recording (which also plays); refused for Edits opened without playback. */
     void record (bool justSendMMCIfRemote);
 
+    /** How a stop goes; every flag is off unless named, e.g. stop ({ .canSendMMCStop = true }). */
+    struct StopOptions
+    {
+        bool discardRecordings = false;
+        bool clearDevices = false;
+        bool canSendMMCStop = false;
+        bool invertReturnToStartPosSelection = false;
+    };
+
     /** Stops playing and recording. */
+    void stop (StopOptions);
+
+    /** The same with the flags in order. */
     void stop (bool discardRecordings, bool clearDevices, bool canSendMMCStop,
                bool invertReturnToStartPosSelection);
 
     bool isPlaying() const noexcept         { return playing; }
     bool isRecording() const noexcept       { return recording; }
 
-    /** Brings the playback context up to date with the Edit's settings, when there is one. */
+    /** Makes the playback context when there is none (not while the Edit loads, never for an
+        Edit opened without playback) and applies the Edit's input-device state to it. */
     void updatePlaybackContext (bool rebuildNow);
 
     /** Rebuilds the playback graph of the context, when there is one. */
     void rebuildGraphIfPossible();
+
+    //==============================================================================
+    /** Every transport of the process, in the order they were made. */
+    static juce::Array<TransportControl*> getAllTransports();
+
+    /** Stops every transport (device changes, renders, file moves). */
+    static void stopAllTransports (bool releaseGraph);
+
+    /** Lets every Edit rebuild its graph after a device or setting change: a recording is
+        stopped first; with restartPlaying a playing transport stops and plays again. */
+    static void restartAllTransports (bool restartPlaying);
 
     /** The transport's position in seconds. */
     double getPosition() const noexcept     { return position; }
@@ -57,8 +87,10 @@ public:
 
 private:
     EditViewState& viewState;
-    bool hasContext = false, playing = false, recording = false;
+    std::unique_ptr<EditPlaybackContext> playbackContext;
+    bool playing = false, recording = false;
     double position = 0.0;
+    std::unique_ptr<PlayingTransportToken> playingToken;   // counts this transport as playing
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransportControl)
 };

@@ -1,38 +1,496 @@
 #include "fervaline_AudioFilter.h"
+#include "fervaline_AudioFilterCache.h"
+#include "fervaline_AudioFilterList.h"
+#include "fervaline_FilterAudioNode.h"
+#include "../model/automation/fervaline_AutomationRecordManager.h"
 #include "../model/edit/fervaline_Edit.h"
+#include "../model/clips/fervaline_Clip.h"
+#include "../model/tracks/fervaline_Track.h"
+#include "../playback/devices/fervaline_DeviceManager.h"
+#include "../control_surfaces/fervaline_ExternalControllerManager.h"
+#include "../selection/fervaline_SelectionManager.h"
+#include "../utilities/fervaline_CrashTracer.h"
 
 namespace fervaline_engine
 {
 
-AudioFilter::AudioFilter (Edit& e, const juce::ValueTree& v)
-    : AutomatableEditElement (e, v), edit (e), state (v)
+static ProjectItemID readOrCreateFilterID (juce::ValueTree state)
 {
-    itemID = ProjectItemID::fromProperty (state, IDs::id, edit.getProjectItemID().getProjectNumber());
-    enabled.referTo (state, IDs::enabled, nullptr, true);
-    processing.referTo (state, IDs::process, nullptr, true);
+    // Plug-in ids carry no project: they are unique within their Edit.
+    return ProjectItemID::fromProperty (state, IDs::id, 0);
+}
+
+AudioFilter::AudioFilter (const FilterCreationInfo& info)
+    : AutomatableEditElement (info.edit, info.state),
+      edit (info.edit),
+      state (info.state),
+      filterItemID (readOrCreateFilterID (info.state))
+{
+    auto* um = &edit.getUndoManager();
+    enabled.referTo (state, IDs::enabled, um, true);
+    process.referTo (state, IDs::process, um, true);
+    frozen.referTo (state, IDs::frozen, um, false);
+    quickParamName.referTo (state, IDs::quickParamName, um, {});
+    masterPluginID.referTo (state, IDs::masterPluginID, um, {});
+    sidechainSourceID.referTo (state, IDs::sidechainSourceID, um, {});
+
+    state.addListener (this);
+
+    // A loaded Edit announces its plug-ins to the surfaces when it is shown; only plug-ins
+    // added later are announced one by one.
+    if (! edit.isLoading())
+    {
+        SafeSelectable<AudioFilter> self (this);
+
+        juce::MessageManager::callAsync ([self]
+        {
+            if (auto* f = self.get())
+                if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
+                    ecm->filterChanged (f);
+        });
+    }
 }
 
 AudioFilter::~AudioFilter()
 {
+    notifyListenersOfDeletion();
+    masterReference.clear();
+    state.removeListener (this);
+    quickControlParameter = nullptr;
     deleteAutomatableParameters();
 }
 
-juce::String AudioFilter::getPluginType() const
+//==============================================================================
+void AudioFilter::markChanged()
 {
-    return state[IDs::type].toString();
+    Selectable::markChanged();
+
+    // What loading writes is what the file holds: nothing for mirrors to follow, and no post
+    // per change from a loading thread.
+    if (edit.isLoading())
+        return;
+
+    // The Edit's plug-in bookkeeping is the message thread's; the Edit may have gone meanwhile.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (Selectable::isSelectableValid (&edit))
+            edit.pluginChanged (*this);
+
+        return;
+    }
+
+    SafeSelectable<AudioFilter> self (this);
+
+    juce::MessageManager::callAsync ([self]
+    {
+        if (auto* f = self.get())
+            if (Selectable::isSelectableValid (&f->edit))
+                f->edit.pluginChanged (*f);
+    });
 }
 
+void AudioFilter::lastReferenceReleased()
+{
+    quickControlParameter = nullptr;
+    deleteAutomatableParameters();
+}
+
+juce::UndoManager* AudioFilter::getUndoManager() const
+{
+    return &edit.getUndoManager();
+}
+
+//==============================================================================
 void AudioFilter::setEnabled (bool shouldBeEnabled)
 {
-    if (canBeDisabled() || shouldBeEnabled)
-        if (enabled.get() != shouldBeEnabled)
-            enabled.setValue (shouldBeEnabled, &edit.getUndoManager());
+    auto newValue = shouldBeEnabled || ! canBeDisabled();
+
+    if (enabled.get() != newValue)
+        enabled = newValue;
 }
 
-void AudioFilter::setProcessing (bool shouldProcess)
+void AudioFilter::setProcessFlag (bool shouldProcess)
 {
-    if (processing.get() != shouldProcess)
-        processing = shouldProcess;
+    if (process.get() != shouldProcess)
+        process = shouldProcess;
+}
+
+int AudioFilter::getNumOutputChannels (int) const
+{
+    juce::StringArray outs;
+    getChannelNames (nullptr, &outs);
+    return outs.size();
+}
+
+bool AudioFilter::canProduceOutputWithoutInput() const
+{
+    for (auto* p : getAutomatableParameters())
+        if (p->getCurve().getNumPoints() > 0)
+            return true;
+
+    return false;
+}
+
+void AudioFilter::getChannelNames (juce::StringArray* ins, juce::StringArray* outs) const
+{
+    for (auto* names : { ins, outs })
+    {
+        if (names != nullptr)
+        {
+            names->add (TRANS ("Left"));
+            names->add (TRANS ("Right"));
+        }
+    }
+}
+
+bool AudioFilter::acceptsSidechain() const
+{
+    if (sitsInRack())
+        return false;
+
+    juce::StringArray ins, outs;
+    getChannelNames (&ins, &outs);
+    return ins.size() > 2 || ins.size() > outs.size();
+}
+
+juce::StringArray AudioFilter::getInputChannelNames() const
+{
+    juce::StringArray ins;
+    getChannelNames (&ins, nullptr);
+    return ins;
+}
+
+bool AudioFilter::sitsInRack() const
+{
+    return state.getParent().hasType (IDs::FILTERINSTANCE);
+}
+
+//==============================================================================
+void AudioFilter::baseClassInitialise (const NodePrepareInfo& info)
+{
+    FERVALINE_CRASH_TRACER
+
+    // NaN compares unequal, so a NaN rate always counts as a change.
+    const bool changed = ! (currentSampleRate == info.sampleRate) || currentBlockSize != info.blockSizeSamples;
+
+    currentSampleRate = info.sampleRate;
+    currentBlockSize = info.blockSizeSamples;
+    averageProcessMs = 0.0;
+
+    auto blockMs = info.blockSizeSamples / info.sampleRate * 1000.0;
+    cpuScalePerMs = (info.sampleRate > 0.0 && blockMs > 0.0) ? 1.0 / blockMs : 0.0;
+
+    bool initialised = false;
+
+    {
+        auto run = [&]
+        {
+            if (activeInitialisations++ == 0 || changed)
+            {
+                initialiseFilter (info);
+                initialised = true;
+            }
+            else
+            {
+                reinitialiseFilter (info);
+            }
+        };
+
+        if (auto* dm = DeviceManager::getInstance())
+        {
+            const juce::ScopedLock sl (dm->getProcessingLock());
+            run();
+        }
+        else
+        {
+            run();   // shut-down: no callback left to overlap
+        }
+    }
+
+    resetRecordingStatus();
+
+    if (initialised)
+        updateAutomatableParamPosition (info.startTime);
+
+    if (changed)
+        resetFilter();
+}
+
+void AudioFilter::baseClassDeinitialise()
+{
+    FERVALINE_CRASH_TRACER
+
+    if (activeInitialisations <= 0)
+        return;
+
+    if (--activeInitialisations == 0)
+    {
+        deinitialiseFilter();
+        resetRecordingStatus();
+        cpuScalePerMs = 0.0;
+        averageProcessMs = 0.0;
+    }
+}
+
+AudioNode* AudioFilter::createAudioNode (AudioNode* input, bool addAntiDenormalNoise)
+{
+    const bool receivesSidechain = ! isUnavailable() && getSidechainSource().isValid();
+
+    if (receivesSidechain)
+        input = createSidechainReceiveNode (input);
+
+    AudioNode* node = wantsSubBlockAutomation()
+                        ? static_cast<AudioNode*> (new FineGrainFilterAudioNode (input, this, addAntiDenormalNoise))
+                        : static_cast<AudioNode*> (new FilterAudioNode (input, this, addAntiDenormalNoise));
+
+    return receivesSidechain ? createSidechainWrapperNode (node) : node;
+}
+
+AudioNode* AudioFilter::createSidechainReceiveNode (AudioNode* input)      { return input; }
+AudioNode* AudioFilter::createSidechainWrapperNode (AudioNode* filterNode) { return filterNode; }
+
+bool AudioFilter::wantsSubBlockAutomation() const
+{
+    if (! isAutomationActive())
+        return false;
+
+    auto* list = getContainingList();
+    return list == nullptr || ! list->anyRequiresFixedBlockSize();
+}
+
+void AudioFilter::runBlockWithAutomation (const NodeRenderContext& rc)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    markUpdated();
+
+    if (isAutomationActive() && edit.getAutomationRecordManager().isReadingAutomation())
+    {
+        auto* playHead = rc.playHead;
+
+        if (playHead != nullptr && playHead->isPlaying() && ! playHead->isScrubbing())
+            updateParameterStreams (rc.getEditTime().first.getEnd());
+        else if (playHead != nullptr && ! rc.isRendering)
+            updateAutomatableParamPosition (playHead->getPosition());
+        else
+            updateAutomatableParamPosition (playHead != nullptr ? rc.getEditTime().first.getStart()
+                                                                : rc.streamTime.getStart());
+    }
+
+    applyToBuffer (rc);
+
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    const auto average = averageProcessMs.load (std::memory_order_relaxed);
+    averageProcessMs.store (average + 0.2 * (elapsed - average), std::memory_order_relaxed);
+}
+
+AutomatableParameter* AudioFilter::createParameter (const juce::String& paramID, const juce::String& name,
+                                                    juce::Range<float> valueRange)
+{
+    AutomatableParameter::Ptr p (new AutomatableParameter (paramID, name, *this, valueRange));
+    addAutomatableParameter (p);
+    return p.get();
+}
+
+//==============================================================================
+void AudioFilter::valueTreeChanged()
+{
+    markChanged();
+}
+
+void AudioFilter::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
+{
+    if (v == state && id == IDs::process)
+        processFlagChanged();
+    else
+        valueTreeChanged();
+}
+
+//==============================================================================
+void AudioFilter::removeFilter()
+{
+    SelectionManager::deselectFromAllManagers (this);
+    removeFromParent();
+}
+
+void AudioFilter::removeFromParent()
+{
+    auto* um = getUndoManager();
+
+    for (auto* t : edit.getAllTracks())
+        if (t->getCurrentAutomationParameterOwnerID() == filterItemID)
+            t->setCurrentAutomationParameter (nullptr);
+
+    auto parent = state.getParent();
+
+    // Rack types are not built yet: once they are, the rack also drops the wires that led here.
+    if (parent.hasType (IDs::FILTERINSTANCE))
+        if (auto rack = parent.getParent(); rack.isValid())
+            rack.removeChild (parent, um);
+
+    if (auto p = state.getParent(); p.isValid())
+        p.removeChild (state, um);
+}
+
+//==============================================================================
+void AudioFilter::assignQuickControlParameter (AutomatableParameter* p)
+{
+    if (p != nullptr)
+        quickParamName = p->paramID;
+    else
+        quickParamName.resetToDefault();
+}
+
+AutomatableParameter* AudioFilter::getQuickControlParameter()
+{
+    auto name = quickParamName.get();
+
+    if (name.isEmpty())
+    {
+        quickControlParameter = nullptr;
+        return nullptr;
+    }
+
+    if (quickControlParameter == nullptr || quickControlParameter->paramID != name)
+        quickControlParameter = getAutomatableParameterByID (name);
+
+    // A rack plug-in also offers the parameters of its rack's plug-ins: added with racks.
+    return quickControlParameter.get();
+}
+
+//==============================================================================
+AudioFilter* AudioFilter::getMirroredFilter() const
+{
+    auto text = masterPluginID.get();
+
+    if (text.isEmpty())
+        return nullptr;
+
+    return edit.getPluginCache().getFilterForID (ProjectItemID (text)).get();
+}
+
+bool AudioFilter::isSameKindForMirroring (const AudioFilter& other) const
+{
+    // Hosted plug-ins refine this by module; a hosted one never mirrors a built-in.
+    return (getPluginType() == "vst") == (other.getPluginType() == "vst");
+}
+
+bool AudioFilter::setMirroredFilter (AudioFilter* source)
+{
+    if (source != nullptr && (source->getName() != getName() || ! isSameKindForMirroring (*source)))
+        return false;
+
+    auto newText = source != nullptr ? source->getID().toString() : ProjectItemID().toString();
+
+    if (newText != masterPluginID.get())
+    {
+        // The chain is followed before anything is written, so a refused link leaves the tree
+        // and the undo history untouched.
+        if (source != nullptr)
+        {
+            auto* next = source;
+            int steps = 1;
+
+            while (next != nullptr && steps < maxMirrorChainLength)
+            {
+                // This plug-in's own step is the link being made.
+                next = next == this ? source : next->getMirroredFilter();
+                ++steps;
+            }
+
+            if (next != nullptr)
+                return false;
+        }
+
+        masterPluginID = newText;
+    }
+
+    if (source != nullptr)
+        updateFromMirroredPlugin (*source);
+
+    return true;
+}
+
+//==============================================================================
+Clip* AudioFilter::getOwnerClip() const
+{
+    auto parent = state.getParent();
+
+    if (parent.hasType (IDs::CLIP))
+        return edit.findClipForState (parent);
+
+    return nullptr;
+}
+
+Track* AudioFilter::findOwningTrack() const
+{
+    return edit.findTrackFor (this);
+}
+
+AudioFilterList* AudioFilter::getContainingList() const
+{
+    if (auto* c = getOwnerClip())
+        if (auto* list = c->getPluginList())
+            return list;
+
+    if (auto* t = findOwningTrack())
+        return &t->getPluginList();
+
+    return &edit.getMasterPluginList();
+}
+
+RackFilterType* AudioFilter::getOwnerRackType() const
+{
+    return sitsInRack() ? findOwnerRackType() : nullptr;
+}
+
+RackFilterType* AudioFilter::findOwnerRackType() const
+{
+    // Rack types hold no plug-in objects yet.
+    return nullptr;
+}
+
+AudioFilter* AudioFilter::findFilterAfter (int step) const
+{
+    if (auto* list = getContainingList())
+    {
+        auto filters = list->getFilters();
+        auto index = filters.indexOf (const_cast<AudioFilter*> (this));
+
+        if (index >= 0)
+            return filters[index + step];
+    }
+
+    return nullptr;
+}
+
+AudioFilter::Ptr AudioFilter::getNextFilterInChain() const
+{
+    return findFilterAfter (1);
+}
+
+AudioFilter::Ptr AudioFilter::getPreviousFilterInChain() const
+{
+    return findFilterAfter (-1);
+}
+
+AudioFilter::ClipSourceTiming AudioFilter::getClipSourceTiming() const
+{
+    if (auto* list = getContainingList())
+        if (list->contains (this))
+            return {};
+
+    for (auto v = state.getParent(); v.isValid(); v = v.getParent())
+    {
+        if (v.hasType (IDs::CLIP))
+        {
+            if (auto* c = edit.findClipForState (v))
+                return { c->getStart() - c->getOffset() - c->getLoopStart(), c->getSpeedRatio() };
+
+            break;
+        }
+    }
+
+    return {};
 }
 
 } // namespace fervaline_engine

@@ -1,68 +1,281 @@
 #pragma once
 
+#include "fervaline_FilterCreationInfo.h"
 #include "../model/automation/fervaline_AutomatableEditElement.h"
+#include "../project/fervaline_Exportable.h"
+#include "../selection/fervaline_ReferenceCountedSelectable.h"
+#include "../utilities/fervaline_ValueTreeAllEventListener.h"
+#include "../playback/audionodes/fervaline_AudioNode.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <atomic>
 
 namespace fervaline_engine
 {
 
 class Edit;
+class Clip;
+class Track;
+class AudioFilterList;
+class RackFilterType;
 
 //==============================================================================
 /**
-    The base of every plug-in ("filter") in a track's, clip's, rack's or the master chain: a view
-    onto one FILTER node, found by the "id" property, and an AutomatableEditElement whose
-    parameters keep their curves under that node. The plug-in framework adds processing and
-    editors; the model needs its identity, type, flags, parameters and state flushing.
+    The base of every plug-in ("filter") in a track's, clip's, rack's or the master chain: a
+    reference-counted, selectable view onto one FILTER node. Everything that must survive a save
+    lives in the node, bound through cached values with the Edit's undo manager; the object adds
+    only run-time state (sample rate, initialisation count, CPU figures, cached lookups).
 
-    Reference counted; owned by the Edit's plug-in cache. Message thread.
+    Owned by the Edit's AudioFilterCache and held by counted references (chains, racks, render
+    nodes, windows). Tree changes, removal, mirroring and lookups happen on the message thread;
+    initialiseFilter and reinitialiseFilter run under the device manager's processing lock, so
+    they never overlap the audio callback, which calls applyToBuffer.
 */
-class AudioFilter  : public juce::ReferenceCountedObject,
-                     public AutomatableEditElement
+class AudioFilter  : public ReferenceCountedSelectable,
+                     public Exportable,
+                     public AutomatableEditElement,
+                     private ValueTreeAllEventListener
 {
 public:
-    AudioFilter (Edit&, const juce::ValueTree& filterState);
+    explicit AudioFilter (const FilterCreationInfo&);
     ~AudioFilter() override;
 
     using Ptr = juce::ReferenceCountedObjectPtr<AudioFilter>;
 
     //==============================================================================
-    /** The node's "type" text, e.g. "volume". */
-    juce::String getPluginType() const;
+    /** Also tells the Edit (on the message thread) that the plug-in changed. */
+    void markChanged() override;
 
-    virtual juce::String getName() const        { return getPluginType(); }
+    /** Releases the quick-control parameter and every automatable parameter. */
+    void lastReferenceReleased() override;
 
-    Edit& getEdit() const override              { return edit; }
+    /** Finishes loading that was put off (a hosted plug-in opens its module here). */
+    virtual void initialiseFully()                                          {}
 
     /** Writes live state (e.g. a hosted plug-in's chunk) into the node before saving. */
-    virtual void flushStateToValueTree()        {}
+    virtual void flushStateToValueTree()                                    {}
+    virtual void restorePluginStateFromValueTree (const juce::ValueTree&)   {}
+
+    //==============================================================================
+    virtual juce::String getName() const = 0;
+
+    /** The type id that made this plug-in ("volume", "vst", ...). */
+    virtual juce::String getPluginType() const = 0;
+
+    virtual juce::String getVendor() const                                  { return "Fervaline"; }
+    virtual juce::String getShortName (int /*maxLength*/) const             { return getName(); }
+
+    /** A help text ending in "$" and the help page's id. */
+    virtual juce::String getHelpTextKey() const                             { return getName() + "$genericfilter"; }
+
+    /** Writes "enabled" (with undo) when it changes; a plug-in that cannot be disabled stays on. */
+    virtual void setEnabled (bool);
+    bool isEnabled() const                                                  { return enabled.get(); }
+
+    //==============================================================================
+    /** Called under the processing lock when the plug-in is first prepared or its rate or block size changed. */
+    virtual void initialiseFilter (const NodePrepareInfo&) = 0;
+
+    /** Called under the processing lock when another node prepares the plug-in at the same rate and size. */
+    virtual void reinitialiseFilter (const NodePrepareInfo&)                {}
+    virtual void deinitialiseFilter() = 0;
+
+    /** Clears delay lines and tails. */
+    virtual void resetFilter()                                              {}
+
+    /** Processes one block in place. Audio thread. */
+    virtual void applyToBuffer (const NodeRenderContext&) = 0;
+    virtual void prepareForNextBlock (const NodeRenderContext&)             {}
+
+    virtual int getNumOutputChannels (int numInputChannels) const;
+
+    /** True while any parameter follows automation. */
+    virtual bool canProduceOutputWithoutInput() const;
+    virtual bool noTail() const                                             { return true; }
+
+    /** Appends the channel names to each array that is given ("Left", "Right" in the base). */
+    virtual void getChannelNames (juce::StringArray* ins, juce::StringArray* outs) const;
+
+    virtual bool takesAudioInput() const                                    { return ! isSynth(); }
+    virtual bool takesMidiInput() const                                     { return false; }
+    virtual bool isSynth() const                                            { return false; }
+    virtual int getLatencySamples() const                                   { return 0; }
+    virtual double getLatencySeconds() const                                { return 0.0; }
+    virtual double getTailLength() const                                    { return 0.0; }
+
+    /** A plug-in answering true is left out of chain nodes. */
+    virtual bool isExcludedFromChain() const                                { return false; }
+
+    /** False inside a rack; otherwise whether it has more than two inputs or more inputs than outputs. */
+    virtual bool acceptsSidechain() const;
+
+    /** The plug-in's own names for notes and programs; false when it names none. */
+    virtual bool getNameForMidiNote (int /*note*/, int /*channel*/, juce::String& /*name*/)       { return false; }
+    virtual bool getProgramNameForMidi (int /*program*/, int /*bank*/, juce::String& /*name*/)    { return false; }
+    virtual bool getProgramNameForNumber (int /*program*/, juce::String& /*name*/)                { return false; }
+
+    virtual bool allowedOnClips() const                                     { return true; }
+    virtual bool allowedInRacks() const                                     { return true; }
+    virtual bool isNonProcessing() const                                    { return false; }
+    virtual bool allowedOnMaster() const                                    { return true; }
+    virtual bool canBeDisabled() const                                      { return true; }
+    virtual bool isMovable() const                                          { return true; }
+
+    /** True for plug-ins that must see whole device blocks. */
+    virtual bool requiresFixedBlockSize() const = 0;
+
+    /** True while the plug-in has no processor to run. */
+    virtual bool isUnavailable() const                                      { return false; }
+
+    /** True for an external plug-in that could be loaded neither here nor in the plug-in
+        child process. */
+    virtual bool isMissing() const                                          { return false; }
+
+    /** Deselects the plug-in everywhere, then takes it out of its chain or rack (with undo). */
+    virtual void removeFilter();
+    virtual void reloadSourceFiles()                                        {}
 
     /** Told when another plug-in of the Edit changed; one that mirrors it copies its state. */
-    virtual void updateFromMirroredPlugin (AudioFilter& /*changedPlugin*/) {}
+    virtual void updateFromMirroredPlugin (AudioFilter& /*source*/)         {}
 
-    virtual bool canBeDisabled() const          { return true; }
+    /** Called whenever "process" changes. */
+    virtual void processFlagChanged()                                       {}
 
-    /** What the plug-in listens to; a track whose plug-ins all take audio passes its audio on. */
-    virtual bool takesAudioInput() const        { return true; }
-    virtual bool takesMidiInput() const         { return false; }
+    //==============================================================================
+    /** The base uses no project items. */
+    juce::Array<ReferencedItem> getReferencedItems() override               { return {}; }
+    void reassignReferencedItem (int, ProjectItemID, double) override       {}
 
-    /** The plug-in's own name for a program of a bank; false when it names none. */
-    virtual bool getNameForMidiProgram (int /*program*/, int /*bank*/, juce::String& /*name*/)  { return false; }
-    bool isEnabled() const                      { return enabled.get(); }
-    void setEnabled (bool);
+    Edit& getEdit() const override                                          { return edit; }
+    juce::UndoManager* getUndoManager() const;
 
-    /** Whether the plug-in takes part in processing; written to the node when it changes. */
-    void setProcessing (bool);
-    bool isProcessing() const                   { return processing.get(); }
+    //==============================================================================
+    /** The only way render nodes prepare the plug-in: counted, so a plug-in that several nodes
+        play is initialised once and de-initialised when the last of them lets go. */
+    void baseClassInitialise (const NodePrepareInfo&);
+    void baseClassDeinitialise();
 
-    ProjectItemID getID() const noexcept        { return itemID; }
+    int getNumActiveInitialisations() const noexcept                        { return activeInitialisations; }
+    double getSampleRate() const noexcept                                   { return currentSampleRate; }
+    int getBlockSize() const noexcept                                       { return currentBlockSize; }
+
+    /** The fraction of the available time the plug-in used: averageProcessMs × cpuScalePerMs. */
+    double getCpuUsage() const noexcept                                     { return averageProcessMs.load() * cpuScalePerMs.load(); }
+
+    std::atomic<double> cpuScalePerMs { 0.0 }, averageProcessMs { 0.0 };
+
+    /** Limits every output sample to ±3 after processing (set for plug-ins known to blow up). */
+    bool clampOutput = false;
+
+    /** The node that plays this plug-in over the input (which it owns from then on): a
+        FineGrainFilterAudioNode when automation must move inside blocks, else a FilterAudioNode. */
+    AudioNode* createAudioNode (AudioNode* input, bool addAntiDenormalNoise);
+
+    /** True when the plug-in has active automation and no plug-in of its chain needs whole
+        device blocks. */
+    bool wantsSubBlockAutomation() const;
+
+    /** Keeps the automation in step with the block, runs applyToBuffer and updates the CPU
+        average (factor 0.2). Audio thread. */
+    void runBlockWithAutomation (const NodeRenderContext&);
+
+    /** A new parameter owned by this plug-in, appended to its list. */
+    AutomatableParameter* createParameter (const juce::String& paramID, const juce::String& name,
+                                           juce::Range<float> valueRange);
+
+    //==============================================================================
+    /** Writes "process" when it differs. */
+    void setProcessFlag (bool);
+    bool isProcessing() const                                               { return process.get(); }
+    bool isFrozen() const                                                   { return frozen.get(); }
+
+    ProjectItemID getSidechainSource() const                                { return sidechainSourceID.get(); }
+
+    /** Stores the parameter's id as the quick control (with undo); null removes it. */
+    void assignQuickControlParameter (AutomatableParameter*);
+
+    /** The parameter named by "quickParamName": one of the plug-in's own, else (for a rack
+        plug-in) the first of that id among its rack's plug-ins. Message thread. */
+    AutomatableParameter* getQuickControlParameter();
+
+    /** The plug-in of the Edit's cache named by "masterPluginID", or null. */
+    AudioFilter* getMirroredFilter() const;
+
+    /** Makes this plug-in mirror the source (null ends mirroring). Refuses a plug-in of another
+        name or module, and a link that would close a loop; the tree then stays as it was. */
+    bool setMirroredFilter (AudioFilter* source);
+
+    juce::StringArray getInputChannelNames() const;
+
+    /** Whether the node sits in a rack (its parent is a FILTERINSTANCE). */
+    bool sitsInRack() const;
+
+    //==============================================================================
+    /** The clip whose node holds this one, or null. */
+    Clip* getOwnerClip() const;
+
+    Track* findOwningTrack() const;
+
+    /** The owner clip's chain, else the owner track's, else the master chain. */
+    AudioFilterList* getContainingList() const;
+
+    /** The rack type holding the plug-in when it sits in a rack, or null. */
+    RackFilterType* getOwnerRackType() const;
+    RackFilterType* findOwnerRackType() const;
+
+    /** Takes the node out of its chain or rack with undo (the object stays alive for undo). */
+    void removeFromParent();
+
+    Ptr getNextFilterInChain() const;
+    Ptr getPreviousFilterInChain() const;
+
+    /** For a plug-in outside its owner's chain (a clip effect's): where the clip's source
+        starts on the time line and the clip's speed ratio; (0, 1) otherwise. */
+    struct ClipSourceTiming
+    {
+        double sourceStart = 0.0;
+        double speedRatio = 1.0;
+    };
+
+    ClipSourceTiming getClipSourceTiming() const;
+
+    //==============================================================================
+    ProjectItemID getID() const noexcept                                    { return filterItemID; }
 
     Edit& edit;
     juce::ValueTree state;
 
-private:
-    ProjectItemID itemID;
-    juce::CachedValue<bool> enabled, processing;
+protected:
+    /** Length of a mirror chain taken as a loop. */
+    static constexpr int maxMirrorChainLength = 21;
 
+    /** For hosted plug-ins: whether the other describes the same module (the base: same type). */
+    virtual bool isSameKindForMirroring (const AudioFilter& other) const;
+
+    /** Side-chain wiring's hooks: the node that widens the input with the source track's
+        channels, and the wrapper that hides the change from the chain. Until side-chain
+        wiring exists both hand the node back unchanged. */
+    AudioNode* createSidechainReceiveNode (AudioNode* input);
+    AudioNode* createSidechainWrapperNode (AudioNode* filterNode);
+
+private:
+    //==============================================================================
+    const ProjectItemID filterItemID;
+    juce::CachedValue<bool> enabled, frozen, process;
+    juce::CachedValue<juce::String> quickParamName, masterPluginID;
+    juce::CachedValue<ProjectItemID> sidechainSourceID;
+
+    double currentSampleRate = 44100.0;
+    int currentBlockSize = 512;
+    int activeInitialisations = 0;
+    AutomatableParameter::Ptr quickControlParameter;
+
+    void valueTreeChanged() override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+
+    AudioFilter* findFilterAfter (int step) const;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AudioFilter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFilter)
 };
 

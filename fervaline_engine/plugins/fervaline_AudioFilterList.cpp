@@ -2,6 +2,12 @@
 #include "fervaline_AudioFilterCache.h"
 #include "fervaline_VolumeAndPanFilter.h"
 #include "../model/edit/fervaline_Edit.h"
+#include "../model/clips/fervaline_Clip.h"
+#include "../model/tracks/fervaline_Track.h"
+#include "../model/tracks/fervaline_FolderTrack.h"
+#include "../selection/fervaline_SelectionManager.h"
+#include "../utilities/fervaline_BlockingFunction.h"
+#include "../utilities/fervaline_TempoRemapSettings.h"
 #include "../utilities/fervaline_ValueTreeObjectList.h"
 
 namespace fervaline_engine
@@ -12,7 +18,12 @@ struct AudioFilterList::ObjectList  : public ValueTreeObjectList<AudioFilter>
     ObjectList (Edit& e, const juce::ValueTree& v)
         : ValueTreeObjectList<AudioFilter> (v), edit (e)
     {
-        rebuildObjects();
+        // Plug-in objects are made on the message thread; a loading thread waits for them.
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr
+             || juce::MessageManager::getInstance()->isThisTheMessageThread())
+            rebuildObjects();
+        else
+            callOnMessageThreadBlocking ([this] { rebuildObjects(); });
     }
 
     ~ObjectList() override
@@ -33,7 +44,15 @@ struct AudioFilterList::ObjectList  : public ValueTreeObjectList<AudioFilter>
         return nullptr;
     }
 
-    void deleteObject (AudioFilter* f) override     { f->decReferenceCount(); }
+    void deleteObject (AudioFilter* f) override
+    {
+        // Removed rather than moved: nothing may stay selected that the user cannot see.
+        if (! f->state.getParent().isValid())
+            SelectionManager::deselectFromAllManagers (f);
+
+        f->decReferenceCount();
+    }
+
     void newObjectAdded (AudioFilter*) override     {}
     void objectRemoved (AudioFilter*) override      {}
     void objectOrderChanged() override              {}
@@ -45,13 +64,25 @@ struct AudioFilterList::ObjectList  : public ValueTreeObjectList<AudioFilter>
 AudioFilterList::AudioFilterList (Edit& e) : edit (e) {}
 AudioFilterList::~AudioFilterList() = default;
 
-void AudioFilterList::initialise (const juce::ValueTree& v)
+bool AudioFilterList::isOwnerNode (const juce::ValueTree& v)
 {
+    for (auto& type : { IDs::TRACK, IDs::CLIP, IDs::MASTERFILTERS, IDs::TEMPOTRACK,
+                        IDs::FOLDERTRACK, IDs::MARKERTRACK, IDs::AUTOMATIONTRACK })
+        if (v.hasType (type))
+            return true;
+
+    return false;
+}
+
+bool AudioFilterList::initialise (const juce::ValueTree& v)
+{
+    if (! isOwnerNode (v))
+        return false;
+
     list.reset();
     state = v;
-
-    if (state.isValid())
-        list = std::make_unique<ObjectList> (edit, state);
+    list = std::make_unique<ObjectList> (edit, state);
+    return true;
 }
 
 juce::Array<AudioFilter*> AudioFilterList::getFilters() const
@@ -87,18 +118,312 @@ VolumeAndPanFilter* AudioFilterList::getVolumeAndPanFilter() const
     return nullptr;
 }
 
-AudioFilter* AudioFilterList::insertFilter (const juce::ValueTree& filterState, int index)
+//==============================================================================
+int AudioFilterList::getMaximumNumFilters() const
 {
-    if (! state.isValid() || ! filterState.hasType (IDs::FILTER) || filterState.getParent().isValid())
+    if (state.hasType (IDs::CLIP))
+        return maxClipFilters;
+
+    if (state.hasType (IDs::MASTERFILTERS))
+        return maxMasterFilters;
+
+    return maxTrackFilters;
+}
+
+Track* AudioFilterList::findOwnerTrack() const
+{
+    if (state.hasType (IDs::CLIP))
+    {
+        auto* clip = edit.findClipForState (state);
+        return clip != nullptr ? clip->getTrack() : nullptr;
+    }
+
+    if (state.hasType (IDs::MASTERFILTERS))
         return nullptr;
 
-    state.addChild (filterState, index, &edit.getUndoManager());
+    return edit.findTrackForState (state);
+}
+
+bool AudioFilterList::ownerAccepts (AudioFilter& f) const
+{
+    if (auto* track = findOwnerTrack())
+    {
+        // A folder's own test also tells the user when a plug-in turns it into a submix.
+        if (dynamic_cast<FolderTrack*> (track) != nullptr && ! track->canInsertPlugin (&f))
+            return false;
+
+        if (! track->canContainPlugin (&f))
+            return false;
+    }
+
+    return true;
+}
+
+int AudioFilterList::getFirstChainIndexInTrack() const
+{
+    // A track's first plug-in goes where a saved Edit keeps plug-ins: before its outputs and LFOs.
+    if (! Track::isTrackNode (state))
+        return -1;
+
+    juce::ValueTree filterNode (IDs::FILTER);
+
+    for (int i = 0; i < state.getNumChildren(); ++i)
+        if (Clip::compareTrackChildren (filterNode, state.getChild (i)) < 0)
+            return i;
+
+    return -1;
+}
+
+AudioFilter::Ptr AudioFilterList::insertFilter (const juce::ValueTree& filterState, int index)
+{
+    if (list == nullptr || ! filterState.hasType (IDs::FILTER))
+        return {};
+
+    auto filter = edit.getPluginCache().getOrCreateFilterFor (filterState);
+
+    if (filter == nullptr)
+        return {};
+
+    auto filters = getFilters();
+
+    // A plug-in already in this chain counts: a full chain refuses even its own plug-ins.
+    if (! ownerAccepts (*filter) || filters.size() >= getMaximumNumFilters())
+        return {};
+
+    int treeIndex = -1;
+
+    if (juce::isPositiveAndBelow (index, filters.size()))
+        treeIndex = state.indexOf (filters.getUnchecked (index)->state);
+    else if (! filters.isEmpty())
+        treeIndex = state.indexOf (filters.getLast()->state) + 1;
+    else
+        treeIndex = getFirstChainIndexInTrack();
+
+    auto node = filter->state;
+
+    // Taking it out first moves it: out of another chain or a rack, or within this one.
+    if (node.getParent() == state && treeIndex > state.indexOf (node))
+        --treeIndex;
+
+    filter->removeFromParent();
+    state.addChild (node, treeIndex, &edit.getUndoManager());
+    return filter;
+}
+
+void AudioFilterList::insertFilterAndSelect (const AudioFilter::Ptr& f, int index, SelectionManager* sm)
+{
+    if (f == nullptr)
+        return;
+
+    if (auto added = insertFilter (f->state, index))
+        if (sm != nullptr)
+            sm->selectOnly (added.get());
+}
+
+void AudioFilterList::insertFiltersFromTree (const juce::ValueTree& source, bool clearFirst, bool atStart)
+{
+    if (clearFirst)
+        removeAllFilters();
+
+    int index = 0;
+
+    for (auto child : source)
+        if (insertFilter (child.createCopy(), atStart ? index : -1) != nullptr)
+            ++index;
+}
+
+void AudioFilterList::removeAllFilters()
+{
+    for (int i = state.getNumChildren(); --i >= 0;)
+        if (state.getChild (i).hasType (IDs::FILTER))
+            state.removeChild (i, &edit.getUndoManager());
+}
+
+void AudioFilterList::addDefaultFilters (bool vcaOnly)
+{
+    auto add = [this] (const juce::ValueTree& node)
+    {
+        if (insertFilter (node, -1) != nullptr)
+            return;
+
+        // A type whose class is not built yet is kept as a node (after the other FILTERs), as a
+        // loaded Edit keeps it.
+        if (edit.getPluginCache().getOrCreateFilterFor (node) == nullptr)
+        {
+            auto index = getFirstChainIndexInTrack();
+
+            for (int i = state.getNumChildren(); --i >= 0;)
+            {
+                if (state.getChild (i).hasType (IDs::FILTER))
+                {
+                    index = i + 1;
+                    break;
+                }
+            }
+
+            state.addChild (node, index, &edit.getUndoManager());
+        }
+    };
+
+    auto newFilterState = [] (const juce::String& type)
+    {
+        juce::ValueTree v (IDs::FILTER);
+        v.setProperty (IDs::type, type, nullptr);
+        return v;
+    };
+
+    if (vcaOnly)
+    {
+        add (newFilterState ("vca"));
+    }
+    else
+    {
+        add (VolumeAndPanFilter::createState());
+        add (newFilterState ("level"));
+    }
+
+    if (getTempoRemapSettings().get (TempoRemapSettings::Option::pluginAutomation))
+    {
+        for (auto type : { "vca", "volume" })
+        {
+            for (auto child : state)
+            {
+                if (child.hasType (IDs::FILTER) && child[IDs::type].toString() == type)
+                {
+                    child.setProperty (IDs::remapOnTempoChange, true, &edit.getUndoManager());
+                    break;
+                }
+            }
+        }
+    }
+}
+
+//==============================================================================
+AudioNode* AudioFilterList::createAudioNode (AudioNode* input, bool addAntiDenormalNoise)
+{
+    auto* node = input;
 
     for (auto* f : getFilters())
-        if (f->state == filterState)
-            return f;
+    {
+        if (f->isExcludedFromChain())
+            continue;
 
-    return nullptr;
+        node = f->createAudioNode (node, addAntiDenormalNoise);
+        addAntiDenormalNoise = false;
+    }
+
+    return node;
+}
+
+AudioNode* AudioFilterList::createAudioNodeForExcludedFilters (AudioNode* input)
+{
+    auto* node = input;
+
+    for (auto* f : getFilters())
+        if (f->isExcludedFromChain())
+            node = f->createAudioNode (node, false);
+
+    return node;
+}
+
+int AudioFilterList::getWidestChannelCount() const
+{
+    int widest = 2;
+
+    for (auto* f : getFilters())
+        widest = juce::jmax (widest, f->getInputChannelNames().size(), f->getNumOutputChannels (widest));
+
+    return widest;
+}
+
+bool AudioFilterList::anyRequiresFixedBlockSize() const
+{
+    for (auto* f : getFilters())
+        if (f->requiresFixedBlockSize())
+            return true;
+
+    return false;
+}
+
+void AudioFilterList::sendMirrorUpdateToAll (AudioFilter& changed)
+{
+    for (auto* f : getFilters())
+        f->updateFromMirroredPlugin (changed);
+}
+
+//==============================================================================
+int AudioFilterList::compareListOrder (AudioFilter* a, AudioFilter* b)
+{
+    if (a == nullptr || b == nullptr)
+        return 0;
+
+    auto parent = a->state.getParent();
+
+    if (! isOwnerNode (parent))
+        return 0;
+
+    // Indices among the FILTER children are the chain's order; no objects need making.
+    auto indexIn = [&parent] (AudioFilter* f)
+    {
+        int i = 0;
+
+        for (auto child : parent)
+        {
+            if (child == f->state)
+                return i;
+
+            if (child.hasType (IDs::FILTER))
+                ++i;
+        }
+
+        return -1;
+    };
+
+    return indexIn (a) - indexIn (b);
+}
+
+juce::ReferenceCountedArray<AudioFilter> AudioFilterList::getConsecutiveSelectedFilters (SelectionManager& sm)
+{
+    auto selected = sm.getSelectedObjectsOf<AudioFilter>();
+
+    if (selected.isEmpty())
+        return {};
+
+    auto parent = selected.getFirst()->state.getParent();
+
+    if (! isOwnerNode (parent))
+        return {};
+
+    for (auto* f : selected)
+        if (! f->allowedInRacks() || f->sitsInRack() || f->state.getParent() != parent)
+            return {};
+
+    juce::Array<int> indices;
+    juce::ReferenceCountedArray<AudioFilter> result;
+    int index = 0;
+
+    for (auto child : parent)
+    {
+        if (! child.hasType (IDs::FILTER))
+            continue;
+
+        for (auto* f : selected)
+        {
+            if (f->state == child)
+            {
+                indices.add (index);
+                result.add (f);
+            }
+        }
+
+        ++index;
+    }
+
+    for (int i = 1; i < indices.size(); ++i)
+        if (indices[i] != indices[i - 1] + 1)
+            return {};
+
+    return result;
 }
 
 } // namespace fervaline_engine

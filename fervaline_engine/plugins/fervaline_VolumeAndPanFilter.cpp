@@ -4,20 +4,27 @@
 namespace fervaline_engine
 {
 
+VolumeAndPanFilter::VolumeAndPanFilter (const FilterCreationInfo& info)
+    : VolumeAndPanFilter (info, false)
+{
+}
+
 VolumeAndPanFilter::VolumeAndPanFilter (Edit& e, const juce::ValueTree& v, bool master)
-    : AudioFilter (e, v), isMaster (master)
+    : VolumeAndPanFilter (FilterCreationInfo { e, v }, master)
+{
+}
+
+VolumeAndPanFilter::VolumeAndPanFilter (const FilterCreationInfo& info, bool master)
+    : AudioFilter (info), isMaster (master)
 {
     volume.referTo (state, IDs::volume, &edit.getUndoManager(), decibelsToPosition (0.0f));
     pan.referTo (state, IDs::pan, &edit.getUndoManager(), 0.0f);
 
-    volumeParam = new AutomatableParameter ("volume", TRANS ("Volume"), *this, { 0.0f, 1.0f });
-    panParam = new AutomatableParameter ("pan", TRANS ("Pan"), *this, { -1.0f, 1.0f });
+    volumeParam = createParameter ("volume", TRANS ("Volume"), { 0.0f, 1.0f });
+    panParam = createParameter ("pan", TRANS ("Pan"), { -1.0f, 1.0f });
 
     volumeParam->attachToCurrentValue (volume);
     panParam->attachToCurrentValue (pan);
-
-    addAutomatableParameter (volumeParam);
-    addAutomatableParameter (panParam);
 }
 
 VolumeAndPanFilter::~VolumeAndPanFilter()

@@ -412,7 +412,7 @@ void Project::createNewProjectId()
     {
         newId = random.nextInt (9999999);
     }
-    while (newId == 0 || manager->getProject (newId) != nullptr);
+    while (newId == 0 || (manager != nullptr && manager->getProject (newId) != nullptr));
 
     projectId = newId;
     changed = true;
@@ -478,9 +478,11 @@ void Project::setName (const juce::String& newName)
         openReader();
     }
 
-    auto* manager = ProjectManager::getInstance();
-    manager->updateProjectFile (*this, file.getFullPathName());
-    manager->saveList();
+    if (auto* manager = ProjectManager::getInstance())
+    {
+        manager->updateProjectFile (*this, file.getFullPathName());
+        manager->saveList();
+    }
 }
 
 //==============================================================================

@@ -116,7 +116,10 @@ juce::String ProjectItem::getItemDescription() const
 
 juce::ReferenceCountedObjectPtr<Project> ProjectItem::findOwningProject() const
 {
-    return ProjectManager::getInstance()->getProject (itemID.getProjectNumber());
+    if (auto* manager = ProjectManager::getInstance())
+        return manager->getProject (itemID.getProjectNumber());
+
+    return {};
 }
 
 juce::String ProjectItem::getProjectName() const
@@ -738,7 +741,12 @@ juce::File ProjectItem::getPreviewFile() const
     if (findOwningProject() == nullptr)
         return {};
 
-    auto folder = ProjectHost::get().getTemporaryFolder().getChildFile ("previews");
+    auto temporaryFolder = ProjectHost::get().getTemporaryFolder();
+
+    if (temporaryFolder == juce::File())
+        return {};   // the temporary folder has gone with the shut-down
+
+    auto folder = temporaryFolder.getChildFile ("previews");
     folder.createDirectory();
     return folder.getChildFile ("preview_" + itemID.toFileNameString() + ".ogg");
 }

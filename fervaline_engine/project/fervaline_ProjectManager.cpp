@@ -666,16 +666,21 @@ void ProjectManager::initialise()
 //==============================================================================
 ScopedTemporaryProject::ScopedTemporaryProject (Project& p)  : project (p)
 {
-    auto* manager = ProjectManager::getInstance();
-    const juce::ScopedLock tl (manager->temporaryProjectLock);
-    manager->temporaryProjects.add (&project);
+    // With the manager gone (late in the shut-down) there is nothing to register with.
+    if (auto* manager = ProjectManager::getInstance())
+    {
+        const juce::ScopedLock tl (manager->temporaryProjectLock);
+        manager->temporaryProjects.add (&project);
+    }
 }
 
 ScopedTemporaryProject::~ScopedTemporaryProject()
 {
-    auto* manager = ProjectManager::getInstance();
-    const juce::ScopedLock tl (manager->temporaryProjectLock);
-    manager->temporaryProjects.removeFirstMatchingValue (&project);
+    if (auto* manager = ProjectManager::getInstanceWithoutCreating())
+    {
+        const juce::ScopedLock tl (manager->temporaryProjectLock);
+        manager->temporaryProjects.removeFirstMatchingValue (&project);
+    }
 }
 
 } // namespace fervaline_engine

@@ -14,7 +14,7 @@ namespace fervaline_engine
 
     Listed projects are opened on first lookup and then held by their tree nodes.
 
-    A singleton, made on first use and deleted at shut-down. Any thread: every lookup and
+    A singleton, made on first use and deleted at shut-down (never made again). Any thread: every lookup and
     change of the tree takes the (recursive) list lock, which is always taken before a
     project's own locks.
 */
@@ -24,8 +24,9 @@ public:
     ProjectManager();
     ~ProjectManager() override;
 
-    // Re-creatable: a fresh manager reloads the list from the settings (tests rely on it).
-    FERVALINE_DECLARE_SINGLETON (ProjectManager, SingletonPolicy::recreatable)
+    // Made once per process: after the shut-down has deleted it getInstance() gives null, and
+    // callers do without projects. Tests start afresh with resetForTests().
+    FERVALINE_DECLARE_SINGLETON (ProjectManager, SingletonPolicy::createdOnce)
 
     //==============================================================================
     Project::Ptr getProject (int projectNumber);

@@ -66,7 +66,8 @@ NotOperation::NotOperation (std::unique_ptr<SearchOperation> operand)
 
 juce::Array<int> NotOperation::getMatches (const ProjectSearchIndex& index)
 {
-    auto project = ProjectManager::getInstance()->getProject (index.getProjectID());
+    auto* manager = ProjectManager::getInstance();
+    auto project = manager != nullptr ? manager->getProject (index.getProjectID()) : nullptr;
 
     if (project == nullptr)
         return {};

@@ -5,20 +5,6 @@
 namespace fervaline_engine
 {
 
-namespace
-{
-    std::function<bool()>& getAraStretchPluginCheck()
-    {
-        static std::function<bool()> check;
-        return check;
-    }
-
-    juce::String getStretchModeName (const char* variantName)
-    {
-        return "Time-Stretch (" + TRANS (variantName) + ")";
-    }
-}
-
 //==============================================================================
 TimeStretcher::ElastiqueProOptions::ElastiqueProOptions (const juce::String& text)
 {
@@ -112,56 +98,31 @@ void TimeStretcher::flush (float* const* outputs)
 }
 
 //==============================================================================
+// The names and the ARA check live with the mode numbers in the utilities, below this adapter.
+
 juce::String TimeStretcher::getNameOfMode (Mode mode)
 {
-    switch (mode)
-    {
-        case melodyne:              return TRANS ("ARA Plug-in");
-        case elastiquePro:          return getStretchModeName ("Pro");
-        case elastiqueEfficient:    return getStretchModeName ("Efficient");
-        case elastiqueMobile:       return getStretchModeName ("Mobile");
-        case elastiqueMonophonic:   return getStretchModeName ("Monophonic");
-        case disabled:
-        default:                    return {};
-    }
+    return getStretchModeName ((int) mode);
 }
 
 juce::StringArray TimeStretcher::getPossibleModes (bool excludeMelodyne)
 {
-    juce::StringArray names;
-
-    for (auto m : { elastiquePro, elastiqueEfficient, elastiqueMobile, elastiqueMonophonic })
-        names.add (getNameOfMode (m));
-
-    if (! excludeMelodyne)
-        if (auto& check = getAraStretchPluginCheck(); check != nullptr && check())
-            names.add (getNameOfMode (melodyne));
-
-    return names;
+    return getStretchModeNames (excludeMelodyne);
 }
 
 TimeStretcher::Mode TimeStretcher::getModeFromName (const juce::String& name)
 {
-    switch (getPossibleModes (false).indexOf (name))
-    {
-        case -1:    return disabled;
-        case 0:     return elastiquePro;
-        case 1:     return elastiqueEfficient;
-        case 2:     return elastiqueMobile;
-        case 3:     return elastiqueMonophonic;
-        case 4:     return melodyne;
-        default:    return elastiquePro;
-    }
+    return (Mode) getStretchModeFromName (name);
 }
 
 TimeStretcher::Mode TimeStretcher::checkModeAvailable (Mode mode) noexcept
 {
-    return ((int) mode >= 1 && (int) mode <= 4) ? elastiquePro : mode;
+    return (Mode) upgradeStretchMode ((int) mode);
 }
 
 void TimeStretcher::setAraStretchPluginCheck (std::function<bool()> check)
 {
-    getAraStretchPluginCheck() = std::move (check);
+    setMelodyneAvailabilityCheck (std::move (check));
 }
 
 } // namespace fervaline_engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../utilities/fervaline_StretchModes.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -22,17 +24,10 @@ namespace fervaline_engine
 class TimeStretcher
 {
 public:
-    /** The stretch modes, stored as integers in clips and plug-ins (the numbers are part of the
-        file format). 1 to 4 were older modes and are read as 6. */
-    enum Mode
-    {
-        disabled            = 0,
-        melodyne            = 5,    // played through an ARA plug-in, not through a stretcher
-        elastiquePro        = 6,
-        elastiqueEfficient  = 7,
-        elastiqueMobile     = 8,
-        elastiqueMonophonic = 9
-    };
+    /** The stretch modes (StretchMode), stored as their numbers in clips and plug-ins. 1 to 4
+        were older modes and are read as 6. */
+    using Mode = StretchMode;
+    using enum StretchMode;
 
     /** Options of mode 6, stored in clips and plug-ins as the text "1/m/s/f/o" (1 is the
         version of the form). */

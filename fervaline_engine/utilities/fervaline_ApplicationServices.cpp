@@ -1,5 +1,6 @@
 #include "fervaline_ApplicationServices.h"
 #include "fervaline_HeadlessApplicationServices.h"
+#include "../plugins/fervaline_AudioFilter.h"
 
 #include <atomic>
 
@@ -28,6 +29,11 @@ ApplicationServices& ApplicationServices::get() noexcept
 ApplicationServices* ApplicationServices::setInstance (ApplicationServices* newServices) noexcept
 {
     return installedServices.exchange (newServices, std::memory_order_acq_rel);
+}
+
+juce::ReferenceCountedObjectPtr<AudioFilter> ApplicationServices::createFallbackFilter (const FilterCreationInfo&)
+{
+    return {};
 }
 
 } // namespace fervaline_engine

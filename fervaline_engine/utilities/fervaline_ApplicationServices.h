@@ -1,11 +1,19 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <memory>
 
+namespace juce
+{
+    class PopupMenu;    // menus are built by the application; the engine only hands them over
+}
+
 namespace fervaline_engine
 {
+
+class AudioFilter;
+struct FilterCreationInfo;
 
 //==============================================================================
 /**
@@ -70,6 +78,17 @@ public:
     virtual bool showOkCancelBox (const juce::String& title, const juce::String& message,
                                   const juce::String& okText, const juce::String& cancelText) = 0;
 
+    /** Asks an OK/Cancel question with one toggle (initially as toggleState) and a line of text
+        under it; true for OK, with the toggle's final state in toggleState. Message thread.
+        Services without a toggle ask the plain question and leave the toggle alone. */
+    virtual bool showOkCancelBoxWithToggle (const juce::String& title, const juce::String& message,
+                                            const juce::String& toggleText, const juce::String& extraText,
+                                            bool& toggleState)
+    {
+        juce::ignoreUnused (toggleText, toggleState);
+        return showOkCancelBox (title, message + "\n\n" + extraText, TRANS ("OK"), TRANS ("Cancel"));
+    }
+
     /** Asks a question with three buttons: 1 for yes, 2 for no, 0 for cancel. Message thread. */
     virtual int showYesNoCancelBox (const juce::String& title, const juce::String& message,
                                     const juce::String& yesText, const juce::String& noText,
@@ -88,6 +107,11 @@ public:
 
     /** True until the application has finished its start-up. Any thread. */
     virtual bool isApplicationInitialising() = 0;
+
+    /** Makes a plug-in of a type only the application knows (its preview volume,
+        "PreviewVolume"), or null; the plug-in manager asks when no engine type matches. The
+        base knows none. Message thread (or an Edit's loading thread). */
+    virtual juce::ReferenceCountedObjectPtr<AudioFilter> createFallbackFilter (const FilterCreationInfo&);
 
     /** True when the process serves a child role or is a second instance about to quit: it then
         reads the settings but never writes them. Any thread. */

@@ -40,6 +40,11 @@ AudioScratchBuffer::~AudioScratchBuffer()
     entry.isFree.store (true);
 }
 
+void AudioScratchBuffer::reserve (int numBuffers, int numChannels, int numSamples)
+{
+    BufferList::getInstance()->reserve (numBuffers, numChannels, numSamples);
+}
+
 //==============================================================================
 AudioScratchBuffer::BufferList::BufferList()
 {
@@ -83,6 +88,27 @@ AudioScratchBuffer::BufferList::Entry& AudioScratchBuffer::BufferList::getFreeBu
     const juce::ScopedLock sl (lock);
     buffers.push_back (std::move (newEntry));
     return result;
+}
+
+void AudioScratchBuffer::BufferList::reserve (int numBuffers, int numChannels, int numSamples)
+{
+    FERVALINE_CRASH_TRACER
+    const juce::ScopedLock sl (lock);
+
+    while ((int) buffers.size() < numBuffers)
+        buffers.push_back (createEntry());
+
+    for (auto& e : buffers)
+    {
+        auto expected = true;
+
+        if (! e->isFree.compare_exchange_strong (expected, false))
+            continue;
+
+        // Grows the allocation only: setSize keeps a block that is big enough already.
+        e->buffer.setSize (juce::jmax (1, numChannels), juce::jmax (1, numSamples), false, false, true);
+        e->isFree.store (true);
+    }
 }
 
 int AudioScratchBuffer::BufferList::getNumBuffers() const

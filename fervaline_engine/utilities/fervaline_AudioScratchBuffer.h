@@ -36,6 +36,15 @@ public:
     /** Returns the buffer to the pool. */
     ~AudioScratchBuffer();
 
+    /** Makes the pool hold at least numBuffers buffers, each big enough for the size, so that the
+        borrows of the blocks to come allocate nothing. Called when a playback tree is prepared
+        (message thread); buffers borrowed at that moment keep their size. */
+    static void reserve (int numBuffers, int numChannels, int numSamples);
+
+    /** How many buffers the playback nodes reserve: enough for a few borrowing at once on every
+        mixer thread. */
+    static constexpr int numBuffersForRendering = 16;
+
     //==============================================================================
     /** The pool: every buffer ever made, in creation order; none is freed before shut-down. */
     class BufferList  : private juce::DeletedAtShutdown
@@ -54,6 +63,9 @@ public:
 
         /** The first free entry, marked borrowed; a new one when all are in use. */
         Entry& getFreeBuffer();
+
+        /** See AudioScratchBuffer::reserve. */
+        void reserve (int numBuffers, int numChannels, int numSamples);
 
         /** How many entries exist. */
         int getNumBuffers() const;

@@ -53,6 +53,34 @@ void GlobalFunctions::setSettingValue (const juce::String& key, const juce::var&
         holder->getPropertiesFile().setValue (key, value);
 }
 
+void GlobalFunctions::setXmlSettingValue (const juce::String& key, const juce::XmlElement& xml)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (key.isEmpty())
+    {
+        juce::Logger::writeToLog ("*** ERROR: A setting without a name was not stored");
+        return;
+    }
+
+    if (auto* holder = PropsFileHolder::getInstance())
+        holder->getPropertiesFile().setValue (key, &xml);
+}
+
+std::unique_ptr<juce::XmlElement> GlobalFunctions::getXmlSettingValue (const juce::String& key)
+{
+    if (auto* holder = PropsFileHolder::getInstance())
+        return holder->getPropertiesFile().getXmlValue (key);
+
+    return {};
+}
+
+void GlobalFunctions::removeSettingValue (const juce::String& key)
+{
+    if (auto* holder = PropsFileHolder::getInstance())
+        holder->getPropertiesFile().removeValue (key);
+}
+
 juce::String GlobalFunctions::getUserName()
 {
     return getSettingValue ("userName").toString();

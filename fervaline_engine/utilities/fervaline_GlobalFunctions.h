@@ -27,6 +27,16 @@ namespace GlobalFunctions
     /** Stores the value's text under the key; the file is written 2 seconds after the last change. */
     void setSettingValue (const juce::String& key, const juce::var& value);
 
+    /** Stores the element as XML text under the key in the engine settings file. */
+    void setXmlSettingValue (const juce::String& key, const juce::XmlElement&);
+
+    /** The XML element stored under the key, or null when the key is not stored or its text is
+        not XML (the caller then uses its defaults). */
+    std::unique_ptr<juce::XmlElement> getXmlSettingValue (const juce::String& key);
+
+    /** Removes the key from the engine settings file. */
+    void removeSettingValue (const juce::String& key);
+
     /** The "userName" engine setting (written to an Edit's modifiedBy). */
     juce::String getUserName();
 

@@ -119,6 +119,18 @@ bool HeadlessApplicationServices::showOkCancelBox (const juce::String& title, co
     return takeAnswer() != 0;
 }
 
+bool HeadlessApplicationServices::showOkCancelBoxWithToggle (const juce::String& title, const juce::String& message,
+                                                             const juce::String&, const juce::String&, bool& toggleState)
+{
+    record ("okCancelToggle", title, message);
+    auto answer = takeAnswer();
+
+    if (answer != 0)
+        toggleState = answer == 2;
+
+    return answer != 0;
+}
+
 int HeadlessApplicationServices::showYesNoCancelBox (const juce::String& title, const juce::String& message,
                                                      const juce::String&, const juce::String&, const juce::String&)
 {

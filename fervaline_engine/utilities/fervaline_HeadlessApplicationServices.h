@@ -28,7 +28,7 @@ public:
     /** One notice or dialog as it was shown. */
     struct ShownItem
     {
-        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "yesNoCancel", "menu", "file"
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "yesNoCancel", "menu", "file"
         juce::String title;
         juce::String text;
     };
@@ -63,6 +63,11 @@ public:
     void showMessageBox (BoxType type, const juce::String& title, const juce::String& message) override;
     bool showOkCancelBox (const juce::String& title, const juce::String& message,
                           const juce::String& okText, const juce::String& cancelText) override;
+
+    /** Answers 0 cancel, 1 OK with the toggle off, 2 OK with it on. */
+    bool showOkCancelBoxWithToggle (const juce::String& title, const juce::String& message,
+                                    const juce::String& toggleText, const juce::String& extraText,
+                                    bool& toggleState) override;
     int showYesNoCancelBox (const juce::String& title, const juce::String& message,
                             const juce::String& yesText, const juce::String& noText,
                             const juce::String& cancelText) override;

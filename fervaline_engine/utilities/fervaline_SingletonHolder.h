@@ -90,6 +90,16 @@ public:
         }
     }
 
+    /** Deletes the instance and forgets that one was ever made, as in a new process. Only for
+        tests that need a fresh manager of a class that is created only once. */
+    void resetForTests()
+    {
+        deleteInstance();
+
+        const juce::ScopedLock sl (lock);
+        createdOnce = false;
+    }
+
     /** Called by the instance's destructor: forgets the pointer if it is this object. */
     void clear (Type* dying) noexcept
     {
@@ -122,7 +132,8 @@ private:
     };
     @endcode
 
-    It gives getInstance(), getInstanceWithoutCreating() and deleteInstance(); the destructor must
+    It gives getInstance(), getInstanceWithoutCreating(), deleteInstance() and, for tests only,
+    resetForTests() (deletes the instance and lets it be made again); the destructor must
     call clearSingletonInstance(). The class needs a default constructor that the holder can reach
     (private constructors are fine, the holder is a friend).
 */
@@ -134,4 +145,5 @@ private:
     static ClassName* getInstance()                     { return singletonHolder.get(); } \
     static ClassName* getInstanceWithoutCreating()      { return singletonHolder.getWithoutCreating(); } \
     static void deleteInstance()                        { singletonHolder.deleteInstance(); } \
+    static void resetForTests()                         { singletonHolder.resetForTests(); } \
     void clearSingletonInstance() noexcept              { singletonHolder.clear (this); }

@@ -1,48 +1,78 @@
 #include "fervaline_StretchModes.h"
-#include "../timestretch/fervaline_TimeStretcher.h"
 
 namespace fervaline_engine
 {
 
-// The shown names and the ARA availability check belong to the time-stretch adapter: these
-// helpers use them, so that one mode never has two names.
+namespace
+{
+    std::function<bool()>& getMelodyneAvailabilityCheck()
+    {
+        static std::function<bool()> check;
+        return check;
+    }
+
+    juce::String getStretcherName (const char* variantName)
+    {
+        return "Time-Stretch (" + TRANS (variantName) + ")";
+    }
+}
 
 juce::String getStretchModeName (int mode)
 {
-    switch (mode)
+    switch ((StretchMode) mode)
     {
-        case stretchModeMelodyne:
-        case stretchModePro:
-        case stretchModeEfficient:
-        case stretchModeMobile:
-        case stretchModeMonophonic:  return TimeStretcher::getNameOfMode ((TimeStretcher::Mode) mode);
-        default:                     return {};
+        case StretchMode::melodyne:             return TRANS ("ARA Plug-in");
+        case StretchMode::elastiquePro:         return getStretcherName ("Pro");
+        case StretchMode::elastiqueEfficient:   return getStretcherName ("Efficient");
+        case StretchMode::elastiqueMobile:      return getStretcherName ("Mobile");
+        case StretchMode::elastiqueMonophonic:  return getStretcherName ("Monophonic");
+        case StretchMode::disabled:
+        default:                                return {};
     }
 }
 
 juce::StringArray getStretchModeNames (bool leaveOutMelodyne)
 {
-    return TimeStretcher::getPossibleModes (leaveOutMelodyne);
+    juce::StringArray names;
+
+    for (auto m : { StretchMode::elastiquePro, StretchMode::elastiqueEfficient,
+                    StretchMode::elastiqueMobile, StretchMode::elastiqueMonophonic })
+        names.add (getStretchModeName ((int) m));
+
+    if (! leaveOutMelodyne)
+        if (auto& check = getMelodyneAvailabilityCheck(); check != nullptr && check())
+            names.add (getStretchModeName ((int) StretchMode::melodyne));
+
+    return names;
 }
 
 int getStretchModeFromName (const juce::String& name)
 {
-    return (int) TimeStretcher::getModeFromName (name);
+    switch (getStretchModeNames (false).indexOf (name))
+    {
+        case -1:    return (int) StretchMode::disabled;
+        case 0:     return (int) StretchMode::elastiquePro;
+        case 1:     return (int) StretchMode::elastiqueEfficient;
+        case 2:     return (int) StretchMode::elastiqueMobile;
+        case 3:     return (int) StretchMode::elastiqueMonophonic;
+        case 4:     return (int) StretchMode::melodyne;
+        default:    return (int) StretchMode::elastiquePro;
+    }
 }
 
 bool isMelodyneMode (int mode) noexcept
 {
-    return mode == stretchModeMelodyne;
+    return mode == (int) StretchMode::melodyne;
 }
 
 int upgradeStretchMode (int mode) noexcept
 {
-    return mode >= 1 && mode <= 4 ? stretchModePro : mode;
+    return mode >= 1 && mode <= 4 ? (int) StretchMode::elastiquePro : mode;
 }
 
 void setMelodyneAvailabilityCheck (std::function<bool()> check)
 {
-    TimeStretcher::setAraStretchPluginCheck (std::move (check));
+    getMelodyneAvailabilityCheck() = std::move (check);
 }
 
 } // namespace fervaline_engine

@@ -7,21 +7,24 @@
 namespace fervaline_engine
 {
 
-/*  Names and numbers of the time-stretch modes. The numbers are stored with clips and settings
-    and never change: 0 none, 5 Melodyne, 6 to 9 the stretcher's Pro, Efficient, Mobile and
-    Monophonic variants; 1 to 4 are older numbers that now mean 6. Message thread for the names. */
-
-enum StretchModeNumber
+//==============================================================================
+/** The time-stretch modes. Clips, plug-ins and settings store them as these numbers, which are
+    part of the file format and never change; 1 to 4 were older modes that now mean elastiquePro.
+    The time-stretch adapter knows them as TimeStretcher::Mode. */
+enum class StretchMode
 {
-    stretchModeDisabled     = 0,
-    stretchModeMelodyne     = 5,
-    stretchModePro          = 6,
-    stretchModeEfficient    = 7,
-    stretchModeMobile       = 8,
-    stretchModeMonophonic   = 9
+    disabled            = 0,
+    melodyne            = 5,    // played through an ARA plug-in, not through a stretcher
+    elastiquePro        = 6,
+    elastiqueEfficient  = 7,
+    elastiqueMobile     = 8,
+    elastiqueMonophonic = 9
 };
 
-/** The time-stretch adapter's shown name for modes 5 to 9, else empty. */
+/*  Names of the modes, shared by the time-stretch adapter and the clip and plug-in panels so that
+    one mode never has two names. Message thread for the names. */
+
+/** The shown name of modes 5 to 9, else empty. */
 juce::String getStretchModeName (int mode);
 
 /** The four stretcher names, then the ARA mode's name when wanted and such a plug-in is known. */
@@ -35,8 +38,8 @@ bool isMelodyneMode (int mode) noexcept;
 /** 6 for the old modes 1 to 4, every other mode unchanged. */
 int upgradeStretchMode (int mode) noexcept;
 
-/** Installed by the plug-in manager: whether it knows a plug-in whose name contains "Melodyne".
-    Without one, Melodyne is never offered. */
+/** Installed by the plug-in manager: whether it knows a plug-in that can stretch clips through
+    ARA. Without one, mode 5 is never offered. */
 void setMelodyneAvailabilityCheck (std::function<bool()>);
 
 } // namespace fervaline_engine

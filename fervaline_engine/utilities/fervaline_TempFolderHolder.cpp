@@ -42,11 +42,9 @@ TempFolderHolder::~TempFolderHolder()
     clearSingletonInstance();
 }
 
-TempFolderHolder& getTempFolderHolder()
+TempFolderHolder* getTempFolderHolder()
 {
-    auto* holder = TempFolderHolder::getInstance();
-    jassert (holder != nullptr);   // asked for while it is being built
-    return *holder;
+    return TempFolderHolder::getInstance();
 }
 
 juce::File TempFolderHolder::getDefaultTempFolder()

@@ -21,12 +21,13 @@ namespace fervaline_engine
     the thumbnails. A folder that holds the user's files is never marked and never cleaned.
     Per-Edit folders ("edit_...") belong to their Edit; the clean-up only removes empty ones.
 
-    A re-creatable process-wide singleton deleted at shut-down. Message thread.
+    A process-wide singleton made once: after the shut-down has deleted it, getInstance() and
+    getTempFolderHolder() give null, and callers do without the folder. Message thread.
 */
 class TempFolderHolder  : public juce::DeletedAtShutdown
 {
 public:
-    FERVALINE_DECLARE_SINGLETON (TempFolderHolder, SingletonPolicy::recreatable)
+    FERVALINE_DECLARE_SINGLETON (TempFolderHolder, SingletonPolicy::createdOnce)
 
     ~TempFolderHolder() override;
 
@@ -78,7 +79,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TempFolderHolder)
 };
 
-/** The process-wide holder (created on first use). */
-TempFolderHolder& getTempFolderHolder();
+/** The process-wide holder, created on first use; null once the shut-down has deleted it. */
+TempFolderHolder* getTempFolderHolder();
 
 } // namespace fervaline_engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_AutomatableParameter.h"
+#include <vector>
 
 namespace fervaline_engine
 {
@@ -11,10 +12,15 @@ namespace fervaline_engine
     plug-in and every LFO. The parameters are kept in the order they were added; the owner's
     constructor makes them and adds them.
 
-    The automation subsystem adds the pre-computed playback tables, the LFO modulation of the
-    playing path and the parameter tree for display on top of this.
+    For playback the element keeps, per parameter, a table of the curve sampled every 10 ms
+    (entries only where the value moved by 1/256 of the range), a copy of the curve's points for
+    the stopped path, and the LFOs that modulate parameters. The message thread builds them
+    10 ms after a burst of curve changes and swaps them in under `lock`; the audio thread reads
+    only them, never a state tree, and reaches LFOs only through them.
 
-    Part of its owner; message thread.
+    Part of its owner. Message thread, except updateParameterStreams, updateParametersAtTime,
+    updateAutomatableParamPosition and markUpdated, which the owner's per-block update calls on
+    the audio thread.
 */
 class AutomatableEditElement
 {
@@ -31,6 +37,9 @@ public:
     //==============================================================================
     void addAutomatableParameter (AutomatableParameter::Ptr);
     void removeAutomatableParameter (AutomatableParameter*);
+
+    /** Drops the playback tables, detaches every parameter from its saved value and clears
+        the list and the tree. Owners call it first in their destructor. */
     void deleteAutomatableParameters();
 
     int getNumAutomatableParameters() const noexcept     { return automatableParams.size(); }
@@ -42,22 +51,137 @@ public:
     juce::Array<AutomatableParameter*> getAutomatableParameters() const;
 
     //==============================================================================
-    /** Moves every parameter that is not being recorded to its curve's value at the time. */
+    /** The parameters grouped for display and control surfaces. */
+    struct AutomatableParameterTree
+    {
+        struct TreeNode
+        {
+            enum { parameterNode = 0, groupNode = 1 };
+
+            explicit TreeNode (const juce::String& groupName) : name (groupName), type (groupNode) {}
+            explicit TreeNode (AutomatableParameter::Ptr p) : parameter (p), type (parameterNode) {}
+
+            /** Takes ownership and becomes the node's parent. */
+            void addSubNode (TreeNode*);
+
+            juce::String name;
+            AutomatableParameter::Ptr parameter;
+            int type;
+            juce::OwnedArray<TreeNode> subNodes;
+            TreeNode* parent = nullptr;
+        };
+
+        AutomatableParameterTree() : rootNode (std::make_unique<TreeNode> ("root")) {}
+
+        std::unique_ptr<TreeNode> rootNode;
+    };
+
+    AutomatableParameterTree& getParameterTree() noexcept    { return *parameterTree; }
+
+    /** Replaces the tree by an empty root group "root". */
+    void resetParameterTree();
+
+    /** Fills the tree: the base puts every parameter under the root in list order; plug-ins
+        that know their groups override it. */
+    virtual void buildParameterTree();
+
+    /** The tree's parameters depth first (building it once when needed). */
+    void getFlattenedParameterTree (juce::Array<AutomatableParameter*>&);
+
+    //==============================================================================
+    /** One parameter's curve sampled for the playing path. */
+    struct InterpolatedPoints
+    {
+        struct Entry
+        {
+            double time;
+            float value;
+        };
+
+        /** The curve sampled every 10 ms up to a second past its last point, an entry wherever
+            the value moved by at least 1/256 of the range (the first sample always). */
+        static std::vector<Entry> sampleCurve (const AutomationCurve&, juce::Range<float> valueRange);
+
+        /** Steps the index to the last entry before the time and applies its value, following
+            the curve, only when the index moved. Audio thread: no allocation. */
+        void updateTo (double time);
+
+        AutomatableParameter::Ptr parameter;
+        std::vector<Entry> entries;
+        int currentIndex = -1;
+    };
+
+    /** True while a parameter has a table or names an LFO (the per-block update reads it). */
+    bool isAutomationActive() const noexcept    { return automationActive.load (std::memory_order_acquire); }
+
+    /** Moves every parameter that is not being recorded to its curve's value at the time, or
+        to its LFO's value while that LFO is active. Reads the swapped-in copies of the curves,
+        so it may run on the audio thread while the transport is stopped. */
     virtual void updateParametersAtTime (double time);
 
     /** updateParametersAtTime once per new time, while the Edit reads automation. */
     void updateAutomatableParamPosition (double time);
 
-    /** Unless the Edit is loading: the parameters take their automation values at the
-        transport's position now. */
+    /** The playing path: steps every table to the time and applies the active LFOs. Audio
+        thread; takes `lock`, which the message thread holds only to swap the tables. */
+    void updateParameterStreams (double time);
+
+    /** Rebuilds the tables, copies and LFO list and swaps them in. */
+    void updateInterpolatedPoints();
+
+    /** Unless the Edit is loading: rebuilds the tables and, while stopped, puts the
+        parameters at the transport's position. */
     void updateCurvePointsNow();
+
+    /** Rebuilds once, 10 ms after the first of a burst of changes (a running countdown is
+        left alone). Parameters call it when a curve or their LFO changes. */
+    void startDeferredCurveUpdate();
+
+    /** Drops the tables now. */
+    void releasePlaybackTables();
+
+    /** A dying LFO takes itself out of the tables, so the audio thread never reaches it. */
+    void forgetLFO (LFO&);
 
     /** Clears every parameter's recording mark. */
     void resetRecordingStatus();
 
+    /** The per-block update stamps the element; wasUpdatedRecently tells whether that was less
+        than 150 ms ago. Any thread. */
+    void markUpdated() noexcept;
+    bool wasUpdatedRecently() const noexcept;
+
+    //==============================================================================
+    /** A copy of the parameter's table (empty without one), for views and checks. */
+    std::vector<InterpolatedPoints::Entry> getInterpolatedPoints (const AutomatableParameter&) const;
+
+    /** The parameters the playing path treats as modulated, whether or not their LFO exists. */
+    juce::Array<AutomatableParameter*> getParametersWithLFO() const;
+
+    //==============================================================================
+    /** A parameter moved by playback has a saved value to write. Any thread, lock-free. */
+    void noteSavedValueWritePending() noexcept;
+
+    /** Writes the saved values playback moved (SavedValueWriter calls it). Message thread. */
+    void writePendingSavedValues();
+
 private:
+    //==============================================================================
+    struct PlaybackTables;
+    struct DeferredCurveUpdateTimer;
+
     juce::ReferenceCountedArray<AutomatableParameter> automatableParams;
-    double lastTime = 0.0;
+    std::unique_ptr<AutomatableParameterTree> parameterTree;
+    bool parameterTreeBuilt = false;
+    std::atomic<bool> automationActive { false }, savedValuesPending { false };
+    std::atomic<juce::uint32> lastUpdateMillis { 0 };
+    std::atomic<double> lastTime { 0.0 };
+
+    juce::SpinLock lock;   // held by the message thread only to swap or patch the tables
+    std::unique_ptr<PlaybackTables> playbackTables;
+    std::unique_ptr<DeferredCurveUpdateTimer> deferredCurveUpdateTimer;
+
+    void swapPlaybackTables (std::unique_ptr<PlaybackTables>&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AutomatableEditElement)
 };

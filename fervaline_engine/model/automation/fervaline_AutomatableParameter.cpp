@@ -3,28 +3,39 @@
 #include "fervaline_LFO.h"
 #include "../edit/fervaline_Edit.h"
 #include "../tracks/fervaline_Track.h"
+#include "fervaline_AutomationRecordManager.h"
+#include "fervaline_ParameterChangeHandler.h"
+#include "../../playback/fervaline_TransportControl.h"
 #include "../../plugins/fervaline_AudioFilter.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
+#include <cmath>
 
 namespace fervaline_engine
 {
 
-/** The link to a saved value of the owner; a following-curve change writes it later, on the
-    message thread. */
-struct AutomatableParameter::AttachedValue  : public juce::AsyncUpdater
+/** The link to a saved value of the owner. A following-curve change (perhaps on the audio
+    thread, which must not post messages) only raises writePending; the owner's writer flushes it
+    on the message thread. */
+struct AutomatableParameter::AttachedValue
 {
     AttachedValue (AutomatableParameter& p, juce::CachedValue<float>& v)
         : parameter (p), value (v), tree (v.getValueTree()) {}
-    ~AttachedValue() override       { cancelPendingUpdate(); }
 
-    void handleAsyncUpdate() override
+    void writeIfPending()
     {
-        if (value.get() != parameter.currentValue)
-            value.getValueTree().setProperty (value.getPropertyID(), parameter.currentValue, nullptr);
+        if (! writePending.exchange (false))
+            return;
+
+        auto current = parameter.getCurrentValue();
+
+        if (value.get() != current)
+            value.getValueTree().setProperty (value.getPropertyID(), current, nullptr);
     }
 
     AutomatableParameter& parameter;
     juce::CachedValue<float>& value;
     juce::ValueTree tree;
+    std::atomic<bool> writePending { false };
 };
 
 //==============================================================================
@@ -39,6 +50,9 @@ AutomatableParameter::AutomatableParameter (const juce::String& id, const juce::
 
     curve = AutomationCurve (parentState, findCurveState());
     curve.setOwnerParameter (this);
+
+    valueToStringFunction = [] (float value)                  { return juce::String (value, 3); };
+    stringToValueFunction = [] (const juce::String& text)     { return (float) text.getDoubleValue(); };
 
     parentState.addListener (this);
 
@@ -110,34 +124,113 @@ ProjectItemID AutomatableParameter::getOwnerID() const
 //==============================================================================
 void AutomatableParameter::applyNewValue (float newValue, bool isFollowingCurve)
 {
+    // Text or a controller can give a value that is not a number: it would pass the clamp.
+    if (std::isnan (newValue))
+        return;
+
     newValue = newValue < valueRange.getStart() ? valueRange.getStart()
                                                 : juce::jmin (newValue, valueRange.getEnd());
     newValue = snapToState (newValue);
 
-    if (newValue == currentValue)
+    auto oldValue = getCurrentValue();
+
+    if (newValue == oldValue)
         return;
 
     parameterChanged (newValue, isFollowingCurve);
-    currentValue = newValue;
-
-    if (attachedValue == nullptr)
-        return;
 
     if (isFollowingCurve)
     {
-        attachedValue->triggerAsyncUpdate();
+        currentValue.store (newValue, std::memory_order_relaxed);
+
+        if (attachedValue != nullptr)
+        {
+            attachedValue->writePending = true;
+            owner.noteSavedValueWritePending();
+        }
+
+        return;
     }
-    else
+
+    handleLiveChange (oldValue, newValue);
+    currentValue.store (newValue, std::memory_order_relaxed);
+
+    if (attachedValue != nullptr)
     {
-        attachedValue->cancelPendingUpdate();
+        attachedValue->writePending = false;
         attachedValue->value = newValue;
     }
+}
+
+void AutomatableParameter::handleLiveChange (float oldValue, float newValue)
+{
+    curveHasChanged();
+
+    auto& edit = getEdit();
+    auto& recordManager = edit.getAutomationRecordManager();
+
+    // Without a play head of its own yet, the transport's play state stands for a moving one.
+    if (edit.getTransport().isPlaying() && recordManager.isWritingAutomation())
+    {
+        auto position = edit.getTransport().getPosition();
+
+        if (! isRecording.exchange (true))
+            recordManager.postFirstAutomationChange (*this, oldValue);
+
+        recordManager.postAutomationChange (*this, newValue, position);
+    }
+    else if (curve.getNumPoints() == 1)
+    {
+        // A curve of one point follows the live value.
+        curve.movePoint (0, false, curve.getPointTime (0), newValue);
+    }
+}
+
+void AutomatableParameter::setNormalisedParameter (float v)
+{
+    applyNewValue (snapToState (valueRange.getStart() + valueRange.getLength() * v), false);
+}
+
+void AutomatableParameter::selectNextState()
+{
+    if (! isDiscrete())
+        return;
+
+    auto state = getStateForValue (getCurrentValue()) + 1;
+
+    if (state >= getNumberOfStates())
+        state = 0;
+
+    applyNewValue (getValueForState (state), false);
+}
+
+void AutomatableParameter::curveHasChanged()
+{
+    owner.startDeferredCurveUpdate();
+    getEdit().getParameterChangeHandler().parameterChanged (*this, false);
+    listeners.call ([] (Listener& l) { l.curveHasChanged(); });
+}
+
+void AutomatableParameter::addListener (Listener* l)
+{
+    listeners.add (l);
+}
+
+void AutomatableParameter::removeListener (Listener* l)
+{
+    listeners.remove (l);
+}
+
+void AutomatableParameter::writePendingSavedValue()
+{
+    if (attachedValue != nullptr)
+        attachedValue->writeIfPending();
 }
 
 void AutomatableParameter::attachToCurrentValue (juce::CachedValue<float>& v)
 {
     detachFromCurrentValue();
-    currentValue = v.get();
+    currentValue.store (v.get(), std::memory_order_relaxed);
     attachedValue = std::make_unique<AttachedValue> (*this, v);
 
     // A value kept on another node than the owner's state is followed there too.
@@ -164,6 +257,63 @@ void AutomatableParameter::updateToFollowCurve (double time)
         applyNewValue (curve.getValueAt (time), true);
 }
 
+juce::String AutomatableParameter::getPointsRemovedMessage (int numRemoved)
+{
+    return juce::String (numRemoved) + " " + TRANS ("Point") + (numRemoved == 1 ? "" : "s")
+             + " " + TRANS ("Removed");
+}
+
+int AutomatableParameter::thinOutCurve (int level, double start, double end)
+{
+    double timeThreshold;
+    float valueProportion;
+
+    switch (level)
+    {
+        case 0:     timeThreshold = 0.03; valueProportion = 0.004f; break;
+        case 1:     timeThreshold = 0.05; valueProportion = 0.03f;  break;
+        default:    timeThreshold = 0.08; valueProportion = 0.06f;  break;
+    }
+
+    auto numBefore = curve.getNumPoints();
+    curve.simplify (start, end, timeThreshold, valueRange.getLength() * valueProportion);
+    auto numRemoved = numBefore - curve.getNumPoints();
+
+    ApplicationServices::get().showBubbleMessageInActiveEditWindow (getPointsRemovedMessage (numRemoved));
+    return numRemoved;
+}
+
+void AutomatableParameter::offsetOrScaleCurveRegion (bool isOffset, double regionStart, double regionEnd, float amount)
+{
+    // Plug-ins inside clips are not built yet, so automation time is Edit time here.
+    double start = 0.0, end = 10000000000.0;
+
+    if (regionStart != regionEnd)
+    {
+        start = regionStart;
+        end = regionEnd;
+    }
+
+    if (curve.countPointsInRange (start, end) == 0)
+    {
+        if (ApplicationServices::get().isMouseButtonDown())
+            ApplicationServices::get().showBubbleMessage (TRANS ("This region of the curve doesn't contain any points to move"));
+
+        return;
+    }
+
+    // Every call of a drag applies its amount to the values the drag started from.
+    auto& um = getEdit().getUndoManager();
+
+    if (um.getNumActionsInCurrentTransaction() > 0)
+        um.undoCurrentTransactionOnly();
+
+    if (isOffset)
+        curve.offsetPointValues (amount, start, end);
+    else
+        curve.scalePointValues (std::pow (10.0f, amount), start, end);
+}
+
 //==============================================================================
 LFO* AutomatableParameter::getLFO() const
 {
@@ -178,6 +328,18 @@ juce::ValueTree AutomatableParameter::findCurveState() const
             return child;
 
     return {};
+}
+
+bool AutomatableParameter::isInsideCurve (const juce::ValueTree& v) const
+{
+    // The curve node is only heard through parentState while it stands in it.
+    return v == curve.state || v.isAChildOf (curve.state);
+}
+
+void AutomatableParameter::valueTreeChildOrderChanged (juce::ValueTree& parent, int, int)
+{
+    if (isInsideCurve (parent))
+        curveHasChanged();
 }
 
 bool AutomatableParameter::isOwnCurve (const juce::ValueTree& v) const
@@ -238,6 +400,8 @@ void AutomatableParameter::setLFOSource (LFO* newSource)
 
 void AutomatableParameter::updateFromAutomationSources()
 {
+    owner.startDeferredCurveUpdate();
+
     auto id = getLFOSource();
     LFO* found = nullptr;
 
@@ -259,7 +423,13 @@ void AutomatableParameter::valueTreePropertyChanged (juce::ValueTree& v, const j
          && id == attachedValue->value.getPropertyID())
     {
         // The cached value may not have heard of the change yet: read the tree itself.
-        currentValue = v.getProperty (id, attachedValue->value.getDefault());
+        currentValue.store (v.getProperty (id, attachedValue->value.getDefault()), std::memory_order_relaxed);
+        return;
+    }
+
+    if (isInsideCurve (v))
+    {
+        curveHasChanged();
         return;
     }
 
@@ -269,17 +439,33 @@ void AutomatableParameter::valueTreePropertyChanged (juce::ValueTree& v, const j
 
 void AutomatableParameter::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
+    if (isInsideCurve (parent))
+    {
+        curveHasChanged();
+        return;
+    }
+
     if (parent != parentState)
         return;
 
     if (isOwnCurve (child))
+    {
+        // A first point, or undo putting the node back: the tables must hear of it too.
         curve.setState (child);
+        curveHasChanged();
+    }
     else if (isOwnAutomationSource (child) && ! getEdit().isLoading())
         updateFromAutomationSources();
 }
 
 void AutomatableParameter::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
+    if (isInsideCurve (parent))
+    {
+        curveHasChanged();
+        return;
+    }
+
     // Undoing an LFO assignment takes the entry away: the modulation goes with it.
     if (parent == parentState && isOwnAutomationSource (child) && ! getEdit().isLoading())
         updateFromAutomationSources();

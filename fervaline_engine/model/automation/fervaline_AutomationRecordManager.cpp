@@ -10,4 +10,13 @@ AutomationRecordManager::AutomationRecordManager (Edit& e) : edit (e)
 
 AutomationRecordManager::~AutomationRecordManager() = default;
 
+void AutomationRecordManager::postFirstAutomationChange (AutomatableParameter&, float)
+{
+    // Records are kept once recording passes are built.
+}
+
+void AutomationRecordManager::postAutomationChange (AutomatableParameter&, float, double)
+{
+}
+
 } // namespace fervaline_engine

@@ -43,6 +43,10 @@ LFO::LFO (Edit& e, const juce::ValueTree& v)
 LFO::~LFO()
 {
     notifyListenersOfDeletion();
+
+    for (auto* holder : juce::Array<AutomatableEditElement*> (playbackTableHolders))
+        holder->forgetLFO (*this);
+
     deleteAutomatableParameters();
     masterReference.clear();
 }
@@ -74,6 +78,26 @@ juce::StringArray LFO::getSyncNames()
 juce::String LFO::getWaveName() const
 {
     return getWaveNames()[juce::roundToInt (wave.get())];
+}
+
+void LFO::addPlaybackTableHolder (AutomatableEditElement& e)
+{
+    playbackTableHolders.addIfNotAlreadyThere (&e);
+}
+
+void LFO::removePlaybackTableHolder (AutomatableEditElement& e)
+{
+    playbackTableHolders.removeFirstMatchingValue (&e);
+}
+
+float LFO::getValueAt (double)
+{
+    return 0.0f;
+}
+
+bool LFO::isActiveAt (double)
+{
+    return false;
 }
 
 Track* LFO::getTrack() const

@@ -11,8 +11,8 @@ namespace fervaline_engine
 /**
     A low-frequency oscillator that can modulate any automatable parameter of the Edit in place
     of its curve: a view onto one LFO node of a track's LFOS child. Its eight settings are
-    automatable parameters of their own. The automation subsystem adds the oscillator's output
-    and the change-notice timer.
+    automatable parameters of their own. The oscillator's output and the change-notice timer
+    are still to come (getValueAt and isActiveAt hold their place).
 
     Made by its track's LFOList, reference counted (a node moved to another track keeps its
     object, found again by "mediaId"). Message thread.
@@ -37,6 +37,20 @@ public:
     /** The name of the stored wave shape; empty when the value names none. */
     juce::String getWaveName() const;
 
+    /** The output at an Edit time, 0..1, after the LFO's own settings followed their
+        automation. Audio thread. The oscillator is built with the LFO modulators; until then
+        it gives 0. */
+    float getValueAt (double time);
+
+    /** Whether the LFO modulates at an Edit time (its "enabled" setting then). Audio thread.
+        Until the oscillator is built, false: modulated parameters keep their value. */
+    bool isActiveAt (double time);
+
+    /** Elements whose playback tables point at this LFO; it clears itself from them when it
+        goes. Message thread. */
+    void addPlaybackTableHolder (AutomatableEditElement&);
+    void removePlaybackTableHolder (AutomatableEditElement&);
+
     /** The track whose LFO list holds this LFO, or null. */
     Track* getTrack() const;
 
@@ -49,6 +63,8 @@ public:
     juce::CachedValue<juce::Colour> colour;
 
 private:
+    juce::Array<AutomatableEditElement*> playbackTableHolders;
+
     void addParameter (const char* id, const juce::String& name, juce::Range<float>, juce::CachedValue<float>&);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LFO)

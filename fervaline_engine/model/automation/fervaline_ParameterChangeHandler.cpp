@@ -10,4 +10,9 @@ ParameterChangeHandler::ParameterChangeHandler (Edit& e) : edit (e)
 
 ParameterChangeHandler::~ParameterChangeHandler() = default;
 
+void ParameterChangeHandler::parameterChanged (AutomatableParameter&, bool)
+{
+    // Learning the touched parameter comes with MIDI learn.
+}
+
 } // namespace fervaline_engine

@@ -6,6 +6,7 @@ namespace fervaline_engine
 {
 
 class Edit;
+class AutomatableParameter;
 
 //==============================================================================
 /**
@@ -19,6 +20,11 @@ class ParameterChangeHandler
 public:
     explicit ParameterChangeHandler (Edit&);
     ~ParameterChangeHandler();
+
+    /** Told of every change of a parameter's value or curve made other than by playing its
+        automation (byAutomation false). MIDI learn and surfaces take the parameter from here;
+        the base only takes the call. */
+    void parameterChanged (AutomatableParameter&, bool byAutomation);
 
     /** True after construction; false while the tempo remap moves automation points. */
     bool isEnabled() const noexcept         { return enabled; }

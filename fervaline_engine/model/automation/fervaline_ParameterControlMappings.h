@@ -26,6 +26,11 @@ public:
 
     int getNumMappings() const noexcept     { return mappings.size(); }
 
+    /** Finds again the parameters the entries name, among the Edit's parameters (tracks'
+        included); the Edit asks after each graph rebuild request, since plug-ins may have
+        come or gone. The entries are kept as loaded until the controller work resolves them. */
+    void resolveParameters()                {}
+
 private:
     Edit& edit;
     juce::Array<juce::ValueTree> mappings;

@@ -1,76 +1,1673 @@
 #include "fervaline_AudioClipBase.h"
+#include "fervaline_BeatDetector.h"
+#include "../edit/fervaline_Edit.h"
+#include "../edit/fervaline_PitchSetting.h"
 #include "../tracks/fervaline_AudioTrack.h"
+#include "../automation/fervaline_AutomatableParameter.h"
+#include "../../audio_files/fervaline_AudioFileFormatManager.h"
+#include "../../plugins/fervaline_VolumeAndPanFilter.h"
+#include "../../plugins/fervaline_FilterManager.h"
+#include "../tracks/fervaline_CreateAudioNodeParams.h"
+#include "../../playback/audionodes/fervaline_SubSampleWaveAudioNode.h"
+#include "../../playback/audionodes/fervaline_SpeedRampAudioNode.h"
+#include "../../playback/audionodes/fervaline_FadeInOutAudioNode.h"
+#include "../../project/fervaline_ProjectManager.h"
+#include "../../selection/fervaline_SelectionManager.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
+#include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_LevelHelpers.h"
+#include "../../utilities/fervaline_NoteNames.h"
 
 namespace fervaline_engine
 {
 
-static juce::ValueTree getOrCreateLoopInfoNode (juce::ValueTree& clipState)
+namespace
 {
-    return clipState.getOrCreateChildWithName (IDs::LOOPINFO, nullptr);
+    constexpr double maximumLoopingLength = 172800.0;
+    constexpr double lengthOfUnknownSource = 100000.0;
+    constexpr double crossfadeTolerance = 0.01;
+
+    bool isFiniteNumber (double v) noexcept     { return std::isfinite (v); }
+
+    /** Merges the points (times from 0) into the curve over start..end, leaving both ends open.
+        Stands in for the curve's own merge (source start 0, no fade) until curves can merge. */
+    void mergeIntoCurve (AutomationCurve& curve, const juce::Array<AutomationCurve::AutomationPoint>& points,
+                         double start, double end)
+    {
+        if (points.isEmpty())
+            return;
+
+        auto valueAtStart = curve.getValueAt (start);
+        curve.removePointsInRange (start, end);
+
+        if (valueAtStart != points.getFirst().value)
+            curve.addPoint (start, valueAtStart, 0.0f);
+
+        for (auto& p : points)
+        {
+            auto t = p.time + start;
+
+            if (t >= start && t <= end)
+                curve.addPoint (t, p.value, p.curve);
+        }
+    }
 }
 
+//==============================================================================
 AudioClipBase::AudioClipBase (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id, Type type)
     : Clip (v, t, id, type),
-      loopInfo (getOrCreateLoopInfoNode (state), getUndoManager(), true)
+      loopInfo (state.getOrCreateChildWithName (IDs::LOOPINFO, nullptr), getUndoManager(), true),
+      pluginList (edit)
 {
-    mute.referTo (state, IDs::mute, getUndoManager(), false);
-    autoTempo.referTo (state, IDs::autoTempo, getUndoManager(), false);
-    fadeIn.referTo (state, IDs::fadeIn, getUndoManager(), 0.0);
-    fadeOut.referTo (state, IDs::fadeOut, getUndoManager(), 0.0);
+    auto* um = getUndoManager();
+
+    gainDb.referTo (state, IDs::gain, um, 0.0f);
+    pan.referTo (state, IDs::pan, um, 0.0f);
+    mute.referTo (state, IDs::mute, um, false);
+    channels.referTo (state, IDs::channels, um);
+    fadeIn.referTo (state, IDs::fadeIn, um, 0.0);
+    fadeOut.referTo (state, IDs::fadeOut, um, 0.0);
+    fadeInType.referTo (state, IDs::fadeInType, um, (int) linearFade);
+    fadeOutType.referTo (state, IDs::fadeOutType, um, (int) linearFade);
+    autoCrossfade.referTo (state, IDs::autoCrossfade, um, false);
+    fadeInBehaviour.referTo (state, IDs::fadeInBehaviour, um, (int) gainFade);
+    fadeOutBehaviour.referTo (state, IDs::fadeOutBehaviour, um, (int) gainFade);
+    loopStart.referTo (state, IDs::loopStart, um, 0.0);
+    loopLength.referTo (state, IDs::loopLength, um, 0.0);
+    loopStartBeats.referTo (state, IDs::loopStartBeats, um, 0.0);
+    loopLengthBeats.referTo (state, IDs::loopLengthBeats, um, 0.0);
+    transpose.referTo (state, IDs::transpose, um, 0);
+    pitchChange.referTo (state, IDs::pitchChange, um, 0.0f);
+    beatSensitivity.referTo (state, IDs::beatSensitivity, um, 0.5f);
+
+    convertLegacyStretchMode();
+    stretchMode.referTo (state, IDs::elastiqueMode, um, TimeStretcher::disabled);
+    elastiqueOptions.referTo (state, IDs::elastiqueOptions, um);
+
+    autoPitch.referTo (state, IDs::autoPitch, um, false);
+    autoTempo.referTo (state, IDs::autoTempo, um, false);
+    warpTime.referTo (state, IDs::warpTime, um, false);
+    isReversed.referTo (state, IDs::isReversed, um, false);
+    autoDetectBeats.referTo (state, IDs::autoDetectBeats, um, false);
+
+    correctStoredValues();
+    updateLiveLevel();
+
+    // A view setting: showing the effects is no edit.
+    effectsVisible.referTo (state, IDs::effectsVisible, nullptr, false);
+
+    updateChannelFlags();
+    pluginList.initialise (state);
+
+    asyncCaller.addFunction (updateCrossfadesFunction, [this] { updateAutoCrossfades (false); });
+    asyncCaller.addFunction (updateCrossfadesAndOthersFunction, [this] { updateAutoCrossfades (true); });
+    asyncCaller.addFunction (fillMissingLoopInfoFunction, [this] { fillMissingLoopInfo(); });
+    settingUp = false;
 }
 
-AudioClipBase::~AudioClipBase() = default;
+AudioClipBase::~AudioClipBase()
+{
+    stopTimer();
+    dropCurrentRenderJob();
+}
+
+//==============================================================================
+void AudioClipBase::convertLegacyStretchMode()
+{
+    // Corrections of what a file holds are no edit: they are written without undo.
+    if (state.hasProperty (IDs::timeStretch) && (bool) state[IDs::timeStretch])
+        state.setProperty (IDs::elastiqueMode, (int) state[IDs::stretchMode], nullptr);
+
+    auto mode = (int) state[IDs::elastiqueMode];
+
+    if (mode >= 1 && mode <= 4)
+        state.setProperty (IDs::elastiqueMode, (int) TimeStretcher::elastiquePro, nullptr);
+}
+
+void AudioClipBase::correctStoredValues()
+{
+    auto correct = [] (auto& value, auto lo, auto hi, auto whenNotANumber)
+    {
+        auto v = value.get();
+        auto fixed = std::isnan ((double) v) ? whenNotANumber : juce::jlimit (lo, hi, v);
+
+        if (fixed != v)
+            value.setValue (fixed, nullptr);
+    };
+
+    correct (pan, -1.0f, 1.0f, 0.0f);
+    correct (gainDb, minimumGainDb, maximumGainDb, 0.0f);
+    correct (pitchChange, -maximumPitchChange, maximumPitchChange, 0.0f);
+    correct (beatSensitivity, 0.0f, 1.0f, 0.5f);
+    correct (transpose, -maximumTransposeSemitones, maximumTransposeSemitones, 0);
+
+    // Setters bound loops by the source's length, which a subclass gives only once it is built.
+    for (auto* value : { &fadeIn, &fadeOut, &loopStart, &loopLength, &loopStartBeats, &loopLengthBeats })
+        correct (*value, 0.0, Clip::maximumLength * 50.0, 0.0);
+
+    auto length = juce::jmax (0.0, getLength());
+    auto fades = fadeIn.get() + fadeOut.get();
+
+    if (fades > length)
+    {
+        fadeIn.setValue (fadeIn.get() * length / fades, nullptr);
+        fadeOut.setValue (fadeOut.get() * length / fades, nullptr);
+    }
+}
+
+void AudioClipBase::updateLiveLevel()
+{
+    gainFactor.store (decibelsToGain (gainDb.get()), std::memory_order_relaxed);
+    livePan.store (pan.get(), std::memory_order_relaxed);
+    liveMute.store (mute.get(), std::memory_order_relaxed);
+}
+
+void AudioClipBase::updateChannelFlags()
+{
+    auto text = channels.get();
+    useLeftChannel = text != "r";
+    useRightChannel = text != "l";
+}
+
+//==============================================================================
+void AudioClipBase::markChanged()
+{
+    Clip::markChanged();
+    startUpdateTimer();
+}
+
+void AudioClipBase::initialise()
+{
+    FERVALINE_CRASH_TRACER
+    Clip::initialise();
+    refreshSourceFromItem();
+    stopTimer();
+
+    if (! renderFailed && needsRender())
+    {
+        auto renderFile = getRenderFileForHash (edit.getTempDirectory (false), getHash());
+
+        if (renderFile != getSourceFile())
+            setSourceFile (renderFile, false);
+    }
+
+    asyncCaller.updateAsync (fillMissingLoopInfoFunction);
+
+    // A loaded clip learns its crossfades here: nothing else changes to ask for them.
+    if (getAutoCrossfade())
+        asyncCaller.updateAsync (updateCrossfadesFunction);
+}
+
+void AudioClipBase::refreshSourceFromItem()
+{
+    if (getSourceID().isValid())
+        refreshSourceFilePath();
+}
+
+void AudioClipBase::flushPluginStateToValueTree()
+{
+    Clip::flushPluginStateToValueTree();
+    // Clip effects flush their own state here once clips carry them.
+}
 
 bool AudioClipBase::isSuitableForTrack (const Track& t) const
 {
     return dynamic_cast<const AudioTrack*> (&t) != nullptr;
 }
 
+double AudioClipBase::getMaximumLength()
+{
+    if (isLooping())
+        return maximumLoopingLength;
+
+    auto sourceLength = getSourceLength();
+
+    if (! (sourceLength > 0.0))
+        return lengthOfUnknownSource;
+
+    if (! getAutoTempo())
+        return sourceLength / getSpeedRatio();
+
+    auto& tempo = edit.getTempoSequence();
+    return tempo.beatsToTime (getStartBeat() + loopInfo.getNumBeats()) - getStart();
+}
+
+//==============================================================================
+void AudioClipBase::renderComplete()
+{
+    markChanged();
+    edit.requestGraphRebuild();
+    // The clip effects' listeners hear of the new source here once clips carry effects.
+}
+
+bool AudioClipBase::canUseProxy() const
+{
+    return ! getWarpTime() && ! getIsReversed();
+}
+
+bool AudioClipBase::isUsingFile (const AudioFile& f) const
+{
+    if (f.isNull())
+        return false;
+
+    // Clip effects add the files they use here.
+    return getPlaybackFile() == f || getAudioFile() == f;
+}
+
+AudioFileInfo AudioClipBase::getWaveInfo() const
+{
+    if (needsRender())
+    {
+        auto itemFile = edit.findSourceFileForItem (getSourceID());
+
+        if (itemFile != juce::File())
+            return AudioFile (itemFile).getInfo();
+    }
+
+    return getAudioFile().getInfo();
+}
+
+AudioFile AudioClipBase::getPlaybackFile() const
+{
+    // The proxy work answers the proxy file here when proxies are allowed and needed.
+    return getAudioFile();
+}
+
+//==============================================================================
+namespace
+{
+    /** Set while a setupARA call runs: a nested call must not report a reader that is not made yet. */
+    std::atomic<bool> araSetupInProgress { false };
+}
+
+AudioNode* AudioClipBase::createAudioNode (CreateAudioNodeParams& params)
+{
+    FERVALINE_CRASH_TRACER
+    auto start = getStart();
+    auto end = juce::jmax (getEnd(), start);
+
+    auto* node = createNodeForFile (getLiveClipLevel(), false, { start, end });
+
+    if (node == nullptr)
+        return nullptr;
+
+    // The clip's plug-ins, one node each in list order, around the file node.
+    if (params.includePlugins)
+        node = pluginList.createAudioNode (node, params.addAntiDenormalNoise);
+
+    auto in = getFadeIn(), out = getFadeOut();
+
+    if (! (in > 0.0 || out > 0.0))
+        return node;
+
+    auto rampIn = getFadeInBehaviour() == speedRamp && in > 0.0;
+    auto rampOut = getFadeOutBehaviour() == speedRamp && out > 0.0;
+
+    if (rampIn || rampOut)
+        node = new SpeedRampAudioNode (node,
+                                       rampIn ? juce::Range<double> (start, start + in) : juce::Range<double>(),
+                                       rampOut ? juce::Range<double> (end - out, end) : juce::Range<double>(),
+                                       getFadeInType(), getFadeOutType());
+
+    // A ramped end still gets a short level fade, so that the stop itself does not click.
+    constexpr double rampedEndFade = 0.003;
+    auto levelIn = rampIn ? juce::jmin (in, rampedEndFade) : in;
+    auto levelOut = rampOut ? juce::jmin (out, rampedEndFade) : out;
+
+    return new FadeInOutAudioNode (node, { start, start + levelIn }, { end - levelOut, end },
+                                   getFadeInType(), getFadeOutType(), true);
+}
+
+AudioNode* AudioClipBase::createNodeForFile (LiveClipLevel level, bool allowARA, juce::Range<double> editRange)
+{
+    auto playback = getPlaybackFile();
+
+    if (playback.isNull())
+        return nullptr;
+
+    if (setupARA (edit, false))
+    {
+        // No ARA reader can be made here (setupARA never succeeds), so there is no node to give.
+        juce::ignoreUnused (allowARA);
+        return nullptr;
+    }
+
+    auto source = getAudioFile();
+    auto stretched = usesTimeStretchedProxy();
+
+    if (! renderFailed && needsRender() && (source.isNull() || ! (source.getSampleRate() > 0.0)))
+        startUpdateTimer();
+
+    if ((stretched || source.getInfo().needsCachedProxy) && ! (playback.getSampleRate() > 0.0))
+        startUpdateTimer();
+
+    // A stretched proxy already holds the stretched, looped audio from the clip's start.
+    auto offset = stretched ? 0.0 : getOffset();
+    auto loop = stretched ? juce::Range<double>() : getLoopRange();
+    auto speed = stretched ? 1.0 : getSpeedRatio();
+
+    // The preview node of tempo- or key-following file previews joins here with the preview work.
+
+    auto storedRamp = (getFadeInBehaviour() == speedRamp && fadeIn.get() > 0.0)
+                       || (getFadeOutBehaviour() == speedRamp && fadeOut.get() > 0.0);
+
+    if (storedRamp)
+        return new SubSampleWaveAudioNode (playback, level, useLeftChannel, useRightChannel,
+                                           editRange.getStart(), editRange.getEnd(), offset,
+                                           loop.getStart(), loop.getEnd(), speed);
+
+    return new WaveAudioNode (playback, level, useLeftChannel, useRightChannel,
+                              editRange.getStart(), editRange.getEnd(), offset,
+                              loop.getStart(), loop.getEnd(), speed);
+}
+
+AudioNode* AudioClipBase::createMelodyneAudioNode()
+{
+    // Only a clip with an ARA reader plays this way; any other plays through createAudioNode, and
+    // a node from here as well would play it twice.
+    if (! setupARA (edit, true))
+        return nullptr;
+
+    auto start = getStart();
+    auto end = juce::jmax (getEnd(), start);
+    auto* node = createNodeForFile (getLiveClipLevel(), true, { start, end });
+
+    if (node != nullptr && (getFadeIn() > 0.0 || getFadeOut() > 0.0))
+        node = new FadeInOutAudioNode (node, { start, start + getFadeIn() }, { end - getFadeOut(), end },
+                                       getFadeInType(), getFadeOutType(), true);
+
+    return node;
+}
+
+bool AudioClipBase::setupARA (Edit&, bool suppressErrors)
+{
+    // A nested call answers false: the reader the outer call makes may not exist yet.
+    if (araSetupInProgress.exchange (true))
+        return false;
+
+    struct ClearFlag { ~ClearFlag() { araSetupInProgress = false; } } clearFlag;
+
+    if (! isUsingMelodyne())
+        return false;
+
+    // There is no ARA host on this platform: no reader, and so never a player. The clip then plays
+    // its time-stretched proxy, which renders mode 5 as mode 6.
+    if (! suppressErrors)
+    {
+        juce::Logger::writeToLog ("*** ERROR: Failed setting up ARA for audio clip!");
+
+        bool anyMelodyne = false;
+
+        if (auto* manager = FilterManager::getInstanceWithoutCreating())
+            for (const auto& type : manager->getKnownPluginList().getTypes())
+                anyMelodyne = anyMelodyne || type.name.containsIgnoreCase ("Melodyne");
+
+        if (! anyMelodyne)
+        {
+            juce::Logger::writeToLog ("*** ERROR: No ARA-compatible plugins were found!");
+            ApplicationServices::get().showBubbleMessage (TRANS ("This audio clip is setup with Melodyne's time-stretching, but there aren't any ARA-compatible plugins available!")
+                                                            + "\n\n"
+                                                            + TRANS ("If you know you have ARA-compatible plugins installed, they must be scanned and part of the list of known plugins!"));
+        }
+    }
+
+    return false;
+}
+
+//==============================================================================
 void AudioClipBase::setMuted (bool b)
 {
     if (mute.get() != b)
         mute = b;
 }
 
-void AudioClipBase::setAutoTempo (bool b)
+void AudioClipBase::setGainDB (float dB)
 {
-    if (autoTempo.get() != b)
-        autoTempo = b;
+    dB = std::isnan (dB) ? 0.0f : juce::jlimit (minimumGainDb, maximumGainDb, dB);
+
+    if (gainDb.get() != dB)
+        gainDb = dB;
+}
+
+void AudioClipBase::setPan (float newPan)
+{
+    newPan = std::isnan (newPan) || std::abs (newPan) < 0.01f ? 0.0f : juce::jlimit (-1.0f, 1.0f, newPan);
+
+    if (pan.get() != newPan)
+        pan = newPan;
+}
+
+void AudioClipBase::setLeftChannelActive (bool b)
+{
+    if (b == useLeftChannel)
+        return;
+
+    channels = b ? (useRightChannel ? juce::String() : juce::String ("l")) : juce::String ("r");
+}
+
+void AudioClipBase::setRightChannelActive (bool b)
+{
+    if (b == useRightChannel)
+        return;
+
+    channels = b ? (useLeftChannel ? juce::String() : juce::String ("r")) : juce::String ("l");
+}
+
+//==============================================================================
+double AudioClipBase::getFadeIn() const
+{
+    auto in = getAutoCrossfade() && getOverlappingClip (0) != nullptr ? autoFadeIn : fadeIn.get();
+    auto out = getAutoCrossfade() && getOverlappingClip (1) != nullptr ? autoFadeOut : fadeOut.get();
+    auto length = getLength();
+
+    // Both fades as they play share the clip: scaled together when they would not fit.
+    if (in + out > length && in + out > 0.0)
+        return in * juce::jmax (0.0, length) / (in + out);
+
+    return in;
+}
+
+double AudioClipBase::getFadeOut() const
+{
+    auto in = getAutoCrossfade() && getOverlappingClip (0) != nullptr ? autoFadeIn : fadeIn.get();
+    auto out = getAutoCrossfade() && getOverlappingClip (1) != nullptr ? autoFadeOut : fadeOut.get();
+    auto length = getLength();
+
+    if (in + out > length && in + out > 0.0)
+        return out * juce::jmax (0.0, length) / (in + out);
+
+    return out;
 }
 
 void AudioClipBase::setFadeIn (double seconds)
 {
-    seconds = seconds > 0.0 ? seconds : 0.0;
+    auto length = getLength();
+    seconds = isFiniteNumber (seconds) ? juce::jlimit (0.0, length, seconds) : 0.0;
 
     if (fadeIn.get() != seconds)
         fadeIn = seconds;
+
+    if (seconds + fadeOut.get() > length)
+        fadeOut = length - seconds;
 }
 
 void AudioClipBase::setFadeOut (double seconds)
 {
-    seconds = seconds > 0.0 ? seconds : 0.0;
+    auto length = getLength();
+    seconds = isFiniteNumber (seconds) ? juce::jlimit (0.0, length, seconds) : 0.0;
 
     if (fadeOut.get() != seconds)
         fadeOut = seconds;
+
+    if (seconds + fadeIn.get() > length)
+        fadeIn = length - seconds;
 }
 
-bool AudioClipBase::usesAudioFile (const AudioFile& f) const
+void AudioClipBase::setFadeInType (int newType)
 {
-    return ! f.isNull() && AudioFile (getSourceFile()) == f;
+    if (fadeInType.get() != newType)
+        fadeInType = newType;
+    else
+        markChanged();
 }
 
-static double getFittedFade (double fade, double otherFade, double length)
+void AudioClipBase::setFadeOutType (int newType)
 {
-    fade = juce::jmax (0.0, fade);
-    auto total = fade + juce::jmax (0.0, otherFade);
-
-    if (total > length && total > 0.0)
-        return fade * juce::jmax (0.0, length) / total;
-
-    return fade;
+    if (fadeOutType.get() != newType)
+        fadeOutType = newType;
+    else
+        markChanged();
 }
 
-double AudioClipBase::getFadeIn() const     { return getFittedFade (fadeIn.get(), fadeOut.get(), getLength()); }
-double AudioClipBase::getFadeOut() const    { return getFittedFade (fadeOut.get(), fadeIn.get(), getLength()); }
+void AudioClipBase::setFadeInBehaviour (FadeBehaviour b)
+{
+    if (fadeInBehaviour.get() != (int) b)
+        fadeInBehaviour = (int) b;
+}
+
+void AudioClipBase::setFadeOutBehaviour (FadeBehaviour b)
+{
+    if (fadeOutBehaviour.get() != (int) b)
+        fadeOutBehaviour = (int) b;
+}
+
+void AudioClipBase::setAutoCrossfade (bool b)
+{
+    if (autoCrossfade.get() != b)
+        autoCrossfade = b;
+}
+
+void AudioClipBase::applyMinimumFades()
+{
+    if (fadeIn.get() < minimumFade)
+        setFadeIn (minimumFade);
+
+    if (fadeOut.get() < minimumFade)
+        setFadeOut (minimumFade);
+}
+
+void AudioClipBase::checkFadeLengths()
+{
+    auto length = juce::jmax (0.0, getLength());
+    auto storedTotal = fadeIn.get() + fadeOut.get();
+
+    if (storedTotal > length)
+    {
+        auto scale = length / storedTotal;
+        fadeIn = fadeIn.get() * scale;
+        fadeOut = fadeOut.get() * scale;
+    }
+
+    auto autoTotal = autoFadeIn + autoFadeOut;
+
+    if (autoTotal > length)
+    {
+        auto scale = length / autoTotal;
+        autoFadeIn *= scale;
+        autoFadeOut *= scale;
+    }
+}
+
+void AudioClipBase::updateAutoCrossfades (bool updateOthers)
+{
+    auto* previous = getOverlappingClip (0);
+    auto* next = getOverlappingClip (1);
+
+    if (updateOthers)
+    {
+        if (previous != nullptr)  previous->updateAutoCrossfades (false);
+        if (next != nullptr)      next->updateAutoCrossfades (false);
+    }
+
+    if (! getAutoCrossfade())
+        return;
+
+    autoFadeIn = previous != nullptr ? previous->getEnd() - getStart() : fadeIn.get();
+    autoFadeOut = next != nullptr ? getEnd() - next->getStart() : fadeOut.get();
+    checkFadeLengths();
+}
+
+AudioClipBase* AudioClipBase::getOverlappingClip (int direction) const
+{
+    auto* ct = getClipTrack();
+
+    if (ct == nullptr)
+        return nullptr;
+
+    auto& clips = ct->getClips();
+    auto index = clips.indexOf (const_cast<AudioClipBase*> (this));
+
+    if (index < 0)
+        return nullptr;
+
+    if (direction == 1)
+    {
+        for (int i = index + 1; i < clips.size(); ++i)
+            if (auto* other = dynamic_cast<AudioClipBase*> (clips.getUnchecked (i)))
+                if (other->getStart() + crossfadeTolerance >= getStart()
+                     && other->getStart() + crossfadeTolerance < getEnd()
+                     && ! containsTime (other->getEnd()))
+                    return other;
+
+        return nullptr;
+    }
+
+    for (int i = index; --i >= 0;)
+        if (auto* other = dynamic_cast<AudioClipBase*> (clips.getUnchecked (i)))
+            if (containsTime (other->getEnd() - crossfadeTolerance) && ! containsTime (other->getStart()))
+                return other;
+
+    return nullptr;
+}
+
+void AudioClipBase::copyFadeToAutomation (bool useFadeIn)
+{
+    FERVALINE_CRASH_TRACER
+    auto range = useFadeIn ? juce::Range<double> (getStart(), getStart() + getFadeIn())
+                           : juce::Range<double> (getEnd() - getFadeOut(), getEnd());
+
+    auto refuse = [] (const char* reason)
+    {
+        ApplicationServices::get().showBubbleMessage (TRANS ("Could not create automation.") + "\r\n\r\n" + TRANS (reason));
+    };
+
+    if (range.isEmpty())
+        return refuse ("No fade found for this clip");
+
+    auto* track = dynamic_cast<AudioTrack*> (getTrack());
+
+    if (track == nullptr)
+        return;
+
+    auto* volume = track->getPluginList().getVolumeAndPanFilter();
+    auto* param = volume != nullptr ? volume->getVolumeParameter() : nullptr;
+
+    if (param == nullptr)
+        return refuse ("No volume filter was found for this track, please insert one and try again");
+
+    auto& curve = param->getCurve();
+    auto firstInside = curve.nextIndexAfter (range.getStart());
+
+    if (firstInside < curve.getNumPoints() && curve.getPointTime (firstInside) <= range.getEnd())
+        if (! ApplicationServices::get().showOkCancelBox (TRANS ("Overwrite Existing Automation?"),
+                                                          TRANS ("There is already automation in this region, applying the curve will overwrite it. Is this OK?"),
+                                                          TRANS ("OK"), TRANS ("Cancel")))
+            return;
+
+    auto length = range.getLength();
+    auto v = curve.getValueAt (useFadeIn ? range.getEnd() : range.getStart());
+    auto lo = juce::jmin (0.0f, v), hi = juce::jmax (0.0f, v);
+    auto type = useFadeIn ? getFadeInType() : getFadeOutType();
+
+    juce::Array<AutomationCurve::AutomationPoint> points;
+
+    if (type == convexFade || type == concaveFade || type == sCurveFade)
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            auto a = (float) i / 9.0f;
+            points.add ({ a * length, lo + (hi - lo) * getFadeCurveGain (type, useFadeIn ? a : 1.0f - a), 0.0f });
+        }
+    }
+    else if (useFadeIn)
+    {
+        points.add ({ 0.0, lo, 0.0f });
+        points.add ({ length, hi - lo, 0.0f });
+    }
+    else
+    {
+        points.add ({ 0.0, hi - lo, 0.0f });
+        points.add ({ length, lo, 0.0f });
+    }
+
+    mergeIntoCurve (curve, points, range.getStart(), range.getEnd());
+
+    if (useFadeIn)
+    {
+        int numNearStart = 0;
+
+        for (int i = 0; i < curve.getNumPoints(); ++i)
+            if (curve.getPointTime (i) <= range.getStart() + 0.09 * length)
+                ++numNearStart;
+
+        if (numNearStart == 2)
+            curve.removePoint (0);
+
+        setFadeIn (0.0);
+    }
+    else
+    {
+        setFadeOut (0.0);
+    }
+
+    track->setCurrentAutomationParameter (param);
+    edit.startUndoTransactionTimer();
+}
+
+//==============================================================================
+bool AudioClipBase::canLoop() const
+{
+    return getTimeStretchMode() != TimeStretcher::melodyne;
+}
+
+bool AudioClipBase::isLooping() const
+{
+    return getAutoTempo() ? loopLengthBeats.get() > 0.0 : loopLength.get() > 0.0;
+}
+
+bool AudioClipBase::isLoopingInBeats() const
+{
+    return isLooping() && getAutoTempo();
+}
+
+double AudioClipBase::getBeatsPerSecondAtStart() const
+{
+    auto& tempo = edit.getTempoSequence();
+    return tempo.getSections().empty() ? 2.0 : tempo.getBeatsPerSecondAt (getStart());
+}
+
+double AudioClipBase::getSourceBeatsPerSecond() const
+{
+    auto info = getWaveInfo();
+    return loopInfo.getBeatsPerSecond (info.sampleRate, info.lengthInSamples);
+}
+
+double AudioClipBase::getLoopStartBeats() const
+{
+    return isLoopingInBeats() ? loopStartBeats.get() : loopStart.get() * getBeatsPerSecondAtStart();
+}
+
+double AudioClipBase::getLoopStart() const
+{
+    return isLoopingInBeats() ? loopStartBeats.get() / getBeatsPerSecondAtStart() : loopStart.get();
+}
+
+double AudioClipBase::getLoopLengthBeats() const
+{
+    return isLoopingInBeats() ? loopLengthBeats.get() : loopLength.get() * getBeatsPerSecondAtStart();
+}
+
+double AudioClipBase::getLoopLength() const
+{
+    return isLoopingInBeats() ? loopLengthBeats.get() / getBeatsPerSecondAtStart() : loopLength.get();
+}
+
+juce::Range<double> AudioClipBase::getLoopRange() const
+{
+    if (isLoopingInBeats())
+    {
+        auto bps = getBeatsPerSecondAtStart();
+        auto start = loopStartBeats.get() / bps;
+        return { start, juce::jmax ((loopStartBeats.get() + loopLengthBeats.get()) / bps, start) };
+    }
+
+    return { loopStart.get(), juce::jmax (loopStart.get() + loopLength.get(), loopStart.get()) };
+}
+
+void AudioClipBase::setLoopRange (juce::Range<double> range)
+{
+    auto start = range.getStart();
+    auto length = range.getLength();
+
+    if (getAutoTempo())
+    {
+        auto& tempo = edit.getTempoSequence();
+        auto startBeats = start * getBeatsPerSecondAtStart();
+        auto lengthBeats = tempo.timeToBeats (getStart() + length) - tempo.timeToBeats (getStart());
+        setLoopRangeBeats ({ startBeats, startBeats + lengthBeats });
+        return;
+    }
+
+    auto sourceLength = getSourceLength() / getSpeedRatio();
+    sourceLength = sourceLength > 0.0 ? sourceLength : 0.0;
+    start = isFiniteNumber (start) ? juce::jlimit (0.0, sourceLength, start) : 0.0;
+    length = isFiniteNumber (length) ? juce::jlimit (0.0, 50.0 * sourceLength, length) : 0.0;
+
+    if (loopStart.get() != start)       loopStart = start;
+    if (loopLength.get() != length)     loopLength = length;
+}
+
+void AudioClipBase::setLoopRangeBeats (juce::Range<double> range)
+{
+    auto numBeats = juce::jmax (0.0, loopInfo.getNumBeats());
+    auto start = isFiniteNumber (range.getStart()) ? juce::jlimit (0.0, numBeats, range.getStart()) : 0.0;
+    auto length = isFiniteNumber (range.getLength()) ? juce::jlimit (0.0, 2.0 * numBeats, range.getLength()) : 0.0;
+
+    if (start == loopStartBeats.get() && length == loopLengthBeats.get())
+        return;
+
+    Clip::setSpeedRatio (1.0);
+
+    // Tempo following first: switching it on converts a loop in seconds, which the new beat
+    // values then replace instead of the other way round.
+    setAutoTempo (true);
+
+    if (loopStartBeats.get() != start)      loopStartBeats = start;
+    if (loopLengthBeats.get() != length)    loopLengthBeats = length;
+}
+
+void AudioClipBase::setNumberOfLoops (int numLoops)
+{
+    auto oneLoop = juce::jmin (getLength(), getSourceLength() / getSpeedRatio());
+
+    if (! (oneLoop > 0.0))
+        return;
+
+    if (getAutoTempo())
+    {
+        auto& tempo = edit.getTempoSequence();
+        auto startBeats = getOffsetInBeats();
+        auto lengthBeats = tempo.timeToBeats (getStart() + oneLoop) - getStartBeat();
+        setLoopRangeBeats ({ startBeats, startBeats + lengthBeats });
+    }
+    else
+    {
+        setLoopRange ({ getOffset(), getOffset() + oneLoop });
+    }
+
+    setPosition (getStart(), oneLoop * (canLoop() ? juce::jmax (0, numLoops) : 0), 0.0);
+    edit.startUndoTransactionTimer();
+}
+
+void AudioClipBase::disableLooping()
+{
+    auto start = getLoopStart();
+    auto length = getLoopLength();
+
+    if (getAutoTempo())
+    {
+        auto& tempo = edit.getTempoSequence();
+        auto startBeat = getStartBeat();
+        auto loopStartTime = tempo.beatsToTime (startBeat + loopStartBeats.get());
+        start = loopStartTime - getStart();
+        length = tempo.beatsToTime (startBeat + loopStartBeats.get() + loopLengthBeats.get()) - loopStartTime;
+    }
+
+    setLoopRange ({});
+    setPosition (getStart(), length, start);
+    edit.startUndoTransactionTimer();
+}
+
+void AudioClipBase::setSpeedRatio (double newSpeed)
+{
+    if (getAutoTempo())
+        return;
+
+    auto start = getLoopStart();
+    auto length = getLoopLength();
+    auto oldSpeed = getSpeedRatio();
+
+    Clip::setSpeedRatio (newSpeed);
+
+    auto scale = oldSpeed / getSpeedRatio();
+    setLoopRange ({ start * scale, (start + length) * scale });
+}
+
+bool AudioClipBase::isUndoingOrRedoing() const
+{
+    auto* um = getUndoManager();
+    return um != nullptr && um->isPerformingUndoRedo();
+}
+
+void AudioClipBase::convertLoopForAutoTempoChange()
+{
+    // Undo and redo put the loop values back themselves (and would drop writes made meanwhile).
+    if (isUndoingOrRedoing())
+        return;
+
+    auto bps = getBeatsPerSecondAtStart();
+
+    if (getAutoTempo())
+    {
+        if (loopLength.get() > 0.0)
+        {
+            loopStartBeats = loopStart.get() * bps;
+            loopLengthBeats = loopLength.get() * bps;
+            loopStart = 0.0;
+            loopLength = 0.0;
+        }
+    }
+    else if (loopLengthBeats.get() > 0.0)
+    {
+        loopStart = loopStartBeats.get() / bps;
+        loopLength = loopLengthBeats.get() / bps;
+        loopStartBeats = 0.0;
+        loopLengthBeats = 0.0;
+    }
+}
+
+double AudioClipBase::editTimeToSourceTime (double t) const
+{
+    if (getAutoTempo())
+    {
+        auto sourceBps = getSourceBeatsPerSecond();
+        auto beat = edit.getTempoSequence().timeToBeats (getStart() + t) - getStartBeat();
+
+        if (isLooping())
+        {
+            auto loopBeats = loopLengthBeats.get();
+            return (std::fmod (beat, loopBeats) + loopStartBeats.get() + getOffsetInBeats()) / sourceBps;
+        }
+
+        return (beat + getOffsetInBeats()) / sourceBps;
+    }
+
+    if (isLooping())
+        return (loopStart.get() + getOffset() + std::fmod (t, loopLength.get())) * getSpeedRatio();
+
+    return (getOffset() + t) * getSpeedRatio();
+}
+
+//==============================================================================
+void AudioClipBase::setTimeStretchMode (TimeStretcher::Mode mode)
+{
+    if ((int) mode >= 1 && (int) mode <= 4)
+        mode = TimeStretcher::elastiquePro;
+
+    if (stretchMode.get() != mode)
+        stretchMode = mode;
+
+    if (isLooping() && ! canLoop())
+        disableLooping();
+}
+
+TimeStretcher::Mode AudioClipBase::getEffectiveStretchMode() const
+{
+    auto mode = getTimeStretchMode();
+
+    if (mode == TimeStretcher::disabled && (getAutoPitch() || getAutoTempo() || getPitchChange() != 0.0f))
+        return TimeStretcher::elastiquePro;
+
+    return mode;
+}
+
+void AudioClipBase::setElastiqueProOptions (const TimeStretcher::ElastiqueProOptions& options)
+{
+    if (elastiqueOptions.get() != options)
+        elastiqueOptions = options;
+}
+
+int AudioClipBase::getTransposeSemitones (bool includeAutoPitch) const
+{
+    if (! getAutoPitch() || ! includeAutoPitch)
+        return transpose.get();
+
+    auto root = loopInfo.getRootNote();
+
+    // Without a root note there is no key to follow.
+    if (root < 0)
+        return transpose.get();
+
+    auto* pitch = edit.getPitchSequence().getPitchAt (getStart() + 0.0001);
+    auto d = (pitch != nullptr ? pitch->getPitch() : 60) - root;
+
+    if (d > 6)
+        d = ((d - 7) % 12) - 5;
+    else if (d < -6)
+        d = 5 - ((-d - 7) % 12);
+
+    return d + transpose.get();
+}
+
+void AudioClipBase::setTransposeSemiTones (int semitones)
+{
+    semitones = juce::jlimit (-maximumTransposeSemitones, maximumTransposeSemitones, semitones);
+
+    if (transpose.get() != semitones)
+        transpose = semitones;
+}
+
+void AudioClipBase::setPitchChange (float semitones)
+{
+    semitones = std::isnan (semitones) ? 0.0f : juce::jlimit (-maximumPitchChange, maximumPitchChange, semitones);
+
+    if (pitchChange.get() != semitones)
+        pitchChange = semitones;
+}
+
+void AudioClipBase::setAutoPitch (bool b)           { if (autoPitch.get() != b) autoPitch = b; }
+void AudioClipBase::setAutoTempo (bool b)           { if (autoTempo.get() != b) autoTempo = b; }
+void AudioClipBase::setWarpTime (bool b)            { if (warpTime.get() != b) warpTime = b; }
+void AudioClipBase::setIsReversed (bool b)          { if (isReversed.get() != b) isReversed = b; }
+void AudioClipBase::setEffectsVisible (bool b)      { if (effectsVisible.get() != b) effectsVisible = b; }
+
+void AudioClipBase::setBeatSensitivity (float s)
+{
+    s = std::isnan (s) ? 0.5f : juce::jlimit (0.0f, 1.0f, s);
+
+    if (beatSensitivity.get() != s)
+        beatSensitivity = s;
+
+    setLoopInfo (detectBeats (loopInfo, getAutoDetectBeats(), getBeatSensitivity()));
+}
+
+void AudioClipBase::setAutoDetectBeats (bool b)
+{
+    if (autoDetectBeats.get() != b)
+        autoDetectBeats = b;
+
+    setLoopInfo (detectBeats (loopInfo, getAutoDetectBeats(), getBeatSensitivity()));
+}
+
+LoopInfo AudioClipBase::detectBeats (const LoopInfo& source, bool analyse, float sensitivity) const
+{
+    FERVALINE_CRASH_TRACER
+    LoopInfo result (source);
+
+    for (int i = result.getNumLoopPoints(); --i >= 0;)
+        if (result.getLoopPoint (i).type == 1)
+            result.removeLoopPoint (i);
+
+    if (! analyse)
+        return result;
+
+    std::unique_ptr<juce::AudioFormatReader> reader (AudioFileFormatManager::getInstance().getReadFormats()
+                                                         .createReaderFor (getSourceFile()));
+
+    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0)
+        return result;
+
+    // A header may claim more samples than the file has; the reader then gives silence.
+    auto in = juce::jmax ((juce::int64) 0, source.getInMarker());
+    auto out = source.getOutMarker();
+
+    if (out < 0 || out > reader->lengthInSamples)
+        out = reader->lengthInSamples;
+
+    if ((double) (out - in) < reader->sampleRate)
+        return result;
+
+    // Integer samples come out of the reader as floats scaled by 1 / 2^31.
+    BeatDetector detector (reader->sampleRate, sensitivity);
+    auto blockSize = detector.getBlockSize();
+    juce::AudioBuffer<float> block ((int) reader->numChannels, blockSize);
+
+    for (auto pos = in; pos + blockSize <= out; pos += blockSize)
+    {
+        reader->read (&block, 0, blockSize, pos, true, true);
+        detector.processBlock (block, 0, blockSize);
+    }
+
+    for (auto beat : detector.getBeats())
+        result.addLoopPoint (in + beat * blockSize, 1);
+
+    return result;
+}
+
+bool AudioClipBase::usesTimeStretchedProxy() const
+{
+    auto mode = getTimeStretchMode();
+
+    return getAutoTempo() || getAutoPitch() || getPitchChange() != 0.0f
+            || mode == TimeStretcher::melodyne
+            || (mode != TimeStretcher::disabled && std::abs (getSpeedRatio() - 1.0) > 1.0e-5);
+}
+
+void AudioClipBase::setLoopInfo (const LoopInfo& other)
+{
+    loopInfo.replaceContentsWith (other);
+}
+
+juce::StringArray AudioClipBase::getPitchChoices() const
+{
+    juce::StringArray choices;
+    auto range = isUsingMelodyne() ? 12 : 24;
+    auto root = loopInfo.getRootNote();
+
+    if (root < 0)
+    {
+        for (int n = range; n >= 1; --n)   choices.add ("+" + juce::String (n));
+        choices.add ("0");
+        for (int n = 1; n <= range; ++n)   choices.add ("-" + juce::String (n));
+        return choices;
+    }
+
+    auto key = root;
+
+    if (getAutoPitch())
+        if (auto* pitch = edit.getPitchSequence().getPitchAt (getStart()))
+            key = pitch->getPitch();
+
+    for (int n = range; n >= 1; --n)   choices.add ("+" + juce::String (n) + " : " + getNoteNameSharpAndFlat (key + n));
+    choices.add ("0 : " + getNoteNameSharpAndFlat (key));
+    for (int n = 1; n <= range; ++n)   choices.add ("-" + juce::String (n) + " : " + getNoteNameSharpAndFlat (key - n));
+
+    return choices;
+}
+
+juce::StringArray AudioClipBase::getRootNoteChoices() const
+{
+    juce::StringArray choices;
+    choices.add ("<" + TRANS ("None") + ">");
+
+    for (int note = 0; note < 12; ++note)
+        choices.add (getNoteNameSharpAndFlat (note));
+
+    return choices;
+}
+
+//==============================================================================
+void AudioClipBase::getRescaledMarkPoints (juce::Array<double>& times, juce::Array<int>& indexes) const
+{
+    auto marks = edit.getMarksForItem (getSourceID());
+
+    if (marks.isEmpty())
+        return;
+
+    // One walk serves both kinds: seconds without tempo following, beats with it.
+    auto& tempo = edit.getTempoSequence();
+    auto inBeats = getAutoTempo();
+    auto sourceBps = inBeats ? getSourceBeatsPerSecond() : 1.0;
+    auto startBeat = getStartBeat();
+    auto offset = inBeats ? getOffsetInBeats() : getOffset();
+    auto clipLength = inBeats ? getEndBeat() - startBeat : getLength();
+
+    auto add = [&] (double position, int index)
+    {
+        times.add (inBeats ? tempo.beatsToTime (startBeat + position) - getStart() : position);
+        indexes.add (index);
+    };
+
+    auto markPosition = [&] (double mark) { return inBeats ? mark * sourceBps : mark / getSpeedRatio(); };
+
+    if (! isLooping())
+    {
+        for (int i = 0; i < marks.size(); ++i)
+            add (markPosition (marks[i]) - offset, i);
+
+        return;
+    }
+
+    auto loopStartPos = inBeats ? loopStartBeats.get() : loopStart.get();
+    auto loopLengthPos = inBeats ? loopLengthBeats.get() : loopLength.get();
+
+    juce::Array<double> inLoop;
+
+    for (auto m : marks)
+        inLoop.add (markPosition (m) - offset - loopStartPos);
+
+    for (int i = 0; i < inLoop.size(); ++i)
+        if (inLoop[i] >= 0.0 && inLoop[i] <= loopLengthPos - offset)
+            add (inLoop[i], i);
+
+    for (auto passStart = loopLengthPos - offset; passStart < clipLength; passStart += loopLengthPos)
+    {
+        for (int i = 0; i < inLoop.size(); ++i)
+        {
+            auto t = inLoop[i] + passStart + offset;
+
+            if (t >= passStart && t < passStart + loopLengthPos && t < clipLength)
+                add (t, i);
+        }
+    }
+}
+
+juce::Array<double> AudioClipBase::getRescaledMarkPoints() const
+{
+    juce::Array<double> times;
+    juce::Array<int> indexes;
+    getRescaledMarkPoints (times, indexes);
+    return times;
+}
+
+int AudioClipBase::findNearestMark (double time) const
+{
+    juce::Array<double> times;
+    juce::Array<int> indexes;
+    getRescaledMarkPoints (times, indexes);
+
+    auto best = -1;
+    auto bestDistance = maximumLoopingLength;
+
+    // From the last to the first, strictly nearer only: among equals the one furthest down wins.
+    for (int i = times.size(); --i >= 0;)
+    {
+        auto distance = std::abs (times[i] - time);
+
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = indexes[i];
+        }
+    }
+
+    return best;
+}
+
+void AudioClipBase::addMark (double time)
+{
+    if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+    {
+        if (auto item = pm->getProjectItem (getSourceID()))
+        {
+            auto marks = item->getMarks();
+            marks.add (editTimeToSourceTime (time));
+            item->setMarks (marks);
+        }
+    }
+}
+
+void AudioClipBase::removeMark (double time)
+{
+    if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+    {
+        if (auto item = pm->getProjectItem (getSourceID()))
+        {
+            auto index = findNearestMark (time);
+
+            if (index >= 0)
+            {
+                auto marks = item->getMarks();
+                marks.remove (index);
+                item->setMarks (marks);
+            }
+        }
+    }
+}
+
+void AudioClipBase::moveMark (double time)
+{
+    if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+    {
+        if (auto item = pm->getProjectItem (getSourceID()))
+        {
+            auto index = findNearestMark (time);
+
+            if (index >= 0)
+            {
+                auto marks = item->getMarks();
+                marks.set (index, editTimeToSourceTime (time));
+                item->setMarks (marks);
+            }
+        }
+    }
+}
+
+bool AudioClipBase::hasBwavTimeReference() const
+{
+    return getAudioFile().getMetadata()[juce::WavAudioFormat::bwavTimeReference].isNotEmpty();
+}
+
+void AudioClipBase::moveToBwavTimeReference()
+{
+    auto info = getAudioFile().getInfo();
+    auto reference = info.metadata[juce::WavAudioFormat::bwavTimeReference];
+
+    if (reference.isNotEmpty() && info.sampleRate > 0.0)
+        setPosition (reference.getLargeIntValue() / info.sampleRate + getOffset(), getLength(), getOffset());
+}
+
+//==============================================================================
+juce::String AudioClipBase::canAddClipPlugin (const AudioFilter* plugin) const
+{
+    // Plug-ins that cannot sit on a clip will say so themselves once the plug-in base asks them.
+    if (plugin == nullptr)
+        return TRANS ("Can't add this kind of filter to a clip!");
+
+    if (pluginList.size() >= maximumClipPlugins)
+        return TRANS ("Can't add any more filters to this clip!");
+
+    return {};
+}
+
+bool AudioClipBase::addClipPlugin (AudioFilter* plugin, SelectionManager* sm)
+{
+    if (canAddClipPlugin (plugin).isNotEmpty())
+        return false;
+
+    auto added = pluginList.insertFilter (plugin->state, -1);
+
+    if (added == nullptr)
+        return false;
+
+    // Selected as soon as plug-ins are selectable objects.
+    if (sm != nullptr)
+        if (auto* selectable = dynamic_cast<Selectable*> (added.get()))
+            sm->selectOnly (selectable);
+
+    return true;
+}
+
+void AudioClipBase::getAllPlugins (juce::Array<AudioFilter*>& plugins) const
+{
+    plugins.addArray (pluginList.getFilters());
+}
+
+void AudioClipBase::sendMirrorUpdateToAllPlugins (AudioFilter& changed)
+{
+    for (auto* p : pluginList.getFilters())
+        p->updateFromMirroredPlugin (changed);
+}
+
+juce::Array<ProjectItemID> AudioClipBase::getReferencedItems() const
+{
+    auto takes = getTakes();
+    return takes.isEmpty() ? Clip::getReferencedItems() : takes;
+}
+
+void AudioClipBase::getReferencedItems (juce::Array<ProjectItemID>& items, juce::Array<double>& startTimes,
+                                        juce::Array<double>& lengths) const
+{
+    auto speed = getSpeedRatio();
+
+    for (auto id : getReferencedItems())
+    {
+        if (getAutoTempo())
+        {
+            AudioFile file (edit.findSourceFileForItem (id));
+
+            if (file.getSampleRate() > 0.0)
+            {
+                items.add (id);
+                startTimes.add (0.0);
+                lengths.add (file.getLengthInSeconds());
+            }
+
+            continue;
+        }
+
+        items.add (id);
+        startTimes.add ((isLooping() ? getLoopStart() : getOffset()) * speed);
+        lengths.add ((isLooping() ? getLoopLength() : getLength()) * speed);
+    }
+}
+
+void AudioClipBase::reassignReferencedItem (ProjectItemID item, ProjectItemID newID, double newStart)
+{
+    if (getSourceID() == item)
+        setSourceID (newID);
+
+    auto shift = newStart / getSpeedRatio();
+
+    if (isLooping())
+        setLoopRange ({ getLoopStart() - shift, getLoopStart() - shift + getLoopLength() });
+    else
+        setOffset (getOffset() - shift);
+}
+
+void AudioClipBase::copyPropertiesFrom (const Clip& other)
+{
+    auto* source = dynamic_cast<const AudioClipBase*> (&other);
+
+    if (source == nullptr)
+        return;
+
+    Clip::copyPropertiesFrom (other);
+
+    for (auto& id : { IDs::gain, IDs::pan, IDs::mute, IDs::channels, IDs::fadeIn, IDs::fadeOut,
+                      IDs::fadeInType, IDs::fadeOutType, IDs::autoCrossfade, IDs::fadeInBehaviour,
+                      IDs::fadeOutBehaviour, IDs::loopStart, IDs::loopLength, IDs::loopStartBeats,
+                      IDs::loopLengthBeats, IDs::transpose, IDs::pitchChange, IDs::beatSensitivity,
+                      IDs::elastiqueMode, IDs::elastiqueOptions, IDs::autoPitch, IDs::autoTempo,
+                      IDs::warpTime, IDs::isReversed, IDs::autoDetectBeats })
+    {
+        if (! source->state.hasProperty (id))
+            state.removeProperty (id, nullptr);
+        else if (state[id] != source->state[id])
+            state.setProperty (id, source->state[id], nullptr);
+    }
+
+    loopInfo.replaceContentsWith (source->loopInfo);
+    Selectable::markChanged();
+}
+
+void AudioClipBase::setTrack (ClipTrack* newTrack)
+{
+    Clip::setTrack (newTrack);
+    // The clip's plug-in list follows its node; it learns of its owner track once plug-ins ask.
+}
+
+//==============================================================================
+void AudioClipBase::updateSourceFile()
+{
+    if (! initialised)
+        return;
+
+    auto renderFile = getRenderFileForHash (edit.getTempDirectory (true), getHash());
+
+    if (getSourceFile() != renderFile)
+    {
+        setSourceFile (renderFile, false);
+        markChanged();
+    }
+
+    AudioFile render (renderFile);
+
+    if (currentRenderJob != nullptr && currentRenderJob->getDestination() == render && ! currentRenderJob->shouldExit())
+        return;
+
+    if (renderFile.existsAsFile() || (render.getHash() != 0 && render.getSampleRate() > 0.0))
+        dropCurrentRenderJob();
+    else
+        startRenderJob();
+}
+
+void AudioClipBase::startRenderJob()
+{
+    FERVALINE_CRASH_TRACER
+    AudioFile source (getSourceFile());
+    auto& file = source.getFile();
+    auto isThere = file.existsAsFile() && file.getSize() > 0;
+
+    if (! isThere)
+    {
+        if (source.getSampleRate() > 0.0)
+        {
+            dropCurrentRenderJob();
+            renderComplete();
+            return;
+        }
+    }
+    else if (source.getSampleRate() > 0.0)
+    {
+        return;
+    }
+
+    if (currentRenderJob != nullptr && currentRenderJob->getDestination() == source)
+        return;
+
+    if (auto job = getRenderJob (source))
+    {
+        dropCurrentRenderJob();
+        currentRenderJob = job;
+        currentRenderJob->addListener (this);
+        markChanged();
+    }
+}
+
+void AudioClipBase::renderJobFinished (SourceRenderJob& job, bool completedOk)
+{
+    if (&job != currentRenderJob.get())
+        return;
+
+    renderFailed = ! completedOk;
+
+    if (! completedOk)
+        juce::Logger::writeToLog ("*** ERROR: Rendering failed: " + job.getDestination().getFile().getFileName());
+
+    dropCurrentRenderJob();
+    renderComplete();
+}
+
+void AudioClipBase::dropCurrentRenderJob()
+{
+    if (auto job = currentRenderJob)
+    {
+        currentRenderJob = nullptr;
+        job->removeListener (this);
+    }
+}
+
+void AudioClipBase::cancelCurrentRender()
+{
+    if (auto job = currentRenderJob)
+        job->cancelJob();
+}
+
+void AudioClipBase::retryRender()
+{
+    renderFailed = false;
+    startUpdateTimer();
+}
+
+void AudioClipBase::startUpdateTimer()
+{
+    if (proxyAllowed && (edit.getOpenFlags() & Edit::noProxies) == 0)
+        startTimer (updateTimerIntervalMs);
+}
+
+void AudioClipBase::expediteUpdate()
+{
+    if (proxyAllowed && (edit.getOpenFlags() & Edit::noProxies) == 0 && isTimerRunning())
+        startTimer (1);
+}
+
+void AudioClipBase::setUsesProxy (bool b)
+{
+    proxyAllowed = b;
+    stopTimer();
+}
+
+void AudioClipBase::timerCallback()
+{
+    // Nothing while the Edit loads or the user drags clips about; the timer keeps running.
+    if (edit.isLoading() || ApplicationServices::get().isMouseButtonDown())
+        return;
+
+    if (! renderFailed && needsRender())
+    {
+        updateSourceFile();
+
+        if (getAudioFile().getSampleRate() <= 0.0)
+        {
+            startUpdateTimer();
+            return;
+        }
+    }
+
+    stopTimer();
+    // The proxy work takes over from here: proxies are requested once the source is ready.
+}
+
+void AudioClipBase::updateClipEffects()
+{
+    // The clip-effects work builds and drops its list here.
+    if (! (state.getChildWithName (IDs::EFFECTS).isValid() && canUseProxy()))
+        refreshSourceFromItem();
+
+    markChanged();
+    renderFailed = false;
+    startUpdateTimer();
+}
+
+void AudioClipBase::reverseLoopPoints()
+{
+    auto info = getIsReversed() ? AudioFile (edit.findSourceFileForItem (getSourceID())).getInfo() : getWaveInfo();
+    auto numSamples = info.lengthInSamples;
+
+    if (numSamples == 0)
+        return;
+
+    auto ratio = getSpeedRatio();
+
+    if (getAutoTempo())
+        ratio = getBeatsPerSecondAtStart() / juce::jmax (1.0, loopInfo.getBeatsPerSecond (info.sampleRate, numSamples));
+
+    auto sourceLength = getSourceLength() / ratio;
+
+    if (isLooping())
+    {
+        auto loop = getLoopRange();
+        auto a = loop.getStart(), b = loop.getEnd();
+        setLoopRange ({ sourceLength - b, sourceLength - a });
+
+        if (b - a > 0.0)
+        {
+            auto passes = (getLength() + std::fmod (getOffset(), sourceLength)) / (b - a);
+            setOffset ((b - a) * (1.0 - (passes - std::floor (passes))));
+        }
+    }
+    else
+    {
+        setOffset (sourceLength - getLength() - getOffset());
+    }
+
+    auto in = loopInfo.getInMarker();
+    auto out = loopInfo.getOutMarker();
+    loopInfo.setInt64Property (LoopInfo::inMarkerID, out == -1 ? 0 : numSamples - out);
+    loopInfo.setInt64Property (LoopInfo::outMarkerID, in == 0 ? -1 : numSamples - in);
+
+    for (int i = 0; i < loopInfo.getNumLoopPoints(); ++i)
+    {
+        auto point = loopInfo.getLoopPoint (i);
+        loopInfo.setLoopPoint (i, numSamples - point.position, point.type);
+    }
+}
+
+//==============================================================================
+void AudioClipBase::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
+{
+    // The corrections made while the clip is built are no change of the clip: no frozen track
+    // thaws and no update starts because a file held a pan of 1.5.
+    if (settingUp)
+        return;
+
+    if (v == state)
+    {
+        static const juce::Identifier markOnly[] =
+        {
+            IDs::fadeIn, IDs::fadeOut, IDs::fadeInType, IDs::fadeOutType, IDs::fadeInBehaviour,
+            IDs::fadeOutBehaviour, IDs::loopStart, IDs::loopLength, IDs::loopStartBeats, IDs::loopLengthBeats,
+            IDs::transpose, IDs::pitchChange, IDs::elastiqueMode, IDs::autoPitch, IDs::elastiqueOptions,
+            IDs::warpTime, IDs::effectsVisible
+        };
+
+        if (std::find (std::begin (markOnly), std::end (markOnly), id) != std::end (markOnly))
+        {
+            markChanged();
+        }
+        else if (id == IDs::gain || id == IDs::pan || id == IDs::mute)
+        {
+            gainDb.forceUpdateOfCachedValue();
+            pan.forceUpdateOfCachedValue();
+            mute.forceUpdateOfCachedValue();
+            updateLiveLevel();
+            markChanged();
+        }
+        else if (id == IDs::autoCrossfade)
+        {
+            autoCrossfade.forceUpdateOfCachedValue();
+            markChanged();
+            asyncCaller.updateAsync (updateCrossfadesAndOthersFunction);
+        }
+        else if (id == IDs::autoTempo)
+        {
+            autoTempo.forceUpdateOfCachedValue();
+            convertLoopForAutoTempoChange();
+            markChanged();
+        }
+        else if (id == IDs::isReversed)
+        {
+            isReversed.forceUpdateOfCachedValue();
+            refreshSourceFromItem();
+
+            // Only a clip that plays a render of its source can play it reversed.
+            if (getIsReversed() && needsRender())
+                updateSourceFile();
+
+            if (! isUndoingOrRedoing())
+                reverseLoopPoints();
+
+            markChanged();
+
+            if (! edit.isLoading())
+                SelectionManager::refreshAllSelectionManagers();
+        }
+        else if (id == IDs::channels)
+        {
+            channels.forceUpdateOfCachedValue();
+            updateChannelFlags();
+            markChanged();
+        }
+        else
+        {
+            Clip::valueTreePropertyChanged (v, id);
+        }
+
+        return;
+    }
+
+    if (v.hasType (IDs::WARPMARKER) && (id == IDs::warpTime || id == IDs::sourceTime))
+        markChanged();
+    else
+        Clip::valueTreePropertyChanged (v, id);
+}
+
+void AudioClipBase::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent == state)
+    {
+        if (child.hasType (IDs::FILTER))
+            markChanged();
+        else if (child.hasType (IDs::EFFECTS))
+            updateClipEffects();
+    }
+    else if (parent.hasType (IDs::LOOPINFO) || parent.hasType (IDs::LOOPPOINTS) || child.hasType (IDs::WARPMARKER))
+    {
+        markChanged();
+    }
+}
+
+void AudioClipBase::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
+{
+    valueTreeChildAdded (parent, child);
+    juce::ignoreUnused (index);
+}
+
+void AudioClipBase::valueTreeParentChanged (juce::ValueTree& v)
+{
+    asyncCaller.updateAsync (updateCrossfadesAndOthersFunction);
+    Clip::valueTreeParentChanged (v);
+}
 
 } // namespace fervaline_engine

@@ -2,55 +2,415 @@
 
 #include "fervaline_Clip.h"
 #include "fervaline_LoopInfo.h"
+#include "fervaline_LiveClipLevel.h"
+#include "fervaline_SourceRenderJob.h"
 #include "../../audio_files/fervaline_AudioFile.h"
+#include "../../audio_files/fervaline_AudioFileInfo.h"
+#include "../../plugins/fervaline_AudioFilterList.h"
+#include "../../timestretch/fervaline_TimeStretcher.h"
+#include "../../utilities/fervaline_AsyncFunctionCaller.h"
+
+#include <juce_events/juce_events.h>
+#include <atomic>
 
 namespace fervaline_engine
 {
 
+class SelectionManager;
+class WarpTimeManager;
+
 //==============================================================================
 /**
-    The base of the clips that play audio (wave and edit clips): mute, automatic tempo and the
-    clip's loop information over its LOOPINFO child. The audio-clip work adds levels, fades,
-    looping, stretching, plug-ins and rendering.
+    The base of the clips that play audio (wave and edit clips): level, pan, mute and channels,
+    fades and automatic crossfades, a loop held in seconds or (following the tempo) in beats, the
+    time-stretch settings, reverse and warp flags, the clip's plug-ins, and the machinery that
+    keeps a rendered source (reverse, warp, clip effects) up to date.
 
-    Reference counted like every clip; message thread.
+    The CLIP tree is the truth; the clip corrects bad stored values on load and keeps three live
+    values (gain factor, pan, mute) in step with it for the audio nodes (getLiveClipLevel). Fade
+    shapes are the FadeCurveType numbers of the level helpers.
+
+    Reference counted like every clip; message thread. The audio thread only reads the live
+    level values.
 */
-class AudioClipBase  : public Clip
+class AudioClipBase  : public Clip,
+                       public SourceRenderJob::Listener,
+                       private juce::Timer
 {
 public:
     AudioClipBase (const juce::ValueTree&, ClipTrack&, ProjectItemID, Type);
     ~AudioClipBase() override;
 
+    /** How a fade is heard ("fadeInBehaviour", "fadeOutBehaviour"). */
+    enum FadeBehaviour
+    {
+        gainFade  = 0,      // a level fade
+        speedRamp = 1       // the audio slows to a stop, or speeds up from one
+    };
+
+    static constexpr float minimumGainDb = -100.0f, maximumGainDb = 24.0f;
+    static constexpr int maximumTransposeSemitones = 24;
+    static constexpr float maximumPitchChange = 48.0f;
+    static constexpr double minimumFade = 0.005;
+    static constexpr int maximumClipPlugins = 5;
+    static constexpr int updateTimerIntervalMs = 600;
+
+    //==============================================================================
+    void markChanged() override;
+    void initialise() override;
+    void flushPluginStateToValueTree() override;
     bool isMidi() const override                    { return false; }
     bool isSuitableForTrack (const Track&) const override;
-    bool isMuted() const override                   { return mute.get(); }
-    void setMuted (bool) override;
+    double getMaximumLength() override;
     juce::Colour getDefaultColour() const override  { return juce::Colours::red.withHue (0.0f); }
 
-    bool getAutoTempo() const                       { return autoTempo.get(); }
-    void setAutoTempo (bool);
+    //==============================================================================
+    /** The length of the source in seconds. */
+    virtual double getSourceLength() const = 0;
 
-    /** The stored fade lengths, in seconds (not below 0). */
-    void setFadeIn (double seconds);
-    void setFadeOut (double seconds);
+    /** The 64-bit hash of everything the clip's source material depends on. */
+    virtual juce::int64 getHash() const = 0;
 
-    /** The fades as they play: scaled down together when they would not fit in the clip. */
+    /** Completes the loop information from the source and the Edit. */
+    virtual void fillMissingLoopInfo() = 0;
+
+    /** True when the clip plays a render of its source (reverse, warp, clip effects, an Edit). */
+    virtual bool needsRender() const                { return false; }
+
+    /** The job that renders the source into the file (found running or made); null here. */
+    virtual SourceRenderJob::Ptr getRenderJob (const AudioFile&)   { return {}; }
+
+    /** The rendered source has arrived (or the render ended). */
+    virtual void renderComplete();
+
+    virtual juce::String getRenderMessage()         { return {}; }
+    virtual juce::String getClipMessage()           { return {}; }
+
+    /** False for warped or reversed clips (and edit clips): they get no proxy and no clip effects. */
+    virtual bool canUseProxy() const;
+
+    /** The project items of the clip's takes; none here. */
+    virtual juce::Array<ProjectItemID> getTakes() const { return {}; }
+
+    /** True when the file is the one the clip plays, its source, or one a clip effect uses. */
+    virtual bool isUsingFile (const AudioFile&) const;
+
+    /** The file the current source is: its path and the path's hash. */
+    AudioFile getAudioFile() const                  { return AudioFile (getSourceFile()); }
+
+    /** The information of the unrendered source item while the clip plays a render, else of getAudioFile. */
+    AudioFileInfo getWaveInfo() const;
+
+    /** What the audio nodes play: getAudioFile until proxies are made (see the proxy work). */
+    AudioFile getPlaybackFile() const;
+
+    //==============================================================================
+    bool isMuted() const override                   { return mute.get(); }
+    void setMuted (bool) override;
+
+    float getGainDB() const noexcept                { return gainDb.get(); }
+    float getGain() const noexcept                  { return gainFactor.load (std::memory_order_relaxed); }
+
+    /** Limited to -100..24 dB. */
+    void setGainDB (float dB);
+
+    float getPan() const noexcept                   { return pan.get(); }
+
+    /** Magnitudes below 0.01 snap to the centre; limited to -1..1. */
+    void setPan (float);
+
+    bool isLeftChannelActive() const noexcept       { return useLeftChannel; }
+    bool isRightChannelActive() const noexcept      { return useRightChannel; }
+
+    /** Switching one channel off leaves the other alone in use. */
+    void setLeftChannelActive (bool);
+    void setRightChannelActive (bool);
+
+    /** The record the audio nodes read gain, pan and mute through while playing. */
+    LiveClipLevel getLiveClipLevel() const noexcept  { return { &gainFactor, &livePan, &liveMute }; }
+
+    //==============================================================================
+    /** The fades as they play: the neighbour's overlap when crossfading, scaled down together
+        when both would not fit in the clip. */
     double getFadeIn() const;
     double getFadeOut() const;
 
+    /** Limited to 0..length; the other fade shortens when both would not fit. */
+    void setFadeIn (double seconds);
+    void setFadeOut (double seconds);
+
+    int getFadeInType() const noexcept              { return fadeInType.get(); }
+    int getFadeOutType() const noexcept             { return fadeOutType.get(); }
+    void setFadeInType (int fadeCurveType);
+    void setFadeOutType (int fadeCurveType);
+
+    FadeBehaviour getFadeInBehaviour() const noexcept   { return (FadeBehaviour) fadeInBehaviour.get(); }
+    FadeBehaviour getFadeOutBehaviour() const noexcept  { return (FadeBehaviour) fadeOutBehaviour.get(); }
+    void setFadeInBehaviour (FadeBehaviour);
+    void setFadeOutBehaviour (FadeBehaviour);
+
+    bool getAutoCrossfade() const noexcept          { return autoCrossfade.get(); }
+    void setAutoCrossfade (bool);
+
+    /** Raises stored fades shorter than 5 ms to 5 ms. */
+    void applyMinimumFades();
+
+    /** Scales both stored fades (and the automatic ones) down together when they exceed the length. */
+    void checkFadeLengths();
+
+    /** Fades follow the overlap with the neighbours; with updateOthers the neighbours follow too. */
+    void updateAutoCrossfades (bool updateOthers);
+
+    /** The audio clip of the same track overlapping this one's start (0) or end (1), or null. */
+    AudioClipBase* getOverlappingClip (int direction) const;
+
+    /** Writes the fade into the track volume's automation and removes the fade. */
+    void copyFadeToAutomation (bool fadeIn);
+
+    //==============================================================================
+    bool canLoop() const override;
+    bool isLooping() const override;
+    bool isLoopingInBeats() const override;
+
+    /** The loop as start .. start + length, in seconds (beats while following the tempo). */
+    void setLoopRange (juce::Range<double>) override;
+    void setLoopRangeBeats (juce::Range<double>) override;
+    void setNumberOfLoops (int) override;
+    void disableLooping() override;
+    double getLoopStartBeats() const override;
+    double getLoopStart() const override;
+    double getLoopLengthBeats() const override;
+    double getLoopLength() const override;
+
+    /** The loop in seconds, start .. end. */
+    juce::Range<double> getLoopRange() const;
+
+    /** Ignored while following the tempo; otherwise the loop is scaled with the speed. */
+    void setSpeedRatio (double) override;
+
+    /** The source time (seconds) that plays at a time relative to the clip's start. */
+    double editTimeToSourceTime (double) const;
+
+    //==============================================================================
+    TimeStretcher::Mode getTimeStretchMode() const noexcept     { return stretchMode.get(); }
+
+    /** Old modes 1..4 become 6; a clip that can no longer loop stops looping. */
+    void setTimeStretchMode (TimeStretcher::Mode);
+
+    /** Mode 0 counts as 6 while pitch or tempo follow the Edit or the pitch is changed. */
+    TimeStretcher::Mode getEffectiveStretchMode() const;
+
+    TimeStretcher::ElastiqueProOptions getElastiqueProOptions() const   { return elastiqueOptions.get(); }
+    void setElastiqueProOptions (const TimeStretcher::ElastiqueProOptions&);
+
+    /** "transpose", plus with includeAutoPitch the Edit key's distance from the root note, folded into -6..6. */
+    int getTransposeSemitones (bool includeAutoPitch) const;
+
+    /** Limited to -24..24. */
+    void setTransposeSemiTones (int);
+
+    float getPitchChange() const noexcept           { return pitchChange.get(); }
+
+    /** Limited to -48..48. */
+    void setPitchChange (float semitones);
+
+    bool getAutoPitch() const noexcept              { return autoPitch.get(); }
+    void setAutoPitch (bool);
+    bool getAutoTempo() const noexcept              { return autoTempo.get(); }
+    void setAutoTempo (bool);
+    bool getWarpTime() const noexcept               { return warpTime.get(); }
+    void setWarpTime (bool);
+    bool getIsReversed() const noexcept             { return isReversed.get(); }
+    void setIsReversed (bool);
+    bool getEffectsVisible() const noexcept         { return effectsVisible.get(); }
+    void setEffectsVisible (bool);
+
+    float getBeatSensitivity() const noexcept       { return beatSensitivity.get(); }
+    bool getAutoDetectBeats() const noexcept        { return autoDetectBeats.get(); }
+
+    /** Both write the setting and then redo (or drop) the detected loop points. */
+    void setBeatSensitivity (float);
+    void setAutoDetectBeats (bool);
+
+    /** A copy of the loop info without detected (type 1) loop points; with analyse, the beats
+        found between its markers (at least 1 s) added as type 1 points. */
+    LoopInfo detectBeats (const LoopInfo&, bool analyse, float sensitivity) const;
+
+    /** Stretched or pitch-shifted playback needs a stretched proxy. */
+    bool usesTimeStretchedProxy() const;
+
+    bool isUsingMelodyne() const noexcept           { return getTimeStretchMode() == TimeStretcher::melodyne; }
+
+    //==============================================================================
+    /** The file node, the clip plug-ins (when the request includes plug-ins), a speed ramp for
+        ramped fades and the level fades; null when there is no valid file to play. */
+    AudioNode* createAudioNode (CreateAudioNodeParams&) override;
+
+    /** The innermost node: a WaveAudioNode (a SubSampleWaveAudioNode when a fade ramps the
+        speed) over the playback file, or the ARA reader's node when allowARA; null without a
+        valid playback file. Arms the update timer when the rendered source or the proxy is missing. */
+    AudioNode* createNodeForFile (LiveClipLevel, bool allowARA, juce::Range<double> editRange);
+
+    /** The node of a clip played through its ARA reader (mode 5) with its level fades; the track
+        mixes these apart. Null while the clip has no ARA reader. */
+    AudioNode* createMelodyneAudioNode();
+
+    /** Makes sure a mode-5 clip has its ARA reader and player. A call made while another is in
+        progress returns false. */
+    bool setupARA (Edit&, bool suppressErrors);
+    bool setupARA (Edit& e)                         { return setupARA (e, true); }
+
+    /** The ARA helpers do nothing without an ARA reader, which this platform never has. */
+    void showAraPluginWindow()                      {}
+    void createMidiClipFromAraNotes()               {}
+
+    /** Filled in by the tempo-detection work; false (no sensible tempo) until then. */
+    bool performTempoDetect()                       { return false; }
+
+    /** The warp markers of the clip; made by the warp-time work, null until then. */
+    WarpTimeManager* getWarpTimeManager() const     { return nullptr; }
+
+    //==============================================================================
     LoopInfo& getLoopInfo() noexcept                { return loopInfo; }
+    const LoopInfo& getLoopInfo() const noexcept    { return loopInfo; }
 
-    /** True when the file is the one the clip plays (its source file; proxies come later). */
-    virtual bool usesAudioFile (const AudioFile&) const;
+    /** Makes the clip's LOOPINFO equal to the other's (with undo). */
+    void setLoopInfo (const LoopInfo&);
 
-    /** True when the clip plays from this file. Only the source so far: the playback, proxy and
-        render files join when audio clips make them. */
-    virtual bool isUsingFile (const juce::File& f) const    { return f == getSourceFile(); }
+    /** The transpose menu: "+24" .. "0" .. "-24" (12 in mode 5), with note names when there is a root. */
+    juce::StringArray getPitchChoices() const;
+
+    /** "<None>" and the twelve note names. */
+    juce::StringArray getRootNoteChoices() const;
+
+    //==============================================================================
+    /** Marks are kept in the source item, in source time; times here are clip times. */
+    void addMark (double time);
+    void removeMark (double time);
+    void moveMark (double time);
+
+    /** The source item's marks as clip times, repeated per loop pass; indexes name the mark each came from. */
+    void getRescaledMarkPoints (juce::Array<double>& times, juce::Array<int>& indexes) const;
+    juce::Array<double> getRescaledMarkPoints() const override;
+
+    bool hasBwavTimeReference() const;
+    void moveToBwavTimeReference();
+
+    //==============================================================================
+    /** Refused (false) with a message from canAddClipPlugin; else appended and selected. */
+    bool addClipPlugin (AudioFilter*, SelectionManager*);
+    bool addClipPlugin (AudioFilter* p) override    { return addClipPlugin (p, nullptr); }
+
+    /** Why the plug-in cannot go on this clip, or empty when it can. */
+    juce::String canAddClipPlugin (const AudioFilter*) const;
+
+    void getAllPlugins (juce::Array<AudioFilter*>&) const override;
+    void sendMirrorUpdateToAllPlugins (AudioFilter&) override;
+    AudioFilterList* getPluginList() override       { return &pluginList; }
+
+    /** The items the clip plays (its takes, else its source) and, for each, the region of it in
+        use: the whole item when following the tempo, else the loop or the shown part, in source seconds. */
+    void getReferencedItems (juce::Array<ProjectItemID>& items, juce::Array<double>& startTimes,
+                             juce::Array<double>& lengths) const;
+    juce::Array<ProjectItemID> getReferencedItems() const override;
+
+    /** The item was replaced by a copy that starts newStart seconds into it (archiving, export):
+        the clip points at the copy and its region moves back by as much. */
+    void reassignReferencedItem (ProjectItemID item, ProjectItemID newID, double newStart);
+
+    void copyPropertiesFrom (const Clip&) override;
+    void setTrack (ClipTrack*) override;
+
+    //==============================================================================
+    /** Points the clip at "render_<hash>.wav" in the Edit's temporary folder and starts (or
+        reuses, or drops) the job that renders it. */
+    void updateSourceFile();
+    void startRenderJob();
+    void cancelCurrentRender();
+
+    /** Clears a failed render so that the next update tries again. */
+    void retryRender();
+    bool hasRenderFailed() const noexcept           { return renderFailed; }
+    SourceRenderJob* getCurrentRenderJob() const noexcept   { return currentRenderJob.get(); }
+
+    /** Starts the 600 ms update timer (when proxies are allowed). */
+    void startUpdateTimer();
+
+    /** Runs a pending update at once (after a drag of clips ends). */
+    void expediteUpdate();
+    bool isUpdatePending() const                    { return isTimerRunning(); }
+
+    /** Proxies (and the update timer) off for clips that must not have them. */
+    void setUsesProxy (bool);
+
+    /** Follows an EFFECTS child; the clip-effects work builds the list itself. */
+    void updateClipEffects();
+
+    /** Mirrors the offset, the loop and the loop info in the source, so that the reversed
+        source plays the same audio backwards. */
+    void reverseLoopPoints();
+
+    //==============================================================================
+    /** @internal */
+    void renderJobFinished (SourceRenderJob&, bool completedOk) override;
+
+protected:
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
+    void valueTreeParentChanged (juce::ValueTree&) override;
+
+    /** Beats per second of the Edit's tempo at the clip's start (2 without a tempo). */
+    double getBeatsPerSecondAtStart() const;
+
+    /** Beats per second of the source by its loop info. */
+    double getSourceBeatsPerSecond() const;
+
+    bool proxyAllowed = true;
 
 private:
-    juce::CachedValue<bool> mute, autoTempo;
+    //==============================================================================
+    juce::CachedValue<float> gainDb, pan;
+    juce::CachedValue<bool> mute;
+    juce::CachedValue<juce::String> channels;
     juce::CachedValue<double> fadeIn, fadeOut;
+    juce::CachedValue<int> fadeInType, fadeOutType, fadeInBehaviour, fadeOutBehaviour;
+    juce::CachedValue<bool> autoCrossfade;
+    juce::CachedValue<double> loopStart, loopLength, loopStartBeats, loopLengthBeats;
+    juce::CachedValue<int> transpose;
+    juce::CachedValue<float> pitchChange, beatSensitivity;
+    juce::CachedValue<TimeStretcher::Mode> stretchMode;
+    juce::CachedValue<TimeStretcher::ElastiqueProOptions> elastiqueOptions;
+    juce::CachedValue<bool> autoPitch, autoTempo, warpTime, isReversed, autoDetectBeats, effectsVisible;
+
     LoopInfo loopInfo;
+
+    std::atomic<float> gainFactor { 1.0f }, livePan { 0.0f };
+    std::atomic<bool> liveMute { false };
+    double autoFadeIn = 0.0, autoFadeOut = 0.0;
+    bool useLeftChannel = true, useRightChannel = true;
+    bool renderFailed = false, settingUp = true;
+    SourceRenderJob::Ptr currentRenderJob;
+    AudioFilterList pluginList;
+    AsyncFunctionCaller asyncCaller;
+
+    enum AsyncFunctions
+    {
+        updateCrossfadesFunction = 0,
+        updateCrossfadesAndOthersFunction = 1,
+        fillMissingLoopInfoFunction = 2
+    };
+
+    void correctStoredValues();
+    void convertLegacyStretchMode();
+    void updateLiveLevel();
+    void updateChannelFlags();
+    void convertLoopForAutoTempoChange();
+    bool isUndoingOrRedoing() const;
+    void dropCurrentRenderJob();
+    void refreshSourceFromItem();
+    int findNearestMark (double time) const;
+    void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioClipBase)
 };

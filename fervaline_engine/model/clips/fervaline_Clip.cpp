@@ -188,7 +188,7 @@ void Clip::setColour (juce::Colour newColour)
         colour = newColour;
 }
 
-void Clip::setShowingTakes (bool show)
+void Clip::setShowingTakes (EditViewState&, bool show)
 {
     if (track != nullptr)
     {
@@ -256,11 +256,29 @@ void Clip::setName (const juce::String& newName)
 
     clipName = newName;
 
-    // Takes are renamed with their clip once clips carry takes; until then the source item alone.
-    if (GlobalFunctions::getUserSetting ("renameClipRenamesSource", false))
-        if (auto* pm = ProjectManager::getInstanceWithoutCreating())
-            if (auto item = pm->getProjectItem (getSourceID()))
-                item->setName (newName, 0);
+    if (! GlobalFunctions::getUserSetting ("renameClipRenamesSource", false))
+        return;
+
+    if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+    {
+        // A clip with takes renames every take: "name", "name #2", "name #3", ...
+        if (hasAnyTakes())
+        {
+            if (auto* audioClip = dynamic_cast<AudioClipBase*> (this))
+            {
+                auto takes = audioClip->getTakes();
+
+                for (int i = 0; i < takes.size(); ++i)
+                    if (auto item = pm->getProjectItem (takes.getReference (i)))
+                        item->setName (i == 0 ? newName : newName + " #" + juce::String (i + 1), 0);
+            }
+
+            return;
+        }
+
+        if (auto item = pm->getProjectItem (getSourceID()))
+            item->setName (newName, 0);
+    }
 }
 
 void Clip::setSourceFile (const juce::File& newFile, bool updateItem)
@@ -270,13 +288,20 @@ void Clip::setSourceFile (const juce::File& newFile, bool updateItem)
     if (newFile.getFullPathName() == sourceFile.getFullPathName())
         return;
 
-    auto* pm = ProjectManager::getInstance();
-    auto project = pm->getProject (edit.getProjectItemID().getProjectNumber());
+    // Late in the shut-down there are no projects: the clip just takes the file.
+    Project::Ptr project;
+    ProjectItem::Ptr item;
+
+    if (auto* pm = ProjectManager::getInstance())
+    {
+        project = pm->getProject (edit.getProjectItemID().getProjectNumber());
+
+        if (updateItem)
+            item = pm->getProjectItem (getSourceID());
+    }
 
     if (updateItem)
     {
-        auto item = pm->getProjectItem (getSourceID());
-
         if (item != nullptr && ! item->getSourceFile().existsAsFile())
         {
             item->setSourceFile (newFile);

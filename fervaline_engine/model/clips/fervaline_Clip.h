@@ -11,6 +11,8 @@ class ClipTrack;
 class AudioFilter;
 class AudioFilterList;
 class EditViewState;
+class AudioNode;
+struct CreateAudioNodeParams;
 
 //==============================================================================
 /**
@@ -104,6 +106,10 @@ public:
     virtual void sendMirrorUpdateToAllPlugins (AudioFilter&) {}
     virtual AudioFilterList* getPluginList()        { return nullptr; }
 
+    /** The nodes that play the clip, owned by the caller (the track building its part of the
+        playback graph), or null when the clip plays nothing this way. Message thread. */
+    virtual AudioNode* createAudioNode (CreateAudioNodeParams&)  { return nullptr; }
+
     virtual void clearTakes()                       {}
     virtual bool hasAnyTakes() const                { return false; }
     virtual juce::StringArray getTakeDescriptions() const { return {}; }
@@ -111,8 +117,12 @@ public:
     virtual int getCurrentTake() const              { return 0; }
     virtual int getNumTakes (bool /*includeComps*/) const { return 0; }
     virtual bool isCurrentTakeComp() const          { return false; }
-    virtual void deleteAllUnusedTakes()             {}
-    virtual void setShowingTakes (bool);
+    virtual void deleteAllUnusedTakes (EditViewState&, bool /*showWarning*/, bool /*deleteSourceFiles*/) {}
+
+    /** Makes a clip of each plain take on the tracks below (or on new ones); the new clips. */
+    virtual juce::ReferenceCountedArray<Clip> unpackTakes (EditViewState&, bool /*toNewTracks*/) { return {}; }
+
+    virtual void setShowingTakes (EditViewState&, bool);
     bool isShowingTakes() const                     { return showingTakes.get(); }
 
     /** Copies the shared properties from a clip of the link group, without undo. */

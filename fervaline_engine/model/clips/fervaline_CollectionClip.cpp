@@ -81,4 +81,9 @@ void CollectionClip::updateRange()
     range = { start, end };
 }
 
+void CollectionClip::dropMember (int index)
+{
+    clips.remove (index);
+}
+
 } // namespace fervaline_engine

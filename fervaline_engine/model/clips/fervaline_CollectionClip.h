@@ -53,7 +53,7 @@ public:
     void setRange (juce::Range<double> r) noexcept  { range = r; }
 
     /** Drops the member at the index, locked or not (a member that is gone or left its track). */
-    void dropMember (int index)                     { clips.remove (index); }
+    void dropMember (int index);
 
     /** A locked collection keeps its members. */
     bool isLocked() const noexcept                  { return locked; }

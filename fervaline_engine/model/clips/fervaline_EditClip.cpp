@@ -6,6 +6,7 @@ namespace fervaline_engine
 EditClip::EditClip (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id)
     : AudioClipBase (v, t, id, Type::edit)
 {
+    proxyAllowed = false;
 }
 
 EditClip::~EditClip()

@@ -20,6 +20,12 @@ public:
 
     juce::String getDescription() override;
     bool usesSourceFile() const override    { return false; }
+    bool canUseProxy() const override       { return false; }
+
+    /** The render, its length and hash come with the edit-clip work. */
+    double getSourceLength() const override { return 0.0; }
+    juce::int64 getHash() const override    { return 0; }
+    void fillMissingLoopInfo() override     {}
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditClip)

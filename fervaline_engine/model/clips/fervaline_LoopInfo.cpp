@@ -169,6 +169,104 @@ juce::ValueTree LoopInfo::getStateCopy() const
     return state.createCopy();
 }
 
+void LoopInfo::replaceContentsWith (const LoopInfo& other)
+{
+    auto source = other.getStateCopy();
+
+    if (source.isEquivalentTo (getStateCopy()))
+        return;
+
+    duplicateIfShared();
+    const juce::ScopedLock sl (lock);
+
+    for (int i = state.getNumProperties(); --i >= 0;)
+    {
+        auto name = state.getPropertyName (i);
+
+        if (! source.hasProperty (name))
+            state.removeProperty (name, undoManager);
+    }
+
+    for (int i = 0; i < source.getNumProperties(); ++i)
+    {
+        auto name = source.getPropertyName (i);
+        state.setProperty (name, source[name], undoManager);
+    }
+
+    state.removeAllChildren (undoManager);
+
+    for (auto child : source)
+        state.appendChild (child.createCopy(), undoManager);
+}
+
+//==============================================================================
+int LoopInfo::getNumLoopPoints() const
+{
+    const juce::ScopedLock sl (lock);
+    return state.getChildWithName (IDs::LOOPPOINTS).getNumChildren();
+}
+
+LoopInfo::LoopPoint LoopInfo::getLoopPoint (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    auto point = state.getChildWithName (IDs::LOOPPOINTS).getChild (index);
+
+    if (! point.isValid())
+        return {};
+
+    return { (juce::int64) point.getProperty (IDs::value, 0), (int) point.getProperty (IDs::type, 0) };
+}
+
+void LoopInfo::addLoopPoint (juce::int64 position, int type)
+{
+    duplicateIfShared();
+    const juce::ScopedLock sl (lock);
+    auto points = state.getOrCreateChildWithName (IDs::LOOPPOINTS, undoManager);
+
+    juce::ValueTree point (IDs::LOOPPOINT);
+    point.setProperty (IDs::value, position, nullptr);
+    point.setProperty (IDs::type, type, nullptr);
+    points.appendChild (point, nullptr);
+}
+
+void LoopInfo::setLoopPoint (int index, juce::int64 position, int type)
+{
+    duplicateIfShared();
+    const juce::ScopedLock sl (lock);
+    auto point = state.getChildWithName (IDs::LOOPPOINTS).getChild (index);
+
+    if (point.isValid())
+    {
+        point.setProperty (IDs::value, position, undoManager);
+        point.setProperty (IDs::type, type, undoManager);
+    }
+}
+
+void LoopInfo::removeLoopPoint (int index)
+{
+    duplicateIfShared();
+    const juce::ScopedLock sl (lock);
+    auto points = state.getChildWithName (IDs::LOOPPOINTS);
+
+    if (! points.isValid())
+        return;
+
+    points.removeChild (index, undoManager);
+
+    if (points.getNumChildren() == 0)
+        state.removeChild (points, undoManager);
+}
+
+void LoopInfo::clearLoopPoints()
+{
+    duplicateIfShared();
+    const juce::ScopedLock sl (lock);
+    auto points = state.getChildWithName (IDs::LOOPPOINTS);
+
+    if (points.isValid())
+        state.removeChild (points, undoManager);
+}
+
 void LoopInfo::duplicateIfShared()
 {
     const juce::ScopedLock sl (lock);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace fervaline_engine
 {
@@ -62,6 +63,32 @@ public:
 
     /** A copy of the node, for readers that want a snapshot. */
     juce::ValueTree getStateCopy() const;
+
+    /** Makes this node equal to the other's: every property copied or removed, the children
+        replaced by deep copies of the other's; through this object's undo manager. */
+    void replaceContentsWith (const LoopInfo& other);
+
+    //==============================================================================
+    /** A beat (slice) position in the source, in samples; type 1 marks one found by beat detection. */
+    struct LoopPoint
+    {
+        juce::int64 position = 0;
+        int type = 0;
+    };
+
+    int getNumLoopPoints() const;
+
+    /** (0, 0) for an index out of range. */
+    LoopPoint getLoopPoint (int index) const;
+
+    /** Appended to LOOPPOINTS (made through the undo manager when missing); the point itself
+        without undo. */
+    void addLoopPoint (juce::int64 position, int type);
+    void setLoopPoint (int index, juce::int64 position, int type);
+
+    /** Removes the point; an emptied LOOPPOINTS goes too. */
+    void removeLoopPoint (int index);
+    void clearLoopPoints();
 
     static const juce::Identifier numBeatsID, numeratorID, denominatorID, rootNoteID,
                                   inMarkerID, outMarkerID, oneShotID, bpmID;

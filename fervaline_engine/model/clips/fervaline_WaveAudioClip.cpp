@@ -1,4 +1,11 @@
 #include "fervaline_WaveAudioClip.h"
+#include "fervaline_ReverseRenderJob.h"
+#include "../edit/fervaline_Edit.h"
+#include "../edit/fervaline_TempoSequence.h"
+#include "../tracks/fervaline_AudioTrack.h"
+#include "../tracks/fervaline_TrackInsertPoint.h"
+#include "../../project/fervaline_ProjectManager.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
 
 namespace fervaline_engine
 {
@@ -16,6 +23,482 @@ WaveAudioClip::~WaveAudioClip()
 juce::String WaveAudioClip::getDescription()
 {
     return TRANS ("Audio Clip") + " - \"" + getName() + "\"";
+}
+
+//==============================================================================
+void WaveAudioClip::appendTake (ProjectItemID id)
+{
+    auto* um = getUndoManager();
+    auto takes = state.getOrCreateChildWithName (IDs::TAKES, um);
+
+    juce::ValueTree take (IDs::TAKE);
+    take.setProperty (IDs::mediaId, id.toString(), um);
+    takes.appendChild (take, um);
+}
+
+juce::Array<ProjectItemID> WaveAudioClip::getTakes() const
+{
+    juce::Array<ProjectItemID> ids;
+
+    for (const auto& take : getTakesTree())
+        if (take.hasProperty (IDs::mediaId))
+            ids.add (ProjectItemID (take[IDs::mediaId].toString()));
+
+    return ids;
+}
+
+bool WaveAudioClip::hasAnyTakes() const
+{
+    return getTakesTree().getNumChildren() > 0;
+}
+
+bool WaveAudioClip::isTakeComp (int index) const
+{
+    return (bool) getTakesTree().getChild (index).getProperty (IDs::isComp, false);
+}
+
+int WaveAudioClip::getNumTakes (bool includeComps) const
+{
+    auto takes = getTakesTree();
+
+    if (includeComps)
+        return takes.getNumChildren();
+
+    // Comps follow the plain takes: the plain ones are those before the first comp.
+    for (int i = 0; i < takes.getNumChildren(); ++i)
+        if (isTakeComp (i))
+            return i;
+
+    return takes.getNumChildren();
+}
+
+int WaveAudioClip::getCurrentTake() const
+{
+    if (cachedCurrentTake != -2)
+        return cachedCurrentTake;
+
+    cachedCurrentTake = -1;
+    auto source = getSourceID().toString();
+    auto takes = getTakesTree();
+
+    // Both sides are written by ProjectItemID::toString, so plain text comparison is exact.
+    for (int i = takes.getNumChildren(); --i >= 0;)
+    {
+        if (takes.getChild (i)[IDs::mediaId].toString() == source)
+        {
+            cachedCurrentTake = i;
+            break;
+        }
+    }
+
+    return cachedCurrentTake;
+}
+
+void WaveAudioClip::setCurrentTake (int index)
+{
+    auto takes = getTakesTree();
+
+    if (takes.getNumChildren() == 0)
+        return;
+
+    index = juce::jlimit (0, takes.getNumChildren() - 1, index);
+    auto take = takes.getChild (index);
+    ProjectItemID id (take[IDs::mediaId].toString());
+
+    ProjectItem::Ptr item;
+
+    if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+        item = pm->getProjectItem (id);
+
+    // A comp has no item until it is flattened; a plain take without one has lost its file.
+    if (item != nullptr || isTakeComp (index))
+        setSourceID (id);
+    else
+        takes.removeChild (take, getUndoManager());
+
+    // The comp manager hears of the active take here (and renders a comp) once comps exist.
+    edit.startUndoTransactionTimer();
+}
+
+bool WaveAudioClip::isCurrentTakeComp() const
+{
+    return hasAnyTakes() && isTakeComp (getCurrentTake());
+}
+
+juce::StringArray WaveAudioClip::getTakeDescriptions() const
+{
+    juce::StringArray descriptions;
+    auto* pm = ProjectManager::getInstanceWithoutCreating();
+    auto takes = getTakes();
+    int numPlain = 0;
+
+    for (int i = 0; i < takes.size(); ++i)
+    {
+        auto number = juce::String (i + 1) + ". ";
+
+        if (isTakeComp (i))
+        {
+            descriptions.add (number + TRANS ("Comp") + " #" + juce::String (i + 1 - numPlain));
+            continue;
+        }
+
+        ++numPlain;
+
+        if (auto item = pm != nullptr ? pm->getProjectItem (takes.getReference (i)) : nullptr)
+            descriptions.add (number + item->getName());
+        else
+            descriptions.add (number + "<" + TRANS ("Deleted") + ">");
+    }
+
+    return descriptions;
+}
+
+void WaveAudioClip::clearTakes()
+{
+    edit.startUndoTransactionTimer();
+
+    if (getNumTakes (true) != 0)
+    {
+        state.removeChild (getTakesTree(), getUndoManager());
+        markChanged();
+    }
+}
+
+//==============================================================================
+int WaveAudioClip::showDeleteTakesDialog (const juce::String& title, const juce::String& message, bool& deleteSourceFiles)
+{
+    deleteSourceFiles = false;
+    return ApplicationServices::get().showOkCancelBoxWithToggle (title, message, TRANS ("Delete Source Files?"),
+                                                                 TRANS ("(This will also delete these from any other Edits in this project)"),
+                                                                 deleteSourceFiles) ? 1 : 2;
+}
+
+void WaveAudioClip::deleteAllUnusedTakes (EditViewState&, bool showWarning, bool deleteSourceFiles)
+{
+    auto question = [] (const juce::String& text)
+    {
+        return TRANS (text) + "\n\n" + TRANS ("Are you sure you want to do this?");
+    };
+
+    if (showWarning && isCurrentTakeComp())
+    {
+        // Flattening the current comp belongs to the comp manager; without one there is nothing to flatten.
+        showDeleteTakesDialog (TRANS ("Flatten Takes"),
+                               question ("This will permanently remove all takes in this clip, replacing it with the current comp. This operation can not be undone."),
+                               deleteSourceFiles);
+        return;
+    }
+
+    auto confirmed = ! showWarning
+                      || showDeleteTakesDialog (TRANS ("Delete Unused Takes"),
+                                                question ("This will permanently delete all wave files that are listed as takes in this clip, apart from the ones currently being used."),
+                                                deleteSourceFiles) == 1;
+
+    Project::Ptr project;
+
+    if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+        project = pm->getProject (edit.getProjectItemID().getProjectNumber());
+
+    if (! confirmed || project == nullptr)
+        return;
+
+    auto isInUse = [this] (ProjectItemID id)
+    {
+        for (auto* track : edit.getClipTracks())
+        {
+            for (auto* clip : track->getClips())
+            {
+                if (clip->getSourceID() == id)
+                    return true;
+
+                if (auto* wave = dynamic_cast<WaveAudioClip*> (clip))
+                    if (wave != this && wave->getTakes().contains (id))
+                        return true;
+            }
+        }
+
+        return false;
+    };
+
+    bool anyFailed = false, anyDeleted = false;
+    auto takes = getTakes();
+
+    for (int i = takes.size(); --i >= 0;)
+    {
+        auto id = takes.getReference (i);
+
+        if (isInUse (id) || ! deleteSourceFiles || project->getProjectItemForID (id) == nullptr)
+            continue;
+
+        if (project->removeProjectItem (true, id))
+            anyDeleted = true;
+        else
+            anyFailed = true;
+    }
+
+    if (anyDeleted)
+    {
+        // The files are gone for good: an undo must not bring back takes that point at nothing.
+        edit.startUndoTransactionTimer();
+        state.removeChild (getTakesTree(), nullptr);
+        markChanged();
+    }
+    else
+    {
+        clearTakes();
+    }
+
+    if (anyFailed)
+        ApplicationServices::get().showMessageBox (ApplicationServices::BoxType::warning, TRANS ("Delete Unused Takes"),
+                                                   TRANS ("Some of the wave files couldn't be deleted"));
+}
+
+juce::ReferenceCountedArray<Clip> WaveAudioClip::unpackTakes (EditViewState& view, bool toNewTracks)
+{
+    juce::ReferenceCountedArray<Clip> newClips;
+    auto* ownTrack = getClipTrack();
+
+    if (ownTrack == nullptr || ! state.isValid())
+        return newClips;
+
+    auto wasShowingTakes = isShowingTakes();
+
+    if (wasShowingTakes)
+        setShowingTakes (view, false);
+
+    auto stripped = state.createCopy();
+    stripped.removeChild (stripped.getChildWithName (IDs::TAKES), nullptr);
+
+    auto allTracks = edit.getAllTracks();
+    auto ownIndex = allTracks.indexOf (ownTrack);
+    Track* previous = ownTrack;
+    int k = 0;
+
+    auto takes = getTakes();
+    auto names = getTakeDescriptions();
+
+    for (int i = 0; i < takes.size(); ++i)
+    {
+        if (isTakeComp (i))
+            continue;
+
+        ++k;
+        auto* target = dynamic_cast<AudioTrack*> (allTracks[ownIndex + k]);
+
+        if (toNewTracks || target == nullptr)
+            target = edit.insertNewAudioTrack (nullptr, getTrackInsertPointNextTo (*previous, false));
+
+        if (target == nullptr)
+            continue;
+
+        if (auto* c = target->insertNewClip (names[i], type, false, false, stripped.createCopy(),
+                                             edit.createNewProjectItemID(), getStart(), getLength(),
+                                             getOffset(), takes.getReference (i)))
+            newClips.add (c);
+
+        previous = target;
+    }
+
+    if (wasShowingTakes)
+        setShowingTakes (view, true);
+
+    return newClips;
+}
+
+juce::File WaveAudioClip::getCompFileFor (juce::int64 takeHash) const
+{
+    return edit.getTempDirectory (true).getChildFile ("comp_" + itemID.toFileNameString() + "_"
+                                                      + juce::String::toHexString ((juce::int64) takeHash) + ".wav");
+}
+
+//==============================================================================
+double WaveAudioClip::getSourceLength() const
+{
+    // The item's file: a render of it (reversed, say) has the same length, but may not be there yet.
+    if (cachedSourceLength == 0.0)
+        cachedSourceLength = AudioFile (edit.findSourceFileForItem (getSourceID())).getLengthInSeconds();
+
+    return cachedSourceLength;
+}
+
+juce::int64 WaveAudioClip::getHash() const
+{
+    // Clip effects and warp times add their hashes here once they render.
+    return (getIsReversed() ? reversedHashBits : 0)
+            ^ AudioFile (edit.findSourceFileForItem (getSourceID())).getHash();
+}
+
+bool WaveAudioClip::needsRender() const
+{
+    if (isUsingMelodyne() || ! (getIsReversed() || getWarpTime()))
+        return false;
+
+    AudioFile source (edit.findSourceFileForItem (getSourceID()));
+    return source.getHash() != 0 && source.getSampleRate() > 0.0;
+}
+
+SourceRenderJob::Ptr WaveAudioClip::getRenderJob (const AudioFile& destination)
+{
+    if (auto running = ReverseRenderJob::findRunningJob (destination))
+        return running.get();
+
+    // Clip effects (first) and warp times (after reversing) bring their own jobs.
+    if (getIsReversed())
+    {
+        auto job = ReverseRenderJob::getOrCreateRenderJob (destination, edit.findSourceFileForItem (getSourceID()));
+        job->setName (TRANS ("Reversing") + ": " + getName());
+        return job.get();
+    }
+
+    return {};
+}
+
+juce::String WaveAudioClip::getRenderMessage()
+{
+    auto* job = getCurrentRenderJob();
+
+    if (job == nullptr || getPlaybackFile().getSampleRate() > 0.0)
+        return {};
+
+    auto kind = getWarpTime() ? TRANS ("Warping") : TRANS ("Reversing");
+    auto progress = job->getProgress();
+
+    if (progress < 0.0f)
+        return kind + "...";
+
+    return kind + ": " + juce::String (juce::roundToInt (progress * 100.0f)) + "%";
+}
+
+void WaveAudioClip::renderComplete()
+{
+    cachedSourceLength = 0.0;
+    AudioClipBase::renderComplete();
+}
+
+void WaveAudioClip::refreshSourceFilePath()
+{
+    // A current comp plays the comp manager's file once comps exist; until then the item's.
+    if (needsRender() && initialised)
+    {
+        // A rendered source is played from its render file; the update timer makes it when missing.
+        auto renderFile = getRenderFileForHash (edit.getTempDirectory (false), getHash());
+
+        if (renderFile != getSourceFile())
+        {
+            setSourceFile (renderFile, false);
+            markChanged();
+        }
+    }
+    else
+    {
+        Clip::refreshSourceFilePath();
+    }
+
+    cachedSourceLength = 0.0;
+    retryRender();
+}
+
+void WaveAudioClip::fillMissingLoopInfo()
+{
+    auto& info = getLoopInfo();
+    auto& tempo = edit.getTempoSequence();
+
+    if (auto* timeSig = tempo.getTimeSigAt (getStart()))
+    {
+        if (info.getNumerator() == 0)
+            info.setIntProperty (LoopInfo::numeratorID, timeSig->getNumerator());
+
+        if (info.getDenominator() == 0)
+            info.setIntProperty (LoopInfo::denominatorID, timeSig->getDenominator());
+    }
+
+    if (info.getNumBeats() == 0.0)
+        if (auto* setting = tempo.getTempoAt (getStart()))
+            info.setDoubleProperty (LoopInfo::numBeatsID, setting->getBpm() / 60.0 * getSourceLength());
+}
+
+void WaveAudioClip::copyPropertiesFrom (const Clip& other)
+{
+    auto* wave = dynamic_cast<const WaveAudioClip*> (&other);
+
+    if (wave == nullptr)
+        return;
+
+    AudioClipBase::copyPropertiesFrom (other);
+
+    auto takes = getTakesTree();
+
+    if (takes.isValid())
+    {
+        auto otherTakes = wave->getTakesTree();
+        takes.copyPropertiesFrom (otherTakes, nullptr);
+        takes.removeAllChildren (nullptr);
+
+        for (const auto& child : otherTakes)
+            takes.appendChild (child.createCopy(), nullptr);
+    }
+
+    Selectable::markChanged();
+}
+
+void WaveAudioClip::reassignReferencedItem (int takeIndex, ProjectItemID newID, double trimStart)
+{
+    if (! hasAnyTakes())
+    {
+        AudioClipBase::reassignReferencedItem (getSourceID(), newID, trimStart);
+        return;
+    }
+
+    if (takeIndex == getCurrentTake())
+        setSourceID (newID);
+
+    auto take = getTakesTree().getChild (takeIndex);
+
+    if (take.isValid())
+        take.setProperty (IDs::mediaId, newID.toString(), getUndoManager());
+
+    if (takeIndex == 0)
+    {
+        auto shift = trimStart / getSpeedRatio();
+
+        if (isLooping())
+            setLoopRange ({ getLoopStart() - shift, getLoopStart() - shift + getLoopLength() });
+        else
+            setOffset (getOffset() - shift);
+    }
+}
+
+//==============================================================================
+void WaveAudioClip::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
+{
+    if (v == state && id == IDs::source)
+        cachedCurrentTake = -2;
+
+    AudioClipBase::valueTreePropertyChanged (v, id);
+}
+
+void WaveAudioClip::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent.hasType (IDs::TAKES) || child.hasType (IDs::TAKES))
+        cachedCurrentTake = -2;
+
+    AudioClipBase::valueTreeChildAdded (parent, child);
+}
+
+void WaveAudioClip::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
+{
+    if (parent.hasType (IDs::TAKES) || child.hasType (IDs::TAKES))
+        cachedCurrentTake = -2;
+
+    AudioClipBase::valueTreeChildRemoved (parent, child, index);
+}
+
+void WaveAudioClip::valueTreeChildOrderChanged (juce::ValueTree& parent, int a, int b)
+{
+    if (parent.hasType (IDs::TAKES))
+        cachedCurrentTake = -2;
+
+    AudioClipBase::valueTreeChildOrderChanged (parent, a, b);
 }
 
 } // namespace fervaline_engine

@@ -5,6 +5,7 @@
 #include "fervaline_PitchSequence.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
 #include "../../utilities/fervaline_Identifiers.h"
+#include "../../playback/fervaline_SharedLevelMeasurer.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <map>
@@ -13,6 +14,7 @@ namespace fervaline_engine
 {
 
 class EditViewState;
+class InputDevice;
 class Track;
 class TrackList;
 class TrackItem;
@@ -43,6 +45,13 @@ class Project;
 class ProjectItem;
 class UndoTransactionTimer;
 class XmlEdit;
+class InputDevice;
+class MidiInputDevice;
+class OutputDevice;
+class MidiOutputDevice;
+class InputDeviceInstance;
+class EditPlaybackContext;
+enum class TimeDisplayFormat;
 
 namespace IDs
 {
@@ -104,6 +113,21 @@ public:
 
     /** Follows the whole tree: what each change means for the Edit (see its file). */
     class TreeWatcher;
+
+    /** Writes the Edit to its file and keeps the files beside it (see its file). */
+    class Saver;
+
+    /** Inserts, moves and deletes tracks (see its file). */
+    class TrackEditor;
+
+    /** Reads the file and sets the document up from it (see its file). */
+    class Loader;
+
+    /** Finds clips, plug-ins, LFOs and parameters across the tracks (see its file). */
+    class ItemFinder;
+
+    /** Count-in, click, time format, MIDI sync, inputs, low latency and video (see its file). */
+    class PlaySettings;
 
     //==============================================================================
     juce::String getName() const;
@@ -177,6 +201,17 @@ public:
 
     /** Lets every plug-in of the Edit update itself from the changed one. */
     void sendMirrorUpdateToAllPlugins (AudioFilter& changedPlugin);
+
+    /** Finishes the loading of every plug-in (master volume included) before the Edit plays
+        or renders. */
+    void prepareFiltersToPlay();
+    bool areFiltersPreparedToPlay() const noexcept      { return filtersPreparedToPlay; }
+
+    /** The transport started or stopped: every parameter's next automation pass writes anew. */
+    void sendStartStopMessageToFilters();
+
+    /** True when a plug-in (master volume aside) could not be loaded. */
+    bool areAnyPluginsMissing() const;
 
     Metadata getMetadata() const;
     void setMetadata (const Metadata&);
@@ -301,20 +336,59 @@ public:
     juce::File findSourceFileForItem (ProjectItemID) const;
     juce::Array<double> getMarksForItem (ProjectItemID) const;
 
-    /** Told of what the user interface may want to show: code 0 with the object to show (a
-        track whose live MIDI no playback node took, a plug-in, a clip), or a code of the
-        application's own. */
-    struct Listener
+    /** Told when MIDI played into a track may be going unheard because no playback node took
+        it; the edit view warns at that track. */
+    struct WastedMidiMessagesListener
     {
-        virtual ~Listener() = default;
-        virtual void editCallback (int code, void* object) = 0;
+        virtual ~WastedMidiMessagesListener() = default;
+
+        /** The input device the MIDI came from (null when the program made it: guide notes, a
+            muted clip's notes-off) and the track it was meant for. */
+        virtual void warnOfWastedMidiMessages (InputDevice*, Track*) = 0;
     };
 
-    void addEditListener (Listener* l)          { editListeners.add (l); }
-    void removeEditListener (Listener* l)       { editListeners.remove (l); }
+    void addWastedMidiMessagesListener (WastedMidiMessagesListener* l)       { editListeners.add (l); }
+    void removeWastedMidiMessagesListener (WastedMidiMessagesListener* l)    { editListeners.remove (l); }
 
-    /** Calls the listeners, the last added first. */
-    void callListeners (int code, void* object);
+    /** Tells the listeners, the last added first. */
+    void callListeners (InputDevice*, Track*);
+
+    //==============================================================================
+    // Playing settings: Edit::PlaySettings
+    PlaySettings& getPlaySettings() const noexcept      { return *playSettings; }
+
+    int getNumCountInBeats() const;
+    void setClickTrackVolume (float level);
+    void setClickTrackOutput (const juce::String& deviceName);
+    juce::String getClickTrackOutputName() const;
+    bool isClickTrackDevice (const OutputDevice&) const;
+
+    TimeDisplayFormat getTimecodeFormat() const;
+    void setTimecodeFormat (TimeDisplayFormat);
+    void cycleTimecodeFormat();
+
+    void setMidiTimecodeEnabled (bool);
+    void setMidiTimecodeSourceDevice (const InputDevice*);
+    void setMidiMachineControlSourceDevice (const InputDevice*);
+    void setMidiMachineControlDestDevice (const OutputDevice*);
+    void setMidiTimecodeIgnoringHours (bool);
+    void setMidiTimecodeOffset (double seconds);
+    MidiInputDevice* getMidiTimecodeSourceDevice() const;
+    MidiInputDevice* getMidiMachineControlSourceDevice() const;
+    MidiOutputDevice* getMidiMachineControlDestDevice() const;
+    void updateMidiSyncDevices();
+
+    EditPlaybackContext* getCurrentPlaybackContext() const;
+    juce::Array<InputDeviceInstance*> getAllInputDevices() const;
+    InputDeviceInstance* getCurrentInstanceForInputDevice (const InputDevice*) const;
+    void writeInputDevicesToState();
+    void updateInputDevicesFromEdit();
+
+    void setLowLatencyMonitoring (bool enabled, const juce::Array<ProjectItemID>& pluginsToDisable);
+    void applyLowLatencyDisabledFilters (const juce::Array<ProjectItemID>&);
+
+    juce::File getVideoFile() const;
+    void setVideoFile (const juce::File&, const juce::String& description);
 
     //==============================================================================
     /** The most tracks an Edit holds, counted over the whole tree. */
@@ -432,11 +506,27 @@ public:
     int importExternalMedia (bool reassign);
 
     /** The time of the last successful write of the Edit's file. */
-    juce::Time getLastSaveTime() const noexcept         { return lastSaveTime; }
+    juce::Time getLastSaveTime() const noexcept;
 
     /** How many Edit writes are going on in this process. */
-    static int getNumEditWritesInProgress() noexcept    { return numEditWritesInProgress.load(); }
+    static int getNumEditWritesInProgress() noexcept;
 
+    //==============================================================================
+    /** The level measurer this Edit shares with the previews started from it (null by default):
+        their graphs feed it, the Edit's preview meter reads it. Message thread. */
+    SharedLevelMeasurer::Ptr getSharedLevelMeasurer() const         { return sharedLevelMeasurer; }
+
+    /** Replaces the shared measurer when it differs, releasing the old one. */
+    void setSharedLevelMeasurer (SharedLevelMeasurer::Ptr m)
+    {
+        if (m != sharedLevelMeasurer)
+            sharedLevelMeasurer = std::move (m);
+    }
+
+private:
+    SharedLevelMeasurer::Ptr sharedLevelMeasurer;
+
+public:
     //==============================================================================
     juce::ValueTree state { IDs::EDIT };
     juce::ValueTree inputDeviceState, auxBusNames, controllerMappingsState, automapState;
@@ -460,6 +550,7 @@ private:
 
     struct TempoHost;
     std::unique_ptr<TempoHost> tempoHost;
+    EditTempoHost& getTempoHost() const noexcept;
 
     std::unique_ptr<EditViewState> viewState;
     std::unique_ptr<AudioFilterCache> pluginCache;
@@ -477,21 +568,17 @@ private:
 
     mutable double cachedLength = -1.0;
     std::atomic<bool> isLoadInProgress { true }, constructorFinished { false };
-    bool changed = false, graphRebuildPending = false;
+    bool changed = false, graphRebuildPending = false, filtersPreparedToPlay = false;
     std::atomic<bool> messageThreadLoadFinished { false };
     LoadProgress* loadProgress = nullptr;
     juce::UndoManager undoManager;
     std::unique_ptr<UndoTransactionTimer> undoTransactionTimer;
-    juce::Time lastSaveTime;
+    std::unique_ptr<Saver> saver;
+    std::unique_ptr<TrackEditor> trackEditor;
+    std::unique_ptr<ItemFinder> itemFinder;
+    std::unique_ptr<PlaySettings> playSettings;
     std::map<ProjectItemID, EditElement*> elementRegister;
-    juce::ListenerList<Listener> editListeners;
-
-    mutable juce::File tempDirectory;
-    juce::File unreadableFileToKeep;    // loaded file that did not parse; kept aside before the first save over it
-    bool lastSaveFailed = false;        // then the temporary version is the newest copy and stays
-    juce::File ownTempVersion;          // the temporary version this Edit wrote and has not moved or deleted
-    std::unique_ptr<juce::XmlElement> xmlForSummary;    // the loaded parse, until the message thread hands it over
-    static inline std::atomic<int> numEditWritesInProgress { 0 };
+    juce::ListenerList<WastedMidiMessagesListener> editListeners;
 
     class EditChangeResetterTimer;
     class PluginChangeTimer;
@@ -510,39 +597,14 @@ private:
 
     void construct (int numUndoLevelsToStore);
     void loadFromFile (const juce::File&);
-    void initialise (const juce::XmlElement&);
-    void initialiseTempoAndPitchSequence (const juce::XmlElement&);
-    void loadOldTimeSigInfo (const juce::XmlElement&);
-    void loadOldVideoInfo (const juce::XmlElement&);
-    void initialiseAutomationState (const juce::XmlElement&);
-    void resolveAutomationSources();
     void updateCurvePointsOfAllElements();
-    void initialiseClickTrack();
-    void initialiseMetadata();
-    void initialiseMasterVolume();
-    void initialiseTrackComps();
-    void initialiseTracks();
-    void removeZeroLengthClips();
     void refreshTrackAudibility();
-    juce::ValueTree getInsertParentNode (const TrackInsertPoint&, const juce::ValueTree& trackNode) const;
 
     /** True when the track is in the Edit's track list or in the sub-track list of such a track. */
     bool isHeldByTrackLists (const Track&) const;
     void handleLoadFinishedOnMessageThread();
     void editFinishedLoading()                          { handleLoadFinishedOnMessageThread(); }
     void timerCallback() override;
-
-    juce::ReferenceCountedObjectPtr<XmlEdit> findXmlEdit() const;
-    void handOverToXmlEdit (std::unique_ptr<juce::XmlElement>, bool refresh);
-    void writeSaveStamps();
-    void stampSignificantChange();
-    bool writeXmlToFile (const juce::XmlElement&, const juce::File&);
-    bool writeTextToFile (const juce::MemoryOutputStream&, const juce::File&);
-    bool moveTempVersionOver (const juce::File& tempVersion, const juce::File& editFile);
-    void deleteOwnTempVersion();
-    bool keepUnreadableFileAside (const juce::File&);
-    bool keepUnreadableFileBeforeReplacing (const juce::File&);
-    bool reportSaveFailure (const juce::File&, bool showMessage);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Edit)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Edit)

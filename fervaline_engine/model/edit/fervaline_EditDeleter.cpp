@@ -3,43 +3,13 @@
 namespace fervaline_engine
 {
 
-namespace
-{
-    std::atomic<Edit::EditDeleter*> deleterInstance { nullptr };
-    juce::CriticalSection deleterCreationLock;
-    bool deleterBeingCreated = false, deleterCreatedOnce = false;
-}
-
-Edit::EditDeleter* Edit::EditDeleter::getInstance()
-{
-    if (auto* d = deleterInstance.load (std::memory_order_acquire))
-        return d;
-
-    const juce::ScopedLock sl (deleterCreationLock);
-
-    if (auto* d = deleterInstance.load (std::memory_order_acquire))
-        return d;
-
-    if (deleterBeingCreated || deleterCreatedOnce)
-        return nullptr;
-
-    deleterCreatedOnce = true;
-    deleterBeingCreated = true;
-    auto* d = new EditDeleter();
-    deleterBeingCreated = false;
-    deleterInstance.store (d, std::memory_order_release);
-    return d;
-}
-
 Edit::EditDeleter::EditDeleter() = default;
 
 Edit::EditDeleter::~EditDeleter()
 {
     cancelPendingUpdate();
     deleteAllWaiting();
-
-    auto* self = this;
-    deleterInstance.compare_exchange_strong (self, nullptr);
+    clearSingletonInstance();
 }
 
 void Edit::EditDeleter::deleteEdit (Edit* e)

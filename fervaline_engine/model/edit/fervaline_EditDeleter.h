@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_Edit.h"
+#include "../../utilities/fervaline_SingletonHolder.h"
 
 namespace fervaline_engine
 {
@@ -18,10 +19,10 @@ class Edit::EditDeleter  : private juce::DeletedAtShutdown,
                            private juce::AsyncUpdater
 {
 public:
-    ~EditDeleter() override;
+    // Never made again: an Edit handed over after shut-down deleted the deleter has nowhere to go.
+    FERVALINE_DECLARE_SINGLETON (EditDeleter, SingletonPolicy::createdOnce)
 
-    /** The deleter, created on first use; null once it has been deleted. */
-    static EditDeleter* getInstance();
+    ~EditDeleter() override;
 
     /** Takes ownership of the Edit; callable from any thread. */
     void deleteEdit (Edit*);

@@ -1,26 +1,38 @@
 #pragma once
 
+#include "fervaline_SnapGrid.h"
+#include "../../project/fervaline_ProjectItemID.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+#include <map>
+#include <memory>
 
 namespace fervaline_engine
 {
 
 class Edit;
+class TrackManager;
 
 //==============================================================================
 /**
-    View settings of an Edit over its VIEWSTATE node. The view-state work adds the cursor,
-    marks, zoom and panels; the model reads the marker mode (markers split by kind or not).
+    The state of the window that shows an Edit, kept in the Edit's VIEWSTATE node so that the
+    Edit reopens as it was left: the visible time range, the cursor, the marks, the snap and
+    scroll switches, panel sizes and the marker mode, none of it through the undo manager. It
+    also holds what every view of the Edit shares: the scroll and zoom rules that keep the
+    cursor on screen, snapping to the grid of the current zoom, and the TrackManager that
+    decides which tracks are shown. Model code: seconds and pixels, no painting.
 
-    Owned by the Edit; message thread.
+    Owned by the Edit (made in its constructor, perhaps on the loading thread, and bound by
+    initialise while the Edit loads). Everything else: message thread.
 */
-class EditViewState
+class EditViewState  : private juce::Timer
 {
 public:
     explicit EditViewState (Edit&);
-    ~EditViewState();
+    ~EditViewState() override;
 
-    /** Binds the properties to the VIEWSTATE node. */
+    /** Binds the properties to the VIEWSTATE node and starts watching its Edit's tree. */
     void initialise (const juce::ValueTree& viewStateNode);
 
     /** Removes from a VIEWSTATE element the attributes that change by merely looking at an
@@ -30,17 +42,134 @@ public:
     /** True for an attribute that stripViewOnlyAttributes removes. */
     static bool isViewOnlyAttribute (const juce::Identifier&);
 
-    /** 0: one marker track for every marker; otherwise markers sit on the track of their kind. */
-    juce::CachedValue<int> markerMode;
+    TrackManager& getTrackManager() const noexcept          { return *trackManager; }
 
-    /** The play cursor, the visible time range and the two mark points, in seconds (no undo).
-        The marks are unordered: the marked range runs from the earlier to the later. */
-    juce::CachedValue<double> cursorPosition, viewLeft, viewRight, markIn, markOut;
+    //==============================================================================
+    /** Moves the play cursor (never below 0), and with it the insert point unless that is
+        locked. With followWithView the view follows as playback does (by pages, or smoothly);
+        either way the view then keeps the cursor inside a 5 % margin. */
+    void setCursorPosition (double time, bool followWithView);
+
+    /** The "cursorpos" property, for displays that listen to it. */
+    juce::Value getCursorPositionAsValue();
+
+    /** Clamped to 0 .. the Edit's length + 36 hours. */
+    void setMarkIn (double);
+    void setMarkOut (double);
+    void setMarkInAndOut (double in, double out);
+
+    /** Make the time (at least 0) the end or the start of the marked region, the other end
+        kept where the region had it. */
+    void setMarkedRegionEnd (double);
+    void setMarkedRegionStart (double);
+
+    /** The switches; each tells the control surfaces when they follow a view of this Edit. */
+    void setSnapToTimecode (bool);
+    void setScrollWhenPlaying (bool);
+    void setScrollSmoothly (bool);
+
+    /** Stops a recording first when the switch changes. */
+    void setLoopPlayback (bool);
+
+    bool isSnapping() const                                 { return snapToTimecode.get(); }
+
+    //==============================================================================
+    /** Shows start .. end: ignored when narrower than 100 samples at 44.1 kHz; kept at or after
+        -1 s (while limitStartToMinusOne) and at or before 48 hours, the width unchanged. With
+        keepCursorInView and "keepCursorOnScreen" a stopped cursor is dragged into the range. */
+    void setVisibleTimeRange (double start, double end, bool keepCursorInView);
+
+    void scrollTimeBy (double delta);
+
+    /** Scrolls, the width unchanged, so that the time lies 5 % of the width inside the view. */
+    void ensureTimeVisible (double time);
+
+    /** Scales the range around the centre (factor < 1 zooms in), optionally shifted so that
+        the cursor stays 2.5 % of the width inside. */
+    void zoomAroundTime (float factor, double centre, bool keepCursorVisible);
+
+    /** From 2 s before the first clip to 2 s after the Edit's end. */
+    void zoomToShowWholeEdit();
+
+    /** The edit window tells its width, which sets the time per pixel. */
+    void setViewWidthInPixels (int width);
+    double getSecondsPerPixel() const noexcept              { return secondsPerPixel; }
+
+    /** The finest grid whose lines stand more than 12 pixels apart at the current zoom, for
+        the tempo at the left edge and the Edit's time format. Cached until the zoom, the view
+        state, a tempo or time signature, or the format changes. */
+    SnapGrid getSnapGridForZoom();
+
+    /** Whether getSnapGridForZoom would answer from its cache. */
+    bool hasCachedSnapGrid() const noexcept                 { return snapGridValid; }
+
+    /** To the nearest grid line while snapping is on (off with invertSnap), else the time. */
+    double getSnappedTime (double time, bool invertSnap);
+    double snapTimeDown (double time, bool invertSnap);
+    double snapTimeUp (double time);
+
+    /** Offers the cursor time to every plug-in whose automation is active and was not updated
+        in the last 150 ms, so that automated parameters follow a stopped cursor. */
+    void updateParametersAtCursor();
+
+    //==============================================================================
+    /** The VIEWSTATE properties (no undo); a missing property reads as its default. The marks
+        are unordered: the marked range runs from the earlier to the later. "tracktop" is 0 or
+        negative (scrolled down). The panel proportions belong to the windows that read them. */
+    juce::CachedValue<double> cursorPosition, viewLeft, viewRight, trackTop, markIn, markOut;
+    juce::CachedValue<float> filterAreaWidth, sidePanelsWidth, rackEditorHeight, searchPanelTagHeight,
+                             midiControllerHeight, midiVelocityHeight;
+
+    /** 0: one marker track for every marker; 1: markers sit on the track of their kind. */
+    juce::CachedValue<int> markerMode, lastMarkerMode;
+    juce::CachedValue<juce::String> currentSidePanel, enabledTrackTags, disabledSearchLibraries;
+    juce::CachedValue<bool> sidePanelsShown;
+    juce::CachedValue<int> sidePanelsCount;
+    juce::CachedValue<bool> scrollWhenPlaying, scrollSmoothly, keepCursorOnScreen, tempoTrackVisible,
+                            controlsVisible, inputsVisible, filtersVisible, snapToTimecode, loopPlayback,
+                            videoActive, showTaggedTracks, trackCompsVisible, trackCompsEditable,
+                            minimalTransportBar;
+
+    /** Where the next paste or new clip goes (not saved); while insertPointLock is above 0
+        cursor moves leave it alone. */
+    double insertPointTime = 0.0;
+    ProjectItemID insertPointTrack;
+    bool insertAfterSelection = false;
+    int insertPointLock = 0;
+
+    /** Whether setVisibleTimeRange keeps the start at or after -1 s. */
+    bool limitStartToMinusOne = true;
+
+    /** Heights of tracks before they were expanded, by track id (not saved). */
+    std::map<ProjectItemID, double> rememberedTrackHeights;
+
+    /** The shortest visible range (100 samples at 44.1 kHz) and the latest end (48 hours). */
+    static constexpr double minimumVisibleWidth = 0.0022675736961451248;
+    static constexpr double maximumVisibleEnd = 172800.0;
+
+    /** "tracktop" outside (-100000, 0] (or not a number) reads as 0. */
+    static double limitTrackTop (double) noexcept;
 
     juce::ValueTree state;
     Edit& edit;
 
 private:
+    //==============================================================================
+    class TreeWatcher;
+
+    std::unique_ptr<TrackManager> trackManager;
+    std::unique_ptr<TreeWatcher> treeWatcher;
+    double secondsPerPixel = 0.05;
+    SnapGrid cachedSnapGrid;
+    bool snapGridValid = false;
+
+    void startCursorTimer();
+    void followCursor (double requestedTime, double left, double right);
+    void keepCursorInsideMargins (double width, double margin);
+    void invalidateSnapGrid() noexcept                      { snapGridValid = false; }
+    TimeDisplayFormat getTimeDisplayFormat() const;
+    void timerCallback() override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditViewState)
 };
 

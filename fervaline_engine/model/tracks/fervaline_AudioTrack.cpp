@@ -7,6 +7,7 @@
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
 #include "../../playback/devices/fervaline_WaveInputDevice.h"
+#include "../../playback/devices/fervaline_InputDeviceInstance.h"
 #include "../../playback/devices/fervaline_VirtualMidiInputDevice.h"
 #include "../../midi/fervaline_MidiProgramManager.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
@@ -206,17 +207,68 @@ juce::String AudioTrack::getInputSlotText (int slot) const
     return juce::isPositiveAndBelow (slot, maxNumInputSlots) ? inputSlotTexts[slot].get() : juce::String();
 }
 
-bool AudioTrack::canChangeInput (InputDevice*) const
+bool AudioTrack::canChangeInput (InputDevice* device) const
 {
-    // Only a playback context's recording input instance refuses; none exist before the
-    // playback work adds them.
+    if (auto* instance = edit.getCurrentInstanceForInputDevice (device))
+    {
+        if (instance->isRecording())
+        {
+            GlobalFunctions::showBubbleMessage (TRANS ("Can't change tracks whilst recording is active"));
+            return false;
+        }
+    }
+
     return true;
+}
+
+void AudioTrack::detachFromOtherTracks()
+{
+    auto& um = edit.getUndoManager();
+    auto audioTracks = edit.getAudioTracks();
+
+    for (auto* at : audioTracks)
+        at->setTrackToGhost (this, false, &um);
+
+    juce::Array<InputDevice*> enabledInputs;
+
+    if (getWaveInputDevice().isEnabled())  enabledInputs.add (&getWaveInputDevice());
+    if (getMidiInputDevice().isEnabled())  enabledInputs.add (&getMidiInputDevice());
+
+    if (enabledInputs.isEmpty())
+        return;
+
+    edit.getTransport().freePlaybackContext();
+
+    for (auto* at : audioTracks)
+        if (at != this)
+            for (auto* device : enabledInputs)
+                at->removeInputDeviceFromSlots (device, &um);
 }
 
 void AudioTrack::removeInputDeviceFromSlots (InputDevice* device, juce::UndoManager* um)
 {
     if (canChangeInput (device))
         clearSlotsHolding (device, um);
+}
+
+void AudioTrack::setInputDevice (InputDevice* device, int slot)
+{
+    if (! juce::isPositiveAndBelow (slot, maxNumInputSlots))
+        return;
+
+    if (device != nullptr)
+        for (auto* at : edit.getAudioTracks())
+            for (int j = 0; j < juce::jmin (maxNumInputSlots, at->maxInputs.get()); ++j)
+                if (at->inputSlots[j] == device)
+                    at->setInputDevice (nullptr, j);
+
+    // The text first: its change makes the slots look their devices up again by name.
+    if (device == nullptr)
+        state.removeProperty (getSlotProperty (slot), nullptr);
+    else
+        state.setProperty (getSlotProperty (slot), device->isTrackDevice() ? device->getDeviceID() : device->getName(), nullptr);
+
+    inputSlots[slot] = device;
 }
 
 void AudioTrack::clearSlotsHolding (InputDevice* device, juce::UndoManager* um)
@@ -630,7 +682,7 @@ bool AudioTrack::mergeInMidiSequence (double time, const juce::MidiMessageSequen
     }
 
     if (clip->getStart() > first)
-        clip->moveStartKeepingEvents (juce::jmax (0.0, first - 0.1));
+        clip->extendStart (juce::jmax (0.0, first - 0.1));
 
     if (last > clip->getEnd())
         clip->setEnd (last + 0.1, true);
@@ -643,7 +695,7 @@ void AudioTrack::injectLiveMidiMessage (const juce::MidiMessage&)
 {
     // No live-MIDI node runs before the playback graph exists, so the message goes to the
     // Edit's listeners, as it does whenever no node takes it.
-    edit.callListeners (0, this);
+    edit.callListeners (nullptr, this);
 }
 
 juce::String AudioTrack::getNameForMidiProgram (int program, int bank) const
@@ -651,14 +703,14 @@ juce::String AudioTrack::getNameForMidiProgram (int program, int bank) const
     juce::String name;
 
     for (auto* p : getPluginList().getFilters())
-        if (p->getNameForMidiProgram (program, bank, name))
+        if (p->getProgramNameForMidi (program, bank, name))
             return name;
 
     if (auto* d = output->getDestinationTrack())
         return d->getNameForMidiProgram (program, bank);
 
     for (auto* p : edit.getMasterPluginList().getFilters())
-        if (p->getNameForMidiProgram (program, bank, name))
+        if (p->getProgramNameForMidi (program, bank, name))
             return name;
 
     if (auto* dm = DeviceManager::getInstanceWithoutCreating())

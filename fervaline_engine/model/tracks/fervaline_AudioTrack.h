@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_ClipTrack.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace fervaline_engine
 {
@@ -109,6 +110,17 @@ public:
     bool canChangeInput (InputDevice*) const;
     /** With an undo manager the emptied slots come back on undo (deleting a track uses one). */
     void removeInputDeviceFromSlots (InputDevice*, juce::UndoManager* = nullptr);
+
+    /** Puts the device (or nothing) into a slot, first taking it out of every slot of every
+        audio track below that track's maxInputs: a device feeds one slot of one track. A
+        track's own device is stored by its id, any other by its name. Slots outside 0..3 are
+        left alone. */
+    void setInputDevice (InputDevice*, int slot);
+
+    /** The track is being deleted (with undo): other tracks stop showing it as a ghost and lose
+        the inputs that record what it plays. An undone delete gives both back; the track keeps
+        its own slots, so that it comes back as it was. */
+    void detachFromOtherTracks();
 
     //==============================================================================
     /** The tracks whose notes the MIDI editor shows beside this track's. */

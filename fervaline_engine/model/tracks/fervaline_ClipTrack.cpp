@@ -15,6 +15,7 @@
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../utilities/fervaline_StretchModes.h"
 #include "../../utilities/fervaline_TempoRemapSettings.h"
 #include "../../utilities/fervaline_ValueTreeObjectList.h"
 
@@ -373,7 +374,7 @@ bool ClipTrack::hasAudioClipUsingFile (const AudioFile& f) const
 {
     for (auto* c : getClips())
         if (auto* audio = dynamic_cast<AudioClipBase*> (c))
-            if (audio->usesAudioFile (f))
+            if (audio->isUsingFile (f))
                 return true;
 
     return false;
@@ -479,7 +480,7 @@ Clip* ClipTrack::insertNewClip (const juce::String& name, TrackItem::Type kind, 
             {
                 node.setProperty (IDs::autoTempo, true, nullptr);
                 node.setProperty (IDs::stretchMode, true, nullptr);
-                node.setProperty (IDs::elastiqueMode, 6, nullptr);
+                node.setProperty (IDs::elastiqueMode, (int) StretchMode::elastiquePro, nullptr);
 
                 auto& tempo = edit.getTempoSequence();
                 auto startBeat = tempo.timeToBeats (start);

@@ -489,8 +489,9 @@ void Track::deselectSubTrackObjects()
 
 bool Track::updateAudibility (bool anyTrackSoloed)
 {
-    audible = shouldBeAudible (anyTrackSoloed);
-    return audible;
+    auto nowAudible = shouldBeAudible (anyTrackSoloed);
+    audible.store (nowAudible, std::memory_order_relaxed);
+    return nowAudible;
 }
 
 //==============================================================================
@@ -694,7 +695,7 @@ void Track::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier
 
             // The track that lists a plug-in holds it: no search of the Edit for its owner.
             for (auto* p : plugins)
-                p->setProcessing (t->isProcessing (true));
+                p->setProcessFlag (t->isProcessing (true));
         }
     }
 }

@@ -181,7 +181,8 @@ public:
     void deselectSubTrackObjects();
 
     bool updateAudibility (bool anyTrackSoloed);
-    bool isAudibleCached() const noexcept           { return audible; }
+    /** The audibility worked out last; the muting nodes read it on the audio thread. */
+    bool isAudibleCached() const noexcept           { return audible.load (std::memory_order_relaxed); }
 
     AudioFilterList& getPluginList() noexcept       { return pluginList; }
     const AudioFilterList& getPluginList() const noexcept   { return pluginList; }
@@ -244,7 +245,8 @@ private:
     juce::CachedValue<juce::Colour> colour;
 
     juce::StringArray tags;
-    bool imageChanged = false, audible = true;
+    bool imageChanged = false;
+    std::atomic<bool> audible { true };
     juce::WeakReference<Track> cachedParentTrack;
     FolderTrack* parentFolder = nullptr;
 

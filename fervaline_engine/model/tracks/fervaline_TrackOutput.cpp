@@ -11,6 +11,11 @@ namespace fervaline_engine
 
 static const juce::String storedTrackPrefix ("track ");
 
+// The names Edits store for the default outputs (the device manager resolves these and its own
+// bracketed literals alike).
+static const juce::String storedDefaultAudioOutputName ("Default audio output");
+static const juce::String storedDefaultMidiOutputName ("Default MIDI output");
+
 static DeviceManager* getDevices()
 {
     return DeviceManager::getInstanceWithoutCreating();
@@ -319,8 +324,8 @@ void TrackOutput::setOutputToTrack (AudioTrack* t)
 void TrackOutput::setOutputToDefaultDevice (bool midi)
 {
     startUndoTransaction();
-    writeDestination (midi ? DeviceManager::getDefaultMidiOutputName (false)
-                           : DeviceManager::getDefaultAudioOutputName (false),
+    writeDestination (midi ? storedDefaultMidiOutputName
+                           : storedDefaultAudioOutputName,
                       {}, &owner.edit.getUndoManager());
 }
 
@@ -399,8 +404,8 @@ bool TrackOutput::outputsToDevice (const juce::String& name, bool matchDefaults)
             || (name == device->getName() && stored == defaultName);
     };
 
-    return matchesDefault (dm->getDefaultWaveOutputDevice(), DeviceManager::getDefaultAudioOutputName (false))
-        || matchesDefault (dm->getDefaultMidiOutputDevice(), DeviceManager::getDefaultMidiOutputName (false));
+    return matchesDefault (dm->getDefaultWaveOutputDevice(), storedDefaultAudioOutputName)
+        || matchesDefault (dm->getDefaultMidiOutputDevice(), storedDefaultMidiOutputName);
 }
 
 bool TrackOutput::reachesAudioDevice() const
@@ -434,11 +439,11 @@ void TrackOutput::getPossibleOutputs (const juce::Array<AudioTrack*>& tracks,
     if (tracks.isEmpty())
         return;
 
-    names.add (DeviceManager::getDefaultAudioOutputName (false));
+    names.add (storedDefaultAudioOutputName);
     displayNames.add (DeviceManager::getDefaultAudioOutputName (true));
     audioBits.setBit (0);
 
-    names.add (DeviceManager::getDefaultMidiOutputName (false));
+    names.add (storedDefaultMidiOutputName);
     displayNames.add (DeviceManager::getDefaultMidiOutputName (true));
     midiBits.setBit (1);
 

@@ -1,5 +1,5 @@
 #include "fervaline_AudioNode.h"
-#include "fervaline_NodeScratchBuffer.h"
+#include <fervaline_engine/utilities/fervaline_AudioScratchBuffer.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
 namespace fervaline_engine
@@ -20,7 +20,7 @@ void AudioNode::renderAddingUsingRenderOver (const NodeRenderContext& rc)
     }
 
     const int numSamples = juce::jmax (0, rc.bufferNumSamples);
-    NodeScratchBuffer scratch (rc.destBuffer->getNumChannels(), numSamples);
+    AudioScratchBuffer scratch (rc.destBuffer->getNumChannels(), numSamples);
 
     auto copy = rc;
     copy.destBuffer = &scratch.buffer;

@@ -1,6 +1,6 @@
 #include "fervaline_MixerAudioNode.h"
 #include "fervaline_MixerThreadPool.h"
-#include "fervaline_NodeScratchBuffer.h"
+#include <fervaline_engine/utilities/fervaline_AudioScratchBuffer.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
 namespace fervaline_engine
@@ -64,7 +64,8 @@ void MixerAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
 
     // Inputs that render adding through their own renderOver borrow scratch blocks, several at
     // once when the mixer threads help: size them now rather than on the audio thread.
-    NodeScratchBuffer::reserve (juce::jmax (2, maxChannels), info.blockSizeSamples);
+    AudioScratchBuffer::reserve (AudioScratchBuffer::numBuffersForRendering, juce::jmax (2, maxChannels),
+                                 info.blockSizeSamples);
 }
 
 bool MixerAudioNode::purgeSubNodes (bool keepAudio, bool keepMidi)
@@ -231,8 +232,8 @@ void MixerAudioNode::renderAddingOnMultipleCPUs (const NodeRenderContext& rc)
     pool.addJob (job);
 
     {
-        NodeScratchBuffer scratch (rc.destBuffer != nullptr ? rc.destBuffer->getNumChannels() : 256,
-                                   rc.destBuffer != nullptr ? rc.destBuffer->getNumSamples() : 1);
+        AudioScratchBuffer scratch (rc.destBuffer != nullptr ? rc.destBuffer->getNumChannels() : 256,
+                                    rc.destBuffer != nullptr ? rc.destBuffer->getNumSamples() : 1);
 
         for (;;)
         {

@@ -1,5 +1,6 @@
 #include "fervaline_MixerThreadPool.h"
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_ThreadPriority.h>
 
 namespace fervaline_engine::MultiCPU
 {
@@ -150,7 +151,7 @@ void MixerThreadPool::setNumThreads (int n)
     juce::OwnedArray<MixerThread> newThreads;
 
     for (int i = 0; i < n; ++i)
-        newThreads.add (new MixerThread (*this))->startThread (juce::Thread::Priority::highest);
+        newThreads.add (new MixerThread (*this))->startThread (getThreadPriority (9));
 
     const juce::ScopedLock sl (lock);
     threads.swapWith (newThreads);

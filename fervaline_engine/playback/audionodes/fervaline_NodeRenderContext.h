@@ -7,6 +7,7 @@ namespace fervaline_engine
 {
 
 class AudioNode;
+class ChannelRoom;
 
 //==============================================================================
 /**
@@ -42,6 +43,9 @@ struct NodeRenderContext
     int continuity = blockContinuous;
     bool isRendering = false;
 
+    /** The room behind destBuffer when a plug-in chain made one (see setNumChannels). */
+    ChannelRoom* channelRoom = nullptr;
+
     //==============================================================================
     /** Clears the destination range and empties the MIDI buffer. */
     void clear() const;
@@ -50,6 +54,10 @@ struct NodeRenderContext
 
     /** Adds the tiny offset that keeps later filters out of denormal numbers. */
     void addAntiDenormalisationNoise() const;
+
+    /** Changes the destination's channel count without allocating, keeping its content (only
+        through the channel room for growing); false when there is no room. */
+    bool setNumChannels (int numChannels) const;
 
     /** The edit-time ranges of this block. */
     EditWindowRanges getEditTime() const;

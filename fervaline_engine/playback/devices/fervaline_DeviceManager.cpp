@@ -1,76 +1,314 @@
 #include "fervaline_DeviceManager.h"
+#include "fervaline_PhysicalMidiInputDevice.h"
+#include "fervaline_VirtualMidiInputDevice.h"
+#include "../fervaline_TransportControl.h"
+#include "../audionodes/fervaline_MixerAudioNode.h"
+#include "../../selection/fervaline_SelectionManager.h"
+#include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../utilities/fervaline_PropsFileHolder.h"
 
 namespace fervaline_engine
 {
 
 namespace
 {
-    std::atomic<DeviceManager*> deviceManagerInstance { nullptr };
-    juce::CriticalSection deviceManagerCreationLock;
-    bool deviceManagerBeingCreated = false, deviceManagerCreatedOnce = false;
-}
+    // The most channels the sound card is opened with, each way.
+    constexpr int channelsToOpen = WaveChannelSets::maxChannels;
 
-DeviceManager* DeviceManager::getInstance()
-{
-    if (auto* d = deviceManagerInstance.load (std::memory_order_acquire))
-        return d;
+    // Older Edits store the default outputs by these plain names.
+    constexpr const char* plainDefaultAudioOutputName = "Default audio output";
+    constexpr const char* plainDefaultMidiOutputName = "Default MIDI output";
 
-    const juce::ScopedLock sl (deviceManagerCreationLock);
+    std::atomic<int> antiDenormalNoiseCache { -1 };
+    std::atomic<bool> sendControllerOffMessagesFlag { true };
 
-    if (auto* d = deviceManagerInstance.load (std::memory_order_acquire))
-        return d;
+    juce::PropertiesFile* getSettingsFile()
+    {
+        if (auto* holder = GlobalFunctions::PropsFileHolder::getInstance())
+            return &holder->getPropertiesFile();
 
-    if (deviceManagerBeingCreated || deviceManagerCreatedOnce)
         return nullptr;
+    }
 
-    deviceManagerCreatedOnce = true;
-    deviceManagerBeingCreated = true;
-    auto* d = new DeviceManager();
-    deviceManagerBeingCreated = false;
-    deviceManagerInstance.store (d, std::memory_order_release);
-    return d;
-}
+    std::unique_ptr<juce::XmlElement> getSettingXml (const juce::String& key)
+    {
+        if (auto* file = getSettingsFile())
+            return file->getXmlValue (key);
 
-DeviceManager* DeviceManager::getInstanceWithoutCreating() noexcept
-{
-    return deviceManagerInstance.load (std::memory_order_acquire);
-}
+        return {};
+    }
 
-void DeviceManager::deleteInstance()
-{
-    const juce::ScopedLock sl (deviceManagerCreationLock);
-    delete deviceManagerInstance.exchange (nullptr);
-}
+    void setSettingXml (const juce::String& key, const juce::XmlElement& xml)
+    {
+        if (auto* file = getSettingsFile())
+            file->setValue (key, &xml);
+    }
 
-DeviceManager::DeviceManager() = default;
+    void removeSetting (const juce::String& key)
+    {
+        if (auto* file = getSettingsFile())
+            file->removeValue (key);
+    }
 
-DeviceManager::~DeviceManager()
-{
-    clearAllDevices();
+    int getIntSetting (const juce::String& key, int defaultValue)
+    {
+        return GlobalFunctions::getSettingValue (key, defaultValue).toString().getIntValue();
+    }
 
-    auto* self = this;
-    deviceManagerInstance.compare_exchange_strong (self, nullptr);
+    bool isMicrosoftGSSynthName (const juce::String& name)
+    {
+        return name.containsIgnoreCase ("Microsoft GS ");
+    }
+
+    juce::String describeEnabled (bool enabled, const char* enabledText, const char* disabledText)
+    {
+        return enabled ? enabledText : disabledText;
+    }
 }
 
 //==============================================================================
-juce::String DeviceManager::getDefaultAudioOutputName (bool withBrackets)
+DeviceManager::DeviceManager()
 {
-    juce::String name ("Default audio output");
-    return withBrackets ? "(" + name + ")" : name;
+    channels.resetToDefaults();
+    setInternalBufferMultiplier (getIntSetting ("internalBuffer", 1));
+    deviceManager.addChangeListener (this);
 }
 
-juce::String DeviceManager::getDefaultMidiOutputName (bool withBrackets)
+DeviceManager::~DeviceManager()
 {
-    juce::String name ("Default MIDI output");
-    return withBrackets ? "(" + name + ")" : name;
+    deviceManager.removeChangeListener (this);
+    shutdown();
+    clearSingletonInstance();
+}
+
+void DeviceManager::initialise()
+{
+    FERVALINE_CRASH_TRACER
+
+    sendControllerOffMessagesFlag = getSendControllerOffMessages();
+
+    initialiseMidi();
+    loadSettings();
+    finishedInitialising = true;
+    rebuildWaveDeviceList();
+    updateNumCPUs();
+}
+
+void DeviceManager::shutdown()
+{
+    releaseAllContextDeviceLists();
+    deviceManager.removeAudioCallback (this);
+
+    midiOutputs.clear();
+    midiInputs.clear();
+    waveInputs.clear();
+    waveOutputs.clear();
+}
+
+void DeviceManager::shutdownInstance()
+{
+    if (auto* dm = getInstanceWithoutCreating())
+        dm->shutdown();
+}
+
+//==============================================================================
+void DeviceManager::addContext (DevicePlaybackContext* context)
+{
+    {
+        const juce::ScopedLock sl (contextLock);
+        activeContexts.addIfNotAlreadyThere (context);
+    }
+
+    // The context's play head takes its stream time from the first block it sees.
+    auto timeBefore = getStreamTime();
+
+    for (int i = 0; i < 200 && getStreamTime() == timeBefore; ++i)
+        juce::Thread::sleep (1);
+}
+
+void DeviceManager::removeContext (DevicePlaybackContext* context)
+{
+    const juce::ScopedLock sl (contextLock);
+    activeContexts.removeAllInstancesOf (context);
+}
+
+void DeviceManager::releaseAllContextDeviceLists()
+{
+    const juce::ScopedLock sl (contextLock);
+
+    for (auto* c : activeContexts)
+        c->releaseDeviceList();
+}
+
+void DeviceManager::rebuildAllContextDeviceLists()
+{
+    const juce::ScopedLock sl (contextLock);
+
+    for (auto* c : activeContexts)
+    {
+        c->clearNodesCreatedFlag();
+        c->releaseDeviceList();
+        c->rebuildDeviceList();
+    }
+}
+
+//==============================================================================
+double DeviceManager::getBlockLength (int numSamples) const noexcept
+{
+    auto length = numSamples / currentSampleRate;
+    auto compensation = speedCompensation.load (std::memory_order_relaxed);
+
+    if (compensation > 0)
+        return length * 1.01;
+
+    if (compensation < 0)
+        return length * 0.99;
+
+    return length;
+}
+
+void DeviceManager::passInputsToWaveDevices (const float* const* inputs, int numInputChannels, int numSamples)
+{
+    auto time = getStreamTime();
+
+    for (auto* w : waveInputs)
+        w->consumeNextAudioBlock (inputs, numInputChannels, numSamples, time);
+}
+
+void DeviceManager::renderSilentBlock (const float* const* inputs, int numInputChannels,
+                                       float* const* outputs, int numOutputChannels, int numSamples)
+{
+    // The wave inputs still get the block and the clock still moves, so that a take neither
+    // loses the block nor drifts against the timeline.
+    passInputsToWaveDevices (inputs, numInputChannels, numSamples);
+
+    for (int i = 0; i < numOutputChannels; ++i)
+        if (auto* channel = outputs[i])
+            juce::FloatVectorOperations::clear (channel, numSamples);
+
+    cpuUsage = juce::jmin (getCpuUsage() * 0.99, 0.9);
+    streamTime = getStreamTime() + getBlockLength (numSamples);
+
+    juce::Thread::sleep (1);
+}
+
+void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputChannels,
+                                                      float* const* outputs, int numOutputChannels,
+                                                      int numSamples, const juce::AudioIODeviceCallbackContext&)
+{
+    // The toolkit starts devices from the message thread, so the flush is set here, per block.
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (getCpuUsage() > 0.95)
+    {
+        renderSilentBlock (inputs, numInputChannels, outputs, numOutputChannels, numSamples);
+        return;
+    }
+
+    auto start = getStreamTime();
+    auto midiTime = start + outputLatencySeconds;
+
+    for (auto* m : midiInputs)
+        if (m->isEnabled())
+            m->masterTimeUpdate (midiTime);
+
+    passInputsToWaveDevices (inputs, numInputChannels, numSamples);
+
+    for (int i = numOutputChannels; --i >= 0;)
+        if (auto* channel = outputs[i])
+            juce::FloatVectorOperations::clear (channel, numSamples);
+
+    juce::Range<double> blockTime (start, start + getBlockLength (numSamples));
+
+    {
+        const juce::ScopedLock sl (contextLock);
+
+        for (auto* c : activeContexts)
+            c->fillNextAudioBlock (blockTime, outputs, numOutputChannels, numSamples);
+    }
+
+    streamTime = blockTime.getEnd();
+    cpuUsage = deviceManager.getCpuUsage();
+}
+
+void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    FERVALINE_CRASH_TRACER
+
+    cpuUsage = 0.0;
+    streamTime = 0.0;
+
+    if (device != nullptr)
+    {
+        auto rate = device->getCurrentSampleRate();
+        currentSampleRate = rate > 0 ? rate : 44100.0;
+        blockSizeMs = device->getCurrentBufferSizeSamples() * 1000.0 / currentSampleRate;
+        outputLatencySeconds = device->getOutputLatencyInSamples() / currentSampleRate;
+        audioDeviceTypeName = device->getTypeName();
+    }
+
+    defaultWaveOutIndex = getIntSetting ("defaultWaveDevice_" + audioDeviceTypeName, 0);
+
+    if (hasChannelLayoutChanged())
+        rebuildWaveDeviceList();
+
+    rebuildAllContextDeviceLists();
+
+    const juce::ScopedLock sl (contextLock);
+
+    for (auto* c : activeContexts)
+        c->deviceAboutToStart (getStreamTime());
+}
+
+void DeviceManager::audioDeviceStopped()
+{
+    cpuUsage = 0.0;
+    releaseAllContextDeviceLists();
+}
+
+void DeviceManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (hasChannelLayoutChanged())
+    {
+        rebuildWaveDeviceList();
+        return;
+    }
+
+    const juce::ScopedLock sl (contextLock);
+
+    for (auto* c : activeContexts)
+    {
+        c->requestGraphRebuild();
+        c->updateInputDevicesFromEdit();
+    }
+}
+
+//==============================================================================
+juce::String DeviceManager::getDefaultAudioOutputName (bool translated)
+{
+    return translated ? "(" + TRANS (plainDefaultAudioOutputName) + ")" : juce::String ("(default audio output)");
+}
+
+juce::String DeviceManager::getDefaultMidiOutputName (bool translated)
+{
+    return translated ? "(" + TRANS (plainDefaultMidiOutputName) + ")" : juce::String ("(default MIDI output)");
+}
+
+OutputDevice* DeviceManager::getOutputDeviceAt (int index) const
+{
+    if (index < waveOutputs.size())
+        return waveOutputs[index];
+
+    return midiOutputs[index - waveOutputs.size()];
 }
 
 OutputDevice* DeviceManager::findOutputDeviceWithName (const juce::String& name) const
 {
-    if (name == getDefaultAudioOutputName (false))
+    if (name == getDefaultAudioOutputName (false) || name == plainDefaultAudioOutputName)
         return getDefaultWaveOutputDevice();
 
-    if (name == getDefaultMidiOutputName (false))
+    if (name == getDefaultMidiOutputName (false) || name == plainDefaultMidiOutputName)
         return getDefaultMidiOutputDevice();
 
     for (auto* d : waveOutputs)
@@ -108,8 +346,587 @@ void DeviceManager::clearAllDevices()
     midiOutputs.clear();
     waveInputs.clear();
     midiInputs.clear();
-    defaultWaveOutputIndex = 0;
-    defaultMidiOutputIndex = 0;
+    defaultWaveOutIndex = 0;
+    defaultMidiOutIndex = 0;
+}
+
+void DeviceManager::setDefaultWaveOutDevice (int index)
+{
+    if (auto* d = waveOutputs[index]; d != nullptr && d->isEnabled())
+    {
+        defaultWaveOutIndex = index;
+        GlobalFunctions::setSettingValue ("defaultWaveDevice_" + audioDeviceTypeName, index);
+    }
+
+    checkDefaultDevicesAreValid();
+    rebuildWaveDeviceList();
+}
+
+void DeviceManager::setDefaultMidiOutDevice (int index)
+{
+    if (auto* d = midiOutputs[index]; d != nullptr && d->isEnabled())
+    {
+        defaultMidiOutIndex = index;
+        GlobalFunctions::setSettingValue ("defaultMidiDevice", index);
+    }
+
+    checkDefaultDevicesAreValid();
+    rebuildWaveDeviceList();
+}
+
+void DeviceManager::checkDefaultDevicesAreValid()
+{
+    if (! finishedInitialising)
+        return;
+
+    auto firstEnabled = [] (auto& list)
+    {
+        for (int i = 0; i < list.size(); ++i)
+            if (list.getUnchecked (i)->isEnabled())
+                return i;
+
+        return -1;
+    };
+
+    if (auto* d = waveOutputs[defaultWaveOutIndex]; d == nullptr || ! d->isEnabled())
+    {
+        defaultWaveOutIndex = firstEnabled (waveOutputs);
+
+        if (defaultWaveOutIndex >= 0)
+            GlobalFunctions::setSettingValue ("defaultWaveDevice_" + audioDeviceTypeName, defaultWaveOutIndex);
+    }
+
+    if (auto* d = midiOutputs[defaultMidiOutIndex]; d == nullptr || ! d->isEnabled())
+    {
+        defaultMidiOutIndex = firstEnabled (midiOutputs);
+
+        if (defaultMidiOutIndex >= 0)
+            GlobalFunctions::setSettingValue ("defaultMidiDevice", defaultMidiOutIndex);
+    }
+}
+
+//==============================================================================
+double DeviceManager::getSampleRate() const
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        return device->getCurrentSampleRate();
+
+    return 44100.0;
+}
+
+int DeviceManager::getBlockSize() const
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        return device->getCurrentBufferSizeSamples();
+
+    return 16;
+}
+
+double DeviceManager::getBlockSizeMs() const
+{
+    return getBlockSize() * 1000.0 / getSampleRate();
+}
+
+int DeviceManager::getBitDepth() const
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        return device->getCurrentBitDepth();
+
+    return 16;
+}
+
+double DeviceManager::getDeviceLatencyMs() const
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        return (device->getInputLatencyInSamples() + device->getOutputLatencyInSamples()) * 1000.0 / getSampleRate();
+
+    return 0.0;
+}
+
+void DeviceManager::setInternalBufferMultiplier (int multiplier)
+{
+    internalBufferMultiplier = juce::jlimit (1, 10, multiplier);
+
+    const juce::ScopedLock sl (contextLock);
+
+    for (auto* c : activeContexts)
+    {
+        c->clearNodes();
+        c->requestGraphRebuild();
+    }
+}
+
+void DeviceManager::updateNumCPUs()
+{
+    const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
+    MixerAudioNode::updateNumCPUs (GlobalFunctions::getNumberOfCPUsToUse());
+}
+
+//==============================================================================
+void DeviceManager::setMidiPortBackend (std::unique_ptr<MidiPortBackend> backend)
+{
+    // The outputs hold ports of the old layer: they close them first.
+    for (auto* out : midiOutputs)
+        out->closeDevice();
+
+    midiPortBackend = std::move (backend);
+}
+
+namespace
+{
+    juce::StringArray numberDuplicates (juce::StringArray names)
+    {
+        names.appendNumbersToDuplicates (true, false);
+        return names;
+    }
+}
+
+juce::StringArray DeviceManager::parseVirtualMidiDeviceNames (const juce::String& value)
+{
+    juce::StringArray names;
+    names.addTokens (value, ";", {});
+
+    // Blank entries (spaces and the control characters 9 to 13) name no device.
+    for (int i = names.size(); --i >= 0;)
+        if (names[i].trim().isEmpty())
+            names.remove (i);
+
+    return names;
+}
+
+void DeviceManager::initialiseMidi()
+{
+    FERVALINE_CRASH_TRACER
+
+    releaseAllContextDeviceLists();
+
+    juce::OwnedArray<MidiInputDevice> newInputs;
+    juce::OwnedArray<MidiOutputDevice> newOutputs;
+
+    {
+        // The audio callback walks the MIDI inputs: swap them out while no block runs.
+        const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
+        newInputs.swapWith (midiInputs);
+        newOutputs.swapWith (midiOutputs);
+    }
+
+    newInputs.clear();
+    newOutputs.clear();
+
+    defaultMidiOutIndex = getIntSetting ("defaultMidiDevice", 0);
+
+    juce::Logger::writeToLog ("Finding MIDI I/O");
+
+    if (midiPortBackend != nullptr)
+    {
+        midiInputNames = numberDuplicates (midiPortBackend->getInputPortNames());
+        midiOutputNames = numberDuplicates (midiPortBackend->getOutputPortNames());
+    }
+    else
+    {
+        midiInputNames.clear();
+        midiOutputNames.clear();
+    }
+
+    for (int i = 0; i < midiOutputNames.size(); ++i)
+    {
+        // Each output reads its saved state from its own settings.
+        newOutputs.add (new MidiOutputDevice (midiOutputNames[i], i, midiPortBackend.get()));
+    }
+
+    for (int i = 0; i < midiInputNames.size(); ++i)
+        newInputs.add (new PhysicalMidiInputDevice (midiInputNames[i], i));
+
+    for (auto& name : parseVirtualMidiDeviceNames (GlobalFunctions::getSettingValue ("virtualmididevices").toString()))
+        newInputs.add (new VirtualMidiInputDevice (name, InputDevice::virtualMidiDevice));
+
+    int numEnabled = 0;
+
+    auto enableAsSaved = [&numEnabled] (auto& device, const char* kind)
+    {
+        try
+        {
+            juce::Logger::writeToLog (juce::String (kind) + device.getName()
+                                        + describeEnabled (device.isEnabled(), " (enabled)", ""));
+            device.setEnabled (device.isEnabled());
+
+            if (device.isEnabled())
+                ++numEnabled;
+        }
+        catch (const std::exception& e)
+        {
+            juce::JUCEApplicationBase::sendUnhandledException (&e, __FILE__, __LINE__);
+        }
+        catch (...)
+        {
+            juce::JUCEApplicationBase::sendUnhandledException (nullptr, __FILE__, __LINE__);
+        }
+    };
+
+    for (auto* out : newOutputs)
+        enableAsSaved (*out, "MIDI output: ");
+
+    for (auto* in : newInputs)
+        enableAsSaved (*in, "MIDI input: ");
+
+    auto hadEnabledDefaults = (bool) GlobalFunctions::getSettingValue ("hasEnabledMidiDefaultDevs", false);
+    GlobalFunctions::setSettingValue ("hasEnabledMidiDefaultDevs", true);
+
+    if (auto* file = getSettingsFile())
+        file->saveIfNeeded();
+
+    // Only the very first run switches the first ports on by itself.
+    if (numEnabled == 0 && ! hadEnabledDefaults)
+    {
+        if (auto* in = newInputs.getFirst())
+            in->setEnabled (true);
+
+        if (auto* out = newOutputs.getFirst(); out != nullptr && ! isMicrosoftGSSynthName (out->getName()))
+            out->setEnabled (true);
+    }
+
+    {
+        const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
+        newInputs.swapWith (midiInputs);
+        newOutputs.swapWith (midiOutputs);
+    }
+
+    rebuildAllContextDeviceLists();
+}
+
+void DeviceManager::rescanMidiDeviceList (bool forceRescan)
+{
+    juce::StringArray inputs, outputs;
+
+    if (midiPortBackend != nullptr)
+    {
+        inputs = numberDuplicates (midiPortBackend->getInputPortNames());
+        outputs = numberDuplicates (midiPortBackend->getOutputPortNames());
+    }
+
+    if (forceRescan || inputs != midiInputNames || outputs != midiOutputNames)
+        initialiseMidi();
+}
+
+void DeviceManager::saveVirtualMidiDeviceList()
+{
+    juce::String list;
+
+    for (auto* in : midiInputs)
+        if (in->getDeviceType() == InputDevice::virtualMidiDevice)
+            list << in->getName() << ";";
+
+    GlobalFunctions::setSettingValue ("virtualmididevices", list);
+}
+
+juce::String DeviceManager::createVirtualMidiDevice (const juce::String& name)
+{
+    auto listed = parseVirtualMidiDeviceNames (GlobalFunctions::getSettingValue ("virtualmididevices").toString());
+    listed.trim();
+
+    if (listed.contains (name))
+        return TRANS ("Name is already in use!");
+
+    releaseAllContextDeviceLists();
+
+    auto device = std::make_unique<VirtualMidiInputDevice> (name, InputDevice::virtualMidiDevice);
+    device->setEnabled (true);
+
+    {
+        const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
+        midiInputs.add (device.release());
+    }
+
+    rebuildAllContextDeviceLists();
+    saveVirtualMidiDeviceList();
+
+    sendChangeMessage();
+
+    return {};
+}
+
+void DeviceManager::deleteVirtualMidiDevice (MidiInputDevice* device)
+{
+    if (device == nullptr || ! midiInputs.contains (device))
+        return;
+
+    releaseAllContextDeviceLists();
+    removeSetting ("virtualmidiin_" + device->getName());
+
+    std::unique_ptr<MidiInputDevice> removed;
+
+    {
+        const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
+        removed.reset (midiInputs.removeAndReturn (midiInputs.indexOf (device)));
+    }
+
+    removed.reset();
+    saveVirtualMidiDeviceList();
+
+    sendChangeMessage();
+
+    rebuildAllContextDeviceLists();
+}
+
+bool DeviceManager::isMicrosoftGSSynthEnabled() const
+{
+    for (auto* out : midiOutputs)
+        if (out->isEnabled() && isMicrosoftGSSynthName (out->getName()))
+            return true;
+
+    return false;
+}
+
+//==============================================================================
+void DeviceManager::refreshAudioDeviceTypeName()
+{
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        audioDeviceTypeName = device->getTypeName();
+    else
+        audioDeviceTypeName = deviceManager.getCurrentAudioDeviceType();
+}
+
+void DeviceManager::loadSettings()
+{
+    FERVALINE_CRASH_TRACER
+
+    juce::String error;
+
+    if (auto saved = getSettingXml ("audio_device_setup"))
+    {
+        // The toolkit would fall back to the default device by itself and drop the reason, so
+        // the fall-back is made here, after the failure has been logged.
+        error = deviceManager.initialise (channelsToOpen, channelsToOpen, saved.get(), false);
+
+        if (error.isNotEmpty())
+        {
+            juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + error);
+            error = deviceManager.initialise (channelsToOpen, channelsToOpen, nullptr, false);
+        }
+    }
+    else
+    {
+        error = deviceManager.initialise (channelsToOpen, channelsToOpen, nullptr, false);
+    }
+
+    if (error.isNotEmpty())
+        juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + error);
+
+    refreshAudioDeviceTypeName();
+
+    channels.resetToDefaults();
+
+    if (audioDeviceTypeName.isNotEmpty())
+        if (auto saved = getSettingXml ("audiosettings_" + audioDeviceTypeName))
+            channels.loadFrom (*saved);
+
+    juce::Logger::writeToLog ("Audio block size: " + juce::String (getBlockSize())
+                                + "  Rate: " + juce::String ((int) getSampleRate()));
+}
+
+void DeviceManager::saveSettings()
+{
+    if (auto state = deviceManager.createStateXml())
+        setSettingXml ("audio_device_setup", *state);
+    else
+        removeSetting ("audio_device_setup");
+
+    if (deviceManager.getCurrentAudioDevice() != nullptr)
+        setSettingXml ("audiosettings_" + audioDeviceTypeName, *channels.createXml());
+}
+
+void DeviceManager::resetToDefaults (ResetOptions options)
+{
+    FERVALINE_CRASH_TRACER
+    juce::ignoreUnused (options);
+
+    juce::Logger::writeToLog ("Returning audio settings to defaults");
+
+    deviceManager.removeAudioCallback (this);
+
+    removeSetting ("audio_device_setup");
+    removeSetting ("audiosettings_" + audioDeviceTypeName);
+
+    GlobalFunctions::setSettingValue ("cpu", juce::SystemStats::getNumCpus());
+    updateNumCPUs();
+
+    GlobalFunctions::setSettingValue ("maxLatency", 5.0);
+    GlobalFunctions::setSettingValue ("lowLatencyBuffer", (double) 5.8f);
+    GlobalFunctions::setSettingValue ("internalBuffer", 1);
+    setInternalBufferMultiplier (1);
+    GlobalFunctions::setSettingValue ("use64Bit", false);
+    GlobalFunctions::setSettingValue ("showOnlyEnabledDevices", false);
+
+    // The wave devices keep no settings of their own yet, so the two options reset nothing more.
+
+    loadSettings();
+
+    deviceManager.addAudioCallback (this);
+    TransportControl::restartAllTransports (false);
+    SelectionManager::refreshAllSelectionManagers();
+}
+
+bool DeviceManager::getSendControllerOffMessages()
+{
+    return (bool) GlobalFunctions::getUserSetting ("sendControllerOffMessages", true);
+}
+
+void DeviceManager::setSendControllerOffMessages (bool send)
+{
+    sendControllerOffMessagesFlag = send;
+    GlobalFunctions::setUserSetting ("sendControllerOffMessages", send);
+}
+
+bool DeviceManager::isSendingControllerOffMessages() noexcept
+{
+    return sendControllerOffMessagesFlag.load (std::memory_order_relaxed);
+}
+
+void DeviceManager::setAddAntiDenormalNoise (bool add)
+{
+    GlobalFunctions::setSettingValue ("addAntiDenormalNoise", add);
+    antiDenormalNoiseCache = -1;
+}
+
+bool shouldAddAntiDenormalNoise()
+{
+    auto cached = antiDenormalNoiseCache.load (std::memory_order_relaxed);
+
+    if (cached < 0)
+    {
+        cached = (bool) GlobalFunctions::getSettingValue ("addAntiDenormalNoise", false) ? 1 : 0;
+        antiDenormalNoiseCache = cached;
+    }
+
+    return cached != 0;
+}
+
+//==============================================================================
+bool DeviceManager::hasChannelLayoutChanged()
+{
+    return lastChannelLayout == nullptr
+            || *lastChannelLayout != WaveDeviceLayout (deviceManager.getCurrentAudioDevice(), channels);
+}
+
+void DeviceManager::sanityCheckEnabledChannels()
+{
+    channels.sanityCheckEnabledChannels();
+
+    if (currentSampleRate < 22050.0 || currentSampleRate > 200000.0)
+        currentSampleRate = 44100.0;
+}
+
+juce::String DeviceManager::setWaveInChannelsEnabled (int a, int b, bool enabled)
+{
+    if (WaveChannelSets::setChannelsEnabled (channels.inEnabledChannels, a, b, enabled))
+        rebuildWaveDeviceList();
+
+    return {};
+}
+
+juce::String DeviceManager::setWaveOutChannelsEnabled (int a, int b, bool enabled)
+{
+    if (WaveChannelSets::setChannelsEnabled (channels.outEnabledChannels, a, b, enabled))
+        rebuildWaveDeviceList();
+
+    return {};
+}
+
+void DeviceManager::setStereoInputChannels (int channel, bool stereo)
+{
+    channels.setStereoInputChannels (channel, stereo);
+    rebuildWaveDeviceList();
+}
+
+void DeviceManager::setStereoOutputChannels (int channel, bool stereo)
+{
+    if (channels.setStereoOutputChannels (channel, stereo))
+        rebuildWaveDeviceList();
+
+    checkDefaultDevicesAreValid();
+}
+
+void DeviceManager::rebuildWaveDeviceList()
+{
+    // A request made from inside a rebuild (a restarted transport, a device start) would see
+    // half-made lists; it is run once more when this one is done instead of being dropped.
+    if (rebuildingWaveDeviceList)
+    {
+        rebuildRequestedDuringRebuild = true;
+        return;
+    }
+
+    rebuildingWaveDeviceList = true;
+
+    do
+    {
+        rebuildRequestedDuringRebuild = false;
+        rebuildWaveDeviceListOnce();
+    }
+    while (rebuildRequestedDuringRebuild);
+
+    rebuildingWaveDeviceList = false;
+}
+
+void DeviceManager::rebuildWaveDeviceListOnce()
+{
+    FERVALINE_CRASH_TRACER
+
+    juce::Logger::writeToLog ("Rebuilding Wave Device List...");
+
+    TransportControl::stopAllTransports (true);
+    releaseAllContextDeviceLists();
+    deviceManager.removeAudioCallback (this);
+
+    waveInputs.clear();
+    waveOutputs.clear();
+
+    sanityCheckEnabledChannels();
+    refreshAudioDeviceTypeName();
+
+    lastChannelLayout = std::make_unique<WaveDeviceLayout> (deviceManager.getCurrentAudioDevice(), channels);
+
+    auto describeChannels = [] (auto& d)
+    {
+        return describeEnabled (d.enabled, " (enabled) ", " ") + juce::String (d.leftChannel) + ", " + juce::String (d.rightChannel);
+    };
+
+    for (auto& d : lastChannelLayout->inputs)
+    {
+        auto* in = waveInputs.add (new WaveInputDevice (d.name, d.name, InputDevice::waveDevice, d.leftChannel, d.rightChannel));
+        in->setEnabled (d.enabled);
+        juce::Logger::writeToLog ("Wave In: " + in->getName() + describeChannels (d));
+    }
+
+    for (auto& d : lastChannelLayout->outputs)
+    {
+        auto* out = waveOutputs.add (new WaveOutputDevice (d.name, audioDeviceTypeName, d.leftChannel, d.rightChannel,
+                                                           d.enabled, this));
+        juce::Logger::writeToLog ("Wave Out: " + out->getName() + describeChannels (d));
+    }
+
+    channels.activeOutChannels.clear();
+
+    for (auto* out : waveOutputs)
+        if (out->isEnabled())
+            for (auto channel : { out->getLeftChannel(), out->getRightChannel() })
+                if (channel >= 0)
+                    channels.activeOutChannels.setBit (channel);
+
+    saveSettings();
+    checkDefaultDevicesAreValid();
+
+    auto nameOf = [] (const OutputDevice* d) { return d != nullptr ? d->getName() : juce::String(); };
+    juce::Logger::writeToLog ("Default Wave: " + nameOf (getDefaultWaveOutputDevice()));
+    juce::Logger::writeToLog ("Default MIDI: " + nameOf (getDefaultMidiOutputDevice()));
+
+    sendChangeMessage();
+
+    TransportControl::restartAllTransports (false);
+
+    checkDefaultDevicesAreValid();
+    deviceManager.addAudioCallback (this);
+    rebuildAllContextDeviceLists();
 }
 
 } // namespace fervaline_engine

@@ -4,44 +4,91 @@
 #include "fervaline_MidiOutputDevice.h"
 #include "fervaline_WaveInputDevice.h"
 #include "fervaline_MidiInputDevice.h"
+#include "fervaline_WaveChannelSets.h"
+#include "fervaline_WaveDeviceLayout.h"
+#include "fervaline_DevicePlaybackContext.h"
+#include "fervaline_MidiPortBackend.h"
+#include "../../utilities/fervaline_SingletonHolder.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
+
+#include <atomic>
 
 namespace fervaline_engine
 {
 
 //==============================================================================
 /**
-    Opens the audio and MIDI devices and runs the audio callback, which renders every Edit's
-    playback graph while holding the processing lock. It keeps the lists of wave and MIDI
-    outputs and inputs in a fixed order, with the index of the default wave and MIDI output;
-    tracks find the device they feed by its name. The device work opens the devices, fills the
-    lists and adds the callback; the model needs the lists and the lock under which the tempo
-    map is swapped.
+    The engine's one device manager: it owns the toolkit's juce::AudioDeviceManager that opens
+    the sound card, is its audio callback and listens to its changes. It keeps the engine's
+    device objects in a fixed order (wave outputs and inputs made from the card's channels and
+    the user's channel choices, MIDI outputs and inputs from the port scan and the user's virtual
+    inputs), the default wave and MIDI outputs, and the playback contexts that are able to play.
 
-    Process-wide, never created again after deletion (getInstance then gives null); the model
-    only looks for it (getInstanceWithoutCreating), the application makes it at start-up.
+    Each audio block: the MIDI inputs get the stream time, the wave inputs get the input block,
+    the outputs are cleared and every registered context adds into them under the context lock;
+    then the stream time moves on by the block's length. A block above 95 % load is left silent
+    (the inputs still get it and the stream time still moves, so recordings keep in step).
+
+    Process-wide and made once (createdOnce): the application makes it at start-up, calls
+    initialise, and calls shutdown before its windows close; after deletion getInstance gives
+    null. The model only looks for it (getInstanceWithoutCreating). Tests may make their own.
+    Everything but the audio callback is message thread.
 */
-class DeviceManager  : private juce::DeletedAtShutdown
+class DeviceManager  : public juce::ChangeBroadcaster,
+                       public juce::AudioIODeviceCallback,
+                       private juce::ChangeListener,
+                       private juce::DeletedAtShutdown
 {
 public:
+    /** Opens no device: that happens in initialise. */
+    DeviceManager();
     ~DeviceManager() override;
 
-    /** The manager, created on first use; null once it has been deleted. */
-    static DeviceManager* getInstance();
-
-    /** The manager when it exists; never creates it. */
-    static DeviceManager* getInstanceWithoutCreating() noexcept;
-
-    /** Deletes the instance (shut-down). */
-    static void deleteInstance();
-
-    /** Held by the audio callback while it renders; others hold it briefly to swap data. */
-    juce::CriticalSection& getProcessingLock() noexcept     { return processingLock; }
+    FERVALINE_DECLARE_SINGLETON (DeviceManager, SingletonPolicy::createdOnce)
 
     //==============================================================================
-    /** "Default audio output" / "Default MIDI output", in brackets when asked. */
-    static juce::String getDefaultAudioOutputName (bool withBrackets);
-    static juce::String getDefaultMidiOutputName (bool withBrackets);
+    /** MIDI scan, settings (which open the sound card), the wave device list, the mixer threads. */
+    void initialise();
+
+    /** Lets go of every context's devices, stops the audio callback and deletes every device. */
+    void shutdown();
+
+    /** shutdown on the process instance, when there is one. */
+    static void shutdownInstance();
+
+    /** The sound-card manager. */
+    juce::AudioDeviceManager& getAudioDeviceManager() noexcept      { return deviceManager; }
+
+    //==============================================================================
+    /** Registers a context for the audio callback and waits (up to 200 ms) for one block to
+        have run, so that its play head has a stream time. */
+    void addContext (DevicePlaybackContext*);
+    void removeContext (DevicePlaybackContext*);
+
+    /** Under the context lock, every context deletes its device instances. */
+    void releaseAllContextDeviceLists();
+
+    /** Under the context lock, every context makes its device instances (and graphs) afresh. */
+    void rebuildAllContextDeviceLists();
+
+    /** Guards the contexts: held by the audio callback while they render, and by anyone who
+        swaps data that the contexts read (the tempo map). */
+    juce::CriticalSection& getContextLock() noexcept        { return contextLock; }
+    juce::CriticalSection& getProcessingLock() noexcept     { return contextLock; }
+
+    //==============================================================================
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputChannels,
+                                           float* const* outputs, int numOutputChannels, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override;
+    void audioDeviceStopped() override;
+
+    //==============================================================================
+    /** The literal "(default audio output)" that Edits store; with translated, the shown form. */
+    static juce::String getDefaultAudioOutputName (bool translated);
+    static juce::String getDefaultMidiOutputName (bool translated);
 
     int getNumWaveOutputDevices() const noexcept            { return waveOutputs.size(); }
     WaveOutputDevice* getWaveOutputDevice (int index) const { return waveOutputs[index]; }
@@ -53,27 +100,38 @@ public:
     int getNumMidiInputDevices() const noexcept             { return midiInputs.size(); }
     MidiInputDevice* getMidiInputDevice (int index) const   { return midiInputs[index]; }
 
-    int getDefaultWaveOutputIndex() const noexcept          { return defaultWaveOutputIndex; }
-    int getDefaultMidiOutputIndex() const noexcept          { return defaultMidiOutputIndex; }
-    void setDefaultWaveOutputIndex (int i) noexcept         { defaultWaveOutputIndex = i; }
-    void setDefaultMidiOutputIndex (int i) noexcept         { defaultMidiOutputIndex = i; }
+    /** Wave outputs first, then MIDI outputs. */
+    int getNumOutputDevices() const noexcept                { return waveOutputs.size() + midiOutputs.size(); }
+    OutputDevice* getOutputDeviceAt (int index) const;
+
+    int getDefaultWaveOutputIndex() const noexcept          { return defaultWaveOutIndex; }
+    int getDefaultMidiOutputIndex() const noexcept          { return defaultMidiOutIndex; }
+
+    /** Plain index setters for lists that tests fill by hand (no setting, no rebuild). */
+    void setDefaultWaveOutputIndex (int i) noexcept         { defaultWaveOutIndex = i; }
+    void setDefaultMidiOutputIndex (int i) noexcept         { defaultMidiOutIndex = i; }
+
+    /** Makes an enabled wave output the default and remembers it for the driver type. */
+    void setDefaultWaveOutDevice (int index);
+    void setDefaultMidiOutDevice (int index);
 
     /** The output at the default index; null when the index is outside the list. */
-    WaveOutputDevice* getDefaultWaveOutputDevice() const    { return waveOutputs[defaultWaveOutputIndex]; }
-    MidiOutputDevice* getDefaultMidiOutputDevice() const    { return midiOutputs[defaultMidiOutputIndex]; }
+    WaveOutputDevice* getDefaultWaveOutputDevice() const    { return waveOutputs[defaultWaveOutIndex]; }
+    MidiOutputDevice* getDefaultMidiOutputDevice() const    { return midiOutputs[defaultMidiOutIndex]; }
 
-    /** The default names give the default outputs; any other name the first wave output of
-        exactly that name, else the first MIDI output of that name, else null. */
+    /** The default names give the default outputs (the literal ones, and the plain "Default
+        audio output" / "Default MIDI output" that older Edits hold); any other name the first
+        wave output of exactly that name, else the first MIDI output of that name, else null. */
     OutputDevice* findOutputDeviceWithName (const juce::String&) const;
 
     /** The wave or then MIDI output whose getDeviceID() is the text, or null. */
     OutputDevice* findOutputDeviceForID (const juce::String&) const;
 
-    /** The name of the audio device type the wave outputs were made for. */
+    /** The name of the open device's driver type ("JACK"); settings are kept per type. */
     const juce::String& getCurrentAudioDeviceTypeName() const noexcept  { return audioDeviceTypeName; }
     void setCurrentAudioDeviceTypeName (const juce::String& s)          { audioDeviceTypeName = s; }
 
-    /** Appends to the lists (the device work, when it opens devices; tests). */
+    /** Appends to the lists (tests fill them by hand). */
     WaveOutputDevice* addWaveOutputDevice (std::unique_ptr<WaveOutputDevice>);
     MidiOutputDevice* addMidiOutputDevice (std::unique_ptr<MidiOutputDevice>);
     WaveInputDevice* addWaveInputDevice (std::unique_ptr<WaveInputDevice>);
@@ -82,18 +140,152 @@ public:
     /** Deletes every device and resets the default indices to 0. */
     void clearAllDevices();
 
-private:
-    DeviceManager();
+    //==============================================================================
+    /** 44100 Hz, 16 samples and 16 bits when no device is open; latency 0 then. */
+    double getSampleRate() const;
+    int getBlockSize() const;
+    double getBlockSizeMs() const;
+    int getBitDepth() const;
+    double getDeviceLatencyMs() const;
 
-    juce::CriticalSection processingLock;
-    juce::OwnedArray<WaveOutputDevice> waveOutputs;
+    /** The start of the next block on the device's clock; 0 when the device starts. */
+    double getStreamTime() const noexcept               { return streamTime.load (std::memory_order_relaxed); }
+    double getOutputLatencySeconds() const noexcept     { return outputLatencySeconds; }
+
+    /** The audio callback's load, 0 to 1, after the last block. */
+    double getCpuUsage() const noexcept                 { return cpuUsage.load (std::memory_order_relaxed); }
+
+    /** The load figure the next block checks (tests inject one). */
+    void setCpuUsage (double usage) noexcept            { cpuUsage.store (usage, std::memory_order_relaxed); }
+
+    /** Positive: every block covers 1 % more stream time; negative 1 % less. */
+    void setSpeedCompensation (int compensation) noexcept   { speedCompensation = compensation; }
+
+    /** How many device blocks an audio track buffers ahead: 1 to 10. */
+    int getInternalBufferMultiplier() const noexcept    { return internalBufferMultiplier; }
+    void setInternalBufferMultiplier (int);
+
+    /** Sets the mixer's thread count from the "cpu" setting, with no block rendering meanwhile. */
+    void updateNumCPUs();
+
+    //==============================================================================
+    /** The port layer the MIDI scan reads; without one there are no MIDI ports. */
+    void setMidiPortBackend (std::unique_ptr<MidiPortBackend>);
+
+    /** Makes the MIDI devices afresh from the ports and the virtual inputs, opens the enabled
+        ones, and on the very first run enables the first input and output. */
+    void initialiseMidi();
+
+    /** initialiseMidi when the ports differ from the last scan, or when forced. */
+    void rescanMidiDeviceList (bool forceRescan);
+
+    const juce::StringArray& getMidiInputNames() const noexcept     { return midiInputNames; }
+    const juce::StringArray& getMidiOutputNames() const noexcept    { return midiOutputNames; }
+
+    /** "Name is already in use!" when listed already, else makes, enables and lists the
+        virtual input and returns an empty text. */
+    juce::String createVirtualMidiDevice (const juce::String& name);
+    void deleteVirtualMidiDevice (MidiInputDevice*);
+
+    /** The entries of a "virtualmididevices" value that are not blank (untrimmed). */
+    static juce::StringArray parseVirtualMidiDeviceNames (const juce::String& settingValue);
+
+    bool isMicrosoftGSSynthEnabled() const;
+
+    //==============================================================================
+    /** Opens the device of the saved set-up (or the default one) and reads the channel sets
+        saved for its driver type. */
+    void loadSettings();
+    void saveSettings();
+
+    struct ResetOptions
+    {
+        bool inputDevices = false, outputDevices = false;
+    };
+
+    /** Forgets the device set-up and the channel sets and puts the audio settings back. */
+    void resetToDefaults (ResetOptions);
+
+    /** The default outputs move to the first enabled one when theirs is not enabled. */
+    void checkDefaultDevicesAreValid();
+
+    /** The user setting "sendControllerOffMessages" (true when absent). */
+    static bool getSendControllerOffMessages();
+    static void setSendControllerOffMessages (bool);
+
+    /** The flag the MIDI outputs read (set from the user setting at initialise). */
+    static bool isSendingControllerOffMessages() noexcept;
+
+    void setAddAntiDenormalNoise (bool);
+
+    //==============================================================================
+    /** Makes the wave inputs and outputs afresh from the open device and the channel sets, with
+        the callback removed and the transports stopped. A rebuild asked for while one runs is
+        run once more after it. */
+    void rebuildWaveDeviceList();
+
+    /** True when no layout is stored yet or the open device now gives another one. */
+    bool hasChannelLayoutChanged();
+
+    void sanityCheckEnabledChannels();
+
+    /** Set the enabled bit of each channel that is not negative; rebuild when one changed.
+        Both return an error text, always empty. */
+    juce::String setWaveInChannelsEnabled (int channelA, int channelB, bool enabled);
+    juce::String setWaveOutChannelsEnabled (int channelA, int channelB, bool enabled);
+
+    void setStereoInputChannels (int channel, bool stereo);
+    void setStereoOutputChannels (int channel, bool stereo);
+
+    static juce::String mergeChannelNames (const juce::String& left, const juce::String& right)
+    {
+        return WaveDeviceLayout::mergeChannelNames (left, right);
+    }
+
+    const WaveChannelSets& getChannelSets() const noexcept      { return channels; }
+
+    /** The layout the wave lists were last built from; null before the first build. */
+    const WaveDeviceLayout* getLastChannelLayout() const noexcept   { return lastChannelLayout.get(); }
+
+private:
+    //==============================================================================
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    void renderSilentBlock (const float* const* inputs, int numInputChannels, float* const* outputs,
+                            int numOutputChannels, int numSamples);
+    void passInputsToWaveDevices (const float* const* inputs, int numInputChannels, int numSamples);
+    double getBlockLength (int numSamples) const noexcept;
+    void rebuildWaveDeviceListOnce();
+    void refreshAudioDeviceTypeName();
+    void saveVirtualMidiDeviceList();
+
+    //==============================================================================
+    juce::AudioDeviceManager deviceManager;
+    std::unique_ptr<MidiPortBackend> midiPortBackend;
+    juce::OwnedArray<MidiInputDevice> midiInputs;
     juce::OwnedArray<MidiOutputDevice> midiOutputs;
     juce::OwnedArray<WaveInputDevice> waveInputs;
-    juce::OwnedArray<MidiInputDevice> midiInputs;
-    int defaultWaveOutputIndex = 0, defaultMidiOutputIndex = 0;
+    juce::OwnedArray<WaveOutputDevice> waveOutputs;
+    bool finishedInitialising = false;
+    std::atomic<double> cpuUsage { 0.0 }, streamTime { 0.0 };
+    double blockSizeMs = 0.0, outputLatencySeconds = 0.0, currentSampleRate = 44100.0;
+    std::atomic<int> speedCompensation { 0 };
+    int internalBufferMultiplier = 1;
+    juce::StringArray midiOutputNames, midiInputNames;
+    WaveChannelSets channels;
+    int defaultWaveOutIndex = 0, defaultMidiOutIndex = 0;
+    std::unique_ptr<WaveDeviceLayout> lastChannelLayout;
+    juce::CriticalSection contextLock;
+    juce::Array<DevicePlaybackContext*> activeContexts;
     juce::String audioDeviceTypeName;
+    bool rebuildingWaveDeviceList = false, rebuildRequestedDuringRebuild = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceManager)
 };
+
+//==============================================================================
+/** The "addAntiDenormalNoise" engine setting, read once and cached until
+    DeviceManager::setAddAntiDenormalNoise changes it. Any thread. */
+bool shouldAddAntiDenormalNoise();
 
 } // namespace fervaline_engine

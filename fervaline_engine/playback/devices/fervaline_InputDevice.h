@@ -24,6 +24,7 @@ public:
         waveDevice          = 0,
         trackWaveDevice     = 1,
         physicalMidiDevice  = 2,
+        virtualMidiDevice   = 3,
         trackMidiDevice     = 4
     };
 

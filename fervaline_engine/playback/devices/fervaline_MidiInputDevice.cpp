@@ -10,4 +10,9 @@ MidiInputDevice::MidiInputDevice (const juce::String& id, const juce::String& n,
 
 MidiInputDevice::~MidiInputDevice() = default;
 
+void MidiInputDevice::masterTimeUpdate (double) noexcept
+{
+    // Nothing is time-stamped yet.
+}
+
 } // namespace fervaline_engine

@@ -20,6 +20,10 @@ public:
 
     bool isMidi() const override    { return true; }
 
+    /** Audio thread, every block while enabled: the stream time at which the device's output
+        is heard, against which incoming messages are stamped. */
+    virtual void masterTimeUpdate (double streamTime) noexcept;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiInputDevice)
 };

@@ -1,21 +1,293 @@
 #include "fervaline_MidiOutputDevice.h"
+#include "fervaline_DeviceManager.h"
+#include "fervaline_MidiOutputDeviceInstance.h"
+#include "../fervaline_TransportControl.h"
 #include "../../midi/fervaline_MidiProgramManager.h"
+#include "../../utilities/fervaline_DeadMansPedal.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
 
 namespace fervaline_engine
 {
 
-MidiOutputDevice::MidiOutputDevice (const juce::String& n)
-    : OutputDevice (n)
+namespace
 {
+    std::atomic<bool> sendControllerOffMessages { true };
+
+    // No such synth on Linux; the name stays for settings made elsewhere.
+    const char* const softwareSynthName = "Microsoft GS Wavetable SW Synth";
 }
 
-MidiOutputDevice::~MidiOutputDevice() = default;
+MidiOutputDevice::MidiOutputDevice (const juce::String& n, int index, MidiPortBackend* p)
+    : OutputDevice ("MIDI Output", n), portIndex (index), ports (p)
+{
+    programSetName = getDefaultProgramSetName();
+    loadSettings();
+    setSendControllerOffMessages (DeviceManager::getSendControllerOffMessages());
+}
+
+MidiOutputDevice::~MidiOutputDevice()
+{
+    notifyListenersOfDeletion();
+    closeDevice();
+}
 
 juce::String MidiOutputDevice::getDeviceID() const
 {
-    return juce::String ((getName() + "MIDI").hashCode64());
+    return makeDeviceID (getName(), "MIDI");
 }
 
+void MidiOutputDevice::setSendControllerOffMessages (bool b) noexcept
+{
+    sendControllerOffMessages = b;
+}
+
+juce::String MidiOutputDevice::getDefaultProgramSetName()
+{
+    if (auto* pm = MidiProgramManager::getInstance())
+        if (pm->getProgramSetIndex (TRANS ("Custom")) > 0)
+            return TRANS ("Custom");
+
+    return TRANS ("General MIDI");
+}
+
+//==============================================================================
+void MidiOutputDevice::loadSettings()
+{
+    clockWantedByController = false;
+    sendTimecode = false;
+    sendMidiClock = false;
+
+    auto defaultSet = getName() == softwareSynthName ? TRANS ("General MIDI") : getDefaultProgramSetName();
+
+    if (auto xml = GlobalFunctions::getXmlSettingValue (getSettingsKey()))
+    {
+        enabled = xml->getBoolAttribute ("enabled", false);
+        preDelayMs = xml->getStringAttribute ("preDelay").getIntValue();
+        sendTimecode = xml->getBoolAttribute ("sendTimecode", false);
+        sendMidiClock = xml->getBoolAttribute ("sendMidiClock", false);
+        programSetName = xml->getStringAttribute ("programNames", defaultSet);
+    }
+    else
+    {
+        programSetName = defaultSet;
+    }
+}
+
+void MidiOutputDevice::saveSettings()
+{
+    juce::XmlElement xml ("SETTINGS");
+    xml.setAttribute ("enabled", enabled ? 1 : 0);
+    xml.setAttribute ("preDelay", preDelayMs);
+    xml.setAttribute ("sendTimecode", sendTimecode ? 1 : 0);
+    xml.setAttribute ("sendMidiClock", sendMidiClock ? 1 : 0);
+    xml.setAttribute ("programNames", programSetName);
+    GlobalFunctions::setXmlSettingValue (getSettingsKey(), xml);
+}
+
+void MidiOutputDevice::setPreDelayMs (int ms)
+{
+    if (ms == preDelayMs)
+        return;
+
+    preDelayMs = ms;
+    TransportControl::restartAllTransports (false);
+    markChanged();
+    saveSettings();
+}
+
+void MidiOutputDevice::setSendingTimecode (bool b)
+{
+    if (b == sendTimecode)
+        return;
+
+    sendTimecode = b;
+    markChanged();
+    saveSettings();
+}
+
+void MidiOutputDevice::setSendingMidiClock (bool b)
+{
+    if (b == sendMidiClock)
+        return;
+
+    sendMidiClock = b;
+    markChanged();
+    saveSettings();
+}
+
+void MidiOutputDevice::setProgramSetName (const juce::String& name)
+{
+    if (name == programSetName)
+        return;
+
+    programSetName = name;
+    markChanged();
+    saveSettings();
+}
+
+//==============================================================================
+void MidiOutputDevice::setEnabled (bool shouldBeEnabled)
+{
+    if (shouldBeEnabled == enabled && ! initialApply)
+        return;
+
+    enabled = shouldBeEnabled;
+
+    if (shouldBeEnabled)
+    {
+        enabled = false;
+        saveSettings();
+
+        auto warning = TRANS ("The last time Fervaline was started, the MIDI output device \"XZZX\" failed to start properly, and has been disabled.")
+                           .replace ("XZZX", getName())
+                         + "\n\n" + TRANS ("Use the settings panel to re-enable it.");
+        setDeadMansPedalMessage (warning);
+
+        enabled = true;
+        auto error = openDevice();
+        enabled = error.isEmpty();
+
+        if (error.isNotEmpty())
+            GlobalFunctions::showBubbleMessage (error);
+
+        setDeadMansPedalMessage ({});
+    }
+    else
+    {
+        closeDevice();
+    }
+
+    initialApply = false;
+    saveSettings();
+
+    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+        dm->checkDefaultDevicesAreValid();
+}
+
+std::unique_ptr<MidiOutputDeviceInstance> MidiOutputDevice::createInstance (DevicePlaybackContext* context, Edit* edit,
+                                                                            TransportControl* transport)
+{
+    return std::make_unique<MidiOutputDeviceInstance> (*this, context, edit, transport);
+}
+
+juce::String MidiOutputDevice::openDevice()
+{
+    if (! enabled || isPortOpen())
+        return {};
+
+    juce::Logger::writeToLog ("opening MIDI out device:" + getName());
+    juce::String error;
+    std::unique_ptr<MidiOutputPort> newPort;
+
+    if (ports != nullptr)
+        newPort = ports->openOutputPort (portIndex, error);
+
+    if (newPort == nullptr)
+    {
+        juce::Logger::writeToLog ("*** ERROR: Failed to open MIDI output " + getName()
+                                    + (error.isNotEmpty() ? ": " + error : juce::String()));
+        return TRANS ("Couldn't open device");
+    }
+
+    const juce::ScopedLock sl (lock);
+    port = std::move (newPort);
+    return {};
+}
+
+void MidiOutputDevice::closeDevice()
+{
+    saveSettings();
+    std::unique_ptr<MidiOutputPort> oldPort;
+
+    {
+        const juce::ScopedLock sl (lock);
+        oldPort = std::move (port);
+    }
+
+    if (oldPort != nullptr)
+        juce::Logger::writeToLog ("closing MIDI output: " + getName());
+}
+
+bool MidiOutputDevice::isPortOpen() const
+{
+    const juce::ScopedLock sl (lock);
+    return port != nullptr;
+}
+
+juce::String MidiOutputDevice::getPortError() const
+{
+    const juce::ScopedLock sl (lock);
+    return port != nullptr ? port->getError() : juce::String();
+}
+
+//==============================================================================
+void MidiOutputDevice::sendToPort (const juce::MidiMessage& m)
+{
+    if (port != nullptr)
+        port->sendMessageNow (m);
+}
+
+void MidiOutputDevice::sendMessageNow (const juce::MidiMessage& m)
+{
+    auto* data = m.getRawData();
+    auto size = m.getRawDataSize();
+
+    if (size == 1 && data[0] == 0xfd)
+    {
+        sendNoteOffMessages();
+        return;
+    }
+
+    if (size > 0 && data[0] == 0xff)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    sendToPort (m);
+
+    if (m.isNoteOnOrOff())
+    {
+        soundingNotes.setBit (m.getNoteNumber(), m.isNoteOn());     // isNoteOn is false for velocity 0
+        usedChannels.setBit (m.getChannel());
+    }
+    else if (m.isControllerOfType (64))
+    {
+        lastSustain = m.getControllerValue();
+    }
+}
+
+void MidiOutputDevice::sendNoteOffMessages()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (port == nullptr)
+        return;
+
+    for (int channel = 16; channel >= 1; --channel)
+    {
+        if (! usedChannels[channel])
+            continue;
+
+        for (int note = 127; note >= 0; --note)
+            if (soundingNotes[note])
+                sendToPort (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0));
+
+        if (lastSustain > 0)
+        {
+            sendToPort (juce::MidiMessage::controllerEvent (channel, 64, 0));
+            sendToPort (juce::MidiMessage::controllerEvent (channel, 64, lastSustain));
+        }
+
+        sendToPort (juce::MidiMessage::controllerEvent (channel, 123, 0));
+
+        if (sendControllerOffMessages)
+            sendToPort (juce::MidiMessage::controllerEvent (channel, 121, 0));
+    }
+
+    soundingNotes.clear();
+    usedChannels.clear();
+}
+
+//==============================================================================
 int MidiOutputDevice::getProgramSetIndex() const
 {
     if (auto* pm = MidiProgramManager::getInstance())

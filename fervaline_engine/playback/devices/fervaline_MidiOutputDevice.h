@@ -1,28 +1,91 @@
 #pragma once
 
 #include "fervaline_OutputDevice.h"
+#include "fervaline_MidiPortBackend.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
 
 namespace fervaline_engine
 {
 
+class DevicePlaybackContext;
+class Edit;
+class MidiOutputDeviceInstance;
+class TransportControl;
+
 //==============================================================================
 /**
-    A MIDI output port. It names programs and banks through the program set the user chose for
-    it (MidiProgramManager); without one the General MIDI names apply.
+    A MIDI output port: its settings ("midiout_" + name: enabled, pre-delay, timecode and clock
+    sending, program names), opening the port through the MIDI port layer, sending (with the
+    notes and channels that sound, so that a flush can end them) and the program names of the
+    set the user chose for it (MidiProgramManager; General MIDI without one).
 
-    Owned by the device manager; message thread.
+    Owned by the device manager; message thread, except sendMessageNow and sendNoteOffMessages,
+    which the MIDI note dispatcher calls on its timer thread (under the device's lock).
 */
 class MidiOutputDevice  : public OutputDevice
 {
 public:
-    explicit MidiOutputDevice (const juce::String& name);
+    /** The output of the port at that index of the port layer's list (-1, or no layer: no port). */
+    explicit MidiOutputDevice (const juce::String& name, int portIndex = -1, MidiPortBackend* ports = nullptr);
     ~MidiOutputDevice() override;
 
     bool isMidi() const override    { return true; }
     juce::String getDeviceID() const override;
 
+    int getPortIndex() const noexcept   { return portIndex; }
+
+    //==============================================================================
+    void loadSettings();
+    void saveSettings();
+
+    /** Opens the port on enabling and closes it on disabling; while the port opens, the device is
+        saved as disabled and the dead-man's pedal holds a warning for the next start. */
+    void setEnabled (bool) override;
+
+    /** A new instance for a playback context (the transport of its Edit, when there is one). */
+    std::unique_ptr<MidiOutputDeviceInstance> createInstance (DevicePlaybackContext*, Edit*, TransportControl*);
+
+    juce::String openDevice() override;
+    void closeDevice() override;
+    bool isPortOpen() const;
+
+    /** The open port's error (it went away), or empty. */
+    juce::String getPortError() const;
+
+    //==============================================================================
+    /** 0xFD (one byte) sends the note-offs instead; 0xFF is dropped; anything else goes out at
+        once when the port is open. Notes, channels and sustain are tracked for sendNoteOffMessages. */
+    void sendMessageNow (const juce::MidiMessage&);
+
+    /** Note-offs for every sounding note on every used channel (highest first), sustain, all
+        notes off and (when the user wants it) reset all controllers. */
+    void sendNoteOffMessages();
+
+    //==============================================================================
+    int getPreDelayMs() const noexcept          { return preDelayMs; }
+    /** Restarts the transports (the delay moves every message), then saves. */
+    void setPreDelayMs (int ms);
+    int getExtraDelayMs() const noexcept        { return extraDelayMs; }
+    void setExtraDelayMs (int ms) noexcept      { extraDelayMs = ms; }
+
+    /** The two delays, summed, in seconds. */
+    double getDeviceDelay() const noexcept      { return (preDelayMs + extraDelayMs) * 0.001; }
+
+    bool isSendingTimecode() const noexcept     { return sendTimecode; }
+    void setSendingTimecode (bool);
+    bool isSendingMidiClock() const noexcept    { return sendMidiClock; }
+    void setSendingMidiClock (bool);
+
+    /** Set by the external controller that uses this port and needs the clock. */
+    bool isMidiClockWantedByController() const noexcept     { return clockWantedByController; }
+    void setMidiClockWantedByController (bool b) noexcept   { clockWantedByController = b; }
+
+    //==============================================================================
     const juce::String& getProgramSetName() const noexcept  { return programSetName; }
-    void setProgramSetName (const juce::String& s)          { programSetName = s; }
+    void setProgramSetName (const juce::String&);
 
     /** The 1-based index of the program set in the program manager; 0 when it has none. */
     int getProgramSetIndex() const;
@@ -33,8 +96,38 @@ public:
     /** True when the program manager knows the set and it counts programs from 0. */
     bool areProgramsZeroBased() const;
 
+    /** Set from the Edit's MIDI sync settings: the transport sends its machine control here. */
+    void setSendingMachineControl (bool b) noexcept     { sendingMachineControl = b; }
+    bool isSendingMachineControl() const noexcept       { return sendingMachineControl; }
+
+    /** The Edit whose frame rate and timecode offset the timecode this output sends follows;
+        the MIDI timecode output takes them from here (null: 24 frames, no offset). */
+    void setTimecodeSourceEdit (Edit* e) noexcept       { timecodeSourceEdit = e; }
+    Edit* getTimecodeSourceEdit() const noexcept        { return timecodeSourceEdit; }
+
+    /** The program manager's default set: "Custom" when it has one, else "General MIDI". */
+    static juce::String getDefaultProgramSetName();
+
+    /** The process-wide flag that adds reset-all-controllers to the note-offs (any thread). */
+    static void setSendControllerOffMessages (bool) noexcept;
+
 private:
+    const int portIndex;
+    MidiPortBackend* const ports;
+    int preDelayMs = 0, extraDelayMs = 0;
+    bool sendTimecode = false, sendMidiClock = false;
+    bool initialApply = true;
+    std::atomic<bool> clockWantedByController { false };
     juce::String programSetName;
+    bool sendingMachineControl = false;
+    Edit* timecodeSourceEdit = nullptr;
+    std::unique_ptr<MidiOutputPort> port;
+    juce::BigInteger soundingNotes, usedChannels;
+    int lastSustain = 0;
+    juce::CriticalSection lock;
+
+    juce::String getSettingsKey() const     { return "midiout_" + getName(); }
+    void sendToPort (const juce::MidiMessage&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOutputDevice)
 };

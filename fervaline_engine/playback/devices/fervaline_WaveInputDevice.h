@@ -16,12 +16,24 @@ namespace fervaline_engine
 class WaveInputDevice  : public InputDevice
 {
 public:
-    WaveInputDevice (const juce::String& deviceID, const juce::String& name, DeviceType);
+    /** A sound-card input on one channel (right -1) or a pair, or (channels -1) a track's input. */
+    WaveInputDevice (const juce::String& deviceID, const juce::String& name, DeviceType,
+                     int leftChannel = -1, int rightChannel = -1);
     ~WaveInputDevice() override;
 
     bool isMidi() const override    { return false; }
 
+    int getLeftChannel() const noexcept     { return leftChannel; }
+    int getRightChannel() const noexcept    { return rightChannel; }
+
+    /** Audio thread, from the device manager's callback: the block of the sound card's inputs
+        that starts at the stream time. Its recording instances take it from here. */
+    virtual void consumeNextAudioBlock (const float* const* inputs, int numInputChannels, int numSamples,
+                                        double streamTime) noexcept;
+
 private:
+    const int leftChannel, rightChannel;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveInputDevice)
 };
 

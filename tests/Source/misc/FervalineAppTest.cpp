@@ -43,6 +43,10 @@ TEST (FervalineApp, StartsWithAMainWindowTitledFervaline)
     auto logFile = FervalineApp::FervalineLogger::getLogFile (appData.getChildFile ("Fervaline 4").getChildFile ("Temporary"));
     EXPECT_TRUE (logFile.loadFileAsString().contains ("Fervaline 32-bit version: 7.2.1 (Built: "));
 
+    // The devices are opened at start-up, before the window shows.
+    EXPECT_TRUE (logFile.loadFileAsString().contains ("Initialising devices..."));
+    EXPECT_TRUE (logFile.loadFileAsString().contains ("Rebuilding Wave Device List..."));
+
     app.kill();
     appData.deleteRecursively();
 }

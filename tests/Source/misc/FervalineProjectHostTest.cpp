@@ -20,7 +20,7 @@ protected:
     {
         ScratchAppDataTest::SetUp();
         GlobalFunctions::PropsFileHolder::deleteInstance();
-        TempFolderHolder::deleteInstance();
+        TempFolderHolder::resetForTests();
         previousServices = ApplicationServices::setInstance (&services);
         ProjectHost::setInstance (&host);
     }
@@ -29,7 +29,7 @@ protected:
     {
         ProjectHost::setInstance (nullptr);
         ApplicationServices::setInstance (previousServices);
-        TempFolderHolder::deleteInstance();
+        TempFolderHolder::resetForTests();
         GlobalFunctions::PropsFileHolder::deleteInstance();
         ScratchAppDataTest::TearDown();
     }
@@ -68,7 +68,7 @@ TEST_F (FervalineProjectHostTest, UserSettingsAndFoldersComeFromTheEngine)
 
     EXPECT_EQ (host.getAppDataFolder(), GlobalFunctions::getAppDataFolder());
     EXPECT_TRUE (host.getAppDataFolder().isAChildOf (appDataFolder));
-    EXPECT_EQ (host.getTemporaryFolder(), getTempFolderHolder().getTempFolder());
+    EXPECT_EQ (host.getTemporaryFolder(), getTempFolderHolder()->getTempFolder());
     EXPECT_TRUE (host.getTemporaryFolder().isAChildOf (appDataFolder));
 }
 

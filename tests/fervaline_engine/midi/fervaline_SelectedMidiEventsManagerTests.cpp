@@ -11,7 +11,7 @@ using namespace fervaline_engine;
 
 namespace
 {
-    struct CountingListener  : public SelectableListener
+    struct CountingEventsListener  : public SelectableListener
     {
         void selectableObjectChanged (Selectable*) override   { ++changes; }
 
@@ -85,7 +85,7 @@ TEST_F (SelectedMidiEventsManagerTest, ChangesReachSelectableAndBroadcastListene
     selection->setSelectedNotes (managerRef, { notes[0], notes[1] }, false);
     deliver();
 
-    CountingListener selectableListener;
+    CountingEventsListener selectableListener;
     ChangeMessages broadcastListener;
     selection->addSelectableListener (&selectableListener);
     selection->addChangeListener (&broadcastListener);
@@ -118,7 +118,7 @@ TEST_F (SelectedMidiEventsManagerTest, DeletingTheSelectionTakesItOutOfTheManage
     selection->setSelectedNotes (managerRef, { notes[0] }, false);
     ASSERT_EQ (manager.getNumObjectsSelected(), 1);
 
-    CountingListener selectableListener;
+    CountingEventsListener selectableListener;
     selection->addSelectableListener (&selectableListener);
     ChangeMessages managerMessages;
     manager.addChangeListener (&managerMessages);

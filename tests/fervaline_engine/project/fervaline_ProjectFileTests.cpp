@@ -208,7 +208,7 @@ TEST_F (ProjectTest, ItemRecordsCutShortOrPointingOutsideAreDroppedNotMisread)
     ASSERT_TRUE (p->save());
     auto f = p->getFile();
     auto number = p->getProjectId();
-    ProjectManager::deleteInstance();
+    ProjectManager::resetForTests();
     p = nullptr;
 
     // Point the second entry beyond the file and the third one at a record cut short by the end.
@@ -260,7 +260,7 @@ TEST_F (ProjectTest, AReadOnlyFileIsNeverWrittenAndRefusesItems)
 {
     auto p = makeListedProject ("Locked");
     auto f = p->getFile();
-    ProjectManager::deleteInstance();
+    ProjectManager::resetForTests();
     p = nullptr;
 
     ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), 0444), 0);

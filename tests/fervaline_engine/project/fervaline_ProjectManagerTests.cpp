@@ -2,6 +2,7 @@
 
 #include <fervaline_engine/project/fervaline_SearchOperation.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFile.h>
+#include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 
 #include <thread>
 
@@ -53,7 +54,7 @@ TEST_F (ProjectTest, AnEmptyOrForeignListGivesTheStandardFoldersWithUids)
             EXPECT_TRUE (child["uid"].toString().isNotEmpty());
 
         EXPECT_EQ (log.hasError(), c.logged);
-        ProjectManager::deleteInstance();
+        ProjectManager::resetForTests();
     }
 }
 
@@ -120,7 +121,7 @@ TEST_F (ProjectTest, ItemsAreFoundByIDThroughTheirProjects)
     auto id = item->getID();
 
     // A manager that starts from the saved list opens the project lazily.
-    ProjectManager::deleteInstance();
+    ProjectManager::resetForTests();
     item = nullptr;
     p = nullptr;
     pm = ProjectManager::getInstance();
@@ -147,6 +148,30 @@ TEST_F (ProjectTest, AudioFilesMadeFromItemIDsNameTheItemsSourceFile)
     EXPECT_EQ (AudioFile (item->getID()), AudioFile (source));
     EXPECT_EQ (AudioFile (item->getID()).getFile(), source);
     EXPECT_TRUE (AudioFile (ProjectItemID (1, 1)).isNull());
+}
+
+TEST_F (ProjectTest, AfterTheShutDownDeletesTheManagerLateCallersFindNoProjects)
+{
+    auto p = makeListedProject ("Late");
+    auto source = makeFile (p->getDirectory().getChildFile ("loop.wav"));
+    auto item = p->createNewItem (source, "wave", "loop", {}, 2, false);
+    const auto id = item->getID();
+    ASSERT_EQ (AudioFile (id).getFile(), source);
+    ASSERT_EQ (item->findOwningProject(), p);
+
+    ProjectManager::deleteInstance();   // as the shut-down does
+
+    EXPECT_EQ (ProjectManager::getInstance(), nullptr);
+    EXPECT_EQ (ProjectManager::getInstance(), nullptr);
+    EXPECT_TRUE (AudioFile (id).isNull());
+    EXPECT_EQ (item->findOwningProject(), nullptr);
+    EXPECT_EQ (item->getPreviewFile(), juce::File());
+    { ScopedTemporaryProject stillSettingUp (*p); }
+
+    // Control: a manager that may be made again comes back.
+    ASSERT_NE (ExternalControllerManager::getInstance(), nullptr);
+    ExternalControllerManager::deleteInstance();
+    EXPECT_NE (ExternalControllerManager::getInstance(), nullptr);
 }
 
 TEST_F (ProjectTest, TemporaryProjectsAreFoundWhileRegistered)
@@ -274,7 +299,7 @@ TEST_F (ProjectTest, ExamplesAreAddedOnceWithTheWelcomeProjectFirst)
     auto examples = appDataFolder.getChildFile ("examples");
     makeProjectFile (examples.getChildFile ("A/Alpha.fervaline"));
     makeProjectFile (examples.getChildFile ("W/Welcome Tour.fervaline"));
-    ProjectManager::deleteInstance();
+    ProjectManager::resetForTests();
     host.setSettingValue ("findExamples", true);
 
     auto* pm = ProjectManager::getInstance();
@@ -284,7 +309,7 @@ TEST_F (ProjectTest, ExamplesAreAddedOnceWithTheWelcomeProjectFirst)
     EXPECT_TRUE (active.getChild (0)["file"].toString().endsWith ("Welcome Tour.fervaline"));
     EXPECT_FALSE ((bool) host.getSettingValue ("findExamples", true));
 
-    ProjectManager::deleteInstance();
+    ProjectManager::resetForTests();
     ProjectManager::getInstance()->initialise();
     EXPECT_EQ (ProjectManager::getInstance()->getActiveProjectsFolder().getNumChildren(), 2);
 }
@@ -394,7 +419,7 @@ TEST_F (ProjectTest, TemplatesBecomeRenumberedNamedProjects)
         ASSERT_TRUE (t->save());
     }
 
-    ProjectManager::deleteInstance();
+    ProjectManager::resetForTests();
     auto* pm = ProjectManager::getInstance();
     auto archive = makeFile (folder.getChildFile ("template.archive"));
     auto p = pm->createNewProjectFromTemplate ("Song", folder, archive, pm->getActiveProjectsFolder());
@@ -418,6 +443,6 @@ TEST_F (ProjectTest, TemplatesBecomeRenumberedNamedProjects)
 
     templateHost.abort = true;
     EXPECT_EQ (pm->createNewProjectFromTemplate ("Other", folder, archive, pm->getActiveProjectsFolder()), nullptr);
-    ProjectManager::deleteInstance();
+    ProjectManager::resetForTests();
     ProjectHost::setInstance (&host);
 }

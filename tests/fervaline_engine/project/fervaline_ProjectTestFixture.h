@@ -66,7 +66,7 @@ protected:
 
     void TearDown() override
     {
-        fervaline_engine::ProjectManager::deleteInstance();
+        fervaline_engine::ProjectManager::resetForTests();
         fervaline_engine::ProjectHost::setInstance (nullptr);
 
         if (previousDataHome.isNotEmpty())

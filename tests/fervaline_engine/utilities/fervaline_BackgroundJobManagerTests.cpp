@@ -36,9 +36,9 @@ struct TestJob  : public ThreadPoolJobWithProgress
     int stubbornMs = 0;     // > 0: ignores stop requests for this long
 };
 
-struct CountingListener  : public BackgroundJobManager::Listener
+struct CountingJobListener  : public BackgroundJobManager::Listener
 {
-    CountingListener (juce::StringArray& log, juce::String n)  : calls (log), name (std::move (n)) {}
+    CountingJobListener (juce::StringArray& log, juce::String n)  : calls (log), name (std::move (n)) {}
     void backgroundJobsChanged() override   { ++count; calls.add (name); }
 
     juce::StringArray& calls;
@@ -177,7 +177,7 @@ TEST_F (BackgroundJobManagerTest, ListingRecordsTheJobAndNumbersIt)
 TEST_F (BackgroundJobManagerTest, DestroyedJobLeavesTheListAndListenersAreToldOnce)
 {
     juce::StringArray calls;
-    CountingListener first (calls, "first"), second (calls, "second");
+    CountingJobListener first (calls, "first"), second (calls, "second");
     manager->addListener (&first);
     manager->addListener (&second);
 

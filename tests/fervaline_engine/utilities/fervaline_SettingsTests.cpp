@@ -1,6 +1,7 @@
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <support/fervaline_TestSupport.h>
 #include "support/fervaline_LogCapture.h"

@@ -19,13 +19,13 @@ protected:
     void SetUp() override
     {
         ScratchAppDataTest::SetUp();
-        TempFolderHolder::deleteInstance();
+        TempFolderHolder::resetForTests();
         PropsFileHolder::deleteInstance();
     }
 
     void TearDown() override
     {
-        TempFolderHolder::deleteInstance();
+        TempFolderHolder::resetForTests();
         PropsFileHolder::deleteInstance();
         ScratchAppDataTest::TearDown();
     }
@@ -35,8 +35,8 @@ protected:
     /** A fresh holder that reads the setting again, as at the next start-up. */
     TempFolderHolder& restartHolder()
     {
-        TempFolderHolder::deleteInstance();
-        return getTempFolderHolder();
+        TempFolderHolder::resetForTests();
+        return *getTempFolderHolder();
     }
 
     static juce::String storedSetting()
@@ -89,19 +89,37 @@ TEST_F (TempFolderTest, FolderFollowsTheSetting)
 
 TEST_F (TempFolderTest, ChoosingAFolderStoresItRelativeWhenItCan)
 {
-    auto& holder = getTempFolderHolder();
+    auto& holder = *getTempFolderHolder();
 
     EXPECT_TRUE (holder.setTempFolder (dataFolder().getChildFile ("Other")));
     EXPECT_EQ (storedSetting(), "Other");
     EXPECT_EQ (restartHolder().getTempFolder(), dataFolder().getChildFile ("Other"));
 
     auto outside = appDataFolder.getChildFile ("outside");
-    EXPECT_TRUE (getTempFolderHolder().setTempFolder (outside));
+    EXPECT_TRUE (getTempFolderHolder()->setTempFolder (outside));
     EXPECT_EQ (storedSetting(), outside.getFullPathName());
 
-    EXPECT_TRUE (getTempFolderHolder().setTempFolder (TempFolderHolder::getDefaultTempFolder()));
+    EXPECT_TRUE (getTempFolderHolder()->setTempFolder (TempFolderHolder::getDefaultTempFolder()));
     EXPECT_EQ (storedSetting(), "(absent)");
     EXPECT_EQ (restartHolder().getTempFolder(), dataFolder().getChildFile ("Temporary"));
+}
+
+TEST_F (TempFolderTest, TheHolderIsNotMadeAgainAfterTheShutDownDeletesIt)
+{
+    ASSERT_NE (getTempFolderHolder(), nullptr);
+    TempFolderHolder::deleteInstance();   // as the shut-down does
+
+    EXPECT_EQ (getTempFolderHolder(), nullptr);
+    EXPECT_EQ (TempFolderHolder::getInstance(), nullptr);
+
+    // Control: the settings holder may be made again, and is.
+    ASSERT_NE (PropsFileHolder::getInstance(), nullptr);
+    PropsFileHolder::deleteInstance();
+    EXPECT_NE (PropsFileHolder::getInstance(), nullptr);
+
+    // A test may still start afresh, as a new process would.
+    TempFolderHolder::resetForTests();
+    EXPECT_NE (getTempFolderHolder(), nullptr);
 }
 
 TEST_F (TempFolderTest, UnusableFolderFallsBackToTheDefault)
@@ -110,9 +128,9 @@ TEST_F (TempFolderTest, UnusableFolderFallsBackToTheDefault)
     aFile.replaceWithText ("x");
 
     LogCapture log;
-    EXPECT_FALSE (getTempFolderHolder().setTempFolder (aFile.getChildFile ("below")));
-    EXPECT_FALSE (getTempFolderHolder().setTempFolder (aFile));
-    EXPECT_EQ (getTempFolderHolder().getTempFolder(), TempFolderHolder::getDefaultTempFolder());
+    EXPECT_FALSE (getTempFolderHolder()->setTempFolder (aFile.getChildFile ("below")));
+    EXPECT_FALSE (getTempFolderHolder()->setTempFolder (aFile));
+    EXPECT_EQ (getTempFolderHolder()->getTempFolder(), TempFolderHolder::getDefaultTempFolder());
     EXPECT_EQ (storedSetting(), "(absent)");
     EXPECT_TRUE (log.contains ("*** ERROR: "));
     EXPECT_EQ (aFile.loadFileAsString(), "x");
@@ -123,7 +141,7 @@ TEST_F (TempFolderTest, UnusableFolderFallsBackToTheDefault)
 
 TEST_F (TempFolderTest, NamesCannotLeaveTheFolder)
 {
-    auto& holder = getTempFolderHolder();
+    auto& holder = *getTempFolderHolder();
     auto folder = holder.getTempFolder();
 
     for (auto* name : { "../escape.wav", "../../x", "/etc/passwd", "a/../../b" })
@@ -138,7 +156,7 @@ TEST_F (TempFolderTest, NamesCannotLeaveTheFolder)
 //==============================================================================
 TEST_F (TempFolderTest, CleanUpKeepsPreviewsOfLoadedProjectsAndDropsTempFiles)
 {
-    auto& holder = getTempFolderHolder();
+    auto& holder = *getTempFolderHolder();
     auto folder = holder.getTempFolder();
     ProjectItemID inUse (0x12, 0x3), unused (0x99, 0x3);
 
@@ -176,7 +194,7 @@ TEST_F (TempFolderTest, CleanUpKeepsPreviewsOfLoadedProjectsAndDropsTempFiles)
 
 TEST_F (TempFolderTest, MoreThanFiveHundredFilesAreJudgedStrictly)
 {
-    auto& holder = getTempFolderHolder();
+    auto& holder = *getTempFolderHolder();
     auto thumbnails = holder.getThumbnailsFolder();
 
     // All older than a day and younger than ten; the oldest is 9 days old.
@@ -197,7 +215,7 @@ TEST_F (TempFolderTest, UserFolderIsNeverCleaned)
     auto preview = makeFile (music, "preview_1_2.wav", 400);
     auto thumb = makeFile (music, "thumbnails/cover.jpg", 400);
 
-    auto& holder = getTempFolderHolder();
+    auto& holder = *getTempFolderHolder();
     EXPECT_TRUE (holder.setTempFolder (music));     // usable, but not ours
     EXPECT_FALSE (holder.isMarkedAsOwnFolder());
 
@@ -213,7 +231,7 @@ TEST_F (TempFolderTest, UserFolderIsNeverCleaned)
 
 TEST_F (TempFolderTest, CleanUpDeletesOnlyItsOwnKindsOfFile)
 {
-    auto& holder = getTempFolderHolder();
+    auto& holder = *getTempFolderHolder();
     auto folder = holder.getTempFolder();
 
     auto logFile = makeFile (folder, "Fervaline7Log.txt", 30);
@@ -239,7 +257,7 @@ TEST_F (TempFolderTest, EmptyFolderChosenLaterBecomesOurs)
     auto empty = appDataFolder.getChildFile ("empty");
     ASSERT_TRUE (empty.createDirectory());
 
-    auto& holder = getTempFolderHolder();
+    auto& holder = *getTempFolderHolder();
     EXPECT_TRUE (holder.setTempFolder (empty));
     EXPECT_TRUE (holder.isMarkedAsOwnFolder());
 

@@ -124,8 +124,8 @@ TEST_F (Automation, AParameterFindsAnLFOThatStandsLaterInTheFile)
     EXPECT_EQ (param ("1234/102", "volume")->getLFO(), nullptr);
 
     EXPECT_EQ (param ("1234/202", "wave")->getFullPathName(), "Keys >> LFO (Saw Up) >> Wave");
-    EXPECT_EQ (volume->getFullPathName(), "Bass >> volume >> Volume");
-    EXPECT_EQ (edit->getMasterVolumeFilter()->getVolumeParameter()->getFullPathName(), "volume >> Volume");
+    EXPECT_EQ (volume->getFullPathName(), "Bass >> Volume & Pan Plugin >> Volume");
+    EXPECT_EQ (edit->getMasterVolumeFilter()->getVolumeParameter()->getFullPathName(), "Volume & Pan Plugin >> Volume");
 }
 
 TEST_F (Automation, LFOSourcesAreSetRefusedAndUndone)

@@ -438,7 +438,7 @@ TEST_F (Clips, ShowingTakesResizesTheTrack)
 {
     auto* c = addClip ("type=\"midi\" length=\"1\"");
     audioTrack->setHeight (60);
-    c->setShowingTakes (true);
+    c->setShowingTakes (edit->getViewState(), true);
     EXPECT_TRUE (c->isShowingTakes());
     EXPECT_EQ (audioTrack->getHeight(), 60.0);    // no takes: one lane
 }

@@ -24,7 +24,7 @@ protected:
     {
         ProjectTest::SetUp();
         fervaline_engine::SelectableUpdateTimer::getInstance();
-        fervaline_engine::TempFolderHolder::deleteInstance();
+        fervaline_engine::TempFolderHolder::resetForTests();
         previousServices = fervaline_engine::ApplicationServices::setInstance (&services);
         fervaline_engine::GlobalFunctions::setSettingValue ("userName", "Tester");
     }
@@ -32,7 +32,7 @@ protected:
     void TearDown() override
     {
         fervaline_engine::ApplicationServices::setInstance (previousServices);
-        fervaline_engine::TempFolderHolder::deleteInstance();
+        fervaline_engine::TempFolderHolder::resetForTests();
         ProjectTest::TearDown();
     }
 

@@ -10,7 +10,7 @@ namespace
     class EditTempFolders  : public fervaline_test::EditFileTest
     {
     protected:
-        juce::File tempFolder() const   { return getTempFolderHolder().getTempFolder(); }
+        juce::File tempFolder() const   { return getTempFolderHolder()->getTempFolder(); }
 
         juce::File makeFileIn (const juce::File& dir, const juce::String& name)
         {
@@ -84,7 +84,7 @@ TEST_F (EditTempFolders, StartUpPurgesOnlyDerivedFilesOfFoldersNoProjectKnows)
 
 TEST_F (EditTempFolders, WithoutAProjectManagerNothingIsPurged)
 {
-    ProjectManager::deleteInstance();
+    ProjectManager::resetForTests();
     auto f = makeFileIn (tempFolder().getChildFile ("edit_5_3"), "trackFreeze_1_2.wav");
     Edit::purgeOrphanEditTempFolders();
     EXPECT_TRUE (f.existsAsFile());
@@ -92,7 +92,7 @@ TEST_F (EditTempFolders, WithoutAProjectManagerNothingIsPurged)
 
 TEST_F (EditTempFolders, LoadingDeletesTheFilesNoPartOfTheEditUses)
 {
-    auto dir = getTempFolderHolder().getTempFolder().getChildFile ("edit_1234_4d");
+    auto dir = getTempFolderHolder()->getTempFolder().getChildFile ("edit_1234_4d");
     const char* frozenTrackFile = "trackFreeze_1234_1_0.wav";
 
     struct Case { const char* name; bool kept; };

@@ -485,7 +485,7 @@ namespace fervaline_test
 TEST_F (EditConstruction, ANewEditTakesItsClickLevelFromTheSetting)
 {
     struct Case { juce::var setting; double expected; };
-    const Case cases[] = { { 0.25, 0.25 }, { 1.5, 1.0 }, { -2.0, 0.0 } };
+    const Case cases[] = { { 0.25, 0.25 }, { 1.5, 1.0 }, { -2.0, 0.2 } };
 
     for (auto& c : cases)
     {

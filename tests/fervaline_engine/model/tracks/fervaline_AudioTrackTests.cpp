@@ -14,11 +14,11 @@ namespace fervaline_test
 
 namespace
 {
-    /** Counts the Edit's listener calls per code and object. */
-    struct CallbackCounter  : public Edit::Listener
+    /** Records the Edit's wasted-MIDI calls: device and track. */
+    struct CallbackCounter  : public Edit::WastedMidiMessagesListener
     {
-        void editCallback (int code, void* object) override     { calls.push_back ({ code, object }); }
-        std::vector<std::pair<int, void*>> calls;
+        void warnOfWastedMidiMessages (InputDevice* d, Track* t) override    { calls.push_back ({ d, t }); }
+        std::vector<std::pair<InputDevice*, Track*>> calls;
     };
 }
 
@@ -197,7 +197,7 @@ TEST_F (AudioTracks, MutingMidiClipsSendsAllNotesOffOncePerTurn)
                                            "<CLIP type=\"midi\" mediaId=\"1234/c2\" start=\"2\" length=\"1\"/>"
                                            "<CLIP type=\"wave\" mediaId=\"1234/c3\" start=\"4\" length=\"1\"/>"));
     CallbackCounter counter;
-    edit->addEditListener (&counter);
+    edit->addWastedMidiMessagesListener (&counter);
     auto* t = audio ("a");
     auto clips = t->getClips();
 
@@ -206,7 +206,7 @@ TEST_F (AudioTracks, MutingMidiClipsSendsAllNotesOffOncePerTurn)
         pumpFor (50);
         auto n = counter.calls.size();
         for (auto& c : counter.calls)
-            EXPECT_EQ (c, std::make_pair (0, (void*) t));
+            EXPECT_EQ (c, std::make_pair ((InputDevice*) nullptr, (Track*) t));
         counter.calls.clear();
         return n;
     };
@@ -225,7 +225,7 @@ TEST_F (AudioTracks, MutingMidiClipsSendsAllNotesOffOncePerTurn)
     clips[2]->state.setProperty (IDs::mute, true, nullptr);
     EXPECT_EQ (controllersSent(), 0u);
 
-    edit->removeEditListener (&counter);
+    edit->removeWastedMidiMessagesListener (&counter);
 }
 
 TEST_F (AudioTracks, FreezingATrackThatFeedsAnotherIsRefused)

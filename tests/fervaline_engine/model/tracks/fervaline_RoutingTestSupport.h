@@ -3,6 +3,7 @@
 #include "../fervaline_EditTestSupport.h"
 #include "fervaline_engine/model/tracks/fervaline_TrackOutput.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
+#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
 
 namespace fervaline_test
 {
@@ -17,6 +18,7 @@ protected:
     fervaline_engine::OutputDevice* speakers = nullptr;
     fervaline_engine::OutputDevice* headphones = nullptr;
     fervaline_engine::MidiOutputDevice* synth = nullptr;
+    fervaline_engine::LoopbackMidiPortBackend midiPorts { {}, { "Synth Port" } };
 
     void SetUp() override
     {
@@ -27,10 +29,10 @@ protected:
         devices->setCurrentAudioDeviceTypeName ("JACK");
 
         using namespace fervaline_engine;
-        speakers = devices->addWaveOutputDevice (std::make_unique<WaveOutputDevice> ("Speakers", "JACK"));
-        headphones = devices->addWaveOutputDevice (std::make_unique<WaveOutputDevice> ("Headphones", "JACK"));
-        headphones->setEnabled (false);
-        synth = devices->addMidiOutputDevice (std::make_unique<MidiOutputDevice> ("Synth Port"));
+        speakers = devices->addWaveOutputDevice (std::make_unique<WaveOutputDevice> ("Speakers", "JACK", -1, -1, true));
+        headphones = devices->addWaveOutputDevice (std::make_unique<WaveOutputDevice> ("Headphones", "JACK", -1, -1, false));
+        synth = devices->addMidiOutputDevice (std::make_unique<MidiOutputDevice> ("Synth Port", 0, &midiPorts));
+        synth->setEnabled (true);
         synth->setAlias ("My Synth");
     }
 

@@ -6,6 +6,7 @@
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
+#include "../../plugins/fervaline_PluginTestSupport.h"
 
 using namespace fervaline_engine;
 
@@ -82,8 +83,8 @@ TEST_F (Tracks, AnAutomationTrackIsNamedAfterTheParameterItShows)
               "<AUTOMATIONTRACK mediaId=\"1234/2\" currentAutoParamFilter=\"1234/9\" currentAutoParamTag=\"pan\"/>");
 
     auto* lane = track ("1234/2");
-    EXPECT_EQ (lane->getName(), "Bass >> volume >> Pan");
-    EXPECT_EQ (lane->getDescription(), "Automation - \"Bass >> volume >> Pan\"");
+    EXPECT_EQ (lane->getName(), "Bass >> Volume & Pan Plugin >> Pan");
+    EXPECT_EQ (lane->getDescription(), "Automation - \"Bass >> Volume & Pan Plugin >> Pan\"");
 
     lane->setCurrentAutomationParameter (nullptr);
     EXPECT_EQ (lane->getName(), "");
@@ -100,12 +101,7 @@ TEST_F (Tracks, PluginDropsDependOnTheTrackAndItsVca)
     HeadlessApplicationServices services;
     auto* previous = ApplicationServices::setInstance (&services);
 
-    auto makePlugin = [this] (const char* type)
-    {
-        juce::ValueTree v (IDs::FILTER);
-        v.setProperty (IDs::type, type, nullptr);
-        return AudioFilter::Ptr (new AudioFilter (*edit, v));
-    };
+    auto makePlugin = [this] (const char* type)     { return CountingFilter::create (*edit, type); };
 
     struct Case { const char* track; const char* type; bool allowed, bubble; };
 

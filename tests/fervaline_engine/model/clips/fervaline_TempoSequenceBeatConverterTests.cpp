@@ -1,7 +1,7 @@
-#include "fervaline_MidiTestClip.h"
-#include "../model/edit/fervaline_TempoTestHost.h"
+#include "../../midi/fervaline_MidiTestClip.h"
+#include "../edit/fervaline_TempoTestHost.h"
 
-#include <fervaline_engine/midi/fervaline_TempoSequenceBeatConverter.h>
+#include <fervaline_engine/model/clips/fervaline_TempoSequenceBeatConverter.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fervaline_BeatTimeConverter.h"
+#include "../../midi/fervaline_BeatTimeConverter.h"
 
 namespace fervaline_engine
 {

@@ -1,5 +1,5 @@
 #include "fervaline_TempoSequenceBeatConverter.h"
-#include "../model/edit/fervaline_TempoSequence.h"
+#include "../edit/fervaline_TempoSequence.h"
 
 namespace fervaline_engine
 {

@@ -1,0 +1,934 @@
+#include "fervaline_AudioFileCache.h"
+#include "fervaline_AudioFileFormatManager.h"
+#include "fervaline_AudioFileUtils.h"
+#include <fervaline_engine/playback/fervaline_PlayingTransportToken.h>
+#include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_ThreadPriority.h>
+
+#include <thread>
+
+namespace fervaline_engine
+{
+
+namespace
+{
+    using MappedReader = juce::MemoryMappedAudioFormatReader;
+
+    constexpr juce::int64 framesBehind = 256, framesAhead = 48000;
+    constexpr const char* cacheSizeSetting = "cacheSizeSamples";
+
+    juce::uint32 now() noexcept     { return juce::Time::getMillisecondCounter(); }
+
+    /** Milliseconds since a counter value; the counter wraps after 49 days. */
+    juce::uint32 msSince (juce::uint32 time) noexcept   { return now() - time; }
+
+    void zeroChannels (int* const* channels, int offset, int numSamples) noexcept
+    {
+        if (numSamples > 0)
+            for (int c = 0; c < 2; ++c)
+                if (channels[c] != nullptr)
+                    juce::zeromem (channels[c] + offset, sizeof (int) * (size_t) numSamples);
+    }
+
+    /** The frames the file really holds: the mapped end of the whole file, which stops where the
+        file stops even when its header promises more. Maps address space only, reads nothing. */
+    juce::int64 getHeldLength (MappedReader& reader)
+    {
+        if (reader.mapEntireFile())
+            return juce::jmin (reader.lengthInSamples, reader.getMappedSection().getEnd());
+
+        return 0;
+    }
+}
+
+//==============================================================================
+/**
+    The cache's state for one file: its mapped blocks (or the whole file) and the readers that read
+    it. Owned by the cache; see the cache's comment for threads and lock order.
+*/
+class AudioFileCache::MappedFileRecord
+{
+public:
+    MappedFileRecord (AudioFileCache& c, const AudioFile& f, const AudioFileInfo& i, juce::int64 heldLength)
+        : owner (c), file (f), info (i),
+          mapWholeFile (juce::jmin (i.lengthInSamples, heldLength) <= c.getCacheSizeSamples())
+    {
+        lengthInSamples = juce::jmin (i.lengthInSamples, heldLength);
+        sampleRate = i.sampleRate;
+        numChannels = i.numChannels;
+        isFloatingPoint = i.isFloatingPoint;
+        lastReadTime = now();
+    }
+
+    ~MappedFileRecord()
+    {
+        releaseMappings();
+    }
+
+    //==============================================================================
+    bool read (juce::int64 start, int* const* channels, int offset, int numSamples, int timeoutMs)
+    {
+        bool ok = true;
+
+        while (numSamples > 0)
+        {
+            auto length = lengthInSamples.load (std::memory_order_relaxed);
+
+            if (start >= length)
+            {
+                zeroChannels (channels, offset, numSamples);
+                break;
+            }
+
+            auto* reader = obtainCoveringReader (start, timeoutMs);
+
+            if (reader == nullptr)
+            {
+                zeroChannels (channels, offset, numSamples);
+                ok = false;
+                break;
+            }
+
+            auto end = juce::jmin (reader->getMappedSection().getEnd(), length);
+            auto num = (int) juce::jmin ((juce::int64) numSamples, end - start);
+            reader->readSamples (channels, 2, offset, start, num);
+            mappedLock.exitRead();
+
+            start += num;
+            offset += num;
+            numSamples -= num;
+        }
+
+        lastReadTime = now();
+        return ok;
+    }
+
+    //==============================================================================
+    /** One mapping pass; true when the mapping changed (or a whole-file mapping was tried). */
+    bool mapNextSection()
+    {
+        const juce::ScopedLock sl (mapLock);
+
+        if (mapWholeFile)
+        {
+            if (! mappedReaders.isEmpty())
+                return false;
+
+            if (mappingFailed && msSince (failTime) < retryDelay)
+                return false;
+
+            if (auto* reader = mapSection ({}, true))
+            {
+                const juce::ScopedWriteLock wl (mappedLock);
+                mappedReaders.add (reader);
+                mappedBlocks.add (0);
+            }
+            else
+            {
+                mappingFailed = true;
+                failTime = now();
+                retryDelay = mappingRetryMs + (juce::uint32) random.nextInt ((int) mappingRetryJitterMs);
+            }
+
+            return true;
+        }
+
+        auto needed = findNeededBlocks();
+        bool changed = false;
+
+        if (needed != mappedBlocks)
+        {
+            auto blockSize = owner.getCacheSizeSamples();
+            juce::Array<int> newBlocks;
+            juce::Array<MappedReader*> newReaders;
+
+            for (auto index : needed)
+            {
+                auto old = mappedBlocks.indexOf (index);
+
+                if (old >= 0)
+                {
+                    newBlocks.add (index);
+                    newReaders.add (mappedReaders.getUnchecked (old));
+                }
+                else if (auto* reader = mapSection ({ index * blockSize, index * blockSize + blockSize }, false))
+                {
+                    newBlocks.add (index);
+                    newReaders.add (reader);
+                }
+            }
+
+            // A block that cannot be mapped (the file went away) is retried next pass; only a real
+            // change counts as work, so that the mapper does not spin on such a file.
+            changed = newBlocks != mappedBlocks;
+
+            juce::Array<MappedReader*> oldReaders;
+
+            {
+                const juce::ScopedWriteLock wl (mappedLock);
+                mappedBlocks.swapWith (newBlocks);
+                mappedReaders.swapWith (newReaders);
+                oldReaders.swapWith (newReaders);
+            }
+
+            for (auto* old : oldReaders)
+                if (! mappedReaders.contains (old))
+                    deleteReader (old);
+        }
+
+        if (hasIdleReaders)
+            dropIdleReaders();
+
+        return changed;
+    }
+
+    /** Touches the mapped pages nearest the readers first, one byte every 64 frames; returns this
+        file's mapped bytes. Refresher thread. */
+    juce::int64 refresh()
+    {
+        touchPositions.clearQuick();
+
+        {
+            const juce::ScopedReadLock rl (readersLock);
+
+            for (auto* r : readers)
+            {
+                auto position = r->getReadPosition();
+
+                if (r->getReferenceCount() <= 1 || position <= -framesAhead)
+                    continue;
+
+                touchPositions.add (juce::jmax ((juce::int64) 0, position));
+
+                auto loopLength = r->loopLength.load (std::memory_order_relaxed);
+                auto loopStart = r->loopStart.load (std::memory_order_relaxed);
+
+                if (loopLength > 0 && loopStart + loopLength < position + framesAhead)
+                    touchPositions.add (loopStart);
+            }
+        }
+
+        if (! touchPositions.isEmpty())
+        {
+            // The lock is taken per range: a page that has to come from disk must not keep the
+            // mapper's swap (and behind it every reader's try) waiting for the whole pass.
+            auto touchAll = [this] (juce::int64 from, juce::int64 to)
+            {
+                const juce::ScopedReadLock ml (mappedLock);
+
+                for (auto p : touchPositions)
+                    for (auto* reader : mappedReaders)
+                        touchRange (*reader, p + from, p + to);
+            };
+
+            touchAll (0, 128);
+            touchAll (128, 4096);
+
+            for (juce::int64 o = 4096; o < framesAhead; o += 8192)
+                touchAll (o, o + 8192);
+        }
+
+        return totalBytesMapped.load();
+    }
+
+    void releaseMappings()
+    {
+        const juce::ScopedLock sl (mapLock);
+        juce::Array<MappedReader*> old;
+
+        {
+            const juce::ScopedWriteLock wl (mappedLock);
+            old.swapWith (mappedReaders);
+            mappedBlocks.clear();
+        }
+
+        for (auto* r : old)
+            deleteReader (r);
+    }
+
+    void clearMappingFailure()
+    {
+        const juce::ScopedLock sl (mapLock);
+        mappingFailed = false;
+    }
+
+    void addReader (Reader* r)
+    {
+        const juce::ScopedWriteLock wl (readersLock);
+        readers.add (r);
+    }
+
+    void dropIdleReaders()
+    {
+        juce::ReferenceCountedArray<Reader> dropped;   // released outside the lock
+
+        {
+            const juce::ScopedWriteLock wl (readersLock);
+
+            for (int i = readers.size(); --i >= 0;)
+                if (readers.getObjectPointerUnchecked (i)->getReferenceCount() <= 1)
+                    dropped.add (readers.removeAndReturn (i));
+
+            hasIdleReaders = false;
+        }
+    }
+
+    bool isFrameMapped (juce::int64 frame) const
+    {
+        const juce::ScopedReadLock rl (mappedLock);
+
+        for (auto* r : mappedReaders)
+            if (r->getMappedSection().contains (frame))
+                return true;
+
+        return false;
+    }
+
+    bool hasReaders() const
+    {
+        const juce::ScopedReadLock rl (readersLock);
+        return ! readers.isEmpty();
+    }
+
+    //==============================================================================
+    AudioFileCache& owner;
+    const AudioFile file;
+    const AudioFileInfo info;   // as the file manager knew it when the record was made
+
+    // What readers need of the file, taken from the latest mapped reader.
+    std::atomic<juce::int64> lengthInSamples { 0 };
+    std::atomic<double> sampleRate { 0.0 };
+    std::atomic<int> numChannels { 0 };
+    std::atomic<bool> isFloatingPoint { false };
+
+    std::atomic<juce::uint32> lastReadTime { 0 };
+    std::atomic<juce::int64> totalBytesMapped { 0 };
+
+private:
+    //==============================================================================
+    /** The block indexes that registered readers need, in the order found (mapLock held). */
+    juce::Array<int> findNeededBlocks()
+    {
+        juce::Array<int> needed;
+        auto blockSize = owner.getCacheSizeSamples();
+        auto lastBlock = (int) (juce::jmax ((juce::int64) 0, lengthInSamples.load() - 1) / blockSize);
+
+        auto addRange = [&] (juce::int64 from, juce::int64 to)
+        {
+            auto first = (int) juce::jmax ((juce::int64) 0, from / blockSize);
+            auto last = (int) juce::jmin ((juce::int64) lastBlock, to / blockSize);
+
+            for (int b = first; b <= last; ++b)
+                needed.addIfNotAlreadyThere (b);
+        };
+
+        const juce::ScopedReadLock rl (readersLock);
+
+        for (auto* r : readers)
+        {
+            if (r->getReferenceCount() <= 1)
+            {
+                hasIdleReaders = true;
+                continue;
+            }
+
+            auto position = r->getReadPosition();
+            auto loopLength = r->loopLength.load (std::memory_order_relaxed);
+            auto loopStart = r->loopStart.load (std::memory_order_relaxed);
+
+            if (loopLength == 0)
+            {
+                addRange (position - framesBehind, position + framesAhead);
+            }
+            else
+            {
+                auto loopEnd = loopStart + loopLength;
+                addRange (juce::jmax (loopStart, position - framesBehind), juce::jmin (position + framesAhead, loopEnd));
+
+                if (position + framesAhead > loopEnd)
+                    addRange (loopStart, loopStart);
+            }
+        }
+
+        return needed;
+    }
+
+    /** A new mapped reader over a section (or the whole file), or null (mapLock held). */
+    MappedReader* mapSection (juce::Range<juce::int64> section, bool wholeFile)
+    {
+        FERVALINE_CRASH_TRACER
+        juce::AudioFormat* format = nullptr;
+        std::unique_ptr<MappedReader> reader (AudioFileUtils::createMemoryMappedReader (file.getFile(), format));
+
+        if (reader == nullptr)
+            return nullptr;
+
+        auto heldLength = getHeldLength (*reader);
+
+        if (! wholeFile && ! reader->mapSectionOfFile (section))
+            return nullptr;
+
+        if (reader->getMappedSection().isEmpty())
+            return nullptr;
+
+        totalBytesMapped += (juce::int64) reader->getNumBytesUsed();
+        mappingFailed = false;
+
+        lengthInSamples = juce::jmin (reader->lengthInSamples, heldLength);
+        sampleRate = reader->sampleRate;
+        numChannels = (int) reader->numChannels;
+        isFloatingPoint = reader->usesFloatingPointData;
+        return reader.release();
+    }
+
+    void deleteReader (MappedReader* r)
+    {
+        totalBytesMapped -= (juce::int64) r->getNumBytesUsed();
+        delete r;
+    }
+
+    /** The mapped reader covering the frame, with mappedLock held for reading; null without it. */
+    MappedReader* obtainCoveringReader (juce::int64 start, int timeoutMs)
+    {
+        if (auto* r = tryCoveringReader (start))
+            return r;
+
+        if (timeoutMs == 0)
+            return nullptr;
+
+        if (timeoutMs < 0)
+        {
+            mapNextSection();
+            return tryCoveringReader (start);
+        }
+
+        auto startTime = juce::Time::getMillisecondCounterHiRes();
+
+        for (;;)
+        {
+            std::this_thread::yield();
+
+            if (auto* r = tryCoveringReader (start))
+                return r;
+
+            if (juce::Time::getMillisecondCounterHiRes() - startTime >= timeoutMs)
+                return nullptr;
+        }
+    }
+
+    MappedReader* tryCoveringReader (juce::int64 start)
+    {
+        if (! mappedLock.tryEnterRead())
+            return nullptr;
+
+        for (auto* r : mappedReaders)
+            if (r->getMappedSection().contains (start))
+                return r;
+
+        mappedLock.exitRead();
+        return nullptr;
+    }
+
+    static void touchRange (MappedReader& reader, juce::int64 from, juce::int64 to) noexcept
+    {
+        auto range = reader.getMappedSection().getIntersectionWith ({ from, juce::jmax (from, to) });
+
+        for (auto s = range.getStart(); s < range.getEnd(); s += 64)
+            reader.touchSample (s);
+    }
+
+    //==============================================================================
+    juce::CriticalSection mapLock;
+    juce::Array<int> mappedBlocks;              // written under mappedLock, with mapLock held
+    juce::Array<MappedReader*> mappedReaders;   // owned; parallel to mappedBlocks
+    juce::ReadWriteLock mappedLock;
+
+    bool mappingFailed = false;
+    juce::uint32 failTime = 0, retryDelay = 0;
+    juce::Random random;
+
+    juce::ReferenceCountedArray<Reader> readers;
+    juce::ReadWriteLock readersLock;
+    std::atomic<bool> hasIdleReaders { false };
+
+    juce::Array<juce::int64> touchPositions;    // refresher thread only
+
+    const bool mapWholeFile;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappedFileRecord)
+};
+
+//==============================================================================
+class AudioFileCache::MapperThread  : public juce::Thread
+{
+public:
+    explicit MapperThread (AudioFileCache& c) : juce::Thread ("CacheMapper"), cache (c) {}
+    ~MapperThread() override    { stopThread (15000); }
+
+    void run() override
+    {
+        auto lastPurge = now();
+
+        while (! threadShouldExit())
+        {
+            if (cache.mapNextFile())
+                continue;
+
+            if (msSince (lastPurge) > purgeAfterMs)
+            {
+                cache.purgeOldFiles();
+                lastPurge = now();
+            }
+            else
+            {
+                wait (1);
+            }
+        }
+    }
+
+private:
+    AudioFileCache& cache;
+};
+
+//==============================================================================
+class AudioFileCache::RefresherThread  : public juce::Thread
+{
+public:
+    explicit RefresherThread (AudioFileCache& c) : juce::Thread ("CacheRefresher"), cache (c) {}
+    ~RefresherThread() override     { stopThread (15000); }
+
+    void run() override
+    {
+        juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
+
+        while (! threadShouldExit())
+        {
+            auto start = juce::Time::getMillisecondCounterHiRes();
+            cache.refreshAllFiles();
+            auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+            auto load = cache.refresherLoadMs.load (std::memory_order_relaxed);
+            cache.refresherLoadMs.store (load + (elapsed - load) * 0.2, std::memory_order_relaxed);
+
+            wait (PlayingTransportToken::getNumPlayingTransports() > 0 ? 1 : 50);
+        }
+    }
+
+private:
+    AudioFileCache& cache;
+};
+
+//==============================================================================
+AudioFileCache::AudioFileCache()
+{
+    auto stored = GlobalFunctions::getSettingValue (cacheSizeSetting, defaultCacheSizeSamples);
+    setCacheSizeSamples ((juce::int64) stored.toString().getLargeIntValue());
+}
+
+AudioFileCache::~AudioFileCache()
+{
+    stopThreads();
+
+    {
+        const juce::ScopedWriteLock sl (fileListLock);
+        deleteUnusedFiles();
+        files.clear();
+    }
+
+    previewBufferThread.stopThread (2000);
+}
+
+void AudioFileCache::stopThreads()
+{
+    if (mapperThread != nullptr)
+        mapperThread->signalThreadShouldExit();
+
+    if (refresherThread != nullptr)
+        refresherThread->signalThreadShouldExit();
+
+    mapperThread.reset();
+    refresherThread.reset();
+}
+
+//==============================================================================
+AudioFileCache::MappedFileRecord* AudioFileCache::findFile (juce::int64 hash) const
+{
+    for (auto* f : files)
+        if (f->file.getHash() == hash)
+            return f;
+
+    return nullptr;
+}
+
+AudioFileCache::Reader::Ptr AudioFileCache::createReader (const AudioFile& file)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (file.isNull())
+        return {};
+
+    bool known;
+
+    {
+        const juce::ScopedReadLock sl (fileListLock);
+        known = findFile (file.getHash()) != nullptr;
+    }
+
+    // Opened before the list lock: the file manager's lock is never taken inside it.
+    juce::int64 heldLength = 0;
+    AudioFileInfo info;
+
+    if (! known)
+    {
+        juce::AudioFormat* format = nullptr;
+        std::unique_ptr<MappedReader> probe (AudioFileUtils::createMemoryMappedReader (file.getFile(), format));
+
+        if (probe != nullptr)
+        {
+            heldLength = getHeldLength (*probe);
+            info = file.getInfo();
+            known = true;
+        }
+    }
+
+    if (known)
+    {
+        const juce::ScopedWriteLock sl (fileListLock);
+        auto* record = findFile (file.getHash());
+
+        if (record == nullptr)
+            record = files.add (new MappedFileRecord (*this, file, info, heldLength));
+
+        Reader::Ptr reader (new Reader (*this, record, nullptr));
+        record->addReader (reader.get());
+        return reader;
+    }
+
+    juce::AudioFormat* format = nullptr;
+    std::unique_ptr<juce::AudioFormatReader> source (AudioFileUtils::createReaderFor (file.getFile(), format));
+
+    if (source == nullptr)
+        return {};
+
+    if (! previewBufferThread.isThreadRunning())
+        previewBufferThread.startThread (getThreadPriority (4));
+
+    // Two seconds ahead at the file's rate, at least three of the buffering reader's blocks.
+    auto samplesToBuffer = juce::jmax (3 * 32768, (int) juce::jmin (source->sampleRate * 2.0, 1.0e6));
+    return new Reader (*this, nullptr, new juce::BufferingAudioReader (source.release(), previewBufferThread,
+                                                                       samplesToBuffer));
+}
+
+void AudioFileCache::setCacheSizeSamples (juce::int64 numSamples)
+{
+    FERVALINE_CRASH_TRACER
+    numSamples = juce::jlimit (minCacheSizeSamples, maxCacheSizeSamples, numSamples);
+
+    if (numSamples == cacheSizeSamples.load())
+        return;
+
+    stopThreads();
+    cacheSizeSamples = numSamples;
+
+    if (GlobalFunctions::getSettingValue (cacheSizeSetting).toString() != juce::String (numSamples))
+        GlobalFunctions::setSettingValue (cacheSizeSetting, juce::String (numSamples));
+
+    {
+        const juce::ScopedWriteLock sl (fileListLock);
+        deleteUnusedFiles();
+
+        for (auto* f : files)
+            f->releaseMappings();
+    }
+
+    mapperThread = std::make_unique<MapperThread> (*this);
+    mapperThread->startThread (getThreadPriority (5));
+    refresherThread = std::make_unique<RefresherThread> (*this);
+    refresherThread->startThread (getThreadPriority (6));
+}
+
+void AudioFileCache::deleteUnusedFiles()
+{
+    for (int i = files.size(); --i >= 0;)
+    {
+        auto* f = files.getUnchecked (i);
+        f->dropIdleReaders();
+
+        if (! f->hasReaders())
+            files.remove (i);
+    }
+}
+
+void AudioFileCache::releaseFile (juce::int64 hash)
+{
+    const juce::ScopedReadLock sl (fileListLock);
+
+    for (auto* f : files)
+        if (f->file.getHash() == hash)
+            f->releaseMappings();
+}
+
+void AudioFileCache::releaseAllFiles()
+{
+    const juce::ScopedReadLock sl (fileListLock);
+
+    for (auto* f : files)
+        f->releaseMappings();
+}
+
+void AudioFileCache::clearMappingFailure (const AudioFile& file)
+{
+    const juce::ScopedReadLock sl (fileListLock);
+
+    for (auto* f : files)
+        if (f->file.getHash() == file.getHash())
+            f->clearMappingFailure();
+}
+
+void AudioFileCache::purgeOldFiles()
+{
+    FERVALINE_CRASH_TRACER
+    const juce::ScopedWriteLock sl (fileListLock);
+
+    for (auto* f : files)
+        f->dropIdleReaders();
+
+    for (int i = files.size(); --i >= 0;)
+    {
+        auto* f = files.getUnchecked (i);
+
+        if (! f->hasReaders() && msSince (f->lastReadTime.load()) > purgeAfterMs)
+            files.remove (i);
+    }
+}
+
+int AudioFileCache::getNumCachedFiles() const
+{
+    const juce::ScopedReadLock sl (fileListLock);
+    return files.size();
+}
+
+bool AudioFileCache::isFileCached (const AudioFile& file) const
+{
+    const juce::ScopedReadLock sl (fileListLock);
+    return findFile (file.getHash()) != nullptr;
+}
+
+bool AudioFileCache::isFrameMapped (const AudioFile& file, juce::int64 frame) const
+{
+    const juce::ScopedReadLock sl (fileListLock);
+    auto* f = findFile (file.getHash());
+    return f != nullptr && f->isFrameMapped (frame);
+}
+
+bool AudioFileCache::mapNextFile()
+{
+    const juce::ScopedReadLock sl (fileListLock);
+    auto num = files.size();
+
+    for (int i = 1; i <= num; ++i)
+    {
+        auto index = (nextFileToMap + i) % num;
+
+        if (files.getUnchecked (index)->mapNextSection())
+        {
+            nextFileToMap = index;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void AudioFileCache::refreshAllFiles()
+{
+    const juce::ScopedReadLock sl (fileListLock);
+    juce::int64 total = 0;
+
+    for (auto* f : files)
+        total += f->refresh();
+
+    totalBytesMapped = total;
+}
+
+//==============================================================================
+AudioFileCache::Reader::Reader (AudioFileCache& c, MappedFileRecord* record, juce::AudioFormatReader* fallback)
+    : cache (c), cachedFile (record), fallbackReader (fallback)
+{
+}
+
+AudioFileCache::Reader::~Reader() = default;
+
+void AudioFileCache::Reader::setReadPosition (juce::int64 position) noexcept
+{
+    auto length = loopLength.load (std::memory_order_relaxed);
+
+    if (length > 0)
+    {
+        auto start = loopStart.load (std::memory_order_relaxed);
+        auto offset = (position - start) % length;
+        position = start + (offset < 0 ? offset + length : offset);
+    }
+
+    readPosition.store (position, std::memory_order_relaxed);
+}
+
+void AudioFileCache::Reader::setLoopRange (juce::int64 start, juce::int64 end) noexcept
+{
+    loopStart.store (start, std::memory_order_relaxed);
+    loopLength.store (end - start, std::memory_order_relaxed);
+}
+
+double AudioFileCache::Reader::getSampleRate() const noexcept
+{
+    return cachedFile != nullptr ? cachedFile->sampleRate.load (std::memory_order_relaxed)
+                                 : fallbackReader->sampleRate;
+}
+
+int AudioFileCache::Reader::getNumChannels() const noexcept
+{
+    return cachedFile != nullptr ? cachedFile->numChannels.load (std::memory_order_relaxed)
+                                 : (int) fallbackReader->numChannels;
+}
+
+bool AudioFileCache::Reader::readPiece (int* const* channels, int offset, int numSamples, int timeoutMs)
+{
+    auto position = readPosition.load (std::memory_order_relaxed);
+
+    if (cachedFile != nullptr)
+        return cachedFile->read (position, channels, offset, numSamples, timeoutMs);
+
+    auto& buffering = static_cast<juce::BufferingAudioReader&> (*fallbackReader);
+    buffering.setReadTimeout (timeoutMs);
+
+    int* dest[2] = { channels[0] != nullptr ? channels[0] + offset : nullptr,
+                     channels[1] != nullptr ? channels[1] + offset : nullptr };
+    return buffering.read (dest, 2, position, numSamples, false);
+}
+
+bool AudioFileCache::Reader::readRaw (int* const* channels, int offset, int numSamples, int timeoutMs)
+{
+    auto position = readPosition.load (std::memory_order_relaxed);
+
+    if (position < 0)
+    {
+        auto silence = (int) juce::jmin ((juce::int64) numSamples, -position);
+        zeroChannels (channels, offset, silence);
+        readPosition.store (position + silence, std::memory_order_relaxed);
+        offset += silence;
+        numSamples -= silence;
+
+        if (numSamples <= 0)
+            return true;
+    }
+
+    auto length = loopLength.load (std::memory_order_relaxed);
+
+    if (length != 0)
+    {
+        if (length < 2)
+        {
+            zeroChannels (channels, offset, numSamples);
+            return true;
+        }
+
+        auto start = loopStart.load (std::memory_order_relaxed);
+        bool ok = true;
+
+        while (numSamples > 0)
+        {
+            position = readPosition.load (std::memory_order_relaxed);
+
+            if (position >= start + length || position < start)
+            {
+                setReadPosition (position);   // a loop set after the position: wrap into it
+                continue;
+            }
+
+            auto piece = (int) juce::jmin ((juce::int64) numSamples, start + length - position);
+
+            // A failed piece inside a loop does not count as a missed read.
+            ok = readPiece (channels, offset, piece, timeoutMs) && ok;
+
+            position += piece;
+
+            if (position >= start + length)
+                position -= length;
+
+            readPosition.store (position, std::memory_order_relaxed);
+            offset += piece;
+            numSamples -= piece;
+        }
+
+        return ok;
+    }
+
+    auto ok = readPiece (channels, offset, numSamples, timeoutMs);
+    readPosition.store (readPosition.load (std::memory_order_relaxed) + numSamples, std::memory_order_relaxed);
+
+    if (! ok)
+        cache.hasMissedRead = true;
+
+    return ok;
+}
+
+bool AudioFileCache::Reader::readSamples (int numSamples, juce::AudioBuffer<float>& dest, int destStart,
+                                          bool useLeft, bool useRight, int timeoutMs)
+{
+    auto numDestChannels = dest.getNumChannels();
+
+    if (numSamples <= 0 || numDestChannels <= 0)
+        return true;
+
+    jassert (destStart + numSamples <= dest.getNumSamples());
+
+    auto asInts = [&] (int channel)    { return reinterpret_cast<int*> (dest.getWritePointer (channel, destStart)); };
+    int* channels[2] = {};
+    int copyFrom = -1, copyTo = -1;
+    auto fileIsMono = getNumChannels() < 2;
+
+    if (numDestChannels == 1)
+    {
+        channels[useLeft || fileIsMono ? 0 : 1] = asInts (0);
+    }
+    else if (! useLeft)
+    {
+        channels[1] = asInts (1);
+        copyFrom = 1; copyTo = 0;
+    }
+    else if (useRight)
+    {
+        channels[0] = asInts (0);
+        channels[1] = asInts (1);
+
+        if (fileIsMono)
+        {
+            copyFrom = 0; copyTo = 1;
+        }
+    }
+    else
+    {
+        channels[0] = asInts (0);
+        copyFrom = 0; copyTo = 1;
+    }
+
+    if (! readRaw (channels, 0, numSamples, timeoutMs))
+        return false;
+
+    auto isFloat = cachedFile != nullptr ? cachedFile->isFloatingPoint.load (std::memory_order_relaxed)
+                                         : fallbackReader->usesFloatingPointData;
+
+    if (! isFloat)
+        for (auto* c : channels)
+            if (c != nullptr)
+                juce::FloatVectorOperations::convertFixedToFloat (reinterpret_cast<float*> (c), c,
+                                                                  1.0f / 2147483648.0f, numSamples);
+
+    if (copyFrom >= 0)
+        dest.copyFrom (copyTo, destStart, dest, copyFrom, destStart, numSamples);
+
+    return true;
+}
+
+} // namespace fervaline_engine

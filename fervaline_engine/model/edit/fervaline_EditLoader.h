@@ -1,0 +1,44 @@
+#pragma once
+
+#include "fervaline_Edit.h"
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    Reads an Edit's file and sets the document up from it: old layouts converted, the tempo and
+    pitch sequences, the Edit's own settings, the master volume, racks, plug-in lists and tracks,
+    with the defaults a new Edit gets. An unreadable file starts a new Edit and is kept aside
+    before the first save over it.
+
+    Made by the Edit's constructor for the load alone; it runs wherever the Edit is constructed,
+    and leaves the message-thread part of loading to the Edit.
+*/
+class Edit::Loader
+{
+public:
+    explicit Loader (Edit& e) : edit (e) {}
+
+    void loadFromFile (const juce::File&);
+
+private:
+    Edit& edit;
+
+    void initialise (const juce::XmlElement&);
+    void initialiseTempoAndPitchSequence (const juce::XmlElement&);
+    void loadOldTimeSigInfo (const juce::XmlElement&);
+    void loadOldVideoInfo (const juce::XmlElement&);
+    void initialiseAutomationState (const juce::XmlElement&);
+    void resolveAutomationSources();
+    void initialiseClickTrack();
+    void initialiseMetadata();
+    void initialiseMasterVolume();
+    void initialiseTrackComps();
+    void initialiseTracks();
+    void removeZeroLengthClips();
+
+    JUCE_DECLARE_NON_COPYABLE (Loader)
+};
+
+} // namespace fervaline_engine

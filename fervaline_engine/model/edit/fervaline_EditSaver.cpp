@@ -1,0 +1,602 @@
+#include "fervaline_EditSaver.h"
+#include "fervaline_EditFileReader.h"
+#include "fervaline_EditFileWriter.h"
+#include "fervaline_EditFileComparison.h"
+#include "fervaline_EditTempFiles.h"
+#include "fervaline_XmlEdit.h"
+#include "../tracks/fervaline_AudioTrack.h"
+#include "../clips/fervaline_Clip.h"
+#include "../clips/fervaline_AudioClipBase.h"
+#include "../automation/fervaline_ParameterControlMappings.h"
+#include "../../plugins/fervaline_AudioFilter.h"
+#include "../../plugins/ARA/fervaline_ARADocumentHolder.h"
+#include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
+#include "../../utilities/fervaline_FileHelpers.h"
+#include "../../utilities/fervaline_TempFolderHolder.h"
+#include "../../project/fervaline_ProjectManager.h"
+#include "../../audio_files/fervaline_AudioFile.h"
+#include "../../audio_files/fervaline_SharedFileManager.h"
+
+namespace fervaline_engine
+{
+
+Edit::Saver::Saver (Edit& e)
+    : edit (e), lastSaveTime (juce::Time::getCurrentTime())
+{
+}
+
+Edit::Saver::~Saver() = default;
+
+void Edit::Saver::documentLoaded()
+{
+    tempDirectory = juce::File();
+    lastSaveTime = juce::Time::getCurrentTime();
+}
+
+void Edit::Saver::keepLoadedParse (std::unique_ptr<juce::XmlElement> xml)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        handOverToXmlEdit (std::move (xml), false);
+    else if (findXmlEdit() != nullptr)
+        xmlForSummary = std::move (xml);
+}
+
+void Edit::Saver::handOverLoadedParse()
+{
+    handOverToXmlEdit (std::move (xmlForSummary), false);
+}
+
+void Edit::Saver::editClosing()
+{
+    // After a failed save the temporary version may be the only copy of the user's work; one
+    // this Edit did not write (left by a crash, or by another Edit of the file) is not its own.
+    if (! lastSaveFailed)
+        deleteOwnTempVersion();
+}
+
+//==============================================================================
+/** The format every Edit file is written in: the toolkit writer's defaults, UTF-8. */
+static void writeEditXml (const juce::XmlElement& xml, juce::MemoryOutputStream& out)
+{
+    xml.writeTo (out, juce::XmlElement::TextFormat());
+}
+
+/** Counts the Edit writes going on while it lives (the process priority may follow it). */
+struct ScopedEditWrite
+{
+    explicit ScopedEditWrite (std::atomic<int>& c) : count (c)  { ++count; }
+    ~ScopedEditWrite()                                          { --count; }
+
+    std::atomic<int>& count;
+};
+
+void Edit::Saver::writeSaveStamps()
+{
+    // What the save writes itself. The tree watcher ignores the stamps; the id and the mappings
+    // are rewritten only when they differ, so an unchanged Edit stays unchanged.
+    edit.state.setProperty (IDs::appVersion, applicationVersion, nullptr);
+    edit.state.setProperty (IDs::modifiedBy, GlobalFunctions::getSettingValue ("userName").toString(), nullptr);
+    edit.state.setProperty (IDs::mediaId, edit.projectItemID.toString(), nullptr);
+
+    edit.parameterControlMappings->saveTo (edit.controllerMappingsState, nullptr);
+}
+
+void Edit::Saver::stampSignificantChange()
+{
+    edit.lastSignificantChange = juce::String (juce::Time::currentTimeMillis());
+}
+
+std::unique_ptr<juce::XmlElement> Edit::Saver::createXmlForSaving()
+{
+    FERVALINE_CRASH_TRACER
+
+    // The Automap client stores its state here once it exists (not for noPlayback Edits).
+    writeSaveStamps();
+
+    juce::ReferenceCountedArray<AudioFilter> plugins;
+    edit.findAllFilters (plugins, true);
+
+    for (auto* p : plugins)
+        p->flushStateToValueTree();
+
+    // An audio track writes its own plug-ins, then each clip its plug-ins.
+    for (auto* at : edit.getAudioTracks())
+    {
+        at->flushPluginStateToValueTree();
+
+        for (auto* c : at->getClips())
+            c->flushPluginStateToValueTree();
+    }
+
+    if (edit.araDocument != nullptr)
+        edit.araDocument->flushStateToValueTree();
+
+    return edit.state.createXml();
+}
+
+bool Edit::Saver::writeXmlToFile (const juce::XmlElement& xml, const juce::File& file)
+{
+    juce::MemoryOutputStream text;
+    writeEditXml (xml, text);
+    return writeTextToFile (text, file);
+}
+
+bool Edit::Saver::writeTextToFile (const juce::MemoryOutputStream& text, const juce::File& file)
+{
+    ScopedEditWrite scopedWrite (numEditWritesInProgress);
+    auto result = EditFileWriter::writeAtomically (file, text.getData(), text.getDataSize());
+
+    if (result.failed())
+    {
+        juce::Logger::writeToLog (result.getErrorMessage());
+        return false;
+    }
+
+    lastSaveTime = juce::Time::getCurrentTime();
+    return true;
+}
+
+bool Edit::Saver::writeToFile (const juce::File& file)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (EditFileWriter::checkCanReplace (file).failed())
+        return false;
+
+    if (! keepUnreadableFileBeforeReplacing (file))
+        return false;
+
+    auto xml = createXmlForSaving();
+
+    if (! writeXmlToFile (*xml, file))
+        return false;
+
+    if (file == getTempVersionFile())
+        ownTempVersion = file;
+
+    if (file == edit.getFile())
+        handOverToXmlEdit (std::move (xml), true);
+
+    return true;
+}
+
+juce::ReferenceCountedObjectPtr<XmlEdit> Edit::Saver::findXmlEdit() const
+{
+    // Only an existing summary: finding one never parses the file, making one would.
+    auto* sharedFiles = SharedFileManager::getInstanceWithoutCreating();
+    auto file = edit.getFile();
+
+    if ((edit.openFlags & noPlayback) != 0 || sharedFiles == nullptr || file == juce::File())
+        return {};
+
+    return dynamic_cast<XmlEdit*> (sharedFiles->getSharedFile (file).get());
+}
+
+void Edit::Saver::handOverToXmlEdit (std::unique_ptr<juce::XmlElement> xml, bool refresh)
+{
+    if (xml == nullptr)
+        return;
+
+    if (auto xmlEdit = findXmlEdit())
+    {
+        xmlEdit->setXml (edit.getLength(), std::move (xml));
+
+        if (refresh)
+            xmlEdit->refresh();
+    }
+}
+
+bool Edit::Saver::saveTempVersion (bool force)
+{
+    if (! force && ! edit.hasChangedSinceSaved())
+        return true;
+
+    return writeToFile (getTempVersionFile());
+}
+
+/** Whether the new version differs from the saved file in anything that counts; the file is
+    parsed only when its bytes differ. */
+static bool differsSignificantly (const juce::XmlElement& newXml, const juce::MemoryOutputStream& newText,
+                                  const juce::File& savedFile)
+{
+    juce::MemoryBlock saved;
+
+    if (! savedFile.existsAsFile() || ! savedFile.loadFileAsData (saved))
+        return true;
+
+    if (saved.getSize() == newText.getDataSize()
+         && std::memcmp (saved.getData(), newText.getData(), saved.getSize()) == 0)
+        return false;
+
+    juce::String error;
+    auto savedXml = EditFileReader::parse (saved, error);
+
+    return savedXml == nullptr || EditFileComparison::hasSignificantChanges (newXml, *savedXml);
+}
+
+bool Edit::Saver::save (SaveOptions options)
+{
+    FERVALINE_CRASH_TRACER
+    const auto [showMessageOnError, writeInputDevices, saveEvenIfUnchanged, askBeforeClosing] = options;
+    auto file = edit.getFile();
+
+    if (file == juce::File())
+        return false;
+
+    // Control-surface settings are saved here once surfaces exist.
+    if (writeInputDevices)
+        edit.writeInputDevicesToState();
+
+    auto canReplace = EditFileWriter::checkCanReplace (file);
+
+    if (canReplace.failed())
+    {
+        juce::Logger::writeToLog (canReplace.getErrorMessage());
+        lastSaveFailed = true;
+        return reportSaveFailure (file, showMessageOnError);
+    }
+
+    auto tempVersion = getTempVersionFile();
+    auto xml = createXmlForSaving();
+
+    juce::MemoryOutputStream text;
+    writeEditXml (*xml, text);
+    bool significant = differsSignificantly (*xml, text, file);
+
+    if (significant || saveEvenIfUnchanged)
+    {
+        if (auto project = edit.findOwningProject())
+            project->markChanged();
+
+        // Asked before anything is written: a discarded or cancelled close leaves every file
+        // beside the Edit as it was.
+        if (askBeforeClosing)
+        {
+            auto answer = ApplicationServices::get().showYesNoCancelBox (TRANS ("Closing Edit"),
+                                                                          TRANS ("Do you want to save your changes to \"XNMX\" before closing it?")
+                                                                              .replace ("XNMX", edit.getName()),
+                                                                          TRANS ("Save"), TRANS ("Discard changes"), TRANS ("Cancel"));
+            if (answer != 1)
+            {
+                deleteOwnTempVersion();
+                return answer == 2;
+            }
+        }
+
+        // Written again only when the stamp changes it.
+        if (significant)
+        {
+            stampSignificantChange();
+            xml->setAttribute (IDs::lastSignificantChange, edit.lastSignificantChange.get());
+            text.reset();
+            writeEditXml (*xml, text);
+        }
+
+        if (! writeTextToFile (text, tempVersion))
+        {
+            lastSaveFailed = true;
+            return reportSaveFailure (tempVersion, showMessageOnError);
+        }
+
+        ownTempVersion = tempVersion;
+
+        if (! moveTempVersionOver (tempVersion, file))
+        {
+            lastSaveFailed = true;
+            return reportSaveFailure (file, showMessageOnError);
+        }
+
+        ownTempVersion = juce::File();
+
+        // The summary follows the file only once the file holds this version.
+        handOverToXmlEdit (std::move (xml), true);
+    }
+
+    // An autosave of this Edit is out of date now; one left by a crash may hold work the
+    // user has not seen yet, and stays.
+    deleteOwnTempVersion();
+    edit.updateProjectItemLength();
+    edit.resetChangedStatus();
+    lastSaveFailed = false;
+    return true;
+}
+
+bool Edit::Saver::keepUnreadableFileAside (const juce::File& file)
+{
+    auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)" + file.getFileExtension());
+
+    if (kept.exists())
+        kept = kept.getNonexistentSibling (true);
+
+    if (! file.copyFileTo (kept))
+    {
+        juce::Logger::writeToLog ("*** ERROR: Can't keep a copy of the unreadable edit file: " + kept.getFullPathName());
+        return false;
+    }
+
+    juce::Logger::writeToLog ("Kept the unreadable edit file as " + kept.getFullPathName());
+    return true;
+}
+
+bool Edit::Saver::keepUnreadableFileBeforeReplacing (const juce::File& file)
+{
+    if (unreadableFileToKeep != file || ! file.existsAsFile())
+        return true;
+
+    if (! keepUnreadableFileAside (file))
+        return false;
+
+    unreadableFileToKeep = juce::File();
+    return true;
+}
+
+bool Edit::Saver::moveTempVersionOver (const juce::File& tempVersion, const juce::File& file)
+{
+    if (! keepUnreadableFileBeforeReplacing (file))
+        return false;
+
+    auto moved = EditFileWriter::moveOver (tempVersion, file);
+
+    if (moved.failed())
+    {
+        juce::Logger::writeToLog (moved.getErrorMessage());
+        return false;
+    }
+
+    return true;
+}
+
+void Edit::Saver::deleteOwnTempVersion()
+{
+    if (ownTempVersion != juce::File())
+        ownTempVersion.deleteFile();
+
+    ownTempVersion = juce::File();
+}
+
+bool Edit::Saver::reportSaveFailure (const juce::File& file, bool showMessage)
+{
+    juce::Logger::writeToLog ("*** ERROR: Can't write to edit file: " + file.getFullPathName());
+
+    if (! showMessage)
+        return false;
+
+    auto text = TRANS ("Unable to save edit \"XEDTX\" to file: XFNX")
+                    .replace ("XEDTX", edit.getName())
+                    .replace ("XFNX", file.getFullPathName());
+
+    if (file.exists() && (EditFileWriter::isReadOnly (file) || EditFileWriter::isReadOnly (file.getParentDirectory())))
+        text << "\n\n(" << TRANS ("File or directory is read-only") << ")";
+
+    return ApplicationServices::get().showOkCancelBox (TRANS ("Save edit"), text,
+                                                       TRANS ("Carry on anyway"), TRANS ("Cancel"));
+}
+
+bool Edit::Saver::saveAs()
+{
+    FERVALINE_CRASH_TRACER
+    auto chosen = ApplicationServices::get().browseForFile (TRANS ("Save As") + "...", makeUniqueFilename (edit.getFile()),
+                                                            "*.fervalineedit", true);
+
+    if (chosen == juce::File())
+        return false;
+
+    return saveAsFile (chosen.withFileExtension (".fervalineedit"));
+}
+
+bool Edit::Saver::saveAsFile (const juce::File& newFile)
+{
+    FERVALINE_CRASH_TRACER
+
+    // Paths compare exactly: on this file system "song" and "Song" are two files.
+    if (newFile == edit.getFile())
+        return save ({ .showMessageOnError = true, .writeInputDevices = true });
+
+    // A target that can't be written is refused before the Edit moves to a new item, so that
+    // a failed save-as changes nothing.
+    auto canReplace = EditFileWriter::checkCanReplace (newFile);
+
+    if (canReplace.failed())
+    {
+        juce::Logger::writeToLog (canReplace.getErrorMessage());
+        reportSaveFailure (newFile, true);
+        return false;
+    }
+
+    if (newFile.existsAsFile())
+    {
+        auto text = TRANS ("The file XFNX already exists. Do you want to overwrite it?")
+                        .replace ("XFNX", "\n\n" + newFile.getFullPathName() + "\n\n");
+
+        if (! ApplicationServices::get().showOkCancelBox (TRANS ("Save Edit") + "...", text,
+                                                          TRANS ("Overwrite"), TRANS ("Cancel")))
+            return false;
+    }
+
+    auto oldItem = edit.findProjectItem();
+    auto project = oldItem != nullptr ? oldItem->findOwningProject() : nullptr;
+
+    if (project == nullptr || newFile.getParentDirectory().getFullPathName().isEmpty())
+        return false;
+
+    auto newItem = project->createNewItem (newFile, oldItem->getType(), newFile.getFileNameWithoutExtension(),
+                                           oldItem->getItemDescription(), oldItem->getCategory(), true);
+
+    if (newItem == nullptr)
+        return false;
+
+    auto oldTempVersion = ownTempVersion;
+    newItem->copyNameAndDescription (*oldItem);
+    newItem->setName (newFile.getFileNameWithoutExtension(), ProjectItem::keepFileName);
+
+    edit.projectItemID = newItem->getID();
+    edit.editFile = newFile;     // the item finds its file only once it exists
+    edit.state.setProperty (IDs::mediaId, edit.projectItemID.toString(), nullptr);
+
+    auto saved = save ({ .showMessageOnError = true, .writeInputDevices = true, .saveEvenIfUnchanged = true });
+
+    if (saved && oldTempVersion != juce::File() && oldTempVersion != getTempVersionFile())
+        oldTempVersion.deleteFile();
+
+    sendSourceFileUpdate();
+    return saved;
+}
+
+juce::File Edit::Saver::getTempVersionFile() const
+{
+    return getTempVersionOfFile (edit.getFile());
+}
+
+juce::File Edit::Saver::getTempVersionOfFile (const juce::File& f)
+{
+    return EditTempFiles::getTempVersionOfFile (f);
+}
+
+juce::File Edit::Saver::getTempDirectory (bool createIfNeeded) const
+{
+    if (tempDirectory == juce::File())
+    {
+        // Late in the shut-down the holder has gone: there is no folder to give.
+        auto* holder = getTempFolderHolder();
+
+        if (holder == nullptr)
+            return {};
+
+        tempDirectory = holder->getTempFile (EditTempFiles::getTempFolderName (edit.projectItemID));
+    }
+
+    if (createIfNeeded && ! tempDirectory.isDirectory() && ! tempDirectory.createDirectory())
+        juce::Logger::writeToLog ("*** ERROR: Failed to create edit temp folder: " + tempDirectory.getFullPathName());
+
+    return tempDirectory;
+}
+
+ProjectItemID Edit::Saver::itemIDFromFileName (const juce::String& name)
+{
+    return EditTempFiles::itemIDFromFileName (name);
+}
+
+void Edit::Saver::purgeOrphanEditTempFolders()
+{
+    FERVALINE_CRASH_TRACER
+
+    // Without a project manager no project is known, and a folder can't be told to be stale;
+    // without the holder (gone at shut-down) there is no folder to look in.
+    if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+        if (auto* holder = getTempFolderHolder())
+            EditTempFiles::purgeOrphanEditFolders (holder->getTempFolder(), *pm);
+}
+
+void Edit::Saver::purgeOrphanFreezeAndProxyFiles()
+{
+    auto folder = getTempDirectory (false);
+
+    if (! folder.isDirectory())
+        return;
+
+    juce::Array<juce::File> unused;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        auto file = entry.getFile();
+        auto kind = EditTempFiles::getKind (file.getFileName());
+        auto id = itemIDFromFileName (file.getFileName());
+
+        if (! id.isValid())
+            continue;   // renders with no id may be in use elsewhere, and are kept
+
+        if (kind == EditTempFiles::Kind::clipRender || kind == EditTempFiles::Kind::compRender)
+        {
+            auto* clip = dynamic_cast<Clip*> (edit.findElementForID (id));
+            auto* audioClip = dynamic_cast<AudioClipBase*> (clip);
+
+            if (clip == nullptr || (audioClip != nullptr && ! audioClip->isUsingFile (AudioFile (file))))
+                unused.add (file);
+        }
+        else if (kind == EditTempFiles::Kind::trackFreeze)
+        {
+            if (auto* track = dynamic_cast<AudioTrack*> (edit.findTrackForID (id)))
+                if (! track->isFrozen (Track::individualFreeze))
+                    unused.add (file);
+        }
+    }
+
+    for (int i = unused.size(); --i >= 0;)
+        AudioFile (unused.getReference (i)).deleteFile();
+}
+
+bool Edit::Saver::hasSignificantChanges (const juce::File& newFile, const juce::File& oldFile)
+{
+    return EditFileComparison::hasSignificantChanges (newFile, oldFile);
+}
+
+void Edit::Saver::sendSourceFileUpdate()
+{
+    FERVALINE_CRASH_TRACER
+
+    for (auto* at : edit.getAudioTracks())
+    {
+        auto& clips = at->getClips();
+
+        for (int i = clips.size(); --i >= 0;)
+            clips.getUnchecked (i)->refreshSourceFilePath();
+    }
+
+    // Plug-ins hear of moved files once they refer to any.
+}
+
+int Edit::Saver::importExternalMedia (bool reassign)
+{
+    FERVALINE_CRASH_TRACER
+    juce::Array<Clip*> clips;
+
+    for (auto* at : edit.getAudioTracks())
+        clips.addArray (at->getClips());
+
+    juce::Array<ProjectItemID> external;
+
+    for (auto* c : clips)
+        for (auto id : c->getReferencedItems())
+            if (id.getProjectNumber() != edit.projectItemID.getProjectNumber())
+                external.addIfNotAlreadyThere (id);
+
+    auto* pm = ProjectManager::getInstanceWithoutCreating();
+    auto project = edit.findOwningProject();
+    std::map<ProjectItemID, ProjectItemID> newIDs;
+
+    for (auto id : external)
+    {
+        auto oldItem = pm != nullptr ? pm->getProjectItem (id) : nullptr;
+
+        if (oldItem == nullptr || project == nullptr || oldItem->getSourceFile() == juce::File())
+            continue;
+
+        if (auto newItem = project->createNewItem (oldItem->getSourceFile(), oldItem->getType(), oldItem->getName(),
+                                                   oldItem->getItemDescription(), oldItem->getCategory(), true))
+        {
+            newItem->copyNameAndDescription (*oldItem);
+            newIDs[id] = newItem->getID();
+        }
+    }
+
+    if (reassign)
+    {
+        for (auto* c : clips)
+        {
+            auto found = newIDs.find (c->getSourceID());
+
+            if (found != newIDs.end())
+                c->setSourceID (found->second);
+        }
+    }
+
+    if ((int) newIDs.size() < external.size())
+        ApplicationServices::get().showMessageBox (ApplicationServices::BoxType::warning, TRANS ("Warning"),
+                                                   TRANS ("This edit referenced some external clips that didn't exist, so couldn't be imported"));
+
+    return external.size();
+}
+
+} // namespace fervaline_engine

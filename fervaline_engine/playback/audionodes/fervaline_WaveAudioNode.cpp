@@ -1,0 +1,247 @@
+#include "fervaline_WaveAudioNode.h"
+#include "fervaline_EditWindowDriver.h"
+#include <fervaline_engine/utilities/fervaline_AudioScratchBuffer.h>
+#include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+
+#include <cmath>
+
+namespace fervaline_engine
+{
+
+namespace
+{
+    double sanitiseSpeed (double speed) noexcept
+    {
+        return std::isfinite (speed) && speed > 0.0 ? speed : 0.0;
+    }
+}
+
+WaveAudioNode::WaveAudioNode (const AudioFile& f, LiveClipLevel l, bool useLeft, bool useRight,
+                              double editStart, double editEnd, double offsetSeconds,
+                              double loopStart, double loopEnd, double speed)
+    : editRange (editStart, juce::jmax (editStart, editEnd)),
+      offset (offsetSeconds), speedRatio (sanitiseSpeed (speed)),
+      file (f), level (l),
+      fileNumChannels (f.isNull() ? 0 : f.getNumChannels()),
+      useLeftChannel (useLeft), useRightChannel (useRight)
+{
+    if (loopEnd > loopStart)
+        loopRange = { loopStart * speedRatio, loopEnd * speedRatio };
+}
+
+WaveAudioNode::~WaveAudioNode() = default;
+
+double WaveAudioNode::getSourceSample (double editTime) const noexcept
+{
+    return (editTime - (editRange.getStart() - offset)) * speedRatio * fileSampleRate.load (std::memory_order_relaxed);
+}
+
+//==============================================================================
+void WaveAudioNode::getNodeProperties (NodeProperties& p)
+{
+    auto n = fileNumChannels;
+
+    if (n <= 0)
+        n = 1;
+    else if (useLeftChannel == useRightChannel)
+        n = juce::jmin (n, 2);
+    else
+        n = 1;
+
+    p.hasAudio = true;
+    p.numberOfChannels = juce::jmax (p.numberOfChannels, n);
+}
+
+void WaveAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
+{
+    FERVALINE_CRASH_TRACER
+    reader = file.isNull() ? nullptr : AudioFileManager::getInstance().getCache().createReader (file);
+    fileSampleRate = 0.0;
+    updateFileSampleRate();
+
+    if (reader != nullptr)
+        fileNumChannels = reader->getNumChannels();
+
+    resetInterpolators();
+
+    // A block reads (speed x file rate / device rate) frames per output frame, plus the lead-in and
+    // the interpolators' look-ahead; with this node's output beside it. Sized now, not on the
+    // audio thread.
+    auto framesPerOutput = info.sampleRate > 0.0 ? speedRatio * fileSampleRate.load() / info.sampleRate : 1.0;
+    auto sourceFrames = (int) std::ceil (info.blockSizeSamples * juce::jmin (framesPerOutput, 64.0)) + 16;
+    AudioScratchBuffer::reserve (AudioScratchBuffer::numBuffersForRendering, 2 + maxChannels,
+                                 juce::jmax (info.blockSizeSamples, sourceFrames));
+}
+
+bool WaveAudioNode::purgeSubNodes (bool keepAudio, bool)
+{
+    return keepAudio;
+}
+
+void WaveAudioNode::releaseResources()
+{
+    reader = nullptr;
+}
+
+void WaveAudioNode::visitNodes (Visitor& v)
+{
+    v.visit (this);
+}
+
+bool WaveAudioNode::isReadyToRender()
+{
+    if (file.isNull())
+        return true;
+
+    if (reader == nullptr)
+    {
+        reader = AudioFileManager::getInstance().getCache().createReader (file);
+
+        if (reader == nullptr)
+            return false;
+    }
+
+    return fileSampleRate.load() != 0.0 || updateFileSampleRate();
+}
+
+bool WaveAudioNode::updateFileSampleRate()
+{
+    if (reader == nullptr)
+        return false;
+
+    auto rate = reader->getSampleRate();
+
+    if (! (rate > 0.0))
+        return false;
+
+    fileSampleRate = rate;
+
+    if (! loopRange.isEmpty())
+        reader->setLoopRange ((juce::int64) (loopRange.getStart() * rate),
+                              (juce::int64) juce::jmax (loopRange.getEnd() * rate, loopRange.getStart() * rate));
+
+    return true;
+}
+
+void WaveAudioNode::resetInterpolators() noexcept
+{
+    for (auto& i : interpolators)
+        i.reset();
+
+    std::fill (std::begin (lastSample), std::end (lastSample), 0.0f);
+}
+
+void WaveAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
+{
+    if (reader == nullptr || rc.playHead == nullptr)
+        return;
+
+    auto w = rc.getEditTime();
+    reader->setReadPosition ((juce::int64) (getSourceSample (w.first.getStart()) + 0.5) + getReadAheadOffset());
+}
+
+void WaveAudioNode::renderOver (const NodeRenderContext& rc)
+{
+    renderOverUsingRenderAdding (rc);
+}
+
+void WaveAudioNode::renderAdding (const NodeRenderContext& rc)
+{
+    EditWindowDriver::render (rc, [this] (const NodeRenderContext& c, double a, double b) { renderSection (c, a, b); });
+}
+
+//==============================================================================
+bool WaveAudioNode::canRenderSection (const NodeRenderContext& rc, double a)
+{
+    if (rc.destBuffer == nullptr || rc.bufferNumSamples <= 0 || reader == nullptr || a >= editRange.getEnd())
+        return false;
+
+    return fileSampleRate.load (std::memory_order_relaxed) != 0.0 || updateFileSampleRate();
+}
+
+bool WaveAudioNode::readSource (const NodeRenderContext& rc, AudioFileCache::Reader& r, juce::int64 start,
+                                juce::AudioBuffer<float>& source, int numFrames)
+{
+    r.setReadPosition (start);
+    auto ok = r.readSamples (numFrames, source, 0, useLeftChannel, useRightChannel,
+                             rc.isRendering ? renderReadTimeoutMs : liveReadTimeoutMs);
+
+    if (! ok)
+        source.clear();
+
+    return ok;
+}
+
+void WaveAudioNode::addInterpolated (const NodeRenderContext& rc, const juce::AudioBuffer<float>& source,
+                                     int firstInput, double ratio, bool readSucceeded,
+                                     juce::AudioBuffer<float>& output)
+{
+    const bool scrubbing = rc.playHead != nullptr && rc.playHead->isScrubbing();
+    const bool discontinuous = (rc.continuity & NodeRenderContext::startsAtLoopStart) != 0
+                                || (rc.continuity & NodeRenderContext::blockContinuous) == 0;
+
+    int fadeLength = 0;
+
+    if (! readSucceeded)
+        fadeLength = scrubOrMissFadeSamples;
+    else if (discontinuous)
+        fadeLength = scrubbing ? scrubOrMissFadeSamples : discontinuityFadeSamples;
+
+    float gains[2];
+
+    if (rc.destBuffer->getNumChannels() < 2)
+        gains[0] = gains[1] = level.getGain();
+    else
+        level.getLeftAndRightGains (gains[0], gains[1]);
+
+    if (scrubbing)
+    {
+        gains[0] *= scrubGain;
+        gains[1] *= scrubGain;
+    }
+
+    if (! (ratio > 0.0))
+        return;
+
+    const int numSamples = rc.bufferNumSamples;
+    const int m = juce::jmin (numSamples, fadeLength);
+
+    for (int i = output.getNumChannels(); --i >= 0;)
+    {
+        auto* out = output.getWritePointer (i);
+        auto* in = source.getReadPointer (juce::jmin (i, source.getNumChannels() - 1), firstInput);
+
+        interpolators[i].process (ratio, in, out, numSamples);
+        juce::FloatVectorOperations::multiply (out, gains[i & 1], numSamples);
+
+        // The blend fades this node's own output only: other clips on the channel keep theirs.
+        for (int j = 0; j < m; ++j)
+        {
+            auto alpha = (float) j / (float) m;
+            out[j] = (1.0f - alpha) * lastSample[i] + out[j] * alpha;
+        }
+
+        lastSample[i] = out[numSamples - 1];
+        rc.destBuffer->addFrom (i, rc.bufferStartSample, out, numSamples);
+    }
+}
+
+void WaveAudioNode::renderSection (const NodeRenderContext& rc, double a, double b)
+{
+    if (! canRenderSection (rc, a))
+        return;
+
+    auto start = (juce::int64) (getSourceSample (a) + 0.5);
+    auto end = (juce::int64) (getSourceSample (b) + 0.5);
+    auto n = (int) juce::jmax ((juce::int64) 0, end - start);
+
+    AudioFileCache::Reader::Ptr r (reader);   // held while it reads
+
+    withScratch (rc, n + 2, [&] (juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& output)
+    {
+        auto ok = readSource (rc, *r, start + getReadAheadOffset(), source, n + 2);
+        addInterpolated (rc, source, 0, n / (double) rc.bufferNumSamples, ok, output);
+    });
+}
+
+} // namespace fervaline_engine

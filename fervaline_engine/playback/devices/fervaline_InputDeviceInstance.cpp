@@ -1,0 +1,102 @@
+#include "fervaline_InputDeviceInstance.h"
+#include "fervaline_InputDevice.h"
+#include "../fervaline_EditPlaybackContext.h"
+#include "../../model/edit/fervaline_Edit.h"
+#include "../../model/tracks/fervaline_AudioTrack.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
+
+namespace fervaline_engine
+{
+
+InputDeviceInstance::InputDeviceInstance (InputDevice& d, EditPlaybackContext& c)
+    : owner (d), context (c), edit (c.edit)
+{
+}
+
+InputDeviceInstance::~InputDeviceInstance() = default;
+
+AudioTrack* InputDeviceInstance::findTargetTrack() const
+{
+    if (! owner.isEnabled())
+        return nullptr;
+
+    for (auto* at : edit.getAudioTracks())
+        for (int i = 0; i < AudioTrack::maxNumInputSlots; ++i)
+            if (at->getInputDevice (i) == &owner)
+                return at;
+
+    return nullptr;
+}
+
+int InputDeviceInstance::getTargetIndex() const
+{
+    if (auto* at = findTargetTrack())
+        for (int i = 0; i < AudioTrack::maxNumInputSlots; ++i)
+            if (at->getInputDevice (i) == &owner)
+                return i;
+
+    return -1;
+}
+
+void InputDeviceInstance::setTargetTrack (AudioTrack* track, int slotIndex)
+{
+    if (isRecording())
+    {
+        GlobalFunctions::showBubbleMessage (TRANS ("Can't change tracks whilst recording is active"));
+        return;
+    }
+
+    if (track == nullptr)
+    {
+        removeFromAllTracks();
+        return;
+    }
+
+    track->setInputDevice (&owner, slotIndex);
+
+    if (owner.isTrackDevice())
+        owner.setEnabled (true);
+}
+
+void InputDeviceInstance::removeFromAllTracks()
+{
+    for (auto* at : edit.getAudioTracks())
+        for (int i = 0; i < AudioTrack::maxNumInputSlots; ++i)
+            if (at->getInputDevice (i) == &owner)
+                at->setInputDevice (nullptr, i);
+
+    if (owner.isTrackDevice())
+        owner.setEnabled (false);
+}
+
+bool InputDeviceInstance::isLivePlayEnabled() const
+{
+    auto* target = findTargetTrack();
+    return target != nullptr && target->acceptsLiveInput();
+}
+
+void InputDeviceInstance::setRecordingEnabled (bool enabled, bool updateEdit)
+{
+    if (recordEnabled == enabled)
+        return;
+
+    auto wasRecording = stopRecording();
+    auto wasLive = isLivePlayEnabled();
+    recordEnabled = enabled;
+
+    if (wasRecording)
+        return;
+
+    if (updateEdit)
+    {
+        edit.writeInputDevicesToState();
+
+        if (wasLive != isLivePlayEnabled())
+            edit.requestGraphRebuild();
+    }
+
+    if (enabled)
+        prepareAndPunchRecord();
+}
+
+} // namespace fervaline_engine

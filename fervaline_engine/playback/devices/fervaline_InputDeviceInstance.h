@@ -1,0 +1,85 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace fervaline_engine
+{
+
+class InputDevice;
+class EditPlaybackContext;
+class Edit;
+class AudioTrack;
+
+//==============================================================================
+/**
+    One input device as one Edit's playback context uses it: the link between the device and
+    the audio tracks that name it in an input slot, and its armed (record-enabled) flag. The
+    recording itself (prepare, start, stop, apply the take) belongs to the wave and MIDI
+    instance classes, which override the virtual calls; the base records nothing.
+
+    Owned by its EditPlaybackContext; message thread, except the recording and muting queries,
+    which the playback graph's muting nodes make on the audio thread.
+*/
+class InputDeviceInstance
+{
+public:
+    InputDeviceInstance (InputDevice&, EditPlaybackContext&);
+    virtual ~InputDeviceInstance();
+
+    InputDevice& getInputDevice() const noexcept        { return owner; }
+    EditPlaybackContext& getContext() const noexcept    { return context; }
+    Edit& getEdit() const noexcept                      { return edit; }
+
+    //==============================================================================
+    /** The first audio track (Edit order) with the device in a slot; null while the device is
+        disabled. */
+    AudioTrack* findTargetTrack() const;
+
+    /** The slot at which that track holds the device; -1 when none or disabled. */
+    int getTargetIndex() const;
+
+    bool isAssignedToTrack() const                      { return findTargetTrack() != nullptr; }
+
+    /** Puts the device into the track's slot (a track's own device is switched on); null takes
+        it out of every track. Refused, with a bubble message, while recording. */
+    void setTargetTrack (AudioTrack*, int slotIndex);
+
+    /** Empties every slot of every audio track that holds the device; a track's own device is
+        switched off. */
+    void removeFromAllTracks();
+
+    //==============================================================================
+    /** The armed flag: the instance records when the transport does. */
+    bool isRecordingEnabled() const noexcept            { return recordEnabled; }
+
+    /** Stops a running take first (and then changes nothing else); with updateEdit the Edit
+        writes its input-device state and rebuilds its graph when live play changed. Armed,
+        the instance joins a recording that is already running. */
+    void setRecordingEnabled (bool enabled, bool updateEdit);
+
+    /** True with a target track that takes live input. */
+    virtual bool isLivePlayEnabled() const;
+
+    virtual bool isRecording() const                    { return false; }
+
+    /** True while the target track's own contents must be silent, as during a punch-in that
+        replaces them. The muting nodes ask it on the audio thread: no lock held long, no
+        allocation. */
+    virtual bool shouldTrackContentsBeMuted() const     { return false; }
+
+    /** Ends a running take at once; true when one was running. */
+    virtual bool stopRecording()                        { return false; }
+
+    /** Joins a recording that the transport is already making. */
+    virtual void prepareAndPunchRecord()                {}
+
+private:
+    InputDevice& owner;
+    EditPlaybackContext& context;
+    Edit& edit;
+    bool recordEnabled = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputDeviceInstance)
+};
+
+} // namespace fervaline_engine

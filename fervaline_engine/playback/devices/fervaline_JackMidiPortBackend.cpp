@@ -1,0 +1,549 @@
+#include "fervaline_JackMidiPortBackend.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <functional>
+#include <cstring>
+#include <vector>
+
+namespace fervaline_engine
+{
+
+namespace
+{
+    void logError (const juce::String& text)
+    {
+        juce::Logger::writeToLog ("*** ERROR: " + text);
+    }
+
+    /** A single-reader byte ring of records; writers are serialised by the caller. */
+    class ByteRing
+    {
+    public:
+        explicit ByteRing (int capacity)  : fifo (capacity), bytes ((size_t) capacity) {}
+
+        int getFreeSpace() const noexcept   { return fifo.getFreeSpace(); }
+        int getNumReady() const noexcept    { return fifo.getNumReady(); }
+
+        void write (const void* data, int size) noexcept
+        {
+            auto scope = fifo.write (size);
+            auto* src = static_cast<const juce::uint8*> (data);
+
+            if (scope.blockSize1 > 0)   std::memcpy (bytes.data() + scope.startIndex1, src, (size_t) scope.blockSize1);
+            if (scope.blockSize2 > 0)   std::memcpy (bytes.data() + scope.startIndex2, src + scope.blockSize1, (size_t) scope.blockSize2);
+        }
+
+        void read (void* dest, int size) noexcept
+        {
+            auto scope = fifo.read (size);
+            auto* dst = static_cast<juce::uint8*> (dest);
+
+            if (scope.blockSize1 > 0)   std::memcpy (dst, bytes.data() + scope.startIndex1, (size_t) scope.blockSize1);
+            if (scope.blockSize2 > 0)   std::memcpy (dst + scope.blockSize1, bytes.data() + scope.startIndex2, (size_t) scope.blockSize2);
+        }
+
+        template <typename T>
+        void peek (T& value) const noexcept
+        {
+            int start1, size1, start2, size2;
+            fifo.prepareToRead ((int) sizeof (T), start1, size1, start2, size2);
+            auto* dst = reinterpret_cast<juce::uint8*> (&value);
+
+            if (size1 > 0)  std::memcpy (dst, bytes.data() + start1, (size_t) size1);
+            if (size2 > 0)  std::memcpy (dst + size1, bytes.data() + start2, (size_t) size2);
+        }
+
+    private:
+        juce::AbstractFifo fifo;
+        std::vector<juce::uint8> bytes;
+    };
+
+    struct RecordHeader
+    {
+        double time;        // output: the server frame time at sending; input: seconds of the hi-res counter
+        juce::uint32 size;
+    };
+
+    constexpr int ringBytes = 1 << 16;
+}
+
+//==============================================================================
+/** One open port of our own client, connected to a peer port. */
+struct JackMidiPort
+{
+    JackMidiPort (std::shared_ptr<JackMidiPortBackend::Client> c, const juce::String& peer)
+        : client (std::move (c)), peerName (peer), ring (ringBytes) {}
+
+    virtual ~JackMidiPort() = default;
+
+    /** Process thread. */
+    virtual void process (jack_nframes_t numFrames, jack_nframes_t lastFrameTime) noexcept = 0;
+
+    void setError (const juce::String& text)
+    {
+        {
+            const juce::ScopedLock sl (errorLock);
+
+            if (error.isNotEmpty())
+                return;
+
+            error = text;
+        }
+
+        failed = true;
+        logError (text);
+    }
+
+    juce::String getErrorText() const
+    {
+        const juce::ScopedLock sl (errorLock);
+        return error;
+    }
+
+    std::shared_ptr<JackMidiPortBackend::Client> client;
+    const juce::String peerName;
+    jack_port_t* port = nullptr;
+    ByteRing ring;
+    std::atomic<bool> failed { false };
+    juce::CriticalSection errorLock;
+    juce::String error;
+};
+
+//==============================================================================
+struct JackMidiPortBackend::Client  : private juce::Thread
+{
+    Client()  : juce::Thread ("JACK MIDI input") {}
+
+    ~Client() override
+    {
+        stopThread (2000);
+
+        // libjack cleans up a client whose server has stopped by itself; closing it then crashes.
+        if (handle != nullptr && ! serverStopped)
+            jack_client_close (handle);
+    }
+
+    static std::shared_ptr<Client> open (const juce::String& clientName, const juce::String& serverName)
+    {
+        auto c = std::make_shared<Client>();
+        jack_status_t status {};
+        auto options = (int) JackNoStartServer;
+
+        if (serverName.isNotEmpty())
+            c->handle = jack_client_open (clientName.toRawUTF8(), (jack_options_t) (options | JackServerName),
+                                          &status, serverName.toRawUTF8());
+        else
+            c->handle = jack_client_open (clientName.toRawUTF8(), (jack_options_t) options, &status);
+
+        if (c->handle == nullptr)
+            return {};
+
+        jack_set_process_callback (c->handle, processCallback, c.get());
+        jack_on_shutdown (c->handle, shutdownCallback, c.get());
+        jack_set_port_registration_callback (c->handle, registrationCallback, c.get());
+
+        if (jack_activate (c->handle) != 0)
+        {
+            logError ("Couldn't activate the JACK MIDI client");
+            return {};
+        }
+
+        c->alive = true;
+        c->startThread();
+        return c;
+    }
+
+    juce::String getName() const
+    {
+        return alive ? juce::String::fromUTF8 (jack_get_client_name (handle)) : juce::String();
+    }
+
+    void addPort (JackMidiPort* p)
+    {
+        const juce::ScopedLock dl (deliveryLock);
+        const juce::SpinLock::ScopedLockType sl (portsLock);
+        ports.push_back (p);
+    }
+
+    void removePort (JackMidiPort* p)
+    {
+        {
+            const juce::ScopedLock dl (deliveryLock);
+            const juce::SpinLock::ScopedLockType sl (portsLock);
+            ports.erase (std::remove (ports.begin(), ports.end(), p), ports.end());
+        }
+
+        if (alive && p->port != nullptr)
+            jack_port_unregister (handle, p->port);
+    }
+
+    jack_client_t* handle = nullptr;
+    std::atomic<bool> alive { false }, serverStopped { false };
+
+    // The process thread only tries portsLock; the delivery thread and closing take deliveryLock.
+    juce::SpinLock portsLock;
+    juce::CriticalSection deliveryLock;
+    std::vector<JackMidiPort*> ports;
+
+    std::function<void (JackMidiPort&)> deliver;
+
+private:
+    static int processCallback (jack_nframes_t numFrames, void* arg)
+    {
+        auto& c = *static_cast<Client*> (arg);
+        const juce::SpinLock::ScopedTryLockType sl (c.portsLock);
+
+        if (sl.isLocked())
+        {
+            auto lastFrameTime = jack_last_frame_time (c.handle);
+
+            for (auto* p : c.ports)
+                p->process (numFrames, lastFrameTime);
+        }
+
+        return 0;
+    }
+
+    static void shutdownCallback (void* arg)
+    {
+        auto& c = *static_cast<Client*> (arg);
+        c.serverStopped = true;
+        c.alive = false;
+
+        const juce::SpinLock::ScopedLockType sl (c.portsLock);
+
+        for (auto* p : c.ports)
+            p->setError ("The JACK server has stopped (MIDI port " + p->peerName + ")");
+    }
+
+    static void registrationCallback (jack_port_id_t id, int registered, void* arg)
+    {
+        if (registered != 0)
+            return;
+
+        auto& c = *static_cast<Client*> (arg);
+        auto* gone = jack_port_by_id (c.handle, id);
+
+        if (gone == nullptr)
+            return;
+
+        auto name = juce::String::fromUTF8 (jack_port_name (gone));
+        const juce::SpinLock::ScopedLockType sl (c.portsLock);
+
+        for (auto* p : c.ports)
+            if (p->peerName == name)
+                p->setError ("The MIDI port " + name + " has gone away");
+    }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            {
+                const juce::ScopedLock dl (deliveryLock);
+
+                for (auto* p : ports)
+                    if (deliver != nullptr)
+                        deliver (*p);
+            }
+
+            wait (1);
+        }
+    }
+};
+
+//==============================================================================
+namespace
+{
+    struct JackOutputPort  : public MidiOutputPort, public JackMidiPort
+    {
+        using JackMidiPort::JackMidiPort;
+
+        ~JackOutputPort() override
+        {
+            // What was sent just before closing (a flush's note-offs) goes out first.
+            for (int i = 0; i < 100 && client->alive && ! failed && ring.getNumReady() > 0; ++i)
+                juce::Thread::sleep (1);
+
+            client->removePort (this);
+        }
+
+        juce::String getName() const override   { return peerName; }
+        juce::String getError() const override  { return getErrorText(); }
+
+        void sendMessageNow (const juce::MidiMessage& m) override
+        {
+            if (failed || ! client->alive)
+                return;
+
+            RecordHeader header { (double) jack_frame_time (client->handle), (juce::uint32) m.getRawDataSize() };
+            const juce::ScopedLock sl (writeLock);
+
+            if (ring.getFreeSpace() < (int) (sizeof (header) + header.size))
+                return;     // a full buffer drops the message rather than block the sender
+
+            ring.write (&header, (int) sizeof (header));
+            ring.write (m.getRawData(), (int) header.size);
+        }
+
+        void process (jack_nframes_t numFrames, jack_nframes_t lastFrameTime) noexcept override
+        {
+            auto* buffer = jack_port_get_buffer (port, numFrames);
+            jack_midi_clear_buffer (buffer);
+            jack_nframes_t previous = 0;
+
+            while (ring.getNumReady() >= (int) sizeof (RecordHeader))
+            {
+                RecordHeader header;
+                ring.read (&header, (int) sizeof (header));
+
+                // Sent during the last period: played at the same offset of this one.
+                auto offset = (double) header.time + numFrames - (double) lastFrameTime;
+                auto frame = (jack_nframes_t) juce::jlimit (0.0, (double) numFrames - 1.0, std::floor (offset));
+                frame = std::max (frame, previous);
+                previous = frame;
+
+                if (auto* dest = jack_midi_event_reserve (buffer, frame, header.size))
+                    ring.read (dest, (int) header.size);
+                else
+                    skip ((int) header.size);
+            }
+        }
+
+        void skip (int numBytes) noexcept
+        {
+            juce::uint8 scratch[64];
+
+            while (numBytes > 0)
+            {
+                auto n = std::min (numBytes, (int) sizeof (scratch));
+                ring.read (scratch, n);
+                numBytes -= n;
+            }
+        }
+
+        juce::CriticalSection writeLock;
+    };
+
+    struct JackInputPort  : public MidiInputPort, public JackMidiPort
+    {
+        JackInputPort (std::shared_ptr<JackMidiPortBackend::Client> c, const juce::String& peer, Callback& cb)
+            : JackMidiPort (std::move (c), peer), callback (cb) {}
+
+        ~JackInputPort() override  { client->removePort (this); }
+
+        juce::String getName() const override   { return peerName; }
+        juce::String getError() const override  { return getErrorText(); }
+        void start() override                   { running = true; }
+        void stop() override                    { running = false; }
+
+        void process (jack_nframes_t numFrames, jack_nframes_t) noexcept override
+        {
+            auto* buffer = jack_port_get_buffer (port, numFrames);
+            auto numEvents = jack_midi_get_event_count (buffer);
+            auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
+            auto rate = (double) jack_get_sample_rate (client->handle);
+
+            for (jack_nframes_t i = 0; i < numEvents; ++i)
+            {
+                jack_midi_event_t event;
+
+                if (jack_midi_event_get (&event, buffer, i) != 0 || event.size == 0)
+                    continue;
+
+                RecordHeader header { now + event.time / rate, (juce::uint32) event.size };
+
+                if (ring.getFreeSpace() < (int) (sizeof (header) + event.size))
+                    break;
+
+                ring.write (&header, (int) sizeof (header));
+                ring.write (event.buffer, (int) event.size);
+            }
+        }
+
+        /** Delivery thread. */
+        void deliver()
+        {
+            while (ring.getNumReady() >= (int) sizeof (RecordHeader))
+            {
+                RecordHeader header;
+                ring.read (&header, (int) sizeof (header));
+                juce::HeapBlock<juce::uint8> data (header.size);
+                ring.read (data.get(), (int) header.size);
+
+                if (running)
+                {
+                    juce::MidiMessage m (data.get(), (int) header.size, header.time);
+                    callback.handleIncomingMidiMessage (*this, m);
+                }
+            }
+        }
+
+        Callback& callback;
+        std::atomic<bool> running { false };
+    };
+
+    juce::String describeStatus (const juce::String& peer, bool connected)
+    {
+        return connected ? juce::String() : "Couldn't connect to the JACK MIDI port " + peer;
+    }
+}
+
+//==============================================================================
+JackMidiPortBackend::JackMidiPortBackend (const juce::String& c, const juce::String& s)
+    : clientName (c), serverName (s)
+{
+}
+
+JackMidiPortBackend::~JackMidiPortBackend() = default;
+
+JackMidiPortBackend::Client* JackMidiPortBackend::getClient()
+{
+    if (client == nullptr || ! client->alive)
+    {
+        client = Client::open (clientName, serverName);
+
+        // The delivery thread already runs: it reads the function under the same lock.
+        if (client != nullptr)
+        {
+            const juce::ScopedLock dl (client->deliveryLock);
+            client->deliver = [] (JackMidiPort& p)
+            {
+                if (auto* in = dynamic_cast<JackInputPort*> (&p))
+                    in->deliver();
+            };
+        }
+    }
+
+    return client.get();
+}
+
+bool JackMidiPortBackend::isConnected() const
+{
+    return client != nullptr && client->alive;
+}
+
+juce::String JackMidiPortBackend::getClientName() const
+{
+    return isConnected() ? client->getName() : juce::String();
+}
+
+juce::StringArray JackMidiPortBackend::listPeerPorts (bool peerOutputs)
+{
+    juce::StringArray names;
+    auto* c = getClient();
+
+    if (c == nullptr)
+        return names;
+
+    auto ownPrefix = c->getName() + ":";
+
+    if (auto** ports = jack_get_ports (c->handle, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                       peerOutputs ? JackPortIsOutput : JackPortIsInput))
+    {
+        for (auto** p = ports; *p != nullptr; ++p)
+        {
+            auto name = juce::String::fromUTF8 (*p);
+
+            if (! name.startsWith (ownPrefix))
+                names.add (name);
+        }
+
+        jack_free (ports);
+    }
+
+    return names;
+}
+
+juce::StringArray JackMidiPortBackend::getInputPortNames()
+{
+    lastInputNames = listPeerPorts (true);
+    return lastInputNames;
+}
+
+juce::StringArray JackMidiPortBackend::getOutputPortNames()
+{
+    lastOutputNames = listPeerPorts (false);
+    return lastOutputNames;
+}
+
+namespace
+{
+    template <typename PortType, typename... Extra>
+    std::unique_ptr<PortType> openJackPort (std::shared_ptr<JackMidiPortBackend::Client> client, const juce::String& peer,
+                                            bool isOutput, juce::String& error, Extra&... extra)
+    {
+        static std::atomic<int> counter { 0 };
+        auto shortName = juce::String (isOutput ? "midi_out_" : "midi_in_") + juce::String (++counter);
+        auto port = std::make_unique<PortType> (client, peer, extra...);
+
+        port->port = jack_port_register (client->handle, shortName.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE,
+                                         isOutput ? JackPortIsOutput : JackPortIsInput, 0);
+
+        if (port->port == nullptr)
+        {
+            error = "Couldn't make a JACK MIDI port for " + peer;
+            return {};
+        }
+
+        client->addPort (port.get());
+        auto ownName = jack_port_name (port->port);
+        auto result = isOutput ? jack_connect (client->handle, ownName, peer.toRawUTF8())
+                               : jack_connect (client->handle, peer.toRawUTF8(), ownName);
+
+        if (result != 0 && result != EEXIST)
+        {
+            error = describeStatus (peer, false);
+            return {};     // the port's destructor unregisters it
+        }
+
+        return port;
+    }
+}
+
+std::unique_ptr<MidiOutputPort> JackMidiPortBackend::openOutputPort (int index, juce::String& error)
+{
+    auto peer = lastOutputNames[index];
+
+    if (peer.isEmpty())
+    {
+        error = "No JACK MIDI output port " + juce::String (index);
+        return {};
+    }
+
+    if (getClient() == nullptr)
+    {
+        error = "No JACK server is running";
+        return {};
+    }
+
+    return openJackPort<JackOutputPort> (client, peer, true, error);
+}
+
+std::unique_ptr<MidiInputPort> JackMidiPortBackend::openInputPort (int index, MidiInputPort::Callback& callback,
+                                                                   juce::String& error)
+{
+    auto peer = lastInputNames[index];
+
+    if (peer.isEmpty())
+    {
+        error = "No JACK MIDI input port " + juce::String (index);
+        return {};
+    }
+
+    if (getClient() == nullptr)
+    {
+        error = "No JACK server is running";
+        return {};
+    }
+
+    return openJackPort<JackInputPort> (client, peer, false, error, callback);
+}
+
+} // namespace fervaline_engine

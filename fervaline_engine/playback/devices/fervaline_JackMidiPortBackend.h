@@ -1,0 +1,60 @@
+#pragma once
+
+#include "fervaline_MidiPortBackend.h"
+
+#include <juce_core/juce_core.h>
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    MIDI ports over a JACK server (libjack): the ports are the MIDI ports of the other JACK
+    clients, named "client:port" in the server's order (their output ports are our inputs and
+    the other way round). Opening makes a port of our own client and connects it to the peer.
+
+    Outputs: sendMessageNow stamps the message with the server's frame clock and queues it in a
+    lock-free buffer; the process callback writes it one period later at the same offset, so
+    every message is late by the same period and keeps its spacing. Inputs: the process
+    callback queues incoming events and a delivery thread of the client hands them on.
+
+    A peer that goes away or a server that stops gives the open ports an error text and a
+    "*** ERROR: " log line; sends are then dropped. The next scan after the server stopped
+    opens a new client.
+
+    Owned by the device manager (or a test); message thread. Ports may outlive the backend.
+*/
+class JackMidiPortBackend  : public MidiPortBackend
+{
+public:
+    /** A client of that name on the named server (empty: JACK's default, JACK_DEFAULT_SERVER). */
+    explicit JackMidiPortBackend (const juce::String& clientName = "Fervaline",
+                                  const juce::String& serverName = {});
+    ~JackMidiPortBackend() override;
+
+    juce::StringArray getInputPortNames() override;
+    juce::StringArray getOutputPortNames() override;
+
+    std::unique_ptr<MidiOutputPort> openOutputPort (int index, juce::String& error) override;
+    std::unique_ptr<MidiInputPort> openInputPort (int index, MidiInputPort::Callback&, juce::String& error) override;
+
+    /** True while the client is connected to a running server. */
+    bool isConnected() const;
+
+    /** Our client's name on the server (JACK may add a suffix); empty without a server. */
+    juce::String getClientName() const;
+
+    struct Client;
+
+private:
+    const juce::String clientName, serverName;
+    std::shared_ptr<Client> client;
+    juce::StringArray lastInputNames, lastOutputNames;
+
+    Client* getClient();
+    juce::StringArray listPeerPorts (bool peerOutputs);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackMidiPortBackend)
+};
+
+} // namespace fervaline_engine

@@ -1,0 +1,281 @@
+#include "fervaline_FilterManager.h"
+#include "fervaline_VolumeAndPanFilter.h"
+#include "../utilities/fervaline_ApplicationServices.h"
+#include "../utilities/fervaline_CrashTracer.h"
+#include "../utilities/fervaline_GlobalFunctions.h"
+#include "../utilities/fervaline_Identifiers.h"
+
+namespace fervaline_engine
+{
+
+FilterManager::FilterManager() = default;
+
+FilterManager::~FilterManager()
+{
+    knownPluginList.removeChangeListener (this);
+    clearSingletonInstance();
+}
+
+//==============================================================================
+juce::StringArray FilterManager::getBuiltInTypeOrder()
+{
+    return { "volume", "vca", "level", "4bandEq", "reverb", "compressor", "chorus", "delay",
+             "phaser", "pitchShifter", "lowpass", "sampler", "midiModifier", "midipatchbay",
+             "patchbay", "auxsend", "auxreturn", "text", "freezePoint", "insert", "ReWire" };
+}
+
+void FilterManager::registerBuiltInTypes()
+{
+    // Edits loading on pool threads may get here together when start-up was skipped.
+    if (builtInTypesRegistered.load (std::memory_order_acquire))
+        return;
+
+    const juce::ScopedLock sl (registryLock);
+
+    if (builtInTypesRegistered.load (std::memory_order_relaxed))
+        return;
+
+    // Static registration does not survive a static library: each built-in is added here
+    // explicitly, in the order of getBuiltInTypeOrder().
+    addBuiltInType (std::make_unique<BuiltInTypeBase<VolumeAndPanFilter>>());
+
+    builtInTypesRegistered.store (true, std::memory_order_release);
+}
+
+void FilterManager::initialise()
+{
+    FERVALINE_CRASH_TRACER
+
+    registerBuiltInTypes();
+
+    if (initialised)
+        return;
+
+    initialised = true;
+
+    formatManager.addFormat (new juce::VST3PluginFormat());
+
+    if (useSeparateProcessForScanning())
+        installScanner (true);
+
+    restoreKnownPluginList();
+    knownPluginList.addChangeListener (this);
+}
+
+void FilterManager::addBuiltInType (std::unique_ptr<BuiltInType> type)
+{
+    const juce::ScopedLock sl (registryLock);
+
+    if (type != nullptr)
+        builtInTypes.push_back (std::move (type));
+}
+
+juce::StringArray FilterManager::getRegisteredBuiltInTypes() const
+{
+    juce::StringArray ids;
+
+    for (auto& t : builtInTypes)
+        ids.add (t->type);
+
+    return ids;
+}
+
+FilterManager::BuiltInType* FilterManager::findBuiltInType (const juce::String& type, bool ignoreCase,
+                                                           int startIndex, int& foundIndex) const
+{
+    for (int i = startIndex; i < (int) builtInTypes.size(); ++i)
+    {
+        auto& t = builtInTypes[(size_t) i];
+
+        if (ignoreCase ? t->type.equalsIgnoreCase (type) : t->type == type)
+        {
+            foundIndex = i;
+            return t.get();
+        }
+    }
+
+    foundIndex = -1;
+    return nullptr;
+}
+
+bool FilterManager::isTypeAwaitingItsClass (const juce::String& type) const
+{
+    int index = -1;
+
+    return type == "vst" || type == "rack"
+            || (getBuiltInTypeOrder().contains (type, false) && findBuiltInType (type, false, 0, index) == nullptr);
+}
+
+//==============================================================================
+AudioFilter::Ptr FilterManager::createFilter (Edit& edit, const juce::ValueTree& state)
+{
+    FERVALINE_CRASH_TRACER
+
+    // Tools and tests that open an Edit without the application's start-up still get the
+    // built-in types.
+    registerBuiltInTypes();
+
+    auto type = state[IDs::type].toString();
+    FilterCreationInfo info { edit, state, false, true };
+    AudioFilter::Ptr result;
+
+    if (type == "vst")
+        result = createVSTFilter (info);
+    else if (type == "rack")
+        result = createRackFilter (info);
+
+    if (result == nullptr)
+    {
+        int index = -1;
+
+        if (auto* builtIn = findBuiltInType (type, false, 0, index))
+            result = builtIn->create (info);
+    }
+
+    if (result == nullptr)
+        result = ApplicationServices::get().createFallbackFilter (info);
+
+    if (result == nullptr && ! isTypeAwaitingItsClass (type))
+        juce::Logger::writeToLog ("*** ERROR: Failed to create plugin: " + type);
+
+    return result;
+}
+
+AudioFilter::Ptr FilterManager::createNewFilter (Edit& edit, const juce::String& type,
+                                                 const juce::PluginDescription& description)
+{
+    FERVALINE_CRASH_TRACER
+
+    registerBuiltInTypes();
+
+    if (type.equalsIgnoreCase ("vst"))
+    {
+        // The hosted plug-in class makes its node from the description when it exists.
+        return {};
+    }
+
+    if (type.equalsIgnoreCase ("rack"))
+        if (auto rack = createNewRackFilter (edit, description))
+            return rack;
+
+    for (int index = -1;;)
+    {
+        auto* builtIn = findBuiltInType (type, true, index + 1, index);
+
+        if (builtIn == nullptr)
+            return {};
+
+        juce::ValueTree v (IDs::FILTER);
+        v.setProperty (IDs::type, builtIn->type, nullptr);
+
+        if (auto f = builtIn->create ({ edit, v, true, true }))
+            return f;
+    }
+}
+
+//==============================================================================
+void FilterManager::restoreKnownPluginList()
+{
+    auto key = getKnownPluginListKey();
+    auto stored = GlobalFunctions::getSettingValue (key).toString();
+
+    if (stored.isEmpty())
+        return;
+
+    // The toolkit's parser forgives a list cut short (no closing tag): such a list is reported,
+    // not half-read.
+    juce::XmlDocument doc (stored);
+    auto xml = doc.getDocumentElement();
+    auto text = stored.trimEnd();
+    auto isClosed = text.endsWith ("</KNOWNPLUGINS>")
+                     || (xml != nullptr && xml->getNumChildElements() == 0 && text.endsWith ("/>"));
+
+    if (xml == nullptr || ! isClosed || doc.getLastParseError().isNotEmpty() || ! xml->hasTagName ("KNOWNPLUGINS"))
+    {
+        juce::Logger::writeToLog ("*** ERROR: The stored list of known plug-ins could not be read, so it starts empty");
+        return;
+    }
+
+    knownPluginList.recreateFromXml (*xml);
+}
+
+void FilterManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (auto xml = knownPluginList.createXml())
+        GlobalFunctions::setXmlSettingValue (getKnownPluginListKey(), *xml);
+}
+
+//==============================================================================
+void FilterManager::setScannerFactory (ScannerFactory factory)
+{
+    scannerFactory = std::move (factory);
+
+    if (initialised)
+        installScanner (useSeparateProcessForScanning());
+}
+
+void FilterManager::installScanner (bool useChildProcess)
+{
+    if (useChildProcess && scannerFactory != nullptr)
+        knownPluginList.setCustomScanner (scannerFactory());
+    else
+        knownPluginList.setCustomScanner (nullptr);
+}
+
+bool FilterManager::useSeparateProcessForScanning()
+{
+    return GlobalFunctions::getUserSetting ("useSeparateProcessForScanning", true);
+}
+
+void FilterManager::setUseSeparateProcessForScanning (bool shouldUse)
+{
+    GlobalFunctions::setUserSetting ("useSeparateProcessForScanning", shouldUse);
+    installScanner (shouldUse);
+}
+
+bool FilterManager::showFilterGui()
+{
+    return GlobalFunctions::getUserSetting ("filterGui", false);
+}
+
+void FilterManager::setShowFilterGui (bool b)
+{
+    GlobalFunctions::setUserSetting ("filterGui", b);
+}
+
+bool FilterManager::openPluginWindowsOnDoubleClick()
+{
+    return GlobalFunctions::getUserSetting ("windowsDoubleClick", false);
+}
+
+void FilterManager::setOpenPluginWindowsOnDoubleClick (bool b)
+{
+    GlobalFunctions::setUserSetting ("windowsDoubleClick", b);
+}
+
+//==============================================================================
+void FilterManager::assignNewIDsToFilters (juce::XmlElement& xml)
+{
+    if (xml.getTagName().equalsIgnoreCase (IDs::FILTER.toString()))
+    {
+        xml.setAttribute (IDs::id, ProjectItemID::createNewID (0).toString());
+        return;
+    }
+
+    for (auto* child : xml.getChildIterator())
+        assignNewIDsToFilters (*child);
+}
+
+void FilterManager::assignNewIDsToFilterTree (juce::ValueTree& v, juce::UndoManager* um)
+{
+    if (v.hasType (IDs::FILTER))
+    {
+        v.setProperty (IDs::id, ProjectItemID::createNewID (0).toString(), um);
+        return;
+    }
+
+    for (auto child : v)
+        assignNewIDsToFilterTree (child, um);
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,334 @@
+#include "fervaline_AudioFileTestSupport.h"
+#include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    class AudioFileCacheTest  : public fervaline_test::AudioFileTest
+    {
+    protected:
+        void TearDown() override
+        {
+            cache().setCacheSizeSamples (AudioFileCache::defaultCacheSizeSamples);
+            AudioFileManager::getInstance().clearFiles();
+            AudioFileTest::TearDown();
+        }
+
+        static AudioFileCache& cache()      { return AudioFileManager::getInstance().getCache(); }
+
+        /** The file's frames as the toolkit's stream reader gives them (not the mapped path). */
+        static juce::AudioBuffer<float> readWhole (const juce::File& f)
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            std::unique_ptr<juce::AudioFormatReader> r (formats.createReaderFor (f));
+            juce::AudioBuffer<float> b ((int) r->numChannels, (int) r->lengthInSamples);
+            r->read (&b, 0, (int) r->lengthInSamples, 0, true, true);
+            return b;
+        }
+
+        /** A reader of the file that has been read once, so that its first block is mapped. */
+        static AudioFileCache::Reader::Ptr openMapped (const juce::File& f)
+        {
+            auto r = cache().createReader (AudioFile (f));
+            juce::AudioBuffer<float> b (2, 16);
+
+            if (r != nullptr)
+            {
+                r->setReadPosition (0);
+                EXPECT_TRUE (r->readSamples (16, b, 0, true, true, 2000));
+            }
+
+            return r;
+        }
+    };
+}
+
+TEST_F (AudioFileCacheTest, ReadsMatchTheFileInEveryFormatAndPosition)
+{
+    struct Case { const char* name; int channels; int bits; juce::int64 position; int loopLength; };
+    const Case cases[] = {
+        { "mono16.wav",   1, 16,  1000, 0 },
+        { "stereo24.wav", 2, 24,  -100, 0 },    // 100 zeros, then the file's first frames
+        { "stereo24.wav", 2, 24, 43900, 0 },    // runs past the end: zeros
+        { "stereo16.aiff", 2, 16,  500, 0 },
+        { "float.wav",    2, 32,   700, 0 },
+        { "tone.flac",    2, 16,  2000, 0 },    // not mappable: the buffering fallback
+        { "stereo16.wav", 2, 16,   300, 1 },    // a loop of one frame is silent
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " at " + juce::String (c.position));
+        auto f = folder.getChildFile (c.name);
+
+        if (! f.existsAsFile())
+        {
+            juce::StringArray args { "sox", "-n", "-r", "44100", "-c", juce::String (c.channels), "-b", juce::String (c.bits) };
+
+            if (juce::String (c.name).startsWith ("float"))
+                args.addArray ({ "-e", "floating-point" });
+
+            args.addArray ({ f.getFullPathName(), "synth", "1", "sine", "440", "sine", "660" });
+            run (args);
+        }
+
+        auto expected = readWhole (f);
+        auto reader = cache().createReader (AudioFile (f));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->getNumChannels(), c.channels);
+        EXPECT_EQ (reader->getSampleRate(), 44100.0);
+
+        if (c.loopLength > 0)
+            reader->setLoopRange (c.position, c.position + c.loopLength);
+
+        constexpr int num = 512;
+        juce::AudioBuffer<float> out (2, num);
+        out.clear();
+        reader->setReadPosition (c.position);
+        ASSERT_TRUE (reader->readSamples (num, out, 0, true, true, 3000));
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < num; ++i)
+            {
+                auto frame = c.position + i;
+                auto want = 0.0f;
+
+                if (c.loopLength == 0 && frame >= 0 && frame < expected.getNumSamples())
+                    want = expected.getSample (juce::jmin (ch, expected.getNumChannels() - 1), (int) frame);
+
+                ASSERT_NEAR (out.getSample (ch, i), want, 1.0e-6f) << "channel " << ch << " frame " << frame;
+            }
+        }
+    }
+}
+
+TEST_F (AudioFileCacheTest, ChoosesChannelsAsAsked)
+{
+    auto f = folder.getChildFile ("lr.wav");   // left 0.25, right -0.5
+    {
+        juce::AudioBuffer<float> source (2, 24000);
+        source.clear();
+        juce::FloatVectorOperations::fill (source.getWritePointer (0), 0.25f, 24000);
+        juce::FloatVectorOperations::fill (source.getWritePointer (1), -0.5f, 24000);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (f.createOutputStream().release(), 48000, 2, 24, {}, 0));
+        w->writeFromAudioSampleBuffer (source, 0, 24000);
+    }
+
+    struct Case { int destChannels; bool left, right; float first, second; };
+    const Case cases[] = {
+        { 2, true,  true,  0.25f, -0.5f },
+        { 2, true,  false, 0.25f, 0.25f },
+        { 2, false, true,  -0.5f, -0.5f },
+        { 1, true,  true,  0.25f, 0.0f },
+        { 1, false, true,  -0.5f, 0.0f },
+    };
+
+    auto reader = openMapped (f);
+    ASSERT_NE (reader, nullptr);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.destChannels) + (c.left ? " L" : "") + (c.right ? " R" : ""));
+        juce::AudioBuffer<float> out (c.destChannels, 64);
+        out.clear();
+        reader->setReadPosition (10);
+        ASSERT_TRUE (reader->readSamples (64, out, 0, c.left, c.right, 2000));
+        EXPECT_NEAR (out.getSample (0, 63), c.first, 1.0e-6f);
+
+        if (c.destChannels > 1)
+            EXPECT_NEAR (out.getSample (1, 63), c.second, 1.0e-6f);
+    }
+}
+
+TEST_F (AudioFileCacheTest, MonoFileFillsBothChannels)
+{
+    auto f = makeTone ("mono.wav", 44100, 1, 0.5);
+    auto reader = openMapped (f);
+    ASSERT_NE (reader, nullptr);
+
+    juce::AudioBuffer<float> out (2, 256);
+    out.clear();
+    reader->setReadPosition (100);
+    ASSERT_TRUE (reader->readSamples (256, out, 0, true, true, 2000));
+
+    EXPECT_GT (out.getMagnitude (0, 0, 256), 0.1f);
+
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ (out.getSample (0, i), out.getSample (1, i));
+}
+
+TEST_F (AudioFileCacheTest, LoopWrapsNeverMissAcrossBlocks)
+{
+    cache().setCacheSizeSamples (48000);
+    auto f = makeTone ("long.wav", 48000, 2, 5.0);    // five blocks of 48000 frames
+    auto expected = readWhole (f);
+
+    auto reader = openMapped (f);
+    ASSERT_NE (reader, nullptr);
+
+    const juce::int64 loopStart = 1000, loopEnd = 200000;   // first block ... fifth block
+    reader->setLoopRange (loopStart, loopEnd);
+    cache().getAndClearMissedRead();
+
+    juce::AudioBuffer<float> out (2, 4096);
+
+    auto check = [&] (juce::int64 before)
+    {
+        auto frame = before + 4095;
+        frame = frame >= loopEnd ? frame - (loopEnd - loopStart) : frame;
+        ASSERT_NEAR (out.getSample (1, 4095), expected.getSample (1, (int) frame), 1.0e-6f);
+    };
+
+    for (int wrap = 0; wrap < 100; ++wrap)
+    {
+        SCOPED_TRACE (wrap);
+
+        // Near the loop end: waits until the mapper has followed the reader there. The pass that
+        // maps this block maps the loop start's block with it.
+        reader->setReadPosition (loopEnd - 6000);
+        auto before = reader->getReadPosition();
+        ASSERT_TRUE (reader->readSamples (4096, out, 0, true, true, 2000));
+        check (before);
+
+        // Before the wrap, the loop start is mapped already; the read across it is served at once.
+        ASSERT_TRUE (cache().isFrameMapped (AudioFile (f), loopStart));
+        before = reader->getReadPosition();
+        ASSERT_TRUE (reader->readSamples (4096, out, 0, true, true, 3));
+        check (before);
+    }
+
+    EXPECT_FALSE (cache().getAndClearMissedRead());
+}
+
+TEST_F (AudioFileCacheTest, TruncatedHeaderMapsOnlyWhatIsThere)
+{
+    auto whole = makeTone ("whole.wav", 44100, 2, 1.0);
+    auto f = folder.getChildFile ("cut.wav");
+    juce::MemoryBlock data;
+    ASSERT_TRUE (whole.loadFileAsData (data));
+    data.setSize (data.getSize() - 4 * 10000);   // 10000 frames fewer than the header says
+    ASSERT_TRUE (f.replaceWithData (data.getData(), data.getSize()));
+
+    auto expected = readWhole (whole);
+    auto reader = openMapped (f);
+    ASSERT_NE (reader, nullptr);
+
+    juce::AudioBuffer<float> out (2, 2000);
+    const juce::int64 realEnd = 44100 - 10000;
+    reader->setReadPosition (realEnd - 1000);
+    ASSERT_TRUE (reader->readSamples (2000, out, 0, true, true, 2000));
+
+    EXPECT_NEAR (out.getSample (0, 999), expected.getSample (0, (int) realEnd - 1), 1.0e-6f);
+    EXPECT_EQ (out.getMagnitude (1000, 1000), 0.0f);
+}
+
+TEST_F (AudioFileCacheTest, BadFilesGiveNullReaders)
+{
+    auto text = folder.getChildFile ("notes.wav");
+    text.replaceWithText ("this is not audio");
+
+    EXPECT_EQ (cache().createReader (AudioFile (folder.getChildFile ("missing.wav"))), nullptr);
+    EXPECT_EQ (cache().createReader (AudioFile (text)), nullptr);
+    EXPECT_EQ (cache().createReader (AudioFile()), nullptr);
+}
+
+TEST_F (AudioFileCacheTest, FailedMappingWaitsUnlessCleared)
+{
+    auto f = makeTone ("gone.wav", 44100, 2, 0.5);
+    juce::MemoryBlock content;
+    ASSERT_TRUE (f.loadFileAsData (content));
+
+    auto reader = openMapped (f);
+    ASSERT_NE (reader, nullptr);
+    cache().getAndClearMissedRead();
+
+    // Unmapped and gone from disk: the next whole-file mapping fails.
+    cache().releaseFile (AudioFile (f));
+    ASSERT_TRUE (f.deleteFile());
+
+    juce::AudioBuffer<float> out (2, 256);
+    reader->setReadPosition (1000);
+    EXPECT_FALSE (reader->readSamples (256, out, 0, true, true, 100));
+    EXPECT_EQ (out.getMagnitude (0, 256), 0.0f);
+    EXPECT_TRUE (cache().getAndClearMissedRead());
+
+    // Back on disk: still not retried within 4 seconds ...
+    ASSERT_TRUE (f.replaceWithData (content.getData(), content.getSize()));
+    juce::Thread::sleep (300);
+    reader->setReadPosition (1000);
+    EXPECT_FALSE (reader->readSamples (256, out, 0, true, true, 0));
+
+    // ... unless the failure is cleared.
+    cache().clearMappingFailure (AudioFile (f));
+    reader->setReadPosition (1000);
+    EXPECT_TRUE (reader->readSamples (256, out, 0, true, true, 2000));
+    EXPECT_GT (out.getMagnitude (0, 256), 0.1f);
+}
+
+TEST_F (AudioFileCacheTest, SizeIsClampedAndStored)
+{
+    struct Case { juce::int64 asked, expected; };
+    const Case cases[] = {
+        { 10, 48000 }, { -5, 48000 }, { 10000000, 2880000 }, { (juce::int64) 1 << 33, 2880000 }, { 96000, 96000 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.asked);
+        cache().setCacheSizeSamples (c.asked);
+        EXPECT_EQ (cache().getCacheSizeSamples(), c.expected);
+        EXPECT_EQ (GlobalFunctions::getSettingValue ("cacheSizeSamples").toString(), juce::String (c.expected));
+    }
+}
+
+TEST_F (AudioFileCacheTest, SameSizeKeepsRecordsAndNewSizeDropsUnusedOnes)
+{
+    cache().setCacheSizeSamples (96000);
+    AudioFile f (makeTone ("size.wav", 44100, 2, 0.5));
+    openMapped (f.getFile());     // the reader is dropped at once: only the cache holds it
+    ASSERT_TRUE (cache().isFileCached (f));
+
+    cache().setCacheSizeSamples (96000);
+    EXPECT_TRUE (cache().isFileCached (f));
+
+    cache().setCacheSizeSamples (144000);
+    EXPECT_FALSE (cache().isFileCached (f));
+}
+
+TEST_F (AudioFileCacheTest, PurgeDeletesUnreadRecordsAfterTwoSeconds)
+{
+    auto held = makeTone ("held.wav", 44100, 2, 0.5);
+    auto dropped = makeTone ("dropped.wav", 44100, 2, 0.5);
+    auto keep = openMapped (held);
+    openMapped (dropped);
+    ASSERT_TRUE (cache().isFileCached (AudioFile (dropped)));
+
+    auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! cache().isFileCached (AudioFile (dropped)); }, 8000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 1900u);
+    EXPECT_TRUE (cache().isFileCached (AudioFile (held)));
+
+    // The held file stays, however long ago it was read.
+    juce::AudioBuffer<float> out (2, 16);
+    keep->setReadPosition (0);
+    EXPECT_TRUE (keep->readSamples (16, out, 0, true, true, 0));
+}
+
+// The helper reads on four threads while the main thread releases files, resizes blocks and
+// purges (the same program, built with ThreadSanitizer, is the cache's race check).
+TEST (AudioFileCacheStress, ReadersSurviveReleasesAndSizeChanges)
+{
+    int exitCode = -1;
+    auto output = fervaline_test::runProgram ({ fervaline_test::getHelperProgram ("cache_release_stress").getFullPathName(), "2000" },
+                                              exitCode, 60000);
+    ASSERT_EQ (exitCode, 0) << output;
+
+    auto tokens = juce::StringArray::fromTokens (output.fromFirstOccurrenceOf ("reads ", false, false), " ", "");
+    EXPECT_GT (tokens[0].getLargeIntValue(), 1000) << output;
+}

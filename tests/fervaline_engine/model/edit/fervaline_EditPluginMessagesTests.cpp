@@ -1,0 +1,119 @@
+#include "../../plugins/fervaline_PluginTestSupport.h"
+#include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
+#include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
+#include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
+
+using namespace fervaline_engine;
+
+namespace fervaline_test
+{
+
+/** A counting plug-in that also counts its full initialisations and can be missing. */
+class PluginMessagesFilter  : public CountingFilter
+{
+public:
+    using CountingFilter::CountingFilter;
+
+    void initialiseFully() override             { ++fullInitialisations; }
+    bool isMissing() const override             { return missing; }
+
+    int fullInitialisations = 0;
+    bool missing = false;
+};
+
+struct PluginMessagesFilterType  : public FilterManager::BuiltInType
+{
+    PluginMessagesFilterType()  : BuiltInType ("messages") {}
+
+    AudioFilter::Ptr create (const FilterCreationInfo& info) override   { return new PluginMessagesFilter (info); }
+};
+
+class PluginMessagesTest  : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        PluginTest::SetUp();
+        manager().addBuiltInType (std::make_unique<PluginMessagesFilterType>());
+        edit = openEdit ("<EDIT><TRACK mediaId=\"1234/a\"><FILTER type=\"messages\"/></TRACK>"
+                         "<MASTERFILTERS><FILTER type=\"messages\"/><FILTER type=\"messages\"/></MASTERFILTERS></EDIT>");
+        ASSERT_TRUE (pumpUntil ([this] { return edit->hasMessageThreadLoadFinished(); }, 2000));
+
+        for (auto* f : edit->getAllFilters (false))
+            if (auto* m = dynamic_cast<PluginMessagesFilter*> (f))
+                plugins.add (m);
+
+        ASSERT_EQ (plugins.size(), 3);
+    }
+
+    void TearDown() override
+    {
+        plugins.clear();
+        PluginTest::TearDown();
+    }
+
+    juce::Array<PluginMessagesFilter*> plugins;
+};
+
+TEST_F (PluginMessagesTest, PreparingToPlayInitialisesEveryPluginFullyOnce)
+{
+    EXPECT_FALSE (edit->areFiltersPreparedToPlay());
+    edit->prepareFiltersToPlay();
+    EXPECT_TRUE (edit->areFiltersPreparedToPlay());
+
+    for (auto* p : plugins)
+        EXPECT_EQ (p->fullInitialisations, 1);
+}
+
+TEST_F (PluginMessagesTest, StartAndStopLetEveryParameterWriteAnewIncludingTheMasterVolume)
+{
+    auto* volume = edit->getMasterVolumeFilter()->getVolumeParameter();
+    auto* pan = edit->getMasterVolumeFilter()->getPanParameter();
+    volume->isRecording = pan->isRecording = true;
+
+    edit->sendStartStopMessageToFilters();
+    EXPECT_FALSE (volume->isRecording);
+    EXPECT_FALSE (pan->isRecording);
+}
+
+TEST_F (PluginMessagesTest, APluginThatFailedToLoadCountsAsMissing)
+{
+    EXPECT_FALSE (edit->areAnyPluginsMissing());
+
+    for (auto* p : plugins)
+    {
+        p->missing = true;
+        EXPECT_TRUE (edit->areAnyPluginsMissing());
+        p->missing = false;
+    }
+}
+
+TEST_F (PluginMessagesTest, TenChangesGiveOneMirrorUpdateHalfASecondAfterTheLast)
+{
+    auto* changed = plugins[1];
+
+    for (int i = 0; i < 10; ++i)
+    {
+        if (i > 0)
+            pumpFor (30);
+
+        edit->pluginChanged (*changed);
+    }
+
+    auto lastChange = juce::Time::getMillisecondCounterHiRes();
+
+    // Every plug-in (tracks', master list's) hears once, about 500 ms after the last change:
+    // counted from the first one it would come 230 ms after the last. The toolkit's timer
+    // thread may fire a few tens of milliseconds early after a restart.
+    ASSERT_TRUE (pumpUntil ([this] { return plugins.getLast()->mirrorUpdates > 0; }, 2000));
+    auto waited = juce::Time::getMillisecondCounterHiRes() - lastChange;
+    EXPECT_GE (waited, 400.0);
+    EXPECT_LT (waited, 1500.0);
+
+    pumpFor (700);
+
+    for (auto* p : plugins)
+        EXPECT_EQ (p->mirrorUpdates.load(), 1);
+}
+
+} // namespace fervaline_test

@@ -1,0 +1,147 @@
+#include "fervaline_DeviceTestSupport.h"
+#include "support/fervaline_LogCapture.h"
+#include "support/fervaline_JackTestServer.h"
+
+using namespace fervaline_engine;
+using namespace fervaline_test;
+
+namespace
+{
+    juce::String describeInputs (DeviceManager& dm)
+    {
+        juce::StringArray parts;
+
+        for (int i = 0; i < dm.getNumWaveInputDevices(); ++i)
+        {
+            auto* d = dm.getWaveInputDevice (i);
+            parts.add (d->getName() + " [" + juce::String (d->getLeftChannel()) + "," + juce::String (d->getRightChannel()) + "]"
+                         + (d->isEnabled() ? " on" : " off"));
+        }
+
+        return parts.joinIntoString (" | ");
+    }
+
+    juce::String describeOutputs (DeviceManager& dm)
+    {
+        juce::StringArray parts;
+
+        for (int i = 0; i < dm.getNumWaveOutputDevices(); ++i)
+        {
+            auto* d = dm.getWaveOutputDevice (i);
+            parts.add (d->getName() + " [" + juce::String (d->getLeftChannel()) + "," + juce::String (d->getRightChannel()) + "]"
+                         + (d->isEnabled() ? " on" : " off"));
+        }
+
+        return parts.joinIntoString (" | ");
+    }
+}
+
+class DeviceManagerJackTest  : public DeviceManagerTest {};
+
+TEST_F (DeviceManagerJackTest, TheDummyServerIsTheDefaultDeviceAndDrivesTheCallback)
+{
+    if (getTestServerName().isEmpty())
+        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+
+    DeviceManager dm;
+    LogCapture log;
+    dm.initialise();
+
+    auto* device = dm.getAudioDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr) << log.getLines().joinIntoString ("\n");
+    EXPECT_EQ (dm.getCurrentAudioDeviceTypeName(), "JACK");
+    EXPECT_EQ (dm.getSampleRate(), 48000.0);
+    EXPECT_EQ (dm.getBlockSize(), 256);
+
+    EXPECT_EQ (describeOutputs (dm), "Output 1 + 2 [0,1] on");
+    EXPECT_EQ (describeInputs (dm), "Input 1 [0,-1] on | Input 2 [1,-1] on");
+    EXPECT_NE (settings().getXmlValue ("audiosettings_JACK"), nullptr);
+    EXPECT_TRUE (log.contains ("Audio block size: 256  Rate: 48000"));
+    EXPECT_FALSE (log.hasError());
+
+    // JACK's own listing shows the engine's ports wired to the server's playback and capture ports.
+    int exitCode = -1;
+    auto connections = runProgram ({ "jack_lsp", "-c", "-s", getTestServerName() }, exitCode, 10000);
+    EXPECT_EQ (exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines (connections);
+    auto connectedTo = [&] (const juce::String& port)
+    {
+        // Connections follow their port, indented; another test's client may be listed too.
+        for (int i = lines.indexOf (port) + 1; i > 0 && i < lines.size() && lines[i].startsWithChar (' '); ++i)
+            if (lines[i].trim().startsWith ("JUCEJack"))
+                return true;
+
+        return false;
+    };
+    EXPECT_TRUE (connectedTo ("system:playback_1")) << connections;
+    EXPECT_TRUE (connectedTo ("system:playback_2")) << connections;
+    EXPECT_TRUE (connectedTo ("system:capture_1")) << connections;
+
+    RecordingContext context;
+    dm.addContext (&context);
+    EXPECT_TRUE (pumpUntil ([&] { return context.numBlocks() >= 20; }, 10000));
+    dm.removeContext (&context);
+
+    // Blocks follow each other without a gap and each covers 256 samples at 48 kHz.
+    const juce::ScopedLock sl (context.lock);
+    ASSERT_GE (context.ranges.size(), 20u);
+
+    for (size_t i = 0; i < context.ranges.size(); ++i)
+    {
+        SCOPED_TRACE ((int) i);
+        EXPECT_EQ (context.sampleCounts[i], 256);
+        EXPECT_NEAR (context.ranges[i].getLength(), 256.0 / 48000.0, 1e-12);
+
+        if (i > 0)
+        {
+            EXPECT_EQ (context.ranges[i].getStart(), context.ranges[i - 1].getEnd());
+        }
+    }
+
+    EXPECT_TRUE (context.outputsWereCleared);
+    EXPECT_GE (dm.getStreamTime(), context.ranges.back().getEnd());
+
+    dm.shutdown();
+    auto timeAfterShutdown = dm.getStreamTime();
+    pumpFor (50);
+    EXPECT_EQ (dm.getStreamTime(), timeAfterShutdown);
+    EXPECT_EQ (dm.getNumWaveOutputDevices(), 0);
+}
+
+TEST_F (DeviceManagerJackTest, FourPortsGiveTwoStereoOutputsAndFourMonoInputs)
+{
+    OwnJackServer server ({ "-C", "4", "-P", "4" });
+    ASSERT_TRUE (server.started);
+
+    DeviceManager dm;
+    dm.initialise();
+
+    EXPECT_EQ (describeOutputs (dm), "playback_1 + 2 [0,1] on | playback_3 + 4 [2,3] off");
+    EXPECT_EQ (describeInputs (dm), "capture_1 [0,-1] on | capture_2 [1,-1] on | capture_3 [2,-1] off | capture_4 [3,-1] off");
+
+    dm.setWaveOutChannelsEnabled (3, -1, true);
+    dm.setStereoInputChannels (2, true);
+    EXPECT_EQ (describeOutputs (dm), "playback_1 + 2 [0,1] on | playback_3 + 4 [2,3] on");
+    EXPECT_EQ (describeInputs (dm), "capture_1 [0,-1] on | capture_2 [1,-1] on | capture_3 + 4 [2,3] off");
+
+    dm.shutdown();
+}
+
+TEST_F (DeviceManagerJackTest, NoServerLeavesTheDefaultsWithoutACrash)
+{
+    ScopedJackServerName nowhere ("fervaline-no-server-" + juce::String (juce::Time::getHighResolutionTicks()));
+
+    DeviceManager dm;
+    LogCapture log;
+    dm.initialise();
+
+    EXPECT_EQ (dm.getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (dm.getSampleRate(), 44100.0);
+    EXPECT_EQ (dm.getBlockSize(), 16);
+    EXPECT_EQ (dm.getBitDepth(), 16);
+    EXPECT_EQ (dm.getNumWaveOutputDevices(), 0);
+    EXPECT_EQ (dm.getNumWaveInputDevices(), 0);
+    EXPECT_EQ (dm.getDefaultWaveOutputDevice(), nullptr);
+    EXPECT_TRUE (log.contains ("Audio block size: 16  Rate: 44100"));
+}

@@ -1,0 +1,296 @@
+#include "fervaline_DeviceTestSupport.h"
+#include "support/fervaline_LogCapture.h"
+#include "support/fervaline_JackTestServer.h"
+#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h"
+
+#include <gtest/gtest.h>
+
+using namespace fervaline_engine;
+using namespace fervaline_test;
+
+namespace
+{
+    /** Collects what an input port delivers, and on which thread. */
+    struct PortLayerReceiver  : public MidiInputPort::Callback
+    {
+        void handleIncomingMidiMessage (MidiInputPort&, const juce::MidiMessage& m) override
+        {
+            const juce::ScopedLock sl (lock);
+            messages.push_back (m);
+            threads.insert (juce::Thread::getCurrentThreadId());
+        }
+
+        bool waitFor (size_t count, int timeoutMs = 3000)
+        {
+            for (int waited = 0; waited < timeoutMs; waited += 5)
+            {
+                {
+                    const juce::ScopedLock sl (lock);
+
+                    if (messages.size() >= count)
+                        return true;
+                }
+
+                juce::Thread::sleep (5);
+            }
+
+            return false;
+        }
+
+        juce::String describe() const
+        {
+            const juce::ScopedLock sl (lock);
+            juce::StringArray parts;
+
+            for (auto& m : messages)
+                parts.add (juce::String::toHexString (m.getRawData(), m.getRawDataSize(), 0));
+
+            return parts.joinIntoString (" ");
+        }
+
+        juce::CriticalSection lock;
+        std::vector<juce::MidiMessage> messages;
+        std::set<juce::Thread::ThreadID> threads;
+    };
+
+    juce::String hexOf (const std::vector<juce::MidiMessage>& messages)
+    {
+        juce::StringArray parts;
+
+        for (auto& m : messages)
+            parts.add (juce::String::toHexString (m.getRawData(), m.getRawDataSize(), 0));
+
+        return parts.joinIntoString (" ");
+    }
+}
+
+//==============================================================================
+TEST (MidiPortLayerLoopback, ListsOpensSendsAndLoopsInputOnItsOwnThread)
+{
+    LoopbackMidiPortBackend ports ({ "Keys", "Synth" }, { "Synth", "Drums" });
+    EXPECT_EQ (ports.getInputPortNames().joinIntoString (","), "Keys,Synth");
+    EXPECT_EQ (ports.getOutputPortNames().joinIntoString (","), "Synth,Drums");
+
+    juce::String error;
+    auto out = ports.openOutputPort (0, error);
+    ASSERT_NE (out, nullptr) << error;
+    EXPECT_EQ (out->getName(), "Synth");
+
+    PortLayerReceiver receiver;
+    auto in = ports.openInputPort (1, receiver, error);
+    ASSERT_NE (in, nullptr) << error;
+    in->start();
+
+    out->sendMessageNow (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    ports.sendToInput ("Keys", juce::MidiMessage::noteOn (2, 61, (juce::uint8) 1));     // no open input of that name
+    ASSERT_TRUE (receiver.waitFor (1));
+    EXPECT_EQ (receiver.describe(), "903c64");
+    EXPECT_EQ (receiver.threads.count (juce::Thread::getCurrentThreadId()), 0u);
+    EXPECT_EQ (hexOf (ports.getSentMessages ("Synth")), "903c64");
+    EXPECT_EQ (hexOf (ports.getSentMessages ("Drums")), "");
+
+    // A stopped input gets nothing.
+    in->stop();
+    out->sendMessageNow (juce::MidiMessage::noteOff (1, 60));
+    ports.waitForDelivery();
+    EXPECT_EQ (receiver.describe(), "903c64");
+}
+
+TEST (MidiPortLayerLoopback, APortThatFailsOrVanishesGivesAnErrorAndALogLine)
+{
+    LoopbackMidiPortBackend ports ({}, { "A", "B" });
+    ports.makeOpeningFail ("B");
+    juce::String error;
+    EXPECT_EQ (ports.openOutputPort (1, error), nullptr);
+    EXPECT_TRUE (error.contains ("B")) << error;
+    error = {};
+    EXPECT_EQ (ports.openOutputPort (7, error), nullptr);
+    EXPECT_TRUE (error.isNotEmpty());
+
+    auto a = ports.openOutputPort (0, error);
+    ASSERT_NE (a, nullptr);
+    a->sendMessageNow (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1));
+
+    LogCapture log;
+    ports.removePort ("A");
+    EXPECT_TRUE (a->getError().contains ("gone away")) << a->getError();
+    EXPECT_TRUE (log.hasError());
+    EXPECT_EQ (ports.getOutputPortNames().joinIntoString (","), "B");
+
+    a->sendMessageNow (juce::MidiMessage::noteOn (1, 2, (juce::uint8) 1));
+    EXPECT_EQ (ports.getSentMessages ("A").size(), 1u);
+
+    a.reset();
+    EXPECT_EQ (ports.getNumOpenPorts(), 0);
+}
+
+//==============================================================================
+namespace
+{
+    juce::String uniquePeerName (const char* base)
+    {
+        return juce::String (base) + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
+    }
+}
+
+TEST (MidiPortLayerJack, PeersReceiveWhatIsSentAndSendIntoOurInputs)
+{
+    if (getTestServerName().isEmpty())
+        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+
+    JackMidiPortBackend ports ("FervalineTest");
+    JackMidiPeer peer (uniquePeerName ("peer"), 3.0, { "b07b00", "c005" });
+    ASSERT_TRUE (peer.started);
+    ASSERT_TRUE (peer.waitUntilListed (ports));
+    ASSERT_TRUE (ports.isConnected());
+
+    // The other clients' ports, by full name; never our own.
+    auto outs = ports.getOutputPortNames();
+    auto ins = ports.getInputPortNames();
+    EXPECT_FALSE (outs.joinIntoString (",").contains (ports.getClientName() + ":"));
+
+    juce::String error;
+    auto out = ports.openOutputPort (outs.indexOf (peer.name + ":in"), error);
+    ASSERT_NE (out, nullptr) << error;
+    EXPECT_EQ (out->getName(), peer.name + ":in");
+
+    PortLayerReceiver receiver;
+    auto in = ports.openInputPort (ins.indexOf (peer.name + ":out"), receiver, error);
+    ASSERT_NE (in, nullptr) << error;
+    in->start();
+
+    out->sendMessageNow (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    out->sendMessageNow (juce::MidiMessage::noteOff (1, 60));
+    const juce::uint8 sysex[] = { 0xf0, 0x7f, 0x7f, 0x01, 0x01, 0x21, 0x02, 0x03, 0x04, 0xf7 };
+    out->sendMessageNow (juce::MidiMessage (sysex, (int) sizeof (sysex)));
+
+    ASSERT_TRUE (receiver.waitFor (2)) << receiver.describe();
+    EXPECT_EQ (receiver.describe(), "b07b00 c005");
+    EXPECT_EQ (receiver.threads.count (juce::Thread::getCurrentThreadId()), 0u);
+
+    EXPECT_EQ (peer.finishAndGetReceived().joinIntoString (" "), "903c64 803c00 f07f7f010121020304f7");
+
+    for (int i = 0; i < 300 && out->getError().isEmpty(); ++i)
+        juce::Thread::sleep (10);
+
+    EXPECT_TRUE (out->getError().isNotEmpty()) << "the peer has gone";
+}
+
+TEST (MidiPortLayerJack, JackMidiDumpReceivesWhatIsSent)
+{
+    if (getTestServerName().isEmpty())
+        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+
+    auto dumpName = uniquePeerName ("dump");
+    juce::ChildProcess dump;
+    ASSERT_TRUE (dump.start (juce::StringArray { "jack_midi_dump", dumpName }));
+
+    JackMidiPortBackend ports ("FervalineDumpTest");
+    int index = -1;
+
+    for (int i = 0; i < 500 && index < 0; ++i, juce::Thread::sleep (10))
+        index = ports.getOutputPortNames().indexOf (dumpName + ":input");
+
+    ASSERT_GE (index, 0) << ports.getOutputPortNames().joinIntoString (",");
+
+    // Its port is listed before its client is active, and only an active client's port connects.
+    juce::String error;
+    std::unique_ptr<MidiOutputPort> out;
+
+    for (int i = 0; i < 200 && out == nullptr; ++i, juce::Thread::sleep (10))
+        out = ports.openOutputPort (index, error);
+
+    ASSERT_NE (out, nullptr) << error;
+
+    out->sendMessageNow (juce::MidiMessage::controllerEvent (3, 7, 99));
+    juce::Thread::sleep (300);
+    dump.kill();
+    auto text = dump.readAllProcessOutput();
+
+    // jack_midi_dump prints the bytes in hex: "b2 07 63".
+    EXPECT_TRUE (text.containsIgnoreCase ("b2 07 63")) << text;
+}
+
+TEST (MidiPortLayerJack, APeerThatVanishesOrAServerThatStopsGivesErrorsNotCrashes)
+{
+    OwnJackServer server ({});
+
+    if (! server.started)
+        GTEST_SKIP() << "couldn't start a JACK server of the test's own";
+
+    JackMidiPortBackend ports ("FervalineStopTest", server.name);
+    JackMidiPeer peer (uniquePeerName ("gone"), 30.0);
+    ASSERT_TRUE (peer.waitUntilListed (ports));
+
+    juce::String error;
+    auto out = ports.openOutputPort (ports.getOutputPortNames().indexOf (peer.name + ":in"), error);
+    ASSERT_NE (out, nullptr) << error;
+    PortLayerReceiver receiver;
+    auto in = ports.openInputPort (ports.getInputPortNames().indexOf (peer.name + ":out"), receiver, error);
+    ASSERT_NE (in, nullptr) << error;
+    EXPECT_EQ (out->getError(), "");
+
+    LogCapture log;
+    peer.process.kill();
+
+    for (int i = 0; i < 300 && out->getError().isEmpty(); ++i)
+        juce::Thread::sleep (10);
+
+    EXPECT_TRUE (out->getError().contains ("gone away")) << out->getError();
+    EXPECT_TRUE (log.contains ("*** ERROR: The MIDI port " + peer.name + ":in has gone away")) << log.getLines().joinIntoString ("\n");
+    out->sendMessageNow (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1));     // dropped
+
+    // A second peer; then the server stops under both open ports.
+    JackMidiPeer second (uniquePeerName ("second"), 30.0);
+    ASSERT_TRUE (second.waitUntilListed (ports));
+    auto out2 = ports.openOutputPort (ports.getOutputPortNames().indexOf (second.name + ":in"), error);
+    ASSERT_NE (out2, nullptr) << error;
+
+    server.stop();
+
+    for (int i = 0; i < 300 && out2->getError().isEmpty(); ++i)
+        juce::Thread::sleep (10);
+
+    EXPECT_TRUE (out2->getError().contains ("JACK server has stopped")) << out2->getError();
+    EXPECT_FALSE (ports.isConnected());
+    out2->sendMessageNow (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1));
+    EXPECT_TRUE (ports.getOutputPortNames().isEmpty());
+
+    second.process.kill();
+    out.reset();
+    out2.reset();
+    in.reset();
+}
+
+//==============================================================================
+class MidiPortLayerJackDeviceTest  : public DeviceManagerTest {};
+
+TEST_F (MidiPortLayerJackDeviceTest, AMidiOutputDeviceSendsNotesAndItsFlushToAPeerAndClosesAfterThem)
+{
+    if (getTestServerName().isEmpty())
+        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+
+    auto ports = std::make_unique<JackMidiPortBackend> ("FervalineDeviceTest");
+    JackMidiPeer peer (uniquePeerName ("synth"), 2.0);
+    ASSERT_TRUE (peer.waitUntilListed (*ports));
+
+    auto names = ports->getOutputPortNames();
+    auto index = names.indexOf (peer.name + ":in");
+    ASSERT_GE (index, 0);
+
+    {
+        MidiOutputDevice out (names[index], index, ports.get());
+        out.setEnabled (true);
+        ASSERT_TRUE (out.isPortOpen());
+        MidiOutputDevice::setSendControllerOffMessages (false);
+
+        out.sendMessageNow (juce::MidiMessage::noteOn (3, 48, (juce::uint8) 77));
+        out.sendMessageNow (juce::MidiMessage (0xff, 0x51));
+        out.sendMessageNow (juce::MidiMessage (0xfd));
+        MidiOutputDevice::setSendControllerOffMessages (true);
+    }
+
+    EXPECT_EQ (peer.finishAndGetReceived().joinIntoString (" "), "92304d 823000 b27b00");
+}

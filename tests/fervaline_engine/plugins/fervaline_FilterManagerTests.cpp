@@ -1,0 +1,325 @@
+#include "fervaline_PluginTestSupport.h"
+#include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
+#include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
+#include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
+#include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
+#include "fervaline_engine/utilities/fervaline_PropsFileHolder.h"
+
+using namespace fervaline_engine;
+
+namespace fervaline_test
+{
+
+namespace
+{
+    /** The application's side: it knows "PreviewVolume". */
+    class ServicesWithFallback  : public HeadlessApplicationServices
+    {
+    public:
+        AudioFilter::Ptr createFallbackFilter (const FilterCreationInfo& info) override
+        {
+            if (info.state[IDs::type].toString() == "PreviewVolume")
+                return new CountingFilter (info);
+
+            return {};
+        }
+    };
+
+    struct NullScanner  : public juce::KnownPluginList::CustomScanner
+    {
+        bool findPluginTypesFor (juce::AudioPluginFormat&, juce::OwnedArray<juce::PluginDescription>&,
+                                 const juce::String&) override     { return true; }
+    };
+
+    juce::ValueTree filterNode (const juce::String& type)
+    {
+        juce::ValueTree v (IDs::FILTER);
+        v.setProperty (IDs::type, type, nullptr);
+        return v;
+    }
+}
+
+//==============================================================================
+TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
+{
+    edit = openEdit ("<EDIT/>");
+    ServicesWithFallback services;
+    auto* previous = ApplicationServices::setInstance (&services);
+
+    enum Made { none, volume, counting };
+    struct Case { const char* type; Made loaded; bool errorLine; Made made; };
+
+    const Case cases[] =
+    {
+        { "volume",        volume,   false, volume },
+        { "Volume",        none,     true,  volume },
+        { "",              none,     true,  none },
+        { "no such type",  none,     true,  none },
+        { "PreviewVolume", counting, false, none },     // the application's own
+        { "vst",           none,     false, none },     // known, its class is not built yet
+        { "VST",           none,     true,  none },
+        { "rack",          none,     false, none },
+        { "level",         none,     false, none },
+    };
+
+    auto kindOf = [] (AudioFilter* f)
+    {
+        if (f == nullptr)                               return none;
+        if (dynamic_cast<VolumeAndPanFilter*> (f))      return volume;
+        return dynamic_cast<CountingFilter*> (f) != nullptr ? counting : none;
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("\"") + c.type + "\"");
+        LogCapture log;
+
+        auto node = filterNode (c.type);
+        auto loaded = manager().createFilter (*edit, node);
+        EXPECT_EQ (kindOf (loaded.get()), c.loaded);
+        EXPECT_EQ (log.contains ("*** ERROR: Failed to create plugin: " + juce::String (c.type)), c.errorLine);
+        EXPECT_EQ (log.hasError(), c.errorLine);
+
+        log.clear();
+        auto made = manager().createNewFilter (*edit, c.type, {});
+        EXPECT_EQ (kindOf (made.get()), c.made);
+        EXPECT_FALSE (log.hasError());
+
+        if (made != nullptr)
+        {
+            EXPECT_EQ (made->state[IDs::type].toString(), "volume");     // saved in the registered form
+            EXPECT_FALSE (made->state.getParent().isValid());
+            EXPECT_TRUE (made->getID().isValid());
+        }
+    }
+
+    ApplicationServices::setInstance (previous);
+}
+
+TEST_F (PluginTest, TheRegistryKeepsTheBuiltInOrderOnceAndTheFirstOfAnIdWins)
+{
+    FilterManager::resetForTests();
+
+    manager().initialise();
+    manager().initialise();
+
+    auto registered = manager().getRegisteredBuiltInTypes();
+    auto order = FilterManager::getBuiltInTypeOrder();
+    EXPECT_EQ (order.size(), 21);
+    EXPECT_EQ (registered, juce::StringArray ("volume"));
+
+    // Every registered id stands in the fixed order, in that order.
+    for (int i = 1; i < registered.size(); ++i)
+        EXPECT_LT (order.indexOf (registered[i - 1]), order.indexOf (registered[i]));
+
+    // A later registration of a taken id never wins.
+    struct SecondVolume  : public FilterManager::BuiltInType
+    {
+        SecondVolume()  : BuiltInType ("volume") {}
+        AudioFilter::Ptr create (const FilterCreationInfo& info) override   { return new CountingFilter (info); }
+    };
+
+    manager().addBuiltInType (std::make_unique<SecondVolume>());
+    edit = openEdit ("<EDIT/>");
+    auto f = manager().createFilter (*edit, filterNode ("volume"));
+    EXPECT_NE (dynamic_cast<VolumeAndPanFilter*> (f.get()), nullptr);
+}
+
+TEST_F (PluginTest, AnUnknownTypeStaysInTheEditAsItCame)
+{
+    LogCapture log;
+    edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\">"
+                     "<FILTER type=\"Volume\" id=\"0/5\" custom=\"kept\"><PART x=\"1\"/></FILTER>"
+                     "<FILTER type=\"volume\" id=\"0/6\"/>"
+                     "</TRACK></EDIT>");
+
+    auto* track = edit->getAudioTracks().getFirst();
+    ASSERT_NE (track, nullptr);
+    EXPECT_EQ (track->getPluginList().size(), 1);
+    EXPECT_TRUE (log.contains ("*** ERROR: Failed to create plugin: Volume"));
+
+    auto kept = track->state.getChildWithProperty (IDs::id, "0/5");
+    ASSERT_TRUE (kept.isValid());
+    EXPECT_EQ (kept.getProperty ("custom").toString(), "kept");
+    EXPECT_EQ (kept.getNumChildren(), 1);
+    EXPECT_EQ (kept.getNumProperties(), 3);
+}
+
+TEST_F (PluginTest, PastedPluginsAtTheTopGetNewIds)
+{
+    auto xml = juce::parseXML ("<CLIPBOARD><TRACK><FILTER id=\"0/1\"><FILTER id=\"0/2\"/></FILTER></TRACK>"
+                               "<filter id=\"0/3\"/><OTHER id=\"0/4\"/></CLIPBOARD>");
+    ASSERT_NE (xml, nullptr);
+    FilterManager::assignNewIDsToFilters (*xml);
+
+    auto* outer = xml->getChildByName ("TRACK")->getChildByName ("FILTER");
+    EXPECT_NE (outer->getStringAttribute ("id"), "0/1");
+    EXPECT_TRUE (ProjectItemID (outer->getStringAttribute ("id")).isValid());
+    EXPECT_EQ (outer->getChildByName ("FILTER")->getStringAttribute ("id"), "0/2");
+    EXPECT_NE (xml->getChildByName ("filter")->getStringAttribute ("id"), "0/3");
+    EXPECT_EQ (xml->getChildByName ("OTHER")->getStringAttribute ("id"), "0/4");
+
+    auto tree = juce::ValueTree::fromXml ("<TRACK><FILTER id=\"0/1\"><FILTER id=\"0/2\"/></FILTER></TRACK>");
+    juce::UndoManager um;
+    FilterManager::assignNewIDsToFilterTree (tree, &um);
+    EXPECT_NE (tree.getChild (0)[IDs::id].toString(), "0/1");
+    EXPECT_EQ (tree.getChild (0).getChild (0)[IDs::id].toString(), "0/2");
+    um.undo();
+    EXPECT_EQ (tree.getChild (0)[IDs::id].toString(), "0/1");
+}
+
+//==============================================================================
+/** The known list against the settings file on disk, read back without the toolkit. */
+class KnownPluginListTest  : public ScratchAppDataTest
+{
+protected:
+    void SetUp() override
+    {
+        ScratchAppDataTest::SetUp();
+        previousServices = ApplicationServices::setInstance (&services);
+        FilterManager::resetForTests();
+        GlobalFunctions::PropsFileHolder::deleteInstance();
+    }
+
+    void TearDown() override
+    {
+        FilterManager::resetForTests();
+        GlobalFunctions::PropsFileHolder::deleteInstance();
+        ApplicationServices::setInstance (previousServices);
+        ScratchAppDataTest::TearDown();
+    }
+
+    /** What the independent reader finds under "knownPluginList" in the saved file. */
+    juce::String readStoredListWithPython()
+    {
+        GlobalFunctions::PropsFileHolder::getInstance()->getPropertiesFile().saveIfNeeded();
+        auto script = getTestSourceFolder().getChildFile ("fervaline_engine/utilities/read_properties_file.py");
+        auto settings = GlobalFunctions::getAppDataFolder().getChildFile (GlobalFunctions::PropsFileHolder::settingsFileName);
+        int exitCode = -1;
+        auto output = runProgram ({ "/usr/bin/python3", script.getFullPathName(), settings.getFullPathName() }, exitCode);
+        EXPECT_EQ (exitCode, 0) << output;
+        return juce::JSON::parse (output)[FilterManager::getKnownPluginListKey().toRawUTF8()].toString();
+    }
+
+    static juce::String xmllint (const juce::String& text, const juce::File& scratch)
+    {
+        scratch.replaceWithText (text);
+        int exitCode = -1;
+        auto output = runProgram ({ "xmllint", "--noout", scratch.getFullPathName() }, exitCode);
+        return exitCode == 0 ? juce::String() : "exit " + juce::String (exitCode) + ": " + output;
+    }
+
+    HeadlessApplicationServices services;
+    ApplicationServices* previousServices = nullptr;
+};
+
+TEST_F (KnownPluginListTest, AHandWrittenListSurvivesTheSettingsFileAndEveryChangeIsStored)
+{
+    GlobalFunctions::setSettingValue (FilterManager::getKnownPluginListKey(),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<KNOWNPLUGINS>"
+        "<PLUGIN name=\"Brackwell Gain\" format=\"VST3\" category=\"Fx\" manufacturer=\"Brackwell Sonics\" version=\"1.0\""
+        " file=\"/opt/vst3/Gain &amp; Co.vst3\" uniqueId=\"1a2b3c4d\" isInstrument=\"0\" numInputs=\"2\" numOutputs=\"2\"/>"
+        "<PLUGIN name=\"Brackwell Synth\" format=\"VST3\" category=\"Instrument\" manufacturer=\"Brackwell Sonics\""
+        " version=\"2.1\" file=\"/opt/vst3/Synth.vst3\" uniqueId=\"5e6f7a8b\" isInstrument=\"1\" numInputs=\"0\" numOutputs=\"2\"/>"
+        "</KNOWNPLUGINS>");
+
+    auto* fm = FilterManager::getInstance();
+    fm->initialise();
+
+    auto& list = fm->getKnownPluginList();
+    ASSERT_EQ (list.getNumTypes(), 2);
+    auto synth = list.getTypeForFile ("/opt/vst3/Synth.vst3");
+    ASSERT_NE (synth, nullptr);
+    EXPECT_TRUE (synth->isInstrument);
+    EXPECT_EQ (synth->manufacturerName, "Brackwell Sonics");
+
+    juce::PluginDescription added;
+    added.name = "Added Later";
+    added.pluginFormatName = "VST3";
+    added.fileOrIdentifier = "/opt/vst3/Later.vst3";
+    added.uniqueId = 0x77;
+    list.addType (added);
+
+    EXPECT_TRUE (pumpUntil ([] { return GlobalFunctions::getSettingValue (FilterManager::getKnownPluginListKey())
+                                            .toString().contains ("Added Later"); }));
+
+    auto stored = readStoredListWithPython();
+    EXPECT_EQ (xmllint (stored, appDataFolder.getChildFile ("known.xml")), juce::String());
+
+    auto xml = juce::parseXML (stored);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("KNOWNPLUGINS"));
+    juce::StringArray files;
+
+    for (auto* p : xml->getChildWithTagNameIterator ("PLUGIN"))
+        files.add (p->getStringAttribute ("file"));
+
+    files.sort (false);
+    EXPECT_EQ (files, juce::StringArray ({ "/opt/vst3/Gain & Co.vst3", "/opt/vst3/Later.vst3", "/opt/vst3/Synth.vst3" }));
+
+    // A new manager (the next run) reads it all back.
+    FilterManager::resetForTests();
+    FilterManager::getInstance()->initialise();
+    EXPECT_EQ (FilterManager::getInstance()->getKnownPluginList().getNumTypes(), 3);
+}
+
+TEST_F (KnownPluginListTest, ABrokenStoredListGivesAnEmptyListAndAnErrorLine)
+{
+    struct Case { const char* stored; bool errorLine; };
+    const Case cases[] =
+    {
+        { "",                                   false },    // never stored
+        { "<KNOWNPLUGINS",                      true },
+        { "<KNOWNPLUGINS><PLUGIN name=\"a\" format=\"VST3\" file=\"/a.vst3\"/>", true },    // cut short
+        { "<KNOWNPLUGINS/>",                    false },
+        { "not xml at all",                     true },
+        { "<SOMETHINGELSE><PLUGIN/></SOMETHINGELSE>", true },
+        { "<KNOWNPLUGINS><PLUGIN/><JUNK a=\"1\"/></KNOWNPLUGINS>", false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        FilterManager::resetForTests();
+        GlobalFunctions::setSettingValue (FilterManager::getKnownPluginListKey(), c.stored);
+        LogCapture log;
+
+        FilterManager::getInstance()->initialise();
+        EXPECT_LE (FilterManager::getInstance()->getKnownPluginList().getNumTypes(), 1);
+        EXPECT_EQ (log.hasError(), c.errorLine);
+    }
+}
+
+TEST_F (KnownPluginListTest, WindowAndScanningSettingsAreReadAndWrittenDirectly)
+{
+    auto* fm = FilterManager::getInstance();
+    int scannersMade = 0;
+    fm->setScannerFactory ([&scannersMade]
+    {
+        ++scannersMade;
+        return std::unique_ptr<juce::KnownPluginList::CustomScanner> (new NullScanner());
+    });
+
+    EXPECT_TRUE (FilterManager::useSeparateProcessForScanning());
+    fm->initialise();
+    EXPECT_EQ (scannersMade, 1);
+
+    fm->setUseSeparateProcessForScanning (false);
+    EXPECT_FALSE (FilterManager::useSeparateProcessForScanning());
+    EXPECT_EQ (services.getUserSetting ("useSeparateProcessForScanning", {}).toString(), "0");
+    fm->setUseSeparateProcessForScanning (true);
+    EXPECT_EQ (scannersMade, 2);
+
+    EXPECT_FALSE (FilterManager::showFilterGui());
+    FilterManager::setShowFilterGui (true);
+    EXPECT_TRUE ((bool) services.getUserSetting ("filterGui", false));
+    EXPECT_TRUE (FilterManager::showFilterGui());
+
+    services.setUserSetting ("windowsDoubleClick", true);
+    EXPECT_TRUE (FilterManager::openPluginWindowsOnDoubleClick());
+    FilterManager::setOpenPluginWindowsOnDoubleClick (false);
+    EXPECT_FALSE (FilterManager::openPluginWindowsOnDoubleClick());
+}
+
+} // namespace fervaline_test

@@ -1,0 +1,237 @@
+// Counts heap allocations made while warmed plug-in chains render blocks: plain and fine-grain
+// nodes, mono sources widened to stereo inside the chain and stereo ones, with MIDI in every
+// block and a play-head jump now and then. Replaces the global allocation functions of this
+// process only (operator new and the C allocator); prints "mode count" lines. The "control" mode widens with AudioBuffer::setSize,
+// which must be caught allocating.
+
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
+#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+static std::atomic<bool> counting { false };
+static std::atomic<long> allocations { 0 };
+
+static const bool trapOnAllocation = std::getenv ("FERVALINE_TRAP_ALLOCATION") != nullptr;
+
+// JUCE's buffers allocate with malloc, not operator new, so the C allocator is counted too.
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
+
+    static void countAllocation()
+    {
+        if (counting.load (std::memory_order_relaxed))
+        {
+            ++allocations;
+
+            if (trapOnAllocation)   // for finding the culprit in a debugger
+                __builtin_trap();
+        }
+    }
+
+    void* malloc (std::size_t size)                     { countAllocation(); return __libc_malloc (size); }
+    void* calloc (std::size_t n, std::size_t size)      { countAllocation(); return __libc_calloc (n, size); }
+    void* realloc (void* p, std::size_t size)           { countAllocation(); return __libc_realloc (p, size); }
+    void* memalign (std::size_t a, std::size_t size)    { countAllocation(); return __libc_memalign (a, size); }
+    void* aligned_alloc (std::size_t a, std::size_t size) { countAllocation(); return __libc_memalign (a, size); }
+
+    int posix_memalign (void** result, std::size_t a, std::size_t size)
+    {
+        countAllocation();
+        *result = __libc_memalign (a, size);
+        return *result != nullptr ? 0 : 12;   // ENOMEM
+    }
+}
+
+// operator new ends in malloc, which counts.
+void* operator new (std::size_t size)
+{
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void* operator new[] (std::size_t size)                 { return operator new (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept   { return std::malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept  { return operator new (size, t); }
+void operator delete (void* p) noexcept                 { std::free (p); }
+void operator delete[] (void* p) noexcept               { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept    { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept  { std::free (p); }
+
+using namespace fervaline_engine;
+
+namespace
+{
+    /** A gain that, as volume and pan does, makes a mono block stereo. */
+    struct WideningGain  : public AudioFilter
+    {
+        using AudioFilter::AudioFilter;
+
+        juce::String getName() const override           { return "gain"; }
+        juce::String getPluginType() const override     { return "gain"; }
+        juce::String getDescription() override          { return "gain"; }
+        bool requiresFixedBlockSize() const override    { return false; }
+        bool takesMidiInput() const override            { return true; }
+        void initialiseFilter (const NodePrepareInfo&) override {}
+        void deinitialiseFilter() override              {}
+
+        void applyToBuffer (const NodeRenderContext& rc) override
+        {
+            if (rc.destBuffer == nullptr || rc.bufferNumSamples <= 0)
+                return;
+
+            if (rc.destBuffer->getNumChannels() == 1)
+            {
+                if (widenWithSetSize)
+                    rc.destBuffer->setSize (2, rc.destBuffer->getNumSamples(), true, false, true);
+                else if (! rc.setNumChannels (2))
+                    return;
+
+                rc.destBuffer->copyFrom (1, rc.bufferStartSample, *rc.destBuffer, 0, rc.bufferStartSample, rc.bufferNumSamples);
+            }
+
+            for (int c = 0; c < rc.destBuffer->getNumChannels(); ++c)
+                rc.destBuffer->applyGain (c, rc.bufferStartSample, rc.bufferNumSamples, 0.9f);
+        }
+
+        bool widenWithSetSize = false;
+    };
+
+    struct Source  : public AudioNode
+    {
+        explicit Source (int channels) : numChannels (channels) {}
+
+        void getNodeProperties (NodeProperties& p) override     { p.hasAudio = p.hasMidi = true; p.numberOfChannels = numChannels; }
+        void prepareAudioNodeToPlay (const NodePrepareInfo&) override {}
+        bool purgeSubNodes (bool, bool) override                { return true; }
+        void releaseResources() override                        {}
+        void visitNodes (Visitor& v) override                   { v.visit (this); }
+        bool isReadyToRender() override                         { return true; }
+        void renderAdding (const NodeRenderContext& rc) override { renderAddingUsingRenderOver (rc); }
+
+        void renderOver (const NodeRenderContext& rc) override
+        {
+            rc.clearMidiBuffer();
+
+            if (rc.destBuffer != nullptr)
+                for (int c = 0; c < rc.destBuffer->getNumChannels(); ++c)
+                    juce::FloatVectorOperations::fill (rc.destBuffer->getWritePointer (c, rc.bufferStartSample), 0.125f, rc.bufferNumSamples);
+
+            if (rc.midiBuffer != nullptr)
+                for (int i = 0; i < 4; ++i)
+                    rc.midiBuffer->add (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100)
+                                          .withTimeStamp (rc.streamTime.getLength() * i / 4.0));
+        }
+
+        const int numChannels;
+    };
+
+    long countFor (Edit& edit, bool fineGrain, int sourceChannels, bool control = false)
+    {
+        constexpr double rate = 96000.0;
+        constexpr int blockSize = 512;
+
+        AudioNode* node = new Source (sourceChannels);
+        juce::ReferenceCountedArray<AudioFilter> filters;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            juce::ValueTree v (IDs::FILTER);
+            v.setProperty (IDs::type, "gain", nullptr);
+            auto* f = new WideningGain ({ edit, v });
+            f->widenWithSetSize = control;
+            filters.add (f);
+
+            // Automated, as the fine-grain nodes are made for.
+            if (fineGrain)
+            {
+                f->createParameter ("gain", "Gain", { 0.0f, 1.0f })->getCurve().addPoint (0.0, 0.5f, 0.0f);
+                f->updateInterpolatedPoints();
+                node = new FineGrainFilterAudioNode (node, f, i == 0);
+            }
+            else
+            {
+                node = new FilterAudioNode (node, f, i == 0);
+            }
+        }
+
+        std::unique_ptr<AudioNode> chain (node);
+        PlayHead playHead;
+        playHead.play (0.0, 1000.0, false);
+
+        NodePrepareInfo info;
+        info.sampleRate = rate;
+        info.blockSizeSamples = blockSize;
+        info.playHead = &playHead;
+        chain->prepareAudioNodeToPlay (info);
+
+        juce::AudioBuffer<float> out (sourceChannels, blockSize);
+        juce::Array<juce::MidiMessage> midi;
+        midi.ensureStorageAllocated (256);
+
+        auto renderBlocks = [&] (int first, int count)
+        {
+            for (int b = first; b < first + count; ++b)
+            {
+                // The control's buffer grew last time: each block starts from the caller's shape.
+                if (control)
+                    out.setSize (sourceChannels, blockSize, false, false, true);
+
+                NodeRenderContext rc;
+                rc.playHead = &playHead;
+                rc.destBuffer = &out;
+                rc.bufferNumSamples = blockSize;
+                rc.midiBuffer = &midi;
+                rc.streamTime = { b * blockSize / rate, (b + 1) * blockSize / rate };
+                rc.continuity = (b % 50) == 0 ? NodeRenderContext::positionJumped : NodeRenderContext::blockContinuous;
+                chain->prepareForNextBlock (rc);
+                chain->renderOver (rc);
+            }
+        };
+
+        renderBlocks (0, 100);   // warm-up: buffers and arrays reach their size
+        allocations = 0;
+        counting = true;
+        renderBlocks (100, 1000);
+        counting = false;
+
+        chain->releaseResources();
+        return allocations.load();
+    }
+}
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI init;
+    SelectableUpdateTimer::getInstance();
+
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("fervaline_chain_allocations_" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    folder.createDirectory();
+    auto file = folder.getChildFile ("chains.fervalineedit");
+    file.replaceWithText ("<EDIT/>");
+
+    {
+        Edit edit (Edit::noPlayback, nullptr, 1, ProjectItemID (77, 0x1234), file);
+
+        std::printf ("plain-mono %ld\n", countFor (edit, false, 1));
+        std::printf ("plain-stereo %ld\n", countFor (edit, false, 2));
+        std::printf ("fine-mono %ld\n", countFor (edit, true, 1));
+        std::printf ("fine-stereo %ld\n", countFor (edit, true, 2));
+        std::printf ("control %ld\n", countFor (edit, false, 1, true));
+    }
+
+    folder.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "fervaline_TestSupport.h"
+#include "fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h"
+
+#include <csignal>
+#include <cstdlib>
+
+namespace fervaline_test
+{
+
+/** The server scripts/test started, named by JACK_DEFAULT_SERVER; empty when none was. */
+inline juce::String getTestServerName()
+{
+    return juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
+}
+
+/** Points this process's JACK clients at another server for its lifetime. */
+struct ScopedJackServerName
+{
+    explicit ScopedJackServerName (const juce::String& name)  : previous (getTestServerName())
+    {
+        ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+        ::setenv ("JACK_NO_START_SERVER", "1", 1);
+    }
+
+    ~ScopedJackServerName()
+    {
+        if (previous.isNotEmpty())
+            ::setenv ("JACK_DEFAULT_SERVER", previous.toRawUTF8(), 1);
+        else
+            ::unsetenv ("JACK_DEFAULT_SERVER");
+    }
+
+    juce::String previous;
+};
+
+/** A dummy JACK server of this test's own, started by scripts/start-jack and killed by pid. */
+struct OwnJackServer
+{
+    explicit OwnJackServer (const juce::StringArray& driverOptions)
+        : name ("fervaline-devices-" + juce::String (juce::Time::getHighResolutionTicks())),
+          serverName (name)
+    {
+        auto script = getTestSourceFolder().getParentDirectory().getChildFile ("scripts/start-jack");
+        juce::StringArray args { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName() };
+        args.addArray (driverOptions);
+
+        int exitCode = -1;
+        auto output = runProgram (args, exitCode, 20000);
+        pid = output.trim().getIntValue();
+        started = exitCode == 0 && pid > 0;
+    }
+
+    ~OwnJackServer()    { stop(); }
+
+    /** Stops the server and waits (up to 5 s) until it is gone. */
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+
+        ::kill (pid, SIGTERM);
+
+        for (int i = 0; i < 500 && ::kill (pid, 0) == 0; ++i)
+            juce::Thread::sleep (10);
+
+        pid = 0;
+    }
+
+    juce::String name;
+    ScopedJackServerName serverName;
+    int pid = 0;
+    bool started = false;
+};
+
+//==============================================================================
+/** The python3-jack-client peer of tests/helpers/jack_midi_peer.py, started as a child. */
+struct JackMidiPeer
+{
+    JackMidiPeer (const juce::String& clientName, double seconds, const juce::StringArray& toSend = {})
+        : name (clientName)
+    {
+        juce::StringArray args { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_midi_peer.py").getFullPathName(),
+                                 "--name", name, "--seconds", juce::String (seconds) };
+
+        if (! toSend.isEmpty())
+        {
+            args.add ("--send");
+            args.addArray (toSend);
+        }
+
+        started = process.start (args);
+    }
+
+    /** Waits until the peer is active (its "READY") and its ports are on the server. */
+    bool waitUntilListed (fervaline_engine::JackMidiPortBackend& ports)
+    {
+        while (! output.contains ("READY"))
+        {
+            // One byte at a time: a larger read waits for the buffer to fill.
+            char c = 0;
+
+            if (process.readProcessOutput (&c, 1) <= 0)
+                return false;
+
+            output += juce::String::charToString (c);
+        }
+
+        for (int i = 0; i < 500; ++i)
+        {
+            if (ports.getOutputPortNames().contains (name + ":in"))
+                return true;
+
+            juce::Thread::sleep (10);
+        }
+
+        return false;
+    }
+
+    /** The hex texts of what the peer received, after it ended. */
+    juce::StringArray finishAndGetReceived (int timeoutMs = 15000)
+    {
+        process.waitForProcessToFinish (timeoutMs);
+        juce::StringArray lines, received;
+        lines.addLines (output + process.readAllProcessOutput());
+
+        // "<frame> <hex bytes>" lines; anything else is the peer's own talk.
+        for (auto& l : lines)
+            if (l.containsChar (' ') && l.upToFirstOccurrenceOf (" ", false, false).containsOnly ("0123456789")
+                  && l.fromFirstOccurrenceOf (" ", false, false).containsOnly ("0123456789abcdef"))
+                received.add (l.fromFirstOccurrenceOf (" ", false, false));
+
+        return received;
+    }
+
+    juce::String name, output;
+    juce::ChildProcess process;
+    bool started = false;
+};
+
+} // namespace fervaline_test
