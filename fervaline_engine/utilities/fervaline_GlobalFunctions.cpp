@@ -3,6 +3,9 @@
 #include "fervaline_CrashTracer.h"
 #include "fervaline_PropsFileHolder.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+
 namespace fervaline_engine
 {
 
@@ -114,6 +117,39 @@ void GlobalFunctions::showBubbleMessage (const juce::String& text)
 void GlobalFunctions::showBubbleMessageInActiveEditWindow (const juce::String& text)
 {
     ApplicationServices::get().showBubbleMessageInActiveEditWindow (text);
+}
+
+void GlobalFunctions::applyPriorityLevel (int level)
+{
+    static int lastApplied = 0;     // a process starts at normal priority
+
+    level = juce::jlimit (0, 2, level);
+
+    if (level == lastApplied)
+        return;
+
+    // Realtime is the round-robin class at its lowest priority, high a nice value of -10: most
+    // systems (and every container without CAP_SYS_NICE) refuse both to an ordinary user.
+    sched_param param {};
+    bool ok = true;
+
+    if (level == 2)
+    {
+        param.sched_priority = sched_get_priority_min (SCHED_RR);
+        ok = sched_setscheduler (0, SCHED_RR, &param) == 0;
+    }
+    else
+    {
+        param.sched_priority = 0;
+        sched_setscheduler (0, SCHED_OTHER, &param);
+        ok = setpriority (PRIO_PROCESS, 0, level == 1 ? -10 : 0) == 0;
+    }
+
+    if (ok)
+        lastApplied = level;
+    else
+        juce::Logger::writeToLog ("Process priority level " + juce::String (level)
+                                    + " refused by the system: " + juce::String (strerror (errno)));
 }
 
 } // namespace fervaline_engine

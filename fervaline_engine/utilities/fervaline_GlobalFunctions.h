@@ -58,6 +58,11 @@ namespace GlobalFunctions
 
     /** A short notice in the active edit window; callable from any thread. */
     void showBubbleMessageInActiveEditWindow (const juce::String& text);
+
+    /** Sets the process priority: 0 normal, 1 high, 2 realtime. The process priority changes only
+        when the level differs from the one applied last; where the system refuses (no right to
+        raise it) a line is logged and the priority stays as it is. Message thread. */
+    void applyPriorityLevel (int level);
 }
 
 } // namespace fervaline_engine

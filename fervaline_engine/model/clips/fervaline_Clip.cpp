@@ -188,6 +188,11 @@ void Clip::setColour (juce::Colour newColour)
         colour = newColour;
 }
 
+AudioNode* Clip::createAudioNode (CreateAudioNodeParams&)
+{
+    return nullptr;
+}
+
 void Clip::setShowingTakes (bool show)
 {
     if (track != nullptr)

@@ -10,6 +10,8 @@ namespace fervaline_engine
 class ClipTrack;
 class AudioFilter;
 class AudioFilterList;
+class AudioNode;
+struct CreateAudioNodeParams;
 class EditViewState;
 
 //==============================================================================
@@ -103,6 +105,9 @@ public:
     virtual void getAllPlugins (juce::Array<AudioFilter*>&) const {}
     virtual void sendMirrorUpdateToAllPlugins (AudioFilter&) {}
     virtual AudioFilterList* getPluginList()        { return nullptr; }
+
+    /** The node that plays the clip, owned by the caller; null for a clip that plays nothing. */
+    virtual AudioNode* createAudioNode (CreateAudioNodeParams&);
 
     virtual void clearTakes()                       {}
     virtual bool hasAnyTakes() const                { return false; }

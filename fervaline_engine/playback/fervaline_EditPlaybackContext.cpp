@@ -1,0 +1,575 @@
+#include "fervaline_EditPlaybackContext.h"
+#include "devices/fervaline_DeviceManager.h"
+#include "devices/fervaline_MidiInputDevice.h"
+#include "audionodes/fervaline_MixerAudioNode.h"
+#include "audionodes/fervaline_PlayHeadAudioNode.h"
+#include "audionodes/fervaline_TrackMutingAudioNode.h"
+#include "audionodes/fervaline_WaveAudioNode.h"
+#include "audionodes/fervaline_FadeInOutAudioNode.h"
+#include "../model/edit/fervaline_Edit.h"
+#include "../model/edit/fervaline_EditViewState.h"
+#include "../model/tracks/fervaline_AudioTrack.h"
+#include "../model/tracks/fervaline_FolderTrack.h"
+#include "../model/tracks/fervaline_TrackOutput.h"
+#include "../model/tracks/fervaline_CreateAudioNodeParams.h"
+#include "../model/tracks/fervaline_PluginStage.h"
+#include "../plugins/fervaline_VolumeAndPanFilter.h"
+#include "../audio_files/fervaline_AudioFile.h"
+#include "../selection/fervaline_SelectionManager.h"
+#include "../utilities/fervaline_ApplicationServices.h"
+#include "../utilities/fervaline_GlobalFunctions.h"
+#include "../utilities/fervaline_CrashTracer.h"
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+juce::Array<juce::File> getFrozenTracksFiles (const Edit& edit)
+{
+    juce::Array<juce::File> files;
+    auto folder = edit.getTempDirectory (false);
+
+    if (folder.isDirectory())
+        files = folder.findChildFiles (juce::File::findFiles, false,
+                                       "freeze_" + edit.getProjectItemID().toFileNameString() + "_*");
+
+    files.sort();
+    return files;
+}
+
+namespace
+{
+    /** The device id in "freeze_<edit id>_<device id>.<ext>": after the last "_", before the next ".". */
+    juce::String getDeviceIDOfFreezeFile (const juce::File& f)
+    {
+        return f.getFileName().fromLastOccurrenceOf ("_", false, false).upToFirstOccurrenceOf (".", false, false);
+    }
+
+    void addFreezeFileNodes (Edit& edit, const OutputDevice& device, const std::function<void (AudioNode*)>& add)
+    {
+        for (auto& f : getFrozenTracksFiles (edit))
+        {
+            if (getDeviceIDOfFreezeFile (f) != device.getDeviceID())
+                continue;
+
+            AudioFile file (f);
+            const auto length = file.getLengthInSeconds();
+
+            if (length > 0.0)
+                add (new PlayHeadAudioNode (new TrackMutingAudioNode (edit, new WaveAudioNode (file, {}, true, true,
+                                                                                               0.0, length, 0.0,
+                                                                                               0.0, 0.0, 1.0))));
+        }
+    }
+}
+
+AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& device, bool addAntiDenormalNoise,
+                                    EditPlaybackContext::NodeWrapper nodeWrapper)
+{
+    FERVALINE_CRASH_TRACER
+
+    auto& edit = viewState.edit;
+    const bool use64Bit = GlobalFunctions::getSettingValue ("use64Bit", false);
+    const bool multiCPU = GlobalFunctions::getNumberOfCPUsToUse() > 1;
+
+    CreateAudioNodeParams params;
+    params.forRendering = false;
+    params.includePlugins = true;
+    params.addAntiDenormalNoise = addAntiDenormalNoise;
+
+    std::unique_ptr<MixerAudioNode> mixer;
+
+    auto addToMixer = [&] (AudioNode* node)
+    {
+        if (node == nullptr)
+            return;
+
+        if (mixer == nullptr)
+            mixer = std::make_unique<MixerAudioNode> (use64Bit, multiCPU);
+
+        mixer->addInput (node);
+    };
+
+    bool freezeFilesAdded = false;
+
+    for (auto* track : edit.getAudioTracks())
+    {
+        // A track inside a submix plays through the submix's own node.
+        if (! track->isProcessing (true) || track->isPartOfSubmix())
+            continue;
+
+        if (track->getOutput().getOutputDevice (false) != &device)
+            continue;
+
+        if (track->isFrozen (Track::groupFreeze))
+        {
+            if (! freezeFilesAdded)
+                addFreezeFileNodes (edit, device, addToMixer);
+
+            freezeFilesAdded = true;
+            continue;
+        }
+
+        addToMixer (track->createAudioNode (params));
+    }
+
+    for (auto* folder : edit.getTracksOfType<FolderTrack>())
+        if (folder->containsProcessingPlugins() && ! folder->isPartOfSubmix() && folder->anySubTrackOutputsTo (device))
+            addToMixer (folder->createAudioNode (params));
+
+    // Insert sends come with the insert plug-in: a graph holding one is a send graph, which
+    // keeps no master section.
+    const bool isSendGraph = false;
+    AudioNode* top = nullptr;
+
+    if (! isSendGraph && mixer != nullptr)
+    {
+        top = mixer.release();
+
+        if (! device.isMidi())
+            top = createPluginStage (edit.getMasterPluginList(), top, addAntiDenormalNoise);
+
+        if (auto* volume = edit.getMasterVolumeFilter())
+            top = volume->createAudioNode (top, false);
+
+        if (nodeWrapper != nullptr)
+            top = nodeWrapper (top);
+
+        // The preview meter of preview Edits comes with the Edit's preview flag.
+        if (top != nullptr)
+            top = createEditFadeNode (edit, top);
+    }
+
+    // The click joins here once the click node exists (a mixer of the click and the top node).
+    return top;
+}
+
+//==============================================================================
+EditPlaybackContext::EditPlaybackContext (EditViewState& v)
+    : EditPlaybackContext (v, DeviceManager::getInstanceWithoutCreating())
+{
+}
+
+EditPlaybackContext::EditPlaybackContext (EditViewState& v, DeviceManager* dm)
+    : edit (v.edit), editViewState (v), deviceManager (dm)
+{
+    levelMeasurer.clear();
+    setNodeWrapper ({});
+    rebuildDeviceList();
+
+    if (deviceManager != nullptr && (edit.getOpenFlags() & Edit::noPlayback) == 0)
+    {
+        deviceManager->addContext (this);
+        registered = true;
+    }
+}
+
+EditPlaybackContext::~EditPlaybackContext()
+{
+    clearNodes();
+
+    if (registered)
+        deviceManager->removeContext (this);
+
+    masterReference.clear();
+    followTarget = nullptr;
+
+    waveOutputs.clear();
+    midiOutputs.clear();
+    waveInputs.clear();
+    midiInputs.clear();
+    playerToken.reset();
+}
+
+void EditPlaybackContext::setNodeWrapper (NodeWrapper w)
+{
+    nodeWrapper = w != nullptr ? std::move (w) : NodeWrapper ([] (AudioNode* n) { return n; });
+}
+
+double EditPlaybackContext::getSampleRate() const
+{
+    return deviceManager != nullptr ? deviceManager->getSampleRate() : 44100.0;
+}
+
+int EditPlaybackContext::getBlockSize() const
+{
+    return deviceManager != nullptr ? deviceManager->getBlockSize() : 16;
+}
+
+//==============================================================================
+juce::Array<OutputDeviceInstance*> EditPlaybackContext::getOutputsInBuildOrder() const
+{
+    juce::Array<OutputDeviceInstance*> outs;
+
+    for (auto* o : midiOutputs)
+        outs.add (o);
+
+    for (auto* o : waveOutputs)
+        outs.add (o);
+
+    return outs;
+}
+
+OutputDeviceInstance* EditPlaybackContext::getOutputInstanceFor (const OutputDevice& d) const
+{
+    for (auto* o : getOutputsInBuildOrder())
+        if (&o->getDevice() == &d)
+            return o;
+
+    return nullptr;
+}
+
+void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenormalNoise)
+{
+    FERVALINE_CRASH_TRACER
+
+    graphsBuilt = true;
+
+    const auto outs = getOutputsInBuildOrder();
+    std::vector<std::unique_ptr<AudioNode>> newNodes;
+    juce::Array<AudioNode*> roots;
+
+    for (auto* out : outs)
+    {
+        std::unique_ptr<AudioNode> node (createPlaybackAudioNode (editViewState, out->getDevice(),
+                                                                  addAntiDenormalNoise, nodeWrapper));
+
+        if (node != nullptr)
+        {
+            const bool forMidi = out->getDevice().isMidi();
+            node->purgeSubNodes (! forMidi, forMidi);
+
+            NodeProperties props;
+            node->getNodeProperties (props);
+            roots.add (node.get());
+        }
+
+        newNodes.push_back (std::move (node));
+    }
+
+    NodePrepareInfo info;
+    info.startTime = startTime;
+    info.sampleRate = getSampleRate();
+    info.blockSizeSamples = getBlockSize();
+    info.rootNodes = &roots;
+    info.playHead = &playHead;
+
+    for (auto* root : roots)
+        root->prepareAudioNodeToPlay (info);
+
+    std::vector<std::unique_ptr<AudioNode>> oldNodes;
+
+    {
+        std::unique_ptr<juce::ScopedLock> callbackLock;
+
+        if (deviceManager != nullptr)
+            callbackLock = std::make_unique<juce::ScopedLock> (deviceManager->getContextLock());
+
+        for (size_t i = 0; i < newNodes.size(); ++i)
+            oldNodes.push_back (outs.getUnchecked ((int) i)->replaceAudioNode (std::move (newNodes[i])));
+    }
+
+    while (! oldNodes.empty())
+        oldNodes.pop_back();
+}
+
+void EditPlaybackContext::prepareOutputDevices (double startTime)
+{
+    const auto blockSize = getBlockSize();
+
+    for (auto* out : waveOutputs)
+        out->prepareToPlay (blockSize);
+
+    // The MIDI outputs open their ports and the MIDI note dispatcher is anchored to the start
+    // time here once the MIDI output work provides them.
+    juce::ignoreUnused (startTime);
+}
+
+void EditPlaybackContext::startOutputs (double startTime)
+{
+    prepareOutputDevices (startTime);
+
+    if (playerToken == nullptr)
+        playerToken = std::make_unique<PlayerToken>();
+}
+
+void EditPlaybackContext::buildAndStart (double startTime)
+{
+    createAudioNodes (startTime, shouldAddAntiDenormalNoise());
+    startOutputs (startTime);
+}
+
+void EditPlaybackContext::buildAndStartIfNeeded (double startTime)
+{
+    if (! graphsBuilt)
+        buildAndStart (startTime);
+}
+
+void EditPlaybackContext::rebuildNodesAtCurrentPosition()
+{
+    const auto position = playHead.getPosition();
+    createAudioNodes (position, shouldAddAntiDenormalNoise());
+    startOutputs (position);
+}
+
+void EditPlaybackContext::clearNodes()
+{
+    for (auto* in : midiInputs)
+        in->stop();
+
+    for (auto* in : waveInputs)
+        in->stop();
+
+    playerToken.reset();
+
+    std::vector<std::unique_ptr<AudioNode>> taken;
+
+    for (auto* out : getOutputsInBuildOrder())
+        taken.push_back (out->replaceAudioNode (nullptr));
+
+    while (! taken.empty())
+        taken.pop_back();
+
+    graphsBuilt = false;
+}
+
+void EditPlaybackContext::requestGraphRebuild()
+{
+    edit.requestGraphRebuild();
+}
+
+void EditPlaybackContext::deviceAboutToStart (double streamTime)
+{
+    playHead.setCurrentStreamTime (streamTime);
+    playHead.setPosition (editViewState.cursorPosition.get());
+}
+
+//==============================================================================
+void EditPlaybackContext::rebuildDeviceList()
+{
+    if (deviceManager != nullptr)
+    {
+        for (int i = 0; i < deviceManager->getNumMidiOutputDevices(); ++i)
+            if (auto* d = deviceManager->getMidiOutputDevice (i); d != nullptr && d->isEnabled())
+                midiOutputs.add (new OutputDeviceInstance (*d, *this));
+
+        for (int i = 0; i < deviceManager->getNumWaveOutputDevices(); ++i)
+            if (auto* d = deviceManager->getWaveOutputDevice (i); d != nullptr && d->isEnabled())
+                waveOutputs.add (new WaveOutputDeviceInstance (*d, *this));
+
+        // The input devices make their instances (addWaveInputInstance, addMidiInputInstance)
+        // once the input work gives them that; the MIDI note dispatcher then gets midiOutputs.
+    }
+
+    if (graphsBuilt)
+        rebuildNodesAtCurrentPosition();
+}
+
+void EditPlaybackContext::releaseDeviceList()
+{
+    const bool wasBuilt = graphsBuilt;
+    graphsBuilt = false;
+    clearNodes();
+
+    auto deleteFromLast = [] (auto& array)
+    {
+        while (! array.isEmpty())
+            array.removeLast();
+    };
+
+    deleteFromLast (waveOutputs);
+    deleteFromLast (midiOutputs);
+    deleteFromLast (waveInputs);
+    deleteFromLast (midiInputs);
+
+    graphsBuilt = wasBuilt;
+}
+
+EditPlaybackContext::DeviceListReleaseScope::DeviceListReleaseScope (EditPlaybackContext& c, bool rebuildAfterwards)
+    : context (c), rebuild (rebuildAfterwards)
+{
+    if (rebuild)
+        context.graphsBuilt = false;
+
+    context.releaseDeviceList();
+}
+
+EditPlaybackContext::DeviceListReleaseScope::~DeviceListReleaseScope()
+{
+    if (rebuild)
+        context.rebuildDeviceList();
+}
+
+juce::Array<InputDeviceInstance*> EditPlaybackContext::getAllInputs() const
+{
+    juce::Array<InputDeviceInstance*> all;
+
+    for (auto* i : waveInputs)
+        all.add (i);
+
+    for (auto* i : midiInputs)
+        all.add (i);
+
+    return all;
+}
+
+InputDeviceInstance* EditPlaybackContext::getInputFor (const InputDevice* d) const
+{
+    for (auto* i : getAllInputs())
+        if (&i->getInputDevice() == d)
+            return i;
+
+    return nullptr;
+}
+
+void EditPlaybackContext::addWaveInputInstance (std::unique_ptr<InputDeviceInstance> i)
+{
+    if (i == nullptr)
+        return;
+
+    waveInputs.add (i.release());
+
+    if (graphsBuilt)
+        rebuildNodesAtCurrentPosition();
+}
+
+void EditPlaybackContext::addMidiInputInstance (std::unique_ptr<InputDeviceInstance> i)
+{
+    if (i == nullptr)
+        return;
+
+    midiInputs.add (i.release());
+
+    if (graphsBuilt)
+        rebuildNodesAtCurrentPosition();
+}
+
+//==============================================================================
+void EditPlaybackContext::followContext (EditPlaybackContext* target, double offset, double period)
+{
+    std::unique_ptr<juce::ScopedLock> callbackLock;
+
+    if (deviceManager != nullptr)
+        callbackLock = std::make_unique<juce::ScopedLock> (deviceManager->getContextLock());
+
+    followTarget = target;
+    follower.start (offset, period);
+}
+
+void EditPlaybackContext::followTargetForBlock()
+{
+    auto* target = followTarget.get();
+
+    if (target == nullptr || playHead.getSpeed() == 0.0)
+        return;
+
+    if (! follower.followBlock (playHead, target->playHead, juce::Time::currentTimeMillis()))
+        followTarget = nullptr;
+}
+
+//==============================================================================
+void EditPlaybackContext::fillNextAudioBlock (juce::Range<double> streamTime, float* const* outputs,
+                                              int numOutputChannels, int numSamples)
+{
+    // While the Edit's playback is suspended (frozen tracks being rendered) nothing renders:
+    // that flag comes with the Edit's playing settings.
+
+    for (auto* in : midiInputs)
+        if (in->getInputDevice().getDeviceType() == InputDevice::trackMidiDevice)
+            static_cast<MidiInputDevice&> (in->getInputDevice()).masterTimeUpdate (streamTime.getStart());
+
+    playHead.setCurrentStreamTime (streamTime.getStart());
+
+    followTargetForBlock();
+
+    // The MIDI note dispatcher renders and queues the MIDI outputs' blocks here (MIDI output work).
+
+    for (auto* out : waveOutputs)
+        out->fillNextAudioBlock (playHead, streamTime, outputs, numOutputChannels, numSamples, &levelMeasurer);
+}
+
+//==============================================================================
+void EditPlaybackContext::beginRecording (double playStart, double punchIn)
+{
+    edit.startUndoTransactionTimer();
+
+    const auto sampleRate = getSampleRate();
+    const auto blockSize = getBlockSize();
+    juce::String error;
+
+    for (int i = waveInputs.size(); --i >= 0 && error.isEmpty();)
+        if (waveInputs.getUnchecked (i)->isRecordingActive())
+            error = waveInputs.getUnchecked (i)->prepareToRecord (playStart, punchIn, sampleRate, blockSize);
+
+    for (int i = midiInputs.size(); --i >= 0 && error.isEmpty();)
+        if (midiInputs.getUnchecked (i)->isRecordingActive())
+            error = midiInputs.getUnchecked (i)->prepareToRecord (playStart, punchIn, sampleRate, blockSize);
+
+    const auto inputs = getAllInputs();
+
+    if (error.isNotEmpty())
+    {
+        for (auto* in : inputs)
+            if (in->isRecordingActive())
+                in->abortRecording();
+
+        juce::MessageManager::callAsync ([error]
+        {
+            ApplicationServices::get().showMessageBox (ApplicationServices::BoxType::warning, TRANS("Record Error"), error);
+        });
+
+        return;
+    }
+
+    startOutputs (playStart);
+
+    for (auto* in : inputs)
+        if (in->isRecordingActive())
+            in->startRecording();
+}
+
+void EditPlaybackContext::buildAndBeginRecording (double playStart, double punchIn)
+{
+    buildAndStartIfNeeded (playStart);
+    beginRecording (playStart, punchIn);
+}
+
+void EditPlaybackContext::recordingFinished (juce::Range<double> recorded, bool discardTake)
+{
+    for (auto* in : getAllInputs())
+        stopRecording (*in, recorded, discardTake);
+}
+
+void EditPlaybackContext::stopRecording (InputDeviceInstance& in, juce::Range<double> recorded, bool discardTake)
+{
+    in.stop();
+
+    const auto a = editViewState.markIn.get(), b = editViewState.markOut.get();
+    const juce::Range<double> markRange (juce::jmin (a, b), juce::jmax (a, b));
+
+    in.applyLastRecordingToEdit (recorded, playHead.isLooping(), markRange, discardTake,
+                                 SelectionManager::findManagerForEdit (&editViewState));
+}
+
+juce::Result EditPlaybackContext::applyRetrospectiveRecord()
+{
+    const auto inputs = getAllInputs();
+
+    if (std::none_of (inputs.begin(), inputs.end(), [] (auto* in) { return in->findTargetTrack() != nullptr; }))
+        return juce::Result::fail (TRANS("Unable to perform retrospective record, no inputs are assigned to a track"));
+
+    // The input devices' retrospective-lock flags are set and cleared around this under the
+    // device manager's lock once the retrospective buffers exist.
+    auto* selectionManager = SelectionManager::findManagerForEdit (&editViewState);
+    bool anySucceeded = false;
+
+    for (auto* in : inputs)
+        anySucceeded = in->applyRetrospectiveRecord (selectionManager) || anySucceeded;
+
+    if (! anySucceeded)
+        return juce::Result::fail (TRANS("Unable to perform retrospective record, all input buffers are empty"));
+
+    return juce::Result::ok();
+}
+
+} // namespace fervaline_engine

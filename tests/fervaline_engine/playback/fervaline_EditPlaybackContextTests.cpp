@@ -1,0 +1,363 @@
+#include "fervaline_engine/model/tracks/fervaline_RoutingTestSupport.h"
+#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
+#include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
+#include "fervaline_engine/playback/audionodes/fervaline_BufferingAudioNode.h"
+#include "fervaline_engine/playback/audionodes/fervaline_CombiningAudioNode.h"
+#include "fervaline_engine/playback/audionodes/fervaline_FadeInOutAudioNode.h"
+#include "fervaline_engine/playback/audionodes/fervaline_LiveMidiInjectingAudioNode.h"
+#include "fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h"
+#include "fervaline_engine/playback/audionodes/fervaline_PlayHeadAudioNode.h"
+#include "fervaline_engine/playback/audionodes/fervaline_SidechainSendAudioNode.h"
+#include "fervaline_engine/playback/audionodes/fervaline_TrackMutingAudioNode.h"
+#include "fervaline_engine/playback/audionodes/fervaline_WaveAudioNode.h"
+
+#include <cmath>
+
+namespace fervaline_test
+{
+
+namespace fe = fervaline_engine;
+
+/** A node tree as text: "Mute(Mixer(...))". */
+static juce::String describePlaybackNodeTree (fe::AudioNode* n)
+{
+    if (n == nullptr)
+        return "null";
+
+    if (auto* m = dynamic_cast<fe::MixerAudioNode*> (n))
+    {
+        juce::StringArray parts;
+
+        for (int i = 0; i < m->getNumInputs(); ++i)
+            parts.add (describePlaybackNodeTree (m->getInput (i)));
+
+        return "Mixer(" + parts.joinIntoString (", ") + ")";
+    }
+
+    if (dynamic_cast<fe::CombiningAudioNode*> (n) != nullptr)  return "Clips";
+    if (dynamic_cast<fe::WaveAudioNode*> (n) != nullptr)       return "Wave";
+
+    if (auto* s = dynamic_cast<fe::SingleInputAudioNode*> (n))
+    {
+        juce::String name = "Wrap";
+
+        if (dynamic_cast<fe::TrackMutingAudioNode*> (n) != nullptr)             name = "Mute";
+        else if (dynamic_cast<fe::PlayHeadAudioNode*> (n) != nullptr)           name = "PlayHead";
+        else if (dynamic_cast<fe::LiveMidiInjectingAudioNode*> (n) != nullptr)  name = "Midi";
+        else if (dynamic_cast<fe::BufferingAudioNode*> (n) != nullptr)          name = "Buffer";
+        else if (dynamic_cast<fe::SidechainSendAudioNode*> (n) != nullptr)      name = "Send";
+        else if (dynamic_cast<fe::FadeInOutAudioNode*> (n) != nullptr)          name = "Fade";
+
+        return name + "(" + describePlaybackNodeTree (s->getInput()) + ")";
+    }
+
+    return "?";
+}
+
+//==============================================================================
+class TrackNodeChainTest  : public RoutingTest
+{
+protected:
+    juce::String chainOf (fe::Track* t, bool forRendering, bool includePlugins = true)
+    {
+        fe::CreateAudioNodeParams params;
+        params.forRendering = forRendering;
+        params.includePlugins = includePlugins;
+
+        std::unique_ptr<fe::AudioNode> node;
+
+        if (auto* a = dynamic_cast<fe::AudioTrack*> (t))
+            node.reset (a->createAudioNode (params));
+        else if (auto* f = dynamic_cast<fe::FolderTrack*> (t))
+            node.reset (f->createAudioNode (params));
+
+        return describePlaybackNodeTree (node.get());
+    }
+};
+
+TEST_F (TrackNodeChainTest, ChainShapesFollowClipsInputTracksAndPurpose)
+{
+    const juce::String clip ("<CLIP type=\"midi\" start=\"0\" length=\"4\"/>");
+
+    struct Case
+    {
+        const char* name;
+        juce::String body;
+        const char* track;
+        bool forRendering, includePlugins;
+        int bufferMultiplier;
+        const char* expected;
+    };
+
+    const Case cases[] =
+    {
+        { "no clips, nothing feeding", audioTrackXml ("a", "Speakers"), "a", false, true, 1, "Mute(Mixer())" },
+        { "no clips, no plug-ins: no muting", audioTrackXml ("a", "Speakers"), "a", false, false, 1, "Mixer()" },
+        { "no clips, one input track", audioTrackXml ("a", "Speakers") + audioTrackXml ("b", "track 1"),
+          "a", false, true, 1, "Mute(Mixer(Mute(Mixer())))" },
+        { "clips, live", audioTrackXml ("a", "Speakers", {}, clip), "a", false, true, 1, "Mute(Midi(PlayHead(Clips)))" },
+        { "clips with an input track, live", audioTrackXml ("a", "Speakers", {}, clip) + audioTrackXml ("b", "track 1"),
+          "a", false, true, 1, "Mute(Mixer(Mute(Midi(PlayHead(Clips))), Mute(Mixer())))" },
+        { "clips with an input track, rendering", audioTrackXml ("a", "Speakers", {}, clip) + audioTrackXml ("b", "track 1"),
+          "a", true, true, 1, "Mute(Mixer(Midi(PlayHead(Clips)), Mute(Mixer())))" },
+        { "buffering above multiplier 1", audioTrackXml ("a", "Speakers"), "a", false, true, 2, "Buffer(Mute(Mixer()))" },
+        { "no buffering when rendering", audioTrackXml ("a", "Speakers"), "a", true, true, 2, "Mute(Mixer())" },
+        { "no buffering with an input track", audioTrackXml ("a", "Speakers") + audioTrackXml ("b", "track 1"),
+          "a", false, true, 2, "Mute(Mixer(Buffer(Mute(Mixer()))))" },
+        { "a plain folder gives null", folderXml ("f", false, audioTrackXml ("a", "Speakers")), "f", false, true, 1, "null" },
+        { "a plain folder gives null when rendering", folderXml ("f", false, audioTrackXml ("a", "Speakers")), "f", true, true, 1, "null" },
+        { "an empty submix gives null", folderXml ("f", true, {}), "f", false, true, 1, "null" },
+        { "a submix of a plain sub-folder mixes its two tracks",
+          folderXml ("f", true, folderXml ("g", false, audioTrackXml ("a", "Speakers") + audioTrackXml ("b", "Speakers"))),
+          "f", false, true, 1, "Mute(Mixer(Mute(Mixer()), Mute(Mixer())))" },
+        { "a submix holds its sub-submix and its own track",
+          folderXml ("f", true, folderXml ("g", true, audioTrackXml ("a", "Speakers")) + audioTrackXml ("b", "Speakers")),
+          "f", true, true, 1, "Mute(Mixer(Mute(Mixer(Mute(Mixer()))), Mute(Mixer())))" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        devices->setInternalBufferMultiplier (c.bufferMultiplier);
+        openWith (c.body);
+        EXPECT_EQ (chainOf (anyTrack (c.track), c.forRendering, c.includePlugins), juce::String (c.expected));
+        edit.reset();
+    }
+
+    devices->setInternalBufferMultiplier (1);
+}
+
+TEST_F (TrackNodeChainTest, ARoutingLoopWrittenByHandNeverRecurses)
+{
+    // a -> b -> a, by number and by id: the first one wins on load, so b has no destination
+    // and only a feeds b.
+    const juce::String loops[] =
+    {
+        audioTrackXml ("a", "track 2") + audioTrackXml ("b", "track 1"),
+        "<TRACK mediaId=\"1234/a\"><OUTPUTDEVICES><DEVICE name=\"track 2\" destTrackId=\"1234/b\"/></OUTPUTDEVICES></TRACK>"
+        "<TRACK mediaId=\"1234/b\"><OUTPUTDEVICES><DEVICE name=\"track 1\" destTrackId=\"1234/a\"/></OUTPUTDEVICES></TRACK>",
+    };
+
+    for (auto& body : loops)
+    {
+        SCOPED_TRACE (body);
+        openWith (body);
+        EXPECT_EQ (chainOf (audio ("a"), false), "Mute(Mixer())");
+        EXPECT_EQ (chainOf (audio ("b"), false), "Mute(Mixer(Mute(Mixer())))");
+        edit.reset();
+    }
+}
+
+//==============================================================================
+class EditPlaybackContextTest  : public RoutingTest
+{
+protected:
+    std::unique_ptr<fe::Edit> openPlayable (const juce::String& body)
+    {
+        return openEdit ("<EDIT>" + body + "</EDIT>", projectNumber, 0);
+    }
+
+    juce::String graphFor (fe::OutputDevice& d, fe::EditPlaybackContext::NodeWrapper w = {})
+    {
+        std::unique_ptr<fe::AudioNode> node (fe::createPlaybackAudioNode (edit->getViewState(), d, false, w));
+        return describePlaybackNodeTree (node.get());
+    }
+
+    static juce::String graphOf (fe::OutputDeviceInstance* out)
+    {
+        return out != nullptr ? describePlaybackNodeTree (out->getAudioNode()) : "no instance";
+    }
+
+    /** A short wave file, or an empty one, in the Edit's temporary folder. */
+    static juce::File writeFreezeFile (fe::Edit& e, const fe::OutputDevice& d, double seconds)
+    {
+        auto f = e.getTempDirectory (true).getChildFile ("freeze_" + e.getProjectItemID().toFileNameString()
+                                                           + "_" + d.getDeviceID() + ".wav");
+        f.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, 2, 16, {}, 0));
+        juce::AudioBuffer<float> b (2, juce::jmax (0, (int) (seconds * 44100.0)));
+        b.clear();
+        w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+        return f;
+    }
+};
+
+TEST_F (EditPlaybackContextTest, GraphsFollowWhatIsRoutedToEachDevice)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String body;
+        const char* speakers;
+        const char* synth;
+    };
+
+    const Case cases[] =
+    {
+        { "nothing routed: no graph", audioTrackXml ("a", "Headphones"), "null", "null" },
+        { "one track to each device", audioTrackXml ("a", "Speakers") + audioTrackXml ("b", "Synth Port"),
+          "Mixer(Mute(Mixer()))", "Mixer(Mute(Mixer()))" },
+        { "a track feeding another plays inside it", audioTrackXml ("a", "Speakers") + audioTrackXml ("b", "track 1"),
+          "Mixer(Mute(Mixer(Mute(Mixer()))))", "null" },
+        { "a track that does not process is left out",
+          audioTrackXml ("a", "Speakers", "process=\"0\"") + audioTrackXml ("b", "Speakers"), "Mixer(Mute(Mixer()))", "null" },
+        { "a submix plays its tracks, they add nothing on their own",
+          folderXml ("f", true, audioTrackXml ("a", "Speakers") + audioTrackXml ("b", "Speakers")),
+          "Mixer(Mute(Mixer(Mute(Mixer()), Mute(Mixer()))))", "null" },
+        { "a plain folder's tracks play on their own",
+          folderXml ("f", false, audioTrackXml ("a", "Speakers")), "Mixer(Mute(Mixer()))", "null" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        edit = openPlayable (c.body);
+        EXPECT_EQ (graphFor (*speakers), juce::String (c.speakers));
+        EXPECT_EQ (graphFor (*synth), juce::String (c.synth));
+
+        // The context builds the same graphs for its instances (purged of what plays nothing:
+        // these tracks have no clips) and none for a disabled device.
+        fe::EditPlaybackContext context (edit->getViewState());
+        context.createAudioNodes (0.0, false);
+        EXPECT_TRUE (context.areGraphsBuilt());
+        EXPECT_EQ (context.getOutputInstanceFor (*speakers)->getAudioNode() == nullptr, juce::String (c.speakers) == "null");
+        EXPECT_EQ (context.getOutputInstanceFor (*synth)->getAudioNode() == nullptr, juce::String (c.synth) == "null");
+        EXPECT_EQ (context.getOutputInstanceFor (*headphones), nullptr);
+        edit.reset();
+    }
+}
+
+TEST_F (EditPlaybackContextTest, MasterSectionWrapsAudioAndMidiGraphs)
+{
+    edit = openPlayable (audioTrackXml ("a", "Speakers") + audioTrackXml ("b", "Synth Port"));
+    edit->masterFadeIn = 1.0;
+
+    int wrapped = 0;
+    auto countingWrapper = [&wrapped] (fe::AudioNode* n) { ++wrapped; return n; };
+    auto wrapAway = [] (fe::AudioNode* n) { delete n; return (fe::AudioNode*) nullptr; };
+
+    EXPECT_EQ (graphFor (*speakers, countingWrapper), "Fade(Mixer(Mute(Mixer())))");
+    EXPECT_EQ (graphFor (*synth, countingWrapper), "Fade(Mixer(Mute(Mixer())))");
+    EXPECT_EQ (wrapped, 2);     // the MIDI output's graph passes the wrapper too
+    EXPECT_EQ (graphFor (*speakers, wrapAway), "null");     // no fades around nothing
+
+    fe::EditPlaybackContext context (edit->getViewState());
+    context.setNodeWrapper (countingWrapper);
+    context.createAudioNodes (0.0, false);
+    EXPECT_EQ (wrapped, 4);
+    EXPECT_EQ (graphOf (context.getOutputInstanceFor (*speakers)), "Fade(Mixer())");
+
+    context.clearNodes();
+    EXPECT_FALSE (context.areGraphsBuilt());
+    EXPECT_EQ (context.getOutputInstanceFor (*speakers)->getAudioNode(), nullptr);
+}
+
+TEST_F (EditPlaybackContextTest, FrozenTracksAddTheDeviceFreezeFilesOnce)
+{
+    edit = openPlayable (audioTrackXml ("a", "Speakers", "frozen=\"1\"") + audioTrackXml ("b", "Speakers", "frozen=\"1\"")
+                           + audioTrackXml ("c", "Synth Port", "frozen=\"1\""));
+    ASSERT_TRUE (audio ("a")->isFrozen (fe::Track::groupFreeze));
+
+    writeFreezeFile (*edit, *speakers, 0.1);
+    writeFreezeFile (*edit, *synth, 0.0);    // empty: adds nothing
+
+    EXPECT_EQ (graphFor (*speakers), "Mixer(PlayHead(Mute(Wave)))");
+    EXPECT_EQ (graphFor (*synth), "null");
+}
+
+TEST_F (EditPlaybackContextTest, RegistersOnlyWhenTheEditCanPlay)
+{
+    {
+        edit = openEdit ("<EDIT/>", projectNumber, fe::Edit::noPlayback);
+        fe::EditPlaybackContext context (edit->getViewState());
+        EXPECT_FALSE (context.isRegisteredWithDeviceManager());
+        edit.reset();
+    }
+
+    edit = openPlayable ({});
+    fe::EditPlaybackContext context (edit->getViewState());
+    EXPECT_TRUE (context.isRegisteredWithDeviceManager());
+}
+
+TEST_F (EditPlaybackContextTest, BlocksAdvanceTheStreamTimeWithoutOutputs)
+{
+    devices->clearAllDevices();
+    edit = openPlayable (audioTrackXml ("a", "Speakers"));
+    fe::EditPlaybackContext context (edit->getViewState());
+    context.buildAndStart (0.0);
+
+    EXPECT_EQ (context.getNumWaveOutputs() + context.getNumMidiOutputs(), 0);
+    EXPECT_TRUE (context.hasPlayerToken());
+
+    float* noOutputs[1] = { nullptr };
+    context.fillNextAudioBlock ({ 2.0, 2.01 }, noOutputs, 0, 441);
+    EXPECT_DOUBLE_EQ (context.getPlayHead().getCurrentStreamTime(), 2.0);
+
+    context.clearNodes();
+    EXPECT_FALSE (context.hasPlayerToken());
+}
+
+TEST_F (EditPlaybackContextTest, RetrospectiveRecordWithoutAssignedInputsFails)
+{
+    edit = openPlayable ({});
+    fe::EditPlaybackContext context (edit->getViewState());
+    auto r = context.applyRetrospectiveRecord();
+    EXPECT_TRUE (r.failed());
+    EXPECT_EQ (r.getErrorMessage(), "Unable to perform retrospective record, no inputs are assigned to a track");
+}
+
+//==============================================================================
+TEST (PlayHeadFollower, AlignsWithTheTargetAndNeverGivesNaNForAZeroLengthRange)
+{
+    struct Case
+    {
+        const char* name;
+        double ownStart, ownEnd;
+        bool ownLooped;
+        double period, expected;
+    };
+
+    // Target at 5.5 s, offset 1: x = fmod (4.5, period), y = x - period.
+    const Case cases[] =
+    {
+        { "zero-length range", 3.0, 3.0, false, 2.0, -1.5 },
+        { "zero period", 0.0, 10.0, true, 0.0, 4.5 },
+        { "looping 0..4, y below -0.6 wraps forward", 0.0, 4.0, true, 2.0, 0.5 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fe::PlayHead target, own;
+        target.play (5.5, 100.0, false);
+        own.play (c.ownStart, c.ownEnd, c.ownLooped);
+
+        fe::PlayHeadFollower follower;
+        follower.start (1.0, c.period);
+        EXPECT_TRUE (follower.followBlock (own, target, juce::Time::currentTimeMillis() + 1000));
+
+        const auto pos = own.streamTimeToEditTime (own.getCurrentStreamTime());
+        EXPECT_FALSE (std::isnan (pos));
+        EXPECT_NEAR (pos, c.expected, 1.0e-9);
+    }
+}
+
+TEST (PlayHeadFollower, DropsTheLinkWhenTheTargetStops)
+{
+    fe::PlayHead target, own;
+    target.play (5.5, 100.0, false);
+    own.play (0.0, 100.0, false);
+
+    fe::PlayHeadFollower follower;
+    follower.start (0.0, 4.0);
+    const auto later = juce::Time::currentTimeMillis() + 1000;
+    EXPECT_TRUE (follower.followBlock (own, target, later));
+    EXPECT_TRUE (follower.followBlock (own, target, later));     // moving on: kept
+
+    target.stop();
+    EXPECT_FALSE (follower.followBlock (own, target, later));
+}
+
+} // namespace fervaline_test
