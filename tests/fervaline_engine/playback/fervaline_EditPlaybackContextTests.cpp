@@ -12,7 +12,13 @@
 #include "fervaline_engine/playback/audionodes/fervaline_TrackMutingAudioNode.h"
 #include "fervaline_engine/playback/audionodes/fervaline_WaveAudioNode.h"
 
+#include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
+#include "support/fervaline_LogCapture.h"
+#include "audionodes/fervaline_TestNodes.h"
+
 #include <cmath>
+#include <sched.h>
+#include <sys/resource.h>
 
 namespace fervaline_test
 {
@@ -358,6 +364,98 @@ TEST (PlayHeadFollower, DropsTheLinkWhenTheTargetStops)
 
     target.stop();
     EXPECT_FALSE (follower.followBlock (own, target, later));
+}
+
+} // namespace fervaline_test
+
+//==============================================================================
+namespace fervaline_test
+{
+
+TEST_F (EditPlaybackContextTest, WaveOutputsCopyClampAndMixDownToTheirChannels)
+{
+    edit = openPlayable ({});
+    fe::EditPlaybackContext context (edit->getViewState());
+
+    struct Case
+    {
+        const char* name;
+        int left, right;
+        float value;
+        bool withNode;
+        float expected[3];     // sample 0 of the three device channels
+    };
+
+    const Case cases[] =
+    {
+        { "pair",                    0,  1, 0.25f, true,  { 0.25f, 0.25f, 0.0f } },
+        { "clamped to 3",            0,  1, 5.0f,  true,  { 3.0f, 3.0f, 0.0f } },
+        { "mono output mixes down",  2, -1, 0.25f, true,  { 0.0f, 0.0f, 0.25f } },
+        { "right channel alone",    -1,  1, 0.25f, true,  { 0.0f, 0.25f, 0.0f } },
+        { "pair beyond the device",  2,  3, 0.25f, true,  { 0.0f, 0.0f, 0.25f } },
+        { "no graph: silence",       0,  1, 0.25f, false, { 0.0f, 0.0f, 0.0f } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fe::WaveOutputDevice device ("Out", "JACK", c.left, c.right);
+        fe::WaveOutputDeviceInstance instance (device, context);
+        instance.prepareToPlay (64);
+
+        if (c.withNode)
+            instance.replaceAudioNode (std::make_unique<ConstantNode> (c.value));
+
+        juce::AudioBuffer<float> out (3, 64);
+        out.clear();
+        fe::LevelMeasurer measurer;
+        instance.fillNextAudioBlock (context.getPlayHead(), { 0.0, 64.0 / 44100.0 }, out.getArrayOfWritePointers(), 3, 64, &measurer);
+
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_FLOAT_EQ (out.getSample (ch, 0), c.expected[ch]) << "channel " << ch;
+    }
+}
+
+TEST_F (EditPlaybackContextTest, PlayerTokensRaiseTheProcessPriorityWhileTheyExist)
+{
+    struct Case { const char* name; bool useRealtime, suppressed; int expected; };
+
+    const Case cases[] =
+    {
+        { "high by default",            false, false, 1 },
+        { "realtime when asked",        true,  false, 2 },
+        { "realtime can be suppressed", true,  true,  1 },
+    };
+
+    EXPECT_EQ (fe::PlayerToken::getWantedPriorityLevel(), 0);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fe::GlobalFunctions::setSettingValue ("useRealtime", c.useRealtime);
+        LogCapture log;
+
+        {
+            std::unique_ptr<fe::PlayerToken::ScopedRealtimeSuppression> suppression;
+
+            if (c.suppressed)
+                suppression = std::make_unique<fe::PlayerToken::ScopedRealtimeSuppression>();
+
+            fe::PlayerToken token;
+            EXPECT_EQ (fe::PlayerToken::getWantedPriorityLevel(), c.expected);
+
+            // Where the system refuses, a line says so and the priority stays normal.
+            const bool raised = c.expected == 2 ? sched_getscheduler (0) == SCHED_RR
+                                                : getpriority (PRIO_PROCESS, 0) == -10;
+            EXPECT_TRUE (raised || log.contains ("refused by the system")) << log.getLines().joinIntoString ("\n");
+        }
+
+        EXPECT_EQ (fe::PlayerToken::getWantedPriorityLevel(), 0);
+        EXPECT_EQ (getpriority (PRIO_PROCESS, 0), 0);
+        EXPECT_EQ (sched_getscheduler (0), SCHED_OTHER);
+    }
+
+    fe::GlobalFunctions::setSettingValue ("useRealtime", false);
 }
 
 } // namespace fervaline_test
