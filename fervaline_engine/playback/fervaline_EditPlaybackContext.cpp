@@ -145,6 +145,33 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
 }
 
 //==============================================================================
+ContextDeviceListRebuildScope::ContextDeviceListRebuildScope (DeviceManager& dm)  : deviceManager (dm)
+{
+    deviceManager.releaseAllContextDeviceLists();
+}
+
+ContextDeviceListRebuildScope::~ContextDeviceListRebuildScope()
+{
+    deviceManager.rebuildAllContextDeviceLists();
+}
+
+int countInputDevices (const DeviceManager& dm)
+{
+    return dm.getNumWaveInputDevices() + dm.getNumMidiInputDevices();
+}
+
+InputDevice* inputDeviceAt (const DeviceManager& dm, int index)
+{
+    if (index < 0)
+        return nullptr;
+
+    if (index < dm.getNumWaveInputDevices())
+        return dm.getWaveInputDevice (index);
+
+    return dm.getMidiInputDevice (index - dm.getNumWaveInputDevices());
+}
+
+//==============================================================================
 EditPlaybackContext::EditPlaybackContext (EditViewState& v)
     : EditPlaybackContext (v, DeviceManager::getInstanceWithoutCreating())
 {

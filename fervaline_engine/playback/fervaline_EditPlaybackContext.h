@@ -173,6 +173,23 @@ private:
 AudioNode* createPlaybackAudioNode (EditViewState&, OutputDevice&, bool addAntiDenormalNoise,
                                     EditPlaybackContext::NodeWrapper nodeWrapper = {});
 
+/** Lets every context of the device manager go of its device instances while it lives, and has
+    them make them afresh (graphs too, where they had graphs) when it ends. Message thread. */
+struct ContextDeviceListRebuildScope
+{
+    explicit ContextDeviceListRebuildScope (DeviceManager&);
+    ~ContextDeviceListRebuildScope();
+
+    DeviceManager& deviceManager;
+    JUCE_DECLARE_NON_COPYABLE (ContextDeviceListRebuildScope)
+};
+
+/** The device manager's wave input devices plus its MIDI input devices. */
+int countInputDevices (const DeviceManager&);
+
+/** Below the wave input count a wave input, then the MIDI inputs; anything else null. */
+InputDevice* inputDeviceAt (const DeviceManager&, int index);
+
 /** The Edit's freeze files (one per output device, "freeze_<edit id>_<device id>.<ext>") in its
     temporary folder, which is not created when missing. */
 juce::Array<juce::File> getFrozenTracksFiles (const Edit&);

@@ -13,6 +13,7 @@
 #include "fervaline_engine/playback/audionodes/fervaline_WaveAudioNode.h"
 
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
+#include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
 #include "support/fervaline_LogCapture.h"
 #include "audionodes/fervaline_TestNodes.h"
 
@@ -456,6 +457,77 @@ TEST_F (EditPlaybackContextTest, PlayerTokensRaiseTheProcessPriorityWhileTheyExi
     }
 
     fe::GlobalFunctions::setSettingValue ("useRealtime", false);
+}
+
+} // namespace fervaline_test
+
+//==============================================================================
+namespace fervaline_test
+{
+
+TEST_F (EditPlaybackContextTest, ADeviceListRebuildBringsInstancesAndGraphsBack)
+{
+    edit = openPlayable (audioTrackXml ("a", "Speakers") + audioTrackXml ("b", "Synth Port"));
+    fe::EditPlaybackContext context (edit->getViewState());
+    context.buildAndStart (0.0);
+    ASSERT_NE (context.getOutputInstanceFor (*speakers)->getAudioNode(), nullptr);
+
+    // A device change while graphs exist: the instances follow the devices, the graphs are
+    // made again at once.
+    context.releaseDeviceList();
+    EXPECT_EQ (context.getNumWaveOutputs() + context.getNumMidiOutputs(), 0);
+    EXPECT_TRUE (context.areGraphsBuilt());
+    speakers->setEnabled (false);
+    context.rebuildDeviceList();
+
+    EXPECT_EQ (context.getOutputInstanceFor (*speakers), nullptr);
+    ASSERT_NE (context.getOutputInstanceFor (*synth), nullptr);
+    EXPECT_NE (context.getOutputInstanceFor (*synth)->getAudioNode(), nullptr);
+
+    // The device manager's rebuild forgets the graphs: the Edit's transport builds them when it
+    // plays again.
+    {
+        fe::ContextDeviceListRebuildScope rebuild (*devices);
+        EXPECT_EQ (context.getNumWaveOutputs() + context.getNumMidiOutputs(), 0);
+        speakers->setEnabled (true);
+    }
+
+    ASSERT_NE (context.getOutputInstanceFor (*speakers), nullptr);
+    EXPECT_EQ (context.getOutputInstanceFor (*speakers)->getAudioNode(), nullptr);
+    EXPECT_FALSE (context.areGraphsBuilt());
+}
+
+TEST_F (EditPlaybackContextTest, AFollowingContextDropsTheLinkWhenTheTargetStops)
+{
+    edit = openPlayable ({});
+    auto other = openEdit ("<EDIT/>", projectNumber + 1, 0);
+    fe::EditPlaybackContext leader (other->getViewState()), follower (edit->getViewState());
+
+    leader.getPlayHead().play (3.0, 100.0, false);
+    follower.getPlayHead().play (0.0, 8.0, true);
+    follower.followContext (&leader, 0.0, 4.0);
+    ASSERT_TRUE (follower.isFollowing());
+
+    float* none[1] = { nullptr };
+    follower.fillNextAudioBlock ({ 0.0, 0.01 }, none, 0, 441);
+    EXPECT_TRUE (follower.isFollowing());
+    EXPECT_NEAR (follower.getPlayHead().getPosition(), 3.0, 1.0e-6);    // lined up with the leader's cycle
+
+    leader.getPlayHead().stop();
+    follower.fillNextAudioBlock ({ 0.01, 0.02 }, none, 0, 441);
+    EXPECT_FALSE (follower.isFollowing());
+}
+
+TEST_F (EditPlaybackContextTest, InputDevicesAreCountedWaveFirst)
+{
+    devices->addWaveInputDevice (std::make_unique<fe::WaveInputDevice> ("w1", "Mic", fe::InputDevice::waveDevice));
+    devices->addMidiInputDevice (std::make_unique<fe::PhysicalMidiInputDevice> ("Keys", 0));
+
+    EXPECT_EQ (fe::countInputDevices (*devices), 2);
+    EXPECT_EQ (fe::inputDeviceAt (*devices, 0)->getName(), "Mic");
+    EXPECT_EQ (fe::inputDeviceAt (*devices, 1)->getName(), "Keys");
+    EXPECT_EQ (fe::inputDeviceAt (*devices, 2), nullptr);
+    EXPECT_EQ (fe::inputDeviceAt (*devices, -1), nullptr);
 }
 
 } // namespace fervaline_test
