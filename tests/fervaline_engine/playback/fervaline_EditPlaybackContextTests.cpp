@@ -20,6 +20,9 @@
 #include <cmath>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <thread>
 
 namespace fervaline_test
 {
@@ -430,6 +433,12 @@ TEST_F (EditPlaybackContextTest, PlayerTokensRaiseTheProcessPriorityWhileTheyExi
 
     EXPECT_EQ (fe::PlayerToken::getWantedPriorityLevel(), 0);
 
+    // Another thread of the process shows the process's priority; the calling one stays normal.
+    std::atomic<pid_t> otherTid { 0 };
+    std::atomic<bool> finish { false };
+    std::thread other ([&] { otherTid = (pid_t) syscall (SYS_gettid); while (! finish) juce::Thread::sleep (5); });
+    ASSERT_TRUE (pumpUntil ([&] { return otherTid.load() != 0; }, 2000));
+
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -446,15 +455,20 @@ TEST_F (EditPlaybackContextTest, PlayerTokensRaiseTheProcessPriorityWhileTheyExi
             EXPECT_EQ (fe::PlayerToken::getWantedPriorityLevel(), c.expected);
 
             // Where the system refuses, a line says so and the priority stays normal.
-            const bool raised = c.expected == 2 ? sched_getscheduler (0) == SCHED_RR
-                                                : getpriority (PRIO_PROCESS, 0) == -10;
+            const bool raised = c.expected == 2 ? sched_getscheduler (otherTid) == SCHED_RR
+                                                : getpriority (PRIO_PROCESS, (id_t) otherTid.load()) == -10;
             EXPECT_TRUE (raised || log.contains ("refused by the system")) << log.getLines().joinIntoString ("\n");
+            EXPECT_EQ (sched_getscheduler (0), SCHED_OTHER);
+            EXPECT_EQ (getpriority (PRIO_PROCESS, 0), 0);
         }
 
         EXPECT_EQ (fe::PlayerToken::getWantedPriorityLevel(), 0);
-        EXPECT_EQ (getpriority (PRIO_PROCESS, 0), 0);
-        EXPECT_EQ (sched_getscheduler (0), SCHED_OTHER);
+        EXPECT_EQ (getpriority (PRIO_PROCESS, (id_t) otherTid.load()), 0);
+        EXPECT_EQ (sched_getscheduler (otherTid), SCHED_OTHER);
     }
+
+    finish = true;
+    other.join();
 
     fe::GlobalFunctions::setSettingValue ("useRealtime", false);
 }
