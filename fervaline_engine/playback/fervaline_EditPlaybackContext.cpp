@@ -516,7 +516,7 @@ void EditPlaybackContext::fillNextAudioBlock (juce::Range<double> streamTime, fl
 }
 
 //==============================================================================
-void EditPlaybackContext::beginRecording (double playStart, double punchIn)
+bool EditPlaybackContext::beginRecording (double playStart, double punchIn)
 {
     edit.startUndoTransactionTimer();
 
@@ -545,7 +545,7 @@ void EditPlaybackContext::beginRecording (double playStart, double punchIn)
             ApplicationServices::get().showMessageBox (ApplicationServices::BoxType::warning, TRANS("Record Error"), error);
         });
 
-        return;
+        return false;
     }
 
     startOutputs (playStart);
@@ -553,12 +553,14 @@ void EditPlaybackContext::beginRecording (double playStart, double punchIn)
     for (auto* in : inputs)
         if (in->isRecordingActive())
             in->startRecording();
+
+    return true;
 }
 
-void EditPlaybackContext::buildAndBeginRecording (double playStart, double punchIn)
+bool EditPlaybackContext::buildAndBeginRecording (double playStart, double punchIn)
 {
     buildAndStartIfNeeded (playStart);
-    beginRecording (playStart, punchIn);
+    return beginRecording (playStart, punchIn);
 }
 
 void EditPlaybackContext::recordingFinished (juce::Range<double> recorded, bool discardTake)

@@ -111,9 +111,10 @@ public:
 
     //==============================================================================
     /** Prepares the inputs that record, starts the outputs and the takes; a failing input
-        aborts every take and shows "Record Error". */
-    void beginRecording (double playStart, double punchIn);
-    void buildAndBeginRecording (double playStart, double punchIn);
+        aborts every take and shows "Record Error". False then, so that the transport does not
+        stay in the recording state without a take. */
+    bool beginRecording (double playStart, double punchIn);
+    bool buildAndBeginRecording (double playStart, double punchIn);
 
     /** Stops every input and has each apply its take. */
     void recordingFinished (juce::Range<double> recorded, bool discardTake);

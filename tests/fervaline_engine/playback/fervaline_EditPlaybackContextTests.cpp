@@ -13,6 +13,8 @@
 #include "fervaline_engine/playback/audionodes/fervaline_WaveAudioNode.h"
 
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
+#include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
+#include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
 #include "support/fervaline_LogCapture.h"
 #include "audionodes/fervaline_TestNodes.h"
@@ -207,6 +209,8 @@ TEST_F (EditPlaybackContextTest, GraphsFollowWhatIsRoutedToEachDevice)
     const Case cases[] =
     {
         { "nothing routed: no graph", audioTrackXml ("a", "Headphones"), "null", "null" },
+        { "a missing device", audioTrackXml ("a", "Unplugged Card") + audioTrackXml ("b", "Speakers"),
+          "Mixer(Mute(Mixer()))", "null" },
         { "one track to each device", audioTrackXml ("a", "Speakers") + audioTrackXml ("b", "Synth Port"),
           "Mixer(Mute(Mixer()))", "Mixer(Mute(Mixer()))" },
         { "a track feeding another plays inside it", audioTrackXml ("a", "Speakers") + audioTrackXml ("b", "track 1"),
@@ -542,6 +546,143 @@ TEST_F (EditPlaybackContextTest, InputDevicesAreCountedWaveFirst)
     EXPECT_EQ (fe::inputDeviceAt (*devices, 1)->getName(), "Keys");
     EXPECT_EQ (fe::inputDeviceAt (*devices, 2), nullptr);
     EXPECT_EQ (fe::inputDeviceAt (*devices, -1), nullptr);
+}
+
+} // namespace fervaline_test
+
+//==============================================================================
+namespace fervaline_test
+{
+
+/** An input that records as the test says and counts what the context asks of it. */
+struct PlaybackContextTestInput  : public fe::InputDeviceInstance
+{
+    using fe::InputDeviceInstance::InputDeviceInstance;
+
+    bool isRecording() override                 { return recording; }
+    bool isRecordingActive() const override     { return armed; }
+
+    juce::String prepareToRecord (double, double, double, int) override
+    {
+        ++prepares;
+        return failWith;
+    }
+
+    void startRecording() override              { recording = true; ++starts; }
+    void abortRecording() override              { ++aborts; }
+    void stop() override                        { recording = false; ++stops; }
+
+    void applyLastRecordingToEdit (juce::Range<double> r, bool, juce::Range<double> marks, bool discard,
+                                   fe::SelectionManager*) override
+    {
+        recorded = r;
+        markRange = marks;
+        discarded = discard;
+    }
+
+    bool applyRetrospectiveRecord (fe::SelectionManager*) override  { return heardSomething; }
+
+    bool armed = true, recording = false, heardSomething = false, discarded = false;
+    juce::String failWith;
+    int prepares = 0, starts = 0, aborts = 0, stops = 0;
+    juce::Range<double> recorded, markRange;
+};
+
+class EditPlaybackContextRecordingTest  : public EditPlaybackContextTest
+{
+protected:
+    void SetUp() override
+    {
+        EditPlaybackContextTest::SetUp();
+        previousServices = fe::ApplicationServices::setInstance (&services);
+
+        mic = devices->addWaveInputDevice (std::make_unique<fe::WaveInputDevice> ("in1", "Mic", fe::InputDevice::waveDevice));
+        keys = devices->addMidiInputDevice (std::make_unique<fe::PhysicalMidiInputDevice> ("Keys", 0));
+        mic->setEnabled (true);
+        keys->setEnabled (true);
+        edit = openPlayable (audioTrackXml ("a", "Speakers", "inputDevice=\"Mic\""));
+        context = std::make_unique<fe::EditPlaybackContext> (edit->getViewState());
+
+        auto w = std::make_unique<PlaybackContextTestInput> (*mic, *edit);
+        auto m = std::make_unique<PlaybackContextTestInput> (*keys, *edit);
+        wave = w.get();
+        midi = m.get();
+        context->addWaveInputInstance (std::move (w));
+        context->addMidiInputInstance (std::move (m));
+    }
+
+    void TearDown() override
+    {
+        context.reset();
+        fe::ApplicationServices::setInstance (previousServices);
+        EditPlaybackContextTest::TearDown();
+    }
+
+    fe::HeadlessApplicationServices services;
+    fe::ApplicationServices* previousServices = nullptr;
+    fe::WaveInputDevice* mic = nullptr;
+    fe::MidiInputDevice* keys = nullptr;
+    std::unique_ptr<fe::EditPlaybackContext> context;
+    PlaybackContextTestInput* wave = nullptr;
+    PlaybackContextTestInput* midi = nullptr;
+};
+
+TEST_F (EditPlaybackContextRecordingTest, AnInputThatCannotPrepareAbortsEveryTake)
+{
+    EXPECT_EQ (context->getAllInputs(), (juce::Array<fe::InputDeviceInstance*> { wave, midi }));
+    EXPECT_EQ (context->getInputFor (keys), midi);
+
+    midi->failWith = "Disk full";
+    wave->armed = true;
+
+    EXPECT_FALSE (context->buildAndBeginRecording (0.0, 0.0));
+    EXPECT_EQ (wave->prepares, 1);      // wave inputs are prepared first, the failing MIDI one after
+    EXPECT_EQ (midi->prepares, 1);
+    EXPECT_EQ (wave->aborts + midi->aborts, 2);
+    EXPECT_EQ (wave->starts + midi->starts, 0);
+
+    pumpFor (20);
+    const auto shown = services.getShownItems();
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].kind, "warning");
+    EXPECT_EQ (shown[0].title, "Record Error");
+    EXPECT_EQ (shown[0].text, "Disk full");
+
+    // Once it can, both record; an input that is not armed is left alone.
+    midi->failWith = {};
+    midi->armed = false;
+    EXPECT_TRUE (context->beginRecording (0.0, 0.0));
+    EXPECT_EQ (wave->starts, 1);
+    EXPECT_EQ (midi->starts, 0);
+    EXPECT_TRUE (context->hasPlayerToken());
+}
+
+TEST_F (EditPlaybackContextRecordingTest, FinishingHandsEachInputItsTakeAndTheMarkedRange)
+{
+    edit->getViewState().markIn = 8.0;
+    edit->getViewState().markOut = 2.0;
+    ASSERT_TRUE (context->buildAndBeginRecording (0.0, 0.0));
+
+    context->recordingFinished ({ 1.0, 5.0 }, true);
+
+    for (auto* in : { wave, midi })
+    {
+        EXPECT_EQ (in->stops, 1);
+        EXPECT_EQ (in->recorded, juce::Range<double> (1.0, 5.0));
+        EXPECT_EQ (in->markRange, juce::Range<double> (2.0, 8.0));
+        EXPECT_TRUE (in->discarded);
+    }
+}
+
+TEST_F (EditPlaybackContextRecordingTest, RetrospectiveRecordNeedsAnInputThatHeardSomething)
+{
+    // Mic is track a's input, so an input has a target track.
+    auto r = context->applyRetrospectiveRecord();
+    EXPECT_TRUE (r.failed());
+    EXPECT_EQ (r.getErrorMessage(), "Unable to perform retrospective record, all input buffers are empty");
+
+    midi->heardSomething = true;
+    EXPECT_TRUE (context->applyRetrospectiveRecord().wasOk());
 }
 
 } // namespace fervaline_test
