@@ -145,6 +145,30 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
 }
 
 //==============================================================================
+namespace
+{
+    /** The device manager's context lock, which the audio callback holds while contexts render;
+        nothing to take without a device manager. */
+    struct ScopedCallbackLock
+    {
+        explicit ScopedCallbackLock (DeviceManager* dm)  : lock (dm != nullptr ? &dm->getContextLock() : nullptr)
+        {
+            if (lock != nullptr)
+                lock->enter();
+        }
+
+        ~ScopedCallbackLock()
+        {
+            if (lock != nullptr)
+                lock->exit();
+        }
+
+        juce::CriticalSection* lock;
+        JUCE_DECLARE_NON_COPYABLE (ScopedCallbackLock)
+    };
+}
+
+//==============================================================================
 ContextDeviceListRebuildScope::ContextDeviceListRebuildScope (DeviceManager& dm)  : deviceManager (dm)
 {
     deviceManager.releaseAllContextDeviceLists();
@@ -287,10 +311,7 @@ void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenorm
     std::vector<std::unique_ptr<AudioNode>> oldNodes;
 
     {
-        std::unique_ptr<juce::ScopedLock> callbackLock;
-
-        if (deviceManager != nullptr)
-            callbackLock = std::make_unique<juce::ScopedLock> (deviceManager->getContextLock());
+        const ScopedCallbackLock callbackLock (deviceManager);
 
         for (size_t i = 0; i < newNodes.size(); ++i)
             oldNodes.push_back (outs.getUnchecked ((int) i)->replaceAudioNode (std::move (newNodes[i])));
@@ -374,18 +395,33 @@ void EditPlaybackContext::deviceAboutToStart (double streamTime)
 //==============================================================================
 void EditPlaybackContext::rebuildDeviceList()
 {
+    // The audio thread walks the instance lists: they change under the callback lock (which the
+    // device manager already holds when it asks), and instances are made and deleted outside it.
     if (deviceManager != nullptr)
     {
+        juce::OwnedArray<OutputDeviceInstance> newMidiOutputs;
+        juce::OwnedArray<WaveOutputDeviceInstance> newWaveOutputs;
+
         for (int i = 0; i < deviceManager->getNumMidiOutputDevices(); ++i)
             if (auto* d = deviceManager->getMidiOutputDevice (i); d != nullptr && d->isEnabled())
-                midiOutputs.add (new OutputDeviceInstance (*d, *this));
+                newMidiOutputs.add (new OutputDeviceInstance (*d, *this));
 
         for (int i = 0; i < deviceManager->getNumWaveOutputDevices(); ++i)
             if (auto* d = deviceManager->getWaveOutputDevice (i); d != nullptr && d->isEnabled())
-                waveOutputs.add (new WaveOutputDeviceInstance (*d, *this));
+                newWaveOutputs.add (new WaveOutputDeviceInstance (*d, *this));
 
         // The input devices make their instances (addWaveInputInstance, addMidiInputInstance)
         // once the input work gives them that; the MIDI note dispatcher then gets midiOutputs.
+
+        midiOutputs.ensureStorageAllocated (midiOutputs.size() + newMidiOutputs.size());
+        waveOutputs.ensureStorageAllocated (waveOutputs.size() + newWaveOutputs.size());
+        const ScopedCallbackLock callbackLock (deviceManager);
+
+        while (! newMidiOutputs.isEmpty())
+            midiOutputs.add (newMidiOutputs.removeAndReturn (0));
+
+        while (! newWaveOutputs.isEmpty())
+            waveOutputs.add (newWaveOutputs.removeAndReturn (0));
     }
 
     if (graphsBuilt)
@@ -398,16 +434,28 @@ void EditPlaybackContext::releaseDeviceList()
     graphsBuilt = false;
     clearNodes();
 
+    juce::OwnedArray<WaveOutputDeviceInstance> oldWaveOutputs;
+    juce::OwnedArray<OutputDeviceInstance> oldMidiOutputs;
+    juce::OwnedArray<InputDeviceInstance> oldWaveInputs, oldMidiInputs;
+
+    {
+        const ScopedCallbackLock callbackLock (deviceManager);
+        oldWaveOutputs.swapWith (waveOutputs);
+        oldMidiOutputs.swapWith (midiOutputs);
+        oldWaveInputs.swapWith (waveInputs);
+        oldMidiInputs.swapWith (midiInputs);
+    }
+
     auto deleteFromLast = [] (auto& array)
     {
         while (! array.isEmpty())
             array.removeLast();
     };
 
-    deleteFromLast (waveOutputs);
-    deleteFromLast (midiOutputs);
-    deleteFromLast (waveInputs);
-    deleteFromLast (midiInputs);
+    deleteFromLast (oldWaveOutputs);
+    deleteFromLast (oldMidiOutputs);
+    deleteFromLast (oldWaveInputs);
+    deleteFromLast (oldMidiInputs);
 
     graphsBuilt = wasBuilt;
 }
@@ -454,7 +502,10 @@ void EditPlaybackContext::addWaveInputInstance (std::unique_ptr<InputDeviceInsta
     if (i == nullptr)
         return;
 
-    waveInputs.add (i.release());
+    {
+        const ScopedCallbackLock callbackLock (deviceManager);
+        waveInputs.add (i.release());
+    }
 
     if (graphsBuilt)
         rebuildNodesAtCurrentPosition();
@@ -465,7 +516,10 @@ void EditPlaybackContext::addMidiInputInstance (std::unique_ptr<InputDeviceInsta
     if (i == nullptr)
         return;
 
-    midiInputs.add (i.release());
+    {
+        const ScopedCallbackLock callbackLock (deviceManager);
+        midiInputs.add (i.release());
+    }
 
     if (graphsBuilt)
         rebuildNodesAtCurrentPosition();
@@ -474,11 +528,7 @@ void EditPlaybackContext::addMidiInputInstance (std::unique_ptr<InputDeviceInsta
 //==============================================================================
 void EditPlaybackContext::followContext (EditPlaybackContext* target, double offset, double period)
 {
-    std::unique_ptr<juce::ScopedLock> callbackLock;
-
-    if (deviceManager != nullptr)
-        callbackLock = std::make_unique<juce::ScopedLock> (deviceManager->getContextLock());
-
+    const ScopedCallbackLock callbackLock (deviceManager);
     followTarget = target;
     follower.start (offset, period);
 }

@@ -84,8 +84,14 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
         {
             context.createAudioNodes (context.getPlayHead().getPosition(), false);
 
+            // Now and then the device list goes and comes back (graphs with it), as a device
+            // change does.
             if (i % 20 == 0)
+            {
+                context.releaseDeviceList();
+                context.rebuildDeviceList();
                 pumpFor (5);
+            }
         }
 
         // The callback went on through the swaps and the freeze file reaches the meter.
