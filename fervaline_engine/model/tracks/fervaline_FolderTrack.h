@@ -6,6 +6,8 @@ namespace fervaline_engine
 {
 
 class CollectionClip;
+class AudioNode;
+struct CreateAudioNodeParams;
 class OutputDevice;
 class SelectionManager;
 
@@ -52,6 +54,10 @@ public:
 
     /** True when the folder holds a plug-in that processes audio (it is then a submix). */
     bool containsProcessingPlugins() const;
+
+    /** A submix's node, owned by the caller: its direct audio tracks and sub-folders mixed
+        through its plug-ins; null for a plain folder or an empty one. Message thread. */
+    AudioNode* createAudioNode (CreateAudioNodeParams&);
 
     /** True when an audio track inside, at any depth, names the device as its output. */
     bool anySubTrackOutputsTo (const OutputDevice&) const;

@@ -9,7 +9,7 @@ namespace fervaline_engine
 {
 
 InputDeviceInstance::InputDeviceInstance (InputDevice& d, EditPlaybackContext& c)
-    : owner (d), context (c), edit (c.edit)
+    : owner (d), context (c), edit (c.getEdit())
 {
 }
 

@@ -9,6 +9,7 @@ class InputDevice;
 class EditPlaybackContext;
 class Edit;
 class AudioTrack;
+class SelectionManager;
 
 //==============================================================================
 /**
@@ -31,6 +32,30 @@ public:
     Edit& getEdit() const noexcept                      { return edit; }
 
     //==============================================================================
+    //==============================================================================
+    // Recording, as the playback context drives it; the wave and MIDI instances that record
+    // fill these in. The defaults are an instance that never records.
+
+    /** True when the instance is armed to record when recording starts. */
+    virtual bool isRecordingActive() const          { return false; }
+
+    /** Gets ready for a take; an error text stops the recording on every input. */
+    virtual juce::String prepareToRecord (double /*playStart*/, double /*punchIn*/,
+                                          double /*sampleRate*/, int /*blockSizeSamples*/)  { return {}; }
+    virtual void startRecording()                   {}
+    virtual void abortRecording()                   {}
+
+    /** Ends any take and the instance's live play. */
+    virtual void stop()                             {}
+
+    /** Puts the take just recorded over the range onto the target track (or drops it). */
+    virtual void applyLastRecordingToEdit (juce::Range<double> /*recorded*/, bool /*isLooping*/,
+                                           juce::Range<double> /*markRange*/, bool /*discard*/,
+                                           SelectionManager*) {}
+
+    /** Puts what the input heard recently onto the target track; false when it heard nothing. */
+    virtual bool applyRetrospectiveRecord (SelectionManager*)   { return false; }
+
     /** The first audio track (Edit order) with the device in a slot; null while the device is
         disabled. */
     AudioTrack* findTargetTrack() const;
