@@ -35,6 +35,25 @@ struct HandRecordingInputInstance  : public InputDeviceInstance
     int numStops = 0, numPunches = 0;
 };
 
+/** An instance that notes how it is asked to record, and refuses when told to. */
+struct PunchNotingInputInstance  : public InputDeviceInstance
+{
+    using InputDeviceInstance::InputDeviceInstance;
+
+    juce::String prepareToRecord (double start, double punchIn, double rate, int blockSize, bool live) override
+    {
+        prepared.add (juce::String (start) + " " + juce::String (punchIn) + " " + juce::String (rate) + " "
+                        + juce::String (blockSize) + (live ? " live" : ""));
+        return refusal;
+    }
+
+    void startRecording() override     { ++numStarts; }
+
+    juce::StringArray prepared;
+    juce::String refusal;
+    int numStarts = 0;
+};
+
 /** An Edit with three audio tracks a, b, c and a playback context, over a device list of one
     wave input "Mic" and one MIDI input "Keys" (both enabled). */
 class InputAssignmentTest  : public EditTest
@@ -167,6 +186,31 @@ TEST_F (InputAssignmentTest, SwitchingRecordingOffMidTakeStopsItAndLeavesTheEdit
     probe.setRecordingEnabled (true, true);
     EXPECT_FALSE (sentinel.getParent().isValid());
     EXPECT_EQ (probe.numPunches, 2);
+}
+
+TEST_F (InputAssignmentTest, ArmingDuringARecordingPunchesIn)
+{
+    PunchNotingInputInstance instance (*mic, context());
+    instance.setTargetTrack (audio ("a"), 0);
+    auto expected = juce::String ("0 0 ") + juce::String (devices->getSampleRate()) + " "
+                      + juce::String (devices->getBlockSize()) + " live";
+
+    // Not recording: arming readies nothing.
+    instance.setRecordingEnabled (true, false);
+    EXPECT_TRUE (instance.prepared.isEmpty());
+    instance.setRecordingEnabled (false, false);
+
+    edit->getTransport().record (false);
+    instance.setRecordingEnabled (true, false);
+    EXPECT_EQ (instance.prepared, juce::StringArray { expected });
+    EXPECT_EQ (instance.numStarts, 1);
+
+    // A refusal is shown and the take does not start.
+    instance.refusal = "The disk is read-only";
+    instance.prepareAndPunchRecord();
+    EXPECT_EQ (instance.numStarts, 1);
+    ASSERT_FALSE (services.getShownItems().empty());
+    EXPECT_EQ (services.getShownItems().back().text, "The disk is read-only");
 }
 
 } // namespace fervaline_test

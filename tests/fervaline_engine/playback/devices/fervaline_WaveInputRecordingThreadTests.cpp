@@ -260,6 +260,28 @@ TEST_F (RecordingShareTest, TheFirstShareStartsTheThreadAndTheLastStopsIt)
     EXPECT_FALSE (thread.isRunning());
 }
 
+TEST_F (RecordingShareTest, AFailedWriteStopsEveryTransport)
+{
+    auto edit = openEdit ("<EDIT/>", projectNumber, 0);
+    auto& transport = edit->getTransport();
+    transport.record (false);
+    ASSERT_TRUE (transport.isRecording());
+
+    WaveInputRecordingThread thread;
+    WaveInputRecordingThread::Share share (transport, thread);
+    auto plainFile = appDataFolder.getChildFile ("plain");
+    plainFile.replaceWithText ("x");
+    AudioFileWriter::Ptr broken = new AudioFileWriter (AudioFile (plainFile.getChildFile ("take.wav")),
+                                                       AudioFileFormatManager::getInstance().getWavFormat(),
+                                                       2, 48000.0, 24, {}, 0);
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    thread.addBlockToRecord (*broken, block, 0, 64);
+    thread.waitForWriterToFinish (*broken);
+
+    EXPECT_TRUE (pumpUntil ([&] { return ! transport.isPlaying() && ! transport.isRecording(); }, 2000));
+}
+
 //==============================================================================
 struct FixedFreeSpace  : public DiskSpaceCheckTask::FreeSpaceQuery
 {
@@ -268,7 +290,7 @@ struct FixedFreeSpace  : public DiskSpaceCheckTask::FreeSpaceQuery
     std::atomic<int> numQueries { 0 };
 };
 
-class DiskSpaceCheckTest  : public ScratchAppDataTest
+class DiskSpaceCheckTest  : public EditTest
 {
 protected:
     fervaline_engine::HeadlessApplicationServices services;
@@ -276,14 +298,14 @@ protected:
 
     void SetUp() override
     {
-        ScratchAppDataTest::SetUp();
+        EditTest::SetUp();
         previousServices = fervaline_engine::ApplicationServices::setInstance (&services);
     }
 
     void TearDown() override
     {
         fervaline_engine::ApplicationServices::setInstance (previousServices);
-        ScratchAppDataTest::TearDown();
+        EditTest::TearDown();
     }
 
     int numWarnings() const
@@ -310,16 +332,20 @@ TEST_F (DiskSpaceCheckTest, OnlyAKnownFigureUnderFiftyMebibytesStops)
         { 1,                 true },
     };
 
+    auto edit = openEdit ("<EDIT/>", projectNumber, 0);
+
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.bytes);
         services.clearShownItems();
+        edit->getTransport().play (false);
         FixedFreeSpace space;
         space.bytes = c.bytes;
         DiskSpaceCheckTask task (appDataFolder.getChildFile ("take.wav"), space);
         task.checkNow();
         pumpFor (50);
         EXPECT_EQ (numWarnings(), c.stops ? 1 : 0);
+        EXPECT_EQ (edit->getTransport().isPlaying(), ! c.stops);
     }
 }
 
