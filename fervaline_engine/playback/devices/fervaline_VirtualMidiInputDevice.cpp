@@ -13,10 +13,11 @@ namespace
         juce::CriticalSection lock;
         std::vector<VirtualMidiInputDevice*> devices;
 
+        // Never destroyed: a device owned by a late static may still leave it at exit.
         static VirtualMidiDeviceList& get()
         {
-            static VirtualMidiDeviceList list;
-            return list;
+            static auto* list = new VirtualMidiDeviceList();
+            return *list;
         }
 
         void add (VirtualMidiInputDevice* d)
