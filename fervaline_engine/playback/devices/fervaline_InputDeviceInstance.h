@@ -95,8 +95,26 @@ public:
     /** Ends a running take at once; true when one was running. */
     virtual bool stopRecording()                        { return false; }
 
-    /** Joins a recording that the transport is already making. */
-    virtual void prepareAndPunchRecord()                {}
+    /** Armed and playing live: the instance's input reaches its target track. */
+    bool isRecordingActive() const                      { return recordEnabled && isLivePlayEnabled(); }
+
+    /** Readies a take starting at recordStart (the punch-in at punchIn); an empty answer means
+        ready, any other text is shown to the user. The base records nothing and is ready. */
+    virtual juce::String prepareToRecord (double recordStart, double punchIn, double sampleRate,
+                                          int blockSizeSamples, bool isLivePunch);
+
+    /** Starts the take readied by prepareToRecord. */
+    virtual void startRecording()                       {}
+
+    /** Joins a recording that the transport is already making: armed and recording, readies a
+        take at the play position (the device's rate and block size; 44100 Hz and 16 without a
+        device) and starts it, or shows why it cannot. */
+    virtual void prepareAndPunchRecord();
+
+protected:
+    /** Where a punched-in take starts: the transport's position (the play head's, once the
+        playback context has one). */
+    virtual double getPunchInPosition() const;
 
 private:
     InputDevice& owner;
