@@ -179,12 +179,14 @@ void CompressorFilter::applyToBuffer (const NodeRenderContext& rc)
     const double T = value (*thresholdParam, 0.5011872f);
     const double k = value (*ratioParam, 0.5f);
 
+    double level = smoothedLevel;   // in a register for the block
+
     auto gainFor = [&] (float e)
     {
-        smoothedLevel = (smoothedLevel - e) * (e > T ? a : r) + e;
+        level = (level - e) * (e > T ? a : r) + e;
 
-        if (smoothedLevel > T)
-            return (float) (makeUp * ((smoothedLevel - T) * k + T) / smoothedLevel);
+        if (level > T)
+            return (float) (makeUp * ((level - T) * k + T) / level);
 
         return makeUp;
     };
@@ -203,6 +205,7 @@ void CompressorFilter::applyToBuffer (const NodeRenderContext& rc)
             d[i] *= gainFor (eNow);
         }
 
+        smoothedLevel = level;
         return;
     }
 
@@ -229,6 +232,7 @@ void CompressorFilter::applyToBuffer (const NodeRenderContext& rc)
     }
 
     envelope = e;
+    smoothedLevel = level;
 }
 
 } // namespace fervaline_engine
