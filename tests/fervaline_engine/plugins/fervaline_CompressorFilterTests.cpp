@@ -1,5 +1,6 @@
 #include "fervaline_MixEffectTestSupport.h"
 #include "fervaline_engine/plugins/fervaline_CompressorFilter.h"
+#include "fervaline_engine/selection/fervaline_SelectionManager.h"
 
 using fervaline_engine::CompressorFilter;
 namespace compids = fervaline_engine::IDs;
@@ -292,4 +293,21 @@ TEST_F (CompressorFilterTest, RestoreCopiesOnlyTheStoredProperties)
     EXPECT_TRUE (comp->sidechainTrigger.get());
     EXPECT_EQ (comp->attackMs.get(), 20.0f);
     EXPECT_EQ (comp->ratioParam->getCurrentValue(), 0.25f);
+}
+
+// The trigger shows or hides the side-chain gain: panels showing the plug-in are rebuilt.
+TEST_F (CompressorFilterTest, TheTriggerSwitchRefreshesPanelsShowingThePlugin)
+{
+    auto comp = makeCompressor();
+    fervaline_engine::SelectionManager showing, other;
+    showing.selectOnly (comp.get());
+
+    const int before = showing.getChangeCount(), otherBefore = other.getChangeCount();
+    comp->attackMs = 50.0f;
+    EXPECT_EQ (showing.getChangeCount(), before) << "another property rebuilds nothing";
+
+    comp->sidechainTrigger = true;
+    EXPECT_GT (showing.getChangeCount(), before);
+    EXPECT_TRUE (showing.isSelected (comp.get())) << "the selection comes back as it was";
+    EXPECT_EQ (other.getChangeCount(), otherBefore);
 }
