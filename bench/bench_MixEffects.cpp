@@ -289,10 +289,63 @@ static void inlineLoopLimit (benchmark::State& state)
     times.report (state);
 }
 
+// The plug-ins' own cost: the same 64 pairs, applyToBuffer called directly, summed by hand.
+static void pluginsDirect (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    juce::ReferenceCountedArray<AudioFilter> filters;
+    NodePrepareInfo info;
+    info.sampleRate = rate;
+    info.blockSizeSamples = blockSize;
+
+    for (int t = 0; t < numTracks; ++t)
+    {
+        filters.add (new EqualiserFilter ({ getEdit(), eqState() }));
+        filters.add (new CompressorFilter ({ getEdit(), compressorState() }));
+    }
+
+    for (auto* f : filters)
+        f->baseClassInitialise (info);
+
+    juce::AudioBuffer<float> work (2, blockSize), output (2, blockSize);
+    BlockTimes times;
+    NodeRenderContext rc;
+    rc.destBuffer = &work;
+    rc.bufferNumSamples = blockSize;
+
+    for (auto _ : state)
+    {
+        times.time ([&]
+        {
+            output.clear();
+
+            for (int t = 0; t < numTracks; ++t)
+            {
+                for (int c = 0; c < 2; ++c)
+                    work.copyFrom (c, 0, noise().block, c, 0, blockSize);
+
+                filters.getUnchecked (2 * t)->applyToBuffer (rc);
+                filters.getUnchecked (2 * t + 1)->applyToBuffer (rc);
+
+                for (int c = 0; c < 2; ++c)
+                    output.addFrom (c, 0, work, c, 0, blockSize);
+            }
+        });
+
+        benchmark::DoNotOptimize (output.getReadPointer (0)[0]);
+    }
+
+    times.report (state);
+
+    for (auto* f : filters)
+        f->baseClassDeinitialise();
+}
+
 static void nodesUnderMixerOneThread (benchmark::State& state)    { renderThroughMixer (state, 0); }
 static void nodesUnderMixerPool (benchmark::State& state)         { renderThroughMixer (state, (int) state.range (0)); }
 
 BENCHMARK (inlineLoopLimit)->Unit (benchmark::kMicrosecond);
+BENCHMARK (pluginsDirect)->Unit (benchmark::kMicrosecond);
 BENCHMARK (nodesUnderMixerOneThread)->Unit (benchmark::kMicrosecond);
 BENCHMARK (nodesUnderMixerPool)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond)->UseRealTime();
 

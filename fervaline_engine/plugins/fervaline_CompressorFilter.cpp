@@ -179,59 +179,50 @@ void CompressorFilter::applyToBuffer (const NodeRenderContext& rc)
     const double T = value (*thresholdParam, 0.5011872f);
     const double k = value (*ratioParam, 0.5f);
 
-    double level = smoothedLevel;   // in a register for the block
-
-    auto gainFor = [&] (float e)
-    {
-        level = (level - e) * (e > T ? a : r) + e;
-
-        if (level > T)
-            return (float) (makeUp * ((level - T) * k + T) / level);
-
-        return makeUp;
-    };
-
     const int start = rc.bufferStartSample, num = rc.bufferNumSamples;
-
-    if (numChannels == 1)
-    {
-        auto* d = buffer.getWritePointer (0, start);
-
-        // The stored envelope is flushed of tiny values; this sample's comparison uses it unflushed.
-        for (int i = 0; i < num; ++i)
-        {
-            const float eNow = std::abs (d[i]) * 0.100000024f + envelope * 0.9f;
-            envelope = (eNow + 0.1f) - 0.1f;
-            d[i] *= gainFor (eNow);
-        }
-
-        smoothedLevel = level;
-        return;
-    }
-
+    const bool mono = numChannels == 1;
     auto* left = buffer.getWritePointer (0, start);
-    auto* right = buffer.getWritePointer (1, start);
-    const float* key = (sidechainTrigger.get() && numChannels > 2) ? buffer.getReadPointer (2, start) : nullptr;
+    auto* right = mono ? left : buffer.getWritePointer (1, start);
+    const float* key = (! mono && sidechainTrigger.get() && numChannels > 2) ? buffer.getReadPointer (2, start) : nullptr;
 
-    float e = envelope;
+    // One loop, no calls per sample: it is the hot path of every compressed track.
+    double level = smoothedLevel;
+    float stored = envelope;
 
     for (int i = 0; i < num; ++i)
     {
-        const float l = (left[i] + 1.0f) - 1.0f;
-        const float rr = (right[i] + 1.0f) - 1.0f;
+        float e, l = left[i], rr = right[i];
 
-        if (key != nullptr)
-            e = std::abs (key[i] * keyGain) * 0.100000024f + e * 0.9f;
+        if (mono)
+        {
+            // The stored envelope is flushed of tiny values; this sample uses it unflushed.
+            e = std::abs (l) * 0.100000024f + stored * 0.9f;
+            stored = (e + 0.1f) - 0.1f;
+        }
         else
-            e = std::abs (l + rr) * 0.050000012f + e * 0.9f;
+        {
+            l = (l + 1.0f) - 1.0f;
+            rr = (rr + 1.0f) - 1.0f;
 
-        e = (e + 0.1f) - 0.1f;
-        const float g = gainFor (e);
+            if (key != nullptr)
+                e = std::abs (key[i] * keyGain) * 0.100000024f + stored * 0.9f;
+            else
+                e = std::abs (l + rr) * 0.050000012f + stored * 0.9f;   // half weight: the mid signal
+
+            e = (e + 0.1f) - 0.1f;
+            stored = e;
+        }
+
+        level = (level - e) * (e > T ? a : r) + e;
+        const float g = level > T ? (float) (makeUp * ((level - T) * k + T) / level) : makeUp;
+
         left[i] = g * l;
-        right[i] = g * rr;
+
+        if (! mono)
+            right[i] = g * rr;
     }
 
-    envelope = e;
+    envelope = stored;
     smoothedLevel = level;
 }
 
