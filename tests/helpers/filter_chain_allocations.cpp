@@ -6,6 +6,8 @@
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
+#include <fervaline_engine/plugins/fervaline_EqualiserFilter.h>
+#include <fervaline_engine/plugins/fervaline_CompressorFilter.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
@@ -137,7 +139,26 @@ namespace
         const int numChannels;
     };
 
-    long countFor (Edit& edit, bool fineGrain, int sourceChannels, bool control = false)
+    /** The mix effects: an equaliser with all four bands on, then a compressor. */
+    AudioNode* addMixEffects (Edit& edit, AudioNode* node, juce::ReferenceCountedArray<AudioFilter>& filters)
+    {
+        juce::ValueTree eqState (IDs::FILTER);
+        eqState.setProperty (IDs::type, EqualiserFilter::getPluginName(), nullptr);
+
+        for (auto id : { IDs::loGain, IDs::midGain1, IDs::midGain2, IDs::hiGain })
+            eqState.setProperty (id, 4.0f, nullptr);
+
+        juce::ValueTree compState (IDs::FILTER);
+        compState.setProperty (IDs::type, CompressorFilter::getPluginName(), nullptr);
+
+        auto* eq = new EqualiserFilter ({ edit, eqState });
+        auto* comp = new CompressorFilter ({ edit, compState });
+        filters.add (eq);
+        filters.add (comp);
+        return new FilterAudioNode (new FilterAudioNode (node, eq, true), comp, false);
+    }
+
+    long countFor (Edit& edit, bool fineGrain, int sourceChannels, bool control = false, bool mixEffects = false)
     {
         constexpr double rate = 96000.0;
         constexpr int blockSize = 512;
@@ -145,7 +166,10 @@ namespace
         AudioNode* node = new Source (sourceChannels);
         juce::ReferenceCountedArray<AudioFilter> filters;
 
-        for (int i = 0; i < 4; ++i)
+        if (mixEffects)
+            node = addMixEffects (edit, node, filters);
+
+        for (int i = 0; i < (mixEffects ? 0 : 4); ++i)
         {
             juce::ValueTree v (IDs::FILTER);
             v.setProperty (IDs::type, "gain", nullptr);
@@ -203,7 +227,18 @@ namespace
         renderBlocks (0, 100);   // warm-up: buffers and arrays reach their size
         allocations = 0;
         counting = true;
-        renderBlocks (100, 1000);
+        renderBlocks (100, 500);
+
+        // New band settings are taken up by the audio thread (coefficients made in place).
+        if (mixEffects)
+        {
+            counting = false;
+            filters[0]->state.setProperty (IDs::midFreq1, 1234.0f, nullptr);
+            filters[0]->getAutomatableParameter (4)->applyNewValue (-7.0f, true);
+            counting = true;
+        }
+
+        renderBlocks (600, 500);
         counting = false;
 
         chain->releaseResources();
@@ -229,6 +264,8 @@ int main()
         std::printf ("plain-stereo %ld\n", countFor (edit, false, 2));
         std::printf ("fine-mono %ld\n", countFor (edit, true, 1));
         std::printf ("fine-stereo %ld\n", countFor (edit, true, 2));
+        std::printf ("mix-mono %ld\n", countFor (edit, false, 1, false, true));
+        std::printf ("mix-stereo %ld\n", countFor (edit, false, 2, false, true));
         std::printf ("control %ld\n", countFor (edit, false, 1, true));
     }
 

@@ -106,7 +106,10 @@ TEST_F (PluginTest, TheRegistryKeepsTheBuiltInOrderOnceAndTheFirstOfAnIdWins)
     auto registered = manager().getRegisteredBuiltInTypes();
     auto order = FilterManager::getBuiltInTypeOrder();
     EXPECT_EQ (order.size(), 21);
-    EXPECT_EQ (registered, juce::StringArray ("volume"));
+    EXPECT_EQ (registered[0], "volume");
+
+    for (auto id : { "4bandEq", "compressor" })
+        EXPECT_TRUE (registered.contains (id)) << id;
 
     // Every registered id stands in the fixed order, in that order.
     for (int i = 1; i < registered.size(); ++i)
