@@ -634,11 +634,11 @@ bool EditPlaybackContext::beginRecording (double playStart, double punchIn)
 
     for (int i = waveInputs.size(); --i >= 0 && error.isEmpty();)
         if (waveInputs.getUnchecked (i)->isRecordingActive())
-            error = waveInputs.getUnchecked (i)->prepareToRecord (playStart, punchIn, sampleRate, blockSize);
+            error = waveInputs.getUnchecked (i)->prepareToRecord (playStart, punchIn, sampleRate, blockSize, false);
 
     for (int i = midiInputs.size(); --i >= 0 && error.isEmpty();)
         if (midiInputs.getUnchecked (i)->isRecordingActive())
-            error = midiInputs.getUnchecked (i)->prepareToRecord (playStart, punchIn, sampleRate, blockSize);
+            error = midiInputs.getUnchecked (i)->prepareToRecord (playStart, punchIn, sampleRate, blockSize, false);
 
     const auto inputs = getAllInputs();
 

@@ -32,17 +32,9 @@ public:
     Edit& getEdit() const noexcept                      { return edit; }
 
     //==============================================================================
-    //==============================================================================
     // Recording, as the playback context drives it; the wave and MIDI instances that record
     // fill these in. The defaults are an instance that never records.
 
-    /** True when the instance is armed to record when recording starts. */
-    virtual bool isRecordingActive() const          { return false; }
-
-    /** Gets ready for a take; an error text stops the recording on every input. */
-    virtual juce::String prepareToRecord (double /*playStart*/, double /*punchIn*/,
-                                          double /*sampleRate*/, int /*blockSizeSamples*/)  { return {}; }
-    virtual void startRecording()                   {}
     virtual void abortRecording()                   {}
 
     /** Ends any take and the instance's live play. */
@@ -95,8 +87,9 @@ public:
     /** Ends a running take at once; true when one was running. */
     virtual bool stopRecording()                        { return false; }
 
-    /** Armed and playing live: the instance's input reaches its target track. */
-    bool isRecordingActive() const                      { return recordEnabled && isLivePlayEnabled(); }
+    /** Armed and playing live: the instance's input reaches its target track, and it records
+        when the transport does. */
+    virtual bool isRecordingActive() const              { return recordEnabled && isLivePlayEnabled(); }
 
     /** Readies a take starting at recordStart (the punch-in at punchIn); an empty answer means
         ready, any other text is shown to the user. The base records nothing and is ready. */

@@ -566,7 +566,7 @@ struct PlaybackContextTestInput  : public fe::InputDeviceInstance
     bool isRecording() const override           { return recording; }
     bool isRecordingActive() const override     { return armed; }
 
-    juce::String prepareToRecord (double, double, double, int) override
+    juce::String prepareToRecord (double, double, double, int, bool) override
     {
         ++prepares;
         return failWith;
