@@ -1,4 +1,6 @@
 #include "fervaline_FilterManager.h"
+#include "fervaline_LevelMeterFilter.h"
+#include "fervaline_VcaFilter.h"
 #include "fervaline_VolumeAndPanFilter.h"
 #include "../utilities/fervaline_ApplicationServices.h"
 #include "../utilities/fervaline_CrashTracer.h"
@@ -38,6 +40,8 @@ void FilterManager::registerBuiltInTypes()
     // Static registration does not survive a static library: each built-in is added here
     // explicitly, in the order of getBuiltInTypeOrder().
     addBuiltInType (std::make_unique<BuiltInTypeBase<VolumeAndPanFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<VcaFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<LevelMeterFilter>>());
 
     builtInTypesRegistered.store (true, std::memory_order_release);
 }

@@ -59,7 +59,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
         { "vst",           none,     false, none },     // known, its class is not built yet
         { "VST",           none,     true,  none },
         { "rack",          none,     false, none },
-        { "level",         none,     false, none },
+        { "reverb",        none,     false, none },     // known, its class is not built yet
     };
 
     auto kindOf = [] (AudioFilter* f)
@@ -106,7 +106,7 @@ TEST_F (PluginTest, TheRegistryKeepsTheBuiltInOrderOnceAndTheFirstOfAnIdWins)
     auto registered = manager().getRegisteredBuiltInTypes();
     auto order = FilterManager::getBuiltInTypeOrder();
     EXPECT_EQ (order.size(), 21);
-    EXPECT_EQ (registered, juce::StringArray ("volume"));
+    EXPECT_EQ (registered, juce::StringArray ("volume", "vca", "level"));
 
     // Every registered id stands in the fixed order, in that order.
     for (int i = 1; i < registered.size(); ++i)
