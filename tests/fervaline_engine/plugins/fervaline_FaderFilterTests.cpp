@@ -45,7 +45,7 @@ namespace
             rc.channelRoom = &room;
             rc.bufferNumSamples = num;
             rc.midiBuffer = midi;
-            rc.streamTime = { start / 44100.0, (start + num) / 44100.0 };
+            rc.streamTime = { (timeSamples + start) / 44100.0, (timeSamples + start + num) / 44100.0 };
             f.applyToBuffer (rc);
             outChannels = view.getNumChannels();
             lastView = &view;
@@ -55,7 +55,7 @@ namespace
         fervaline_engine::PlayHead playHead;
         fervaline_engine::NodePrepareInfo info;
         juce::AudioBuffer<float>* lastView = nullptr;
-        int outChannels = 0;
+        int outChannels = 0, timeSamples = 0;
     };
 
     class FaderFilterTest  : public fervaline_test::PluginTest
@@ -428,7 +428,7 @@ TEST_F (FaderFilterTest, ParentVcasOffsetTheTrackFader)
 
 TEST_F (FaderFilterTest, VcaFaderAndFolderLevel)
 {
-    edit = openEdit ("<EDIT><FOLDERTRACK mediaId=\"1234/5\"><FILTER type=\"vca\"/><TRACK mediaId=\"1234/1\"/></FOLDERTRACK>"
+    edit = openEdit ("<EDIT><FOLDERTRACK mediaId=\"1234/5\"><FILTER type=\"vca\"/><TRACK mediaId=\"1234/1\"><FILTER type=\"volume\"/></TRACK></FOLDERTRACK>"
                      "<FOLDERTRACK mediaId=\"1234/6\"/><TRACK mediaId=\"1234/2\"><FILTER type=\"vca\"/></TRACK></EDIT>");
     juce::Array<fervaline_engine::FolderTrack*> folders;
 
@@ -455,6 +455,32 @@ TEST_F (FaderFilterTest, VcaFaderAndFolderLevel)
     EXPECT_FLOAT_EQ (folder->getVcaLevelDb (0.0), -100.0f);
     vca->muteOrUnmute();
     EXPECT_NEAR (folder->getVcaLevelDb (0.0), -12.0f, 0.02f);
+
+    // An automated VCA: read from its curve at a time here, and stepped along it by the
+    // track's fader while blocks play (nothing else plays a folder's chain).
+    auto& curve = vca->getVolumeParameter()->getCurve();
+    curve.addPoint (0.0, fervaline_engine::decibelsToFaderPosition (-20.0f), 0.0f);
+    curve.addPoint (1.0, zeroDbPosition, 0.0f);
+    curve.addPoint (2.0, zeroDbPosition, 0.0f);
+    vca->updateInterpolatedPoints();
+    EXPECT_NEAR (folder->getVcaLevelDb (0.0), -20.0f, 0.01f);
+    EXPECT_NEAR (folder->getVcaLevelDb (1.5), 0.0f, 0.01f);
+
+    auto* fader = edit->getAudioTracks()[0]->getPluginList().getVolumeAndPanFilter();
+    ASSERT_NE (fader, nullptr);
+    FaderBlockRunner runner (64);
+    fader->baseClassInitialise (runner.info);
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    runner.run (*fader, block, 0, 64);
+    runner.run (*fader, block, 0, 64);
+    EXPECT_NEAR (vca->getVolumeDb(), -20.0f, 0.2f);
+    auto quiet = fader->getLastLeftGain();
+    runner.timeSamples = 66150;   // 1.5 s
+    runner.run (*fader, block, 0, 64);
+    EXPECT_NEAR (vca->getVolumeDb(), 0.0f, 0.2f);
+    EXPECT_GT (fader->getLastLeftGain(), quiet);
+    fader->baseClassDeinitialise();
 
     vca->setEnabled (false);
     EXPECT_FLOAT_EQ (folder->getVcaLevelDb (0.0), 0.0f);
