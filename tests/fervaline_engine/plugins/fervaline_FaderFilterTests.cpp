@@ -489,6 +489,23 @@ TEST_F (FaderFilterTest, VcaFaderAndFolderLevel)
     // A VCA outside a folder (loaded from a file) is followed by nothing.
     auto* outside = edit->getAudioTracks()[1];
     EXPECT_EQ (VolumeAndPanFilter::getParentVcaDb (*outside, 0.0), 0.0f);
+
+    // Beside a processing plug-in (a submix) the VCA can be moved; beside a text it cannot.
+    for (auto* other : { "counting", "text" })
+    {
+        SCOPED_TRACE (other);
+        edit = openEdit (juce::String ("<EDIT><FOLDERTRACK mediaId=\"1234/5\"><FILTER type=\"vca\"/><FILTER type=\"") + other
+                           + "\"/></FOLDERTRACK></EDIT>");
+
+        int found = 0;
+
+        for (auto* t : edit->getAllTracks())
+            if (auto* f = dynamic_cast<fervaline_engine::FolderTrack*> (t))
+                if (auto* v = f->getVcaFilter(); v != nullptr && ++found > 0)
+                    EXPECT_EQ (v->isMovable(), juce::String (other) == "counting");
+
+        EXPECT_EQ (found, 1);
+    }
 }
 
 //==============================================================================
