@@ -72,6 +72,16 @@ void ExternalControllerManager::updateAllDevices()
     ++numDeviceUpdates;
 }
 
+void ExternalControllerManager::channelLevelChanged (int channel, float level)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // No surface shows levels yet.
+    lastLevelChannel = channel;
+    lastChannelLevel = level;
+    ++numChannelLevelChanges;
+}
+
 void ExternalControllerManager::filterChanged (AudioFilter* f)
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -72,8 +72,17 @@ public:
     void filterChanged (AudioFilter*);
     int getNumFilterChanges() const noexcept            { return numFilterChanges; }
 
+    /** A track's meter level (a gain) for the surfaces that show levels; the channel is the
+        track's place among the Edit's tracks. */
+    void channelLevelChanged (int channel, float level);
+    int getLastLevelChannel() const noexcept            { return lastLevelChannel; }
+    float getLastChannelLevel() const noexcept          { return lastChannelLevel; }
+    int getNumChannelLevelChanges() const noexcept      { return numChannelLevelChanges; }
+
 private:
     Edit* currentEdit = nullptr;
+    int lastLevelChannel = -1, numChannelLevelChanges = 0;
+    float lastChannelLevel = 0.0f;
     EditViewState* currentViewState = nullptr;
     int numRefreshes = 0, numDeviceUpdates = 0, numFilterChanges = 0, numEditPositionChanges = 0;
     bool lastPunchState = false, lastClickState = false, lastSnapState = false, lastLoopState = false;

@@ -1,4 +1,6 @@
 #include "fervaline_FilterManager.h"
+#include "fervaline_LevelMeterFilter.h"
+#include "fervaline_VcaFilter.h"
 #include "fervaline_VolumeAndPanFilter.h"
 #include "fervaline_EqualiserFilter.h"
 #include "fervaline_CompressorFilter.h"
@@ -40,6 +42,8 @@ void FilterManager::registerBuiltInTypes()
     // Static registration does not survive a static library: each built-in is added here
     // explicitly, in the order of getBuiltInTypeOrder().
     addBuiltInType (std::make_unique<BuiltInTypeBase<VolumeAndPanFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<VcaFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<LevelMeterFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<EqualiserFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<CompressorFilter>>());
 

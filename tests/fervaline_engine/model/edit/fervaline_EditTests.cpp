@@ -415,7 +415,7 @@ TEST_F (EditLoading, TheMessageThreadLeavesTheTreeAloneUntilAPoolThreadLoadHasRe
 {
     // The master volume is saved at 0.5 but its curve says 0.25.
     auto file = writeEditFile ("<EDIT><MASTERVOLUME><FILTER type=\"volume\" volume=\"0.5\">"
-                               "<AUTOMATIONCURVE name=\"volume\"><POINT t=\"0\" v=\"0.25\" c=\"0\"/></AUTOMATIONCURVE>"
+                               "<AUTOMATIONCURVE name=\"master volume\"><POINT t=\"0\" v=\"0.25\" c=\"0\"/></AUTOMATIONCURVE>"
                                "</FILTER></MASTERVOLUME><TRACK mediaId=\"1234/1\"/></EDIT>");
     LoadHoldingLog log;
     std::unique_ptr<Edit> edit;
