@@ -72,11 +72,17 @@ public:
     void filterChanged (AudioFilter*);
     int getNumFilterChanges() const noexcept            { return numFilterChanges; }
 
+    /** Tells every surface the automation read and write switches of an Edit. */
+    void automationModeChanged (bool isReading, bool isWriting);
+    bool getLastAutomationReadState() const noexcept    { return lastAutomationRead; }
+    bool getLastAutomationWriteState() const noexcept   { return lastAutomationWrite; }
+
 private:
     Edit* currentEdit = nullptr;
     EditViewState* currentViewState = nullptr;
     int numRefreshes = 0, numDeviceUpdates = 0, numFilterChanges = 0, numEditPositionChanges = 0;
     bool lastPunchState = false, lastClickState = false, lastSnapState = false, lastLoopState = false;
+    bool lastAutomationRead = false, lastAutomationWrite = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalControllerManager)
 };
