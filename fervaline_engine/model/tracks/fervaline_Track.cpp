@@ -4,7 +4,7 @@
 #include "fervaline_AudioTrack.h"
 #include "fervaline_TrackItem.h"
 #include "../edit/fervaline_Edit.h"
-#include "../automation/fervaline_LFOList.h"
+#include "../edit/fervaline_LFOList.h"
 #include "../../plugins/fervaline_AudioFilterCache.h"
 #include "../../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../../plugins/fervaline_AudioFilter.h"

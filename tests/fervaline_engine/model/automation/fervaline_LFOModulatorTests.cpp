@@ -1,6 +1,6 @@
 #include "../fervaline_EditTestSupport.h"
-#include "fervaline_engine/model/automation/fervaline_LFO.h"
-#include "fervaline_engine/model/automation/fervaline_LFOList.h"
+#include "fervaline_engine/model/edit/fervaline_LFO.h"
+#include "fervaline_engine/model/edit/fervaline_LFOList.h"
 #include "fervaline_engine/model/automation/fervaline_DiscreteLabelledParameter.h"
 #include "fervaline_engine/model/automation/fervaline_SuffixedParameter.h"
 #include "fervaline_engine/model/edit/fervaline_TempoPosition.h"

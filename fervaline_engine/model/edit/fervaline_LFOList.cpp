@@ -1,5 +1,5 @@
 #include "fervaline_LFOList.h"
-#include "../edit/fervaline_Edit.h"
+#include "fervaline_Edit.h"
 #include "../tracks/fervaline_Track.h"
 #include "../../selection/fervaline_SelectionManager.h"
 

@@ -1,12 +1,12 @@
 #include "fervaline_LFO.h"
 #include "fervaline_LFOList.h"
-#include "fervaline_DiscreteLabelledParameter.h"
-#include "fervaline_SuffixedParameter.h"
-#include "../edit/fervaline_TempoPosition.h"
+#include "../automation/fervaline_DiscreteLabelledParameter.h"
+#include "../automation/fervaline_SuffixedParameter.h"
+#include "fervaline_TempoPosition.h"
 
 #include <cmath>
 #include <iterator>
-#include "../edit/fervaline_Edit.h"
+#include "fervaline_Edit.h"
 #include "../tracks/fervaline_Track.h"
 #include "../../selection/fervaline_SelectionManager.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fervaline_AutomatableEditElement.h"
-#include "../edit/fervaline_EditElement.h"
+#include "../automation/fervaline_AutomatableEditElement.h"
+#include "fervaline_EditElement.h"
 #include "../../utilities/fervaline_ColourVariantConverter.h"
 #include "../../utilities/fervaline_ValueTreeAllEventListener.h"
 #include <juce_events/juce_events.h>
