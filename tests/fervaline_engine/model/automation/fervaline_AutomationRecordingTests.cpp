@@ -167,6 +167,25 @@ TEST_F (AutomationRecording, ALoopedPassGivesOneSectionPerPass)
     EXPECT_FLOAT_EQ (valueAt (8.0), 0.1f);
 }
 
+TEST_F (AutomationRecording, AParameterWithoutACurveGlidesBackToItsValueFromBeforeThePass)
+{
+    auto* pan = edit->getMasterVolumeFilter()->getPanParameter();
+    ASSERT_EQ (pan->getCurve().getNumPoints(), 0);
+    ASSERT_EQ (pan->getCurrentValue(), 0.0f);
+
+    transport().setPosition (1.0);
+    pan->applyNewValue (0.5f, false);
+    transport().setPosition (1.5);
+    pan->applyNewValue (0.6f, false);
+    stopAt (2.0);
+
+    auto& curve = pan->getCurve();
+    EXPECT_FLOAT_EQ (curve.getValueAt (0.5), 0.0f);
+    EXPECT_NEAR (curve.getValueAt (1.25), 0.55f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (curve.getValueAt (1.9), 0.6f);
+    EXPECT_FLOAT_EQ (curve.getValueAt (3.0), 0.0f);
+}
+
 TEST_F (AutomationRecording, SimplifyingAfterRecordingIsASetting)
 {
     struct Case { bool simplify; bool expectEveryChange; };
