@@ -58,6 +58,13 @@ void ExternalControllerManager::loopChanged (bool isLooping)
     lastLoopState = isLooping;
 }
 
+void ExternalControllerManager::automationModeChanged (bool isReading, bool isWriting)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    lastAutomationRead = isReading;
+    lastAutomationWrite = isWriting;
+}
+
 void ExternalControllerManager::editPositionChanged (Edit* e)
 {
     JUCE_ASSERT_MESSAGE_THREAD

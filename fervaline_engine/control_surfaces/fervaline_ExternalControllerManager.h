@@ -79,6 +79,11 @@ public:
     float getLastChannelLevel() const noexcept          { return lastChannelLevel; }
     int getNumChannelLevelChanges() const noexcept      { return numChannelLevelChanges; }
 
+    /** Tells every surface the automation read and write switches of an Edit. */
+    void automationModeChanged (bool isReading, bool isWriting);
+    bool getLastAutomationReadState() const noexcept    { return lastAutomationRead; }
+    bool getLastAutomationWriteState() const noexcept   { return lastAutomationWrite; }
+
 private:
     Edit* currentEdit = nullptr;
     int lastLevelChannel = -1, numChannelLevelChanges = 0;
@@ -86,6 +91,7 @@ private:
     EditViewState* currentViewState = nullptr;
     int numRefreshes = 0, numDeviceUpdates = 0, numFilterChanges = 0, numEditPositionChanges = 0;
     bool lastPunchState = false, lastClickState = false, lastSnapState = false, lastLoopState = false;
+    bool lastAutomationRead = false, lastAutomationWrite = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalControllerManager)
 };

@@ -1,5 +1,5 @@
 #include "../fervaline_EditTestSupport.h"
-#include "fervaline_engine/model/automation/fervaline_LFOList.h"
+#include "fervaline_engine/model/edit/fervaline_LFOList.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterList.h"

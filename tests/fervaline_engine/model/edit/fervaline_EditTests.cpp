@@ -4,7 +4,7 @@
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
 #include "fervaline_engine/model/edit/fervaline_TempoSetting.h"
 #include "fervaline_engine/model/edit/fervaline_TimeSigSetting.h"
-#include "fervaline_engine/model/automation/fervaline_LFOList.h"
+#include "fervaline_engine/model/edit/fervaline_LFOList.h"
 #include "support/fervaline_LogCapture.h"
 
 using namespace fervaline_engine;
