@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
-#include <fervaline_engine/model/automation/fervaline_LFOList.h>
+#include <fervaline_engine/model/edit/fervaline_LFOList.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 
 #include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
@@ -140,10 +140,11 @@ namespace
     constexpr int blockSize = 64;
     constexpr int blocksPerPass = (int) (curveLength * sampleRate / blockSize);
 
-    /** 100 tracks whose volume plug-in has 100-point curves on volume and pan over a minute. */
+    /** 100 tracks whose volume plug-in has 100-point curves on volume and pan over a minute;
+        on the first numLFOs tracks an LFO of the track modulates the volume instead. */
     struct PlayingEdit
     {
-        PlayingEdit()
+        explicit PlayingEdit (int numLFOs = 0)
         {
             folder.createDirectory();
             juce::XmlElement root ("EDIT");
@@ -156,6 +157,17 @@ namespace
                 auto* filter = track->createNewChildElement ("FILTER");
                 filter->setAttribute ("type", "volume");
                 filter->setAttribute ("id", ProjectItemID (1000 + t, projectNumber).toString());
+
+                if (t < numLFOs)
+                {
+                    auto lfoID = ProjectItemID (5000 + t, projectNumber).toString();
+                    auto* source = filter->createNewChildElement ("AUTOMATIONSOURCE");
+                    source->setAttribute ("paramName", "volume");
+                    source->setAttribute ("lfoSource", lfoID);
+                    auto* lfo = track->createNewChildElement ("LFOS")->createNewChildElement ("LFO");
+                    lfo->setAttribute ("mediaId", lfoID);
+                    lfo->setAttribute ("sync", 0);
+                }
 
                 for (auto* param : { "volume", "pan" })
                 {
@@ -243,9 +255,9 @@ namespace
 
 // The playing path for 200 parameters with 100-point curves, one 64-sample block at 48 kHz per
 // iteration, walking the minute of automation; "ratio" is its time over the plain loop's.
-static void playingPathFor200Parameters (benchmark::State& state)
+static void runPlayingPath (benchmark::State& state, int numLFOs)
 {
-    PlayingEdit playing;
+    PlayingEdit playing (numLFOs);
 
     if (playing.elements.size() != (size_t) numAutomatedPlugins)
     {
@@ -274,7 +286,20 @@ static void playingPathFor200Parameters (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * PlainLoop::numParameters);
 }
 
+static void playingPathFor200Parameters (benchmark::State& state)
+{
+    runPlayingPath (state, 0);
+}
+
 BENCHMARK (playingPathFor200Parameters)->Unit (benchmark::kMicrosecond)->UseRealTime();
+
+// The same with 10 of the volumes modulated by LFOs (5 Hz sine) in place of their curves.
+static void playingPathFor200ParametersWith10LFOs (benchmark::State& state)
+{
+    runPlayingPath (state, 10);
+}
+
+BENCHMARK (playingPathFor200ParametersWith10LFOs)->Unit (benchmark::kMicrosecond)->UseRealTime();
 
 // The limit on its own: 200 pre-sampled floats read per block.
 static void plainLoopReadingPresampledFloats (benchmark::State& state)

@@ -58,6 +58,13 @@ void ExternalControllerManager::loopChanged (bool isLooping)
     lastLoopState = isLooping;
 }
 
+void ExternalControllerManager::automationModeChanged (bool isReading, bool isWriting)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    lastAutomationRead = isReading;
+    lastAutomationWrite = isWriting;
+}
+
 void ExternalControllerManager::editPositionChanged (Edit* e)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -70,6 +77,16 @@ void ExternalControllerManager::updateAllDevices()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     ++numDeviceUpdates;
+}
+
+void ExternalControllerManager::channelLevelChanged (int channel, float level)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // No surface shows levels yet.
+    lastLevelChannel = channel;
+    lastChannelLevel = level;
+    ++numChannelLevelChanges;
 }
 
 void ExternalControllerManager::filterChanged (AudioFilter* f)

@@ -72,11 +72,26 @@ public:
     void filterChanged (AudioFilter*);
     int getNumFilterChanges() const noexcept            { return numFilterChanges; }
 
+    /** A track's meter level (a gain) for the surfaces that show levels; the channel is the
+        track's place among the Edit's tracks. */
+    void channelLevelChanged (int channel, float level);
+    int getLastLevelChannel() const noexcept            { return lastLevelChannel; }
+    float getLastChannelLevel() const noexcept          { return lastChannelLevel; }
+    int getNumChannelLevelChanges() const noexcept      { return numChannelLevelChanges; }
+
+    /** Tells every surface the automation read and write switches of an Edit. */
+    void automationModeChanged (bool isReading, bool isWriting);
+    bool getLastAutomationReadState() const noexcept    { return lastAutomationRead; }
+    bool getLastAutomationWriteState() const noexcept   { return lastAutomationWrite; }
+
 private:
     Edit* currentEdit = nullptr;
+    int lastLevelChannel = -1, numChannelLevelChanges = 0;
+    float lastChannelLevel = 0.0f;
     EditViewState* currentViewState = nullptr;
     int numRefreshes = 0, numDeviceUpdates = 0, numFilterChanges = 0, numEditPositionChanges = 0;
     bool lastPunchState = false, lastClickState = false, lastSnapState = false, lastLoopState = false;
+    bool lastAutomationRead = false, lastAutomationWrite = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalControllerManager)
 };

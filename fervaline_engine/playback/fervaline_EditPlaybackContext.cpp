@@ -1,27 +1,397 @@
 #include "fervaline_EditPlaybackContext.h"
 #include "devices/fervaline_DeviceManager.h"
-#include "devices/fervaline_VirtualMidiInputDevice.h"
+#include "devices/fervaline_MidiInputDevice.h"
+#include "audionodes/fervaline_MixerAudioNode.h"
+#include "audionodes/fervaline_PlayHeadAudioNode.h"
+#include "audionodes/fervaline_TrackMutingAudioNode.h"
+#include "audionodes/fervaline_WaveAudioNode.h"
+#include "audionodes/fervaline_FadeInOutAudioNode.h"
 #include "../model/edit/fervaline_Edit.h"
+#include "../model/edit/fervaline_EditViewState.h"
 #include "../model/tracks/fervaline_AudioTrack.h"
+#include "devices/fervaline_VirtualMidiInputDevice.h"
+#include "devices/fervaline_WaveInputDevice.h"
+#include "../model/tracks/fervaline_FolderTrack.h"
+#include "../model/tracks/fervaline_TrackOutput.h"
+#include "../model/tracks/fervaline_CreateAudioNodeParams.h"
+#include "../model/tracks/fervaline_PluginStage.h"
+#include "../plugins/fervaline_VolumeAndPanFilter.h"
+#include "../audio_files/fervaline_AudioFile.h"
+#include "../selection/fervaline_SelectionManager.h"
+#include "../utilities/fervaline_ApplicationServices.h"
+#include "../utilities/fervaline_GlobalFunctions.h"
+#include "../utilities/fervaline_CrashTracer.h"
+
+#include "devices/fervaline_EngineOutputDither.h"
+#include "devices/fervaline_MidiOutputDevice.h"
+#include "devices/fervaline_MidiOutputDeviceInstance.h"
+#include "devices/fervaline_WaveOutputDevice.h"
+#include "fervaline_TransportControl.h"
+#include "../model/tracks/fervaline_AudioTrack.h"
+#include "devices/fervaline_VirtualMidiInputDevice.h"
+#include "devices/fervaline_WaveInputDevice.h"
 
 namespace fervaline_engine
 {
 
-EditPlaybackContext::EditPlaybackContext (Edit& e)
-    : edit (e)
+//==============================================================================
+juce::Array<juce::File> getFrozenTracksFiles (const Edit& edit)
 {
+    juce::Array<juce::File> files;
+    auto folder = edit.getTempDirectory (false);
+
+    if (folder.isDirectory())
+        files = folder.findChildFiles (juce::File::findFiles, false,
+                                       "freeze_" + edit.getProjectItemID().toFileNameString() + "_*");
+
+    files.sort();
+    return files;
+}
+
+namespace
+{
+    /** The device id in "freeze_<edit id>_<device id>.<ext>": after the last "_", before the next ".". */
+    juce::String getDeviceIDOfFreezeFile (const juce::File& f)
+    {
+        return f.getFileName().fromLastOccurrenceOf ("_", false, false).upToFirstOccurrenceOf (".", false, false);
+    }
+
+    void addFreezeFileNodes (Edit& edit, const OutputDevice& device, const std::function<void (AudioNode*)>& add)
+    {
+        for (auto& f : getFrozenTracksFiles (edit))
+        {
+            if (getDeviceIDOfFreezeFile (f) != device.getDeviceID())
+                continue;
+
+            AudioFile file (f);
+            const auto length = file.getLengthInSeconds();
+
+            if (length > 0.0)
+                add (new PlayHeadAudioNode (new TrackMutingAudioNode (edit, new WaveAudioNode (file, {}, true, true,
+                                                                                               0.0, length, 0.0,
+                                                                                               0.0, 0.0, 1.0))));
+        }
+    }
+}
+
+AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& device, bool addAntiDenormalNoise,
+                                    EditPlaybackContext::NodeWrapper nodeWrapper)
+{
+    FERVALINE_CRASH_TRACER
+
+    auto& edit = viewState.edit;
+    const bool use64Bit = GlobalFunctions::getSettingValue ("use64Bit", false);
+    const bool multiCPU = GlobalFunctions::getNumberOfCPUsToUse() > 1;
+
+    CreateAudioNodeParams params;
+    params.forRendering = false;
+    params.includePlugins = true;
+    params.addAntiDenormalNoise = addAntiDenormalNoise;
+
+    std::unique_ptr<MixerAudioNode> mixer;
+
+    auto addToMixer = [&] (AudioNode* node)
+    {
+        if (node == nullptr)
+            return;
+
+        if (mixer == nullptr)
+            mixer = std::make_unique<MixerAudioNode> (use64Bit, multiCPU);
+
+        mixer->addInput (node);
+    };
+
+    bool freezeFilesAdded = false;
+
+    for (auto* track : edit.getAudioTracks())
+    {
+        // A track inside a submix plays through the submix's own node.
+        if (! track->isProcessing (true) || track->isPartOfSubmix())
+            continue;
+
+        if (track->getOutput().getOutputDevice (false) != &device)
+            continue;
+
+        if (track->isFrozen (Track::groupFreeze))
+        {
+            if (! freezeFilesAdded)
+                addFreezeFileNodes (edit, device, addToMixer);
+
+            freezeFilesAdded = true;
+            continue;
+        }
+
+        addToMixer (track->createAudioNode (params));
+    }
+
+    for (auto* folder : edit.getTracksOfType<FolderTrack>())
+        if (folder->containsProcessingPlugins() && ! folder->isPartOfSubmix() && folder->anySubTrackOutputsTo (device))
+            addToMixer (folder->createAudioNode (params));
+
+    // Insert sends come with the insert plug-in: a graph holding one is a send graph, which
+    // keeps no master section.
+    const bool isSendGraph = false;
+    AudioNode* top = nullptr;
+
+    if (! isSendGraph && mixer != nullptr)
+    {
+        top = mixer.release();
+
+        if (! device.isMidi())
+            top = createPluginStage (edit.getMasterPluginList(), top, addAntiDenormalNoise);
+
+        if (auto* volume = edit.getMasterVolumeFilter())
+            top = volume->createAudioNode (top, false);
+
+        if (nodeWrapper != nullptr)
+            top = nodeWrapper (top);
+
+        // The preview meter of preview Edits comes with the Edit's preview flag.
+        if (top != nullptr)
+            top = createEditFadeNode (edit, top);
+    }
+
+    // The click joins here once the click node exists (a mixer of the click and the top node).
+    return top;
+}
+
+//==============================================================================
+namespace
+{
+    /** The device manager's context lock, which the audio callback holds while contexts render;
+        nothing to take without a device manager. */
+    struct ScopedCallbackLock
+    {
+        explicit ScopedCallbackLock (DeviceManager* dm)  : lock (dm != nullptr ? &dm->getContextLock() : nullptr)
+        {
+            if (lock != nullptr)
+                lock->enter();
+        }
+
+        ~ScopedCallbackLock()
+        {
+            if (lock != nullptr)
+                lock->exit();
+        }
+
+        juce::CriticalSection* lock;
+        JUCE_DECLARE_NON_COPYABLE (ScopedCallbackLock)
+    };
+}
+
+//==============================================================================
+ContextDeviceListRebuildScope::ContextDeviceListRebuildScope (DeviceManager& dm)  : deviceManager (dm)
+{
+    deviceManager.releaseAllContextDeviceLists();
+}
+
+ContextDeviceListRebuildScope::~ContextDeviceListRebuildScope()
+{
+    deviceManager.rebuildAllContextDeviceLists();
+}
+
+int countInputDevices (const DeviceManager& dm)
+{
+    return dm.getNumWaveInputDevices() + dm.getNumMidiInputDevices();
+}
+
+InputDevice* inputDeviceAt (const DeviceManager& dm, int index)
+{
+    if (index < 0)
+        return nullptr;
+
+    if (index < dm.getNumWaveInputDevices())
+        return dm.getWaveInputDevice (index);
+
+    return dm.getMidiInputDevice (index - dm.getNumWaveInputDevices());
+}
+
+//==============================================================================
+EditPlaybackContext::EditPlaybackContext (EditViewState& v)
+    : EditPlaybackContext (v, DeviceManager::getInstanceWithoutCreating())
+{
+}
+
+EditPlaybackContext::EditPlaybackContext (EditViewState& v, DeviceManager* dm)
+    : edit (v.edit), editViewState (v), deviceManager (dm)
+{
+    levelMeasurer.clear();
+    setNodeWrapper ({});
     rebuildDeviceList();
 
-    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
-        dm->addContext (this);
+    if (deviceManager != nullptr && (edit.getOpenFlags() & Edit::noPlayback) == 0)
+    {
+        deviceManager->addContext (this);
+        registered = true;
+    }
 }
 
 EditPlaybackContext::~EditPlaybackContext()
 {
-    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
-        dm->removeContext (this);
+    clearNodes();
 
-    releaseDeviceList();
+    if (registered)
+        deviceManager->removeContext (this);
+
+    masterReference.clear();
+    followTarget = nullptr;
+
+    waveOutputs.clear();
+    midiOutputs.clear();
+    waveInputs.clear();
+    midiInputs.clear();
+    playerToken.reset();
+}
+
+void EditPlaybackContext::setNodeWrapper (NodeWrapper w)
+{
+    nodeWrapper = w != nullptr ? std::move (w) : NodeWrapper ([] (AudioNode* n) { return n; });
+}
+
+double EditPlaybackContext::getSampleRate() const
+{
+    return deviceManager != nullptr ? deviceManager->getSampleRate() : 44100.0;
+}
+
+int EditPlaybackContext::getBlockSize() const
+{
+    return deviceManager != nullptr ? deviceManager->getBlockSize() : 16;
+}
+
+//==============================================================================
+juce::Array<OutputDeviceInstance*> EditPlaybackContext::getOutputsInBuildOrder() const
+{
+    juce::Array<OutputDeviceInstance*> outs;
+
+    for (auto* o : midiOutputs)
+        outs.add (o);
+
+    for (auto* o : waveOutputs)
+        outs.add (o);
+
+    return outs;
+}
+
+OutputDeviceInstance* EditPlaybackContext::getOutputInstanceFor (const OutputDevice& d) const
+{
+    for (auto* o : getOutputsInBuildOrder())
+        if (&o->getOutputDevice() == &d)
+            return o;
+
+    return nullptr;
+}
+
+void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenormalNoise)
+{
+    FERVALINE_CRASH_TRACER
+
+    graphsBuilt = true;
+
+    const auto outs = getOutputsInBuildOrder();
+    std::vector<std::unique_ptr<AudioNode>> newNodes;
+    juce::Array<AudioNode*> roots;
+
+    for (auto* out : outs)
+    {
+        std::unique_ptr<AudioNode> node (createPlaybackAudioNode (editViewState, out->getOutputDevice(),
+                                                                  addAntiDenormalNoise, nodeWrapper));
+
+        if (node != nullptr)
+        {
+            const bool forMidi = out->getOutputDevice().isMidi();
+            node->purgeSubNodes (! forMidi, forMidi);
+
+            NodeProperties props;
+            node->getNodeProperties (props);
+            roots.add (node.get());
+        }
+
+        newNodes.push_back (std::move (node));
+    }
+
+    NodePrepareInfo info;
+    info.startTime = startTime;
+    info.sampleRate = getSampleRate();
+    info.blockSizeSamples = getBlockSize();
+    info.rootNodes = &roots;
+    info.playHead = &playHead;
+
+    for (auto* root : roots)
+        root->prepareAudioNodeToPlay (info);
+
+    std::vector<std::unique_ptr<AudioNode>> oldNodes;
+
+    {
+        const ScopedCallbackLock callbackLock (deviceManager);
+
+        for (size_t i = 0; i < newNodes.size(); ++i)
+            oldNodes.push_back (outs.getUnchecked ((int) i)->replaceAudioNode (std::move (newNodes[i])));
+    }
+
+    while (! oldNodes.empty())
+        oldNodes.pop_back();
+}
+
+void EditPlaybackContext::prepareOutputDevices (double startTime)
+{
+    const auto blockSize = getBlockSize();
+
+    const auto bitDepth = deviceManager != nullptr ? deviceManager->getBitDepth() : 16;
+
+    for (auto* out : waveOutputs)
+        out->prepareToPlay (blockSize, bitDepth);
+
+    // The MIDI outputs open their ports and the MIDI note dispatcher is anchored to the start
+    // time here once the MIDI output work provides them.
+    juce::ignoreUnused (startTime);
+}
+
+void EditPlaybackContext::startOutputs (double startTime)
+{
+    prepareOutputDevices (startTime);
+
+    if (playerToken == nullptr)
+        playerToken = std::make_unique<PlayerToken>();
+}
+
+void EditPlaybackContext::buildAndStart (double startTime)
+{
+    createAudioNodes (startTime, shouldAddAntiDenormalNoise());
+    startOutputs (startTime);
+}
+
+void EditPlaybackContext::buildAndStartIfNeeded (double startTime)
+{
+    if (! graphsBuilt)
+        buildAndStart (startTime);
+}
+
+void EditPlaybackContext::rebuildNodesAtCurrentPosition()
+{
+    const auto position = playHead.getPosition();
+    createAudioNodes (position, shouldAddAntiDenormalNoise());
+    startOutputs (position);
+}
+
+void EditPlaybackContext::clearNodes()
+{
+    for (auto* in : midiInputs)
+        in->stop();
+
+    for (auto* in : waveInputs)
+        in->stop();
+
+    playerToken.reset();
+
+    std::vector<std::unique_ptr<AudioNode>> taken;
+
+    for (auto* out : getOutputsInBuildOrder())
+        taken.push_back (out->replaceAudioNode (nullptr));
+
+    while (! taken.empty())
+        taken.pop_back();
+
+    graphsBuilt = false;
 }
 
 void EditPlaybackContext::requestGraphRebuild()
@@ -34,59 +404,309 @@ void EditPlaybackContext::updateInputDevicesFromEdit()
     edit.updateInputDevicesFromEdit();
 }
 
-void EditPlaybackContext::makeInstance (InputDevice& device)
+void EditPlaybackContext::deviceAboutToStart (double streamTime)
 {
-    auto instance = std::make_unique<InputDeviceInstance> (device, *this);
-    (device.isMidi() ? midiInputs : waveInputs).add (instance.release());
+    playHead.setCurrentStreamTime (streamTime);
+    playHead.setPosition (editViewState.cursorPosition.get());
 }
 
+//==============================================================================
 void EditPlaybackContext::rebuildDeviceList()
 {
-    releaseDeviceList();
-
-    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+    // The audio thread walks the instance lists: they change under the callback lock (which the
+    // device manager already holds when it asks), and instances are made and deleted outside it.
+    if (deviceManager != nullptr)
     {
-        for (int i = 0; i < dm->getNumMidiInputDevices(); ++i)
-            if (auto* d = dm->getMidiInputDevice (i); d != nullptr && d->isEnabled())
-                makeInstance (*d);
+        juce::OwnedArray<OutputDeviceInstance> newMidiOutputs;
+        juce::OwnedArray<WaveOutputDeviceInstance> newWaveOutputs;
+        juce::OwnedArray<InputDeviceInstance> newWaveInputs, newMidiInputs;
 
-        for (int i = 0; i < dm->getNumWaveInputDevices(); ++i)
-            if (auto* d = dm->getWaveInputDevice (i); d != nullptr && d->isEnabled())
-                makeInstance (*d);
+        for (int i = 0; i < deviceManager->getNumMidiOutputDevices(); ++i)
+            if (auto* d = deviceManager->getMidiOutputDevice (i); d != nullptr && d->isEnabled())
+                newMidiOutputs.add (d->createInstance (this, &edit, &edit.getTransport()).release());
+
+        // Each wave output meters into the context's measurer and dithers each channel on its own.
+        for (int i = 0; i < deviceManager->getNumWaveOutputDevices(); ++i)
+            if (auto* d = deviceManager->getWaveOutputDevice (i); d != nullptr && d->isEnabled())
+                newWaveOutputs.add (d->createInstance (this, &edit, &levelMeasurer,
+                                                       std::make_unique<EngineOutputDither>(),
+                                                       std::make_unique<EngineOutputDither>()).release());
+
+        // One instance for every enabled input: the manager's MIDI and wave inputs, then each
+        // audio track's own inputs (Edit order).
+        auto addInput = [&] (InputDevice& d)
+        {
+            if (d.isEnabled())
+                (d.isMidi() ? newMidiInputs : newWaveInputs).add (new InputDeviceInstance (d, *this));
+        };
+
+        for (int i = 0; i < deviceManager->getNumMidiInputDevices(); ++i)
+            if (auto* d = deviceManager->getMidiInputDevice (i))
+                addInput (*d);
+
+        for (int i = 0; i < deviceManager->getNumWaveInputDevices(); ++i)
+            if (auto* d = deviceManager->getWaveInputDevice (i))
+                addInput (*d);
+
+        for (auto* at : edit.getAudioTracks())
+        {
+            addInput (at->getWaveInputDevice());
+            addInput (at->getMidiInputDevice());
+        }
+
+        midiOutputs.ensureStorageAllocated (midiOutputs.size() + newMidiOutputs.size());
+        waveOutputs.ensureStorageAllocated (waveOutputs.size() + newWaveOutputs.size());
+        waveInputs.ensureStorageAllocated (waveInputs.size() + newWaveInputs.size());
+        midiInputs.ensureStorageAllocated (midiInputs.size() + newMidiInputs.size());
+        const ScopedCallbackLock callbackLock (deviceManager);
+
+        while (! newMidiOutputs.isEmpty())
+            midiOutputs.add (newMidiOutputs.removeAndReturn (0));
+
+        while (! newWaveOutputs.isEmpty())
+            waveOutputs.add (newWaveOutputs.removeAndReturn (0));
+
+        while (! newWaveInputs.isEmpty())
+            waveInputs.add (newWaveInputs.removeAndReturn (0));
+
+        while (! newMidiInputs.isEmpty())
+            midiInputs.add (newMidiInputs.removeAndReturn (0));
     }
 
-    for (auto* at : edit.getAudioTracks())
-    {
-        if (at->getWaveInputDevice().isEnabled())
-            makeInstance (at->getWaveInputDevice());
-
-        if (at->getMidiInputDevice().isEnabled())
-            makeInstance (at->getMidiInputDevice());
-    }
+    if (graphsBuilt)
+        rebuildNodesAtCurrentPosition();
 }
 
 void EditPlaybackContext::releaseDeviceList()
 {
-    waveInputs.clear();
-    midiInputs.clear();
+    const bool wasBuilt = graphsBuilt;
+    graphsBuilt = false;
+    clearNodes();
+
+    juce::OwnedArray<WaveOutputDeviceInstance> oldWaveOutputs;
+    juce::OwnedArray<OutputDeviceInstance> oldMidiOutputs;
+    juce::OwnedArray<InputDeviceInstance> oldWaveInputs, oldMidiInputs;
+
+    {
+        const ScopedCallbackLock callbackLock (deviceManager);
+        oldWaveOutputs.swapWith (waveOutputs);
+        oldMidiOutputs.swapWith (midiOutputs);
+        oldWaveInputs.swapWith (waveInputs);
+        oldMidiInputs.swapWith (midiInputs);
+    }
+
+    auto deleteFromLast = [] (auto& array)
+    {
+        while (! array.isEmpty())
+            array.removeLast();
+    };
+
+    deleteFromLast (oldWaveOutputs);
+    deleteFromLast (oldMidiOutputs);
+    deleteFromLast (oldWaveInputs);
+    deleteFromLast (oldMidiInputs);
+
+    graphsBuilt = wasBuilt;
+}
+
+EditPlaybackContext::DeviceListReleaseScope::DeviceListReleaseScope (EditPlaybackContext& c, bool rebuildAfterwards)
+    : context (c), rebuild (rebuildAfterwards)
+{
+    if (rebuild)
+        context.graphsBuilt = false;
+
+    context.releaseDeviceList();
+}
+
+EditPlaybackContext::DeviceListReleaseScope::~DeviceListReleaseScope()
+{
+    if (rebuild)
+        context.rebuildDeviceList();
 }
 
 juce::Array<InputDeviceInstance*> EditPlaybackContext::getAllInputs() const
 {
     juce::Array<InputDeviceInstance*> all;
-    all.addArray (waveInputs);
-    all.addArray (midiInputs);
+
+    for (auto* i : waveInputs)
+        all.add (i);
+
+    for (auto* i : midiInputs)
+        all.add (i);
+
     return all;
 }
 
-InputDeviceInstance* EditPlaybackContext::getInputFor (const InputDevice* device) const
+InputDeviceInstance* EditPlaybackContext::getInputFor (const InputDevice* d) const
 {
-    for (auto* list : { &waveInputs, &midiInputs })
-        for (auto* i : *list)
-            if (&i->getInputDevice() == device)
-                return i;
+    for (auto* i : getAllInputs())
+        if (&i->getInputDevice() == d)
+            return i;
 
     return nullptr;
+}
+
+void EditPlaybackContext::addWaveInputInstance (std::unique_ptr<InputDeviceInstance> i)
+{
+    addInputInstance (waveInputs, std::move (i));
+}
+
+void EditPlaybackContext::addMidiInputInstance (std::unique_ptr<InputDeviceInstance> i)
+{
+    addInputInstance (midiInputs, std::move (i));
+}
+
+void EditPlaybackContext::addInputInstance (juce::OwnedArray<InputDeviceInstance>& list,
+                                            std::unique_ptr<InputDeviceInstance> i)
+{
+    if (i == nullptr)
+        return;
+
+    // One instance per device: the one the device's input work makes takes the place of the
+    // plain instance the device list gave it.
+    std::unique_ptr<InputDeviceInstance> replaced;
+    list.ensureStorageAllocated (list.size() + 1);
+
+    {
+        const ScopedCallbackLock callbackLock (deviceManager);
+
+        for (int n = list.size(); --n >= 0;)
+            if (&list.getUnchecked (n)->getInputDevice() == &i->getInputDevice())
+                replaced.reset (list.removeAndReturn (n));
+
+        list.add (i.release());
+    }
+
+    replaced.reset();
+
+    if (graphsBuilt)
+        rebuildNodesAtCurrentPosition();
+}
+
+//==============================================================================
+void EditPlaybackContext::followContext (EditPlaybackContext* target, double offset, double period)
+{
+    const ScopedCallbackLock callbackLock (deviceManager);
+    followTarget = target;
+    follower.start (offset, period);
+}
+
+void EditPlaybackContext::followTargetForBlock()
+{
+    auto* target = followTarget.get();
+
+    if (target == nullptr || playHead.getSpeed() == 0.0)
+        return;
+
+    if (! follower.followBlock (playHead, target->playHead, juce::Time::currentTimeMillis()))
+        followTarget = nullptr;
+}
+
+//==============================================================================
+void EditPlaybackContext::fillNextAudioBlock (juce::Range<double> streamTime, float* const* outputs,
+                                              int numOutputChannels, int numSamples)
+{
+    // While the Edit's playback is suspended (frozen tracks being rendered) nothing renders:
+    // that flag comes with the Edit's playing settings.
+
+    for (auto* in : midiInputs)
+        if (in->getInputDevice().getDeviceType() == InputDevice::trackMidiDevice)
+            static_cast<MidiInputDevice&> (in->getInputDevice()).masterTimeUpdate (streamTime.getStart());
+
+    playHead.setCurrentStreamTime (streamTime.getStart());
+
+    followTargetForBlock();
+
+    // The MIDI note dispatcher renders and queues the MIDI outputs' blocks here (MIDI output work).
+
+    for (auto* out : waveOutputs)
+        out->fillNextAudioBlock (playHead, streamTime, outputs, numOutputChannels, numSamples);
+}
+
+//==============================================================================
+bool EditPlaybackContext::beginRecording (double playStart, double punchIn)
+{
+    edit.startUndoTransactionTimer();
+
+    const auto sampleRate = getSampleRate();
+    const auto blockSize = getBlockSize();
+    juce::String error;
+
+    for (int i = waveInputs.size(); --i >= 0 && error.isEmpty();)
+        if (waveInputs.getUnchecked (i)->isRecordingActive())
+            error = waveInputs.getUnchecked (i)->prepareToRecord (playStart, punchIn, sampleRate, blockSize, false);
+
+    for (int i = midiInputs.size(); --i >= 0 && error.isEmpty();)
+        if (midiInputs.getUnchecked (i)->isRecordingActive())
+            error = midiInputs.getUnchecked (i)->prepareToRecord (playStart, punchIn, sampleRate, blockSize, false);
+
+    const auto inputs = getAllInputs();
+
+    if (error.isNotEmpty())
+    {
+        for (auto* in : inputs)
+            if (in->isRecordingActive())
+                in->abortRecording();
+
+        juce::MessageManager::callAsync ([error]
+        {
+            ApplicationServices::get().showMessageBox (ApplicationServices::BoxType::warning, TRANS("Record Error"), error);
+        });
+
+        return false;
+    }
+
+    startOutputs (playStart);
+
+    for (auto* in : inputs)
+        if (in->isRecordingActive())
+            in->startRecording();
+
+    return true;
+}
+
+bool EditPlaybackContext::buildAndBeginRecording (double playStart, double punchIn)
+{
+    buildAndStartIfNeeded (playStart);
+    return beginRecording (playStart, punchIn);
+}
+
+void EditPlaybackContext::recordingFinished (juce::Range<double> recorded, bool discardTake)
+{
+    for (auto* in : getAllInputs())
+        stopRecording (*in, recorded, discardTake);
+}
+
+void EditPlaybackContext::stopRecording (InputDeviceInstance& in, juce::Range<double> recorded, bool discardTake)
+{
+    in.stop();
+
+    const auto a = editViewState.markIn.get(), b = editViewState.markOut.get();
+    const juce::Range<double> markRange (juce::jmin (a, b), juce::jmax (a, b));
+
+    in.applyLastRecordingToEdit (recorded, playHead.isLooping(), markRange, discardTake,
+                                 SelectionManager::findManagerForEdit (&editViewState));
+}
+
+juce::Result EditPlaybackContext::applyRetrospectiveRecord()
+{
+    const auto inputs = getAllInputs();
+
+    if (std::none_of (inputs.begin(), inputs.end(), [] (auto* in) { return in->findTargetTrack() != nullptr; }))
+        return juce::Result::fail (TRANS("Unable to perform retrospective record, no inputs are assigned to a track"));
+
+    // The input devices' retrospective-lock flags are set and cleared around this under the
+    // device manager's lock once the retrospective buffers exist.
+    auto* selectionManager = SelectionManager::findManagerForEdit (&editViewState);
+    bool anySucceeded = false;
+
+    for (auto* in : inputs)
+        anySucceeded = in->applyRetrospectiveRecord (selectionManager) || anySucceeded;
+
+    if (! anySucceeded)
+        return juce::Result::fail (TRANS("Unable to perform retrospective record, all input buffers are empty"));
+
+    return juce::Result::ok();
 }
 
 } // namespace fervaline_engine

@@ -1,63 +1,200 @@
 #pragma once
 
-#include "devices/fervaline_InputDeviceInstance.h"
+#include "fervaline_PlayHead.h"
+#include "fervaline_PlayHeadFollower.h"
+#include "fervaline_LevelMeasurer.h"
+#include "fervaline_PlayerToken.h"
 #include "devices/fervaline_DevicePlaybackContext.h"
-#include <juce_core/juce_core.h>
+#include "devices/fervaline_OutputDeviceInstance.h"
+#include "devices/fervaline_WaveOutputDeviceInstance.h"
+#include "devices/fervaline_InputDeviceInstance.h"
+
+#include <functional>
 #include <memory>
 
 namespace fervaline_engine
 {
 
 class Edit;
+class EditViewState;
+class DeviceManager;
 class InputDevice;
 
 //==============================================================================
 /**
-    The playable form of one Edit: so far its input device instances, one for every enabled
-    input of the device manager and every enabled input that an audio track of the Edit offers.
-    The playback work adds the play head, the output instances and their graphs.
+    The playable form of one Edit: its play head, one instance of every enabled output and
+    input device, and one node graph per output device, which the device manager's audio
+    callback asks it to fill block by block.
 
-    It registers with the device manager while it lives, so that the manager lets it drop its
-    instances before it deletes or remakes devices.
+    Graphs are built from scratch on the message thread (createPlaybackAudioNode), prepared,
+    then swapped into the output instances under the device manager's lock and each instance's
+    own lock; the old graphs are deleted after both locks are let go, so the audio thread never
+    waits on a destruction.
 
-    Owned by the Edit's TransportControl, which makes it on demand and deletes it to let go of
-    the devices. Message thread (the device manager's audio callback finds nothing to render).
+    Owned by the Edit's transport (tests own their own). Everything is message thread except
+    fillNextAudioBlock, which the device manager calls on the audio thread under its context
+    lock, so a context is never added, removed or deleted during a block.
 */
 class EditPlaybackContext  : public DevicePlaybackContext
 {
 public:
-    explicit EditPlaybackContext (Edit&);
+    using NodeWrapper = std::function<AudioNode* (AudioNode*)>;
+
+    /** Builds the device lists and, unless the Edit was opened without playback, registers with
+        the device manager (by default the process's one, when it exists). */
+    explicit EditPlaybackContext (EditViewState&);
+    EditPlaybackContext (EditViewState&, DeviceManager*);
     ~EditPlaybackContext() override;
 
-    /** Makes instances for the enabled inputs: the device manager's MIDI inputs, its wave
-        inputs, then each audio track's own wave and MIDI inputs (Edit order). */
-    void rebuildDeviceList() override;
+    Edit& getEdit() const noexcept                      { return edit; }
+    PlayHead& getPlayHead() noexcept                    { return playHead; }
+    LevelMeasurer& getLevelMeasurer() noexcept          { return levelMeasurer; }
+    bool isRegisteredWithDeviceManager() const noexcept { return registered; }
 
-    /** Deletes every input instance. */
-    void releaseDeviceList() override;
-
-    /** Wave input instances first, then MIDI input instances. */
-    juce::Array<InputDeviceInstance*> getAllInputs() const;
-
-    /** The instance of the device (wave inputs searched first), or null. */
-    InputDeviceInstance* getInputFor (const InputDevice*) const;
+    /** Applied to the top of every graph's master section; the identity unless set. */
+    void setNodeWrapper (NodeWrapper);
 
     //==============================================================================
-    void fillNextAudioBlock (juce::Range<double>, float* const*, int, int) override   {}
-    void clearNodesCreatedFlag() override                                           {}
-    void clearNodes() override                                                      {}
+    /** Builds a graph for every output instance and swaps it in. */
+    void createAudioNodes (double startTime, bool addAntiDenormalNoise);
+
+    /** Prepares the outputs, takes a player token and starts the MIDI outputs. */
+    void startOutputs (double startTime);
+
+    void buildAndStart (double startTime);
+
+    /** buildAndStart unless graphs are built already. */
+    void buildAndStartIfNeeded (double startTime);
+
+    /** createAudioNodes and startOutputs at the play head's current position. */
+    void rebuildNodesAtCurrentPosition();
+
+    void prepareOutputDevices (double startTime);
+
+    bool areGraphsBuilt() const noexcept                { return graphsBuilt; }
+    bool hasPlayerToken() const noexcept                { return playerToken != nullptr; }
+
+    //==============================================================================
+    /** Clears graphsBuilt while it lives (when rebuildAfterwards), releases the device list and
+        builds it again at its end (when rebuildAfterwards). */
+    struct DeviceListReleaseScope
+    {
+        DeviceListReleaseScope (EditPlaybackContext&, bool rebuildAfterwards);
+        ~DeviceListReleaseScope();
+
+        EditPlaybackContext& context;
+        const bool rebuild;
+    };
+
+    int getNumWaveOutputs() const noexcept              { return waveOutputs.size(); }
+    WaveOutputDeviceInstance* getWaveOutput (int i) const noexcept  { return waveOutputs[i]; }
+    int getNumMidiOutputs() const noexcept              { return midiOutputs.size(); }
+    OutputDeviceInstance* getMidiOutput (int i) const noexcept      { return midiOutputs[i]; }
+
+    /** The instance of the given output device, or null. */
+    OutputDeviceInstance* getOutputInstanceFor (const OutputDevice&) const;
+
+    /** Wave inputs first, then MIDI inputs. */
+    juce::Array<InputDeviceInstance*> getAllInputs() const;
+
+    /** The wave or MIDI input instance of the device (wave inputs searched first), or null. */
+    InputDeviceInstance* getInputFor (const InputDevice*) const;
+
+    /** Adds an instance made by the device's input work, in place of the device's plain one;
+        rebuilds the graphs when they exist. */
+    void addWaveInputInstance (std::unique_ptr<InputDeviceInstance>);
+    void addMidiInputInstance (std::unique_ptr<InputDeviceInstance>);
+
+    //==============================================================================
+    /** Lines this Edit's play head up with another context's, or (null) stops following. */
+    void followContext (EditPlaybackContext* target, double offset, double period);
+    bool isFollowing() const noexcept                   { return followTarget != nullptr; }
+
+    //==============================================================================
+    /** Prepares the inputs that record, starts the outputs and the takes; a failing input
+        aborts every take and shows "Record Error". False then, so that the transport does not
+        stay in the recording state without a take. */
+    bool beginRecording (double playStart, double punchIn);
+    bool buildAndBeginRecording (double playStart, double punchIn);
+
+    /** Stops every input and has each apply its take. */
+    void recordingFinished (juce::Range<double> recorded, bool discardTake);
+    void stopRecording (InputDeviceInstance&, juce::Range<double> recorded, bool discardTake);
+
+    /** Puts what the inputs heard recently onto their tracks. */
+    juce::Result applyRetrospectiveRecord();
+
+    //==============================================================================
+    // DevicePlaybackContext
+    void fillNextAudioBlock (juce::Range<double> streamTime, float* const* outputs,
+                             int numOutputChannels, int numSamples) override;
+    void releaseDeviceList() override;
+    void rebuildDeviceList() override;
+    void clearNodesCreatedFlag() override               { graphsBuilt = false; }
+    void clearNodes() override;
     void requestGraphRebuild() override;
     void updateInputDevicesFromEdit() override;
-    void deviceAboutToStart (double) override                                       {}
-
-    Edit& edit;
+    void deviceAboutToStart (double streamTime) override;
 
 private:
+    //==============================================================================
+    Edit& edit;
+    EditViewState& editViewState;
+    DeviceManager* deviceManager;
+    PlayHead playHead;
+    LevelMeasurer levelMeasurer;
+    NodeWrapper nodeWrapper;
+    bool graphsBuilt = false, registered = false;
+    std::unique_ptr<PlayerToken> playerToken;
+
     juce::OwnedArray<InputDeviceInstance> waveInputs, midiInputs;
+    juce::OwnedArray<WaveOutputDeviceInstance> waveOutputs;
+    juce::OwnedArray<OutputDeviceInstance> midiOutputs;   // the MIDI output work derives their class
 
-    void makeInstance (InputDevice&);
+    juce::WeakReference<EditPlaybackContext> followTarget;
+    PlayHeadFollower follower;
 
+    /** Every output instance: MIDI outputs first, then wave outputs (the order graphs are made in). */
+    juce::Array<OutputDeviceInstance*> getOutputsInBuildOrder() const;
+
+    void addInputInstance (juce::OwnedArray<InputDeviceInstance>&, std::unique_ptr<InputDeviceInstance>);
+    double getSampleRate() const;
+    int getBlockSize() const;
+    void followTargetForBlock();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (EditPlaybackContext)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditPlaybackContext)
 };
+
+//==============================================================================
+/**
+    One output device's graph for an Edit: its audio tracks routed to the device (or the Edit's
+    freeze files for that device when tracks are frozen), its submix folders, then the master
+    plug-ins (audio devices only), the master volume, the wrapper, the master fades and, for a
+    preview Edit, the preview meter. Null when nothing goes to the device. Message thread.
+*/
+AudioNode* createPlaybackAudioNode (EditViewState&, OutputDevice&, bool addAntiDenormalNoise,
+                                    EditPlaybackContext::NodeWrapper nodeWrapper = {});
+
+/** Lets every context of the device manager go of its device instances while it lives, and has
+    them make them afresh (graphs too, where they had graphs) when it ends. Message thread. */
+struct ContextDeviceListRebuildScope
+{
+    explicit ContextDeviceListRebuildScope (DeviceManager&);
+    ~ContextDeviceListRebuildScope();
+
+    DeviceManager& deviceManager;
+    JUCE_DECLARE_NON_COPYABLE (ContextDeviceListRebuildScope)
+};
+
+/** The device manager's wave input devices plus its MIDI input devices. */
+int countInputDevices (const DeviceManager&);
+
+/** Below the wave input count a wave input, then the MIDI inputs; anything else null. */
+InputDevice* inputDeviceAt (const DeviceManager&, int index);
+
+/** The Edit's freeze files (one per output device, "freeze_<edit id>_<device id>.<ext>") in its
+    temporary folder, which is not created when missing. */
+juce::Array<juce::File> getFrozenTracksFiles (const Edit&);
 
 } // namespace fervaline_engine

@@ -112,7 +112,7 @@ void TransportControl::updatePlaybackContext (bool)
     // The device manager's changes reach a live context through its own rebuilds.
     if (playbackContext == nullptr)
     {
-        playbackContext = std::make_unique<EditPlaybackContext> (edit);
+        playbackContext = std::make_unique<EditPlaybackContext> (edit.getViewState());
         edit.updateInputDevicesFromEdit();
     }
 }

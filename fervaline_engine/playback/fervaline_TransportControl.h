@@ -83,6 +83,9 @@ public:
     /** The transport's position in seconds. */
     double getPosition() const noexcept     { return position; }
 
+    /** Moves the position (the play head moves it while playing). */
+    void setPosition (double seconds) noexcept  { position = seconds; }
+
     Edit& edit;
 
 private:

@@ -1,5 +1,7 @@
 #include "fervaline_AudioFilterList.h"
 #include "fervaline_AudioFilterCache.h"
+#include "fervaline_LevelMeterFilter.h"
+#include "fervaline_VcaFilter.h"
 #include "fervaline_VolumeAndPanFilter.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../model/clips/fervaline_Clip.h"
@@ -265,21 +267,14 @@ void AudioFilterList::addDefaultFilters (bool vcaOnly)
         }
     };
 
-    auto newFilterState = [] (const juce::String& type)
-    {
-        juce::ValueTree v (IDs::FILTER);
-        v.setProperty (IDs::type, type, nullptr);
-        return v;
-    };
-
     if (vcaOnly)
     {
-        add (newFilterState ("vca"));
+        add (VcaFilter::createState());
     }
     else
     {
         add (VolumeAndPanFilter::createState());
-        add (newFilterState ("level"));
+        add (LevelMeterFilter::createState());
     }
 
     if (getTempoRemapSettings().get (TempoRemapSettings::Option::pluginAutomation))

@@ -1,5 +1,9 @@
 #include "fervaline_FilterManager.h"
+#include "fervaline_LevelMeterFilter.h"
+#include "fervaline_VcaFilter.h"
 #include "fervaline_VolumeAndPanFilter.h"
+#include "fervaline_EqualiserFilter.h"
+#include "fervaline_CompressorFilter.h"
 #include "../utilities/fervaline_ApplicationServices.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
@@ -38,6 +42,10 @@ void FilterManager::registerBuiltInTypes()
     // Static registration does not survive a static library: each built-in is added here
     // explicitly, in the order of getBuiltInTypeOrder().
     addBuiltInType (std::make_unique<BuiltInTypeBase<VolumeAndPanFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<VcaFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<LevelMeterFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<EqualiserFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<CompressorFilter>>());
 
     builtInTypesRegistered.store (true, std::memory_order_release);
 }

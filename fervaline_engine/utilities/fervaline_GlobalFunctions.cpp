@@ -3,6 +3,11 @@
 #include "fervaline_CrashTracer.h"
 #include "fervaline_PropsFileHolder.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace fervaline_engine
 {
 
@@ -128,6 +133,53 @@ void GlobalFunctions::showBubbleMessage (const juce::String& text)
 void GlobalFunctions::showBubbleMessageInActiveEditWindow (const juce::String& text)
 {
     ApplicationServices::get().showBubbleMessageInActiveEditWindow (text);
+}
+
+namespace
+{
+    /** Linux ranks threads, not processes: the process's priority is that of each of its threads. */
+    bool setThreadPriorityLevel (pid_t tid, int level)
+    {
+        sched_param param {};
+
+        if (level == 2)
+        {
+            param.sched_priority = sched_get_priority_min (SCHED_RR);
+            return sched_setscheduler (tid, SCHED_RR, &param) == 0;
+        }
+
+        param.sched_priority = 0;
+        sched_setscheduler (tid, SCHED_OTHER, &param);
+        return setpriority (PRIO_PROCESS, (id_t) tid, level == 1 ? -10 : 0) == 0;
+    }
+}
+
+void GlobalFunctions::applyPriorityLevel (int level)
+{
+    static int lastApplied = 0;     // a process starts at normal priority
+
+    level = juce::jlimit (0, 2, level);
+    const auto self = (pid_t) syscall (SYS_gettid);
+
+    if (level != lastApplied)
+    {
+        // Realtime is the round-robin class at its lowest priority, high a nice value of -10:
+        // most systems (and every container without CAP_SYS_NICE) refuse both to an ordinary user.
+        bool ok = true;
+
+        for (auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            if (const auto tid = (pid_t) task.getFileName().getIntValue(); tid > 0 && tid != self)
+                ok = setThreadPriorityLevel (tid, level) && ok;
+
+        if (ok)
+            lastApplied = level;
+        else
+            juce::Logger::writeToLog ("Process priority level " + juce::String (level)
+                                        + " refused by the system: " + juce::String (strerror (errno)));
+    }
+
+    // The calling thread (the message thread) runs at normal priority whatever the process does.
+    setThreadPriorityLevel (self, 0);
 }
 
 } // namespace fervaline_engine

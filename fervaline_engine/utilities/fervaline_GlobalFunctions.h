@@ -65,6 +65,13 @@ namespace GlobalFunctions
 
     /** A short notice in the active edit window; callable from any thread. */
     void showBubbleMessageInActiveEditWindow (const juce::String& text);
+
+    /** Sets the process priority: 0 normal, 1 high (nice -10), 2 realtime (round-robin), given to
+        every thread of the process but the calling one, which runs at normal priority. The
+        process's threads change only when the level differs from the one applied last; where the
+        system refuses (no right to raise it) a line is logged and the level counts as not
+        applied. Message thread. */
+    void applyPriorityLevel (int level);
 }
 
 } // namespace fervaline_engine

@@ -6,6 +6,8 @@
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
+#include <fervaline_engine/plugins/fervaline_EqualiserFilter.h>
+#include <fervaline_engine/plugins/fervaline_CompressorFilter.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
@@ -14,60 +16,7 @@
 #include <cstdlib>
 #include <new>
 
-static std::atomic<bool> counting { false };
-static std::atomic<long> allocations { 0 };
-
-static const bool trapOnAllocation = std::getenv ("FERVALINE_TRAP_ALLOCATION") != nullptr;
-
-// JUCE's buffers allocate with malloc, not operator new, so the C allocator is counted too.
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void* __libc_memalign (std::size_t, std::size_t);
-
-    static void countAllocation()
-    {
-        if (counting.load (std::memory_order_relaxed))
-        {
-            ++allocations;
-
-            if (trapOnAllocation)   // for finding the culprit in a debugger
-                __builtin_trap();
-        }
-    }
-
-    void* malloc (std::size_t size)                     { countAllocation(); return __libc_malloc (size); }
-    void* calloc (std::size_t n, std::size_t size)      { countAllocation(); return __libc_calloc (n, size); }
-    void* realloc (void* p, std::size_t size)           { countAllocation(); return __libc_realloc (p, size); }
-    void* memalign (std::size_t a, std::size_t size)    { countAllocation(); return __libc_memalign (a, size); }
-    void* aligned_alloc (std::size_t a, std::size_t size) { countAllocation(); return __libc_memalign (a, size); }
-
-    int posix_memalign (void** result, std::size_t a, std::size_t size)
-    {
-        countAllocation();
-        *result = __libc_memalign (a, size);
-        return *result != nullptr ? 0 : 12;   // ENOMEM
-    }
-}
-
-// operator new ends in malloc, which counts.
-void* operator new (std::size_t size)
-{
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)                 { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept   { return std::malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept  { return operator new (size, t); }
-void operator delete (void* p) noexcept                 { std::free (p); }
-void operator delete[] (void* p) noexcept               { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept    { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept  { std::free (p); }
+#include "fervaline_AllocationCounter.h"
 
 using namespace fervaline_engine;
 
@@ -137,7 +86,26 @@ namespace
         const int numChannels;
     };
 
-    long countFor (Edit& edit, bool fineGrain, int sourceChannels, bool control = false)
+    /** The mix effects: an equaliser with all four bands on, then a compressor. */
+    AudioNode* addMixEffects (Edit& edit, AudioNode* node, juce::ReferenceCountedArray<AudioFilter>& filters)
+    {
+        juce::ValueTree eqState (IDs::FILTER);
+        eqState.setProperty (IDs::type, EqualiserFilter::getPluginName(), nullptr);
+
+        for (auto id : { IDs::loGain, IDs::midGain1, IDs::midGain2, IDs::hiGain })
+            eqState.setProperty (id, 4.0f, nullptr);
+
+        juce::ValueTree compState (IDs::FILTER);
+        compState.setProperty (IDs::type, CompressorFilter::getPluginName(), nullptr);
+
+        auto* eq = new EqualiserFilter ({ edit, eqState });
+        auto* comp = new CompressorFilter ({ edit, compState });
+        filters.add (eq);
+        filters.add (comp);
+        return new FilterAudioNode (new FilterAudioNode (node, eq, true), comp, false);
+    }
+
+    long countFor (Edit& edit, bool fineGrain, int sourceChannels, bool control = false, bool mixEffects = false)
     {
         constexpr double rate = 96000.0;
         constexpr int blockSize = 512;
@@ -145,7 +113,10 @@ namespace
         AudioNode* node = new Source (sourceChannels);
         juce::ReferenceCountedArray<AudioFilter> filters;
 
-        for (int i = 0; i < 4; ++i)
+        if (mixEffects)
+            node = addMixEffects (edit, node, filters);
+
+        for (int i = 0; i < (mixEffects ? 0 : 4); ++i)
         {
             juce::ValueTree v (IDs::FILTER);
             v.setProperty (IDs::type, "gain", nullptr);
@@ -203,7 +174,18 @@ namespace
         renderBlocks (0, 100);   // warm-up: buffers and arrays reach their size
         allocations = 0;
         counting = true;
-        renderBlocks (100, 1000);
+        renderBlocks (100, 500);
+
+        // New band settings are taken up by the audio thread (coefficients made in place).
+        if (mixEffects)
+        {
+            counting = false;
+            filters[0]->state.setProperty (IDs::midFreq1, 1234.0f, nullptr);
+            filters[0]->getAutomatableParameter (4)->applyNewValue (-7.0f, true);
+            counting = true;
+        }
+
+        renderBlocks (600, 500);
         counting = false;
 
         chain->releaseResources();
@@ -229,6 +211,8 @@ int main()
         std::printf ("plain-stereo %ld\n", countFor (edit, false, 2));
         std::printf ("fine-mono %ld\n", countFor (edit, true, 1));
         std::printf ("fine-stereo %ld\n", countFor (edit, true, 2));
+        std::printf ("mix-mono %ld\n", countFor (edit, false, 1, false, true));
+        std::printf ("mix-stereo %ld\n", countFor (edit, false, 2, false, true));
         std::printf ("control %ld\n", countFor (edit, false, 1, true));
     }
 

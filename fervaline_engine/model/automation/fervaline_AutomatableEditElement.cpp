@@ -1,6 +1,6 @@
 #include "fervaline_AutomatableEditElement.h"
 #include "fervaline_AutomationRecordManager.h"
-#include "fervaline_LFO.h"
+#include "../edit/fervaline_LFO.h"
 #include "fervaline_SavedValueWriter.h"
 #include "../edit/fervaline_Edit.h"
 #include "../../playback/fervaline_TransportControl.h"

@@ -1,6 +1,6 @@
 #include "fervaline_AutomatableParameter.h"
 #include "fervaline_AutomatableEditElement.h"
-#include "fervaline_LFO.h"
+#include "../edit/fervaline_LFO.h"
 #include "../edit/fervaline_Edit.h"
 #include "../tracks/fervaline_Track.h"
 #include "fervaline_AutomationRecordManager.h"

@@ -1,47 +1,87 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
 namespace fervaline_engine
 {
 
 class Edit;
 class AutomatableParameter;
+class AutomationCurve;
 
 //==============================================================================
 /**
-    Reading and writing of automation for one Edit. The Edit binds its `readingAutomation`
-    switch to "automationRead" on VIEWSTATE. The write switch and the calls parameters make
-    while recording are here; collecting and applying the passes is still to be built.
+    Reading and writing of automation for one Edit. The read switch is bound by the Edit to
+    "automationRead" on VIEWSTATE; the write switch is not saved. While writing and playing,
+    every live change of a parameter is collected in that parameter's record; the punch-out
+    (transport stop, write toggle, or an explicit call) turns the records into curve points
+    merged into the old automation with a glide back to it.
 
-    Owned by the Edit; message thread.
+    Not registered for deletion at shut-down: the Edit owns it, and a second owner would
+    delete it twice.
+
+    Owned by the Edit; message thread (the lock guards the records against the transport
+    callback and the punch-out).
 */
-class AutomationRecordManager
+class AutomationRecordManager  : public juce::ChangeListener,
+                                 public juce::ChangeBroadcaster
 {
 public:
     explicit AutomationRecordManager (Edit&);
-    ~AutomationRecordManager();
+    ~AutomationRecordManager() override;
 
+    /** The read switch: parameters follow their curves during playback. */
     bool isReadingAutomation() const        { return readingAutomation.get(); }
-    void setReadingAutomation (bool b)      { if (b != readingAutomation.get()) readingAutomation = b; }
+    void setReadingAutomation (bool);
 
     /** The write switch: live changes made while the transport plays are recorded. Not saved. */
     bool isWritingAutomation() const noexcept   { return writingAutomation; }
-    void setWritingAutomation (bool b) noexcept { writingAutomation = b; }
+    void setWritingAutomation (bool);
+
+    /** Punches out, then flips the write switch. */
+    void toggleWriteAutomation();
+
+    /** Whether a pass holds any record. */
+    bool isRecordingAutomation() const;
 
     /** Opens the parameter's record for this pass with the value it had before. Called by a
-        parameter's first recorded live change; recording itself is built with the recorder. */
+        parameter's first recorded live change. */
     void postFirstAutomationChange (AutomatableParameter&, float valueBeforeChange);
 
     /** Adds a live change at an Edit time to the parameter's record (nothing without one). */
     void postAutomationChange (AutomatableParameter&, float value, double time);
 
+    /** Applies every record to its parameter's curve and clears them. The pass ends at the
+        transport's position; with toEnd, at least 1 s after the curve's last point, and the
+        recorded value is left standing (no glide back). */
+    void punchOut (bool toEnd);
+
+    /** Seconds over which recorded automation glides back to the old curve (user setting
+        "glideLength"; negative is taken as 0). */
+    double getGlideLength() const noexcept          { return glideLength; }
+    void setGlideLength (double seconds);
+
+    /** Follows the transport's play state: a stop punches out, and every start or stop drops
+        what is left of the pass. The transport gives no change messages yet; whoever drives it
+        calls this (tests with a broadcaster of their own). */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
     /** Bound by the Edit: "automationRead" on VIEWSTATE, default true, no undo. */
     juce::CachedValue<bool> readingAutomation;
 
 private:
+    struct AutomatableParameterRecord;
+
     Edit& edit;
+    juce::CriticalSection lock;
+    juce::OwnedArray<AutomatableParameterRecord> recordedParams;
     bool writingAutomation = false;
+    bool wasPlaying = false;
+    double glideLength = 0.0;
+
+    void applyChangesToParameter (AutomatableParameterRecord&, double end, bool leaveOpenEnded);
+    void tellControllers();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AutomationRecordManager)
 };

@@ -10,6 +10,8 @@ namespace fervaline_engine
 class ClipTrack;
 class AudioFilter;
 class AudioFilterList;
+class AudioNode;
+struct CreateAudioNodeParams;
 class EditViewState;
 class AudioNode;
 struct CreateAudioNodeParams;

@@ -26,7 +26,7 @@
 #include "../automation/fervaline_AutomationRecordManager.h"
 #include "../automation/fervaline_ParameterControlMappings.h"
 #include "../automation/fervaline_ParameterChangeHandler.h"
-#include "../automation/fervaline_LFOList.h"
+#include "fervaline_LFOList.h"
 #include "../../plugins/fervaline_AudioFilterCache.h"
 #include "../../plugins/fervaline_AudioFilterList.h"
 #include "../../plugins/fervaline_VolumeAndPanFilter.h"

@@ -1,7 +1,7 @@
 #include "fervaline_EditItemFinder.h"
 #include "../tracks/fervaline_ClipTrack.h"
 #include "../clips/fervaline_Clip.h"
-#include "../automation/fervaline_LFOList.h"
+#include "fervaline_LFOList.h"
 #include "../../plugins/fervaline_AudioFilterList.h"
 #include "../../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../../plugins/fervaline_RackFilterTypeList.h"

@@ -11,6 +11,8 @@ class InputDevice;
 class WaveInputDevice;
 class VirtualMidiInputDevice;
 class MidiClip;
+class AudioNode;
+struct CreateAudioNodeParams;
 
 //==============================================================================
 /**
@@ -146,6 +148,12 @@ public:
         its MIDI output's program set, then General MIDI. */
     juce::String getNameForMidiProgram (int program, int bank) const;
     bool areMidiPatchesZeroBased() const;
+
+    //==============================================================================
+    /** The track's playback chain, owned by the caller: its clips, its live inputs and the
+        tracks that feed it, each behind the muting, plug-in and send stages, then the live
+        monitoring and buffering tail for playback. Message thread. */
+    AudioNode* createAudioNode (CreateAudioNodeParams&);
 
 protected:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;

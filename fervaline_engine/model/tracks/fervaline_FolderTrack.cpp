@@ -5,6 +5,7 @@
 #include "../clips/fervaline_Clip.h"
 #include "../clips/fervaline_CollectionClip.h"
 #include "../../plugins/fervaline_AudioFilter.h"
+#include "../../plugins/fervaline_VcaFilter.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
 #include "../../selection/fervaline_SelectionManager.h"
 
@@ -131,6 +132,24 @@ bool FolderTrack::isFrozen (int freezeType) const
             return true;
 
     return false;
+}
+
+VcaFilter* FolderTrack::getVcaFilter() const
+{
+    for (auto* p : getPluginList().getFilters())
+        if (auto* vca = dynamic_cast<VcaFilter*> (p))
+            if (vca->isEnabled())
+                return vca;
+
+    return nullptr;
+}
+
+float FolderTrack::getVcaLevelDb (double editTime) const
+{
+    if (auto* vca = getVcaFilter())
+        return vca->getVolumeDbAt (editTime);
+
+    return 0.0f;
 }
 
 bool FolderTrack::containsProcessingPlugins() const

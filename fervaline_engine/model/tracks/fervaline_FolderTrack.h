@@ -6,8 +6,11 @@ namespace fervaline_engine
 {
 
 class CollectionClip;
+class AudioNode;
+struct CreateAudioNodeParams;
 class OutputDevice;
 class SelectionManager;
+class VcaFilter;
 
 //==============================================================================
 /**
@@ -17,8 +20,7 @@ class SelectionManager;
 
     Its items are collection clips, one per run of overlapping clips of the audio tracks inside
     (at any depth); they live in memory only and are rebuilt, when a clip inside changed, the
-    next time the lane asks. The submix playback node and the VCA level are added by the
-    playback and plug-in work.
+    next time the lane asks. The submix playback node is added by the playback work.
 
     Reference counted; message thread.
 */
@@ -52,6 +54,17 @@ public:
 
     /** True when the folder holds a plug-in that processes audio (it is then a submix). */
     bool containsProcessingPlugins() const;
+
+    /** A submix's node, owned by the caller: its direct audio tracks and sub-folders mixed
+        through its plug-ins; null for a plain folder or an empty one. Message thread. */
+    AudioNode* createAudioNode (CreateAudioNodeParams&);
+
+    /** The first enabled VCA fader of the folder's chain, or null. Message thread. */
+    VcaFilter* getVcaFilter() const;
+
+    /** The folder's VCA level at an edit time (its automation when it has points), 0 dB
+        without an enabled VCA. Message thread. */
+    float getVcaLevelDb (double editTime) const;
 
     /** True when an audio track inside, at any depth, names the device as its output. */
     bool anySubTrackOutputsTo (const OutputDevice&) const;

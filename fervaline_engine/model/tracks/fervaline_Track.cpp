@@ -4,13 +4,14 @@
 #include "fervaline_AudioTrack.h"
 #include "fervaline_TrackItem.h"
 #include "../edit/fervaline_Edit.h"
-#include "../automation/fervaline_LFOList.h"
+#include "../edit/fervaline_LFOList.h"
 #include "../../plugins/fervaline_AudioFilterCache.h"
 #include "../../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../../plugins/fervaline_AudioFilter.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../utilities/fervaline_TempoRemapSettings.h"
 
 namespace fervaline_engine
 {
@@ -599,6 +600,29 @@ void Track::updateCurrentAutomationParameter (const juce::Array<AutomatableParam
         currentAutoParam = found;
         markChanged();
     }
+}
+
+LFO* Track::addNewLFO (int index, SelectionManager* selectionManager)
+{
+    juce::ValueTree node (IDs::LFO);
+    node.setProperty (IDs::mediaId,
+                      edit.createNewProjectItemID().toString(), nullptr);
+
+    auto* lfo = insertNewLFO (index, selectionManager, node);
+
+    if (lfo != nullptr && getTempoRemapSettings().get (TempoRemapSettings::Option::pluginAutomation))
+        lfo->remapOnTempoChange = true;
+
+    return lfo;
+}
+
+LFO* Track::insertNewLFO (int index, SelectionManager* selectionManager, const juce::ValueTree& lfoNode)
+{
+    if (! state.getChildWithName (IDs::LFOS).isValid())
+        state.appendChild (juce::ValueTree (IDs::LFOS), &edit.getUndoManager());
+
+    // Adding LFOS makes the list at once.
+    return lfoList != nullptr ? lfoList->insertLFO (lfoNode, index, selectionManager) : nullptr;
 }
 
 void Track::updateLFOList()

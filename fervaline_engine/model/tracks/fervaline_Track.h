@@ -14,6 +14,8 @@ class TrackItem;
 class FolderTrack;
 class AudioTrack;
 class LFOList;
+class LFO;
+class SelectionManager;
 class AutomatableParameter;
 
 //==============================================================================
@@ -190,6 +192,14 @@ public:
     //==============================================================================
     /** The LFO modulators of the node's LFOS child; null while it has none. */
     LFOList* getLFOList() const noexcept            { return lfoList.get(); }
+
+    /** Makes a new LFO with a fresh id at the index of the LFO list and selects it in the
+        manager when one is given; it remaps on tempo changes when the engine's setting for
+        plug-in automation says so. With undo. */
+    LFO* addNewLFO (int index, SelectionManager*);
+
+    /** Inserts an LFO node at the index, making the LFOS node first when there is none. */
+    LFO* insertNewLFO (int index, SelectionManager*, const juce::ValueTree& lfoNode);
 
     /** The parameters of the track's plug-ins, then those of its LFOs, each in order. */
     void getAllAutomatableParams (juce::Array<AutomatableParameter*>&) const;

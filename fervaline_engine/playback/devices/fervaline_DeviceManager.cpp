@@ -13,6 +13,19 @@ namespace fervaline_engine
 
 namespace
 {
+    // Each input's short name depends on those of the inputs of its kind before it.
+    template <typename DeviceArray>
+    void updateDefaultShortNames (const DeviceArray& devices)
+    {
+        juce::Array<InputDevice*> all;
+
+        for (auto* d : devices)
+            all.add (d);
+
+        for (auto* d : devices)
+            d->updateDefaultShortName (all);
+    }
+
     // The most channels the sound card is opened with, each way.
     constexpr int channelsToOpen = WaveChannelSets::maxChannels;
 
@@ -585,6 +598,8 @@ void DeviceManager::initialiseMidi()
             out->setEnabled (true);
     }
 
+    updateDefaultShortNames (newInputs);
+
     {
         const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
         newInputs.swapWith (midiInputs);
@@ -904,6 +919,8 @@ void DeviceManager::rebuildWaveDeviceListOnce()
                                                            d.enabled, this));
         juce::Logger::writeToLog ("Wave Out: " + out->getName() + describeChannels (d));
     }
+
+    updateDefaultShortNames (waveInputs);
 
     channels.activeOutChannels.clear();
 

@@ -7,13 +7,13 @@ namespace fervaline_engine
 
 //==============================================================================
 /**
-    A source a track can record from: a physical wave or MIDI input, or one of the two inputs
-    every audio track offers so that other tracks can record what it plays. Input slots of audio
-    tracks hold these; the slot's stored text is the device's name (or, for a track's own
-    device, its id).
+    A source a track can record from: a physical wave or MIDI input, a virtual MIDI input, or
+    one of the two inputs every audio track offers so that other tracks can record what it
+    plays. Input slots of audio tracks hold these; the slot's stored text is the device's name
+    (or, for a track's own device, its id).
 
-    Owned by the device manager (physical inputs) or by the audio track that offers it.
-    Message thread.
+    Owned by the device manager (physical and virtual inputs) or by the audio track that offers
+    it. Message thread.
 */
 class InputDevice
 {
@@ -28,29 +28,69 @@ public:
         trackMidiDevice     = 4
     };
 
-    InputDevice (const juce::String& deviceID, const juce::String& name, DeviceType);
+    /** The type name is the untranslated text ("Wave Audio Input", ...): the alias setting's key
+        is built from it, so a change of language keeps the user's aliases. A physical device
+        reads its alias from that setting. */
+    InputDevice (const juce::String& deviceID, const juce::String& name, DeviceType,
+                 const juce::String& untranslatedTypeName);
     virtual ~InputDevice();
 
     const juce::String& getDeviceID() const noexcept    { return deviceID; }
     const juce::String& getName() const noexcept        { return name; }
     DeviceType getDeviceType() const noexcept           { return type; }
 
+    /** The translated type name. */
+    juce::String getTypeName() const;
+
+    /** The untranslated one, for setting keys. */
+    const juce::String& getUntranslatedTypeName() const noexcept   { return typeName; }
+
+    /** The untranslated type name of each kind but the track wave input, whose creator names it. */
+    static const char* getStandardTypeName (DeviceType);
+
+    /** Name + " (" + type name + ")". */
+    virtual juce::String getDescription() const;
+
     virtual bool isMidi() const = 0;
 
     /** True for the two kinds that each audio track owns. */
-    bool isTrackDevice() const noexcept     { return type == trackWaveDevice || type == trackMidiDevice; }
+    bool isTrackDevice() const noexcept     { return isTrackDeviceType (type); }
+    static bool isTrackDeviceType (DeviceType t) noexcept  { return t == trackWaveDevice || t == trackMidiDevice; }
 
-    /** Cut to 20 characters and trimmed; the device's name when it is empty. */
+    //==============================================================================
+    /** Cut to 20 characters and trimmed; cleared when that is the default short name. Writes no
+        setting. */
     void setAlias (const juce::String&);
+
+    /** The alias when it is not blank, else the default short name. */
     juce::String getAlias() const;
 
+    /** Type name + "in_" + name + "_alias". */
+    juce::String getAliasPropertyName() const;
+
+    /** A short name for the device lists: the name, or for a long name of a physical device a
+        head of it cut at a word, keeping a bracketed tail; when another device of the same kind
+        already shows that text, the first 40 characters of the name. devicesOfSameKind are the
+        manager's wave or MIDI inputs (this one may be among them). */
+    void updateDefaultShortName (const juce::Array<InputDevice*>& devicesOfSameKind);
+
+    const juce::String& getDefaultShortName() const noexcept  { return defaultShortName; }
+
+    //==============================================================================
     bool isEnabled() const noexcept         { return enabled; }
     virtual void setEnabled (bool);
+
+    /** True while the input is played live through its target track. */
+    bool isEndToEndEnabled() const noexcept { return endToEnd; }
+
+protected:
+    bool endToEnd = false;
 
 private:
     const juce::String deviceID, name;
     const DeviceType type;
-    juce::String alias;
+    const juce::String typeName;
+    juce::String alias, defaultShortName;
     bool enabled = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (InputDevice)

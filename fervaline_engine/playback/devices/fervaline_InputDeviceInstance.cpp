@@ -1,6 +1,8 @@
 #include "fervaline_InputDeviceInstance.h"
 #include "fervaline_InputDevice.h"
+#include "fervaline_DeviceManager.h"
 #include "../fervaline_EditPlaybackContext.h"
+#include "../fervaline_TransportControl.h"
 #include "../../model/edit/fervaline_Edit.h"
 #include "../../model/tracks/fervaline_AudioTrack.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
@@ -9,7 +11,7 @@ namespace fervaline_engine
 {
 
 InputDeviceInstance::InputDeviceInstance (InputDevice& d, EditPlaybackContext& c)
-    : owner (d), context (c), edit (c.edit)
+    : owner (d), context (c), edit (c.getEdit())
 {
 }
 
@@ -97,6 +99,39 @@ void InputDeviceInstance::setRecordingEnabled (bool enabled, bool updateEdit)
 
     if (enabled)
         prepareAndPunchRecord();
+}
+
+juce::String InputDeviceInstance::prepareToRecord (double, double, double, int, bool)
+{
+    return {};
+}
+
+double InputDeviceInstance::getPunchInPosition() const
+{
+    return edit.getTransport().getPosition();
+}
+
+void InputDeviceInstance::prepareAndPunchRecord()
+{
+    if (! recordEnabled || ! edit.getTransport().isRecording())
+        return;
+
+    double sampleRate = 44100.0;
+    int blockSize = 16;
+
+    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+    {
+        sampleRate = dm->getSampleRate();
+        blockSize = dm->getBlockSize();
+    }
+
+    auto start = getPunchInPosition();
+    auto error = prepareToRecord (start, start, sampleRate, blockSize, true);
+
+    if (error.isNotEmpty())
+        GlobalFunctions::showBubbleMessage (error);
+    else
+        startRecording();
 }
 
 } // namespace fervaline_engine

@@ -9,6 +9,7 @@ class InputDevice;
 class EditPlaybackContext;
 class Edit;
 class AudioTrack;
+class SelectionManager;
 
 //==============================================================================
 /**
@@ -31,6 +32,22 @@ public:
     Edit& getEdit() const noexcept                      { return edit; }
 
     //==============================================================================
+    // Recording, as the playback context drives it; the wave and MIDI instances that record
+    // fill these in. The defaults are an instance that never records.
+
+    virtual void abortRecording()                   {}
+
+    /** Ends any take and the instance's live play. */
+    virtual void stop()                             {}
+
+    /** Puts the take just recorded over the range onto the target track (or drops it). */
+    virtual void applyLastRecordingToEdit (juce::Range<double> /*recorded*/, bool /*isLooping*/,
+                                           juce::Range<double> /*markRange*/, bool /*discard*/,
+                                           SelectionManager*) {}
+
+    /** Puts what the input heard recently onto the target track; false when it heard nothing. */
+    virtual bool applyRetrospectiveRecord (SelectionManager*)   { return false; }
+
     /** The first audio track (Edit order) with the device in a slot; null while the device is
         disabled. */
     AudioTrack* findTargetTrack() const;
@@ -70,8 +87,27 @@ public:
     /** Ends a running take at once; true when one was running. */
     virtual bool stopRecording()                        { return false; }
 
-    /** Joins a recording that the transport is already making. */
-    virtual void prepareAndPunchRecord()                {}
+    /** Armed and playing live: the instance's input reaches its target track, and it records
+        when the transport does. */
+    virtual bool isRecordingActive() const              { return recordEnabled && isLivePlayEnabled(); }
+
+    /** Readies a take starting at recordStart (the punch-in at punchIn); an empty answer means
+        ready, any other text is shown to the user. The base records nothing and is ready. */
+    virtual juce::String prepareToRecord (double recordStart, double punchIn, double sampleRate,
+                                          int blockSizeSamples, bool isLivePunch);
+
+    /** Starts the take readied by prepareToRecord. */
+    virtual void startRecording()                       {}
+
+    /** Joins a recording that the transport is already making: armed and recording, readies a
+        take at the play position (the device's rate and block size; 44100 Hz and 16 without a
+        device) and starts it, or shows why it cannot. */
+    virtual void prepareAndPunchRecord();
+
+protected:
+    /** Where a punched-in take starts: the transport's position (the play head's, once the
+        playback context has one). */
+    virtual double getPunchInPosition() const;
 
 private:
     InputDevice& owner;

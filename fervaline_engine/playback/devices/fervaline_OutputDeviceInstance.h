@@ -33,6 +33,12 @@ public:
         outside the audio thread's reach. */
     std::unique_ptr<AudioNode> replaceAudioNode (std::unique_ptr<AudioNode>);
 
+    /** The graph now installed (message thread; the renderer reads it under the lock). */
+    AudioNode* getAudioNode() const noexcept            { return audioNode.get(); }
+
+    /** Held by the renderer for a whole block, so that a graph is never swapped while it renders. */
+    juce::CriticalSection& getLock() noexcept           { return lock; }
+
 protected:
     OutputDevice& device;
     DevicePlaybackContext* const context;

@@ -1,19 +1,343 @@
 #include "fervaline_WaveInputDevice.h"
+#include "fervaline_DeviceManager.h"
+#include "../fervaline_TransportControl.h"
+#include "../../audio_files/fervaline_AudioFileFormatManager.h"
+#include "../../model/edit/fervaline_Edit.h"
+#include "../../model/tracks/fervaline_Track.h"
+#include "../../project/fervaline_Project.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
 
 namespace fervaline_engine
 {
 
-WaveInputDevice::WaveInputDevice (const juce::String& id, const juce::String& n, DeviceType t,
-                                  int left, int right)
-    : InputDevice (id, n, t), leftChannel (left), rightChannel (right)
+namespace
 {
+    juce::String decimalText (double v)     { return juce::String (v, 20); }
+
+    juce::String getWavFormatName()
+    {
+        if (auto* wav = AudioFileFormatManager::getInstance().getWavFormat())
+            return wav->getFormatName();
+
+        return "WAV file";
+    }
+
+    // A name that cannot step out of the folder it is put in.
+    juce::String legalNameOrUnknown (const juce::String& name)
+    {
+        auto legal = juce::File::createLegalFileName (name).trim();
+
+        if (legal.isEmpty() || legal.containsOnly ("."))
+            return TRANS ("Unknown");
+
+        return legal;
+    }
 }
 
-WaveInputDevice::~WaveInputDevice() = default;
+WaveInputDevice::WaveInputDevice (const juce::String& id, const juce::String& n, DeviceType t,
+                                  int left, int right)
+    : InputDevice (id, n, t, getStandardTypeName (t)), leftChannel (left), rightChannel (right)
+{
+    loadSettings();
+}
+
+WaveInputDevice::~WaveInputDevice()
+{
+    saveSettings();
+}
+
+juce::String WaveInputDevice::getDescription() const
+{
+    if (getDeviceType() == trackWaveDevice)
+        return getAlias() + " (" + getTypeName() + ")";
+
+    return InputDevice::getDescription();
+}
+
+void WaveInputDevice::setEnabled (bool b)
+{
+    if (b == isEnabled())
+        return;
+
+    InputDevice::setEnabled (b);
+
+    if (isTrackDevice())
+        loadSettings();
+}
 
 void WaveInputDevice::consumeNextAudioBlock (const float* const*, int, int, double) noexcept
 {
     // No instance records yet: the block has nowhere to go.
+}
+
+//==============================================================================
+juce::StringArray WaveInputDevice::getRecordModeNames()
+{
+    return { TRANS ("Overlay newly recorded clips onto edit"),
+             TRANS ("Replace old clips in edit with new ones"),
+             TRANS ("Don't make recordings from this device") };
+}
+
+juce::StringArray WaveInputDevice::getRecordFormatNames()
+{
+    juce::StringArray names;
+    auto& afm = AudioFileFormatManager::getInstance();
+
+    for (auto* f : { afm.getWavFormat(), afm.getAiffFormat(), afm.getFlacFormat() })
+        if (f != nullptr)
+            names.add (f->getFormatName());
+
+    return names;
+}
+
+juce::String WaveInputDevice::getDefaultFilenameMask()
+{
+    return "%projectdir%/%edit%_%track%_" + TRANS ("Take") + "_%take%";
+}
+
+juce::String WaveInputDevice::getRecordModeName() const
+{
+    return getRecordModeNames()[recordMode];
+}
+
+double WaveInputDevice::combineRecordAdjustment (double adjustmentMs, double deviceLatencyMs)
+{
+    return juce::jlimit (-3.0, 3.0, (adjustmentMs + deviceLatencyMs) * 0.001);
+}
+
+double WaveInputDevice::getRecordAdjustmentSeconds() const
+{
+    double latencyMs = 0.0;
+
+    if (! isTrackDevice())
+        if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+            latencyMs = dm->getDeviceLatencyMs();
+
+    return combineRecordAdjustment (recordAdjustmentMs, latencyMs);
+}
+
+juce::AudioFormat* WaveInputDevice::getRecordFormat() const
+{
+    return AudioFileFormatManager::getInstance().getNamedFormat (recordFormatName);
+}
+
+juce::Array<int> WaveInputDevice::getPossibleBitDepths() const
+{
+    if (auto* f = getRecordFormat())
+        return f->getPossibleBitDepths();
+
+    return {};
+}
+
+void WaveInputDevice::checkBitDepthIsValid()
+{
+    auto depths = getPossibleBitDepths();
+
+    if (! depths.contains (bitDepth))
+        bitDepth = depths.isEmpty() ? 0 : depths.getLast();
+}
+
+//==============================================================================
+void WaveInputDevice::changed()
+{
+    saveSettings();
+}
+
+void WaveInputDevice::setGainDb (float v)
+{
+    if (v != gainDb)    { gainDb = v; changed(); }
+}
+
+void WaveInputDevice::setTriggerDb (float v)
+{
+    if (v != triggerDb) { triggerDb = v; changed(); }
+}
+
+void WaveInputDevice::setBitDepth (int v)
+{
+    if (v != bitDepth)  { bitDepth = v; changed(); }
+}
+
+void WaveInputDevice::setRecordMode (const juce::String& modeName)
+{
+    auto mode = getRecordModeNames().indexOf (modeName);
+
+    if (mode >= 0 && mode != recordMode)
+    {
+        recordMode = mode;
+        changed();
+    }
+}
+
+void WaveInputDevice::setRecordAdjustmentMs (double ms)
+{
+    ms = juce::jlimit (-500.0, 500.0, ms);
+
+    if (ms != recordAdjustmentMs)   { recordAdjustmentMs = ms; changed(); }
+}
+
+void WaveInputDevice::setRecordFormat (const juce::String& formatName)
+{
+    if (formatName != recordFormatName)
+    {
+        recordFormatName = formatName;
+        checkBitDepthIsValid();
+        changed();
+    }
+}
+
+void WaveInputDevice::setFilenameMask (const juce::String& newMask)
+{
+    auto mask = newMask.isEmpty() ? getDefaultFilenameMask() : newMask;
+
+    if (mask != filenameMask)   { filenameMask = mask; changed(); }
+}
+
+void WaveInputDevice::resetFilenameMask()
+{
+    if (filenameMask != getDefaultFilenameMask())
+        setFilenameMask ({});
+}
+
+void WaveInputDevice::setEndToEnd (bool b)
+{
+    if (b != endToEnd)
+        flipEndToEnd();
+}
+
+void WaveInputDevice::flipEndToEnd()
+{
+    endToEnd = ! endToEnd;
+    TransportControl::restartAllTransports (false);
+    changed();
+}
+
+void WaveInputDevice::setStereoPair (bool stereo)
+{
+    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+        dm->setStereoInputChannels (juce::jmax (leftChannel, rightChannel), stereo);
+}
+
+//==============================================================================
+juce::String WaveInputDevice::getSettingsKey() const
+{
+    return "wavein_" + (isTrackDevice() ? juce::String ("FERVALINE_TRACK_DEVICE") : getName());
+}
+
+void WaveInputDevice::setDefaults()
+{
+    filenameMask = getDefaultFilenameMask();
+    gainDb = 0.0f;
+    endToEnd = false;
+    recordFormatName = getWavFormatName();
+    triggerDb = -50.0f;
+    recordMode = overlay;
+    bitDepth = 24;
+    recordAdjustmentMs = 0.0;
+}
+
+void WaveInputDevice::loadSettings()
+{
+    setDefaults();
+
+    if (auto xml = GlobalFunctions::getXmlSettingValue (getSettingsKey()))
+    {
+        filenameMask = xml->getStringAttribute ("filename", filenameMask);
+
+        if (xml->hasAttribute ("gainDb"))
+            gainDb = (float) xml->getDoubleAttribute ("gainDb");
+
+        endToEnd = xml->getBoolAttribute ("etoe", endToEnd);
+        recordFormatName = xml->getStringAttribute ("format", recordFormatName);
+
+        if (xml->hasAttribute ("bits"))
+            bitDepth = xml->getIntAttribute ("bits");
+
+        if (! getRecordFormatNames().contains (recordFormatName))
+            recordFormatName = getWavFormatName();
+
+        if (xml->hasAttribute ("triggerDb"))
+            triggerDb = (float) xml->getDoubleAttribute ("triggerDb");
+
+        if (xml->hasAttribute ("mode"))
+            recordMode = juce::jlimit ((int) overlay, (int) dontRecord, xml->getIntAttribute ("mode"));
+
+        if (xml->hasAttribute ("adjustMs"))
+        {
+            auto ms = xml->getDoubleAttribute ("adjustMs");
+            recordAdjustmentMs = std::isfinite (ms) ? juce::jlimit (-500.0, 500.0, ms) : 0.0;
+        }
+
+        if (recordAdjustmentMs != 0.0)
+            juce::Logger::writeToLog ("Manual record adjustment: " + juce::String (recordAdjustmentMs) + "ms");
+    }
+
+    checkBitDepthIsValid();
+}
+
+void WaveInputDevice::saveSettings()
+{
+    juce::XmlElement xml ("SETTINGS");
+    xml.setAttribute ("filename", filenameMask);
+    xml.setAttribute ("gainDb", decimalText (gainDb));
+    xml.setAttribute ("etoe", endToEnd ? 1 : 0);
+    xml.setAttribute ("format", recordFormatName);
+    xml.setAttribute ("bits", bitDepth);
+    xml.setAttribute ("triggerDb", decimalText (triggerDb));
+    xml.setAttribute ("mode", recordMode);
+    xml.setAttribute ("adjustMs", decimalText (recordAdjustmentMs));
+
+    GlobalFunctions::setXmlSettingValue (getSettingsKey(), xml);
+}
+
+void WaveInputDevice::resetToDefault()
+{
+    GlobalFunctions::removeSettingValue (getSettingsKey());
+    loadSettings();
+}
+
+//==============================================================================
+juce::File WaveInputDevice::expandRecordingFilename (const Edit* edit, const juce::String& mask, Track* track, int take)
+{
+    auto projectFolder = juce::File::getCurrentWorkingDirectory();
+    juce::String editName, trackName;
+
+    if (edit != nullptr)
+    {
+        editName = edit->getName();
+
+        if (auto project = edit->findOwningProject())
+            projectFolder = project->getDefaultMediaFolder (2);
+    }
+
+    if (track != nullptr)
+        trackName = track->getName();
+
+    return expandFilenameMask (mask, projectFolder, editName, trackName, take, juce::Time::getCurrentTime());
+}
+
+juce::File WaveInputDevice::expandFilenameMask (const juce::String& mask, const juce::File& projectFolder,
+                                                const juce::String& editName, const juce::String& trackName,
+                                                int take, juce::Time now)
+{
+    auto date = juce::String (now.getDayOfMonth()) + TRANS (juce::Time::getMonthName (now.getMonth(), true))
+                  + juce::String (now.getYear());
+    auto time = juce::String::formatted ("%d%02d%02d", now.getHours(), now.getMinutes(), now.getSeconds());
+
+    auto text = mask;
+
+    if (! text.containsIgnoreCase ("%take%"))
+        text << "_%take%";
+
+    text = text.replace ("%projectdir%", projectFolder.getFullPathName(), true)
+               .replace ("%edit%", legalNameOrUnknown (editName), true)
+               .replace ("%track%", legalNameOrUnknown (trackName), true)
+               .replace ("%date%", date, true)
+               .replace ("%time%", time, true)
+               .replace ("%take%", juce::String (take), true)
+               .trim();
+
+    return projectFolder.getChildFile (text);
 }
 
 } // namespace fervaline_engine

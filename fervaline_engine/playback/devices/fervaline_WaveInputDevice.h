@@ -2,16 +2,25 @@
 
 #include "fervaline_InputDevice.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 namespace fervaline_engine
 {
+
+class Edit;
+class Track;
 
 //==============================================================================
 /**
     An audio input: a channel pair of the open audio device, or the wave input an audio track
-    offers (its output, for another track to record). The device work adds the channels, the
-    gain and the recording.
+    offers (its output, for another track to record). Keeps the user's recording settings for
+    the input (take-file mask, gain, format, bit depth, mode, trigger, adjustment) in the engine
+    settings under "wavein_" + its name; every track input shares
+    "wavein_FERVALINE_TRACK_DEVICE". Loads them when made, saves them on every change and when
+    deleted.
 
-    Owned by the device manager or by its audio track; message thread.
+    Owned by the device manager or by its audio track; message thread, except
+    consumeNextAudioBlock (audio thread).
 */
 class WaveInputDevice  : public InputDevice
 {
@@ -23,16 +32,94 @@ public:
 
     bool isMidi() const override    { return false; }
 
+    /** A track input shows its alias in its description. */
+    juce::String getDescription() const override;
+
     int getLeftChannel() const noexcept     { return leftChannel; }
     int getRightChannel() const noexcept    { return rightChannel; }
+    bool isStereoPair() const noexcept      { return leftChannel >= 0 && rightChannel >= 0; }
+
+    /** A track input reloads its (shared) settings when switched. */
+    void setEnabled (bool) override;
 
     /** Audio thread, from the device manager's callback: the block of the sound card's inputs
         that starts at the stream time. Its recording instances take it from here. */
     virtual void consumeNextAudioBlock (const float* const* inputs, int numInputChannels, int numSamples,
                                         double streamTime) noexcept;
 
+    //==============================================================================
+    enum RecordMode { overlay = 0, replace = 1, dontRecord = 2 };
+
+    static juce::StringArray getRecordModeNames();
+    static juce::StringArray getRecordFormatNames();
+
+    /** "%projectdir%/%edit%_%track%_Take_%take%" (with "Take" translated). */
+    static juce::String getDefaultFilenameMask();
+
+    const juce::String& getFilenameMask() const noexcept    { return filenameMask; }
+    float getGainDb() const noexcept                        { return gainDb; }
+    float getTriggerDb() const noexcept                     { return triggerDb; }
+    int getBitDepth() const noexcept                        { return bitDepth; }
+    int getRecordMode() const noexcept                      { return recordMode; }
+    juce::String getRecordModeName() const;
+    const juce::String& getRecordFormatName() const noexcept{ return recordFormatName; }
+    double getRecordAdjustmentMs() const noexcept           { return recordAdjustmentMs; }
+
+    /** The manual adjustment plus (for a sound-card input) the device's latency, in seconds,
+        within ±3 s. */
+    double getRecordAdjustmentSeconds() const;
+    static double combineRecordAdjustment (double adjustmentMs, double deviceLatencyMs);
+
+    juce::AudioFormat* getRecordFormat() const;
+    juce::Array<int> getPossibleBitDepths() const;
+
+    /** A depth the format cannot write becomes its highest one (0 when it offers none). */
+    void checkBitDepthIsValid();
+
+    // Each setter does nothing for an unchanged value, and saves otherwise.
+    void setGainDb (float);
+    void setTriggerDb (float);
+    void setBitDepth (int);
+    void setRecordMode (const juce::String& modeName);
+    void setRecordAdjustmentMs (double);          // within ±500 ms
+    void setRecordFormat (const juce::String& formatName);
+    void setFilenameMask (const juce::String&);   // empty: the default mask
+    void resetFilenameMask();
+    void setEndToEnd (bool);
+    void flipEndToEnd();
+
+    /** Joins or splits this input's channel pair in the device manager (which rebuilds the
+        list, deleting this device). */
+    void setStereoPair (bool);
+
+    //==============================================================================
+    void loadSettings();
+    void saveSettings();
+    void resetToDefault();
+    juce::String getSettingsKey() const;
+
+    /** The file a take is recorded into: the mask with its tokens (any case) replaced —
+        %projectdir% (the project's recording folder, or the current folder), %edit%, %track%
+        (legal file names, "Unknown" without a name), %date%, %time%, %take% (appended as
+        "_" + %take% when missing). A result that is not a full path lies in that folder. */
+    static juce::File expandRecordingFilename (const Edit*, const juce::String& mask, Track*, int take);
+
+    /** The same with the parts given: the names as they are (made legal here) and the time the
+        date and time tokens show. */
+    static juce::File expandFilenameMask (const juce::String& mask, const juce::File& projectFolder,
+                                          const juce::String& editName, const juce::String& trackName,
+                                          int take, juce::Time now);
+
 private:
     const int leftChannel, rightChannel;
+
+    juce::String filenameMask, recordFormatName;
+    float gainDb = 0.0f, triggerDb = -50.0f;
+    int bitDepth = 24, recordMode = overlay;
+    double recordAdjustmentMs = 0.0;
+
+    void setDefaults();
+    void changed();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveInputDevice)
 };

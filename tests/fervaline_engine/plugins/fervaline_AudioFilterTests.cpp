@@ -263,7 +263,7 @@ TEST_F (PluginTest, TheQuickControlFollowsItsStoredIdThroughUndo)
 
     um.beginNewTransaction();
     volume->assignQuickControlParameter (volume->getPanParameter());
-    EXPECT_EQ (volume->state[IDs::quickParamName].toString(), "pan");
+    EXPECT_EQ (volume->state[IDs::quickParamName].toString(), "master pan");
     EXPECT_EQ (volume->getQuickControlParameter(), volume->getPanParameter());
 
     um.beginNewTransaction();
@@ -341,7 +341,7 @@ TEST_F (PluginTest, TheVolumePluginAnswersWithItsOwnNames)
     EXPECT_EQ (master->getVendor(), "Fervaline");
     EXPECT_EQ (master->getNumOutputChannels (2), 2);
     EXPECT_FALSE (master->acceptsSidechain());
-    EXPECT_EQ (master->getAutomatableParameterByID ("volume"), master->getVolumeParameter());
+    EXPECT_EQ (master->getAutomatableParameterByID ("master volume"), master->getVolumeParameter());
 }
 
 } // namespace fervaline_test

@@ -337,9 +337,13 @@ TEST_F (FilterAudioNodeTest, AutomationFollowsTheBlockAndTheCpuAverageMoves)
     renderAt (0.75);
     EXPECT_NEAR (filter->blocks.back().firstParameterValue, 0.25, 1.0e-3);
 
+    // A trivial block can take less than the clock's step: a few blocks show the average move.
     filter->averageProcessMs = 0.0;
     filter->gain = 1.0f;
-    renderAt (0.1);
+
+    for (int i = 0; i < 200 && filter->averageProcessMs.load() == 0.0; ++i)
+        renderAt (0.1);
+
     EXPECT_GT (filter->averageProcessMs.load(), 0.0);
 }
 

@@ -1,7 +1,8 @@
 #include <support/fervaline_TestSupport.h>
 
 // The helper replaces the allocation functions of its own process and renders warmed plug-in
-// chains (plain and fine-grain, mono widened to stereo and stereo, with MIDI and jumps),
+// chains (plain and fine-grain, mono widened to stereo and stereo, with MIDI and jumps; the
+// equaliser and compressor with new band settings mid-way),
 // printing "mode count" lines; its control widens through AudioBuffer::setSize.
 TEST (FilterChainRendering, WarmedChainsAllocateNothingPerBlock)
 {
@@ -16,7 +17,7 @@ TEST (FilterChainRendering, WarmedChainsAllocateNothingPerBlock)
         if (line.containsChar (' '))
             counts.set (line.upToFirstOccurrenceOf (" ", false, false), line.fromFirstOccurrenceOf (" ", false, false).trim());
 
-    for (auto mode : { "plain-mono", "plain-stereo", "fine-mono", "fine-stereo" })
+    for (auto mode : { "plain-mono", "plain-stereo", "fine-mono", "fine-stereo", "mix-mono", "mix-stereo" })
     {
         SCOPED_TRACE (mode);
         ASSERT_TRUE (counts.containsKey (mode)) << output;

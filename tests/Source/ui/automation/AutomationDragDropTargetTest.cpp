@@ -53,7 +53,7 @@ TEST_F (AutomationDragDropTargetTest, OnlyParameterDragsAreTakenAndLinkTheSource
     EXPECT_TRUE (control.isAutoParamCurrentlyOver);
     control.itemDropped (drop);
     EXPECT_FALSE (control.isAutoParamCurrentlyOver);
-    EXPECT_EQ (source.calls.joinIntoString (","), "before,linked pan");
+    EXPECT_EQ (source.calls.joinIntoString (","), "before,linked master pan");
 
     // A component that is no parameter source is ignored.
     juce::Component other;

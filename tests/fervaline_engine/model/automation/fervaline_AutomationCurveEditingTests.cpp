@@ -312,25 +312,28 @@ TEST_F (AutomationCurveEditing, ReadingPointsCurveHandlesAndBadPointData)
 
 TEST_F (AutomationCurveEditing, TextFunctionsStatesAndNormalisedValues)
 {
+    // The base's texts (the faders' own parameters show decibels and pans instead).
+    auto* plain = edit->getMasterVolumeFilter()->createParameter ("plain", "Plain", { -1.0f, 1.0f });
+
     struct Case { const char* text; float value; };
     const Case cases[] = { { "0.25", 0.25f }, { "1.5dB", 1.5f }, { "-0.5", -0.5f }, { "loud", 0.0f }, { "", 0.0f } };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        EXPECT_FLOAT_EQ (pan->stringToValue (c.text), c.value);
+        EXPECT_FLOAT_EQ (plain->stringToValue (c.text), c.value);
     }
 
-    EXPECT_EQ (pan->valueToString (0.5f), "0.500");
-    pan->stringToValueFunction = [] (const juce::String& t) { return t == "L" ? -1.0f : 1.0f; };
-    EXPECT_EQ (pan->stringToValue ("L"), -1.0f);
+    EXPECT_EQ (plain->valueToString (0.5f), "0.500");
+    plain->stringToValueFunction = [] (const juce::String& t) { return t == "L" ? -1.0f : 1.0f; };
+    EXPECT_EQ (plain->stringToValue ("L"), -1.0f);
 
     // 0..1 maps onto the range; a continuous parameter has no next state.
     pan->setNormalisedParameter (0.75f);
     EXPECT_FLOAT_EQ (pan->getCurrentValue(), 0.5f);
     pan->selectNextState();
     EXPECT_FLOAT_EQ (pan->getCurrentValue(), 0.5f);
-    EXPECT_EQ (pan->getCurrentValueAsString(), "0.500");
+    EXPECT_EQ (pan->getCurrentValueAsString(), "+0.500 Right");
 
     // Not a number leaves the value; infinities clamp like any value out of range.
     pan->applyNewValue (std::numeric_limits<float>::quiet_NaN(), false);

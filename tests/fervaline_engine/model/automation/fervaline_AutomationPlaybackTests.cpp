@@ -1,5 +1,5 @@
 #include "../fervaline_EditTestSupport.h"
-#include "fervaline_engine/model/automation/fervaline_LFO.h"
+#include "fervaline_engine/model/edit/fervaline_LFO.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
 #include "fervaline_engine/model/automation/fervaline_AutomationRecordManager.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"

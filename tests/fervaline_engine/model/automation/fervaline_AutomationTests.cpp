@@ -1,5 +1,5 @@
 #include "../fervaline_EditTestSupport.h"
-#include "fervaline_engine/model/automation/fervaline_LFOList.h"
+#include "fervaline_engine/model/edit/fervaline_LFOList.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
@@ -125,7 +125,7 @@ TEST_F (Automation, AParameterFindsAnLFOThatStandsLaterInTheFile)
 
     EXPECT_EQ (param ("1234/202", "wave")->getFullPathName(), "Keys >> LFO (Saw Up) >> Wave");
     EXPECT_EQ (volume->getFullPathName(), "Bass >> Volume & Pan Plugin >> Volume");
-    EXPECT_EQ (edit->getMasterVolumeFilter()->getVolumeParameter()->getFullPathName(), "Volume & Pan Plugin >> Volume");
+    EXPECT_EQ (edit->getMasterVolumeFilter()->getVolumeParameter()->getFullPathName(), "Master volume");
 }
 
 TEST_F (Automation, LFOSourcesAreSetRefusedAndUndone)
@@ -295,10 +295,10 @@ TEST_F (Automation, TheEditGathersInItsFixedOrders)
     auto mvID = mv->getID().toString().fromFirstOccurrenceOf ("/", false, false);
 
     EXPECT_EQ (describe (edit->getAllAutomatableParameters (false)),
-               mvID + ":volume," + mvID + ":pan,300:volume,300:pan");
+               mvID + ":master volume," + mvID + ":master pan,300:volume,300:pan");
 
     EXPECT_EQ (describe (edit->getAllAutomatableParameters (true)),
-               mvID + ":volume," + mvID + ":pan,300:volume,300:pan,"
+               mvID + ":master volume," + mvID + ":master pan,300:volume,300:pan,"
                "101:volume,101:pan," + lfoParams ("201") + ",104:volume,104:pan,"
                "102:volume,102:pan," + lfoParams ("202") + "," + lfoParams ("203"));
 
@@ -459,7 +459,7 @@ TEST_F (AutomationCurves, TheNodeStandsInThePluginOnlyWhileItHasPoints)
     um->beginNewTransaction();
     curve.addPoint (1.0, 0.5f, 0.0f);
     EXPECT_TRUE (hasCurveNode());
-    EXPECT_EQ (filterState.getChildWithName (IDs::AUTOMATIONCURVE)[IDs::name].toString(), "volume");
+    EXPECT_EQ (filterState.getChildWithName (IDs::AUTOMATIONCURVE)[IDs::name].toString(), "master volume");
 
     um->beginNewTransaction();
     curve.removePoint (0);
@@ -542,7 +542,7 @@ TEST_F (AutomationCurves, LiveValuesAreClampedAndWrittenToTheSavedValue)
 TEST_F (AutomationCurves, LoadingEndsWithEveryElementOnItsCurve)
 {
     auto e = openEdit ("<EDIT><MASTERVOLUME><FILTER type=\"volume\" volume=\"0.5\">"
-                         "<AUTOMATIONCURVE name=\"volume\"><POINT t=\"0\" v=\"0.25\" c=\"0\"/><POINT t=\"4\" v=\"1\" c=\"0\"/></AUTOMATIONCURVE>"
+                         "<AUTOMATIONCURVE name=\"master volume\"><POINT t=\"0\" v=\"0.25\" c=\"0\"/><POINT t=\"4\" v=\"1\" c=\"0\"/></AUTOMATIONCURVE>"
                        "</FILTER></MASTERVOLUME>"
                        "<TRACK mediaId=\"1234/1\"><LFOS><LFO mediaId=\"1234/2\">"
                          "<AUTOMATIONCURVE name=\"intensity\"><POINT t=\"0\" v=\"80\" c=\"0\"/></AUTOMATIONCURVE>"

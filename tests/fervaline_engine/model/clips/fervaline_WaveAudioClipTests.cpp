@@ -444,7 +444,9 @@ TEST_F (WaveClipTest, UnpackTakesOnTheLastTrackMakesTracksForPlainTakes)
         EXPECT_FALSE (m->hasAnyTakes());
     }
 
-    // With a track below, the first take goes onto it rather than onto a new one.
+    // With a track below, the first take goes onto it rather than onto a new one. The clips of
+    // the first Edit go before it does.
+    made.clear();
     auto* again = open ("<TRACK mediaId=\"1/1\"><CLIP type=\"wave\" name=\"c\" start=\"1\" length=\"1\" source=\""
                         + tone->getID().toString() + "\"><TAKES>" + take (a) + take (b) + "</TAKES></CLIP></TRACK>"
                         "<TRACK mediaId=\"1/2\"/>");

@@ -153,6 +153,9 @@ TEST_F (PlaySettingsTest, ClickVolumeIsLimitedWhileTheSettingKeepsTheLevelGiven)
     edit->setClickTrackVolume (std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ (edit->clickLevel.get(), 0.05f);
     EXPECT_FLOAT_EQ (static_cast<float> (GlobalFunctions::getSettingValue ("lastClickTrackLevel")), 0.7f);
+
+    // The setting outlives the test: later Edits expect the default level.
+    GlobalFunctions::setSettingValue ("lastClickTrackLevel", 0.6);
 }
 
 TEST_F (PlaySettingsTest, ClickOutputFallsBackToTheDefaultOutputs)

@@ -4,7 +4,7 @@
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
 #include "fervaline_engine/model/edit/fervaline_TempoSetting.h"
 #include "fervaline_engine/model/edit/fervaline_TimeSigSetting.h"
-#include "fervaline_engine/model/automation/fervaline_LFOList.h"
+#include "fervaline_engine/model/edit/fervaline_LFOList.h"
 #include "support/fervaline_LogCapture.h"
 
 using namespace fervaline_engine;
@@ -415,7 +415,7 @@ TEST_F (EditLoading, TheMessageThreadLeavesTheTreeAloneUntilAPoolThreadLoadHasRe
 {
     // The master volume is saved at 0.5 but its curve says 0.25.
     auto file = writeEditFile ("<EDIT><MASTERVOLUME><FILTER type=\"volume\" volume=\"0.5\">"
-                               "<AUTOMATIONCURVE name=\"volume\"><POINT t=\"0\" v=\"0.25\" c=\"0\"/></AUTOMATIONCURVE>"
+                               "<AUTOMATIONCURVE name=\"master volume\"><POINT t=\"0\" v=\"0.25\" c=\"0\"/></AUTOMATIONCURVE>"
                                "</FILTER></MASTERVOLUME><TRACK mediaId=\"1234/1\"/></EDIT>");
     LoadHoldingLog log;
     std::unique_ptr<Edit> edit;

@@ -164,7 +164,7 @@ TEST_F (TrackWrapperNodeTest, ReplacingRecordingSilencesItsTarget)
     openWith (audioTrackXml ("a", {}, "inputDevice=\"Mic\"") + audioTrackXml ("b"));
     playHead.play (0.0, 100.0, false);
 
-    EditPlaybackContext context (*edit);
+    EditPlaybackContext context (edit->getViewState());
     RecordingInput intoA (*mic, context), notRecording (*mic, context);
     notRecording.recording = false;
     notRecording.replacing = true;

@@ -1,5 +1,5 @@
 #include "fervaline_LFOList.h"
-#include "../edit/fervaline_Edit.h"
+#include "fervaline_Edit.h"
 #include "../tracks/fervaline_Track.h"
 #include "../../selection/fervaline_SelectionManager.h"
 
@@ -55,6 +55,53 @@ void LFOList::removeLFO (LFO& lfo)
     // Removing LFOS deletes this list: the locals above are all that is used.
     if (lfos.getNumChildren() == 0 && trackState.isValid())
         trackState.removeChild (lfos, um);
+}
+
+LFO* LFOList::insertLFO (const juce::ValueTree& node, int index, SelectionManager* selectionManager)
+{
+    if (! node.hasType (IDs::LFO))
+        return nullptr;
+
+    auto lfos = parent;
+    auto existing = getLFOs();
+    auto before = juce::isPositiveAndBelow (index, existing.size())
+                    ? lfos.indexOf (existing.getUnchecked (index)->state) : -1;
+
+    auto newNode = node;
+    lfos.addChild (newNode, before, &edit.getUndoManager());
+
+    for (auto* lfo : getLFOs())
+    {
+        if (lfo->state == newNode)
+        {
+            if (selectionManager != nullptr)
+                selectionManager->selectOnly (lfo);
+
+            return lfo;
+        }
+    }
+
+    return nullptr;
+}
+
+juce::Array<std::pair<ProjectItemID, ProjectItemID>> assignNewLFOIDs (juce::XmlElement& e, int projectNumber)
+{
+    juce::Array<std::pair<ProjectItemID, ProjectItemID>> changes;
+
+    if (e.getTagName().equalsIgnoreCase (IDs::LFOS.toString()))
+    {
+        for (auto* child : e.getChildIterator())
+            changes.addArray (assignNewLFOIDs (*child, projectNumber));
+
+        return changes;
+    }
+
+    // A garbage id stays as it reads (invalid): nothing can name it.
+    ProjectItemID oldID (e.getStringAttribute (IDs::mediaId));
+    auto newID = ProjectItemID::createNewID (projectNumber);
+    e.setAttribute (IDs::mediaId, newID.toString());
+    changes.add ({ oldID, newID });
+    return changes;
 }
 
 //==============================================================================

@@ -3,8 +3,12 @@
 #include "fervaline_LFO.h"
 #include "../../utilities/fervaline_ValueTreeObjectList.h"
 
+#include <utility>
+
 namespace fervaline_engine
 {
+
+class SelectionManager;
 
 //==============================================================================
 /**
@@ -33,6 +37,11 @@ public:
         itself goes with the LFOS node: touch nothing of it afterwards. */
     void removeLFO (LFO&);
 
+    /** Adds the node to LFOS before the node of the LFO at the index (at the end past the
+        last), selects its new LFO in the manager when one is given, and returns the LFO (null
+        when the node is not an LFO node). With undo. */
+    LFO* insertLFO (const juce::ValueTree& lfoNode, int index, SelectionManager*);
+
     Track& track;
     Edit& edit;
 
@@ -47,5 +56,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LFOList)
 };
+
+/** Gives every LFO in a copied LFOS element (or one LFO element) a new "mediaId" in the
+    project, so pasted or imported LFOs never take the originals' place. Returns each change
+    as (old id, new id). */
+juce::Array<std::pair<ProjectItemID, ProjectItemID>> assignNewLFOIDs (juce::XmlElement&, int projectNumber);
 
 } // namespace fervaline_engine

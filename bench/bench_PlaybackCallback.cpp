@@ -1,0 +1,333 @@
+// The audio callback of an Edit's playback context on a dummy JACK server (48 kHz, 256 frames):
+// 64 stereo 24-bit wave sources, one per track, mixed with 1, 2 and all mixer threads. Reports
+// the callback time per block as a share of the 5.33 ms budget (p50, p99, max), the cache's
+// missed reads and the server's xruns, and the ratio of the median to a plain loop that sums 64
+// ready stereo blocks.
+//
+// The tracks' clips build no nodes of their own yet, so the bench hands each track's wave source
+// to the graph through the context's node wrapper (a mixer of the Edit's graph and the 64 sources,
+// each behind its play-head and track-muting nodes, as a track's clip plays).
+
+#include <benchmark/benchmark.h>
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/edit/fervaline_EditViewState.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/playback/fervaline_EditPlaybackContext.h>
+#include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
+#include <fervaline_engine/playback/audionodes/fervaline_PlayHeadAudioNode.h>
+#include <fervaline_engine/playback/audionodes/fervaline_TrackMutingAudioNode.h>
+#include <fervaline_engine/playback/audionodes/fervaline_WaveAudioNode.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFile.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
+#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <csignal>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    constexpr int numTracks = 64, blockSize = 256;
+    constexpr double sampleRate = 48000.0, fileSeconds = 4.0, budgetMs = 1000.0 * blockSize / sampleRate;
+
+    /** A dummy JACK server of the bench's own, started by scripts/start-jack (found above the
+        program's folder) and stopped by its pid with SIGTERM, so that it leaves the server
+        registry clean: a killed server keeps its registry slot, and a few of those stop every
+        later server from starting. */
+    struct DummyJackServer
+    {
+        DummyJackServer()  : name ("fervaline-bench-" + juce::String (juce::Time::getHighResolutionTicks()))
+        {
+            auto script = findStartScript();
+
+            if (! script.existsAsFile())
+                return;
+
+            juce::ChildProcess starter;
+
+            // The script's defaults are the bench's: 48 kHz, 256 frames.
+            if (starter.start (juce::StringArray { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName() })
+                 && starter.waitForProcessToFinish (20000) && starter.getExitCode() == 0)
+            {
+                pid = starter.readAllProcessOutput().trim().getIntValue();
+            }
+
+            if (pid > 0)
+            {
+                ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+                ::setenv ("JACK_NO_START_SERVER", "1", 1);
+            }
+        }
+
+        ~DummyJackServer()
+        {
+            if (pid <= 0)
+                return;
+
+            ::kill (pid, SIGTERM);
+
+            for (int i = 0; i < 100 && ::kill (pid, 0) == 0; ++i)
+                juce::Thread::sleep (30);
+        }
+
+        bool isRunning() const noexcept     { return pid > 0; }
+
+        static juce::File findStartScript()
+        {
+            for (auto d = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+                 ! d.isRoot(); d = d.getParentDirectory())
+                if (auto f = d.getChildFile ("scripts/start-jack"); f.existsAsFile())
+                    return f;
+
+            return {};
+        }
+
+        juce::String name;
+        int pid = 0;
+    };
+
+    /** Stands between the device manager and the playback context and times each block into a
+        preallocated table (no allocation on the audio thread). */
+    struct TimingContext  : public DevicePlaybackContext
+    {
+        explicit TimingContext (EditPlaybackContext& c)  : inner (c)  { times.resize (100000); }
+
+        void fillNextAudioBlock (juce::Range<double> t, float* const* outs, int numOuts, int n) override
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            inner.fillNextAudioBlock (t, outs, numOuts, n);
+            const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+
+            if (recording.load())
+            {
+                const auto i = count.load();
+
+                if (i < (int) times.size())
+                {
+                    times[(size_t) i] = ms;
+                    count.store (i + 1);
+                }
+
+                if (AudioFileManager::getInstance().getCache().getAndClearMissedRead())
+                    ++missedReads;
+            }
+        }
+
+        void releaseDeviceList() override           { inner.releaseDeviceList(); }
+        void rebuildDeviceList() override           { inner.rebuildDeviceList(); }
+        void clearNodesCreatedFlag() override       { inner.clearNodesCreatedFlag(); }
+        void clearNodes() override                  { inner.clearNodes(); }
+        void requestGraphRebuild() override         { inner.requestGraphRebuild(); }
+        void updateInputDevicesFromEdit() override  { inner.updateInputDevicesFromEdit(); }
+        void deviceAboutToStart (double t) override { inner.deviceAboutToStart (t); }
+
+        EditPlaybackContext& inner;
+        std::vector<double> times;
+        std::atomic<int> count { 0 }, missedReads { 0 };
+        std::atomic<bool> recording { false };
+    };
+
+    juce::File getBenchFolder()
+    {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline-bench-playback");
+        f.createDirectory();
+        return f;
+    }
+
+    /** 64 stereo 24-bit files of noise, made once. */
+    juce::Array<juce::File> getSourceFiles()
+    {
+        juce::Array<juce::File> files;
+        juce::WavAudioFormat wav;
+        juce::Random r (1);
+
+        for (int i = 0; i < numTracks; ++i)
+        {
+            auto f = getBenchFolder().getChildFile ("source" + juce::String (i) + ".wav");
+
+            if (! f.existsAsFile())
+            {
+                std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (f), sampleRate, 2, 24, {}, 0));
+                juce::AudioBuffer<float> b (2, (int) (fileSeconds * sampleRate));
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int s = 0; s < b.getNumSamples(); ++s)
+                        b.setSample (ch, s, (r.nextFloat() - 0.5f) * 0.1f);
+
+                w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+            }
+
+            files.add (f);
+        }
+
+        return files;
+    }
+
+    double percentile (std::vector<double> v, double p)
+    {
+        if (v.empty())
+            return 0.0;
+
+        std::sort (v.begin(), v.end());
+        return v[(size_t) std::min ((double) v.size() - 1, p * (double) (v.size() - 1))];
+    }
+
+    /** The limit: summing 64 ready stereo blocks with the vector add, in milliseconds per block. */
+    double measurePlainLoopMs()
+    {
+        juce::OwnedArray<juce::AudioBuffer<float>> blocks;
+        juce::Random r (2);
+
+        for (int i = 0; i < numTracks; ++i)
+        {
+            auto* b = blocks.add (new juce::AudioBuffer<float> (2, blockSize));
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int s = 0; s < blockSize; ++s)
+                    b->setSample (ch, s, r.nextFloat() - 0.5f);
+        }
+
+        juce::AudioBuffer<float> out (2, blockSize);
+        std::vector<double> times;
+
+        for (int rep = 0; rep < 2000; ++rep)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            out.clear();
+
+            for (auto* b : blocks)
+                for (int ch = 0; ch < 2; ++ch)
+                    out.addFrom (ch, 0, *b, ch, 0, blockSize);
+
+            times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+            benchmark::DoNotOptimize (out.getReadPointer (0));
+        }
+
+        return percentile (times, 0.5);
+    }
+}
+
+static void playbackCallback (benchmark::State& state)
+{
+    const int threads = state.range (0) > 0 ? (int) state.range (0) : juce::SystemStats::getNumCpus();
+
+    auto* dm = DeviceManager::getInstanceWithoutCreating();
+    auto* device = dm != nullptr ? dm->getAudioDeviceManager().getCurrentAudioDevice() : nullptr;
+
+    if (device == nullptr || dm->getNumWaveOutputDevices() == 0)
+    {
+        state.SkipWithError ("the JACK device did not open (jackd missing?)");
+        return;
+    }
+
+    GlobalFunctions::setSettingValue ("cpu", threads);
+    dm->updateNumCPUs();
+
+    auto* output = dm->getWaveOutputDevice (0);
+    const auto files = getSourceFiles();
+
+    juce::String tracks;
+
+    for (int i = 0; i < numTracks; ++i)
+        tracks << "<TRACK mediaId=\"1/" << (i + 1) << "\"><OUTPUTDEVICES><DEVICE name=\"" << output->getName()
+               << "\"/></OUTPUTDEVICES></TRACK>";
+
+    auto editFile = getBenchFolder().getChildFile ("bench.fervalineedit");
+    editFile.replaceWithText ("<EDIT>" + tracks + "</EDIT>");
+    auto edit = std::make_unique<Edit> (0, nullptr, 1, ProjectItemID (77, 1), editFile);
+    const auto audioTracks = edit->getAudioTracks();
+    const bool multiCPU = GlobalFunctions::getNumberOfCPUsToUse() > 1;
+
+    double p50 = 0, p99 = 0, maxMs = 0;
+    int missed = 0, xruns = 0, blocks = 0;
+
+    {
+        EditPlaybackContext context (edit->getViewState());
+        context.setNodeWrapper ([&] (AudioNode* top)
+        {
+            auto* mixer = new MixerAudioNode (false, multiCPU);
+            mixer->addInput (top);
+
+            for (int i = 0; i < numTracks; ++i)
+                mixer->addInput (new PlayHeadAudioNode (new TrackMutingAudioNode (*audioTracks[i],
+                    new WaveAudioNode (AudioFile (files[i]), {}, true, true, 0.0, fileSeconds, 0.0, 0.0, 0.0, 1.0), false)));
+
+            return mixer;
+        });
+
+        TimingContext timing (context);
+        dm->removeContext (&context);
+        dm->addContext (&timing);
+
+        context.getPlayHead().play (0.0, fileSeconds, true);
+        context.buildAndStart (0.0);
+        juce::Thread::sleep (1000);     // the cache maps the files
+
+        const auto xrunsBefore = device->getXRunCount();
+
+        for (auto _ : state)
+        {
+            timing.count = 0;
+            timing.missedReads = 0;
+            timing.recording = true;
+            juce::Thread::sleep (5000);
+            timing.recording = false;
+        }
+
+        xruns = device->getXRunCount() - xrunsBefore;
+        dm->removeContext (&timing);
+        context.clearNodes();
+
+        std::vector<double> times (timing.times.begin(), timing.times.begin() + timing.count.load());
+        blocks = (int) times.size();
+        p50 = percentile (times, 0.5);
+        p99 = percentile (times, 0.99);
+        maxMs = times.empty() ? 0.0 : *std::max_element (times.begin(), times.end());
+        missed = timing.missedReads.load();
+    }
+
+    edit.reset();
+
+    const auto plainMs = measurePlainLoopMs();
+    state.counters["threads"] = threads;
+    state.counters["blocks"] = blocks;
+    state.counters["p50_pct_budget"] = 100.0 * p50 / budgetMs;
+    state.counters["p99_pct_budget"] = 100.0 * p99 / budgetMs;
+    state.counters["max_pct_budget"] = 100.0 * maxMs / budgetMs;
+    state.counters["missed_reads"] = missed;
+    state.counters["xruns"] = xruns;
+    state.counters["p50_over_plain_loop"] = plainMs > 0.0 ? p50 / plainMs : 0.0;
+}
+
+// 1 and 2 mixer threads, then all of the machine's (0).
+BENCHMARK (playbackCallback)->Arg (1)->Arg (2)->Arg (0)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    SelectableUpdateTimer::getInstance();
+
+    auto appData = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline-bench-appdata");
+    appData.createDirectory();
+    ::setenv ("FERVALINE_APPDATA", appData.getFullPathName().toRawUTF8(), 0);
+
+    // One server and one device manager for every run: the device opens once.
+    DummyJackServer server;
+    auto* dm = DeviceManager::getInstance();
+
+    if (server.isRunning())
+        dm->initialise();
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    dm->shutdown();
+    dm->getAudioDeviceManager().closeAudioDevice();
+    MixerAudioNode::updateNumCPUs (1);
+    return 0;
+}

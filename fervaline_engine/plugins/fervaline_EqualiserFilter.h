@@ -1,0 +1,137 @@
+#pragma once
+
+#include "fervaline_AudioFilter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace juce::dsp { class FFT; }
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    A band parameter of the equaliser: knows its band (0 low shelf, 1 and 2 peaks, 3 high
+    shelf) and whether it holds a frequency, a gain or a Q, which sets its text and parsing.
+
+    Owned (by reference count) by its EqualiserFilter. Message thread.
+*/
+class EQAutomatableParameter  : public AutomatableParameter
+{
+public:
+    enum class Kind { hertz, decibel, q };
+
+    EQAutomatableParameter (const juce::String& paramID, const juce::String& name,
+                            AutomatableEditElement& owner, juce::Range<float> valueRange,
+                            int band, Kind);
+
+    /** "80 Hz", "+3.00 dB", "0.500". */
+    juce::String valueToString (float value) const override;
+
+    /** Frequencies keep their digits and decimal point ("150.5 Hz" reads 150.5); gains read as
+        decibel texts; Qs as numbers. The result lies in the parameter's range. */
+    float stringToValue (const juce::String& text) const override;
+
+    const int band;
+    const Kind kind;
+};
+
+//==============================================================================
+/**
+    The four-band equaliser (type "4bandEq"): a low shelf, two peaks and a high shelf in series
+    on up to two channels, with a phase-invert switch. Property changes only set flags; the
+    coefficients are made lazily, under the plug-in's lock, before the next block or curve query.
+    A band whose gain is exactly 0 dB is skipped and keeps its filter state.
+
+    Owned by the Edit's plug-in cache. applyToBuffer runs on the audio thread, the response curve
+    (getResponseGainDb) and everything else on the message thread.
+*/
+class EqualiserFilter  : public AudioFilter
+{
+public:
+    explicit EqualiserFilter (const FilterCreationInfo&);
+    ~EqualiserFilter() override;
+
+    static const char* getPluginName()      { return "4bandEq"; }
+
+    //==============================================================================
+    juce::String getName() const override                   { return TRANS ("4-Band Equaliser"); }
+    juce::String getPluginType() const override             { return getPluginName(); }
+    juce::String getShortName (int) const override          { return "EQ"; }
+    juce::String getDescription() override                  { return TRANS ("4-Band Equaliser Plugin"); }
+    juce::String getHelpTextKey() const override            { return getName() + "$equaliserplugin"; }
+
+    void restorePluginStateFromValueTree (const juce::ValueTree&) override;
+    void initialiseFilter (const NodePrepareInfo&) override;
+    void deinitialiseFilter() override                      {}
+    void applyToBuffer (const NodeRenderContext&) override;
+    int getNumOutputChannels (int numInputChannels) const override  { return juce::jmin (numInputChannels, 2); }
+    bool requiresFixedBlockSize() const override            { return false; }
+
+    //==============================================================================
+    /** The level in dB of all bands together at the frequency, from the band filters themselves
+        (an impulse through them and an FFT, kept in a table until something changes). Message
+        thread. */
+    float getResponseGainDb (float frequencyHz);
+
+    /** Puts every band back to its default through the parameters (with undo). */
+    void resetToDefaults();
+
+    static constexpr int numBands = 4;
+
+    /** The band's frequency, gain or Q parameter. */
+    EQAutomatableParameter* getParameter (int band, EQAutomatableParameter::Kind) const;
+
+    /** The coefficients a band plays with now (for tests and views). */
+    juce::IIRCoefficients getBandCoefficients (int band);
+
+    juce::CachedValue<float> loFreq, loGain, loQ, hiFreq, hiGain, hiQ,
+                             midFreq1, midGain1, midQ1, midFreq2, midGain2, midQ2;
+    juce::CachedValue<bool> phaseInvert;
+
+private:
+    //==============================================================================
+    struct BandValues
+    {
+        float frequency = 0.0f, gainDb = 0.0f, q = 0.0f;
+        bool operator== (const BandValues&) const = default;
+    };
+
+    struct ResponsePoint
+    {
+        float position, level;
+    };
+
+    struct PropertyWatcher;
+
+    // Index band * 3 + kind (frequency, gain, Q).
+    std::array<juce::ReferenceCountedObjectPtr<EQAutomatableParameter>, numBands * 3> bandParameters;
+    std::vector<ResponsePoint> responseTable;
+    float coefficientSampleRate = 44100.0f;
+    bool responseDirty = true;
+
+    // Band 0 low shelf, 1 and 2 peaks, 3 high shelf; index 0 of each pair serves channel 0.
+    std::array<std::array<juce::IIRFilter, 2>, numBands> filters;
+    std::array<BandValues, numBands> valuesInUse;
+    std::unique_ptr<juce::dsp::FFT> fft;
+    static constexpr int fftSize = 1024;
+    std::array<std::atomic<bool>, numBands> bandDirty;
+    juce::CriticalSection lock;
+    std::unique_ptr<PropertyWatcher> propertyWatcher;
+
+    EQAutomatableParameter* addBandParameter (const juce::String& id, const juce::String& name,
+                                              juce::Range<float>, int band, EQAutomatableParameter::Kind,
+                                              juce::CachedValue<float>&);
+    BandValues getBandValues (int band) const;
+    void updateCoefficients();
+    void propertyChanged (const juce::Identifier&);
+    void rebuildResponseTable();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqualiserFilter)
+};
+
+} // namespace fervaline_engine

@@ -1,0 +1,198 @@
+// Counts heap allocations made while warmed track faders render blocks: a mono and a stereo
+// source through the track's volume and pan (following two parent VCAs, one automated) and its
+// level meter, with MIDI velocities scaled in every block. Replaces the global allocation
+// functions of this process only (operator new and the C allocator); prints "mode count" lines.
+// The "control" mode widens the mono block with AudioBuffer::setSize, which must be caught.
+
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
+#include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
+#include <fervaline_engine/plugins/fervaline_LevelMeterFilter.h>
+#include <fervaline_engine/plugins/fervaline_VcaFilter.h>
+#include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
+#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include "fervaline_AllocationCounter.h"
+
+using namespace fervaline_engine;
+
+namespace
+{
+    struct FaderProbeSource  : public AudioNode
+    {
+        explicit FaderProbeSource (int channels) : numChannels (channels) {}
+
+        void getNodeProperties (NodeProperties& p) override     { p.hasAudio = p.hasMidi = true; p.numberOfChannels = numChannels; }
+        void prepareAudioNodeToPlay (const NodePrepareInfo&) override {}
+        bool purgeSubNodes (bool, bool) override                { return true; }
+        void releaseResources() override                        {}
+        void visitNodes (Visitor& v) override                   { v.visit (this); }
+        bool isReadyToRender() override                         { return true; }
+        void renderAdding (const NodeRenderContext& rc) override { renderAddingUsingRenderOver (rc); }
+
+        void renderOver (const NodeRenderContext& rc) override
+        {
+            rc.clearMidiBuffer();
+
+            if (rc.destBuffer != nullptr)
+                for (int c = 0; c < rc.destBuffer->getNumChannels(); ++c)
+                    juce::FloatVectorOperations::fill (rc.destBuffer->getWritePointer (c, rc.bufferStartSample), 0.125f, rc.bufferNumSamples);
+
+            if (rc.midiBuffer != nullptr)
+                for (int i = 0; i < 4; ++i)
+                    rc.midiBuffer->add (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100)
+                                          .withTimeStamp (rc.streamTime.getLength() * i / 4.0));
+        }
+
+        const int numChannels;
+    };
+
+    /** Widens with AudioBuffer::setSize, as a fader without a channel room would have to. */
+    struct SetSizeWidener  : public AudioNode
+    {
+        explicit SetSizeWidener (AudioNode* in) : input (in) {}
+
+        void getNodeProperties (NodeProperties& p) override     { input->getNodeProperties (p); p.numberOfChannels = 2; }
+        void prepareAudioNodeToPlay (const NodePrepareInfo& i) override { input->prepareAudioNodeToPlay (i); }
+        bool purgeSubNodes (bool a, bool m) override            { return input->purgeSubNodes (a, m); }
+        void releaseResources() override                        { input->releaseResources(); }
+        void visitNodes (Visitor& v) override                   { v.visit (this); input->visitNodes (v); }
+        bool isReadyToRender() override                         { return true; }
+        void renderAdding (const NodeRenderContext& rc) override { renderAddingUsingRenderOver (rc); }
+
+        void renderOver (const NodeRenderContext& rc) override
+        {
+            input->renderOver (rc);
+            rc.destBuffer->setSize (2, rc.destBuffer->getNumSamples(), true, false, false);
+        }
+
+        std::unique_ptr<AudioNode> input;
+    };
+
+    long countFor (Edit& edit, int sourceChannels, bool control = false)
+    {
+        constexpr double rate = 96000.0;
+        constexpr int blockSize = 512;
+
+        auto* track = edit.getAudioTracks().getFirst();
+        auto* fader = track->getPluginList().getVolumeAndPanFilter();
+        LevelMeterFilter* meter = nullptr;
+
+        for (auto* f : track->getPluginList().getFilters())
+            if (auto* m = dynamic_cast<LevelMeterFilter*> (f))
+                meter = m;
+
+        if (fader == nullptr || meter == nullptr)
+        {
+            std::printf ("*** ERROR: the probe's track has no fader or meter\n");
+            std::exit (1);
+        }
+
+        fader->setBoolOption (true);
+
+        AudioNode* node = new FaderProbeSource (sourceChannels);
+
+        if (control)
+            node = new SetSizeWidener (node);
+
+        node = new FilterAudioNode (node, fader, true);
+        node = new FilterAudioNode (node, meter, false);
+
+        std::unique_ptr<AudioNode> chain (node);
+        PlayHead playHead;
+        playHead.play (0.0, 1000.0, false);
+
+        NodePrepareInfo info;
+        info.sampleRate = rate;
+        info.blockSizeSamples = blockSize;
+        info.playHead = &playHead;
+        chain->prepareAudioNodeToPlay (info);
+
+        if (fader->getVcaTrack() == nullptr)
+        {
+            std::printf ("*** ERROR: the fader follows no VCA\n");
+            std::exit (1);
+        }
+
+        juce::AudioBuffer<float> out (sourceChannels, blockSize);
+        juce::Array<juce::MidiMessage> midi;
+        midi.ensureStorageAllocated (256);
+
+        auto renderBlocks = [&] (int first, int count)
+        {
+            for (int b = first; b < first + count; ++b)
+            {
+                out.setSize (sourceChannels, blockSize, false, false, true);
+
+                NodeRenderContext rc;
+                rc.playHead = &playHead;
+                rc.destBuffer = &out;
+                rc.bufferNumSamples = blockSize;
+                rc.midiBuffer = &midi;
+                rc.streamTime = { b * blockSize / rate, (b + 1) * blockSize / rate };
+                rc.continuity = (b % 50) == 0 ? NodeRenderContext::positionJumped : NodeRenderContext::blockContinuous;
+                chain->prepareForNextBlock (rc);
+                chain->renderOver (rc);
+            }
+        };
+
+        renderBlocks (0, 100);   // warm-up
+        allocations = 0;
+        counting = true;
+        renderBlocks (100, 1000);
+        counting = false;
+
+        chain->releaseResources();
+        return allocations.load();
+    }
+}
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI init;
+    SelectableUpdateTimer::getInstance();
+
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("fervaline_fader_allocations_" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    folder.createDirectory();
+    auto file = folder.getChildFile ("faders.fervalineedit");
+    file.replaceWithText ("<EDIT><FOLDERTRACK mediaId=\"1234/5\"><FILTER type=\"vca\" volume=\"0.6\"/>"
+                          "<FOLDERTRACK mediaId=\"1234/6\"><FILTER type=\"vca\" volume=\"0.7\"/>"
+                          "<TRACK mediaId=\"1234/1\"><FILTER type=\"volume\" volume=\"0.8\" pan=\"0.3\" panLaw=\"2\"/>"
+                          "<FILTER type=\"level\"/></TRACK></FOLDERTRACK></FOLDERTRACK></EDIT>");
+
+    {
+        Edit edit (Edit::noPlayback, nullptr, 1, ProjectItemID (77, 0x1234), file);
+
+        // The outer VCA is automated, so its level is stepped along the curve while playing.
+        FolderTrack* outer = nullptr;
+
+        for (auto* t : edit.getAllTracks())
+            if (outer == nullptr)
+                outer = dynamic_cast<FolderTrack*> (t);
+
+        if (outer == nullptr || outer->getVcaFilter() == nullptr)
+        {
+            std::printf ("*** ERROR: the probe's folder has no VCA\n");
+            return 1;
+        }
+
+        auto& curve = outer->getVcaFilter()->getVolumeParameter()->getCurve();
+        curve.addPoint (0.0, 0.5f, 0.0f);
+        curve.addPoint (4.0, 0.7f, 0.0f);
+        outer->getVcaFilter()->updateInterpolatedPoints();
+
+        std::printf ("mono %ld\n", countFor (edit, 1));
+        std::printf ("stereo %ld\n", countFor (edit, 2));
+        std::printf ("control %ld\n", countFor (edit, 1, true));
+    }
+
+    folder.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,98 @@
+// Counts heap allocations made on the calling (audio-like) thread while it hands blocks to a
+// running, warmed-up recording thread; the recording thread's own allocations are not counted.
+// Prints "producer n", "control n" and "dropped n" lines. Argument: the file to record into.
+
+#include <fervaline_engine/audio_files/fervaline_AudioFile.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileWriter.h>
+#include <fervaline_engine/playback/devices/fervaline_WaveInputRecordingThread.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+static thread_local bool countingHere = false;
+static std::atomic<long> allocations { 0 };
+
+void* operator new (std::size_t size)
+{
+    if (countingHere)
+        ++allocations;
+
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void* operator new[] (std::size_t size)                 { return operator new (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (countingHere)
+        ++allocations;
+
+    return std::malloc (size == 0 ? 1 : size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept  { return operator new (size, t); }
+void operator delete (void* p) noexcept                 { std::free (p); }
+void operator delete[] (void* p) noexcept               { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept    { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept  { std::free (p); }
+
+using namespace fervaline_engine;
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+        return 2;
+
+    juce::ScopedJuceInitialiser_GUI init;
+
+    {
+        WaveInputRecordingThread thread;
+        thread.restart();
+
+        AudioFileWriter::Ptr writer = new AudioFileWriter (AudioFile (juce::File (argv[1])),
+                                                           AudioFileFormatManager::getInstance().getWavFormat(),
+                                                           2, 48000.0, 24, {}, 0);
+
+        juce::AudioBuffer<float> small (2, 512), large (2, 1500), mono (1, 256);
+        small.clear();
+        large.applyGain (0.0f);
+        mono.clear();
+
+        auto feed = [&] (int rounds)
+        {
+            for (int i = 0; i < rounds; ++i)
+            {
+                thread.addBlockToRecord (*writer, small, 0, 512);
+                thread.addBlockToRecord (*writer, large, 0, 1500);   // split over spare blocks
+                thread.addBlockToRecord (*writer, mono, 0, 256);
+                juce::Thread::sleep (1);
+            }
+        };
+
+        feed (50);     // warm-up
+        thread.waitForWriterToFinish (*writer);
+
+        allocations = 0;
+        countingHere = true;
+        feed (400);
+        countingHere = false;
+        std::printf ("producer %ld\n", allocations.load());
+
+        allocations = 0;
+        countingHere = true;
+        std::vector<int> control (1000);
+        countingHere = false;
+        std::printf ("control %ld\n", allocations.load());
+
+        thread.waitForWriterToFinish (*writer);
+        std::printf ("dropped %d\n", thread.getNumDroppedBlocks());
+        thread.stop();
+    }
+
+    return 0;
+}
