@@ -98,7 +98,11 @@ protected:
                       "synth", "30", "sine", "1000", "gain", juce::String (sourcePeakDb) }, exitCode, 20000);
         tone = exitCode == 0 ? project->createNewItem (toneFile, "wave", "tone", {}, 5, false) : nullptr;
 
+        // An earlier test may have left the process's client open on the shared server; one
+        // process keeps to one server at a time.
         auto* dm = fe::DeviceManager::getInstance();
+        dm->shutdown();
+        dm->getAudioDeviceManager().closeAudioDevice();
         dm->initialise();
 
         if (tone == nullptr || dm->getAudioDeviceManager().getCurrentAudioDevice() == nullptr
