@@ -118,18 +118,29 @@ struct JackMidiPeer
         return false;
     }
 
-    /** The hex texts of what the peer received, after it ended. */
-    juce::StringArray finishAndGetReceived (int timeoutMs = 15000)
+    /** The "<frame> <hex bytes>" lines of what the peer received, after it ended. */
+    juce::StringArray finishAndGetTimedReceived (int timeoutMs = 15000)
     {
         process.waitForProcessToFinish (timeoutMs);
         juce::StringArray lines, received;
         lines.addLines (output + process.readAllProcessOutput());
 
-        // "<frame> <hex bytes>" lines; anything else is the peer's own talk.
+        // Anything else is the peer's own talk.
         for (auto& l : lines)
             if (l.containsChar (' ') && l.upToFirstOccurrenceOf (" ", false, false).containsOnly ("0123456789")
                   && l.fromFirstOccurrenceOf (" ", false, false).containsOnly ("0123456789abcdef"))
-                received.add (l.fromFirstOccurrenceOf (" ", false, false));
+                received.add (l);
+
+        return received;
+    }
+
+    /** The hex texts of what the peer received, after it ended. */
+    juce::StringArray finishAndGetReceived (int timeoutMs = 15000)
+    {
+        juce::StringArray received;
+
+        for (auto& l : finishAndGetTimedReceived (timeoutMs))
+            received.add (l.fromFirstOccurrenceOf (" ", false, false));
 
         return received;
     }
