@@ -110,15 +110,18 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
 }
 
 // A looped MIDI clip spread over three channels, played by the context's own block on the JACK
-// server, reaches a python3-jack-client peer through the dispatcher and the JACK port layer.
+// server, reaches jack_midi_dump through the dispatcher and the JACK port layer.
 TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOnTime)
 {
     if (getTestServerName().isEmpty())
         GTEST_SKIP() << "needs the JACK server that scripts/test starts";
 
     auto ports = std::make_unique<fe::JackMidiPortBackend> ("FervalineNotesTest");
-    JackMidiPeer peer ("notes" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 6.0);
-    ASSERT_TRUE (peer.started);
+    JackMidiDump peer ("notesdump" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 6.0);
+
+    if (! peer.started)
+        GTEST_SKIP() << "needs jackd2's jack_midi_dump";
+
     ASSERT_TRUE (peer.waitUntilListed (*ports));
 
     auto* dm = fe::DeviceManager::getInstance();
@@ -131,7 +134,7 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
     fe::MidiOutputDevice* device = nullptr;
 
     for (int i = 0; i < dm->getNumMidiOutputDevices(); ++i)
-        if (dm->getMidiOutputDevice (i)->getName() == peer.name + ":in")
+        if (dm->getMidiOutputDevice (i)->getName() == peer.name + ":input")
             device = dm->getMidiOutputDevice (i);
 
     ASSERT_NE (device, nullptr);
@@ -167,16 +170,14 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
     struct ReceivedNote { double time; int status, channel, pitch; };
     std::vector<ReceivedNote> notes;
 
-    for (auto& line : peer.finishAndGetTimedReceived())
+    for (auto& e : peer.finishAndGetEvents())
     {
-        juce::MemoryBlock bytes;
-        bytes.loadFromHexString (line.fromFirstOccurrenceOf (" ", false, false));
-        auto* b = static_cast<const juce::uint8*> (bytes.getData());
+        auto* b = static_cast<const juce::uint8*> (e.bytes.getData());
 
         // Note-ons and note-offs only (the stop's controller resets are not the clip's).
-        if (bytes.getSize() == 3 && ((b[0] & 0xf0) == 0x90 || (b[0] & 0xf0) == 0x80))
-            notes.push_back ({ line.upToFirstOccurrenceOf (" ", false, false).getLargeIntValue() / sampleRate,
-                               (b[0] & 0xf0) == 0x90 && b[2] > 0 ? 0x90 : 0x80, (b[0] & 0x0f) + 1, b[1] });
+        if (e.bytes.getSize() == 3 && ((b[0] & 0xf0) == 0x90 || (b[0] & 0xf0) == 0x80))
+            notes.push_back ({ (double) e.frame / sampleRate, (b[0] & 0xf0) == 0x90 && b[2] > 0 ? 0x90 : 0x80,
+                               (b[0] & 0x0f) + 1, b[1] });
     }
 
     // Two passes of on/off pairs: 0.25 s apart, each 0.125 s long, relative to the first note-on.
