@@ -25,8 +25,9 @@ class InputDevice;
 //==============================================================================
 /**
     The playable form of one Edit: its play head, one instance of every enabled output and
-    input device, and one node graph per output device, which the device manager's audio
-    callback asks it to fill block by block.
+    input device, one node graph per output device, which the device manager's audio
+    callback asks it to fill block by block, and the dispatcher that sends the MIDI outputs'
+    blocks at their due time.
 
     Graphs are built from scratch on the message thread (createPlaybackAudioNode), prepared,
     then swapped into the output instances under the device manager's lock and each instance's
