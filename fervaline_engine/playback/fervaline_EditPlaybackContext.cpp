@@ -384,12 +384,15 @@ void EditPlaybackContext::rebuildNodesAtCurrentPosition()
 
 void EditPlaybackContext::clearNodes()
 {
+    juce::Array<MidiOutputDeviceInstance*> stoppedMidiOutputs;
+
     for (auto* out : midiOutputs)
     {
         if (out->isActive())
         {
             out->setActive (false);
             out->getMidiOutput().sendNoteOffMessages();
+            stoppedMidiOutputs.add (out);
         }
     }
 
@@ -405,6 +408,10 @@ void EditPlaybackContext::clearNodes()
 
     for (auto* out : getOutputsInBuildOrder())
         taken.push_back (out->replaceAudioNode (nullptr));
+
+    // Notes rendered ahead are still queued: a flush behind them ends whatever they start.
+    for (auto* out : stoppedMidiOutputs)
+        midiDispatcher.addMessagesToQueue (*out, { juce::MidiMessage (0xfd) });
 
     while (! taken.empty())
         taken.pop_back();
