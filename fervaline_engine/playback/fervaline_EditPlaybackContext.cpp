@@ -216,6 +216,7 @@ EditPlaybackContext::EditPlaybackContext (EditViewState& v, DeviceManager* dm)
     : edit (v.edit), editViewState (v), deviceManager (dm)
 {
     levelMeasurer.clear();
+    midiDispatcher.onBlockMessages = [this] (const juce::Array<juce::MidiMessage>& m) { levelMeasurer.processMidi (m); };
     setNodeWrapper ({});
     rebuildDeviceList();
 
@@ -229,6 +230,7 @@ EditPlaybackContext::EditPlaybackContext (EditViewState& v, DeviceManager* dm)
 EditPlaybackContext::~EditPlaybackContext()
 {
     clearNodes();
+    midiDispatcher.setMidiDeviceList ({});
 
     if (registered)
         deviceManager->removeContext (this);
@@ -341,9 +343,13 @@ void EditPlaybackContext::prepareOutputDevices (double startTime)
     for (auto* out : waveOutputs)
         out->prepareToPlay (blockSize, bitDepth);
 
-    // The MIDI outputs open their ports and the MIDI note dispatcher is anchored to the start
-    // time here once the MIDI output work provides them.
-    juce::ignoreUnused (startTime);
+    // An output whose port did not open plays nothing; playback goes on without it.
+    const auto* defaultMidiOut = deviceManager != nullptr ? deviceManager->getDefaultMidiOutputDevice() : nullptr;
+
+    for (auto* out : midiOutputs)
+        out->prepareToPlay (&out->getMidiOutput() == defaultMidiOut);
+
+    midiDispatcher.setAnchor (startTime, juce::Time::getMillisecondCounterHiRes());
 }
 
 void EditPlaybackContext::startOutputs (double startTime)
@@ -352,6 +358,9 @@ void EditPlaybackContext::startOutputs (double startTime)
 
     if (playerToken == nullptr)
         playerToken = std::make_unique<PlayerToken>();
+
+    for (auto* out : midiOutputs)
+        out->start (getBlockSize(), getSampleRate());
 }
 
 void EditPlaybackContext::buildAndStart (double startTime)
@@ -375,6 +384,18 @@ void EditPlaybackContext::rebuildNodesAtCurrentPosition()
 
 void EditPlaybackContext::clearNodes()
 {
+    juce::Array<MidiOutputDeviceInstance*> stoppedMidiOutputs;
+
+    for (auto* out : midiOutputs)
+    {
+        if (out->isActive())
+        {
+            out->setActive (false);
+            out->getMidiOutput().sendNoteOffMessages();
+            stoppedMidiOutputs.add (out);
+        }
+    }
+
     for (auto* in : midiInputs)
         in->stop();
 
@@ -387,6 +408,10 @@ void EditPlaybackContext::clearNodes()
 
     for (auto* out : getOutputsInBuildOrder())
         taken.push_back (out->replaceAudioNode (nullptr));
+
+    // Notes rendered ahead are still queued: a flush behind them ends whatever they start.
+    for (auto* out : stoppedMidiOutputs)
+        midiDispatcher.addMessagesToQueue (*out, { juce::MidiMessage (0xfd) });
 
     while (! taken.empty())
         taken.pop_back();
@@ -417,7 +442,7 @@ void EditPlaybackContext::rebuildDeviceList()
     // device manager already holds when it asks), and instances are made and deleted outside it.
     if (deviceManager != nullptr)
     {
-        juce::OwnedArray<OutputDeviceInstance> newMidiOutputs;
+        juce::OwnedArray<MidiOutputDeviceInstance> newMidiOutputs;
         juce::OwnedArray<WaveOutputDeviceInstance> newWaveOutputs;
         juce::OwnedArray<InputDeviceInstance> newWaveInputs, newMidiInputs;
 
@@ -473,6 +498,8 @@ void EditPlaybackContext::rebuildDeviceList()
             midiInputs.add (newMidiInputs.removeAndReturn (0));
     }
 
+    midiDispatcher.setMidiDeviceList (juce::Array<MidiOutputDeviceInstance*> (midiOutputs.begin(), midiOutputs.size()));
+
     if (graphsBuilt)
         rebuildNodesAtCurrentPosition();
 }
@@ -483,8 +510,11 @@ void EditPlaybackContext::releaseDeviceList()
     graphsBuilt = false;
     clearNodes();
 
+    // The dispatcher lets go of the instances before they are deleted.
+    midiDispatcher.setMidiDeviceList ({});
+
     juce::OwnedArray<WaveOutputDeviceInstance> oldWaveOutputs;
-    juce::OwnedArray<OutputDeviceInstance> oldMidiOutputs;
+    juce::OwnedArray<MidiOutputDeviceInstance> oldMidiOutputs;
     juce::OwnedArray<InputDeviceInstance> oldWaveInputs, oldMidiInputs;
 
     {
@@ -613,11 +643,12 @@ void EditPlaybackContext::fillNextAudioBlock (juce::Range<double> streamTime, fl
         if (in->getInputDevice().getDeviceType() == InputDevice::trackMidiDevice)
             static_cast<MidiInputDevice&> (in->getInputDevice()).masterTimeUpdate (streamTime.getStart());
 
+    midiDispatcher.updateAnchor (playHead, streamTime.getStart());
     playHead.setCurrentStreamTime (streamTime.getStart());
 
     followTargetForBlock();
 
-    // The MIDI note dispatcher renders and queues the MIDI outputs' blocks here (MIDI output work).
+    midiDispatcher.renderDeviceBlocks (playHead, streamTime, numSamples);
 
     for (auto* out : waveOutputs)
         out->fillNextAudioBlock (playHead, streamTime, outputs, numOutputChannels, numSamples);

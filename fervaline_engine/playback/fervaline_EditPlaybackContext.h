@@ -4,9 +4,11 @@
 #include "fervaline_PlayHeadFollower.h"
 #include "fervaline_LevelMeasurer.h"
 #include "fervaline_PlayerToken.h"
+#include "fervaline_MidiNoteDispatcher.h"
 #include "devices/fervaline_DevicePlaybackContext.h"
 #include "devices/fervaline_OutputDeviceInstance.h"
 #include "devices/fervaline_WaveOutputDeviceInstance.h"
+#include "devices/fervaline_MidiOutputDeviceInstance.h"
 #include "devices/fervaline_InputDeviceInstance.h"
 
 #include <functional>
@@ -23,8 +25,9 @@ class InputDevice;
 //==============================================================================
 /**
     The playable form of one Edit: its play head, one instance of every enabled output and
-    input device, and one node graph per output device, which the device manager's audio
-    callback asks it to fill block by block.
+    input device, one node graph per output device, which the device manager's audio
+    callback asks it to fill block by block, and the dispatcher that sends the MIDI outputs'
+    blocks at their due time.
 
     Graphs are built from scratch on the message thread (createPlaybackAudioNode), prepared,
     then swapped into the output instances under the device manager's lock and each instance's
@@ -49,6 +52,7 @@ public:
     Edit& getEdit() const noexcept                      { return edit; }
     PlayHead& getPlayHead() noexcept                    { return playHead; }
     LevelMeasurer& getLevelMeasurer() noexcept          { return levelMeasurer; }
+    MidiNoteDispatcher& getMidiDispatcher() noexcept    { return midiDispatcher; }
     bool isRegisteredWithDeviceManager() const noexcept { return registered; }
 
     /** Applied to the top of every graph's master section; the identity unless set. */
@@ -89,7 +93,7 @@ public:
     int getNumWaveOutputs() const noexcept              { return waveOutputs.size(); }
     WaveOutputDeviceInstance* getWaveOutput (int i) const noexcept  { return waveOutputs[i]; }
     int getNumMidiOutputs() const noexcept              { return midiOutputs.size(); }
-    OutputDeviceInstance* getMidiOutput (int i) const noexcept      { return midiOutputs[i]; }
+    MidiOutputDeviceInstance* getMidiOutput (int i) const noexcept  { return midiOutputs[i]; }
 
     /** The instance of the given output device, or null. */
     OutputDeviceInstance* getOutputInstanceFor (const OutputDevice&) const;
@@ -149,7 +153,8 @@ private:
 
     juce::OwnedArray<InputDeviceInstance> waveInputs, midiInputs;
     juce::OwnedArray<WaveOutputDeviceInstance> waveOutputs;
-    juce::OwnedArray<OutputDeviceInstance> midiOutputs;   // the MIDI output work derives their class
+    juce::OwnedArray<MidiOutputDeviceInstance> midiOutputs;
+    MidiNoteDispatcher midiDispatcher;    // after the outputs: it is told of them and stops first
 
     juce::WeakReference<EditPlaybackContext> followTarget;
     PlayHeadFollower follower;

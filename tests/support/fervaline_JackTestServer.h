@@ -139,4 +139,75 @@ struct JackMidiPeer
     bool started = false;
 };
 
+//==============================================================================
+/** jack_midi_dump (jackd2's MIDI monitor) as a child with an input port "<name>:input", ended by
+    a SIGTERM from timeout(1) after the given seconds so that it prints what it heard. */
+struct JackMidiDump
+{
+    JackMidiDump (const juce::String& clientName, double seconds)  : name (clientName)
+    {
+        started = juce::File ("/usr/bin/jack_midi_dump").existsAsFile()
+                    && process.start (juce::StringArray { "/usr/bin/timeout", "-s", "TERM", juce::String (seconds),
+                                                          "/usr/bin/jack_midi_dump", "-a", name });
+    }
+
+    /** Waits (up to 5 s) until its input is on the server, and a moment for it to be active. */
+    bool waitUntilListed (fervaline_engine::JackMidiPortBackend& ports)
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            if (ports.getOutputPortNames().contains (name + ":input"))
+            {
+                juce::Thread::sleep (200);
+                return true;
+            }
+
+            juce::Thread::sleep (10);
+        }
+
+        return false;
+    }
+
+    struct Event { juce::int64 frame; juce::MemoryBlock bytes; };
+
+    /** What it heard, after it ended: its "<frame>: <hex bytes> <description>" lines. */
+    std::vector<Event> finishAndGetEvents (int timeoutMs = 15000)
+    {
+        process.waitForProcessToFinish (timeoutMs);
+        juce::StringArray lines;
+        lines.addLines (process.readAllProcessOutput());
+        std::vector<Event> events;
+
+        for (auto& l : lines)
+        {
+            auto frame = l.upToFirstOccurrenceOf (":", false, false).trim();
+
+            if (frame.isEmpty() || ! frame.containsOnly ("0123456789") || ! l.containsChar (':'))
+                continue;
+
+            Event e { frame.getLargeIntValue(), {} };
+            juce::StringArray tokens;
+            tokens.addTokens (l.fromFirstOccurrenceOf (":", false, false).trim(), " ", {});
+            juce::String hex;
+
+            for (auto& t : tokens)
+            {
+                if (t.length() != 2 || ! t.containsOnly ("0123456789abcdef"))
+                    break;
+
+                hex << t;
+            }
+
+            e.bytes.loadFromHexString (hex);
+            events.push_back (std::move (e));
+        }
+
+        return events;
+    }
+
+    juce::String name;
+    juce::ChildProcess process;
+    bool started = false;
+};
+
 } // namespace fervaline_test

@@ -30,6 +30,15 @@ bool MidiOutputDeviceInstance::start (int blockSize, double sampleRate)
     }
 
     delayMs = std::round (2.0 * blockSize * 1000.0 / sampleRate);
+
+    // Sized here so that the audio thread's first block does not allocate it.
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (scratch.getNumChannels() < 2 || scratch.getNumSamples() < blockSize + 128)
+            scratch.setSize (2, blockSize + 128, false, false, true);
+    }
+
     return true;
 }
 

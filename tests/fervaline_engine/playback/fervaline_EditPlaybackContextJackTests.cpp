@@ -3,7 +3,9 @@
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h"
+#include "fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h"
 #include "support/fervaline_LogCapture.h"
+#include "support/fervaline_JackTestServer.h"
 
 namespace fervaline_test
 {
@@ -104,6 +106,103 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
         context.getLevelMeasurer().removeClient (meter);
     }
 
+    EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+}
+
+// A looped MIDI clip spread over three channels, played by the context's own block on the JACK
+// server, reaches jack_midi_dump through the dispatcher and the JACK port layer.
+TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOnTime)
+{
+    if (getTestServerName().isEmpty())
+        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+
+    auto ports = std::make_unique<fe::JackMidiPortBackend> ("FervalineNotesTest");
+    JackMidiDump peer ("notesdump" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 6.0);
+
+    if (! peer.started)
+        GTEST_SKIP() << "needs jackd2's jack_midi_dump";
+
+    ASSERT_TRUE (peer.waitUntilListed (*ports));
+
+    auto* dm = fe::DeviceManager::getInstance();
+    dm->setMidiPortBackend (std::move (ports));
+    LogCapture log;
+    dm->initialise();
+    ASSERT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << log.getLines().joinIntoString ("\n");
+    const auto sampleRate = dm->getSampleRate();
+
+    fe::MidiOutputDevice* device = nullptr;
+
+    for (int i = 0; i < dm->getNumMidiOutputDevices(); ++i)
+        if (dm->getMidiOutputDevice (i)->getName() == peer.name + ":input")
+            device = dm->getMidiOutputDevice (i);
+
+    ASSERT_NE (device, nullptr);
+    device->setEnabled (true);
+    ASSERT_TRUE (device->isPortOpen());
+
+    // 120 bpm: four notes an eighth apart, 1/16 long, in a one-bar-half loop (1 s) played twice.
+    auto edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><OUTPUTDEVICES><DEVICE name=\"" + device->getName()
+                            + "\"/></OUTPUTDEVICES>"
+                            "<CLIP type=\"midi\" start=\"0.25\" length=\"2\" loopStartBeats=\"0\" loopLengthBeats=\"2\""
+                            " maxNumChannels=\"3\"><MIDISEQUENCE>"
+                            "<NOTE p=\"60\" v=\"100\" b=\"0\" l=\"0.25\"/><NOTE p=\"62\" v=\"100\" b=\"0.5\" l=\"0.25\"/>"
+                            "<NOTE p=\"64\" v=\"100\" b=\"1\" l=\"0.25\"/><NOTE p=\"65\" v=\"100\" b=\"1.5\" l=\"0.25\"/>"
+                            "</MIDISEQUENCE></CLIP></TRACK></EDIT>", projectNumber, 0);
+    ASSERT_NE (edit, nullptr);
+
+    {
+        fe::EditPlaybackContext context (edit->getViewState());
+        ASSERT_TRUE (context.isRegisteredWithDeviceManager());
+        ASSERT_NE (context.getOutputInstanceFor (*device), nullptr);
+
+        context.getPlayHead().play (0.0, 10.0, false);
+        context.buildAndStart (0.0);
+        ASSERT_NE (context.getOutputInstanceFor (*device)->getAudioNode(), nullptr);
+        EXPECT_TRUE (context.getMidiDispatcher().isDispatching());
+
+        pumpFor (2700);
+        context.clearNodes();
+    }
+
+    dm->setMidiPortBackend (nullptr);
+
+    struct ReceivedNote { double time; int status, channel, pitch; };
+    std::vector<ReceivedNote> notes;
+
+    for (auto& e : peer.finishAndGetEvents())
+    {
+        auto* b = static_cast<const juce::uint8*> (e.bytes.getData());
+
+        // Note-ons and note-offs only (the stop's controller resets are not the clip's).
+        if (e.bytes.getSize() == 3 && ((b[0] & 0xf0) == 0x90 || (b[0] & 0xf0) == 0x80))
+            notes.push_back ({ (double) e.frame / sampleRate, (b[0] & 0xf0) == 0x90 && b[2] > 0 ? 0x90 : 0x80,
+                               (b[0] & 0x0f) + 1, b[1] });
+    }
+
+    // Two passes of on/off pairs: 0.25 s apart, each 0.125 s long, relative to the first note-on.
+    const int pitches[] = { 60, 62, 64, 65 };
+    ASSERT_EQ (notes.size(), 16u);
+    const auto t0 = notes[0].time;
+    juce::BigInteger channelsUsed;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        SCOPED_TRACE (i);
+        const bool on = i % 2 == 0;
+        const auto expected = (i / 2) * 0.25 + (on ? 0.0 : 0.125);
+        EXPECT_EQ (notes[(size_t) i].status, on ? 0x90 : 0x80);
+        EXPECT_EQ (notes[(size_t) i].pitch, pitches[(i / 2) % 4]);
+        EXPECT_NEAR (notes[(size_t) i].time - t0, expected, 0.005);
+        EXPECT_GE (notes[(size_t) i].channel, 1);
+        EXPECT_LE (notes[(size_t) i].channel, 3);
+        channelsUsed.setBit (notes[(size_t) i].channel);
+
+        if (! on)
+            EXPECT_EQ (notes[(size_t) i].channel, notes[(size_t) i - 1].channel) << "a note-off on another channel than its note-on";
+    }
+
+    EXPECT_EQ (channelsUsed.countNumberOfSetBits(), 3);
     EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
 }
 

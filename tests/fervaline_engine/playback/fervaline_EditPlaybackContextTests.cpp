@@ -689,4 +689,51 @@ TEST_F (EditPlaybackContextRecordingTest, RetrospectiveRecordNeedsAnInputThatHea
     EXPECT_TRUE (context->applyRetrospectiveRecord().wasOk());
 }
 
+TEST_F (EditPlaybackContextTest, StoppingEndsTheNotesStillQueuedForTheirTime)
+{
+    // A long note at 0.15 s on the synth, rendered in one 0.2 s block: its note-on waits in the
+    // dispatcher's queue for its time.
+    edit = openPlayable (audioTrackXml ("a", "Synth Port", {},
+                                        "<CLIP type=\"midi\" start=\"0\" length=\"4\"><MIDISEQUENCE>"
+                                        "<NOTE p=\"60\" v=\"100\" b=\"0.3\" l=\"6\"/></MIDISEQUENCE></CLIP>"));
+
+    struct Case { const char* name; bool stopBeforeTheNoteIsDue; };
+
+    for (auto c : { Case { "stopped while the note-on waits", true }, Case { "stopped once it sounds", false } })
+    {
+        SCOPED_TRACE (c.name);
+        midiPorts.clearSentMessages();
+
+        fe::EditPlaybackContext context (edit->getViewState());
+        ASSERT_NE (context.getOutputInstanceFor (*synth), nullptr);
+        context.getPlayHead().play (0.0, 10.0, false);
+        context.buildAndStart (0.0);
+        EXPECT_TRUE (context.getMidiDispatcher().isDispatching());
+
+        context.fillNextAudioBlock ({ 0.0, 0.2 }, nullptr, 0, 8820);
+
+        if (! c.stopBeforeTheNoteIsDue)
+            pumpFor (300);
+
+        context.clearNodes();
+        pumpFor (300);
+
+        // The note-on went out either way, and nothing left it sounding.
+        int noteOns = 0;
+        juce::String last;
+
+        for (auto& m : midiPorts.getSentMessages ("Synth Port"))
+        {
+            if (m.isNoteOn())
+                ++noteOns;
+
+            if (m.isNoteOnOrOff() || m.isAllNotesOff())
+                last = m.getDescription();
+        }
+
+        EXPECT_EQ (noteOns, 1);
+        EXPECT_FALSE (last.startsWith ("Note on")) << last;
+    }
+}
+
 } // namespace fervaline_test

@@ -20,7 +20,7 @@ TEST_F (MidiSyncOutputJackTest, APlayingEditSendsClockAndTimecodeToAJackPeer)
     ASSERT_NE (edit, nullptr);
 
     JackMidiPortBackend ports ("FervalineSyncTest");
-    JackMidiPeer peer ("sync" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 2.5);
+    JackMidiPeer peer ("sync" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 6.0);   // room for a slow start on a busy machine
     ASSERT_TRUE (peer.waitUntilListed (ports));
     auto names = ports.getOutputPortNames();
 
