@@ -2,19 +2,12 @@
 #include "fervaline_PlayHead.h"
 #include "fervaline_TransportControl.h"
 #include "../model/edit/fervaline_Edit.h"
+#include "../model/edit/fervaline_TimeText.h"
 
 #include <cmath>
 
 namespace fervaline_engine
 {
-
-int MidiTCHandler::getFramesPerSecondForFormat (const juce::String& format)
-{
-    // The format is stored as the number of the time display format, or its name.
-    if (format == "3" || format == "fps25")  return 25;
-    if (format == "4" || format == "fps30")  return 30;
-    return 24;
-}
 
 void MidiTCHandler::reset (const Edit* edit)
 {
@@ -25,7 +18,8 @@ void MidiTCHandler::reset (const Edit* edit)
         return;
     }
 
-    reset (getFramesPerSecondForFormat (edit->timecodeFormat.get()), edit->midiTimecodeOffset.get());
+    // 25 and 30 frames keep their rate; every other format sends 24-frame timecode.
+    reset (fervaline_engine::getFramesPerSecond (edit->getTimecodeFormat()), edit->midiTimecodeOffset.get());
 }
 
 void MidiTCHandler::reset (int fps, double offsetSeconds)

@@ -42,9 +42,6 @@ public:
     int getFramesPerSecond() const noexcept         { return framesPerSecond; }
     double getQuarterFrameLength() const noexcept   { return quarterFrameLength; }
 
-    /** 25 for the 25-frames format, 30 for the 30-frames one, else 24. */
-    static int getFramesPerSecondForFormat (const juce::String& timecodeFormat);
-
 private:
     bool lastPlaying = false, lastDragging = false;
     double lastTime = 0.0, offset = 0.0, quarterFrameLength = 0.1;

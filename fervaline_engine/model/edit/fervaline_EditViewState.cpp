@@ -416,25 +416,7 @@ void EditViewState::setViewWidthInPixels (int width)
 //==============================================================================
 TimeDisplayFormat EditViewState::getTimeDisplayFormat() const
 {
-    // The one place that turns the Edit's "timecodeFormat" into a display format for the
-    // grid: it becomes a call of the Edit's own getTimecodeFormat once the Edit answers it.
-    auto text = edit.timecodeFormat.get();
-
-    if (text == "millisecs")
-        return TimeDisplayFormat::millisecs;
-
-    if (text == "frames")
-    {
-        switch (edit.fps.get())
-        {
-            case 24:    return TimeDisplayFormat::fps24;
-            case 25:    return TimeDisplayFormat::fps25;
-            case 30:    return TimeDisplayFormat::fps30;
-            default:    break;
-        }
-    }
-
-    return TimeDisplayFormat::barsBeats;
+    return edit.getTimecodeFormat();
 }
 
 SnapGrid EditViewState::getSnapGridForZoom()

@@ -76,16 +76,7 @@ juce::Array<juce::MidiMessage>& MidiOutputDeviceInstance::renderBlock (PlayHead&
         if (scratch.getNumChannels() < 2 || scratch.getNumSamples() < numSamples + 128)
             scratch.setSize (2, numSamples + 128, false, false, true);
 
-        NodeRenderContext rc;
-        rc.playHead = &playHead;
-        rc.streamTime = streamTime;
-        rc.destBuffer = &scratch;
-        rc.bufferStartSample = 0;
-        rc.bufferNumSamples = numSamples;
-        rc.midiBuffer = &messages;
-        rc.midiBufferOffset = 0.0;
-        rc.continuity = NodeRenderContext::blockContinuous;
-        rc.isRendering = false;
+        auto rc = makeLiveBlockContext (playHead, streamTime, scratch, numSamples, messages);
 
         try
         {

@@ -2,6 +2,7 @@
 
 #include "fervaline_OutputDevice.h"
 #include "../audionodes/fervaline_AudioNode.h"
+#include "../audionodes/fervaline_NodeRenderContext.h"
 
 #include <memory>
 
@@ -40,6 +41,25 @@ public:
     juce::CriticalSection& getLock() noexcept           { return lock; }
 
 protected:
+    /** The context of one live block that an output renders its graph into: continuous, not a
+        render, the buffer and MIDI array from their start. */
+    static NodeRenderContext makeLiveBlockContext (PlayHead& playHead, juce::Range<double> streamTime,
+                                                   juce::AudioBuffer<float>& buffer, int numSamples,
+                                                   juce::Array<juce::MidiMessage>& midi) noexcept
+    {
+        NodeRenderContext rc;
+        rc.playHead = &playHead;
+        rc.streamTime = streamTime;
+        rc.destBuffer = &buffer;
+        rc.bufferStartSample = 0;
+        rc.bufferNumSamples = numSamples;
+        rc.midiBuffer = &midi;
+        rc.midiBufferOffset = 0.0;
+        rc.continuity = NodeRenderContext::blockContinuous;
+        rc.isRendering = false;
+        return rc;
+    }
+
     OutputDevice& device;
     DevicePlaybackContext* const context;
     Edit* const edit;

@@ -74,16 +74,7 @@ void WaveOutputDeviceInstance::fillNextAudioBlock (PlayHead& playHead, juce::Ran
 
     if (audioNode != nullptr)
     {
-        NodeRenderContext rc;
-        rc.playHead = &playHead;
-        rc.streamTime = streamTime;
-        rc.destBuffer = &buffer;
-        rc.bufferStartSample = 0;
-        rc.bufferNumSamples = numSamples;
-        rc.midiBuffer = &midiMessages;
-        rc.midiBufferOffset = 0.0;
-        rc.continuity = NodeRenderContext::blockContinuous;
-        rc.isRendering = false;
+        auto rc = makeLiveBlockContext (playHead, streamTime, buffer, numSamples, midiMessages);
 
         audioNode->prepareForNextBlock (rc);
         audioNode->renderOver (rc);

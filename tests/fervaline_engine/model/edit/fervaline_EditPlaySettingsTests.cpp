@@ -1,3 +1,4 @@
+#include <fervaline_engine/playback/fervaline_MidiTCHandler.h>
 #include <fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h>
 #include "../fervaline_EditTestSupport.h"
 #include "../../project/fervaline_ProjectTestFixture.h"
@@ -260,6 +261,29 @@ TEST_F (PlaySettingsTest, TimecodeFormatReadsWritesAndCyclesThroughTheTable)
 }
 
 //==============================================================================
+TEST_F (PlaySettingsTest, MidiTimecodeOutputTakesItsRateFromTheEditsFormat)
+{
+    openWith ({});
+
+    struct Case { TimeDisplayFormat format; int fps; };
+    const Case cases[] = {
+        { TimeDisplayFormat::fps25,     25 },
+        { TimeDisplayFormat::fps30,     30 },
+        { TimeDisplayFormat::fps24,     24 },
+        { TimeDisplayFormat::millisecs, 24 },
+        { TimeDisplayFormat::barsBeats, 24 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.format);
+        edit->setTimecodeFormat (c.format);
+        MidiTCHandler tc;
+        tc.reset (edit.get());
+        EXPECT_EQ (tc.getFramesPerSecond(), c.fps);
+    }
+}
+
 TEST_F (PlaySettingsTest, MidiSyncFlagsFollowTheNamedDevicesAndClearForUnknownNames)
 {
     addOutputs();

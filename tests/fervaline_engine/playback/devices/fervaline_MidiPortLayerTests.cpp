@@ -6,6 +6,7 @@
 #include "fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace fervaline_engine;
 using namespace fervaline_test;
@@ -183,17 +184,14 @@ TEST (MidiPortLayerJack, JackMidiDumpReceivesWhatIsSent)
     if (getTestServerName().isEmpty())
         GTEST_SKIP() << "needs the JACK server that scripts/test starts";
 
-    auto dumpName = uniquePeerName ("dump");
-    juce::ChildProcess dump;
-    ASSERT_TRUE (dump.start (juce::StringArray { "jack_midi_dump", dumpName }));
+    // The dump ends by itself (a terminate, which lets it flush what it printed into the pipe).
+    JackMidiDump dump (uniquePeerName ("dump"), 3.0);
+    ASSERT_TRUE (dump.started);
 
     JackMidiPortBackend ports ("FervalineDumpTest");
-    int index = -1;
-
-    for (int i = 0; i < 500 && index < 0; ++i, juce::Thread::sleep (10))
-        index = ports.getOutputPortNames().indexOf (dumpName + ":input");
-
-    ASSERT_GE (index, 0) << ports.getOutputPortNames().joinIntoString (",");
+    ASSERT_TRUE (dump.waitUntilListed (ports)) << ports.getOutputPortNames().joinIntoString (",");
+    auto index = ports.getOutputPortNames().indexOf (dump.name + ":input");
+    ASSERT_GE (index, 0);
 
     // Its port is listed before its client is active, and only an active client's port connects.
     juce::String error;
@@ -205,12 +203,13 @@ TEST (MidiPortLayerJack, JackMidiDumpReceivesWhatIsSent)
     ASSERT_NE (out, nullptr) << error;
 
     out->sendMessageNow (juce::MidiMessage::controllerEvent (3, 7, 99));
-    juce::Thread::sleep (300);
-    dump.kill();
-    auto text = dump.readAllProcessOutput();
+    auto events = dump.finishAndGetEvents();
 
     // jack_midi_dump prints the bytes in hex: "b2 07 63".
-    EXPECT_TRUE (text.containsIgnoreCase ("b2 07 63")) << text;
+    const juce::uint8 expected[] = { 0xb2, 0x07, 0x63 };
+    auto heard = std::any_of (events.begin(), events.end(),
+                              [&] (auto& e) { return e.bytes == juce::MemoryBlock (expected, sizeof (expected)); });
+    EXPECT_TRUE (heard) << events.size() << " events";
 }
 
 TEST (MidiPortLayerJack, APeerThatVanishesOrAServerThatStopsGivesErrorsNotCrashes)
