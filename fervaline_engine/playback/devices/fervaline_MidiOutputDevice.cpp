@@ -44,8 +44,7 @@ void MidiOutputDevice::setSendControllerOffMessages (bool b) noexcept
 juce::String MidiOutputDevice::getDefaultProgramSetName()
 {
     if (auto* pm = MidiProgramManager::getInstance())
-        if (pm->getProgramSetIndex (TRANS ("Custom")) > 0)
-            return TRANS ("Custom");
+        return pm->getDefaultProgramSetName();
 
     return TRANS ("General MIDI");
 }
