@@ -113,6 +113,7 @@ public:
     virtual bool getNameForMidiNote (int /*note*/, int /*channel*/, juce::String& /*name*/)       { return false; }
     virtual bool getProgramNameForMidi (int /*program*/, int /*bank*/, juce::String& /*name*/)    { return false; }
     virtual bool getProgramNameForNumber (int /*program*/, juce::String& /*name*/)                { return false; }
+    virtual bool getBankNameForMidi (int /*bank*/, juce::String& /*name*/)                        { return false; }
 
     virtual bool allowedOnClips() const                                     { return true; }
     virtual bool allowedInRacks() const                                     { return true; }

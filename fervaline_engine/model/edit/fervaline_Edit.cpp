@@ -915,6 +915,10 @@ AutomationTrack* Edit::insertNewAutomationTrack (TrackInsertPoint ip, SelectionM
 AudioTrack* Edit::getOrInsertAudioTrackAt (int flatIndex)         { return trackEditor->getOrInsertAudioTrackAt (flatIndex); }
 void Edit::moveTrack (Track::Ptr track, TrackInsertPoint ip)        { trackEditor->moveTrack (track, ip); }
 void Edit::deleteTrack (Track* track)                               { trackEditor->deleteTrack (track); }
+void Edit::deleteRegionOfSelectedTracks (EditViewState& view, bool selectedTracksOnly, bool closeGap)
+{
+    trackEditor->deleteRegionOfSelectedTracks (view, selectedTracksOnly, closeGap);
+}
 void Edit::ensureTempoTrack()                                       { trackEditor->ensureTempoTrack(); }
 void Edit::ensureMarkerTrack (int trackType)                        { trackEditor->ensureMarkerTrack (trackType); }
 

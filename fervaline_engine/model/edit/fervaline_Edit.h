@@ -422,6 +422,11 @@ public:
         or for a track that is not this Edit's. */
     void deleteTrack (Track*);
 
+    /** Cuts the time between the view's marks out of every track (or the selected ones and their
+        sub-tracks); with closeGap what follows moves earlier, clips and plug-in automation alike.
+        The selection comes back without what the cut deleted. */
+    void deleteRegionOfSelectedTracks (EditViewState&, bool selectedTracksOnly, bool closeGap);
+
     bool containsTrack (const Track*) const;
 
     /** The first track in visit order for which the predicate holds. */

@@ -311,6 +311,31 @@ juce::String MidiOutputDevice::getBankName (int bank) const
     return {};
 }
 
+juce::String MidiOutputDevice::getNameForMidiNote (int note, int channel) const
+{
+    if (channel == 10)
+        if (auto name = getPercussionName (note); name.isNotEmpty())
+            return name;
+
+    return getNoteName (note);
+}
+
+juce::String MidiOutputDevice::getPercussionName (int note)
+{
+    if (auto* name = juce::isPositiveAndBelow (note, 128) ? juce::MidiMessage::getRhythmInstrumentName (note) : nullptr)
+        return TRANS (name);
+
+    return {};
+}
+
+juce::String MidiOutputDevice::getNoteName (int note)
+{
+    if (! juce::isPositiveAndBelow (note, 128))
+        return {};
+
+    return juce::MidiMessage::getMidiNoteName (note, true, true, GlobalFunctions::getMiddleCOctave());
+}
+
 bool MidiOutputDevice::areProgramsZeroBased() const
 {
     auto index = getProgramSetIndex();
