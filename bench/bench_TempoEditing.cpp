@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 
@@ -56,6 +57,7 @@ namespace
 
 static void loadBigEdit (benchmark::State& state)
 {
+    getBigEdit();   // made and saved once, outside the figure
     double total = 0;
 
     for (auto _ : state)
