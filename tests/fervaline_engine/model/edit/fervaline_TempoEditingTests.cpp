@@ -3,6 +3,7 @@
 #include "fervaline_engine/model/clips/fervaline_AudioClipBase.h"
 #include "fervaline_engine/model/automation/fervaline_ParameterChangeHandler.h"
 #include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/edit/fervaline_TempoRemapSnapshot.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/selection/fervaline_SelectableListener.h"
@@ -205,6 +206,36 @@ TEST_F (TempoEditing, HalvingTheOnlyTempoKeepsTheEditOnItsBeatsAndOneUndoPutsItB
     tempo().rebuildSections();
     expectPlacement (*midi, { 2.0, 1.0, 0.0 });
     EXPECT_NEAR (midi->getStartBeat(), 2.0, closeEnough);
+}
+
+TEST_F (TempoEditing, RestoringSkipsWhatVanishedSinceTheCapture)
+{
+    auto* kept = addClip ("type=\"midi\"", 2.0, 1.0);
+    auto* deleted = addClip ("type=\"midi\"", 4.0, 1.0);
+    ASSERT_TRUE (kept && deleted);
+    juce::WeakReference<Selectable> deletedRef (deleted);
+
+    auto& curve = trackVolume()->getCurve();
+    curve.addPoint (1.0, 0.5f, 0.0f);
+    curve.addPoint (3.0, 0.7f, 0.0f);
+
+    TempoRemapSnapshot snapshot;
+    snapshot.captureBeatPositions (*edit);
+    EXPECT_FALSE (snapshot.isEmpty());
+
+    deleted->removeFromParentTrack();
+    edit->getUndoManager().clearUndoHistory();   // nothing holds the clip any more
+    ASSERT_EQ (deletedRef.get(), nullptr);
+    curve.removePoint (1);
+
+    tempo().getTempo (0)->setValues (0, false, 60.0, 1.0f);
+    snapshot.restoreBeatPositions (*edit);
+
+    expectPlacement (*kept, { 4.0, 2.0, 0.0 });
+    ASSERT_EQ (curve.getNumPoints(), 1);
+    EXPECT_NEAR (curve.getPointTime (0), 2.0, closeEnough);
+    EXPECT_EQ (track->getClips().size(), 1);
+    EXPECT_TRUE (edit->getParameterChangeHandler().isEnabled());
 }
 
 TEST_F (TempoEditing, SetValuesLimitsWritesOnlyChangesAndMarksTheSetting)
