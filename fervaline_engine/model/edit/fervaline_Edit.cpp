@@ -60,6 +60,7 @@ struct Edit::TempoHost  : public EditTempoHost
     juce::UndoManager* getUndoManager() override        { return &edit.undoManager; }
     bool isLoading() const override                     { return edit.isLoadInProgress; }
     TempoSequence& getTempoSequence() override          { return edit.tempoSequence; }
+    Edit* getEdit() override                            { return &edit; }
 
     juce::CriticalSection& getProcessingLock() override
     {
