@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <memory>
+#include <vector>
 
 #include "fervaline_AllocationCounter.h"
 
@@ -43,7 +45,19 @@ namespace
         }
     };
 
-    long countFor (bool adding)
+    /** The control: a source that allocates while rendering, which the count must catch. */
+    struct AllocatingSource  : public Source
+    {
+        void renderOver (const NodeRenderContext& rc) override
+        {
+            Source::renderOver (rc);
+            kept.push_back (std::make_unique<int> (1));
+        }
+
+        std::vector<std::unique_ptr<int>> kept;
+    };
+
+    long countFor (bool adding, bool control = false)
     {
         SharedLevelMeasurer::Ptr measurer = new SharedLevelMeasurer();
         LevelMeasurer::Client client;
@@ -53,7 +67,7 @@ namespace
         for (int i = 0; i < 8; ++i)
             muteRanges.add ({ i * 1.0 + 0.25, i * 1.0 + 0.5 });
 
-        AudioNode* chain = new Source();
+        AudioNode* chain = control ? new AllocatingSource() : new Source();
         chain = new BufferingAudioNode (chain, 2048);
         chain = new SidechainSendAudioNode (chain, ProjectItemID (1, 1));
         chain = new TimedMutingAudioNode (chain, muteRanges);
@@ -124,5 +138,6 @@ int main()
 
     std::printf ("over %ld\n", countFor (false));
     std::printf ("adding %ld\n", countFor (true));
+    std::printf ("control %ld\n", countFor (false, true) > 0 ? 1L : 0L);
     return 0;
 }
