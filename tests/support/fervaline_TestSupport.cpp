@@ -77,4 +77,10 @@ void ScratchAppDataTest::TearDown()
     appDataFolder.deleteRecursively();
 }
 
+bool isPromisedRun()
+{
+    return juce::SystemStats::getEnvironmentVariable ("FERVALINE_TESTS", {}).isNotEmpty()
+        || juce::SystemStats::getEnvironmentVariable ("CI", {}).isNotEmpty();
+}
+
 } // namespace fervaline_test

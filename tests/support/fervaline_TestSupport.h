@@ -24,6 +24,10 @@ juce::File getTestSourceFolder();
     code goes to exitCode (-1 when it did not finish). */
 juce::String runProgram (const juce::StringArray& arguments, int& exitCode, int timeoutMs = 60000);
 
+/** True when the test script promised every tool, server and display the tests need (it sets
+    FERVALINE_TESTS; CI machines set CI): a missing one is then a failure, not a skip. */
+bool isPromisedRun();
+
 //==============================================================================
 /**
     A fixture that points FERVALINE_APPDATA at a fresh scratch folder for each test, so that
@@ -43,3 +47,9 @@ private:
 };
 
 } // namespace fervaline_test
+
+/** Skips the test in a developer's own run when something it needs is missing; fails it in the
+    test script's run, which promised it. */
+#define FERVALINE_SKIP_UNLESS_PROMISED(reason) \
+    do { if (fervaline_test::isPromisedRun()) { FAIL() << reason << " (the test run promised it)"; } \
+         else { GTEST_SKIP() << reason; } } while (false)

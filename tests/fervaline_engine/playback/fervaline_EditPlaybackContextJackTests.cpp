@@ -49,7 +49,7 @@ protected:
 TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlaying)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     auto* dm = fe::DeviceManager::getInstance();
     LogCapture log;
@@ -114,13 +114,13 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
 TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOnTime)
 {
     if (getTestServerName().isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     auto ports = std::make_unique<fe::JackMidiPortBackend> ("FervalineNotesTest");
     JackMidiDump peer ("notesdump" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 6.0);
 
     if (! peer.started)
-        GTEST_SKIP() << "needs jackd2's jack_midi_dump";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd2's jack_midi_dump");
 
     ASSERT_TRUE (peer.waitUntilListed (*ports));
 

@@ -170,7 +170,7 @@ protected:
 TEST_F (EditPlaybackJackCaptureTest, FaderPanAndClipGainReachTheJackPorts)
 {
     if (getTestServerName().isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     server = std::make_unique<OwnJackServer> (juce::StringArray());
     ASSERT_TRUE (server->started);
@@ -232,7 +232,7 @@ TEST_F (EditPlaybackJackCaptureTest, FaderPanAndClipGainReachTheJackPorts)
 TEST_F (EditPlaybackJackCaptureTest, AClipGainChangeWhilePlayingIsHeardWithoutARebuild)
 {
     if (getTestServerName().isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     server = std::make_unique<OwnJackServer> (juce::StringArray());
     ASSERT_TRUE (server->started);

@@ -719,7 +719,7 @@ namespace
 TEST_F (PlaySettingsTest, LowLatencyOnJackKeepsTheOneSizeTheServerOffers)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     PlaySettingsJackServer server;
     ASSERT_TRUE (server.started);

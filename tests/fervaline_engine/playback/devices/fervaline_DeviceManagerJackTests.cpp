@@ -41,7 +41,7 @@ class DeviceManagerJackTest  : public DeviceManagerTest {};
 TEST_F (DeviceManagerJackTest, TheDummyServerIsTheDefaultDeviceAndDrivesTheCallback)
 {
     if (getTestServerName().isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     DeviceManager dm;
     LogCapture log;
