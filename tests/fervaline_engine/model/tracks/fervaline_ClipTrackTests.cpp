@@ -207,6 +207,19 @@ TEST_F (ClipTracks, NewClipPositionsFollowTheViewTheMarksAndTheBars)
         EXPECT_NEAR (r.getEnd(), c.end, 1.0e-9);
     }
 
+    // A clip of no kind takes whole bars while the Edit shows bars and beats, which its empty
+    // format (a new Edit's) means too; in milliseconds it takes the view's share.
+    view.markIn = 0.0;
+    view.markOut = 0.0;
+    struct FormatCase { const char* format; double end; };
+
+    for (auto& f : { FormatCase { "", 25.0 }, FormatCase { "beats", 25.0 }, FormatCase { "millisecs", 25.2 } })
+    {
+        SCOPED_TRACE (juce::String ("format \"") + f.format + "\"");
+        edit->state.setProperty (IDs::timecodeFormat, f.format, nullptr);
+        EXPECT_NEAR (track->getNewClipPosition (view, 3.0, TrackItem::Type::unknown, true).getEnd(), f.end, 1.0e-9);
+    }
+
     // A new clip for the view starts at the cursor and fits the marked region by default.
     view.cursorPosition = 7.0;
     view.markIn = 0.0;
