@@ -175,18 +175,26 @@ TEST_F (SafeRecordDialogTest, ARealCtrlShiftSPressStopsAPlayingTransport)
     ASSERT_NE (dialog, nullptr);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return dialog->isShowing() && dialog->getPeer() != nullptr; }));
 
-    // No window manager runs under Xvfb: give the dialog the X focus ourselves.
+    // No window manager runs under Xvfb: the dialog is given the X focus in the same xdotool run
+    // as the press, and the press is repeated while a test in another process took the focus away.
     auto windowId = juce::String ((juce::pointer_sized_uint) dialog->getPeer()->getNativeHandle());
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return runsCleanly ("xdotool windowfocus --sync " + windowId); }, 10000));
-    fervaline_test::pumpFor (200);
+    auto pressInDialog = [&] (const char* keys)
+    {
+        return runsCleanly ("xdotool windowfocus --sync " + windowId + " key " + keys);
+    };
 
     // A stray key first: it is swallowed and the take goes on.
-    ASSERT_TRUE (runsCleanly ("xdotool key space"));
+    EXPECT_TRUE (pressInDialog ("space"));
     fervaline_test::pumpFor (300);
     EXPECT_TRUE (transport().isPlaying());
 
-    ASSERT_TRUE (runsCleanly ("xdotool key ctrl+shift+s"));
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! transport().isPlaying(); }, 5000));
+    for (int attempt = 0; attempt < 5 && transport().isPlaying(); ++attempt)
+    {
+        pressInDialog ("ctrl+shift+s");
+        fervaline_test::pumpUntil ([&] { return ! transport().isPlaying(); }, 1000);
+    }
+
+    EXPECT_FALSE (transport().isPlaying());
 
     dialog->exitModalState (0);
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return dialog == nullptr; }));
