@@ -9,8 +9,8 @@ namespace
     }
 }
 
-MainWindow::MainWindow()
-    : juce::DocumentWindow ("Fervaline",
+MainWindow::MainWindow (const juce::String& title)
+    : juce::DocumentWindow (title,
                             juce::Desktop::getInstance().getDefaultLookAndFeel()
                                 .findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::allButtons)

@@ -15,7 +15,8 @@
 class MainWindow  : public juce::DocumentWindow
 {
 public:
-    MainWindow();
+    /** Tests give their windows titles of their own, so that the application's is told apart. */
+    explicit MainWindow (const juce::String& title = "Fervaline");
     ~MainWindow() override;
 
     void closeButtonPressed() override;

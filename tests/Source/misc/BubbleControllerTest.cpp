@@ -14,6 +14,9 @@ namespace
     using fervaline_test::pumpUntil;
     using fervaline_test::pumpFor;
 
+    // Not "Fervaline": a test that starts the application looks for its window by that title.
+    const char* const testWindowTitle = "Bubble test window";
+
     /** A main window with one target component, and the controller made afresh for each test. */
     class BubbleControllerTest  : public ::testing::Test
     {
@@ -25,7 +28,7 @@ namespace
                 << "needs an X display (scripts/test starts Xvfb)";
 
             BubbleController::deleteInstance();
-            window = std::make_unique<MainWindow>();
+            window = std::make_unique<MainWindow> (testWindowTitle);
             content = window->getContentComponent();
             ASSERT_NE (content, nullptr);
 
@@ -305,7 +308,7 @@ TEST_F (BubbleControllerTest, TargetsAndWindowsThatGoWhileABubbleFadesOrAfterItA
     post ("Too late", nullptr);
     EXPECT_NE (controller().getShownText(), "Too late");
 
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<MainWindow> (testWindowTitle);
     content = window->getContentComponent();
     post ("Back again", nullptr);
     ASSERT_NE (bubble(), nullptr);
