@@ -1,9 +1,21 @@
 #include "FervalineServices.h"
 #include "ApplicationState.h"
+#include "BubbleController.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 FervalineServices::FervalineServices() = default;
 FervalineServices::~FervalineServices() = default;
+
+void FervalineServices::showBubbleMessage (const juce::String& text)
+{
+    BubbleController::postBubbleMessageNearMouse (text);
+}
+
+void FervalineServices::showBubbleMessageAt (const juce::String& text, juce::Component* targetComponent,
+                                             juce::Rectangle<int> area, int placementFlags)
+{
+    BubbleController::postBubbleMessage (text, targetComponent, area, placementFlags);
+}
 
 void FervalineServices::showMessageBox (BoxType type, const juce::String& title, const juce::String& message)
 {

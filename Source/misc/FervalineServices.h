@@ -4,9 +4,10 @@
 
 //==============================================================================
 /**
-    The application's services for the engine: real message boxes, menus and file choosers,
-    the real mouse-button state and the process facts of ApplicationState. The user settings
-    store is still the in-memory one of the headless services.
+    The application's services for the engine: bubble notices in the main window (through the
+    BubbleController), real message boxes, menus and file choosers, the real mouse-button state
+    and the process facts of ApplicationState. The user settings store is still the in-memory
+    one of the headless services.
 
     Owned by FervalineApp, installed for the life of the application. Dialogs: message thread.
 */
@@ -15,6 +16,10 @@ class FervalineServices  : public fervaline_engine::HeadlessApplicationServices
 public:
     FervalineServices();
     ~FervalineServices() override;
+
+    void showBubbleMessage (const juce::String& text) override;
+    void showBubbleMessageAt (const juce::String& text, juce::Component* targetComponent,
+                              juce::Rectangle<int> area, int placementFlags) override;
 
     void showMessageBox (BoxType type, const juce::String& title, const juce::String& message) override;
     bool showOkCancelBox (const juce::String& title, const juce::String& message,

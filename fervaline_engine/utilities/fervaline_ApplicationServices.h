@@ -1,12 +1,14 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <memory>
 
 namespace juce
 {
     class PopupMenu;    // menus are built by the application; the engine only hands them over
+    class Component;    // bubbles may point at a window's component, which the engine only passes on
 }
 
 namespace fervaline_engine
@@ -63,6 +65,19 @@ public:
 
     /** Shows a short transient notice in the active edit window. Any thread. */
     virtual void showBubbleMessageInActiveEditWindow (const juce::String& text) = 0;
+
+    /** Shows a short transient notice pointing at an area of a component (in its own
+        coordinates), or at the mouse when the component is null or has gone by the time the
+        notice is shown. placementFlags are the toolkit's bubble placements (0: any side); text
+        that is blank hides the notice that is up. Any thread; a component passed from another
+        thread must outlive the call. Services without placed notices show the plain notice. */
+    virtual void showBubbleMessageAt (const juce::String& text, juce::Component* targetComponent,
+                                      juce::Rectangle<int> area, int placementFlags);
+
+    /** The keys assigned to a command of the application, by the command's name (for instance
+        "stopSafeRecord"), as the toolkit's key descriptions ("ctrl + shift + S"); empty when none
+        is assigned. The base assigns none. Message thread. */
+    virtual juce::StringArray getKeyPressesForCommand (const juce::String& commandName);
 
     //==============================================================================
     enum class BoxType
