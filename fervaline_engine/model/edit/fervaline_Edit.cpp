@@ -693,6 +693,11 @@ juce::ReferenceCountedArray<AudioFilter> Edit::getAllFilters (bool includeMaster
     return itemFinder->getAllFilters (includeMasterVolume);
 }
 
+juce::ReferenceCountedObjectPtr<AudioFilter> Edit::findPluginForState (const juce::ValueTree& node) const
+{
+    return itemFinder->findPluginForState (node);
+}
+
 juce::ReferenceCountedArray<LFO> Edit::getAllLFOs() const                     { return itemFinder->getAllLFOs(); }
 Track* Edit::findTrackForLFO (const LFO* lfo) const                             { return itemFinder->findTrackForLFO (lfo); }
 

@@ -297,6 +297,9 @@ public:
     void findAllFilters (juce::ReferenceCountedArray<AudioFilter>&, bool includeMasterVolume) const;
     juce::ReferenceCountedArray<AudioFilter> getAllFilters (bool includeMasterVolume) const;
 
+    /** The first plug-in in that order (master volume included) whose node is the one given. */
+    juce::ReferenceCountedObjectPtr<AudioFilter> findPluginForState (const juce::ValueTree&) const;
+
     /** Every LFO of every track's LFO list, tracks in visit order. */
     juce::ReferenceCountedArray<LFO> getAllLFOs() const;
 

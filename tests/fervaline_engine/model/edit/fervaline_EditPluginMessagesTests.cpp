@@ -117,3 +117,22 @@ TEST_F (PluginMessagesTest, TenChangesGiveOneMirrorUpdateHalfASecondAfterTheLast
 }
 
 } // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (PluginMessagesTest, APluginIsFoundByItsNodeAmongTracksMasterAndTheMasterVolume)
+{
+    for (auto* p : plugins)
+        EXPECT_EQ (edit->findPluginForState (p->state).get(), p);
+
+    auto* volume = edit->getMasterVolumeFilter();
+    ASSERT_NE (volume, nullptr);
+    EXPECT_EQ (edit->findPluginForState (volume->state).get(), volume);
+
+    // A node of the same kind that no plug-in views, and an invalid node, find nothing.
+    EXPECT_EQ (edit->findPluginForState (plugins.getFirst()->state.createCopy()), nullptr);
+    EXPECT_EQ (edit->findPluginForState ({}), nullptr);
+}
+
+} // namespace fervaline_test
