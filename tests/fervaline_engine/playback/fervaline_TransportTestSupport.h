@@ -1,0 +1,61 @@
+#pragma once
+
+#include "fervaline_engine/playback/devices/fervaline_DeviceTestSupport.h"
+
+namespace fervaline_test
+{
+
+//==============================================================================
+/** Opens a fake sound card ("Fake Card", 44.1 kHz, blocks of 512) on the process's device
+    manager while it lives, so that transports have an open audio device to play on. The card
+    only calls back when a test asks it to; the device manager's device lists stay as they are. */
+class ScopedFakeAudioCard
+{
+public:
+    explicit ScopedFakeAudioCard (int numIns = 0, int numOuts = 2)
+        : audioDeviceManager (fervaline_engine::DeviceManager::getInstance()->getAudioDeviceManager())
+    {
+        auto type = std::make_unique<CardType> (numIns, numOuts);
+        cardType = type.get();
+        audioDeviceManager.addAudioDeviceType (std::move (type));
+        audioDeviceManager.setCurrentAudioDeviceType ("Fake", true);
+
+        auto setup = audioDeviceManager.getAudioDeviceSetup();
+        setup.outputDeviceName = "Fake Card";
+        setup.inputDeviceName = numIns > 0 ? "Fake Card" : "";
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+        audioDeviceManager.setAudioDeviceSetup (setup, true);
+    }
+
+    ~ScopedFakeAudioCard()
+    {
+        audioDeviceManager.closeAudioDevice();
+        audioDeviceManager.removeAudioDeviceType (cardType);
+    }
+
+    bool isOpen() const     { return audioDeviceManager.getCurrentAudioDevice() != nullptr; }
+
+    static constexpr double sampleRate = 44100.0;
+    static constexpr int blockSize = 512;
+
+private:
+    struct CardType  : public FakeAudioDeviceType
+    {
+        CardType (int ins, int outs)  : FakeAudioDeviceType (ins, outs), numIns (ins), numOuts (outs) {}
+
+        juce::AudioIODevice* createDevice (const juce::String& outName, const juce::String& inName) override
+        {
+            auto name = outName.isNotEmpty() ? outName : inName;
+            return name == "Fake Card" ? new FakeAudioDevice (name, numIns, numOuts, sampleRate, blockSize) : nullptr;
+        }
+
+        int numIns, numOuts;
+    };
+
+    juce::AudioDeviceManager& audioDeviceManager;
+    CardType* cardType = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedFakeAudioCard)
+};
+
+} // namespace fervaline_test
