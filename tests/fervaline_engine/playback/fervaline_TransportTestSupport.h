@@ -1,6 +1,11 @@
 #pragma once
 
 #include "fervaline_engine/playback/devices/fervaline_DeviceTestSupport.h"
+#include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
+#include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
+#include "fervaline_engine/model/edit/fervaline_Edit.h"
+#include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 
 namespace fervaline_test
 {
@@ -57,5 +62,44 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ScopedFakeAudioCard)
 };
+
+//==============================================================================
+/** Empties the process's device lists when it goes: declare it before the Edits that use them. */
+struct ScopedDeviceListCleanup
+{
+    ScopedDeviceListCleanup() = default;
+    ~ScopedDeviceListCleanup()
+    {
+        if (auto* dm = fervaline_engine::DeviceManager::getInstanceWithoutCreating())
+            dm->clearAllDevices();
+    }
+};
+
+//==============================================================================
+/** Arms an input on the Edit's first audio track, so that its transport can record: a new
+    wave input "Test Mic" of the process's device manager (enabled), or the one given. The arm
+    is stored in the Edit's input state, so the context that record makes arms it again. */
+inline fervaline_engine::InputDevice* armTestInput (fervaline_engine::Edit& edit, fervaline_engine::InputDevice* device = nullptr)
+{
+    namespace fe = fervaline_engine;
+
+    if (device == nullptr)
+    {
+        device = fe::DeviceManager::getInstance()->addWaveInputDevice (
+                     std::make_unique<fe::WaveInputDevice> ("Test Mic", "Test Mic", fe::InputDevice::waveDevice, 0, 1));
+        device->setEnabled (true);
+    }
+
+    auto& transport = edit.getTransport();
+    transport.makeContextIfNeeded();
+    auto* instance = edit.getCurrentInstanceForInputDevice (device);
+
+    if (instance == nullptr || edit.getAudioTracks().isEmpty())
+        return nullptr;
+
+    instance->setTargetTrack (edit.getAudioTracks()[0], 0);
+    instance->setRecordingEnabled (true, true);
+    return transport.isAnyInputArmed() ? device : nullptr;
+}
 
 } // namespace fervaline_test
