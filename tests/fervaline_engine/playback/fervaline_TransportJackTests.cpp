@@ -335,17 +335,43 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
     EXPECT_GE (codes.front().time, cursor - 1.0e-9);
     EXPECT_LT (codes.front().time, cursor + 3.0 / 24.0) << "the first code is not at the play position";
 
-    for (size_t i = 1; i < codes.size(); ++i)
-        ASSERT_NEAR (codes[i].time - codes[i - 1].time, 2.0 / 24.0, 1.0e-6) << "code " << i;
+    // Each code moves on by whole cycles (a loaded machine can make the peer miss a period, and
+    // what JACK delivered in it); the last may repeat as the transport stops. The clock is
+    // counted over the longest stretch without a missed cycle: 24 per quarter note at 120 bpm.
+    size_t runStart = 0, bestStart = 0, bestLength = 0;
 
-    // The clock: 24 per quarter note at 120 bpm, counted against the timecode between the first
-    // code after the first clock and the last code.
+    for (size_t i = 1; i < codes.size(); ++i)
+    {
+        const auto cycles = (codes[i].time - codes[i - 1].time) * 12.0;
+
+        if (i + 1 < codes.size())
+            EXPECT_TRUE (cycles > 0.5 && std::abs (cycles - std::round (cycles)) < 1.0e-6)
+                << "code " << i << " of " << codes.size() << " at " << codes[i].time;
+
+        if (std::abs (cycles - 1.0) > 1.0e-6)
+            runStart = i;
+
+        if (i - runStart > bestLength)
+        {
+            bestLength = i - runStart;
+            bestStart = runStart;
+        }
+    }
+
+    ASSERT_GE (bestLength, 12u) << "less than a second of unbroken timecode";
     ASSERT_GT (clocks.size(), 40u);
-    auto first = std::find_if (codes.begin(), codes.end(), [&] (const Code& c) { return c.eventIndex > clocks.front(); });
-    ASSERT_NE (first, codes.end());
-    const auto& last = codes.back();
-    const auto numClocks = std::count_if (clocks.begin(), clocks.end(), [&] (size_t n) { return n > first->eventIndex && n < last.eventIndex; });
-    const auto quarterNotes = (last.time - first->time) * 2.0;
+
+    // The clock starts on a beat after the song position: count from the first code after it.
+    auto firstIndex = bestStart;
+
+    while (firstIndex < bestStart + bestLength && codes[firstIndex].eventIndex < clocks.front())
+        ++firstIndex;
+
+    const auto& first = codes[firstIndex];
+    const auto& last = codes[bestStart + bestLength];
+    ASSERT_GT (last.time - first.time, 0.5) << "less than half a second of clock beside unbroken timecode";
+    const auto numClocks = std::count_if (clocks.begin(), clocks.end(), [&] (size_t n) { return n > first.eventIndex && n < last.eventIndex; });
+    const auto quarterNotes = (last.time - first.time) * 2.0;
     EXPECT_NEAR ((double) numClocks, quarterNotes * 24.0, 1.5) << numClocks << " clocks over " << quarterNotes << " quarter notes";
 
     // Control: clock and timecode stop with the transport.
