@@ -2,6 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
 #include <memory>
 
