@@ -14,6 +14,7 @@
 #include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
+#include "fervaline_engine/audio_files/fervaline_AudioFileManager.h"
 #include "fervaline_TransportTestSupport.h"
 
 namespace fervaline_test
@@ -391,6 +392,58 @@ TEST_F (TransportTest, AutomationRecordingHearsThePlayState)
     transport().stop (false, false, false, false);
     EXPECT_EQ (changes, 2);
     transport().removeChangeListener (&counter);
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (TransportTest, FilesAreLetGoWhenTheProcessGoesToTheBackground)
+{
+    struct Query  : public fe::TransportControl::ForegroundQuery
+    {
+        bool isForegroundProcess() override     { return foreground; }
+        bool foreground = true;
+    } query;
+
+    struct ReleaseCounter  : public fe::AudioFileManager::Client
+    {
+        void releaseFile (juce::int64) override     {}
+        void releaseAllFiles() override             { ++releases; }
+        void fileChanged (juce::int64) override     {}
+        int releases = 0;
+    } client;
+
+    auto* previous = fe::TransportControl::setForegroundQuery (&query);
+    fe::AudioFileManager::getInstance().addClient (&client);
+
+    pumpFor (700);
+    EXPECT_EQ (client.releases, 0) << "in the foreground";
+
+    query.foreground = false;
+    EXPECT_TRUE (pumpUntil ([&] { return client.releases > 0; }, 2000));
+    pumpFor (700);
+    EXPECT_EQ (client.releases, 1) << "once per move to the background";
+
+    // A forced purge purges but keeps the files.
+    query.foreground = true;
+    pumpFor (700);
+    client.releases = 0;
+    transport().purgeOrphanFilesWhenStopped();
+    pumpFor (1200);
+    EXPECT_EQ (client.releases, 0);
+
+    // While playing nothing is let go; after the stop it is.
+    transport().play (false);
+    query.foreground = false;
+    pumpFor (1200);
+    EXPECT_EQ (client.releases, 0);
+    transport().stop (false, false, false, false);
+    EXPECT_TRUE (pumpUntil ([&] { return client.releases > 0; }, 2000));
+
+    fe::AudioFileManager::getInstance().removeClient (&client);
+    fe::TransportControl::setForegroundQuery (previous);
 }
 
 } // namespace fervaline_test
