@@ -825,7 +825,8 @@ void TransportControl::jumpToPreviousClipEdge()
 
 namespace
 {
-    juce::Range<double> getSelectedTimeRange (Edit& edit)
+    /** The start and end of what the Edit's selections cover: (48 hours, 0) when nothing is. */
+    std::pair<double, double> getSelectedTimeRange (Edit& edit)
     {
         double start = TransportControl::maximumTime, end = 0.0;
 
@@ -850,18 +851,18 @@ namespace
                     include (*c);
         }
 
-        return { start, juce::jmax (start, end) };
+        return { start, end };
     }
 }
 
 void TransportControl::jumpToSelectionStart()
 {
-    jumpTo (getSelectedTimeRange (edit).getStart());
+    jumpTo (getSelectedTimeRange (edit).first);
 }
 
 void TransportControl::jumpToSelectionEnd()
 {
-    auto end = getSelectedTimeRange (edit).getEnd();
+    auto end = getSelectedTimeRange (edit).second;
 
     if (std::abs (getCursor() - end) < 0.001)
         end = edit.getLength();

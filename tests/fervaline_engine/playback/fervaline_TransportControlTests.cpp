@@ -447,3 +447,62 @@ TEST_F (TransportTest, FilesAreLetGoWhenTheProcessGoesToTheBackground)
 }
 
 } // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (TransportTest, RestartingKeepsPlaybackAndEndsARecording)
+{
+    transport().play (false);
+    fe::TransportControl::restartAllTransports (false);
+    EXPECT_TRUE (transport().isPlaying());
+    EXPECT_TRUE (edit->isGraphRebuildPending());
+
+    fe::TransportControl::restartAllTransports (true);
+    EXPECT_TRUE (transport().isPlaying()) << "stopped and played again";
+    transport().stop (false, false, false, false);
+
+    armMic();
+    transport().record (false);
+    ASSERT_TRUE (transport().isRecording());
+    fe::TransportControl::restartAllTransports (false);
+    EXPECT_FALSE (transport().isRecording());
+    EXPECT_FALSE (transport().isPlaying());
+}
+
+TEST_F (TransportTest, MarksAndJumpsMoveFromTheCursor)
+{
+    edit.reset();
+    edit = openEdit ("<EDIT><TRACK mediaId=\"1234/a\"><CLIP type=\"midi\" start=\"2\" length=\"3\"/></TRACK></EDIT>", projectNumber, 0);
+
+    view().setMarkInAndOut (2.0, 8.0);
+    view().setCursorPosition (5.0, false);
+    transport().setMarkRangeEndToPosition();
+    EXPECT_EQ (view().markIn.get(), 2.0);
+    EXPECT_EQ (view().markOut.get(), 5.0);
+
+    view().setMarkInAndOut (2.0, 8.0);
+    view().setCursorPosition (3.0, false);
+    transport().setMarkRangeStartToPosition();
+    EXPECT_EQ (juce::jmin (view().markIn.get(), view().markOut.get()), 3.0);
+    EXPECT_EQ (juce::jmax (view().markIn.get(), view().markOut.get()), 8.0);
+
+    // The clip's edges, forward then back; a jump sends one locate.
+    view().setCursorPosition (0.0, false);
+    ports.clearSentMessages();
+    transport().jumpToNextClipEdge();
+    EXPECT_EQ (view().cursorPosition.get(), 2.0);
+    transport().jumpToNextClipEdge();
+    EXPECT_EQ (view().cursorPosition.get(), 5.0);
+    transport().jumpToPreviousClipEdge();
+    EXPECT_EQ (view().cursorPosition.get(), 2.0);
+    EXPECT_EQ (sentMMC().size(), 3);
+
+    // Nothing selected: the selection starts at 48 hours, and ends at 0.
+    transport().jumpToSelectionStart();
+    EXPECT_EQ (view().cursorPosition.get(), fe::TransportControl::maximumTime);
+    transport().jumpToSelectionEnd();
+    EXPECT_EQ (view().cursorPosition.get(), 0.0);
+}
+
+} // namespace fervaline_test
