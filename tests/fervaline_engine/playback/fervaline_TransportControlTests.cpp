@@ -506,3 +506,28 @@ TEST_F (TransportTest, MarksAndJumpsMoveFromTheCursor)
 }
 
 } // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (TransportTest, SyncingFollowsAnotherEditOnlyWhenBothHaveContexts)
+{
+    auto leader = openEdit ("<EDIT><TRACK mediaId=\"1234/x\"/></EDIT>", projectNumber, 0);
+    transport().makeContextIfNeeded();
+
+    // Without the leader's context there is nothing to follow.
+    transport().syncToEdit (leader.get(), false);
+    EXPECT_FALSE (transport().getCurrentPlaybackContext()->isFollowing());
+
+    leader->getTransport().play (false);
+    transport().syncToEdit (leader.get(), false);
+    EXPECT_TRUE (transport().getCurrentPlaybackContext()->isFollowing());
+
+    transport().syncToEdit (nullptr, false);
+    EXPECT_TRUE (transport().getCurrentPlaybackContext()->isFollowing()) << "a null Edit changes nothing";
+    leader->getTransport().stop (false, true, false, false);
+    transport().freePlaybackContext();
+    leader.reset();
+}
+
+} // namespace fervaline_test
