@@ -6,6 +6,7 @@
 #include "audionodes/fervaline_TrackMutingAudioNode.h"
 #include "audionodes/fervaline_WaveAudioNode.h"
 #include "audionodes/fervaline_FadeInOutAudioNode.h"
+#include "audionodes/fervaline_ClickNode.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../model/edit/fervaline_EditViewState.h"
 #include "../model/tracks/fervaline_AudioTrack.h"
@@ -151,7 +152,38 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
             top = createEditFadeNode (edit, top);
     }
 
-    // The click joins here once the click node exists (a mixer of the click and the top node).
+    // The click: on the click's device while it is on (or only while recording), and for a
+    // recording's count-in. It ends at the loop start (or cursor) after a count-in alone.
+    const bool recordingNow = edit.getTransport().isRecording();
+    const auto countIn = edit.getNumCountInBeats();
+
+    if (edit.isClickTrackDevice (device)
+         && ((recordingNow && countIn > 0)
+              || (edit.clickActive.get() && (recordingNow || ! edit.clickOnlyRecording.get()))))
+    {
+        auto endTime = viewState.loopPlayback.get() ? juce::jmin (viewState.markIn.get(), viewState.markOut.get())
+                                                    : viewState.cursorPosition.get();
+        if (countIn == 0)               endTime = 0.0;
+        if (edit.clickActive.get())     endTime = TransportControl::maximumTime;
+
+        auto* click = new ClickNode (device.isMidi(), edit, endTime);
+
+        if (auto* topMixer = dynamic_cast<MixerAudioNode*> (top))
+        {
+            topMixer->addInput (click);
+        }
+        else
+        {
+            auto* clickMixer = new MixerAudioNode (false, multiCPU);
+            clickMixer->addInput (click);
+
+            if (top != nullptr)
+                clickMixer->addInput (top);
+
+            top = clickMixer;
+        }
+    }
+
     return top;
 }
 

@@ -33,10 +33,12 @@ static double readGlideLengthSetting()
 AutomationRecordManager::AutomationRecordManager (Edit& e)
     : edit (e), glideLength (readGlideLengthSetting())
 {
+    edit.getTransport().addChangeListener (this);
 }
 
 AutomationRecordManager::~AutomationRecordManager()
 {
+    edit.getTransport().removeChangeListener (this);
     const juce::ScopedLock sl (lock);
     recordedParams.clear();
 }

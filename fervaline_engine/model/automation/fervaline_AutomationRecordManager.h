@@ -62,9 +62,9 @@ public:
     double getGlideLength() const noexcept          { return glideLength; }
     void setGlideLength (double seconds);
 
-    /** Follows the transport's play state: a stop punches out, and every start or stop drops
-        what is left of the pass. The transport gives no change messages yet; whoever drives it
-        calls this (tests with a broadcaster of their own). */
+    /** Follows the transport's play state (it listens to the Edit's transport from its
+        construction): a stop punches out, and every start or stop drops what is left of the
+        pass. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     /** Bound by the Edit: "automationRead" on VIEWSTATE, default true, no undo. */

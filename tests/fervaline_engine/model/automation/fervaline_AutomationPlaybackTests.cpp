@@ -5,6 +5,7 @@
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterCache.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "../../playback/fervaline_TransportTestSupport.h"
 
 #include <thread>
 
@@ -125,6 +126,7 @@ TEST_F (AutomationPlayback, AOnePointCurveFollowsALiveChangeWhileStopped)
 
 TEST_F (AutomationPlayback, ALiveChangeWhilePlayingAndWritingMarksTheParameterRecording)
 {
+    ScopedFakeAudioCard card;
     auto playable = openEdit ("<EDIT/>", projectNumber, 0);
     auto* p = playable->getMasterVolumeFilter()->getVolumeParameter();
     p->getCurve().addPoint (1.0, 0.2f, 0.0f);

@@ -5,6 +5,7 @@
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
+#include "../../playback/fervaline_TransportTestSupport.h"
 
 namespace fervaline_test
 {
@@ -14,6 +15,7 @@ namespace fervaline_test
 class AutomationRecording  : public EditTest
 {
 protected:
+    ScopedFakeAudioCard card;   // the transport plays only with an audio device
     std::unique_ptr<fervaline_engine::Edit> edit;
     fervaline_engine::AutomatableParameter* volume = nullptr;
     fervaline_engine::AutomationRecordManager* manager = nullptr;

@@ -4,6 +4,7 @@
 #include "../../project/fervaline_ProjectTestFixture.h"
 #include "fervaline_engine/model/edit/fervaline_EditPlaySettings.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "../../playback/fervaline_TransportTestSupport.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
@@ -605,6 +606,7 @@ static juce::String openPlaySettingsDevice (juce::AudioDeviceManager& adm, int b
 TEST_F (PlaySettingsTest, LowLatencyAsksTheNextOfferedSizeAndRestoresTheNormalOne)
 {
     // 5.8 ms at 44100 Hz is 255.78 samples: 256 is asked for.
+    ScopedFakeAudioCard card;   // the transport plays only with an audio device
     struct Case { juce::Array<int> offered; int lowLatencySize; };
     const Case cases[] = { { { 128, 256, 1024 }, 256 }, { { 128, 384, 1024 }, 384 }, { { 64, 128 }, 512 } };
 

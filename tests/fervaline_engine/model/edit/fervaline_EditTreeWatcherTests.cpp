@@ -4,6 +4,7 @@
 #include "fervaline_engine/model/edit/fervaline_EditLoadFinishedCallback.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "../../playback/fervaline_TransportTestSupport.h"
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
 
 using namespace fervaline_engine;
@@ -236,6 +237,7 @@ TEST_F (EditTreeWatching, TrackSwitchesReachTheAudibilityAndTheFreezeUpdate)
 
 TEST_F (EditTreeWatching, SurfacesHearOfPunchClickAndEndToEnd)
 {
+    ScopedFakeAudioCard card;
     auto* ecm = ExternalControllerManager::getInstance();
     ecm->setCurrentEdit (edit.get());
     auto updatesBefore = ecm->getNumDeviceUpdates();

@@ -2,6 +2,7 @@
 #include "fervaline_engine/model/edit/fervaline_EditViewState.h"
 #include "fervaline_engine/model/edit/fervaline_UndoTransactionTimer.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "../../playback/fervaline_TransportTestSupport.h"
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 
@@ -175,6 +176,9 @@ TEST_F (UndoTransactions, TheHistoryStartsEmptyAfterLoading)
 TEST_F (UndoTransactions, UndoStopsARecordingButNotPlainPlayback)
 {
     struct Case { const char* name; bool record; bool playingAfterUndo; };
+    ScopedDeviceListCleanup cleanup;
+    ScopedFakeAudioCard card;
+    pumpFor (50);
 
     for (auto c : { Case { "recording", true, false }, Case { "playing", false, true } })
     {
@@ -186,7 +190,10 @@ TEST_F (UndoTransactions, UndoStopsARecordingButNotPlainPlayback)
         pumpFor (100);
 
         if (c.record)
+        {
+            ASSERT_NE (armTestInput (*edit), nullptr);
             transport.record (false);
+        }
         else
             transport.play (false);
 
@@ -197,6 +204,7 @@ TEST_F (UndoTransactions, UndoStopsARecordingButNotPlainPlayback)
         EXPECT_FALSE (transport.isRecording());
         EXPECT_FALSE (edit->state.hasProperty ("testValue"));
     }
+
 }
 
 TEST_F (UndoTransactions, UndoRefreshesTheSelectionsShowingTheEdit)
