@@ -1,4 +1,5 @@
 #include "FervalineServices.h"
+#include "SafeRecordDialog.h"
 #include "ApplicationState.h"
 #include "BubbleController.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -86,4 +87,19 @@ bool FervalineServices::isMouseButtonDown()
 bool FervalineServices::isChildProcessOrSecondInstance()
 {
     return ApplicationState::isChildProcess();
+}
+
+void FervalineServices::openSafeRecordWindow (fervaline_engine::TransportControl& transport)
+{
+    closeSafeRecordWindow();
+    safeRecordWindow = SafeRecordDialog::launch (transport).getComponent();
+}
+
+void FervalineServices::closeSafeRecordWindow()
+{
+    // The dialog deletes itself when its modal state ends.
+    if (auto* window = safeRecordWindow.getComponent())
+        window->exitModalState (0);
+
+    safeRecordWindow = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
 /**
@@ -37,6 +38,11 @@ public:
     bool isMouseButtonDown() override;
     bool isChildProcessOrSecondInstance() override;
 
+    void openSafeRecordWindow (fervaline_engine::TransportControl&) override;
+    void closeSafeRecordWindow() override;
+
 private:
+    juce::Component::SafePointer<juce::Component> safeRecordWindow;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineServices)
 };

@@ -445,6 +445,7 @@ void TransportControl::stop (StopOptions options)
     sectionLength = 0.0;
     screenSaverToken.reset();
     restoreLoopIfNeeded();
+    ApplicationServices::get().closeSafeRecordWindow();
 
     if (playbackContext == nullptr)
     {
@@ -665,6 +666,9 @@ void TransportControl::record (bool machineControlFirst)
 
     if (! strobeSent)
         sendMMCCommand (0x06);
+
+    if (safeRecording)
+        ApplicationServices::get().openSafeRecordWindow (*this);
 }
 
 //==============================================================================

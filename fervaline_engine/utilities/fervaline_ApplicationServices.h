@@ -14,6 +14,8 @@ namespace juce
 namespace fervaline_engine
 {
 
+class TransportControl;
+
 class AudioFilter;
 struct FilterCreationInfo;
 
@@ -78,6 +80,12 @@ public:
         "stopSafeRecord"), as the toolkit's key descriptions ("ctrl + shift + S"); empty when none
         is assigned. The base assigns none. Message thread. */
     virtual juce::StringArray getKeyPressesForCommand (const juce::String& commandName);
+
+    /** Opens the window that keeps a safe recording running until the stop key is pressed;
+        closeSafeRecordWindow closes it (nothing when none is open). Message thread. Services
+        without windows open none. */
+    virtual void openSafeRecordWindow (TransportControl&)   {}
+    virtual void closeSafeRecordWindow()                    {}
 
     //==============================================================================
     enum class BoxType
