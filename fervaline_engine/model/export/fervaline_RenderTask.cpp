@@ -228,6 +228,7 @@ bool Renderer::RenderTask::renderMidi (Parameters& p)
     if (notes.getNumEvents() == 0)
         return false;
 
+    p.outputFile.getParentDirectory().createDirectory();
     juce::FileOutputStream out (p.outputFile, 16384);
 
     if (out.failedToOpen() || ! out.setPosition (0) || out.truncate().failed())

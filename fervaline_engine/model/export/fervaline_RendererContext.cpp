@@ -223,7 +223,11 @@ bool Renderer::RenderTask::RendererContext::renderNextBlock (float& progress)
 
     const auto rangeStart = activeParams.timeRange.getStart();
     const auto rangeEnd = activeParams.timeRange.getEnd();
-    auto blockEnd = nextBlockStart + blockSeconds;
+
+    // Block times come from the block's number, not from adding block lengths up: the blocks
+    // meet exactly, and the first written one starts exactly at the range's start.
+    nextBlockStart = rangeStart - preRollBlocksLeft * blockSeconds;
+    auto blockEnd = rangeStart - (preRollBlocksLeft - 1) * blockSeconds;
 
     if (preRollBlocksLeft > 0)
         blockEnd = juce::jmin (rangeStart, blockEnd);
@@ -238,9 +242,10 @@ bool Renderer::RenderTask::RendererContext::renderNextBlock (float& progress)
     }
     else if (preRollBlocksLeft == 0)
     {
-        nextBlockStart = rangeStart;
-        blockEnd = nextBlockStart + blockSeconds;
-        playHead.playSection (rangeStart, openEndedSectionEnd);
+        // Started again only when it has drifted off the start: a play head that is moved counts
+        // as a jump, and the clips would fade in over the first written frames.
+        if (playHead.streamTimeToEditTime (rangeStart) != rangeStart)
+            playHead.playSection (rangeStart, openEndedSectionEnd);
     }
 
     if (activeParams.renderInRealTime)

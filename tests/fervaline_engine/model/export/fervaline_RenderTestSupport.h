@@ -112,6 +112,9 @@ protected:
         edit = std::make_unique<fervaline_engine::Edit> (fervaline_engine::Edit::noPlayback, nullptr, 1,
                                                          fervaline_engine::ProjectItemID (77, project->getProjectId()),
                                                          editFile);
+
+        // The tempo sections and the clips' timing settle on the message loop.
+        pumpFor (50);
     }
 
     /** A wave clip XML of a source item. */
