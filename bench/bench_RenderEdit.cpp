@@ -2,7 +2,10 @@
 // to one 24-bit WAV through the engine's Renderer, as the user's export does. Timed from outside
 // by scripts/bench-render (hyperfine, beside ecasound, sox and bench_RenderPlainLoop).
 //
-//   bench_RenderEdit <folder of WAVs> <output.wav> [block size, default 512]
+//   bench_RenderEdit <folder of WAVs> <output.wav> [block size, default 512] [processors, default 1]
+//
+// Processors above 1 start the mixer threads, as the device manager does for the processors the
+// user lets audio use; 1 renders on the job's thread alone, as the peers do.
 
 #include "bench_RenderMixShared.h"
 
@@ -12,6 +15,8 @@
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
+#include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 
 #include <juce_events/juce_events.h>
@@ -32,12 +37,15 @@ int main (int argc, char** argv)
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto inputs = cwd.getChildFile (argv[1]), output = cwd.getChildFile (argv[2]);
     const int blockSize = argc > 3 ? juce::String (argv[3]).getIntValue() : 512;
+    const int processors = argc > 4 ? juce::String (argv[4]).getIntValue() : 1;
 
     juce::TemporaryFile scratch ("fervaline-render-bench");
     const auto work = scratch.getFile();
     work.createDirectory();
     ::setenv ("FERVALINE_APPDATA", work.getChildFile ("appdata").getFullPathName().toRawUTF8(), 1);
     SelectableUpdateTimer::getInstance();
+    GlobalFunctions::setSettingValue ("cpu", processors);
+    MixerAudioNode::updateNumCPUs (GlobalFunctions::getNumberOfCPUsToUse());
 
     auto projectFile = work.getChildFile ("Bench/Bench.fervaline");
     projectFile.getParentDirectory().createDirectory();
@@ -111,5 +119,6 @@ int main (int argc, char** argv)
     }
 
     project = nullptr;
+    MixerAudioNode::updateNumCPUs (1);
     return exitCode;
 }
