@@ -160,10 +160,14 @@ namespace
     };
 }
 
-void HeadlessApplicationServices::runJobToItsEnd (ThreadPoolJobWithProgress& job)
+void HeadlessApplicationServices::runJobToItsEnd (ThreadPoolJobWithProgress& job,
+                                                  const std::function<void()>& beforeEachCall)
 {
     for (;;)
     {
+        if (beforeEachCall != nullptr)
+            beforeEachCall();
+
         const bool stopAsked = job.shouldExit();
 
         if (job.runJob() != juce::ThreadPoolJob::jobNeedsRunningAgain || stopAsked)
@@ -181,7 +185,7 @@ bool HeadlessApplicationServices::runTaskWithProgressBar (ThreadPoolJobWithProgr
     }
 
     {
-        ModalTaskThread thread (job, runJobToItsEnd);
+        ModalTaskThread thread (job, [] (ThreadPoolJobWithProgress& j) { runJobToItsEnd (j); });
         thread.startThread();
 
         auto* mm = juce::MessageManager::getInstanceWithoutCreating();

@@ -3,6 +3,7 @@
 #include "fervaline_ApplicationServices.h"
 
 #include <deque>
+#include <functional>
 
 namespace fervaline_engine
 {
@@ -91,8 +92,9 @@ public:
 
 protected:
     /** Calls the job's runJob until it no longer asks to run again (or, once asked to stop,
-        after the call that saw the request). On the calling thread. */
-    static void runJobToItsEnd (ThreadPoolJobWithProgress&);
+        after the call that saw the request), calling beforeEachCall first each time (a progress
+        window updates itself and passes its cancel button on there). On the calling thread. */
+    static void runJobToItsEnd (ThreadPoolJobWithProgress&, const std::function<void()>& beforeEachCall = {});
 
 private:
     //==============================================================================

@@ -386,7 +386,9 @@ TEST_F (RendererTest, CheckingADestinationRefusesFoldersAndAsksBeforeOverwriting
         EXPECT_EQ (shown.joinIntoString ("|"), c.shown);
 
         if (c.file == existing)
+        {
             EXPECT_EQ (existing.existsAsFile(), ! c.expected);
+        }
     }
 
     EXPECT_TRUE (folder.getChildFile ("new/deeper").isDirectory());
