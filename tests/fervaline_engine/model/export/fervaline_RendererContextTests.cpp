@@ -321,3 +321,73 @@ TEST_F (RendererContextTest, TheSecondPassNormalisesTrimsAndReportsSilence)
 }
 
 } // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (RendererContextTest, TheSecondPassMovesTheProgressOnAndNamesItsFailures)
+{
+    auto& formats = fe::AudioFileFormatManager::getInstance();
+
+    // A first-pass file as the context writes it: raw float, the level given.
+    auto makeFirstPass = [&] (const juce::String& name, float level)
+    {
+        auto f = out (name);
+        fe::AudioFileWriter writer (fe::AudioFile (f), formats.getFloatFormat(), 2, 44100.0, 32, {}, 0);
+        juce::AudioBuffer<float> b (2, 4410);
+        b.clear();
+
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (b.getWritePointer (c, 1000), level, 2000);
+
+        writer.appendBuffer (b, 4410);
+        writer.closeForWriting();
+        return f;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::File firstPass;
+        bool trim, normalise;
+        bool expectedResult;
+        float expectedProgress;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "trimming silence", makeFirstPass ("silent.fvlnaudio", 0.0f), true, false, false, 0.94f,
+          "The rendered section was completely silent - no file was produced" },
+        { "trimming and normalising", makeFirstPass ("tone.fvlnaudio", 0.5f), true, true, true, 0.96f, "" },
+        { "normalising", makeFirstPass ("tone2.fvlnaudio", 0.5f), false, true, true, 0.96f, "" },
+        { "no first-pass file", out ("missing.fvlnaudio"), false, true, false, 0.0f, "Couldn't read intermediate file" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto destination = out ("final.wav");
+        destination.deleteFile();
+        auto requested = probeParams (destination, { 0.0, 0.1 });
+        requested.trimSilentEnds = c.trim;
+        requested.normaliseResult = c.normalise;
+        auto firstPass = requested;
+        firstPass.outputFile = c.firstPass;
+        firstPass.measuredPeak = 0.5f;
+
+        fe::Renderer::RenderTask task ("second pass", requested, nullptr);
+        EXPECT_EQ (task.performNormalisingAndTrimming (requested, firstPass), c.expectedResult);
+        EXPECT_FLOAT_EQ (task.getProgress(), c.expectedProgress);
+        EXPECT_EQ (task.errorMessage, c.message);
+        EXPECT_EQ (destination.existsAsFile(), c.expectedResult);
+
+        // The shared trim ends its range at the last loud sample's index, so it may keep one
+        // frame fewer than the 2000 loud ones.
+        if (c.expectedResult)
+        {
+            EXPECT_NEAR (soxi (destination, "-s").getIntValue(), c.trim ? 2000 : 4410, c.trim ? 1 : 0);
+        }
+    }
+}
+
+} // namespace fervaline_test
