@@ -250,12 +250,14 @@ bool Renderer::RenderTask::RendererContext::renderNextBlock (float& progress)
 
     if (activeParams.renderInRealTime)
     {
-        const auto now = juce::Time::getMillisecondCounterHiRes();
-        const auto wait = blockMillis - (now - lastBlockTime);
-        lastBlockTime = now;
+        // Each block starts one block length after the one before it started; the start is
+        // taken after the wait, or every other block would find its wait used up already.
+        const auto wait = blockMillis - (juce::Time::getMillisecondCounterHiRes() - lastBlockTime);
 
         if (wait > 0)
-            juce::Thread::sleep ((int) wait);
+            juce::Thread::sleep ((int) std::ceil (wait));
+
+        lastBlockTime = juce::Time::getMillisecondCounterHiRes();
     }
 
     if (tempoCursor != nullptr)

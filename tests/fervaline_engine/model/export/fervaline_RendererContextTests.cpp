@@ -225,6 +225,31 @@ TEST_F (RendererContextTest, AStoppedRenderDeletesItsFileAndEnds)
     EXPECT_GE (probe->releases, 1);
 }
 
+TEST_F (RendererContextTest, ARealTimeRenderTakesAtLeastItsLength)
+{
+    struct Case { const char* name; bool realTime; double minimumMs, maximumMs; };
+
+    // Both pay the half-second pre-roll; only the real-time one waits out its second of audio.
+    const Case cases[] = {
+        { "real time", true, 1400.0, 1.0e9 },
+        { "as fast as it goes", false, 0.0, 1400.0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto p = probeParams ({}, { 0.0, 1.0 });
+        p.renderInRealTime = c.realTime;
+        RenderProbeNode* probe = nullptr;
+        auto task = makeTask (p, probe, [] (double) { return 0.1f; });
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        runOnThisThread (*task);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start - 150.0;   // the task's closing pause
+        EXPECT_GE (elapsed, c.minimumMs);
+        EXPECT_LE (elapsed, c.maximumMs);
+    }
+}
+
 TEST_F (RendererContextTest, DitherKeepsSilenceSilentAndStaysWithinAnLsb)
 {
     fe::DitherBank bank (2, 16);

@@ -105,6 +105,7 @@ TEST_F (RendererTest, SilentTracksMeasureTheStartingPeakAndNoRms)
 
     EXPECT_FLOAT_EQ (fe::Renderer::getMagnitude ("level", *edit, { 0.0, 0.5 }, bits, false, 512),
                      fe::Renderer::RenderTask::RendererContext::initialPeak);
+    EXPECT_EQ (fe::Renderer::getMagnitude ("level", *edit, { 0.0, 0.5 }, bits, true, 512), 0.0f);
 }
 
 TEST_F (RendererTest, OneClipRendersAsAPythonMixOfItsSourceWithinOneLsb)
