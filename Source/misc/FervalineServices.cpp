@@ -2,6 +2,7 @@
 #include "SafeRecordDialog.h"
 #include "ApplicationState.h"
 #include "BubbleController.h"
+#include <fervaline_engine/utilities/fervaline_ThreadPoolJobWithProgress.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 FervalineServices::FervalineServices() = default;
@@ -102,4 +103,36 @@ void FervalineServices::closeSafeRecordWindow()
         window->exitModalState (0);
 
     safeRecordWindow = nullptr;
+}
+
+//==============================================================================
+bool FervalineServices::runTaskWithProgressBar (fervaline_engine::ThreadPoolJobWithProgress& job)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    struct ProgressWindow  : public juce::ThreadWithProgressWindow
+    {
+        explicit ProgressWindow (fervaline_engine::ThreadPoolJobWithProgress& j)
+            : ThreadWithProgressWindow (j.getJobName(), true, true), job (j) {}
+
+        void run() override
+        {
+            runJobToItsEnd (job, [this]
+            {
+                if (threadShouldExit())
+                    job.signalJobShouldExit();
+
+                setProgress (job.getProgress());
+                setStatusMessage (job.getJobName());
+            });
+        }
+
+        fervaline_engine::ThreadPoolJobWithProgress& job;
+    };
+
+    ProgressWindow window (job);
+    window.runThread();
+    return ! job.shouldExit();
+   #else
+    return HeadlessApplicationServices::runTaskWithProgressBar (job);
+   #endif
 }

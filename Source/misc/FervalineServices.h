@@ -32,6 +32,10 @@ public:
                             const juce::String& yesText, const juce::String& noText,
                             const juce::String& cancelText) override;
     int showMenu (const juce::PopupMenu& menu) override;
+
+    /** A modal progress window with the job's name, its progress bar and a cancel button that
+        asks the job to stop; the job runs on the window's thread. */
+    bool runTaskWithProgressBar (fervaline_engine::ThreadPoolJobWithProgress& job) override;
     juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                               const juce::String& patterns, bool forSaving) override;
 

@@ -18,6 +18,7 @@ class TransportControl;
 
 class AudioFilter;
 struct FilterCreationInfo;
+class ThreadPoolJobWithProgress;
 
 //==============================================================================
 /**
@@ -123,6 +124,12 @@ public:
     /** Asks for a file to open (or to save to); an empty File when cancelled. Message thread. */
     virtual juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                                       const juce::String& patterns, bool forSaving) = 0;
+
+    /** Runs the job to its end on a thread of its own while the message thread goes on
+        dispatching messages (so that the job can wait for work it hands to the message thread),
+        showing the job's name and progress; cancelling asks the job to stop. Returns true when
+        the job finished without being asked to stop. Message thread; blocks until the job ends. */
+    virtual bool runTaskWithProgressBar (ThreadPoolJobWithProgress& job) = 0;
 
     //==============================================================================
     /** True while any mouse button is held down (the undo timer and drags ask). Message thread. */
