@@ -92,16 +92,4 @@ AudioFilter::Wire* AudioFilter::WireList::findWire (int sourceChannel, int destC
     return nullptr;
 }
 
-juce::Array<std::pair<int, int>> AudioFilter::WireList::getChannelPairs() const
-{
-    juce::Array<std::pair<int, int>> pairs;
-    const ScopedLockType sl (arrayLock);
-
-    for (auto* w : objects)
-        if (auto channels = w->getChannels())
-            pairs.add (*channels);
-
-    return pairs;
-}
-
 } // namespace fervaline_engine

@@ -50,9 +50,6 @@ public:
     /** The first wire with these channels, or null. */
     Wire* findWire (int sourceChannel, int destChannel) const;
 
-    /** The channel pairs of the wires that have them, in wire order. */
-    juce::Array<std::pair<int, int>> getChannelPairs() const;
-
 private:
     juce::UndoManager* const undoManager;
 
