@@ -511,23 +511,27 @@ void EditPlaybackContext::rebuildDeviceList()
             addInput (at->getMidiInputDevice());
         }
 
-        midiOutputs.ensureStorageAllocated (midiOutputs.size() + newMidiOutputs.size());
-        waveOutputs.ensureStorageAllocated (waveOutputs.size() + newWaveOutputs.size());
-        waveInputs.ensureStorageAllocated (waveInputs.size() + newWaveInputs.size());
-        midiInputs.ensureStorageAllocated (midiInputs.size() + newMidiInputs.size());
+        // The lists themselves are swapped under the lock, each new one holding the instances
+        // already listed first: growing a list in place would move its storage while the audio
+        // thread walks it. The room is made here, so nothing allocates under the lock.
+        auto makeRoom = [] (auto& fresh, const auto& current)  { fresh.ensureStorageAllocated (current.size() + fresh.size()); };
+        makeRoom (newMidiOutputs, midiOutputs);
+        makeRoom (newWaveOutputs, waveOutputs);
+        makeRoom (newWaveInputs, waveInputs);
+        makeRoom (newMidiInputs, midiInputs);
+
+        auto takeOver = [] (auto& current, auto& fresh)
+        {
+            fresh.insertArray (0, current.begin(), current.size());
+            current.clearQuick (false);
+            current.swapWith (fresh);
+        };
+
         const ScopedCallbackLock callbackLock (deviceManager);
-
-        while (! newMidiOutputs.isEmpty())
-            midiOutputs.add (newMidiOutputs.removeAndReturn (0));
-
-        while (! newWaveOutputs.isEmpty())
-            waveOutputs.add (newWaveOutputs.removeAndReturn (0));
-
-        while (! newWaveInputs.isEmpty())
-            waveInputs.add (newWaveInputs.removeAndReturn (0));
-
-        while (! newMidiInputs.isEmpty())
-            midiInputs.add (newMidiInputs.removeAndReturn (0));
+        takeOver (midiOutputs, newMidiOutputs);
+        takeOver (waveOutputs, newWaveOutputs);
+        takeOver (waveInputs, newWaveInputs);
+        takeOver (midiInputs, newMidiInputs);
     }
 
     midiDispatcher.setMidiDeviceList (juce::Array<MidiOutputDeviceInstance*> (midiOutputs.begin(), midiOutputs.size()));

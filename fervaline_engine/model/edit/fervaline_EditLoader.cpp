@@ -231,7 +231,7 @@ void Edit::Loader::initialiseAutomationState (const juce::XmlElement& xml)
     auto view = edit.state.getOrCreateChildWithName (IDs::VIEWSTATE, nullptr);
     edit.viewState->initialise (view);
 
-    edit.automationRecordManager->readingAutomation.referTo (view, IDs::automationRead, nullptr, true);
+    edit.automationRecordManager->bindReadSwitch (view);
     edit.automationLocked.referTo (view, IDs::automationLocked, um, false);
 
     edit.fps.referTo (edit.state, IDs::fps, um, 0);

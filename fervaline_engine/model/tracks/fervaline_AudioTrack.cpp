@@ -370,6 +370,15 @@ void AudioTrack::flushPluginStateToValueTree()
     output->refreshDestinationText();
 }
 
+bool AudioTrack::isSidechainSource() const
+{
+    for (auto* f : edit.getAllFilters (false))
+        if (f->getSidechainSource() == itemID)
+            return true;
+
+    return false;
+}
+
 bool AudioTrack::canContainPlugin (const AudioFilter* f) const
 {
     if (f == nullptr)

@@ -53,6 +53,9 @@ public:
     bool acceptsLiveInput() const override          { return true; }
     bool canBeOutputDestination() const override    { return true; }
 
+    /** True when some plug-in of the Edit takes this track as its side-chain source. */
+    bool isSidechainSource() const override;
+
     bool isMuted (bool includeParents) const override;
     bool isSolo (bool includeParents) const override;
     bool isSoloIsolate (bool includeParents) const override;

@@ -369,6 +369,10 @@ TEST_F (AutomationPlayback, RebuildsRaceThePlayingPathSafely)
         trackPan->setLFOSource (i % 2 == 0 ? nullptr : lfo);
         filter->updateInterpolatedPoints();
 
+        // The read switch, which the stopped path asks on the audio thread (ends on).
+        if (i % 10 == 0)
+            edit->getAutomationRecordManager().setReadingAutomation (i % 20 != 0);
+
         if (i % 50 == 0)
             pumpFor (1);
     }

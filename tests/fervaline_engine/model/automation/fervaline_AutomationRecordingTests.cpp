@@ -6,6 +6,7 @@
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "../../playback/fervaline_TransportTestSupport.h"
+#include "fervaline_engine/utilities/fervaline_Identifiers.h"
 
 namespace fervaline_test
 {
@@ -236,6 +237,15 @@ TEST_F (AutomationRecording, TogglingWriteAppliesThePassAndSwitchesWritingOff)
     manager->setReadingAutomation (false);
     EXPECT_FALSE (controllers->getLastAutomationReadState());
     EXPECT_FALSE (edit->getAutomationRecordManager().isReadingAutomation());
+
+    // What playback reads follows the property however it changes (undo, a pasted view state).
+    auto viewState = edit->state.getChildWithName (fervaline_engine::IDs::VIEWSTATE);
+    viewState.setProperty (fervaline_engine::IDs::automationRead, true, nullptr);
+    EXPECT_TRUE (manager->isReadingAutomation());
+    viewState.setProperty (fervaline_engine::IDs::automationRead, false, nullptr);
+    EXPECT_FALSE (manager->isReadingAutomation());
+    viewState.removeProperty (fervaline_engine::IDs::automationRead, nullptr);
+    EXPECT_TRUE (manager->isReadingAutomation()) << "the default is on";
 }
 
 TEST_F (AutomationRecording, BadInputChangesNothing)
