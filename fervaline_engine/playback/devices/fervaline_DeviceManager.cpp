@@ -548,7 +548,7 @@ void DeviceManager::initialiseMidi()
     }
 
     for (int i = 0; i < midiInputNames.size(); ++i)
-        newInputs.add (new PhysicalMidiInputDevice (midiInputNames[i], i));
+        newInputs.add (new PhysicalMidiInputDevice (midiInputNames[i], i, midiPortBackend.get()));
 
     for (auto& name : parseVirtualMidiDeviceNames (GlobalFunctions::getSettingValue ("virtualmididevices").toString()))
         newInputs.add (new VirtualMidiInputDevice (name, InputDevice::virtualMidiDevice));

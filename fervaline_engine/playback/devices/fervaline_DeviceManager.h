@@ -8,6 +8,8 @@
 #include "fervaline_WaveDeviceLayout.h"
 #include "fervaline_DevicePlaybackContext.h"
 #include "fervaline_MidiPortBackend.h"
+
+#include <functional>
 #include "../../utilities/fervaline_SingletonHolder.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -171,6 +173,12 @@ public:
     //==============================================================================
     /** The port layer the MIDI scan reads; without one there are no MIDI ports. */
     void setMidiPortBackend (std::unique_ptr<MidiPortBackend>);
+    MidiPortBackend* getMidiPortBackend() const noexcept    { return midiPortBackend.get(); }
+
+    /** Called on the message thread for a note-on that no instance of a MIDI input took. */
+    using MidiInputNoteCallback = std::function<void (MidiInputDevice&)>;
+    void setMidiInputNoteCallback (MidiInputNoteCallback c)             { midiInputNoteCallback = std::move (c); }
+    const MidiInputNoteCallback& getMidiInputNoteCallback() const noexcept  { return midiInputNoteCallback; }
 
     /** Makes the MIDI devices afresh from the ports and the virtual inputs, opens the enabled
         ones, and on the very first run enables the first input and output. */
@@ -262,6 +270,7 @@ private:
     //==============================================================================
     juce::AudioDeviceManager deviceManager;
     std::unique_ptr<MidiPortBackend> midiPortBackend;
+    MidiInputNoteCallback midiInputNoteCallback;
     juce::OwnedArray<MidiInputDevice> midiInputs;
     juce::OwnedArray<MidiOutputDevice> midiOutputs;
     juce::OwnedArray<WaveInputDevice> waveInputs;
