@@ -263,4 +263,50 @@ TEST_F (MidiInputDeviceTest, MalformedAndShortMessagesPassWithoutHarm)
     context().recordingFinished ({ 0.0, 1.0 }, true);
 }
 
+TEST_F (MidiInputDeviceTest, PlayedKeysReachStepEntryAndTheOnScreenKeyboardPlaysLikeThePort)
+{
+    struct Keys  : public MidiInputDevice::MidiKeyChangeDispatcher::Listener
+    {
+        void keysPressed (AudioTrack& t, const juce::Array<int>& notes, const juce::Array<int>& velocities) override
+        {
+            calls.add (t.getName() + ":" + juce::String (notes.size()));
+
+            for (int i = 0; i < notes.size(); ++i)
+                calls.add (juce::String (notes[i]) + "/" + juce::String (velocities[i]));
+        }
+
+        juce::StringArray calls;
+    } listener;
+
+    Edit* active = edit.get();
+    MidiControllerParser::setActiveEditFinder ([&active] { return active; });
+    keys->addKeyChangeListener (&listener);
+
+    keys->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 127));
+    keys->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 64));
+    keys->handleIncomingMidiMessage (juce::MidiMessage::noteOff (1, 64));
+    ASSERT_TRUE (pumpUntil ([&] { return ! listener.calls.isEmpty(); }, 2000));
+    EXPECT_EQ (listener.calls.joinIntoString (" "), "Piano:2 60/64 64/127");
+
+    // The tables were emptied: nothing more comes.
+    listener.calls.clear();
+    keys->dispatchPressedKeysNow();
+    EXPECT_TRUE (listener.calls.isEmpty());
+
+    // A key of the keyboard state plays into the device on the device's channel; a port's note
+    // shows on the keyboard without being played twice.
+    keys->setChannelToUse (5);
+    ASSERT_TRUE (context().beginRecording (0.0, 0.0));
+    keys->getKeyboardState().noteOn (1, 70, 0.5f);
+    keys->getKeyboardState().noteOff (1, 70, 0.0f);
+    ports.sendToInput ("Keys", juce::MidiMessage::noteOn (2, 72, (juce::uint8) 100));
+    ASSERT_TRUE (ports.waitForDelivery());
+    EXPECT_TRUE (keys->getKeyboardState().isNoteOn (2, 72));
+    EXPECT_EQ (hexOf (instance().getRecordedSequence()), "944640 844600 914864");
+
+    context().recordingFinished ({ 0.0, 1.0 }, true);
+    keys->removeKeyChangeListener (&listener);
+    MidiControllerParser::setActiveEditFinder ({});
+}
+
 } // namespace fervaline_test

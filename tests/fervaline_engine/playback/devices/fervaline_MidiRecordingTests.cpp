@@ -2,6 +2,7 @@
 #include "fervaline_engine/playback/devices/fervaline_MidiTakeCutter.h"
 #include "fervaline_engine/playback/devices/fervaline_RetrospectiveMidiBuffer.h"
 #include "fervaline_engine/playback/audionodes/fervaline_AudioNode.h"
+#include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
 
 namespace fervaline_test
 {
@@ -225,6 +226,44 @@ TEST_F (MidiRecordingTest, TheLiveNodeInjectsPendingMessagesAndDropsBeyondItsPoo
     node->prepareAudioNodeToPlay (info);
     node->renderAdding (rc);
     EXPECT_TRUE (midi.isEmpty());
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (MidiRecordingTest, ALiveInputPlaysIntoItsTargetTracksChainOnly)
+{
+    struct LiveNodeCounter  : public fervaline_engine::AudioNode::Visitor
+    {
+        void visit (fervaline_engine::AudioNode* n) override
+        {
+            count += dynamic_cast<fervaline_engine::MidiInputDeviceInstanceBase::InputAudioNode*> (n) != nullptr ? 1 : 0;
+        }
+
+        int count = 0;
+    };
+
+    auto countIn = [] (fervaline_engine::AudioTrack& t, bool rendering)
+    {
+        fervaline_engine::CreateAudioNodeParams params;
+        params.forRendering = rendering;
+        std::unique_ptr<fervaline_engine::AudioNode> chain (t.createAudioNode (params));
+        LiveNodeCounter counter;
+
+        if (chain != nullptr)
+            chain->visitNodes (counter);
+
+        return counter.count;
+    };
+
+    EXPECT_EQ (countIn (*track ("a"), false), 1);
+    EXPECT_EQ (countIn (*track ("b"), false), 0);
+    EXPECT_EQ (countIn (*track ("a"), true), 0);     // renders play no live input
+
+    keys->setEndToEnd (false);
+    EXPECT_EQ (countIn (*track ("a"), false), 0);
 }
 
 } // namespace fervaline_test
