@@ -1,6 +1,7 @@
 #include "fervaline_MidiInputTestSupport.h"
 #include "fervaline_engine/playback/devices/fervaline_MidiControllerParser.h"
 #include "fervaline_engine/playback/devices/fervaline_RetrospectiveMidiBuffer.h"
+#include "fervaline_engine/playback/audionodes/fervaline_AudioNode.h"
 #include "fervaline_engine/playback/devices/fervaline_VirtualMidiInputDevice.h"
 #include "fervaline_engine/model/edit/fervaline_QuantisationType.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
@@ -307,6 +308,70 @@ TEST_F (MidiInputDeviceTest, PlayedKeysReachStepEntryAndTheOnScreenKeyboardPlays
     context().recordingFinished ({ 0.0, 1.0 }, true);
     keys->removeKeyChangeListener (&listener);
     MidiControllerParser::setActiveEditFinder ({});
+}
+
+TEST_F (MidiInputDeviceTest, ATracksMidiIsPlayedIntoItsDeviceOneBlockAhead)
+{
+    /** One note at 1 ms into every block it renders; notes the stream start it was asked for. */
+    struct NoteEveryBlock  : public AudioNode
+    {
+        void getNodeProperties (NodeProperties& p) override        { p.hasMidi = true; }
+        void prepareAudioNodeToPlay (const NodePrepareInfo&) override {}
+        bool purgeSubNodes (bool, bool keepMidi) override           { return keepMidi; }
+        void releaseResources() override                            {}
+        void visitNodes (Visitor& v) override                       { v.visit (this); }
+        bool isReadyToRender() override                             { return true; }
+        void renderOver (const NodeRenderContext& rc) override      { renderOverUsingRenderAdding (rc); }
+
+        void renderAdding (const NodeRenderContext& rc) override
+        {
+            starts.add (rc.streamTime.getStart());
+            rc.midiBuffer->add (juce::MidiMessage::noteOn (1, 60 + starts.size(), (juce::uint8) 100).withTimeStamp (0.001));
+        }
+
+        juce::Array<double> starts;
+    };
+
+    auto* trackDevice = static_cast<VirtualMidiInputDevice*> (devices->addMidiInputDevice (std::make_unique<VirtualMidiInputDevice> ("Track Out", InputDevice::virtualMidiDevice)));
+    trackDevice->setEnabled (true);
+    context().addMidiInputInstance (trackDevice->createInstance (context()));
+    auto* trackInstance = dynamic_cast<MidiInputDeviceInstanceBase*> (context().getInputFor (trackDevice));
+    ASSERT_NE (trackInstance, nullptr);
+    trackInstance->setTargetTrack (track ("b"), 0);
+    trackInstance->setRecordingEnabled (true, false);
+    ASSERT_TRUE (context().beginRecording (0.0, 0.0));
+
+    auto* source = new NoteEveryBlock();
+    MidiInputDevice::MidiInputDeviceAudioNode node (*trackDevice, source);
+    NodePrepareInfo info;
+    info.sampleRate = 1000.0;
+    info.blockSizeSamples = 10;     // 10 ms blocks
+    node.prepareAudioNodeToPlay (info);
+
+    juce::Array<juce::MidiMessage> out;
+    NodeRenderContext rc;
+    rc.playHead = &context().getPlayHead();
+    rc.midiBuffer = &out;
+    rc.midiBufferOffset = 0.002;
+    juce::StringArray heard;
+
+    for (int block = 0; block < 3; ++block)
+    {
+        out.clearQuick();
+        rc.streamTime = { block * 0.01, (block + 1) * 0.01 };
+        node.renderAdding (rc);
+
+        for (auto& m : out)
+            heard.add (juce::String (block) + ":" + juce::String (m.getNoteNumber()) + "@" + juce::String (m.getTimeStamp(), 3));
+    }
+
+    // Each block plays what the source made for it the block before, which was asked a block ahead.
+    EXPECT_EQ (heard.joinIntoString (" "), "1:61@0.003 2:62@0.003");
+    EXPECT_EQ (source->starts.size(), 3);
+    EXPECT_NEAR (source->starts[0], 0.01, 1.0e-9);
+    EXPECT_NEAR (source->starts[2], 0.03, 1.0e-9);
+    EXPECT_EQ (trackInstance->getRecordedSequence().getNumEvents(), 2);
+    context().recordingFinished ({ 0.0, 1.0 }, true);
 }
 
 } // namespace fervaline_test
