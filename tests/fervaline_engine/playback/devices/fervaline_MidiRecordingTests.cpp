@@ -1,5 +1,6 @@
 #include "fervaline_MidiInputTestSupport.h"
 #include "fervaline_engine/playback/devices/fervaline_MidiTakeCutter.h"
+#include "fervaline_engine/model/edit/fervaline_QuantisationType.h"
 #include "fervaline_engine/playback/devices/fervaline_RetrospectiveMidiBuffer.h"
 #include "fervaline_engine/playback/audionodes/fervaline_AudioNode.h"
 #include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
@@ -160,6 +161,26 @@ TEST_F (MidiRecordingTest, TheDeviceChannelIsForcedOnEveryMessageAndTheClip)
     ASSERT_EQ (clips.size(), 1);
     EXPECT_EQ (clips[0]->getCurrentTakeList().getMidiChannel(), 10);
     EXPECT_EQ (describeNotes (*clips[0]), "60@1.000-1.500");
+}
+
+TEST_F (MidiRecordingTest, QuantisingMovesStartsToTheNearestBeatAndEndsUpToTheNext)
+{
+    // 120 bpm: a beat is 0.5 s.
+    keys->setQuantisationType ("1 beat");
+    record ({ on (60, 1.1), off (60, 1.3), on (62, 1.8), off (62, 2.05) }, { 0.0, 3.0 });
+
+    auto clips = midiClips();
+    ASSERT_EQ (clips.size(), 1);
+    EXPECT_EQ (describeNotes (*clips[0]), "60@1.000-1.500 62@2.000-2.500");
+
+    // Control: without quantisation the times stay.
+    for (auto* clip : midiClips())
+        clip->removeFromParentTrack();
+
+    keys->setQuantisationType (QuantisationType::getNoneTypeName());
+    record ({ on (60, 1.1), off (60, 1.3) }, { 0.0, 3.0 });
+    ASSERT_EQ (midiClips().size(), 1);
+    EXPECT_EQ (describeNotes (*midiClips()[0]), "60@1.100-1.300");
 }
 
 TEST_F (MidiRecordingTest, ARetrospectiveRecordStartsTheClipAtTheWholeSecondBeforeItsFirstNote)
