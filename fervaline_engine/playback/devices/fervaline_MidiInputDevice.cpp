@@ -107,7 +107,7 @@ void MidiInputDevice::addToRetrospectiveBuffer (const juce::MidiMessage& m)
     if (retrospectivePaused.load (std::memory_order_relaxed))
         return;
 
-    if (auto* buffer = retrospectiveBuffer.get())
+    if (auto* buffer = retrospectiveBuffer.load())
         buffer->addMessage (m, getClockOffset());
 }
 
@@ -156,8 +156,8 @@ void MidiInputDevice::masterTimeUpdate (double streamTime) noexcept
 
 void MidiInputDevice::updateRetrospectiveBufferLength (double seconds)
 {
-    if (retrospectiveBuffer != nullptr)
-        retrospectiveBuffer->setLengthSeconds (seconds);
+    if (auto* buffer = retrospectiveBuffer.load())
+        buffer->setLengthSeconds (seconds);
 }
 
 std::unique_ptr<InputDeviceInstance> MidiInputDevice::createInstance (EditPlaybackContext&)
@@ -169,11 +169,11 @@ std::unique_ptr<InputDeviceInstance> MidiInputDevice::createInstance (EditPlayba
 void MidiInputDevice::addInstance (MidiInputDeviceInstanceBase* i)
 {
     // Made on the message thread, before the first message can reach the instance.
-    if (retrospectiveBuffer == nullptr && ! isTrackDevice())
+    // Kept until the device goes, so the MIDI thread may use it once it sees it.
+    if (retrospectiveBufferOwner == nullptr && ! isTrackDevice())
     {
-        auto buffer = std::make_unique<RetrospectiveMidiBuffer> ((double) GlobalFunctions::getUserSetting ("retrospectiveRecord", 30));
-        const juce::ScopedLock sl (instanceLock);
-        retrospectiveBuffer = std::move (buffer);
+        retrospectiveBufferOwner = std::make_unique<RetrospectiveMidiBuffer> ((double) GlobalFunctions::getUserSetting ("retrospectiveRecord", 30));
+        retrospectiveBuffer = retrospectiveBufferOwner.get();
     }
 
     const juce::ScopedLock sl (instanceLock);

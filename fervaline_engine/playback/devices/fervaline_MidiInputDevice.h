@@ -149,7 +149,7 @@ public:
 
     //==============================================================================
     /** Null for track devices and until the first instance is made. */
-    RetrospectiveMidiBuffer* getRetrospectiveMidiBuffer() const noexcept  { return retrospectiveBuffer.get(); }
+    RetrospectiveMidiBuffer* getRetrospectiveMidiBuffer() const noexcept  { return retrospectiveBuffer.load(); }
 
     /** While paused, incoming messages do not reach the retrospective buffer (the playback
         context pauses every input around a retrospective record). */
@@ -262,7 +262,8 @@ private:
 
     std::atomic<double> clockOffset { 0.0 }, lastMasterTime { -1.0 }, lastBlockLength { 16.0 / 44100.0 };
     std::unique_ptr<QuantisationType> quantisation;
-    std::unique_ptr<RetrospectiveMidiBuffer> retrospectiveBuffer;
+    std::unique_ptr<RetrospectiveMidiBuffer> retrospectiveBufferOwner;
+    std::atomic<RetrospectiveMidiBuffer*> retrospectiveBuffer { nullptr };     // read on the MIDI thread
     std::atomic<bool> retrospectivePaused { false };
 
     juce::CriticalSection instanceLock;

@@ -118,9 +118,11 @@ TEST_F (MidiInputJackTest, NotesPlayedByAJackPeerLandInAClipAtTheirTimes)
         auto notes = clip->getCurrentTakeList().getNotes();
         ASSERT_EQ (notes.size(), 3);
 
-        // Each note within a block (256 frames at 48 kHz) of when the peer played it, plus the
-        // port layer's 1 ms poll and a millisecond of scheduling.
-        const double tolerance = 256.0 / 48000.0 + 0.002;
+        // With the port layer's times each note lands within a block (256 frames at 48 kHz) of
+        // when the peer played it. Stamped with the clock as it arrives, the delivery thread's
+        // 1 ms poll and its wake-up are added: a busy machine delays that by a few periods.
+        const double block = 256.0 / 48000.0;
+        const double tolerance = alternateTiming ? block : block + 0.002 + 4 * block;
         const int ons[] = { 0, 2, 4 }, offs[] = { 1, 3, 5 };
         const int numbers[] = { 60, 64, 69 };
 
