@@ -343,17 +343,12 @@ namespace
         void start() override                   { running = true; }
         void stop() override                    { running = false; }
 
-        void process (jack_nframes_t numFrames, jack_nframes_t lastFrameTime) noexcept override
+        void process (jack_nframes_t numFrames, jack_nframes_t) noexcept override
         {
             auto* buffer = jack_port_get_buffer (port, numFrames);
             auto numEvents = jack_midi_get_event_count (buffer);
+            auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
             auto rate = (double) jack_get_sample_rate (client->handle);
-
-            // The cycle's own start on the server's clock (the monotonic one the hi-res counter
-            // reads), so a late wake-up of this thread does not make the events late.
-            auto cycleStartUs = jack_frames_to_time (client->handle, lastFrameTime);
-            auto now = cycleStartUs > 0 ? (double) cycleStartUs * 1.0e-6
-                                        : juce::Time::getMillisecondCounterHiRes() * 0.001;
 
             for (jack_nframes_t i = 0; i < numEvents; ++i)
             {

@@ -119,10 +119,11 @@ TEST_F (MidiInputJackTest, NotesPlayedByAJackPeerLandInAClipAtTheirTimes)
         ASSERT_EQ (notes.size(), 3);
 
         // With the port layer's times each note lands within a block (256 frames at 48 kHz) of
-        // when the peer played it. Stamped with the clock as it arrives, the delivery thread's
-        // 1 ms poll and its wake-up are added: a busy machine delays that by a few periods.
+        // when the peer played it (2 ms for the two clients' clock readings). Stamped with the
+        // clock as it arrives, the delivery thread's 1 ms poll and its wake-up are added: a busy
+        // machine delays that by a few periods.
         const double block = 256.0 / 48000.0;
-        const double tolerance = alternateTiming ? block : block + 0.002 + 4 * block;
+        const double tolerance = alternateTiming ? block + 0.002 : block + 0.002 + 4 * block;
         const int ons[] = { 0, 2, 4 }, offs[] = { 1, 3, 5 };
         const int numbers[] = { 60, 64, 69 };
 

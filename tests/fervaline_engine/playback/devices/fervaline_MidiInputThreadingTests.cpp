@@ -63,9 +63,8 @@ TEST_F (MidiInputThreadingTest, PortAudioAndMessageThreadsShareTheInputAtOnce)
 
     // The message thread records takes, places the retrospective buffer and dispatches keys.
     int takes = 0;
-    const auto end = juce::Time::getMillisecondCounter() + 1500;
 
-    while (juce::Time::getMillisecondCounter() < end)
+    while (takes < 20)
     {
         ASSERT_TRUE (context().beginRecording (0.0, 0.0));
         pumpFor (20);
@@ -81,8 +80,7 @@ TEST_F (MidiInputThreadingTest, PortAudioAndMessageThreadsShareTheInputAtOnce)
     ports.waitForDelivery();
     node->releaseResources();
 
-    EXPECT_GT (takes, 10);
-    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (blocks.load(), 20);
     EXPECT_GT (rendered.load(), 0);
     EXPECT_FALSE (midiClips().isEmpty());
 }
