@@ -22,6 +22,13 @@ MidiInputDeviceInstanceBase::MidiInputDeviceInstanceBase (MidiInputDevice& d, Ed
 MidiInputDeviceInstanceBase::~MidiInputDeviceInstanceBase()
 {
     midiInput.removeInstance (this);
+
+    const juce::ScopedLock sl (nodeLock);
+
+    for (auto* n : liveNodes)
+        n->instance = nullptr;
+
+    liveNodes.clear();
 }
 
 //==============================================================================
@@ -323,13 +330,15 @@ void MidiInputDeviceInstanceBase::unregisterNode (InputAudioNode* n)
 }
 
 //==============================================================================
-MidiInputDeviceInstanceBase::InputAudioNode::InputAudioNode (MidiInputDeviceInstanceBase& i)  : instance (i)
+MidiInputDeviceInstanceBase::InputAudioNode::InputAudioNode (MidiInputDeviceInstanceBase& i)
+    : instance (&i), device (i.midiInput)
 {
 }
 
 MidiInputDeviceInstanceBase::InputAudioNode::~InputAudioNode()
 {
-    instance.unregisterNode (this);
+    if (instance != nullptr)
+        instance->unregisterNode (this);
 }
 
 void MidiInputDeviceInstanceBase::InputAudioNode::getNodeProperties (NodeProperties& p)
@@ -339,7 +348,7 @@ void MidiInputDeviceInstanceBase::InputAudioNode::getNodeProperties (NodePropert
 
 juce::MidiMessage MidiInputDeviceInstanceBase::InputAudioNode::withDeviceChannel (const juce::MidiMessage& m) const
 {
-    auto channel = instance.midiInput.getChannelToUse();
+    auto channel = device.getChannelToUse();
 
     if (channel >= 1 && channel <= 16 && m.getChannel() > 0)
     {
@@ -353,8 +362,8 @@ juce::MidiMessage MidiInputDeviceInstanceBase::InputAudioNode::withDeviceChannel
 
 void MidiInputDeviceInstanceBase::InputAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
 {
-    const auto channel = instance.midiInput.getChannelToUse();
-    const auto program = instance.midiInput.getProgramToSelect();
+    const auto channel = device.getChannelToUse();
+    const auto program = device.getProgramToSelect();
 
     {
         const juce::SpinLock::ScopedLockType sl (pendingLock);
@@ -378,12 +387,14 @@ void MidiInputDeviceInstanceBase::InputAudioNode::prepareAudioNodeToPlay (const 
         loopEventsToPlay = 0;
     }
 
-    instance.registerNode (this);
+    if (instance != nullptr)
+        instance->registerNode (this);
 }
 
 void MidiInputDeviceInstanceBase::InputAudioNode::releaseResources()
 {
-    instance.unregisterNode (this);
+    if (instance != nullptr)
+        instance->unregisterNode (this);
 
     const juce::SpinLock::ScopedLockType sl (pendingLock);
     pendingCount = 0;
@@ -401,9 +412,10 @@ void MidiInputDeviceInstanceBase::InputAudioNode::addMessage (const juce::MidiMe
             pending[(size_t) pendingCount++] = m;
     }
 
-    auto& playHead = instance.getContext().getPlayHead();
+    // Called by the instance, under its node lock: it is alive here.
+    auto& playHead = instance->getContext().getPlayHead();
 
-    if (instance.loopRecording.load() && playHead.isPlaying())
+    if (instance->loopRecording.load() && playHead.isPlaying())
     {
         auto t = playHead.streamTimeToEditTime (m.getTimeStamp());
         auto loop = playHead.getLoopTimes();
@@ -480,7 +492,6 @@ void MidiInputDeviceInstanceBase::InputAudioNode::renderSection (const NodeRende
 
     lastBlockStart = editTime.getStart();
 
-    auto& device = instance.midiInput;
     const bool merges = ! device.isRecordingEnabled() || device.isMergingRecordings();
 
     if (merges && ! device.isReplacingExistingClips() && loopEventsToPlay > 0 && rc.playHead != nullptr

@@ -103,11 +103,14 @@ public:
         static constexpr int maxPendingMessages = 128;
 
     private:
+        friend class MidiInputDeviceInstanceBase;
         void renderSection (const NodeRenderContext&, juce::Range<double> editTime);
         juce::MidiMessage withDeviceChannel (const juce::MidiMessage&) const;
 
-        MidiInputDeviceInstanceBase& instance;
-        bool registered = false;
+        // The instance may go before the graph does (a device's own instance takes a plain one's
+        // place): it clears this, under its node lock, when it is deleted.
+        MidiInputDeviceInstanceBase* instance;
+        MidiInputDevice& device;
 
         juce::SpinLock pendingLock;
         std::array<juce::MidiMessage, maxPendingMessages> pending;

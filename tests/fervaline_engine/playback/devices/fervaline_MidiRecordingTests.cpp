@@ -247,6 +247,15 @@ TEST_F (MidiRecordingTest, TheLiveNodeInjectsPendingMessagesAndDropsBeyondItsPoo
     node->prepareAudioNodeToPlay (info);
     node->renderAdding (rc);
     EXPECT_TRUE (midi.isEmpty());
+
+    // The device's instance is replaced while the graph still holds the node: it plays on
+    // silently and goes without touching the old instance.
+    context().addMidiInputInstance (keys->createInstance (context()));
+    keys->handleIncomingMidiMessage (juce::MidiMessage::controllerEvent (2, 1, 1));
+    node->renderAdding (rc);
+    EXPECT_TRUE (midi.isEmpty());
+    node->releaseResources();
+    node.reset();
 }
 
 } // namespace fervaline_test
