@@ -8,14 +8,13 @@
 #include "fervaline_WaveDeviceLayout.h"
 #include "fervaline_DevicePlaybackContext.h"
 #include "fervaline_MidiPortBackend.h"
-
-#include <functional>
 #include "../../utilities/fervaline_SingletonHolder.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 
 namespace fervaline_engine
 {

@@ -23,11 +23,6 @@ namespace
     thread_local bool deliveringFromPort = false;
 
     double clockSeconds() noexcept      { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
-
-    bool isNoteOffStatus (const juce::MidiMessage& m) noexcept
-    {
-        return m.isNoteOff (true);
-    }
 }
 
 MidiInputDevice::ScopedPortDelivery::ScopedPortDelivery()  : previous (deliveringFromPort)    { deliveringFromPort = true; }
@@ -500,7 +495,7 @@ Clip* MidiInputDevice::addMidiToTrackAsTransaction (MidiClip* clipToAddTo, Audio
             auto& m = sequence.getEventPointer (i)->message;
             auto t = startTime + m.getTimeStamp();
 
-            if (isNoteOffStatus (m))
+            if (m.isNoteOff (true))
                 m.setTimeStamp (quantisation->roundTimeUp (t, tempo) - startTime);
             else if (m.isNoteOn())
                 m.setTimeStamp (quantisation->roundTimeToNearest (t, tempo) - startTime);
