@@ -26,10 +26,10 @@ parser.add_argument("--mtc", default="")
 args = parser.parse_args()
 
 
-def mtc_stream(spec):
+def mtc_stream(text):
     """(seconds, bytes) of quarter frames: each cycle carries the code of its piece 0."""
     import mido
-    code, when = spec.split("@")
+    code, when = text.split("@")
     start, duration = (float(x) for x in when.split("+"))
     h, m, s, f = (int(x) for x in code.split(":"))
     fps, rate_type = 25, 1
