@@ -493,8 +493,20 @@ void EditPlaybackContext::rebuildDeviceList()
         // audio track's own inputs (Edit order).
         auto addInput = [&] (InputDevice& d)
         {
-            if (d.isEnabled())
-                (d.isMidi() ? newMidiInputs : newWaveInputs).add (new InputDeviceInstance (d, *this));
+            if (! d.isEnabled())
+                return;
+
+            // A MIDI input makes the instance that records and plays it.
+            if (d.isMidi())
+            {
+                if (auto made = static_cast<MidiInputDevice&> (d).createInstance (*this))
+                {
+                    newMidiInputs.add (made.release());
+                    return;
+                }
+            }
+
+            (d.isMidi() ? newMidiInputs : newWaveInputs).add (new InputDeviceInstance (d, *this));
         };
 
         for (int i = 0; i < deviceManager->getNumMidiInputDevices(); ++i)

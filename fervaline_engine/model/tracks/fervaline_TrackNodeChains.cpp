@@ -11,6 +11,8 @@
 #include "../../playback/devices/fervaline_DeviceManager.h"
 #include "../../playback/devices/fervaline_WaveInputDevice.h"
 #include "../../playback/devices/fervaline_VirtualMidiInputDevice.h"
+#include "../../playback/devices/fervaline_MidiInputDeviceInstanceBase.h"
+#include "../../playback/fervaline_EditPlaybackContext.h"
 #include "../../playback/audionodes/fervaline_BufferingAudioNode.h"
 #include "../../playback/audionodes/fervaline_CombiningAudioNode.h"
 #include "../../playback/audionodes/fervaline_LiveMidiInjectingAudioNode.h"
@@ -101,9 +103,16 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
         if (isClipAllowed (params, clip))
             clipNode->addInput (clip->getStart(), clip->getEnd(), clip->createAudioNode (params));
 
-    // The live inputs' nodes come from the input instances of the Edit's playback context
-    // (recording work); until they make nodes a track has none.
-    const juce::Array<AudioNode*> liveInputNodes;
+    // The live inputs' nodes come from the input instances of the Edit's playback context: each
+    // MIDI input that plays live into this track (wave inputs make theirs with their own work).
+    juce::Array<AudioNode*> liveInputNodes;
+
+    if (live)
+        if (auto* context = edit.getCurrentPlaybackContext())
+            for (auto* in : context->getAllInputs())
+                if (auto* midiIn = dynamic_cast<MidiInputDeviceInstanceBase*> (in))
+                    if (midiIn->isLivePlayEnabled() && midiIn->findTargetTrack() == this)
+                        liveInputNodes.add (midiIn->createInputAudioNode());
     const auto n = liveInputNodes.size();
 
     juce::Array<AudioNode*> inputTrackNodes;

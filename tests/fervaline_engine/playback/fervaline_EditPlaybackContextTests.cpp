@@ -17,6 +17,7 @@
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
+#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
 #include "support/fervaline_LogCapture.h"
 #include "audionodes/fervaline_TestNodes.h"
 
@@ -595,13 +596,15 @@ struct PlaybackContextTestInput  : public fe::InputDeviceInstance
 class EditPlaybackContextRecordingTest  : public EditPlaybackContextTest
 {
 protected:
+    fe::LoopbackMidiPortBackend midiInPorts { { "Keys" }, {} };
+
     void SetUp() override
     {
         EditPlaybackContextTest::SetUp();
         previousServices = fe::ApplicationServices::setInstance (&services);
 
         mic = devices->addWaveInputDevice (std::make_unique<fe::WaveInputDevice> ("in1", "Mic", fe::InputDevice::waveDevice));
-        keys = devices->addMidiInputDevice (std::make_unique<fe::PhysicalMidiInputDevice> ("Keys", 0));
+        keys = devices->addMidiInputDevice (std::make_unique<fe::PhysicalMidiInputDevice> ("Keys", 0, &midiInPorts));
         mic->setEnabled (true);
         keys->setEnabled (true);
         edit = openPlayable (audioTrackXml ("a", "Speakers", "inputDevice=\"Mic\""));

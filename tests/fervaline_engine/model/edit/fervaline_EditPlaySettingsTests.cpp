@@ -38,7 +38,7 @@ protected:
     WaveInputDevice* mic = nullptr;
     PhysicalMidiInputDevice* keys = nullptr;
     PhysicalMidiInputDevice* pads = nullptr;
-    LoopbackMidiPortBackend midiPorts { {}, { "Synth Port", "Clock Box" } };
+    LoopbackMidiPortBackend midiPorts { { "Keys", "Pads" }, { "Synth Port", "Clock Box" } };
 
     void SetUp() override
     {
@@ -72,8 +72,8 @@ protected:
     void addInputs()
     {
         mic = devices->addWaveInputDevice (std::make_unique<WaveInputDevice> ("mic", "Mic", InputDevice::waveDevice, 0, 1));
-        keys = dynamic_cast<PhysicalMidiInputDevice*> (devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Keys", 0)));
-        pads = dynamic_cast<PhysicalMidiInputDevice*> (devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Pads", 1)));
+        keys = dynamic_cast<PhysicalMidiInputDevice*> (devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Keys", 0, &midiPorts)));
+        pads = dynamic_cast<PhysicalMidiInputDevice*> (devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Pads", 1, &midiPorts)));
 
         for (InputDevice* d : { static_cast<InputDevice*> (mic), static_cast<InputDevice*> (keys), static_cast<InputDevice*> (pads) })
             d->setEnabled (true);

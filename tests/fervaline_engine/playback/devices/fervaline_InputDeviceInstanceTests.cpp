@@ -7,6 +7,7 @@
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
+#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 #include "fervaline_engine/utilities/fervaline_ApplicationServices.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
@@ -66,6 +67,7 @@ protected:
     ApplicationServices* previousServices = nullptr;
     WaveInputDevice* mic = nullptr;
     MidiInputDevice* keys = nullptr;
+    LoopbackMidiPortBackend midiInPorts { { "Keys" }, {} };
 
     void SetUp() override
     {
@@ -75,7 +77,7 @@ protected:
         ASSERT_NE (devices, nullptr);
         devices->clearAllDevices();
         mic = devices->addWaveInputDevice (std::make_unique<WaveInputDevice> ("mic", "Mic", InputDevice::waveDevice, 0, 1));
-        keys = devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Keys", 0));
+        keys = devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Keys", 0, &midiInPorts));
         mic->setEnabled (true);
         keys->setEnabled (true);
 
