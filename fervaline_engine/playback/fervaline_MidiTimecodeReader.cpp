@@ -23,18 +23,10 @@ namespace
         void record() override          { transport.record (false); }
         void stop() override            { transport.stop (TransportControl::StopOptions {}); }
 
-        void setPosition (double t) override
-        {
-            transport.setPosition (t);
-
-            if (auto* context = transport.getCurrentPlaybackContext())
-                context->getPlayHead().setPosition (t);
-        }
-
-        // The transport's stepping repeaters come with its own work: until then a step is a
-        // no-op here.
-        void fastForwardOneStep() override  {}
-        void rewindOneStep() override       {}
+        // The transport moves the play head too while it has a context.
+        void setPosition (double t) override    { transport.setPosition (t); }
+        void fastForwardOneStep() override      { transport.fastForwardOneStep(); }
+        void rewindOneStep() override           { transport.rewindOneStep(); }
 
         TransportControl& transport;
     };
