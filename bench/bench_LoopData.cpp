@@ -19,11 +19,12 @@ namespace
     constexpr int numSlices = 64;
     constexpr double clipSeconds = 600.0;
 
-    /** An Edit at 100 bpm holding a 10-minute auto-tempo clip that loops an 8-bar, 120 bpm loop
-        of 64 slices. In a scratch folder, never the user's own. */
+    /** An Edit at 100 bpm (or ramping from 100 to 140 bpm over the clip, so that no two slices
+        join) holding a 10-minute auto-tempo clip that loops an 8-bar, 120 bpm loop of 64 slices.
+        In a scratch folder, never the user's own. */
     struct BenchEdit
     {
-        BenchEdit()
+        explicit BenchEdit (bool ramp)
         {
             folder.createDirectory();
             ::setenv ("FERVALINE_APPDATA", folder.getFullPathName().toRawUTF8(), 1);
@@ -43,7 +44,9 @@ namespace
             for (int i = 0; i < numSlices; ++i)
                 points << "<LOOPPOINT value=\"" << (juce::int64) i * loopSamples / numSlices << "\" type=\"0\"/>";
 
-            file.replaceWithText ("<EDIT><TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"100\" curve=\"1\"/>"
+            auto tempos = ramp ? juce::String ("<TEMPO startBeat=\"0\" bpm=\"100\" curve=\"0\"/><TEMPO startBeat=\"1000\" bpm=\"140\" curve=\"1\"/>")
+                               : juce::String ("<TEMPO startBeat=\"0\" bpm=\"100\" curve=\"1\"/>");
+            file.replaceWithText ("<EDIT><TEMPOSEQUENCE>" + tempos +
                                   "<TIMESIG numerator=\"4\" denominator=\"4\" startBeat=\"0\"/></TEMPOSEQUENCE>"
                                   "<TRACK mediaId=\"1234/1\"><CLIP type=\"wave\" name=\"loop\" start=\"0\" length=\""
                                   + juce::String (clipSeconds) + "\" autoTempo=\"1\" loopStartBeats=\"0\" loopLengthBeats=\""
@@ -68,14 +71,16 @@ namespace
         WaveAudioClip* clip = nullptr;
     };
 
-    std::unique_ptr<BenchEdit> benchEdit;
+    std::unique_ptr<BenchEdit> benchEdits[2];
 
-    BenchEdit& getBenchEdit()
+    BenchEdit& getBenchEdit (bool ramp)
     {
-        if (benchEdit == nullptr)
-            benchEdit = std::make_unique<BenchEdit>();
+        auto& e = benchEdits[ramp ? 1 : 0];
 
-        return *benchEdit;
+        if (e == nullptr)
+            e = std::make_unique<BenchEdit> (ramp);
+
+        return *e;
     }
 
     double secondsSince (double startMs)   { return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0; }
@@ -89,13 +94,15 @@ namespace
         return 2 * numSlices * numPasses;
     }
 
-    double conversionSeconds = 0.0;     // the limit: as many plain conversions, measured in the same run
+    double conversionSeconds[2] = {};   // the limit: as many plain conversions, measured in the same run
 }
 
-// The limit: a bare loop making as many beatsToTime conversions over the clip's beats.
+// The limit: a bare loop making as many beatsToTime conversions over the clip's beats (range 0:
+// steady tempo, 1: the ramp).
 static void bareConversionLoop (benchmark::State& state)
 {
-    auto& tempo = getBenchEdit().edit->getTempoSequence();
+    auto ramp = state.range (0) != 0;
+    auto& tempo = getBenchEdit (ramp).edit->getTempoSequence();
     auto n = getNumConversions();
     auto step = clipSeconds * 100.0 / 60.0 / n;
     double total = 0.0;
@@ -112,21 +119,23 @@ static void bareConversionLoop (benchmark::State& state)
         total += secondsSince (start);
     }
 
-    conversionSeconds = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    conversionSeconds[ramp ? 1 : 0] = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
     state.counters["conversions"] = n;
 }
 
-// The auto-tempo build of the clip's blocks (slices placed, fitted and joined), without and with crossfades.
+// The auto-tempo build of the clip's blocks (slices placed, fitted and joined): range 0 the tempo
+// (steady or ramp), range 1 without or with crossfades.
 static void buildAutoTempoLoopData (benchmark::State& state)
 {
-    auto& clip = *getBenchEdit().clip;
+    auto ramp = state.range (0) != 0;
+    auto& clip = *getBenchEdit (ramp).clip;
     LoopData data (clip);
     double total = 0.0;
 
     for (auto _ : state)
     {
         auto start = juce::Time::getMillisecondCounterHiRes();
-        data.buildAutoTempo (state.range (0) != 0);
+        data.buildAutoTempo (state.range (1) != 0);
         benchmark::DoNotOptimize (data.getNumBlocks());
         total += secondsSince (start);
     }
@@ -134,11 +143,12 @@ static void buildAutoTempoLoopData (benchmark::State& state)
     auto perIteration = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
     state.counters["blocks"] = data.getNumBlocks();
     state.counters["ms"] = perIteration * 1000.0;
-    state.counters["ratio_to_conversions"] = conversionSeconds > 0.0 ? perIteration / conversionSeconds : 0.0;
+    auto limit = conversionSeconds[ramp ? 1 : 0];
+    state.counters["ratio_to_conversions"] = limit > 0.0 ? perIteration / limit : 0.0;
 }
 
-BENCHMARK (bareConversionLoop)->Unit (benchmark::kMicrosecond);
-BENCHMARK (buildAutoTempoLoopData)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (bareConversionLoop)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (buildAutoTempoLoopData)->Args ({ 0, 0 })->Args ({ 0, 1 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
@@ -146,6 +156,8 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    benchEdit.reset();
+    for (auto& e : benchEdits)
+        e.reset();
+
     return 0;
 }
