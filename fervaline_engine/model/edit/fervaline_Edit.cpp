@@ -22,7 +22,7 @@
 #include "../tracks/fervaline_TempoTrack.h"
 #include "../tracks/fervaline_AutomationTrack.h"
 #include "../tracks/fervaline_TrackCompManager.h"
-#include "../clips/fervaline_Clip.h"
+#include "../clips/fervaline_AudioClipBase.h"
 #include "../automation/fervaline_AutomationRecordManager.h"
 #include "../automation/fervaline_ParameterControlMappings.h"
 #include "../automation/fervaline_ParameterChangeHandler.h"
@@ -73,7 +73,11 @@ struct Edit::TempoHost  : public EditTempoHost
 
     void invalidateAllLoopData() override
     {
-        // Audio clips derive loop data from the tempo map once they build it.
+        // Each audio clip builds its blocks again from the new map when next asked.
+        for (auto* ct : edit.getClipTracks())
+            for (auto* c : ct->getClips())
+                if (auto* audioClip = dynamic_cast<AudioClipBase*> (c))
+                    audioClip->invalidateLoopData();
     }
 
     Edit& edit;

@@ -501,7 +501,8 @@ TEST (LoopInfo, ASharedNodeIsCopiedBeforeAWrite)
 TEST (LoopInfo, ReadsTheLoopChunkOfAWaveFile)
 {
     auto file = juce::File::createTempFile (".wav");
-    ASSERT_TRUE (writeLoopWaveFile (file, 3, 120.0, 4410));
+    // 16 beats over 8 s: the tempo comes from the beats and the length, not the chunk's own tempo.
+    ASSERT_TRUE (writeLoopWaveFile (file, 3, 90.0, 8 * 44100));
 
     LoopInfo info (file);
     EXPECT_EQ (info.getNumBeats(), 16.0);
