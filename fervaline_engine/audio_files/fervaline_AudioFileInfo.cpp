@@ -1,5 +1,6 @@
 #include "fervaline_AudioFileInfo.h"
 #include "fervaline_AudioFileFormatManager.h"
+#include "fervaline_AudioFileLimits.h"
 #include "fervaline_AudioFileUtils.h"
 #include "fervaline_FloatAudioFormat.h"
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
@@ -46,8 +47,8 @@ AudioFileInfo AudioFileInfo::readFrom (const AudioFile& file)
         auto bytesPerFrame = (juce::int64) info.numChannels * (info.bitsPerSample / 8);
         info.lengthInSamples = juce::jlimit ((juce::int64) 0, file.getFile().getSize() / bytesPerFrame, info.lengthInSamples);
     }
-    for (auto& key : reader->metadataValues.getAllKeys())
-        info.metadata.set (key, reader->metadataValues[key]);
+
+    info.metadata = AudioFileLimits::readMetadata (reader->metadataValues);
 
     info.loopInfo = createLoopInfoState (info.metadata, info.getLengthInSeconds());
     return info;
