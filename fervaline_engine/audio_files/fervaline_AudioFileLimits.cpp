@@ -17,8 +17,10 @@ namespace
 
     /** The toolkit's WAV reader takes a later "fmt " chunk (or a short extensible one) over the
         first and can be left with a frame size of zero for a length it already set, which then
-        divides when it reads. A real WAV file has exactly one format chunk, of its full size. */
-    bool hasOneWholeFormatChunk (const juce::File& file, juce::String& why)
+        divides when it reads; and it allocates or walks whatever size a chunk claims, even far past
+        the end of the file. A real WAV file has exactly one format chunk, of its full size, and
+        every chunk but the sample data ends inside the file. */
+    bool hasSaneWavChunks (const juce::File& file, juce::String& why)
     {
         juce::FileInputStream in (file);
 
@@ -29,6 +31,9 @@ namespace
         in.read (riff, 4);
         in.skipNextBytes (8);
         const bool rf64 = std::memcmp (riff, "RF64", 4) == 0;
+
+        if (! rf64 && std::memcmp (riff, "RIFF", 4) != 0)
+            return true;
         const auto total = in.getTotalLength();
         int numFormatChunks = 0;
 
@@ -42,6 +47,15 @@ namespace
             // RF64 gives the data chunk's size in its ds64 chunk; what follows it is not read.
             if (rf64 && length == 0xffffffff)
                 break;
+
+            // The toolkit allocates and walks the size a chunk claims (a cue chunk of 2 GB, a LIST
+            // walked 8 bytes a step to 4 GB); only the sample data may be cut short by a crash.
+            if (std::memcmp (type, "data", 4) != 0 && start + length > total)
+            {
+                why = "a \"" + OutsideText::fromBytes (type, 4) + "\" chunk claims " + juce::String (length)
+                        + " bytes beyond the end of the file";
+                return false;
+            }
 
             if (std::memcmp (type, "fmt ", 4) == 0)
             {
@@ -91,20 +105,25 @@ namespace
     }
 }
 
-bool AudioFileLimits::checkReader (juce::AudioFormatReader& reader, juce::AudioFormat& format,
-                                   juce::int64 fileSize, const juce::File& fileForLog)
+bool AudioFileLimits::checkBeforeReading (juce::AudioFormat& format, const juce::File& file)
 {
     if (dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr)
     {
         juce::String why;
 
-        if (! hasOneWholeFormatChunk (fileForLog, why))
+        if (! hasSaneWavChunks (file, why))
         {
-            refuse (fileForLog, why);
+            refuse (file, why);
             return false;
         }
     }
 
+    return true;
+}
+
+bool AudioFileLimits::checkReader (juce::AudioFormatReader& reader, juce::AudioFormat& format,
+                                   juce::int64 fileSize, const juce::File& fileForLog)
+{
     if (reader.numChannels < 1 || reader.numChannels > (unsigned int) maxChannels)
     {
         refuse (fileForLog, "it claims " + juce::String (reader.numChannels) + " channels");

@@ -10,7 +10,8 @@ namespace fervaline_engine
     What an audio file's header may claim before the engine believes it. Headers come from
     outside: a channel count of 65535, a rate of 0, a length of 2^62 frames or a cue count of 2^31
     would size buffers, divide, or keep a whole-file loop busy for ever. Every reader the engine
-    opens (AudioFileUtils::createReaderFor, createMemoryMappedReader) passes through checkReader,
+    opens (AudioFileUtils::createReaderFor, createMemoryMappedReader) passes through
+    checkBeforeReading and checkReader,
     and metadata is checked on its way in (readMetadata) and out (metadataForWriting).
 
     Static functions; any thread.
@@ -27,11 +28,15 @@ struct AudioFileLimits
     /** At most this many metadata values are taken from a file. */
     static constexpr int maxMetadataValues = 100000;
 
+    /** What must hold before the toolkit's reader of the format may look at the file (a WAV
+        file's chunk layout: its reader divides by zero or walks for ever on some). False, logged,
+        when the file must not be opened. */
+    static bool checkBeforeReading (juce::AudioFormat&, const juce::File&);
+
     /** True when the reader's header is usable; its length is cut down to what a file of this
-        size can hold. A refused header is logged with the file's name and the reason. The file
-        is the one the reader reads (a WAV file's chunks are looked at once more). */
+        size can hold. A refused header is logged with the file's name and the reason. */
     static bool checkReader (juce::AudioFormatReader&, juce::AudioFormat&, juce::int64 fileSize,
-                             const juce::File& file);
+                             const juce::File& fileForLog);
 
     /** The reader's metadata as the engine keeps it: texts checked as UTF-8 (else Latin-1), copied
         in one pass (a key-by-key copy into a case-insensitive array is quadratic). */

@@ -30,6 +30,9 @@ juce::AudioFormatReader* AudioFileUtils::createReaderFor (const juce::File& file
         if (manager.isLameFormat (f) || ! f->canHandleFile (file))
             continue;
 
+        if (! AudioFileLimits::checkBeforeReading (*f, file))
+            return nullptr;
+
         auto in = file.createInputStream();
 
         if (in == nullptr)
@@ -65,6 +68,9 @@ juce::MemoryMappedAudioFormatReader* AudioFileUtils::createMemoryMappedReader (c
 
         if (! f->canHandleFile (file))
             continue;
+
+        if (! AudioFileLimits::checkBeforeReading (*f, file))
+            return nullptr;
 
         if (std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader { f->createMemoryMappedReader (file) })
         {

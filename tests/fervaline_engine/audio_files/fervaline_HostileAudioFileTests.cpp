@@ -23,6 +23,8 @@ namespace
         bool rf64 = false;
         juce::uint64 rf64DataSize = 0;
         int secondFmtAfterData = 0;   // its format tag (0: none)
+        const char* chunkAfterData = nullptr;   // "LIST" (an adtl list) or another type, with 16 bytes
+        juce::uint32 chunkSize = 0;             // and the size it claims
 
         juce::MemoryBlock make() const
         {
@@ -63,6 +65,16 @@ namespace
             if (secondFmtAfterData != 0)
                 writeFmt (secondFmtAfterData, channels, bits);
 
+            if (chunkAfterData != nullptr)
+            {
+                out.write (chunkAfterData, 4);
+                out.writeInt ((int) chunkSize);
+                out.write ("adtlnote", 8);
+                out.writeInt (8);
+                out.writeInt (1);
+                out.write ("abc", 4);
+            }
+
             return out.getMemoryBlock();
         }
     };
@@ -84,8 +96,11 @@ TEST_F (HostileAudioFile, HeadersAreCheckedAgainstLimitsAndTheFileSize)
         { "4 bits per sample",       { .channels = 1, .bits = 4 },                               false, 0 },
         { "data size 2^32 - 2",      { .claimedDataSize = 0xfffffffe },                          true,  111 },
         { "RF64 size 2^62",          { .rf64 = true, .rf64DataSize = (juce::uint64) 1 << 62 },   true,  120 },
-        { "short extensible format after the data (frame size 0)", { .secondFmtAfterData = 0xfffe }, false, 0 },
+        { "short extensible format after the data (frame size 0)", { .secondFmtAfterData = 0xfffe }, false, 0, true },
         { "a second format chunk",   { .secondFmtAfterData = 1 },                                false, 0, true },
+        { "control: a LIST chunk that fits", { .chunkAfterData = "LIST", .chunkSize = 20 },     true,  100 },
+        { "a LIST chunk to 4 GB",    { .chunkAfterData = "LIST", .chunkSize = 0xfffffff0 },     false, 0, true },
+        { "a cue chunk of 2 GB",     { .chunkAfterData = "cue ", .chunkSize = 0x7ffffff0 },     false, 0, true },
     };
 
     for (auto& c : cases)
