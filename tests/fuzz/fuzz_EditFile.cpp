@@ -66,6 +66,7 @@ namespace
         // What a save killed mid-write leaves behind: hidden, of the writer's exact name.
         auto leftover = f.getSiblingFile ("." + f.getFileName() + ".writing_a1B2c3");
         leftover.replaceWithText ("<EDIT><TRA");
+        leftover.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5));
 
         {
             auto edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, 0x1234), f);

@@ -168,6 +168,11 @@ int EditFileWriter::removeLeftoverTemporaryFiles (const juce::File& linkOrTarget
              || f.isSymbolicLink() || ! f.existsAsFile())
             continue;
 
+        // A file written in the last minute may belong to a save still running (an Edit opened
+        // for a look while the same file is saved): only an old one is surely left over.
+        if (f.getLastModificationTime() > juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1))
+            continue;
+
         if (f.deleteFile())
         {
             juce::Logger::writeToLog ("Removed the temporary file of an unfinished save: " + f.getFullPathName());

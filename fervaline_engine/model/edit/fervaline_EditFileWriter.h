@@ -34,7 +34,8 @@ public:
 
     /** Deletes the hidden temporary files that a save of this target killed mid-write left beside
         it: only regular files named exactly as writeAtomically names them (".<name>.writing_"
-        and six letters or digits), nothing else. Returns how many went. */
+        and six letters or digits), last written over a minute ago, nothing else. Returns how
+        many went. */
     static int removeLeftoverTemporaryFiles (const juce::File& target);
 
     /** True when the file or folder exists and the user has taken its write permission away

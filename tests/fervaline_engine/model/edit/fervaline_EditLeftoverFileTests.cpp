@@ -16,9 +16,10 @@ TEST_F (EditLeftoverFiles, OpeningRemovesOnlyTheWritersOwnTemporaryFiles)
     auto edit = writeFile (sampleEditText());
     const auto name = edit.getFileName();
 
-    struct Case { juce::String fileName; bool removed; };
+    struct Case { juce::String fileName; bool removed; bool recent = false; };
     const Case cases[] = {
         { "." + name + ".writing_a1B2c3",   true },
+        { "." + name + ".writing_NOWNOW",   false, true },   // may be a save still running
         { "." + name + ".writing_ZZZZZZ",   true },
         { "." + name + ".writing_a1B2c",    false },   // five characters
         { "." + name + ".writing_a1B2c34",  false },   // seven
@@ -29,7 +30,13 @@ TEST_F (EditLeftoverFiles, OpeningRemovesOnlyTheWritersOwnTemporaryFiles)
     };
 
     for (auto& c : cases)
-        edit.getSiblingFile (c.fileName).replaceWithText ("<EDIT><TRA");
+    {
+        auto f = edit.getSiblingFile (c.fileName);
+        f.replaceWithText ("<EDIT><TRA");
+
+        if (! c.recent)
+            f.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5));
+    }
 
     // A link of the writer's name leads elsewhere: it stays, and so does what it leads to.
     auto target = edit.getSiblingFile ("keep.txt");
