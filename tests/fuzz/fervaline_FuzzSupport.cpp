@@ -23,14 +23,12 @@ void initialiseOnce()
 
     done = true;
 
-    // Nothing may reach the user's own folders: a scratch FERVALINE_APPDATA, deleted at exit.
-    if (juce::SystemStats::getEnvironmentVariable ("FERVALINE_APPDATA", {}).isEmpty())
-    {
-        scratchRoot() = juce::File::createTempFile ("fervaline_fuzz");
-        scratchRoot().createDirectory();
-        ::setenv ("FERVALINE_APPDATA", scratchRoot().getFullPathName().toRawUTF8(), 1);
-        std::atexit ([] { scratchRoot().deleteRecursively(); });
-    }
+    // Nothing may reach the user's own folders, nor another test's (ctest runs the targets side by
+    // side, and two of them write the settings file): a scratch FERVALINE_APPDATA of this process.
+    scratchRoot() = juce::File::createTempFile ("fervaline_fuzz");
+    scratchRoot().createDirectory();
+    ::setenv ("FERVALINE_APPDATA", scratchRoot().getFullPathName().toRawUTF8(), 1);
+    std::atexit ([] { scratchRoot().deleteRecursively(); });
 
     ::setenv ("FERVALINE_TESTS", "1", 1);
     juce::MessageManager::getInstance();

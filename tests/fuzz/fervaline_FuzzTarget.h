@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,7 @@ namespace fervaline_fuzz
     { \
         fervaline_fuzz::initialiseOnce(); \
         fervaline_fuzz::writeSeedsForLibFuzzer(); \
+        std::atexit ([] { fervaline_fuzz::shutdown(); }); \
         return 0; \
     }
 #else
