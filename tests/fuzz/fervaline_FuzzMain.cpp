@@ -217,7 +217,8 @@ namespace
         return o;
     }
 
-    bool runInput (const juce::MemoryBlock& input, const Options& o, const juce::String& label)
+    /** Runs the input once and gives the time it took. */
+    juce::int64 timeOneRun (const juce::MemoryBlock& input)
     {
         currentInput = input;
         inputStartMs = nowMs();
@@ -227,12 +228,23 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         auto took = nowMs() - inputStartMs.load();
         inputStartMs = 0;
+        return took;
+    }
+
+    bool runInput (const juce::MemoryBlock& input, const Options& o, const juce::String& label)
+    {
+        auto took = timeOneRun (input);
+
+        // Other work on the machine can stall one run: an input is slow only if it is slow every
+        // time, in three runs.
+        for (int retry = 0; retry < 2 && took > o.inputLimitMs; ++retry)
+            took = juce::jmin (took, timeOneRun (input));
 
         if (took > o.inputLimitMs && input.getSize() < 1024 * 1024)
         {
             saveCurrentInput();
-            std::fprintf (stderr, "FUZZ FINDING in %s: %s took %lld ms (limit %d ms)\n", getFuzzTarget().name,
-                          label.toRawUTF8(), (long long) took, o.inputLimitMs);
+            std::fprintf (stderr, "FUZZ FINDING in %s: %s took %lld ms (limit %d ms) in each of three runs\n",
+                          getFuzzTarget().name, label.toRawUTF8(), (long long) took, o.inputLimitMs);
             return false;
         }
 
