@@ -15,25 +15,29 @@ namespace
         juce::Logger::writeToLog ("*** ERROR: " + f.getFullPathName() + ": not read, " + why);
     }
 
-    /** The toolkit's WAV reader takes a later "fmt " chunk (or a short extensible one) over the
-        first and can be left with a frame size of zero for a length it already set, which then
-        divides when it reads; and it allocates or walks whatever size a chunk claims, even far past
-        the end of the file. A real WAV file has exactly one format chunk, of its full size, and
-        every chunk but the sample data ends inside the file. */
-    bool hasSaneWavChunks (const juce::File& file, juce::String& why)
+    /** The toolkit's WAV and AIFF readers allocate, or walk 8 bytes a step, whatever size a chunk
+        claims, even far past the end of the file (a cue chunk of 2 GB, a LIST to 4 GB, an AIFF
+        INST chunk of 2.5 GB); and the WAV reader takes a later "fmt " chunk (or a short extensible
+        one) over the first, which can leave it a frame size of zero for a length it already set,
+        which then divides. A real file has every chunk but its sample data inside the file (only
+        that may be cut short, by a crash while recording), and a WAV file exactly one format chunk
+        of its full size. */
+    bool hasSaneChunks (const juce::File& file, bool isAiff, juce::String& why)
     {
         juce::FileInputStream in (file);
 
         if (! in.openedOk() || in.getTotalLength() < 12)
-            return true;   // the toolkit's reader has already judged such a file
+            return true;   // the toolkit's reader judges such a file on its own
 
-        char riff[4];
-        in.read (riff, 4);
+        char header[4];
+        in.read (header, 4);
         in.skipNextBytes (8);
-        const bool rf64 = std::memcmp (riff, "RF64", 4) == 0;
+        const bool rf64 = ! isAiff && std::memcmp (header, "RF64", 4) == 0;
 
-        if (! rf64 && std::memcmp (riff, "RIFF", 4) != 0)
+        if (std::memcmp (header, isAiff ? "FORM" : "RIFF", 4) != 0 && ! rf64)
             return true;
+
+        const auto* dataChunk = isAiff ? "SSND" : "data";
         const auto total = in.getTotalLength();
         int numFormatChunks = 0;
 
@@ -41,23 +45,21 @@ namespace
         {
             char type[4];
             in.read (type, 4);
-            const auto length = (juce::int64) (juce::uint32) in.readInt();
+            const auto length = (juce::int64) (juce::uint32) (isAiff ? in.readIntBigEndian() : in.readInt());
             const auto start = in.getPosition();
 
             // RF64 gives the data chunk's size in its ds64 chunk; what follows it is not read.
             if (rf64 && length == 0xffffffff)
                 break;
 
-            // The toolkit allocates and walks the size a chunk claims (a cue chunk of 2 GB, a LIST
-            // walked 8 bytes a step to 4 GB); only the sample data may be cut short by a crash.
-            if (std::memcmp (type, "data", 4) != 0 && start + length > total)
+            if (std::memcmp (type, dataChunk, 4) != 0 && start + length > total)
             {
                 why = "a \"" + OutsideText::fromBytes (type, 4) + "\" chunk claims " + juce::String (length)
                         + " bytes beyond the end of the file";
                 return false;
             }
 
-            if (std::memcmp (type, "fmt ", 4) == 0)
+            if (! isAiff && std::memcmp (type, "fmt ", 4) == 0)
             {
                 ++numFormatChunks;
                 const auto formatTag = (juce::uint16) in.readShort();
@@ -107,11 +109,14 @@ namespace
 
 bool AudioFileLimits::checkBeforeReading (juce::AudioFormat& format, const juce::File& file)
 {
-    if (dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr)
+    const bool isWav = dynamic_cast<juce::WavAudioFormat*> (&format) != nullptr;
+    const bool isAiff = dynamic_cast<juce::AiffAudioFormat*> (&format) != nullptr;
+
+    if (isWav || isAiff)
     {
         juce::String why;
 
-        if (! hasSaneWavChunks (file, why))
+        if (! hasSaneChunks (file, isAiff, why))
         {
             refuse (file, why);
             return false;

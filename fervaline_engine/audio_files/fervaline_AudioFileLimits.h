@@ -28,9 +28,9 @@ struct AudioFileLimits
     /** At most this many metadata values are taken from a file. */
     static constexpr int maxMetadataValues = 100000;
 
-    /** What must hold before the toolkit's reader of the format may look at the file (a WAV
-        file's chunk layout: its reader divides by zero or walks for ever on some). False, logged,
-        when the file must not be opened. */
+    /** What must hold before the toolkit's reader of the format may look at the file (the chunk
+        layout of WAV and AIFF files: its readers divide by zero, allocate gigabytes or walk for ever
+        on some). False, logged, when the file must not be opened. */
     static bool checkBeforeReading (juce::AudioFormat&, const juce::File&);
 
     /** True when the reader's header is usable; its length is cut down to what a file of this

@@ -72,6 +72,12 @@ juce::MemoryMappedAudioFormatReader* AudioFileUtils::createMemoryMappedReader (c
         if (! AudioFileLimits::checkBeforeReading (*f, file))
             return nullptr;
 
+        // The toolkit's mapped AIFF reader takes any header with a length, and reads a byte-order
+        // flag it never set when the rest is broken: its stream reader must accept the file first.
+        if (dynamic_cast<juce::AiffAudioFormat*> (f) != nullptr
+             && std::unique_ptr<juce::AudioFormatReader> (f->createReaderFor (file.createInputStream().release(), true)) == nullptr)
+            return nullptr;
+
         if (std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader { f->createMemoryMappedReader (file) })
         {
             if (! AudioFileLimits::checkReader (*reader, *f, fileSize, file))

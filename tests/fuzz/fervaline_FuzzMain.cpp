@@ -220,7 +220,11 @@ namespace
     /** Runs the input once and gives the time it took. */
     juce::int64 timeOneRun (const juce::MemoryBlock& input)
     {
-        currentInput = input;
+        // The toolkit's MemoryBlock assignment hands memcpy a null pointer for an empty block.
+        currentInput.reset();
+
+        if (input.getSize() > 0)
+            currentInput = input;
         inputStartMs = nowMs();
         getFuzzTarget().runOne (static_cast<const std::uint8_t*> (input.getData()), input.getSize());
 

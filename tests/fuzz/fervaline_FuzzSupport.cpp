@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace fervaline_fuzz
 {
@@ -62,6 +63,13 @@ void fail (const juce::String& message)
     std::fprintf (stderr, "\nFUZZ FINDING in %s: %s\n", getFuzzTarget().name, message.toRawUTF8());
     std::fflush (stderr);
     std::abort();   // the driver's handler saves the input
+}
+
+bool fileHolds (const juce::File& f, const void* data, size_t size)
+{
+    juce::MemoryBlock now;
+    f.loadFileAsData (now);
+    return now.getSize() == size && (size == 0 || std::memcmp (now.getData(), data, size) == 0);
 }
 
 juce::File writeInput (const juce::String& fileName, const void* data, size_t size)

@@ -48,6 +48,10 @@ inline void require (bool condition, const juce::String& message)
         fail (message);
 }
 
+/** True when the file holds exactly these bytes (the toolkit's comparison of empty blocks hands
+    memcmp null pointers). */
+bool fileHolds (const juce::File&, const void* data, size_t size);
+
 /** Writes the bytes to a file in the scratch folder and returns it. */
 juce::File writeInput (const juce::String& fileName, const void* data, size_t size);
 

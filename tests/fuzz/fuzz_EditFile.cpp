@@ -83,9 +83,7 @@ namespace
             }
             else if (before.outcome == EditFileReader::Outcome::read)
             {
-                juce::MemoryBlock now;
-                f.loadFileAsData (now);
-                fervaline_fuzz::require (now == juce::MemoryBlock (data, size), "a failed save changed the file");
+                fervaline_fuzz::require (fervaline_fuzz::fileHolds (f, data, size), "a failed save changed the file");
             }
         }
 

@@ -54,7 +54,6 @@ namespace
     void runOne (const std::uint8_t* data, size_t size)
     {
         auto f = fervaline_fuzz::writeInput ("fuzz.fervaline", data, size);
-        const juce::MemoryBlock original (data, size);
         int numItems = 0;
         juce::String name;
 
@@ -84,9 +83,7 @@ namespace
 
             if (! p->isReadOnly() && ! p->save())
             {
-                juce::MemoryBlock now;
-                f.loadFileAsData (now);
-                fervaline_fuzz::require (now == original, "a failed save changed the file");
+                fervaline_fuzz::require (fervaline_fuzz::fileHolds (f, data, size), "a failed save changed the file");
                 return;
             }
 

@@ -217,3 +217,72 @@ TEST_F (HostileAudioFile, MetadataIsCopiedLinearlyCheckedAndCountedAsPresent)
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->metadataValues["NumCuePoints"], "2");
 }
+
+// AIFF: a chunk that claims more than the file holds is refused before the toolkit allocates it,
+// and a header whose rate is broken gives no mapped reader (the toolkit's would read a flag it
+// never set).
+TEST_F (HostileAudioFile, AiffChunksAndHeadersAreCheckedBeforeTheToolkitReads)
+{
+    fervaline_test::LogCapture log;
+
+    auto aiff = [] (juce::uint8 rateExponentHigh, const char* extraChunk, juce::uint32 extraSize)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("FORM", 4);
+        out.writeIntBigEndian (0);   // set below
+        out.write ("AIFF", 4);
+        out.write ("COMM", 4);
+        out.writeIntBigEndian (18);
+        out.writeShortBigEndian (1);
+        out.writeIntBigEndian (100);
+        out.writeShortBigEndian (16);
+        const juce::uint8 rate[10] = { rateExponentHigh, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };   // 44100
+        out.write (rate, 10);
+
+        if (extraChunk != nullptr)
+        {
+            out.write (extraChunk, 4);
+            out.writeIntBigEndian ((int) extraSize);
+            out.writeIntBigEndian (0);
+        }
+
+        out.write ("SSND", 4);
+        out.writeIntBigEndian (8 + 200);
+        out.writeIntBigEndian (0);
+        out.writeIntBigEndian (0);
+
+        for (int i = 0; i < 200; ++i)
+            out.writeByte ((char) i);
+
+        auto bytes = out.getMemoryBlock();
+        auto formSize = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) bytes.getSize() - 8);
+        std::memcpy (static_cast<char*> (bytes.getData()) + 4, &formSize, 4);
+        return bytes;
+    };
+
+    struct Case { const char* name; juce::MemoryBlock bytes; bool opens; bool logged; };
+    const Case cases[] = {
+        { "control: a plain file",    aiff (0x40, nullptr, 0),          true,  false },
+        { "control: an INST chunk",   aiff (0x40, "INST", 4),           true,  false },
+        { "an INST chunk of 2.5 GB",  aiff (0x40, "INST", 0x95655f57),  false, true },
+        { "a broken rate",            aiff (0x80, nullptr, 0),          false, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto f = folder.getChildFile (juce::String ("case") + juce::String (&c - cases) + ".aif");
+        f.replaceWithData (c.bytes.getData(), c.bytes.getSize());
+        log.clear();
+
+        juce::AudioFormat* format = nullptr;
+        std::unique_ptr<juce::AudioFormatReader> reader (AudioFileUtils::createReaderFor (f, format));
+        std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (AudioFileUtils::createMemoryMappedReader (f, format));
+        EXPECT_EQ (reader != nullptr, c.opens);
+        EXPECT_EQ (mapped != nullptr, c.opens);
+        EXPECT_EQ (log.hasError(), c.logged);
+
+        if (reader != nullptr)
+            EXPECT_EQ (reader->lengthInSamples, 100);
+    }
+}
