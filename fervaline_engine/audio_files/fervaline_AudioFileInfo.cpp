@@ -1,5 +1,6 @@
 #include "fervaline_AudioFileInfo.h"
 #include "fervaline_AudioFileFormatManager.h"
+#include "fervaline_AudioFileLimits.h"
 #include "fervaline_AudioFileUtils.h"
 #include "fervaline_FloatAudioFormat.h"
 #include <fervaline_engine/model/clips/fervaline_LoopInfo.h>
@@ -48,11 +49,12 @@ AudioFileInfo AudioFileInfo::readFrom (const AudioFile& file)
         auto bytesPerFrame = (juce::int64) info.numChannels * (info.bitsPerSample / 8);
         info.lengthInSamples = juce::jlimit ((juce::int64) 0, file.getFile().getSize() / bytesPerFrame, info.lengthInSamples);
     }
+
     if (format == AudioFileFormatManager::getInstance().getWavFormat())
         LoopInfoWavChunk::addToMetadata (file.getFile(), reader->metadataValues);
 
-    for (auto& key : reader->metadataValues.getAllKeys())
-        info.metadata.set (key, reader->metadataValues[key]);
+    // One pass over the keys, each text checked: outside metadata can be huge or not UTF-8.
+    info.metadata = AudioFileLimits::readMetadata (reader->metadataValues);
 
     LoopInfo loopInfo;
     loopInfo.readMetadata (reader.get(), format);

@@ -5,6 +5,7 @@
 #include "fervaline_ProjectFiles.h"
 #include "fervaline_DesktopTrash.h"
 #include "../utilities/fervaline_CrashTracer.h"
+#include "../utilities/fervaline_OutsideText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
@@ -58,10 +59,10 @@ ProjectItem::~ProjectItem()
 
 ProjectItem::Ptr ProjectItem::readFromStream (ProjectItemID id, juce::InputStream& in, juce::int64 endOfData)
 {
-    auto n = in.readString();
-    auto t = in.readString();
-    auto d = in.readString();
-    auto p = in.readString();
+    auto n = OutsideText::readString (in);
+    auto t = OutsideText::readString (in);
+    auto d = OutsideText::readString (in);
+    auto p = OutsideText::readString (in);
 
     if (endOfData - in.getPosition() < 8)
         return {};
