@@ -50,7 +50,7 @@ AudioFileInfo AudioFileInfo::readFrom (const AudioFile& file)
         info.lengthInSamples = juce::jlimit ((juce::int64) 0, file.getFile().getSize() / bytesPerFrame, info.lengthInSamples);
     }
 
-    if (format == AudioFileFormatManager::getInstance().getWavFormat())
+    if (AudioFileFormatManager::isWavFormat (format))
         LoopInfoWavChunk::addToMetadata (file.getFile(), reader->metadataValues);
 
     // One pass over the keys, each text checked: outside metadata can be huge or not UTF-8.

@@ -1,4 +1,5 @@
 #include "fervaline_ProjectItem.h"
+#include "../audio_files/fervaline_AudioFileUtils.h"
 #include "fervaline_Project.h"
 #include "fervaline_ProjectManager.h"
 #include "fervaline_ProjectHost.h"
@@ -395,7 +396,9 @@ void ProjectItem::updateLengthFromFile()
 
     if (type == "wave")
     {
-        if (std::unique_ptr<juce::AudioFormatReader> reader { getFormatManager().createReaderFor (file) })
+        juce::AudioFormat* format = nullptr;
+
+        if (std::unique_ptr<juce::AudioFormatReader> reader { AudioFileUtils::createReaderFor (file, format) })
             if (reader->sampleRate > 0)
                 newLength = (double) reader->lengthInSamples / reader->sampleRate;
     }

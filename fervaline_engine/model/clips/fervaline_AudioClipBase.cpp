@@ -1,4 +1,5 @@
 #include "fervaline_AudioClipBase.h"
+#include "../../audio_files/fervaline_AudioFileUtils.h"
 #include "fervaline_BeatDetector.h"
 #include "../edit/fervaline_Edit.h"
 #include "../edit/fervaline_PitchSetting.h"
@@ -1017,8 +1018,8 @@ LoopInfo AudioClipBase::detectBeats (const LoopInfo& source, bool analyse, float
     if (! analyse)
         return result;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (AudioFileFormatManager::getInstance().getReadFormats()
-                                                         .createReaderFor (getSourceFile()));
+    juce::AudioFormat* format = nullptr;
+    std::unique_ptr<juce::AudioFormatReader> reader (AudioFileUtils::createReaderFor (getSourceFile(), format));
 
     if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0)
         return result;

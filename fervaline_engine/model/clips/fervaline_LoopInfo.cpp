@@ -1,4 +1,5 @@
 #include "fervaline_LoopInfo.h"
+#include "../../audio_files/fervaline_AudioFileUtils.h"
 #include "fervaline_LoopInfoWavChunk.h"
 #include "../../audio_files/fervaline_AudioFileFormatManager.h"
 #include "../../utilities/fervaline_Identifiers.h"
@@ -52,27 +53,16 @@ LoopInfo::LoopInfo (const juce::AudioFormatReader& reader) : LoopInfo()
 
 LoopInfo::LoopInfo (const juce::File& f) : LoopInfo()
 {
-    auto& formats = AudioFileFormatManager::getInstance();
+    // Through the checked path: a file's header is outside input.
+    juce::AudioFormat* format = nullptr;
+    std::unique_ptr<juce::AudioFormatReader> reader (AudioFileUtils::createReaderFor (f, format));
 
-    for (auto* format : formats.getAllFormats())
+    if (reader != nullptr)
     {
-        if (format == nullptr || formats.isLameFormat (format) || ! format->canHandleFile (f))
-            continue;
+        if (AudioFileFormatManager::isWavFormat (format))
+            LoopInfoWavChunk::addToMetadata (f, reader->metadataValues);
 
-        if (auto in = f.createInputStream())
-        {
-            std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (in.release(), true));
-
-            if (reader != nullptr)
-            {
-                if (format == formats.getWavFormat())
-                    LoopInfoWavChunk::addToMetadata (f, reader->metadataValues);
-
-                readMetadata (reader.get(), format);
-            }
-        }
-
-        return;
+        readMetadata (reader.get(), format);
     }
 }
 

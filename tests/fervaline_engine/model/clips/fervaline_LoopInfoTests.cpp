@@ -399,6 +399,11 @@ TEST_F (LoopInfoFileTest, ALoopInfoWrittenIntoAWaveFileReadsBackEqual)
     EXPECT_EQ (soxi.trim(), "88200");
     EXPECT_TRUE (sndfileInfo (wavFile).contains ("Frames      : 88200")) << sndfileInfo (wavFile);
 
+    // The file's information carries it too (the reader's WAV format is another object than the
+    // manager's own).
+    auto info = AudioFileInfo::readFrom (AudioFile (wavFile));
+    EXPECT_EQ ((double) info.loopInfo[IDs::numBeats], 4.0) << info.loopInfo.toXmlString();
+
     // A control: a file without the chunk reads no loop info.
     EXPECT_EQ (LoopInfo (makeFile ("plain.wav")).getNumBeats(), 0.0);
 }
