@@ -1,4 +1,5 @@
 #include "../../fervaline_engine/model/fervaline_EditTestSupport.h"
+#include "../../fervaline_engine/playback/fervaline_TransportTestSupport.h"
 
 #include "misc/SafeRecordDialog.h"
 
@@ -57,14 +58,24 @@ protected:
     void SetUp() override
     {
         EditTest::SetUp();
-        edit = openEdit ("<EDIT/>", projectNumber, 0);
+        card = std::make_unique<fervaline_test::ScopedFakeAudioCard>();
+        edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"/></EDIT>", projectNumber, 0);
+        ASSERT_NE (fervaline_test::armTestInput (*edit), nullptr) << "a take needs an armed input";
     }
 
     void TearDown() override
     {
         edit = nullptr;
+        card.reset();
+
+        if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+            dm->clearAllDevices();
+
         EditTest::TearDown();
     }
+
+    // A take needs an open device and an armed input.
+    std::unique_ptr<fervaline_test::ScopedFakeAudioCard> card;
 
     TransportControl& transport()   { return edit->getTransport(); }
 

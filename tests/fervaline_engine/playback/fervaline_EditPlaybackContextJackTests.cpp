@@ -44,6 +44,49 @@ protected:
 
         w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
     }
+
+    /** Puts the device manager on a JACK MIDI port layer of its own and enables the MIDI output
+        that reaches the peer's input; null (with a test failure) when there is none. */
+    fe::MidiOutputDevice* openOutputToPeer (const JackMidiDump& peer, std::unique_ptr<fe::JackMidiPortBackend> ports,
+                                            LogCapture& log)
+    {
+        auto* dm = fe::DeviceManager::getInstance();
+        dm->setMidiPortBackend (std::move (ports));
+        dm->initialise();
+        EXPECT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << log.getLines().joinIntoString ("\n");
+
+        for (int i = 0; i < dm->getNumMidiOutputDevices(); ++i)
+        {
+            if (auto* device = dm->getMidiOutputDevice (i); device->getName() == peer.name + ":input")
+            {
+                device->setEnabled (true);
+                EXPECT_TRUE (device->isPortOpen());
+                return device;
+            }
+        }
+
+        ADD_FAILURE() << "no MIDI output reaches " << peer.name;
+        return nullptr;
+    }
+
+    /** Note-ons and note-offs the peer heard (the stop's controller resets are not the clip's). */
+    struct ReceivedNote { double time; int status, channel, pitch, velocity; };
+
+    static std::vector<ReceivedNote> notesHeardBy (JackMidiDump& peer, double sampleRate)
+    {
+        std::vector<ReceivedNote> notes;
+
+        for (auto& e : peer.finishAndGetEvents())
+        {
+            auto* b = static_cast<const juce::uint8*> (e.bytes.getData());
+
+            if (e.bytes.getSize() == 3 && ((b[0] & 0xf0) == 0x90 || (b[0] & 0xf0) == 0x80))
+                notes.push_back ({ (double) e.frame / sampleRate, (b[0] & 0xf0) == 0x90 && b[2] > 0 ? 0x90 : 0x80,
+                                   (b[0] & 0x0f) + 1, b[1], b[2] });
+        }
+
+        return notes;
+    }
 };
 
 TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlaying)
@@ -124,22 +167,11 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
 
     ASSERT_TRUE (peer.waitUntilListed (*ports));
 
-    auto* dm = fe::DeviceManager::getInstance();
-    dm->setMidiPortBackend (std::move (ports));
     LogCapture log;
-    dm->initialise();
-    ASSERT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << log.getLines().joinIntoString ("\n");
-    const auto sampleRate = dm->getSampleRate();
-
-    fe::MidiOutputDevice* device = nullptr;
-
-    for (int i = 0; i < dm->getNumMidiOutputDevices(); ++i)
-        if (dm->getMidiOutputDevice (i)->getName() == peer.name + ":input")
-            device = dm->getMidiOutputDevice (i);
-
+    auto* device = openOutputToPeer (peer, std::move (ports), log);
     ASSERT_NE (device, nullptr);
-    device->setEnabled (true);
-    ASSERT_TRUE (device->isPortOpen());
+    auto* dm = fe::DeviceManager::getInstance();
+    const auto sampleRate = dm->getSampleRate();
 
     // 120 bpm: four notes an eighth apart, 1/16 long, in a one-bar-half loop (1 s) played twice.
     auto edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><OUTPUTDEVICES><DEVICE name=\"" + device->getName()
@@ -166,19 +198,7 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
     }
 
     dm->setMidiPortBackend (nullptr);
-
-    struct ReceivedNote { double time; int status, channel, pitch; };
-    std::vector<ReceivedNote> notes;
-
-    for (auto& e : peer.finishAndGetEvents())
-    {
-        auto* b = static_cast<const juce::uint8*> (e.bytes.getData());
-
-        // Note-ons and note-offs only (the stop's controller resets are not the clip's).
-        if (e.bytes.getSize() == 3 && ((b[0] & 0xf0) == 0x90 || (b[0] & 0xf0) == 0x80))
-            notes.push_back ({ (double) e.frame / sampleRate, (b[0] & 0xf0) == 0x90 && b[2] > 0 ? 0x90 : 0x80,
-                               (b[0] & 0x0f) + 1, b[1] });
-    }
+    auto notes = notesHeardBy (peer, sampleRate);
 
     // Two passes of on/off pairs: 0.25 s apart, each 0.125 s long, relative to the first note-on.
     const int pitches[] = { 60, 62, 64, 65 };
@@ -203,6 +223,67 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
     }
 
     EXPECT_EQ (channelsUsed.countNumberOfSetBits(), 3);
+    EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+}
+
+// A step clip's drum notes reach a JACK peer on channel 10 at their steps' times.
+TEST_F (EditPlaybackContextJackTest, AStepClipPlaysItsDrumNotesOnChannelTenToAJackPeer)
+{
+    if (getTestServerName().isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+
+    auto ports = std::make_unique<fe::JackMidiPortBackend> ("FervalineStepsTest");
+    JackMidiDump peer ("stepsdump" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 5.0);
+
+    if (! peer.started)
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd2's jack_midi_dump");
+
+    ASSERT_TRUE (peer.waitUntilListed (*ports));
+    LogCapture log;
+    auto* device = openOutputToPeer (peer, std::move (ports), log);
+    ASSERT_NE (device, nullptr);
+    const auto sampleRate = fe::DeviceManager::getInstance()->getSampleRate();
+
+    // 120 bpm: a kick on steps 0 and 8 and a snare on step 4 of 16 quarter-beat steps (0.125 s).
+    auto edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><OUTPUTDEVICES><DEVICE name=\"" + device->getName()
+                            + "\"/></OUTPUTDEVICES>"
+                            "<CLIP type=\"sequencer\" mediaId=\"1234/2\" start=\"0.25\" length=\"2\" sequence=\"0\">"
+                            "<CHANNELS><CHANNEL note=\"36\" velocity=\"127\"/><CHANNEL note=\"38\" velocity=\"127\"/></CHANNELS>"
+                            "<PATTERNS><PATTERN numNotes=\"16\" noteLength=\"0.25\">"
+                            "<CHANNEL pattern=\"100000001\" velocities=\"100\"/><CHANNEL pattern=\"10000\"/></PATTERN></PATTERNS>"
+                            "</CLIP></TRACK></EDIT>", projectNumber, 0);
+    ASSERT_NE (edit, nullptr);
+
+    {
+        fe::EditPlaybackContext context (edit->getViewState());
+        context.getPlayHead().play (0.0, 10.0, false);
+        context.buildAndStart (0.0);
+        ASSERT_NE (context.getOutputInstanceFor (*device)->getAudioNode(), nullptr);
+        pumpFor (1800);   // the clip's first section, heard in full
+        context.clearNodes();
+    }
+
+    fe::DeviceManager::getInstance()->setMidiPortBackend (nullptr);
+    auto notes = notesHeardBy (peer, sampleRate);
+
+    std::vector<ReceivedNote> ons;
+
+    for (auto& n : notes)
+        if (n.status == 0x90)
+            ons.push_back (n);
+
+    ASSERT_GE (ons.size(), 3u);
+    const struct { int pitch, velocity; double time; } expected[] = { { 36, 100, 0.0 }, { 38, 127, 0.5 }, { 36, 127, 1.0 } };
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (ons[i].channel, 10);
+        EXPECT_EQ (ons[i].pitch, expected[i].pitch);
+        EXPECT_EQ (ons[i].velocity, expected[i].velocity);
+        EXPECT_NEAR (ons[i].time - ons[0].time, expected[i].time, 0.01);
+    }
+
     EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
 }
 

@@ -30,12 +30,17 @@ public:
         setup.inputDeviceName = numIns > 0 ? "Fake Card" : "";
         setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
         audioDeviceManager.setAudioDeviceSetup (setup, true);
+
+        // The device manager hears of the new device now, not during the test: hearing of it
+        // later rebuilds its device lists and stops every transport a test has started.
+        audioDeviceManager.dispatchPendingMessages();
     }
 
     ~ScopedFakeAudioCard()
     {
         audioDeviceManager.closeAudioDevice();
         audioDeviceManager.removeAudioDeviceType (cardType);
+        audioDeviceManager.dispatchPendingMessages();
     }
 
     bool isOpen() const     { return audioDeviceManager.getCurrentAudioDevice() != nullptr; }
