@@ -75,7 +75,8 @@ namespace
 }
 
 AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& device, bool addAntiDenormalNoise,
-                                    EditPlaybackContext::NodeWrapper nodeWrapper)
+                                    EditPlaybackContext::NodeWrapper nodeWrapper,
+                                    EditPlaybackContext* liveInputsContext)
 {
     FERVALINE_CRASH_TRACER
 
@@ -87,6 +88,8 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
     params.forRendering = false;
     params.includePlugins = true;
     params.addAntiDenormalNoise = addAntiDenormalNoise;
+    params.playbackContext = liveInputsContext != nullptr ? liveInputsContext
+                                                          : edit.getTransport().getCurrentPlaybackContext();
 
     std::unique_ptr<MixerAudioNode> mixer;
 
@@ -296,7 +299,7 @@ void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenorm
     for (auto* out : outs)
     {
         std::unique_ptr<AudioNode> node (createPlaybackAudioNode (editViewState, out->getOutputDevice(),
-                                                                  addAntiDenormalNoise, nodeWrapper));
+                                                                  addAntiDenormalNoise, nodeWrapper, this));
 
         if (node != nullptr)
         {
@@ -462,7 +465,7 @@ void EditPlaybackContext::rebuildDeviceList()
         auto addInput = [&] (InputDevice& d)
         {
             if (d.isEnabled())
-                (d.isMidi() ? newMidiInputs : newWaveInputs).add (new InputDeviceInstance (d, *this));
+                (d.isMidi() ? newMidiInputs : newWaveInputs).add (d.createInstance (*this).release());
         };
 
         for (int i = 0; i < deviceManager->getNumMidiInputDevices(); ++i)
@@ -726,13 +729,15 @@ juce::Result EditPlaybackContext::applyRetrospectiveRecord()
     if (std::none_of (inputs.begin(), inputs.end(), [] (auto* in) { return in->findTargetTrack() != nullptr; }))
         return juce::Result::fail (TRANS("Unable to perform retrospective record, no inputs are assigned to a track"));
 
-    // The input devices' retrospective-lock flags are set and cleared around this under the
-    // device manager's lock once the retrospective buffers exist.
+    // Paused, the devices hand no block to their buffers while the instances drain them.
     auto* selectionManager = SelectionManager::findManagerForEdit (&editViewState);
     bool anySucceeded = false;
+    InputDevice::lockRetrospectiveBuffers (inputs, true);
 
     for (auto* in : inputs)
         anySucceeded = in->applyRetrospectiveRecord (selectionManager) || anySucceeded;
+
+    InputDevice::lockRetrospectiveBuffers (inputs, false);
 
     if (! anySucceeded)
         return juce::Result::fail (TRANS("Unable to perform retrospective record, all input buffers are empty"));

@@ -20,6 +20,7 @@ WaveInputRecordingThread::~WaveInputRecordingThread()
 {
     cancelPendingUpdate();
     stopAndEmpty();
+    clearSingletonInstance();
 }
 
 //==============================================================================
