@@ -6,7 +6,8 @@ by --target (a prefix). Every output plays the same ramp: sample n is (1 + n mod
 so a 24-bit recording of it holds the integers 1, 2, 3, ... and a gap or a repeat shows as a
 step other than +1. It prints "READY" (and writes --ready-file, for a parent that cannot
 read a pipe without blocking) once connected and runs for --seconds (until killed
-when 0), then prints "FRAMES <count>".
+when 0), then prints "FRAMES <count>". Each xrun the server reports
+appends a line to --xrun-file: a sample lost there is the server's, not the recorder's.
 """
 import argparse
 import array
@@ -21,6 +22,7 @@ parser.add_argument("--target", required=True)
 parser.add_argument("--channels", type=int, default=1)
 parser.add_argument("--seconds", type=float, default=0.0)
 parser.add_argument("--ready-file", default="")
+parser.add_argument("--xrun-file", default="")
 args = parser.parse_args()
 
 client = jack.Client(args.name, no_start_server=True)
@@ -37,6 +39,13 @@ def process(frames):
     for p in outports:
         p.get_buffer()[:] = block
     state["frame"] = start + frames
+
+
+@client.set_xrun_callback
+def xrun(delay):
+    if args.xrun_file:
+        with open(args.xrun_file, "a") as f:
+            f.write("XRUN %f\n" % delay)
 
 
 def fail(message):

@@ -349,12 +349,15 @@ juce::String WaveInputDeviceInstance::prepareToRecord (double startTime, double 
         rc->recordRange = { punchInTime, juce::jmax (punchInTime, end) };
         rc->triggered = waveInput.getTriggerDb() <= -50.0f;
 
-        // A start padded with silence is queued at once: room for it in the thread's spares.
+        // Room in the thread's spares for a start padded with silence (queued at once) and for
+        // two seconds of this take, so that a disk thread held up by a busy machine does not
+        // make the audio thread drop blocks before the spares grow.
         const auto padding = juce::jmax (0, -rc->adjustSamples) + blockSizeSamples;
+        const auto twoSeconds = (int) (2.0 * sampleRate);
         silence.setSize (rc->numChannels, juce::jmax (blockSizeSamples, 4096), false, false, true);
         silence.clear();
-        rc->thread.reserveSpareBlocks (WaveInputRecordingThread::numInitialBlocks
-                                         + padding / WaveInputRecordingThread::blockFrames + 1);
+        rc->thread.reserveSpareBlocks (rc->thread.getNumSpareBlocks()
+                                         + (padding + twoSeconds) / WaveInputRecordingThread::blockFrames + 1);
 
         rc->diskSpaceCheck = std::make_unique<DiskSpaceCheckTask> (file);
 

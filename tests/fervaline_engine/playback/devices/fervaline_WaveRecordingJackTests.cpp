@@ -6,6 +6,7 @@
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDeviceInstance.h"
+#include "fervaline_engine/playback/devices/fervaline_WaveInputRecordingThread.h"
 #include "fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_LogCapture.h"
@@ -73,7 +74,8 @@ protected:
         auto readyFile = appDataFolder.getChildFile ("ramp.ready");
         juce::StringArray args { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_ramp_source.py").getFullPathName(),
                                  "--name", "ramp", "--target", "JUCEJack", "--channels", "1", "--seconds", "60",
-                                 "--ready-file", readyFile.getFullPathName() };
+                                 "--ready-file", readyFile.getFullPathName(),
+                                 "--xrun-file", getXrunFile().getFullPathName() };
 
         if (! ramp->start (args))
             return false;
@@ -85,6 +87,17 @@ protected:
 
         talk = ramp->readAllProcessOutput();
         return false;
+    }
+
+    juce::File getXrunFile() const      { return appDataFolder.getChildFile ("ramp.xruns"); }
+
+    /** The xruns the server reported since the source started. */
+    int countXruns() const
+    {
+        juce::StringArray lines;
+        lines.addLines (getXrunFile().loadFileAsString());
+        lines.removeEmptyStrings();
+        return lines.size();
     }
 
     juce::String shownItems() const
@@ -140,6 +153,7 @@ TEST_F (WaveRecordingJackTest, ATakeIsOneUnbrokenRunOfTheInput)
     instance->setRecordingEnabled (true, false);
 
     context->getPlayHead().play (recordStart, 172800.0, false);
+    const auto droppedBefore = fe::WaveInputRecordingThread::getInstance()->getNumDroppedBlocks();
     ASSERT_TRUE (context->beginRecording (recordStart, recordStart));
     const auto file = instance->getRecordingFile();
     EXPECT_TRUE (pumpUntil ([&] { return context->getPlayHead().getPosition() >= recordStart + recordSeconds; }, 30000))
@@ -181,7 +195,8 @@ TEST_F (WaveRecordingJackTest, ATakeIsOneUnbrokenRunOfTheInput)
 
     ASSERT_LT (lead, samples.size());
     EXPECT_LE (lead, (size_t) dm->getBlockSize());
-    int breaks = 0, firstBreak = -1;
+    int breaks = 0, firstBreak = -1, partBlockBreaks = 0;
+    const auto period = dm->getBlockSize();
 
     for (size_t i = lead + 1; i < samples.size(); ++i)
     {
@@ -191,11 +206,24 @@ TEST_F (WaveRecordingJackTest, ATakeIsOneUnbrokenRunOfTheInput)
                 firstBreak = (int) i;
 
             ++breaks;
+
+            if ((samples[i] - samples[i - 1] - 1) % period != 0)
+                ++partBlockBreaks;
         }
     }
 
-    EXPECT_EQ (breaks, 0) << "first at " << firstBreak << ": " << samples[(size_t) juce::jmax (0, firstBreak - 1)]
-                          << " then " << samples[(size_t) juce::jmax (0, firstBreak)];
+    // Inside the engine the only loss that load can cause is a block the recording thread had
+    // no room for, which it counts and reports. A cycle the server drops for the engine's client
+    // (an xrun on a loaded machine without realtime scheduling) loses whole periods before the
+    // engine sees them: only such a loss is excused, and only with the server's xruns to show.
+    const auto xruns = countXruns();
+    std::cout << "take: " << samples.size() << " frames, " << lead << " of leading silence, " << breaks
+              << " breaks, " << xruns << " server xruns" << std::endl;
+    EXPECT_EQ (fe::WaveInputRecordingThread::getInstance()->getNumDroppedBlocks(), droppedBefore);
+    EXPECT_EQ (partBlockBreaks, 0);
+    EXPECT_LE (breaks, xruns) << "first at " << firstBreak << ": " << samples[(size_t) juce::jmax (0, firstBreak - 1)]
+                              << " then " << samples[(size_t) juce::jmax (0, firstBreak)];
+
     EXPECT_NEAR ((double) samples.size(), clip->getLength() * 48000.0, 256.0);
     EXPECT_GE (clip->getLength(), recordSeconds - 0.1);
 
