@@ -188,8 +188,9 @@ static void waveRecording (benchmark::State& state)
     }
 
     const auto seconds = getSeconds();
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline-bench-recording");
-    folder.deleteRecursively();
+    // The project stays listed (and saved) after the run: only the audio files are deleted.
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("fervaline-bench-recording-" + juce::String (juce::Time::currentTimeMillis()));
     folder.createDirectory();
 
     auto projectFile = folder.getChildFile ("Rec/Rec.fervaline");
@@ -251,6 +252,8 @@ static void waveRecording (benchmark::State& state)
 
     for (auto _ : state)
     {
+        // Playing first: the takes readied later start with silence for the time they took, so
+        // that every file lines up with the timeline and its length is the recorded range.
         context->getPlayHead().play (0.0, 172800.0, false);
 
         if (! context->beginRecording (0.0, 0.0))
@@ -318,7 +321,6 @@ static void waveRecording (benchmark::State& state)
     edit = nullptr;
     project = nullptr;
     AudioFileManager::getInstance().clearFiles();
-    folder.deleteRecursively();
 }
 
 BENCHMARK (waveRecording)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();

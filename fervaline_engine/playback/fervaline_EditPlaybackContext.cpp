@@ -707,14 +707,24 @@ bool EditPlaybackContext::buildAndBeginRecording (double playStart, double punch
 
 void EditPlaybackContext::recordingFinished (juce::Range<double> recorded, bool discardTake)
 {
-    for (auto* in : getAllInputs())
-        stopRecording (*in, recorded, discardTake);
+    // Every take ends at the same block before any is applied: applying one takes a while.
+    const auto inputs = getAllInputs();
+
+    for (auto* in : inputs)
+        in->stop();
+
+    for (auto* in : inputs)
+        applyTake (*in, recorded, discardTake);
 }
 
 void EditPlaybackContext::stopRecording (InputDeviceInstance& in, juce::Range<double> recorded, bool discardTake)
 {
     in.stop();
+    applyTake (in, recorded, discardTake);
+}
 
+void EditPlaybackContext::applyTake (InputDeviceInstance& in, juce::Range<double> recorded, bool discardTake)
+{
     const auto a = editViewState.markIn.get(), b = editViewState.markOut.get();
     const juce::Range<double> markRange (juce::jmin (a, b), juce::jmax (a, b));
 

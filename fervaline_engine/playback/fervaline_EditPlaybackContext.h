@@ -164,6 +164,7 @@ private:
     juce::Array<OutputDeviceInstance*> getOutputsInBuildOrder() const;
 
     void addInputInstance (juce::OwnedArray<InputDeviceInstance>&, std::unique_ptr<InputDeviceInstance>);
+    void applyTake (InputDeviceInstance&, juce::Range<double> recorded, bool discardTake);
     double getSampleRate() const;
     int getBlockSize() const;
     void followTargetForBlock();

@@ -91,7 +91,14 @@ struct WaveInputDeviceInstance::RecordingContext
 
     ~RecordingContext()
     {
+        finishFile();
+    }
+
+    /** Closes the writer, whether the take still runs or was stopped. */
+    void finishFile()
+    {
         closeFileWriter (takeWriter());
+        closeFileWriter (std::exchange (stoppedWriter, nullptr));
     }
 
     /** Waits for the recording thread to finish the writer's blocks, then finishes the file. */
@@ -112,6 +119,7 @@ struct WaveInputDeviceInstance::RecordingContext
     bool triggered = false, firstBlock = true, punchInOut = false;
     int adjustSamples = 0, numChannels = 1;
     AudioFileWriter::Ptr writer;
+    AudioFileWriter::Ptr stoppedWriter;     // no longer fed; finished when the take is applied
     std::unique_ptr<DiskSpaceCheckTask> diskSpaceCheck;
     WaveInputRecordingThread& thread;
     WaveInputRecordingThread::Share share;
@@ -392,27 +400,20 @@ void WaveInputDeviceInstance::stop()
         const juce::SpinLock::ScopedLockType sl (nodeLock);
     }
 
-    RecordingContext* rc = nullptr;
-    AudioFileWriter::Ptr writer;
+    // The take ends at this block; the file is finished when it is applied or aborted. So
+    // every input of a context stops at the same block instead of each waiting for the disk
+    // thread in turn while the others go on recording.
+    const juce::SpinLock::ScopedLockType sl (contextLock);
 
-    {
-        const juce::SpinLock::ScopedLockType sl (contextLock);
-        rc = recordingContext.get();
-
-        if (rc != nullptr)
-            writer = rc->takeWriter();
-    }
-
-    // Closed outside the lock: the wait for the disk thread must not hold up the audio thread.
-    if (rc != nullptr)
-        rc->closeFileWriter (writer);
+    if (recordingContext != nullptr && recordingContext->writer != nullptr)
+        recordingContext->stoppedWriter = recordingContext->takeWriter();
 }
 
 void WaveInputDeviceInstance::abortRecording()
 {
     if (auto rc = takeRecordingContext())
     {
-        rc->closeFileWriter (rc->takeWriter());
+        rc->finishFile();
         AudioFile (rc->file).deleteFile();
     }
 }
@@ -612,7 +613,7 @@ void WaveInputDeviceInstance::applyLastRecordingToEdit (juce::Range<double> reco
     if (rc == nullptr)
         return;
 
-    rc->closeFileWriter (rc->takeWriter());
+    rc->finishFile();
 
     auto& afm = AudioFileManager::getInstance();
     AudioFile recording (rc->file);

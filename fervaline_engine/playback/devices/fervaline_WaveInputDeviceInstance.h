@@ -29,8 +29,9 @@ class Track;
 
     A take: prepareToRecord opens the file (chosen by take number from the device's mask) and
     its writer; each input block that lies in the record range and has passed the trigger is
-    handed, after the start adjustment, to the WaveInputRecordingThread; stop closes the
-    writer; applyLastRecordingToEdit makes the project item(s), the loop takes and the clip.
+    handed, after the start adjustment, to the WaveInputRecordingThread; stop ends the take at
+    once; applyLastRecordingToEdit finishes the file and makes the project item(s), the loop
+    takes and the clip (abortRecording finishes and deletes it).
 
     Made by WaveInputDevice::createInstance and owned by the context. acceptInputBuffer and
     shouldTrackContentsBeMuted run on the audio thread; everything else on the message thread.

@@ -152,9 +152,10 @@ TEST_F (WaveRecordingJackTest, ATakeIsOneUnbrokenRunOfTheInput)
     ASSERT_NE (instance, nullptr);
     instance->setRecordingEnabled (true, false);
 
-    context->getPlayHead().play (recordStart, 172800.0, false);
+    // As the transport records: the inputs are readied, then the play head starts.
     const auto droppedBefore = fe::WaveInputRecordingThread::getInstance()->getNumDroppedBlocks();
     ASSERT_TRUE (context->beginRecording (recordStart, recordStart));
+    context->getPlayHead().play (recordStart, 172800.0, false);
     const auto file = instance->getRecordingFile();
     EXPECT_TRUE (pumpUntil ([&] { return context->getPlayHead().getPosition() >= recordStart + recordSeconds; }, 30000))
         << context->getPlayHead().getPosition();

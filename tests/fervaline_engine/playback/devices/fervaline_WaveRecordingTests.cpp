@@ -66,6 +66,10 @@ protected:
     {
         EditFileTest::SetUp();
         devices = DeviceManager::getInstance();
+
+        // A change message an earlier test left (a device closed) would rebuild the list, and
+        // with it drop the input added here by hand.
+        pumpFor (50);
         devices->clearAllDevices();
         mic = devices->addWaveInputDevice (std::make_unique<WaveInputDevice> ("mic", "Mic", InputDevice::waveDevice, 0, 1));
         mic->setEnabled (true);
@@ -347,7 +351,13 @@ TEST_F (WaveRecordingTest, TakesThatCannotStartAreRefusedWithTheReason)
     auto error = instance->prepareToRecord (0.0, 0.0, rate, blockSize, false);
     EXPECT_EQ (error, "The current project is read-only, so new clips can't be recorded into it!");
     EXPECT_FALSE (instance->isRecording());
+    services.clearShownItems();
     EXPECT_FALSE (context().beginRecording (0.0, 0.0));
+    pumpFor (20);
+    const auto shown = services.getShownItems();
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].title, "Record Error");
+    EXPECT_EQ (shown[0].text, "The current project is read-only, so new clips can't be recorded into it!");
 
     // A folder that cannot be made: a file stands where it should be.
     openEdit (project->getProjectId());
