@@ -192,6 +192,11 @@ double WaveInputDeviceInstance::getPunchInTime() const
     return getEdit().getTransport().getPosition();
 }
 
+double WaveInputDeviceInstance::getPunchInPosition() const
+{
+    return getContext().getPlayHead().getPosition();
+}
+
 std::unique_ptr<WaveInputDeviceInstance::RecordingContext> WaveInputDeviceInstance::takeRecordingContext()
 {
     const juce::SpinLock::ScopedLockType sl (contextLock);

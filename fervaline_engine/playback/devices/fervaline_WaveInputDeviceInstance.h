@@ -139,6 +139,10 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputAudioNode)
     };
 
+protected:
+    /** A take punched in during a recording starts at the context's play head. */
+    double getPunchInPosition() const override;
+
 private:
     //==============================================================================
     struct RecordingContext;

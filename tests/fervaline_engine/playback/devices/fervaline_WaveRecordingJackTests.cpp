@@ -243,3 +243,46 @@ TEST_F (WaveRecordingJackTest, ATakeIsOneUnbrokenRunOfTheInput)
 }
 
 } // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (WaveRecordingJackTest, SwitchingASoundCardInputGoesThroughTheChannelSets)
+{
+    if (getTestServerName().isEmpty())
+        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+
+    server = std::make_unique<OwnJackServer> (juce::StringArray { "-C", "4", "-P", "2" });
+    ASSERT_TRUE (server->started);
+    ASSERT_TRUE (openDevices());
+    auto* dm = fe::DeviceManager::getInstance();
+
+    auto describe = [dm]
+    {
+        juce::StringArray s;
+
+        for (int i = 0; i < dm->getNumWaveInputDevices(); ++i)
+            s.add (dm->getWaveInputDevice (i)->getName() + (dm->getWaveInputDevice (i)->isEnabled() ? " on" : " off"));
+
+        return s.joinIntoString (" | ");
+    };
+
+    ASSERT_EQ (describe(), "capture_1 on | capture_2 on | capture_3 off | capture_4 off");
+
+    // The switch rebuilds the list (the device object is made anew) and is kept in the sets.
+    dm->getWaveInputDevice (2)->setEnabled (true);
+    EXPECT_EQ (describe(), "capture_1 on | capture_2 on | capture_3 on | capture_4 off");
+    dm->getWaveInputDevice (0)->setEnabled (false);
+    EXPECT_EQ (describe(), "capture_1 off | capture_2 on | capture_3 on | capture_4 off");
+
+    // Control: a device the manager did not make from its sets keeps a plain switch.
+    fe::WaveInputDevice loose ("loose", "Loose", fe::InputDevice::waveDevice, 3, -1);
+    loose.setEnabled (true);
+    EXPECT_TRUE (loose.isEnabled());
+    EXPECT_EQ (describe(), "capture_1 off | capture_2 on | capture_3 on | capture_4 off");
+
+    dm->getWaveInputDevice (0)->setEnabled (true);
+    dm->getWaveInputDevice (2)->setEnabled (false);
+}
+
+} // namespace fervaline_test

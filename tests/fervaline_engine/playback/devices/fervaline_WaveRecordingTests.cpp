@@ -2,6 +2,7 @@
 #include "fervaline_engine/model/clips/fervaline_WaveAudioClip.h"
 #include "fervaline_engine/model/edit/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
+#include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
 #include "fervaline_engine/audio_files/fervaline_AudioFileManager.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
@@ -326,6 +327,80 @@ TEST_F (WaveRecordingTest, LoopRecordingMakesATakePerLoop)
         auto noMore = file.getSiblingFile (file.getFileNameWithoutExtension() + "_take_" + juce::String (c.expectedTakeFiles.size() + 2) + ".wav");
         EXPECT_FALSE (noMore.exists());
     }
+}
+
+TEST_F (WaveRecordingTest, ReplaceModeClearsWhatTheTakeCoversAndOverlayKeepsIt)
+{
+    struct Case { const char* name; const char* mode; int expectedOldClips; };
+    const Case cases[] =
+    {
+        { "overlay",  "Overlay newly recorded clips onto edit",  1 },
+        { "replace",  "Replace old clips in edit with new ones", 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        openEdit (project->getProjectId(), "<CLIP type=\"wave\" name=\"old\" start=\"0.05\" length=\"0.1\"/>");
+        mic->setRecordMode (c.mode);
+        startPlaying (0.0, 1000.0, false);
+        ASSERT_TRUE (context().beginRecording (0.0, 0.0));
+        feed (20);
+        context().recordingFinished ({ 0.0, streamTime }, false);
+
+        int oldClips = 0;
+
+        for (auto* clip : track->getClips())
+            oldClips += clip->getName() == "old" ? 1 : 0;
+
+        EXPECT_EQ (oldClips, c.expectedOldClips);
+        EXPECT_EQ (track->getClips().size(), c.expectedOldClips + 1);
+    }
+}
+
+TEST_F (WaveRecordingTest, LiveInputAndTrackOutputNodesJoinTheTrackChain)
+{
+    auto findNode = [] (AudioNode& root, auto predicate)
+    {
+        struct Finder  : public AudioNode::Visitor
+        {
+            std::function<bool (AudioNode*)> test;
+            bool found = false;
+            void visit (AudioNode* n) override   { found = found || test (n); }
+        } finder;
+
+        finder.test = predicate;
+        root.visitNodes (finder);
+        return finder.found;
+    };
+
+    auto isLiveNode = [] (AudioNode* n) { return dynamic_cast<WaveInputDeviceInstance::InputAudioNode*> (n) != nullptr; };
+
+    CreateAudioNodeParams params;
+    params.playbackContext = &context();
+
+    // Control: without end-to-end the input is not heard through the track.
+    std::unique_ptr<AudioNode> chain (track->createAudioNode (params));
+    ASSERT_NE (chain, nullptr);
+    EXPECT_FALSE (findNode (*chain, isLiveNode));
+
+    mic->setEndToEnd (true);
+    chain.reset (track->createAudioNode (params));
+    EXPECT_TRUE (findNode (*chain, isLiveNode));
+
+    // A render has no live inputs.
+    params.forRendering = true;
+    chain.reset (track->createAudioNode (params));
+    EXPECT_FALSE (findNode (*chain, isLiveNode));
+    mic->setEndToEnd (false);
+
+    // A track whose own input is in use hands its output on through the track-output node.
+    params.forRendering = false;
+    auto& own = track->getWaveInputDevice();
+    own.setEnabled (true);
+    chain.reset (track->createAudioNode (params));
+    EXPECT_NE (dynamic_cast<WaveInputDevice::WaveInputDeviceAudioNode*> (chain.get()), nullptr);
+    own.setEnabled (false);
 }
 
 TEST_F (WaveRecordingTest, ClipNamesSkipNumbersUsedInAnyCase)
