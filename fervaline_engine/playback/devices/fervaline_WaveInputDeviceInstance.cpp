@@ -144,7 +144,14 @@ WaveInputDeviceInstance::~WaveInputDeviceInstance()
     if (auto* ring = waveInput.getRetrospectiveRing())
         ring->eraseEditPosition (getEdit().getProjectItemID());
 
-    jassert (liveNodes.isEmpty());
+    {
+        const juce::SpinLock::ScopedLockType sl (nodeLock);
+        liveNodes.clear();
+    }
+
+    for (auto* node : madeNodes)
+        node->owner = nullptr;
+
     takeRecordingContext().reset();
 }
 
@@ -881,7 +888,9 @@ bool WaveInputDeviceInstance::applyRetrospectiveRecord (SelectionManager* select
 //==============================================================================
 AudioNode* WaveInputDeviceInstance::createInputAudioNode()
 {
-    return new InputAudioNode (*this);
+    auto* node = new InputAudioNode (*this);
+    madeNodes.add (node);
+    return node;
 }
 
 void WaveInputDeviceInstance::addLiveNode (InputAudioNode* node)
@@ -899,24 +908,25 @@ void WaveInputDeviceInstance::removeLiveNode (InputAudioNode* node)
 
 //==============================================================================
 WaveInputDeviceInstance::InputAudioNode::InputAudioNode (WaveInputDeviceInstance& o)
-    : owner (o), fifo (getNumChannels(), 512)
+    : owner (&o),
+      numChannels (o.waveInput.isTrackDevice() || o.waveInput.isStereoPair() ? 2 : 1),
+      fifo (numChannels, 512)
 {
     fifo.clear();
 }
 
 WaveInputDeviceInstance::InputAudioNode::~InputAudioNode()
 {
-    owner.removeLiveNode (this);
-}
-
-int WaveInputDeviceInstance::InputAudioNode::getNumChannels() const noexcept
-{
-    return owner.waveInput.isTrackDevice() || owner.waveInput.isStereoPair() ? 2 : 1;
+    if (owner != nullptr)
+    {
+        owner->removeLiveNode (this);
+        owner->madeNodes.removeAllInstancesOf (this);
+    }
 }
 
 void WaveInputDeviceInstance::InputAudioNode::getNodeProperties (NodeProperties& props)
 {
-    const auto channels = getNumChannels();
+    const auto channels = numChannels;
     props.hasAudio = true;
     props.numberOfChannels = juce::jmax (props.numberOfChannels, channels);
 
@@ -937,7 +947,7 @@ void WaveInputDeviceInstance::InputAudioNode::prepareAudioNodeToPlay (const Node
 
     lastRenderMs = getMillisecondCounter();
 
-    juce::AudioBuffer<float> newFifo (getNumChannels(), 8 * juce::jmax (1, info.blockSizeSamples));
+    juce::AudioBuffer<float> newFifo (numChannels, 8 * juce::jmax (1, info.blockSizeSamples));
     newFifo.clear();
 
     {
@@ -945,12 +955,14 @@ void WaveInputDeviceInstance::InputAudioNode::prepareAudioNodeToPlay (const Node
         std::swap (fifo, newFifo);
     }
 
-    owner.addLiveNode (this);
+    if (owner != nullptr)
+        owner->addLiveNode (this);
 }
 
 void WaveInputDeviceInstance::InputAudioNode::releaseResources()
 {
-    owner.removeLiveNode (this);
+    if (owner != nullptr)
+        owner->removeLiveNode (this);
 }
 
 void WaveInputDeviceInstance::InputAudioNode::addBlock (const juce::AudioBuffer<float>& block, int numSamples) noexcept

@@ -99,8 +99,9 @@ public:
         render empties, dropping a backlog of more than one block and anything older than
         150 ms, so that the monitor never lags the input.
 
-        Owned by the track's graph; registered with its instance while prepared. Audio thread,
-        except prepare and release (message thread).
+        Owned by the track's graph; registered with its instance while prepared. An instance
+        that goes first (its context's device list made anew) leaves its nodes silent. Audio
+        thread, except prepare and release (message thread).
     */
     class InputAudioNode  : public AudioNode
     {
@@ -128,13 +129,13 @@ public:
         std::function<juce::uint32()> getMillisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
 
     private:
-        WaveInputDeviceInstance& owner;
+        friend class WaveInputDeviceInstance;
+        WaveInputDeviceInstance* owner;         // message thread; null once the instance is gone
+        const int numChannels;
         juce::AudioBuffer<float> fifo;
         int numValid = 0;
         juce::uint32 lastRenderMs = 0;
         juce::SpinLock fifoLock;
-
-        int getNumChannels() const noexcept;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputAudioNode)
     };
@@ -154,6 +155,7 @@ private:
     mutable juce::SpinLock contextLock;
 
     juce::Array<InputAudioNode*> liveNodes;                 // guarded by nodeLock
+    juce::Array<InputAudioNode*> madeNodes;                 // every node alive; message thread
     juce::SpinLock nodeLock;
 
     void addLiveNode (InputAudioNode*);

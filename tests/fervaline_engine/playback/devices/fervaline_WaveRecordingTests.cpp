@@ -610,6 +610,22 @@ TEST_F (InputMonitorTest, LiveInputReachesTheNodeThroughTheDevice)
     mic->setEndToEnd (false);
 }
 
+TEST_F (InputMonitorTest, ANodeThatOutlivesItsInstanceStaysSilent)
+{
+    auto node = makeNode();
+    add (*node, 5.0f);
+
+    // The context makes its instances anew (a device change): the old instance goes first.
+    context().releaseDeviceList();
+    context().rebuildDeviceList();
+
+    node->releaseResources();
+    render (*node);
+    feed (1);
+    EXPECT_EQ (node->getNumValid(), 0);
+    node.reset();
+}
+
 //==============================================================================
 /** A track input that notes each block it is handed. */
 struct NotingTrackInput  : public WaveInputDevice
