@@ -403,6 +403,70 @@ TEST_F (WaveRecordingTest, LiveInputAndTrackOutputNodesJoinTheTrackChain)
     own.setEnabled (false);
 }
 
+TEST_F (WaveRecordingTest, ATrackRecordsAnotherTracksOutputOneBlockLate)
+{
+    auto file = folder.getChildFile ("song.fervalineedit");
+    file.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\" name=\"Source\"/><TRACK mediaId=\"1/2\" name=\"Copy\"/></EDIT>");
+    edit = nullptr;
+    edit = std::make_unique<Edit> (0, nullptr, 1, ProjectItemID (77, project->getProjectId()), file);
+    edit->getTransport().updatePlaybackContext (false);
+    auto* source = edit->getAudioTracks()[0];
+    auto* copy = edit->getAudioTracks()[1];
+
+    // The source's own input goes into the copy's slot; the context makes its instance.
+    auto& sourceOutput = source->getWaveInputDevice();
+    copy->setInputDevice (&sourceOutput, 0);
+    sourceOutput.setEnabled (true);
+    context().rebuildDeviceList();
+    auto* copyInput = dynamic_cast<WaveInputDeviceInstance*> (context().getInputFor (&sourceOutput));
+    ASSERT_NE (copyInput, nullptr);
+    EXPECT_EQ (copyInput->findTargetTrack(), copy);
+    copyInput->setRecordingEnabled (true, false);
+
+    CreateAudioNodeParams params;
+    params.playbackContext = &context();
+    std::unique_ptr<AudioNode> chain (source->createAudioNode (params));
+    ASSERT_NE (dynamic_cast<WaveInputDevice::WaveInputDeviceAudioNode*> (chain.get()), nullptr);
+
+    NodePrepareInfo info;
+    info.sampleRate = rate;
+    info.blockSizeSamples = blockSize;
+    info.playHead = &playHead();
+    chain->prepareAudioNodeToPlay (info);
+
+    startPlaying (0.0, 1000.0, false);
+    ASSERT_TRUE (context().beginRecording (0.0, 0.0));
+    const auto take = copyInput->getRecordingFile();
+    juce::AudioBuffer<float> out (2, blockSize);
+    const int numBlocks = 10;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        out.clear();
+        NodeRenderContext rc;
+        rc.playHead = &playHead();
+        rc.destBuffer = &out;
+        rc.bufferNumSamples = blockSize;
+        rc.streamTime = { streamTime, streamTime + blockSize / rate };
+        chain->prepareForNextBlock (rc);
+        chain->renderAdding (rc);
+        streamTime += blockSize / rate;
+        playHead().setCurrentStreamTime (streamTime);
+    }
+
+    context().recordingFinished ({ 0.0, streamTime }, false);
+    chain->releaseResources();
+
+    // The first block handed over is stamped a block before the start: the take holds the rest.
+    ASSERT_EQ (copy->getClips().size(), 1);
+    int channels = 0;
+    EXPECT_EQ ((int) readInts (take, &channels).size(), (numBlocks - 1) * blockSize);
+    EXPECT_EQ (channels, 2);
+    EXPECT_EQ (source->getClips().size(), 0);
+    chain.reset();
+    sourceOutput.setEnabled (false);
+}
+
 TEST_F (WaveRecordingTest, ClipNamesSkipNumbersUsedInAnyCase)
 {
     openEdit (project->getProjectId(),
