@@ -77,6 +77,63 @@ namespace
             sm->revealSelection();
         }
     }
+
+    /** A loop recording becomes one take per loop: the second and later loops are copied into
+        "_take_k" files with " #k" items (added to the lists), and the recording keeps the first
+        loop. A last section under 0.1 s makes no take. */
+    void splitLoopRecording (Project& project, ProjectItem& first, const juce::File& file, double loopLength,
+                             double fileLength, juce::ReferenceCountedArray<ProjectItem>& takes,
+                             juce::Array<juce::File>& recordedFiles)
+    {
+        auto& afm = AudioFileManager::getInstance();
+        const AudioFile recording (file);
+        const auto baseName = file.getFileNameWithoutExtension();
+
+        auto takesFailed = []
+        {
+            ApplicationServices::get().showMessageBox (ApplicationServices::BoxType::warning, TRANS ("Recording"),
+                                                       TRANS ("Couldn't create audio files for multiple takes"));
+        };
+
+        for (int k = 2; loopLength > 0.0; ++k)
+        {
+            const juce::Range<double> section (loopLength * (k - 1), juce::jmin (fileLength, loopLength * k));
+
+            if (section.getLength() < 0.1)
+                break;
+
+            auto takeFile = file.getSiblingFile (baseName + "_take_" + juce::String (k) + file.getFileExtension())
+                                .getNonexistentSibling (false);
+            afm.releaseFile (recording);
+
+            if (AudioFileUtils::copySectionToNewFile (file, takeFile, section.getStart(), section.getEnd()) < 0)
+            {
+                takesFailed();
+                break;
+            }
+
+            if (auto takeItem = createRecordingItem (project, takeFile, baseName + " #" + juce::String (k)))
+            {
+                takes.add (takeItem);
+                recordedFiles.add (takeFile);
+            }
+        }
+
+        auto trimmed = file.getNonexistentSibling (false);
+
+        if (loopLength > 0.0 && AudioFileUtils::copySectionToNewFile (file, trimmed, 0.0, loopLength) > 0)
+        {
+            afm.releaseFile (recording);
+            trimmed.moveFileTo (file);
+            afm.forceFileUpdate (recording);
+            first.updateLengthFromFile();
+        }
+        else
+        {
+            trimmed.deleteFile();
+            takesFailed();
+        }
+    }
 }
 
 //==============================================================================
@@ -687,48 +744,7 @@ void WaveInputDeviceInstance::applyLastRecordingToEdit (juce::Range<double> reco
     if (isLooping)
     {
         takes.add (item);
-        const auto loopLength = loopRange.getLength();
-        auto takesFailed = [] { ApplicationServices::get().showMessageBox (ApplicationServices::BoxType::warning, TRANS ("Recording"),
-                                                                            TRANS ("Couldn't create audio files for multiple takes")); };
-
-        for (int k = 2; loopLength > 0.0; ++k)
-        {
-            const juce::Range<double> section (loopLength * (k - 1), juce::jmin (fileLength, loopLength * k));
-
-            if (section.getLength() < 0.1)
-                break;
-
-            auto takeFile = rc->file.getSiblingFile (rc->file.getFileNameWithoutExtension() + "_take_" + juce::String (k)
-                                                       + rc->file.getFileExtension()).getNonexistentSibling (false);
-            afm.releaseFile (recording);
-
-            if (AudioFileUtils::copySectionToNewFile (rc->file, takeFile, section.getStart(), section.getEnd()) < 0)
-            {
-                takesFailed();
-                break;
-            }
-
-            if (auto takeItem = createRecordingItem (*project, takeFile, rc->file.getFileNameWithoutExtension() + " #" + juce::String (k)))
-            {
-                takes.add (takeItem);
-                recordedFiles.add (takeFile);
-            }
-        }
-
-        auto trimmed = rc->file.getNonexistentSibling (false);
-
-        if (loopLength > 0.0 && AudioFileUtils::copySectionToNewFile (rc->file, trimmed, 0.0, loopLength) > 0)
-        {
-            afm.releaseFile (recording);
-            trimmed.moveFileTo (rc->file);
-            afm.forceFileUpdate (recording);
-            item->updateLengthFromFile();
-        }
-        else
-        {
-            trimmed.deleteFile();
-            takesFailed();
-        }
+        splitLoopRecording (*project, *item, rc->file, loopRange.getLength(), fileLength, takes, recordedFiles);
     }
 
     const auto markIn = loopRange.getStart(), markOut = loopRange.getEnd();
