@@ -242,9 +242,10 @@ static void waveRecording (benchmark::State& state)
         }
     }
 
+    // RF64: ten minutes of 32 channels is more than a plain WAV file can hold.
     auto peerFile = folder.getChildFile ("peer.wav");
     juce::ChildProcess peer;
-    peer.start (juce::StringArray { "jack_capture", "-s", "-hbu", "-b", "24", "-f", "wav", "-c", juce::String (numInputs),
+    peer.start (juce::StringArray { "jack_capture", "-s", "-hbu", "-b", "24", "-f", "rf64", "-c", juce::String (numInputs),
                                     "-d", juce::String (seconds), "-p", "ramp:out_*", peerFile.getFullPathName() });
 
     LogCollector log;
