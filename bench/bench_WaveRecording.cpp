@@ -2,8 +2,9 @@
 // frames) recorded at 24 bits into one take per track, fed by tests/helpers/jack_ramp_source.py
 // with a ramp whose every sample is the previous one plus 1 (mod 2^21), while jack_capture
 // records the same 32 ports side by side. Reports each side's frames, its breaks in the ramp
-// (gaps or repeats), the engine's dropped blocks and whether it logged "can't keep up", and the
-// ratio of the engine's frames to the peer's.
+// (gaps or repeats), the engine's breaks that the peer did not see at the same step, the
+// engine's dropped blocks and whether it logged "can't keep up", and the ratio of the engine's
+// frames to the peer's.
 //
 // The length is FERVALINE_BENCH_RECORD_SECONDS (default 600: ten minutes, about 5.5 GB of takes
 // and as much for the peer; both are deleted afterwards).
@@ -25,6 +26,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <set>
 
 using namespace fervaline_engine;
 
@@ -106,6 +108,7 @@ namespace
         juce::int64 frames = 0;
         int breaks = 0;
         juce::int64 leadingSilence = 0;
+        std::set<std::pair<int, int>> breakSteps;   // (value before, value after) of each break
     };
 
     juce::Array<RampCheck> checkRamp (const juce::File& f)
@@ -146,7 +149,10 @@ namespace
                     if (prev == 0 && v == 0 && r.breaks == 0)
                         ++r.leadingSilence;
                     else if (prev != 0 && v != prev + 1 && ! (prev == rampPeriod && v == 1))
+                    {
                         ++r.breaks;
+                        r.breakSteps.insert ({ prev, v });
+                    }
 
                     prev = v;
                 }
@@ -276,9 +282,9 @@ static void waveRecording (benchmark::State& state)
         context->getPlayHead().stop();
         peer.waitForProcessToFinish (int (seconds * 1000) + 30000);
 
-        RampCheck engineWorst;
-        juce::int64 minFrames = std::numeric_limits<juce::int64>::max(), maxFrames = 0;
+        juce::int64 minFrames = std::numeric_limits<juce::int64>::max(), maxFrames = 0, leadingSilence = 0;
         int breaks = 0;
+        juce::Array<RampCheck> engineChannels;
 
         for (auto& t : takes)
         {
@@ -287,20 +293,29 @@ static void waveRecording (benchmark::State& state)
                 minFrames = juce::jmin (minFrames, r.frames);
                 maxFrames = juce::jmax (maxFrames, r.frames);
                 breaks += r.breaks;
-                engineWorst.leadingSilence = juce::jmax (engineWorst.leadingSilence, r.leadingSilence);
+                leadingSilence = juce::jmax (leadingSilence, r.leadingSilence);
+                engineChannels.add (r);
             }
 
             t.deleteFile();
         }
 
         juce::int64 peerFrames = 0;
-        int peerBreaks = 0;
+        int peerBreaks = 0, engineOnlyBreaks = 0;
+        const auto peerChannels = checkRamp (peerFile);
 
-        for (auto& r : checkRamp (peerFile))
+        for (auto& r : peerChannels)
         {
             peerFrames = r.frames;
             peerBreaks += r.breaks;
         }
+
+        // A break the peer saw at the same step came from the source or the server; the others
+        // the engine's client alone met (its own cycle missed, or a loss in the engine).
+        for (int c = 0; c < engineChannels.size(); ++c)
+            for (auto& step : engineChannels.getReference (c).breakSteps)
+                if (c >= peerChannels.size() || peerChannels.getReference (c).breakSteps.count (step) == 0)
+                    ++engineOnlyBreaks;
 
         peerFile.deleteFile();
 
@@ -310,7 +325,8 @@ static void waveRecording (benchmark::State& state)
         state.counters["engine_frames_max"] = (double) maxFrames;
         state.counters["expected_frames"] = end * sampleRate;
         state.counters["engine_breaks"] = breaks;
-        state.counters["engine_leading_silence_max"] = (double) engineWorst.leadingSilence;
+        state.counters["engine_leading_silence_max"] = (double) leadingSilence;
+        state.counters["engine_only_breaks"] = engineOnlyBreaks;
         state.counters["engine_dropped_blocks"] = WaveInputRecordingThread::getInstance()->getNumDroppedBlocks() - droppedBefore;
         state.counters["engine_cant_keep_up"] = log.get().contains ("can't keep up") ? 1 : 0;
         state.counters["peer_frames"] = (double) peerFrames;

@@ -467,6 +467,51 @@ TEST_F (WaveRecordingTest, ATrackRecordsAnotherTracksOutputOneBlockLate)
     sourceOutput.setEnabled (false);
 }
 
+TEST_F (WaveRecordingTest, AnInputTellsItsListenersOfChangesAndItsEnd)
+{
+    struct Listener  : public SelectableListener
+    {
+        void selectableObjectChanged (Selectable*) override            { ++changes; }
+        void selectableObjectAboutToBeDeleted (Selectable*) override   { ++deletions; }
+        int changes = 0, deletions = 0;
+    } listener;
+
+    auto loose = std::make_unique<WaveInputDevice> ("l", "Loose", InputDevice::waveDevice, 2, -1);
+    loose->addSelectableListener (&listener);
+    EXPECT_EQ (static_cast<Selectable*> (loose.get())->getDescription(), "Loose (Wave Audio Input)");
+
+    loose->setGainDb (-3.0f);
+    loose->setEnabled (true);
+    EXPECT_TRUE (pumpUntil ([&] { return listener.changes > 0; }, 2000));
+
+    // Control: an unchanged value marks nothing.
+    const auto changesBefore = listener.changes;
+    loose->setGainDb (-3.0f);
+    pumpFor (50);
+    EXPECT_EQ (listener.changes, changesBefore);
+
+    loose.reset();
+    EXPECT_EQ (listener.deletions, 1);
+}
+
+TEST_F (WaveRecordingTest, APausedInputLeavesItsRingAlone)
+{
+    auto* ring = mic->getRetrospectiveRing();
+    ASSERT_NE (ring, nullptr);
+    feed (4);
+    const auto stored = ring->getNumStoredSamples();
+    EXPECT_EQ (stored, 4 * blockSize);
+
+    InputDevice::lockRetrospectiveBuffers (context().getAllInputs(), true);
+    EXPECT_TRUE (mic->isRetrospectivePaused());
+    feed (4);
+    EXPECT_EQ (ring->getNumStoredSamples(), stored);
+
+    InputDevice::lockRetrospectiveBuffers (context().getAllInputs(), false);
+    feed (1);
+    EXPECT_EQ (ring->getNumStoredSamples(), stored + blockSize);
+}
+
 TEST_F (WaveRecordingTest, ClipNamesSkipNumbersUsedInAnyCase)
 {
     openEdit (project->getProjectId(),
