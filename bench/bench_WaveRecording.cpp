@@ -280,7 +280,10 @@ static void waveRecording (benchmark::State& state)
 
         context->recordingFinished ({ 0.0, end }, false);
         context->getPlayHead().stop();
-        peer.waitForProcessToFinish (int (seconds * 1000) + 30000);
+        // jack_capture finishes its file at the end of its duration but does not always exit
+        // (its file is whole by then).
+        if (! peer.waitForProcessToFinish (10000))
+            peer.kill();
 
         juce::int64 minFrames = std::numeric_limits<juce::int64>::max(), maxFrames = 0, leadingSilence = 0;
         int breaks = 0;
