@@ -76,7 +76,8 @@ namespace
 }
 
 AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& device, bool addAntiDenormalNoise,
-                                    EditPlaybackContext::NodeWrapper nodeWrapper)
+                                    EditPlaybackContext::NodeWrapper nodeWrapper,
+                                    EditPlaybackContext* liveInputsContext)
 {
     FERVALINE_CRASH_TRACER
 
@@ -88,6 +89,8 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
     params.forRendering = false;
     params.includePlugins = true;
     params.addAntiDenormalNoise = addAntiDenormalNoise;
+    params.playbackContext = liveInputsContext != nullptr ? liveInputsContext
+                                                          : edit.getTransport().getCurrentPlaybackContext();
 
     std::unique_ptr<MixerAudioNode> mixer;
 
@@ -328,7 +331,7 @@ void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenorm
     for (auto* out : outs)
     {
         std::unique_ptr<AudioNode> node (createPlaybackAudioNode (editViewState, out->getOutputDevice(),
-                                                                  addAntiDenormalNoise, nodeWrapper));
+                                                                  addAntiDenormalNoise, nodeWrapper, this));
 
         if (node != nullptr)
         {
@@ -493,20 +496,8 @@ void EditPlaybackContext::rebuildDeviceList()
         // audio track's own inputs (Edit order).
         auto addInput = [&] (InputDevice& d)
         {
-            if (! d.isEnabled())
-                return;
-
-            // A MIDI input makes the instance that records and plays it.
-            if (d.isMidi())
-            {
-                if (auto made = static_cast<MidiInputDevice&> (d).createInstance (*this))
-                {
-                    newMidiInputs.add (made.release());
-                    return;
-                }
-            }
-
-            (d.isMidi() ? newMidiInputs : newWaveInputs).add (new InputDeviceInstance (d, *this));
+            if (d.isEnabled())
+                (d.isMidi() ? newMidiInputs : newWaveInputs).add (d.createInstance (*this).release());
         };
 
         for (int i = 0; i < deviceManager->getNumMidiInputDevices(); ++i)
@@ -752,14 +743,24 @@ bool EditPlaybackContext::buildAndBeginRecording (double playStart, double punch
 
 void EditPlaybackContext::recordingFinished (juce::Range<double> recorded, bool discardTake)
 {
-    for (auto* in : getAllInputs())
-        stopRecording (*in, recorded, discardTake);
+    // Every take ends at the same block before any is applied: applying one takes a while.
+    const auto inputs = getAllInputs();
+
+    for (auto* in : inputs)
+        in->stop();
+
+    for (auto* in : inputs)
+        applyTake (*in, recorded, discardTake);
 }
 
 void EditPlaybackContext::stopRecording (InputDeviceInstance& in, juce::Range<double> recorded, bool discardTake)
 {
     in.stop();
+    applyTake (in, recorded, discardTake);
+}
 
+void EditPlaybackContext::applyTake (InputDeviceInstance& in, juce::Range<double> recorded, bool discardTake)
+{
     const auto a = editViewState.markIn.get(), b = editViewState.markOut.get();
     const juce::Range<double> markRange (juce::jmin (a, b), juce::jmax (a, b));
 
@@ -774,13 +775,15 @@ juce::Result EditPlaybackContext::applyRetrospectiveRecord()
     if (std::none_of (inputs.begin(), inputs.end(), [] (auto* in) { return in->findTargetTrack() != nullptr; }))
         return juce::Result::fail (TRANS("Unable to perform retrospective record, no inputs are assigned to a track"));
 
-    // The input devices' retrospective-lock flags are set and cleared around this under the
-    // device manager's lock once the retrospective buffers exist.
+    // Paused, the devices hand no block to their buffers while the instances drain them.
     auto* selectionManager = SelectionManager::findManagerForEdit (&editViewState);
     bool anySucceeded = false;
+    InputDevice::lockRetrospectiveBuffers (inputs, true);
 
     for (auto* in : inputs)
         anySucceeded = in->applyRetrospectiveRecord (selectionManager) || anySucceeded;
+
+    InputDevice::lockRetrospectiveBuffers (inputs, false);
 
     if (! anySucceeded)
         return juce::Result::fail (TRANS("Unable to perform retrospective record, all input buffers are empty"));

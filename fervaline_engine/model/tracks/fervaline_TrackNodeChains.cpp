@@ -9,6 +9,7 @@
 #include "../edit/fervaline_Edit.h"
 #include "../clips/fervaline_Clip.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
+#include "../../playback/fervaline_EditPlaybackContext.h"
 #include "../../playback/devices/fervaline_WaveInputDevice.h"
 #include "../../playback/devices/fervaline_VirtualMidiInputDevice.h"
 #include "../../playback/devices/fervaline_MidiInputDeviceInstanceBase.h"
@@ -103,16 +104,15 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
         if (isClipAllowed (params, clip))
             clipNode->addInput (clip->getStart(), clip->getEnd(), clip->createAudioNode (params));
 
-    // The live inputs' nodes come from the input instances of the Edit's playback context: each
-    // MIDI input that plays live into this track (wave inputs make theirs with their own work).
+    // Each input of the playing context that plays live into this track adds its node.
     juce::Array<AudioNode*> liveInputNodes;
 
-    if (live)
-        if (auto* context = edit.getCurrentPlaybackContext())
-            for (auto* in : context->getAllInputs())
-                if (auto* midiIn = dynamic_cast<MidiInputDeviceInstanceBase*> (in))
-                    if (midiIn->isLivePlayEnabled() && midiIn->findTargetTrack() == this)
-                        liveInputNodes.add (midiIn->createInputAudioNode());
+    if (live && params.playbackContext != nullptr)
+        for (auto* in : params.playbackContext->getAllInputs())
+            if (in->isLivePlayEnabled() && in->findTargetTrack() == this)
+                if (auto* node = in->createInputAudioNode())
+                    liveInputNodes.add (node);
+
     const auto n = liveInputNodes.size();
 
     juce::Array<AudioNode*> inputTrackNodes;
@@ -217,8 +217,10 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
 
     if (live)
     {
-        // The monitoring nodes of the track's own input devices come with the input work;
-        // until then the stage passes the chain on.
+        // The track's own wave input hears the track's output (one block late), so that
+        // another track can record it. The MIDI one comes with the MIDI input work.
+        if (waveInputDevice->isEnabled())
+            result = waveInputDevice->createWaveInputDeviceNode (result);
 
         auto* devices = DeviceManager::getInstanceWithoutCreating();
         const auto multiplier = devices != nullptr ? devices->getInternalBufferMultiplier() : 1;

@@ -912,7 +912,7 @@ void DeviceManager::rebuildWaveDeviceListOnce()
     for (auto& d : lastChannelLayout->inputs)
     {
         auto* in = waveInputs.add (new WaveInputDevice (d.name, d.name, InputDevice::waveDevice, d.leftChannel, d.rightChannel));
-        in->setEnabled (d.enabled);
+        in->setEnabledFromChannelSets (d.enabled);
         juce::Logger::writeToLog ("Wave In: " + in->getName() + describeChannels (d));
     }
 

@@ -155,9 +155,10 @@ void MidiInputDevice::updateRetrospectiveBufferLength (double seconds)
         buffer->setLengthSeconds (seconds);
 }
 
-std::unique_ptr<InputDeviceInstance> MidiInputDevice::createInstance (EditPlaybackContext&)
+std::unique_ptr<InputDeviceInstance> MidiInputDevice::createInstance (EditPlaybackContext& context)
 {
-    return {};
+    // A kind of MIDI input with no recording instance of its own plays nothing and records nothing.
+    return InputDevice::createInstance (context);
 }
 
 //==============================================================================

@@ -71,7 +71,7 @@ public:
 
     /** The instance for a playback context (physical or virtual kind); null in the base. Makes
         the retrospective buffer when the device has none (never for track devices). */
-    virtual std::unique_ptr<InputDeviceInstance> createInstance (EditPlaybackContext&);
+    std::unique_ptr<InputDeviceInstance> createInstance (EditPlaybackContext&) override;
 
     /** Opens the port; an error text when it can't. Virtual inputs open with nothing to do. */
     virtual juce::String openDevice()               { return {}; }

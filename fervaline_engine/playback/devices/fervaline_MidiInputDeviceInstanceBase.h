@@ -70,7 +70,7 @@ public:
     bool applyRetrospectiveRecord (SelectionManager*) override;
 
     /** A live node for the target track's graph, owned by the caller. */
-    AudioNode* createInputAudioNode();
+    AudioNode* createInputAudioNode() override;
 
     //==============================================================================
     /**

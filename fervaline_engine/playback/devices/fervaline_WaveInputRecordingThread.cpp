@@ -22,6 +22,7 @@ WaveInputRecordingThread::~WaveInputRecordingThread()
 {
     cancelPendingUpdate();
     stopAndEmpty();
+    clearSingletonInstance();
 }
 
 //==============================================================================
