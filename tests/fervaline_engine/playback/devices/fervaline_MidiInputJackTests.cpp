@@ -1,5 +1,6 @@
 #include "fervaline_MidiInputTestSupport.h"
 #include "support/fervaline_JackTestServer.h"
+#include "../fervaline_TransportTestSupport.h"
 #include "fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h"
 #include "fervaline_engine/utilities/fervaline_PropsFileHolder.h"
 
@@ -142,6 +143,7 @@ TEST_F (MidiInputJackTest, NotesPlayedByAJackPeerLandInAClipAtTheirTimes)
 
 TEST_F (MidiInputJackTest, TheTransportFollowsAnMtcStreamAndMachineControlFromAJackPeer)
 {
+    ScopedFakeAudioCard card;   // a transport plays only on an open device
     // Quarter frames from 00:00:10:00 for one second; then a locate to one minute, play, stop.
     connect (3.6, { "--mtc", "0:0:10:0@0.3+1.0",
                     "--at", "2.0:f07f7f064406010001000000f7", "2.4:f07f7f0602f7", "2.8:f07f7f0601f7" });
