@@ -104,11 +104,13 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
         if (isClipAllowed (params, clip))
             clipNode->addInput (clip->getStart(), clip->getEnd(), clip->createAudioNode (params));
 
-    // Each input of the playing context that plays live into this track adds its node.
+    // Each input of the playing context (the one building the graph, else the Edit's own) that
+    // plays live into this track adds its node.
     juce::Array<AudioNode*> liveInputNodes;
+    auto* inputsContext = params.playbackContext != nullptr ? params.playbackContext : edit.getCurrentPlaybackContext();
 
-    if (live && params.playbackContext != nullptr)
-        for (auto* in : params.playbackContext->getAllInputs())
+    if (live && inputsContext != nullptr)
+        for (auto* in : inputsContext->getAllInputs())
             if (in->isLivePlayEnabled() && in->findTargetTrack() == this)
                 if (auto* node = in->createInputAudioNode())
                     liveInputNodes.add (node);

@@ -38,7 +38,7 @@ public:
         pumpFor (50);
         devices = fe::DeviceManager::getInstance();
         devices->clearAllDevices();
-        mic = devices->addWaveInputDevice (std::make_unique<fe::WaveInputDevice> ("mic", "Mic", fe::InputDevice::waveDevice, 0, 1));
+        mic = devices->addWaveInputDevice (std::make_unique<TransportTestInput> ("mic", "Mic", fe::InputDevice::waveDevice, 0, 1));
         mic->setEnabled (true);
         mmcOut = devices->addMidiOutputDevice (std::make_unique<fe::MidiOutputDevice> ("MMC Out", 0, &ports));
         mmcOut->setEnabled (true);

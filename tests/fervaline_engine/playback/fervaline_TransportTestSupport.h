@@ -81,8 +81,21 @@ struct ScopedDeviceListCleanup
 };
 
 //==============================================================================
+/** A wave input whose instance is ready to record and writes nothing: transport tests need an
+    armed input, not take files in a project. */
+struct TransportTestInput  : public fervaline_engine::WaveInputDevice
+{
+    using WaveInputDevice::WaveInputDevice;
+
+    std::unique_ptr<fervaline_engine::InputDeviceInstance> createInstance (fervaline_engine::EditPlaybackContext& c) override
+    {
+        return InputDevice::createInstance (c);
+    }
+};
+
+//==============================================================================
 /** Arms an input on the Edit's first audio track, so that its transport can record: a new
-    wave input "Test Mic" of the process's device manager (enabled), or the one given. The arm
+    TransportTestInput "Test Mic" of the process's device manager (enabled), or the one given. The arm
     is stored in the Edit's input state, so the context that record makes arms it again. */
 inline fervaline_engine::InputDevice* armTestInput (fervaline_engine::Edit& edit, fervaline_engine::InputDevice* device = nullptr)
 {
@@ -91,7 +104,7 @@ inline fervaline_engine::InputDevice* armTestInput (fervaline_engine::Edit& edit
     if (device == nullptr)
     {
         device = fe::DeviceManager::getInstance()->addWaveInputDevice (
-                     std::make_unique<fe::WaveInputDevice> ("Test Mic", "Test Mic", fe::InputDevice::waveDevice, 0, 1));
+                     std::make_unique<TransportTestInput> ("Test Mic", "Test Mic", fe::InputDevice::waveDevice, 0, 1));
         device->setEnabled (true);
     }
 
