@@ -167,7 +167,7 @@ private:
     juce::CriticalSection messageLock, finishLock;
     juce::Array<int> pendingMessages;
     bool setUpDone = false;
-    bool completionSent = false;                // guarded by finishLock
+    std::atomic<bool> completionSent { false }; // decided under finishLock, read anywhere
 
     void handleMessage (const juce::Message&) override;
     void timerCallback() override;
