@@ -1,6 +1,7 @@
 #include "../../audio_files/fervaline_AudioFileTestSupport.h"
 
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 
@@ -199,6 +200,37 @@ TEST_F (RenderManagerTest, TwoRequestsForOneFileShareTheJobAndEachListenerHearsO
     ASSERT_TRUE (pumpUntil ([&] { return probe.destroyed.load(); }));
     EXPECT_TRUE (probe.destroyedOnMessageThread.load());
     EXPECT_EQ (RenderManager::getInstance()->countRunningJobs(), 0);
+}
+
+TEST_F (RenderManagerTest, AFinishedRenderIsReadableAtOnceWhereAMappingHadFailed)
+{
+    AudioFile file (folder.getChildFile ("remapped.wav"));
+    auto& cache = AudioFileManager::getInstance().getCache();
+
+    auto render = [&]
+    {
+        RenderManagerTestListener listener;
+        listener.held = new RenderManagerTestJob (file, newProbe());
+        listener.held->addListener (&listener);
+        EXPECT_TRUE (pumpUntil ([&] { return listener.finished > 0; }));
+        EXPECT_TRUE (listener.succeeded);
+    };
+
+    render();
+    auto reader = cache.createReader (file);
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> out (1, 256);
+
+    // The file goes while a reader is open: its next mapping fails and is not retried for seconds.
+    cache.releaseFile (file);
+    ASSERT_TRUE (file.getFile().deleteFile());
+    reader->setReadPosition (1000);
+    EXPECT_FALSE (reader->readSamples (256, out, 0, true, true, 100));
+
+    render();
+    reader->setReadPosition (1000);
+    EXPECT_TRUE (reader->readSamples (256, out, 0, true, true, 1000)) << "the render clears the failed mapping";
+    EXPECT_GT (out.getMagnitude (0, 256), 0.1f);
 }
 
 TEST_F (RenderManagerTest, DroppingTheLastReferenceStopsARunningJobAndDeletesItsFile)
