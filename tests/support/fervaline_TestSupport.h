@@ -14,6 +14,11 @@ bool pumpUntil (std::function<bool()> condition, int timeoutMs = 5000);
 /** Runs the message loop for a fixed time, delivering whatever is posted meanwhile. */
 void pumpFor (int milliseconds);
 
+/** Runs the message loop until every message posted before the call has been delivered (an
+    asynchronous update, a change message), and what those post in turn, a few levels deep;
+    false if that took longer than the time-out. */
+bool deliverPendingMessages (int timeoutMs = 5000);
+
 /** A folder of the test binary's build tree for helper programs (tests/helpers). */
 juce::File getHelperProgram (const juce::String& name);
 

@@ -200,7 +200,7 @@ TEST_F (BubbleControllerTest, SixCharactersStay2372MillisecondsAndANewMessageRes
     // Posted while the first one still fades out: the ending fade must not take the new one away.
     start = juce::Time::getMillisecondCounter();
     post ("Abcdef", &target);
-    pumpFor (1000);
+    pumpFor (1000);     // the interval under test: a fixed wait
     ASSERT_TRUE (bubble()->isVisible());
     post ("Ghijkl", &target);
     shownFor = measureUntilHidden (start);
@@ -302,7 +302,7 @@ TEST_F (BubbleControllerTest, TargetsAndWindowsThatGoWhileABubbleFadesOrAfterItA
     // The fade (150 ms) is still running while its target and then its window go.
     fading = nullptr;
     window = nullptr;
-    pumpFor (300);
+    pumpFor (300);      // fixed: past the fade's end, with nothing left to show it on
 
     // With no main window the request is dropped; a later window gets the same bubble back.
     post ("Too late", nullptr);
@@ -318,12 +318,12 @@ TEST_F (BubbleControllerTest, TargetsAndWindowsThatGoWhileABubbleFadesOrAfterItA
 
 TEST_F (BubbleControllerTest, AShownBubbleIsDrawnInTheWindowPicture)
 {
-    pumpFor (100);
+    pumpFor (100);      // fixed: the window settles; nothing shows when it has
     auto before = content->createComponentSnapshot (content->getLocalBounds());
 
     post ("Copied to clipboard", &target);
     ASSERT_NE (bubble(), nullptr);
-    pumpFor (100);
+    pumpFor (100);      // fixed: as before the first picture
     auto after = content->createComponentSnapshot (content->getLocalBounds());
 
     if (auto folder = juce::SystemStats::getEnvironmentVariable ("FERVALINE_KEEP_PICTURES", {}); folder.isNotEmpty())

@@ -196,7 +196,7 @@ TEST_F (SafeRecordDialogTest, ARealCtrlShiftSPressStopsAPlayingTransport)
 
     // A stray key first: it is swallowed and the take goes on.
     EXPECT_TRUE (pressInDialog ("space"));
-    fervaline_test::pumpFor (300);
+    fervaline_test::pumpFor (300);     // fixed: the take must go on
     EXPECT_TRUE (transport().isPlaying());
 
     for (int attempt = 0; attempt < 5 && transport().isPlaying(); ++attempt)

@@ -135,7 +135,7 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
             {
                 context.releaseDeviceList();
                 context.rebuildDeviceList();
-                pumpFor (5);
+                pumpFor (5);    // fixed: lets the message thread run amid the swaps
             }
         }
 
@@ -193,7 +193,7 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
         ASSERT_NE (context.getOutputInstanceFor (*device)->getAudioNode(), nullptr);
         EXPECT_TRUE (context.getMidiDispatcher().isDispatching());
 
-        pumpFor (2700);
+        pumpFor (2700);     // fixed: the playing time under test
         context.clearNodes();
     }
 

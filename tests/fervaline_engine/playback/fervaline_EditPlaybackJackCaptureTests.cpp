@@ -257,7 +257,7 @@ TEST_F (EditPlaybackJackCaptureTest, AClipGainChangeWhilePlayingIsHeardWithoutAR
     ASSERT_TRUE (before.existsAsFile()) << talk;
 
     clip->setGainDB (-12.0f);
-    pumpFor (50);
+    pumpFor (50);       // fixed: the blocks under way play out; the new level shows only in the capture
     auto after = capture ("after", talk);
     ASSERT_TRUE (after.existsAsFile()) << talk;
 

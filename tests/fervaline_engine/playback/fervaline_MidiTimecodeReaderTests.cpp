@@ -98,7 +98,7 @@ TEST_F (MidiTimecodeReaderTest, QuarterFramesStartAStoppedTransportAndSilenceSto
     for (int f = 2; f <= 20; f += 2)
     {
         send (quarterFrames (0, 0, 10, f, 1));
-        pumpFor (20);
+        pumpFor (20);   // fixed: the frames' spacing in time
     }
 
     EXPECT_TRUE (transport->playing);

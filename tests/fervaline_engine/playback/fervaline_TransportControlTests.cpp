@@ -35,7 +35,7 @@ public:
         ASSERT_TRUE (card->isOpen());
 
         // The device manager hears of the new card asynchronously and remakes its wave devices.
-        pumpFor (50);
+        ASSERT_TRUE (deliverPendingMessages());
         devices = fe::DeviceManager::getInstance();
         devices->clearAllDevices();
         mic = devices->addWaveInputDevice (std::make_unique<TransportTestInput> ("mic", "Mic", fe::InputDevice::waveDevice, 0, 1));
@@ -145,7 +145,8 @@ TEST_F (TransportTest, PlayRecordAndPositionFollowTheirRules)
           [] (auto& t) { t.transport().play (false); }, false, false, nan, 5.0,
           "Can't play in loop mode unless the in/out markers are further apart" },
         { "reaching 48 hours stops with the cursor there", {},
-          [] (auto& t) { t.transport().play (false); t.playHead()->setPosition (fe::TransportControl::maximumTime); pumpFor (150); },
+          [] (auto& t) { t.transport().play (false); t.playHead()->setPosition (fe::TransportControl::maximumTime);
+                          EXPECT_TRUE (pumpUntil ([&t] { return ! t.transport().isPlaying(); })); },
           false, false, nan, fe::TransportControl::maximumTime, "" },
         { "resetCursorOnStop returns to where play started",
           [] (auto& t) { fe::GlobalFunctions::setUserSetting ("resetCursorOnStop", true); t.view().setCursorPosition (2.0, false); },
@@ -195,7 +196,7 @@ TEST_F (TransportTest, PlayRecordAndPositionFollowTheirRules)
               t.transport().playSectionAndReset (20.0, 1.0);
               EXPECT_FALSE (t.view().loopPlayback.get());
               t.playHead()->setPosition (21.5);
-              pumpFor (150);
+              EXPECT_TRUE (pumpUntil ([&t] { return ! t.transport().isPlaying() && t.view().loopPlayback.get(); }));
               EXPECT_TRUE (t.view().loopPlayback.get());
           },
           false, false, nan, 21.5, "" },
@@ -314,7 +315,7 @@ TEST_F (TransportTest, RewindIsIgnoredWhileFastForwardIsHeld)
     EXPECT_EQ (fe::TransportControl::getNumHeldRepeaterButtons(), 0);
 
     // Control: alone, rewind moves back.
-    pumpFor (30);
+    pumpFor (30);       // a gap only: nothing is waited for, any length will do
     transport().rewindOneStep();
     EXPECT_LT (view().cursorPosition.get(), afterForward);
 }
@@ -324,7 +325,7 @@ TEST_F (TransportTest, ARebuildWaitsForTheLastHoldAndForTheRecordingToEnd)
     transport().makeContextIfNeeded();
     auto& context = *transport().getCurrentPlaybackContext();
     edit->endToEnd = true;
-    pumpFor (50);
+    ASSERT_TRUE (pumpUntil ([&] { return ! edit->isGraphRebuildPending(); }));
     context.clearNodes();
 
     {
@@ -337,7 +338,7 @@ TEST_F (TransportTest, ARebuildWaitsForTheLastHoldAndForTheRecordingToEnd)
             EXPECT_FALSE (context.areGraphsBuilt());
         }
 
-        pumpFor (100);
+        pumpFor (100);      // past the rebuild timer on purpose: nothing may be built
         EXPECT_TRUE (transport().isRebuildPending()) << "one hold is left";
     }
 
@@ -351,7 +352,7 @@ TEST_F (TransportTest, ARebuildWaitsForTheLastHoldAndForTheRecordingToEnd)
     transport().record (false);
     ASSERT_TRUE (transport().isRecording());
     edit->requestGraphRebuild();
-    pumpFor (100);
+    EXPECT_TRUE (pumpUntil ([&] { return transport().isRebuildPending(); }));
     EXPECT_TRUE (transport().isRebuildPending());
     transport().stop (false, false, true, false);
     EXPECT_TRUE (pumpUntil ([&] { return ! transport().isRebuildPending(); }, 500));
@@ -418,6 +419,7 @@ TEST_F (TransportTest, FilesAreLetGoWhenTheProcessGoesToTheBackground)
     auto* previous = fe::TransportControl::setForegroundQuery (&query);
     fe::AudioFileManager::getInstance().addClient (&client);
 
+    // The fixed waits below pass the purge check's interval: nothing may be let go meanwhile.
     pumpFor (700);
     EXPECT_EQ (client.releases, 0) << "in the foreground";
 
@@ -428,7 +430,7 @@ TEST_F (TransportTest, FilesAreLetGoWhenTheProcessGoesToTheBackground)
 
     // A forced purge purges but keeps the files.
     query.foreground = true;
-    pumpFor (700);
+    pumpFor (700);      // the check sees the foreground again: nothing shows that it has
     client.releases = 0;
     transport().purgeOrphanFilesWhenStopped();
     pumpFor (1200);

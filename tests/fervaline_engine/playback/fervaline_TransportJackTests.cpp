@@ -229,7 +229,7 @@ TEST_F (TransportJackTest, PlayGivesTheClipsSamplesTimesItsGainsAndStopGivesSile
 
     transport.stop (false, false, false, false);
     EXPECT_FALSE (transport.isPlaying());
-    pumpFor (100);
+    pumpFor (100);      // fixed: lets the stop reach the server's blocks before the capture
     auto stoppedFile = capture ("stopped", talk);
     ASSERT_TRUE (stoppedFile.existsAsFile()) << talk;
     auto stopped = readWav (stoppedFile);
@@ -274,7 +274,7 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
     edit->getViewState().setCursorPosition (cursor, false);
     edit->getTransport().play (false);
     ASSERT_TRUE (edit->getTransport().isPlaying());
-    pumpFor (2000);
+    pumpFor (2000);     // fixed: two seconds of timecode to measure
     edit->getTransport().stop (false, true, false, false);
     dm->shutdown();
     dm->setMidiPortBackend (nullptr);

@@ -75,9 +75,9 @@ TEST_F (SidechainTest, WiresFollowTheirNodesThroughUndoAndMarkThePluginChanged)
     // A change of a wire is a change of the plug-in.
     SidechainChangeCounter counter;
     probe->addSelectableListener (&counter);
-    pumpFor (100);
+    ASSERT_TRUE (deliverPendingMessages());     // the notices of the changes so far
     counter.changes = 0;
-    pumpFor (100);
+    pumpFor (100);      // fixed: nothing may be told
     EXPECT_EQ (counter.changes, 0);                 // control: nothing changed, nothing told
 
     probe->getWireAt (0)->sourceChannel = 3;

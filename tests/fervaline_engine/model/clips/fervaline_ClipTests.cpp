@@ -332,7 +332,7 @@ TEST_F (Clips, LinkedClipsOfTheSameClassFollowEachOther)
 
     a->setName ("renamed");
     ASSERT_TRUE (pumpUntil ([&] { return b->getName() == "renamed"; }, 2000));
-    pumpFor (50);
+    pumpFor (50);       // fixed: the MIDI clip must not follow
     EXPECT_EQ (m->getName(), "midi");
 
     // The copy goes without undo: undoing the rename restores the first, then the others follow.

@@ -272,7 +272,7 @@ TEST_F (TempoEditing, SetValuesLimitsWritesOnlyChangesAndMarksTheSetting)
     t->setBpm (t->bpm.get());
     t->setCurve (t->curve.get());
     t->setStartBeat (0);
-    pumpFor (30);
+    pumpFor (30);       // fixed: no notice may come
     EXPECT_FALSE (edit->getUndoManager().canUndo());
     EXPECT_EQ (counter.changes, 0);
 

@@ -203,7 +203,7 @@ TEST_F (AudioTracks, MutingMidiClipsSendsAllNotesOffOncePerTurn)
 
     auto controllersSent = [&]
     {
-        pumpFor (50);
+        EXPECT_TRUE (deliverPendingMessages());     // the muter's all-notes-off
         auto n = counter.calls.size();
         for (auto& c : counter.calls)
             EXPECT_EQ (c, std::make_pair ((InputDevice*) nullptr, (Track*) t));

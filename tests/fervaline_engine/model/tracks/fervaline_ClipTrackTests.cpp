@@ -40,7 +40,7 @@ protected:
     {
         edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\">" + trackContent + "</TRACK><TRACK mediaId=\"1234/2\"/></EDIT>");
         track = edit->getAudioTracks()[0];
-        pumpFor (10);
+        ASSERT_TRUE (deliverPendingMessages());
     }
 
     /** A clip made as the user makes one, at start .. start + length. */
@@ -52,7 +52,7 @@ protected:
     /** "start-end" of each clip in list order, after the re-sort has run. */
     juce::String positions (ClipTrack* t = nullptr)
     {
-        pumpFor (10);
+        EXPECT_TRUE (deliverPendingMessages());
         juce::StringArray s;
 
         for (auto* c : (t != nullptr ? t : track)->getClips())
@@ -325,7 +325,7 @@ TEST_F (ClipTracks, SplittingNeedsTheTimeWellInsideTheClip)
         EXPECT_EQ (track->getClips().size(), 2);
 
         edit->getUndoManager().undo();
-        pumpFor (10);
+        ASSERT_TRUE (deliverPendingMessages());
         EXPECT_TRUE (track->state.isEquivalentTo (before));
     }
 }
@@ -431,7 +431,7 @@ TEST_F (ClipTracks, DeletingARegionCutsItOutOfTheClips)
             EXPECT_DOUBLE_EQ (left->getStart() - left->getOffset(), 9.0);
 
         edit->getUndoManager().undo();
-        pumpFor (10);
+        ASSERT_TRUE (deliverPendingMessages());
         EXPECT_TRUE (track->state.isEquivalentTo (before));
     }
 }

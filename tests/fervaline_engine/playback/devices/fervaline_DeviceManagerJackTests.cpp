@@ -104,7 +104,7 @@ TEST_F (DeviceManagerJackTest, TheDummyServerIsTheDefaultDeviceAndDrivesTheCallb
 
     dm.shutdown();
     auto timeAfterShutdown = dm.getStreamTime();
-    pumpFor (50);
+    pumpFor (50);       // fixed: the clock must stand still
     EXPECT_EQ (dm.getStreamTime(), timeAfterShutdown);
     EXPECT_EQ (dm.getNumWaveOutputDevices(), 0);
 }

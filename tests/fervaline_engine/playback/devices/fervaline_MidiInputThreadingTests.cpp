@@ -67,7 +67,7 @@ TEST_F (MidiInputThreadingTest, PortAudioAndMessageThreadsShareTheInputAtOnce)
     while (takes < 20)
     {
         ASSERT_TRUE (context().beginRecording (0.0, 0.0));
-        pumpFor (20);
+        pumpFor (20);       // fixed: each take records a while
         context().recordingFinished ({ 0.0, 1000.0 }, (takes % 2) == 0);
         instance().applyRetrospectiveRecord (nullptr);
         keys->dispatchPressedKeysNow();
