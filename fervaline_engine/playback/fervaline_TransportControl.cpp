@@ -317,6 +317,10 @@ void TransportControl::setPosition (double seconds)
     if (auto* ph = getPlayHead())
         ph->setPosition (seconds);
 
+    // Stopped, the position is the cursor's: the timer puts a stopped play head back onto it.
+    if (! playing)
+        moveCursor (seconds, false);
+
     position = seconds;
 }
 

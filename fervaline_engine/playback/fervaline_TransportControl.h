@@ -133,7 +133,8 @@ public:
     /** The transport's position: the play head's while it plays, the cursor's otherwise. */
     double getPosition() const noexcept;
 
-    /** Moves the position: the play head's while there is a context, the cursor's otherwise. */
+    /** Moves the position: the play head's while there is a context, and the cursor too while
+        stopped. */
     void setPosition (double seconds);
 
     /** Where play or record started (the loop start when looping). */

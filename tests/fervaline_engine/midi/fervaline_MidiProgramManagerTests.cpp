@@ -2,7 +2,7 @@
 
 #include <fervaline_engine/midi/fervaline_MidiProgramManager.h>
 #include <fervaline_engine/midi/fervaline_PatchNamesArchive.h>
-#include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
+#include <support/fervaline_ServicesTest.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
 #include <support/fervaline_TestSupport.h>
 
@@ -55,24 +55,19 @@ namespace
 }
 
 //==============================================================================
-class MidiProgramManagerTest  : public fervaline_test::ScratchAppDataTest
+class MidiProgramManagerTest  : public fervaline_test::ServicesTest
 {
 protected:
-    HeadlessApplicationServices services;
-    ApplicationServices* previous = nullptr;
-
     void SetUp() override
     {
-        ScratchAppDataTest::SetUp();
-        previous = ApplicationServices::setInstance (&services);
+        ServicesTest::SetUp();
         MidiProgramManager::resetForTests();
     }
 
     void TearDown() override
     {
         MidiProgramManager::resetForTests();
-        ApplicationServices::setInstance (previous);
-        ScratchAppDataTest::TearDown();
+        ServicesTest::TearDown();
     }
 
     MidiProgramManager& manager()    { return *MidiProgramManager::getInstance(); }

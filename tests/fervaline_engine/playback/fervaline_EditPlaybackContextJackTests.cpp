@@ -45,29 +45,44 @@ protected:
         w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
     }
 
-    /** Puts the device manager on a JACK MIDI port layer of its own and enables the MIDI output
-        that reaches the peer's input; null (with a test failure) when there is none. */
-    fe::MidiOutputDevice* openOutputToPeer (const JackMidiDump& peer, std::unique_ptr<fe::JackMidiPortBackend> ports,
-                                            LogCapture& log)
+    /** Starts a jack_midi_dump peer for the time, puts the device manager on a JACK MIDI port
+        layer of its own and enables the MIDI output that reaches the peer: `device` after it, null
+        when the test was skipped or failed (it then returns). */
+    void startPeerAndOpenOutput (const juce::String& peerName, double seconds)
     {
+        if (getTestServerName().isEmpty())
+            FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+
+        auto ports = std::make_unique<fe::JackMidiPortBackend> ("Fervaline" + peerName);
+        peer = std::make_unique<JackMidiDump> (peerName + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), seconds);
+
+        if (! peer->started)
+            FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd2's jack_midi_dump");
+
+        ASSERT_TRUE (peer->waitUntilListed (*ports));
+
         auto* dm = fe::DeviceManager::getInstance();
         dm->setMidiPortBackend (std::move (ports));
         dm->initialise();
-        EXPECT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << log.getLines().joinIntoString ("\n");
+        ASSERT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << log.getLines().joinIntoString ("\n");
 
         for (int i = 0; i < dm->getNumMidiOutputDevices(); ++i)
         {
-            if (auto* device = dm->getMidiOutputDevice (i); device->getName() == peer.name + ":input")
+            if (auto* d = dm->getMidiOutputDevice (i); d->getName() == peer->name + ":input")
             {
-                device->setEnabled (true);
-                EXPECT_TRUE (device->isPortOpen());
-                return device;
+                d->setEnabled (true);
+                ASSERT_TRUE (d->isPortOpen());
+                device = d;
+                return;
             }
         }
 
-        ADD_FAILURE() << "no MIDI output reaches " << peer.name;
-        return nullptr;
+        FAIL() << "no MIDI output reaches " << peer->name;
     }
+
+    std::unique_ptr<JackMidiDump> peer;
+    fe::MidiOutputDevice* device = nullptr;
+    LogCapture log;
 
     /** Note-ons and note-offs the peer heard (the stop's controller resets are not the clip's). */
     struct ReceivedNote { double time; int status, channel, pitch, velocity; };
@@ -95,7 +110,6 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     auto* dm = fe::DeviceManager::getInstance();
-    LogCapture log;
     dm->initialise();
     ASSERT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << log.getLines().joinIntoString ("\n");
     ASSERT_GT (dm->getNumWaveOutputDevices(), 0);
@@ -156,20 +170,11 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
 // server, reaches jack_midi_dump through the dispatcher and the JACK port layer.
 TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOnTime)
 {
-    if (getTestServerName().isEmpty())
-        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+    startPeerAndOpenOutput ("notesdump", 6.0);
 
-    auto ports = std::make_unique<fe::JackMidiPortBackend> ("FervalineNotesTest");
-    JackMidiDump peer ("notesdump" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 6.0);
+    if (device == nullptr)
+        return;
 
-    if (! peer.started)
-        FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd2's jack_midi_dump");
-
-    ASSERT_TRUE (peer.waitUntilListed (*ports));
-
-    LogCapture log;
-    auto* device = openOutputToPeer (peer, std::move (ports), log);
-    ASSERT_NE (device, nullptr);
     auto* dm = fe::DeviceManager::getInstance();
     const auto sampleRate = dm->getSampleRate();
 
@@ -198,7 +203,7 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
     }
 
     dm->setMidiPortBackend (nullptr);
-    auto notes = notesHeardBy (peer, sampleRate);
+    auto notes = notesHeardBy (*peer, sampleRate);
 
     // Two passes of on/off pairs: 0.25 s apart, each 0.125 s long, relative to the first note-on.
     const int pitches[] = { 60, 62, 64, 65 };
@@ -229,19 +234,11 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
 // A step clip's drum notes reach a JACK peer on channel 10 at their steps' times.
 TEST_F (EditPlaybackContextJackTest, AStepClipPlaysItsDrumNotesOnChannelTenToAJackPeer)
 {
-    if (getTestServerName().isEmpty())
-        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+    startPeerAndOpenOutput ("stepsdump", 5.0);
 
-    auto ports = std::make_unique<fe::JackMidiPortBackend> ("FervalineStepsTest");
-    JackMidiDump peer ("stepsdump" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 5.0);
+    if (device == nullptr)
+        return;
 
-    if (! peer.started)
-        FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd2's jack_midi_dump");
-
-    ASSERT_TRUE (peer.waitUntilListed (*ports));
-    LogCapture log;
-    auto* device = openOutputToPeer (peer, std::move (ports), log);
-    ASSERT_NE (device, nullptr);
     const auto sampleRate = fe::DeviceManager::getInstance()->getSampleRate();
 
     // 120 bpm: a kick on steps 0 and 8 and a snare on step 4 of 16 quarter-beat steps (0.125 s).
@@ -264,7 +261,7 @@ TEST_F (EditPlaybackContextJackTest, AStepClipPlaysItsDrumNotesOnChannelTenToAJa
     }
 
     fe::DeviceManager::getInstance()->setMidiPortBackend (nullptr);
-    auto notes = notesHeardBy (peer, sampleRate);
+    auto notes = notesHeardBy (*peer, sampleRate);
 
     std::vector<ReceivedNote> ons;
 

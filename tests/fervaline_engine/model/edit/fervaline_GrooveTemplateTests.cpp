@@ -2,7 +2,7 @@
 
 #include <fervaline_engine/model/edit/fervaline_GrooveTemplate.h>
 #include <fervaline_engine/model/edit/fervaline_GrooveTemplateManager.h>
-#include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
+#include <support/fervaline_ServicesTest.h>
 #include <support/fervaline_TestSupport.h>
 
 #include <cmath>
@@ -158,24 +158,19 @@ TEST (GrooveTemplate, WritesShiftsUpToTheLastLateSlotRoundedToThousandths)
 }
 
 //==============================================================================
-class GrooveTemplateManagerTest  : public fervaline_test::ScratchAppDataTest
+class GrooveTemplateManagerTest  : public fervaline_test::ServicesTest
 {
 protected:
-    HeadlessApplicationServices services;
-    ApplicationServices* previous = nullptr;
-
     void SetUp() override
     {
-        ScratchAppDataTest::SetUp();
-        previous = ApplicationServices::setInstance (&services);
+        ServicesTest::SetUp();
         GrooveTemplateManager::resetForTests();
     }
 
     void TearDown() override
     {
         GrooveTemplateManager::resetForTests();
-        ApplicationServices::setInstance (previous);
-        ScratchAppDataTest::TearDown();
+        ServicesTest::TearDown();
     }
 
     GrooveTemplateManager& manager()    { return *GrooveTemplateManager::getInstance(); }

@@ -183,7 +183,15 @@ TEST_F (MidiInputJackTest, TheTransportFollowsAnMtcStreamAndMachineControlFromAJ
     // the cycle spans, at 25 fps), then the locate, play and stop of machine control.
     ASSERT_TRUE (changes.contains ("stop at 10.96")) << described;
     auto stopIndex = changes.indexOf ("stop at 10.96");
-    EXPECT_TRUE (changes[0].startsWith ("play")) << described;
+    int firstPlay = 0;
+
+    while (firstPlay < changes.size() && ! changes[firstPlay].startsWith ("play"))
+        ++firstPlay;
+
+    // The quarter frames start the stopped transport before anything else moves it on (its play
+    // from the start begins with the lead-in before zero).
+    EXPECT_LT (firstPlay, stopIndex) << described;
+    EXPECT_LE (firstPlay, 1) << described;
     EXPECT_EQ (changes.joinIntoString (", ", stopIndex - 1),
                "to 10.96, stop at 10.96, to 60.00, play at 60.00, stop at 60.00") << described;
 }
