@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include "fervaline_BenchJackServer.h"
+
 #include <csignal>
 
 using namespace fervaline_engine;
@@ -31,62 +33,6 @@ namespace
 {
     constexpr int numTracks = 64, blockSize = 256;
     constexpr double sampleRate = 48000.0, fileSeconds = 4.0, budgetMs = 1000.0 * blockSize / sampleRate;
-
-    /** A dummy JACK server of the bench's own, started by scripts/start-jack (found above the
-        program's folder) and stopped by its pid with SIGTERM, so that it leaves the server
-        registry clean: a killed server keeps its registry slot, and a few of those stop every
-        later server from starting. */
-    struct DummyJackServer
-    {
-        DummyJackServer()  : name ("fervaline-bench-" + juce::String (juce::Time::getHighResolutionTicks()))
-        {
-            auto script = findStartScript();
-
-            if (! script.existsAsFile())
-                return;
-
-            juce::ChildProcess starter;
-
-            // The script's defaults are the bench's: 48 kHz, 256 frames.
-            if (starter.start (juce::StringArray { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName() })
-                 && starter.waitForProcessToFinish (20000) && starter.getExitCode() == 0)
-            {
-                pid = starter.readAllProcessOutput().trim().getIntValue();
-            }
-
-            if (pid > 0)
-            {
-                ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-                ::setenv ("JACK_NO_START_SERVER", "1", 1);
-            }
-        }
-
-        ~DummyJackServer()
-        {
-            if (pid <= 0)
-                return;
-
-            ::kill (pid, SIGTERM);
-
-            for (int i = 0; i < 100 && ::kill (pid, 0) == 0; ++i)
-                juce::Thread::sleep (30);
-        }
-
-        bool isRunning() const noexcept     { return pid > 0; }
-
-        static juce::File findStartScript()
-        {
-            for (auto d = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-                 ! d.isRoot(); d = d.getParentDirectory())
-                if (auto f = d.getChildFile ("scripts/start-jack"); f.existsAsFile())
-                    return f;
-
-            return {};
-        }
-
-        juce::String name;
-        int pid = 0;
-    };
 
     /** Stands between the device manager and the playback context and times each block into a
         preallocated table (no allocation on the audio thread). */
@@ -398,7 +344,7 @@ int main (int argc, char** argv)
     ::setenv ("FERVALINE_APPDATA", appData.getFullPathName().toRawUTF8(), 0);
 
     // One server and one device manager for every run: the device opens once.
-    DummyJackServer server;
+    fervaline_bench::DummyJackServer server ("fervaline-bench-");
     auto* dm = DeviceManager::getInstance();
 
     if (server.isRunning())

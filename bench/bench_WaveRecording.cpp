@@ -24,6 +24,8 @@
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
+#include "fervaline_BenchJackServer.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <set>
@@ -34,53 +36,6 @@ namespace
 {
     constexpr int numInputs = 32, rampPeriod = 1 << 21;
     constexpr double sampleRate = 96000.0;
-
-    juce::File findSourceRoot()
-    {
-        for (auto d = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-             ! d.isRoot(); d = d.getParentDirectory())
-            if (d.getChildFile ("scripts/start-jack").existsAsFile())
-                return d;
-
-        return {};
-    }
-
-    /** A dummy server of the bench's own at 96 kHz with 32 capture ports, stopped with SIGTERM so
-        that it leaves JACK's server registry clean. */
-    struct DummyJackServer
-    {
-        DummyJackServer()  : name ("fervaline-bench-rec-" + juce::String (juce::Time::getHighResolutionTicks()))
-        {
-            auto script = findSourceRoot().getChildFile ("scripts/start-jack");
-            juce::ChildProcess starter;
-
-            if (script.existsAsFile()
-                 && starter.start (juce::StringArray { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName(),
-                                                       "-r", "96000", "-C", juce::String (numInputs), "-P", "2" })
-                 && starter.waitForProcessToFinish (20000) && starter.getExitCode() == 0)
-                pid = starter.readAllProcessOutput().trim().getIntValue();
-
-            if (pid > 0)
-            {
-                ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-                ::setenv ("JACK_NO_START_SERVER", "1", 1);
-            }
-        }
-
-        ~DummyJackServer()
-        {
-            if (pid <= 0)
-                return;
-
-            ::kill (pid, SIGTERM);
-
-            for (int i = 0; i < 100 && ::kill (pid, 0) == 0; ++i)
-                juce::Thread::sleep (30);
-        }
-
-        juce::String name;
-        int pid = 0;
-    };
 
     /** Collects the log, to find "can't keep up". */
     struct LogCollector  : public juce::Logger
@@ -224,7 +179,7 @@ static void waveRecording (benchmark::State& state)
     // The source first: its connections reach the device manager as a change message.
     auto readyFile = folder.getChildFile ("ramp.ready");
     juce::ChildProcess ramp;
-    ramp.start (juce::StringArray { "/usr/bin/python3", findSourceRoot().getChildFile ("tests/helpers/jack_ramp_source.py").getFullPathName(),
+    ramp.start (juce::StringArray { "/usr/bin/python3", fervaline_bench::findSourceRoot().getChildFile ("tests/helpers/jack_ramp_source.py").getFullPathName(),
                                     "--name", "ramp", "--target", "JUCEJack", "--channels", juce::String (numInputs),
                                     "--seconds", juce::String (seconds + 30), "--ready-file", readyFile.getFullPathName() });
 
@@ -354,7 +309,7 @@ int main (int argc, char** argv)
     appData.createDirectory();
     ::setenv ("FERVALINE_APPDATA", appData.getFullPathName().toRawUTF8(), 0);
 
-    DummyJackServer server;
+    fervaline_bench::DummyJackServer server ("fervaline-bench-rec-", { "-r", "96000", "-C", juce::String (numInputs), "-P", "2" });
     auto* dm = DeviceManager::getInstance();
 
     if (server.pid > 0)
