@@ -7,6 +7,7 @@
 #include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
+#include "fervaline_MixEffectsLimit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -190,78 +191,12 @@ namespace
         MultiCPU::MixerThreadPool::getInstance().setNumThreads (0);
     }
 
-    //==============================================================================
-    /** The limit: the same four biquads per channel (JUCE's form) and the same detector, inline. */
-    struct InlineTrack
-    {
-        struct Biquad
-        {
-            float c[5] {}, v1 = 0.0f, v2 = 0.0f;
-
-            float process (float in) noexcept
-            {
-                const float out = c[0] * in + v1;
-                v1 = c[1] * in - c[3] * out + v2;
-                v2 = c[2] * in - c[4] * out;
-                return out;
-            }
-        };
-
-        InlineTrack()
-        {
-            const juce::IIRCoefficients designs[] = {
-                juce::IIRCoefficients::makeLowShelf (rate, 80.0, 0.5, juce::Decibels::decibelsToGain (3.0f)),
-                juce::IIRCoefficients::makePeakFilter (rate, 3000.0, 0.5, juce::Decibels::decibelsToGain (-4.0f)),
-                juce::IIRCoefficients::makePeakFilter (rate, 5000.0, 0.5, juce::Decibels::decibelsToGain (2.0f)),
-                juce::IIRCoefficients::makeHighShelf (rate, 17000.0, 0.5, juce::Decibels::decibelsToGain (-3.0f)) };
-
-            for (int ch = 0; ch < 2; ++ch)
-                for (int band = 0; band < 4; ++band)
-                    std::copy (designs[band].coefficients, designs[band].coefficients + 5, bands[ch][band].c);
-        }
-
-        void process (juce::AudioBuffer<float>& buffer) noexcept
-        {
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                auto* d = buffer.getWritePointer (ch);
-
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    float x = d[i] + 4.5e-8f;
-
-                    for (auto& bq : bands[ch])
-                        x = bq.process (x);
-
-                    d[i] = x;
-                }
-            }
-
-            const double a = CompressorFilter::timeToCoefficient (5.0, rate), r = CompressorFilter::timeToCoefficient (100.0, rate);
-            const double T = 0.5011872, k = 0.5;
-            auto* left = buffer.getWritePointer (0);
-            auto* right = buffer.getWritePointer (1);
-
-            for (int i = 0; i < blockSize; ++i)
-            {
-                e = std::abs (left[i] + right[i]) * 0.050000012f + e * 0.9f;
-                level = (level - e) * (e > T ? a : r) + e;
-                const float g = level > T ? (float) (((level - T) * k + T) / level) : 1.0f;
-                left[i] *= g;
-                right[i] *= g;
-            }
-        }
-
-        Biquad bands[2][4];
-        float e = 0.0f;
-        double level = 0.0;
-    };
 }
 
 static void inlineLoopLimit (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
-    std::vector<InlineTrack> tracks (numTracks);
+    std::vector<fervaline_bench::InlineMixEffectsTrack> tracks (numTracks);
     juce::AudioBuffer<float> work (2, blockSize), output (2, blockSize);
     BlockTimes times;
 
@@ -276,7 +211,7 @@ static void inlineLoopLimit (benchmark::State& state)
                 for (int c = 0; c < 2; ++c)
                     work.copyFrom (c, 0, noise().block, c, 0, blockSize);
 
-                t.process (work);
+                t.process (work, blockSize);
 
                 for (int c = 0; c < 2; ++c)
                     output.addFrom (c, 0, work, c, 0, blockSize);

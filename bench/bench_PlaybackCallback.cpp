@@ -1,12 +1,10 @@
 // The audio callback of an Edit's playback context on a dummy JACK server (48 kHz, 256 frames):
-// 64 stereo 24-bit wave sources, one per track, mixed with 1, 2 and all mixer threads. Reports
-// the callback time per block as a share of the 5.33 ms budget (p50, p99, max), the cache's
-// missed reads and the server's xruns, and the ratio of the median to a plain loop that sums 64
-// ready stereo blocks.
-//
-// The tracks' clips build no nodes of their own yet, so the bench hands each track's wave source
-// to the graph through the context's node wrapper (a mixer of the Edit's graph and the 64 sources,
-// each behind its play-head and track-muting nodes, as a track's clip plays).
+// 64 stereo tracks, each playing one 24-bit wave clip through the tracks' own chains, mixed with
+// 1, 2 and all mixer threads; then the same with the equaliser (four bands on) and the
+// compressor on every track. Reports the callback time per block as a share of the 5.33 ms
+// budget (p50, p99, max), the cache's missed reads and the server's xruns, and the ratio of the
+// median to a plain loop: summing 64 ready stereo blocks, and for the effects runs also the same
+// biquads and detector written inline over 64 ready blocks (fervaline_MixEffectsLimit.h).
 
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -15,16 +13,18 @@
 #include <fervaline_engine/playback/fervaline_EditPlaybackContext.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
-#include <fervaline_engine/playback/audionodes/fervaline_PlayHeadAudioNode.h>
-#include <fervaline_engine/playback/audionodes/fervaline_TrackMutingAudioNode.h>
-#include <fervaline_engine/playback/audionodes/fervaline_WaveAudioNode.h>
-#include <fervaline_engine/audio_files/fervaline_AudioFile.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
+#include "fervaline_MixEffectsLimit.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include "fervaline_BenchJackServer.h"
+
 #include <csignal>
 
 using namespace fervaline_engine;
@@ -33,62 +33,6 @@ namespace
 {
     constexpr int numTracks = 64, blockSize = 256;
     constexpr double sampleRate = 48000.0, fileSeconds = 4.0, budgetMs = 1000.0 * blockSize / sampleRate;
-
-    /** A dummy JACK server of the bench's own, started by scripts/start-jack (found above the
-        program's folder) and stopped by its pid with SIGTERM, so that it leaves the server
-        registry clean: a killed server keeps its registry slot, and a few of those stop every
-        later server from starting. */
-    struct DummyJackServer
-    {
-        DummyJackServer()  : name ("fervaline-bench-" + juce::String (juce::Time::getHighResolutionTicks()))
-        {
-            auto script = findStartScript();
-
-            if (! script.existsAsFile())
-                return;
-
-            juce::ChildProcess starter;
-
-            // The script's defaults are the bench's: 48 kHz, 256 frames.
-            if (starter.start (juce::StringArray { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName() })
-                 && starter.waitForProcessToFinish (20000) && starter.getExitCode() == 0)
-            {
-                pid = starter.readAllProcessOutput().trim().getIntValue();
-            }
-
-            if (pid > 0)
-            {
-                ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-                ::setenv ("JACK_NO_START_SERVER", "1", 1);
-            }
-        }
-
-        ~DummyJackServer()
-        {
-            if (pid <= 0)
-                return;
-
-            ::kill (pid, SIGTERM);
-
-            for (int i = 0; i < 100 && ::kill (pid, 0) == 0; ++i)
-                juce::Thread::sleep (30);
-        }
-
-        bool isRunning() const noexcept     { return pid > 0; }
-
-        static juce::File findStartScript()
-        {
-            for (auto d = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-                 ! d.isRoot(); d = d.getParentDirectory())
-                if (auto f = d.getChildFile ("scripts/start-jack"); f.existsAsFile())
-                    return f;
-
-            return {};
-        }
-
-        juce::String name;
-        int pid = 0;
-    };
 
     /** Stands between the device manager and the playback context and times each block into a
         preallocated table (no allocation on the audio thread). */
@@ -209,11 +153,92 @@ namespace
 
         return percentile (times, 0.5);
     }
+
+    /** The effects' limit: the same biquads and detector inline over 64 ready stereo blocks,
+        summed, in milliseconds per block. */
+    double measureInlineEffectsMs()
+    {
+        juce::ScopedNoDenormals noDenormals;
+        std::vector<fervaline_bench::InlineMixEffectsTrack> tracks (numTracks, fervaline_bench::InlineMixEffectsTrack (sampleRate));
+        juce::AudioBuffer<float> source (2, blockSize), work (2, blockSize), out (2, blockSize);
+        juce::Random r (3);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int s = 0; s < blockSize; ++s)
+                source.setSample (ch, s, (r.nextFloat() - 0.5f) * 0.1f);
+
+        std::vector<double> times;
+
+        for (int rep = 0; rep < 2000; ++rep)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            out.clear();
+
+            for (auto& t : tracks)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    work.copyFrom (ch, 0, source, ch, 0, blockSize);
+
+                t.process (work, blockSize);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    out.addFrom (ch, 0, work, ch, 0, blockSize);
+            }
+
+            times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+            benchmark::DoNotOptimize (out.getReadPointer (0));
+        }
+
+        return percentile (times, 0.5);
+    }
+
+    /** The bench's files as items of a project of its own, registered while it lives. */
+    struct SourceProject
+    {
+        SourceProject()
+        {
+            auto file = getBenchFolder().getChildFile ("bench.fervaline");
+            file.deleteFile();   // each run lists the files afresh
+            project = new Project (file);
+            project->createNewProjectId();
+            registration = std::make_unique<ScopedTemporaryProject> (*project);
+
+            for (auto& f : getSourceFiles())
+                items.add (project->createNewItem (f, "wave", f.getFileNameWithoutExtension(), {}, 5, false));
+        }
+
+        Project::Ptr project;
+        std::unique_ptr<ScopedTemporaryProject> registration;
+        juce::ReferenceCountedArray<ProjectItem> items;
+    };
+
+    /** 64 tracks, each with a clip of its own file over the whole file, routed to the output;
+        with the effects, an equaliser and a compressor after the clip. */
+    juce::String makeEditText (const SourceProject& sources, const juce::String& outputName, bool withEffects)
+    {
+        juce::String tracks;
+
+        for (int i = 0; i < numTracks; ++i)
+        {
+            tracks << "<TRACK mediaId=\"1/" << (i + 1) << "\">"
+                   << "<CLIP type=\"wave\" name=\"source " << i << "\" start=\"0\" length=\"" << fileSeconds
+                   << "\" source=\"" << sources.items[i]->getID().toString() << "\"/>";
+
+            if (withEffects)
+                tracks << "<FILTER type=\"4bandEq\" " << fervaline_bench::mixEffectsEqualiserProperties() << "/>"
+                       << "<FILTER type=\"compressor\" attack=\"5\"/>";
+
+            tracks << "<OUTPUTDEVICES><DEVICE name=\"" << outputName << "\"/></OUTPUTDEVICES></TRACK>";
+        }
+
+        return "<EDIT>" + tracks + "</EDIT>";
+    }
 }
 
 static void playbackCallback (benchmark::State& state)
 {
     const int threads = state.range (0) > 0 ? (int) state.range (0) : juce::SystemStats::getNumCpus();
+    const bool withEffects = state.range (1) != 0;
 
     auto* dm = DeviceManager::getInstanceWithoutCreating();
     auto* device = dm != nullptr ? dm->getAudioDeviceManager().getCurrentAudioDevice() : nullptr;
@@ -228,37 +253,31 @@ static void playbackCallback (benchmark::State& state)
     dm->updateNumCPUs();
 
     auto* output = dm->getWaveOutputDevice (0);
-    const auto files = getSourceFiles();
-
-    juce::String tracks;
-
-    for (int i = 0; i < numTracks; ++i)
-        tracks << "<TRACK mediaId=\"1/" << (i + 1) << "\"><OUTPUTDEVICES><DEVICE name=\"" << output->getName()
-               << "\"/></OUTPUTDEVICES></TRACK>";
+    SourceProject sources;
 
     auto editFile = getBenchFolder().getChildFile ("bench.fervalineedit");
-    editFile.replaceWithText ("<EDIT>" + tracks + "</EDIT>");
-    auto edit = std::make_unique<Edit> (0, nullptr, 1, ProjectItemID (77, 1), editFile);
-    const auto audioTracks = edit->getAudioTracks();
-    const bool multiCPU = GlobalFunctions::getNumberOfCPUsToUse() > 1;
+    editFile.replaceWithText (makeEditText (sources, output->getName(), withEffects));
+    auto edit = std::make_unique<Edit> (0, nullptr, 1, ProjectItemID (77, sources.project->getProjectId()), editFile);
+
+    int numClips = 0, numFilters = 0;
+
+    for (auto* t : edit->getAudioTracks())
+    {
+        numClips += t->getClips().size();
+        numFilters += t->getPluginList().size();
+    }
+
+    if (numClips != numTracks || numFilters != (withEffects ? 2 * numTracks : 0))
+    {
+        state.SkipWithError ("the Edit did not load its clips and plug-ins");
+        return;
+    }
 
     double p50 = 0, p99 = 0, maxMs = 0;
     int missed = 0, xruns = 0, blocks = 0;
 
     {
         EditPlaybackContext context (edit->getViewState());
-        context.setNodeWrapper ([&] (AudioNode* top)
-        {
-            auto* mixer = new MixerAudioNode (false, multiCPU);
-            mixer->addInput (top);
-
-            for (int i = 0; i < numTracks; ++i)
-                mixer->addInput (new PlayHeadAudioNode (new TrackMutingAudioNode (*audioTracks[i],
-                    new WaveAudioNode (AudioFile (files[i]), {}, true, true, 0.0, fileSeconds, 0.0, 0.0, 0.0, 1.0), false)));
-
-            return mixer;
-        });
-
         TimingContext timing (context);
         dm->removeContext (&context);
         dm->addContext (&timing);
@@ -301,10 +320,19 @@ static void playbackCallback (benchmark::State& state)
     state.counters["missed_reads"] = missed;
     state.counters["xruns"] = xruns;
     state.counters["p50_over_plain_loop"] = plainMs > 0.0 ? p50 / plainMs : 0.0;
+
+    if (withEffects)
+    {
+        const auto limitMs = measureInlineEffectsMs();
+        state.counters["p50_over_inline_effects"] = limitMs > 0.0 ? p50 / limitMs : 0.0;
+    }
+
+    state.SetLabel (withEffects ? "wave clips + EQ + compressor" : "wave clips");
 }
 
-// 1 and 2 mixer threads, then all of the machine's (0).
-BENCHMARK (playbackCallback)->Arg (1)->Arg (2)->Arg (0)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+// 1 and 2 mixer threads, then all of the machine's (0); plain tracks, then with the effects.
+BENCHMARK (playbackCallback)->ArgsProduct ({ { 1, 2, 0 }, { 0, 1 } })->ArgNames ({ "threads", "effects" })
+    ->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)
 {
@@ -316,7 +344,7 @@ int main (int argc, char** argv)
     ::setenv ("FERVALINE_APPDATA", appData.getFullPathName().toRawUTF8(), 0);
 
     // One server and one device manager for every run: the device opens once.
-    DummyJackServer server;
+    fervaline_bench::DummyJackServer server ("fervaline-bench-");
     auto* dm = DeviceManager::getInstance();
 
     if (server.isRunning())

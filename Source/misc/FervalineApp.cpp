@@ -6,6 +6,7 @@
 #include "../ui/mainwindow/MainWindow.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/export/fervaline_RenderManager.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
@@ -178,6 +179,8 @@ void FervalineApp::shutdownEngine()
     if (auto* holder = getTempFolderHolder())
         holder->cleanUpTempFiles (getItemIDsOfLoadedProjects());
 
+    // Render jobs stop and go while the pool they run on is still there.
+    RenderManager::cleanUpAndDelete();
     BackgroundJobManager::deleteAtShutdown();
     DeviceManager::deleteInstance();
     FilterManager::deleteInstance();

@@ -1,9 +1,23 @@
 #include "FervalineServices.h"
+#include "SafeRecordDialog.h"
 #include "ApplicationState.h"
+#include "BubbleController.h"
+#include <fervaline_engine/utilities/fervaline_ThreadPoolJobWithProgress.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 FervalineServices::FervalineServices() = default;
 FervalineServices::~FervalineServices() = default;
+
+void FervalineServices::showBubbleMessage (const juce::String& text)
+{
+    BubbleController::postBubbleMessageNearMouse (text);
+}
+
+void FervalineServices::showBubbleMessageAt (const juce::String& text, juce::Component* targetComponent,
+                                             juce::Rectangle<int> area, int placementFlags)
+{
+    BubbleController::postBubbleMessage (text, targetComponent, area, placementFlags);
+}
 
 void FervalineServices::showMessageBox (BoxType type, const juce::String& title, const juce::String& message)
 {
@@ -74,4 +88,51 @@ bool FervalineServices::isMouseButtonDown()
 bool FervalineServices::isChildProcessOrSecondInstance()
 {
     return ApplicationState::isChildProcess();
+}
+
+void FervalineServices::openSafeRecordWindow (fervaline_engine::TransportControl& transport)
+{
+    closeSafeRecordWindow();
+    safeRecordWindow = SafeRecordDialog::launch (transport).getComponent();
+}
+
+void FervalineServices::closeSafeRecordWindow()
+{
+    // The dialog deletes itself when its modal state ends.
+    if (auto* window = safeRecordWindow.getComponent())
+        window->exitModalState (0);
+
+    safeRecordWindow = nullptr;
+}
+
+//==============================================================================
+bool FervalineServices::runTaskWithProgressBar (fervaline_engine::ThreadPoolJobWithProgress& job)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    struct ProgressWindow  : public juce::ThreadWithProgressWindow
+    {
+        explicit ProgressWindow (fervaline_engine::ThreadPoolJobWithProgress& j)
+            : ThreadWithProgressWindow (j.getJobName(), true, true), job (j) {}
+
+        void run() override
+        {
+            runJobToItsEnd (job, [this]
+            {
+                if (threadShouldExit())
+                    job.signalJobShouldExit();
+
+                setProgress (job.getProgress());
+                setStatusMessage (job.getJobName());
+            });
+        }
+
+        fervaline_engine::ThreadPoolJobWithProgress& job;
+    };
+
+    ProgressWindow window (job);
+    window.runThread();
+    return ! job.shouldExit();
+   #else
+    return HeadlessApplicationServices::runTaskWithProgressBar (job);
+   #endif
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
 /**
-    The application's services for the engine: real message boxes, menus and file choosers,
-    the real mouse-button state and the process facts of ApplicationState. The user settings
-    store is still the in-memory one of the headless services.
+    The application's services for the engine: bubble notices in the main window (through the
+    BubbleController), real message boxes, menus and file choosers, the real mouse-button state
+    and the process facts of ApplicationState. The user settings store is still the in-memory
+    one of the headless services.
 
     Owned by FervalineApp, installed for the life of the application. Dialogs: message thread.
 */
@@ -15,6 +17,10 @@ class FervalineServices  : public fervaline_engine::HeadlessApplicationServices
 public:
     FervalineServices();
     ~FervalineServices() override;
+
+    void showBubbleMessage (const juce::String& text) override;
+    void showBubbleMessageAt (const juce::String& text, juce::Component* targetComponent,
+                              juce::Rectangle<int> area, int placementFlags) override;
 
     void showMessageBox (BoxType type, const juce::String& title, const juce::String& message) override;
     bool showOkCancelBox (const juce::String& title, const juce::String& message,
@@ -26,12 +32,21 @@ public:
                             const juce::String& yesText, const juce::String& noText,
                             const juce::String& cancelText) override;
     int showMenu (const juce::PopupMenu& menu) override;
+
+    /** A modal progress window with the job's name, its progress bar and a cancel button that
+        asks the job to stop; the job runs on the window's thread. */
+    bool runTaskWithProgressBar (fervaline_engine::ThreadPoolJobWithProgress& job) override;
     juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                               const juce::String& patterns, bool forSaving) override;
 
     bool isMouseButtonDown() override;
     bool isChildProcessOrSecondInstance() override;
 
+    void openSafeRecordWindow (fervaline_engine::TransportControl&) override;
+    void closeSafeRecordWindow() override;
+
 private:
+    juce::Component::SafePointer<juce::Component> safeRecordWindow;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineServices)
 };

@@ -88,4 +88,9 @@ bool AudioFileFormatManager::isLameFormat (const juce::AudioFormat* f) const noe
     return f != nullptr && (f == lame.get() || f == lameInWriteFormats);
 }
 
+bool AudioFileFormatManager::isWavFormat (const juce::AudioFormat* format) noexcept
+{
+    return dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr;
+}
+
 } // namespace fervaline_engine

@@ -56,6 +56,10 @@ public:
     /** True for the format that only writes MP3 files (skipped when opening readers). */
     bool isLameFormat (const juce::AudioFormat*) const noexcept;
 
+    /** True for any WAV format object: the read list holds its own instances, so compare kinds,
+        not pointers. */
+    static bool isWavFormat (const juce::AudioFormat*) noexcept;
+
     /** Extension lists of the format families, for the browsers and dialogs. */
     static juce::String getWavExtensions()      { return "wav;bwav;bwf"; }
     static juce::String getAiffExtensions()     { return "aiff;aif"; }

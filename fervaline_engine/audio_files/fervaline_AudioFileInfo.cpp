@@ -1,7 +1,10 @@
 #include "fervaline_AudioFileInfo.h"
 #include "fervaline_AudioFileFormatManager.h"
+#include "fervaline_AudioFileLimits.h"
 #include "fervaline_AudioFileUtils.h"
 #include "fervaline_FloatAudioFormat.h"
+#include <fervaline_engine/model/clips/fervaline_LoopInfo.h>
+#include <fervaline_engine/model/clips/fervaline_LoopInfoWavChunk.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
@@ -9,7 +12,7 @@ namespace fervaline_engine
 {
 
 AudioFileInfo::AudioFileInfo()
-    : loopInfo (createLoopInfoState ({}, 0.0))
+    : loopInfo (LoopInfo().getStateCopy())
 {
 }
 
@@ -46,58 +49,43 @@ AudioFileInfo AudioFileInfo::readFrom (const AudioFile& file)
         auto bytesPerFrame = (juce::int64) info.numChannels * (info.bitsPerSample / 8);
         info.lengthInSamples = juce::jlimit ((juce::int64) 0, file.getFile().getSize() / bytesPerFrame, info.lengthInSamples);
     }
-    for (auto& key : reader->metadataValues.getAllKeys())
-        info.metadata.set (key, reader->metadataValues[key]);
 
-    info.loopInfo = createLoopInfoState (info.metadata, info.getLengthInSeconds());
+    if (AudioFileFormatManager::isWavFormat (format))
+        LoopInfoWavChunk::addToMetadata (file.getFile(), reader->metadataValues);
+
+    // One pass over the keys, each text checked: outside metadata can be huge or not UTF-8.
+    info.metadata = AudioFileLimits::readMetadata (reader->metadataValues);
+
+    LoopInfo loopInfo;
+    loopInfo.readMetadata (reader.get(), format);
+    info.loopInfo = loopInfo.getStateCopy();
     return info;
 }
 
 //==============================================================================
 juce::ValueTree createLoopInfoState (const juce::StringPairArray& metadata, double lengthInSeconds)
 {
-    juce::ValueTree state (IDs::LOOPINFO);
-    state.setProperty (IDs::rootNote, -1, nullptr);
-
-    auto own = metadata.getValue ("fervaline loop info", {});
-
-    if (own.isNotEmpty())
+    /** Metadata as a reader of the file would hand it over, with no audio behind it. */
+    struct MetadataOnlyReader  : public juce::AudioFormatReader
     {
-        auto stored = juce::ValueTree::fromXml (own);
+        MetadataOnlyReader (const juce::String& formatName) : juce::AudioFormatReader (nullptr, formatName) {}
 
-        if (stored.hasType (IDs::LOOPINFO))
-            return stored;
-    }
-
-    auto readFamily = [&] (const juce::String& prefix)
-    {
-        if (! metadata.containsKey (prefix + " beats") && ! metadata.containsKey (prefix + " root note"))
-            return false;
-
-        auto beats = metadata.getValue (prefix + " beats", "0").getDoubleValue();
-
-        if (beats > 0.0)
-        {
-            state.setProperty (IDs::numBeats, beats, nullptr);
-
-            if (lengthInSeconds > 0.0)
-                state.setProperty (IDs::bpm, beats * 60.0 / lengthInSeconds, nullptr);
-        }
-
-        state.setProperty (IDs::numerator, metadata.getValue (prefix + " numerator", "0").getIntValue(), nullptr);
-        state.setProperty (IDs::denominator, metadata.getValue (prefix + " denominator", "0").getIntValue(), nullptr);
-        state.setProperty (IDs::oneShot, metadata.getValue (prefix + " one shot", "0").getIntValue() != 0, nullptr);
-
-        if (metadata.getValue (prefix + " root set", "0").getIntValue() != 0)
-            state.setProperty (IDs::rootNote, metadata.getValue (prefix + " root note", "-1").getIntValue(), nullptr);
-
-        return true;
+        bool readSamples (int* const*, int, int, juce::int64, int) override    { return false; }
     };
 
-    if (! readFamily ("acid"))
-        readFamily ("apple");
+    // The AIFF keys are read by the AIFF branch, everything else as from a WAV file.
+    auto& formats = AudioFileFormatManager::getInstance();
+    auto* format = metadata.containsKey ("apple beats") || metadata.containsKey ("apple root set")
+                     ? formats.getAiffFormat() : formats.getWavFormat();
 
-    return state;
+    MetadataOnlyReader reader (format->getFormatName());
+    reader.metadataValues = metadata;
+    reader.sampleRate = 1000.0;
+    reader.lengthInSamples = (juce::int64) juce::jmax (0.0, lengthInSeconds * 1000.0);
+
+    LoopInfo loopInfo;
+    loopInfo.readMetadata (&reader, format);
+    return loopInfo.getStateCopy();
 }
 
 //==============================================================================

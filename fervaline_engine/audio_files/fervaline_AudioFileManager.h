@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_AudioFileInfo.h"
+#include "fervaline_AudioProxyGenerator.h"
 #include <fervaline_engine/utilities/fervaline_SingletonHolder.h>
 #include <juce_events/juce_events.h>
 
@@ -26,6 +27,9 @@ class AudioFileManager  : private juce::DeletedAtShutdown,
 {
 public:
     static AudioFileManager& getInstance();
+
+    /** The instance if it exists (null during shut-down); never creates one. */
+    static AudioFileManager* getInstanceWithoutCreating() noexcept  { return singletonHolder.getWithoutCreating(); }
 
     //==============================================================================
     /** What keeps per-file state (the playback cache, thumbnails) implements this. */
@@ -75,6 +79,9 @@ public:
 
     /** The playback cache: memory-mapped readers of the files that clips play. */
     AudioFileCache& getCache() noexcept     { return *cache; }
+
+    /** Runs the proxy writes: one job per proxy file. */
+    AudioProxyGenerator& getAudioProxyGenerator() noexcept     { return proxyGenerator; }
     int getNumPendingChecks() const;
 
     ~AudioFileManager() override;
@@ -99,6 +106,7 @@ private:
     juce::Array<Client*> clients;
 
     std::unique_ptr<AudioFileCache> cache;   // made and registered as a client by the constructor
+    AudioProxyGenerator proxyGenerator;
 
     // Re-creatable: tests and a restarted engine get a fresh, empty manager.
     static inline SingletonHolder<AudioFileManager, SingletonPolicy::recreatable> singletonHolder;

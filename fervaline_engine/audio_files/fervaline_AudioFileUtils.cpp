@@ -1,5 +1,6 @@
 #include "fervaline_AudioFileUtils.h"
 #include "fervaline_AudioFileFormatManager.h"
+#include "fervaline_AudioFileLimits.h"
 #include "fervaline_AudioFileManager.h"
 #include "fervaline_AudioFileWriter.h"
 #include <algorithm>
@@ -20,6 +21,8 @@ juce::AudioFormatReader* AudioFileUtils::createReaderFor (const juce::File& file
     if (! file.existsAsFile())
         return nullptr;
 
+    const auto fileSize = file.getSize();
+
     for (int i = 0; i < readFormats.getNumKnownFormats(); ++i)
     {
         auto* f = readFormats.getKnownFormat (i);
@@ -27,15 +30,21 @@ juce::AudioFormatReader* AudioFileUtils::createReaderFor (const juce::File& file
         if (manager.isLameFormat (f) || ! f->canHandleFile (file))
             continue;
 
+        if (! AudioFileLimits::checkBeforeReading (*f, file))
+            return nullptr;
+
         auto in = file.createInputStream();
 
         if (in == nullptr)
             continue;
 
-        if (auto* reader = f->createReaderFor (in.release(), true))
+        if (std::unique_ptr<juce::AudioFormatReader> reader { f->createReaderFor (in.release(), true) })
         {
+            if (! AudioFileLimits::checkReader (*reader, *f, fileSize, file))
+                return nullptr;
+
             format = f;
-            return reader;
+            return reader.release();
         }
     }
 
@@ -51,6 +60,8 @@ juce::MemoryMappedAudioFormatReader* AudioFileUtils::createMemoryMappedReader (c
     if (! file.existsAsFile())
         return nullptr;
 
+    const auto fileSize = file.getSize();
+
     for (int i = 0; i < readFormats.getNumKnownFormats(); ++i)
     {
         auto* f = readFormats.getKnownFormat (i);
@@ -58,10 +69,22 @@ juce::MemoryMappedAudioFormatReader* AudioFileUtils::createMemoryMappedReader (c
         if (! f->canHandleFile (file))
             continue;
 
-        if (auto* reader = f->createMemoryMappedReader (file))
+        if (! AudioFileLimits::checkBeforeReading (*f, file))
+            return nullptr;
+
+        // The toolkit's mapped AIFF reader takes any header with a length, and reads a byte-order
+        // flag it never set when the rest is broken: its stream reader must accept the file first.
+        if (dynamic_cast<juce::AiffAudioFormat*> (f) != nullptr
+             && std::unique_ptr<juce::AudioFormatReader> (f->createReaderFor (file.createInputStream().release(), true)) == nullptr)
+            return nullptr;
+
+        if (std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader { f->createMemoryMappedReader (file) })
         {
+            if (! AudioFileLimits::checkReader (*reader, *f, fileSize, file))
+                return nullptr;
+
             format = f;
-            return reader;
+            return reader.release();
         }
     }
 
@@ -86,8 +109,10 @@ juce::AudioFormatWriter* AudioFileUtils::createWriterFor (const juce::File& file
     if (! out->setPosition (0) || out->truncate().failed())
         return nullptr;
 
+    // Metadata read from another file: its counts size the writer's chunks.
     if (auto* writer = format->createWriterFor (out.get(), sampleRate, (unsigned int) numChannels,
-                                                bitsPerSample, metadata, qualityIndex))
+                                                bitsPerSample, AudioFileLimits::metadataForWriting (metadata),
+                                                qualityIndex))
     {
         out.release();
         return writer;

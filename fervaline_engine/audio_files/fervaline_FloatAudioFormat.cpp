@@ -107,6 +107,12 @@ namespace
             sampleRate = header.sampleRate;
             numChannels = (unsigned int) header.numChannels;
             lengthInSamples = header.numFrames;
+
+            // A header that promises more frames than the stream holds reads only what is there.
+            if (auto total = in->getTotalLength(); total >= 0)
+                lengthInSamples = juce::jlimit ((juce::int64) 0,
+                                                juce::jmax ((juce::int64) 0, total - header.dataOffset) / (header.numChannels * 4),
+                                                lengthInSamples);
         }
 
         bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,

@@ -2,6 +2,7 @@
 #include "fervaline_NoteChannelAssigner.h"
 #include "fervaline_MPEChannelAssigner.h"
 #include "../utilities/fervaline_CrashTracer.h"
+#include "../utilities/fervaline_OutsideText.h"
 
 #include <map>
 
@@ -420,7 +421,8 @@ void MidiList::importMessages (const juce::MidiMessageSequence& sequence, const 
 
         if (m.isTrackNameEvent())
         {
-            importedName = m.getTextFromTextMetaEvent();
+            // Not the toolkit's getTextFromTextMetaEvent: it decodes broken UTF-8 past the event's end.
+            importedName = OutsideText::fromBytes (m.getMetaEventData(), (size_t) juce::jmax (0, m.getMetaEventLength()));
             continue;
         }
 

@@ -6,6 +6,7 @@
 #include "audionodes/fervaline_TrackMutingAudioNode.h"
 #include "audionodes/fervaline_WaveAudioNode.h"
 #include "audionodes/fervaline_FadeInOutAudioNode.h"
+#include "audionodes/fervaline_ClickNode.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../model/edit/fervaline_EditViewState.h"
 #include "../model/tracks/fervaline_AudioTrack.h"
@@ -75,7 +76,8 @@ namespace
 }
 
 AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& device, bool addAntiDenormalNoise,
-                                    EditPlaybackContext::NodeWrapper nodeWrapper)
+                                    EditPlaybackContext::NodeWrapper nodeWrapper,
+                                    EditPlaybackContext* liveInputsContext)
 {
     FERVALINE_CRASH_TRACER
 
@@ -87,6 +89,8 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
     params.forRendering = false;
     params.includePlugins = true;
     params.addAntiDenormalNoise = addAntiDenormalNoise;
+    params.playbackContext = liveInputsContext != nullptr ? liveInputsContext
+                                                          : edit.getTransport().getCurrentPlaybackContext();
 
     std::unique_ptr<MixerAudioNode> mixer;
 
@@ -151,7 +155,38 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
             top = createEditFadeNode (edit, top);
     }
 
-    // The click joins here once the click node exists (a mixer of the click and the top node).
+    // The click: on the click's device while it is on (or only while recording), and for a
+    // recording's count-in. It ends at the loop start (or cursor) after a count-in alone.
+    const bool recordingNow = edit.getTransport().isRecording();
+    const auto countIn = edit.getNumCountInBeats();
+
+    if (edit.isClickTrackDevice (device)
+         && ((recordingNow && countIn > 0)
+              || (edit.clickActive.get() && (recordingNow || ! edit.clickOnlyRecording.get()))))
+    {
+        auto endTime = viewState.loopPlayback.get() ? juce::jmin (viewState.markIn.get(), viewState.markOut.get())
+                                                    : viewState.cursorPosition.get();
+        if (countIn == 0)               endTime = 0.0;
+        if (edit.clickActive.get())     endTime = TransportControl::maximumTime;
+
+        auto* click = new ClickNode (device.isMidi(), edit, endTime);
+
+        if (auto* topMixer = dynamic_cast<MixerAudioNode*> (top))
+        {
+            topMixer->addInput (click);
+        }
+        else
+        {
+            auto* clickMixer = new MixerAudioNode (false, multiCPU);
+            clickMixer->addInput (click);
+
+            if (top != nullptr)
+                clickMixer->addInput (top);
+
+            top = clickMixer;
+        }
+    }
+
     return top;
 }
 
@@ -296,7 +331,7 @@ void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenorm
     for (auto* out : outs)
     {
         std::unique_ptr<AudioNode> node (createPlaybackAudioNode (editViewState, out->getOutputDevice(),
-                                                                  addAntiDenormalNoise, nodeWrapper));
+                                                                  addAntiDenormalNoise, nodeWrapper, this));
 
         if (node != nullptr)
         {
@@ -462,7 +497,7 @@ void EditPlaybackContext::rebuildDeviceList()
         auto addInput = [&] (InputDevice& d)
         {
             if (d.isEnabled())
-                (d.isMidi() ? newMidiInputs : newWaveInputs).add (new InputDeviceInstance (d, *this));
+                (d.isMidi() ? newMidiInputs : newWaveInputs).add (d.createInstance (*this).release());
         };
 
         for (int i = 0; i < deviceManager->getNumMidiInputDevices(); ++i)
@@ -479,23 +514,27 @@ void EditPlaybackContext::rebuildDeviceList()
             addInput (at->getMidiInputDevice());
         }
 
-        midiOutputs.ensureStorageAllocated (midiOutputs.size() + newMidiOutputs.size());
-        waveOutputs.ensureStorageAllocated (waveOutputs.size() + newWaveOutputs.size());
-        waveInputs.ensureStorageAllocated (waveInputs.size() + newWaveInputs.size());
-        midiInputs.ensureStorageAllocated (midiInputs.size() + newMidiInputs.size());
+        // The lists themselves are swapped under the lock, each new one holding the instances
+        // already listed first: growing a list in place would move its storage while the audio
+        // thread walks it. The room is made here, so nothing allocates under the lock.
+        auto makeRoom = [] (auto& fresh, const auto& current)  { fresh.ensureStorageAllocated (current.size() + fresh.size()); };
+        makeRoom (newMidiOutputs, midiOutputs);
+        makeRoom (newWaveOutputs, waveOutputs);
+        makeRoom (newWaveInputs, waveInputs);
+        makeRoom (newMidiInputs, midiInputs);
+
+        auto takeOver = [] (auto& current, auto& fresh)
+        {
+            fresh.insertArray (0, current.begin(), current.size());
+            current.clearQuick (false);
+            current.swapWith (fresh);
+        };
+
         const ScopedCallbackLock callbackLock (deviceManager);
-
-        while (! newMidiOutputs.isEmpty())
-            midiOutputs.add (newMidiOutputs.removeAndReturn (0));
-
-        while (! newWaveOutputs.isEmpty())
-            waveOutputs.add (newWaveOutputs.removeAndReturn (0));
-
-        while (! newWaveInputs.isEmpty())
-            waveInputs.add (newWaveInputs.removeAndReturn (0));
-
-        while (! newMidiInputs.isEmpty())
-            midiInputs.add (newMidiInputs.removeAndReturn (0));
+        takeOver (midiOutputs, newMidiOutputs);
+        takeOver (waveOutputs, newWaveOutputs);
+        takeOver (waveInputs, newWaveInputs);
+        takeOver (midiInputs, newMidiInputs);
     }
 
     midiDispatcher.setMidiDeviceList (juce::Array<MidiOutputDeviceInstance*> (midiOutputs.begin(), midiOutputs.size()));
@@ -704,14 +743,24 @@ bool EditPlaybackContext::buildAndBeginRecording (double playStart, double punch
 
 void EditPlaybackContext::recordingFinished (juce::Range<double> recorded, bool discardTake)
 {
-    for (auto* in : getAllInputs())
-        stopRecording (*in, recorded, discardTake);
+    // Every take ends at the same block before any is applied: applying one takes a while.
+    const auto inputs = getAllInputs();
+
+    for (auto* in : inputs)
+        in->stop();
+
+    for (auto* in : inputs)
+        applyTake (*in, recorded, discardTake);
 }
 
 void EditPlaybackContext::stopRecording (InputDeviceInstance& in, juce::Range<double> recorded, bool discardTake)
 {
     in.stop();
+    applyTake (in, recorded, discardTake);
+}
 
+void EditPlaybackContext::applyTake (InputDeviceInstance& in, juce::Range<double> recorded, bool discardTake)
+{
     const auto a = editViewState.markIn.get(), b = editViewState.markOut.get();
     const juce::Range<double> markRange (juce::jmin (a, b), juce::jmax (a, b));
 
@@ -726,13 +775,15 @@ juce::Result EditPlaybackContext::applyRetrospectiveRecord()
     if (std::none_of (inputs.begin(), inputs.end(), [] (auto* in) { return in->findTargetTrack() != nullptr; }))
         return juce::Result::fail (TRANS("Unable to perform retrospective record, no inputs are assigned to a track"));
 
-    // The input devices' retrospective-lock flags are set and cleared around this under the
-    // device manager's lock once the retrospective buffers exist.
+    // Paused, the devices hand no block to their buffers while the instances drain them.
     auto* selectionManager = SelectionManager::findManagerForEdit (&editViewState);
     bool anySucceeded = false;
+    InputDevice::lockRetrospectiveBuffers (inputs, true);
 
     for (auto* in : inputs)
         anySucceeded = in->applyRetrospectiveRecord (selectionManager) || anySucceeded;
+
+    InputDevice::lockRetrospectiveBuffers (inputs, false);
 
     if (! anySucceeded)
         return juce::Result::fail (TRANS("Unable to perform retrospective record, all input buffers are empty"));

@@ -50,6 +50,7 @@ public:
     ~EditPlaybackContext() override;
 
     Edit& getEdit() const noexcept                      { return edit; }
+    EditViewState& getEditViewState() const noexcept    { return editViewState; }
     PlayHead& getPlayHead() noexcept                    { return playHead; }
     LevelMeasurer& getLevelMeasurer() noexcept          { return levelMeasurer; }
     MidiNoteDispatcher& getMidiDispatcher() noexcept    { return midiDispatcher; }
@@ -163,6 +164,7 @@ private:
     juce::Array<OutputDeviceInstance*> getOutputsInBuildOrder() const;
 
     void addInputInstance (juce::OwnedArray<InputDeviceInstance>&, std::unique_ptr<InputDeviceInstance>);
+    void applyTake (InputDeviceInstance&, juce::Range<double> recorded, bool discardTake);
     double getSampleRate() const;
     int getBlockSize() const;
     void followTargetForBlock();
@@ -176,10 +178,12 @@ private:
     One output device's graph for an Edit: its audio tracks routed to the device (or the Edit's
     freeze files for that device when tracks are frozen), its submix folders, then the master
     plug-ins (audio devices only), the master volume, the wrapper, the master fades and, for a
-    preview Edit, the preview meter. Null when nothing goes to the device. Message thread.
+    preview Edit, the preview meter. Null when nothing goes to the device. The live inputs come
+    from the given context (by default the Edit's transport's). Message thread.
 */
 AudioNode* createPlaybackAudioNode (EditViewState&, OutputDevice&, bool addAntiDenormalNoise,
-                                    EditPlaybackContext::NodeWrapper nodeWrapper = {});
+                                    EditPlaybackContext::NodeWrapper nodeWrapper = {},
+                                    EditPlaybackContext* liveInputsContext = nullptr);
 
 /** Lets every context of the device manager go of its device instances while it lives, and has
     them make them afresh (graphs too, where they had graphs) when it ends. Message thread. */

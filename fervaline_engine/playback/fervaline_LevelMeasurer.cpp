@@ -92,6 +92,8 @@ LevelMeasurer::LevelMeasurer()
 
 LevelMeasurer::~LevelMeasurer()
 {
+    const juce::SpinLock::ScopedLockType sl (clientLock);
+
     for (auto* c : clients)
         c->levelMeasurerDeleted (*this);
 
@@ -100,16 +102,26 @@ LevelMeasurer::~LevelMeasurer()
 
 void LevelMeasurer::addClient (Client& c)
 {
+    const juce::SpinLock::ScopedLockType sl (clientLock);
     clients.add (&c);
 }
 
 void LevelMeasurer::removeClient (Client& c)
 {
+    const juce::SpinLock::ScopedLockType sl (clientLock);
     clients.removeFirstMatchingValue (&c);
+}
+
+int LevelMeasurer::getNumClients() const noexcept
+{
+    const juce::SpinLock::ScopedLockType sl (clientLock);
+    return clients.size();
 }
 
 void LevelMeasurer::clear() noexcept
 {
+    const juce::SpinLock::ScopedLockType sl (clientLock);
+
     for (auto* c : clients)
         c->reset();
 
@@ -119,6 +131,8 @@ void LevelMeasurer::clear() noexcept
 
 void LevelMeasurer::markClientsChanged() noexcept
 {
+    const juce::SpinLock::ScopedLockType sl (clientLock);
+
     for (auto* c : clients)
         c->changed.store (true, relaxed);
 }
@@ -140,7 +154,9 @@ void LevelMeasurer::raiseChannelLevel (int channel, float gain, juce::uint32 now
 
 void LevelMeasurer::processBuffer (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
-    if (clients.isEmpty())
+    const juce::SpinLock::ScopedTryLockType tryLock (clientLock);
+
+    if (! tryLock.isLocked() || clients.isEmpty())
         return;
 
     startSample = juce::jlimit (0, buffer.getNumSamples(), startSample);
@@ -201,7 +217,9 @@ void LevelMeasurer::raiseMidiLevel (float gain) noexcept
 
 void LevelMeasurer::processMidi (const juce::Array<juce::MidiMessage>& messages) noexcept
 {
-    if (clients.isEmpty() || ! isShowingMidi())
+    const juce::SpinLock::ScopedTryLockType tryLock (clientLock);
+
+    if (! tryLock.isLocked() || clients.isEmpty() || ! isShowingMidi())
         return;
 
     float loudest = 0.0f;
@@ -215,7 +233,9 @@ void LevelMeasurer::processMidi (const juce::Array<juce::MidiMessage>& messages)
 
 void LevelMeasurer::addMidiLevel (float gain) noexcept
 {
-    if (clients.isEmpty() || ! isShowingMidi())
+    const juce::SpinLock::ScopedTryLockType tryLock (clientLock);
+
+    if (! tryLock.isLocked() || clients.isEmpty() || ! isShowingMidi())
         return;
 
     raiseMidiLevel (gain);

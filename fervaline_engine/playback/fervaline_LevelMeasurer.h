@@ -18,8 +18,9 @@ namespace fervaline_engine
     thread reads them and resets `changed`. No lock: every field of a record is an atomic word
     read and written relaxed, and a meter that sees a level with a slightly older time is fine.
 
-    addClient and removeClient run on the message thread while no block is being measured for
-    this measurer (the owner's own locking makes sure of that).
+    addClient and removeClient run on the message thread, also while blocks are measured (a meter
+    appears while playing): the client list is guarded by a spin lock that the audio thread only
+    tries, so a block that meets a change measures nothing and never waits.
 */
 class LevelMeasurer  : public OutputLevelMeter
 {
@@ -90,7 +91,7 @@ public:
     /** Removes the first occurrence. */
     void removeClient (Client&);
 
-    int getNumClients() const noexcept                  { return clients.size(); }
+    int getNumClients() const noexcept;
 
     /** Resets every client's record and the overall level. */
     void clear() noexcept;
@@ -99,7 +100,7 @@ public:
     void markClientsChanged() noexcept;
 
     //==============================================================================
-    /** Measures up to the first two channels of a block. Audio thread: no allocation, no lock.
+    /** Measures up to the first two channels of a block. Audio thread: no allocation, no wait.
         A non-finite sample reads as the largest float: it clips, and no record ever holds NaN. */
     void processBuffer (const juce::AudioBuffer<float>&, int startSample, int numSamples) noexcept override;
 
@@ -119,6 +120,7 @@ private:
     std::atomic<bool> showMidi { false };
     std::atomic<float> overallLevelDb { minusInfinityDb };
     juce::Array<Client*> clients;
+    mutable juce::SpinLock clientLock;
 
     void raiseChannelLevel (int channel, float gain, juce::uint32 now) noexcept;
     void raiseMidiLevel (float gain) noexcept;

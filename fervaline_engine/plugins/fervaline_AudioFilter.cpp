@@ -1,11 +1,14 @@
 #include "fervaline_AudioFilter.h"
 #include "fervaline_AudioFilterCache.h"
 #include "fervaline_AudioFilterList.h"
+#include "fervaline_AudioFilterWires.h"
 #include "fervaline_FilterAudioNode.h"
+#include "fervaline_SidechainReceiveAudioNode.h"
+#include "fervaline_SidechainReceiveWrapperAudioNode.h"
 #include "../model/automation/fervaline_AutomationRecordManager.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../model/clips/fervaline_Clip.h"
-#include "../model/tracks/fervaline_Track.h"
+#include "../model/tracks/fervaline_AudioTrack.h"
 #include "../playback/devices/fervaline_DeviceManager.h"
 #include "../control_surfaces/fervaline_ExternalControllerManager.h"
 #include "../selection/fervaline_SelectionManager.h"
@@ -34,6 +37,7 @@ AudioFilter::AudioFilter (const FilterCreationInfo& info)
     masterPluginID.referTo (state, IDs::masterPluginID, um, {});
     sidechainSourceID.referTo (state, IDs::sidechainSourceID, um, {});
 
+    updateWireList();
     state.addListener (this);
 
     // A loaded Edit announces its plug-ins to the surfaces when it is shown; only plug-ins
@@ -56,6 +60,7 @@ AudioFilter::~AudioFilter()
     notifyListenersOfDeletion();
     masterReference.clear();
     state.removeListener (this);
+    wireList = nullptr;
     quickControlParameter = nullptr;
     deleteAutomatableParameters();
 }
@@ -246,8 +251,15 @@ AudioNode* AudioFilter::createAudioNode (AudioNode* input, bool addAntiDenormalN
     return receivesSidechain ? createSidechainWrapperNode (node) : node;
 }
 
-AudioNode* AudioFilter::createSidechainReceiveNode (AudioNode* input)      { return input; }
-AudioNode* AudioFilter::createSidechainWrapperNode (AudioNode* filterNode) { return filterNode; }
+AudioNode* AudioFilter::createSidechainReceiveNode (AudioNode* input)
+{
+    return new SidechainReceiveAudioNode (*this, input);
+}
+
+AudioNode* AudioFilter::createSidechainWrapperNode (AudioNode* filterNode)
+{
+    return new SidechainReceiveWrapperAudioNode (filterNode);
+}
 
 bool AudioFilter::wantsSubBlockAutomation() const
 {
@@ -303,6 +315,168 @@ void AudioFilter::valueTreePropertyChanged (juce::ValueTree& v, const juce::Iden
         processFlagChanged();
     else
         valueTreeChanged();
+}
+
+void AudioFilter::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (parent == state && child.hasType (IDs::SIDECHAINCONNECTIONS))
+        updateWireList();
+
+    valueTreeChanged();
+}
+
+void AudioFilter::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (parent == state && child.hasType (IDs::SIDECHAINCONNECTIONS))
+        updateWireList();
+
+    valueTreeChanged();
+}
+
+//==============================================================================
+void AudioFilter::updateWireList()
+{
+    auto connections = state.getChildWithName (IDs::SIDECHAINCONNECTIONS);
+
+    if (wireList != nullptr && wireList->getState() == connections)
+        return;
+
+    wireList = nullptr;
+
+    if (connections.isValid())
+        wireList = std::make_unique<WireList> (connections, getUndoManager());
+}
+
+void AudioFilter::addWire (int sourceChannel, int destChannel, juce::UndoManager* um)
+{
+    if (wireList != nullptr && wireList->findWire (sourceChannel, destChannel) != nullptr)
+        return;
+
+    juce::ValueTree wire (IDs::SIDECHAINCONNECTION);
+    wire.setProperty (IDs::srcChan, sourceChannel, nullptr);
+    wire.setProperty (IDs::dstChan, destChannel, nullptr);
+
+    auto connections = state.getOrCreateChildWithName (IDs::SIDECHAINCONNECTIONS, getUndoManager());
+    connections.appendChild (wire, um);
+}
+
+void AudioFilter::removeWire (int sourceChannel, int destChannel)
+{
+    if (wireList == nullptr)
+        return;
+
+    auto* um = getUndoManager();
+    auto connections = wireList->getState();
+
+    if (auto* w = wireList->findWire (sourceChannel, destChannel))
+        connections.removeChild (w->state, um);
+
+    if (connections.getChildWithName (IDs::SIDECHAINCONNECTION).isValid())
+        return;
+
+    state.removeChild (connections, um);
+}
+
+int AudioFilter::countWires() const
+{
+    return wireList != nullptr ? wireList->objects.size() : 0;
+}
+
+AudioFilter::Wire* AudioFilter::getWireAt (int index) const
+{
+    return wireList != nullptr ? wireList->objects[index] : nullptr;
+}
+
+void AudioFilter::setupDefaultWires()
+{
+    auto* um = getUndoManager();
+    const auto numInputs = getInputChannelNames().size();
+
+    if (numInputs == 1)
+    {
+        addWire (0, 0, um);
+        addWire (1, 0, um);
+    }
+    else if (numInputs == 2)
+    {
+        addWire (0, 0, um);
+        addWire (1, 0, um);
+        addWire (2, 1, um);
+        addWire (3, 1, um);
+    }
+    else if (numInputs == 3)
+    {
+        addWire (0, 0, um);
+        addWire (1, 1, um);
+        addWire (2, 2, um);
+        addWire (3, 2, um);
+    }
+    else
+    {
+        for (int c = 0; c < 4; ++c)
+            addWire (c, c, um);
+    }
+}
+
+static juce::String getSidechainMenuText (int trackNumber, AudioTrack& t)
+{
+    return juce::String (trackNumber) + ". " + t.getName();
+}
+
+juce::StringArray AudioFilter::getSidechainSourceNames (bool includeNone) const
+{
+    juce::StringArray names;
+
+    if (includeNone)
+        names.add ("<none>");
+
+    auto* ownTrack = findOwningTrack();
+    int number = 0;
+
+    for (auto* t : edit.getAudioTracks())
+    {
+        ++number;   // the plug-in's own track keeps its number: the menu shows a gap there
+
+        if (t != ownTrack)
+            names.add (getSidechainMenuText (number, *t));
+    }
+
+    return names;
+}
+
+void AudioFilter::setSidechainSourceByName (const juce::String& menuText)
+{
+    int number = 0;
+
+    for (auto* t : edit.getAudioTracks())
+    {
+        if (getSidechainMenuText (++number, *t) != menuText)
+            continue;
+
+        if (t->itemID != sidechainSourceID.get())
+            sidechainSourceID = t->itemID;
+
+        if (countWires() == 0)
+            setupDefaultWires();
+
+        return;
+    }
+
+    if (sidechainSourceID.get().isValid())
+        sidechainSourceID.resetToDefault();
+}
+
+juce::String AudioFilter::getSidechainSourceName() const
+{
+    const auto id = sidechainSourceID.get();
+
+    if (! id.isValid())
+        return {};
+
+    if (auto* t = dynamic_cast<Track*> (edit.findElementForID (id)))
+        return t->getName();
+
+    return {};
 }
 
 //==============================================================================

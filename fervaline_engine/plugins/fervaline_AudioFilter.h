@@ -9,6 +9,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
+#include <memory>
 
 namespace fervaline_engine
 {
@@ -113,6 +114,7 @@ public:
     virtual bool getNameForMidiNote (int /*note*/, int /*channel*/, juce::String& /*name*/)       { return false; }
     virtual bool getProgramNameForMidi (int /*program*/, int /*bank*/, juce::String& /*name*/)    { return false; }
     virtual bool getProgramNameForNumber (int /*program*/, juce::String& /*name*/)                { return false; }
+    virtual bool getBankNameForMidi (int /*bank*/, juce::String& /*name*/)                        { return false; }
 
     virtual bool allowedOnClips() const                                     { return true; }
     virtual bool allowedInRacks() const                                     { return true; }
@@ -191,6 +193,41 @@ public:
 
     ProjectItemID getSidechainSource() const                                { return sidechainSourceID.get(); }
 
+    //==============================================================================
+    /** One side-chain wire: adds a source channel into one of the plug-in's inputs. Sources 0
+        and 1 are the plug-in's own chain, 2 and up the side-chain track's channels. */
+    struct Wire;
+
+    /** The wires under the plug-in's SIDECHAINCONNECTIONS node, in their order. */
+    class WireList;
+
+    /** Adds a wire unless one with these channels exists; the SIDECHAINCONNECTIONS node is
+        made (with the Edit's undo manager) when missing. */
+    void addWire (int sourceChannel, int destChannel, juce::UndoManager*);
+
+    /** Removes the first wire with these channels (with undo), and SIDECHAINCONNECTIONS with
+        the last wire. */
+    void removeWire (int sourceChannel, int destChannel);
+
+    int countWires() const;
+    Wire* getWireAt (int index) const;
+
+    /** Wires for the number of inputs: one input takes the chain's sum, two take the chain's
+        sum and the side-chain's, three take the chain's pair and the side-chain's sum, any
+        other count the chain's pair and the side-chain's pair. */
+    void setupDefaultWires();
+
+    /** The menu of side-chain sources: "<none>" first when asked, then "N. name" for every
+        audio track but the plug-in's own, numbered over all audio tracks. */
+    juce::StringArray getSidechainSourceNames (bool includeNone) const;
+
+    /** Chooses the source from its menu text (adding the default wires to a plug-in without
+        wires); a text naming no track clears the source and keeps the wires. */
+    void setSidechainSourceByName (const juce::String& menuText);
+
+    /** The source track's name; empty without a source or when the id names no track. */
+    juce::String getSidechainSourceName() const;
+
     /** Stores the parameter's id as the quick control (with undo); null removes it. */
     void assignQuickControlParameter (AutomatableParameter*);
 
@@ -252,9 +289,8 @@ protected:
     /** For hosted plug-ins: whether the other describes the same module (the base: same type). */
     virtual bool isSameKindForMirroring (const AudioFilter& other) const;
 
-    /** Side-chain wiring's hooks: the node that widens the input with the source track's
-        channels, and the wrapper that hides the change from the chain. Until side-chain
-        wiring exists both hand the node back unchanged. */
+    /** The node that widens the input with the source track's channels, and the wrapper that
+        hands the chain its own channel count back. */
     AudioNode* createSidechainReceiveNode (AudioNode* input);
     AudioNode* createSidechainWrapperNode (AudioNode* filterNode);
 
@@ -269,9 +305,15 @@ private:
     int currentBlockSize = 512;
     int activeInitialisations = 0;
     AutomatableParameter::Ptr quickControlParameter;
+    std::unique_ptr<WireList> wireList;   // while the node has a SIDECHAINCONNECTIONS child
 
     void valueTreeChanged() override;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
+
+    /** Builds the wire list on the node's SIDECHAINCONNECTIONS child, or drops it. */
+    void updateWireList();
 
     AudioFilter* findFilterAfter (int step) const;
 

@@ -5,6 +5,7 @@
 #include "fervaline_ProjectSearchIndex.h"
 #include "fervaline_SearchOperation.h"
 #include "../utilities/fervaline_CrashTracer.h"
+#include "../utilities/fervaline_OutsideText.h"
 
 namespace fervaline_engine
 {
@@ -141,7 +142,7 @@ bool Project::readProjectHeader (juce::InputStream& in)
 
         for (int i = 0; i < numProperties; ++i)
         {
-            auto name = in.readString();
+            auto name = OutsideText::readString (in);
 
             if (total - in.getPosition() < 4)
             {
@@ -159,8 +160,7 @@ bool Project::readProjectHeader (juce::InputStream& in)
 
             juce::MemoryBlock value;
             in.readIntoMemoryBlock (value, len);
-            auto text = juce::String::fromUTF8 (static_cast<const char*> (value.getData()),
-                                                (int) strnlen (static_cast<const char*> (value.getData()), value.getSize()));
+            auto text = OutsideText::fromBytes (value.getData(), value.getSize());
 
             if (name.isNotEmpty())
                 properties.set (juce::Identifier (name), text);
@@ -314,6 +314,15 @@ bool Project::save()
         return false;
     }
 
+    // What the reader would refuse must never replace a file it can read: the old one stays.
+    if (! readsBackAsWritten (temp))
+    {
+        logError (file, "the new version would not open again; the old file is kept");
+        temp.deleteFile();
+        cancelPendingUpdate();
+        return false;
+    }
+
     closeReaders();
 
     auto result = replaceFileAtomically (temp, file);
@@ -335,6 +344,25 @@ bool Project::save()
     openReader();
     cancelPendingUpdate();
     return ! changed;
+}
+
+bool Project::readsBackAsWritten (const juce::File& written) const
+{
+    Project check (written);
+    check.readOnly = true;   // its destructor must not save
+
+    int numWritten = 0;
+
+    for (auto& e : index)
+        if (e.item != nullptr)
+            ++numWritten;
+
+    if (check.projectId != projectId || check.getNumItems() != numWritten || ! check.loadAllProjectItems())
+        return false;
+
+    const juce::ScopedLock pl (propertyLock);
+    const juce::ScopedLock cl (check.propertyLock);
+    return check.properties.size() == properties.size();
 }
 
 void Project::writeToStream (juce::OutputStream& out)
@@ -441,7 +469,20 @@ juce::String Project::getProjectProperty (const juce::String& name) const
 
 void Project::setProjectProperty (const juce::String& name, const juce::String& value)
 {
+    if (name.isEmpty())
+        return;
+
     const juce::ScopedLock pl (propertyLock);
+
+    // The reader refuses a file past these limits: such a property is never taken.
+    if ((! properties.contains (juce::Identifier (name)) && properties.size() >= maxProperties)
+         || (int) value.getNumBytesAsUTF8() + 1 > maxPropertyValueBytes)
+    {
+        logError (file, "property " + name.quoted() + " not set: the project holds " + juce::String (properties.size())
+                          + " properties of at most " + juce::String (maxProperties) + " and 1 MiB each");
+        return;
+    }
+
     properties.set (juce::Identifier (name), value);
 }
 

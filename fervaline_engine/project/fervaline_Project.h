@@ -148,6 +148,7 @@ private:
     void closeReaders();
     bool readProjectHeader (juce::InputStream&);
     bool readIndex (juce::InputStream&);
+    bool readsBackAsWritten (const juce::File&) const;
     ProjectItem::Ptr loadItem (IndexEntry&);
     ProjectItem::Ptr findLoadedItem (ProjectItemID) const;
     juce::Array<ProjectItem::Ptr> getAllLoadedItems();

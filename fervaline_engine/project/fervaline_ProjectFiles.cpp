@@ -21,7 +21,27 @@ juce::String makeLegalFileName (const juce::String& name)
 
 bool isInsideFolder (const juce::File& file, const juce::File& folder)
 {
-    return folder != juce::File() && file.isAChildOf (folder);
+    if (folder == juce::File())
+        return false;
+
+    // One comparison of the texts: the toolkit's isAChildOf climbs one level per call, which
+    // for a stored path thousands of levels deep is quadratic and exhausts the stack.
+    auto folderPath = folder.getFullPathName();
+
+    if (! folderPath.endsWithChar ('/'))
+        folderPath << '/';
+
+    const auto path = file.getFullPathName();
+
+    if (path.length() <= folderPath.length() || ! path.startsWith (folderPath))
+        return false;
+
+    // A ".." step inside the rest could climb back out of the folder.
+    for (auto& part : juce::StringArray::fromTokens (path.substring (folderPath.length()), "/", {}))
+        if (part == "..")
+            return false;
+
+    return true;
 }
 
 bool isFileReadOnly (const juce::File& file)

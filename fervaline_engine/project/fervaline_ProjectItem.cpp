@@ -1,10 +1,12 @@
 #include "fervaline_ProjectItem.h"
+#include "../audio_files/fervaline_AudioFileUtils.h"
 #include "fervaline_Project.h"
 #include "fervaline_ProjectManager.h"
 #include "fervaline_ProjectHost.h"
 #include "fervaline_ProjectFiles.h"
 #include "fervaline_DesktopTrash.h"
 #include "../utilities/fervaline_CrashTracer.h"
+#include "../utilities/fervaline_OutsideText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
@@ -58,10 +60,10 @@ ProjectItem::~ProjectItem()
 
 ProjectItem::Ptr ProjectItem::readFromStream (ProjectItemID id, juce::InputStream& in, juce::int64 endOfData)
 {
-    auto n = in.readString();
-    auto t = in.readString();
-    auto d = in.readString();
-    auto p = in.readString();
+    auto n = OutsideText::readString (in);
+    auto t = OutsideText::readString (in);
+    auto d = OutsideText::readString (in);
+    auto p = OutsideText::readString (in);
 
     if (endOfData - in.getPosition() < 8)
         return {};
@@ -394,7 +396,9 @@ void ProjectItem::updateLengthFromFile()
 
     if (type == "wave")
     {
-        if (std::unique_ptr<juce::AudioFormatReader> reader { getFormatManager().createReaderFor (file) })
+        juce::AudioFormat* format = nullptr;
+
+        if (std::unique_ptr<juce::AudioFormatReader> reader { AudioFileUtils::createReaderFor (file, format) })
             if (reader->sampleRate > 0)
                 newLength = (double) reader->lengthInSamples / reader->sampleRate;
     }

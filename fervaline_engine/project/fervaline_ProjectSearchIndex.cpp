@@ -2,6 +2,7 @@
 #include "fervaline_ProjectItem.h"
 #include "fervaline_SearchOperation.h"
 #include "../utilities/fervaline_CrashTracer.h"
+#include "../utilities/fervaline_OutsideText.h"
 
 namespace fervaline_engine
 {
@@ -125,7 +126,7 @@ bool ProjectSearchIndex::readFromStream (juce::InputStream& in)
 
     for (int i = 0; i < count; ++i)
     {
-        auto word = in.readString();
+        auto word = OutsideText::readString (in);
 
         if (remaining() < 2)
             break;

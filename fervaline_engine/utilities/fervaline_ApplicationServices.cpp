@@ -31,6 +31,17 @@ ApplicationServices* ApplicationServices::setInstance (ApplicationServices* newS
     return installedServices.exchange (newServices, std::memory_order_acq_rel);
 }
 
+void ApplicationServices::showBubbleMessageAt (const juce::String& text, juce::Component*,
+                                               juce::Rectangle<int>, int)
+{
+    showBubbleMessage (text);
+}
+
+juce::StringArray ApplicationServices::getKeyPressesForCommand (const juce::String&)
+{
+    return {};
+}
+
 juce::ReferenceCountedObjectPtr<AudioFilter> ApplicationServices::createFallbackFilter (const FilterCreationInfo&)
 {
     return {};

@@ -1,19 +1,24 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <memory>
 
 namespace juce
 {
     class PopupMenu;    // menus are built by the application; the engine only hands them over
+    class Component;    // bubbles may point at a window's component, which the engine only passes on
 }
 
 namespace fervaline_engine
 {
 
+class TransportControl;
+
 class AudioFilter;
 struct FilterCreationInfo;
+class ThreadPoolJobWithProgress;
 
 //==============================================================================
 /**
@@ -64,6 +69,25 @@ public:
     /** Shows a short transient notice in the active edit window. Any thread. */
     virtual void showBubbleMessageInActiveEditWindow (const juce::String& text) = 0;
 
+    /** Shows a short transient notice pointing at an area of a component (in its own
+        coordinates), or at the mouse when the component is null or has gone by the time the
+        notice is shown. placementFlags are the toolkit's bubble placements (0: any side); text
+        that is blank hides the notice that is up. Any thread; a component passed from another
+        thread must outlive the call. Services without placed notices show the plain notice. */
+    virtual void showBubbleMessageAt (const juce::String& text, juce::Component* targetComponent,
+                                      juce::Rectangle<int> area, int placementFlags);
+
+    /** The keys assigned to a command of the application, by the command's name (for instance
+        "stopSafeRecord"), as the toolkit's key descriptions ("ctrl + shift + S"); empty when none
+        is assigned. The base assigns none. Message thread. */
+    virtual juce::StringArray getKeyPressesForCommand (const juce::String& commandName);
+
+    /** Opens the window that keeps a safe recording running until the stop key is pressed;
+        closeSafeRecordWindow closes it (nothing when none is open). Message thread. Services
+        without windows open none. */
+    virtual void openSafeRecordWindow (TransportControl&)   {}
+    virtual void closeSafeRecordWindow()                    {}
+
     //==============================================================================
     enum class BoxType
     {
@@ -100,6 +124,12 @@ public:
     /** Asks for a file to open (or to save to); an empty File when cancelled. Message thread. */
     virtual juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                                       const juce::String& patterns, bool forSaving) = 0;
+
+    /** Runs the job to its end on a thread of its own while the message thread goes on
+        dispatching messages (so that the job can wait for work it hands to the message thread),
+        showing the job's name and progress; cancelling asks the job to stop. Returns true when
+        the job finished without being asked to stop. Message thread; blocks until the job ends. */
+    virtual bool runTaskWithProgressBar (ThreadPoolJobWithProgress& job) = 0;
 
     //==============================================================================
     /** True while any mouse button is held down (the undo timer and drags ask). Message thread. */

@@ -61,6 +61,7 @@ std::unique_ptr<AudioScratchBuffer::BufferList::Entry> AudioScratchBuffer::Buffe
 {
     auto entry = std::make_unique<Entry>();
     entry->buffer.setSize (defaultNumChannels, defaultNumSamples, false, false, true);
+    entry->midi.ensureStorageAllocated (defaultNumMidiMessages);
     return entry;
 }
 

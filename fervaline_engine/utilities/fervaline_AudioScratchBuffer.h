@@ -58,6 +58,7 @@ public:
         struct Entry
         {
             juce::AudioBuffer<float> buffer;
+            juce::Array<juce::MidiMessage> midi;    // for MidiScratchBuffer's borrows
             std::atomic<bool> isFree { true };
         };
 
@@ -76,7 +77,8 @@ public:
         /** The entry at a position of creation order (for tests and diagnostics). */
         const Entry* getEntry (int index) const;
 
-        static constexpr int initialNumBuffers = 8, defaultNumChannels = 2, defaultNumSamples = 41000;
+        static constexpr int initialNumBuffers = 8, defaultNumChannels = 2, defaultNumSamples = 41000,
+                             defaultNumMidiMessages = 512;
 
     private:
         juce::CriticalSection lock;

@@ -55,7 +55,8 @@ void GlobalFunctions::setSettingValue (const juce::String& key, const juce::var&
     }
 
     if (auto* holder = PropsFileHolder::getInstance())
-        holder->getPropertiesFile().setValue (key, value);
+        if (holder->canStore (key))
+            holder->getPropertiesFile().setValue (key, value);
 }
 
 void GlobalFunctions::setXmlSettingValue (const juce::String& key, const juce::XmlElement& xml)
@@ -69,7 +70,8 @@ void GlobalFunctions::setXmlSettingValue (const juce::String& key, const juce::X
     }
 
     if (auto* holder = PropsFileHolder::getInstance())
-        holder->getPropertiesFile().setValue (key, &xml);
+        if (holder->canStore (key))
+            holder->getPropertiesFile().setValue (key, &xml);
 }
 
 std::unique_ptr<juce::XmlElement> GlobalFunctions::getXmlSettingValue (const juce::String& key)

@@ -1,4 +1,7 @@
 #include "fervaline_HeadlessApplicationServices.h"
+#include "fervaline_ThreadPoolJobWithProgress.h"
+
+#include <juce_events/juce_events.h>
 
 namespace fervaline_engine
 {
@@ -137,6 +140,77 @@ int HeadlessApplicationServices::showYesNoCancelBox (const juce::String& title, 
     record ("yesNoCancel", title, message);
     auto answer = takeAnswer();
     return juce::isPositiveAndBelow (answer, 3) ? answer : 0;
+}
+
+namespace
+{
+    /** The thread a modal task runs on: a juce::Thread, so that the task's waits for the message
+        thread are served in slices and end when it is asked to stop. */
+    struct ModalTaskThread  : public juce::Thread
+    {
+        ModalTaskThread (ThreadPoolJobWithProgress& j, std::function<void (ThreadPoolJobWithProgress&)> r)
+            : juce::Thread ("Modal task"), job (j), runner (std::move (r)) {}
+
+        ~ModalTaskThread() override     { stopThread (-1); }
+
+        void run() override             { runner (job); }
+
+        ThreadPoolJobWithProgress& job;
+        std::function<void (ThreadPoolJobWithProgress&)> runner;
+    };
+}
+
+void HeadlessApplicationServices::runJobToItsEnd (ThreadPoolJobWithProgress& job,
+                                                  const std::function<void()>& beforeEachCall)
+{
+    for (;;)
+    {
+        if (beforeEachCall != nullptr)
+            beforeEachCall();
+
+        const bool stopAsked = job.shouldExit();
+
+        if (job.runJob() != juce::ThreadPoolJob::jobNeedsRunningAgain || stopAsked)
+            return;
+    }
+}
+
+bool HeadlessApplicationServices::runTaskWithProgressBar (ThreadPoolJobWithProgress& job)
+{
+    record ("progress", {}, job.getJobName());
+
+    {
+        const juce::ScopedLock sl (lock);
+        runningJob = &job;
+    }
+
+    {
+        ModalTaskThread thread (job, [] (ThreadPoolJobWithProgress& j) { runJobToItsEnd (j); });
+        thread.startThread();
+
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        const bool onMessageThread = mm != nullptr && mm->isThisTheMessageThread();
+
+        while (thread.isThreadRunning())
+        {
+            if (onMessageThread)
+                mm->runDispatchLoopUntil (10);
+            else
+                thread.waitForThreadToExit (10);
+        }
+    }
+
+    const juce::ScopedLock sl (lock);
+    runningJob = nullptr;
+    return ! job.shouldExit();
+}
+
+void HeadlessApplicationServices::stopRunningTasks()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (runningJob != nullptr)
+        runningJob->signalJobShouldExit();
 }
 
 int HeadlessApplicationServices::showMenu (const juce::PopupMenu&)

@@ -3,6 +3,7 @@
 #include "fervaline_ApplicationServices.h"
 
 #include <deque>
+#include <functional>
 
 namespace fervaline_engine
 {
@@ -28,7 +29,7 @@ public:
     /** One notice or dialog as it was shown. */
     struct ShownItem
     {
-        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "yesNoCancel", "menu", "file"
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "yesNoCancel", "menu", "file", "progress"
         juce::String title;
         juce::String text;
     };
@@ -72,12 +73,28 @@ public:
                             const juce::String& yesText, const juce::String& noText,
                             const juce::String& cancelText) override;
     int showMenu (const juce::PopupMenu& menu) override;
+
+    /** Runs the job on a thread and dispatches messages every 10 ms until it ends; nothing is
+        shown and nothing cancels it unless stopRunningTasks() is called meanwhile. Recorded as a
+        "progress" item with the job's name. */
+    bool runTaskWithProgressBar (ThreadPoolJobWithProgress& job) override;
+
+    /** Asks the job that runTaskWithProgressBar is running (if any) to stop, as a cancel button
+        would. Any thread. */
+    void stopRunningTasks();
+
     juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                               const juce::String& patterns, bool forSaving) override;
 
     bool isMouseButtonDown() override;
     bool isApplicationInitialising() override;
     bool isChildProcessOrSecondInstance() override;
+
+protected:
+    /** Calls the job's runJob until it no longer asks to run again (or, once asked to stop,
+        after the call that saw the request), calling beforeEachCall first each time (a progress
+        window updates itself and passes its cancel button on there). On the calling thread. */
+    static void runJobToItsEnd (ThreadPoolJobWithProgress&, const std::function<void()>& beforeEachCall = {});
 
 private:
     //==============================================================================
@@ -90,6 +107,7 @@ private:
     std::deque<int> answers;
     std::deque<juce::File> fileAnswers;
     bool mouseButtonDown = false, initialising = false, childProcess = false;
+    ThreadPoolJobWithProgress* runningJob = nullptr;     // guarded by lock
 
     // No leak detector: the process's default instance lives until static destruction.
     JUCE_DECLARE_NON_COPYABLE (HeadlessApplicationServices)

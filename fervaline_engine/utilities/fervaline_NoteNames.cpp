@@ -14,4 +14,14 @@ juce::String getNoteNameSharpAndFlat (int midiNote)
     return sharp == flat ? sharp : sharp + " / " + flat;
 }
 
+int getKeyIndexFromNoteName (const juce::String& noteName)
+{
+    for (int i = 0; i < 12; ++i)
+        if (noteName == juce::MidiMessage::getMidiNoteName (60 + i, true, false, 3)
+             || noteName == juce::MidiMessage::getMidiNoteName (60 + i, false, false, 3))
+            return i;
+
+    return -1;
+}
+
 } // namespace fervaline_engine

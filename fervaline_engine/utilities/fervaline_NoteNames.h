@@ -10,4 +10,8 @@ namespace fervaline_engine
     Any note number, negative ones included, names its pitch class. */
 juce::String getNoteNameSharpAndFlat (int midiNote);
 
+/** The pitch class (0 for C .. 11 for B) whose name without octave, in sharp or flat spelling,
+    is the text ("F#", "Bb"); -1 when none is. */
+int getKeyIndexFromNoteName (const juce::String& noteName);
+
 } // namespace fervaline_engine

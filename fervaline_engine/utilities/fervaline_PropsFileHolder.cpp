@@ -2,7 +2,11 @@
 #include "fervaline_ApplicationServices.h"
 #include "fervaline_CrashTracer.h"
 #include "fervaline_GlobalFunctions.h"
+#include "fervaline_OutsideText.h"
 
+#include <map>
+
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace fervaline_engine::GlobalFunctions
@@ -62,7 +66,32 @@ PropsFileHolder::PropsFileHolder()
         options.doNotSave = true;
     }
 
+    // The toolkit reads the file in its constructor, searching every key read so far for each
+    // new one: a refused file must not reach it. It steps aside for that moment and comes back
+    // (the next start puts it back should this process die in between).
+    auto aside = file.getSiblingFile ("." + file.getFileName() + ".refused");
+
+    if (! options.doNotSave && aside.existsAsFile() && ! file.exists())
+        ::rename (aside.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8());
+
+    // A process that never saves opens a refused file as no file at all: it must not move the
+    // file the saving process may be replacing.
+    if (! readable && options.doNotSave)
+    {
+        propertiesFile = std::make_unique<juce::PropertiesFile> (file.getNonexistentSibling(), options);
+        damagedWhenOpened = true;
+        juce::Logger::writeToLog ("*** ERROR: The settings file could not be read, so defaults are used: "
+                                    + file.getFullPathName());
+        return;
+    }
+
+    const bool stepAside = ! readable && file.existsAsFile()
+                            && ::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0;
+
     propertiesFile = std::make_unique<juce::PropertiesFile> (file, options);
+
+    if (stepAside)
+        ::rename (aside.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8());
 
     if (! readable || ! propertiesFile->isValidFile())
     {
@@ -74,6 +103,15 @@ PropsFileHolder::PropsFileHolder()
         // disk until a real change is saved.
         propertiesFile->getAllProperties().clear();
     }
+    else if (readMagic (contents) == binaryMagic)
+    {
+        // The toolkit decodes broken UTF-8 into other text than the bytes held; the values are
+        // taken again from the bytes, checked, without marking anything changed.
+        juce::StringPairArray checked (false);
+
+        if (readBinaryFile (contents, checked))
+            propertiesFile->getAllProperties() = checked;
+    }
 }
 
 PropsFileHolder::~PropsFileHolder()
@@ -84,41 +122,87 @@ PropsFileHolder::~PropsFileHolder()
     clearSingletonInstance();
 }
 
+namespace
+{
+    /** Walks a binary file's values in order; false for anything but a complete, well-formed file. */
+    template <typename Visit>
+    bool walkBinaryFile (const juce::MemoryBlock& contents, Visit&& visit)
+    {
+        auto size = contents.getSize();
+
+        if (size < 8 || readMagic (contents) != binaryMagic)
+            return false;
+
+        auto* bytes = static_cast<const char*> (contents.getData());
+        auto numValues = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+        if (numValues < 0 || numValues > PropsFileHolder::maxNumValues)
+            return false;
+
+        size_t pos = 8;
+
+        // Each key and value is UTF-8 text ended by a zero byte; a key is never empty.
+        auto readString = [&] (bool mustNotBeEmpty, juce::Range<size_t>& text)
+        {
+            auto start = pos;
+
+            while (pos < size && bytes[pos] != 0)
+                ++pos;
+
+            if (pos >= size || (mustNotBeEmpty && pos == start))
+                return false;
+
+            text = { start, pos };
+            ++pos;
+            return true;
+        };
+
+        for (int i = 0; i < numValues; ++i)
+        {
+            juce::Range<size_t> key, value;
+
+            if (! readString (true, key) || ! readString (false, value))
+                return false;
+
+            visit (bytes, key, value);
+        }
+
+        return pos == size;
+    }
+}
+
+bool PropsFileHolder::canStore (const juce::String& key)
+{
+    auto& all = propertiesFile->getAllProperties();
+
+    if (all.size() < maxNumValues || propertiesFile->containsKey (key))
+        return true;
+
+    juce::Logger::writeToLog ("*** ERROR: The settings file holds " + juce::String (all.size())
+                                + " values, the most it can; \"" + key + "\" was not stored");
+    return false;
+}
+
 bool PropsFileHolder::isWellFormedBinaryFile (const juce::MemoryBlock& contents)
 {
-    auto size = contents.getSize();
+    return walkBinaryFile (contents, [] (auto&&...) {});
+}
 
-    if (size < 8 || readMagic (contents) != binaryMagic)
-        return false;
+bool PropsFileHolder::readBinaryFile (const juce::MemoryBlock& contents, juce::StringPairArray& result)
+{
+    // A map, then one bulk add: setting key by key would search the array for each key.
+    std::map<juce::String, juce::String> values;
 
-    auto* bytes = static_cast<const char*> (contents.getData());
-    auto numValues = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-
-    if (numValues < 0)
-        return false;
-
-    size_t pos = 8;
-
-    // Each key and value is UTF-8 text ended by a zero byte; a key is never empty.
-    auto readString = [&] (bool mustNotBeEmpty)
+    auto ok = walkBinaryFile (contents, [&values] (const char* bytes, juce::Range<size_t> key, juce::Range<size_t> value)
     {
-        auto start = pos;
+        values[OutsideText::fromBytes (bytes + key.getStart(), key.getLength())]
+            = OutsideText::fromBytes (bytes + value.getStart(), value.getLength());
+    });
 
-        while (pos < size && bytes[pos] != 0)
-            ++pos;
+    if (ok)
+        result.addMap (values);
 
-        if (pos >= size || (mustNotBeEmpty && pos == start))
-            return false;
-
-        ++pos;
-        return true;
-    };
-
-    for (int i = 0; i < numValues; ++i)
-        if (! readString (true) || ! readString (false))
-            return false;
-
-    return pos == size;
+    return ok;
 }
 
 } // namespace fervaline_engine::GlobalFunctions

@@ -15,8 +15,9 @@ namespace fervaline_engine::GlobalFunctions
     case-sensitive keys. A process in a child role (or a second instance) reads the file but never
     writes it.
 
-    A damaged file (wrong layout, cut short) is logged and gives an empty set of settings; it is
-    left on disk as it is until a real change is saved over it.
+    A damaged file (wrong layout, cut short, too many values) is logged and gives an empty set of
+    settings; it is left on disk as it is until a real change is saved over it. Texts that are not
+    valid UTF-8 are read as Latin-1, so that the next save writes what the next start reads.
 
     A re-creatable singleton deleted at shut-down; deleting it writes pending changes first. The
     file object serialises its own access, so any thread may use it.
@@ -37,11 +38,24 @@ public:
     /** The delay between the last change and the write. */
     static constexpr int millisecondsBeforeSaving = 2000;
 
+    /** False (logged) for a new key once the file holds maxNumValues: the next start would
+        refuse a file with more. */
+    bool canStore (const juce::String& key);
+
     /** True when the file found at opening could not be read and its contents were ignored. */
     bool wasDamagedWhenOpened() const noexcept              { return damagedWhenOpened; }
 
-    /** Whether the bytes are a complete, well-formed binary properties file. */
+    /** Whether the bytes are a complete, well-formed binary properties file of at most
+        maxNumValues values. */
     static bool isWellFormedBinaryFile (const juce::MemoryBlock& contents);
+
+    /** The keys and values of a well-formed binary file, each checked as outside text (invalid
+        UTF-8 is read as Latin-1); false, with nothing added, for any other bytes. */
+    static bool readBinaryFile (const juce::MemoryBlock& contents, juce::StringPairArray& result);
+
+    /** The toolkit loads a file key by key, searching all keys read so far each time: a file
+        with more values than this is refused before that quadratic load can hang the start. */
+    static constexpr int maxNumValues = 10000;
 
 private:
     //==============================================================================

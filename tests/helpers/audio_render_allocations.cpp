@@ -19,10 +19,7 @@
 #include <cstdlib>
 #include <new>
 
-static std::atomic<bool> counting { false };
-static std::atomic<long> allocations { 0 };
-
-static const bool trapOnAllocation = std::getenv ("FERVALINE_TRAP_ALLOCATION") != nullptr;
+#include "fervaline_AllocationCounter.h"
 
 /** The audio-file cache's background threads map, purge and buffer: allocating there is allowed. */
 static bool isCacheThread() noexcept
@@ -33,36 +30,6 @@ static bool isCacheThread() noexcept
     return std::strcmp (name, "CacheMapper") == 0 || std::strcmp (name, "CacheRefresher") == 0
             || std::strcmp (name, "Preview Buffer") == 0;
 }
-
-void* operator new (std::size_t size)
-{
-    if (counting.load (std::memory_order_relaxed) && ! isCacheThread())
-    {
-        ++allocations;
-
-        if (trapOnAllocation)   // for finding the culprit in a debugger
-            __builtin_trap();
-    }
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)                 { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (counting.load (std::memory_order_relaxed) && ! isCacheThread())
-        ++allocations;
-
-    return std::malloc (size == 0 ? 1 : size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept  { return operator new (size, t); }
-void operator delete (void* p) noexcept                 { std::free (p); }
-void operator delete[] (void* p) noexcept               { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept    { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept  { std::free (p); }
 
 using namespace fervaline_engine;
 
@@ -238,6 +205,7 @@ namespace
 
 int main()
 {
+    isUncountedThread = isCacheThread;
     juce::ScopedJuceInitialiser_GUI init;
 
     std::printf ("float %ld\n", countFor (false, false));

@@ -2,15 +2,18 @@
 
 // Counts every heap allocation of the program that includes this file (once, in its only source
 // file): it replaces operator new and the C allocator (JUCE's buffers use malloc). Count between
-// counting = true and false; FERVALINE_TRAP_ALLOCATION=1 stops in a debugger at the
-// allocation instead.
+// counting = true and false (every thread), or countingOnThisThread = true and false (the
+// calling thread only); a program whose helper threads may allocate sets isUncountedThread.
+// FERVALINE_TRAP_ALLOCATION=1 stops in a debugger at the allocation instead.
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
 static std::atomic<bool> counting { false };   // set while the code under test runs
+static thread_local bool countingOnThisThread = false;
 static std::atomic<long> allocations { 0 };
+static bool (*isUncountedThread)() noexcept = nullptr;
 
 static const bool trapOnAllocation = std::getenv ("FERVALINE_TRAP_ALLOCATION") != nullptr;
 
@@ -24,7 +27,8 @@ extern "C"
 
     static void countAllocation()
     {
-        if (counting.load (std::memory_order_relaxed))
+        if ((counting.load (std::memory_order_relaxed) || countingOnThisThread)
+             && (isUncountedThread == nullptr || ! isUncountedThread()))
         {
             ++allocations;
 
@@ -46,6 +50,9 @@ extern "C"
         return *result != nullptr ? 0 : 12;   // ENOMEM
     }
 }
+
+// operator new ends in malloc, which counts; the pairs below match, whatever the compiler sees.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 // operator new ends in malloc, which counts.
 void* operator new (std::size_t size)

@@ -1,13 +1,17 @@
 // Counts heap allocations made while warmed plug-in chains render blocks: plain and fine-grain
 // nodes, mono sources widened to stereo inside the chain and stereo ones, with MIDI in every
-// block and a play-head jump now and then. Replaces the global allocation functions of this
-// process only (operator new and the C allocator); prints "mode count" lines. The "control" mode widens with AudioBuffer::setSize,
-// which must be caught allocating.
+// block and a play-head jump now and then; a compressor keyed from another track through the
+// side-chain wires. Replaces the global allocation functions of this process only (operator new
+// and the C allocator); prints "mode count" lines. The "control" mode widens with
+// AudioBuffer::setSize, which must be caught allocating.
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
 #include <fervaline_engine/plugins/fervaline_EqualiserFilter.h>
 #include <fervaline_engine/plugins/fervaline_CompressorFilter.h>
+#include <fervaline_engine/plugins/fervaline_SidechainReceiveAudioNode.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/playback/audionodes/fervaline_SidechainSendAudioNode.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
@@ -191,6 +195,93 @@ namespace
         chain->releaseResources();
         return allocations.load();
     }
+    /** Whether a receive node in the tree found its send. */
+    bool receiveFoundItsSend (AudioNode& root)
+    {
+        struct Finder  : public AudioNode::Visitor
+        {
+            void visit (AudioNode* n) override
+            {
+                if (auto* r = dynamic_cast<SidechainReceiveAudioNode*> (n))
+                    found = found || r->getSendNode() != nullptr;
+            }
+
+            bool found = false;
+        } finder;
+
+        root.visitNodes (finder);
+        return finder.found;
+    }
+
+    /** The first track's chain (compressor keyed from the second track, then volume and pan)
+        over a source, beside the key track's send: two roots, as two device graphs render.
+        Returns the count, or -1 when the receive node did not find the send. */
+    long countSidechain (Edit& edit, int sourceChannels)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 256;
+
+        auto tracks = edit.getAudioTracks();
+        auto* comp = tracks[0]->getPluginList().getFilters()[0];
+
+        if (comp->countWires() == 0)
+            comp->setSidechainSourceByName (comp->getSidechainSourceNames (false)[0]);
+
+        std::unique_ptr<AudioNode> chain (tracks[0]->getPluginList().createAudioNode (new Source (sourceChannels), true));
+        std::unique_ptr<AudioNode> send (new SidechainSendAudioNode (new Source (2), tracks[1]->itemID));
+        const juce::Array<AudioNode*> roots { chain.get(), send.get() };
+
+        PlayHead playHead;
+        playHead.play (0.0, 1000.0, false);
+
+        NodePrepareInfo info;
+        info.sampleRate = rate;
+        info.blockSizeSamples = blockSize;
+        info.playHead = &playHead;
+        info.rootNodes = &roots;
+
+        for (auto* r : roots)
+            r->prepareAudioNodeToPlay (info);
+
+        if (! receiveFoundItsSend (*chain))
+            return -1;
+
+        juce::AudioBuffer<float> mainOut (sourceChannels, blockSize), keyOut (2, blockSize);
+        juce::Array<juce::MidiMessage> midi;
+        midi.ensureStorageAllocated (256);
+
+        auto renderBlocks = [&] (int first, int count)
+        {
+            for (int b = first; b < first + count; ++b)
+            {
+                NodeRenderContext rc;
+                rc.playHead = &playHead;
+                rc.bufferNumSamples = blockSize;
+                rc.midiBuffer = &midi;
+                rc.streamTime = { b * blockSize / rate, (b + 1) * blockSize / rate };
+                rc.continuity = (b % 50) == 0 ? NodeRenderContext::positionJumped : NodeRenderContext::blockContinuous;
+
+                for (auto* r : roots)
+                    r->prepareForNextBlock (rc);
+
+                rc.destBuffer = &mainOut;
+                chain->renderOver (rc);
+                rc.destBuffer = &keyOut;
+                send->renderOver (rc);
+            }
+        };
+
+        renderBlocks (0, 100);
+        allocations = 0;
+        counting = true;
+        renderBlocks (100, 1000);
+        counting = false;
+
+        for (auto* r : roots)
+            r->releaseResources();
+
+        return allocations.load();
+    }
 }
 
 int main()
@@ -202,7 +293,9 @@ int main()
                     .getChildFile ("fervaline_chain_allocations_" + juce::String (juce::Random::getSystemRandom().nextInt64()));
     folder.createDirectory();
     auto file = folder.getChildFile ("chains.fervalineedit");
-    file.replaceWithText ("<EDIT/>");
+    // The side-chain run plays the first track's chain keyed from the second track.
+    file.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\"><FILTER type=\"compressor\" sidechainTrigger=\"1\"/>"
+                          "<FILTER type=\"volume\"/></TRACK><TRACK mediaId=\"1/2\"/></EDIT>");
 
     {
         Edit edit (Edit::noPlayback, nullptr, 1, ProjectItemID (77, 0x1234), file);
@@ -213,6 +306,8 @@ int main()
         std::printf ("fine-stereo %ld\n", countFor (edit, true, 2));
         std::printf ("mix-mono %ld\n", countFor (edit, false, 1, false, true));
         std::printf ("mix-stereo %ld\n", countFor (edit, false, 2, false, true));
+        std::printf ("sidechain-mono %ld\n", countSidechain (edit, 1));
+        std::printf ("sidechain-stereo %ld\n", countSidechain (edit, 2));
         std::printf ("control %ld\n", countFor (edit, false, 1, true));
     }
 

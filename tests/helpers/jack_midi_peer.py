@@ -5,6 +5,11 @@ It prints "READY" once active. Every event reaching "in" is printed at the end a
 "<frame time> <hex bytes>", after a line "RATE <sample rate>". With --send, once something is
 connected to "out" it sends each hex message in its own process cycle, then goes on receiving.
 It exits after --seconds.
+
+With --at, each "SECONDS:HEX" message goes out that long after the first connection to "out",
+frame-exact, and is printed as "SENT <frame> <monotonic seconds> <hex>" (the monotonic clock is
+the one the engine stamps with). --mtc "H:M:S:F@SECONDS+DURATION" adds an MTC quarter-frame
+stream at 25 fps, built with mido, from that code for that long.
 """
 import argparse
 import sys
@@ -16,7 +21,43 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--name", required=True)
 parser.add_argument("--seconds", type=float, default=2.0)
 parser.add_argument("--send", nargs="*", default=[])
+parser.add_argument("--at", nargs="*", default=[])
+parser.add_argument("--mtc", default="")
 args = parser.parse_args()
+
+
+def mtc_stream(text):
+    """(seconds, bytes) of quarter frames: each cycle carries the code of its piece 0."""
+    import mido
+    code, when = text.split("@")
+    start, duration = (float(x) for x in when.split("+"))
+    h, m, s, f = (int(x) for x in code.split(":"))
+    fps, rate_type = 25, 1
+    frame = ((h * 60 + m) * 60 + s) * fps + f
+    out = []
+    for i in range(int(duration * fps * 4)):
+        piece = i % 8
+        if piece == 0:
+            cycle_frame = frame + (i // 8) * 2
+            ch, rest = divmod(cycle_frame, 3600 * fps)
+            cm, rest = divmod(rest, 60 * fps)
+            cs, cf = divmod(rest, fps)
+            values = [cf & 15, cf >> 4, cs & 15, cs >> 4, cm & 15, cm >> 4, ch & 15,
+                      ((ch >> 4) & 1) | (rate_type << 1)]
+        qf = mido.Message("quarter_frame", frame_type=piece, frame_value=values[piece])
+        out.append((start + i / (fps * 4.0), bytes(qf.bytes())))
+    return out
+
+
+timed = []
+for item in args.at:
+    t, h = item.split(":")
+    timed.append((float(t), bytes.fromhex(h)))
+if args.mtc:
+    timed.extend(mtc_stream(args.mtc))
+timed.sort(key=lambda e: e[0])
+sent = []
+start_frame = None
 
 client = jack.Client(args.name, no_start_server=True)
 inport = client.midi_inports.register("in")
@@ -34,18 +75,33 @@ def process(frames):
     outport.clear_buffer()
     if sending and pending:
         outport.write_midi_event(0, pending.pop(0))
+    if sending and timed and start_frame is not None:
+        rate = client.samplerate
+        now = time.monotonic()
+        current = client.frame_time
+        while timed:
+            target = start_frame + int(round(timed[0][0] * rate))
+            if target >= base + frames:
+                break
+            offset = max(0, target - base)
+            when, data = timed.pop(0)
+            outport.write_midi_event(offset, data)
+            sent.append((base + offset, now + (base + offset - current) / rate, data))
 
 
 with client:
     print("READY", flush=True)
     end = time.monotonic() + args.seconds
     while time.monotonic() < end:
-        if pending and not sending and client.get_all_connections(outport):
+        if (pending or timed) and not sending and client.get_all_connections(outport):
+            start_frame = client.frame_time + client.blocksize * 2
             sending = True
         time.sleep(0.005)
     rate = client.samplerate
 
 print("RATE %d" % rate)
+for frame, when, data in sent:
+    print("SENT %d %.6f %s" % (frame, when, data.hex()))
 for frame, data in received:
     print("%d %s" % (frame, data.hex()))
 sys.stdout.flush()

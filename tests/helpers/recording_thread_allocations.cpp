@@ -13,33 +13,7 @@
 #include <new>
 #include <vector>
 
-static thread_local bool countingHere = false;
-static std::atomic<long> allocations { 0 };
-
-void* operator new (std::size_t size)
-{
-    if (countingHere)
-        ++allocations;
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)                 { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (countingHere)
-        ++allocations;
-
-    return std::malloc (size == 0 ? 1 : size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept  { return operator new (size, t); }
-void operator delete (void* p) noexcept                 { std::free (p); }
-void operator delete[] (void* p) noexcept               { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept    { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept  { std::free (p); }
+#include "fervaline_AllocationCounter.h"
 
 using namespace fervaline_engine;
 
@@ -78,15 +52,15 @@ int main (int argc, char** argv)
         thread.waitForWriterToFinish (*writer);
 
         allocations = 0;
-        countingHere = true;
+        countingOnThisThread = true;
         feed (400);
-        countingHere = false;
+        countingOnThisThread = false;
         std::printf ("producer %ld\n", allocations.load());
 
         allocations = 0;
-        countingHere = true;
+        countingOnThisThread = true;
         std::vector<int> control (1000);
-        countingHere = false;
+        countingOnThisThread = false;
         std::printf ("control %ld\n", allocations.load());
 
         thread.waitForWriterToFinish (*writer);

@@ -15,41 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <memory>
+#include <vector>
 
-static std::atomic<bool> counting { false };
-static std::atomic<long> allocations { 0 };
-
-static const bool trapOnAllocation = std::getenv ("FERVALINE_TRAP_ALLOCATION") != nullptr;
-
-void* operator new (std::size_t size)
-{
-    if (counting.load (std::memory_order_relaxed))
-    {
-        ++allocations;
-
-        if (trapOnAllocation)   // for finding the culprit in a debugger
-            __builtin_trap();
-    }
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)                 { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (counting.load (std::memory_order_relaxed))
-        ++allocations;
-
-    return std::malloc (size == 0 ? 1 : size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept  { return operator new (size, t); }
-void operator delete (void* p) noexcept                 { std::free (p); }
-void operator delete[] (void* p) noexcept               { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept    { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept  { std::free (p); }
+#include "fervaline_AllocationCounter.h"
 
 using namespace fervaline_engine;
 
@@ -76,7 +45,19 @@ namespace
         }
     };
 
-    long countFor (bool adding)
+    /** The control: a source that allocates while rendering, which the count must catch. */
+    struct AllocatingSource  : public Source
+    {
+        void renderOver (const NodeRenderContext& rc) override
+        {
+            Source::renderOver (rc);
+            kept.push_back (std::make_unique<int> (1));
+        }
+
+        std::vector<std::unique_ptr<int>> kept;
+    };
+
+    long countFor (bool adding, bool control = false)
     {
         SharedLevelMeasurer::Ptr measurer = new SharedLevelMeasurer();
         LevelMeasurer::Client client;
@@ -86,7 +67,7 @@ namespace
         for (int i = 0; i < 8; ++i)
             muteRanges.add ({ i * 1.0 + 0.25, i * 1.0 + 0.5 });
 
-        AudioNode* chain = new Source();
+        AudioNode* chain = control ? new AllocatingSource() : new Source();
         chain = new BufferingAudioNode (chain, 2048);
         chain = new SidechainSendAudioNode (chain, ProjectItemID (1, 1));
         chain = new TimedMutingAudioNode (chain, muteRanges);
@@ -157,5 +138,6 @@ int main()
 
     std::printf ("over %ld\n", countFor (false));
     std::printf ("adding %ld\n", countFor (true));
+    std::printf ("control %ld\n", countFor (false, true) > 0 ? 1L : 0L);
     return 0;
 }

@@ -78,7 +78,9 @@ struct OwnJackServer
 /** The python3-jack-client peer of tests/helpers/jack_midi_peer.py, started as a child. */
 struct JackMidiPeer
 {
-    JackMidiPeer (const juce::String& clientName, double seconds, const juce::StringArray& toSend = {})
+    /** extraArgs go to the script as they are (--at, --mtc). */
+    JackMidiPeer (const juce::String& clientName, double seconds, const juce::StringArray& toSend = {},
+                  const juce::StringArray& extraArgs = {})
         : name (clientName)
     {
         juce::StringArray args { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_midi_peer.py").getFullPathName(),
@@ -89,6 +91,8 @@ struct JackMidiPeer
             args.add ("--send");
             args.addArray (toSend);
         }
+
+        args.addArray (extraArgs);
 
         started = process.start (args);
     }
@@ -122,8 +126,9 @@ struct JackMidiPeer
     juce::StringArray finishAndGetReceived (int timeoutMs = 15000)
     {
         process.waitForProcessToFinish (timeoutMs);
+        output += process.readAllProcessOutput();
         juce::StringArray lines, received;
-        lines.addLines (output + process.readAllProcessOutput());
+        lines.addLines (output);
 
         // "<frame> <hex bytes>" lines; anything else is the peer's own talk.
         for (auto& l : lines)
@@ -132,6 +137,28 @@ struct JackMidiPeer
                 received.add (l.fromFirstOccurrenceOf (" ", false, false));
 
         return received;
+    }
+
+    /** What it sent at its times, after finishAndGetReceived: the "SENT <frame> <monotonic
+        seconds> <hex>" lines. */
+    struct Sent { juce::int64 frame; double seconds; juce::String hex; };
+
+    std::vector<Sent> getSent() const
+    {
+        juce::StringArray lines;
+        lines.addLines (output);
+        std::vector<Sent> sent;
+
+        for (auto& l : lines)
+        {
+            juce::StringArray t;
+            t.addTokens (l, " ", {});
+
+            if (t.size() == 4 && t[0] == "SENT")
+                sent.push_back ({ t[1].getLargeIntValue(), t[2].getDoubleValue(), t[3] });
+        }
+
+        return sent;
     }
 
     juce::String name, output;

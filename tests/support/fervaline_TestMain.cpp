@@ -2,6 +2,25 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+    /** The toolkit ignores X errors only in applications, and a display without a window manager
+        gives some (WM_STATE is missing) that would end the test process: tests that open windows
+        get the application's behaviour. The library stays loaded for the toolkit to use. */
+    void ignoreXErrorsAsTheApplicationDoes()
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            return;
+
+        using Handler = int (*) (void*, void*);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+            if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
+                setHandler ([] (void*, void*) { return 0; });
+    }
+}
 
 int main (int argc, char** argv)
 {
@@ -16,6 +35,7 @@ int main (int argc, char** argv)
         ::setenv ("FERVALINE_APPDATA", scratch.getFullPathName().toRawUTF8(), 1);
     }
 
+    ignoreXErrorsAsTheApplicationDoes();
     int result = 0;
 
     {

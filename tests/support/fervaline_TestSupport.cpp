@@ -1,6 +1,8 @@
 #include "fervaline_TestSupport.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 namespace fervaline_test
 {
@@ -26,6 +28,26 @@ void pumpFor (int milliseconds)
 
     while (juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+bool deliverPendingMessages (int timeoutMs)
+{
+    // The queue is first in, first out: once a marker arrives, all before it have too. A message
+    // posted while those ran is behind it, so the next marker waits for that one.
+    auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    for (int level = 0; level < 3; ++level)
+    {
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+
+        auto left = (int) end - (int) juce::Time::getMillisecondCounter();
+
+        if (! pumpUntil ([delivered] { return delivered->load(); }, juce::jmax (0, left)))
+            return false;
+    }
+
+    return true;
 }
 
 juce::File getHelperProgram (const juce::String& name)
@@ -75,6 +97,12 @@ void ScratchAppDataTest::TearDown()
         ::unsetenv ("FERVALINE_APPDATA");
 
     appDataFolder.deleteRecursively();
+}
+
+bool isPromisedRun()
+{
+    return juce::SystemStats::getEnvironmentVariable ("FERVALINE_TESTS", {}).isNotEmpty()
+        || juce::SystemStats::getEnvironmentVariable ("CI", {}).isNotEmpty();
 }
 
 } // namespace fervaline_test

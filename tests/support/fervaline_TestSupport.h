@@ -14,6 +14,11 @@ bool pumpUntil (std::function<bool()> condition, int timeoutMs = 5000);
 /** Runs the message loop for a fixed time, delivering whatever is posted meanwhile. */
 void pumpFor (int milliseconds);
 
+/** Runs the message loop until every message posted before the call has been delivered (an
+    asynchronous update, a change message), and what those post in turn, a few levels deep;
+    false if that took longer than the time-out. */
+bool deliverPendingMessages (int timeoutMs = 5000);
+
 /** A folder of the test binary's build tree for helper programs (tests/helpers). */
 juce::File getHelperProgram (const juce::String& name);
 
@@ -23,6 +28,10 @@ juce::File getTestSourceFolder();
 /** Runs a program with arguments, waits up to the time-out and returns its output; the exit
     code goes to exitCode (-1 when it did not finish). */
 juce::String runProgram (const juce::StringArray& arguments, int& exitCode, int timeoutMs = 60000);
+
+/** True when the test script promised every tool, server and display the tests need (it sets
+    FERVALINE_TESTS; CI machines set CI): a missing one is then a failure, not a skip. */
+bool isPromisedRun();
 
 //==============================================================================
 /**
@@ -43,3 +52,9 @@ private:
 };
 
 } // namespace fervaline_test
+
+/** Skips the test in a developer's own run when something it needs is missing; fails it in the
+    test script's run, which promised it. */
+#define FERVALINE_SKIP_UNLESS_PROMISED(reason) \
+    do { if (fervaline_test::isPromisedRun()) { FAIL() << reason << " (the test run promised it)"; } \
+         else { GTEST_SKIP() << reason; } } while (false)

@@ -5,6 +5,7 @@
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../control_surfaces/fervaline_ExternalControllerManager.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../utilities/fervaline_Identifiers.h"
 
 namespace fervaline_engine
 {
@@ -33,12 +34,40 @@ static double readGlideLengthSetting()
 AutomationRecordManager::AutomationRecordManager (Edit& e)
     : edit (e), glideLength (readGlideLengthSetting())
 {
+    edit.getTransport().addChangeListener (this);
 }
 
 AutomationRecordManager::~AutomationRecordManager()
 {
+    edit.getTransport().removeChangeListener (this);
+    readSwitchState.removeListener (this);
     const juce::ScopedLock sl (lock);
     recordedParams.clear();
+}
+
+void AutomationRecordManager::bindReadSwitch (const juce::ValueTree& viewState)
+{
+    readSwitchState.removeListener (this);
+    readSwitchState = viewState;
+    readingAutomation.referTo (readSwitchState, IDs::automationRead, nullptr, true);
+    readSwitchState.addListener (this);
+    updateReadingForPlayback();
+}
+
+void AutomationRecordManager::updateReadingForPlayback()
+{
+    readingForPlayback.store (readingAutomation.get(), std::memory_order_relaxed);
+}
+
+void AutomationRecordManager::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
+{
+    // Undo and loading write the property without setReadingAutomation; the cached value may
+    // hear of it after this listener, so it is brought up to date first.
+    if (v == readSwitchState && id == IDs::automationRead)
+    {
+        readingAutomation.forceUpdateOfCachedValue();
+        updateReadingForPlayback();
+    }
 }
 
 void AutomationRecordManager::setReadingAutomation (bool b)
@@ -47,6 +76,7 @@ void AutomationRecordManager::setReadingAutomation (bool b)
         return;
 
     readingAutomation = b;
+    updateReadingForPlayback();
     sendChangeMessage();
     tellControllers();
 }

@@ -3,6 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+
 namespace fervaline_engine
 {
 
@@ -22,18 +24,23 @@ class AutomationCurve;
     delete it twice.
 
     Owned by the Edit; message thread (the lock guards the records against the transport
-    callback and the punch-out).
+    callback and the punch-out). isReadingAutomation may be asked on any thread: it reads an
+    atomic copy of the switch that follows its property.
 */
 class AutomationRecordManager  : public juce::ChangeListener,
-                                 public juce::ChangeBroadcaster
+                                 public juce::ChangeBroadcaster,
+                                 private juce::ValueTree::Listener
 {
 public:
     explicit AutomationRecordManager (Edit&);
     ~AutomationRecordManager() override;
 
-    /** The read switch: parameters follow their curves during playback. */
-    bool isReadingAutomation() const        { return readingAutomation.get(); }
+    /** The read switch: parameters follow their curves during playback. Any thread. */
+    bool isReadingAutomation() const noexcept   { return readingForPlayback.load (std::memory_order_relaxed); }
     void setReadingAutomation (bool);
+
+    /** Binds the read switch to "automationRead" on the Edit's VIEWSTATE (default true, no undo). */
+    void bindReadSwitch (const juce::ValueTree& viewState);
 
     /** The write switch: live changes made while the transport plays are recorded. Not saved. */
     bool isWritingAutomation() const noexcept   { return writingAutomation; }
@@ -62,12 +69,12 @@ public:
     double getGlideLength() const noexcept          { return glideLength; }
     void setGlideLength (double seconds);
 
-    /** Follows the transport's play state: a stop punches out, and every start or stop drops
-        what is left of the pass. The transport gives no change messages yet; whoever drives it
-        calls this (tests with a broadcaster of their own). */
+    /** Follows the transport's play state (it listens to the Edit's transport from its
+        construction): a stop punches out, and every start or stop drops what is left of the
+        pass. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    /** Bound by the Edit: "automationRead" on VIEWSTATE, default true, no undo. */
+    /** Bound by bindReadSwitch: "automationRead" on VIEWSTATE. Message thread. */
     juce::CachedValue<bool> readingAutomation;
 
 private:
@@ -76,10 +83,14 @@ private:
     Edit& edit;
     juce::CriticalSection lock;
     juce::OwnedArray<AutomatableParameterRecord> recordedParams;
+    juce::ValueTree readSwitchState;
+    std::atomic<bool> readingForPlayback { false };  // the switch for the audio thread (off until bound)
     bool writingAutomation = false;
     bool wasPlaying = false;
     double glideLength = 0.0;
 
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void updateReadingForPlayback();
     void applyChangesToParameter (AutomatableParameterRecord&, double end, bool leaveOpenEnded);
     void tellControllers();
 

@@ -42,4 +42,11 @@ void ParameterControlMappings::saveTo (juce::ValueTree& v, juce::UndoManager* um
         v.appendChild (m.createCopy(), um);
 }
 
+void ParameterControlMappings::sendChange (int controllerID, int channel, float value)
+{
+    lastControllerID = controllerID;
+    lastControllerChannel = channel;
+    lastControllerValue = value;
+}
+
 } // namespace fervaline_engine

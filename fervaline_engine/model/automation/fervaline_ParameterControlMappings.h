@@ -31,9 +31,21 @@ public:
         come or gone. The entries are kept as loaded until the controller work resolves them. */
     void resolveParameters()                {}
 
+    /** A controller change from a MIDI input (id as MidiControllerParser makes them, value 0 to
+        1): noted as the last one heard, for MIDI learn. Moving the mapped parameters comes with
+        their resolution. Message thread. */
+    void sendChange (int controllerID, int channel, float value);
+
+    /** The last change sendChange was given; id 0 before any. */
+    int getLastControllerID() const noexcept        { return lastControllerID; }
+    int getLastControllerChannel() const noexcept   { return lastControllerChannel; }
+    float getLastControllerValue() const noexcept   { return lastControllerValue; }
+
 private:
     Edit& edit;
     juce::Array<juce::ValueTree> mappings;
+    int lastControllerID = 0, lastControllerChannel = 0;
+    float lastControllerValue = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterControlMappings)
 };

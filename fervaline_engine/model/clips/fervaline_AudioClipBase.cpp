@@ -1,4 +1,5 @@
 #include "fervaline_AudioClipBase.h"
+#include "../../audio_files/fervaline_AudioFileUtils.h"
 #include "fervaline_BeatDetector.h"
 #include "../edit/fervaline_Edit.h"
 #include "../edit/fervaline_PitchSetting.h"
@@ -172,6 +173,7 @@ void AudioClipBase::updateChannelFlags()
 //==============================================================================
 void AudioClipBase::markChanged()
 {
+    loopData.reset();
     Clip::markChanged();
     startUpdateTimer();
 }
@@ -961,12 +963,7 @@ int AudioClipBase::getTransposeSemitones (bool includeAutoPitch) const
     auto* pitch = edit.getPitchSequence().getPitchAt (getStart() + 0.0001);
     auto d = (pitch != nullptr ? pitch->getPitch() : 60) - root;
 
-    if (d > 6)
-        d = ((d - 7) % 12) - 5;
-    else if (d < -6)
-        d = 5 - ((-d - 7) % 12);
-
-    return d + transpose.get();
+    return LoopData::foldSemitones (d) + transpose.get();
 }
 
 void AudioClipBase::setTransposeSemiTones (int semitones)
@@ -1021,8 +1018,8 @@ LoopInfo AudioClipBase::detectBeats (const LoopInfo& source, bool analyse, float
     if (! analyse)
         return result;
 
-    std::unique_ptr<juce::AudioFormatReader> reader (AudioFileFormatManager::getInstance().getReadFormats()
-                                                         .createReaderFor (getSourceFile()));
+    juce::AudioFormat* format = nullptr;
+    std::unique_ptr<juce::AudioFormatReader> reader (AudioFileUtils::createReaderFor (getSourceFile(), format));
 
     if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels <= 0)
         return result;
@@ -1061,6 +1058,14 @@ bool AudioClipBase::usesTimeStretchedProxy() const
     return getAutoTempo() || getAutoPitch() || getPitchChange() != 0.0f
             || mode == TimeStretcher::melodyne
             || (mode != TimeStretcher::disabled && std::abs (getSpeedRatio() - 1.0) > 1.0e-5);
+}
+
+const LoopData& AudioClipBase::getLoopData()
+{
+    if (loopData == nullptr)
+        loopData = std::make_unique<LoopData> (*this, false, false);
+
+    return *loopData;
 }
 
 void AudioClipBase::setLoopInfo (const LoopInfo& other)

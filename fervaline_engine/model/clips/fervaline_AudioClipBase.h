@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_Clip.h"
+#include "fervaline_LoopData.h"
 #include "fervaline_LoopInfo.h"
 #include "fervaline_LiveClipLevel.h"
 #include "fervaline_SourceRenderJob.h"
@@ -277,6 +278,15 @@ public:
     /** Makes the clip's LOOPINFO equal to the other's (with undo). */
     void setLoopInfo (const LoopInfo&);
 
+    /** The blocks the clip plays, in Edit time and without crossfades, for display and lengths;
+        built when first asked for after a change (markChanged) or a new tempo or key map
+        (invalidateLoopData). Message thread. */
+    const LoopData& getLoopData();
+
+    /** Drops the cached loop data; the Edit calls it for every audio clip when its tempo or
+        key map changes. */
+    void invalidateLoopData() noexcept              { loopData.reset(); }
+
     /** The transpose menu: "+24" .. "0" .. "-24" (12 in mode 5), with note names when there is a root. */
     juce::StringArray getPitchChoices() const;
 
@@ -384,6 +394,7 @@ private:
     juce::CachedValue<bool> autoPitch, autoTempo, warpTime, isReversed, autoDetectBeats, effectsVisible;
 
     LoopInfo loopInfo;
+    std::unique_ptr<LoopData> loopData;
 
     std::atomic<float> gainFactor { 1.0f }, livePan { 0.0f };
     std::atomic<bool> liveMute { false };

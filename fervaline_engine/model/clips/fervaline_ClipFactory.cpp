@@ -6,6 +6,7 @@
 #include "fervaline_MarkerClip.h"
 #include "../edit/fervaline_Edit.h"
 #include "../tracks/fervaline_ClipTrack.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 
 namespace fervaline_engine
@@ -34,7 +35,25 @@ Clip::Ptr createClipFromState (const juce::ValueTree& clipState, ClipTrack& trac
     {
         case TrackItem::Type::wave:     clip = new WaveAudioClip (v, track, id); break;
         case TrackItem::Type::midi:     clip = new MidiClip (v, track, id); break;
-        case TrackItem::Type::edit:     clip = new EditClip (v, track, id); break;
+        case TrackItem::Type::edit:
+        {
+            const ProjectItemID source (v[IDs::source].toString());
+            auto error = EditClip::checkSourceForEdit (source, track.edit.getProjectItemID());
+
+            if (error.isNotEmpty())
+            {
+                juce::MessageManager::callAsync ([error]
+                {
+                    ApplicationServices::get().showMessageBox (ApplicationServices::BoxType::warning,
+                                                               TRANS ("Can't Import Edit"), error);
+                });
+
+                return {};
+            }
+
+            clip = new EditClip (v, track, id);
+            break;
+        }
         case TrackItem::Type::step:     clip = new StepClip (v, track, id); break;
         case TrackItem::Type::marker:   clip = new MarkerClip (v, track, id); break;
 

@@ -27,6 +27,16 @@ public:
     juce::int64 getHash() const override    { return 0; }
     void fillMissingLoopInfo() override     {}
 
+    /** The source Edit first, then every Edit its edit clips use, directly or further down, each
+        once; Edits that cannot be read add nothing. Walks the project's summaries, so a loop of
+        Edits using each other ends. */
+    static juce::Array<ProjectItemID> getNestedEditObjects (ProjectItemID source);
+
+    /** Why an edit clip of that source can't go into the Edit: its file can't be read, or it is
+        that Edit or contains it (which would play itself for ever). Empty when it can, and for a
+        source that is unset, unknown or of no length, which the clip reports itself later. */
+    static juce::String checkSourceForEdit (ProjectItemID source, ProjectItemID edit);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditClip)
 };

@@ -1,5 +1,11 @@
 #include "fervaline_LoopInfo.h"
+#include "../../audio_files/fervaline_AudioFileUtils.h"
+#include "fervaline_LoopInfoWavChunk.h"
+#include "../../audio_files/fervaline_AudioFileFormatManager.h"
 #include "../../utilities/fervaline_Identifiers.h"
+#include "../../utilities/fervaline_NoteNames.h"
+
+#include <cmath>
 
 namespace fervaline_engine
 {
@@ -13,27 +19,51 @@ const juce::Identifier LoopInfo::outMarkerID    { IDs::outMarker };
 const juce::Identifier LoopInfo::oneShotID      { IDs::oneShot };
 const juce::Identifier LoopInfo::bpmID          { IDs::bpm };
 
-LoopInfo::LoopInfo() : state (IDs::LOOPINFO) {}
+LoopInfo::LoopInfo() : state (IDs::LOOPINFO)
+{
+    initialiseMissingProps();
+}
 
 LoopInfo::LoopInfo (const juce::ValueTree& v, juce::UndoManager* um, bool inParent)
     : state (v), undoManager (um), isInParentTree (inParent)
 {
     if (! state.isValid())
         state = juce::ValueTree (IDs::LOOPINFO);
+
+    initialiseMissingProps();
+}
+
+namespace
+{
+    /** The engine's format of that name (a reader knows only its format's name). */
+    const juce::AudioFormat* findFormatNamed (const juce::String& name)
+    {
+        for (auto* f : AudioFileFormatManager::getInstance().getAllFormats())
+            if (f != nullptr && f->getFormatName() == name)
+                return f;
+
+        return nullptr;
+    }
 }
 
 LoopInfo::LoopInfo (const juce::AudioFormatReader& reader) : LoopInfo()
 {
-    initialiseFromReader (reader);
+    readMetadata (&reader, findFormatNamed (reader.getFormatName()));
 }
 
 LoopInfo::LoopInfo (const juce::File& f) : LoopInfo()
 {
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    // Through the checked path: a file's header is outside input.
+    juce::AudioFormat* format = nullptr;
+    std::unique_ptr<juce::AudioFormatReader> reader (AudioFileUtils::createReaderFor (f, format));
 
-    if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (f) })
-        initialiseFromReader (*reader);
+    if (reader != nullptr)
+    {
+        if (AudioFileFormatManager::isWavFormat (format))
+            LoopInfoWavChunk::addToMetadata (f, reader->metadataValues);
+
+        readMetadata (reader.get(), format);
+    }
 }
 
 LoopInfo::LoopInfo (const LoopInfo& other)
@@ -64,39 +94,246 @@ LoopInfo& LoopInfo::operator= (const LoopInfo& other)
 
 LoopInfo::~LoopInfo() = default;
 
-void LoopInfo::initialiseFromReader (const juce::AudioFormatReader& reader)
+void LoopInfo::initialiseMissingProps()
 {
-    auto& meta = reader.metadataValues;
+    const juce::ScopedLock sl (lock);
 
-    // Values from outside files are clamped so that no later division or loop misbehaves.
-    if (meta.containsKey (juce::WavAudioFormat::acidBeats))
+    auto setIfMissing = [this] (const juce::Identifier& id, const juce::var& value)
     {
-        auto beats = meta[juce::WavAudioFormat::acidBeats].getDoubleValue();
+        if (! state.hasProperty (id))
+            state.setProperty (id, value, nullptr);
+    };
 
-        if (beats > 0.0 && beats < 100000.0)
+    setIfMissing (numBeatsID, 0.0);
+    setIfMissing (denominatorID, 0);
+    setIfMissing (numeratorID, 0);
+    setIfMissing (oneShotID, 0);
+    setIfMissing (bpmID, 0);
+    setIfMissing (rootNoteID, -1);
+    setIfMissing (inMarkerID, (juce::int64) 0);
+    setIfMissing (outMarkerID, (juce::int64) -1);
+}
+
+void LoopInfo::setState (const juce::ValueTree& source)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (state.getParent().isValid())
+        replaceContents (source);
+    else
+        state = source.createCopy();
+}
+
+juce::String LoopInfo::toMetadataText() const
+{
+    if (auto xml = getStateCopy().createXml())
+        return xml->toString (juce::XmlElement::TextFormat().singleLine());
+
+    return {};
+}
+
+//==============================================================================
+namespace
+{
+    /** The leading integer of a text, 0 without one. */
+    int integerOf (const juce::String& text)    { return text.getIntValue(); }
+
+    /** The REX and Windows Media formats by the manager's object when it has one, else by name. */
+    bool isFormat (const juce::AudioFormat& format, const juce::AudioFormat* known, const char* fallbackName)
+    {
+        if (known != nullptr)
+            return format.getFormatName() == known->getFormatName();
+
+        return format.getFormatName() == fallbackName;
+    }
+
+    void addPiecesTo (juce::StringArray& list, const juce::String& text, const char* separator)
+    {
+        juce::StringArray pieces;
+        pieces.addTokens (text, separator, {});
+        pieces.removeEmptyStrings();
+        list.addArray (pieces);
+    }
+}
+
+void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::AudioFormat* format)
+{
+    if (reader == nullptr || format == nullptr)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    auto& meta = reader->metadataValues;
+    auto& formats = AudioFileFormatManager::getInstance();
+    auto seconds = reader->sampleRate > 0.0 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+    auto text = [&meta] (const char* key) { return meta.getValue (key, {}); };
+    auto tempoOver = [seconds] (double beats) { return seconds > 0.0 ? beats * 60.0 / seconds : 0.0; };
+
+    if (isFormat (*format, formats.getRexFormat(), rexFormatName))
+    {
+        setIntProperty (denominatorID, integerOf (text ("rex denominator")));
+        setIntProperty (numeratorID, integerOf (text ("rex numerator")));
+        auto bpm = text ("rex tempo").getDoubleValue();
+        setDoubleProperty (bpmID, bpm);
+        setDoubleProperty (numBeatsID, seconds / 60.0 * bpm);
+
+        juce::StringArray points;
+        addPiecesTo (points, text ("rex beat points"), ";");
+
+        for (int i = 0; i < juce::jmin (points.size(), maximumNumLoopPoints); ++i)
+            addLoopPoint (points[i].getLargeIntValue(), 0);
+    }
+    else if (format->getFormatName() == formats.getAiffFormat()->getFormatName())
+    {
+        setIntProperty (rootNoteID, text ("apple root set") == "1" ? integerOf (text ("apple root note")) : -1);
+        setOneShot (text ("apple one shot") == "1");
+        setIntProperty (denominatorID, integerOf (text ("apple denominator")));
+        setIntProperty (numeratorID, integerOf (text ("apple numerator")));
+        auto beats = text ("apple beats").getDoubleValue();
+        setDoubleProperty (numBeatsID, beats);
+        setDoubleProperty (bpmID, tempoOver (beats));
+
+        juce::StringArray tags;
+        addPiecesTo (tags, text ("apple tag"), ";");
+        tags.add (text ("apple key"));
+        tags.removeEmptyStrings();
+        addTags (tags);
+    }
+    else if (format->getFormatName() == formats.getWavFormat()->getFormatName())
+    {
+        if (text (metadataKey).isNotEmpty())
+        {
+            readLoopInfoText (text (metadataKey));
+        }
+        else
+        {
+            setIntProperty (rootNoteID, text ("acid root set") == "1" ? integerOf (text ("acid root note")) : -1);
+            auto beats = text ("acid beats").getDoubleValue();
             setDoubleProperty (numBeatsID, beats);
+            setOneShot (text ("acid one shot") == "1");
+            setIntProperty (denominatorID, integerOf (text ("acid denominator")));
+            setIntProperty (numeratorID, integerOf (text ("acid numerator")));
+            setDoubleProperty (bpmID, tempoOver (beats));
+        }
     }
-
-    auto num = meta[juce::WavAudioFormat::acidNumerator].getIntValue();
-    auto den = meta[juce::WavAudioFormat::acidDenominator].getIntValue();
-
-    if (num > 0 && num < 256 && den > 0 && den < 256)
+    else if (isFormat (*format, formats.getWindowsMediaFormat(), windowsMediaFormatName))
     {
-        setIntProperty (numeratorID, num);
-        setIntProperty (denominatorID, den);
+        if (text (metadataKey).isNotEmpty())
+        {
+            readLoopInfoText (text (metadataKey));
+        }
+        else
+        {
+            auto bpm = text ("tempo").getDoubleValue();
+            setDoubleProperty (bpmID, bpm);
+
+            if (text ("tempo").isNotEmpty())
+                setDoubleProperty (numBeatsID, seconds / 60.0 * bpm);
+
+            if (text ("beat count").isNotEmpty() && bpm == 0.0)
+            {
+                auto count = integerOf (text ("beat count"));
+                setDoubleProperty (numBeatsID, count);
+                setDoubleProperty (bpmID, tempoOver (count));
+            }
+
+            // "4/4" reads as numerator / denominator, the way time signatures are written.
+            auto timeSig = text ("time signature");
+
+            if (timeSig.isNotEmpty())
+            {
+                setIntProperty (numeratorID, integerOf (timeSig.upToFirstOccurrenceOf ("/", false, false)));
+                setIntProperty (denominatorID, integerOf (timeSig.fromFirstOccurrenceOf ("/", false, false)));
+            }
+
+            auto key = text ("key signature");
+
+            if (key.isNotEmpty())
+            {
+                auto name = key.substring (0, key.length() > 1 && (key[1] == '#' || key[1] == 'b') ? 2 : 1);
+                setIntProperty (rootNoteID, 60 + juce::jmax (0, getKeyIndexFromNoteName (name)));
+                addTag (key.getLastCharacter() == 'm' ? "minor" : "major");
+            }
+        }
+    }
+    else
+    {
+        return;
     }
 
-    if (meta.containsKey (juce::WavAudioFormat::acidRootSet)
-         && meta[juce::WavAudioFormat::acidRootSet].getIntValue() != 0)
-        setIntProperty (rootNoteID, juce::jlimit (0, 127, meta[juce::WavAudioFormat::acidRootNote].getIntValue()));
+    limitValuesFromFile();
+    initialiseMissingProps();
+}
 
-    if (meta.containsKey (juce::WavAudioFormat::acidOneShot))
-        setOneShot (meta[juce::WavAudioFormat::acidOneShot].getIntValue() != 0);
+void LoopInfo::readLoopInfoText (const juce::String& text)
+{
+    // About 40 bytes a loop point: the most points kept fit well in the limit, a longer text is no loop info.
+    if (text.length() > maximumMetadataTextLength)
+        return;
 
-    auto tempo = meta[juce::WavAudioFormat::acidTempo].getDoubleValue();
+    auto tree = juce::ValueTree::fromXml (text);
 
-    if (tempo >= 30.0 && tempo <= 1000.0)
-        setDoubleProperty (bpmID, tempo);
+    if (tree.hasType (IDs::LOOPINFO))
+        setState (tree);
+}
+
+void LoopInfo::limitValuesFromFile()
+{
+    const juce::ScopedLock sl (lock);
+
+    auto limitDouble = [this] (const juce::Identifier& id, double maximum)
+    {
+        if (! state.hasProperty (id))
+            return;
+
+        auto v = (double) state[id];
+
+        if (! (std::isfinite (v) && v >= 0.0 && v <= maximum))
+            state.setProperty (id, 0.0, nullptr);
+    };
+
+    auto limitInt = [this] (const juce::Identifier& id, int minimum, int maximum, int otherwise)
+    {
+        if (state.hasProperty (id) && ! juce::isPositiveAndNotGreaterThan ((int) state[id] - minimum, maximum - minimum))
+            state.setProperty (id, otherwise, nullptr);
+    };
+
+    limitDouble (numBeatsID, maximumNumBeats);
+    limitDouble (bpmID, 10000.0);
+    limitInt (numeratorID, 0, 256, 0);
+    limitInt (denominatorID, 0, 256, 0);
+    limitInt (rootNoteID, -1, 127, -1);
+
+    // Markers out of order or before the file's start mean the whole file.
+    auto in = (juce::int64) state.getProperty (inMarkerID, 0);
+    auto out = (juce::int64) state.getProperty (outMarkerID, -1);
+
+    if (in < 0 || out < -1 || (out != -1 && out <= in))
+    {
+        state.setProperty (inMarkerID, (juce::int64) 0, nullptr);
+        state.setProperty (outMarkerID, (juce::int64) -1, nullptr);
+    }
+
+    // Only the known children, and only so many of them.
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        auto child = state.getChild (i);
+        auto known = child.hasType (IDs::LOOPPOINTS) ? IDs::LOOPPOINT
+                   : child.hasType (IDs::TAGS) ? IDs::TAG : juce::Identifier();
+        auto limit = child.hasType (IDs::LOOPPOINTS) ? maximumNumLoopPoints : maximumNumTags;
+
+        if (! known.isValid())
+        {
+            state.removeChild (i, nullptr);
+            continue;
+        }
+
+        for (int j = child.getNumChildren(); --j >= 0;)
+            if (! child.getChild (j).hasType (known))
+                child.removeChild (j, nullptr);
+
+        while (child.getNumChildren() > limit)
+            child.removeChild (child.getNumChildren() - 1, nullptr);
+    }
 }
 
 //==============================================================================
@@ -178,7 +415,11 @@ void LoopInfo::replaceContentsWith (const LoopInfo& other)
 
     duplicateIfShared();
     const juce::ScopedLock sl (lock);
+    replaceContents (source);
+}
 
+void LoopInfo::replaceContents (const juce::ValueTree& source)
+{
     for (int i = state.getNumProperties(); --i >= 0;)
     {
         auto name = state.getPropertyName (i);
@@ -265,6 +506,52 @@ void LoopInfo::clearLoopPoints()
 
     if (points.isValid())
         state.removeChild (points, undoManager);
+}
+
+juce::ValueTree LoopInfo::getLoopPoints() const
+{
+    const juce::ScopedLock sl (lock);
+    return state.getChildWithName (IDs::LOOPPOINTS);
+}
+
+//==============================================================================
+int LoopInfo::getNumTags() const
+{
+    const juce::ScopedLock sl (lock);
+    return state.getChildWithName (IDs::TAGS).getNumChildren();
+}
+
+juce::String LoopInfo::getTag (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return state.getChildWithName (IDs::TAGS).getChild (index).getProperty (IDs::name).toString();
+}
+
+void LoopInfo::addTag (const juce::String& name)
+{
+    duplicateIfShared();
+    const juce::ScopedLock sl (lock);
+    auto tags = state.getOrCreateChildWithName (IDs::TAGS, undoManager);
+
+    juce::ValueTree tag (IDs::TAG);
+    tags.appendChild (tag, undoManager);
+    tag.setProperty (IDs::name, name, undoManager);
+}
+
+void LoopInfo::addTags (const juce::StringArray& names)
+{
+    for (auto& name : names)
+        addTag (name);
+}
+
+void LoopInfo::clearTags()
+{
+    duplicateIfShared();
+    const juce::ScopedLock sl (lock);
+    auto tags = state.getChildWithName (IDs::TAGS);
+
+    if (tags.isValid())
+        state.removeChild (tags, undoManager);
 }
 
 void LoopInfo::duplicateIfShared()

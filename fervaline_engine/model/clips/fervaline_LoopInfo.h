@@ -24,10 +24,11 @@ public:
         replaces the node in its parent. */
     LoopInfo (const juce::ValueTree& loopInfoNode, juce::UndoManager*, bool isInParentTree);
 
-    /** Filled from the reader's metadata (the loop chunks of WAV and AIFF files). */
+    /** Filled from the reader's metadata (readMetadata), for the engine's format of that name. */
     explicit LoopInfo (const juce::AudioFormatReader&);
 
-    /** Filled from the file's metadata when a basic audio format can open it; else empty. */
+    /** Filled from the file's metadata: the first of the engine's formats (in the format
+        manager's order) that handles the file reads it; a file none handles leaves the defaults. */
     explicit LoopInfo (const juce::File&);
 
     LoopInfo (const LoopInfo&);
@@ -54,6 +55,8 @@ public:
     void setInt64Property (const juce::Identifier&, juce::int64);
     void setDoubleProperty (const juce::Identifier&, double);
     void setOneShot (bool);
+    void setInMarker (juce::int64 position)     { setInt64Property (inMarkerID, position); }
+    void setOutMarker (juce::int64 position)    { setInt64Property (outMarkerID, position); }
 
     /** numBeats over the marked loop; 2 when the file or the loop gives no length. */
     double getBeatsPerSecond (double sampleRate, juce::int64 lengthInSamples) const;
@@ -63,6 +66,39 @@ public:
 
     /** A copy of the node, for readers that want a snapshot. */
     juce::ValueTree getStateCopy() const;
+
+    /** Gives every missing property its default (numBeats 0, numerator and denominator 0,
+        oneShot 0, bpm 0, rootNote -1, inMarker 0, outMarker -1), without undo. */
+    void initialiseMissingProps();
+
+    /** Makes the node equal to the tree: a node in a parent (a clip's) takes the tree's
+        properties and copies of its children through the undo manager; a free node becomes a
+        copy of the tree. */
+    void setState (const juce::ValueTree&);
+
+    //==============================================================================
+    /** Fills the object from the metadata of an open reader, by the branch of its format (REX,
+        AIFF, WAV with the "fervaline loop info" XML or ACID data, Windows Media); other formats
+        and null arguments read nothing. Values from the file are limited before anything uses
+        them (see limitValuesFromFile). */
+    void readMetadata (const juce::AudioFormatReader*, const juce::AudioFormat*);
+
+    /** The metadata key under which writers store the whole LOOPINFO as one line of XML. */
+    static constexpr const char* metadataKey = "fervaline loop info";
+
+    /** The LOOPINFO as one line of XML with its UTF-8 declaration, as writers store it. */
+    juce::String toMetadataText() const;
+
+    /** The names of the formats of the REX and Windows Media branches, for a format manager that
+        holds no such format (this platform has no library for them). */
+    static constexpr const char* rexFormatName = "REX2 file";
+    static constexpr const char* windowsMediaFormatName = "Windows Media";
+
+    /** Limits for what a file may put into a loop info. */
+    static constexpr double maximumNumBeats = 100000.0;
+    static constexpr int maximumNumLoopPoints = 65536;
+    static constexpr int maximumNumTags = 256;
+    static constexpr int maximumMetadataTextLength = 1 << 22;
 
     /** Makes this node equal to the other's: every property copied or removed, the children
         replaced by deep copies of the other's; through this object's undo manager. */
@@ -90,6 +126,20 @@ public:
     void removeLoopPoint (int index);
     void clearLoopPoints();
 
+    /** The LOOPPOINTS child, or an invalid tree. */
+    juce::ValueTree getLoopPoints() const;
+
+    //==============================================================================
+    int getNumTags() const;
+
+    /** The tag's name; empty for an index out of range. */
+    juce::String getTag (int index) const;
+
+    /** A TAG appended to TAGS (made when missing), through the undo manager. */
+    void addTag (const juce::String& name);
+    void addTags (const juce::StringArray& names);
+    void clearTags();
+
     static const juce::Identifier numBeatsID, numeratorID, denominatorID, rootNoteID,
                                   inMarkerID, outMarkerID, oneShotID, bpmID;
 
@@ -100,7 +150,9 @@ private:
     bool isInParentTree = false;
 
     void duplicateIfShared();
-    void initialiseFromReader (const juce::AudioFormatReader&);
+    void replaceContents (const juce::ValueTree& source);
+    void readLoopInfoText (const juce::String&);
+    void limitValuesFromFile();
 
     JUCE_LEAK_DETECTOR (LoopInfo)
 };

@@ -3,6 +3,7 @@
 #include "../tracks/fervaline_FolderTrack.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
 #include "../edit/fervaline_Edit.h"
+#include "../edit/fervaline_GrooveTemplateManager.h"
 #include "../edit/fervaline_QuantisationType.h"
 #include "../edit/fervaline_TempoSequence.h"
 #include "../../midi/fervaline_MidiList.h"
@@ -38,7 +39,14 @@ namespace
 }
 
 void MidiClip::setGrooveTemplateHost (GrooveTemplateHost* host) noexcept   { grooveTemplateHost = host; }
-MidiClip::GrooveTemplateHost* MidiClip::getGrooveTemplateHost() noexcept   { return grooveTemplateHost; }
+
+MidiClip::GrooveTemplateHost* MidiClip::getGrooveTemplateHost()
+{
+    if (grooveTemplateHost != nullptr)
+        return grooveTemplateHost;
+
+    return GrooveTemplateManager::getInstance();
+}
 
 //==============================================================================
 MidiClip::MidiClip (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id)
@@ -890,10 +898,10 @@ double MidiClip::applyGroove (double editTime) const
 {
     auto name = grooveTemplate.get();
 
-    if (grooveTemplateHost == nullptr || name.isEmpty())
+    if (name.isEmpty())
         return editTime;
 
-    return grooveTemplateHost->applyGroove (name, editTime, edit.getTempoSequence());
+    return getGrooveTemplateHost()->applyGroove (name, editTime, edit.getTempoSequence());
 }
 
 bool MidiClip::canNamePrograms() const
@@ -932,9 +940,11 @@ void MidiClip::adoptEmbeddedGrooveTemplate()
 {
     auto name = grooveTemplate.get();
 
-    if (grooveTemplateHost != nullptr && name.isNotEmpty() && ! grooveTemplateHost->hasTemplate (name)
-         && grooveState.getNumChildren() > 0)
-        grooveTemplateHost->adoptStoredTemplate (grooveState.getChild (0));
+    if (name.isEmpty() || grooveState.getNumChildren() == 0)
+        return;
+
+    if (auto* host = getGrooveTemplateHost(); ! host->hasTemplate (name))
+        host->adoptStoredTemplate (grooveState.getChild (0));
 }
 
 //==============================================================================

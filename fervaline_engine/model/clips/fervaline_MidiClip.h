@@ -39,9 +39,9 @@ public:
     ~MidiClip() override;
 
     //==============================================================================
-    /** What a MIDI clip needs of the process-wide groove templates; the groove-template work
-        installs one with setGrooveTemplateHost. Without one, clips keep their template name
-        and embedded template untouched and play ungrooved. Message thread. */
+    /** What a MIDI clip needs of the process-wide groove templates: the GrooveTemplateManager,
+        unless another host is installed with setGrooveTemplateHost (null goes back to the
+        manager). Message thread. */
     struct GrooveTemplateHost
     {
         virtual ~GrooveTemplateHost() = default;
@@ -57,7 +57,7 @@ public:
     };
 
     static void setGrooveTemplateHost (GrooveTemplateHost*) noexcept;
-    static GrooveTemplateHost* getGrooveTemplateHost() noexcept;
+    static GrooveTemplateHost* getGrooveTemplateHost();
 
     //==============================================================================
     juce::String getDescription() override;

@@ -22,7 +22,7 @@
 #include "../tracks/fervaline_TempoTrack.h"
 #include "../tracks/fervaline_AutomationTrack.h"
 #include "../tracks/fervaline_TrackCompManager.h"
-#include "../clips/fervaline_Clip.h"
+#include "../clips/fervaline_AudioClipBase.h"
 #include "../automation/fervaline_AutomationRecordManager.h"
 #include "../automation/fervaline_ParameterControlMappings.h"
 #include "../automation/fervaline_ParameterChangeHandler.h"
@@ -60,6 +60,7 @@ struct Edit::TempoHost  : public EditTempoHost
     juce::UndoManager* getUndoManager() override        { return &edit.undoManager; }
     bool isLoading() const override                     { return edit.isLoadInProgress; }
     TempoSequence& getTempoSequence() override          { return edit.tempoSequence; }
+    Edit* getEdit() override                            { return &edit; }
 
     juce::CriticalSection& getProcessingLock() override
     {
@@ -72,7 +73,11 @@ struct Edit::TempoHost  : public EditTempoHost
 
     void invalidateAllLoopData() override
     {
-        // Audio clips derive loop data from the tempo map once they build it.
+        // Each audio clip builds its blocks again from the new map when next asked.
+        for (auto* ct : edit.getClipTracks())
+            for (auto* c : ct->getClips())
+                if (auto* audioClip = dynamic_cast<AudioClipBase*> (c))
+                    audioClip->invalidateLoopData();
     }
 
     Edit& edit;
@@ -692,6 +697,11 @@ juce::ReferenceCountedArray<AudioFilter> Edit::getAllFilters (bool includeMaster
     return itemFinder->getAllFilters (includeMasterVolume);
 }
 
+juce::ReferenceCountedObjectPtr<AudioFilter> Edit::findPluginForState (const juce::ValueTree& node) const
+{
+    return itemFinder->findPluginForState (node);
+}
+
 juce::ReferenceCountedArray<LFO> Edit::getAllLFOs() const                     { return itemFinder->getAllLFOs(); }
 Track* Edit::findTrackForLFO (const LFO* lfo) const                             { return itemFinder->findTrackForLFO (lfo); }
 
@@ -915,6 +925,10 @@ AutomationTrack* Edit::insertNewAutomationTrack (TrackInsertPoint ip, SelectionM
 AudioTrack* Edit::getOrInsertAudioTrackAt (int flatIndex)         { return trackEditor->getOrInsertAudioTrackAt (flatIndex); }
 void Edit::moveTrack (Track::Ptr track, TrackInsertPoint ip)        { trackEditor->moveTrack (track, ip); }
 void Edit::deleteTrack (Track* track)                               { trackEditor->deleteTrack (track); }
+void Edit::deleteRegionOfSelectedTracks (EditViewState& view, bool selectedTracksOnly, bool closeGap)
+{
+    trackEditor->deleteRegionOfSelectedTracks (view, selectedTracksOnly, closeGap);
+}
 void Edit::ensureTempoTrack()                                       { trackEditor->ensureTempoTrack(); }
 void Edit::ensureMarkerTrack (int trackType)                        { trackEditor->ensureMarkerTrack (trackType); }
 

@@ -130,6 +130,28 @@ public:
     class PlaySettings;
 
     //==============================================================================
+    /** Preview Edits: small throw-away Edits (one audio track, no project, one undo level,
+        never saved) to audition a sound, a clip or a file. The caller plays it through its own
+        transport and hands it to the Edit deleter. Message thread (see EditPreviews.cpp). */
+    static std::unique_ptr<Edit> createSingleTrackEdit();
+
+    /** A copy of the clip with its Edit's tempo, key and time format, in its Edit's temporary folder. */
+    static std::unique_ptr<Edit> createEditForPreviewingClip (Clip&);
+
+    /** The file as a clip; a wave clip may follow the tempo and key of followEdit. */
+    static std::unique_ptr<Edit> createEditForPreviewingFile (const juce::File&, Edit* followEdit, bool followTempo,
+                                                              bool followPitch, bool* tempoWasMatched);
+
+    /** Adds audio tracks at the end (stopping a recording first) until there are n. */
+    void ensureNumberOfAudioTracks (int n);
+
+    /** Set by the clip and file previews: the output goes through the previews' level measurer. */
+    bool isPreviewEdit = false;
+
+    /** Makes the Edit use another Edit's temporary folder (a preview finds its clip's renders there). */
+    void setTempDirectory (const juce::File&);
+
+    //==============================================================================
     juce::String getName() const;
     juce::String getDescription() override;
     juce::File getFile() const;
@@ -297,6 +319,9 @@ public:
     void findAllFilters (juce::ReferenceCountedArray<AudioFilter>&, bool includeMasterVolume) const;
     juce::ReferenceCountedArray<AudioFilter> getAllFilters (bool includeMasterVolume) const;
 
+    /** The first plug-in in that order (master volume included) whose node is the one given. */
+    juce::ReferenceCountedObjectPtr<AudioFilter> findPluginForState (const juce::ValueTree&) const;
+
     /** Every LFO of every track's LFO list, tracks in visit order. */
     juce::ReferenceCountedArray<LFO> getAllLFOs() const;
 
@@ -421,6 +446,11 @@ public:
     /** Takes the track out of every selection and removes its node (with undo). Nothing for null
         or for a track that is not this Edit's. */
     void deleteTrack (Track*);
+
+    /** Cuts the time between the view's marks out of every track (or the selected ones and their
+        sub-tracks); with closeGap what follows moves earlier, clips and plug-in automation alike.
+        The selection comes back without what the cut deleted. */
+    void deleteRegionOfSelectedTracks (EditViewState&, bool selectedTracksOnly, bool closeGap);
 
     bool containsTrack (const Track*) const;
 

@@ -104,7 +104,7 @@ juce::Result EditFileWriter::writeAtomically (const juce::File& linkOrTarget, co
         return canReplace;
 
     // Hidden, unique and beside the target, so that the rename stays on one file system.
-    auto pattern = target.getSiblingFile ("." + target.getFileName() + ".writing_XXXXXX").getFullPathName();
+    auto pattern = target.getSiblingFile (getTemporaryPrefix (target) + "XXXXXX").getFullPathName();
     juce::HeapBlock<char> name (pattern.getNumBytesAsUTF8() + 1);
     std::strcpy (name.get(), pattern.toRawUTF8());
 
@@ -138,6 +138,49 @@ juce::Result EditFileWriter::writeAtomically (const juce::File& linkOrTarget, co
         temp.deleteFile();
 
     return moved;
+}
+
+juce::String EditFileWriter::getTemporaryPrefix (const juce::File& target)
+{
+    return "." + target.getFileName() + ".writing_";
+}
+
+int EditFileWriter::removeLeftoverTemporaryFiles (const juce::File& linkOrTarget)
+{
+    auto target = followLinks (linkOrTarget);
+
+    if (target == juce::File())
+        return 0;
+
+    const auto prefix = getTemporaryPrefix (target);
+    int numRemoved = 0;
+
+    // Every file of the folder is looked at: the Edit's name may hold the wildcard's own characters.
+    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, "*", juce::File::findFiles))
+    {
+        const auto& f = entry.getFile();
+        const auto name = f.getFileName();
+        const auto suffix = name.substring (prefix.length());
+
+        // mkostemp's six characters, so that a file of the user's with a longer name stays.
+        if (! name.startsWith (prefix) || suffix.length() != 6
+             || ! suffix.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
+             || f.isSymbolicLink() || ! f.existsAsFile())
+            continue;
+
+        // A file written in the last minute may belong to a save still running (an Edit opened
+        // for a look while the same file is saved): only an old one is surely left over.
+        if (f.getLastModificationTime() > juce::Time::getCurrentTime() - juce::RelativeTime::minutes (1))
+            continue;
+
+        if (f.deleteFile())
+        {
+            juce::Logger::writeToLog ("Removed the temporary file of an unfinished save: " + f.getFullPathName());
+            ++numRemoved;
+        }
+    }
+
+    return numRemoved;
 }
 
 juce::Result EditFileWriter::moveOver (const juce::File& source, const juce::File& linkOrTarget)

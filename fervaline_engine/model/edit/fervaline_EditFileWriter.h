@@ -32,6 +32,12 @@ public:
         a link) is written atomically beside itself instead, and the source then deleted. */
     static juce::Result moveOver (const juce::File& source, const juce::File& target);
 
+    /** Deletes the hidden temporary files that a save of this target killed mid-write left beside
+        it: only regular files named exactly as writeAtomically names them (".<name>.writing_"
+        and six letters or digits), last written over a minute ago, nothing else. Returns how
+        many went. */
+    static int removeLeftoverTemporaryFiles (const juce::File& target);
+
     /** True when the file or folder exists and the user has taken its write permission away
         (no write bit at all), or the process may not write it. */
     static bool isReadOnly (const juce::File&);
@@ -55,6 +61,7 @@ public:
     };
 
 private:
+    static juce::String getTemporaryPrefix (const juce::File& target);
     static bool rename (const juce::File& source, const juce::File& target);
     static juce::Result copyOverAndDelete (const juce::File& source, const juce::File& target);
 };

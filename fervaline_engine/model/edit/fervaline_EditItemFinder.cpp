@@ -149,6 +149,15 @@ juce::ReferenceCountedArray<AudioFilter> Edit::ItemFinder::getAllFilters (bool i
     return result;
 }
 
+juce::ReferenceCountedObjectPtr<AudioFilter> Edit::ItemFinder::findPluginForState (const juce::ValueTree& node) const
+{
+    for (auto* f : getAllFilters (true))
+        if (f->state == node)
+            return f;
+
+    return {};
+}
+
 juce::ReferenceCountedArray<LFO> Edit::ItemFinder::getAllLFOs() const
 {
     juce::ReferenceCountedArray<LFO> result;

@@ -29,6 +29,7 @@ public:
 
     void findAllFilters (juce::ReferenceCountedArray<AudioFilter>&, bool includeMasterVolume) const;
     juce::ReferenceCountedArray<AudioFilter> getAllFilters (bool includeMasterVolume) const;
+    juce::ReferenceCountedObjectPtr<AudioFilter> findPluginForState (const juce::ValueTree&) const;
     juce::ReferenceCountedArray<LFO> getAllLFOs() const;
     Track* findTrackForLFO (const LFO*) const;
     juce::Array<AutomatableEditElement*> getAllAutomatableEditElements() const;

@@ -3,6 +3,7 @@
 #include "fervaline_EditSaver.h"
 #include "fervaline_EditViewState.h"
 #include "fervaline_EditFileReader.h"
+#include "fervaline_EditFileWriter.h"
 #include "fervaline_OldEditConversion.h"
 #include "fervaline_EditTreeWatcher.h"
 #include "fervaline_EditLoadFinishedCallback.h"
@@ -46,6 +47,7 @@ static float getLastClickTrackLevel()
 void Edit::Loader::loadFromFile (const juce::File& file)
 {
     FERVALINE_CRASH_TRACER
+    EditFileWriter::removeLeftoverTemporaryFiles (file);   // a save killed mid-write left them
     auto read = EditFileReader::read (file);
     auto xml = std::move (read.xml);
 
@@ -231,7 +233,7 @@ void Edit::Loader::initialiseAutomationState (const juce::XmlElement& xml)
     auto view = edit.state.getOrCreateChildWithName (IDs::VIEWSTATE, nullptr);
     edit.viewState->initialise (view);
 
-    edit.automationRecordManager->readingAutomation.referTo (view, IDs::automationRead, nullptr, true);
+    edit.automationRecordManager->bindReadSwitch (view);
     edit.automationLocked.referTo (view, IDs::automationLocked, um, false);
 
     edit.fps.referTo (edit.state, IDs::fps, um, 0);

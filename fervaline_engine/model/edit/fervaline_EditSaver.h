@@ -44,6 +44,7 @@ public:
     juce::File getTempVersionFile() const;
     static juce::File getTempVersionOfFile (const juce::File&);
     juce::File getTempDirectory (bool createIfNeeded) const;
+    void setTempDirectory (const juce::File& f)         { tempDirectory = f; }
     static ProjectItemID itemIDFromFileName (const juce::String&);
     static void purgeOrphanEditTempFolders();
     void purgeOrphanFreezeAndProxyFiles();

@@ -6,6 +6,7 @@ namespace fervaline_engine
 {
 
 class TempoSequence;
+class Edit;
 
 //==============================================================================
 /**
@@ -37,6 +38,11 @@ public:
 
     /** The Edit's tempo sequence (the pitch sequence converts its beats with it). */
     virtual TempoSequence& getTempoSequence() = 0;
+
+    /** The Edit itself, whose clips, automation and views the tempo edits keep on their beats
+        and whose undo-step timer they restart; null for a host that is no Edit (tests, tools),
+        where the edits change the map alone. */
+    virtual Edit* getEdit()                                 { return nullptr; }
 };
 
 } // namespace fervaline_engine

@@ -3,6 +3,9 @@
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_FolderTrack.h"
 #include "../tracks/fervaline_AutomationTrack.h"
+#include "../clips/fervaline_Clip.h"
+#include "fervaline_EditViewState.h"
+#include "../../plugins/fervaline_AudioFilter.h"
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
@@ -233,6 +236,104 @@ void Edit::TrackEditor::deleteTrack (Track* track)
         parent.removeChild (track->state, &edit.undoManager);
 
     edit.startUndoTransactionTimer();
+}
+
+//==============================================================================
+juce::Array<Track*> Edit::TrackEditor::getTracksForRegionDeletion (SelectionManager* sm, bool selectedTracksOnly) const
+{
+    if (! selectedTracksOnly)
+        return edit.getAllTracks();
+
+    juce::Array<Track*> tracks;
+
+    if (sm == nullptr)
+        return tracks;
+
+    for (auto* track : sm->getSelectedObjectsOf<Track>())
+    {
+        tracks.addIfNotAlreadyThere (track);
+
+        juce::Array<Track*> subTracks;
+        track->getSubTracks (subTracks, true);
+
+        for (auto* sub : subTracks)
+            tracks.addIfNotAlreadyThere (sub);
+    }
+
+    return tracks;
+}
+
+void Edit::TrackEditor::deleteRegionOfSelectedTracks (EditViewState& view, bool selectedTracksOnly, bool closeGap)
+{
+    FERVALINE_CRASH_TRACER
+    auto* sm = SelectionManager::findManagerForEdit (&view);
+    auto tracks = getTracksForRegionDeletion (sm, selectedTracksOnly);
+
+    const auto start = juce::jmin (view.markIn.get(), view.markOut.get());
+    const auto end = juce::jmax (view.markIn.get(), view.markOut.get());
+
+    // Also refuses marks that are not numbers, which fail every comparison.
+    if (tracks.isEmpty() || ! (end > start + 0.0001))
+        return;
+
+    juce::Array<SafeSelectable<Selectable>> remembered;
+
+    if (sm != nullptr)
+    {
+        for (auto* s : sm->getSelectedObjects())
+            remembered.add (SafeSelectable<Selectable> (s));
+
+        sm->deselectAll();
+    }
+
+    const auto length = end - start, middle = (start + end) * 0.5;
+
+    auto closeGapInCurves = [start, end] (AudioFilter& filter)
+    {
+        auto params = filter.getAutomatableParameters();
+
+        for (int i = params.size(); --i >= 0;)
+            params.getUnchecked (i)->getCurve().removeRegionAndCloseGap (start, end);
+    };
+
+    for (int i = tracks.size(); --i >= 0;)
+    {
+        auto* clipTrack = dynamic_cast<ClipTrack*> (tracks.getUnchecked (i));
+
+        if (clipTrack == nullptr)
+            continue;
+
+        clipTrack->deleteRegion ({ start, end }, sm);
+
+        if (! closeGap)
+            continue;
+
+        for (auto* clip : juce::Array<Clip*> (clipTrack->getClips()))
+            if (clip->getStart() > middle)
+                clip->setStart (clip->getStart() - length, false, true);
+
+        // Plug-ins inside racks get the same cut once across all tracks when racks exist.
+        if (dynamic_cast<AudioTrack*> (clipTrack) != nullptr)
+            for (auto* filter : clipTrack->getPluginList().getFilters())
+                closeGapInCurves (*filter);
+    }
+
+    if (sm == nullptr || remembered.isEmpty())
+        return;
+
+    juce::Array<Selectable*> stillThere;
+
+    for (auto& r : remembered)
+        if (auto* s = r.get())
+            stillThere.add (s);
+
+    if (sm->getSelectedObjects() == stillThere && stillThere.size() == remembered.size())
+        return;
+
+    sm->deselectAll();
+
+    for (auto* s : stillThere)
+        sm->addToSelection (s);
 }
 
 void Edit::TrackEditor::ensureTempoTrack()

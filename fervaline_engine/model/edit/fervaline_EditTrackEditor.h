@@ -26,6 +26,7 @@ public:
     AudioTrack* getOrInsertAudioTrackAt (int flatIndex);
     void moveTrack (juce::ReferenceCountedObjectPtr<Track>, TrackInsertPoint);
     void deleteTrack (Track*);
+    void deleteRegionOfSelectedTracks (EditViewState&, bool selectedTracksOnly, bool closeGap);
 
     void ensureTempoTrack();
     void ensureMarkerTrack (int trackType);
@@ -34,6 +35,7 @@ private:
     Edit& edit;
 
     juce::ValueTree getInsertParentNode (const TrackInsertPoint&, const juce::ValueTree& trackNode) const;
+    juce::Array<Track*> getTracksForRegionDeletion (SelectionManager*, bool selectedTracksOnly) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackEditor)
 };

@@ -1,5 +1,7 @@
 #include "fervaline_TempoSequence.h"
+#include "fervaline_Edit.h"
 #include "fervaline_EditTempoHost.h"
+#include "fervaline_TempoRemapSnapshot.h"
 #include "fervaline_TempoCurve.h"
 #include "fervaline_TempoLimits.h"
 #include "../../utilities/fervaline_Identifiers.h"
@@ -100,6 +102,7 @@ TempoSequence::TempoSequence() = default;
 
 TempoSequence::~TempoSequence()
 {
+    notifyListenersOfDeletion();
     cancelPendingUpdate();
     tempos.reset();
     timeSigs.reset();
@@ -161,7 +164,33 @@ juce::UndoManager* TempoSequence::getUndoManager() const
     return host != nullptr ? host->getUndoManager() : nullptr;
 }
 
-juce::String TempoSequence::getDescription() const    { return TRANS ("Tempo Curve"); }
+juce::String TempoSequence::getDescription()          { return TRANS ("Tempo Curve"); }
+
+Edit* TempoSequence::getEdit() const
+{
+    return host != nullptr ? host->getEdit() : nullptr;
+}
+
+bool TempoSequence::isEditAlive() const
+{
+    if (host == nullptr)
+        return false;
+
+    auto* edit = host->getEdit();
+    return edit == nullptr || Selectable::isSelectableValid (edit);
+}
+
+Edit* TempoSequence::getAliveEdit() const
+{
+    auto* edit = getEdit();
+    return edit != nullptr && Selectable::isSelectableValid (edit) ? edit : nullptr;
+}
+
+void TempoSequence::startUndoTransactionTimer()
+{
+    if (auto* edit = getAliveEdit())
+        edit->startUndoTransactionTimer();
+}
 
 //==============================================================================
 int TempoSequence::getNumTempos() const noexcept        { return tempos != nullptr ? tempos->objects.size() : 0; }
@@ -433,14 +462,267 @@ TimeSigSetting* TempoSequence::insertTimeSig (double time, juce::UndoManager* um
     return getTimeSigAtBeat (0);
 }
 
+void TempoSequence::removeTempo (int index, bool remapEdit)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (! isEditAlive() || index < 0 || index >= getNumTempos() || getNumTempos() <= 1)
+        return;
+
+    TempoRemapSnapshot snapshot;
+    auto* edit = remapEdit ? getAliveEdit() : nullptr;
+
+    if (edit != nullptr)
+        snapshot.captureBeatPositions (*edit);
+
+    state.removeChild (getTempo (index)->state, getUndoManager());
+
+    if (edit != nullptr)
+        snapshot.restoreBeatPositions (*edit);
+
+    startUndoTransactionTimer();
+}
+
+void TempoSequence::removeTemposStartingBetween (double start, double end)
+{
+    for (int i = getNumTempos(); --i > 0;)
+    {
+        auto t = getTempo (i)->startTime;
+
+        if (start <= t && t < end)
+            removeTempo (i, false);
+    }
+}
+
+void TempoSequence::removeTemposBetween (double start, double end)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (! isEditAlive())
+        return;
+
+    TempoRemapSnapshot snapshot;
+    auto* edit = getAliveEdit();
+
+    if (edit != nullptr)
+        snapshot.captureBeatPositions (*edit);
+
+    removeTemposStartingBetween (start, end);
+
+    if (edit != nullptr)
+        snapshot.restoreBeatPositions (*edit);
+}
+
 void TempoSequence::removeTimeSig (int index)
 {
     FERVALINE_CRASH_TRACER
 
-    if (index < 1 || index >= getNumTimeSigs())
+    if (index < 1 || index >= getNumTimeSigs() || ! isEditAlive())
         return;
 
+    startUndoTransactionTimer();
     state.removeChild (getTimeSig (index)->state, getUndoManager());
+}
+
+void TempoSequence::removeTimeSigsBetween (double start, double end)
+{
+    FERVALINE_CRASH_TRACER
+
+    for (int i = getNumTimeSigs(); --i > 0;)
+    {
+        auto t = getTimeSig (i)->startTime;
+
+        if (start <= t && t < end)
+            removeTimeSig (i);
+    }
+}
+
+void TempoSequence::moveTempoStart (int index, int deltaBeats)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (index <= 0 || index >= getNumTempos() || deltaBeats == 0)
+        return;
+
+    auto* tempo = getTempo (index);
+    auto* next = getTempo (index + 1);
+    auto lowest = (juce::int64) getTempo (index - 1)->getStartBeat();
+    auto highest = (juce::int64) (next != nullptr ? next->getStartBeat() : TempoLimits::maxStartBeat);
+
+    // In 64 bits, so that a delta near the int limits cannot wrap round.
+    auto newStart = juce::jlimit (lowest, juce::jmax (lowest, highest), (juce::int64) tempo->getStartBeat() + deltaBeats);
+    tempo->setValues ((int) newStart, true, tempo->bpm.get(), tempo->curve.get());
+}
+
+void TempoSequence::moveTimeSigStart (int index, int deltaBeats)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (index <= 0 || index >= getNumTimeSigs() || deltaBeats == 0)
+        return;
+
+    auto* sig = getTimeSig (index);
+    auto* next = getTimeSig (index + 1);
+    auto previousStart = (juce::int64) getTimeSig (index - 1)->getStartBeat();
+    auto nextStart = (juce::int64) (next != nullptr ? next->getStartBeat() : TempoLimits::maxStartBeat);
+
+    if (nextStart < previousStart + 2)
+        return;
+
+    sig->startBeat.forceUpdateOfCachedValue();
+    auto newStart = (int) juce::jlimit (previousStart + 1, nextStart - 1, (juce::int64) sig->startBeat.get() + deltaBeats);
+
+    if (sig->startBeat.get() != newStart)
+    {
+        sig->startBeat = newStart;
+        startUndoTransactionTimer();
+    }
+}
+
+//==============================================================================
+namespace TempoCurveSectionXml
+{
+    static const char* const sectionTag = "TEMPOCURVESECTION";
+    static const char* const settingTag = "TEMPOSETTING";
+    static const char* const sectionName = "automation curve section";
+    static const juce::Identifier name ("name"), beat ("beat"), bpm ("bpm"), curve ("curve");
+}
+
+std::unique_ptr<juce::XmlElement> TempoSequence::createTempoCurveSection (double start, double end) const
+{
+    FERVALINE_CRASH_TRACER
+    namespace X = TempoCurveSectionXml;
+
+    auto sb = TempoLimits::floorToInt (timeToBeats (start) + 0.5);
+    auto eb = TempoLimits::floorToInt (timeToBeats (end) + 0.5);
+
+    auto xml = std::make_unique<juce::XmlElement> (X::sectionTag);
+    xml->setAttribute (X::name, X::sectionName);
+
+    auto addPoint = [&xml] (double beat, double bpm, float curve)
+    {
+        auto* e = xml->createNewChildElement (X::settingTag);
+        e->setAttribute (X::beat, juce::String (beat, 20));
+        e->setAttribute (X::bpm, juce::String (bpm, 20));
+        e->setAttribute (X::curve, juce::String ((double) curve, 20));
+    };
+
+    auto bpmAtBeat = [this] (int beat)
+    {
+        auto* s = sectionForTime (beatsToTime (beat));
+        return s != nullptr ? s->bpm : TempoLimits::defaultBpm;
+    };
+
+    auto curveAtBeat = [this] (int beat)
+    {
+        auto* t = getTempoAtBeat (beat);
+        return t != nullptr ? t->getCurve() : 0.0f;
+    };
+
+    juce::Array<TempoSetting*> inRange;
+    bool hasStartPoint = false, hasEndPoint = false;
+
+    for (auto* t : getTempos())
+    {
+        if (start <= t->startTime && t->startTime <= end)
+        {
+            inRange.add (t);
+            hasStartPoint = hasStartPoint || t->getStartBeat() == sb;
+            hasEndPoint = hasEndPoint || t->getStartBeat() == eb;
+        }
+    }
+
+    if (! hasStartPoint)
+        addPoint (0.0, bpmAtBeat (sb), curveAtBeat (sb));
+
+    for (auto* t : inRange)
+        addPoint ((double) t->getStartBeat() - sb, t->getBpm(), t->getCurve());
+
+    if (! hasEndPoint)
+        addPoint ((double) eb - sb, bpmAtBeat (eb), curveAtBeat (eb));
+
+    return xml;
+}
+
+void TempoSequence::pasteTempoCurveSection (const juce::XmlElement& xml, juce::Range<double> targetRange, double pasteTime)
+{
+    FERVALINE_CRASH_TRACER
+    namespace X = TempoCurveSectionXml;
+
+    if (! xml.hasTagName (X::sectionTag) || ! isEditAlive())
+        return;
+
+    struct Point
+    {
+        double beat, bpm;
+        float curve;
+    };
+
+    // Clipboard text may hold anything: beats outside the map's range are limited to it and
+    // points without a usable beat are left out, so no division or rounding below can fail.
+    std::vector<Point> points;
+
+    for (auto* e : xml.getChildWithTagNameIterator (X::settingTag))
+    {
+        auto beat = e->getDoubleAttribute (X::beat, 0.0);
+
+        if (std::isnan (beat))
+            continue;
+
+        points.push_back ({ juce::jlimit (0.0, (double) TempoLimits::maxStartBeat, beat),
+                            TempoLimits::limitBpm ((float) e->getDoubleAttribute (X::bpm, 0.0)),
+                            TempoLimits::limitCurve ((float) e->getDoubleAttribute (X::curve, 0.0)) });
+    }
+
+    if (points.empty())
+        return;
+
+    TempoRemapSnapshot snapshot;
+    auto* edit = getAliveEdit();
+
+    if (edit != nullptr)
+        snapshot.captureBeatPositions (*edit);
+
+    auto nearestBeat = [this] (double time) { return (double) TempoLimits::floorToInt (timeToBeats (time) + 0.5); };
+    auto sectionLength = points.back().beat;
+    auto scaleToRange = targetRange.getEnd() > targetRange.getStart();
+    auto sb = nearestBeat (scaleToRange ? targetRange.getStart() : pasteTime);
+    auto eb = scaleToRange ? nearestBeat (targetRange.getEnd()) : sb + sectionLength;
+    auto* um = getUndoManager();
+
+    // The sections are not rebuilt until the paste ends, so these times and the insertions
+    // below convert on the same map and land on sb and eb.
+    removeTemposStartingBetween (beatsToTime (sb), beatsToTime (eb));
+    insertTempo (beatsToTime (sb), um);
+    insertTempo (beatsToTime (eb), um);
+
+    for (auto& p : points)
+    {
+        auto beat = scaleToRange ? (sectionLength > 0.0 ? p.beat / sectionLength * (eb - sb) : 0.0) + sb
+                                 : sb + p.beat;
+        auto startBeat = TempoLimits::limitStartBeat (TempoLimits::floorToInt (beat + 0.5));
+        auto index = -1;
+
+        if (auto* inForce = getTempoAtBeat (startBeat))
+            index = state.indexOf (inForce->state) + 1;
+
+        state.addChild (createTempoState (startBeat, p.curve, p.bpm), index, um);
+    }
+
+    for (int i = getNumTempos(); --i > 0;)
+    {
+        auto* t = getTempo (i);
+        auto* previous = getTempo (i - 1);
+        auto beat = t->getStartBeat();
+
+        if (sb <= beat && beat <= eb && beat == previous->getStartBeat() && t->getBpm() == previous->getBpm())
+            removeTempo (i, false);
+    }
+
+    if (edit != nullptr)
+        snapshot.restoreBeatPositions (*edit);
+
+    startUndoTransactionTimer();
 }
 
 //==============================================================================
@@ -610,6 +892,7 @@ void TempoSequence::rebuildSections()
 
 void TempoSequence::markChanged()
 {
+    Selectable::markChanged();
     sendChangeMessage();
 }
 

@@ -3,6 +3,7 @@
 #include "fervaline_TempoSection.h"
 #include "fervaline_TempoSetting.h"
 #include "fervaline_TimeSigSetting.h"
+#include "../../selection/fervaline_Selectable.h"
 
 #include <juce_events/juce_events.h>
 
@@ -11,6 +12,7 @@
 namespace fervaline_engine
 {
 
+class Edit;
 class EditTempoHost;
 
 //==============================================================================
@@ -25,8 +27,13 @@ class EditTempoHost;
     processing lock: a rebuild computes the new list outside that lock and swaps it in under it,
     so a reader holding the lock always sees one whole list. Conversions take no lock, never
     allocate and search the sections by bisection.
+
+    Every edit of the map goes through the operations here and TempoSetting::setValues; those
+    that change the timing keep the Edit's clips, automation and views on their beats
+    (TempoRemapSnapshot). The user selects the tempo curve as a whole as this object.
 */
-class TempoSequence  : public juce::ChangeBroadcaster,
+class TempoSequence  : public Selectable,
+                       public juce::ChangeBroadcaster,
                        private juce::AsyncUpdater
 {
 public:
@@ -47,8 +54,21 @@ public:
     juce::UndoManager* getUndoManager() const;
     const juce::ValueTree& getState() const noexcept        { return state; }
 
+    /** The Edit of the host; null when the host is no Edit. */
+    Edit* getEdit() const;
+
+    /** False once the Edit has died (or before binding); true for a host that is no Edit.
+        Editing does nothing on a dead Edit. */
+    bool isEditAlive() const;
+
+    /** The Edit while it is alive, else null. */
+    Edit* getAliveEdit() const;
+
+    /** Lets the Edit gather the changes of the next 50 ms into one undo step. */
+    void startUndoTransactionTimer();
+
     /** "Tempo Curve", translated. */
-    juce::String getDescription() const;
+    juce::String getDescription() override;
 
     //==============================================================================
     int getNumTempos() const noexcept;
@@ -104,8 +124,38 @@ public:
     TimeSigSetting* insertTimeSig (double time, juce::UndoManager*);
     TimeSigSetting* insertTimeSig (double time);
 
+    /** Removes a tempo; the only one, and invalid indexes, are ignored. With remapEdit the
+        Edit keeps its beats around the removal. */
+    void removeTempo (int index, bool remapEdit);
+
+    /** Removes the tempos starting in [start, end) but never the first, keeping the Edit on
+        its beats. */
+    void removeTemposBetween (double start, double end);
+
     /** Removes a time signature; index 0 and invalid indexes are ignored. */
     void removeTimeSig (int index);
+
+    /** Removes the time signatures starting in [start, end) but never the first. */
+    void removeTimeSigsBetween (double start, double end);
+
+    /** Moves a tempo by whole beats, at most onto its neighbours' beats, keeping the Edit on
+        its beats. The first tempo never moves. */
+    void moveTempoStart (int index, int deltaBeats);
+
+    /** Moves a time signature by whole beats, stopping a beat short of its neighbours (not at
+        all when they are a beat apart). The first never moves; nothing is remapped. */
+    void moveTimeSigStart (int index, int deltaBeats);
+
+    //==============================================================================
+    /** The tempo curve over [start, end] in whole beats, as a `TEMPOCURVESECTION` element for
+        the clipboard: one `TEMPOSETTING` per point, beats relative to the first. */
+    std::unique_ptr<juce::XmlElement> createTempoCurveSection (double start, double end) const;
+
+    /** Puts a section's points into the map: scaled to fit the range when it is not empty,
+        else from the whole beat nearest pasteTime on at their own spacing. The tempos the
+        section covers are replaced, duplicates at its edges removed, and the Edit keeps its
+        beats. An element of another kind is ignored. */
+    void pasteTempoCurveSection (const juce::XmlElement&, juce::Range<double> targetRange, double pasteTime);
 
     /** Derives the sections now and swaps them in under the processing lock. */
     void rebuildSections();
@@ -114,7 +164,7 @@ public:
     const std::vector<TempoSection>& getSections() const noexcept   { return sections; }
 
     /** Tells listeners (selection, tempo-curve editors) that the map changed. */
-    void markChanged();
+    void markChanged() override;
 
 private:
     //==============================================================================
@@ -131,6 +181,7 @@ private:
     // array instead of touching a whole section at every step. Swapped with the sections.
     std::vector<double> sectionStartTimes, sectionStartBeats;
 
+    void removeTemposStartingBetween (double start, double end);
     const TempoSection* sectionForTime (double time) const noexcept;
     const TempoSection* sectionForBeat (double beats) const noexcept;
     void handleAsyncUpdate() override;

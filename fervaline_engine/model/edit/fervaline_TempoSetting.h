@@ -1,21 +1,26 @@
 #pragma once
 
+#include "../../selection/fervaline_Selectable.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace fervaline_engine
 {
 
+class Edit;
 class TempoSequence;
 class TimeSigSetting;
 
 //==============================================================================
 /**
-    One tempo change: a view onto a `TEMPO` node of the tempo sequence. The tree holds the
-    values; startTime is derived by the sequence's rebuild.
+    One tempo change: a view onto a `TEMPO` node of the tempo sequence, which the user can
+    select on the tempo curve. The tree holds the values; startTime is derived by the
+    sequence's rebuild. setValues is the one writer of the values that editing uses.
 
     Owned (by reference count) by the sequence's tempo list; message thread only.
 */
-class TempoSetting  : public juce::ReferenceCountedObject
+class TempoSetting  : public juce::ReferenceCountedObject,
+                      public Selectable
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<TempoSetting>;
@@ -24,9 +29,28 @@ public:
     ~TempoSetting() override;
 
     /** "Tempo", translated. */
-    juce::String getDescription() const;
+    juce::String getDescription() override;
 
     TempoSequence& getSequence() const noexcept     { return sequence; }
+
+    /** The sequence's Edit; null when its host is no Edit. */
+    Edit* getEdit() const;
+
+    //==============================================================================
+    /** Writes the values, bpm limited to 20..300 and curve to -1..1, each only when it changes
+        (nothing at all when none does). With remapEdit, the Edit's clips, remapping automation
+        and views keep their beats across the change. */
+    void setValues (int newStartBeat, bool remapEdit, double newBpm, float newCurve);
+
+    /** setValues with the other two values unchanged; only the start beat moves without
+        remapping. */
+    void setBpm (double newBpm);
+    void setCurve (float newCurve);
+    void setStartBeat (int newStartBeat);
+
+    /** Removes this tempo with the Edit's undo manager, keeping the Edit on its beats around
+        the removal. Callers keep the only tempo: there is no count check here. */
+    void removeFromEdit();
 
     /** The stored values limited to what the conversions accept (a file may hold anything). */
     int getStartBeat() const;

@@ -5,7 +5,9 @@
 #include "../clips/fervaline_MidiClip.h"
 #include "../../plugins/fervaline_AudioFilter.h"
 #include "../../playback/fervaline_TransportControl.h"
+#include "../../playback/audionodes/fervaline_LiveMidiInjectingAudioNode.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
+#include "../../playback/devices/fervaline_MidiOutputDevice.h"
 #include "../../playback/devices/fervaline_WaveInputDevice.h"
 #include "../../playback/devices/fervaline_InputDeviceInstance.h"
 #include "../../playback/devices/fervaline_VirtualMidiInputDevice.h"
@@ -39,6 +41,14 @@ static const juce::Identifier& getSlotProperty (int slot)
     static const juce::Identifier* const ids[] = { &IDs::inputDevice, &IDs::inputDevice1,
                                                    &IDs::inputDevice2, &IDs::inputDevice3 };
     return *ids[slot];
+}
+
+juce::Identifier AudioTrack::getInputPropertyName (int slot)
+{
+    if (juce::isPositiveAndBelow (slot, maxNumInputSlots))
+        return getSlotProperty (slot);
+
+    return "inputDevice" + juce::String (slot);
 }
 
 static bool isMidiOrStepClip (TrackItem::Type t)    { return t == TrackItem::Type::midi || t == TrackItem::Type::step; }
@@ -271,6 +281,22 @@ void AudioTrack::setInputDevice (InputDevice* device, int slot)
     inputSlots[slot] = device;
 }
 
+void AudioTrack::clearInputDevices()
+{
+    for (int i = maxNumInputSlots; --i >= 0;)
+        setInputDevice (nullptr, i);
+}
+
+void AudioTrack::setMaxNumOfInputs (int n)
+{
+    for (int i = maxNumInputSlots; --i >= 0;)
+        if (! canChangeInput (inputSlots[i].get()))
+            return;
+
+    if (n != maxInputs.get())
+        maxInputs = n;
+}
+
 void AudioTrack::clearSlotsHolding (InputDevice* device, juce::UndoManager* um)
 {
     if (device == nullptr)
@@ -342,6 +368,15 @@ void AudioTrack::flushPluginStateToValueTree()
 {
     ClipTrack::flushPluginStateToValueTree();
     output->refreshDestinationText();
+}
+
+bool AudioTrack::isSidechainSource() const
+{
+    for (auto* f : edit.getAllFilters (false))
+        if (f->getSidechainSource() == itemID)
+            return true;
+
+    return false;
 }
 
 bool AudioTrack::canContainPlugin (const AudioFilter* f) const
@@ -655,6 +690,20 @@ void AudioTrack::resetMidiEditorRange()
         midiVOffset = offset;
 }
 
+void AudioTrack::setMidiVerticalPos (double proportion, double offset)
+{
+    auto p = juce::jlimit (0.0, 1.0, proportion);
+    auto o = juce::jlimit (0.0, 1.0 - p, offset);
+
+    if (midiVOffset.get() != o)
+        midiVOffset = o;
+
+    auto newProportion = p < 0.1 ? 0.1 : juce::jmin (p, 1.0 - o);
+
+    if (midiVProp.get() != newProportion)
+        midiVProp = newProportion;
+}
+
 bool AudioTrack::mergeInMidiSequence (double time, const juce::MidiMessageSequence& sequence,
                                       MidiClip* clip, bool keepChannels)
 {
@@ -691,11 +740,116 @@ bool AudioTrack::mergeInMidiSequence (double time, const juce::MidiMessageSequen
     return true;
 }
 
-void AudioTrack::injectLiveMidiMessage (const juce::MidiMessage&)
+void AudioTrack::injectLiveMidiMessage (const juce::MidiMessage& message)
 {
-    // No live-MIDI node runs before the playback graph exists, so the message goes to the
-    // Edit's listeners, as it does whenever no node takes it.
-    edit.callListeners (nullptr, this);
+    // Without a running graph nothing sounds: the user interface hears of it instead.
+    if (! LiveMidiInjectingAudioNode::injectMessage (*this, message))
+        edit.callListeners (nullptr, this);
+}
+
+//==============================================================================
+void AudioTrack::startGuideNote (int note, int channel, int velocity)
+{
+    if (heldGuideNotes.contains (note))
+        return;
+
+    heldGuideNotes.add (note);
+    injectLiveMidiMessage (juce::MidiMessage::noteOn (channel, note, (juce::uint8) juce::jlimit (0, 127, velocity)));
+}
+
+void AudioTrack::playGuideNote (int note, int channel, int velocity, Clip*, bool force)
+{
+    turnOffGuideNotes (channel);
+
+    if (note < 0 || ! (force || (bool) GlobalFunctions::getUserSetting ("playMidiGuideNotes", true)))
+        return;
+
+    startGuideNote (juce::jmin (127, note), channel, velocity);
+}
+
+void AudioTrack::playGuideNotes (const juce::Array<int>& notes, int channel, const juce::Array<int>& velocities, Clip*)
+{
+    turnOffGuideNotes (channel);
+
+    if (notes.size() < 1 || notes.size() > 7 || ! (bool) GlobalFunctions::getUserSetting ("playMidiGuideNotes", true))
+        return;
+
+    for (int i = 0; i < notes.size(); ++i)
+        startGuideNote (juce::jlimit (0, 127, notes.getUnchecked (i)), channel, velocities[i]);
+}
+
+void AudioTrack::turnOffGuideNotes (int channel)
+{
+    for (int i = heldGuideNotes.size(); --i >= 0;)
+        injectLiveMidiMessage (juce::MidiMessage::noteOff (channel, heldGuideNotes.getUnchecked (i), (juce::uint8) 0));
+
+    heldGuideNotes.clear();
+}
+
+//==============================================================================
+MidiOutputDevice* AudioTrack::findMidiOutputDevice() const
+{
+    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+        return dynamic_cast<MidiOutputDevice*> (dm->findOutputDeviceWithName (output->getStoredName()));
+
+    return nullptr;
+}
+
+juce::String AudioTrack::getNameForMidiNote (int note, int channel) const
+{
+    juce::String name;
+
+    for (auto* p : getPluginList().getFilters())
+        if (p->getNameForMidiNote (note, channel, name))
+            return name;
+
+    if (auto* d = output->getDestinationTrack())
+        return d->getNameForMidiNote (note, channel);
+
+    for (auto* p : edit.getMasterPluginList().getFilters())
+        if (p->getNameForMidiNote (note, channel, name))
+            return name;
+
+    if (auto* midiOut = dynamic_cast<MidiOutputDevice*> (output->getOutputDevice (true)))
+        return midiOut->getNameForMidiNote (note, channel);
+
+    if (channel == 10)
+        return MidiOutputDevice::getPercussionName (note);
+
+    return MidiOutputDevice::getNoteName (note);
+}
+
+juce::String AudioTrack::getNameForMidiBank (int bank) const
+{
+    juce::String name;
+
+    for (auto* p : getPluginList().getFilters())
+        if (p->getBankNameForMidi (bank, name))
+            return name;
+
+    if (auto* d = output->getDestinationTrack())
+        return d->getNameForMidiBank (bank);
+
+    for (auto* p : edit.getMasterPluginList().getFilters())
+        if (p->getBankNameForMidi (bank, name))
+            return name;
+
+    if (auto* midiOut = findMidiOutputDevice())
+        return midiOut->getBankName (bank);
+
+    return MidiProgramManager::getInstance()->getBankName (0, bank);
+}
+
+int AudioTrack::getMidiBankID (int bank) const
+{
+    if (auto* d = output->getDestinationTrack(); d != nullptr && d != this)
+        return d->getMidiBankID (bank);
+
+    if (auto* midiOut = findMidiOutputDevice())
+        if (auto setIndex = midiOut->getProgramSetIndex(); setIndex > 0)
+            return MidiProgramManager::getInstance()->getBankNumber (setIndex, bank);
+
+    return bank;
 }
 
 juce::String AudioTrack::getNameForMidiProgram (int program, int bank) const
@@ -713,9 +867,8 @@ juce::String AudioTrack::getNameForMidiProgram (int program, int bank) const
         if (p->getProgramNameForMidi (program, bank, name))
             return name;
 
-    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
-        if (auto* midiOut = dynamic_cast<MidiOutputDevice*> (dm->findOutputDeviceWithName (output->getStoredName())))
-            return midiOut->getProgramName (program, bank);
+    if (auto* midiOut = findMidiOutputDevice())
+        return midiOut->getProgramName (program, bank);
 
     return MidiProgramManager::getGeneralMidiProgramName (program);
 }
@@ -725,9 +878,8 @@ bool AudioTrack::areMidiPatchesZeroBased() const
     if (auto* d = output->getDestinationTrack())
         return d->areMidiPatchesZeroBased();
 
-    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
-        if (auto* midiOut = dynamic_cast<MidiOutputDevice*> (dm->findOutputDeviceWithName (output->getStoredName())))
-            return midiOut->areProgramsZeroBased();
+    if (auto* midiOut = findMidiOutputDevice())
+        return midiOut->areProgramsZeroBased();
 
     return false;
 }

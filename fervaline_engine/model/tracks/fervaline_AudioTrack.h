@@ -11,6 +11,7 @@ class InputDevice;
 class WaveInputDevice;
 class VirtualMidiInputDevice;
 class MidiClip;
+class MidiOutputDevice;
 class AudioNode;
 struct CreateAudioNodeParams;
 
@@ -51,6 +52,9 @@ public:
     bool canContainPlugin (const AudioFilter*) const override;
     bool acceptsLiveInput() const override          { return true; }
     bool canBeOutputDestination() const override    { return true; }
+
+    /** True when some plug-in of the Edit takes this track as its side-chain source. */
+    bool isSidechainSource() const override;
 
     bool isMuted (bool includeParents) const override;
     bool isSolo (bool includeParents) const override;
@@ -119,6 +123,16 @@ public:
         left alone. */
     void setInputDevice (InputDevice*, int slot);
 
+    /** Empties every slot, from the last to the first. */
+    void clearInputDevices();
+
+    /** How many slots the track uses; unchanged while any slot's device is recording. */
+    void setMaxNumOfInputs (int);
+    int getMaxNumOfInputs() const                   { return maxInputs.get(); }
+
+    /** The property that stores a slot's text: "inputDevice", then "inputDevice1" and on. */
+    static juce::Identifier getInputPropertyName (int slot);
+
     /** The track is being deleted (with undo): other tracks stop showing it as a ghost and lose
         the inputs that record what it plays. An undone delete gives both back; the track keeps
         its own slots, so that it comes back as it was. */
@@ -135,14 +149,44 @@ public:
     double getMidiVisibleProportion() const         { return midiVProp.get(); }
     double getMidiVisibleOffset() const             { return midiVOffset.get(); }
 
+    /** Stores the shown share (at least 0.1) and the scroll offset, each limited so that the
+        shown range stays inside the notes. */
+    void setMidiVerticalPos (double proportion, double offset);
+
     /** Puts recorded MIDI (time stamps relative to the time) into the given MIDI clip, or the
         first MIDI clip that overlaps it, stretching the clip to hold it. False when no clip
         takes the events. */
     bool mergeInMidiSequence (double time, const juce::MidiMessageSequence&, MidiClip*, bool keepChannels);
 
-    /** To the track's live MIDI; without a running playback graph the Edit's listeners are told
-        (code 0, this track). */
+    /** To the track's live MIDI; when no live node takes it (no running playback graph) the
+        Edit's listeners are told (code 0, this track). */
     void injectLiveMidiMessage (const juce::MidiMessage&);
+
+    //==============================================================================
+    /** Stops the held guide notes, then (unless the note is negative, or the user setting
+        "playMidiGuideNotes" is off and force is not set) holds and starts the note, limited to
+        127. The clip is for callers' symmetry and not used. */
+    void playGuideNote (int note, int channel, int velocity, Clip* clip, bool force);
+
+    /** Stops the held guide notes, then holds and starts 1 to 7 notes (more or none start
+        nothing). */
+    void playGuideNotes (const juce::Array<int>& notes, int channel, const juce::Array<int>& velocities, Clip* clip);
+
+    /** Note-offs for the held guide notes, the last first. */
+    void turnOffGuideNotes (int channel);
+
+    //==============================================================================
+    /** The first name found among the track's plug-ins, its destination, the master plug-ins,
+        then the General MIDI names (percussion on channel 10), or its MIDI output's. */
+    juce::String getNameForMidiNote (int note, int channel) const;
+
+    /** The first bank name found among the track's plug-ins, its destination, the master
+        plug-ins, then its MIDI output's program set ("Bank n" without one). */
+    juce::String getNameForMidiBank (int bank) const;
+
+    /** The id its MIDI output's program set holds for the bank (bank select high x 256 + low);
+        the bank number itself when no known set answers. */
+    int getMidiBankID (int bank) const;
 
     /** The first name found among the track's plug-ins, its destination, the master plug-ins,
         its MIDI output's program set, then General MIDI. */
@@ -171,10 +215,13 @@ private:
     std::unique_ptr<WaveInputDevice> waveInputDevice;
     std::unique_ptr<VirtualMidiInputDevice> midiInputDevice;
     juce::Array<juce::WeakReference<Track>> ghostTrackList;
+    juce::Array<int> heldGuideNotes;
 
     struct TrackMuter;
     std::unique_ptr<TrackMuter> trackMuter;
 
+    MidiOutputDevice* findMidiOutputDevice() const;
+    void startGuideNote (int note, int channel, int velocity);
     void updateGhostTracks();
     void updateInputDeviceAliases();
     void readInputSlotsFromDevices();

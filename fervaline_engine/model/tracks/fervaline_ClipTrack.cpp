@@ -580,8 +580,9 @@ juce::Range<double> ClipTrack::getNewClipPosition (EditViewState& view, double t
                 return { lo, hi };
         }
 
+        // A new Edit's format is empty, which reads as bars and beats too.
         auto inBars = kind == TrackItem::Type::midi
-                       || (kind == TrackItem::Type::unknown && edit.timecodeFormat.get() == "beats");
+                       || (kind == TrackItem::Type::unknown && edit.getTimecodeFormat() == TimeDisplayFormat::barsBeats);
 
         if (inBars && barLength > 0.0)
             length = juce::jmax (std::floor (viewPart / barLength), 1.0) * barLength;

@@ -6,6 +6,7 @@ namespace fervaline_engine
 {
 
 class Clip;
+class EditPlaybackContext;
 
 //==============================================================================
 /**
@@ -30,6 +31,9 @@ struct CreateAudioNodeParams
 
     /** Handed unchanged to the plug-in chains, whose plug-in nodes then add anti-denormal noise. */
     bool addAntiDenormalNoise = false;
+
+    /** The context whose live inputs play through the tracks (none for renders). */
+    EditPlaybackContext* playbackContext = nullptr;
 };
 
 } // namespace fervaline_engine

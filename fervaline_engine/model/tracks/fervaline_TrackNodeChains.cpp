@@ -9,8 +9,11 @@
 #include "../edit/fervaline_Edit.h"
 #include "../clips/fervaline_Clip.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
+#include "../../playback/fervaline_EditPlaybackContext.h"
 #include "../../playback/devices/fervaline_WaveInputDevice.h"
 #include "../../playback/devices/fervaline_VirtualMidiInputDevice.h"
+#include "../../playback/devices/fervaline_MidiInputDeviceInstanceBase.h"
+#include "../../playback/fervaline_EditPlaybackContext.h"
 #include "../../playback/audionodes/fervaline_BufferingAudioNode.h"
 #include "../../playback/audionodes/fervaline_CombiningAudioNode.h"
 #include "../../playback/audionodes/fervaline_LiveMidiInjectingAudioNode.h"
@@ -101,9 +104,17 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
         if (isClipAllowed (params, clip))
             clipNode->addInput (clip->getStart(), clip->getEnd(), clip->createAudioNode (params));
 
-    // The live inputs' nodes come from the input instances of the Edit's playback context
-    // (recording work); until they make nodes a track has none.
-    const juce::Array<AudioNode*> liveInputNodes;
+    // Each input of the playing context (the one building the graph, else the Edit's own) that
+    // plays live into this track adds its node.
+    juce::Array<AudioNode*> liveInputNodes;
+    auto* inputsContext = params.playbackContext != nullptr ? params.playbackContext : edit.getCurrentPlaybackContext();
+
+    if (live && inputsContext != nullptr)
+        for (auto* in : inputsContext->getAllInputs())
+            if (in->isLivePlayEnabled() && in->findTargetTrack() == this)
+                if (auto* node = in->createInputAudioNode())
+                    liveInputNodes.add (node);
+
     const auto n = liveInputNodes.size();
 
     juce::Array<AudioNode*> inputTrackNodes;
@@ -208,8 +219,10 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
 
     if (live)
     {
-        // The monitoring nodes of the track's own input devices come with the input work;
-        // until then the stage passes the chain on.
+        // The track's own wave input hears the track's output (one block late), so that
+        // another track can record it. The MIDI one comes with the MIDI input work.
+        if (waveInputDevice->isEnabled())
+            result = waveInputDevice->createWaveInputDeviceNode (result);
 
         auto* devices = DeviceManager::getInstanceWithoutCreating();
         const auto multiplier = devices != nullptr ? devices->getInternalBufferMultiplier() : 1;

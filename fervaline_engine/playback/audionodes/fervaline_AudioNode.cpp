@@ -1,5 +1,6 @@
 #include "fervaline_AudioNode.h"
 #include <fervaline_engine/utilities/fervaline_AudioScratchBuffer.h>
+#include <fervaline_engine/utilities/fervaline_MidiScratchBuffer.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
 namespace fervaline_engine
@@ -40,13 +41,13 @@ void AudioNode::renderOverKeepingMidi (const NodeRenderContext& rc)
         return;
     }
 
-    // Only made when the block already carries MIDI that must survive.
-    juce::Array<juce::MidiMessage> ownMidi;
+    // Only borrowed when the block already carries MIDI that must survive.
+    MidiScratchBuffer ownMidi;
     auto copy = rc;
-    copy.midiBuffer = &ownMidi;
+    copy.midiBuffer = &ownMidi.messages;
     renderOver (copy);
 
-    rc.midiBuffer->addArray (ownMidi);
+    rc.midiBuffer->addArray (ownMidi.messages);
 }
 
 } // namespace fervaline_engine

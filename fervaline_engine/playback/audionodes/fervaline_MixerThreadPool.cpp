@@ -1,5 +1,6 @@
 #include "fervaline_MixerThreadPool.h"
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_MidiScratchBuffer.h>
 #include <fervaline_engine/utilities/fervaline_ThreadPriority.h>
 
 namespace fervaline_engine::MultiCPU
@@ -31,11 +32,11 @@ void MixerRenderJob::renderInput (int index, juce::AudioBuffer<float>& threadBuf
     FERVALINE_CRASH_TRACER
     prepareThreadBuffer (threadBuffer);
 
-    juce::Array<juce::MidiMessage> localMidi;
+    MidiScratchBuffer localMidi;
     auto rc = context;
     rc.destBuffer = context.destBuffer != nullptr ? &threadBuffer : nullptr;
     rc.bufferStartSample = 0;
-    rc.midiBuffer = &localMidi;
+    rc.midiBuffer = &localMidi.messages;
 
     inputs[index]->renderOver (rc);
 
@@ -62,13 +63,9 @@ void MixerRenderJob::renderInput (int index, juce::AudioBuffer<float>& threadBuf
                 dest.addFrom (c, context.bufferStartSample, threadBuffer, c, 0, numSamples, 1.0f);
         }
 
-        if (context.midiBuffer != nullptr && ! localMidi.isEmpty())
-        {
-            if (context.midiBuffer->isEmpty())
-                context.midiBuffer->swapWith (localMidi);
-            else
-                context.midiBuffer->addArray (localMidi);
-        }
+        // Copied, not swapped: the caller's list keeps the storage it reserved.
+        if (context.midiBuffer != nullptr)
+            context.midiBuffer->addArray (localMidi.messages);
     }
 
     if (--remaining == 0)

@@ -478,9 +478,12 @@ void DeviceManager::updateNumCPUs()
 //==============================================================================
 void DeviceManager::setMidiPortBackend (std::unique_ptr<MidiPortBackend> backend)
 {
-    // The outputs hold ports of the old layer: they close them first.
+    // The outputs and inputs hold ports of the old layer: they close them first.
     for (auto* out : midiOutputs)
         out->closeDevice();
+
+    for (auto* in : midiInputs)
+        in->closeDevice();
 
     midiPortBackend = std::move (backend);
 }
@@ -548,7 +551,7 @@ void DeviceManager::initialiseMidi()
     }
 
     for (int i = 0; i < midiInputNames.size(); ++i)
-        newInputs.add (new PhysicalMidiInputDevice (midiInputNames[i], i));
+        newInputs.add (new PhysicalMidiInputDevice (midiInputNames[i], i, midiPortBackend.get()));
 
     for (auto& name : parseVirtualMidiDeviceNames (GlobalFunctions::getSettingValue ("virtualmididevices").toString()))
         newInputs.add (new VirtualMidiInputDevice (name, InputDevice::virtualMidiDevice));
@@ -909,7 +912,7 @@ void DeviceManager::rebuildWaveDeviceListOnce()
     for (auto& d : lastChannelLayout->inputs)
     {
         auto* in = waveInputs.add (new WaveInputDevice (d.name, d.name, InputDevice::waveDevice, d.leftChannel, d.rightChannel));
-        in->setEnabled (d.enabled);
+        in->setEnabledFromChannelSets (d.enabled);
         juce::Logger::writeToLog ("Wave In: " + in->getName() + describeChannels (d));
     }
 

@@ -14,6 +14,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 
 namespace fervaline_engine
 {
@@ -171,6 +172,12 @@ public:
     //==============================================================================
     /** The port layer the MIDI scan reads; without one there are no MIDI ports. */
     void setMidiPortBackend (std::unique_ptr<MidiPortBackend>);
+    MidiPortBackend* getMidiPortBackend() const noexcept    { return midiPortBackend.get(); }
+
+    /** Called on the message thread for a note-on that no instance of a MIDI input took. */
+    using MidiInputNoteCallback = std::function<void (MidiInputDevice&)>;
+    void setMidiInputNoteCallback (MidiInputNoteCallback c)             { midiInputNoteCallback = std::move (c); }
+    const MidiInputNoteCallback& getMidiInputNoteCallback() const noexcept  { return midiInputNoteCallback; }
 
     /** Makes the MIDI devices afresh from the ports and the virtual inputs, opens the enabled
         ones, and on the very first run enables the first input and output. */
@@ -262,6 +269,7 @@ private:
     //==============================================================================
     juce::AudioDeviceManager deviceManager;
     std::unique_ptr<MidiPortBackend> midiPortBackend;
+    MidiInputNoteCallback midiInputNoteCallback;
     juce::OwnedArray<MidiInputDevice> midiInputs;
     juce::OwnedArray<MidiOutputDevice> midiOutputs;
     juce::OwnedArray<WaveInputDevice> waveInputs;

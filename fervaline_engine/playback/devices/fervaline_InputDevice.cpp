@@ -1,4 +1,6 @@
 #include "fervaline_InputDevice.h"
+#include "fervaline_InputDeviceInstance.h"
+#include "fervaline_DeviceManager.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 
 namespace fervaline_engine
@@ -15,6 +17,7 @@ InputDevice::InputDevice (const juce::String& id, const juce::String& n, DeviceT
 
 InputDevice::~InputDevice()
 {
+    notifyListenersOfDeletion();
     masterReference.clear();
 }
 
@@ -107,7 +110,35 @@ void InputDevice::updateDefaultShortName (const juce::Array<InputDevice*>& devic
 
 void InputDevice::setEnabled (bool b)
 {
-    enabled = b;
+    if (b != enabled)
+    {
+        enabled = b;
+        markChanged();
+    }
+}
+
+std::unique_ptr<InputDeviceInstance> InputDevice::createInstance (EditPlaybackContext& context)
+{
+    return std::make_unique<InputDeviceInstance> (*this, context);
+}
+
+void InputDevice::lockRetrospectiveBuffers (const juce::Array<InputDeviceInstance*>& instances, bool paused)
+{
+    auto setFlags = [&]
+    {
+        for (auto* i : instances)
+            i->getInputDevice().retrospectivePaused = paused;
+    };
+
+    if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+    {
+        const juce::ScopedLock sl (dm->getAudioDeviceManager().getAudioCallbackLock());
+        setFlags();
+    }
+    else
+    {
+        setFlags();
+    }
 }
 
 } // namespace fervaline_engine

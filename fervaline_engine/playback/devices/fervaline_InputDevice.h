@@ -1,9 +1,17 @@
 #pragma once
 
+#include "../../selection/fervaline_Selectable.h"
+
 #include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
 
 namespace fervaline_engine
 {
+
+class EditPlaybackContext;
+class InputDeviceInstance;
 
 //==============================================================================
 /**
@@ -13,9 +21,9 @@ namespace fervaline_engine
     (or, for a track's own device, its id).
 
     Owned by the device manager (physical and virtual inputs) or by the audio track that offers
-    it. Message thread.
+    it. Message thread. Selectable, so that the device settings show it and hear of changes.
 */
-class InputDevice
+class InputDevice  : public Selectable
 {
 public:
     /** The kinds getDeviceType answers. */
@@ -50,6 +58,7 @@ public:
 
     /** Name + " (" + type name + ")". */
     virtual juce::String getDescription() const;
+    juce::String getDescription() override      { return std::as_const (*this).getDescription(); }
 
     virtual bool isMidi() const = 0;
 
@@ -83,8 +92,24 @@ public:
     /** True while the input is played live through its target track. */
     bool isEndToEndEnabled() const noexcept { return endToEnd; }
 
+    /** The device's instance for one playback context. The base makes one that never records. */
+    virtual std::unique_ptr<InputDeviceInstance> createInstance (EditPlaybackContext&);
+
+    /** The length of the input's retrospective buffer, where it keeps one. */
+    virtual void updateRetrospectiveBufferLength (double /*seconds*/)  {}
+
+    //==============================================================================
+    /** While set, the device hands no block to its retrospective buffer, so that the message
+        thread can drain it. */
+    bool isRetrospectivePaused() const noexcept { return retrospectivePaused.load(); }
+
+    /** Sets or clears the flag of every instance's device, under the sound card's callback
+        lock so that no block is being handed out meanwhile. Message thread. */
+    static void lockRetrospectiveBuffers (const juce::Array<InputDeviceInstance*>&, bool paused);
+
 protected:
     bool endToEnd = false;
+    std::atomic<bool> retrospectivePaused { false };
 
 private:
     const juce::String deviceID, name;

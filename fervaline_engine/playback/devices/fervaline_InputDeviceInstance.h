@@ -10,6 +10,7 @@ class EditPlaybackContext;
 class Edit;
 class AudioTrack;
 class SelectionManager;
+class AudioNode;
 
 //==============================================================================
 /**
@@ -98,6 +99,10 @@ public:
 
     /** Starts the take readied by prepareToRecord. */
     virtual void startRecording()                       {}
+
+    /** The node that plays the input live through its target track (owned by the caller), or
+        null: the base plays nothing. */
+    virtual AudioNode* createInputAudioNode()           { return nullptr; }
 
     /** Joins a recording that the transport is already making: armed and recording, readies a
         take at the play position (the device's rate and block size; 44100 Hz and 16 without a

@@ -44,8 +44,7 @@ void MidiOutputDevice::setSendControllerOffMessages (bool b) noexcept
 juce::String MidiOutputDevice::getDefaultProgramSetName()
 {
     if (auto* pm = MidiProgramManager::getInstance())
-        if (pm->getProgramSetIndex (TRANS ("Custom")) > 0)
-            return TRANS ("Custom");
+        return pm->getDefaultProgramSetName();
 
     return TRANS ("General MIDI");
 }
@@ -310,6 +309,31 @@ juce::String MidiOutputDevice::getBankName (int bank) const
         return pm->getBankName (getProgramSetIndex(), bank);
 
     return {};
+}
+
+juce::String MidiOutputDevice::getNameForMidiNote (int note, int channel) const
+{
+    if (channel == 10)
+        if (auto name = getPercussionName (note); name.isNotEmpty())
+            return name;
+
+    return getNoteName (note);
+}
+
+juce::String MidiOutputDevice::getPercussionName (int note)
+{
+    if (auto* name = juce::isPositiveAndBelow (note, 128) ? juce::MidiMessage::getRhythmInstrumentName (note) : nullptr)
+        return TRANS (name);
+
+    return {};
+}
+
+juce::String MidiOutputDevice::getNoteName (int note)
+{
+    if (! juce::isPositiveAndBelow (note, 128))
+        return {};
+
+    return juce::MidiMessage::getMidiNoteName (note, true, true, GlobalFunctions::getMiddleCOctave());
 }
 
 bool MidiOutputDevice::areProgramsZeroBased() const

@@ -93,6 +93,17 @@ public:
     juce::String getProgramName (int program, int bank) const;
     juce::String getBankName (int bank) const;
 
+    /** On channel 10 the General MIDI percussion name of notes 35 to 81; otherwise (and for
+        other notes) the note's name from the user's middle-C octave. */
+    juce::String getNameForMidiNote (int note, int channel) const;
+
+    /** The translated General MIDI percussion name of the key; empty outside 35 .. 81. */
+    static juce::String getPercussionName (int note);
+
+    /** The note's name with sharps and octave, counted from the user's middle-C octave; empty
+        outside 0 .. 127. */
+    static juce::String getNoteName (int note);
+
     /** True when the program manager knows the set and it counts programs from 0. */
     bool areProgramsZeroBased() const;
 

@@ -5,6 +5,8 @@
 #include "../fervaline_MidiTCHandler.h"
 #include "../fervaline_MidiClockHandler.h"
 
+#include <atomic>
+
 namespace fervaline_engine
 {
 
@@ -44,17 +46,18 @@ public:
     juce::Array<juce::MidiMessage>& renderBlock (PlayHead&, juce::Range<double> streamTime, int numSamples);
 
     double getDelayMs() const noexcept      { return delayMs; }
-    bool isActive() const noexcept          { return active; }
+    bool isActive() const noexcept          { return active.load (std::memory_order_relaxed); }
 
     /** Stops the timecode and clock (the instance plays no more until the next prepareToPlay). */
-    void setActive (bool b) noexcept        { active = b; }
+    void setActive (bool b) noexcept        { active.store (b, std::memory_order_relaxed); }
 
 private:
     TransportControl* const transport;
     MidiTCHandler timecode;
     MidiClockHandler clock;
     double delayMs = 0.0;
-    bool noteOffsPending = false, isDefault = false, active = false;
+    bool noteOffsPending = false, isDefault = false;
+    std::atomic<bool> active { false };     // set by the message thread, read by the audio thread
     juce::Array<juce::MidiMessage> messages;
     juce::AudioBuffer<float> scratch;
 

@@ -1,24 +1,37 @@
 #pragma once
 
 #include "fervaline_MidiInputDevice.h"
+#include "fervaline_MidiPort.h"
 
 namespace fervaline_engine
 {
 
+class MidiPortBackend;
+class MidiControllerParser;
+
 //==============================================================================
 /**
     A MIDI input port of the machine (device type 2). It keeps its index into the port list of
-    the scan that made it; the MIDI port layer opens the port by that index.
+    the scan that made it, and opens the port by that index through the MIDI port layer.
 
-    Owned by the device manager; message thread.
+    Its pipeline adds to the common one: a controller surface that claims the message takes it
+    first; machine control and timecode go to the instances' timecode readers when the Edit reads
+    them from this port; controllers go to the controller parser; and every message is passed on
+    to the virtual inputs that merge this one.
+
+    Owned by the device manager; settings and opening on the message thread, messages on the
+    port layer's delivery thread.
 */
-class PhysicalMidiInputDevice  : public MidiInputDevice
+class PhysicalMidiInputDevice  : public MidiInputDevice,
+                                 private MidiInputPort::Callback
 {
 public:
-    PhysicalMidiInputDevice (const juce::String& name, int portIndex);
+    /** Without a port layer the port never opens. */
+    PhysicalMidiInputDevice (const juce::String& name, int portIndex, MidiPortBackend* ports = nullptr);
     ~PhysicalMidiInputDevice() override;
 
     int getPortIndex() const noexcept   { return portIndex; }
+    bool isPortOpen() const noexcept    { return port != nullptr; }
 
     /** Set from the MIDI sync settings of the Edit (Edit::updateMidiSyncDevices): whether the
         port's MIDI timecode and machine control drive the transport, and whether the hours of
@@ -30,9 +43,53 @@ public:
     bool isReadingMidiMachineControl() const noexcept   { return readingMidiMachineControl; }
     bool isIgnoringHours() const noexcept               { return ignoringHours; }
 
+    /** Controllers go to the controller parser (on by default). */
+    bool isSendingControllerMessages() const noexcept   { return controllerMessages; }
+    void setSendingControllerMessages (bool);
+
+    MidiControllerParser& getControllerParser() noexcept    { return *controllerParser; }
+
+    //==============================================================================
+    /** What the control-surface work attaches to a port it drives: it may claim single
+        messages or the whole port. */
+    struct ExternalController
+    {
+        virtual ~ExternalController() = default;
+        virtual bool wantsMessage (const juce::MidiMessage&) = 0;
+        virtual void acceptMidiMessage (const juce::MidiMessage&) = 0;
+        virtual bool eatsAllMessages() = 0;
+    };
+
+    void setExternalController (ExternalController*);
+    void removeExternalController (ExternalController*);
+
+    /** Also false while an external controller takes the whole port. */
+    bool isEnabledForUse();
+
+    //==============================================================================
+    void handleIncomingMidiMessage (const juce::MidiMessage&) override;
+    std::unique_ptr<InputDeviceInstance> createInstance (EditPlaybackContext&) override;
+    juce::String openDevice() override;
+    void closeDevice() override;
+    void loadProps() override;
+
+    /** The MMC test of the pipeline: F0 7F <id> 06 ... longer than 5 bytes. */
+    static bool isMachineControlMessage (const juce::MidiMessage&) noexcept;
+
+protected:
+    void readExtraProps (const juce::XmlElement&) override;
+    void writeExtraProps (juce::XmlElement&) const override;
+
 private:
+    void handleIncomingMidiMessage (MidiInputPort&, const juce::MidiMessage&) override;
+
     const int portIndex;
-    bool readingMidiTimecode = false, readingMidiMachineControl = false, ignoringHours = false;
+    MidiPortBackend* const ports;
+    std::unique_ptr<MidiInputPort> port;
+    std::unique_ptr<MidiControllerParser> controllerParser;
+    std::atomic<ExternalController*> externalController { nullptr };
+    std::atomic<bool> readingMidiTimecode { false }, readingMidiMachineControl { false },
+                      ignoringHours { false }, controllerMessages { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PhysicalMidiInputDevice)
 };

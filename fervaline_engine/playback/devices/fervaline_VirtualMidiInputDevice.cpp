@@ -1,4 +1,6 @@
 #include "fervaline_VirtualMidiInputDevice.h"
+#include "fervaline_VirtualMidiInputDeviceInstance.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
 
 #include <algorithm>
 #include <vector>
@@ -49,6 +51,10 @@ VirtualMidiInputDevice::VirtualMidiInputDevice (const juce::String& n, DeviceTyp
     : MidiInputDevice (n, n, virtualType (t))
 {
     VirtualMidiDeviceList::get().add (this);
+
+    // A track's device loads its settings when it is switched on.
+    if (! isTrackDevice())
+        loadProps();
 }
 
 VirtualMidiInputDevice::~VirtualMidiInputDevice()
@@ -68,6 +74,75 @@ size_t VirtualMidiInputDevice::getListCapacityForTests()
     auto& list = VirtualMidiDeviceList::get();
     const juce::ScopedLock sl (list.lock);
     return list.devices.capacity();
+}
+
+//==============================================================================
+juce::StringArray VirtualMidiInputDevice::getInputDeviceNames() const
+{
+    const juce::SpinLock::ScopedLockType sl (namesLock);
+    return inputDeviceNames;
+}
+
+void VirtualMidiInputDevice::setInputDeviceNames (const juce::StringArray& names)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (namesLock);
+
+        if (names == inputDeviceNames)
+            return;
+
+        inputDeviceNames = names;
+    }
+
+    saveProps();
+}
+
+void VirtualMidiInputDevice::handleMessageFromSource (const juce::String& sourceName, const juce::MidiMessage& m)
+{
+    bool merged = false;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (namesLock);
+        merged = inputDeviceNames.contains (sourceName);
+    }
+
+    if (merged && isEnabled())
+        handleIncomingMidiMessage (m);
+}
+
+std::unique_ptr<InputDeviceInstance> VirtualMidiInputDevice::createInstance (EditPlaybackContext& context)
+{
+    return std::make_unique<VirtualMidiInputDeviceInstance> (*this, context);
+}
+
+void VirtualMidiInputDevice::readExtraProps (const juce::XmlElement& xml)
+{
+    if (getDeviceType() != virtualMidiDevice)
+        return;
+
+    juce::StringArray names;
+    names.addTokens (xml.getStringAttribute ("inputDevices"), ";", {});
+    names.removeEmptyStrings();
+
+    const juce::SpinLock::ScopedLockType sl (namesLock);
+    inputDeviceNames = names;
+}
+
+void VirtualMidiInputDevice::writeExtraProps (juce::XmlElement& xml) const
+{
+    const juce::SpinLock::ScopedLockType sl (namesLock);
+    xml.setAttribute ("inputDevices", inputDeviceNames.joinIntoString (";"));
+}
+
+void VirtualMidiInputDevice::saveAllVirtualMidiDeviceNames()
+{
+    juce::String list;
+
+    for (auto* d : getAllVirtualDevices())
+        if (d->getDeviceType() == virtualMidiDevice)
+            list << d->getName() << ";";
+
+    GlobalFunctions::setSettingValue ("virtualmididevices", list);
 }
 
 } // namespace fervaline_engine

@@ -7,12 +7,14 @@ namespace fervaline_engine
 
 //==============================================================================
 /**
-    A MIDI input with no port behind it: a virtual input the user made (type 3), or the MIDI an
-    audio track plays, offered to other tracks (type 4; any other type given reads as 3). Its
-    name is its id. Every one is in a process-wide list while it exists (getAllVirtualDevices),
-    which the MIDI input work feeds from.
+    A MIDI input with no port behind it: a virtual input the user made (type 3), which merges
+    the messages of the inputs it names, or the MIDI an audio track plays, offered to other
+    tracks (type 4; any other type given reads as 3). Its name is its id. Every one is in a
+    process-wide list while it exists (getAllVirtualDevices), through which physical inputs
+    pass their messages on.
 
-    Owned by the device manager or its audio track; message thread.
+    Owned by the device manager or its audio track; settings on the message thread, messages on
+    the thread of the source that delivers them.
 */
 class VirtualMidiInputDevice  : public MidiInputDevice
 {
@@ -27,7 +29,26 @@ public:
         than 16). */
     static size_t getListCapacityForTests();
 
+    /** The names of the inputs merged into this one (type 3). */
+    juce::StringArray getInputDeviceNames() const;
+    void setInputDeviceNames (const juce::StringArray&);
+
+    /** A message of the named source: taken when the name is one of the merged inputs. */
+    void handleMessageFromSource (const juce::String& sourceName, const juce::MidiMessage&);
+
+    std::unique_ptr<InputDeviceInstance> createInstance (EditPlaybackContext&) override;
+
+    /** Writes "virtualmididevices": every virtual input's name followed by ";". */
+    static void saveAllVirtualMidiDeviceNames();
+
+protected:
+    void readExtraProps (const juce::XmlElement&) override;
+    void writeExtraProps (juce::XmlElement&) const override;
+
 private:
+    mutable juce::SpinLock namesLock;
+    juce::StringArray inputDeviceNames;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirtualMidiInputDevice)
 };
 

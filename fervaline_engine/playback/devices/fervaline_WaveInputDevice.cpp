@@ -1,5 +1,7 @@
 #include "fervaline_WaveInputDevice.h"
 #include "fervaline_DeviceManager.h"
+#include "fervaline_WaveInputDeviceInstance.h"
+#include "../../utilities/fervaline_AudioScratchBuffer.h"
 #include "../fervaline_TransportControl.h"
 #include "../../audio_files/fervaline_AudioFileFormatManager.h"
 #include "../../model/edit/fervaline_Edit.h"
@@ -62,12 +64,149 @@ void WaveInputDevice::setEnabled (bool b)
     InputDevice::setEnabled (b);
 
     if (isTrackDevice())
+    {
         loadSettings();
+        return;
+    }
+
+    // Last: the manager's rebuild deletes this device.
+    if (followsChannelSets)
+        if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+            dm->setWaveInChannelsEnabled (leftChannel, rightChannel, b);
 }
 
-void WaveInputDevice::consumeNextAudioBlock (const float* const*, int, int, double) noexcept
+void WaveInputDevice::setEnabledFromChannelSets (bool b)
 {
-    // No instance records yet: the block has nowhere to go.
+    followsChannelSets = true;
+    InputDevice::setEnabled (b);
+}
+
+std::unique_ptr<InputDeviceInstance> WaveInputDevice::createInstance (EditPlaybackContext& context)
+{
+    if (! isTrackDevice() && retrospectiveRing == nullptr)
+    {
+        auto ring = std::make_unique<RetrospectiveInputRing>();
+        const juce::ScopedLock sl (instanceLock);
+        retrospectiveRing = std::move (ring);
+    }
+
+    return std::make_unique<WaveInputDeviceInstance> (*this, context);
+}
+
+void WaveInputDevice::addInstance (WaveInputDeviceInstance* i)
+{
+    instances.ensureStorageAllocated (instances.size() + 1);
+    const juce::ScopedLock sl (instanceLock);
+    instances.addIfNotAlreadyThere (i);
+}
+
+void WaveInputDevice::removeInstance (WaveInputDeviceInstance* i)
+{
+    const juce::ScopedLock sl (instanceLock);
+    instances.removeAllInstancesOf (i);
+}
+
+int WaveInputDevice::getNumInstances() const
+{
+    const juce::ScopedLock sl (instanceLock);
+    return instances.size();
+}
+
+void WaveInputDevice::updateRetrospectiveBufferLength (double seconds)
+{
+    if (retrospectiveRing != nullptr)
+        retrospectiveRing->setLengthSeconds (seconds);
+}
+
+void WaveInputDevice::consumeNextAudioBlock (const float* const* inputs, int numInputChannels, int numSamples,
+                                             double streamTime) noexcept
+{
+    if (! isEnabled())
+        return;
+
+    const juce::ScopedLock sl (instanceLock);
+    auto* ring = isRetrospectivePaused() ? nullptr : retrospectiveRing.get();
+
+    for (int i = 0; i < instances.size(); ++i)
+        instances.getUnchecked (i)->acceptInputBuffer (inputs, numInputChannels, numSamples,
+                                                       i == 0 ? &levelMeasurer : nullptr,
+                                                       ring, i == 0, streamTime);
+}
+
+AudioNode* WaveInputDevice::createWaveInputDeviceNode (AudioNode* trackNode)
+{
+    return new WaveInputDeviceAudioNode (trackNode, *this);
+}
+
+//==============================================================================
+WaveInputDevice::WaveInputDeviceAudioNode::WaveInputDeviceAudioNode (AudioNode* inputToOwn, WaveInputDevice& d)
+    : SingleInputAudioNode (inputToOwn), device (d), heldBack (2, 2 * 32)
+{
+    heldBack.clear();
+}
+
+WaveInputDevice::WaveInputDeviceAudioNode::~WaveInputDeviceAudioNode()
+{
+    releaseResources();
+}
+
+void WaveInputDevice::WaveInputDeviceAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
+{
+    SingleInputAudioNode::prepareAudioNodeToPlay (info);
+    heldBack.setSize (2, 2 * juce::jmax (1, info.blockSizeSamples));
+    heldBack.clear();
+
+    if (info.sampleRate > 0.0)
+        blockLength = info.blockSizeSamples / info.sampleRate;
+}
+
+void WaveInputDevice::WaveInputDeviceAudioNode::releaseResources()
+{
+    SingleInputAudioNode::releaseResources();
+    heldBack.setSize (2, 2 * 32);
+    heldBack.clear();
+    blockLength = 0.0;
+}
+
+void WaveInputDevice::WaveInputDeviceAudioNode::renderAdding (const NodeRenderContext& rc)
+{
+    if (rc.destBuffer == nullptr)
+        return;
+
+    const auto numSamples = juce::jmin (rc.bufferNumSamples, heldBack.getNumSamples());
+    const auto numChannels = rc.destBuffer->getNumChannels();
+
+    AudioScratchBuffer scratch (numChannels, rc.bufferNumSamples);
+    auto& buffer = scratch.buffer;
+    buffer.clear();
+
+    auto inner = rc;
+    inner.destBuffer = &buffer;
+    inner.bufferStartSample = 0;
+    inner.channelRoom = nullptr;
+    SingleInputAudioNode::renderAdding (inner);
+
+    // The previous block goes to the device first, stamped with the time it was made at.
+    const float* channels[2] = { heldBack.getReadPointer (0), heldBack.getReadPointer (1) };
+    device.consumeNextAudioBlock (channels, 2, numSamples, rc.streamTime.getStart() - blockLength);
+
+    if (buffer.hasBeenCleared() || numChannels == 0)
+    {
+        heldBack.clear();
+    }
+    else
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            if (ch < numChannels)
+                heldBack.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+            else
+                heldBack.clear (ch, 0, numSamples);
+        }
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        rc.destBuffer->addFrom (ch, rc.bufferStartSample, buffer, ch, 0, rc.bufferNumSamples);
 }
 
 //==============================================================================
@@ -140,6 +279,7 @@ void WaveInputDevice::checkBitDepthIsValid()
 //==============================================================================
 void WaveInputDevice::changed()
 {
+    markChanged();
     saveSettings();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "fervaline_InputDevice.h"
+#include "fervaline_RetrospectiveInputRing.h"
+#include "../fervaline_LevelMeasurer.h"
+#include "../audionodes/fervaline_SingleInputAudioNode.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -9,6 +12,7 @@ namespace fervaline_engine
 
 class Edit;
 class Track;
+class WaveInputDeviceInstance;
 
 //==============================================================================
 /**
@@ -19,8 +23,13 @@ class Track;
     "wavein_FERVALINE_TRACK_DEVICE". Loads them when made, saves them on every change and when
     deleted.
 
+    Hands every input block to its instances (one WaveInputDeviceInstance per playback
+    context), which record, monitor and fill the device's retrospective ring (sound-card
+    inputs only).
+
     Owned by the device manager or by its audio track; message thread, except
-    consumeNextAudioBlock (audio thread).
+    consumeNextAudioBlock (audio thread, under the device's lock, which the message thread
+    takes only to add or remove an instance).
 */
 class WaveInputDevice  : public InputDevice
 {
@@ -39,13 +48,65 @@ public:
     int getRightChannel() const noexcept    { return rightChannel; }
     bool isStereoPair() const noexcept      { return leftChannel >= 0 && rightChannel >= 0; }
 
-    /** A track input reloads its (shared) settings when switched. */
+    /** A track input reloads its (shared) settings when switched; a sound-card input that the
+        device manager made from its channel sets switches its channels there, which rebuilds
+        the device list (and deletes this device). */
     void setEnabled (bool) override;
 
-    /** Audio thread, from the device manager's callback: the block of the sound card's inputs
-        that starts at the stream time. Its recording instances take it from here. */
+    /** The device manager's switch while it builds the list from its channel sets: marks the
+        device as one of them, so that later switches go back to the sets. */
+    void setEnabledFromChannelSets (bool);
+
+    /** Audio thread, from the device manager's callback (or a track's output node): the block
+        of inputs that starts at the stream time. When enabled, each instance takes it in turn;
+        the first gets the meter and fills the retrospective ring. */
     virtual void consumeNextAudioBlock (const float* const* inputs, int numInputChannels, int numSamples,
                                         double streamTime) noexcept;
+
+    /** A WaveInputDeviceInstance; a sound-card input makes its retrospective ring with its first. */
+    std::unique_ptr<InputDeviceInstance> createInstance (EditPlaybackContext&) override;
+
+    /** Called by the instances themselves (message thread, under the device's lock). */
+    void addInstance (WaveInputDeviceInstance*);
+    void removeInstance (WaveInputDeviceInstance*);
+    int getNumInstances() const;
+
+    /** Null for a track input and before the first instance. */
+    RetrospectiveInputRing* getRetrospectiveRing() const noexcept   { return retrospectiveRing.get(); }
+    void updateRetrospectiveBufferLength (double seconds) override;
+
+    /** The input meter (peaks after the input gain). */
+    LevelMeasurer& getLevelMeasurer() noexcept              { return levelMeasurer; }
+
+    /** Wraps a track's own node: its output reaches this (track) input one block late. */
+    AudioNode* createWaveInputDeviceNode (AudioNode* trackNode);
+
+    //==============================================================================
+    /**
+        Passes a track's output on unchanged and hands it, one block late, to the track's own
+        wave input, stamped with the stream time of the block it was rendered in, so that
+        another track can record it. The first block handed on after preparing is silence.
+
+        Owned by the track's graph; audio thread, except prepare and release.
+    */
+    class WaveInputDeviceAudioNode  : public SingleInputAudioNode
+    {
+    public:
+        WaveInputDeviceAudioNode (AudioNode* inputToOwn, WaveInputDevice&);
+        ~WaveInputDeviceAudioNode() override;
+
+        void prepareAudioNodeToPlay (const NodePrepareInfo&) override;
+        void releaseResources() override;
+        void renderOver (const NodeRenderContext& rc) override      { renderOverUsingRenderAdding (rc); }
+        void renderAdding (const NodeRenderContext&) override;
+
+    private:
+        WaveInputDevice& device;
+        juce::AudioBuffer<float> heldBack;
+        double blockLength = 0.0;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveInputDeviceAudioNode)
+    };
 
     //==============================================================================
     enum RecordMode { overlay = 0, replace = 1, dontRecord = 2 };
@@ -112,6 +173,11 @@ public:
 
 private:
     const int leftChannel, rightChannel;
+    bool followsChannelSets = false;
+    LevelMeasurer levelMeasurer;
+    std::unique_ptr<RetrospectiveInputRing> retrospectiveRing;
+    juce::Array<WaveInputDeviceInstance*> instances;     // guarded by instanceLock
+    juce::CriticalSection instanceLock;
 
     juce::String filenameMask, recordFormatName;
     float gainDb = 0.0f, triggerDb = -50.0f;

@@ -6,8 +6,10 @@ namespace fervaline_engine
 {
 
 WaveInputRecordingThread::Block::Block()
-    : buffer (blockChannels, blockFrames)
 {
+    // Sized through setSize, not the constructor: the constructor reserves a few bytes less than
+    // setSize asks for the same size, so the block's first full-size use would allocate again.
+    buffer.setSize (blockChannels, blockFrames, false, false, true);
 }
 
 WaveInputRecordingThread::WaveInputRecordingThread()
@@ -20,6 +22,7 @@ WaveInputRecordingThread::~WaveInputRecordingThread()
 {
     cancelPendingUpdate();
     stopAndEmpty();
+    clearSingletonInstance();
 }
 
 //==============================================================================

@@ -28,11 +28,12 @@ class TransportControl;
     failed write logs once per run and stops every transport from the message thread.
 
     The thread runs while at least one recording holds a Share; between recordings it is
-    stopped and its queue is empty. One process-wide instance (getInstance); tests make their
-    own. addBlockToRecord: audio thread; everything else: message thread.
+    stopped and its queue is empty. One process-wide instance (getInstance, deleted at
+    shut-down); tests make their own. addBlockToRecord: audio thread; everything else: message thread.
 */
 class WaveInputRecordingThread  : private juce::Thread,
-                                  private juce::AsyncUpdater
+                                  private juce::AsyncUpdater,
+                                  private juce::DeletedAtShutdown
 {
 public:
     WaveInputRecordingThread();

@@ -21,7 +21,7 @@ namespace
 TEST (FervalineApp, StartsWithAMainWindowTitledFervaline)
 {
     if (! hasDisplay())
-        GTEST_SKIP() << "needs an X display (scripts/test starts Xvfb)";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
 
     auto appData = juce::File::createTempFile ("fervaline_app");
     ASSERT_TRUE (appData.createDirectory());

@@ -188,7 +188,7 @@ TEST_F (AudioFileManagerTest, QueuedChecksOfOneFileRunOnce)
 
     EXPECT_EQ (manager.getNumPendingChecks(), 1);
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return manager.getNumPendingChecks() == 0; }, 2000));
-    fervaline_test::pumpFor (50);
+    EXPECT_TRUE (fervaline_test::deliverPendingMessages());
     EXPECT_EQ (client.changed.size(), 1);
 }
 
@@ -205,7 +205,7 @@ TEST_F (AudioFileManagerTest, DeletedFileIsReadAsMissing)
 
     // The queued check finds the file gone.
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return AudioFileManager::getInstance().getNumPendingChecks() == 0; }, 2000));
-    fervaline_test::pumpFor (20);
+    EXPECT_TRUE (fervaline_test::deliverPendingMessages());
     EXPECT_EQ (file.getSampleRate(), 0.0);
     EXPECT_FALSE (file.isValid());
 }

@@ -45,10 +45,10 @@ namespace
         ~SelectedMidiEventsManagerTest() override
         {
             selection.reset();
-            fervaline_test::pumpFor (5);   // drop what is still queued while the objects are gone
+            EXPECT_TRUE (fervaline_test::deliverPendingMessages());   // drop what is still queued while the objects are gone
         }
 
-        static void deliver()   { fervaline_test::pumpFor (20); }
+        static void deliver()   { EXPECT_TRUE (fervaline_test::deliverPendingMessages()); }
 
         // The live-object set must exist before the selection is made, or it is never valid.
         struct LiveSet { LiveSet() { SelectableUpdateTimer::getInstance(); } } liveSet;

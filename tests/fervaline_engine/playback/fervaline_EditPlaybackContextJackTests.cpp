@@ -44,15 +44,72 @@ protected:
 
         w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
     }
+
+    /** Starts a jack_midi_dump peer for the time, puts the device manager on a JACK MIDI port
+        layer of its own and enables the MIDI output that reaches the peer: `device` after it, null
+        when the test was skipped or failed (it then returns). */
+    void startPeerAndOpenOutput (const juce::String& peerName, double seconds)
+    {
+        if (getTestServerName().isEmpty())
+            FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+
+        auto ports = std::make_unique<fe::JackMidiPortBackend> ("Fervaline" + peerName);
+        peer = std::make_unique<JackMidiDump> (peerName + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), seconds);
+
+        if (! peer->started)
+            FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd2's jack_midi_dump");
+
+        ASSERT_TRUE (peer->waitUntilListed (*ports));
+
+        auto* dm = fe::DeviceManager::getInstance();
+        dm->setMidiPortBackend (std::move (ports));
+        dm->initialise();
+        ASSERT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << log.getLines().joinIntoString ("\n");
+
+        for (int i = 0; i < dm->getNumMidiOutputDevices(); ++i)
+        {
+            if (auto* d = dm->getMidiOutputDevice (i); d->getName() == peer->name + ":input")
+            {
+                d->setEnabled (true);
+                ASSERT_TRUE (d->isPortOpen());
+                device = d;
+                return;
+            }
+        }
+
+        FAIL() << "no MIDI output reaches " << peer->name;
+    }
+
+    std::unique_ptr<JackMidiDump> peer;
+    fe::MidiOutputDevice* device = nullptr;
+    LogCapture log;
+
+    /** Note-ons and note-offs the peer heard (the stop's controller resets are not the clip's). */
+    struct ReceivedNote { double time; int status, channel, pitch, velocity; };
+
+    static std::vector<ReceivedNote> notesHeardBy (JackMidiDump& peer, double sampleRate)
+    {
+        std::vector<ReceivedNote> notes;
+
+        for (auto& e : peer.finishAndGetEvents())
+        {
+            auto* b = static_cast<const juce::uint8*> (e.bytes.getData());
+
+            if (e.bytes.getSize() == 3 && ((b[0] & 0xf0) == 0x90 || (b[0] & 0xf0) == 0x80))
+                notes.push_back ({ (double) e.frame / sampleRate, (b[0] & 0xf0) == 0x90 && b[2] > 0 ? 0x90 : 0x80,
+                                   (b[0] & 0x0f) + 1, b[1], b[2] });
+        }
+
+        return notes;
+    }
 };
 
 TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlaying)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     auto* dm = fe::DeviceManager::getInstance();
-    LogCapture log;
     dm->initialise();
     ASSERT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << log.getLines().joinIntoString ("\n");
     ASSERT_GT (dm->getNumWaveOutputDevices(), 0);
@@ -92,7 +149,7 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
             {
                 context.releaseDeviceList();
                 context.rebuildDeviceList();
-                pumpFor (5);
+                pumpFor (5);    // fixed: lets the message thread run amid the swaps
             }
         }
 
@@ -113,33 +170,13 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
 // server, reaches jack_midi_dump through the dispatcher and the JACK port layer.
 TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOnTime)
 {
-    if (getTestServerName().isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+    startPeerAndOpenOutput ("notesdump", 6.0);
 
-    auto ports = std::make_unique<fe::JackMidiPortBackend> ("FervalineNotesTest");
-    JackMidiDump peer ("notesdump" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 6.0);
-
-    if (! peer.started)
-        GTEST_SKIP() << "needs jackd2's jack_midi_dump";
-
-    ASSERT_TRUE (peer.waitUntilListed (*ports));
+    if (device == nullptr)
+        return;
 
     auto* dm = fe::DeviceManager::getInstance();
-    dm->setMidiPortBackend (std::move (ports));
-    LogCapture log;
-    dm->initialise();
-    ASSERT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << log.getLines().joinIntoString ("\n");
     const auto sampleRate = dm->getSampleRate();
-
-    fe::MidiOutputDevice* device = nullptr;
-
-    for (int i = 0; i < dm->getNumMidiOutputDevices(); ++i)
-        if (dm->getMidiOutputDevice (i)->getName() == peer.name + ":input")
-            device = dm->getMidiOutputDevice (i);
-
-    ASSERT_NE (device, nullptr);
-    device->setEnabled (true);
-    ASSERT_TRUE (device->isPortOpen());
 
     // 120 bpm: four notes an eighth apart, 1/16 long, in a one-bar-half loop (1 s) played twice.
     auto edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><OUTPUTDEVICES><DEVICE name=\"" + device->getName()
@@ -161,24 +198,12 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
         ASSERT_NE (context.getOutputInstanceFor (*device)->getAudioNode(), nullptr);
         EXPECT_TRUE (context.getMidiDispatcher().isDispatching());
 
-        pumpFor (2700);
+        pumpFor (2700);     // fixed: the playing time under test
         context.clearNodes();
     }
 
     dm->setMidiPortBackend (nullptr);
-
-    struct ReceivedNote { double time; int status, channel, pitch; };
-    std::vector<ReceivedNote> notes;
-
-    for (auto& e : peer.finishAndGetEvents())
-    {
-        auto* b = static_cast<const juce::uint8*> (e.bytes.getData());
-
-        // Note-ons and note-offs only (the stop's controller resets are not the clip's).
-        if (e.bytes.getSize() == 3 && ((b[0] & 0xf0) == 0x90 || (b[0] & 0xf0) == 0x80))
-            notes.push_back ({ (double) e.frame / sampleRate, (b[0] & 0xf0) == 0x90 && b[2] > 0 ? 0x90 : 0x80,
-                               (b[0] & 0x0f) + 1, b[1] });
-    }
+    auto notes = notesHeardBy (*peer, sampleRate);
 
     // Two passes of on/off pairs: 0.25 s apart, each 0.125 s long, relative to the first note-on.
     const int pitches[] = { 60, 62, 64, 65 };
@@ -204,6 +229,60 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
 
     EXPECT_EQ (channelsUsed.countNumberOfSetBits(), 3);
     EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+}
+
+// A step clip's drum notes reach a JACK peer on channel 10 at their steps' times.
+TEST_F (EditPlaybackContextJackTest, AStepClipPlaysItsDrumNotesOnChannelTenToAJackPeer)
+{
+    startPeerAndOpenOutput ("stepsdump", 5.0);
+
+    if (device == nullptr)
+        return;
+
+    const auto sampleRate = fe::DeviceManager::getInstance()->getSampleRate();
+
+    // 120 bpm: a kick on steps 0 and 8 and a snare on step 4 of 16 quarter-beat steps (0.125 s).
+    auto edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><OUTPUTDEVICES><DEVICE name=\"" + device->getName()
+                            + "\"/></OUTPUTDEVICES>"
+                            "<CLIP type=\"sequencer\" mediaId=\"1234/2\" start=\"0.25\" length=\"2\" sequence=\"0\">"
+                            "<CHANNELS><CHANNEL note=\"36\" velocity=\"127\"/><CHANNEL note=\"38\" velocity=\"127\"/></CHANNELS>"
+                            "<PATTERNS><PATTERN numNotes=\"16\" noteLength=\"0.25\">"
+                            "<CHANNEL pattern=\"100000001\" velocities=\"100\"/><CHANNEL pattern=\"10000\"/></PATTERN></PATTERNS>"
+                            "</CLIP></TRACK></EDIT>", projectNumber, 0);
+    ASSERT_NE (edit, nullptr);
+
+    {
+        fe::EditPlaybackContext context (edit->getViewState());
+        context.getPlayHead().play (0.0, 10.0, false);
+        context.buildAndStart (0.0);
+        ASSERT_NE (context.getOutputInstanceFor (*device)->getAudioNode(), nullptr);
+        pumpFor (1800);   // the clip's first section, heard in full
+        context.clearNodes();
+    }
+
+    fe::DeviceManager::getInstance()->setMidiPortBackend (nullptr);
+    auto notes = notesHeardBy (*peer, sampleRate);
+
+    std::vector<ReceivedNote> ons;
+
+    for (auto& n : notes)
+        if (n.status == 0x90)
+            ons.push_back (n);
+
+    ASSERT_GE (ons.size(), 3u);
+    const struct { int pitch, velocity; double time; } expected[] = { { 36, 100, 0.0 }, { 38, 127, 0.5 }, { 36, 127, 1.0 } };
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (ons[i].channel, 10);
+        EXPECT_EQ (ons[i].pitch, expected[i].pitch);
+        EXPECT_EQ (ons[i].velocity, expected[i].velocity);
+        EXPECT_NEAR (ons[i].time - ons[0].time, expected[i].time, 0.01);
+    }
+
+    // No check of the log: the JACK tests run two at a time, and the device manager also sees the
+    // other test's peer come and go.
 }
 
 } // namespace fervaline_test

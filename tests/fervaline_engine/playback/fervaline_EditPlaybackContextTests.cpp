@@ -17,6 +17,7 @@
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
+#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
 #include "support/fervaline_LogCapture.h"
 #include "audionodes/fervaline_TestNodes.h"
 
@@ -595,13 +596,15 @@ struct PlaybackContextTestInput  : public fe::InputDeviceInstance
 class EditPlaybackContextRecordingTest  : public EditPlaybackContextTest
 {
 protected:
+    fe::LoopbackMidiPortBackend midiInPorts { { "Keys" }, {} };
+
     void SetUp() override
     {
         EditPlaybackContextTest::SetUp();
         previousServices = fe::ApplicationServices::setInstance (&services);
 
         mic = devices->addWaveInputDevice (std::make_unique<fe::WaveInputDevice> ("in1", "Mic", fe::InputDevice::waveDevice));
-        keys = devices->addMidiInputDevice (std::make_unique<fe::PhysicalMidiInputDevice> ("Keys", 0));
+        keys = devices->addMidiInputDevice (std::make_unique<fe::PhysicalMidiInputDevice> ("Keys", 0, &midiInPorts));
         mic->setEnabled (true);
         keys->setEnabled (true);
         edit = openPlayable (audioTrackXml ("a", "Speakers", "inputDevice=\"Mic\""));
@@ -645,7 +648,7 @@ TEST_F (EditPlaybackContextRecordingTest, AnInputThatCannotPrepareAbortsEveryTak
     EXPECT_EQ (wave->aborts + midi->aborts, 2);
     EXPECT_EQ (wave->starts + midi->starts, 0);
 
-    pumpFor (20);
+    ASSERT_TRUE (deliverPendingMessages());    // the message box is posted
     const auto shown = services.getShownItems();
     ASSERT_EQ (shown.size(), 1u);
     EXPECT_EQ (shown[0].kind, "warning");
@@ -712,24 +715,33 @@ TEST_F (EditPlaybackContextTest, StoppingEndsTheNotesStillQueuedForTheirTime)
 
         context.fillNextAudioBlock ({ 0.0, 0.2 }, nullptr, 0, 8820);
 
-        if (! c.stopBeforeTheNoteIsDue)
-            pumpFor (300);
-
-        context.clearNodes();
-        pumpFor (300);
-
-        // The note-on went out either way, and nothing left it sounding.
         int noteOns = 0;
         juce::String last;
 
-        for (auto& m : midiPorts.getSentMessages ("Synth Port"))
+        auto readSent = [&]
         {
-            if (m.isNoteOn())
-                ++noteOns;
+            noteOns = 0;
+            last = {};
 
-            if (m.isNoteOnOrOff() || m.isAllNotesOff())
-                last = m.getDescription();
-        }
+            for (auto& m : midiPorts.getSentMessages ("Synth Port"))
+            {
+                if (m.isNoteOn())
+                    ++noteOns;
+
+                if (m.isNoteOnOrOff() || m.isAllNotesOff())
+                    last = m.getDescription();
+            }
+        };
+
+        if (! c.stopBeforeTheNoteIsDue)
+            EXPECT_TRUE (pumpUntil ([&] { readSent(); return noteOns > 0; }));
+
+        context.clearNodes();
+
+        // The note-on went out either way, and nothing left it sounding.
+        EXPECT_TRUE (pumpUntil ([&] { readSent(); return noteOns > 0 && ! last.startsWith ("Note on"); }));
+        pumpFor (50);       // fixed: no further note may go out
+        readSent();
 
         EXPECT_EQ (noteOns, 1);
         EXPECT_FALSE (last.startsWith ("Note on")) << last;

@@ -170,7 +170,7 @@ protected:
 TEST_F (EditPlaybackJackCaptureTest, FaderPanAndClipGainReachTheJackPorts)
 {
     if (getTestServerName().isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     server = std::make_unique<OwnJackServer> (juce::StringArray());
     ASSERT_TRUE (server->started);
@@ -232,7 +232,7 @@ TEST_F (EditPlaybackJackCaptureTest, FaderPanAndClipGainReachTheJackPorts)
 TEST_F (EditPlaybackJackCaptureTest, AClipGainChangeWhilePlayingIsHeardWithoutARebuild)
 {
     if (getTestServerName().isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     server = std::make_unique<OwnJackServer> (juce::StringArray());
     ASSERT_TRUE (server->started);
@@ -257,7 +257,7 @@ TEST_F (EditPlaybackJackCaptureTest, AClipGainChangeWhilePlayingIsHeardWithoutAR
     ASSERT_TRUE (before.existsAsFile()) << talk;
 
     clip->setGainDB (-12.0f);
-    pumpFor (50);
+    pumpFor (50);       // fixed: the blocks under way play out; the new level shows only in the capture
     auto after = capture ("after", talk);
     ASSERT_TRUE (after.existsAsFile()) << talk;
 

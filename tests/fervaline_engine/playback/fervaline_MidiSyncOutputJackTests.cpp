@@ -14,7 +14,7 @@ class MidiSyncOutputJackTest  : public EditTest {};
 TEST_F (MidiSyncOutputJackTest, APlayingEditSendsClockAndTimecodeToAJackPeer)
 {
     if (getTestServerName().isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     auto edit = openEdit ("<EDIT/>");     // 120 bpm, 4/4; 24 frames timecode
     ASSERT_NE (edit, nullptr);

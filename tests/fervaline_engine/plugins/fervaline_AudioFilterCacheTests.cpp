@@ -62,7 +62,7 @@ TEST_F (PluginTest, ThePurgeWaitsForItsTickAndSparesHeldPlugins)
 
     EXPECT_EQ (cache.getFilterFor (droppedNode), nullptr);
     EXPECT_EQ (cache.getFilterFor (heldNode), held);
-    pumpFor (AudioFilterCache::purgeIntervalMs + 200);
+    pumpFor (AudioFilterCache::purgeIntervalMs + 200);     // fixed: a purge passes and keeps it
     EXPECT_EQ (cache.getFilterFor (heldNode), held);
 
     // Asked for again, the node gets a new object that keeps the node's id.

@@ -204,9 +204,9 @@ TEST_F (PluginTest, AChangeFromAnyThreadReachesTheEditsMirrorUpdate)
     auto* b = masterFilter (1);
     ASSERT_NE (b, nullptr);
 
-    pumpFor (700);                                  // what loading changed is sent first
+    pumpFor (700);                                  // what loading changed is sent first (fixed: it may send nothing)
     b->mirrorUpdates = 0;
-    pumpFor (700);
+    pumpFor (700);                                  // fixed: past the mirror timer
     EXPECT_EQ (b->mirrorUpdates.load(), 0);         // control: nothing changed, nothing sent
 
     std::thread ([a] { a->markChanged(); }).join();
@@ -315,7 +315,7 @@ TEST_F (PluginTest, APluginMadeAfterLoadingIsAnnouncedToTheSurfaces)
     auto before = ecm->getNumFilterChanges();
 
     openWithMaster ("<FILTER type=\"counting\"/>");
-    pumpFor (50);
+    pumpFor (50);       // fixed: no notice may come
     EXPECT_EQ (ecm->getNumFilterChanges(), before);     // loaded ones are not
 
     auto f = CountingFilter::create (*edit, "counting");
@@ -323,7 +323,7 @@ TEST_F (PluginTest, APluginMadeAfterLoadingIsAnnouncedToTheSurfaces)
 
     // One released before its notice arrives is skipped.
     CountingFilter::create (*edit, "counting");
-    pumpFor (50);
+    pumpFor (50);       // fixed: no notice may come
     EXPECT_EQ (ecm->getNumFilterChanges(), before + 1);
 }
 

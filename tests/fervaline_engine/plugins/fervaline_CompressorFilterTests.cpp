@@ -155,7 +155,7 @@ TEST_F (CompressorFilterTest, SettledGainsEqualTheAnalyticValues)
 TEST_F (CompressorFilterTest, AsALimiterItSettlesWhereSoxCompandDoes)
 {
     if (! haveSox())
-        GTEST_SKIP() << "sox is not installed";
+        FERVALINE_SKIP_UNLESS_PROMISED ("sox is not installed");
 
     constexpr double rate = 48000.0, seconds = 3.0;
     auto folder = appDataFolder.getChildFile ("compsox");

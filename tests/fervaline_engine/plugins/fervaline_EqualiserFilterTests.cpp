@@ -111,7 +111,7 @@ TEST_F (EqualiserFilterTest, AllBandsAtZeroPassTheBlockWithOnlyTheOffsetAndAFlat
 TEST_F (EqualiserFilterTest, EachBandMatchesSoxOnAnImpulse)
 {
     if (! haveSox())
-        GTEST_SKIP() << "sox is not installed";
+        FERVALINE_SKIP_UNLESS_PROMISED ("sox is not installed");
 
     constexpr double rate = 48000.0;
     constexpr int length = 16384;

@@ -2,7 +2,8 @@
 
 // The helper replaces the allocation functions of its own process and renders warmed plug-in
 // chains (plain and fine-grain, mono widened to stereo and stereo, with MIDI and jumps; the
-// equaliser and compressor with new band settings mid-way),
+// equaliser and compressor with new band settings mid-way; a compressor keyed from another
+// track through the side-chain wires, -1 when its receive node found no send),
 // printing "mode count" lines; its control widens through AudioBuffer::setSize.
 TEST (FilterChainRendering, WarmedChainsAllocateNothingPerBlock)
 {
@@ -17,7 +18,7 @@ TEST (FilterChainRendering, WarmedChainsAllocateNothingPerBlock)
         if (line.containsChar (' '))
             counts.set (line.upToFirstOccurrenceOf (" ", false, false), line.fromFirstOccurrenceOf (" ", false, false).trim());
 
-    for (auto mode : { "plain-mono", "plain-stereo", "fine-mono", "fine-stereo", "mix-mono", "mix-stereo" })
+    for (auto mode : { "plain-mono", "plain-stereo", "fine-mono", "fine-stereo", "mix-mono", "mix-stereo", "sidechain-mono", "sidechain-stereo" })
     {
         SCOPED_TRACE (mode);
         ASSERT_TRUE (counts.containsKey (mode)) << output;

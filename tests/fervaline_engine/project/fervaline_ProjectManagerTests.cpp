@@ -354,7 +354,7 @@ TEST_F (ProjectTest, BackgroundLookupsAndSearchesRunWhileTheMessageThreadChanges
                              ProjectItemID (1000 + i, p->getProjectId()));
 
         if (i % 10 == 0)
-            fervaline_test::pumpFor (1);   // lets the asynchronous saves run
+            fervaline_test::pumpFor (1);   // lets the asynchronous saves run amid the changes (fixed)
     }
 
     p->save();

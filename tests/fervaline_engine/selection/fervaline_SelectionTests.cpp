@@ -119,10 +119,10 @@ namespace
         void TearDown() override
         {
             SelectionManager::setClipboard (nullptr);
-            fervaline_test::pumpFor (5);   // deliver what is left while the objects of the test are gone
+            EXPECT_TRUE (fervaline_test::deliverPendingMessages());   // deliver what is left while the objects of the test are gone
         }
 
-        static void deliver()   { fervaline_test::pumpFor (20); }
+        static void deliver()   { EXPECT_TRUE (fervaline_test::deliverPendingMessages()); }
 
         FakeClipboard clipboard;
         SelectableClass::Registrations registrations;

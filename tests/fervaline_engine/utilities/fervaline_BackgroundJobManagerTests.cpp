@@ -185,7 +185,7 @@ TEST_F (BackgroundJobManagerTest, DestroyedJobLeavesTheListAndListenersAreToldOn
     manager->addJob (job, false);
     job->released = true;
     ASSERT_TRUE (manager->getPool().waitForJobToFinish (job, 5000));
-    fervaline_test::pumpFor (30);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());     // the notice of the new job
     calls.clear();
     first.count = 0;
 
@@ -195,7 +195,7 @@ TEST_F (BackgroundJobManagerTest, DestroyedJobLeavesTheListAndListenersAreToldOn
 
     EXPECT_TRUE (manager->getJobInfos().empty());
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return first.count > 0; }, 2000));
-    fervaline_test::pumpFor (30);
+    fervaline_test::pumpFor (30);      // fixed: no second notice may come
     EXPECT_EQ (first.count, 1) << "the rename and the removal coalesce into one notice";
     EXPECT_EQ (calls.joinIntoString (","), "second,first") << "last registered is told first";
 

@@ -97,7 +97,7 @@ TEST (MessageThreadCallback, ForeignThreadIsLoggedAndNotWaitedFor)
     EXPECT_EQ (log.countLinesContaining ("*** ERROR: Rogue call to triggerAndWaitForCallback()"), 1);
     EXPECT_FALSE (ran.load());
 
-    // Its BlockingFunction is gone, so the late delivery must do nothing.
+    // Its BlockingFunction is gone, so the late delivery must do nothing (a fixed wait: nothing to see).
     fervaline_test::pumpFor (100);
     EXPECT_FALSE (ran.load());
 }
@@ -118,7 +118,7 @@ TEST (MessageThreadCallback, StopRequestEndsTheWaitAndCancelsTheWork)
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
     EXPECT_TRUE (returned.load());
 
-    fervaline_test::pumpFor (100);
+    fervaline_test::pumpFor (100);      // fixed: the work must not run
     EXPECT_FALSE (ran.load()) << "work ran after its waiter had destroyed it";
 }
 
@@ -151,7 +151,7 @@ TEST (MessageThreadCallback, JobAlreadyAskedToStopDoesNotWait)
     ASSERT_TRUE (pool.waitForJobToFinish (&job, 2000));
     EXPECT_GT (waited.load(), 0u);
     EXPECT_LT (waited.load(), 40u);
-    fervaline_test::pumpFor (50);
+    fervaline_test::pumpFor (50);       // fixed: the work must not run
     EXPECT_FALSE (ran.load());
 }
 
@@ -194,10 +194,10 @@ TEST (AsyncFunctionCaller, DueFunctionsRunOnceEachInIdOrder)
     caller.updateAsync (42);    // unknown: nothing
 
     EXPECT_TRUE (calls.isEmpty());
-    fervaline_test::pumpFor (50);
+    EXPECT_TRUE (fervaline_test::deliverPendingMessages());
     EXPECT_EQ (calls.joinIntoString (","), "2,7");
 
-    fervaline_test::pumpFor (50);
+    fervaline_test::pumpFor (50);       // fixed: nothing more may run
     EXPECT_EQ (calls.joinIntoString (","), "2,7") << "ran again without being marked";
 }
 
@@ -222,7 +222,7 @@ TEST (AsyncFunctionCaller, FunctionThatMarksItselfRunsAgainNextTime)
     EXPECT_EQ (runs, 1);
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return runs == 3; }, 2000));
-    fervaline_test::pumpFor (50);
+    fervaline_test::pumpFor (50);       // fixed: no fourth run may come
     EXPECT_EQ (runs, 3);
 }
 
@@ -240,7 +240,8 @@ TEST (AsyncFunctionCaller, MarksFromOtherThreadsCoalesce)
     for (auto& t : threads)
         t.join();
 
-    fervaline_test::pumpFor (50);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return runs.load() > 0; }));
+    fervaline_test::pumpFor (50);       // fixed: no second run may come
     EXPECT_EQ (runs.load(), 1);
 }
 
@@ -254,7 +255,7 @@ TEST (AsyncFunctionCaller, DestroyedCallerRunsNothing)
         caller.updateAsync (1);
     }
 
-    fervaline_test::pumpFor (50);
+    fervaline_test::pumpFor (50);       // fixed: nothing may run
     EXPECT_EQ (runs, 0);
 }
 

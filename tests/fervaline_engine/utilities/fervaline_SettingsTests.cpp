@@ -334,6 +334,89 @@ TEST_F (EngineSettingsTest, HeadlessDialogsAnswerFromTheQueue)
     EXPECT_TRUE (s.isMouseButtonDown());
 }
 
+// Hostile files: what opened survives a save and the next start, and a file too large for the
+// toolkit's key-by-key load is refused at once (a control with the limit's count still loads).
+TEST_F (EngineSettingsTest, HostileFilesOpenFastAndWhatOpenedSurvivesTheNextStart)
+{
+    auto fileOf = [] (const std::vector<std::pair<std::string, std::string>>& values, int claimedCount = -1)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) juce::ByteOrder::makeInt ('P', 'R', 'O', 'P'));
+        out.writeInt (claimedCount >= 0 ? claimedCount : (int) values.size());
+
+        for (auto& [key, value] : values)
+        {
+            out.write (key.c_str(), key.size() + 1);
+            out.write (value.c_str(), value.size() + 1);
+        }
+
+        return out.getMemoryBlock();
+    };
+
+    auto manyKeys = [] (int n)
+    {
+        std::vector<std::pair<std::string, std::string>> values;
+
+        for (int i = 0; i < n; ++i)
+            values.emplace_back ("key" + std::to_string (i), "value");
+
+        return values;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool opens;
+        const char* key;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { "overlong sequence in a value", fileOf ({ { "userName", "a\xc0\x80" "b" }, { "cpu", "2" } }), true,
+          "userName", juce::String ("a") + juce::String::charToString (0xc0) + juce::String::charToString (0x80) + "b" },
+        { "surrogate in a key",           fileOf ({ { "k\xed\xa0\x80", "v" }, { "cpu", "2" } }), true, "cpu", "2" },
+        { "valid text",                   fileOf ({ { "tempDirectory", "/tmp/caf\xc3\xa9" } }), true,
+          "tempDirectory", juce::String::fromUTF8 ("/tmp/caf\xc3\xa9") },
+        { "the limit's count",            fileOf (manyKeys (PropsFileHolder::maxNumValues)), true, "key9999", "value" },
+        { "100000 keys",                  fileOf (manyKeys (100000)), false, "key5", {} },
+        { "a count above the keys held",  fileOf ({ { "cpu", "2" } }, 0x7fffffff), false, "cpu", {} },
+    };
+
+    ASSERT_TRUE (getSettingsFile().getParentDirectory().createDirectory());
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PropsFileHolder::deleteInstance();
+        ASSERT_TRUE (getSettingsFile().replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        auto* holder = PropsFileHolder::getInstance();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        EXPECT_EQ (holder->wasDamagedWhenOpened(), ! c.opens);
+        EXPECT_EQ (GlobalFunctions::getSettingValue (c.key).toString(), c.expected);
+
+        // At the limit a new key is refused (the next start would refuse the file); a change of
+        // a held one is saved.
+        auto opened = holder->getPropertiesFile().getAllProperties();
+        const bool full = opened.size() >= PropsFileHolder::maxNumValues;
+        const auto changedKey = full ? opened.getAllKeys()[0] : juce::String ("marker");
+        GlobalFunctions::setSettingValue ("another", "1");
+        GlobalFunctions::setSettingValue (changedKey, "changed");
+        PropsFileHolder::deleteInstance();
+
+        auto* again = PropsFileHolder::getInstance();
+        EXPECT_FALSE (again->wasDamagedWhenOpened());
+        EXPECT_EQ (again->getPropertiesFile().getAllProperties().size(), opened.size() + (full ? 0 : 2));
+        EXPECT_EQ (again->getPropertiesFile().getValue (changedKey), "changed");
+
+        for (int i = 0; i < opened.size(); ++i)
+            if (opened.getAllKeys()[i] != changedKey)
+                EXPECT_EQ (again->getPropertiesFile().getValue (opened.getAllKeys()[i]), opened.getAllValues()[i]);
+    }
+}
+
 TEST (ApplicationServices, HeadlessDefaultIsUsedWhenNoneIsInstalled)
 {
     auto* installed = ApplicationServices::setInstance (nullptr);

@@ -5,6 +5,7 @@
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterCache.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "../../playback/fervaline_TransportTestSupport.h"
 
 #include <thread>
 
@@ -53,10 +54,10 @@ protected:
             curve.addPoint (p.time, p.value, p.curve);
     }
 
-    /** Waits for the deferred 10 ms rebuild. */
-    void waitForRebuild()
+    /** Waits for the deferred 10 ms rebuild, seen by what it changes. */
+    static void waitForRebuild (std::function<bool()> rebuilt)
     {
-        pumpFor (40);
+        EXPECT_TRUE (pumpUntil (std::move (rebuilt)));
     }
 };
 
@@ -125,6 +126,7 @@ TEST_F (AutomationPlayback, AOnePointCurveFollowsALiveChangeWhileStopped)
 
 TEST_F (AutomationPlayback, ALiveChangeWhilePlayingAndWritingMarksTheParameterRecording)
 {
+    ScopedFakeAudioCard card;
     auto playable = openEdit ("<EDIT/>", projectNumber, 0);
     auto* p = playable->getMasterVolumeFilter()->getVolumeParameter();
     p->getCurve().addPoint (1.0, 0.2f, 0.0f);
@@ -259,7 +261,7 @@ TEST_F (AutomationPlayback, TheStoppedPathFollowsTheSwappedInCopyOncePerTime)
     master->updateAutomatableParamPosition (2.0);
     EXPECT_FLOAT_EQ (volume->getCurrentValue(), 1.0f);
 
-    waitForRebuild();
+    waitForRebuild ([&] { master->updateAutomatableParamPosition (1.5); return volume->getCurrentValue() == 0.0f; });
     master->updateAutomatableParamPosition (1.5);
     EXPECT_FLOAT_EQ (volume->getCurrentValue(), 0.0f);
 
@@ -273,7 +275,7 @@ TEST_F (AutomationPlayback, TheStoppedPathFollowsTheSwappedInCopyOncePerTime)
 TEST_F (AutomationPlayback, CurveChangesRebuildTheTablesOnceAfterTheBurst)
 {
     volume->getCurve().clear();
-    waitForRebuild();
+    waitForRebuild ([&] { return master->getInterpolatedPoints (*volume).empty(); });
     ASSERT_TRUE (master->getInterpolatedPoints (*volume).empty());
 
     // A burst of edits: nothing is rebuilt while it goes on.
@@ -283,17 +285,17 @@ TEST_F (AutomationPlayback, CurveChangesRebuildTheTablesOnceAfterTheBurst)
     EXPECT_TRUE (master->getInterpolatedPoints (*volume).empty());
     EXPECT_FALSE (master->isAutomationActive());
 
-    waitForRebuild();
+    waitForRebuild ([&] { return ! master->getInterpolatedPoints (*volume).empty(); });
     EXPECT_EQ (master->getInterpolatedPoints (*volume).size(), 101u);
     EXPECT_TRUE (master->isAutomationActive());
 
     // Undo of the whole burst is heard through the tree and rebuilt the same way.
     edit->getUndoManager().beginNewTransaction();
     volume->getCurve().clear();
-    waitForRebuild();
+    waitForRebuild ([&] { return master->getInterpolatedPoints (*volume).empty(); });
     EXPECT_TRUE (master->getInterpolatedPoints (*volume).empty());
     edit->getUndoManager().undo();
-    waitForRebuild();
+    waitForRebuild ([&] { return ! master->getInterpolatedPoints (*volume).empty(); });
     EXPECT_EQ (master->getInterpolatedPoints (*volume).size(), 101u);
 }
 
@@ -367,8 +369,12 @@ TEST_F (AutomationPlayback, RebuildsRaceThePlayingPathSafely)
         trackPan->setLFOSource (i % 2 == 0 ? nullptr : lfo);
         filter->updateInterpolatedPoints();
 
+        // The read switch, which the stopped path asks on the audio thread (ends on).
+        if (i % 10 == 0)
+            edit->getAutomationRecordManager().setReadingAutomation (i % 20 != 0);
+
         if (i % 50 == 0)
-            pumpFor (1);
+            pumpFor (1);    // fixed: lets the message thread run amid the changes
     }
 
     stop = true;

@@ -5,6 +5,8 @@
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
+#include "../../playback/fervaline_TransportTestSupport.h"
+#include "fervaline_engine/utilities/fervaline_Identifiers.h"
 
 namespace fervaline_test
 {
@@ -14,6 +16,7 @@ namespace fervaline_test
 class AutomationRecording  : public EditTest
 {
 protected:
+    ScopedFakeAudioCard card;   // the transport plays only with an audio device
     std::unique_ptr<fervaline_engine::Edit> edit;
     fervaline_engine::AutomatableParameter* volume = nullptr;
     fervaline_engine::AutomationRecordManager* manager = nullptr;
@@ -234,6 +237,15 @@ TEST_F (AutomationRecording, TogglingWriteAppliesThePassAndSwitchesWritingOff)
     manager->setReadingAutomation (false);
     EXPECT_FALSE (controllers->getLastAutomationReadState());
     EXPECT_FALSE (edit->getAutomationRecordManager().isReadingAutomation());
+
+    // What playback reads follows the property however it changes (undo, a pasted view state).
+    auto viewState = edit->state.getChildWithName (fervaline_engine::IDs::VIEWSTATE);
+    viewState.setProperty (fervaline_engine::IDs::automationRead, true, nullptr);
+    EXPECT_TRUE (manager->isReadingAutomation());
+    viewState.setProperty (fervaline_engine::IDs::automationRead, false, nullptr);
+    EXPECT_FALSE (manager->isReadingAutomation());
+    viewState.removeProperty (fervaline_engine::IDs::automationRead, nullptr);
+    EXPECT_TRUE (manager->isReadingAutomation()) << "the default is on";
 }
 
 TEST_F (AutomationRecording, BadInputChangesNothing)

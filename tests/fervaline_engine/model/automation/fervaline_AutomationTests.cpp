@@ -273,7 +273,7 @@ TEST_F (Automation, LFOsAddedToSeveralTracksAtOnceAreAllFoundInOnePass)
                                       && keys->getCurrentAutomationParameter() != nullptr; }, 2000));
     EXPECT_EQ (bass->getCurrentAutomationParameter(), param ("1234/211", "phase"));
     EXPECT_EQ (keys->getCurrentAutomationParameter(), param ("1234/212", "phase"));
-    pumpFor (30);
+    EXPECT_TRUE (pumpUntil ([&] { return bassChanges.changes > 0 && keysChanges.changes > 0; }));
     EXPECT_GT (bassChanges.changes, 0);
     EXPECT_GT (keysChanges.changes, 0);
 

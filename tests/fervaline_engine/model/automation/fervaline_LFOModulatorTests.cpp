@@ -174,7 +174,7 @@ TEST_F (LFOModulators, GetValueAtFollowsTheLFOsOwnCurves)
     lfo->frequencyParam->getCurve().addPoint (60.0, 2.0f, 0.0f);
     lfo->enabledParam->getCurve().addPoint (0.0, 1.0f, 0.0f);
     lfo->enabledParam->getCurve().addPoint (5.0, 0.0f, 0.0f);
-    pumpFor (40);
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (lfo->getValueAt (0.2) - 0.4f) < 1.0e-5f && ! lfo->isActiveAt (6.0); }));
 
     EXPECT_NEAR (lfo->getValueAt (0.2), 0.4f, 1.0e-5f);
     EXPECT_TRUE (lfo->isActiveAt (1.0));
@@ -214,7 +214,7 @@ TEST_F (LFOModulators, AudioThreadReadsRaceEditsSafely)
         if (i % 25 == 0)
             lfo->frequencyParam->getCurve().clear();
 
-        pumpFor (1);
+        pumpFor (1);    // fixed: lets the message thread run amid the changes
     }
 
     done = true;
@@ -236,7 +236,8 @@ TEST_F (LFOModulators, ChangesToTheNodeGiveOneNoticeAfter33ms)
     lfo->intensity = 20.0f;
     lfo->wave = 1.0f;
     EXPECT_EQ (counter.count, 0);
-    pumpFor (120);
+    EXPECT_TRUE (pumpUntil ([&] { return counter.count > 0; }));
+    pumpFor (50);       // fixed: no second notice may come
     EXPECT_EQ (counter.count, 1);
     lfo->removeSelectableListener (&counter);
 }

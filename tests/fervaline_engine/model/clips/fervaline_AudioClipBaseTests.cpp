@@ -838,7 +838,7 @@ TEST_F (AudioClips, ARenderedSourceIsRenderedOnceAndPlayedWhenDone)
     // The timer waits while a mouse button is held.
     services.setMouseButtonDown (true);
     rendering->startUpdateTimer();
-    fervaline_test::pumpFor (800);
+    fervaline_test::pumpFor (800);     // fixed: past the timer, and no job may start
     EXPECT_EQ (rendering->jobs.size(), 0);
 
     services.setMouseButtonDown (false);
@@ -850,7 +850,7 @@ TEST_F (AudioClips, ARenderedSourceIsRenderedOnceAndPlayedWhenDone)
     // Asking again while it runs reuses the job.
     rendering->updateSourceFile();
     rendering->expediteUpdate();
-    fervaline_test::pumpFor (50);
+    fervaline_test::pumpFor (50);      // fixed: no second job may start
     EXPECT_EQ (rendering->jobs.size(), 1);
 
     job->finish (true);
@@ -892,7 +892,7 @@ TEST_F (AudioClips, AFailedRenderWaitsForARetry)
 
     rendering->startUpdateTimer();
     rendering->expediteUpdate();
-    fervaline_test::pumpFor (100);
+    fervaline_test::pumpFor (100);     // fixed: no new job until the retry
     EXPECT_EQ (rendering->jobs.size(), 1);
 
     rendering->retryRender();

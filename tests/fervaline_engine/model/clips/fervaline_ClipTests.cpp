@@ -332,7 +332,7 @@ TEST_F (Clips, LinkedClipsOfTheSameClassFollowEachOther)
 
     a->setName ("renamed");
     ASSERT_TRUE (pumpUntil ([&] { return b->getName() == "renamed"; }, 2000));
-    pumpFor (50);
+    pumpFor (50);       // fixed: the MIDI clip must not follow
     EXPECT_EQ (m->getName(), "midi");
 
     // The copy goes without undo: undoing the rename restores the first, then the others follow.
@@ -501,7 +501,8 @@ TEST (LoopInfo, ASharedNodeIsCopiedBeforeAWrite)
 TEST (LoopInfo, ReadsTheLoopChunkOfAWaveFile)
 {
     auto file = juce::File::createTempFile (".wav");
-    ASSERT_TRUE (writeLoopWaveFile (file, 3, 120.0, 4410));
+    // 16 beats over 8 s: the tempo comes from the beats and the length, not the chunk's own tempo.
+    ASSERT_TRUE (writeLoopWaveFile (file, 3, 90.0, 8 * 44100));
 
     LoopInfo info (file);
     EXPECT_EQ (info.getNumBeats(), 16.0);

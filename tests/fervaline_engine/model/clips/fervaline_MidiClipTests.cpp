@@ -547,7 +547,7 @@ TEST_F (MidiClips, RenderingSelectedNotesPlaysOnlyThemUntilTheTakeChanges)
 
     EXPECT_EQ (clip->getPlaybackSelection(), nullptr);
     EXPECT_EQ (describeNoteOns (clip->createPlaybackSequence(), 0.0), "0.000:60@1 0.500:62@1");
-    pumpFor (5);
+    EXPECT_TRUE (deliverPendingMessages());     // what is queued runs while the objects live
 }
 
 //==============================================================================

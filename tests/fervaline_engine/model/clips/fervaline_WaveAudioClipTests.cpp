@@ -741,7 +741,7 @@ TEST_F (WaveClipTest, ACancelledReverseReportsFailureOnceAndLeavesNoFile)
     // A new request for the destination makes a new job rather than the cancelled one.
     EXPECT_NE (ReverseRenderJob::findRunningJob (destination), job);
 
-    fervaline_test::pumpFor (300);
+    fervaline_test::pumpFor (300);     // fixed: the cancelled job must stay silent
     job->removeListener (&counter);
     EXPECT_EQ (counter.calls, 1);
     EXPECT_FALSE (destination.getFile().exists());

@@ -545,14 +545,14 @@ TEST_F (EditFileSaving, WritingAnUnchangedEditLeavesItUnchanged)
     auto file = writeFile ("<EDIT mediaId=\"1234/4d\"><TRACK mediaId=\"1234/1\"/><CONTROLLERMAPPINGS><MAP id=\"1\" channel=\"3\"/>"
                            "</CONTROLLERMAPPINGS></EDIT>");
     auto edit = open (file);
-    fervaline_test::pumpFor (300);
+    fervaline_test::pumpUntil ([&] { return ! edit->hasChangedSinceSaved(); });     // the change resetter
     ASSERT_FALSE (edit->hasChangedSinceSaved());
 
     EXPECT_TRUE (edit->saveTempVersion (true));
     EXPECT_FALSE (edit->hasChangedSinceSaved());
     EXPECT_TRUE (quietSave (*edit, true));
     EXPECT_FALSE (edit->getTempVersionFile().exists());
-    fervaline_test::pumpFor (100);
+    fervaline_test::pumpFor (100);      // fixed: nothing may mark it changed afterwards
     EXPECT_FALSE (edit->hasChangedSinceSaved());
     EXPECT_TRUE (file.loadFileAsString().contains ("channel=\"3\""));
 

@@ -4,6 +4,7 @@
 #include "../../project/fervaline_ProjectTestFixture.h"
 #include "fervaline_engine/model/edit/fervaline_EditPlaySettings.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "../../playback/fervaline_TransportTestSupport.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
@@ -37,7 +38,7 @@ protected:
     WaveInputDevice* mic = nullptr;
     PhysicalMidiInputDevice* keys = nullptr;
     PhysicalMidiInputDevice* pads = nullptr;
-    LoopbackMidiPortBackend midiPorts { {}, { "Synth Port", "Clock Box" } };
+    LoopbackMidiPortBackend midiPorts { { "Keys", "Pads" }, { "Synth Port", "Clock Box" } };
 
     void SetUp() override
     {
@@ -71,8 +72,8 @@ protected:
     void addInputs()
     {
         mic = devices->addWaveInputDevice (std::make_unique<WaveInputDevice> ("mic", "Mic", InputDevice::waveDevice, 0, 1));
-        keys = dynamic_cast<PhysicalMidiInputDevice*> (devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Keys", 0)));
-        pads = dynamic_cast<PhysicalMidiInputDevice*> (devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Pads", 1)));
+        keys = dynamic_cast<PhysicalMidiInputDevice*> (devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Keys", 0, &midiPorts)));
+        pads = dynamic_cast<PhysicalMidiInputDevice*> (devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Pads", 1, &midiPorts)));
 
         for (InputDevice* d : { static_cast<InputDevice*> (mic), static_cast<InputDevice*> (keys), static_cast<InputDevice*> (pads) })
             d->setEnabled (true);
@@ -605,6 +606,7 @@ static juce::String openPlaySettingsDevice (juce::AudioDeviceManager& adm, int b
 TEST_F (PlaySettingsTest, LowLatencyAsksTheNextOfferedSizeAndRestoresTheNormalOne)
 {
     // 5.8 ms at 44100 Hz is 255.78 samples: 256 is asked for.
+    ScopedFakeAudioCard card;   // the transport plays only with an audio device
     struct Case { juce::Array<int> offered; int lowLatencySize; };
     const Case cases[] = { { { 128, 256, 1024 }, 256 }, { { 128, 384, 1024 }, 384 }, { { 64, 128 }, 512 } };
 
@@ -719,7 +721,7 @@ namespace
 TEST_F (PlaySettingsTest, LowLatencyOnJackKeepsTheOneSizeTheServerOffers)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     PlaySettingsJackServer server;
     ASSERT_TRUE (server.started);

@@ -95,7 +95,7 @@ TEST_F (PluginMessagesTest, TenChangesGiveOneMirrorUpdateHalfASecondAfterTheLast
     for (int i = 0; i < 10; ++i)
     {
         if (i > 0)
-            pumpFor (30);
+            pumpFor (30);   // the spacing under test: a fixed wait
 
         edit->pluginChanged (*changed);
     }
@@ -110,10 +110,29 @@ TEST_F (PluginMessagesTest, TenChangesGiveOneMirrorUpdateHalfASecondAfterTheLast
     EXPECT_GE (waited, 400.0);
     EXPECT_LT (waited, 1500.0);
 
-    pumpFor (700);
+    pumpFor (700);      // fixed: past another timer interval, no second update may come
 
     for (auto* p : plugins)
         EXPECT_EQ (p->mirrorUpdates.load(), 1);
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (PluginMessagesTest, APluginIsFoundByItsNodeAmongTracksMasterAndTheMasterVolume)
+{
+    for (auto* p : plugins)
+        EXPECT_EQ (edit->findPluginForState (p->state).get(), p);
+
+    auto* volume = edit->getMasterVolumeFilter();
+    ASSERT_NE (volume, nullptr);
+    EXPECT_EQ (edit->findPluginForState (volume->state).get(), volume);
+
+    // A node of the same kind that no plug-in views, and an invalid node, find nothing.
+    EXPECT_EQ (edit->findPluginForState (plugins.getFirst()->state.createCopy()), nullptr);
+    EXPECT_EQ (edit->findPluginForState ({}), nullptr);
 }
 
 } // namespace fervaline_test

@@ -430,7 +430,7 @@ TEST_F (EditLoading, TheMessageThreadLeavesTheTreeAloneUntilAPoolThreadLoadHasRe
 
     // Whatever the message thread would do while the constructor still runs, it does now.
     ASSERT_TRUE (pumpUntil ([&] { return log.holding.load(); }, 10000));
-    pumpFor (100);
+    pumpFor (100);      // fixed on purpose: gives the message thread time to meddle
     log.release.signal();
     ASSERT_TRUE (constructed.wait (10000));
 

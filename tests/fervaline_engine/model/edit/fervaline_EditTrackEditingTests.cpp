@@ -31,7 +31,7 @@ protected:
     }
 
     /** Lets the re-sorts and status updates that follow a change run. */
-    static void settle()        { pumpFor (20); }
+    static void settle()        { EXPECT_TRUE (deliverPendingMessages()); }
 
     Track* named (const juce::String& name) const
     {
@@ -627,7 +627,7 @@ TEST_F (EditTrackEditing, EachEditingOperationIsItsOwnUndoStep)
     auto* a = dynamic_cast<AudioTrack*> (named ("A"));
     auto* b = dynamic_cast<AudioTrack*> (named ("B"));
     Clip::Ptr clip = b->insertNewClip (TrackItem::Type::midi, { 0.0, 8.0 }, nullptr);
-    pumpFor (120);
+    ASSERT_TRUE (pumpUntil ([&] { return edit->getUndoManager().getNumActionsInCurrentTransaction() == 0; }));   // the step is closed
 
     struct Step { const char* name; std::function<void()> run; };
 
@@ -649,7 +649,7 @@ TEST_F (EditTrackEditing, EachEditingOperationIsItsOwnUndoStep)
     {
         before.add (edit->state.createCopy());
         step.run();
-        pumpFor (120);
+        ASSERT_TRUE (pumpUntil ([&] { return edit->getUndoManager().getNumActionsInCurrentTransaction() == 0; })) << step.name;
         EXPECT_FALSE (edit->state.isEquivalentTo (before.getLast())) << step.name;
 
     }
@@ -658,7 +658,7 @@ TEST_F (EditTrackEditing, EachEditingOperationIsItsOwnUndoStep)
     {
         SCOPED_TRACE (steps[i].name);
         edit->undo();
-        pumpFor (20);
+        settle();
 
         EXPECT_TRUE (edit->state.isEquivalentTo (before[i]));
     }

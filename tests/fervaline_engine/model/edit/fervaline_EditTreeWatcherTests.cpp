@@ -4,6 +4,7 @@
 #include "fervaline_engine/model/edit/fervaline_EditLoadFinishedCallback.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "../../playback/fervaline_TransportTestSupport.h"
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
 
 using namespace fervaline_engine;
@@ -236,6 +237,7 @@ TEST_F (EditTreeWatching, TrackSwitchesReachTheAudibilityAndTheFreezeUpdate)
 
 TEST_F (EditTreeWatching, SurfacesHearOfPunchClickAndEndToEnd)
 {
+    ScopedFakeAudioCard card;
     auto* ecm = ExternalControllerManager::getInstance();
     ecm->setCurrentEdit (edit.get());
     auto updatesBefore = ecm->getNumDeviceUpdates();
@@ -304,11 +306,11 @@ TEST_F (EditTreeWatching, TrackStatusUpdatesComeOncePerBurst)
 
     edit->triggerTrackStatusUpdate();
     edit->triggerTrackStatusUpdate();
-    pumpFor (30);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (ecm->getNumSoloAndMuteRefreshes(), before + 1);
 
     edit->triggerTrackStatusUpdate();
-    pumpFor (30);
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (ecm->getNumSoloAndMuteRefreshes(), before + 2);
 }
 
@@ -327,12 +329,17 @@ TEST_F (EditTest, FixUpsJustAfterLoadingAreForgottenButUndoableChangesStay)
         edit->state.setProperty ("someValue", 1, c.withUndo ? &edit->getUndoManager() : nullptr);
         EXPECT_TRUE (edit->hasChangedSinceSaved());
 
-        pumpFor (300);
+        // A fix-up is forgotten when the resetter has run; a user's change must outlast it.
+        if (c.changedAfterResetter)
+            pumpFor (300);
+        else
+            EXPECT_TRUE (pumpUntil ([&] { return ! edit->hasChangedSinceSaved(); }));
+
         EXPECT_EQ (edit->hasChangedSinceSaved(), c.changedAfterResetter);
 
         // Only once: later changes stay.
         edit->state.setProperty ("someValue", 2, nullptr);
-        pumpFor (300);
+        pumpFor (300);      // fixed: the change must outlast the resetter's interval
         EXPECT_TRUE (edit->hasChangedSinceSaved());
     }
 }
@@ -340,7 +347,7 @@ TEST_F (EditTest, FixUpsJustAfterLoadingAreForgottenButUndoableChangesStay)
 TEST_F (EditTest, PluginChangesAreStampedAndReachTheirMirrorsOnce)
 {
     auto edit = openMissing (0);
-    pumpFor (250);      // past the change resetter
+    pumpFor (250);      // past the change resetter (fixed: its end shows nothing)
     edit->resetChangedStatus();
 
     edit->restartPluginChangeTimer();
@@ -386,7 +393,7 @@ TEST_F (EditTest, LoadFinishedCallbacksRunOnceAfterLoading)
 
     EXPECT_EQ (waiter.calls, 0);
     ASSERT_TRUE (pumpUntil ([&] { return waiter.calls > 0; }, 1000));
-    pumpFor (50);
+    pumpFor (50);       // fixed: no second call may come
     EXPECT_EQ (waiter.calls, 1);
     EXPECT_EQ (waiter.callback, nullptr);
 }
@@ -399,7 +406,7 @@ TEST_F (EditTest, WritingAVersionOfAnUnchangedEditLeavesItUnchanged)
     {
         SCOPED_TRACE (xml);
         auto edit = openEdit (xml);
-        pumpFor (250);
+        pumpFor (250);      // past the change resetter (fixed: its end shows nothing)
         edit->resetChangedStatus();
 
         ASSERT_TRUE (edit->saveTempVersion (true));

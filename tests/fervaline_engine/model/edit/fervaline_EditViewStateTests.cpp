@@ -409,7 +409,12 @@ TEST_F (EditViewStateTest, SwitchesAndCursorMovesTellTheSurfacesOnlyWhenTheyFoll
         v.setCursorPosition (1.0, false);
         v.setCursorPosition (2.0, false);
         v.setCursorPosition (3.0, false);
-        pumpFor (30);
+
+        if (followed)
+            EXPECT_TRUE (pumpUntil ([&] { return ecm.getNumEditPositionChanges() > positionChanges; }));
+        else
+            pumpFor (30);   // fixed: no notice may come
+
         EXPECT_EQ (ecm.getNumEditPositionChanges(), positionChanges + (followed ? 1 : 0));
 
         v.snapToTimecode = true;
@@ -511,13 +516,13 @@ TEST_F (EditViewStateTest, TheCursorOffersItsTimeToActivePluginsInOrderOncePerTi
 
     // Loading moved every plug-in to the transport's position already.
     auto& log = CursorOfferProbeFilter::log();
-    pumpFor (20);
+    pumpFor (20);       // fixed: lets a cursor update from loading pass, whose end shows nothing
     log.clear();
     auto& v = view();
 
     v.setCursorPosition (2.0, false);
     ASSERT_TRUE (pumpUntil ([&] { return log.size() >= 5; }));
-    pumpFor (20);
+    pumpFor (20);       // fixed: no more offers may come
     EXPECT_EQ (log.joinIntoString (" "), "track1@2 track2@2 clipB@2 clipA@2 master@2");
 
     // The same time again, or automation reading off: nothing followed.
@@ -525,7 +530,7 @@ TEST_F (EditViewStateTest, TheCursorOffersItsTimeToActivePluginsInOrderOncePerTi
     v.updateParametersAtCursor();
     edit->getAutomationRecordManager().setReadingAutomation (false);
     v.setCursorPosition (3.0, false);
-    pumpFor (30);
+    pumpFor (30);       // fixed: nothing may follow
     EXPECT_TRUE (log.isEmpty());
     edit->getAutomationRecordManager().setReadingAutomation (true);
 
@@ -534,7 +539,7 @@ TEST_F (EditViewStateTest, TheCursorOffersItsTimeToActivePluginsInOrderOncePerTi
     master->markUpdated();
     EXPECT_TRUE (master->wasUpdatedRecently());
     v.setCursorPosition (4.0, false);
-    pumpFor (30);
+    EXPECT_TRUE (pumpUntil ([&] { return log.size() >= 4; }));
     EXPECT_EQ (log.joinIntoString (" "), "track1@4 track2@4 clipB@4 clipA@4");
 
     ASSERT_TRUE (pumpUntil ([&] { return ! master->wasUpdatedRecently(); }));

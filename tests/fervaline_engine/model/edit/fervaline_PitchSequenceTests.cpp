@@ -116,7 +116,7 @@ TEST_F (PitchFixture, StartBeatsSnapToTheGridAndStaySorted)
 
 TEST_F (PitchFixture, ChangesRebuildLoopDataLater)
 {
-    fervaline_test::pumpFor (20);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());   // what making the fixture posted
     auto before = host.loopDataInvalidations.load();
 
     pitches.insertPitch (4.0, 70);
@@ -124,7 +124,7 @@ TEST_F (PitchFixture, ChangesRebuildLoopDataLater)
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return host.loopDataInvalidations.load() > before; }));
 
     auto after = host.loopDataInvalidations.load();
-    fervaline_test::pumpFor (30);
+    fervaline_test::pumpFor (30);      // fixed: no second rebuild may come
     EXPECT_EQ (host.loopDataInvalidations.load(), after);   // one burst, one rebuild
 }
 

@@ -327,7 +327,7 @@ TEST (TempoSequence, TreeChangesRebuildOnceLaterAndNotify)
 {
     TempoTestHost host;
     auto& seq = host.tempoSequence;
-    fervaline_test::pumpFor (20);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());   // what making the host posted
 
     struct Listener : juce::ChangeListener
     {
@@ -353,7 +353,7 @@ TEST (TempoSequence, TreeChangesRebuildOnceLaterAndNotify)
     // While loading nothing is scheduled.
     host.loading = true;
     seq.getTempo (0)->bpm = 75.0;
-    fervaline_test::pumpFor (30);
+    fervaline_test::pumpFor (30);      // fixed: no rebuild may come
     EXPECT_DOUBLE_EQ (seq.getSections()[0].bpm, 120.0);
 
     seq.removeChangeListener (&listener);

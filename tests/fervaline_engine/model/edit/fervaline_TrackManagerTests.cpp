@@ -28,7 +28,7 @@ protected:
                                                          fervaline_engine::ProjectItemID (77, projectNumber),
                                                          writeEditFile ("<EDIT>" + body + "</EDIT>"));
         listen();
-        pumpFor (10);
+        ASSERT_TRUE (deliverPendingMessages());     // the change messages of loading
         numChangeMessages = 0;
     }
 

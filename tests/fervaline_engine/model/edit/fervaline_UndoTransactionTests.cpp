@@ -2,6 +2,7 @@
 #include "fervaline_engine/model/edit/fervaline_EditViewState.h"
 #include "fervaline_engine/model/edit/fervaline_UndoTransactionTimer.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "../../playback/fervaline_TransportTestSupport.h"
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 
@@ -44,6 +45,12 @@ protected:
         return edit.getUndoManager().getUndoDescriptions().size();
     }
 
+    /** Waits for the timer to close the open step. */
+    static bool waitForStepToClose (Edit& edit)
+    {
+        return pumpUntil ([&] { return edit.getUndoManager().getNumActionsInCurrentTransaction() == 0; });
+    }
+
     HeadlessApplicationServices services;
     ApplicationServices* previousServices = nullptr;
 };
@@ -77,7 +84,7 @@ TEST_F (UndoTransactions, ChangesCloserThanTheTimerFormOneStep)
             auto start = juce::Time::getMillisecondCounterHiRes();
             change (*edit, "first");
             services.setMouseButtonDown (c.buttonHeldDuringGap);
-            pumpFor (c.gapMs);
+            pumpFor (c.gapMs);          // the gap under test: a fixed wait
             change (*edit, "second");
             auto gap = juce::Time::getMillisecondCounterHiRes() - start;
             services.setMouseButtonDown (false);
@@ -86,7 +93,7 @@ TEST_F (UndoTransactions, ChangesCloserThanTheTimerFormOneStep)
                   && gap >= UndoTransactionTimer::intervalMs - 5)
                 continue;
 
-            pumpFor (150);
+            EXPECT_TRUE (waitForStepToClose (*edit));
             EXPECT_EQ (numUndoSteps (*edit), c.expectedSteps);
 
             edit->undo();
@@ -102,15 +109,15 @@ TEST_F (UndoTransactions, AHeldButtonKeepsTheStepOpenUntilItIsReleased)
 
     change (*edit, "before the drag");
     services.setMouseButtonDown (true);
-    pumpFor (120);
+    pumpFor (120);      // held past the timer on purpose (here and below): the step must stay open
     change (*edit, "during the drag");
     pumpFor (120);
     EXPECT_EQ (numUndoSteps (*edit), 1);
 
     services.setMouseButtonDown (false);
-    pumpFor (100);
+    EXPECT_TRUE (waitForStepToClose (*edit));
     change (*edit, "after the drag");
-    pumpFor (100);
+    EXPECT_TRUE (waitForStepToClose (*edit));
 
     EXPECT_EQ (numUndoSteps (*edit), 2);
     edit->undo();
@@ -137,7 +144,7 @@ TEST_F (UndoTransactions, UndoAndRedoRestoreTheEditExactly)
     auto originalBpm = tempo->getBpm();
     tempo->bpm.setValue (originalBpm + 30.0, um);
     edit->startUndoTransactionTimer();
-    pumpFor (120);
+    ASSERT_TRUE (waitForStepToClose (*edit));
 
     auto changed = edit->state.createCopy();
     auto numTracks = edit->getAllTracks().size();
@@ -175,6 +182,9 @@ TEST_F (UndoTransactions, TheHistoryStartsEmptyAfterLoading)
 TEST_F (UndoTransactions, UndoStopsARecordingButNotPlainPlayback)
 {
     struct Case { const char* name; bool record; bool playingAfterUndo; };
+    ScopedDeviceListCleanup cleanup;
+    ScopedFakeAudioCard card;
+    ASSERT_TRUE (deliverPendingMessages());     // the device manager hears of the card
 
     for (auto c : { Case { "recording", true, false }, Case { "playing", false, true } })
     {
@@ -183,10 +193,13 @@ TEST_F (UndoTransactions, UndoStopsARecordingButNotPlainPlayback)
         auto& transport = edit->getTransport();
 
         change (*edit, "x");
-        pumpFor (100);
+        ASSERT_TRUE (waitForStepToClose (*edit));
 
         if (c.record)
+        {
+            ASSERT_NE (armTestInput (*edit), nullptr);
             transport.record (false);
+        }
         else
             transport.play (false);
 
@@ -197,6 +210,7 @@ TEST_F (UndoTransactions, UndoStopsARecordingButNotPlainPlayback)
         EXPECT_FALSE (transport.isRecording());
         EXPECT_FALSE (edit->state.hasProperty ("testValue"));
     }
+
 }
 
 TEST_F (UndoTransactions, UndoRefreshesTheSelectionsShowingTheEdit)
@@ -225,9 +239,9 @@ TEST_F (UndoTransactions, AFailedRedoLeavesTheOpenStepToTheTimer)
 
     change (*edit, "first");
     edit->redo();       // nothing to redo: the timer must still close "first"
-    pumpFor (120);
+    EXPECT_TRUE (waitForStepToClose (*edit));
     change (*edit, "second");
-    pumpFor (120);
+    EXPECT_TRUE (waitForStepToClose (*edit));
 
     EXPECT_EQ (numUndoSteps (*edit), 2);
 }
@@ -237,13 +251,13 @@ TEST_F (UndoTransactions, AStepUndoneMidBurstIsGoneAndTheNextChangeStartsANewOne
     auto edit = openEditWithHistory (oneTrackEdit);
 
     change (*edit, "first");
-    pumpFor (120);
+    ASSERT_TRUE (waitForStepToClose (*edit));
     change (*edit, "second");
     edit->undo();       // undoes "second" while its timer still runs
     EXPECT_EQ (edit->state["testValue"].toString(), "first");
 
     change (*edit, "third");
-    pumpFor (120);
+    EXPECT_TRUE (waitForStepToClose (*edit));
     EXPECT_EQ (numUndoSteps (*edit), 2);
     edit->undo();
     EXPECT_EQ (edit->state["testValue"].toString(), "first");

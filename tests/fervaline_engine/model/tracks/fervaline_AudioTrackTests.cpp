@@ -203,7 +203,7 @@ TEST_F (AudioTracks, MutingMidiClipsSendsAllNotesOffOncePerTurn)
 
     auto controllersSent = [&]
     {
-        pumpFor (50);
+        EXPECT_TRUE (deliverPendingMessages());     // the muter's all-notes-off
         auto n = counter.calls.size();
         for (auto& c : counter.calls)
             EXPECT_EQ (c, std::make_pair ((InputDevice*) nullptr, (Track*) t));
@@ -256,11 +256,10 @@ TEST_F (AudioTracks, FreezingATrackThatFeedsAnotherIsRefused)
 TEST_F (AudioTracks, ProgramNamesComeFromTheFirstThatKnows)
 {
     auto* programs = MidiProgramManager::getInstance();
-    MidiProgramManager::ProgramSet set;
-    set.name = "My Kit";
-    set.zeroBased = true;
-    set.programNames[0 * 128 + 5] = "Big Room";
-    programs->addProgramSet (set);
+    programs->addNewProgramSet ("My Kit");
+    auto kit = programs->getProgramSetIndex ("My Kit");
+    programs->setZeroBased (kit, true);
+    programs->setProgramName (kit, 0, 5, "Big Room");
     synth->setProgramSetName ("My Kit");
 
     openWith (audioTrackXml ("a") + audioTrackXml ("b", "track 3") + audioTrackXml ("c", "Synth Port"));
@@ -284,7 +283,7 @@ TEST_F (AudioTracks, ProgramNamesComeFromTheFirstThatKnows)
         EXPECT_EQ (audio (c.track)->areMidiPatchesZeroBased(), c.zeroBased);
     }
 
-    programs->clearProgramSets();
+    programs->deleteProgramSet (kit);
 }
 
 TEST_F (AudioTracks, MidiEditorRangeFollowsTheOctaveSetting)

@@ -40,7 +40,7 @@ protected:
     {
         edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\">" + trackContent + "</TRACK><TRACK mediaId=\"1234/2\"/></EDIT>");
         track = edit->getAudioTracks()[0];
-        pumpFor (10);
+        ASSERT_TRUE (deliverPendingMessages());
     }
 
     /** A clip made as the user makes one, at start .. start + length. */
@@ -52,7 +52,7 @@ protected:
     /** "start-end" of each clip in list order, after the re-sort has run. */
     juce::String positions (ClipTrack* t = nullptr)
     {
-        pumpFor (10);
+        EXPECT_TRUE (deliverPendingMessages());
         juce::StringArray s;
 
         for (auto* c : (t != nullptr ? t : track)->getClips())
@@ -207,6 +207,19 @@ TEST_F (ClipTracks, NewClipPositionsFollowTheViewTheMarksAndTheBars)
         EXPECT_NEAR (r.getEnd(), c.end, 1.0e-9);
     }
 
+    // A clip of no kind takes whole bars while the Edit shows bars and beats, which its empty
+    // format (a new Edit's) means too; in milliseconds it takes the view's share.
+    view.markIn = 0.0;
+    view.markOut = 0.0;
+    struct FormatCase { const char* format; double end; };
+
+    for (auto& f : { FormatCase { "", 25.0 }, FormatCase { "beats", 25.0 }, FormatCase { "millisecs", 25.2 } })
+    {
+        SCOPED_TRACE (juce::String ("format \"") + f.format + "\"");
+        edit->state.setProperty (IDs::timecodeFormat, f.format, nullptr);
+        EXPECT_NEAR (track->getNewClipPosition (view, 3.0, TrackItem::Type::unknown, true).getEnd(), f.end, 1.0e-9);
+    }
+
     // A new clip for the view starts at the cursor and fits the marked region by default.
     view.cursorPosition = 7.0;
     view.markIn = 0.0;
@@ -312,7 +325,7 @@ TEST_F (ClipTracks, SplittingNeedsTheTimeWellInsideTheClip)
         EXPECT_EQ (track->getClips().size(), 2);
 
         edit->getUndoManager().undo();
-        pumpFor (10);
+        ASSERT_TRUE (deliverPendingMessages());
         EXPECT_TRUE (track->state.isEquivalentTo (before));
     }
 }
@@ -418,7 +431,7 @@ TEST_F (ClipTracks, DeletingARegionCutsItOutOfTheClips)
             EXPECT_DOUBLE_EQ (left->getStart() - left->getOffset(), 9.0);
 
         edit->getUndoManager().undo();
-        pumpFor (10);
+        ASSERT_TRUE (deliverPendingMessages());
         EXPECT_TRUE (track->state.isEquivalentTo (before));
     }
 }

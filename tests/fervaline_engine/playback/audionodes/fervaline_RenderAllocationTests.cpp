@@ -42,4 +42,6 @@ TEST (AudioRendering, WrapperNodesAllocateNothingOncePrepared)
 
     for (auto mode : { "over", "adding" })
         EXPECT_TRUE (lines.contains (juce::String (mode) + " 0")) << output;
+
+    EXPECT_TRUE (lines.contains ("control 1")) << "the counter must see an allocating source\n" << output;
 }

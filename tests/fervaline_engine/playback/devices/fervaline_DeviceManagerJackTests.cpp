@@ -41,7 +41,7 @@ class DeviceManagerJackTest  : public DeviceManagerTest {};
 TEST_F (DeviceManagerJackTest, TheDummyServerIsTheDefaultDeviceAndDrivesTheCallback)
 {
     if (getTestServerName().isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     DeviceManager dm;
     LogCapture log;
@@ -104,7 +104,7 @@ TEST_F (DeviceManagerJackTest, TheDummyServerIsTheDefaultDeviceAndDrivesTheCallb
 
     dm.shutdown();
     auto timeAfterShutdown = dm.getStreamTime();
-    pumpFor (50);
+    pumpFor (50);       // fixed: the clock must stand still
     EXPECT_EQ (dm.getStreamTime(), timeAfterShutdown);
     EXPECT_EQ (dm.getNumWaveOutputDevices(), 0);
 }

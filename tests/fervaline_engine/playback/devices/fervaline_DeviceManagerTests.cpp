@@ -242,6 +242,7 @@ TEST_F (DeviceManagerTest, MidiScanNumbersDuplicatesAndEnablesDefaultsOnTheFirst
 
     // A later start with every device disabled enables nothing (outputs keep their saved state).
     dm.getMidiOutputDevice (0)->setEnabled (false);
+    dm.getMidiInputDevice (0)->setEnabled (false);
     dm.initialiseMidi();
     EXPECT_TRUE (enabledNames (dm).isEmpty());
 }

@@ -2,10 +2,12 @@
 #include "fervaline_engine/model/edit/fervaline_Edit.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "../fervaline_TransportTestSupport.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
+#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 #include "fervaline_engine/utilities/fervaline_ApplicationServices.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
@@ -65,6 +67,7 @@ protected:
     ApplicationServices* previousServices = nullptr;
     WaveInputDevice* mic = nullptr;
     MidiInputDevice* keys = nullptr;
+    LoopbackMidiPortBackend midiInPorts { { "Keys" }, {} };
 
     void SetUp() override
     {
@@ -74,7 +77,7 @@ protected:
         ASSERT_NE (devices, nullptr);
         devices->clearAllDevices();
         mic = devices->addWaveInputDevice (std::make_unique<WaveInputDevice> ("mic", "Mic", InputDevice::waveDevice, 0, 1));
-        keys = devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Keys", 0));
+        keys = devices->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> ("Keys", 0, &midiInPorts));
         mic->setEnabled (true);
         keys->setEnabled (true);
 
@@ -192,15 +195,19 @@ TEST_F (InputAssignmentTest, ArmingDuringARecordingPunchesIn)
 {
     PunchNotingInputInstance instance (*mic, context());
     instance.setTargetTrack (audio ("a"), 0);
-    auto expected = juce::String ("0 0 ") + juce::String (devices->getSampleRate()) + " "
-                      + juce::String (devices->getBlockSize()) + " live";
 
     // Not recording: arming readies nothing.
     instance.setRecordingEnabled (true, false);
     EXPECT_TRUE (instance.prepared.isEmpty());
     instance.setRecordingEnabled (false, false);
 
+    // The keys record, on the first track, so that the transport records.
+    ASSERT_NE (armTestInput (*edit, keys), nullptr);
     edit->getTransport().record (false);
+    ASSERT_TRUE (edit->getTransport().isRecording());
+    const auto punchIn = juce::String (edit->getTransport().getPosition());
+    auto expected = punchIn + " " + punchIn + " " + juce::String (devices->getSampleRate()) + " "
+                      + juce::String (devices->getBlockSize()) + " live";
     instance.setRecordingEnabled (true, false);
     EXPECT_EQ (instance.prepared, juce::StringArray { expected });
     EXPECT_EQ (instance.numStarts, 1);

@@ -139,7 +139,7 @@ namespace
 TEST (MidiPortLayerJack, PeersReceiveWhatIsSentAndSendIntoOurInputs)
 {
     if (getTestServerName().isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     JackMidiPortBackend ports ("FervalineTest");
     JackMidiPeer peer (uniquePeerName ("peer"), 3.0, { "b07b00", "c005" });
@@ -182,7 +182,7 @@ TEST (MidiPortLayerJack, PeersReceiveWhatIsSentAndSendIntoOurInputs)
 TEST (MidiPortLayerJack, JackMidiDumpReceivesWhatIsSent)
 {
     if (getTestServerName().isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     // The dump ends by itself (a terminate, which lets it flush what it printed into the pipe).
     JackMidiDump dump (uniquePeerName ("dump"), 3.0);
@@ -217,7 +217,7 @@ TEST (MidiPortLayerJack, APeerThatVanishesOrAServerThatStopsGivesErrorsNotCrashe
     OwnJackServer server ({});
 
     if (! server.started)
-        GTEST_SKIP() << "couldn't start a JACK server of the test's own";
+        FERVALINE_SKIP_UNLESS_PROMISED ("couldn't start a JACK server of the test's own");
 
     JackMidiPortBackend ports ("FervalineStopTest", server.name);
     JackMidiPeer peer (uniquePeerName ("gone"), 30.0);
@@ -269,7 +269,7 @@ class MidiPortLayerJackDeviceTest  : public DeviceManagerTest {};
 TEST_F (MidiPortLayerJackDeviceTest, AMidiOutputDeviceSendsNotesAndItsFlushToAPeerAndClosesAfterThem)
 {
     if (getTestServerName().isEmpty())
-        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     auto ports = std::make_unique<JackMidiPortBackend> ("FervalineDeviceTest");
     JackMidiPeer peer (uniquePeerName ("synth"), 2.0);

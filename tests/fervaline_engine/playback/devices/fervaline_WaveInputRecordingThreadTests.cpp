@@ -8,6 +8,7 @@
 #include <fervaline_engine/audio_files/fervaline_AudioFileWriter.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include "../fervaline_TransportTestSupport.h"
 #include <fervaline_engine/playback/devices/fervaline_DiskSpaceCheckTask.h>
 #include <fervaline_engine/playback/devices/fervaline_WaveInputRecordingThread.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
@@ -262,8 +263,10 @@ TEST_F (RecordingShareTest, TheFirstShareStartsTheThreadAndTheLastStopsIt)
 
 TEST_F (RecordingShareTest, AFailedWriteStopsEveryTransport)
 {
-    auto edit = openEdit ("<EDIT/>", projectNumber, 0);
+    ScopedDeviceListCleanup cleanup;
+    auto edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"/></EDIT>", projectNumber, 0);
     auto& transport = edit->getTransport();
+    ASSERT_NE (armTestInput (*edit), nullptr);
     transport.record (false);
     ASSERT_TRUE (transport.isRecording());
 
@@ -333,6 +336,7 @@ TEST_F (DiskSpaceCheckTest, OnlyAKnownFigureUnderFiftyMebibytesStops)
     };
 
     auto edit = openEdit ("<EDIT/>", projectNumber, 0);
+    ScopedFakeAudioCard card;
 
     for (auto& c : cases)
     {

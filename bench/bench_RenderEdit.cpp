@@ -1,0 +1,124 @@
+// Renders an Edit of one clip per input file (each on its own track, with its own gain and pan)
+// to one 24-bit WAV through the engine's Renderer, as the user's export does. Timed from outside
+// by scripts/bench-render (hyperfine, beside ecasound, sox and bench_RenderPlainLoop).
+//
+//   bench_RenderEdit <folder of WAVs> <output.wav> [block size, default 512] [processors, default 1]
+//
+// Processors above 1 start the mixer threads, as the device manager does for the processors the
+// user lets audio use; 1 renders on the job's thread alone, as the peers do.
+
+#include "bench_RenderMixShared.h"
+
+#include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/export/fervaline_RendererContext.h>
+#include <fervaline_engine/project/fervaline_Project.h>
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
+#include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+using namespace fervaline_engine;
+
+int main (int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::cerr << "usage: bench_RenderEdit <folder of WAVs> <output.wav> [block size]\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto inputs = cwd.getChildFile (argv[1]), output = cwd.getChildFile (argv[2]);
+    const int blockSize = argc > 3 ? juce::String (argv[3]).getIntValue() : 512;
+    const int processors = argc > 4 ? juce::String (argv[4]).getIntValue() : 1;
+
+    juce::TemporaryFile scratch ("fervaline-render-bench");
+    const auto work = scratch.getFile();
+    work.createDirectory();
+    ::setenv ("FERVALINE_APPDATA", work.getChildFile ("appdata").getFullPathName().toRawUTF8(), 1);
+    SelectableUpdateTimer::getInstance();
+    GlobalFunctions::setSettingValue ("cpu", processors);
+    MixerAudioNode::updateNumCPUs (GlobalFunctions::getNumberOfCPUsToUse());
+
+    auto projectFile = work.getChildFile ("Bench/Bench.fervaline");
+    projectFile.getParentDirectory().createDirectory();
+    {
+        Project::Ptr p = new Project (projectFile);
+        p->createNewProjectId();
+        p->save();
+    }
+
+    auto* pm = ProjectManager::getInstance();
+    auto project = pm->addProjectToFolder (projectFile, true, -1, pm->getActiveProjectsFolder());
+    const auto files = render_bench::getInputs (inputs);
+
+    if (project == nullptr || files.isEmpty())
+    {
+        std::cerr << "no project or no inputs\n";
+        return 1;
+    }
+
+    double longest = 0.0;
+    juce::String tracks;
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        auto item = project->createNewItem (files[i], "wave", files[i].getFileNameWithoutExtension(), {}, 5, false);
+
+        if (item == nullptr)
+            return 1;
+
+        std::unique_ptr<juce::AudioFormatReader> reader (AudioFileFormatManager::getInstance().getReadFormats().createReaderFor (files[i]));
+        const auto seconds = reader != nullptr ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+        longest = juce::jmax (longest, seconds);
+
+        tracks << "<TRACK mediaId=\"1/" << (i + 1) << "\"><CLIP type=\"wave\" name=\"c\" start=\"0\" length=\""
+               << seconds << "\" gain=\"" << render_bench::gainDb (i) << "\" pan=\"" << render_bench::pan (i)
+               << "\" source=\"" << item->getID().toString() << "\"/></TRACK>";
+    }
+
+    auto editFile = work.getChildFile ("Bench/bench.fervalineedit");
+    editFile.replaceWithText ("<EDIT><MASTERVOLUME><FILTER type=\"volume\" volume=\""
+                              + juce::String (decibelsToFaderPosition (0.0f), 7) + "\"/></MASTERVOLUME>" + tracks + "</EDIT>");
+
+    int exitCode = 0;
+
+    {
+        Edit edit (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()), editFile);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        Renderer::Parameters p;
+        p.edit = &edit;
+        p.tracksToRender.setRange (0, edit.getTotalNumTracks(), true);
+        p.outputFile = output;
+        p.outputFormat = AudioFileFormatManager::getInstance().getWavFormat();
+        p.bitDepth = 24;
+        p.blockSize = blockSize;
+        p.sampleRate = 48000.0;
+        p.timeRange = { 0.0, longest };
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        Renderer::render ("Bench render", p);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+        // The pre-roll sleeps one block length (whole milliseconds) per block.
+        const auto preRollBlocks = Renderer::RenderTask::RendererContext::getPreRollBlockCount (p.sampleRate, blockSize);
+        const auto preRollMs = preRollBlocks * (int) (blockSize / p.sampleRate * 1000.0);
+        std::cerr << "render " << elapsed << " ms, pre-roll sleep " << preRollMs << " ms ("
+                  << juce::String (100.0 * preRollMs / elapsed, 1) << " %)\n";
+
+        if (! output.existsAsFile())
+            exitCode = 1;
+    }
+
+    project = nullptr;
+    MixerAudioNode::updateNumCPUs (1);
+    return exitCode;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h>
+
+namespace fervaline_engine
+{
+
+class AudioNode;
+class Edit;
+
+/** Builds the offline graph of the tracks the params allow (all when they name none): every
+    processing audio track once, through the track it feeds when that one is rendered too or
+    through its rendered submix folder, the side-chain sources of rendered plug-ins processed
+    but not heard, all summed in double precision; with includeMasterPlugins, the master chain,
+    master volume and the Edit's fades over it. The params' forRendering is set here. The caller
+    owns the result; null when no track contributed. Message thread. */
+AudioNode* createRenderingAudioNode (const CreateAudioNodeParams&, Edit&, bool includeMasterPlugins);
+
+} // namespace fervaline_engine

@@ -1,0 +1,199 @@
+#include "fervaline_MidiInputTestSupport.h"
+#include "support/fervaline_JackTestServer.h"
+#include "../fervaline_TransportTestSupport.h"
+#include "fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h"
+#include "fervaline_engine/utilities/fervaline_PropsFileHolder.h"
+
+namespace fervaline_test
+{
+
+using namespace fervaline_engine;
+
+/** A JACK MIDI port of a python3-jack-client peer as the MIDI input "Keys" of an Edit's track,
+    recording through the Edit's playback context. */
+class MidiInputJackTest  : public EditTest
+{
+protected:
+    std::unique_ptr<Edit> edit;
+    HeadlessApplicationServices services;
+    ApplicationServices* previousServices = nullptr;
+    std::unique_ptr<JackMidiPortBackend> ports;
+    std::unique_ptr<PhysicalMidiInputDevice> keys;
+    std::unique_ptr<JackMidiPeer> peer;
+
+    void SetUp() override
+    {
+        EditTest::SetUp();
+        GlobalFunctions::PropsFileHolder::deleteInstance();
+        previousServices = ApplicationServices::setInstance (&services);
+
+        if (getTestServerName().isEmpty())
+            GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+    }
+
+    void TearDown() override
+    {
+        edit.reset();
+        keys.reset();
+        ports.reset();
+        GlobalFunctions::PropsFileHolder::deleteInstance();
+        ApplicationServices::setInstance (previousServices);
+        EditTest::TearDown();
+    }
+
+    /** Starts the peer and opens its output as the enabled input of track "a". */
+    void connect (double seconds, const juce::StringArray& peerArgs)
+    {
+        ports = std::make_unique<JackMidiPortBackend> ("FervalineMidiInTest");
+        peer = std::make_unique<JackMidiPeer> ("midiin" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)),
+                                               seconds, juce::StringArray(), peerArgs);
+        ASSERT_TRUE (peer->waitUntilListed (*ports));
+
+        auto names = ports->getInputPortNames();
+        auto index = names.indexOf (peer->name + ":out");
+        ASSERT_GE (index, 0);
+        keys = std::make_unique<PhysicalMidiInputDevice> (names[index], index, ports.get());
+
+        // A peer that has just appeared can refuse the connection for a moment.
+        for (int i = 0; i < 50 && ! keys->isEnabled(); ++i)
+        {
+            keys->setEnabled (true);
+
+            if (! keys->isEnabled())
+                juce::Thread::sleep (20);
+        }
+
+        ASSERT_TRUE (keys->isPortOpen());
+
+        edit = openEdit ("<EDIT><TRACK mediaId=\"1234/a\" name=\"Piano\"/></EDIT>", projectNumber, 0);
+        edit->getTransport().updatePlaybackContext (false);
+        ASSERT_NE (context(), nullptr);
+        context()->addMidiInputInstance (keys->createInstance (*context()));
+        ASSERT_NE (instance(), nullptr);
+        instance()->setTargetTrack (dynamic_cast<AudioTrack*> (edit->findTrackForID (ProjectItemID ("1234/a"))), 0);
+        instance()->setRecordingEnabled (true, false);
+    }
+
+    EditPlaybackContext* context() const    { return edit->getTransport().getCurrentPlaybackContext(); }
+    PhysicalMidiInputDeviceInstance* instance() const
+    {
+        return dynamic_cast<PhysicalMidiInputDeviceInstance*> (context()->getInputFor (keys.get()));
+    }
+
+    static double clockSeconds()    { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
+};
+
+TEST_F (MidiInputJackTest, NotesPlayedByAJackPeerLandInAClipAtTheirTimes)
+{
+    // Stamped with the clock as they arrive (the default), or with the port layer's own times.
+    for (bool alternateTiming : { false, true })
+    {
+        SCOPED_TRACE (alternateTiming ? "alternate timing" : "clock timing");
+        edit.reset();
+        keys.reset();
+        ports.reset();
+        services.setUserSetting ("alternateTiming", alternateTiming);
+
+        connect (3.0, { "--at", "0.30:903c64", "0.55:803c00", "0.80:904070", "1.13:804000", "1.40:914550", "1.60:814500" });
+
+        // Recording from 0 s; stream time is the clock, as the audio callback would keep it.
+        ASSERT_TRUE (context()->beginRecording (0.0, 0.0));
+        const auto streamStart = clockSeconds();
+        keys->masterTimeUpdate (streamStart);
+        context()->getPlayHead().setCurrentStreamTime (streamStart);
+        context()->getPlayHead().play (0.0, 1000.0, false);
+
+        peer->finishAndGetReceived();
+        const auto end = clockSeconds() - streamStart;
+        context()->recordingFinished ({ 0.0, end }, false);
+
+        auto sent = peer->getSent();
+        ASSERT_EQ (sent.size(), 6u);
+
+        auto* track = dynamic_cast<AudioTrack*> (edit->findTrackForID (ProjectItemID ("1234/a")));
+        ASSERT_EQ (track->getClips().size(), 1);
+        auto* clip = dynamic_cast<MidiClip*> (track->getClips().getFirst());
+        ASSERT_NE (clip, nullptr);
+        EXPECT_EQ (clip->getName(), "Piano Recording 1");
+
+        auto notes = clip->getCurrentTakeList().getNotes();
+        ASSERT_EQ (notes.size(), 3);
+
+        // With the port layer's times each note lands within a block (256 frames at 48 kHz) of
+        // when the peer played it (2 ms for the two clients' clock readings). Stamped with the
+        // clock as it arrives, the delivery thread's 1 ms poll and its wake-up are added: a busy
+        // machine delays that by a few periods.
+        const double block = 256.0 / 48000.0;
+        const double tolerance = alternateTiming ? block + 0.002 : block + 0.002 + 4 * block;
+        const int ons[] = { 0, 2, 4 }, offs[] = { 1, 3, 5 };
+        const int numbers[] = { 60, 64, 69 };
+
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_EQ (notes[i]->getNoteNumber(), numbers[i]);
+            EXPECT_NEAR (notes[i]->getPlaybackTime (*clip), sent[(size_t) ons[i]].seconds - streamStart, tolerance);
+            EXPECT_NEAR (notes[i]->getEditEndTime (*clip), sent[(size_t) offs[i]].seconds - streamStart, tolerance);
+        }
+
+        // The peer's own frames agree on the spacing (a check on its clock stamps).
+        EXPECT_NEAR ((double) (sent[2].frame - sent[0].frame) / 48000.0, 0.5, 0.001);
+    }
+}
+
+TEST_F (MidiInputJackTest, TheTransportFollowsAnMtcStreamAndMachineControlFromAJackPeer)
+{
+    ScopedFakeAudioCard card;   // a transport plays only on an open device
+    // Quarter frames from 00:00:10:00 for one second; then a locate to one minute, play, stop.
+    connect (3.6, { "--mtc", "0:0:10:0@0.3+1.0",
+                    "--at", "2.0:f07f7f064406010001000000f7", "2.4:f07f7f0602f7", "2.8:f07f7f0601f7" });
+    edit->setMidiTimecodeEnabled (true);
+    edit->setMidiTimecodeSourceDevice (keys.get());
+    edit->setMidiMachineControlSourceDevice (keys.get());
+    keys->setReadingMidiTimecode (true);
+    keys->setReadingMidiMachineControl (true);
+
+    auto& transport = edit->getTransport();
+    juce::StringArray changes;
+    bool wasPlaying = false;
+    double lastPosition = transport.getPosition();
+    const auto start = clockSeconds();
+
+    while (clockSeconds() - start < 4.5)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+
+        if (transport.getPosition() != lastPosition)
+        {
+            lastPosition = transport.getPosition();
+            changes.add ("to " + juce::String (lastPosition, 2));
+        }
+
+        if (transport.isPlaying() != wasPlaying)
+        {
+            wasPlaying = transport.isPlaying();
+            changes.add (juce::String (wasPlaying ? "play" : "stop") + " at " + juce::String (transport.getPosition(), 2));
+        }
+    }
+
+    peer->finishAndGetReceived();
+    const auto described = changes.joinIntoString (", ");
+
+    // Playing with the quarter frames, stopped at the last whole code (10 s + 22 frames + the two
+    // the cycle spans, at 25 fps), then the locate, play and stop of machine control.
+    ASSERT_TRUE (changes.contains ("stop at 10.96")) << described;
+    auto stopIndex = changes.indexOf ("stop at 10.96");
+    int firstPlay = 0;
+
+    while (firstPlay < changes.size() && ! changes[firstPlay].startsWith ("play"))
+        ++firstPlay;
+
+    // The quarter frames start the stopped transport before anything else moves it on (its play
+    // from the start begins with the lead-in before zero).
+    EXPECT_LT (firstPlay, stopIndex) << described;
+    EXPECT_LE (firstPlay, 1) << described;
+    EXPECT_EQ (changes.joinIntoString (", ", stopIndex - 1),
+               "to 10.96, stop at 10.96, to 60.00, play at 60.00, stop at 60.00") << described;
+}
+
+} // namespace fervaline_test

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "fervaline_engine/playback/devices/fervaline_DeviceTestSupport.h"
+#include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
+#include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
+#include "fervaline_engine/model/edit/fervaline_Edit.h"
+#include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
+
+namespace fervaline_test
+{
+
+//==============================================================================
+/** Opens a fake sound card ("Fake Card", 44.1 kHz, blocks of 512) on the process's device
+    manager while it lives, so that transports have an open audio device to play on. The card
+    only calls back when a test asks it to; the device manager's device lists stay as they are. */
+class ScopedFakeAudioCard
+{
+public:
+    explicit ScopedFakeAudioCard (int numIns = 0, int numOuts = 2)
+        : audioDeviceManager (fervaline_engine::DeviceManager::getInstance()->getAudioDeviceManager())
+    {
+        auto type = std::make_unique<CardType> (numIns, numOuts);
+        cardType = type.get();
+        audioDeviceManager.addAudioDeviceType (std::move (type));
+        audioDeviceManager.setCurrentAudioDeviceType ("Fake", true);
+
+        auto setup = audioDeviceManager.getAudioDeviceSetup();
+        setup.outputDeviceName = "Fake Card";
+        setup.inputDeviceName = numIns > 0 ? "Fake Card" : "";
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+        audioDeviceManager.setAudioDeviceSetup (setup, true);
+
+        // The device manager hears of the new device now, not during the test: hearing of it
+        // later rebuilds its device lists and stops every transport a test has started.
+        audioDeviceManager.dispatchPendingMessages();
+    }
+
+    ~ScopedFakeAudioCard()
+    {
+        audioDeviceManager.closeAudioDevice();
+        audioDeviceManager.removeAudioDeviceType (cardType);
+        audioDeviceManager.dispatchPendingMessages();
+    }
+
+    bool isOpen() const     { return audioDeviceManager.getCurrentAudioDevice() != nullptr; }
+
+    static constexpr double sampleRate = 44100.0;
+    static constexpr int blockSize = 512;
+
+private:
+    struct CardType  : public FakeAudioDeviceType
+    {
+        CardType (int ins, int outs)  : FakeAudioDeviceType (ins, outs), numIns (ins), numOuts (outs) {}
+
+        juce::AudioIODevice* createDevice (const juce::String& outName, const juce::String& inName) override
+        {
+            auto name = outName.isNotEmpty() ? outName : inName;
+            return name == "Fake Card" ? new FakeAudioDevice (name, numIns, numOuts, sampleRate, blockSize) : nullptr;
+        }
+
+        int numIns, numOuts;
+    };
+
+    juce::AudioDeviceManager& audioDeviceManager;
+    CardType* cardType = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedFakeAudioCard)
+};
+
+//==============================================================================
+/** Empties the process's device lists when it goes: declare it before the Edits that use them. */
+struct ScopedDeviceListCleanup
+{
+    ScopedDeviceListCleanup() = default;
+    ~ScopedDeviceListCleanup()
+    {
+        if (auto* dm = fervaline_engine::DeviceManager::getInstanceWithoutCreating())
+            dm->clearAllDevices();
+    }
+};
+
+//==============================================================================
+/** A wave input whose instance is ready to record and writes nothing: transport tests need an
+    armed input, not take files in a project. */
+struct TransportTestInput  : public fervaline_engine::WaveInputDevice
+{
+    using WaveInputDevice::WaveInputDevice;
+
+    std::unique_ptr<fervaline_engine::InputDeviceInstance> createInstance (fervaline_engine::EditPlaybackContext& c) override
+    {
+        return InputDevice::createInstance (c);
+    }
+};
+
+//==============================================================================
+/** Arms an input on the Edit's first audio track, so that its transport can record: a new
+    TransportTestInput "Test Mic" of the process's device manager (enabled), or the one given. The arm
+    is stored in the Edit's input state, so the context that record makes arms it again. */
+inline fervaline_engine::InputDevice* armTestInput (fervaline_engine::Edit& edit, fervaline_engine::InputDevice* device = nullptr)
+{
+    namespace fe = fervaline_engine;
+
+    if (device == nullptr)
+    {
+        device = fe::DeviceManager::getInstance()->addWaveInputDevice (
+                     std::make_unique<TransportTestInput> ("Test Mic", "Test Mic", fe::InputDevice::waveDevice, 0, 1));
+        device->setEnabled (true);
+    }
+
+    auto& transport = edit.getTransport();
+    transport.makeContextIfNeeded();
+    auto* instance = edit.getCurrentInstanceForInputDevice (device);
+
+    if (instance == nullptr || edit.getAudioTracks().isEmpty())
+        return nullptr;
+
+    instance->setTargetTrack (edit.getAudioTracks()[0], 0);
+    instance->setRecordingEnabled (true, true);
+    return transport.isAnyInputArmed() ? device : nullptr;
+}
+
+} // namespace fervaline_test
