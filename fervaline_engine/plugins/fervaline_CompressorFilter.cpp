@@ -56,6 +56,7 @@ CompressorFilter::CompressorFilter (const FilterCreationInfo& info)
     outputDb.referTo (state, IDs::outputDb, um, 0.0f);
     inputDb.referTo (state, IDs::inputDb, um, 0.0f);
     sidechainTrigger.referTo (state, IDs::sidechainTrigger, um, false);
+    sidechainTriggerForPlayback.follow (sidechainTrigger);
 
     const juce::Range<float> thresholdRange { 0.01f, 1.0f }, ratioRange { 0.0f, 0.95f },
                              attackRange { 0.3f, 200.0f }, releaseRange { 10.0f, 300.0f },
@@ -183,7 +184,7 @@ void CompressorFilter::applyToBuffer (const NodeRenderContext& rc)
     const bool mono = numChannels == 1;
     auto* left = buffer.getWritePointer (0, start);
     auto* right = mono ? left : buffer.getWritePointer (1, start);
-    const float* key = (! mono && sidechainTrigger.get() && numChannels > 2) ? buffer.getReadPointer (2, start) : nullptr;
+    const float* key = (! mono && sidechainTriggerForPlayback.get() && numChannels > 2) ? buffer.getReadPointer (2, start) : nullptr;
 
     // One loop, no calls per sample: it is the hot path of every compressed track.
     double level = smoothedLevel;

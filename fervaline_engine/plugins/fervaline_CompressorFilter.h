@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_AudioFilter.h"
+#include "../utilities/fervaline_AudioThreadValue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -55,6 +56,7 @@ public:
 
     juce::CachedValue<float> threshold, ratio, attackMs, releaseMs, outputDb, inputDb;
     juce::CachedValue<bool> sidechainTrigger;
+    AudioThreadValue<bool> sidechainTriggerForPlayback;
 
     AutomatableParameter::Ptr thresholdParam, ratioParam, attackParam, releaseParam,
                               outputGainParam, inputGainParam;

@@ -101,6 +101,7 @@ EqualiserFilter::EqualiserFilter (const FilterCreationInfo& info)
     midGain2.referTo (state, IDs::midGain2, um, 0.0f);
     midQ2.referTo (state, IDs::midQ2, um, 0.5f);
     phaseInvert.referTo (state, IDs::phaseInvert, um, false);
+    phaseInvertForPlayback.follow (phaseInvert);
 
     using Kind = EQAutomatableParameter::Kind;
     const juce::Range<float> hz { 20.0f, 20000.0f }, db { -20.0f, 20.0f }, q { 0.1f, 4.0f };
@@ -276,7 +277,7 @@ void EqualiserFilter::applyToBuffer (const NodeRenderContext& rc)
                 filters[(size_t) band][(size_t) ch].processSamples (samples, num);
     }
 
-    if (phaseInvert.get())
+    if (phaseInvertForPlayback.get())
         for (int ch = buffer.getNumChannels(); --ch >= 0;)
             juce::FloatVectorOperations::negate (buffer.getWritePointer (ch, start), buffer.getReadPointer (ch, start), num);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_AudioFilter.h"
+#include "../utilities/fervaline_AudioThreadValue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -92,6 +93,7 @@ public:
     juce::CachedValue<float> loFreq, loGain, loQ, hiFreq, hiGain, hiQ,
                              midFreq1, midGain1, midQ1, midFreq2, midGain2, midQ2;
     juce::CachedValue<bool> phaseInvert;
+    AudioThreadValue<bool> phaseInvertForPlayback;
 
 private:
     //==============================================================================

@@ -56,6 +56,8 @@ VolumeAndPanFilter::VolumeAndPanFilter (const FilterCreationInfo& info, bool mas
     applyToMidi.referTo (state, IDs::applyToMidi, um, false);
     ignoreVca.referTo (state, IDs::ignoreVca, um, false);
     panLaw.referTo (state, IDs::panLaw, um, 0);
+    applyToMidiForPlayback.follow (applyToMidi);
+    panLawForPlayback.follow (panLaw);
 
     if (isMaster)
     {
@@ -122,7 +124,7 @@ float VolumeAndPanFilter::getVolumeDb() const
 
 int VolumeAndPanFilter::getPanLaw() const
 {
-    auto law = panLaw.get();
+    auto law = panLawForPlayback.get();   // the audio thread's gains ask too
     return law == -1 ? getDefaultPanLaw() : law;
 }
 
@@ -260,7 +262,7 @@ void VolumeAndPanFilter::applyToBuffer (const NodeRenderContext& rc)
         lastGainR = right;
     }
 
-    if (applyToMidi.get() && rc.midiBuffer != nullptr)
+    if (applyToMidiForPlayback.get() && rc.midiBuffer != nullptr)
     {
         auto gain = faderPositionToGain (sanePosition (volumeParam->getCurrentValue()));
 

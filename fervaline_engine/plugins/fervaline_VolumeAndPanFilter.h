@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_AudioFilter.h"
+#include "../utilities/fervaline_AudioThreadValue.h"
 #include "fervaline_FaderParameters.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -110,6 +111,8 @@ private:
     juce::CachedValue<float> volume, pan;
     juce::CachedValue<bool> applyToMidi, ignoreVca;
     juce::CachedValue<int> panLaw;
+    AudioThreadValue<bool> applyToMidiForPlayback;
+    AudioThreadValue<int> panLawForPlayback;
     AutomatableParameter::Ptr volumeParam, panParam;
     float lastGainL = 0.0f, lastGainR = 0.0f;
     FaderMuteMemory muteMemory;

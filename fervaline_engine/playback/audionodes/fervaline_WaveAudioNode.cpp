@@ -129,6 +129,7 @@ void WaveAudioNode::resetInterpolators() noexcept
         i.reset();
 
     std::fill (std::begin (lastSample), std::end (lastSample), 0.0f);
+    interpolatorsOnWholeFrames = true;
 }
 
 void WaveAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
@@ -174,7 +175,7 @@ bool WaveAudioNode::readSource (const NodeRenderContext& rc, AudioFileCache::Rea
 
 void WaveAudioNode::addInterpolated (const NodeRenderContext& rc, const juce::AudioBuffer<float>& source,
                                      int firstInput, double ratio, bool readSucceeded,
-                                     juce::AudioBuffer<float>& output)
+                                     juce::AudioBuffer<float>& output, bool copyAtUnitRatio)
 {
     const bool scrubbing = rc.playHead != nullptr && rc.playHead->isScrubbing();
     const bool discontinuous = (rc.continuity & NodeRenderContext::startsAtLoopStart) != 0
@@ -203,6 +204,9 @@ void WaveAudioNode::addInterpolated (const NodeRenderContext& rc, const juce::Au
     if (! (ratio > 0.0))
         return;
 
+    if (ratio != 1.0)
+        interpolatorsOnWholeFrames = false;
+
     const int numSamples = rc.bufferNumSamples;
     const int m = juce::jmin (numSamples, fadeLength);
 
@@ -211,7 +215,19 @@ void WaveAudioNode::addInterpolated (const NodeRenderContext& rc, const juce::Au
         auto* out = output.getWritePointer (i);
         auto* in = source.getReadPointer (juce::jmin (i, source.getNumChannels() - 1), firstInput);
 
-        interpolators[i].process (ratio, in, out, numSamples);
+        if (copyAtUnitRatio)
+        {
+            // The frames the interpolator would have been fed end two after the block's last.
+            juce::FloatVectorOperations::copy (out, in, numSamples);
+            float unused[interpolatorMemory];
+            interpolators[i].process (1.0, in + numSamples + interpolatorDelayFrames - interpolatorMemory,
+                                      unused, interpolatorMemory);
+        }
+        else
+        {
+            interpolators[i].process (ratio, in, out, numSamples);
+        }
+
         juce::FloatVectorOperations::multiply (out, gains[i & 1], numSamples);
 
         // The blend fades this node's own output only: other clips on the channel keep theirs.
@@ -237,10 +253,15 @@ void WaveAudioNode::renderSection (const NodeRenderContext& rc, double a, double
 
     AudioFileCache::Reader::Ptr r (reader);   // held while it reads
 
+    // At the file's own speed the block is its frames as they are: no interpolation to pay for.
+    const bool copy = n == rc.bufferNumSamples && interpolatorsOnWholeFrames
+                        && n + interpolatorDelayFrames >= interpolatorMemory;
+
     withScratch (rc, n + 2, [&] (juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& output)
     {
-        auto ok = readSource (rc, *r, start + getReadAheadOffset(), source, n + 2);
-        addInterpolated (rc, source, 0, n / (double) rc.bufferNumSamples, ok, output);
+        auto readStart = start + getReadAheadOffset() - (copy ? interpolatorDelayFrames : 0);
+        auto ok = readSource (rc, *r, readStart, source, n + 2);
+        addInterpolated (rc, source, 0, n / (double) rc.bufferNumSamples, ok, output, copy);
     });
 }
 

@@ -77,9 +77,13 @@ protected:
                      juce::AudioBuffer<float>& sourceView, int numFrames);
 
     /** Interpolates the source (from firstInput) into each destination channel at the ratio,
-        applies gain and the blend on this node's own output, and adds it to the destination. */
+        applies gain and the blend on this node's own output, and adds it to the destination.
+        With copyAtUnitRatio the source holds the block's own frames from its first one (two more
+        at its end): they are copied as they are, and the interpolators are fed the frames they
+        would have taken, so a later block at another speed goes on seamlessly. */
     void addInterpolated (const NodeRenderContext&, const juce::AudioBuffer<float>& source, int firstInput,
-                          double ratio, bool readSucceeded, juce::AudioBuffer<float>& outputView);
+                          double ratio, bool readSucceeded, juce::AudioBuffer<float>& outputView,
+                          bool copyAtUnitRatio = false);
 
     /** Runs a section with scratch views: the source (min (destination channels, 2) channels of
         numSourceFrames) and this node's output (one channel per destination channel). */
@@ -113,6 +117,11 @@ protected:
     AudioFileCache::Reader::Ptr reader;
     juce::LagrangeInterpolator interpolators[maxChannels];
     float lastSample[maxChannels] = {};
+
+    // At a speed of exactly 1 an interpolator only delays its input, as long as no other speed
+    // has left it between two frames since it was reset: then a block can be copied instead.
+    bool interpolatorsOnWholeFrames = true;
+    static constexpr int interpolatorMemory = 5;   // the four-point interpolator's history
 
 private:
     void resetInterpolators() noexcept;

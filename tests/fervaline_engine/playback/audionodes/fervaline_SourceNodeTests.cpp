@@ -126,8 +126,9 @@ TEST_F (SourceNodeTest, SpeedOnePlaysTheFileSampleForSample)
     NodePlayer player (node);
     auto played = player.renderFromStart (0.9);
 
-    // The first two samples come from the interpolator's empty history.
-    for (int i = 2; i < played.size(); ++i)
+    // From the very first sample: at the file's own speed the frames are copied, not taken from
+    // an interpolator that has not been fed yet.
+    for (int i = 0; i < played.size(); ++i)
         ASSERT_NEAR (played[i], expected.getSample (0, i), 1.0e-6f) << i;
 }
 
