@@ -219,10 +219,13 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
 
     if (live)
     {
-        // The track's own wave input hears the track's output (one block late), so that
-        // another track can record it. The MIDI one comes with the MIDI input work.
+        // The track's own inputs hear what it plays (audio one block late, MIDI one block
+        // ahead), so that another track can record it.
         if (waveInputDevice->isEnabled())
             result = waveInputDevice->createWaveInputDeviceNode (result);
+
+        if (midiInputDevice->isEnabled())
+            result = midiInputDevice->createMidiInputDeviceNode (result);
 
         auto* devices = DeviceManager::getInstanceWithoutCreating();
         const auto multiplier = devices != nullptr ? devices->getInternalBufferMultiplier() : 1;

@@ -577,6 +577,11 @@ Clip* MidiInputDevice::addMidiToTrackAsTransaction (MidiClip* clipToAddTo, Audio
 }
 
 //==============================================================================
+AudioNode* MidiInputDevice::createMidiInputDeviceNode (AudioNode* input)
+{
+    return new MidiInputDeviceAudioNode (*this, input);
+}
+
 MidiInputDevice::MidiInputDeviceAudioNode::MidiInputDeviceAudioNode (MidiInputDevice& d, AudioNode* in)
     : SingleInputAudioNode (in), device (d)
 {

@@ -201,6 +201,9 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiInputDeviceAudioNode)
     };
 
+    /** A new MidiInputDeviceAudioNode playing the given node (owned by it) into this device. */
+    AudioNode* createMidiInputDeviceNode (AudioNode* input);
+
 protected:
     /** Steps shared by every kind: drops active sensing and disallowed channels and stamps a
         copy in stream seconds. False when the message is dropped. */

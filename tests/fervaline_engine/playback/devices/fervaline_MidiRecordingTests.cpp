@@ -4,6 +4,8 @@
 #include "fervaline_engine/playback/devices/fervaline_RetrospectiveMidiBuffer.h"
 #include "fervaline_engine/playback/audionodes/fervaline_AudioNode.h"
 #include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
+#include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
+#include "fervaline_engine/playback/devices/fervaline_VirtualMidiInputDevice.h"
 
 namespace fervaline_test
 {
@@ -294,6 +296,34 @@ TEST_F (MidiRecordingTest, ALiveInputPlaysIntoItsTargetTracksChainOnly)
 
     keys->setEndToEnd (false);
     EXPECT_EQ (countIn (*track ("a"), false), 0);
+}
+
+TEST_F (MidiRecordingTest, ATracksOwnInputsHearWhatItPlaysMidiOutermost)
+{
+    auto& t = *track ("a");
+    auto topOf = [&t]
+    {
+        fervaline_engine::CreateAudioNodeParams params;
+        return std::unique_ptr<fervaline_engine::AudioNode> (t.createAudioNode (params));
+    };
+
+    using MidiFeed = fervaline_engine::MidiInputDevice::MidiInputDeviceAudioNode;
+    using WaveFeed = fervaline_engine::WaveInputDevice::WaveInputDeviceAudioNode;
+
+    EXPECT_EQ (dynamic_cast<MidiFeed*> (topOf().get()), nullptr) << "no feed while the track's input is off";
+
+    t.getMidiInputDevice().setEnabled (true);
+    EXPECT_NE (dynamic_cast<MidiFeed*> (topOf().get()), nullptr);
+
+    // With both, the MIDI feed wraps the wave one.
+    t.getWaveInputDevice().setEnabled (true);
+    auto chain = topOf();
+    auto* midi = dynamic_cast<MidiFeed*> (chain.get());
+    ASSERT_NE (midi, nullptr);
+    EXPECT_NE (dynamic_cast<WaveFeed*> (midi->getInput()), nullptr);
+
+    t.getWaveInputDevice().setEnabled (false);
+    t.getMidiInputDevice().setEnabled (false);
 }
 
 } // namespace fervaline_test
