@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include "fervaline_BenchScratchEdit.h"
 #include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
 #include <fervaline_engine/playback/audionodes/fervaline_MixerThreadPool.h>
 #include <fervaline_engine/plugins/fervaline_CompressorFilter.h>
@@ -61,33 +62,12 @@ namespace
         }
     };
 
-    struct BenchEdit
-    {
-        BenchEdit()
-        {
-            folder.createDirectory();
-            ::setenv ("FERVALINE_APPDATA", folder.getFullPathName().toRawUTF8(), 1);
-            file.replaceWithText ("<EDIT/>");
-            edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, 0x1234), file);
-        }
-
-        ~BenchEdit()
-        {
-            edit.reset();
-            folder.deleteRecursively();
-        }
-
-        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fervaline_bench_mixfx", {}) };
-        juce::File file { folder.getChildFile ("MixEffects.fervalineedit") };
-        std::unique_ptr<Edit> edit;
-    };
-
-    std::unique_ptr<BenchEdit> benchEdit;
+    std::unique_ptr<fervaline_bench::ScratchEdit> benchEdit;
 
     Edit& getEdit()
     {
         if (benchEdit == nullptr)
-            benchEdit = std::make_unique<BenchEdit>();
+            benchEdit = std::make_unique<fervaline_bench::ScratchEdit> ("fervaline_bench_mixfx", "<EDIT/>");
 
         return *benchEdit->edit;
     }

@@ -345,17 +345,5 @@ int main (int argc, char** argv)
 
     // One server and one device manager for every run: the device opens once.
     fervaline_bench::DummyJackServer server ("fervaline-bench-");
-    auto* dm = DeviceManager::getInstance();
-
-    if (server.isRunning())
-        dm->initialise();
-
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    dm->shutdown();
-    dm->getAudioDeviceManager().closeAudioDevice();
-    MixerAudioNode::updateNumCPUs (1);
-    return 0;
+    return fervaline_bench::runBenchmarksOnServer (server, argc, argv);
 }

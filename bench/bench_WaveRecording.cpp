@@ -310,17 +310,5 @@ int main (int argc, char** argv)
     ::setenv ("FERVALINE_APPDATA", appData.getFullPathName().toRawUTF8(), 0);
 
     fervaline_bench::DummyJackServer server ("fervaline-bench-rec-", { "-r", "96000", "-C", juce::String (numInputs), "-P", "2" });
-    auto* dm = DeviceManager::getInstance();
-
-    if (server.pid > 0)
-        dm->initialise();
-
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    dm->shutdown();
-    dm->getAudioDeviceManager().closeAudioDevice();
-    MixerAudioNode::updateNumCPUs (1);
-    return 0;
+    return fervaline_bench::runBenchmarksOnServer (server, argc, argv);
 }

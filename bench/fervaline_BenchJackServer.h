@@ -4,6 +4,9 @@
 // folder) and stopped by its pid with SIGTERM, so that it leaves the server registry clean: a
 // killed server keeps its registry slot, and a few of those stop every later server from starting.
 
+#include <benchmark/benchmark.h>
+#include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
 #include <juce_core/juce_core.h>
 
 #include <csignal>
@@ -62,5 +65,24 @@ struct DummyJackServer
     juce::String name;
     int pid = 0;
 };
+
+/** Runs the program's benchmarks with one device manager, opened once on the server when it
+    started, and closes it afterwards. */
+inline int runBenchmarksOnServer (const DummyJackServer& server, int argc, char** argv)
+{
+    auto* dm = fervaline_engine::DeviceManager::getInstance();
+
+    if (server.isRunning())
+        dm->initialise();
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    dm->shutdown();
+    dm->getAudioDeviceManager().closeAudioDevice();
+    fervaline_engine::MixerAudioNode::updateNumCPUs (1);
+    return 0;
+}
 
 } // namespace fervaline_bench

@@ -242,6 +242,14 @@ juce::String MidiProgramManager::getGeneralMidiProgramName (int program)
     return {};
 }
 
+juce::String MidiProgramManager::getGeneralMidiPercussionName (int note)
+{
+    if (auto* name = juce::isPositiveAndBelow (note, 128) ? juce::MidiMessage::getRhythmInstrumentName (note) : nullptr)
+        return TRANS (name);
+
+    return {};
+}
+
 //==============================================================================
 void MidiProgramManager::setProgramName (int setIndex, int bank, int program, const juce::String& name)
 {

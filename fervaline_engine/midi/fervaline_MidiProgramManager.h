@@ -84,6 +84,10 @@ public:
     /** The translated General MIDI instrument name; empty outside 0 .. 127. */
     static juce::String getGeneralMidiProgramName (int program);
 
+    /** The translated General MIDI percussion name of a key ("Acoustic Bass Drum" for 35 to "Open
+        Triangle" for 81); empty outside 35 .. 81. */
+    static juce::String getGeneralMidiPercussionName (int note);
+
     //==============================================================================
     // Edits of a stored set; they wait for saveAll.
     void setProgramName (int setIndex, int bank, int program, const juce::String& name);

@@ -4,6 +4,7 @@
 #include "../edit/fervaline_GrooveTemplateManager.h"
 #include "../edit/fervaline_TempoSequence.h"
 #include "../edit/fervaline_TimeSigSetting.h"
+#include "../../midi/fervaline_MidiProgramManager.h"
 #include "../../playback/audionodes/fervaline_MidiAudioNode.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
@@ -114,7 +115,7 @@ StepClip::StepClip (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id)
         {
             auto* c = getChannels()[i];
             c->noteNumber = drumNotes[i];
-            c->name = getDrumName (drumNotes[i]);
+            c->name = MidiProgramManager::getGeneralMidiPercussionName (drumNotes[i]);
         }
     }
 
@@ -156,26 +157,6 @@ void StepClip::setMuted (bool b)
 {
     if (mute.get() != b)
         mute = b;
-}
-
-juce::String StepClip::getDrumName (int note)
-{
-    static const char* const names[] =
-    {
-        "Acoustic Bass Drum", "Bass Drum 1", "Side Stick", "Acoustic Snare", "Hand Clap", "Electric Snare",
-        "Low Floor Tom", "Closed Hi-Hat", "High Floor Tom", "Pedal Hi-Hat", "Low Tom", "Open Hi-Hat",
-        "Low-Mid Tom", "Hi-Mid Tom", "Crash Cymbal 1", "High Tom", "Ride Cymbal 1", "Chinese Cymbal",
-        "Ride Bell", "Tambourine", "Splash Cymbal", "Cowbell", "Crash Cymbal 2", "Vibraslap",
-        "Ride Cymbal 2", "Hi Bongo", "Low Bongo", "Mute Hi Conga", "Open Hi Conga", "Low Conga",
-        "High Timbale", "Low Timbale", "High Agogo", "Low Agogo", "Cabasa", "Maracas",
-        "Short Whistle", "Long Whistle", "Short Guiro", "Long Guiro", "Claves", "Hi Wood Block",
-        "Low Wood Block", "Mute Cuica", "Open Cuica", "Mute Triangle", "Open Triangle"
-    };
-
-    if (note >= 35 && note <= 81)
-        return TRANS (names[note - 35]);
-
-    return {};
 }
 
 //==============================================================================

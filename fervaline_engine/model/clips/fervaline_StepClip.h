@@ -237,8 +237,6 @@ public:
                                           double sectionStartBeat, double clipStartBeat, double clipEndBeat,
                                           TempoSequence&);
 
-    /** The General MIDI percussion name of a note; empty outside 35 .. 81. */
-    static juce::String getDrumName (int note);
 
 protected:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;

@@ -814,7 +814,7 @@ juce::String AudioTrack::getNameForMidiNote (int note, int channel) const
         return midiOut->getNameForMidiNote (note, channel);
 
     if (channel == 10)
-        return MidiOutputDevice::getPercussionName (note);
+        return MidiProgramManager::getGeneralMidiPercussionName (note);
 
     return MidiOutputDevice::getNoteName (note);
 }

@@ -314,18 +314,10 @@ juce::String MidiOutputDevice::getBankName (int bank) const
 juce::String MidiOutputDevice::getNameForMidiNote (int note, int channel) const
 {
     if (channel == 10)
-        if (auto name = getPercussionName (note); name.isNotEmpty())
+        if (auto name = MidiProgramManager::getGeneralMidiPercussionName (note); name.isNotEmpty())
             return name;
 
     return getNoteName (note);
-}
-
-juce::String MidiOutputDevice::getPercussionName (int note)
-{
-    if (auto* name = juce::isPositiveAndBelow (note, 128) ? juce::MidiMessage::getRhythmInstrumentName (note) : nullptr)
-        return TRANS (name);
-
-    return {};
 }
 
 juce::String MidiOutputDevice::getNoteName (int note)

@@ -97,9 +97,6 @@ public:
         other notes) the note's name from the user's middle-C octave. */
     juce::String getNameForMidiNote (int note, int channel) const;
 
-    /** The translated General MIDI percussion name of the key; empty outside 35 .. 81. */
-    static juce::String getPercussionName (int note);
-
     /** The note's name with sharps and octave, counted from the user's middle-C octave; empty
         outside 0 .. 127. */
     static juce::String getNoteName (int note);

@@ -1,5 +1,6 @@
 #include "../fervaline_EditTestSupport.h"
 #include "fervaline_engine/model/clips/fervaline_StepClip.h"
+#include "fervaline_engine/midi/fervaline_MidiProgramManager.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 #include "support/fervaline_TestSupport.h"
@@ -101,8 +102,8 @@ TEST_F (StepClips, ANewClipHasEightDrumChannelsOnePatternAndOneSection)
     EXPECT_EQ (clip->getPatternInstances()[0]->getDescription(),
                clip->getName() + "  -  Section 1 (Pattern 1)");
     EXPECT_EQ (clip->getDefaultColour(), juce::Colours::red.withHue (1.0f / 3.0f));
-    EXPECT_EQ (StepClip::getDrumName (34), "");
-    EXPECT_EQ (StepClip::getDrumName (81), "Open Triangle");
+    EXPECT_EQ (MidiProgramManager::getGeneralMidiPercussionName (34), "");
+    EXPECT_EQ (MidiProgramManager::getGeneralMidiPercussionName (81), "Open Triangle");
 
     // A loaded clip of one channel gets a second, shown by its number.
     auto* loaded = addClip ("mediaId=\"1234/51\" start=\"4\" length=\"2\" sequence=\"0\"",
