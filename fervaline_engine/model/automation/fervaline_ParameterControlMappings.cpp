@@ -5,6 +5,12 @@
 #include "../edit/fervaline_Edit.h"
 #include "../edit/fervaline_LFO.h"
 #include "../../plugins/fervaline_AudioFilter.h"
+#include "../../plugins/fervaline_AudioFilterList.h"
+#include "../../plugins/fervaline_RackFilterTypeList.h"
+#include "../../plugins/fervaline_VolumeAndPanFilter.h"
+#include "../tracks/fervaline_ClipTrack.h"
+#include "../clips/fervaline_Clip.h"
+#include "../../utilities/fervaline_MenuModel.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_Identifiers.h"
@@ -457,6 +463,432 @@ juce::String ParameterControlMappings::getControllerName (int controllerID, int 
     }
 
     return {};
+}
+
+//==============================================================================
+namespace
+{
+    const char* presetsSettingName = "FilterControlMappingPresets";
+    const juce::Identifier presetsTag { "FILTERMAPPINGPRESETS" }, presetTag { "filter" }, mappingTag { "mapping" };
+
+    /** The stored presets element, or null when nothing (readable) is stored. */
+    std::unique_ptr<juce::XmlElement> getStoredPresets()
+    {
+        auto xml = ApplicationServices::get().getUserSettingXml (presetsSettingName);
+
+        if (xml != nullptr && ! xml->hasTagName (presetsTag.toString()))
+        {
+            juce::Logger::writeToLog ("*** ERROR: The stored filter mapping presets are not readable: "
+                                        + xml->getTagName().quoted());
+            return {};
+        }
+
+        return xml;
+    }
+
+    /** The menu text of a plug-in: its track's name, " >> " and its name, or its name alone. */
+    juce::String getFilterText (Edit& edit, AudioFilter& f)
+    {
+        if (auto* t = edit.findTrackFor (&f))
+            return t->getName() + " >> " + f.getName();
+
+        return f.getName();
+    }
+
+    /** A sub-menu with more than 201 entries loses its "Add all parameters" entry. */
+    void applySizeRule (MenuModel& menu)
+    {
+        if (menu.getNumNonSeparatorItems() <= 201)
+            return;
+
+        menu.removeItem (0);
+
+        if (menu.endsWithSeparator())
+            menu.removeItem (menu.getNumItems() - 1);
+    }
+
+    constexpr int lastParameterItemID = ParameterControlMappings::saveFilterPresetBaseID - 1;
+
+    /** The next parameter item id, or false once they would reach the preset entries' ids
+        (logged once per menu: the counter then stays past the last id). */
+    bool takeParameterItemID (int& counter)
+    {
+        if (counter < lastParameterItemID)
+        {
+            ++counter;
+            return true;
+        }
+
+        if (counter == lastParameterItemID)
+        {
+            ++counter;
+            juce::Logger::writeToLog ("The parameter menu is full: parameters past item "
+                                        + juce::String (lastParameterItemID) + " were left out");
+        }
+
+        return false;
+    }
+}
+
+juce::Array<ParameterControlMappings::PresetSource> ParameterControlMappings::getPresetSources() const
+{
+    juce::Array<PresetSource> sources;
+    juce::Array<AudioFilter*> seen;
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (auto* p = getLiveParameter (i))
+            if (auto* f = p->getOwnerFilter())
+                if (! seen.contains (f))
+                {
+                    seen.add (f);
+                    sources.add ({ getFilterText (edit, *f), f });
+                }
+
+    std::stable_sort (sources.begin(), sources.end(),
+                      [] (const PresetSource& a, const PresetSource& b) { return a.text.compareIgnoreCase (b.text) < 0; });
+    return sources;
+}
+
+ParameterControlMappings::RowDescription ParameterControlMappings::getRowDescriptions (int row) const
+{
+    RowDescription d;
+
+    if (row == learntRow)
+    {
+        if (lastControllerID < 1)
+            d.controllerText = "(" + TRANS ("Move a MIDI controller") + ")";
+        else
+            d.controllerText = getControllerName (lastControllerID, lastControllerChannel) + ": "
+                                 + juce::String (juce::roundToInt (lastControllerValue * 100.0f)) + "%";
+    }
+    else if (controllerIDs[row] != 0)
+    {
+        d.controllerText = getControllerName (controllerIDs[row], channels[row]);
+    }
+    else
+    {
+        d.controllerText = TRANS ("Click here to choose a controller");
+    }
+
+    if (auto* p = getLiveParameter (row))
+        d.parameterText = p->getFullPathName();
+    else
+        d.parameterText = TRANS ("Choose Parameter") + "...";
+
+    return d;
+}
+
+void ParameterControlMappings::addParametersToMenu (const AutomatableEditElement::AutomatableParameterTree::TreeNode& node,
+                                                    MenuModel& menu, MenuItemList& list, int& itemCounter, int addAllID)
+{
+    using TreeNode = AutomatableEditElement::AutomatableParameterTree::TreeNode;
+
+    for (auto* sub : node.subNodes)
+    {
+        if (sub->type == TreeNode::parameterNode && sub->parameter != nullptr)
+        {
+            if (! takeParameterItemID (itemCounter))
+                return;
+
+            auto* p = sub->parameter.get();
+            const bool offered = p->isParameterOfferedInMenus();
+
+            if (offered)
+            {
+                list.add ({ p, itemCounter });
+
+                if (addAllID != 0)
+                    list.add ({ p, addAllID });
+            }
+
+            auto name = p->getParameterName();
+
+            if (name.contains (" >> "))
+                name = name.fromLastOccurrenceOf (" >> ", false, false);
+
+            menu.addItem (itemCounter, name, offered);
+        }
+        else if (sub->type == TreeNode::groupNode)
+        {
+            if (! takeParameterItemID (itemCounter))
+                return;
+
+            const int groupID = itemCounter;
+            MenuModel groupMenu;
+            groupMenu.addItem (groupID, TRANS ("Add all parameters"));
+            groupMenu.addSeparator();
+            addParametersToMenu (*sub, groupMenu, list, itemCounter, groupID);
+            applySizeRule (groupMenu);
+
+            if (groupMenu.getNumNonSeparatorItems() > 1)
+                menu.addSubMenu (sub->name, groupMenu);
+        }
+    }
+}
+
+void ParameterControlMappings::addFilterSubMenu (AudioFilter& f, MenuModel& menu, MenuItemList& list, int& itemCounter)
+{
+    if (! takeParameterItemID (itemCounter))
+        return;
+
+    const int addAllID = itemCounter;
+    MenuModel filterMenu;
+    filterMenu.addItem (addAllID, TRANS ("Add all parameters"));
+    filterMenu.addSeparator();
+
+    // Builds the tree once, when it is not built yet.
+    juce::Array<AutomatableParameter*> flattened;
+    f.getFlattenedParameterTree (flattened);
+
+    addParametersToMenu (*f.getParameterTree().rootNode, filterMenu, list, itemCounter, addAllID);
+    applySizeRule (filterMenu);
+
+    if (filterMenu.getNumNonSeparatorItems() >= 2)
+        menu.addSubMenu (f.getName(), filterMenu);
+}
+
+void ParameterControlMappings::buildMenu (MenuModel& menu, MenuItemList& list)
+{
+    int itemCounter = 0;
+
+    {
+        const auto names = getFilterMappingPresetNames();
+        MenuModel load, remove;
+
+        for (int i = 0; i < juce::jmin (names.size(), maxPresetEntries); ++i)
+        {
+            load.addItem (loadFilterPresetBaseID + i, names[i]);
+            remove.addItem (deleteFilterPresetBaseID + i, names[i]);
+        }
+
+        MenuModel save;
+        const auto sources = getPresetSources();
+
+        for (int k = 0; k < juce::jmin (sources.size(), maxPresetEntries); ++k)
+            save.addItem (saveFilterPresetBaseID + k, sources.getReference (k).text);
+
+        menu.addSubMenu (TRANS ("Load presets"), load, ! load.isEmpty());
+        menu.addSubMenu (TRANS ("Save preset"), save, ! save.isEmpty());
+        menu.addSubMenu (TRANS ("Delete presets"), remove, ! remove.isEmpty());
+    }
+
+    if (! menu.endsWithSeparator())
+        menu.addSeparator();
+
+    {
+        MenuModel master;
+
+        if (auto* volume = edit.getMasterVolumeFilter())
+        {
+            juce::Array<AutomatableParameter*> flattened;
+            volume->getFlattenedParameterTree (flattened);
+            addParametersToMenu (*volume->getParameterTree().rootNode, master, list, itemCounter, 0);
+        }
+
+        for (auto* f : edit.getMasterPluginList().getFilters())
+            addFilterSubMenu (*f, master, list, itemCounter);
+
+        if (! master.isEmpty())
+            menu.addSubMenu ("master filters", master);
+    }
+
+    // Rack types are listed here, by name, once the rack framework gives them plug-ins.
+    {
+        MenuModel racks;
+
+        for (auto* f : edit.getRackList().getAllPlugins())
+            addFilterSubMenu (*f, racks, list, itemCounter);
+
+        if (! racks.isEmpty())
+            menu.addSubMenu ("rack filters", racks);
+    }
+
+    for (auto* t : edit.getAllTracks())
+    {
+        MenuModel trackMenu;
+
+        for (auto* f : t->getPluginList().getFilters())
+            addFilterSubMenu (*f, trackMenu, list, itemCounter);
+
+        if (auto* ct = dynamic_cast<ClipTrack*> (t))
+            for (auto* c : ct->getClips())
+                if (auto* clipPlugins = c->getPluginList())
+                    for (auto* f : clipPlugins->getFilters())
+                        addFilterSubMenu (*f, trackMenu, list, itemCounter);
+
+        if (! trackMenu.isEmpty())
+            menu.addSubMenu (t->getName(), trackMenu);
+    }
+}
+
+void ParameterControlMappings::showMappingsListForRow (int row)
+{
+    MenuModel menu;
+    MenuItemList list;
+    buildMenu (menu, list);
+
+    const auto result = ApplicationServices::get().runMenu (menu);
+
+    for (auto base : { saveFilterPresetBaseID, loadFilterPresetBaseID, deleteFilterPresetBaseID })
+    {
+        if (result >= base && result < base + maxPresetEntries)
+        {
+            if (base == saveFilterPresetBaseID)         createFilterMappingPreset (result - base);
+            else if (base == loadFilterPresetBaseID)    applyFilterMappingPreset (result - base);
+            else                                        deleteFilterMappingPreset (result - base);
+
+            return;
+        }
+    }
+
+    if (result == 0 || row < 0)
+        return;
+
+    {
+        const juce::ScopedLock sl (lock);
+        int currentRow = row;
+
+        for (auto& item : list)
+        {
+            if (item.itemID != result || item.parameter == nullptr)
+                continue;
+
+            appendBlankRowsUpTo (currentRow);
+            setRowParameter (currentRow, item.parameter.get());
+            ++currentRow;
+        }
+    }
+
+    SelectionManager::refreshAllSelectionManagers();
+    sendChangeMessage();
+}
+
+//==============================================================================
+juce::StringArray ParameterControlMappings::getFilterMappingPresetNames()
+{
+    juce::StringArray names;
+
+    if (auto presets = getStoredPresets())
+        for (auto* preset : presets->getChildIterator())
+            names.add (preset->getStringAttribute ("name"));
+
+    return names;
+}
+
+void ParameterControlMappings::createFilterMappingPreset (int entry)
+{
+    const auto sources = getPresetSources();
+
+    if (! juce::isPositiveAndBelow (entry, sources.size()))
+        return;
+
+    auto* filter = sources.getReference (entry).filter;
+    auto name = filter->getName();
+
+    if (! ApplicationServices::get().showTextEntryBox (TRANS ("Filter mapping preset"), TRANS ("Create a new filter mapping preset"),
+                                                      TRANS ("Name:"), name)
+         || name.trim().isEmpty())
+        return;
+
+    auto preset = std::make_unique<juce::XmlElement> (presetTag);
+    preset->setAttribute ("name", name);
+    preset->setAttribute ("filter", filter->getName());
+
+    // Only the chosen plug-in's rows: applying binds them to another plug-in of that name.
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        if (auto* p = getLiveParameter (i))
+        {
+            if (p->getOwnerFilter() != filter)
+                continue;
+
+            auto* m = preset->createNewChildElement (mappingTag);
+            m->setAttribute ("controller", controllerIDs[i]);
+            m->setAttribute ("channel", channels[i]);
+            m->setAttribute ("parameter", p->paramID);
+        }
+    }
+
+    juce::XmlElement presets (presetsTag);
+    presets.addChildElement (preset.release());
+
+    if (auto stored = getStoredPresets())
+        for (auto* old : stored->getChildIterator())
+            if (old->getStringAttribute ("name") != name)
+                presets.addChildElement (new juce::XmlElement (*old));
+
+    ApplicationServices::get().setUserSettingXml (presetsSettingName, presets);
+}
+
+void ParameterControlMappings::applyFilterMappingPreset (int index)
+{
+    auto presets = getStoredPresets();
+    auto* preset = presets != nullptr ? presets->getChildElement (index) : nullptr;
+
+    if (preset == nullptr)
+        return;
+
+    auto& services = ApplicationServices::get();
+    const auto filterName = preset->getStringAttribute ("filter");
+    juce::Array<AudioFilter*> candidates;
+
+    for (auto* f : edit.getAllFilters (true))
+        if (f->getName() == filterName)
+            candidates.add (f);
+
+    if (candidates.isEmpty())
+    {
+        services.showMessageBox (ApplicationServices::BoxType::warning, TRANS ("Not found"), TRANS ("The filter was not found"));
+        return;
+    }
+
+    auto* chosen = candidates.getFirst();
+
+    if (candidates.size() > 1)
+    {
+        juce::StringArray texts;
+
+        for (auto* f : candidates)
+            texts.add (getFilterText (edit, *f));
+
+        auto choice = services.showChoiceBox (TRANS ("Select filter"), TRANS ("Select filter to apply preset to:"), texts);
+
+        if (! juce::isPositiveAndBelow (choice, candidates.size()))
+            return;
+
+        chosen = candidates[choice];
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto* m : preset->getChildIterator())
+        {
+            auto* p = chosen->getAutomatableParameterByID (m->getStringAttribute ("parameter"));
+            appendRow (m->getIntAttribute ("controller"), m->getIntAttribute ("channel"), p,
+                       p != nullptr ? p->getFullPathName() : juce::String(),
+                       p != nullptr ? p->getOwnerID().toString() : juce::String());
+        }
+    }
+
+    SelectionManager::refreshAllSelectionManagers();
+    sendChangeMessage();
+}
+
+void ParameterControlMappings::deleteFilterMappingPreset (int index)
+{
+    auto stored = getStoredPresets();
+
+    if (stored == nullptr)
+        return;
+
+    juce::XmlElement remaining (presetsTag);
+
+    for (int i = 0; i < stored->getNumChildElements(); ++i)
+        if (i != index)
+            remaining.addChildElement (new juce::XmlElement (*stored->getChildElement (i)));
+
+    ApplicationServices::get().setUserSettingXml (presetsSettingName, remaining);
 }
 
 } // namespace fervaline_engine

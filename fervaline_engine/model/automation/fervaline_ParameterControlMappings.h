@@ -1,12 +1,14 @@
 #pragma once
 
-#include "fervaline_AutomatableParameter.h"
+#include "fervaline_AutomatableEditElement.h"
 #include <juce_events/juce_events.h>
 
 namespace fervaline_engine
 {
 
 class Edit;
+class AudioFilter;
+class MenuModel;
 
 //==============================================================================
 /**
@@ -116,6 +118,63 @@ public:
     int getLastControllerChannel() const noexcept       { return lastControllerChannel; }
     float getLastControllerValue() const noexcept       { return lastControllerValue; }
 
+    //==============================================================================
+    // The editor's rows, the parameter menu and filter mapping presets.
+
+    /** The two texts of an editor row. */
+    struct RowDescription
+    {
+        juce::String controllerText, parameterText;
+    };
+
+    /** The controller text ("Click here to choose a controller" without one; for the row being
+        learnt "(Move a MIDI controller)" until a controller arrives, then its name, ": " and its
+        value in percent) and the parameter text (the full path name, or "Choose Parameter..."). */
+    RowDescription getRowDescriptions (int row) const;
+
+    /** A parameter and the id of a menu item that stands for it (its own item or an "Add all
+        parameters" item that covers it). */
+    struct MenuItem
+    {
+        AutomatableParameter::Ptr parameter;
+        int itemID = 0;
+    };
+
+    using MenuItemList = juce::Array<MenuItem>;
+
+    /** The first ids of the preset entries, plus the entry's position; parameter items stay
+        below saveFilterPresetBaseID. */
+    static constexpr int saveFilterPresetBaseID = 50000, loadFilterPresetBaseID = 60000,
+                         deleteFilterPresetBaseID = 70000, maxPresetEntries = 1000;
+
+    /** Fills an empty menu and item list: "Load presets", "Save preset", "Delete presets", then
+        the master plug-ins, the racks' and each track's (with its clips'), one sub-menu per
+        plug-in with "Add all parameters". */
+    void buildMenu (MenuModel&, MenuItemList&);
+
+    /** Adds the parameters and groups under a node of a parameter tree (groups as sub-menus);
+        every parameter also goes into the list with addAllID when that is not 0. */
+    void addParametersToMenu (const AutomatableEditElement::AutomatableParameterTree::TreeNode&, MenuModel&,
+                              MenuItemList&, int& itemCounter, int addAllID);
+
+    /** Shows the parameter menu for a row: a parameter fills the row, "Add all parameters" the
+        rows from there on (appending rows as needed, keeping the rows' controllers); the preset
+        entries create, apply or delete presets. */
+    void showMappingsListForRow (int row);
+
+    /** The names of the stored presets, in stored order (newest first). */
+    static juce::StringArray getFilterMappingPresetNames();
+
+    /** Asks for a name and stores the mappings of the plug-in of "Save preset" entry k as a
+        preset, first, replacing a preset of that name. */
+    void createFilterMappingPreset (int entry);
+
+    /** Appends the stored preset's rows for a plug-in of the Edit named as the preset's (the
+        user picks one when there are several). */
+    void applyFilterMappingPreset (int index);
+
+    static void deleteFilterMappingPreset (int index);
+
 private:
     //==============================================================================
     Edit& edit;
@@ -144,6 +203,19 @@ private:
     void appendBlankRowsUpTo (int row);
     int indexOfFirstRowFor (const AutomatableParameter*) const;
     void resetLearningState();
+
+    /** A plug-in that owns a row's parameter, with its "Save preset" text. */
+    struct PresetSource
+    {
+        juce::String text;
+        AudioFilter* filter = nullptr;
+    };
+
+    /** The plug-ins of the rows' parameters, once each, sorted by text ignoring case. */
+    juce::Array<PresetSource> getPresetSources() const;
+
+    /** A sub-menu of the plug-in's parameters with "Add all parameters", when it has any. */
+    void addFilterSubMenu (AudioFilter&, MenuModel&, MenuItemList&, int& itemCounter);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterControlMappings)
 };
