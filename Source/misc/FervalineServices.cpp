@@ -69,6 +69,26 @@ int FervalineServices::showMenu (const juce::PopupMenu& menu)
     return shownMenu.show();
 }
 
+int FervalineServices::showMenuAtMouse (const MenuDescription& description)
+{
+    juce::PopupMenu menu;
+
+    for (auto& item : description.items)
+        menu.addItem (item.itemId, item.text);
+
+    for (auto& subMenu : description.subMenus)
+    {
+        juce::PopupMenu sub;
+
+        for (auto& item : subMenu.items)
+            sub.addItem (item.itemId, item.text);
+
+        menu.addSubMenu (subMenu.name, sub);
+    }
+
+    return showMenu (menu);
+}
+
 juce::File FervalineServices::browseForFile (const juce::String& title, const juce::File& initialLocation,
                                              const juce::String& patterns, bool forSaving)
 {

@@ -45,6 +45,9 @@ public:
     void openSafeRecordWindow (fervaline_engine::TransportControl&) override;
     void closeSafeRecordWindow() override;
 
+    /** A real popup menu at the mouse, sub-menus after the items. */
+    int showMenuAtMouse (const MenuDescription&) override;
+
 private:
     juce::Component::SafePointer<juce::Component> safeRecordWindow;
 

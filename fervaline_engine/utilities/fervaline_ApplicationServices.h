@@ -15,6 +15,8 @@ namespace fervaline_engine
 {
 
 class TransportControl;
+class Edit;
+class SelectionManager;
 
 class AudioFilter;
 struct FilterCreationInfo;
@@ -146,6 +148,39 @@ public:
     /** True when the process serves a child role or is a second instance about to quit: it then
         reads the settings but never writes them. Any thread. */
     virtual bool isChildProcessOrSecondInstance() = 0;
+
+    //==============================================================================
+    // What the render options ask of the application's windows.
+
+    /** A menu described without window code: items by id, then named sub-menus of items. */
+    struct MenuDescription
+    {
+        struct Item
+        {
+            int itemId = 0;
+            juce::String text;
+        };
+
+        struct SubMenu
+        {
+            juce::String name;
+            juce::Array<Item> items;
+        };
+
+        juce::Array<Item> items;
+        juce::Array<SubMenu> subMenus;
+    };
+
+    /** Runs the menu modally at the mouse; the chosen item's id, or 0 when it was dismissed.
+        Message thread. The base shows none. */
+    virtual int showMenuAtMouse (const MenuDescription&)        { return 0; }
+
+    /** The application's current Edit (the active window's), or null. Message thread. The base
+        knows none. */
+    virtual Edit* findCurrentEdit()                             { return nullptr; }
+
+    /** The selection manager of the active window's current tab, or null. Message thread. */
+    virtual SelectionManager* getActiveSelectionManager()       { return nullptr; }
 
 private:
     JUCE_DECLARE_NON_COPYABLE (ApplicationServices)

@@ -254,6 +254,50 @@ bool HeadlessApplicationServices::isChildProcessOrSecondInstance()
 }
 
 //==============================================================================
+int HeadlessApplicationServices::showMenuAtMouse (const MenuDescription& menu)
+{
+    juce::StringArray lines;
+
+    for (auto& item : menu.items)
+        lines.add (juce::String (item.itemId) + " " + item.text);
+
+    for (auto& subMenu : menu.subMenus)
+    {
+        lines.add (subMenu.name + " >");
+
+        for (auto& item : subMenu.items)
+            lines.add ("  " + juce::String (item.itemId) + " " + item.text);
+    }
+
+    record ("menu", {}, lines.joinIntoString ("\n"));
+    return takeAnswer();
+}
+
+Edit* HeadlessApplicationServices::findCurrentEdit()
+{
+    const juce::ScopedLock sl (lock);
+    return currentEdit;
+}
+
+SelectionManager* HeadlessApplicationServices::getActiveSelectionManager()
+{
+    const juce::ScopedLock sl (lock);
+    return activeSelectionManager;
+}
+
+void HeadlessApplicationServices::setCurrentEdit (Edit* e)
+{
+    const juce::ScopedLock sl (lock);
+    currentEdit = e;
+}
+
+void HeadlessApplicationServices::setActiveSelectionManager (SelectionManager* m)
+{
+    const juce::ScopedLock sl (lock);
+    activeSelectionManager = m;
+}
+
+//==============================================================================
 void HeadlessApplicationServices::record (const juce::String& kind, const juce::String& title, const juce::String& text)
 {
     const juce::ScopedLock sl (lock);

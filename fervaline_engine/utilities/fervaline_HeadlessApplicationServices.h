@@ -90,6 +90,16 @@ public:
     bool isApplicationInitialising() override;
     bool isChildProcessOrSecondInstance() override;
 
+    /** Recorded as a "menu" item whose text lists "<id> <text>" a line, each sub-menu as its
+        name followed by ">" and its items indented; answered from the queue. */
+    int showMenuAtMouse (const MenuDescription&) override;
+
+    /** What tests set as the current Edit and the active window's selection (null by default). */
+    Edit* findCurrentEdit() override;
+    SelectionManager* getActiveSelectionManager() override;
+    void setCurrentEdit (Edit*);
+    void setActiveSelectionManager (SelectionManager*);
+
 protected:
     /** Calls the job's runJob until it no longer asks to run again (or, once asked to stop,
         after the call that saw the request), calling beforeEachCall first each time (a progress
@@ -108,6 +118,8 @@ private:
     std::deque<juce::File> fileAnswers;
     bool mouseButtonDown = false, initialising = false, childProcess = false;
     ThreadPoolJobWithProgress* runningJob = nullptr;     // guarded by lock
+    Edit* currentEdit = nullptr;
+    SelectionManager* activeSelectionManager = nullptr;
 
     // No leak detector: the process's default instance lives until static destruction.
     JUCE_DECLARE_NON_COPYABLE (HeadlessApplicationServices)
