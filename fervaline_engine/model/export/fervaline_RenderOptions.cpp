@@ -81,16 +81,6 @@ namespace
         return { start, juce::jmax (end + tail, start) };
     }
 
-    juce::Array<Clip*> toRawArray (const juce::ReferenceCountedArray<Clip>& clips)
-    {
-        juce::Array<Clip*> result;
-
-        for (auto* c : clips)
-            result.add (c);
-
-        return result;
-    }
-
     /** The application's current project folder for media of the kind: the Edit's project's,
         else the documents folder. */
     juce::File getCurrentProjectFolder (Edit* edit, int category)
@@ -202,6 +192,17 @@ void RenderOptions::setClips (const juce::Array<Clip*>& newClips)
 
     for (auto* c : newClips)
         clips.add (c);
+}
+
+juce::Array<Clip*> RenderOptions::getClips() const
+{
+    juce::Array<Clip*> result;
+
+    for (auto& c : clips)
+        if (auto* live = c.get())
+            result.add (live);
+
+    return result;
 }
 
 bool RenderOptions::rendersToTracksOrClips() const noexcept
@@ -645,24 +646,22 @@ void RenderOptions::fillCommonParameters (Renderer::Parameters& p, Edit* edit)
 
 void RenderOptions::fillMetadata (Renderer::Parameters& p, const Edit& edit) const
 {
-    // The stored fields only: the Edit's reader fills in a date and a track number that were
-    // never written, which would make every Edit look tagged.
-    auto meta = edit.state.getChildWithName (IDs::ID3VORBISMETADATA);
+    const auto m = edit.getMetadata();
 
-    const std::pair<juce::Identifier, const char*> fields[] =
+    const std::pair<const juce::String*, const char*> fields[] =
     {
-        { IDs::album,       "id3album" },
-        { IDs::artist,      "id3artist" },
-        { IDs::comment,     "id3comment" },
-        { IDs::date,        "id3date" },
-        { IDs::genre,       "id3genre" },
-        { IDs::title,       "id3title" },
-        { IDs::trackNumber, "id3trackNumber" }
+        { &m.album,       "id3album" },
+        { &m.artist,      "id3artist" },
+        { &m.comment,     "id3comment" },
+        { &m.date,        "id3date" },
+        { &m.genre,       "id3genre" },
+        { &m.title,       "id3title" },
+        { &m.trackNumber, "id3trackNumber" }
     };
 
-    for (auto& [property, key] : fields)
-        if (auto value = meta[property].toString(); value.isNotEmpty())
-            p.metadata.set (key, value);
+    for (auto& [value, key] : fields)
+        if (value->isNotEmpty())
+            p.metadata.set (key, *value);
 }
 
 Renderer::Parameters RenderOptions::buildRenderParameters (Edit& edit, SelectionManager* selection,
@@ -693,7 +692,7 @@ Renderer::Parameters RenderOptions::buildRenderParameters (Edit& edit, Selection
 
         if (type == clipRender || type == midiNotesRender)
         {
-            p.clipsToRender = toRawArray (clips);
+            p.clipsToRender = getClips();
             p.tailAllowance = renderFilter.get() ? getLongestTail (edit, tracks, p.clipsToRender) : 0.0;
             p.timeRange = p.timeRange.getIntersectionWith (getClipRange (p.clipsToRender, p.tailAllowance));
         }
@@ -744,7 +743,7 @@ Renderer::Parameters RenderOptions::buildRenderParameters (MidiClip& clip)
     p.tailAllowance = tailAllowance;
     p.timeRange = clip.getEditTimeRange();
     p.tracksToRender = getTrackIndexes (clip.edit);
-    p.clipsToRender = toRawArray (clips);
+    p.clipsToRender = getClips();
     return p;
 }
 
@@ -784,7 +783,7 @@ RenderManager::JobPtr RenderOptions::makeRenderJob (EditViewState& view)
 
     if (type == midiNotesRender)
     {
-        auto* midiClip = dynamic_cast<MidiClip*> (clips.getFirst().get());
+        auto* midiClip = dynamic_cast<MidiClip*> (getClips().getFirst());
 
         if (midiClip == nullptr)
             return {};
@@ -801,7 +800,7 @@ RenderManager::JobPtr RenderOptions::makeRenderJob (EditViewState& view)
     p.itemCategory = isTrackOrClipType (type) ? renderedCategory : exportedCategory;
 
     if (type == clipRender)
-        p.clipsToRender = toRawArray (clips);
+        p.clipsToRender = getClips();
 
     if (type == trackRender)
         p.tailAllowance = renderMarkedRegion.get() ? 0.0 : 10.0;

@@ -214,7 +214,8 @@ public:
     const juce::File& getDestinationFile() const noexcept   { return destinationFile; }
     void setDestinationFile (const juce::File& f)       { destinationFile = f; }
 
-    const juce::ReferenceCountedArray<Clip>& getClips() const noexcept  { return clips; }
+    /** The clips to render (types 1 and 3) that still exist. */
+    juce::Array<Clip*> getClips() const;
     void setClips (const juce::Array<Clip*>&);
 
     double getTailAllowance() const noexcept            { return tailAllowance; }
@@ -251,7 +252,7 @@ private:
     //==============================================================================
     juce::Array<ProjectItemID> tracks;
     juce::File destinationFile;
-    juce::ReferenceCountedArray<Clip> clips;
+    juce::Array<SafeSelectable<Clip>> clips;    // the options never keep an Edit's clips alive
     double tailAllowance = 0.0;
     juce::int64 hash = 0;
     bool formatForced = true;

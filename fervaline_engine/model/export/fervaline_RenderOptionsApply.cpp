@@ -129,7 +129,7 @@ Clip::Ptr RenderOptions::applyRenderToEdit (EditViewState& view, ProjectItem::Pt
     {
         if (type == midiNotesRender)
         {
-            if (auto first = clips.getFirst())
+            if (Clip::Ptr first = getClips().getFirst())
                 if (end > first->getStart() && first->getEnd() > start)
                     if (auto* clipTrack = first->getClipTrack())
                         clipTrack->deleteRegionOfClip (first, { start, end }, selection);
@@ -149,7 +149,7 @@ Clip::Ptr RenderOptions::applyRenderToEdit (EditViewState& view, ProjectItem::Pt
         }
         else
         {
-            for (auto* c : clips)
+            for (auto* c : getClips())
                 c->removeFromParentTrack();
         }
     }
