@@ -2,6 +2,7 @@
 
 #include <fervaline_engine/model/export/fervaline_RenderOptions.h>
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
+#include <fervaline_engine/model/clips/fervaline_EditClip.h>
 #include <fervaline_engine/model/edit/fervaline_EditViewState.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
@@ -342,6 +343,73 @@ TEST_F (RenderOptionsTest, RenderJobsGetTheirCategoryAndTrackTail)
     EXPECT_EQ (notes->getRenderType(), fe::RenderOptions::midiNotesRender);
     EXPECT_EQ (notes->makeRenderJob (edit->getViewState()), nullptr);
     EXPECT_TRUE (made.isEmpty());
+}
+
+TEST_F (RenderOptionsTest, NotesOfAMidiClipRenderItsSpanOnItsTrack)
+{
+    openSong (track (1, clip (0.0, 8.0)) + track (2, "<CLIP type=\"midi\" name=\"m\" start=\"1\" length=\"2\"/>"));
+    juce::Array<fe::Renderer::Parameters> made;
+    fe::RenderOptions::setRenderJobMaker ([&made] (const fe::Renderer::Parameters& p)
+    {
+        made.add (p);
+        return fe::RenderManager::JobPtr();
+    });
+
+    auto* t2 = dynamic_cast<fe::AudioTrack*> (edit->findTrackForID (trackID (2)));
+    auto notes = fe::RenderOptions::createForClipRender ({ t2->getClips().getFirst() }, true);
+    EXPECT_TRUE (notes->renderRemoveSilence.get());
+    notes->makeRenderJob (edit->getViewState());
+
+    ASSERT_EQ (made.size(), 1);
+    EXPECT_EQ (made[0].timeRange, juce::Range<double> (1.0, 3.0));
+    EXPECT_EQ (made[0].tracksToRender.countNumberOfSetBits(), 1);
+    EXPECT_TRUE (made[0].tracksToRender[indexOf (2)]);
+    EXPECT_EQ (made[0].clipsToRender.size(), 1);
+    EXPECT_TRUE (made[0].processPlugins);
+    EXPECT_FALSE (made[0].processMasterPlugins);
+    EXPECT_EQ (made[0].itemCategory, 6);
+}
+
+TEST_F (RenderOptionsTest, EditClipOptionsLiveOnTheClipAndRenderTheSourceEdit)
+{
+    openSong (track (1, "<CLIP type=\"edit\" name=\"e\" start=\"0\" length=\"4\"/>"));
+    auto* t1 = dynamic_cast<fe::AudioTrack*> (edit->findTrackForID (trackID (1)));
+    auto* editClip = dynamic_cast<fe::EditClip*> (t1->getClips().getFirst());
+    ASSERT_NE (editClip, nullptr);
+
+    auto sourceFile = writeFile ("<EDIT>" + track (5, clip (0.0, 6.0)) + track (6) + "</EDIT>", "Source.fervalineedit");
+    auto source = open (sourceFile);
+    deliverPendingMessages();
+
+    fe::GlobalFunctions::setLastPath (folder.getChildFile ("untouched"), "exportRender");
+
+    {
+        auto options = fe::RenderOptions::createForEditClip (*editClip);
+        EXPECT_EQ ((int) editClip->state[fe::IDs::renderType], 0) << "written on the clip's own tree";
+        EXPECT_TRUE (edit->getUndoManager().canUndo()) << "through the Edit's undo manager";
+
+        options->renderFilter = false;
+        options->renderMarkedRegion = true;
+        options->setDestinationFile (folder.getChildFile ("edit clip.wav"));
+
+        struct Case { double markIn, markOut; juce::Range<double> range; };
+        const Case cases[] = { { 1.0, 3.0, { 1.0, 3.0 } }, { 3.0, 1.0, { 1.0, 3.0 } }, { 1.0, 1.0, { 0.0, 6.0 } } };
+
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.markIn) + " - " + juce::String (c.markOut));
+            source->getViewState().setMarkInAndOut (c.markIn, c.markOut);
+            auto p = options->buildRenderParameters (*editClip, *source);
+            EXPECT_EQ (p.edit, source.get());
+            EXPECT_EQ (p.timeRange, c.range);
+            EXPECT_EQ (p.tracksToRender.countNumberOfSetBits(), source->getTotalNumTracks());
+            EXPECT_FALSE (p.processPlugins);
+            EXPECT_FALSE (p.processMasterPlugins);
+        }
+    }
+
+    EXPECT_EQ (fe::GlobalFunctions::getLastPath ("exportRender"), folder.getChildFile ("untouched"))
+        << "an Edit clip's destination is not an export's";
 }
 
 //==============================================================================
