@@ -18,6 +18,7 @@ class TransportControl;
 class Edit;
 class MenuModel;
 class ParameterControlMappings;
+class SelectionManager;
 
 class AudioFilter;
 struct FilterCreationInfo;
@@ -185,6 +186,9 @@ public:
     /** Shows the "MIDI Controller Mappings" editor of the table modally and returns when it is
         closed. Message thread. The base shows nothing. */
     virtual void showMappingsEditor (ParameterControlMappings&)   {}
+
+    /** The selection manager of the active window's current tab, or null. Message thread. */
+    virtual SelectionManager* getActiveSelectionManager()       { return nullptr; }
 
 private:
     JUCE_DECLARE_NON_COPYABLE (ApplicationServices)

@@ -254,6 +254,19 @@ bool HeadlessApplicationServices::isChildProcessOrSecondInstance()
 }
 
 //==============================================================================
+SelectionManager* HeadlessApplicationServices::getActiveSelectionManager()
+{
+    const juce::ScopedLock sl (lock);
+    return activeSelectionManager;
+}
+
+void HeadlessApplicationServices::setActiveSelectionManager (SelectionManager* m)
+{
+    const juce::ScopedLock sl (lock);
+    activeSelectionManager = m;
+}
+
+//==============================================================================
 void HeadlessApplicationServices::record (const juce::String& kind, const juce::String& title, const juce::String& text)
 {
     const juce::ScopedLock sl (lock);

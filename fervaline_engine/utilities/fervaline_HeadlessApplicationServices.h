@@ -112,6 +112,10 @@ public:
     /** Records a "mappingsEditor" item (title "MIDI Controller Mappings") and returns. */
     void showMappingsEditor (ParameterControlMappings&) override;
 
+    /** What tests set as the active window's selection (null by default). */
+    SelectionManager* getActiveSelectionManager() override;
+    void setActiveSelectionManager (SelectionManager*);
+
 protected:
     /** Calls the job's runJob until it no longer asks to run again (or, once asked to stop,
         after the call that saw the request), calling beforeEachCall first each time (a progress
@@ -133,6 +137,7 @@ private:
     Edit* activeEdit = nullptr;
     bool mouseButtonDown = false, initialising = false, childProcess = false;
     ThreadPoolJobWithProgress* runningJob = nullptr;     // guarded by lock
+    SelectionManager* activeSelectionManager = nullptr;
 
     // No leak detector: the process's default instance lives until static destruction.
     JUCE_DECLARE_NON_COPYABLE (HeadlessApplicationServices)
