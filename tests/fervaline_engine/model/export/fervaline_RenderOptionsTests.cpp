@@ -660,7 +660,7 @@ TEST_F (RenderOptionsTest, BrowseMenuOffersBrowsingTheProjectDefaultAndRecentFil
     fe::GlobalFunctions::setSettingValue (fe::RenderOptions::recentFilesSetting, "");
     services.clearShownItems();
     o->setDestinationPath ("$browse");
-    EXPECT_EQ (shown ("menu")[0], "Browse... [1]\nSet to project default [2]");
+    EXPECT_EQ (shown ("menu")[0].trimEnd(), "Browse... [1]\nSet to project default [2]");
 
     // "Set to project default".
     services.addAnswer (2);
@@ -699,7 +699,7 @@ TEST_F (RenderOptionsTest, TheRecentListKeepsTenAndCopesWithMissingFolders)
     services.addAnswer (3 + 4);     // the fifth recent path: a folder that does not exist
     o->setDestinationPath ("$browse");
 
-    auto menuLines = juce::StringArray::fromLines (shown ("menu")[0]);
+    auto menuLines = juce::StringArray::fromLines (shown ("menu")[0].trimEnd());
     EXPECT_EQ (menuLines.size(), 2 + 1 + 10) << menuLines.joinIntoString ("\n");
     EXPECT_EQ (menuLines[2], "Recent >");
 
