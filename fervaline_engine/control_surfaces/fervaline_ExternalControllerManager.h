@@ -1,8 +1,11 @@
 #pragma once
 
 #include "../utilities/fervaline_SingletonHolder.h"
+#include "../selection/fervaline_Selectable.h"
+#include "fervaline_CustomControlSurface.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace fervaline_engine
 {
@@ -11,16 +14,21 @@ class Edit;
 class EditViewState;
 class MidiOutputDevice;
 class AudioFilter;
+class ExternalController;
 class AutomatableParameter;
 
 //==============================================================================
 /**
-    Drives the control surfaces. The surfaces follow one Edit at a time; the Edit tells the
-    manager when it goes and asks it to resend solo and mute states after loading.
+    Drives the control surfaces: owns the ExternalControllers, answers what they attach to
+    (MIDI outputs, plug-in colours, custom mappings) and watches the state tree of the Edit they
+    follow. The surfaces follow one Edit at a time; the Edit tells the manager when it goes and
+    asks it to resend solo and mute states after loading. A change message follows every change
+    of the controller list.
 
     Process-wide (created again after deletion); message thread.
 */
-class ExternalControllerManager  : private juce::DeletedAtShutdown
+class ExternalControllerManager  : public juce::ChangeBroadcaster,
+                                   private juce::DeletedAtShutdown
 {
 public:
     ExternalControllerManager();
@@ -40,9 +48,39 @@ public:
     /** Sends every track's solo and mute state to the surfaces. */
     void sendSoloAndMuteStates();
 
-    /** True when an enabled surface uses the device as its MIDI output (none do until surfaces
-        exist); such outputs are not offered as track destinations. */
-    bool isMidiOutputUsedByController (const MidiOutputDevice*) const   { return false; }
+    //==============================================================================
+    /** The controllers, in creation order. */
+    const juce::OwnedArray<ExternalController>& getControllers() const noexcept  { return controllers; }
+
+    /** Appends a controller for the surface; the manager owns it from now on. */
+    ExternalController* addController (std::unique_ptr<ControlSurface>);
+
+    /** Makes a new custom MIDI surface of that name and a controller for it. */
+    bool createCustomController (const juce::String& name);
+
+    /** Deletes a controller of the list (nothing for one that is not in it). */
+    void deleteController (ExternalController*);
+
+    /** True when a controller in use (its input port available, or enabled when it needs
+        none) has the device as its MIDI output; such outputs are not offered as track
+        destinations. False before the manager exists. */
+    static bool isMidiOutputUsedByController (const MidiOutputDevice*);
+
+    /** The colour that marks a plug-in hardware is attached to: the first showing surface's
+        selection colour, each further one's at 80 % over it; transparent black for none. */
+    juce::Colour getSelectionColourFor (AudioFilter*) const;
+
+    /** The custom surfaces' rows that drive the target, over every controller in use. */
+    juce::Array<CustomControlSurface::MappingRecord> getAllCustomMappings (int targetId) const;
+
+    /** True when a selected object is a plug-in. */
+    static bool selectionContainsFilter (const SelectableList&);
+
+    /** Watches the state tree of the Edit the surfaces follow; null without one. */
+    class EditTreeWatcher;
+    EditTreeWatcher* getEditTreeWatcher() const noexcept    { return editTreeWatcher.get(); }
+
+    //==============================================================================
 
     /** How many times the states were resent (the surfaces' bookkeeping). */
     int getNumSoloAndMuteRefreshes() const noexcept     { return numRefreshes; }
@@ -128,6 +166,8 @@ public:
     void setParameterChangeSurface (ParameterChangeSurface* s) noexcept { parameterChangeSurface = s; }
 
 private:
+    juce::OwnedArray<ExternalController> controllers;
+    std::unique_ptr<EditTreeWatcher> editTreeWatcher;
     Edit* currentEdit = nullptr;
     int lastLevelChannel = -1, numChannelLevelChanges = 0;
     float lastChannelLevel = 0.0f;
@@ -137,6 +177,8 @@ private:
     bool lastAutomationRead = false, lastAutomationWrite = false;
     LearningController* activeCustomController = nullptr;
     ParameterChangeSurface* parameterChangeSurface = nullptr;
+
+    void followEdit (Edit*);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalControllerManager)
 };

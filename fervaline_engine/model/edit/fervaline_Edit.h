@@ -553,6 +553,10 @@ public:
             sharedLevelMeasurer = std::move (m);
     }
 
+    /** The Edit's AUTOMAPXML node, kept and saved as it came; the Automap surface writes its
+        state through this reference. */
+    juce::ValueTree& getAutomapState() noexcept                     { return automapState; }
+
 private:
     SharedLevelMeasurer::Ptr sharedLevelMeasurer;
 

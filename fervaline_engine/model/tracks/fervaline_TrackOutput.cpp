@@ -449,15 +449,13 @@ void TrackOutput::getPossibleOutputs (const juce::Array<AudioTrack*>& tracks,
 
     if (auto* dm = getDevices())
     {
-        auto* ecm = ExternalControllerManager::getInstanceWithoutCreating();
-
         auto addDevice = [&] (OutputDevice& device)
         {
             if (! device.isEnabled())
                 return;
 
-            if (device.isMidi() && ecm != nullptr
-                  && ecm->isMidiOutputUsedByController (dynamic_cast<MidiOutputDevice*> (&device)))
+            if (device.isMidi()
+                  && ExternalControllerManager::isMidiOutputUsedByController (dynamic_cast<MidiOutputDevice*> (&device)))
                 return;
 
             (device.isMidi() ? midiBits : audioBits).setBit (names.size());

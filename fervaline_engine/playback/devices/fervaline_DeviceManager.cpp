@@ -324,6 +324,11 @@ OutputDevice* DeviceManager::findOutputDeviceWithName (const juce::String& name)
     if (name == getDefaultMidiOutputName (false) || name == plainDefaultMidiOutputName)
         return getDefaultMidiOutputDevice();
 
+    return findOutputDeviceByName (name);
+}
+
+OutputDevice* DeviceManager::findOutputDeviceByName (const juce::String& name) const
+{
     for (auto* d : waveOutputs)
         if (d->getName() == name)
             return d;

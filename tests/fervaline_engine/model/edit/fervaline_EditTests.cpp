@@ -61,6 +61,19 @@ TEST_F (EditConstruction, NewEditInAProjectGetsTheDefaultArrangement)
         EXPECT_TRUE (s.getChildWithName (*child).isValid()) << child->toString();
 }
 
+TEST_F (EditConstruction, TheAutomapStateIsTheKeptNodeAndWritesThroughIt)
+{
+    auto edit = openEdit ("<EDIT><AUTOMAPXML opaque=\"1\"><MAP a=\"b\"/></AUTOMAPXML></EDIT>");
+    auto& automap = edit->getAutomapState();
+
+    EXPECT_EQ (automap, edit->state.getChildWithName (IDs::AUTOMAPXML));
+    EXPECT_EQ (automap["opaque"].toString(), "1");
+    EXPECT_EQ (automap.getNumChildren(), 1);
+
+    automap.setProperty ("written", 2, nullptr);
+    EXPECT_EQ ((int) edit->state.getChildWithName (IDs::AUTOMAPXML)["written"], 2);
+}
+
 TEST_F (EditConstruction, AudioTrackCountDependsOnProjectAndExistingTracks)
 {
     struct Case { const char* name; const char* xml; int project; int expectedAudioTracks; };
