@@ -45,6 +45,15 @@ public:
     void openSafeRecordWindow (fervaline_engine::TransportControl&) override;
     void closeSafeRecordWindow() override;
 
+    // Clipboard and paste
+    bool showQuestionWithTickBox (const juce::String& title, const juce::String& message,
+                                  const juce::String& tickText, const juce::String& firstButton,
+                                  const juce::String& secondButton, bool& tickState) override;
+
+    /** The manager of the focused window part (its nearest ComponentWithSelectionManager),
+        else the one the windows set. */
+    fervaline_engine::SelectionManager* getActiveSelectionManager() override;
+
 private:
     juce::Component::SafePointer<juce::Component> safeRecordWindow;
 

@@ -29,7 +29,7 @@ public:
     /** One notice or dialog as it was shown. */
     struct ShownItem
     {
-        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "yesNoCancel", "menu", "file", "progress"
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "menu", "file", "progress"
         juce::String title;
         juce::String text;
     };
@@ -51,6 +51,10 @@ public:
 
     /** Forgets every user setting. */
     void clearUserSettings();
+
+    /** What getActiveSelectionManager and getShownProject answer (null by default). */
+    void setActiveSelectionManager (SelectionManager*);
+    void setShownProject (Project*);
 
     //==============================================================================
     juce::var getUserSetting (const juce::String& name, const juce::var& defaultValue) override;
@@ -90,6 +94,14 @@ public:
     bool isApplicationInitialising() override;
     bool isChildProcessOrSecondInstance() override;
 
+    /** Recorded as "tickBox"; answers 0 the second button, 1 the first with the tick off,
+        2 the first with it on, 3 the second with it on. */
+    bool showQuestionWithTickBox (const juce::String& title, const juce::String& message,
+                                  const juce::String& tickText, const juce::String& firstButton,
+                                  const juce::String& secondButton, bool& tickState) override;
+    SelectionManager* getActiveSelectionManager() override;
+    Project* getShownProject() override;
+
 protected:
     /** Calls the job's runJob until it no longer asks to run again (or, once asked to stop,
         after the call that saw the request), calling beforeEachCall first each time (a progress
@@ -108,6 +120,8 @@ private:
     std::deque<juce::File> fileAnswers;
     bool mouseButtonDown = false, initialising = false, childProcess = false;
     ThreadPoolJobWithProgress* runningJob = nullptr;     // guarded by lock
+    SelectionManager* activeSelectionManager = nullptr;
+    Project* shownProject = nullptr;
 
     // No leak detector: the process's default instance lives until static destruction.
     JUCE_DECLARE_NON_COPYABLE (HeadlessApplicationServices)

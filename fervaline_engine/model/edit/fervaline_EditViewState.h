@@ -178,6 +178,10 @@ public:
     /** Where a new track goes: after the last selected track, else after the last top-level one. */
     void getInsertPointFromSelection (TrackInsertPoint&);
 
+    /** "Paste inserting": opens a gap as long as the clipboard's clips at the cursor on the
+        selected tracks (or every clip track) and pastes into it. */
+    void pasteClipSetOntoSelectedTracks();
+
     /** The first selection manager that shows this view, or null. */
     SelectionManager* findSelectionManager() const;
 

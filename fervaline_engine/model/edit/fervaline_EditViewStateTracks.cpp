@@ -5,12 +5,14 @@
 #include "fervaline_Edit.h"
 #include "fervaline_TrackManager.h"
 #include "fervaline_ViewStateHistory.h"
+#include "fervaline_ClipSetEntries.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_FolderTrack.h"
 #include "../tracks/fervaline_MarkerTrack.h"
 #include "../tracks/fervaline_TrackItem.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
 #include "../clips/fervaline_MarkerClip.h"
+#include "../../selection/fervaline_Clipboard.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 
@@ -665,6 +667,87 @@ void EditViewState::setMarkerMode (int mode)
                     sm->selectOnly (t);
         }
     }
+}
+
+//==============================================================================
+void EditViewState::pasteClipSetOntoSelectedTracks()
+{
+    auto* sm = findSelectionManager();
+
+    if (sm == nullptr)
+        return;
+
+    juce::Array<Track*> tracks;
+
+    for (auto* t : sm->getSelectedObjectsOf<ClipTrack>())
+        tracks.addIfNotAlreadyThere (t);
+
+    auto folders = sm->getSelectedObjectsOf<FolderTrack>();
+
+    for (auto* f : folders)
+        for (auto* t : f->getAllSubTracks (true))
+            tracks.addIfNotAlreadyThere (t);
+
+    for (auto* c : sm->getSelectedObjectsOf<Clip>())
+    {
+        if (auto* t = c->getTrack())
+        {
+            tracks.addIfNotAlreadyThere (t);
+            setInsertPoint (t, cursorPosition.get());
+        }
+    }
+
+    if (tracks.isEmpty() && folders.isEmpty())
+        for (auto* t : edit.getClipTracks())
+            tracks.add (t);
+
+    double lowest = wholeTimelineEnd, highest = 0.0;
+
+    if (auto* clipboard = Clipboard::getInstance())
+    {
+        for (int i = 0; i < clipboard->getNumEntries(); ++i)
+        {
+            auto& entry = *clipboard->getEntry (i);
+
+            if (! entry.getTagName().equalsIgnoreCase ("CLIPSET"))
+                continue;
+
+            for (auto* clip : entry.getChildWithTagNameIterator ("CLIP"))
+            {
+                auto start = clip->getDoubleAttribute ("start", 0.0);
+                auto length = clip->getDoubleAttribute ("length", 0.0);
+
+                if (std::isfinite (start) && std::isfinite (length))
+                {
+                    lowest = juce::jmin (lowest, start);
+                    highest = juce::jmax (highest, start + length);
+                }
+            }
+        }
+    }
+
+    auto span = highest - lowest;
+
+    if (! (span > 0.0))
+    {
+        GlobalFunctions::showBubbleMessage (TRANS ("Nothing to paste"));
+        return;
+    }
+
+    auto t = cursorPosition.get();
+
+    for (int i = tracks.size(); --i >= 0;)
+    {
+        auto* track = tracks.getUnchecked (i);
+
+        if (auto* ct = dynamic_cast<ClipTrack*> (track))
+            ct->splitAt (t);
+
+        track->insertSpaceIntoTrack (t, span);
+    }
+
+    edit.paste (*this, false, true, false, 0, true, false);
+    edit.startUndoTransactionTimer();
 }
 
 //==============================================================================
