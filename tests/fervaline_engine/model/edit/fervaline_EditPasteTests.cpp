@@ -4,6 +4,10 @@
 #include "fervaline_engine/model/edit/fervaline_Edit.h"
 #include "fervaline_engine/model/edit/fervaline_EditViewState.h"
 #include "fervaline_engine/model/edit/fervaline_TempoSetting.h"
+#include "fervaline_engine/model/edit/fervaline_TimeSigSetting.h"
+#include "fervaline_engine/model/edit/fervaline_PitchSetting.h"
+#include "fervaline_engine/model/edit/fervaline_LFO.h"
+#include "fervaline_engine/model/edit/fervaline_LFOList.h"
 #include "fervaline_engine/model/clips/fervaline_AudioClipBase.h"
 #include "fervaline_engine/model/clips/fervaline_MarkerClip.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
@@ -395,6 +399,133 @@ TEST_F (EditPaste, AFullEditStopsTheTrackPaste)
 
     edit->pasteTrackSet (set, named ("T2"), false, selection.get());
     EXPECT_EQ (edit->getTotalNumTracks(), Edit::maximumNumTracks);
+}
+
+
+TEST_F (EditPaste, PastedTracksModulatedByTheirOwnLFOKeepThatLink)
+{
+    openWith ("<TRACK name=\"X\" mediaId=\"1/e1\"><FILTER type=\"volume\" id=\"1/e5\">"
+              "<AUTOMATIONSOURCE paramName=\"volume\" lfoSource=\"1/e7\"/></FILTER>"
+              "<LFOS><LFO mediaId=\"1/e7\"/></LFOS></TRACK>");
+
+    juce::XmlElement set ("TRACKSET");
+    set.addChildElement (named ("X")->state.createXml().release());
+    edit->pasteTrackSet (set, named ("X"), false, selection.get());
+
+    auto tracks = edit->getAudioTracks();
+    ASSERT_EQ (tracks.size(), 2);
+    auto* copy = tracks[1];
+    ASSERT_NE (copy->getLFOList(), nullptr);
+    auto* copiedLFO = copy->getLFOList()->getLFOs().getFirst();
+    ASSERT_NE (copiedLFO, nullptr);
+    EXPECT_NE (copiedLFO->itemID, ProjectItemID ("1/e7"));
+
+    auto* volume = copy->getPluginList().getFilters()[0]->getAutomatableParameterByID ("volume");
+    ASSERT_NE (volume, nullptr);
+    EXPECT_EQ (volume->getLFOSource(), copiedLFO->itemID);
+
+    auto* original = tracks[0]->getPluginList().getFilters()[0]->getAutomatableParameterByID ("volume");
+    EXPECT_EQ (original->getLFOSource(), ProjectItemID ("1/e7"));
+}
+
+TEST_F (EditPaste, TimeSignaturesAndKeysLandFromTheInsertBeat)
+{
+    openWith (tracks (1));
+    auto sigs = juce::parseXML ("<TIMESIGSETTINGSECTION><TIMESIGSETTING beat=\"4\" numerator=\"3\" denominator=\"4\"/>"
+                                "<TIMESIGSETTING beat=\"10\" numerator=\"0\" denominator=\"0\" triplets=\"1\"/></TIMESIGSETTINGSECTION>");
+    auto keys = juce::parseXML ("<PITCHSECTION><PITCH beat=\"2\" pitch=\"64\"/></PITCHSECTION>");
+    Clipboard::getInstance()->addEntry (*sigs);
+    Clipboard::getInstance()->addEntry (*keys);
+
+    // At 120 bpm, 4 s is beat 8.
+    view().setCursorPosition (4.0, false);
+    edit->paste (view(), false, true, false, 0, false, false);
+
+    auto& tempo = edit->getTempoSequence();
+    ASSERT_EQ (tempo.getNumTimeSigs(), 3);
+    EXPECT_EQ (tempo.getTimeSig (1)->getStartBeat(), 8);
+    EXPECT_EQ (tempo.getTimeSig (1)->getNumerator(), 3);
+    EXPECT_EQ (tempo.getTimeSig (2)->getStartBeat(), 14);
+    EXPECT_GT (tempo.getTimeSig (2)->getNumerator(), 0) << "0/0 is limited as typed text is";
+    EXPECT_GT (tempo.getTimeSig (2)->getDenominator(), 0);
+    EXPECT_TRUE (tempo.getTimeSig (2)->isTriplets());
+
+    auto& pitches = edit->getPitchSequence();
+    ASSERT_EQ (pitches.getNumPitches(), 2);
+    EXPECT_DOUBLE_EQ (pitches.getPitch (1)->getStartBeat(), 8.0);
+    EXPECT_EQ (pitches.getPitch (1)->getPitch(), 64);
+}
+
+TEST_F (EditPaste, LockedAutomationTravelsWithCopiedClips)
+{
+    openWith (tracks (2, [] (int i) { return i == 1 ? midiClip (10, 4) + "<FILTER type=\"volume\"/>" : juce::String(); }));
+    auto* plugin = named ("T1")->getPluginList().getFilters()[0];
+    auto& curve = plugin->getAutomatableParameterByID ("volume")->getCurve();
+    curve.addPoint (11.0, 0.2f, 0.0f);
+    curve.addPoint (12.0, 0.8f, 0.0f);
+    curve.addPoint (20.0, 0.1f, 0.0f);
+
+    edit->automationLocked = true;
+    copyClips ({ clipTrack ("T1")->getClips()[0] });
+    ASSERT_EQ (Clipboard::getInstance()->getNumEntries(), 2);
+    ASSERT_TRUE (entry (1)->hasTagName ("AUTOMATIONSET"));
+
+    auto* automation = entry (1)->getChildByName ("AUTOMATIONCURVE");
+    ASSERT_NE (automation, nullptr);
+    EXPECT_EQ (automation->getStringAttribute ("param"), "volume");
+    EXPECT_EQ (automation->getIntAttribute ("trackOffset"), 0);
+
+    // Boundary points at the clip's start and end, the inner points between, times from the start.
+    juce::StringArray points;
+
+    for (auto* p : automation->getChildByName ("POINTS")->getChildIterator())
+        points.add (juce::String (p->getDoubleAttribute ("time"), 3) + ":" + juce::String (p->getDoubleAttribute ("value"), 2));
+
+    ASSERT_EQ (points.size(), 4) << points.joinIntoString (" ");
+    EXPECT_EQ (points[0], "0.000:" + juce::String (curve.getValueAt (10.0), 2));
+    EXPECT_EQ (points[1], "1.000:0.20");
+    EXPECT_EQ (points[2], "2.000:0.80");
+    EXPECT_EQ (points[3], "4.000:" + juce::String (curve.getValueAt (14.0), 2));
+
+    // Pasting both entries brings the points along under the pasted clip.
+    selection->deselectAll();
+    view().setCursorPosition (30.0, false);
+    view().setInsertPoint (named ("T1"), 30.0);
+    edit->paste (view(), false, true, true, 0, false, false);
+    EXPECT_TRUE (describeClips().contains ("T1@30.000+4.000")) << describeClips().joinIntoString (" ");
+    EXPECT_EQ (curve.countPointsInRange (29.9, 34.1), 4);
+}
+
+TEST_F (EditPaste, TheCommandsReportAndFallBackToTheShownProject)
+{
+    openWith (tracks (1, [] (int) { return midiClip (1, 1); }));
+    auto wave = addItem ("a.wav", "wave", "data");
+    ASSERT_NE (wave, nullptr);
+
+    services.setActiveSelectionManager (selection.get());
+    selection->selectOnly (clipTrack ("T0")->getClips()[0]);
+    ClipboardCommands::copy();
+    EXPECT_EQ (services.getShownItems().back().text, "Copied to clipboard");
+
+    // A manager without an Edit and no project shown: the notice.
+    SelectionManager elsewhere;
+    services.setActiveSelectionManager (&elsewhere);
+    ClipboardCommands::paste();
+    EXPECT_EQ (services.getShownItems().back().text, "You need to view a project's contents to be able to paste things into it");
+
+    // With a project shown its clips' media become items of it.
+    auto other = makeListedProject ("Other");
+    ASSERT_NE (other, nullptr);
+    Clipboard::getInstance()->clear();
+    Clipboard::getInstance()->addEntry (*juce::parseXML ("<CLIPSET><CLIP name=\"a\" source=\"" + wave->getID().toString()
+                                                         + "\"/><CLIP name=\"gone\" source=\"9/9\"/></CLIPSET>"));
+    services.setShownProject (other.get());
+    auto before = other->getNumItems();
+    ClipboardCommands::paste();
+    EXPECT_EQ (other->getNumItems(), before + 1);
+
+    services.setShownProject (nullptr);
+    services.setActiveSelectionManager (nullptr);
 }
 
 //==============================================================================
