@@ -12,6 +12,7 @@
 #include "fervaline_engine/model/clips/fervaline_MarkerClip.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/model/tracks/fervaline_FolderTrack.h"
+#include "fervaline_engine/model/tracks/fervaline_MarkerTrack.h"
 #include "fervaline_engine/model/tracks/fervaline_TrackOutput.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
 #include "fervaline_engine/model/automation/fervaline_AutomationCurve.h"
@@ -594,15 +595,98 @@ TEST_F (EditPaste, AMidiFileImportsItsTempoWhenAsked)
         c->setAttribute ("start", 0.0);
     }
 
-    // The question is asked (not with noDialogs) and answered "Import".
-    services.addAnswer (0);     // two files: one track
-    services.addAnswer (1);     // import the tempo
+    // The questions are asked (not with noDialogs): one track, and import the tempo.
+    services.addAnswer (1);
+    services.addAnswer (1);
     edit->pasteClipSet (view(), set, named ("T0"), false, false, 0, false, false, 0.0);
 
     auto& tempo = edit->getTempoSequence();
     EXPECT_EQ (tempo.getNumTempos(), 2);
     EXPECT_NEAR (tempo.getTempoAt (5.0)->bpm.get(), 60.0, 0.001);
     EXPECT_EQ (describeClips().size(), 1) << "the unreadable file makes nothing";
+
+    auto shown = services.getShownItems();
+    ASSERT_EQ (shown.size(), 2u);
+    EXPECT_EQ (shown[0].title, "Add multiple files");
+    EXPECT_EQ (shown[1].title, "MIDI Clip");
+}
+
+TEST_F (EditPaste, DroppedBwavFilesMayGoToTheirTimestamps)
+{
+    openWith (tracks (2));
+
+    // Two WAV files stamped 3 s into the day (BWAV time reference in samples).
+    juce::XmlElement set ("CLIPSET");
+
+    for (auto name : { "a.wav", "b.wav" })
+    {
+        auto f = project->getDirectory().getChildFile (name);
+        juce::WavAudioFormat wav;
+        auto metadata = juce::WavAudioFormat::createBWAVMetadata ("take", "test", "ref", juce::Time::getCurrentTime(),
+                                                                 3 * 44100, {});
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, 1, 16, metadata, 0));
+            ASSERT_NE (writer, nullptr);
+            juce::AudioBuffer<float> silence (1, 44100);
+            silence.clear();
+            writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
+        }
+
+        auto item = project->createNewItem (f, "wave", name, {}, 1, false);
+        ASSERT_NE (item, nullptr);
+        auto* c = set.createNewChildElement ("CLIP");
+        c->setAttribute ("type", "wave");
+        c->setAttribute ("source", item->getID().toString());
+        c->setAttribute ("length", 1.0);
+    }
+
+    // "Separate tracks" with "Snap to BWAV" ticked.
+    services.addAnswer (3);
+    edit->pasteClipSet (view(), set, named ("T0"), false, false, 0, false, false, 10.0);
+
+    ASSERT_FALSE (services.getShownItems().empty());
+    EXPECT_EQ (services.getShownItems()[0].kind, "tickBox");
+    EXPECT_EQ (describeClips(), juce::StringArray ({ "T0@3.000+1.000", "T1@3.000+1.000" }));
+
+    // Without dialogs: one track, clips one after another, no snapping.
+    services.clearShownItems();
+    edit->pasteClipSet (view(), set, named ("T0"), false, true, 0, false, false, 20.0);
+    EXPECT_TRUE (services.getShownItems().empty());
+    EXPECT_TRUE (describeClips().contains ("T0@20.000+1.000"));
+    EXPECT_TRUE (describeClips().contains ("T0@21.000+1.000"));
+}
+
+TEST_F (EditPaste, MarkersGoToTheTrackOfTheModeAndGetFreeNumbers)
+{
+    openWith (tracks (1) + "<MARKERTRACK trackType=\"0\" mediaId=\"1/d0\"><CLIP type=\"marker\" start=\"1\" length=\"1\" markerId=\"1\" mediaId=\"1/d1\"/></MARKERTRACK>");
+
+    auto set = juce::parseXML ("<CLIPSET><CLIP type=\"marker\" start=\"0\" length=\"1\">"
+                               "<CLIP type=\"marker\" markerId=\"1\" sync=\"1\" name=\"Marker 1\"/></CLIP></CLIPSET>");
+
+    edit->pasteClipSet (view(), *set, named ("T0"), false, true, 0, false, false, 5.0);
+    ASSERT_EQ (edit->getMarkerTrack (0)->getClips().size(), 2);
+    auto* pasted = dynamic_cast<MarkerClip*> (edit->getMarkerTrack (0)->getClips()[1]);
+    ASSERT_NE (pasted, nullptr);
+    EXPECT_EQ (pasted->getMarkerID(), 2) << "the number was taken";
+
+    view().setMarkerMode (1);
+    edit->pasteClipSet (view(), *set, named ("T0"), false, true, 0, false, false, 8.0);
+    EXPECT_EQ (edit->getMarkerTrack (2)->getClips().size(), 2) << "sync 1 goes to the timecode track";
+}
+
+TEST_F (EditPaste, APluginGoesFirstOnTheTargetTrack)
+{
+    openWith (tracks (2, [] (int) { return juce::String ("<FILTER type=\"volume\"/>"); }));
+    auto filterXml = named ("T1")->getPluginList().getFilters()[0]->state.createXml();
+    Clipboard::getInstance()->addEntry (*filterXml);
+
+    selection->selectOnly (named ("T1"));
+    edit->paste (view(), false, true, false, 0, false, false);
+
+    auto filters = named ("T1")->getPluginList().getFilters();
+    ASSERT_EQ (filters.size(), 2);
+    EXPECT_NE (filters[0]->getID(), filters[1]->getID()) << "the copy has an id of its own";
+    EXPECT_EQ (named ("T0")->getPluginList().getFilters().size(), 1);
 }
 
 //==============================================================================
