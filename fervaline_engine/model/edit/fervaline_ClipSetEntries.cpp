@@ -123,7 +123,7 @@ namespace
                     auto* e = set->createNewChildElement ("AUTOMATIONCURVE");
                     e->setAttribute ("plugin", plugin->getName());
                     e->setAttribute ("param", param->paramID);
-                    e->setAttribute ("trackOffset", trackOffset);
+                    e->setAttribute ("trackOffset", number (trackOffset));
                     auto* points = e->createNewChildElement ("POINTS");
 
                     juce::Array<int> inside;
@@ -205,7 +205,7 @@ void addClipSetEntries (const SelectableList& objects, juce::OwnedArray<juce::Xm
         child->setAttribute ("srcElementID", c->itemID.toString());
         child->setAttribute ("name", c->getName());
         child->setAttribute ("type", typeName (c->type));
-        child->setAttribute ("trackOffset", trackIndex - firstTrackIndex);
+        child->setAttribute ("trackOffset", number (trackIndex - firstTrackIndex));
         child->setAttribute ("start", number (s - firstStart));
         child->setAttribute ("length", number (e - s));
         child->setAttribute ("offset", number (offset));

@@ -528,8 +528,11 @@ Clip* Edit::Paster::importMidiFile (EditViewState& view, const juce::String& nam
         auto clipStart = tempo.beatsToTime (b0 + firstBeat);
         auto clipEnd = tempo.beatsToTime (b0 + juce::jmax (lastBeat, firstBeat + 1.0));
 
+        // The sequence keeps its beats from the file's start: the clip starts into it.
+        auto offset = firstBeat / tempo.getBeatsPerSecondAt (clipStart);
+
         if (auto* c = track->insertNewClip (name, TrackItem::Type::midi, false, false, clipState,
-                                            edit.createNewProjectItemID(), clipStart, clipEnd - clipStart, 0.0, source))
+                                            edit.createNewProjectItemID(), clipStart, clipEnd - clipStart, offset, source))
             if (firstClip == nullptr)
                 firstClip = c;
     }

@@ -383,7 +383,9 @@ TEST_F (EditPaste, PastedTracksKeepTheirOrderAndFeedTheirCopies)
     ASSERT_TRUE (copyA != nullptr && copyB != nullptr);
     EXPECT_NE (copyA->itemID, ProjectItemID ("1/a0"));
     EXPECT_EQ (copyA->getOutput().getDestinationTrack(), copyB);
-    EXPECT_EQ (dynamic_cast<AudioTrack*> (named ("A"))->getOutput().getDestinationTrack(), named ("B"));
+    auto* originalA = dynamic_cast<AudioTrack*> (edit->findTrackForID (ProjectItemID ("1/a0")));
+    ASSERT_NE (originalA, nullptr);
+    EXPECT_EQ (originalA->getOutput().getDestinationTrack(), edit->findTrackForID (ProjectItemID ("1/b0")));
 }
 
 TEST_F (EditPaste, AFullEditStopsTheTrackPaste)
