@@ -306,4 +306,68 @@ int HeadlessApplicationServices::takeAnswer()
     return answer;
 }
 
+//==============================================================================
+void HeadlessApplicationServices::setActiveEdit (Edit* e)
+{
+    const juce::ScopedLock sl (lock);
+    activeEdit = e;
+}
+
+Edit* HeadlessApplicationServices::getActiveEdit()
+{
+    const juce::ScopedLock sl (lock);
+    return activeEdit;
+}
+
+void HeadlessApplicationServices::addTextAnswer (const juce::String& text)
+{
+    const juce::ScopedLock sl (lock);
+    textAnswers.push_back (text);
+}
+
+MenuModel HeadlessApplicationServices::getLastMenu() const
+{
+    const juce::ScopedLock sl (lock);
+    return lastMenu;
+}
+
+int HeadlessApplicationServices::runMenu (const MenuModel& menu)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        lastMenu = menu;
+    }
+
+    record ("menu", {}, menu.describe());
+    return takeAnswer();
+}
+
+bool HeadlessApplicationServices::showTextEntryBox (const juce::String& title, const juce::String& message,
+                                                    const juce::String& label, juce::String& text)
+{
+    record ("textEntry", title, message + "\n" + label + " " + text);
+
+    const juce::ScopedLock sl (lock);
+
+    if (textAnswers.empty())
+        return false;
+
+    text = textAnswers.front();
+    textAnswers.pop_front();
+    return true;
+}
+
+int HeadlessApplicationServices::showChoiceBox (const juce::String& title, const juce::String& message,
+                                                const juce::StringArray& choices)
+{
+    record ("choice", title, message + "\n" + choices.joinIntoString ("\n"));
+    auto answer = takeAnswer();
+    return answer > 0 && answer <= choices.size() ? answer - 1 : -1;
+}
+
+void HeadlessApplicationServices::showMappingsEditor (ParameterControlMappings&)
+{
+    record ("mappingsEditor", "MIDI Controller Mappings", {});
+}
+
 } // namespace fervaline_engine
