@@ -1,4 +1,5 @@
 #include "FervalineServices.h"
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include "SafeRecordDialog.h"
 #include "ApplicationState.h"
 #include "BubbleController.h"
@@ -54,6 +55,37 @@ bool FervalineServices::showOkCancelBoxWithToggle (const juce::String& title, co
    #else
     return ApplicationServices::showOkCancelBoxWithToggle (title, message, toggleText, extraText, toggleState);
    #endif
+}
+
+//==============================================================================
+// Clipboard and paste
+bool FervalineServices::showQuestionWithTickBox (const juce::String& title, const juce::String& message,
+                                                 const juce::String& tickText, const juce::String& firstButton,
+                                                 const juce::String& secondButton, bool& tickState)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::AlertWindow window (title, message, juce::MessageBoxIconType::QuestionIcon);
+    juce::ToggleButton tick (tickText);
+    tick.setSize (200, 20);
+    tick.setToggleState (tickState, juce::dontSendNotification);
+    window.addCustomComponent (&tick);
+    window.addButton (firstButton, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (secondButton, 2);
+
+    auto result = window.runModalLoop();
+    tickState = tick.getToggleState();
+    return result == 1;
+   #else
+    return ApplicationServices::showQuestionWithTickBox (title, message, tickText, firstButton, secondButton, tickState);
+   #endif
+}
+
+fervaline_engine::SelectionManager* FervalineServices::getActiveSelectionManager()
+{
+    if (auto* sm = fervaline_engine::SelectionManager::findSelectionManager (juce::Component::getCurrentlyFocusedComponent()))
+        return sm;
+
+    return HeadlessApplicationServices::getActiveSelectionManager();
 }
 
 int FervalineServices::showYesNoCancelBox (const juce::String& title, const juce::String& message,

@@ -60,6 +60,16 @@ public:
     /** The toolkit's menu for an engine menu, with the same ids, texts and sub-menus. */
     static juce::PopupMenu toPopupMenu (const fervaline_engine::MenuModel&);
 
+    //==============================================================================
+    // Clipboard and paste
+    bool showQuestionWithTickBox (const juce::String& title, const juce::String& message,
+                                  const juce::String& tickText, const juce::String& firstButton,
+                                  const juce::String& secondButton, bool& tickState) override;
+
+    /** The manager of the focused window part (its nearest ComponentWithSelectionManager),
+        else the one the windows set. */
+    fervaline_engine::SelectionManager* getActiveSelectionManager() override;
+
 private:
     juce::Component::SafePointer<juce::Component> safeRecordWindow;
 

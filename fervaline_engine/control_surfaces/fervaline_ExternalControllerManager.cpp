@@ -4,7 +4,6 @@
 #include "../model/edit/fervaline_Edit.h"
 #include "../model/edit/fervaline_EditViewState.h"
 #include "../plugins/fervaline_AudioFilter.h"
-#include "../model/edit/fervaline_Edit.h"
 #include "../model/tracks/fervaline_AudioTrack.h"
 #include "../model/tracks/fervaline_FolderTrack.h"
 

@@ -1,4 +1,5 @@
 #include "fervaline_Project.h"
+#include "../selection/fervaline_Clipboard.h"
 #include "fervaline_ProjectManager.h"
 #include "fervaline_ProjectHost.h"
 #include "fervaline_ProjectFiles.h"
@@ -720,6 +721,7 @@ bool Project::removeProjectItem (bool deleteSourceFile, ProjectItemID id)
 
     markChanged();
     ProjectHost::get().itemRemoved (id);
+    Clipboard::removeClipsWithMissingSourcesFromAnyThread();
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "fervaline_ProjectManager.h"
+#include "../selection/fervaline_Clipboard.h"
 #include "fervaline_ProjectHost.h"
 #include "fervaline_ProjectFiles.h"
 #include "../utilities/fervaline_Identifiers.h"
@@ -395,6 +396,7 @@ void ProjectManager::removeProject (const juce::File& f)
 
     saveList();
     host.projectRemoved (*p);
+    Clipboard::removeClipsWithMissingSourcesFromAnyThread();
     host.refreshProjectViews();
     addToRecentProjects (f);
 }

@@ -15,6 +15,8 @@ namespace fervaline_engine
 {
 
 class TransportControl;
+class SelectionManager;
+class Project;
 class Edit;
 class MenuModel;
 class ParameterControlMappings;
@@ -187,8 +189,28 @@ public:
         closed. Message thread. The base shows nothing. */
     virtual void showMappingsEditor (ParameterControlMappings&)   {}
 
-    /** The selection manager of the active window's current tab, or null. Message thread. */
-    virtual SelectionManager* getActiveSelectionManager()       { return nullptr; }
+    //==============================================================================
+    // Clipboard and paste
+
+    /** Asks a question with two buttons and a tick box (initially as tickState) above them;
+        true when the user picked the first button, with the tick box's final state in
+        tickState. Message thread. Services without a tick box ask the plain question and leave
+        the tick alone. */
+    virtual bool showQuestionWithTickBox (const juce::String& title, const juce::String& message,
+                                          const juce::String& tickText, const juce::String& firstButton,
+                                          const juce::String& secondButton, bool& tickState)
+    {
+        juce::ignoreUnused (tickText, tickState);
+        return showOkCancelBox (title, message, firstButton, secondButton);
+    }
+
+    /** The selection manager of the active main window's current tab, or null (the copy, cut
+        and paste commands act on it). Message thread. */
+    virtual SelectionManager* getActiveSelectionManager()   { return nullptr; }
+
+    /** The project whose contents the project view shows, or null (a paste without an Edit
+        goes there). Message thread. */
+    virtual Project* getShownProject()                      { return nullptr; }
 
 private:
     JUCE_DECLARE_NON_COPYABLE (ApplicationServices)

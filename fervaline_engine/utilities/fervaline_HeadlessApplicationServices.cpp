@@ -122,6 +122,40 @@ bool HeadlessApplicationServices::showOkCancelBox (const juce::String& title, co
     return takeAnswer() != 0;
 }
 
+bool HeadlessApplicationServices::showQuestionWithTickBox (const juce::String& title, const juce::String& message,
+                                                           const juce::String&, const juce::String&,
+                                                           const juce::String&, bool& tickState)
+{
+    record ("tickBox", title, message);
+    auto answer = takeAnswer();
+    tickState = answer >= 2;
+    return answer == 1 || answer == 2;
+}
+
+void HeadlessApplicationServices::setActiveSelectionManager (SelectionManager* sm)
+{
+    const juce::ScopedLock sl (lock);
+    activeSelectionManager = sm;
+}
+
+void HeadlessApplicationServices::setShownProject (Project* p)
+{
+    const juce::ScopedLock sl (lock);
+    shownProject = p;
+}
+
+SelectionManager* HeadlessApplicationServices::getActiveSelectionManager()
+{
+    const juce::ScopedLock sl (lock);
+    return activeSelectionManager;
+}
+
+Project* HeadlessApplicationServices::getShownProject()
+{
+    const juce::ScopedLock sl (lock);
+    return shownProject;
+}
+
 bool HeadlessApplicationServices::showOkCancelBoxWithToggle (const juce::String& title, const juce::String& message,
                                                              const juce::String&, const juce::String&, bool& toggleState)
 {
@@ -251,19 +285,6 @@ bool HeadlessApplicationServices::isChildProcessOrSecondInstance()
 {
     const juce::ScopedLock sl (lock);
     return childProcess;
-}
-
-//==============================================================================
-SelectionManager* HeadlessApplicationServices::getActiveSelectionManager()
-{
-    const juce::ScopedLock sl (lock);
-    return activeSelectionManager;
-}
-
-void HeadlessApplicationServices::setActiveSelectionManager (SelectionManager* m)
-{
-    const juce::ScopedLock sl (lock);
-    activeSelectionManager = m;
 }
 
 //==============================================================================

@@ -30,7 +30,7 @@ public:
     /** One notice or dialog as it was shown. */
     struct ShownItem
     {
-        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "yesNoCancel", "menu", "file", "progress", "textEntry", "choice", "mappingsEditor"
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "menu", "file", "progress", "textEntry", "choice", "mappingsEditor"
         juce::String title;
         juce::String text;
     };
@@ -63,6 +63,10 @@ public:
         item with its describe() text; it takes its answer (the item id) from the answer queue.
         A choice box takes one too: the chosen choice counted from 1, 0 for cancel. */
     MenuModel getLastMenu() const;
+
+    /** What getActiveSelectionManager and getShownProject answer (null by default). */
+    void setActiveSelectionManager (SelectionManager*);
+    void setShownProject (Project*);
 
     //==============================================================================
     juce::var getUserSetting (const juce::String& name, const juce::var& defaultValue) override;
@@ -112,9 +116,13 @@ public:
     /** Records a "mappingsEditor" item (title "MIDI Controller Mappings") and returns. */
     void showMappingsEditor (ParameterControlMappings&) override;
 
-    /** What tests set as the active window's selection (null by default). */
+    /** Recorded as "tickBox"; answers 0 the second button, 1 the first with the tick off,
+        2 the first with it on, 3 the second with it on. */
+    bool showQuestionWithTickBox (const juce::String& title, const juce::String& message,
+                                  const juce::String& tickText, const juce::String& firstButton,
+                                  const juce::String& secondButton, bool& tickState) override;
     SelectionManager* getActiveSelectionManager() override;
-    void setActiveSelectionManager (SelectionManager*);
+    Project* getShownProject() override;
 
 protected:
     /** Calls the job's runJob until it no longer asks to run again (or, once asked to stop,
@@ -138,6 +146,7 @@ private:
     bool mouseButtonDown = false, initialising = false, childProcess = false;
     ThreadPoolJobWithProgress* runningJob = nullptr;     // guarded by lock
     SelectionManager* activeSelectionManager = nullptr;
+    Project* shownProject = nullptr;
 
     // No leak detector: the process's default instance lives until static destruction.
     JUCE_DECLARE_NON_COPYABLE (HeadlessApplicationServices)

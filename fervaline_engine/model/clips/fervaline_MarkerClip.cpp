@@ -25,7 +25,7 @@ void MarkerClip::initialise()
     markerID.referTo (state, IDs::markerId, getUndoManager(), 0);
 
     if (! state.hasProperty (IDs::markerId))
-        markerID.setValue (edit.getMarkerManager().getNextUniqueID (1), nullptr);
+        markerID.setValue (edit.getMarkerManager().findUnusedMarkerNumber (1), nullptr);
 
     if (getName() == TRANS ("New Marker"))
         setName (TRANS ("Marker") + " " + juce::String (markerID.get()));

@@ -126,6 +126,9 @@ public:
     /** Finds clips, plug-ins, LFOs and parameters across the tracks (see its file). */
     class ItemFinder;
 
+    /** Turns clipboard entries into clips, tracks, automation and settings (see its file). */
+    class Paster;
+
     /** Count-in, click, time format, MIDI sync, inputs, low latency and video (see its file). */
     class PlaySettings;
 
@@ -446,6 +449,26 @@ public:
     /** Takes the track out of every selection and removes its node (with undo). Nothing for null
         or for a track that is not this Edit's. */
     void deleteTrack (Track*);
+
+    //==============================================================================
+    /** Pastes every clipboard entry at the view's insert point, one undo step (Edit::Paster). */
+    void paste (EditViewState&, bool preferSelectedItems, bool noDialogs, bool ignoreSelectedTracks,
+                int separateTracksChoice, bool movePlayheadToEnd, bool linkToOriginals);
+
+    /** Places the clips of a "CLIPSET" from the time on (and down from) the track; the end of
+        the last clip placed, or the time when none was. With noDialogs false the user may be
+        asked how to place several files, BWAV times and MIDI tempo (file drops). */
+    double pasteClipSet (EditViewState&, const juce::XmlElement& clipSet, juce::ReferenceCountedObjectPtr<Track>,
+                         bool selectPasted, bool noDialogs, int separateTracksChoice, bool movePlayheadToEnd,
+                         bool linkToOriginals, double time);
+
+    /** Inserts the tracks of a "TRACKSET" after the track (or first inside it, intoFolder), with
+        new ids; LFO links and track routing among the pasted tracks follow the copies. */
+    void pasteTrackSet (const juce::XmlElement& trackSet, juce::ReferenceCountedObjectPtr<Track>, bool intoFolder,
+                        SelectionManager*);
+
+    /** While automation follows clips: replaces the curves' points under an "AUTOMATIONSET". */
+    void pasteAutomationSet (const juce::XmlElement& automationSet, Track* firstTrack, double time);
 
     /** Cuts the time between the view's marks out of every track (or the selected ones and their
         sub-tracks); with closeGap what follows moves earlier, clips and plug-in automation alike.

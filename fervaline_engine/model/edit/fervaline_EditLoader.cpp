@@ -2,6 +2,7 @@
 #include "fervaline_EditPlaySettings.h"
 #include "fervaline_EditSaver.h"
 #include "fervaline_EditViewState.h"
+#include "fervaline_MarkerManager.h"
 #include "fervaline_EditFileReader.h"
 #include "fervaline_EditFileWriter.h"
 #include "fervaline_OldEditConversion.h"
@@ -89,6 +90,7 @@ void Edit::Loader::initialise (const juce::XmlElement& xml)
         edit.state = juce::ValueTree (IDs::EDIT);
 
     edit.treeWatcher = std::make_unique<TreeWatcher> (edit, edit.state);
+    edit.markerManager->watchEditTree (edit.state);
 
     edit.lastSignificantChange.referTo (edit.state, IDs::lastSignificantChange, nullptr,
                                    juce::String (juce::Time::currentTimeMillis()));
