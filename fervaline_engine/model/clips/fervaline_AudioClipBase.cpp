@@ -30,6 +30,10 @@ namespace fervaline_engine
 
 namespace
 {
+    /** Speeds this close to 1 play unstretched; the margin keeps a stored 1.00001, whose binary
+        value lies a hair above, inside. */
+    bool differsFromUnitSpeed (double speed) noexcept   { return std::abs (speed - 1.0) > 1.0e-5 + 1.0e-12; }
+
     constexpr double maximumLoopingLength = 172800.0;
     constexpr double lengthOfUnknownSource = 100000.0;
     constexpr double crossfadeTolerance = 0.01;
@@ -314,7 +318,7 @@ juce::int64 AudioClipBase::getProxyHash() const
               ^ (juce::int64) getTimeStretchMode()
               ^ getElastiqueProOptions().toString().hashCode64();
 
-    if (getAutoTempo() || getAutoPitch() || std::abs (speed - 1.0) > 1.0e-5 || pitch != 0.0f)
+    if (getAutoTempo() || getAutoPitch() || differsFromUnitSpeed (speed) || pitch != 0.0f)
     {
         const auto& blocks = getLoopData().getBlocks();
 
@@ -1180,7 +1184,7 @@ bool AudioClipBase::usesTimeStretchedProxy() const
 
     return getAutoTempo() || getAutoPitch() || getPitchChange() != 0.0f
             || mode == TimeStretcher::melodyne
-            || (mode != TimeStretcher::disabled && std::abs (getSpeedRatio() - 1.0) > 1.0e-5);
+            || (mode != TimeStretcher::disabled && differsFromUnitSpeed (getSpeedRatio()));
 }
 
 const LoopData& AudioClipBase::getLoopData()

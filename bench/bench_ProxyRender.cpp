@@ -1,0 +1,157 @@
+#include <benchmark/benchmark.h>
+#include "fervaline_BenchScratchEdit.h"
+
+#include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
+#include <fervaline_engine/model/clips/fervaline_ProxyGeneratorJob.h>
+#include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+// A stretched proxy of a 5-minute stereo 44.1 kHz 16-bit file played at speed 0.9 and 3 semitones
+// up (mode 6), rendered by the clip's proxy job, beside the rubberband program doing the same
+// stretch (time ratio 1.111, pitch +3, its finer engine as mode 6 uses) on the same file in the
+// same run. "ratio_to_rubberband" is the job's time over the program's; "blocks_off" how far the
+// proxy's length is from the clip's, in 1024-frame blocks.
+
+using namespace fervaline_engine;
+
+namespace
+{
+    constexpr double sampleRate = 44100.0;
+    constexpr int seconds = 300;
+    constexpr double speed = 0.9, semitones = 3.0;
+
+    /** The Edit with its clip, and the source: a chord with a little noise and a click every half second. */
+    struct ProxyBench
+    {
+        ProxyBench()
+        {
+            SelectableUpdateTimer::getInstance();
+            writeSource();
+            clip = dynamic_cast<WaveAudioClip*> (scratch.edit->getAudioTracks()[0]->getClips()[0]);
+            clip->setSourceFile (source, false);
+        }
+
+        void writeSource()
+        {
+            auto numSamples = (int) sampleRate * seconds;
+            juce::AudioBuffer<float> audio (2, numSamples);
+            juce::Random random (1);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                auto t = i / sampleRate;
+                auto v = 0.2 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
+                       + 0.15 * std::sin (juce::MathConstants<double>::twoPi * 277.2 * t)
+                       + 0.1 * std::sin (juce::MathConstants<double>::twoPi * 329.6 * t)
+                       + 0.02 * (random.nextFloat() - 0.5f)
+                       + ((i % 22050) < 40 ? 0.4 : 0.0);
+                audio.setSample (0, i, (float) v);
+                audio.setSample (1, i, (float) (0.8 * v));
+            }
+
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (source.createOutputStream().release(),
+                                                                                  sampleRate, 2, 16, {}, 0));
+            writer->writeFromAudioSampleBuffer (audio, 0, numSamples);
+        }
+
+        static juce::String editText()
+        {
+            return "<EDIT><TRACK mediaId=\"1234/1\"><CLIP type=\"wave\" name=\"long\" start=\"0\" length=\""
+                   + juce::String (seconds / speed, 6) + "\" speed=\"" + juce::String (speed) + "\" pitchChange=\""
+                   + juce::String (semitones) + "\" elastiqueMode=\"6\"/></TRACK></EDIT>";
+        }
+
+        fervaline_bench::ScratchEdit scratch { "fervaline_bench_proxy", editText() };
+        juce::File source { scratch.folder.getChildFile ("source.wav") };
+        WaveAudioClip* clip = nullptr;
+    };
+
+    std::unique_ptr<ProxyBench> bench;
+    double rubberbandSeconds = 0.0;
+
+    ProxyBench& getBench()
+    {
+        if (bench == nullptr)
+            bench = std::make_unique<ProxyBench>();
+
+        return *bench;
+    }
+
+    double secondsSince (double startMs)   { return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0; }
+}
+
+static void rubberbandProgram (benchmark::State& state)
+{
+    auto& b = getBench();
+    auto dest = b.scratch.folder.getChildFile ("rubberband.wav");
+    juce::StringArray args { "rubberband", "-q", "--fine", "-t", juce::String (1.0 / speed, 6), "-p", juce::String (semitones),
+                             b.source.getFullPathName(), dest.getFullPathName() };
+    double total = 0.0;
+
+    for (auto _ : state)
+    {
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        juce::ChildProcess process;
+
+        if (! process.start (args, 0) || ! process.waitForProcessToFinish (1200000) || process.getExitCode() != 0)
+        {
+            state.SkipWithError ("rubberband failed");
+            return;
+        }
+
+        total += secondsSince (start);
+    }
+
+    rubberbandSeconds = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["s"] = rubberbandSeconds;
+    state.counters["realtimeFactor"] = seconds / rubberbandSeconds;
+}
+
+static void stretchedProxyJob (benchmark::State& state)
+{
+    auto& b = getBench();
+    auto proxy = b.clip->getPlaybackFile();
+    auto dest = AudioFile (b.scratch.folder.getChildFile ("proxy.wav"));
+    ProxyGeneratorJob job (b.clip->getAudioFile(), proxy, *b.clip, true);
+    double total = 0.0;
+
+    for (auto _ : state)
+    {
+        auto start = juce::Time::getMillisecondCounterHiRes();
+
+        if (! job.renderToFile (dest))
+        {
+            state.SkipWithError ("the proxy render failed");
+            return;
+        }
+
+        total += secondsSince (start);
+    }
+
+    auto perIteration = total / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    auto frames = dest.getLengthInSamples();
+    auto clipFrames = b.clip->getLength() * sampleRate;
+    state.counters["s"] = perIteration;
+    state.counters["realtimeFactor"] = seconds / perIteration;
+    state.counters["blocks_off"] = std::abs ((double) frames - clipFrames) / 1024.0;
+    state.counters["ratio_to_rubberband"] = rubberbandSeconds > 0.0 ? perIteration / rubberbandSeconds : 0.0;
+}
+
+BENCHMARK (rubberbandProgram)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
+BENCHMARK (stretchedProxyJob)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench.reset();
+    AudioFileManager::getInstance().clearFiles();
+    return 0;
+}
