@@ -41,10 +41,6 @@ public:
     /** Copies the source into the writer in blocks of 65536 frames. */
     bool renderNormalSpeed (AudioFileWriter&);
 
-    /** The stretched render's settings; null for a plain copy. */
-    const ProxyRenderingInfo* getRenderingInfo() const noexcept     { return renderingInfo.get(); }
-    const AudioFile& getSource() const noexcept                     { return source; }
-
     static constexpr int normalSpeedBlockSize = 65536;
 
 private:

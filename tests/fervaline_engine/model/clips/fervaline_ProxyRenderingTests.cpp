@@ -4,6 +4,7 @@
 #include <fervaline_engine/audio_files/fervaline_AudioProxyGenerator.h>
 #include <fervaline_engine/model/clips/fervaline_ProxyGeneratorJob.h>
 #include <fervaline_engine/model/clips/fervaline_ProxyRenderingInfo.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 
 using namespace fervaline_engine;
@@ -149,9 +150,18 @@ TEST_F (ProxyTest, StretchedProxyHasTheClipsLengthAndPitchAndIsMadeOnce)
     auto* clip = openClipOf (item, "start=\"2\" length=\"11.111111\" speed=\"0.9\" pitchChange=\"3\" elastiqueMode=\"6\"");
     ASSERT_NE (clip, nullptr);
     ASSERT_TRUE (clip->usesTimeStretchedProxy());
+    auto proxy = clip->getPlaybackFile();
+
+    // Nothing is asked for while the user drags in the Edit.
+    edit->getTransport().setUserDragging (true);
+    clip->startUpdateTimer();
+    clip->expediteUpdate();
+    fervaline_test::pumpFor (100);     // fixed: the 1 ms timer fires many times meanwhile, and must do nothing
+    EXPECT_TRUE (clip->isUpdatePending());
+    EXPECT_FALSE (generator().hasActiveJobFor (proxy) || proxy.getFile().exists());
+    edit->getTransport().setUserDragging (false);
 
     ASSERT_TRUE (updateAndWait (*clip));
-    auto proxy = clip->getPlaybackFile();
     ASSERT_TRUE (proxy.getFile().existsAsFile()) << log.getLines().joinIntoString ("\n");
     EXPECT_EQ (clip->getLastProxyFile(), proxy);
     EXPECT_TRUE (temporaryFiles().isEmpty());
@@ -342,7 +352,9 @@ TEST_F (ProxyTest, ProxyFilesFollowTheSourceFormat)
         ASSERT_NE (clip, nullptr);
 
         if (juce::String (c.name) == "aiff")
+        {
             ASSERT_EQ (clip->getAudioFile().getMetadata().getValue ("MetaDataSource", {}), "AIFF");
+        }
 
         ASSERT_TRUE (updateAndWait (*clip));
         auto proxy = clip->getPlaybackFile();
