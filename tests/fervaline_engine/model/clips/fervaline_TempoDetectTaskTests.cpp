@@ -2,6 +2,8 @@
 
 #include <fervaline_engine/model/clips/fervaline_TempoDetectTask.h>
 
+#include <iostream>
+
 using namespace fervaline_engine;
 
 namespace
@@ -49,6 +51,7 @@ TEST_F (TempoDetectTest, ClickTrackTempoIsFoundAsSoundstretchFindsIt)
     runToTheEnd (task);
 
     ASSERT_TRUE (task.isResultSensible());
+    std::cout << "[ tempo ] detected " << task.getBpm() << " bpm, soundstretch " << expected << std::endl;
     EXPECT_NEAR (task.getBpm(), 128.0, 2.0);
     EXPECT_NEAR (task.getBpm(), expected, 0.5);
     EXPECT_FLOAT_EQ (task.getProgress(), 1.0f);
