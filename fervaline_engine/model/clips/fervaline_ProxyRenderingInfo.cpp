@@ -4,6 +4,8 @@
 #include "../../audio_files/fervaline_AudioFileWriter.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 
+#include <algorithm>
+
 namespace fervaline_engine
 {
 
@@ -25,21 +27,10 @@ bool ProxyRenderingInfo::render (const AudioFile& source, AudioFileWriter& write
     const auto rate = info.sampleRate;
     const auto numChannels = getNumProxyChannels (info.numChannels);
 
-    std::vector<std::unique_ptr<StretchSegment>> stretchSegments;
-    stretchSegments.reserve (segments.size());
-
-    for (size_t i = 0; i < segments.size(); ++i)
-    {
-        stretchSegments.push_back (std::make_unique<StretchSegment> (source, *this, (int) i, rate, numChannels));
-
-        if (! stretchSegments.back()->isOk())
-        {
-            juce::Logger::writeToLog ("*** ERROR: Cannot stretch " + source.getFile().getFileName()
-                                      + " at speed " + juce::String (segments[i].speedRatio)
-                                      + ", pitch " + juce::String (segments[i].pitchChange));
-            return false;
-        }
-    }
+    // Blocks come in time order: each is made when the render reaches it and dropped once past
+    // it, so a clip of thousands of slices holds only the few stretchers that overlap.
+    std::vector<std::unique_ptr<StretchSegment>> active;
+    size_t next = 0;
 
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     const auto numBlocks = getNumBlocks (rate);
@@ -57,7 +48,20 @@ bool ProxyRenderingInfo::render (const AudioFile& source, AudioFileWriter& write
         auto start = block * (double) blockSize / rate;
         auto end = (block + 1) * (double) blockSize / rate;
 
-        for (auto& segment : stretchSegments)
+        for (; next < segments.size() && segments[next].time < end; ++next)
+        {
+            active.push_back (std::make_unique<StretchSegment> (source, *this, (int) next, rate, numChannels));
+
+            if (! active.back()->isOk())
+            {
+                juce::Logger::writeToLog ("*** ERROR: Cannot stretch " + source.getFile().getFileName()
+                                          + " at speed " + juce::String (segments[next].speedRatio)
+                                          + ", pitch " + juce::String (segments[next].pitchChange));
+                return false;
+            }
+        }
+
+        for (auto& segment : active)
         {
             segment->renderNextBlock (buffer, start, end);
 
@@ -67,6 +71,10 @@ bool ProxyRenderingInfo::render (const AudioFile& source, AudioFileWriter& write
                 return false;
             }
         }
+
+        active.erase (std::remove_if (active.begin(), active.end(),
+                                      [end] (const auto& s) { return s->getEnd() <= end; }),
+                      active.end());
 
         auto num = (int) juce::jmin ((juce::int64) blockSize, totalFrames - written);
 
@@ -80,10 +88,6 @@ bool ProxyRenderingInfo::render (const AudioFile& source, AudioFileWriter& write
 
         progress = (float) block / (float) numBlocks;
     }
-
-    // The segments go from the last to the first.
-    while (! stretchSegments.empty())
-        stretchSegments.pop_back();
 
     return true;
 }

@@ -30,6 +30,9 @@ public:
         pitch: the render must not write a proxy that leaves this block out. */
     bool isOk() const noexcept                  { return reader != nullptr && stretcherIsOk; }
 
+    /** The end of the block in render time (seconds from the clip's start). */
+    double getEnd() const noexcept              { return segment.getEnd(); }
+
     /** True once a read of the source was not served in time (a missing or vanished file). */
     bool hasReadFailed() const noexcept         { return readFailed; }
 

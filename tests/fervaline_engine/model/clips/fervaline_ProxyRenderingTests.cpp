@@ -384,6 +384,21 @@ TEST_F (ProxyTest, RenderWritesWholeBlocksAndEndsAtTheClipEnd)
     ASSERT_TRUE (updateAndWait (*clip));
     EXPECT_EQ (clip->getPlaybackFile().getLengthInSamples(), 441000);
 
+    // A loop played four times: four blocks joined by crossfades, and no gap between them.
+    auto* looped = openClipOf (item, "start=\"0\" length=\"4\" loopStart=\"0.5\" loopLength=\"1\" pitchChange=\"1\" elastiqueMode=\"6\"");
+    ASSERT_NE (looped, nullptr);
+    auto loopInfo = looped->createProxyRenderingInfo();
+    ASSERT_EQ (loopInfo->segments.size(), (size_t) 4);
+    EXPECT_TRUE (loopInfo->segments[1].crossfadeIn && loopInfo->segments[1].crossfadeOut);
+    ASSERT_TRUE (updateAndWait (*looped));
+    auto audio = fervaline_test::readWaveFile (looped->getPlaybackFile().getFile());
+    ASSERT_EQ (audio.getNumSamples(), 4 * 44100);
+
+    for (int window = 0; window < 4 * 44100 - 441; window += 441)
+        ASSERT_GT (audio.getRMSLevel (0, window, 441), 0.1f) << "a gap at " << window / 44100.0 << " s";
+
+    clip = openClipOf (item, "start=\"0\" length=\"10\" pitchChange=\"1\" elastiqueMode=\"6\"");
+
     // A mode 0 clip that still needs a proxy (its pitch) renders with the default stretcher.
     clip->setTimeStretchMode (TimeStretcher::disabled);
     EXPECT_TRUE (clip->usesTimeStretchedProxy());
