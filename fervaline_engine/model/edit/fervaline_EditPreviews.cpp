@@ -120,7 +120,12 @@ std::unique_ptr<Edit> Edit::createEditForPreviewingFile (const juce::File& file,
     if (followEdit != nullptr && wave != nullptr)
     {
         if (followTempo || followPitch)
+        {
+            // Proxies are off here, so the clip stretches while it plays.
             wave->setLoopInfo (LoopInfo (file));
+            wave->setUsePreviewNode (true);
+            wave->setTimeStretchMode (TimeStretcher::elastiquePro);
+        }
 
         auto* referenceTempo = followEdit->getTempoSequence().getTempoAt (0.01);
         auto* referenceKey = followEdit->getPitchSequence().getPitch (0);

@@ -491,6 +491,11 @@ void Edit::Saver::purgeOrphanEditTempFolders()
 
 void Edit::Saver::purgeOrphanFreezeAndProxyFiles()
 {
+    // An Edit opened without proxies (to render it, say) may share its folder with the Edit the
+    // user has open, whose clips play proxies this one's clips never ask for.
+    if ((edit.getOpenFlags() & Edit::noProxies) != 0)
+        return;
+
     auto folder = getTempDirectory (false);
 
     if (! folder.isDirectory())
