@@ -61,6 +61,7 @@ struct Edit::TempoHost  : public EditTempoHost
     bool isLoading() const override                     { return edit.isLoadInProgress; }
     TempoSequence& getTempoSequence() override          { return edit.tempoSequence; }
     Edit* getEdit() override                            { return &edit; }
+    Edit& getItemEdit() override                        { return edit; }
 
     juce::CriticalSection& getProcessingLock() override
     {
