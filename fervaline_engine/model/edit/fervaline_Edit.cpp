@@ -498,10 +498,21 @@ void Edit::forEachTrack (const std::function<bool (Track&)>& f) const
         trackList->forEachTrack (f);
 }
 
-juce::Array<Track*> Edit::getAllTracks() const
+void Edit::collectTracks (juce::Array<Track*>& result, bool recursive) const
+{
+    if (! recursive)
+    {
+        result.addArray (getTopLevelTracks());
+        return;
+    }
+
+    forEachTrack ([&] (Track& t) { result.add (&t); return true; });
+}
+
+juce::Array<Track*> collectAllTracks (const Edit& edit)
 {
     juce::Array<Track*> result;
-    forEachTrack ([&] (Track& t) { result.add (&t); return true; });
+    edit.collectTracks (result, true);
     return result;
 }
 
@@ -515,7 +526,9 @@ juce::Array<Track*> Edit::getTopLevelTracks() const
 
 int Edit::getTotalNumTracks() const
 {
-    return getAllTracks().size();
+    int count = 0;
+    forEachTrack ([&] (Track&) { ++count; return true; });
+    return count;
 }
 
 bool Edit::isHeldByTrackLists (const Track& t) const
@@ -576,7 +589,7 @@ TempoTrack* Edit::getTempoTrack() const
     return found;
 }
 
-MarkerTrack* Edit::getMarkerTrack (int kind) const
+MarkerTrack* Edit::findMarkerTrack (int kind) const
 {
     MarkerTrack* found = nullptr;
 
@@ -954,7 +967,7 @@ Track* Edit::findTrack (const std::function<bool (Track&)>& predicate) const
     return found;
 }
 
-juce::Array<AudioTrack*> Edit::getAudioTracks() const   { return getTracksOfType<AudioTrack>(); }
+juce::Array<AudioTrack*> collectAudioTracks (const Edit& edit)   { return edit.getTracksOfType<AudioTrack>(); }
 juce::Array<ClipTrack*> Edit::getClipTracks() const     { return getTracksOfType<ClipTrack>(); }
 
 AudioTrack* Edit::getFirstAudioTrack() const

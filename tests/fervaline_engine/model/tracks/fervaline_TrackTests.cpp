@@ -258,7 +258,7 @@ TEST_F (Tracks, VisitOrderIsDepthFirstInsideFolders)
 
     juce::StringArray order;
 
-    for (auto* t : edit->getAllTracks())
+    for (auto* t : collectAllTracks (*edit))
         if (t->isAudioOrFolderTrack())
             order.add (t->itemID.toString().fromFirstOccurrenceOf ("/", false, false));
 
