@@ -15,6 +15,8 @@ namespace fervaline_engine
 {
 
 class TransportControl;
+class Edit;
+class SelectionManager;
 
 class AudioFilter;
 struct FilterCreationInfo;
@@ -146,6 +148,37 @@ public:
     /** True when the process serves a child role or is a second instance about to quit: it then
         reads the settings but never writes them. Any thread. */
     virtual bool isChildProcessOrSecondInstance() = 0;
+
+    //==============================================================================
+    // What the Edit commands ask of the application's windows. Message thread. Services
+    // without windows have no active Edit or manager and show nothing.
+
+    /** The Edit of the edit window that was active last, or null. */
+    virtual Edit* getLastActiveEdit()                           { return nullptr; }
+
+    /** The selection manager of the active main window's current tab, or null. */
+    virtual SelectionManager* getActiveSelectionManager()       { return nullptr; }
+
+    /** The application's big-input-meters switch. */
+    virtual bool areBigInputMetersShown()                       { return false; }
+    virtual void setBigInputMetersShown (bool)                  {}
+
+    /** True while Ctrl (Command) is held, as the toolkit's current modifiers say. */
+    virtual bool isCommandKeyDown()                             { return false; }
+
+    virtual void showEditTab()                                  {}
+    virtual void showProjectsTab()                              {}
+    virtual void showSettingsTab()                              {}
+    virtual void findEditTabForCurrentEdit()                    {}
+
+    /** Repaints the window that shows the Edit (after a zoom). */
+    virtual void refreshWindowShowingEdit (Edit&)               {}
+
+    /** Clears the overload indicator of every level meter. */
+    virtual void resetAllOverloadIndicators()                   {}
+
+    /** Stops every file preview of the browsers (before a recording starts). */
+    virtual void stopAllFilePreviews()                          {}
 
 private:
     JUCE_DECLARE_NON_COPYABLE (ApplicationServices)

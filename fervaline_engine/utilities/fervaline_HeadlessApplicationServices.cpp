@@ -254,6 +254,55 @@ bool HeadlessApplicationServices::isChildProcessOrSecondInstance()
 }
 
 //==============================================================================
+//==============================================================================
+void HeadlessApplicationServices::setLastActiveEdit (Edit* e)
+{
+    const juce::ScopedLock sl (lock);
+    lastActiveEdit = e;
+}
+
+void HeadlessApplicationServices::setActiveSelectionManager (SelectionManager* sm)
+{
+    const juce::ScopedLock sl (lock);
+    activeSelectionManager = sm;
+}
+
+void HeadlessApplicationServices::setCommandKeyDown (bool isDown)
+{
+    const juce::ScopedLock sl (lock);
+    commandKeyDown = isDown;
+}
+
+Edit* HeadlessApplicationServices::getLastActiveEdit()
+{
+    const juce::ScopedLock sl (lock);
+    return lastActiveEdit;
+}
+
+SelectionManager* HeadlessApplicationServices::getActiveSelectionManager()
+{
+    const juce::ScopedLock sl (lock);
+    return activeSelectionManager;
+}
+
+bool HeadlessApplicationServices::areBigInputMetersShown()
+{
+    const juce::ScopedLock sl (lock);
+    return bigInputMeters;
+}
+
+void HeadlessApplicationServices::setBigInputMetersShown (bool shown)
+{
+    const juce::ScopedLock sl (lock);
+    bigInputMeters = shown;
+}
+
+bool HeadlessApplicationServices::isCommandKeyDown()
+{
+    const juce::ScopedLock sl (lock);
+    return commandKeyDown;
+}
+
 void HeadlessApplicationServices::record (const juce::String& kind, const juce::String& title, const juce::String& text)
 {
     const juce::ScopedLock sl (lock);

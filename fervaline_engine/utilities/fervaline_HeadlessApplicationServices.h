@@ -29,7 +29,7 @@ public:
     /** One notice or dialog as it was shown. */
     struct ShownItem
     {
-        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "yesNoCancel", "menu", "file", "progress"
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "yesNoCancel", "menu", "file", "progress", "command"
         juce::String title;
         juce::String text;
     };
@@ -90,6 +90,26 @@ public:
     bool isApplicationInitialising() override;
     bool isChildProcessOrSecondInstance() override;
 
+    //==============================================================================
+    /** What the Edit commands find: set by tests. The tab, refresh and reset calls are
+        recorded as "command" items whose text is the call's name. */
+    void setLastActiveEdit (Edit*);
+    void setActiveSelectionManager (SelectionManager*);
+    void setCommandKeyDown (bool isDown);
+
+    Edit* getLastActiveEdit() override;
+    SelectionManager* getActiveSelectionManager() override;
+    bool areBigInputMetersShown() override;
+    void setBigInputMetersShown (bool) override;
+    bool isCommandKeyDown() override;
+    void showEditTab() override                             { record ("command", {}, "showEditTab"); }
+    void showProjectsTab() override                         { record ("command", {}, "showProjectsTab"); }
+    void showSettingsTab() override                         { record ("command", {}, "showSettingsTab"); }
+    void findEditTabForCurrentEdit() override               { record ("command", {}, "findEditTabForCurrentEdit"); }
+    void refreshWindowShowingEdit (Edit&) override          { record ("command", {}, "refreshWindowShowingEdit"); }
+    void resetAllOverloadIndicators() override              { record ("command", {}, "resetAllOverloadIndicators"); }
+    void stopAllFilePreviews() override                     { record ("command", {}, "stopAllFilePreviews"); }
+
 protected:
     /** Calls the job's runJob until it no longer asks to run again (or, once asked to stop,
         after the call that saw the request), calling beforeEachCall first each time (a progress
@@ -107,6 +127,9 @@ private:
     std::deque<int> answers;
     std::deque<juce::File> fileAnswers;
     bool mouseButtonDown = false, initialising = false, childProcess = false;
+    bool bigInputMeters = false, commandKeyDown = false;
+    Edit* lastActiveEdit = nullptr;
+    SelectionManager* activeSelectionManager = nullptr;
     ThreadPoolJobWithProgress* runningJob = nullptr;     // guarded by lock
 
     // No leak detector: the process's default instance lives until static destruction.
