@@ -2,6 +2,7 @@
 #include "SafeRecordDialog.h"
 #include "ApplicationState.h"
 #include "BubbleController.h"
+#include "ui/automation/ParameterControlMappingsEditor.h"
 #include <fervaline_engine/utilities/fervaline_ThreadPoolJobWithProgress.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -136,3 +137,98 @@ bool FervalineServices::runTaskWithProgressBar (fervaline_engine::ThreadPoolJobW
     return HeadlessApplicationServices::runTaskWithProgressBar (job);
    #endif
 }
+
+//==============================================================================
+namespace
+{
+    void addMenuItems (juce::PopupMenu& menu, const std::vector<fervaline_engine::MenuModel::Item>& items)
+    {
+        for (auto& i : items)
+        {
+            if (i.isSeparator)
+            {
+                menu.addSeparator();
+            }
+            else if (i.isSubMenu)
+            {
+                juce::PopupMenu sub;
+                addMenuItems (sub, i.subMenu);
+                menu.addSubMenu (i.text, sub, i.isEnabled);
+            }
+            else
+            {
+                menu.addItem (i.itemID, i.text, i.isEnabled);
+            }
+        }
+    }
+}
+
+juce::PopupMenu FervalineServices::toPopupMenu (const fervaline_engine::MenuModel& model)
+{
+    juce::PopupMenu menu;
+    addMenuItems (menu, model.getItems());
+    return menu;
+}
+
+int FervalineServices::runMenu (const fervaline_engine::MenuModel& model)
+{
+    return toPopupMenu (model).show();
+}
+
+bool FervalineServices::showTextEntryBox (const juce::String& title, const juce::String& message,
+                                          const juce::String& label, juce::String& text)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::AlertWindow window (title, message, juce::MessageBoxIconType::QuestionIcon);
+    window.addTextEditor ("setName", text, label);
+    window.addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    if (window.runModalLoop() != 1)
+        return false;
+
+    text = window.getTextEditorContents ("setName");
+    return true;
+   #else
+    return ApplicationServices::showTextEntryBox (title, message, label, text);
+   #endif
+}
+
+int FervalineServices::showChoiceBox (const juce::String& title, const juce::String& message,
+                                      const juce::StringArray& choices)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::AlertWindow window (title, message, juce::MessageBoxIconType::QuestionIcon);
+    juce::ComboBox combo;
+    combo.setSize (200, 20);
+    combo.addItemList (choices, 1);
+    combo.setSelectedId (1, juce::dontSendNotification);
+    window.addCustomComponent (&combo);
+    window.addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    if (window.runModalLoop() != 1)
+        return -1;
+
+    return combo.getSelectedId() - 1;
+   #else
+    return ApplicationServices::showChoiceBox (title, message, choices);
+   #endif
+}
+
+void FervalineServices::showMappingsEditor (fervaline_engine::ParameterControlMappings& mappings)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (new ParameterControlMappingsEditor (mappings));
+    options.dialogTitle = TRANS ("MIDI Controller Mappings");
+    options.dialogBackgroundColour = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = true;
+    options.runModal();
+   #else
+    juce::ignoreUnused (mappings);
+   #endif
+}
+

@@ -45,6 +45,21 @@ public:
     void openSafeRecordWindow (fervaline_engine::TransportControl&) override;
     void closeSafeRecordWindow() override;
 
+    //==============================================================================
+    // Menus built by the engine, name-entry and choice boxes, the controller mappings editor.
+    int runMenu (const fervaline_engine::MenuModel&) override;
+    bool showTextEntryBox (const juce::String& title, const juce::String& message,
+                           const juce::String& label, juce::String& text) override;
+    int showChoiceBox (const juce::String& title, const juce::String& message,
+                       const juce::StringArray& choices) override;
+
+    /** The dialog "MIDI Controller Mappings" (700 x 600) holding a ParameterControlMappingsEditor,
+        run modally. */
+    void showMappingsEditor (fervaline_engine::ParameterControlMappings&) override;
+
+    /** The toolkit's menu for an engine menu, with the same ids, texts and sub-menus. */
+    static juce::PopupMenu toPopupMenu (const fervaline_engine::MenuModel&);
+
 private:
     juce::Component::SafePointer<juce::Component> safeRecordWindow;
 

@@ -1,5 +1,8 @@
 #include "fervaline_ExternalControllerManager.h"
 #include "../model/edit/fervaline_EditViewState.h"
+#include "../model/edit/fervaline_Edit.h"
+#include "../model/tracks/fervaline_AudioTrack.h"
+#include "../model/tracks/fervaline_FolderTrack.h"
 
 namespace fervaline_engine
 {
@@ -96,6 +99,35 @@ void ExternalControllerManager::filterChanged (AudioFilter* f)
     // No surface maps plug-ins yet.
     if (f != nullptr)
         ++numFilterChanges;
+}
+
+//==============================================================================
+int ExternalControllerManager::getChannelForTrackIndex (int trackIndex) const
+{
+    if (currentEdit == nullptr)
+        return -1;
+
+    int channel = 0, index = 0;
+    int result = -1;
+
+    currentEdit->forEachTrack ([&] (Track& t)
+    {
+        const bool onSurface = (dynamic_cast<AudioTrack*> (&t) != nullptr || dynamic_cast<FolderTrack*> (&t) != nullptr)
+                                 && ! t.isHidden();
+
+        if (index++ == trackIndex)
+        {
+            result = onSurface ? channel : -1;
+            return false;
+        }
+
+        if (onSurface)
+            ++channel;
+
+        return true;
+    });
+
+    return result;
 }
 
 } // namespace fervaline_engine

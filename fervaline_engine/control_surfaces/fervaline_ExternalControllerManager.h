@@ -11,6 +11,7 @@ class Edit;
 class EditViewState;
 class MidiOutputDevice;
 class AudioFilter;
+class AutomatableParameter;
 
 //==============================================================================
 /**
@@ -84,6 +85,48 @@ public:
     bool getLastAutomationReadState() const noexcept    { return lastAutomationRead; }
     bool getLastAutomationWriteState() const noexcept   { return lastAutomationWrite; }
 
+    //==============================================================================
+    // MIDI learn: what the MIDI-assignable controls and the parameter change handler ask of
+    // the surfaces. The surfaces register here once they exist; until then there are none.
+
+    /** A controller whose surface takes MIDI-learn assignments, as the learn menus see it. */
+    struct LearningController
+    {
+        virtual ~LearningController() = default;
+
+        /** False while the controller has no surface. */
+        virtual bool hasSurface() const = 0;
+        virtual int getNumParameterControls() const = 0;
+        virtual int getNumFaderChannels() const = 0;
+
+        /** The first channel of the controller's current fader bank. */
+        virtual int getChannelOffset() const = 0;
+    };
+
+    /** The first enabled controller (with its MIDI input present when it needs one) whose
+        surface takes MIDI-learn assignments, or null. */
+    LearningController* getActiveCustomController() const noexcept     { return activeCustomController; }
+
+    /** The custom control surface registers itself (null when it goes). Not owned. */
+    void setActiveCustomController (LearningController* c) noexcept     { activeCustomController = c; }
+
+    /** The surface channel of the track at this index of the current Edit's track list: its
+        place among the audio and folder tracks that are shown; -1 for another track or index. */
+    int getChannelForTrackIndex (int trackIndex) const;
+
+    /** A surface told of every parameter the user changes (a host-side mapping client). No such
+        client library exists on this platform, so none is there unless one is installed. */
+    struct ParameterChangeSurface
+    {
+        virtual ~ParameterChangeSurface() = default;
+        virtual void paramChanged (AutomatableParameter*) = 0;
+    };
+
+    ParameterChangeSurface* getParameterChangeSurface() const noexcept  { return parameterChangeSurface; }
+
+    /** Not owned; null removes it. */
+    void setParameterChangeSurface (ParameterChangeSurface* s) noexcept { parameterChangeSurface = s; }
+
 private:
     Edit* currentEdit = nullptr;
     int lastLevelChannel = -1, numChannelLevelChanges = 0;
@@ -92,6 +135,8 @@ private:
     int numRefreshes = 0, numDeviceUpdates = 0, numFilterChanges = 0, numEditPositionChanges = 0;
     bool lastPunchState = false, lastClickState = false, lastSnapState = false, lastLoopState = false;
     bool lastAutomationRead = false, lastAutomationWrite = false;
+    LearningController* activeCustomController = nullptr;
+    ParameterChangeSurface* parameterChangeSurface = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalControllerManager)
 };

@@ -16,6 +16,8 @@ namespace fervaline_engine
 
 class TransportControl;
 class Edit;
+class MenuModel;
+class ParameterControlMappings;
 class SelectionManager;
 
 class AudioFilter;
@@ -150,14 +152,47 @@ public:
     virtual bool isChildProcessOrSecondInstance() = 0;
 
     //==============================================================================
-    // What the Edit commands ask of the application's windows. Message thread. Services
-    // without windows have no active Edit or manager and show nothing.
+    // The active Edit, menus built by engine code, name-entry and choice boxes, the controller
+    // mappings editor.
 
-    /** The Edit of the edit window that was active last, or null. */
-    virtual Edit* getLastActiveEdit()                           { return nullptr; }
+    /** The Edit of the window the user works in (the current tab of the active main window,
+        else the last active Edit), or null. Message thread. The base knows none. */
+    virtual Edit* getActiveEdit()                               { return nullptr; }
 
-    /** The selection manager of the active main window's current tab, or null. */
+    /** Runs a menu described by engine code modally; the chosen item's id, or 0 when it was
+        dismissed. Message thread. The base shows nothing and answers 0. */
+    virtual int runMenu (const MenuModel&)                      { return 0; }
+
+    /** Asks for one line of text in a box with a question icon, a field labelled `label`
+        holding `text` at first, and the buttons OK (Return) and Cancel (Escape). True for OK,
+        with the entered text in `text`. Message thread. The base cancels. */
+    virtual bool showTextEntryBox (const juce::String& title, const juce::String& message,
+                                   const juce::String& label, juce::String& text)
+    {
+        juce::ignoreUnused (title, message, label, text);
+        return false;
+    }
+
+    /** Asks for one of the choices in a box with a question icon, a combo box (the first choice
+        selected) and the buttons OK (Return) and Cancel (Escape). The chosen index, or -1 when
+        cancelled. Message thread. The base cancels. */
+    virtual int showChoiceBox (const juce::String& title, const juce::String& message,
+                               const juce::StringArray& choices)
+    {
+        juce::ignoreUnused (title, message, choices);
+        return -1;
+    }
+
+    /** Shows the "MIDI Controller Mappings" editor of the table modally and returns when it is
+        closed. Message thread. The base shows nothing. */
+    virtual void showMappingsEditor (ParameterControlMappings&)   {}
+
+    /** The selection manager of the active window's current tab, or null. Message thread. */
     virtual SelectionManager* getActiveSelectionManager()       { return nullptr; }
+
+    //==============================================================================
+    // What the Edit commands ask of the application's windows. Message thread. Services
+    // without windows show nothing.
 
     /** The application's big-input-meters switch. */
     virtual bool areBigInputMetersShown()                       { return false; }

@@ -22,7 +22,7 @@ namespace
 {
     Edit* getCurrentEdit()
     {
-        return ApplicationServices::get().getLastActiveEdit();
+        return ApplicationServices::get().getActiveEdit();
     }
 
     SelectionManager* getActiveManager()

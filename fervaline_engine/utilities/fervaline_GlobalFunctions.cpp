@@ -88,6 +88,21 @@ void GlobalFunctions::removeSettingValue (const juce::String& key)
         holder->getPropertiesFile().removeValue (key);
 }
 
+juce::File GlobalFunctions::getLastPath (const juce::String& key)
+{
+    auto path = getSettingValue ("lastpath_" + key).toString();
+
+    if (juce::File::isAbsolutePath (path))
+        return juce::File (path);
+
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+void GlobalFunctions::setLastPath (const juce::File& f, const juce::String& key)
+{
+    setSettingValue ("lastpath_" + key, f.getFullPathName());
+}
+
 juce::String GlobalFunctions::getUserName()
 {
     return getSettingValue ("userName").toString();

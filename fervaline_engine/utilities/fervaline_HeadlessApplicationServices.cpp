@@ -254,35 +254,22 @@ bool HeadlessApplicationServices::isChildProcessOrSecondInstance()
 }
 
 //==============================================================================
-//==============================================================================
-void HeadlessApplicationServices::setLastActiveEdit (Edit* e)
-{
-    const juce::ScopedLock sl (lock);
-    lastActiveEdit = e;
-}
-
-void HeadlessApplicationServices::setActiveSelectionManager (SelectionManager* sm)
-{
-    const juce::ScopedLock sl (lock);
-    activeSelectionManager = sm;
-}
-
 void HeadlessApplicationServices::setCommandKeyDown (bool isDown)
 {
     const juce::ScopedLock sl (lock);
     commandKeyDown = isDown;
 }
 
-Edit* HeadlessApplicationServices::getLastActiveEdit()
-{
-    const juce::ScopedLock sl (lock);
-    return lastActiveEdit;
-}
-
 SelectionManager* HeadlessApplicationServices::getActiveSelectionManager()
 {
     const juce::ScopedLock sl (lock);
     return activeSelectionManager;
+}
+
+void HeadlessApplicationServices::setActiveSelectionManager (SelectionManager* m)
+{
+    const juce::ScopedLock sl (lock);
+    activeSelectionManager = m;
 }
 
 bool HeadlessApplicationServices::areBigInputMetersShown()
@@ -303,6 +290,7 @@ bool HeadlessApplicationServices::isCommandKeyDown()
     return commandKeyDown;
 }
 
+//==============================================================================
 void HeadlessApplicationServices::record (const juce::String& kind, const juce::String& title, const juce::String& text)
 {
     const juce::ScopedLock sl (lock);
@@ -319,6 +307,70 @@ int HeadlessApplicationServices::takeAnswer()
     auto answer = answers.front();
     answers.pop_front();
     return answer;
+}
+
+//==============================================================================
+void HeadlessApplicationServices::setActiveEdit (Edit* e)
+{
+    const juce::ScopedLock sl (lock);
+    activeEdit = e;
+}
+
+Edit* HeadlessApplicationServices::getActiveEdit()
+{
+    const juce::ScopedLock sl (lock);
+    return activeEdit;
+}
+
+void HeadlessApplicationServices::addTextAnswer (const juce::String& text)
+{
+    const juce::ScopedLock sl (lock);
+    textAnswers.push_back (text);
+}
+
+MenuModel HeadlessApplicationServices::getLastMenu() const
+{
+    const juce::ScopedLock sl (lock);
+    return lastMenu;
+}
+
+int HeadlessApplicationServices::runMenu (const MenuModel& menu)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        lastMenu = menu;
+    }
+
+    record ("menu", {}, menu.describe());
+    return takeAnswer();
+}
+
+bool HeadlessApplicationServices::showTextEntryBox (const juce::String& title, const juce::String& message,
+                                                    const juce::String& label, juce::String& text)
+{
+    record ("textEntry", title, message + "\n" + label + " " + text);
+
+    const juce::ScopedLock sl (lock);
+
+    if (textAnswers.empty())
+        return false;
+
+    text = textAnswers.front();
+    textAnswers.pop_front();
+    return true;
+}
+
+int HeadlessApplicationServices::showChoiceBox (const juce::String& title, const juce::String& message,
+                                                const juce::StringArray& choices)
+{
+    record ("choice", title, message + "\n" + choices.joinIntoString ("\n"));
+    auto answer = takeAnswer();
+    return answer > 0 && answer <= choices.size() ? answer - 1 : -1;
+}
+
+void HeadlessApplicationServices::showMappingsEditor (ParameterControlMappings&)
+{
+    record ("mappingsEditor", "MIDI Controller Mappings", {});
 }
 
 } // namespace fervaline_engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_ApplicationServices.h"
+#include "fervaline_MenuModel.h"
 
 #include <deque>
 #include <functional>
@@ -29,7 +30,7 @@ public:
     /** One notice or dialog as it was shown. */
     struct ShownItem
     {
-        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "yesNoCancel", "menu", "file", "progress", "command"
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "yesNoCancel", "menu", "file", "progress", "textEntry", "choice", "mappingsEditor", "command"
         juce::String title;
         juce::String text;
     };
@@ -51,6 +52,17 @@ public:
 
     /** Forgets every user setting. */
     void clearUserSettings();
+
+    /** What getActiveEdit answers (null at first). */
+    void setActiveEdit (Edit*);
+
+    /** Queues the text that the next text-entry box returns with OK; an empty queue cancels. */
+    void addTextAnswer (const juce::String& text);
+
+    /** The last menu that runMenu was given (empty before any). A menu is recorded as a "menu"
+        item with its describe() text; it takes its answer (the item id) from the answer queue.
+        A choice box takes one too: the chosen choice counted from 1, 0 for cancel. */
+    MenuModel getLastMenu() const;
 
     //==============================================================================
     juce::var getUserSetting (const juce::String& name, const juce::var& defaultValue) override;
@@ -90,15 +102,25 @@ public:
     bool isApplicationInitialising() override;
     bool isChildProcessOrSecondInstance() override;
 
-    //==============================================================================
-    /** What the Edit commands find: set by tests. The tab, refresh and reset calls are
-        recorded as "command" items whose text is the call's name. */
-    void setLastActiveEdit (Edit*);
+    Edit* getActiveEdit() override;
+    int runMenu (const MenuModel&) override;
+    bool showTextEntryBox (const juce::String& title, const juce::String& message,
+                           const juce::String& label, juce::String& text) override;
+    int showChoiceBox (const juce::String& title, const juce::String& message,
+                       const juce::StringArray& choices) override;
+
+    /** Records a "mappingsEditor" item (title "MIDI Controller Mappings") and returns. */
+    void showMappingsEditor (ParameterControlMappings&) override;
+
+    /** What tests set as the active window's selection (null by default). */
+    SelectionManager* getActiveSelectionManager() override;
     void setActiveSelectionManager (SelectionManager*);
+
+    //==============================================================================
+    /** The Edit commands' switches, set by tests. The tab, refresh and reset calls are
+        recorded as "command" items whose text is the call's name. */
     void setCommandKeyDown (bool isDown);
 
-    Edit* getLastActiveEdit() override;
-    SelectionManager* getActiveSelectionManager() override;
     bool areBigInputMetersShown() override;
     void setBigInputMetersShown (bool) override;
     bool isCommandKeyDown() override;
@@ -126,11 +148,13 @@ private:
     std::vector<ShownItem> shownItems;
     std::deque<int> answers;
     std::deque<juce::File> fileAnswers;
+    std::deque<juce::String> textAnswers;
+    MenuModel lastMenu;
+    Edit* activeEdit = nullptr;
     bool mouseButtonDown = false, initialising = false, childProcess = false;
     bool bigInputMeters = false, commandKeyDown = false;
-    Edit* lastActiveEdit = nullptr;
-    SelectionManager* activeSelectionManager = nullptr;
     ThreadPoolJobWithProgress* runningJob = nullptr;     // guarded by lock
+    SelectionManager* activeSelectionManager = nullptr;
 
     // No leak detector: the process's default instance lives until static destruction.
     JUCE_DECLARE_NON_COPYABLE (HeadlessApplicationServices)

@@ -174,6 +174,10 @@ Edit::~Edit()
     // nothing schedules new work on a half-destroyed Edit.
     isLoadInProgress = true;
 
+    // Mapped and pending parameters are let go before their plug-ins.
+    parameterControlMappings->loadFrom ({});
+    parameterChangeHandler->getPendingParam (true);
+
     masterVolumeFilter = nullptr;
     masterPluginList.reset();
     trackList.reset();
@@ -281,11 +285,16 @@ void Edit::timerCallback()
     // Stopped first, so that a request made by the rebuild itself starts it again.
     stopTimer();
 
-    if (graphRebuildPending && (openFlags & noPlayback) == 0)
+    if (graphRebuildPending)
     {
-        graphRebuildPending = false;
-        parameterControlMappings->resolveParameters();
-        transportControl->rebuildGraphIfPossible();
+        // Plug-ins may have come or gone: mapped controllers find their parameters again.
+        parameterControlMappings->checkForDeletedParams();
+
+        if ((openFlags & noPlayback) == 0)
+        {
+            graphRebuildPending = false;
+            transportControl->rebuildGraphIfPossible();
+        }
     }
 }
 

@@ -80,7 +80,7 @@ void Edit::Saver::writeSaveStamps()
     edit.state.setProperty (IDs::modifiedBy, GlobalFunctions::getSettingValue ("userName").toString(), nullptr);
     edit.state.setProperty (IDs::mediaId, edit.projectItemID.toString(), nullptr);
 
-    edit.parameterControlMappings->saveTo (edit.controllerMappingsState, nullptr);
+    edit.parameterControlMappings->saveTo (edit.controllerMappingsState);
 }
 
 void Edit::Saver::stampSignificantChange()

@@ -59,14 +59,14 @@ protected:
                          "</EDIT>", projectNumber, flags);
         ASSERT_NE (edit, nullptr);
         manager.setEditViewState (&edit->getViewState(), edit.get());
-        services.setLastActiveEdit (edit.get());
+        services.setActiveEdit (edit.get());
         services.setActiveSelectionManager (&manager);
     }
 
     void TearDown() override
     {
         services.setActiveSelectionManager (nullptr);
-        services.setLastActiveEdit (nullptr);
+        services.setActiveEdit (nullptr);
         manager.deselectAll();
         edit.reset();
         ApplicationServices::setInstance (previousServices);
@@ -106,7 +106,7 @@ protected:
 
 TEST_F (EditCommandsTest, WithoutACurrentEditNoCommandDoesAnythingButAWithTargetOneDoes)
 {
-    services.setLastActiveEdit (nullptr);
+    services.setActiveEdit (nullptr);
     services.setActiveSelectionManager (nullptr);
     auto before = edit->state.toXmlString();
 
@@ -128,7 +128,7 @@ TEST_F (EditCommandsTest, WithoutACurrentEditNoCommandDoesAnythingButAWithTarget
         ADD_FAILURE() << "shown: " << item.kind << " " << item.title << " " << item.text;
 
     // Control: with the Edit current the same call changes its view.
-    services.setLastActiveEdit (edit.get());
+    services.setActiveEdit (edit.get());
     auto loop = edit->getViewState().loopPlayback.get();
     EditCommands::toggleLoop();
     EXPECT_NE (edit->getViewState().loopPlayback.get(), loop);

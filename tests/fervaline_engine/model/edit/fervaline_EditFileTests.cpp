@@ -542,7 +542,8 @@ TEST_F (EditFileSaving, ASavedFileKeepsItsPermissions)
 
 TEST_F (EditFileSaving, WritingAnUnchangedEditLeavesItUnchanged)
 {
-    auto file = writeFile ("<EDIT mediaId=\"1234/4d\"><TRACK mediaId=\"1234/1\"/><CONTROLLERMAPPINGS><MAP id=\"1\" channel=\"3\"/>"
+    auto file = writeFile ("<EDIT mediaId=\"1234/4d\"><TRACK mediaId=\"1234/1\"/><CONTROLLERMAPPINGS>"
+                           "<MAP id=\"65543\" channel=\"3\" param=\"Gone &gt;&gt; Drive\" filterid=\"0/9\"/>"
                            "</CONTROLLERMAPPINGS></EDIT>");
     auto edit = open (file);
     fervaline_test::pumpUntil ([&] { return ! edit->hasChangedSinceSaved(); });     // the change resetter
