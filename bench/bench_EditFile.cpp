@@ -70,7 +70,7 @@ static void loadEdit (benchmark::State& state)
         auto edit = big.open();
         total += secondsSince (start);
 
-        benchmark::DoNotOptimize (edit->getAudioTracks().size());
+        benchmark::DoNotOptimize (collectAudioTracks (*edit).size());
         state.PauseTiming();
         edit = nullptr;
         state.ResumeTiming();
@@ -87,7 +87,7 @@ static void saveChangedEdit (benchmark::State& state)
 {
     auto& big = getBigEdit();
     auto edit = big.open();
-    auto* track = edit->getAudioTracks().getFirst();
+    auto* track = collectAudioTracks (*edit).getFirst();
     double total = 0;
     int n = 0;
 

@@ -116,7 +116,7 @@ static void paste1000ClipsAndUndo (benchmark::State& state)
     fervaline_bench::ScratchEdit scratch ("fervaline_bench_paste", "<EDIT>" + emptyTracks() + "</EDIT>");
     auto& edit = *scratch.edit;
     auto set = makeClipSet();
-    auto* firstTrack = edit.getAudioTracks().getFirst();
+    auto* firstTrack = collectAudioTracks (edit).getFirst();
     double total = 0;
     int pasted = 0;
 
@@ -130,7 +130,7 @@ static void paste1000ClipsAndUndo (benchmark::State& state)
         state.PauseTiming();
         pasted = 0;
 
-        for (auto* t : edit.getAudioTracks())
+        for (auto* t : collectAudioTracks (edit))
             pasted += t->getClips().size();
 
         state.ResumeTiming();

@@ -50,7 +50,7 @@ namespace
                                       + "\" pitchChange=\"" + juce::String (semitones) + "\" elastiqueMode=\"6\" source=\""
                                       + item->getID().toString() + "\"/></TRACK></EDIT>");
             edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()), editFile);
-            clip = dynamic_cast<WaveAudioClip*> (edit->getAudioTracks()[0]->getClips()[0]);
+            clip = dynamic_cast<WaveAudioClip*> (collectAudioTracks (*edit)[0]->getClips()[0]);
         }
 
         ~ProxyBench()

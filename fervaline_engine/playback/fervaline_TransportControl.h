@@ -123,6 +123,9 @@ public:
     void stopIfRecording();
 
     //==============================================================================
+    /** The view state of the window this transport moves. */
+    EditViewState& getEditViewState() const noexcept    { return viewState; }
+
     bool isPlaying() const noexcept         { return playing; }
     bool isRecording() const noexcept       { return recording.load (std::memory_order_relaxed); }
     bool isSafeRecording() const noexcept   { return safeRecording; }

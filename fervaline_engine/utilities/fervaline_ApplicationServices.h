@@ -212,6 +212,31 @@ public:
         goes there). Message thread. */
     virtual Project* getShownProject()                      { return nullptr; }
 
+    //==============================================================================
+    // What the Edit commands ask of the application's windows. Message thread. Services
+    // without windows show nothing.
+
+    /** The application's big-input-meters switch. */
+    virtual bool areBigInputMetersShown()                       { return false; }
+    virtual void setBigInputMetersShown (bool)                  {}
+
+    /** True while Ctrl (Command) is held, as the toolkit's current modifiers say. */
+    virtual bool isCommandKeyDown()                             { return false; }
+
+    virtual void showEditTab()                                  {}
+    virtual void showProjectsTab()                              {}
+    virtual void showSettingsTab()                              {}
+    virtual void findEditTabForCurrentEdit()                    {}
+
+    /** Repaints the window that shows the Edit (after a zoom). */
+    virtual void refreshWindowShowingEdit (Edit&)               {}
+
+    /** Clears the overload indicator of every level meter. */
+    virtual void resetAllOverloadIndicators()                   {}
+
+    /** Stops every file preview of the browsers (before a recording starts). */
+    virtual void stopAllFilePreviews()                          {}
+
 private:
     JUCE_DECLARE_NON_COPYABLE (ApplicationServices)
 };

@@ -288,6 +288,31 @@ bool HeadlessApplicationServices::isChildProcessOrSecondInstance()
 }
 
 //==============================================================================
+void HeadlessApplicationServices::setCommandKeyDown (bool isDown)
+{
+    const juce::ScopedLock sl (lock);
+    commandKeyDown = isDown;
+}
+
+bool HeadlessApplicationServices::areBigInputMetersShown()
+{
+    const juce::ScopedLock sl (lock);
+    return bigInputMeters;
+}
+
+void HeadlessApplicationServices::setBigInputMetersShown (bool shown)
+{
+    const juce::ScopedLock sl (lock);
+    bigInputMeters = shown;
+}
+
+bool HeadlessApplicationServices::isCommandKeyDown()
+{
+    const juce::ScopedLock sl (lock);
+    return commandKeyDown;
+}
+
+//==============================================================================
 void HeadlessApplicationServices::record (const juce::String& kind, const juce::String& title, const juce::String& text)
 {
     const juce::ScopedLock sl (lock);

@@ -30,7 +30,7 @@ public:
     /** One notice or dialog as it was shown. */
     struct ShownItem
     {
-        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "menu", "file", "progress", "textEntry", "choice", "mappingsEditor"
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "menu", "file", "progress", "textEntry", "choice", "mappingsEditor", "command"
         juce::String title;
         juce::String text;
     };
@@ -124,6 +124,22 @@ public:
     SelectionManager* getActiveSelectionManager() override;
     Project* getShownProject() override;
 
+    //==============================================================================
+    /** The Edit commands' switches, set by tests. The tab, refresh and reset calls are
+        recorded as "command" items whose text is the call's name. */
+    void setCommandKeyDown (bool isDown);
+
+    bool areBigInputMetersShown() override;
+    void setBigInputMetersShown (bool) override;
+    bool isCommandKeyDown() override;
+    void showEditTab() override                             { record ("command", {}, "showEditTab"); }
+    void showProjectsTab() override                         { record ("command", {}, "showProjectsTab"); }
+    void showSettingsTab() override                         { record ("command", {}, "showSettingsTab"); }
+    void findEditTabForCurrentEdit() override               { record ("command", {}, "findEditTabForCurrentEdit"); }
+    void refreshWindowShowingEdit (Edit&) override          { record ("command", {}, "refreshWindowShowingEdit"); }
+    void resetAllOverloadIndicators() override              { record ("command", {}, "resetAllOverloadIndicators"); }
+    void stopAllFilePreviews() override                     { record ("command", {}, "stopAllFilePreviews"); }
+
 protected:
     /** Calls the job's runJob until it no longer asks to run again (or, once asked to stop,
         after the call that saw the request), calling beforeEachCall first each time (a progress
@@ -144,6 +160,7 @@ private:
     MenuModel lastMenu;
     Edit* activeEdit = nullptr;
     bool mouseButtonDown = false, initialising = false, childProcess = false;
+    bool bigInputMeters = false, commandKeyDown = false;
     ThreadPoolJobWithProgress* runningJob = nullptr;     // guarded by lock
     SelectionManager* activeSelectionManager = nullptr;
     Project* shownProject = nullptr;

@@ -3,6 +3,9 @@
 #include "fervaline_TestSupport.h"
 #include "fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h"
 
+#include <jack/jack.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 
@@ -164,6 +167,37 @@ struct JackMidiPeer
     juce::String name, output;
     juce::ChildProcess process;
     bool started = false;
+};
+
+//==============================================================================
+/** A client of the test server that counts the xruns it reports while it lives. On a loaded
+    machine without realtime scheduling the server drops cycles of slow clients; timing checks
+    excuse lateness only with such xruns to show. */
+struct JackXrunCounter
+{
+    JackXrunCounter()
+    {
+        auto clientName = "xruns" + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
+        handle = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, nullptr);
+
+        if (handle != nullptr)
+        {
+            jack_set_xrun_callback (handle, [] (void* arg) { ++*static_cast<std::atomic<int>*> (arg); return 0; }, &xruns);
+            jack_activate (handle);
+        }
+    }
+
+    ~JackXrunCounter()
+    {
+        if (handle != nullptr)
+            jack_client_close (handle);
+    }
+
+    bool isCounting() const noexcept    { return handle != nullptr; }
+    int getNumXruns() const noexcept    { return xruns.load(); }
+
+    jack_client_t* handle = nullptr;
+    std::atomic<int> xruns { 0 };
 };
 
 //==============================================================================

@@ -703,7 +703,7 @@ void ParameterControlMappings::buildMenu (MenuModel& menu, MenuItemList& list)
             menu.addSubMenu ("rack filters", racks);
     }
 
-    for (auto* t : edit.getAllTracks())
+    for (auto* t : collectAllTracks (edit))
     {
         MenuModel trackMenu;
 

@@ -1,6 +1,7 @@
 #include "fervaline_TrackSection.h"
 #include "fervaline_AutomatableEditElement.h"
 #include "../../plugins/fervaline_AudioFilter.h"
+#include "../clips/fervaline_Clip.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 
 namespace fervaline_engine
@@ -239,6 +240,16 @@ void moveAutomationForTrackSections (const juce::Array<TrackSection>& sectionsTo
                 writeMovedRegion (a.snapshot, *dest, section.start, section.end, delta);
 
     showSameParameterOnDestinations (sections);
+}
+
+//==============================================================================
+TrackSection makeClipPosition (const Clip& clip)
+{
+    TrackSection section;
+    section.start = clip.getStart();
+    section.end = clip.getEnd();
+    section.sourceTrack = section.destTrack = clip.getTrack();
+    return section;
 }
 
 } // namespace fervaline_engine

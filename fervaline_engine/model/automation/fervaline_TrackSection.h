@@ -7,6 +7,8 @@
 namespace fervaline_engine
 {
 
+class Clip;
+
 //==============================================================================
 /** A parameter whose automation moves with a track section, and its curve as it was before
     the move (a detached deep copy, so that the move's own edits leave it alone). */
@@ -51,5 +53,9 @@ struct TrackSection
     Every change goes through the Edit's undo manager. Message thread only.
 */
 void moveAutomationForTrackSections (const juce::Array<TrackSection>&, bool copy, double delta);
+
+/** The section of a clip as automation follows it: its start to its end on its own track, as
+    both source and destination (a caller moving the clip sets the destination). */
+TrackSection makeClipPosition (const Clip&);
 
 } // namespace fervaline_engine

@@ -69,7 +69,7 @@ void MarkerClip::setSyncType (SyncType newType, EditViewState& view)
         auto wantedKind = view.markerMode.get() == 0 ? 0
                                                      : (newType == syncAbsolute ? 2 : 1);
 
-        if (auto* target = edit.getMarkerTrack (wantedKind))
+        if (auto* target = edit.findMarkerTrack (wantedKind))
         {
             if (target != current && target->addClip (this))
                 setTrack (target);

@@ -61,6 +61,7 @@ struct Edit::TempoHost  : public EditTempoHost
     bool isLoading() const override                     { return edit.isLoadInProgress; }
     TempoSequence& getTempoSequence() override          { return edit.tempoSequence; }
     Edit* getEdit() override                            { return &edit; }
+    Edit& getItemEdit() override                        { return edit; }
 
     juce::CriticalSection& getProcessingLock() override
     {
@@ -506,10 +507,21 @@ void Edit::forEachTrack (const std::function<bool (Track&)>& f) const
         trackList->forEachTrack (f);
 }
 
-juce::Array<Track*> Edit::getAllTracks() const
+void Edit::collectTracks (juce::Array<Track*>& result, bool recursive) const
+{
+    if (! recursive)
+    {
+        result.addArray (getTopLevelTracks());
+        return;
+    }
+
+    forEachTrack ([&] (Track& t) { result.add (&t); return true; });
+}
+
+juce::Array<Track*> collectAllTracks (const Edit& edit)
 {
     juce::Array<Track*> result;
-    forEachTrack ([&] (Track& t) { result.add (&t); return true; });
+    edit.collectTracks (result, true);
     return result;
 }
 
@@ -523,7 +535,9 @@ juce::Array<Track*> Edit::getTopLevelTracks() const
 
 int Edit::getTotalNumTracks() const
 {
-    return getAllTracks().size();
+    int count = 0;
+    forEachTrack ([&] (Track&) { ++count; return true; });
+    return count;
 }
 
 bool Edit::isHeldByTrackLists (const Track& t) const
@@ -584,7 +598,7 @@ TempoTrack* Edit::getTempoTrack() const
     return found;
 }
 
-MarkerTrack* Edit::getMarkerTrack (int kind) const
+MarkerTrack* Edit::findMarkerTrack (int kind) const
 {
     MarkerTrack* found = nullptr;
 
@@ -962,7 +976,7 @@ Track* Edit::findTrack (const std::function<bool (Track&)>& predicate) const
     return found;
 }
 
-juce::Array<AudioTrack*> Edit::getAudioTracks() const   { return getTracksOfType<AudioTrack>(); }
+juce::Array<AudioTrack*> collectAudioTracks (const Edit& edit)   { return edit.getTracksOfType<AudioTrack>(); }
 juce::Array<ClipTrack*> Edit::getClipTracks() const     { return getTracksOfType<ClipTrack>(); }
 
 AudioTrack* Edit::getFirstAudioTrack() const

@@ -268,9 +268,10 @@ public:
     //==============================================================================
     /** Every track in visit order (depth first); stops when the function returns false. */
     void forEachTrack (const std::function<bool (Track&)>&) const;
-    juce::Array<Track*> getAllTracks() const;
+
+    /** Adds the tracks in visit order: all of them when recursive, else the top level only. */
+    void collectTracks (juce::Array<Track*>&, bool recursive) const;
     juce::Array<Track*> getTopLevelTracks() const;
-    juce::Array<AudioTrack*> getAudioTracks() const;
     int getTotalNumTracks() const;
 
     /** The tracks of one class (or its subclasses), in visit order; needs the class's header. */
@@ -296,7 +297,7 @@ public:
     TempoTrack* getTempoTrack() const;
 
     /** The first track in visit order whose kind is the marker kind 0, 1 or 2. */
-    MarkerTrack* getMarkerTrack (int markerKind) const;
+    MarkerTrack* findMarkerTrack (int markerKind) const;
 
     /** The Edit's clips whose "linkId" is this id (the groups are gathered again only after
         clips or link ids changed). */
@@ -666,6 +667,12 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (Edit)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Edit)
 };
+
+/** Every track of the Edit in visit order (folders before their contents). */
+juce::Array<Track*> collectAllTracks (const Edit&);
+
+/** The Edit's audio tracks in visit order. */
+juce::Array<AudioTrack*> collectAudioTracks (const Edit&);
 
 /** True when the track's output feeds, directly or along a chain of tracks, one of the audio
     tracks of the list; with a bit set only the tracks whose index is set count. */

@@ -341,11 +341,11 @@ void Edit::Loader::initialiseTrackComps()
 
 void Edit::Loader::initialiseTracks()
 {
-    if (edit.getAudioTracks().isEmpty())
+    if (collectAudioTracks (edit).isEmpty())
     {
         auto wanted = edit.projectItemID.getProjectNumber() != 0 ? 8 : 1;
 
-        while (edit.getAudioTracks().size() < wanted)
+        while (collectAudioTracks (edit).size() < wanted)
             if (edit.insertNewAudioTrack (nullptr, makeTrackInsertPoint (nullptr, edit.getTopLevelTracks().getLast())) == nullptr)
                 break;
 

@@ -381,7 +381,7 @@ Clip* Edit::Paster::pasteTrackItem (EditViewState& view, const juce::String& nam
             auto kind = view.markerMode.get() == 0 ? 0
                                                    : ((int) state.getProperty (IDs::sync, 0) == 1 ? 2 : 1);
 
-            if (auto* t = edit.getMarkerTrack (kind))
+            if (auto* t = edit.findMarkerTrack (kind))
             {
                 clip = insertInto (*t, singleClip);
 
@@ -646,7 +646,7 @@ void Edit::Paster::pasteAutomationSet (const juce::XmlElement& automationSet, Tr
 
     FERVALINE_CRASH_TRACER
 
-    auto tracks = edit.getAllTracks();
+    auto tracks = collectAllTracks (edit);
     auto firstIndex = tracks.indexOf (firstTrack);
 
     for (auto* child : automationSet.getChildIterator())

@@ -102,7 +102,7 @@ std::unique_ptr<juce::XmlElement> Edit::Saver::createXmlForSaving()
         p->flushStateToValueTree();
 
     // An audio track writes its own plug-ins, then each clip its plug-ins.
-    for (auto* at : edit.getAudioTracks())
+    for (auto* at : collectAudioTracks (edit))
     {
         at->flushPluginStateToValueTree();
 
@@ -541,7 +541,7 @@ void Edit::Saver::sendSourceFileUpdate()
 {
     FERVALINE_CRASH_TRACER
 
-    for (auto* at : edit.getAudioTracks())
+    for (auto* at : collectAudioTracks (edit))
     {
         auto& clips = at->getClips();
 
@@ -557,7 +557,7 @@ int Edit::Saver::importExternalMedia (bool reassign)
     FERVALINE_CRASH_TRACER
     juce::Array<Clip*> clips;
 
-    for (auto* at : edit.getAudioTracks())
+    for (auto* at : collectAudioTracks (edit))
         clips.addArray (at->getClips());
 
     juce::Array<ProjectItemID> external;

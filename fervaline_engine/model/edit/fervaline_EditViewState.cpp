@@ -497,7 +497,7 @@ void EditViewState::updateParametersAtCursor()
             offer (f);
     };
 
-    auto tracks = edit.getAllTracks();
+    auto tracks = collectAllTracks (edit);
 
     for (auto* t : tracks)
         offerAll (t->getPluginList().getFilters());

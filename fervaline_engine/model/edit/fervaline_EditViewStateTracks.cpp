@@ -44,7 +44,7 @@ namespace
 //==============================================================================
 juce::Array<double> EditViewState::getTrackTopPositions()
 {
-    auto tracks = edit.getAllTracks();
+    auto tracks = collectAllTracks (edit);
 
     for (;;)
     {
@@ -87,7 +87,7 @@ double EditViewState::trackPositionToY (double position)
 
 double EditViewState::yToTrackPosition (int y)
 {
-    auto tracks = edit.getAllTracks();
+    auto tracks = collectAllTracks (edit);
     auto y0 = trackTop.get();
 
     for (int i = 0; i < tracks.size(); ++i)
@@ -112,7 +112,7 @@ double EditViewState::getTrackY (const Track& track)
 {
     auto y = trackTop.get();
 
-    for (auto* t : edit.getAllTracks())
+    for (auto* t : collectAllTracks (edit))
     {
         if (t == &track)
             return y;
@@ -128,7 +128,7 @@ Track* EditViewState::getTrackAtY (int y)
 {
     auto y0 = trackTop.get();
 
-    for (auto* t : edit.getAllTracks())
+    for (auto* t : collectAllTracks (edit))
     {
         if (! trackManager->isTrackShown (*t))
             continue;
@@ -157,7 +157,7 @@ double EditViewState::getPinnedTracksHeight()
     double total = 0.0;
 
     // Track::getHeight is 15 for a frozen track and the clamped height otherwise.
-    for (auto* t : edit.getAllTracks())
+    for (auto* t : collectAllTracks (edit))
         if (t->isPinnedTrack() && trackManager->isTrackShown (*t))
             total += t->getHeight();
 
@@ -175,7 +175,7 @@ void EditViewState::moveTrackToY (int trackIndex, bool allowResize, double targe
     if (y == targetY)
         return;
 
-    auto tracks = edit.getAllTracks();
+    auto tracks = collectAllTracks (edit);
 
     if (! allowResize || y <= trackTop.get() + 10.0)
     {
@@ -270,7 +270,7 @@ void EditViewState::showTrackAndTimeRange (int firstTrack, int lastTrack, int vi
         else if (end > right)       setVisibleTimeRange (end - width, end, scrollWhenPlaying.get());
     }
 
-    auto tracks = edit.getAllTracks();
+    auto tracks = collectAllTracks (edit);
     double top = 0.0;
 
     for (int k = 0; k < tracks.size(); ++k)
@@ -308,7 +308,7 @@ void EditViewState::scaleAllTrackHeights (float factor)
     if (! (factor > 0.0f) || ! std::isfinite (factor))
         return;
 
-    for (auto* t : edit.getAllTracks())
+    for (auto* t : collectAllTracks (edit))
         if (! t->isPinnedTrack())
             t->setHeight (t->getHeight() * factor);
 
@@ -320,7 +320,7 @@ void EditViewState::fitTracksToHeight (int visibleHeight)
     if (isTinyView (visibleHeight))
         return;
 
-    auto tracks = edit.getAllTracks();
+    auto tracks = collectAllTracks (edit);
     int numShown = 0, numShownPinned = 0;
 
     for (auto* t : tracks)
@@ -352,7 +352,7 @@ void EditViewState::fitTrackRangeToHeight (int firstTrack, int count, int visibl
     if (isTinyView (visibleHeight))
         return;
 
-    auto tracks = edit.getAllTracks();
+    auto tracks = collectAllTracks (edit);
     auto available = visibleHeight - getPinnedTracksHeight();
     double total = 0.0;
 
@@ -482,7 +482,7 @@ void EditViewState::chooseInsertPoint (Track::Ptr& track, double& time, bool pas
 
     time = insertPointTime;
 
-    auto tracks = edit.getAllTracks();
+    auto tracks = collectAllTracks (edit);
 
     auto indexOf = [&tracks] (const Track* t) { return tracks.indexOf (const_cast<Track*> (t)); };
 
@@ -588,7 +588,7 @@ void EditViewState::getInsertPointFromSelection (TrackInsertPoint& ip)
     {
         Track* lastSelected = nullptr;
 
-        for (auto* t : edit.getAllTracks())
+        for (auto* t : collectAllTracks (edit))
             if (sm->isSelected (t))
                 lastSelected = t;
 
@@ -633,9 +633,9 @@ void EditViewState::setMarkerMode (int mode)
             }
         };
 
-        auto* plain = edit.getMarkerTrack (0);
-        auto* barsBeats = edit.getMarkerTrack (1);
-        auto* timecode = edit.getMarkerTrack (2);
+        auto* plain = edit.findMarkerTrack (0);
+        auto* barsBeats = edit.findMarkerTrack (1);
+        auto* timecode = edit.findMarkerTrack (2);
 
         if (mode == 1)
         {
@@ -663,7 +663,7 @@ void EditViewState::setMarkerMode (int mode)
             sm->deselectAll();
 
             if (mode == 0 || mode == 1)
-                if (auto* t = edit.getMarkerTrack (mode))
+                if (auto* t = edit.findMarkerTrack (mode))
                     sm->selectOnly (t);
         }
     }

@@ -34,7 +34,7 @@ juce::ReferenceCountedArray<MarkerClip> MarkerManager::getMarkers() const
     juce::ReferenceCountedArray<MarkerClip> result;
 
     for (auto kind : { 2, 1, 0 })
-        if (auto* track = edit.getMarkerTrack (kind))
+        if (auto* track = edit.findMarkerTrack (kind))
             for (auto* c : track->getClips())
                 if (auto* m = dynamic_cast<MarkerClip*> (c))
                     result.add (m);
@@ -115,7 +115,7 @@ int MarkerManager::getNewMarkerSync() const
 MarkerClip* MarkerManager::createMarker (EditViewState& view, int number, double length, int sync,
                                          SelectionManager* sm, double start)
 {
-    auto* track = edit.getMarkerTrack (sync == 1 ? 2 : 1);
+    auto* track = edit.findMarkerTrack (sync == 1 ? 2 : 1);
 
     if (track == nullptr)
         return nullptr;

@@ -17,7 +17,7 @@ ViewStateSnapshot ViewStateHistory::takeSnapshot() const
     s.viewLeft = view.viewLeft.get();
     s.viewRight = view.viewRight.get();
 
-    for (auto* t : view.edit.getAllTracks())
+    for (auto* t : collectAllTracks (view.edit))
         s.tracks.add ({ t->itemID, view.getTrackY (*t), t->getHeight(), t->isExpanded() });
 
     return s;

@@ -303,7 +303,7 @@ std::unique_ptr<RenderOptions> RenderOptions::createForEditExport (Edit& edit)
 
     juce::Array<ProjectItemID> ids;
 
-    for (auto* t : edit.getAllTracks())
+    for (auto* t : collectAllTracks (edit))
         ids.add (t->itemID);
 
     options->setTrackIDs (ids);
@@ -554,7 +554,7 @@ void RenderOptions::checkLastEditRendered (const juce::String& editIDText)
 juce::BigInteger RenderOptions::getTrackIndexes (const Edit& edit) const
 {
     juce::BigInteger result;
-    auto allEditTracks = edit.getAllTracks();
+    auto allEditTracks = collectAllTracks (edit);
 
     for (int i = tracks.size(); --i >= 0;)
     {
@@ -576,7 +576,7 @@ juce::BigInteger RenderOptions::getTrackIndexes (const Edit& edit) const
 juce::BigInteger RenderOptions::getSelectedTrackIndexes (const Edit& edit, const SelectionManager& selection)
 {
     juce::BigInteger result;
-    auto allEditTracks = edit.getAllTracks();
+    auto allEditTracks = collectAllTracks (edit);
 
     for (int index = 0; index < allEditTracks.size(); ++index)
     {
@@ -703,7 +703,7 @@ Renderer::Parameters RenderOptions::buildRenderParameters (Edit& edit, Selection
 
         if (! selectedClips.isEmpty())
         {
-            auto allEditTracks = edit.getAllTracks();
+            auto allEditTracks = collectAllTracks (edit);
 
             for (int i = 0; i < allEditTracks.size(); ++i)
                 if (dynamic_cast<AudioTrack*> (allEditTracks.getUnchecked (i)) != nullptr)

@@ -24,7 +24,7 @@ namespace
         {
             case RenderOptions::nextTrack:
             {
-                auto all = last.edit.getAllTracks();
+                auto all = collectAllTracks (last.edit);
                 return dynamic_cast<AudioTrack*> (all[all.indexOf (&last) + 1]);
             }
 
@@ -92,7 +92,7 @@ Clip::Ptr RenderOptions::applyRenderToEdit (EditViewState& view, ProjectItem::Pt
     const auto length = item->getLength();
 
     auto& edit = view.edit;
-    auto allEditTracks = edit.getAllTracks();
+    auto allEditTracks = collectAllTracks (edit);
     auto indexes = getTrackIndexes (edit);
     juce::Array<Track*> renderedTracks;
 
@@ -195,7 +195,7 @@ bool checkTracksRenderable (const juce::Array<Track*>& tracks, double start, dou
 
         addClipSpan (*track, numClips, earliest, latest);
 
-        for (auto* other : track->edit.getAudioTracks())
+        for (auto* other : collectAudioTracks (track->edit))
             if (other != track && other->getOutput().getDestinationTrack() == track)
                 addClipSpan (*other, numClips, earliest, latest);
     }

@@ -20,7 +20,7 @@ namespace
     struct RenderGraphBuilder
     {
         RenderGraphBuilder (const CreateAudioNodeParams& p, Edit& e)
-            : params (p), edit (e), allTracks (e.getAllTracks())
+            : params (p), edit (e), allTracks (collectAllTracks (e))
         {
             params.forRendering = true;
         }
@@ -71,7 +71,7 @@ namespace
             juce::Array<AudioTrack*> reached { &track };
 
             for (int i = 0; i < reached.size(); ++i)
-                for (auto* feeder : edit.getAudioTracks())
+                for (auto* feeder : collectAudioTracks (edit))
                     if (! reached.contains (feeder) && feeder->getOutput().getDestinationTrack() == reached.getUnchecked (i))
                         reached.add (feeder);
 

@@ -426,7 +426,7 @@ Track* Track::getSiblingTrack (int delta, bool sameLevel) const
     }
     else
     {
-        list = edit.getAllTracks();
+        list = collectAllTracks (edit);
     }
 
     auto i = list.indexOf (const_cast<Track*> (this));
@@ -439,7 +439,7 @@ Track* Track::getSiblingTrack (int delta, bool sameLevel) const
 
 int Track::getIndexInEditTrackList() const
 {
-    return edit.getAllTracks().indexOf (const_cast<Track*> (this));
+    return collectAllTracks (edit).indexOf (const_cast<Track*> (this));
 }
 
 void Track::moveToInsertPoint (TrackInsertPoint ip)

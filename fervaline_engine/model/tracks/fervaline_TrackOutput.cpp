@@ -31,7 +31,7 @@ static OutputDevice* findDeviceNamed (const juce::String& name)
 
 static AudioTrack* getAudioTrackAtNumber (Edit& edit, int number)
 {
-    auto tracks = edit.getAudioTracks();
+    auto tracks = collectAudioTracks (edit);
     return number >= 1 && number <= tracks.size() ? tracks.getUnchecked (number - 1) : nullptr;
 }
 
@@ -470,7 +470,7 @@ void TrackOutput::getPossibleOutputs (const juce::Array<AudioTrack*>& tracks,
             addDevice (*dm->getMidiOutputDevice (i));
     }
 
-    for (auto* t : tracks.getFirst()->edit.getAudioTracks())
+    for (auto* t : collectAudioTracks (tracks.getFirst()->edit))
     {
         if (! t->canBeOutputDestination() || feedsIntoAnyOf (*t, tracks))
             continue;

@@ -65,7 +65,7 @@ protected:
         synth->setEnabled (true);
 
         edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><FILTER type=\"volume\"/></TRACK></EDIT>");
-        plugin = edit->getAudioTracks()[0]->getPluginList().getFilters().getFirst();
+        plugin = collectAudioTracks (*edit)[0]->getPluginList().getFilters().getFirst();
         ASSERT_NE (plugin, nullptr);
     }
 
@@ -186,7 +186,7 @@ TEST_F (ExternalControllers, OutputsOfControllersInUseAreNotOfferedToTracks)
     EXPECT_TRUE (ExternalControllerManager::isMidiOutputUsedByController (synth));
 
     // The track output menu leaves such outputs out.
-    auto* track = edit->getAudioTracks()[0];
+    auto* track = collectAudioTracks (*edit)[0];
     juce::StringArray names, displayNames;
     juce::BigInteger audioBits, midiBits;
     TrackOutput::getPossibleOutputs ({ track }, names, displayNames, audioBits, midiBits);
@@ -204,7 +204,7 @@ TEST_F (ExternalControllers, OutputsOfControllersInUseAreNotOfferedToTracks)
 
 TEST_F (ExternalControllers, SelectionsWithAPluginAreTold)
 {
-    auto* track = edit->getAudioTracks()[0];
+    auto* track = collectAudioTracks (*edit)[0];
 
     EXPECT_FALSE (ExternalControllerManager::selectionContainsFilter ({}));
     EXPECT_FALSE (ExternalControllerManager::selectionContainsFilter ({ track }));

@@ -64,7 +64,7 @@ protected:
     {
         juce::Array<TrackType*> result;
 
-        for (auto* t : e.getAllTracks())
+        for (auto* t : collectAllTracks (e))
             if (auto* tt = dynamic_cast<TrackType*> (t))
                 result.add (tt);
 

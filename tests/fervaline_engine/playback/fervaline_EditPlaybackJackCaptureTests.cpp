@@ -200,7 +200,7 @@ TEST_F (EditPlaybackJackCaptureTest, FaderPanAndClipGainReachTheJackPorts)
     {
         SCOPED_TRACE (c.name);
         openToneEdit (*output, c.faderDb, c.pan, c.panLaw, c.clipGainDb);
-        ASSERT_EQ (edit->getAudioTracks().size(), 1);
+        ASSERT_EQ (collectAudioTracks (*edit).size(), 1);
 
         fe::EditPlaybackContext context (edit->getViewState());
         ASSERT_TRUE (context.isRegisteredWithDeviceManager());
@@ -241,7 +241,7 @@ TEST_F (EditPlaybackJackCaptureTest, AClipGainChangeWhilePlayingIsHeardWithoutAR
     LogCapture log;
 
     openToneEdit (*output, 0.0f, 0.0f, 0, 0.0f);
-    auto* clip = dynamic_cast<fe::WaveAudioClip*> (edit->getAudioTracks()[0]->getClips()[0]);
+    auto* clip = dynamic_cast<fe::WaveAudioClip*> (collectAudioTracks (*edit)[0]->getClips()[0]);
     ASSERT_NE (clip, nullptr);
 
     fe::EditPlaybackContext context (edit->getViewState());

@@ -80,7 +80,7 @@ public:
         transport().makeContextIfNeeded();
         auto* instance = edit->getCurrentInstanceForInputDevice (mic);
         ASSERT_NE (instance, nullptr);
-        instance->setTargetTrack (edit->getAudioTracks()[0], 0);
+        instance->setTargetTrack (collectAudioTracks (*edit)[0], 0);
         instance->setRecordingEnabled (true, true);
         ASSERT_TRUE (transport().isAnyInputArmed());
     }

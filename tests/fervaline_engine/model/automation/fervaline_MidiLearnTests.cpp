@@ -117,7 +117,7 @@ TEST_F (MidiAssignableTest, MenusOfferTheActiveControllersParametersAndTrackChan
     open ("<EDIT><TRACK name=\"A\" mediaId=\"1234/a\"/><TRACK name=\"B\" mediaId=\"1234/b\"/>"
           "<TRACK name=\"C\" mediaId=\"1234/c\"/></EDIT>");
     ExternalControllerManager::getInstance()->setCurrentEdit (edit.get());
-    auto tracks = edit->getAudioTracks();
+    auto tracks = collectAudioTracks (*edit);
     ASSERT_EQ (tracks.size(), 3);
 
     Control onTrack;

@@ -29,7 +29,7 @@ protected:
                          "<TRACK mediaId=\"1234/3\"><FILTER type=\"compressor\"/></TRACK></EDIT>");
         ASSERT_TRUE (deliverPendingMessages());
 
-        auto tracks = edit->getAudioTracks();
+        auto tracks = collectAudioTracks (*edit);
         a = tracks[0];
         b = tracks[1];
         c = tracks[2];

@@ -62,8 +62,8 @@ protected:
         sm.reset();
         edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\">" + clipsXml (a, filtersA) + "</TRACK>"
                          "<TRACK mediaId=\"1234/2\">" + clipsXml (b) + "</TRACK></EDIT>");
-        trackA = edit->getAudioTracks()[0];
-        trackB = edit->getAudioTracks()[1];
+        trackA = collectAudioTracks (*edit)[0];
+        trackB = collectAudioTracks (*edit)[1];
         sm = std::make_unique<SelectionManager>();
         ASSERT_TRUE (deliverPendingMessages());
     }

@@ -418,7 +418,7 @@ TEST_F (ProxyTest, EditsWithoutProxiesTouchNoProxies)
     Edit rendering (Edit::noPlayback | Edit::noProxies, nullptr, 1, edit->getProjectItemID(),
                     project->getDirectory().getChildFile ("song.fervalineedit"));
     ASSERT_EQ (rendering.getTempDirectory (false), edit->getTempDirectory (false));
-    auto* renderingClip = dynamic_cast<AudioClipBase*> (rendering.getAudioTracks()[0]->getClips()[0]);
+    auto* renderingClip = dynamic_cast<AudioClipBase*> (collectAudioTracks (rendering)[0]->getClips()[0]);
     ASSERT_NE (renderingClip, nullptr);
     EXPECT_EQ (renderingClip->getPlaybackFile(), renderingClip->getAudioFile());
 

@@ -334,11 +334,11 @@ TEST_F (WaveClipTest, UnpackTakesOnTheLastTrackMakesTracksForPlainTakes)
     auto b = makeItem ("B", { "synth", "0.5", "sine", "400" });
     auto* clip = openClip ("offset=\"0.1\"", "<TAKES>" + take (a) + take (b) + take (tone, true) + "</TAKES>");
     ASSERT_NE (clip, nullptr);
-    ASSERT_EQ (edit->getAudioTracks().size(), 1);
+    ASSERT_EQ (collectAudioTracks (*edit).size(), 1);
 
     auto made = clip->unpackTakes (edit->getViewState(), false);
     ASSERT_EQ (made.size(), 2);
-    EXPECT_EQ (edit->getAudioTracks().size(), 3);
+    EXPECT_EQ (collectAudioTracks (*edit).size(), 3);
 
     struct Case { int index; const char* name; ProjectItemID source; };
     const Case cases[] = { { 0, "1. A", a->getID() }, { 1, "2. B", b->getID() } };
@@ -349,7 +349,7 @@ TEST_F (WaveClipTest, UnpackTakesOnTheLastTrackMakesTracksForPlainTakes)
         auto m = made[c.index];
         EXPECT_EQ (m->getName(), c.name);
         EXPECT_EQ (m->getSourceID(), c.source);
-        EXPECT_EQ (m->getClipTrack(), edit->getAudioTracks()[c.index + 1]);
+        EXPECT_EQ (m->getClipTrack(), collectAudioTracks (*edit)[c.index + 1]);
         EXPECT_DOUBLE_EQ (m->getStart(), clip->getStart());
         EXPECT_DOUBLE_EQ (m->getOffset(), 0.1);
         EXPECT_FALSE (m->hasAnyTakes());
@@ -364,8 +364,8 @@ TEST_F (WaveClipTest, UnpackTakesOnTheLastTrackMakesTracksForPlainTakes)
     ASSERT_NE (again, nullptr);
     auto second = again->unpackTakes (edit->getViewState(), false);
     ASSERT_EQ (second.size(), 2);
-    EXPECT_EQ (second[0]->getClipTrack(), edit->getAudioTracks()[1]);
-    EXPECT_EQ (edit->getAudioTracks().size(), 3);
+    EXPECT_EQ (second[0]->getClipTrack(), collectAudioTracks (*edit)[1]);
+    EXPECT_EQ (collectAudioTracks (*edit).size(), 3);
 }
 
 TEST_F (WaveClipTest, UnusedTakesGoWithTheirFilesForGood)

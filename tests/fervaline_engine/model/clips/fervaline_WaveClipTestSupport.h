@@ -66,7 +66,7 @@ protected:
         file.replaceWithText ("<EDIT>" + tracks + "</EDIT>");
         edit = std::make_unique<fervaline_engine::Edit> (flags, nullptr, 1,
                                                         fervaline_engine::ProjectItemID (77, project->getProjectId()), file);
-        track = edit->getAudioTracks()[0];
+        track = collectAudioTracks (*edit)[0];
         return track != nullptr ? dynamic_cast<fervaline_engine::WaveAudioClip*> (track->getClips()[0]) : nullptr;
     }
 

@@ -415,7 +415,7 @@ TEST_F (EditPaste, PastedTracksModulatedByTheirOwnLFOKeepThatLink)
     set.addChildElement (named ("X")->state.createXml().release());
     edit->pasteTrackSet (set, named ("X"), false, selection.get());
 
-    auto tracks = edit->getAudioTracks();
+    auto tracks = collectAudioTracks (*edit);
     ASSERT_EQ (tracks.size(), 2);
     auto* copy = tracks[1];
     ASSERT_NE (copy->getLFOList(), nullptr);
@@ -666,14 +666,14 @@ TEST_F (EditPaste, MarkersGoToTheTrackOfTheModeAndGetFreeNumbers)
                                "<CLIP type=\"marker\" markerId=\"1\" sync=\"1\" name=\"Marker 1\"/></CLIP></CLIPSET>");
 
     edit->pasteClipSet (view(), *set, named ("T0"), false, true, 0, false, false, 5.0);
-    ASSERT_EQ (edit->getMarkerTrack (0)->getClips().size(), 2);
-    auto* pasted = dynamic_cast<MarkerClip*> (edit->getMarkerTrack (0)->getClips()[1]);
+    ASSERT_EQ (edit->findMarkerTrack (0)->getClips().size(), 2);
+    auto* pasted = dynamic_cast<MarkerClip*> (edit->findMarkerTrack (0)->getClips()[1]);
     ASSERT_NE (pasted, nullptr);
     EXPECT_EQ (pasted->getMarkerID(), 2) << "the number was taken";
 
     view().setMarkerMode (1);
     edit->pasteClipSet (view(), *set, named ("T0"), false, true, 0, false, false, 8.0);
-    EXPECT_EQ (edit->getMarkerTrack (2)->getClips().size(), 2) << "sync 1 goes to the timecode track";
+    EXPECT_EQ (edit->findMarkerTrack (2)->getClips().size(), 2) << "sync 1 goes to the timecode track";
 }
 
 TEST_F (EditPaste, APluginGoesFirstOnTheTargetTrack)

@@ -47,7 +47,7 @@ protected:
         EXPECT_TRUE (deliverPendingMessages());
 
         // Pinned tracks are given fixed heights so that the sums below are plain.
-        for (auto* t : edit->getAllTracks())
+        for (auto* t : collectAllTracks (*edit))
             if (t->isPinnedTrack())
                 t->setHeight (20.0);
 
@@ -154,7 +154,7 @@ TEST_F (EditTrackLayout, FitAndScaleLeaveThePinnedTracksAlone)
     for (auto name : { "A", "B", "C" })
         EXPECT_DOUBLE_EQ (named (name)->getHeight(), 100.0) << name;
 
-    for (auto* t : edit->getAllTracks())
+    for (auto* t : collectAllTracks (*edit))
         if (t->isPinnedTrack())
             EXPECT_DOUBLE_EQ (t->getHeight(), 20.0);
 
@@ -216,7 +216,7 @@ TEST_F (EditTrackLayout, ExpansionToggleRemembersAndRestores)
     EXPECT_DOUBLE_EQ (b.getHeight(), 100.0);
 
     // Marker and tempo tracks never expand, but come back to their default height.
-    for (auto* t : edit->getAllTracks())
+    for (auto* t : collectAllTracks (*edit))
     {
         if (t->isPinnedTrack())
         {
@@ -284,17 +284,17 @@ TEST_F (EditTrackLayout, InsertPointWithoutAudioTrackInsertsOne)
 {
     openWith ({}, false);
 
-    for (auto* t : edit->getAudioTracks())
+    for (auto* t : collectAudioTracks (*edit))
         edit->deleteTrack (t);
 
-    ASSERT_TRUE (edit->getAudioTracks().isEmpty());
+    ASSERT_TRUE (collectAudioTracks (*edit).isEmpty());
 
     Track::Ptr track;
     double time = -1.0;
     view().chooseInsertPoint (track, time, false, false);
 
-    ASSERT_EQ (edit->getAudioTracks().size(), 1);
-    EXPECT_EQ (track.get(), edit->getAudioTracks().getFirst());
+    ASSERT_EQ (collectAudioTracks (*edit).size(), 1);
+    EXPECT_EQ (track.get(), collectAudioTracks (*edit).getFirst());
     EXPECT_DOUBLE_EQ (time, 0.0);
 }
 
@@ -446,7 +446,7 @@ TEST_F (EditTrackLayout, MarkerModeMovesMarkersBetweenTheMarkerTracks)
               "<CLIP type=\"marker\" start=\"3\" length=\"1\" markerId=\"2\" sync=\"1\" mediaId=\"1234/b2\"/>"
               "</MARKERTRACK>" + audioTrack ("A", 50));
 
-    auto count = [this] (int kind) { return edit->getMarkerTrack (kind)->getClips().size(); };
+    auto count = [this] (int kind) { return edit->findMarkerTrack (kind)->getClips().size(); };
     auto syncOf = [this] (const char* id)
     {
         auto* c = dynamic_cast<Clip*> (edit->findTrackItemForID (ProjectItemID (juce::String (id))));
@@ -454,7 +454,7 @@ TEST_F (EditTrackLayout, MarkerModeMovesMarkersBetweenTheMarkerTracks)
     };
 
     ASSERT_EQ (count (0), 2);
-    selection->selectOnly (edit->getMarkerTrack (0));
+    selection->selectOnly (edit->findMarkerTrack (0));
 
     view().setMarkerMode (1);
     EXPECT_EQ (count (0), 0);
@@ -464,7 +464,7 @@ TEST_F (EditTrackLayout, MarkerModeMovesMarkersBetweenTheMarkerTracks)
     EXPECT_EQ (syncOf ("1234/b2"), 1);
     EXPECT_EQ (view().getLastMarkerMode(), 0);
     ASSERT_EQ (selection->getNumObjectsSelected(), 1);
-    EXPECT_EQ (selection->getSelectedObject (0), edit->getMarkerTrack (1));
+    EXPECT_EQ (selection->getSelectedObject (0), edit->findMarkerTrack (1));
 
     // Mode 2 changes only the property, and leaving it keeps lastMarkerMode.
     view().setMarkerMode (2);

@@ -170,14 +170,14 @@ TEST_F (MarkerManagerTest, CreatedMarkersGoToTheTrackOfTheirSync)
 
     auto* timecode = markers().createMarker (view, 6, 3.0, 1, nullptr, 10.0);
     ASSERT_NE (timecode, nullptr);
-    EXPECT_EQ (timecode->getClipTrack(), edit->getMarkerTrack (2));
+    EXPECT_EQ (timecode->getClipTrack(), edit->findMarkerTrack (2));
     EXPECT_EQ (timecode->getMarkerID(), 6);
     EXPECT_DOUBLE_EQ (timecode->getStart(), 10.0);
     EXPECT_DOUBLE_EQ (timecode->getLength(), 3.0);
 
     auto* numbered = markers().createMarker (view, -1, 0.0, 0, selection.get(), 20.0);
     ASSERT_NE (numbered, nullptr);
-    EXPECT_EQ (numbered->getClipTrack(), edit->getMarkerTrack (1));
+    EXPECT_EQ (numbered->getClipTrack(), edit->findMarkerTrack (1));
     EXPECT_EQ (numbered->getMarkerID(), 2);
     EXPECT_GT (numbered->getLength(), 0.0);
 }
@@ -201,10 +201,10 @@ TEST_F (MarkerManagerTest, AKeyForAnUnknownNumberMakesTheMarkerThenJumpsThere)
     EXPECT_EQ (markers().getMarkers().size(), 2);
 
     // A timecode marker track selected: the new marker is fixed in time.
-    selection->selectOnly (edit->getMarkerTrack (2));
+    selection->selectOnly (edit->findMarkerTrack (2));
     markers().handleMarkerKey (view, 8, false, false);
     ASSERT_NE (markers().getMarkerByNumber (8), nullptr);
-    EXPECT_EQ (markers().getMarkerByNumber (8)->getClipTrack(), edit->getMarkerTrack (2));
+    EXPECT_EQ (markers().getMarkerByNumber (8)->getClipTrack(), edit->findMarkerTrack (2));
 }
 
 TEST_F (MarkerManagerTest, OnlyMarkerTrackChangesSendMessages)
@@ -213,7 +213,7 @@ TEST_F (MarkerManagerTest, OnlyMarkerTrackChangesSendMessages)
     ChangeCounter counter;
     markers().addChangeListener (&counter);
 
-    auto* audio = dynamic_cast<ClipTrack*> (edit->getAudioTracks().getFirst())->getClips().getFirst();
+    auto* audio = dynamic_cast<ClipTrack*> (collectAudioTracks (*edit).getFirst())->getClips().getFirst();
     audio->setName ("renamed");
     EXPECT_TRUE (deliverPendingMessages());
     EXPECT_EQ (counter.count, 0);

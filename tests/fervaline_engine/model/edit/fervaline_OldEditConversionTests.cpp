@@ -300,7 +300,7 @@ TEST_F (OldEditLoading, FoldersThatNameEachOtherOrThemselvesLoadAsTheyCan)
 
     juce::StringArray names;
 
-    for (auto* t : edit->getAllTracks())
+    for (auto* t : collectAllTracks (*edit))
         if (dynamic_cast<FolderTrack*> (t) != nullptr || dynamic_cast<AudioTrack*> (t) != nullptr)
             names.add (t->getName() + (t->getParentFolderTrack() != nullptr ? " in " + t->getParentFolderTrack()->getName() : juce::String()));
 

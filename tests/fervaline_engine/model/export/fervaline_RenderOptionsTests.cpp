@@ -108,7 +108,7 @@ protected:
 
     int indexOf (int id) const
     {
-        return edit->getAllTracks().indexOf (edit->findTrackForID (trackID (id)));
+        return collectAllTracks (*edit).indexOf (edit->findTrackForID (trackID (id)));
     }
 
     juce::StringArray shown (const juce::String& kind) const
@@ -761,7 +761,7 @@ protected:
         return o;
     }
 
-    int numAudioTracks() const      { return edit->getAudioTracks().size(); }
+    int numAudioTracks() const      { return collectAudioTracks (*edit).size(); }
 };
 
 TEST_F (ApplyRenderTest, RendersGoToTheTrackTheOptionNames)

@@ -40,7 +40,7 @@ protected:
     /** The visit-order index of the track (or folder) with media id "1234/<id>". */
     int indexOfTrack (int id) const
     {
-        auto tracks = edit->getAllTracks();
+        auto tracks = collectAllTracks (*edit);
 
         for (int i = 0; i < tracks.size(); ++i)
             if (tracks[i]->state[fe::IDs::mediaId].toString() == "1234/" + juce::String (id))

@@ -95,7 +95,7 @@ protected:
         file.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\" name=\"Vox\">" + clips + "</TRACK></EDIT>");
         edit = std::make_unique<Edit> (0, nullptr, 1, ProjectItemID (77, projectId), file);
         edit->getTransport().updatePlaybackContext (false);
-        track = edit->getAudioTracks()[0];
+        track = collectAudioTracks (*edit)[0];
         track->setInputDevice (mic, 0);
         instance = dynamic_cast<WaveInputDeviceInstance*> (context().getInputFor (mic));
         ASSERT_NE (instance, nullptr);
@@ -410,8 +410,8 @@ TEST_F (WaveRecordingTest, ATrackRecordsAnotherTracksOutputOneBlockLate)
     edit = nullptr;
     edit = std::make_unique<Edit> (0, nullptr, 1, ProjectItemID (77, project->getProjectId()), file);
     edit->getTransport().updatePlaybackContext (false);
-    auto* source = edit->getAudioTracks()[0];
-    auto* copy = edit->getAudioTracks()[1];
+    auto* source = collectAudioTracks (*edit)[0];
+    auto* copy = collectAudioTracks (*edit)[1];
 
     // The source's own input goes into the copy's slot; the context makes its instance.
     auto& sourceOutput = source->getWaveInputDevice();
