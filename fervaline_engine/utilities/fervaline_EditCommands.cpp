@@ -2,6 +2,7 @@
 #include "fervaline_ApplicationServices.h"
 #include "fervaline_CrashTracer.h"
 #include "../model/edit/fervaline_Edit.h"
+#include "../model/edit/fervaline_ClipboardCommands.h"
 #include "../model/edit/fervaline_EditViewState.h"
 #include "../model/edit/fervaline_TempoSequence.h"
 #include "../model/edit/fervaline_PitchSequence.h"
@@ -292,23 +293,9 @@ void save()                     { withEdit ([] (Edit& e) { e.save (true, true, f
 void saveAs()                   { withEdit ([] (Edit& e) { e.saveAs(); }); }
 void restartUndoTransactionTimer()  { withEdit ([] (Edit& e) { e.startUndoTransactionTimer(); }); }
 
-void copy()
-{
-    if (auto* sm = getActiveManager())
-        sm->copySelected();
-}
-
-void cut()
-{
-    if (auto* sm = getActiveManager())
-        sm->cutSelected();
-}
-
-void paste()
-{
-    if (auto* sm = getActiveManager())
-        sm->pasteSelected();
-}
+void copy()                     { ClipboardCommands::copy(); }
+void cut()                      { ClipboardCommands::cut(); }
+void paste()                    { ClipboardCommands::paste(); }
 
 void deleteSelection()
 {
