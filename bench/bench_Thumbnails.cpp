@@ -78,7 +78,9 @@ static void coldSummaryBesideStockThumbnail (benchmark::State& state)
 
     for (auto _ : state)
     {
+        // Cold on both sides: the stock cache would otherwise hand back the last build from memory.
         storedSummary().deleteFile();
+        stockCache.clear();
         FervalineThumbnail thumb (readFormats(), thumbnailCache());
         auto o = timeBuild (thumb);
 

@@ -83,6 +83,26 @@ namespace
     }
 
     float alpha (const juce::Image& image, int x, int y)    { return image.getPixelAt (x, y).getFloatAlpha(); }
+
+    /** How many of this process's open descriptors lead to the file. */
+    int countOpenDescriptorsOf (const juce::File& f)
+    {
+        int count = 0;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*",
+                                                                juce::File::findFilesAndDirectories))
+            if (entry.getFile().getLinkedTarget() == f)
+                ++count;
+
+        return count;
+    }
+
+    void drawInto (juce::AudioThumbnailBase& thumb, int width, double start, double end)
+    {
+        juce::Image image (juce::Image::ARGB, width, 32, true);
+        juce::Graphics g (image);
+        thumb.drawChannels (g, { 0, 0, width, 32 }, start, end, 1.0f);
+    }
 }
 
 //==============================================================================
@@ -456,4 +476,24 @@ TEST_F (FervalineThumbnailTest, ZoomedInDrawingReadsTheFileAndZoomedOutTheSummar
     }
 
     setWaveformDrawingStyle (0);
+}
+
+TEST_F (FervalineThumbnailTest, FileIsClosedThreeSecondsAfterItsLastRead)
+{
+    auto file = writeWav ("closing.wav", 1, 30000, [] (int, int i) { return (float) (i % 100) / 100.0f; });
+    FervalineThumbnail thumb (readFormats(), thumbnailCache());
+    ASSERT_TRUE (thumb.setSource (new juce::FileInputSource (file)));
+    EXPECT_EQ (countOpenDescriptorsOf (file), 1) << "open while the summary is built";
+
+    ASSERT_TRUE (pumpUntil ([&] { return thumb.isFullyLoaded(); }));
+    auto done = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (pumpUntil ([&] { return countOpenDescriptorsOf (file) == 0; }, 6000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - done, 2500u) << "kept for about 3 s";
+
+    // Zoomed out the summary is enough; zoomed in the file is opened again, then closed.
+    drawInto (thumb, 50, 0.0, 0.6);
+    EXPECT_EQ (countOpenDescriptorsOf (file), 0);
+    drawInto (thumb, 100, 0.0, 0.001);
+    EXPECT_EQ (countOpenDescriptorsOf (file), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return countOpenDescriptorsOf (file) == 0; }, 6000));
 }
