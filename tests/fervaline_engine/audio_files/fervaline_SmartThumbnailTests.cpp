@@ -1,4 +1,5 @@
 #include "fervaline_ThumbnailTestSupport.h"
+#include "../model/edit/fervaline_EditFileTestFixture.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioProxyGenerator.h>
 #include <fervaline_engine/audio_files/fervaline_SmartThumbnail.h>
@@ -115,6 +116,8 @@ namespace
 
         CountingComponent component;
     };
+
+    using SmartThumbnailEditTest = fervaline_test::EditFileTest;
 }
 
 //==============================================================================
@@ -264,4 +267,27 @@ TEST_F (SmartThumbnailTest, ReleasedFileEmptiesTheThumbnailUntilItIsLookedAtAgai
     writeTone ("released.wav", 0.25f);
     AudioFileManager::getInstance().notifyFileChanged (audioFile);
     ASSERT_TRUE (pumpUntil ([&] { return isBuilt (thumb) && maxLevelAtStart (thumb) == 32 / 128.0f; }));
+}
+
+TEST_F (SmartThumbnailEditTest, SummaryOfAnEditsFileLivesInTheEditsTemporaryFolder)
+{
+    auto edit = open (writeFile (sampleEditText()));
+    auto audio = fervaline_test::writeFloatWav (folder.getChildFile ("take.wav"), 1, 30000, [] (int, int) { return 0.5f; });
+    auto name = "thumbnail_" + juce::String (AudioFile (audio).getHash()) + ".thumb";
+    auto inEditFolder = edit->getTempDirectory (false).getChildFile (name);
+    auto inEngineFolder = getTempFolderHolder()->getThumbnailsFolder().getChildFile (name);
+
+    CountingComponent component;
+    SmartThumbnail thumb (AudioFile (audio), component, edit.get());
+    EXPECT_EQ (AudioFileManager::getInstance().getThumbnailCache().getThumbnailFile (&thumb, AudioFile (audio).getHash()),
+               inEditFolder);
+    ASSERT_TRUE (pumpUntil ([&] { return inEditFolder.existsAsFile() && thumb.getPollingInterval() == 0; }));
+    EXPECT_FALSE (inEngineFolder.exists());
+
+    FervalineThumbnail plain (AudioFileFormatManager::getInstance().getReadFormats(),
+                              AudioFileManager::getInstance().getThumbnailCache());
+    ASSERT_TRUE (plain.setSource (new juce::FileInputSource (audio)));
+    auto plainStored = AudioFileManager::getInstance().getThumbnailCache().getThumbnailFile (nullptr, plain.getHashCode());
+    EXPECT_EQ (plainStored.getParentDirectory(), inEngineFolder.getParentDirectory()) << "no Edit: the engine's folder";
+    ASSERT_TRUE (pumpUntil ([&] { return plainStored.existsAsFile(); }));
 }
