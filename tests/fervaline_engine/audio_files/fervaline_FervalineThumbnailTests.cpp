@@ -82,6 +82,12 @@ namespace
         return b;
     }
 
+    struct ChangeCounter  : public juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override     { ++count; }
+        int count = 0;
+    };
+
     float alpha (const juce::Image& image, int x, int y)    { return image.getPixelAt (x, y).getFloatAlpha(); }
 
     /** How many of this process's open descriptors lead to the file. */
@@ -241,7 +247,12 @@ TEST_F (FervalineThumbnailTest, LiveFeedCountsFinishedFramesAndIsDoneWithFewerTh
     EXPECT_FALSE (thumb.isFullyLoaded());
     EXPECT_FLOAT_EQ (getProportionComplete (thumb), 0.0f);
 
+    ChangeCounter changes;
+    thumb.addChangeListener (&changes);
     auto block = makeBuffer (1, 512, [] (int, int i) { return i % 2 == 0 ? 0.5f : -0.5f; });
+    thumb.addBlock (0, block, 0, 0);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    EXPECT_EQ (changes.count, 0) << "nothing stored, nothing announced";
 
     // Blocks of 512 frames, as a writer hands them over: 9728 frames leave 272 to go.
     for (juce::int64 start = 0; start < 9728; start += 512)
@@ -249,6 +260,9 @@ TEST_F (FervalineThumbnailTest, LiveFeedCountsFinishedFramesAndIsDoneWithFewerTh
 
     EXPECT_EQ (thumb.getNumSamplesFinished(), 9728);
     EXPECT_FALSE (thumb.isFullyLoaded()) << "272 frames left";
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    EXPECT_GE (changes.count, 1) << "the listener hears that the summary grew";
+    thumb.removeChangeListener (&changes);
 
     thumb.addBlock (9728, block, 0, 16);
     EXPECT_EQ (thumb.getNumSamplesFinished(), 9984);
