@@ -101,10 +101,11 @@ public:
                        float verticalZoomFactor) override;
 
     //==============================================================================
-    /** Live feed from a writer: starts an empty summary of that shape. Any thread. */
+    /** Live feed from a writer: drops any source and starts an empty summary of that shape. */
     void reset (int numChannels, double sampleRate, juce::int64 totalSamplesInSource) override;
 
-    /** Live feed: summarises the frames of the block that start at sampleNumberInSource. */
+    /** Live feed, on the writer's thread: summarises the block's frames, which start at
+        sampleNumberInSource. Allocates only when the summary grows past its size. */
     void addBlock (juce::int64 sampleNumberInSource, const juce::AudioBuffer<float>&,
                    int startOffsetInBuffer, int numSamples) override;
 
@@ -123,7 +124,6 @@ private:
     void emptySummary();
     void createChannels (int numEntries);
     bool refillWindow (int numPixels, double startTime, double endTime);
-    void sendChangeMessageIfListened();
 
     juce::AudioFormatManager& formatManager;
     FervalineThumbnailCache& cache;
