@@ -805,11 +805,14 @@ void Edit::Paster::pasteTimeSigsAndKeys (EditViewState& view, const juce::XmlEle
             sig->setStringTimeSig (juce::String (child->getIntAttribute ("numerator", 0)) + "/"
                                      + juce::String (child->getIntAttribute ("denominator", 0)));
             sig->state.setProperty (IDs::triplets, child->getBoolAttribute ("triplets", false), um);
+            sm.addToSelection (sig);
         }
     }
 
     for (auto* child : entry.getChildWithTagNameIterator ("PITCH"))
-        edit.getPitchSequence().insertPitch (beat0 + readDouble (*child, "beat") - first, child->getIntAttribute ("pitch", 0));
+        if (auto* key = edit.getPitchSequence().insertPitch (beat0 + readDouble (*child, "beat") - first,
+                                                             child->getIntAttribute ("pitch", 0)))
+            sm.addToSelection (key);
 }
 
 //==============================================================================

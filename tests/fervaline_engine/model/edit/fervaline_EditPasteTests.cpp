@@ -457,6 +457,10 @@ TEST_F (EditPaste, TimeSignaturesAndKeysLandFromTheInsertBeat)
     ASSERT_EQ (pitches.getNumPitches(), 2);
     EXPECT_DOUBLE_EQ (pitches.getPitch (1)->getStartBeat(), 8.0);
     EXPECT_EQ (pitches.getPitch (1)->getPitch(), 64);
+
+    // Each entry's paste selects what it made, in place of what was selected.
+    EXPECT_EQ (selection->getNumObjectsSelected(), 1);
+    EXPECT_TRUE (selection->isSelected (pitches.getPitch (1)));
 }
 
 TEST_F (EditPaste, LockedAutomationTravelsWithCopiedClips)
