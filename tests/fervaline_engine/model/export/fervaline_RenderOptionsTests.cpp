@@ -782,7 +782,9 @@ TEST_F (ApplyRenderTest, RendersGoToTheTrackTheOptionNames)
     EXPECT_EQ (c->getSourceID(), item->getID());
     EXPECT_TRUE (selection->isSelected (c.get()));
 
-    // ... and into the next track when that is an audio track.
+    // ... and into the next track when that is an audio track. (A clip must not outlive its
+    // Edit: it is let go before the next Edit replaces this one.)
+    c = nullptr;
     openSong (track (1, clip (0.0, 4.0)) + track (2));
     c = optionsFor (1, fe::RenderOptions::nextTrack, { 1 })->applyRenderToEdit (edit->getViewState(), item, 0.0, 12.0);
     ASSERT_NE (c, nullptr);
@@ -790,6 +792,7 @@ TEST_F (ApplyRenderTest, RendersGoToTheTrackTheOptionNames)
     EXPECT_EQ (c->getTrack(), edit->findTrackForID (trackID (2)));
 
     // "Replace Rendered Tracks" with two tracks: one new track carries the render.
+    c = nullptr;
     openSong (track (1, clip (0.0, 4.0)) + track (2, clip (0.0, 4.0)) + track (3));
     c = optionsFor (2, fe::RenderOptions::replaceTrack, { 1, 2 })->applyRenderToEdit (edit->getViewState(), item, 0.0, 12.0);
     ASSERT_NE (c, nullptr);
