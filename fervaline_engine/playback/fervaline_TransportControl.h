@@ -136,6 +136,9 @@ public:
     /** The transport's position: the play head's while it plays, the cursor's otherwise. */
     double getPosition() const noexcept;
 
+    /** Takes the cursor of the view state once the loading Edit has bound it. */
+    void refreshPositionFromCursor();
+
     /** Moves the position: the play head's while there is a context, and the cursor too while
         stopped. */
     void setPosition (double seconds);

@@ -424,6 +424,10 @@ private:
     juce::CachedValue<TimeStretcher::ElastiqueProOptions> elastiqueOptions;
     juce::CachedValue<bool> autoPitch, autoTempo, warpTime, isReversed, autoDetectBeats, effectsVisible;
 
+    // Before the loop info, whose corrections of missing properties reach this clip's listener
+    // while it is being built.
+    bool settingUp = true;
+
     LoopInfo loopInfo;
     mutable std::unique_ptr<LoopData> loopData;     // built on demand, also by const queries
     AudioFile lastProxyFile;
@@ -433,7 +437,7 @@ private:
     std::atomic<bool> liveMute { false };
     double autoFadeIn = 0.0, autoFadeOut = 0.0;
     bool useLeftChannel = true, useRightChannel = true;
-    bool renderFailed = false, settingUp = true;
+    bool renderFailed = false;
     SourceRenderJob::Ptr currentRenderJob;
     AudioFilterList pluginList;
     AsyncFunctionCaller asyncCaller;

@@ -2,6 +2,7 @@
 #include "fervaline_EditPlaySettings.h"
 #include "fervaline_EditSaver.h"
 #include "fervaline_EditViewState.h"
+#include "../../playback/fervaline_TransportControl.h"
 #include "fervaline_MarkerManager.h"
 #include "fervaline_EditFileReader.h"
 #include "fervaline_EditFileWriter.h"
@@ -234,6 +235,7 @@ void Edit::Loader::initialiseAutomationState (const juce::XmlElement& xml)
     auto* um = &edit.undoManager;
     auto view = edit.state.getOrCreateChildWithName (IDs::VIEWSTATE, nullptr);
     edit.viewState->initialise (view);
+    edit.transportControl->refreshPositionFromCursor();
 
     edit.automationRecordManager->bindReadSwitch (view);
     edit.automationLocked.referTo (view, IDs::automationLocked, um, false);

@@ -231,6 +231,16 @@ TEST_F (TransportTest, PlayRecordAndPositionFollowTheirRules)
     }
 }
 
+// The transport is made before the Edit's view is read; it takes the saved cursor afterwards.
+TEST_F (TransportTest, ALoadedEditsPositionIsItsSavedCursor)
+{
+    for (auto cursor : { 12.5, 0.0 })
+    {
+        auto loaded = openEdit ("<EDIT><VIEWSTATE cursorpos=\"" + juce::String (cursor) + "\"/><TRACK mediaId=\"1234/a\"/></EDIT>");
+        EXPECT_EQ (loaded->getTransport().getPosition(), cursor);
+    }
+}
+
 TEST_F (TransportTest, NoAudioDeviceIsABubbleAndChangesNothing)
 {
     card.reset();
