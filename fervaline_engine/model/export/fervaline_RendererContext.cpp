@@ -106,8 +106,7 @@ Renderer::RenderTask::RendererContext::RendererContext (RenderTask& owner, const
     blockSeconds = blockSize / activeParams.sampleRate;
     preRollBlockCount = getPreRollBlockCount (activeParams.sampleRate, blockSize);
     blockMillis = (int) (blockSeconds * 1000.0 + 0.99);
-    lastBlockTime = juce::Time::getMillisecondCounterHiRes();
-    blocksUntilPause = 10;
+    lastBlockTime = lastPauseTime = juce::Time::getMillisecondCounterHiRes();
 
     if (activeParams.edit != nullptr)
         tempoCursor = std::make_unique<TempoPosition> (activeParams.edit->getTempoSequence());
@@ -212,10 +211,12 @@ bool Renderer::RenderTask::RendererContext::renderNextBlock (float& progress)
 {
     FERVALINE_CRASH_TRACER
 
-    if (--blocksUntilPause <= 0)
+    // A short pause now and then keeps a fast render from starving the other threads; counted
+    // in time, not blocks, so that small blocks do not make the render pay for it many times over.
+    if (const auto now = juce::Time::getMillisecondCounterHiRes(); now - lastPauseTime >= pauseIntervalMs)
     {
-        blocksUntilPause = 100;
         juce::Thread::sleep (1);
+        lastPauseTime = juce::Time::getMillisecondCounterHiRes();
     }
 
     if (task.shouldExit())
@@ -278,11 +279,9 @@ bool Renderer::RenderTask::RendererContext::renderNextBlock (float& progress)
     const auto blockSize = activeParams.blockSize;
     const auto magnitude = blockBuffer.getMagnitude (0, blockSize);
 
-    if (preRollBlocksLeft > 0)
-    {
-        juce::Thread::sleep ((int) (blockSeconds * 1000.0));
-    }
-    else
+    // A thrown-away pre-roll block costs only its rendering: the sources are ready once the
+    // graph says so, and a real-time render is already paced above.
+    if (preRollBlocksLeft <= 0)
     {
         if (activeParams.ditherOutput && activeParams.bitDepth < 32)
             ditherBank->apply (blockBuffer, blockSize);
