@@ -283,7 +283,9 @@ bool Renderer::RenderTask::RendererContext::renderNextBlock (float& progress)
     // graph says so, and a real-time render is already paced above.
     if (preRollBlocksLeft <= 0)
     {
-        if (activeParams.ditherOutput && activeParams.bitDepth < 32)
+        const bool dithered = activeParams.ditherOutput && activeParams.bitDepth < 32;
+
+        if (dithered)
             ditherBank->apply (blockBuffer, blockSize);
 
         const auto n = (int) juce::jmin (framesLeftToWrite, (juce::int64) blockSize);
@@ -291,7 +293,7 @@ bool Renderer::RenderTask::RendererContext::renderNextBlock (float& progress)
         if (n > 0)
         {
             framesLeftToWrite -= n;
-            measureAndWrite (n);
+            measureAndWrite (n, dithered ? -1.0f : magnitude);
 
             if (writer != nullptr && ! writer->appendBuffer (blockBuffer, n))
             {
@@ -321,10 +323,12 @@ bool Renderer::RenderTask::RendererContext::renderNextBlock (float& progress)
     return false;
 }
 
-void Renderer::RenderTask::RendererContext::measureAndWrite (int numFrames)
+void Renderer::RenderTask::RendererContext::measureAndWrite (int numFrames, float blockMagnitude)
 {
-    // Levels count only what goes into the file, so a normalised result follows its own audio.
-    peak = juce::jmax (peak, blockBuffer.getMagnitude (0, numFrames));
+    // Levels count only what goes into the file, so a normalised result follows its own audio;
+    // a whole undithered block's peak is the one already measured for the end test.
+    peak = juce::jmax (peak, numFrames == activeParams.blockSize && blockMagnitude >= 0.0f
+                               ? blockMagnitude : blockBuffer.getMagnitude (0, numFrames));
 
     for (int channel = channelCount; --channel >= 0;)
     {

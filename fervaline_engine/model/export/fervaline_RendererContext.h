@@ -81,7 +81,8 @@ private:
     bool firstPassComplete = false;
 
     bool stopAndDiscard();
-    void measureAndWrite (int numFrames);
+    /** blockMagnitude: the block's peak when it is still what will be written, else below 0. */
+    void measureAndWrite (int numFrames, float blockMagnitude);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RendererContext)
 };
