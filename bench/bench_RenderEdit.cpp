@@ -50,6 +50,7 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const auto launched = juce::Time::getMillisecondCounterHiRes();
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto inputs = cwd.getChildFile (argv[1]), output = cwd.getChildFile (argv[2]);
     const int blockSize = argc > 3 ? juce::String (argv[3]).getIntValue() : 512;
@@ -125,7 +126,8 @@ int main (int argc, char** argv)
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
         const auto preRollBlocks = Renderer::RenderTask::RendererContext::getPreRollBlockCount (p.sampleRate, blockSize);
-        std::cerr << "render " << elapsed << " ms (" << preRollBlocks << " pre-roll blocks)\n";
+        std::cerr << "set-up " << start - launched << " ms, render " << elapsed << " ms (" << preRollBlocks
+                  << " pre-roll blocks)\n";
 
         if (! output.existsAsFile())
             exitCode = 1;
