@@ -133,7 +133,6 @@ bool Renderer::RenderTask::renderAudio (Parameters& p)
 
     context.reset();
     setProgress (1.0f);
-    juce::Thread::sleep (150);
     return true;
 }
 
