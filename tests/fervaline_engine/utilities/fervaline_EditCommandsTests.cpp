@@ -7,6 +7,11 @@
 #include "fervaline_engine/model/edit/fervaline_SnapGrid.h"
 #include "fervaline_engine/model/edit/fervaline_MarkerManager.h"
 #include "fervaline_engine/model/clips/fervaline_CollectionClip.h"
+#include "fervaline_engine/model/clips/fervaline_MidiClip.h"
+#include "fervaline_engine/midi/fervaline_SelectedMidiEvents.h"
+#include "fervaline_engine/midi/fervaline_MidiList.h"
+#include "fervaline_engine/midi/fervaline_MidiNote.h"
+#include "fervaline_engine/midi/fervaline_SelectionManagerMidiHost.h"
 #include "fervaline_engine/model/tracks/fervaline_ClipTrack.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h"
@@ -49,15 +54,14 @@ protected:
         reopen();
     }
 
-    void reopen (int flags = Edit::noPlayback)
+    void reopen (int flags = Edit::noPlayback,
+                 const juce::String& tracks = "<TRACK mediaId=\"1234/1\"/>"
+                                              "<TRACK mediaId=\"1234/2\"><CLIP type=\"midi\" mediaId=\"1234/11\" start=\"1\" length=\"1\"/></TRACK>"
+                                              "<TRACK mediaId=\"1234/3\"><CLIP type=\"midi\" mediaId=\"1234/12\" start=\"2.25\" length=\"1\"/></TRACK>"
+                                              "<TRACK mediaId=\"1234/4\"/>")
     {
         manager.deselectAll();
-        edit = openEdit ("<EDIT>"
-                         "<TRACK mediaId=\"1234/1\"/>"
-                         "<TRACK mediaId=\"1234/2\"><CLIP type=\"midi\" mediaId=\"1234/11\" start=\"1\" length=\"1\"/></TRACK>"
-                         "<TRACK mediaId=\"1234/3\"><CLIP type=\"midi\" mediaId=\"1234/12\" start=\"2.25\" length=\"1\"/></TRACK>"
-                         "<TRACK mediaId=\"1234/4\"/>"
-                         "</EDIT>", projectNumber, flags);
+        edit = openEdit ("<EDIT>" + tracks + "</EDIT>", projectNumber, flags);
         ASSERT_NE (edit, nullptr);
         manager.setEditViewState (&edit->getViewState(), edit.get());
         services.setActiveEdit (edit.get());
@@ -395,6 +399,48 @@ TEST_F (EditCommandsTest, NudgingUpAndDownStopsAtTheFirstAndLastTrack)
 
     EditCommands::nudgeSelection (beats, "down");   // the last track
     EXPECT_EQ (collectAudioTracks (*edit).indexOf (dynamic_cast<AudioTrack*> (moved->getTrack())), 3);
+}
+
+TEST_F (EditCommandsTest, NudgingACollectionClipMovesItsMembers)
+{
+    reopen (Edit::noPlayback, "<TRACK mediaId=\"1234/1\">"
+                              "<CLIP type=\"midi\" start=\"1\" length=\"1\" groupId=\"1234/99\"/>"
+                              "<CLIP type=\"midi\" start=\"2.25\" length=\"1\" groupId=\"1234/99\"/></TRACK>");
+    ASSERT_TRUE (deliverPendingMessages());
+    auto* track = collectAudioTracks (*edit)[0];
+    ASSERT_EQ (track->getNumCollectionClips(), 1);
+
+    manager.selectOnly (track->getCollectionClipAt (0));
+    EditCommands::nudgeSelection ({ TimeDisplayFormat::barsBeats, 9 }, "right");
+
+    EXPECT_NEAR (clip (0)->getStart(), 1.5, 1.0e-9);
+    EXPECT_NEAR (clip (1)->getStart(), 2.75, 1.0e-9);
+}
+
+TEST_F (EditCommandsTest, SelectedMidiEventsStepInTimeOrPitch)
+{
+    reopen (Edit::noPlayback, "<TRACK mediaId=\"1234/1\"><CLIP type=\"midi\" start=\"0\" length=\"8\"><MIDISEQUENCE ver=\"1\">"
+                              "<NOTE p=\"60\" v=\"100\" b=\"4\" l=\"1\"/></MIDISEQUENCE></CLIP></TRACK>");
+    auto* midiClip = dynamic_cast<MidiClip*> (clip (0));
+    ASSERT_NE (midiClip, nullptr);
+
+    SelectionManagerMidiHost host;
+    SelectionManagerMidiHost::ManagerRef managerRef { manager };
+    SelectedMidiEvents events (*midiClip, host);
+    auto* note = midiClip->getCurrentTakeList().getNotes()[0];
+    events.setSelectedNotes (managerRef, { note }, false);
+    ASSERT_TRUE (manager.isSelected (&events));
+
+    SnapGrid beats { TimeDisplayFormat::barsBeats, 9 };
+    EditCommands::nudgeSelection (beats, "up");
+    EXPECT_EQ (note->getNoteNumber(), 61);
+    EXPECT_DOUBLE_EQ (note->getStartBeat(), 4.0);
+
+    EditCommands::nudgeSelection (beats, "left");
+    EXPECT_EQ (note->getNoteNumber(), 61);
+    EXPECT_LT (note->getStartBeat(), 4.0);
+
+    manager.deselectAll();
 }
 
 TEST_F (EditCommandsTest, SplitAndMarkedRegionCommandsActOnTheSelectionOfTheShownEdit)
