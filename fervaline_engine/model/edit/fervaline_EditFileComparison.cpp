@@ -150,8 +150,8 @@ bool EditFileComparison::hasSignificantChanges (const juce::File& newFile, const
         return false;
 
     juce::String error;
-    auto newXml = EditFileReader::parse (newBytes, error);
-    auto oldXml = newXml != nullptr ? EditFileReader::parse (oldBytes, error) : nullptr;
+    auto newXml = EditFileReader::parseXml (newBytes, error);
+    auto oldXml = newXml != nullptr ? EditFileReader::parseXml (oldBytes, error) : nullptr;
 
     if (newXml == nullptr || oldXml == nullptr)
         return true;

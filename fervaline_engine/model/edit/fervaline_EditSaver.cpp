@@ -35,12 +35,16 @@ void Edit::Saver::documentLoaded()
     lastSaveTime = juce::Time::getCurrentTime();
 }
 
-void Edit::Saver::keepLoadedParse (std::unique_ptr<juce::XmlElement> xml)
+void Edit::Saver::keepLoadedParse()
 {
+    // Made only for a summary that exists: most loads have none.
+    if (findXmlEdit() == nullptr)
+        return;
+
     if (juce::MessageManager::existsAndIsCurrentThread())
-        handOverToXmlEdit (std::move (xml), false);
-    else if (findXmlEdit() != nullptr)
-        xmlForSummary = std::move (xml);
+        handOverToXmlEdit (edit.state.createXml(), false);
+    else
+        xmlForSummary = edit.state.createXml();
 }
 
 void Edit::Saver::handOverLoadedParse()
@@ -211,7 +215,7 @@ static bool differsSignificantly (const juce::XmlElement& newXml, const juce::Me
         return false;
 
     juce::String error;
-    auto savedXml = EditFileReader::parse (saved, error);
+    auto savedXml = EditFileReader::parseXml (saved, error);
 
     return savedXml == nullptr || EditFileComparison::hasSignificantChanges (newXml, *savedXml);
 }

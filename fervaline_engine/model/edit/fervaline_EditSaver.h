@@ -62,9 +62,12 @@ public:
     /** Loading: a new document starts, with a fresh temporary folder and save time. */
     void documentLoaded();
 
-    /** Loading: hands the parse to whoever already holds a summary of the file. Its readers
-        are on the message thread, so a loading thread keeps it for handOverLoadedParse(). */
-    void keepLoadedParse (std::unique_ptr<juce::XmlElement>);
+    /** Loading: the bytes the file held, which the first save compares with. */
+    void keepLoadedFile (juce::MemoryBlock bytes)       { loadedFileBytes = std::move (bytes); }
+
+    /** Loading: hands the loaded document to whoever already holds a summary of the file. Its
+        readers are on the message thread, so a loading thread keeps it for handOverLoadedParse(). */
+    void keepLoadedParse();
     void handOverLoadedParse();
 
     /** The Edit goes: its own temporary version goes too, unless the last save failed and it
@@ -80,7 +83,8 @@ private:
     juce::File unreadableFileToKeep;    // loaded file that did not parse; kept aside before the first save over it
     bool lastSaveFailed = false;        // then the temporary version is the newest copy and stays
     juce::File ownTempVersion;          // the temporary version this Edit wrote and has not moved or deleted
-    std::unique_ptr<juce::XmlElement> xmlForSummary;    // the loaded parse, until the message thread hands it over
+    std::unique_ptr<juce::XmlElement> xmlForSummary;    // the loaded document, until the message thread hands it over
+    juce::MemoryBlock loadedFileBytes;                  // what the file held when loaded, until the first save
     static inline std::atomic<int> numEditWritesInProgress { 0 };
 
     juce::ReferenceCountedObjectPtr<XmlEdit> findXmlEdit() const;

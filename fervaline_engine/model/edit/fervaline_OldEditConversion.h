@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace fervaline_engine
 {
@@ -25,6 +25,14 @@ public:
     /** Runs every conversion on the root EDIT element: tempo, markers, MIDI timing, plug-ins
         and step clips, folders. */
     static void convert (juce::XmlElement& editRoot);
+
+    /** The same for a state tree read straight from a file: a tree in the current layout (every
+        file this version writes) is left as it is without a copy; one of an older layout goes
+        through the conversions as XML. */
+    static void convert (juce::ValueTree& editRoot);
+
+    /** True when any conversion would change the tree (its shape holds an older layout). */
+    static bool needsConversion (const juce::ValueTree& editRoot);
 
     /** Turns MIDI sequences without a version (times in seconds) into beats. */
     static void convertMidiVersion (juce::XmlElement& editRoot);
