@@ -189,8 +189,38 @@ namespace
         juce::int64 entityBytes = 0;
 
         ViewMap<juce::Identifier> names;
-        ViewMap<juce::String> shortValues;
         ViewMap<juce::String> entities;
+
+        /** Recently seen names and short values, by a hash of their bytes: one comparison finds
+            most of them again, without touching the maps or the toolkit's name pool. */
+        template <typename Value>
+        struct RecentSlot
+        {
+            std::string_view bytes;     // points into the map's key or the slot's own copy
+            const Value* value = nullptr;
+        };
+
+        struct ShortValueSlot
+        {
+            char bytes[16];
+            size_t length = 0;
+            juce::String value;
+            bool used = false;
+        };
+
+        static constexpr size_t numRecentNames = 256, numShortValueSlots = 2048;
+        RecentSlot<juce::Identifier> recentNames[numRecentNames];
+        std::vector<ShortValueSlot> shortValues { numShortValueSlots };
+
+        static size_t hashOf (const char* s, size_t n) noexcept
+        {
+            size_t h = 2166136261u;
+
+            for (size_t i = 0; i < n; ++i)
+                h = (h ^ (unsigned char) s[i]) * 16777619u;
+
+            return h ^ (h >> 15);
+        }
         std::string scratch, entityText;
 
         // Where each search last failed (nothing to find from there on).
@@ -200,7 +230,7 @@ namespace
         const char* noInstructionEndAfter = nullptr;
         const char* noCDataEndAfter = nullptr;
 
-        static constexpr size_t maxSharedValueLength = 15, maxSharedValues = 4096;
+        static constexpr size_t maxSharedValueLength = 16;
 
         bool fail (const juce::String& message)
         {
@@ -303,23 +333,27 @@ namespace
             return s;
         }
 
-        bool getName (const char* start, const char* stop, juce::Identifier& result)
+        const juce::Identifier* getName (const char* start, const char* stop)
         {
             std::string_view text (start, (size_t) (stop - start));
+            auto& recent = recentNames[hashOf (start, text.size()) % numRecentNames];
+
+            if (recent.value != nullptr && recent.bytes == text)
+                return recent.value;
+
             auto found = names.find (text);
 
-            if (found != names.end())
+            if (found == names.end())
             {
-                result = found->second;
-                return true;
+                if ((int) names.size() >= limits.maxDistinctNames)
+                    return fail ("more than " + juce::String (limits.maxDistinctNames) + " different names"), nullptr;
+
+                found = names.emplace (std::string (text), juce::Identifier (juce::String::fromUTF8 (start, (int) text.size()))).first;
             }
 
-            if ((int) names.size() >= limits.maxDistinctNames)
-                return fail ("more than " + juce::String (limits.maxDistinctNames) + " different names");
-
-            result = juce::Identifier (juce::String::fromUTF8 (start, (int) text.size()));
-            names.emplace (std::string (text), result);
-            return true;
+            recent.bytes = found->first;
+            recent.value = &found->second;
+            return recent.value;
         }
 
         juce::String makeValue (const char* start, size_t length)
@@ -331,18 +365,16 @@ namespace
                 return juce::String::fromUTF8 (start, (int) length);
 
             // Short values repeat (flags, types, round numbers): one string serves them all.
-            std::string_view text (start, length);
-            auto found = shortValues.find (text);
+            auto& slot = shortValues[hashOf (start, length) % numShortValueSlots];
 
-            if (found != shortValues.end())
-                return found->second;
+            if (slot.used && slot.length == length && std::memcmp (slot.bytes, start, length) == 0)
+                return slot.value;
 
-            auto value = juce::String::fromUTF8 (start, (int) length);
-
-            if (shortValues.size() < maxSharedValues)
-                shortValues.emplace (std::string (text), value);
-
-            return value;
+            slot.value = juce::String::fromUTF8 (start, (int) length);
+            std::memcpy (slot.bytes, start, length);
+            slot.length = length;
+            slot.used = true;
+            return slot.value;
         }
 
         //==============================================================================
@@ -622,15 +654,15 @@ namespace
                     return fail ("tag name missing"), Opened::failed;
             }
 
-            juce::Identifier tag;
+            auto* tag = getName (p, nameStop);
 
-            if (! getName (p, nameStop, tag))
+            if (tag == nullptr)
                 return Opened::failed;
 
             p = nameStop;
 
             ++depth;
-            sink.start (tag);
+            sink.start (*tag);
             int numAttributes = 0;
 
             for (;;)
@@ -676,21 +708,21 @@ namespace
                     if (peek() != '"' && peek() != '\'')
                         break;
 
-                    juce::Identifier name;
+                    auto* name = getName (attributeStart, attributeEnd);
                     juce::String value;
 
-                    if (! getName (attributeStart, attributeEnd, name) || ! readQuoted (value))
+                    if (name == nullptr || ! readQuoted (value))
                         return Opened::failed;
 
                     if (++numAttributes > limits.maxAttributesPerElement)
                         return fail ("an element with more than " + juce::String (limits.maxAttributesPerElement) + " attributes"), Opened::failed;
 
-                    sink.attribute (name, value);
+                    sink.attribute (*name, value);
                     continue;
                 }
 
                 if (! outOfData)
-                    return fail ("illegal character found in " + tag.toString() + ": '" + juce::String::charToString ((juce::juce_wchar) (unsigned char) c) + "'"),
+                    return fail ("illegal character found in " + tag->toString() + ": '" + juce::String::charToString ((juce::juce_wchar) (unsigned char) c) + "'"),
                            Opened::failed;
 
                 break;

@@ -3,11 +3,140 @@
 #include "fervaline_EditViewState.h"
 #include "../../utilities/fervaline_Identifiers.h"
 
+#include <cstring>
+
 namespace fervaline_engine
 {
 
 namespace
 {
+    /** What an element is, as far as the attributes that never count go. */
+    struct Kind
+    {
+        bool isRoot = false, isView = false, isClip = false, isTrack = false;
+
+        Kind (bool root, bool view, const juce::String& tag)
+            : isRoot (root), isView (view),
+              isClip (tag.equalsIgnoreCase (IDs::CLIP.toString())),
+              isTrack (tag.equalsIgnoreCase (IDs::TRACK.toString()))
+        {
+        }
+    };
+
+    /** Attributes that never count: the save stamps on the root, marker colours, the view, clip
+        ids, this machine's input assignments and latencies. */
+    bool isIgnored (const Kind& kind, const juce::Identifier& name, bool stripColour)
+    {
+        if (kind.isRoot)
+            return name == IDs::appVersion || name == IDs::modifiedBy || name == IDs::lastSignificantChange;
+
+        if (stripColour && name == IDs::colour)
+            return true;
+
+        if (kind.isView)
+            return EditViewState::isViewOnlyAttribute (name);
+
+        if (kind.isClip)
+            return name == IDs::mediaId;
+
+        if (kind.isTrack)
+            return name == IDs::inputDevice || name == IDs::latency;
+
+        return false;
+    }
+
+    /** Two values in the same bits are the same value (a copy of the tree shares its strings):
+        the common case, told without making a string. Different bits prove nothing. */
+    bool haveSameBits (const juce::var& a, const juce::var& b) noexcept
+    {
+        return std::memcmp (static_cast<const void*> (&a), static_cast<const void*> (&b), sizeof (juce::var)) == 0;
+    }
+
+    bool isTagIgnoringCase (const juce::Identifier& type, const juce::Identifier& tag)
+    {
+        return type == tag || type.toString().equalsIgnoreCase (tag.toString());
+    }
+
+    /** The same comparison on state trees: a tree in memory against what the last save wrote. */
+    struct TreeComparer
+    {
+        TreeComparer (const juce::ValueTree& a, const juce::ValueTree& b)
+            : rootA (a), rootB (b),
+              devicesA (a.getChildWithName (IDs::DEVICESEX)), devicesB (b.getChildWithName (IDs::DEVICESEX)),
+              viewA (a.getChildWithName (IDs::VIEWSTATE)), viewB (b.getChildWithName (IDs::VIEWSTATE))
+        {
+        }
+
+        bool areEquivalent (const juce::ValueTree& a, const juce::ValueTree& b, bool stripColour) const
+        {
+            if (! isTagIgnoringCase (a.getType(), b.getType()))
+                return false;
+
+            if (! haveEquivalentProperties (a, b, stripColour))
+                return false;
+
+            bool childrenStripColour = isTagIgnoringCase (a.getType(), IDs::MARKERTRACK);
+            const bool isRoot = a == rootA;
+            int ia = 0, ib = 0;
+            const int na = a.getNumChildren(), nb = b.getNumChildren();
+
+            for (;;)
+            {
+                // The root's device assignments are this machine's, never the song's.
+                if (isRoot && ia < na && a.getChild (ia) == devicesA)   ++ia;
+                if (isRoot && ib < nb && b.getChild (ib) == devicesB)   ++ib;
+
+                if (ia >= na || ib >= nb)
+                    return ia >= na && ib >= nb;
+
+                if (! areEquivalent (a.getChild (ia), b.getChild (ib), childrenStripColour))
+                    return false;
+
+                ++ia;
+                ++ib;
+            }
+        }
+
+        bool haveEquivalentProperties (const juce::ValueTree& a, const juce::ValueTree& b, bool stripColour) const
+        {
+            const Kind kindA (a == rootA, a == viewA, a.getType().toString());
+            const Kind kindB (b == rootB, b == viewB, b.getType().toString());
+            const int numA = a.getNumProperties(), numB = b.getNumProperties();
+            int countA = 0, countB = 0;
+
+            for (int i = 0; i < numA; ++i)
+            {
+                auto name = a.getPropertyName (i);
+
+                if (isIgnored (kindA, name, stripColour))
+                    continue;
+
+                ++countA;
+                auto* va = a.getPropertyPointer (name);
+                auto* vb = b.getPropertyPointer (name);
+
+                if (vb == nullptr)
+                    return false;
+
+                if (haveSameBits (*va, *vb) || (va->hasSameTypeAs (*vb) && *va == *vb))
+                    continue;
+
+                auto ta = va->toString(), tb = vb->toString();
+
+                if (ta != tb && EditFileComparison::normaliseValue (ta) != EditFileComparison::normaliseValue (tb))
+                    return false;
+            }
+
+            for (int i = 0; i < numB; ++i)
+                if (! isIgnored (kindB, b.getPropertyName (i), stripColour))
+                    ++countB;
+
+            return countA == countB;
+        }
+
+        juce::ValueTree rootA, rootB, devicesA, devicesB, viewA, viewB;
+    };
+
     /** One side of the comparison: its root and the children of the root that are special. */
     struct Side
     {
@@ -19,25 +148,9 @@ namespace
         {
         }
 
-        /** Attributes that never count on this element. */
         bool isIgnoredAttribute (const juce::XmlElement& e, const juce::Identifier& name, bool stripColour) const
         {
-            if (&e == &root)
-                return name == IDs::appVersion || name == IDs::modifiedBy || name == IDs::lastSignificantChange;
-
-            if (stripColour && name == IDs::colour)
-                return true;
-
-            if (&e == view)
-                return EditViewState::isViewOnlyAttribute (name);
-
-            if (e.getTagName().equalsIgnoreCase (IDs::CLIP.toString()))
-                return name == IDs::mediaId;
-
-            if (e.getTagName().equalsIgnoreCase (IDs::TRACK.toString()))
-                return name == IDs::inputDevice || name == IDs::latency;
-
-            return false;
+            return isIgnored (Kind (&e == &root, &e == view, e.getTagName()), name, stripColour);
         }
 
         const juce::XmlElement* nextChild (const juce::XmlElement* e) const
@@ -138,6 +251,11 @@ bool EditFileComparison::hasSignificantChanges (const juce::XmlElement& newEdit,
     return ! Comparer (newEdit, oldEdit).areEquivalent (newEdit, oldEdit, false);
 }
 
+bool EditFileComparison::hasSignificantChanges (const juce::ValueTree& newEdit, const juce::ValueTree& oldEdit)
+{
+    return ! TreeComparer (newEdit, oldEdit).areEquivalent (newEdit, oldEdit, false);
+}
+
 bool EditFileComparison::hasSignificantChanges (const juce::File& newFile, const juce::File& oldFile)
 {
     juce::MemoryBlock newBytes, oldBytes;
@@ -150,13 +268,13 @@ bool EditFileComparison::hasSignificantChanges (const juce::File& newFile, const
         return false;
 
     juce::String error;
-    auto newXml = EditFileReader::parseXml (newBytes, error);
-    auto oldXml = newXml != nullptr ? EditFileReader::parseXml (oldBytes, error) : nullptr;
+    auto newTree = EditFileReader::parse (newBytes, error);
+    auto oldTree = newTree.isValid() ? EditFileReader::parse (oldBytes, error) : juce::ValueTree();
 
-    if (newXml == nullptr || oldXml == nullptr)
+    if (! newTree.isValid() || ! oldTree.isValid())
         return true;
 
-    return hasSignificantChanges (*newXml, *oldXml);
+    return hasSignificantChanges (newTree, oldTree);
 }
 
 } // namespace fervaline_engine

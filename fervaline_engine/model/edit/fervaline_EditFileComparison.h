@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace fervaline_engine
 {
@@ -24,6 +24,9 @@ public:
 
     /** The same test for elements in memory. */
     static bool hasSignificantChanges (const juce::XmlElement& newEdit, const juce::XmlElement& oldEdit);
+
+    /** The same test for state trees (the Edit's tree against what its last save wrote). */
+    static bool hasSignificantChanges (const juce::ValueTree& newEdit, const juce::ValueTree& oldEdit);
 
     /** The text that counts of an attribute value: a number (other than 0) is rounded to 4
         decimal places, anything else is kept as it is. */

@@ -14,6 +14,7 @@
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_FileHelpers.h"
+#include "../../utilities/fervaline_StateTreeXmlWriter.h"
 #include "../../utilities/fervaline_TempFolderHolder.h"
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../audio_files/fervaline_AudioFile.h"
@@ -61,10 +62,12 @@ void Edit::Saver::editClosing()
 }
 
 //==============================================================================
-/** The format every Edit file is written in: the toolkit writer's defaults, UTF-8. */
-static void writeEditXml (const juce::XmlElement& xml, juce::MemoryOutputStream& out)
+/** The text of the Edit's tree, in the toolkit writer's default format, written straight from the tree. */
+void Edit::Saver::writeStateText (juce::MemoryOutputStream& out) const
 {
-    xml.writeTo (out, juce::XmlElement::TextFormat());
+    // The last file's size, so that the text grows in place.
+    out.preallocate ((size_t) juce::jmax ((juce::int64) 1 << 16, edit.getFile().getSize() + 4096));
+    StateTreeXmlWriter::write (edit.state, out);
 }
 
 /** Counts the Edit writes going on while it lives (the process priority may follow it). */
@@ -92,7 +95,7 @@ void Edit::Saver::stampSignificantChange()
     edit.lastSignificantChange = juce::String (juce::Time::currentTimeMillis());
 }
 
-std::unique_ptr<juce::XmlElement> Edit::Saver::createXmlForSaving()
+void Edit::Saver::prepareForSaving()
 {
     FERVALINE_CRASH_TRACER
 
@@ -116,15 +119,12 @@ std::unique_ptr<juce::XmlElement> Edit::Saver::createXmlForSaving()
 
     if (edit.araDocument != nullptr)
         edit.araDocument->flushStateToValueTree();
-
-    return edit.state.createXml();
 }
 
-bool Edit::Saver::writeXmlToFile (const juce::XmlElement& xml, const juce::File& file)
+std::unique_ptr<juce::XmlElement> Edit::Saver::createXmlForSaving()
 {
-    juce::MemoryOutputStream text;
-    writeEditXml (xml, text);
-    return writeTextToFile (text, file);
+    prepareForSaving();
+    return edit.state.createXml();
 }
 
 bool Edit::Saver::writeTextToFile (const juce::MemoryOutputStream& text, const juce::File& file)
@@ -152,16 +152,24 @@ bool Edit::Saver::writeToFile (const juce::File& file)
     if (! keepUnreadableFileBeforeReplacing (file))
         return false;
 
-    auto xml = createXmlForSaving();
+    prepareForSaving();
+    juce::MemoryOutputStream text;
+    writeStateText (text);
 
-    if (! writeXmlToFile (*xml, file))
+    if (! writeTextToFile (text, file))
         return false;
 
     if (file == getTempVersionFile())
         ownTempVersion = file;
 
     if (file == edit.getFile())
-        handOverToXmlEdit (std::move (xml), true);
+    {
+        lastWrittenState = edit.state.createCopy();
+        loadedFileBytes.reset();
+
+        if (findXmlEdit() != nullptr)
+            handOverToXmlEdit (edit.state.createXml(), true);
+    }
 
     return true;
 }
@@ -200,24 +208,27 @@ bool Edit::Saver::saveTempVersion (bool force)
     return writeToFile (getTempVersionFile());
 }
 
-/** Whether the new version differs from the saved file in anything that counts; the file is
-    parsed only when its bytes differ. */
-static bool differsSignificantly (const juce::XmlElement& newXml, const juce::MemoryOutputStream& newText,
-                                  const juce::File& savedFile)
+/** What the Edit's file held when this Edit last wrote or loaded it: kept in memory, so that a
+    save compares without reading the file back. The loaded bytes are parsed at the first save;
+    an Edit that did neither reads the file. Invalid when the file is gone or holds no Edit. */
+juce::ValueTree Edit::Saver::getStateLastWritten (const juce::File& file)
 {
-    juce::MemoryBlock saved;
+    if (! file.existsAsFile())
+        return {};
 
-    if (! savedFile.existsAsFile() || ! savedFile.loadFileAsData (saved))
-        return true;
+    if (lastWrittenState.isValid())
+        return lastWrittenState;
 
-    if (saved.getSize() == newText.getDataSize()
-         && std::memcmp (saved.getData(), newText.getData(), saved.getSize()) == 0)
-        return false;
+    juce::MemoryBlock bytes;
+
+    if (loadedFileBytes.getSize() > 0)
+        bytes.swapWith (loadedFileBytes);
+    else if (! file.loadFileAsData (bytes))
+        return {};
 
     juce::String error;
-    auto savedXml = EditFileReader::parseXml (saved, error);
-
-    return savedXml == nullptr || EditFileComparison::hasSignificantChanges (newXml, *savedXml);
+    lastWrittenState = EditFileReader::parse (bytes, error);
+    return lastWrittenState;
 }
 
 bool Edit::Saver::save (SaveOptions options)
@@ -243,11 +254,11 @@ bool Edit::Saver::save (SaveOptions options)
     }
 
     auto tempVersion = getTempVersionFile();
-    auto xml = createXmlForSaving();
+    prepareForSaving();
 
-    juce::MemoryOutputStream text;
-    writeEditXml (*xml, text);
-    bool significant = differsSignificantly (*xml, text, file);
+    // Compared in memory with what the file held, before the text is made, so that it is made once.
+    auto lastWritten = getStateLastWritten (file);
+    bool significant = ! lastWritten.isValid() || EditFileComparison::hasSignificantChanges (edit.state, lastWritten);
 
     if (significant || saveEvenIfUnchanged)
     {
@@ -269,14 +280,11 @@ bool Edit::Saver::save (SaveOptions options)
             }
         }
 
-        // Written again only when the stamp changes it.
         if (significant)
-        {
             stampSignificantChange();
-            xml->setAttribute (IDs::lastSignificantChange, edit.lastSignificantChange.get());
-            text.reset();
-            writeEditXml (*xml, text);
-        }
+
+        juce::MemoryOutputStream text;
+        writeStateText (text);
 
         if (! writeTextToFile (text, tempVersion))
         {
@@ -293,9 +301,12 @@ bool Edit::Saver::save (SaveOptions options)
         }
 
         ownTempVersion = juce::File();
+        lastWrittenState = edit.state.createCopy();
+        loadedFileBytes.reset();
 
         // The summary follows the file only once the file holds this version.
-        handOverToXmlEdit (std::move (xml), true);
+        if (findXmlEdit() != nullptr)
+            handOverToXmlEdit (edit.state.createXml(), true);
     }
 
     // An autosave of this Edit is out of date now; one left by a crash may hold work the

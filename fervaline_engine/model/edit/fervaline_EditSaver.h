@@ -85,13 +85,16 @@ private:
     juce::File ownTempVersion;          // the temporary version this Edit wrote and has not moved or deleted
     std::unique_ptr<juce::XmlElement> xmlForSummary;    // the loaded document, until the message thread hands it over
     juce::MemoryBlock loadedFileBytes;                  // what the file held when loaded, until the first save
+    juce::ValueTree lastWrittenState;                   // a copy of what the last write of the Edit's file held
     static inline std::atomic<int> numEditWritesInProgress { 0 };
 
     juce::ReferenceCountedObjectPtr<XmlEdit> findXmlEdit() const;
     void handOverToXmlEdit (std::unique_ptr<juce::XmlElement>, bool refresh);
     void writeSaveStamps();
+    void prepareForSaving();
     void stampSignificantChange();
-    bool writeXmlToFile (const juce::XmlElement&, const juce::File&);
+    juce::ValueTree getStateLastWritten (const juce::File&);
+    void writeStateText (juce::MemoryOutputStream&) const;
     bool writeTextToFile (const juce::MemoryOutputStream&, const juce::File&);
     bool moveTempVersionOver (const juce::File& tempVersion, const juce::File& editFile);
     void deleteOwnTempVersion();

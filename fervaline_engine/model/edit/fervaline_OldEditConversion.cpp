@@ -248,7 +248,14 @@ namespace
 {
     bool isTag (const juce::ValueTree& v, const juce::Identifier& tag)
     {
-        return v.getType() == tag || v.getType().toString().equalsIgnoreCase (tag.toString());
+        auto type = v.getType();
+
+        if (type == tag)
+            return true;
+
+        // Most names differ in their first letter: the whole comparison only when it matches.
+        return juce::CharacterFunctions::toLowerCase (*type.getCharPointer()) == juce::CharacterFunctions::toLowerCase (*tag.getCharPointer())
+                && type.toString().equalsIgnoreCase (tag.toString());
     }
 
     juce::ValueTree firstChild (const juce::ValueTree& parent, const juce::Identifier& tag)
