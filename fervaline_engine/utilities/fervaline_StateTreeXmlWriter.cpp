@@ -1,5 +1,8 @@
 #include "fervaline_StateTreeXmlWriter.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace fervaline_engine
 {
 
@@ -22,6 +25,70 @@ namespace
 
     constexpr const char* newLine = "\r\n";
     constexpr int lineWrapLength = 60;
+
+    /** Gathers the many small pieces and hands them to the stream in large writes. */
+    class BufferedOut
+    {
+    public:
+        explicit BufferedOut (juce::OutputStream& o) : stream (o) {}
+        ~BufferedOut()      { flush(); }
+
+        void write (const char* data, size_t n)
+        {
+            if (used + n > sizeof (buffer))
+            {
+                flush();
+
+                if (n > sizeof (buffer))
+                {
+                    stream.write (data, n);
+                    written += n;
+                    return;
+                }
+            }
+
+            std::memcpy (buffer + used, data, n);
+            used += n;
+        }
+
+        void write (const char* text)           { write (text, std::strlen (text)); }
+        void writeByte (char c)                 { write (&c, 1); }
+
+        void writeRepeatedByte (char c, size_t n)
+        {
+            while (n > 0)
+            {
+                char spaces[64];
+                auto chunk = juce::jmin (n, sizeof (spaces));
+                std::memset (spaces, c, chunk);
+                write (spaces, chunk);
+                n -= chunk;
+            }
+        }
+
+        void writeNumber (int n)
+        {
+            char digits[16];
+            auto length = std::snprintf (digits, sizeof (digits), "%d", n);
+            write (digits, (size_t) length);
+        }
+
+        size_t getPosition() const noexcept     { return written + used; }
+
+        void flush()
+        {
+            if (used > 0)
+                stream.write (buffer, used);
+
+            written += used;
+            used = 0;
+        }
+
+    private:
+        juce::OutputStream& stream;
+        char buffer[1 << 16];
+        size_t used = 0, written = 0;
+    };
 
     class Writer
     {
@@ -92,7 +159,7 @@ namespace
         }
 
     private:
-        juce::OutputStream& out;
+        BufferedOut out;
 
         void writeRaw (const juce::String& s)
         {
@@ -130,7 +197,9 @@ namespace
                         juce::CharPointer_UTF8 c (p);
                         auto character = c.getAndAdvance();
                         p = c.getAddress();
-                        out << "&#" << (int) character << ';';
+                        out.write ("&#", 2);
+                        out.writeNumber ((int) character);
+                        out.writeByte (';');
                         break;
                     }
                 }

@@ -67,11 +67,23 @@ void Edit::Loader::loadFromFile (const juce::File& file)
     }
     else
     {
+        // An older layout converts as XML, with the text the tree does not keep (plug-in data,
+        // step patterns); a current one is used as it was read.
+        if (OldEditConversion::needsConversion (state))
+        {
+            juce::String error;
+
+            if (auto xml = EditFileReader::parseXml (read.bytes, error))
+            {
+                OldEditConversion::convert (*xml);
+                state = juce::ValueTree::fromXml (*xml);
+            }
+        }
+
         // The first save compares with what the file held, without reading it again.
         edit.saver->keepLoadedFile (std::move (read.bytes));
     }
 
-    OldEditConversion::convert (state);
     initialise (state);
 
     // Whoever already holds a summary of this file takes the loaded tree instead of parsing again.

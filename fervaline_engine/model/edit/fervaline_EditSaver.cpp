@@ -65,7 +65,9 @@ void Edit::Saver::editClosing()
 /** The text of the Edit's tree, in the toolkit writer's default format, written straight from the tree. */
 void Edit::Saver::writeStateText (juce::MemoryOutputStream& out) const
 {
-    // The last file's size, so that the text grows in place.
+    // The last text's memory is used again (no fresh pages to fault in); the last file's size
+    // leaves room to grow in place.
+    out.reset();
     out.preallocate ((size_t) juce::jmax ((juce::int64) 1 << 16, edit.getFile().getSize() + 4096));
     StateTreeXmlWriter::write (edit.state, out);
 }
@@ -153,7 +155,7 @@ bool Edit::Saver::writeToFile (const juce::File& file)
         return false;
 
     prepareForSaving();
-    juce::MemoryOutputStream text;
+    auto& text = textBuffer;
     writeStateText (text);
 
     if (! writeTextToFile (text, file))
@@ -283,7 +285,7 @@ bool Edit::Saver::save (SaveOptions options)
         if (significant)
             stampSignificantChange();
 
-        juce::MemoryOutputStream text;
+        auto& text = textBuffer;
         writeStateText (text);
 
         if (! writeTextToFile (text, tempVersion))

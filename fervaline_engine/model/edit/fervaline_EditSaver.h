@@ -86,6 +86,7 @@ private:
     std::unique_ptr<juce::XmlElement> xmlForSummary;    // the loaded document, until the message thread hands it over
     juce::MemoryBlock loadedFileBytes;                  // what the file held when loaded, until the first save
     juce::ValueTree lastWrittenState;                   // a copy of what the last write of the Edit's file held
+    juce::MemoryOutputStream textBuffer;                // the text of the last write, its memory used again
     static inline std::atomic<int> numEditWritesInProgress { 0 };
 
     juce::ReferenceCountedObjectPtr<XmlEdit> findXmlEdit() const;

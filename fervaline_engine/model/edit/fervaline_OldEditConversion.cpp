@@ -367,16 +367,6 @@ bool OldEditConversion::needsConversion (const juce::ValueTree& editRoot)
             || hasOldFiltersOrStepClips (editRoot) || hasOldFolders (editRoot);
 }
 
-void OldEditConversion::convert (juce::ValueTree& editRoot)
-{
-    if (! needsConversion (editRoot))
-        return;
-
-    auto xml = editRoot.createXml();
-    convert (*xml);
-    editRoot = juce::ValueTree::fromXml (*xml);
-}
-
 //==============================================================================
 void OldEditConversion::convert (juce::XmlElement& editRoot)
 {

@@ -26,12 +26,9 @@ public:
         and step clips, folders. */
     static void convert (juce::XmlElement& editRoot);
 
-    /** The same for a state tree read straight from a file: a tree in the current layout (every
-        file this version writes) is left as it is without a copy; one of an older layout goes
-        through the conversions as XML. */
-    static void convert (juce::ValueTree& editRoot);
-
-    /** True when any conversion would change the tree (its shape holds an older layout). */
+    /** True when any conversion would change the Edit read into this tree (its shape holds an
+        older layout): only then does the loader read the file as XML, text included, to convert
+        it. Every file this version writes reads as false. */
     static bool needsConversion (const juce::ValueTree& editRoot);
 
     /** Turns MIDI sequences without a version (times in seconds) into beats. */
