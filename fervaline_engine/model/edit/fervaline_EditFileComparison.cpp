@@ -75,7 +75,11 @@ namespace
             if (! haveEquivalentProperties (a, b, stripColour))
                 return false;
 
-            bool childrenStripColour = isTagIgnoringCase (a.getType(), IDs::MARKERTRACK);
+            return haveEquivalentChildren (a, b, isTagIgnoringCase (a.getType(), IDs::MARKERTRACK));
+        }
+
+        bool haveEquivalentChildren (const juce::ValueTree& a, const juce::ValueTree& b, bool childrenStripColour) const
+        {
             const bool isRoot = a == rootA;
             int ia = 0, ib = 0;
             const int na = a.getNumChildren(), nb = b.getNumChildren();
@@ -102,7 +106,7 @@ namespace
             const Kind kindA (a == rootA, a == viewA, a.getType().toString());
             const Kind kindB (b == rootB, b == viewB, b.getType().toString());
             const int numA = a.getNumProperties(), numB = b.getNumProperties();
-            int countA = 0, countB = 0;
+            int countA = 0;
 
             for (int i = 0; i < numA; ++i)
             {
@@ -127,11 +131,80 @@ namespace
                     return false;
             }
 
-            for (int i = 0; i < numB; ++i)
-                if (! isIgnored (kindB, b.getPropertyName (i), stripColour))
-                    ++countB;
+            return countA == numB - countIgnored (b, kindB, stripColour);
+        }
 
-            return countA == countB;
+        /** Makes b, a copy of an earlier a, hold exactly what a holds: patched where it differs,
+            which takes a walk rather than a new copy and the old one's release. */
+        static void updateCopy (const juce::ValueTree& a, juce::ValueTree b)
+        {
+            if (! haveIdenticalProperties (a, b))
+                b.copyPropertiesFrom (a, nullptr);
+
+            const int n = a.getNumChildren();
+            bool sameShape = n == b.getNumChildren();
+
+            for (int i = 0; i < n && sameShape; ++i)
+                sameShape = a.getChild (i).getType() == b.getChild (i).getType();
+
+            if (! sameShape)
+            {
+                b.removeAllChildren (nullptr);
+
+                for (const auto& child : a)
+                    b.appendChild (child.createCopy(), nullptr);
+
+                return;
+            }
+
+            for (int i = 0; i < n; ++i)
+                updateCopy (a.getChild (i), b.getChild (i));
+        }
+
+        static bool haveIdenticalProperties (const juce::ValueTree& a, const juce::ValueTree& b)
+        {
+            if (a.getNumProperties() != b.getNumProperties())
+                return false;
+
+            for (int i = 0; i < a.getNumProperties(); ++i)
+            {
+                auto name = a.getPropertyName (i);
+                auto* vb = b.getPropertyPointer (name);
+
+                if (vb == nullptr || ! haveSameBits (*a.getPropertyPointer (name), *vb))
+                    return false;
+            }
+
+            return true;
+        }
+
+        /** How many of the node's properties never count: the few names that may not are looked
+            up, rather than every name copied out and tested. */
+        static int countIgnored (const juce::ValueTree& v, const Kind& kind, bool stripColour)
+        {
+            if (kind.isView)
+            {
+                int n = 0;
+
+                for (int i = 0; i < v.getNumProperties(); ++i)
+                    n += isIgnored (kind, v.getPropertyName (i), stripColour) ? 1 : 0;
+
+                return n;
+            }
+
+            auto has = [&v] (const juce::Identifier& name) { return v.getPropertyPointer (name) != nullptr ? 1 : 0; };
+
+            if (kind.isRoot)
+                return has (IDs::appVersion) + has (IDs::modifiedBy) + has (IDs::lastSignificantChange);
+
+            int n = stripColour ? has (IDs::colour) : 0;
+
+            if (kind.isClip)
+                n += has (IDs::mediaId);
+            else if (kind.isTrack)
+                n += has (IDs::inputDevice) + has (IDs::latency);
+
+            return n;
         }
 
         juce::ValueTree rootA, rootB, devicesA, devicesB, viewA, viewB;
@@ -254,6 +327,14 @@ bool EditFileComparison::hasSignificantChanges (const juce::XmlElement& newEdit,
 bool EditFileComparison::hasSignificantChanges (const juce::ValueTree& newEdit, const juce::ValueTree& oldEdit)
 {
     return ! TreeComparer (newEdit, oldEdit).areEquivalent (newEdit, oldEdit, false);
+}
+
+void EditFileComparison::updateCopy (const juce::ValueTree& edit, juce::ValueTree& copy)
+{
+    if (copy.isValid() && copy.getType() == edit.getType())
+        TreeComparer::updateCopy (edit, copy);
+    else
+        copy = edit.createCopy();
 }
 
 bool EditFileComparison::hasSignificantChanges (const juce::File& newFile, const juce::File& oldFile)

@@ -28,6 +28,11 @@ public:
     /** The same test for state trees (the Edit's tree against what its last save wrote). */
     static bool hasSignificantChanges (const juce::ValueTree& newEdit, const juce::ValueTree& oldEdit);
 
+    /** Makes a copy of an earlier version hold exactly what the Edit holds now, patched where it
+        differs (cheaper than a new copy and the release of the old): what a save just wrote,
+        for the next comparison. An invalid copy becomes a new one. */
+    static void updateCopy (const juce::ValueTree& edit, juce::ValueTree& copy);
+
     /** The text that counts of an attribute value: a number (other than 0) is rounded to 4
         decimal places, anything else is kept as it is. */
     static juce::String normaliseValue (const juce::String& value);

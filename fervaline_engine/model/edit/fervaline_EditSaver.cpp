@@ -166,7 +166,7 @@ bool Edit::Saver::writeToFile (const juce::File& file)
 
     if (file == edit.getFile())
     {
-        lastWrittenState = edit.state.createCopy();
+        EditFileComparison::updateCopy (edit.state, lastWrittenState);
         loadedFileBytes.reset();
 
         if (findXmlEdit() != nullptr)
@@ -303,7 +303,7 @@ bool Edit::Saver::save (SaveOptions options)
         }
 
         ownTempVersion = juce::File();
-        lastWrittenState = edit.state.createCopy();
+        EditFileComparison::updateCopy (edit.state, lastWrittenState);
         loadedFileBytes.reset();
 
         // The summary follows the file only once the file holds this version.
