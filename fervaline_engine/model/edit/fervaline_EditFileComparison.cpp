@@ -134,31 +134,44 @@ namespace
             return countA == numB - countIgnored (b, kindB, stripColour);
         }
 
-        /** Makes b, a copy of an earlier a, hold exactly what a holds: patched where it differs,
-            which takes a walk rather than a new copy and the old one's release. */
-        static void updateCopy (const juce::ValueTree& a, juce::ValueTree b)
+        /** One walk over the Edit (a) and a copy of an earlier version (b): finds whether anything
+            that counts differs and where b differs at all, without changing either. A node whose
+            values are the very same (the common case) needs no closer look. */
+        void findDifferences (const juce::ValueTree& a, const juce::ValueTree& b, bool stripColour, bool counts,
+                              EditFileComparison::Differences& d) const
         {
             if (! haveIdenticalProperties (a, b))
-                b.copyPropertiesFrom (a, nullptr);
+            {
+                d.differentValues.push_back ({ a, b });
 
+                if (counts && ! d.significant && ! haveEquivalentProperties (a, b, stripColour))
+                    d.significant = true;
+            }
+
+            const bool childrenStripColour = isTagIgnoringCase (a.getType(), IDs::MARKERTRACK);
+            const bool isRoot = a == rootA;
             const int n = a.getNumChildren();
             bool sameShape = n == b.getNumChildren();
 
+            // Pair by pair while the children match in place; the first that does not makes the
+            // whole list differ (pairs already walked are aligned the same way in that comparison).
             for (int i = 0; i < n && sameShape; ++i)
-                sameShape = a.getChild (i).getType() == b.getChild (i).getType();
+            {
+                auto ca = a.getChild (i), cb = b.getChild (i);
+
+                if (! ca.hasType (cb.getType()))
+                    sameShape = false;
+                else
+                    findDifferences (ca, cb, childrenStripColour, counts && ! (isRoot && ca == devicesA), d);
+            }
 
             if (! sameShape)
             {
-                b.removeAllChildren (nullptr);
+                d.differentChildren.push_back ({ a, b });
 
-                for (const auto& child : a)
-                    b.appendChild (child.createCopy(), nullptr);
-
-                return;
+                if (counts && ! d.significant && ! haveEquivalentChildren (a, b, childrenStripColour))
+                    d.significant = true;
             }
-
-            for (int i = 0; i < n; ++i)
-                updateCopy (a.getChild (i), b.getChild (i));
         }
 
         static bool haveIdenticalProperties (const juce::ValueTree& a, const juce::ValueTree& b)
@@ -329,12 +342,50 @@ bool EditFileComparison::hasSignificantChanges (const juce::ValueTree& newEdit, 
     return ! TreeComparer (newEdit, oldEdit).areEquivalent (newEdit, oldEdit, false);
 }
 
-void EditFileComparison::updateCopy (const juce::ValueTree& edit, juce::ValueTree& copy)
+EditFileComparison::Differences EditFileComparison::findDifferences (const juce::ValueTree& edit, const juce::ValueTree& copy)
 {
-    if (copy.isValid() && copy.getType() == edit.getType())
-        TreeComparer::updateCopy (edit, copy);
-    else
+    Differences d;
+
+    if (! copy.isValid() || copy.getType() != edit.getType())
+    {
+        d.significant = ! copy.isValid() || hasSignificantChanges (edit, copy);
+        d.replaceWhole = true;
+        return d;
+    }
+
+    TreeComparer (edit, copy).findDifferences (edit, copy, false, true, d);
+    return d;
+}
+
+void EditFileComparison::Differences::applyTo (const juce::ValueTree& edit, juce::ValueTree& copy) const
+{
+    if (replaceWhole)
+    {
         copy = edit.createCopy();
+        return;
+    }
+
+    // Value for value, as they are (a copy that only compares equal would differ again next time).
+    for (auto& [from, to] : differentValues)
+    {
+        auto target = to;
+        target.removeAllProperties (nullptr);
+
+        for (int i = 0; i < from.getNumProperties(); ++i)
+        {
+            auto name = from.getPropertyName (i);
+            target.setProperty (name, from[name], nullptr);
+        }
+    }
+
+    for (auto& [from, to] : differentChildren)
+    {
+        auto target = to;
+        target.removeAllChildren (nullptr);
+
+        for (const auto& child : from)
+            target.appendChild (child.createCopy(), nullptr);
+    }
 }
 
 bool EditFileComparison::hasSignificantChanges (const juce::File& newFile, const juce::File& oldFile)

@@ -166,7 +166,7 @@ bool Edit::Saver::writeToFile (const juce::File& file)
 
     if (file == edit.getFile())
     {
-        EditFileComparison::updateCopy (edit.state, lastWrittenState);
+        lastWrittenState = edit.state.createCopy();
         loadedFileBytes.reset();
 
         if (findXmlEdit() != nullptr)
@@ -260,7 +260,8 @@ bool Edit::Saver::save (SaveOptions options)
 
     // Compared in memory with what the file held, before the text is made, so that it is made once.
     auto lastWritten = getStateLastWritten (file);
-    bool significant = ! lastWritten.isValid() || EditFileComparison::hasSignificantChanges (edit.state, lastWritten);
+    auto differences = EditFileComparison::findDifferences (edit.state, lastWritten);
+    bool significant = differences.significant;
 
     if (significant || saveEvenIfUnchanged)
     {
@@ -303,7 +304,21 @@ bool Edit::Saver::save (SaveOptions options)
         }
 
         ownTempVersion = juce::File();
-        EditFileComparison::updateCopy (edit.state, lastWrittenState);
+
+        // The copy follows what was written: patched where it differed (the stamp written since
+        // the comparison is one more value of the root).
+        // A question box runs the message loop, and the Edit may have changed meanwhile.
+        if (askBeforeClosing)
+        {
+            lastWrittenState = edit.state.createCopy();
+        }
+        else
+        {
+            if (significant && ! differences.replaceWhole && lastWrittenState.isValid())
+                lastWrittenState.setProperty (IDs::lastSignificantChange, edit.state[IDs::lastSignificantChange], nullptr);
+
+            differences.applyTo (edit.state, lastWrittenState);
+        }
         loadedFileBytes.reset();
 
         // The summary follows the file only once the file holds this version.

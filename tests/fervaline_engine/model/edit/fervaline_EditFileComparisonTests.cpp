@@ -109,7 +109,7 @@ TEST (EditFileComparison, AKeptCopyIsPatchedToHoldExactlyTheEdit)
         auto copy = edit.createCopy();
         c.change (edit);
 
-        EditFileComparison::updateCopy (edit, copy);
+        EditFileComparison::findDifferences (edit, copy).applyTo (edit, copy);
         EXPECT_TRUE (copy.isEquivalentTo (edit)) << copy.toXmlString() << "\nversus\n" << edit.toXmlString();
 
         edit.getChild (0).setProperty ("later", 1, nullptr);
