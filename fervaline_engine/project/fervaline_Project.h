@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_ProjectItem.h"
+#include "fervaline_ProjectItemIndex.h"
 
 namespace fervaline_engine
 {
@@ -120,17 +121,15 @@ public:
     /** Marks the file as needing a rewrite and saves it soon, on the message thread. */
     void markChanged();
 
+    /** Called by an item of this project when its stored path changes (the lookup by file follows). */
+    void itemFileChanged (const ProjectItem&);
+
     /** More items than this never go into one project: the index of such a file is not read. */
     static constexpr int maxItems = 20000;
 
 private:
     //==============================================================================
-    struct IndexEntry
-    {
-        int itemNumber = 0;
-        int recordOffset = 0;
-        ProjectItem::Ptr item;
-    };
+    using IndexEntry = ProjectItemIndex::Entry;
 
     juce::File file;
     std::atomic<int> projectId { 0 };
@@ -138,7 +137,7 @@ private:
     juce::CriticalSection itemLock, propertyLock;
     std::unique_ptr<juce::BufferedInputStream> bufferedReader;
     juce::int64 readerLength = 0;
-    juce::Array<IndexEntry> index;
+    ProjectItemIndex index;
     int indexOffset = 0, searchIndexOffset = 0;
     bool readOnly = false;
     std::atomic<bool> changed { false };

@@ -4,6 +4,7 @@
 #include "fervaline_ProjectFiles.h"
 #include "../utilities/fervaline_Identifiers.h"
 #include "../utilities/fervaline_CrashTracer.h"
+#include "../utilities/fervaline_OutsideXml.h"
 
 namespace fervaline_engine
 {
@@ -220,10 +221,12 @@ static juce::ValueTree readTreeSetting (const juce::String& key)
     if (value.isVoid() || value.toString().isEmpty())
         return {};
 
-    if (auto xml = juce::parseXML (value.toString()))
-        return juce::ValueTree::fromXml (*xml);
+    juce::String error;
 
-    juce::Logger::writeToLog ("*** ERROR: the setting \"" + key + "\" holds no readable XML");
+    if (auto tree = OutsideXml::parseTree (value.toString(), error); tree.isValid())
+        return tree;
+
+    juce::Logger::writeToLog ("*** ERROR: the setting \"" + key + "\" holds no readable XML (" + error + ")");
     return {};
 }
 

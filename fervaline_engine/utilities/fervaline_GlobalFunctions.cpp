@@ -2,6 +2,7 @@
 #include "fervaline_ApplicationServices.h"
 #include "fervaline_CrashTracer.h"
 #include "fervaline_PropsFileHolder.h"
+#include "fervaline_OutsideXml.h"
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -77,7 +78,7 @@ void GlobalFunctions::setXmlSettingValue (const juce::String& key, const juce::X
 std::unique_ptr<juce::XmlElement> GlobalFunctions::getXmlSettingValue (const juce::String& key)
 {
     if (auto* holder = PropsFileHolder::getInstance())
-        return holder->getPropertiesFile().getXmlValue (key);
+        return OutsideXml::parseXml (holder->getPropertiesFile().getValue (key), "the setting \"" + key + "\"");
 
     return {};
 }

@@ -1,5 +1,6 @@
 #include "fervaline_HeadlessApplicationServices.h"
 #include "fervaline_ThreadPoolJobWithProgress.h"
+#include "fervaline_OutsideXml.h"
 
 #include <juce_events/juce_events.h>
 
@@ -91,7 +92,7 @@ std::unique_ptr<juce::XmlElement> HeadlessApplicationServices::getUserSettingXml
         text = userSettings[name];
     }
 
-    return juce::parseXML (text);
+    return OutsideXml::parseXml (text, "the user setting \"" + name + "\"");
 }
 
 void HeadlessApplicationServices::setUserSettingXml (const juce::String& name, const juce::XmlElement& xml)

@@ -7,6 +7,7 @@
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_PropsFileHolder.h"
+#include "../../utilities/fervaline_OutsideXml.h"
 
 namespace fervaline_engine
 {
@@ -47,7 +48,7 @@ namespace
     std::unique_ptr<juce::XmlElement> getSettingXml (const juce::String& key)
     {
         if (auto* file = getSettingsFile())
-            return file->getXmlValue (key);
+            return OutsideXml::parseXml (file->getValue (key), "the setting \"" + key + "\"");
 
         return {};
     }
