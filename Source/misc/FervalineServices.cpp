@@ -136,3 +136,12 @@ bool FervalineServices::runTaskWithProgressBar (fervaline_engine::ThreadPoolJobW
     return HeadlessApplicationServices::runTaskWithProgressBar (job);
    #endif
 }
+
+bool FervalineServices::openWebsite (const juce::String& address)
+{
+    if (! (address.startsWithIgnoreCase ("https://") || address.startsWithIgnoreCase ("http://")))
+        return false;
+
+    juce::ChildProcess opener;
+    return opener.start (juce::StringArray { "xdg-open", address }, 0);
+}

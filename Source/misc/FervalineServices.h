@@ -45,6 +45,9 @@ public:
     void openSafeRecordWindow (fervaline_engine::TransportControl&) override;
     void closeSafeRecordWindow() override;
 
+    /** Starts xdg-open with the address as its one argument (no shell), for http(s) addresses. */
+    bool openWebsite (const juce::String& address) override;
+
 private:
     juce::Component::SafePointer<juce::Component> safeRecordWindow;
 

@@ -147,6 +147,12 @@ public:
         reads the settings but never writes them. Any thread. */
     virtual bool isChildProcessOrSecondInstance() = 0;
 
+    //==============================================================================
+    // Web sites (the MP3 encoder's help box)
+    /** Opens an http or https address in the user's browser; false when nothing was opened. The
+        base opens nothing. Message thread. */
+    virtual bool openWebsite (const juce::String& address);
+
 private:
     JUCE_DECLARE_NON_COPYABLE (ApplicationServices)
 };
