@@ -321,3 +321,21 @@ TEST_F (ExportJobTest, ProjectExportsRenumberTheCopyAndWarnOnceWhenTheDiskIsLow)
     EXPECT_NE (copy.getProjectId(), sourceProject->getProjectId());
     EXPECT_EQ (copy.getNumItems(), 2);
 }
+
+TEST_F (ExportJobTest, AUseOutsideItsItemEndsUpPointingAtNoItem)
+{
+    // The tone is 70 s long: a use from 100 s has an empty section; the one at 5 s is copied.
+    openEdit ("<CLIP type=\"wave\" name=\"a\" start=\"0\" length=\"1\" offset=\"100\" source=\"$tone\"/>"
+              "<CLIP type=\"wave\" name=\"b\" start=\"2\" length=\"1\" offset=\"5\" source=\"$tone\"/>");
+    juce::Array<juce::File> files;
+    juce::StringArray failures;
+    ExportJob job (edit.get(), target, newProject, nullptr, nullptr, {}, files, failures);
+    EXPECT_TRUE (run (job));
+
+    auto clips = audioClips();
+    ASSERT_EQ (clips.size(), 2);
+    EXPECT_FALSE (clips[0]->getSourceID().isValid());
+    EXPECT_NE (newProject->getProjectItemForID (clips[1]->getSourceID()), nullptr);
+    EXPECT_EQ (filesInTarget(), juce::StringArray ({ "tone.wav" }));
+    EXPECT_NEAR (secondsOf (target.getChildFile ("tone.wav")), 1.0, 0.01);
+}
