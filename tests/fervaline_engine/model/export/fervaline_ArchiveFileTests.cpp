@@ -521,11 +521,13 @@ namespace
     struct CancellingServices  : public HeadlessApplicationServices
     {
         int questions = 0;
+        bool askedOffTheMessageThread = false;
 
         int showYesNoCancelBox (const juce::String&, const juce::String&, const juce::String&,
                                 const juce::String&, const juce::String&) override
         {
             ++questions;
+            askedOffTheMessageThread |= ! juce::MessageManager::existsAndIsCurrentThread();
             stopRunningTasks();
             return 2;
         }
@@ -565,6 +567,7 @@ TEST_F (ArchiveFileTest, CancellingRemovesOnlyWhatTheRunWrote)
     EXPECT_TRUE (finished);
     EXPECT_TRUE (aborted);
     EXPECT_EQ (cancelling.questions, 1);
+    EXPECT_FALSE (cancelling.askedOffTheMessageThread);     // the job runs on a thread of its own
     EXPECT_FALSE (dest.getChildFile ("a.txt").exists());                          // written, then removed
     EXPECT_EQ (dest.getChildFile ("b.txt").loadFileAsString(), "the user's own");  // left as it was
     EXPECT_FALSE (dest.getChildFile ("c.txt").exists());                          // never reached
