@@ -7,6 +7,7 @@
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_BlockingFunction.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_OutsideText.h"
 
 namespace fervaline_engine
 {
@@ -104,8 +105,9 @@ bool ArchiveFile::readEntries (juce::InputStream& in, juce::int64 fileSize)
         auto e = std::make_unique<Entry>();
         e->offset = in.readInt();
         e->length = in.readInt();
-        e->name = in.readString();
-        e->storedName = in.readString();
+        // Names come from outside: broken UTF-8 is read as Latin-1, so that nothing is lost or misread.
+        e->name = OutsideText::readString (in);
+        e->storedName = OutsideText::readString (in);
 
         // Every entry's data lies between the header and the index.
         if (e->offset < 8 || e->length < 0 || e->offset + e->length > indexOffset
@@ -119,8 +121,8 @@ bool ArchiveFile::readEntries (juce::InputStream& in, juce::int64 fileSize)
 
         for (int p = 0; p < numPairs; ++p)
         {
-            auto key = in.readString();
-            e->metadata.set (key, in.readString());
+            auto key = OutsideText::readString (in);
+            e->metadata.set (key, OutsideText::readString (in));
         }
 
         entries.add (e.release());
