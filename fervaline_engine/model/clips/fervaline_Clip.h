@@ -148,6 +148,7 @@ public:
     /** The uses that an export copies (Exportable): none in the base; audio clips list theirs. */
     void getReferencedItems (juce::Array<ProjectItemID>&, juce::Array<double>&, juce::Array<double>&) const override {}
     void reassignReferencedItem (int, ProjectItemID, double) override {}
+
     void setSourceID (ProjectItemID);
     const juce::File& getSourceFile() const noexcept { return sourceFile; }
 
