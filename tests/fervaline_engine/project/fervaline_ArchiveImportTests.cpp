@@ -229,3 +229,34 @@ TEST_F (ArchiveImport, TemplatesUnpackThroughTheArchiveReader)
     EXPECT_EQ (pm->createNewProjectFromTemplate ("Other", folder.getChildFile ("new"), notAnArchive,
                                                  pm->getActiveProjectsFolder()), nullptr);
 }
+
+TEST_F (ArchiveImport, MergedPathsMustStayInsideTheProject)
+{
+    auto receiving = makeListedProject ("Home");
+    fervaline_test::LogCapture log;
+
+    struct Case { const char* storedPath; bool taken; };
+
+    const Case cases[] =
+    {
+        { "../outside.wav",          false },
+        { "Audio/../../outside.wav", false },
+        { "/etc/passwd",             false },
+        { "~/private.wav",           false },
+        { "C:\\Users\\x.wav",        false },
+        { "..\\outside.wav",         false },
+        { "Audio/inside.wav",        true },
+        { "inside..too.wav",         true },
+    };
+
+    int number = 100;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.storedPath);
+        auto item = receiving->createItemWithID (c.storedPath, "wave", "x", {}, 2, ProjectItemID (++number, 77));
+        EXPECT_EQ (item != nullptr, c.taken);
+    }
+
+    EXPECT_TRUE (log.contains ("leads outside the project folder"));
+}
