@@ -264,3 +264,11 @@ void FervalineServices::showMappingsEditor (fervaline_engine::ParameterControlMa
    #endif
 }
 
+bool FervalineServices::openWebsite (const juce::String& address)
+{
+    if (! (address.startsWithIgnoreCase ("https://") || address.startsWithIgnoreCase ("http://")))
+        return false;
+
+    juce::ChildProcess opener;
+    return opener.start (juce::StringArray { "xdg-open", address }, 0);
+}

@@ -70,6 +70,9 @@ public:
         else the one the windows set. */
     fervaline_engine::SelectionManager* getActiveSelectionManager() override;
 
+    /** Starts xdg-open with the address as its one argument (no shell), for http(s) addresses. */
+    bool openWebsite (const juce::String& address) override;
+
 private:
     juce::Component::SafePointer<juce::Component> safeRecordWindow;
 

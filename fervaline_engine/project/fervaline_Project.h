@@ -118,6 +118,15 @@ public:
     ProjectItem::Ptr createNewEdit();
 
     //==============================================================================
+    /** Unpacks an Edit archive into this project's folder (asking before overwriting) and
+        merges the projects found in it into this one. Message thread. */
+    void unpackArchiveIntoProject (const juce::File& archive);
+
+    /** Copies every item of another project file into this one, keeping the item numbers (an item
+        whose number is taken here gets a new one, and the merged Edits follow it). */
+    void mergeProject (const juce::File& otherProjectFile);
+
+    //==============================================================================
     /** Marks the file as needing a rewrite and saves it soon, on the message thread. */
     void markChanged();
 

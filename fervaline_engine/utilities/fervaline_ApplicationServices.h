@@ -237,6 +237,12 @@ public:
     /** Stops every file preview of the browsers (before a recording starts). */
     virtual void stopAllFilePreviews()                          {}
 
+    //==============================================================================
+    // Web sites (the MP3 encoder's help box)
+    /** Opens an http or https address in the user's browser; false when nothing was opened. The
+        base opens nothing. Message thread. */
+    virtual bool openWebsite (const juce::String& address);
+
 private:
     JUCE_DECLARE_NON_COPYABLE (ApplicationServices)
 };

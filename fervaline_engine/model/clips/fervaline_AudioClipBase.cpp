@@ -1483,6 +1483,16 @@ void AudioClipBase::reassignReferencedItem (ProjectItemID item, ProjectItemID ne
         setOffset (getOffset() - shift);
 }
 
+void AudioClipBase::reassignReferencedItem (int referenceIndex, ProjectItemID newID, double newStart)
+{
+    juce::Array<ProjectItemID> items;
+    juce::Array<double> starts, lengths;
+    getReferencedItems (items, starts, lengths);
+
+    if (juce::isPositiveAndBelow (referenceIndex, items.size()))
+        reassignReferencedItem (items[referenceIndex], newID, newStart);
+}
+
 void AudioClipBase::copyPropertiesFrom (const Clip& other)
 {
     auto* source = dynamic_cast<const AudioClipBase*> (&other);

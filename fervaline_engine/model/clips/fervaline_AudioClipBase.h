@@ -352,12 +352,15 @@ public:
     /** The items the clip plays (its takes, else its source) and, for each, the region of it in
         use: the whole item when following the tempo, else the loop or the shown part, in source seconds. */
     void getReferencedItems (juce::Array<ProjectItemID>& items, juce::Array<double>& startTimes,
-                             juce::Array<double>& lengths) const;
+                             juce::Array<double>& lengths) const override;
     juce::Array<ProjectItemID> getReferencedItems() const override;
 
     /** The item was replaced by a copy that starts newStart seconds into it (archiving, export):
         the clip points at the copy and its region moves back by as much. */
     void reassignReferencedItem (ProjectItemID item, ProjectItemID newID, double newStart);
+
+    /** The use at the index of the three-array getReferencedItems, re-pointed as above. */
+    void reassignReferencedItem (int referenceIndex, ProjectItemID newID, double newStart) override;
 
     void copyPropertiesFrom (const Clip&) override;
     void setTrack (ClipTrack*) override;

@@ -979,6 +979,13 @@ Track* Edit::findTrack (const std::function<bool (Track&)>& predicate) const
 juce::Array<AudioTrack*> collectAudioTracks (const Edit& edit)   { return edit.getTracksOfType<AudioTrack>(); }
 juce::Array<ClipTrack*> Edit::getClipTracks() const     { return getTracksOfType<ClipTrack>(); }
 
+void Edit::collectExportables (juce::Array<Exportable*>& exportables) const
+{
+    for (auto* ct : getClipTracks())
+        for (auto* c : ct->getClips())
+            exportables.add (c);
+}
+
 AudioTrack* Edit::getFirstAudioTrack() const
 {
     return dynamic_cast<AudioTrack*> (findTrack ([] (Track& t) { return dynamic_cast<AudioTrack*> (&t) != nullptr; }));

@@ -20,6 +20,7 @@ class TrackList;
 class TrackItem;
 class AudioTrack;
 class ClipTrack;
+class Exportable;
 class FolderTrack;
 class AutomationTrack;
 class TempoTrack;
@@ -357,6 +358,9 @@ public:
     /** True when a clip of this Edit refers to the item; the project asks before it deletes
         or moves one. */
     bool referencesProjectItem (ProjectItemID) const;
+
+    /** Appends the Exportable part of every clip of every clip track (export and archiving). */
+    void collectExportables (juce::Array<Exportable*>&) const;
 
     /** Stores getLength() as the length of the Edit's project item, when it has one. */
     void updateProjectItemLength();
