@@ -18,6 +18,11 @@ inline juce::String getTestServerName()
     return juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
 }
 
+/** The report of a MIDI port that left the server. JACK tests run two at a time on one server,
+    so a test's device manager sees the other test's peers come and go: their departure is no
+    error of the test's own. */
+inline const char* const peerGoneAway = "has gone away";
+
 /** Points this process's JACK clients at another server for its lifetime. */
 struct ScopedJackServerName
 {

@@ -226,7 +226,7 @@ TEST_F (EditPlaybackJackCaptureTest, FaderPanAndClipGainReachTheJackPorts)
                 EXPECT_NEAR (soxRoughFrequency (recorded, ch + 1), 1000, 20) << "channel " << ch;
     }
 
-    EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+    EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway)) << log.getLines().joinIntoString ("\n");
 }
 
 TEST_F (EditPlaybackJackCaptureTest, AClipGainChangeWhilePlayingIsHeardWithoutARebuild)
@@ -275,7 +275,7 @@ TEST_F (EditPlaybackJackCaptureTest, AClipGainChangeWhilePlayingIsHeardWithoutAR
         expectGain (peaksAfter[ch], -12.0, ch == 0 ? "left after" : "right after");
     }
 
-    EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+    EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway)) << log.getLines().joinIntoString ("\n");
 }
 
 } // namespace fervaline_test

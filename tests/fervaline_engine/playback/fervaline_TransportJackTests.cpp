@@ -236,7 +236,7 @@ TEST_F (TransportJackTest, PlayGivesTheClipsSamplesTimesItsGainsAndStopGivesSile
 
     ASSERT_GT (stopped.getNumSamples(), 40000);
     EXPECT_EQ (stopped.getMagnitude (0, stopped.getNumSamples()), 0.0f);
-    EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+    EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway)) << log.getLines().joinIntoString ("\n");
 }
 
 TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
