@@ -42,13 +42,12 @@ namespace
 }
 
 // Four audio tracks at 120 bpm (a beat is 0.5 s), MIDI clips on the second and third.
-class EditCommandsTest  : public EditTest
+class EditCommandsTest  : public EditServicesTest
 {
 protected:
     void SetUp() override
     {
-        EditTest::SetUp();
-        previousServices = ApplicationServices::setInstance (&services);
+        EditServicesTest::SetUp();
         clipClass = &registrations.add<TestClipClass, Clip>();
 
         reopen();
@@ -74,8 +73,7 @@ protected:
         services.setActiveEdit (nullptr);
         manager.deselectAll();
         edit.reset();
-        ApplicationServices::setInstance (previousServices);
-        EditTest::TearDown();
+        EditServicesTest::TearDown();
     }
 
     Clip* clip (int index) const
@@ -101,8 +99,6 @@ protected:
         return n;
     }
 
-    HeadlessApplicationServices services;
-    ApplicationServices* previousServices = nullptr;
     SelectableClass::Registrations registrations;
     TestClipClass* clipClass = nullptr;
     std::unique_ptr<Edit> edit;

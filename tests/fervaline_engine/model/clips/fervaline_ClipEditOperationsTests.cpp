@@ -14,28 +14,24 @@ namespace fervaline_test
 
 /** Two audio tracks A and B whose clips are written as "start-end" lists ("0-4,6-10"); a
     clip written with a "g" before it ("g4-5") belongs to the one group of its track. */
-class ClipEditOperations  : public EditTest
+class ClipEditOperations  : public EditServicesTest
 {
 protected:
     std::unique_ptr<Edit> edit;
     AudioTrack* trackA = nullptr;
     AudioTrack* trackB = nullptr;
-    HeadlessApplicationServices services;
-    ApplicationServices* previousServices = nullptr;
     std::unique_ptr<SelectionManager> sm;
 
     void SetUp() override
     {
-        EditTest::SetUp();
-        previousServices = ApplicationServices::setInstance (&services);
+        EditServicesTest::SetUp();
     }
 
     void TearDown() override
     {
         sm.reset();
         edit.reset();
-        ApplicationServices::setInstance (previousServices);
-        EditTest::TearDown();
+        EditServicesTest::TearDown();
     }
 
     static juce::String clipsXml (const juce::String& list, const juce::String& trackFilters = {})

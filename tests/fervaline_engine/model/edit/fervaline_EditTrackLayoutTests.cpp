@@ -18,21 +18,19 @@ namespace
 {
 /** An Edit of audio tracks named A, B, ... (ids 1234/a ...), its view, and a selection manager
     showing the view; the headless services hold the user settings. */
-class EditTrackLayout  : public EditTest
+class EditTrackLayout  : public EditServicesTest
 {
 protected:
     void SetUp() override
     {
-        EditTest::SetUp();
-        previousServices = ApplicationServices::setInstance (&services);
+        EditServicesTest::SetUp();
     }
 
     void TearDown() override
     {
         selection.reset();
         edit.reset();
-        ApplicationServices::setInstance (previousServices);
-        EditTest::TearDown();
+        EditServicesTest::TearDown();
     }
 
     static juce::String audioTrack (const juce::String& name, double height, const juce::String& clips = {})
@@ -67,12 +65,10 @@ protected:
 
     int indexOf (const juce::String& name) const    { return named (name)->getIndexInEditTrackList(); }
 
-    HeadlessApplicationServices services;
     std::unique_ptr<Edit> edit;
     std::unique_ptr<SelectionManager> selection;
 
 private:
-    ApplicationServices* previousServices = nullptr;
 };
 }
 

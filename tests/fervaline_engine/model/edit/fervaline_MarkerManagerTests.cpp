@@ -14,21 +14,19 @@ namespace fervaline_test
 namespace
 {
 /** Markers given as (number, start, sync) on the marker track of each kind; an audio track A. */
-class MarkerManagerTest  : public EditTest
+class MarkerManagerTest  : public EditServicesTest
 {
 protected:
     void SetUp() override
     {
-        EditTest::SetUp();
-        previousServices = ApplicationServices::setInstance (&services);
+        EditServicesTest::SetUp();
     }
 
     void TearDown() override
     {
         selection.reset();
         edit.reset();
-        ApplicationServices::setInstance (previousServices);
-        EditTest::TearDown();
+        EditServicesTest::TearDown();
     }
 
     struct M { int kind, number; double start; };
@@ -69,12 +67,10 @@ protected:
         return result;
     }
 
-    HeadlessApplicationServices services;
     std::unique_ptr<Edit> edit;
     std::unique_ptr<SelectionManager> selection;
 
 private:
-    ApplicationServices* previousServices = nullptr;
 };
 
 struct ChangeCounter  : public juce::ChangeListener
