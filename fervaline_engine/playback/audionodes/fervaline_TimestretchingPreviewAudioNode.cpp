@@ -115,13 +115,8 @@ bool TimestretchingPreviewAudioNode::isReadyToRender()
     if (file.isNull())
         return true;
 
-    if (reader == nullptr)
-    {
-        reader = AudioFileManager::getInstance().getCache().createReader (file);
-
-        if (reader == nullptr)
-            return false;
-    }
+    if (! AudioFileManager::getInstance().getCache().ensureReader (reader, file))
+        return false;
 
     return reader->getSampleRate() > 0.0;
 }

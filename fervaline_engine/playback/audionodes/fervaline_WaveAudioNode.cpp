@@ -93,13 +93,8 @@ bool WaveAudioNode::isReadyToRender()
     if (file.isNull())
         return true;
 
-    if (reader == nullptr)
-    {
-        reader = AudioFileManager::getInstance().getCache().createReader (file);
-
-        if (reader == nullptr)
-            return false;
-    }
+    if (! AudioFileManager::getInstance().getCache().ensureReader (reader, file))
+        return false;
 
     return fileSampleRate.load() != 0.0 || updateFileSampleRate();
 }
