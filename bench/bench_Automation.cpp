@@ -91,7 +91,7 @@ static void loadEditWithShownParameters (benchmark::State& state)
     for (auto _ : state)
     {
         auto edit = source.open();
-        benchmark::DoNotOptimize (edit->getAudioTracks().size());
+        benchmark::DoNotOptimize (collectAudioTracks (*edit).size());
         state.PauseTiming();
         edit = nullptr;
         state.ResumeTiming();
@@ -106,7 +106,7 @@ static void addAnLFOToEveryTrack (benchmark::State& state)
 {
     auto& source = getAutomatedEdit();
     auto edit = source.open();
-    auto tracks = edit->getAudioTracks();
+    auto tracks = collectAudioTracks (*edit);
     runMessageLoopBriefly();
 
     for (auto _ : state)

@@ -54,7 +54,7 @@ namespace
                                   + "\" numerator=\"4\" denominator=\"4\"><LOOPPOINTS>" + points
                                   + "</LOOPPOINTS></LOOPINFO></CLIP></TRACK></EDIT>");
             edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, projectNumber), file);
-            clip = dynamic_cast<WaveAudioClip*> (edit->getAudioTracks()[0]->getClips()[0]);
+            clip = dynamic_cast<WaveAudioClip*> (collectAudioTracks (*edit)[0]->getClips()[0]);
             clip->setSourceFile (audio, false);
         }
 

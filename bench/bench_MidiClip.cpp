@@ -36,7 +36,7 @@ namespace
         {
             auto v = juce::ValueTree (IDs::CLIP);
             v.setProperty (IDs::type, "midi", nullptr);
-            auto* track = edit->getAudioTracks()[0];
+            auto* track = collectAudioTracks (*edit)[0];
 
             for (auto* c : track->getClips())
                 c->removeFromParentTrack();

@@ -39,9 +39,9 @@ namespace
 
     struct Fixture
     {
-        Fixture (bool doublePrecision, bool multiCPU)  : mixer (doublePrecision, multiCPU), output (2, blockSize)
+        Fixture (bool doublePrecision, bool multiCPU, int inputs = numInputs)  : mixer (doublePrecision, multiCPU), output (2, blockSize)
         {
-            for (int i = 0; i < numInputs; ++i)
+            for (int i = 0; i < inputs; ++i)
                 mixer.addInput (new BlockSource (i));
 
             NodePrepareInfo info;
@@ -108,18 +108,36 @@ static void mixerDouble (benchmark::State& state)
     }
 }
 
-// Mixer threads besides the calling thread (the machine is shared, so more threads may not help).
+// Mixer threads besides the calling thread against one thread, block by block in the same run:
+// 8, 64 and 256 inputs with 1 and 3 helpers (the machine is shared, so more threads may not help;
+// the mixer hands a block to them only when its measured work is worth it, so the ratio stays
+// at or below about 1).
 static void mixerMultiCPU (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
-    MultiCPU::MixerThreadPool::getInstance().setNumThreads ((int) state.range (0));
-    Fixture f (false, true);
+    const auto inputs = (int) state.range (0);
+    MultiCPU::MixerThreadPool::getInstance().setNumThreads ((int) state.range (1));
+    Fixture alone (false, false, inputs), withThreads (false, true, inputs);
+    double secondsAlone = 0.0, secondsWithThreads = 0.0;
+
+    auto timeBlock = [] (Fixture& f)
+    {
+        auto start = juce::Time::getHighResolutionTicks();
+        f.mixer.renderOver (f.rc);
+        benchmark::DoNotOptimize (f.output.getReadPointer (0));
+        return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+    };
 
     for (auto _ : state)
     {
-        f.mixer.renderOver (f.rc);
-        benchmark::DoNotOptimize (f.output.getReadPointer (0));
+        secondsAlone += timeBlock (alone);
+        secondsWithThreads += timeBlock (withThreads);
     }
+
+    const auto n = (double) state.iterations();
+    state.counters["one_thread_us"] = secondsAlone * 1.0e6 / n;
+    state.counters["threads_us"] = secondsWithThreads * 1.0e6 / n;
+    state.counters["ratio"] = secondsAlone > 0 ? secondsWithThreads / secondsAlone : 0.0;
 
     MultiCPU::MixerThreadPool::getInstance().setNumThreads (0);
 }
@@ -127,7 +145,7 @@ static void mixerMultiCPU (benchmark::State& state)
 BENCHMARK (plainSummingLoop);
 BENCHMARK (mixerFloat);
 BENCHMARK (mixerDouble);
-BENCHMARK (mixerMultiCPU)->Arg (1)->Arg (3)->UseRealTime();
+BENCHMARK (mixerMultiCPU)->ArgsProduct ({ { 8, 64, 256 }, { 1, 3 } })->UseRealTime();
 
 int main (int argc, char** argv)
 {

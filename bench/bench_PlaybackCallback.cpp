@@ -261,7 +261,7 @@ static void playbackCallback (benchmark::State& state)
 
     int numClips = 0, numFilters = 0;
 
-    for (auto* t : edit->getAudioTracks())
+    for (auto* t : collectAudioTracks (*edit))
     {
         numClips += t->getClips().size();
         numFilters += t->getPluginList().size();

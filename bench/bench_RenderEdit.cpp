@@ -21,9 +21,25 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <iostream>
+#include <memory>
 
 using namespace fervaline_engine;
+
+namespace
+{
+    /** Delivers what the loaded Edit posted: the queue is first in, first out, so once a marker
+        posted after it arrives, so has everything before it. */
+    void deliverPendingMessages()
+    {
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+
+        while (! delivered->load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+}
 
 int main (int argc, char** argv)
 {
@@ -34,6 +50,7 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const auto launched = juce::Time::getMillisecondCounterHiRes();
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto inputs = cwd.getChildFile (argv[1]), output = cwd.getChildFile (argv[2]);
     const int blockSize = argc > 3 ? juce::String (argv[3]).getIntValue() : 512;
@@ -92,7 +109,7 @@ int main (int argc, char** argv)
 
     {
         Edit edit (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()), editFile);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        deliverPendingMessages();
 
         Renderer::Parameters p;
         p.edit = &edit;
@@ -108,11 +125,9 @@ int main (int argc, char** argv)
         Renderer::render ("Bench render", p);
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
-        // The pre-roll sleeps one block length (whole milliseconds) per block.
         const auto preRollBlocks = Renderer::RenderTask::RendererContext::getPreRollBlockCount (p.sampleRate, blockSize);
-        const auto preRollMs = preRollBlocks * (int) (blockSize / p.sampleRate * 1000.0);
-        std::cerr << "render " << elapsed << " ms, pre-roll sleep " << preRollMs << " ms ("
-                  << juce::String (100.0 * preRollMs / elapsed, 1) << " %)\n";
+        std::cerr << "set-up " << start - launched << " ms, render " << elapsed << " ms (" << preRollBlocks
+                  << " pre-roll blocks)\n";
 
         if (! output.existsAsFile())
             exitCode = 1;

@@ -81,7 +81,7 @@ static void setBpmOnTheOnlyTempo (benchmark::State& state)
 {
     auto edit = getBigEdit().open();
     auto* tempo = edit->getTempoSequence().getTempo (0);
-    auto* firstClip = edit->getAudioTracks().getFirst()->getClips().getLast();
+    auto* firstClip = collectAudioTracks (*edit).getFirst()->getClips().getLast();
     auto beatBefore = firstClip->getStartBeat();
     double total = 0;
     int n = 0;

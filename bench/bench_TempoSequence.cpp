@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/edit/fervaline_EditTempoHost.h>
 #include <fervaline_engine/model/edit/fervaline_TempoSequence.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -36,9 +37,11 @@ namespace
         juce::CriticalSection& getProcessingLock() override { return lock; }
         void invalidateAllLoopData() override               {}
         TempoSequence& getTempoSequence() override          { return sequence; }
+        Edit& getItemEdit() override                        { return *itemEdit; }
 
         juce::ValueTree state;
         juce::CriticalSection lock;
+        std::unique_ptr<Edit> itemEdit = std::make_unique<Edit> (0, nullptr, 1, ProjectItemID::createNewID (0));
         TempoSequence sequence;
     };
 

@@ -189,7 +189,7 @@ static void waveRecording (benchmark::State& state)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
 
     juce::Array<WaveInputDeviceInstance*> instances;
-    auto audioTracks = edit->getAudioTracks();
+    auto audioTracks = collectAudioTracks (*edit);
 
     for (int i = 0; i < numInputs; ++i)
     {

@@ -71,35 +71,9 @@ struct BigEdit
         return std::make_unique<fervaline_engine::Edit> (fervaline_engine::Edit::noPlayback, nullptr, 1, fervaline_engine::ProjectItemID (77, projectNumber), file);
     }
 
-    /** The time xmllint --noout takes for the file: the reference for every figure here. */
-    double getXmllintSeconds()
-    {
-        if (xmllintSeconds < 0)
-        {
-            double best = 1.0e9;
-
-            for (int i = 0; i < 5; ++i)
-            {
-                juce::ChildProcess p;
-                auto start = juce::Time::getMillisecondCounterHiRes();
-
-                if (! p.start (juce::StringArray { "xmllint", "--noout", file.getFullPathName() }))
-                    return 0.0;
-
-                p.waitForProcessToFinish (60000);
-                best = juce::jmin (best, (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
-            }
-
-            xmllintSeconds = best;
-        }
-
-        return xmllintSeconds;
-    }
-
     juce::File folder;
     juce::File file { folder.getChildFile ("Big.fervalineedit") };
     juce::int64 fileSize = 0;
-    double xmllintSeconds = -1.0;
 };
 
 } // namespace fervaline_bench

@@ -11,6 +11,7 @@
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
+#include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_DeadMansPedal.h>
@@ -130,6 +131,9 @@ void FervalineApp::initialiseEngine()
 
     // Selectables post their change notices through it, so it must exist before any of them.
     SelectableUpdateTimer::getInstance();
+
+    // Copying fills the clipboard only once it has installed itself.
+    Clipboard::getInstance();
 
     Edit::applicationVersion = getApplicationName() + " " + FERVALINE_VERSION_STRING;
 

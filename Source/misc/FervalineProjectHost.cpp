@@ -3,6 +3,7 @@
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace GlobalFunctions = fervaline_engine::GlobalFunctions;
 using fervaline_engine::ApplicationServices;
@@ -70,4 +71,14 @@ bool FervalineProjectHost::confirmDeletingOutsideFile (const juce::File& file)
                             .replace ("XZZX", file.getFullPathName())
                           + "\n\n" + TRANS ("Move it to the trash anyway?"),
                         TRANS ("Move to Trash"), TRANS ("Cancel"));
+}
+
+juce::File FervalineProjectHost::chooseFolder (const juce::String& title, const juce::File& initialLocation)
+{
+    juce::FileChooser chooser (title, initialLocation, "*");
+
+    if (chooser.browseForDirectory())
+        return chooser.getResult();
+
+    return {};
 }

@@ -36,6 +36,9 @@ public:
     void showBubbleMessage (const juce::String& message) override;
     bool confirmDeletingOutsideFile (const juce::File&) override;
 
+    /** The toolkit's folder chooser, run modally. */
+    juce::File chooseFolder (const juce::String& title, const juce::File& initialLocation) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineProjectHost)
 };

@@ -1,7 +1,9 @@
 #include "FervalineServices.h"
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include "SafeRecordDialog.h"
 #include "ApplicationState.h"
 #include "BubbleController.h"
+#include "ui/automation/ParameterControlMappingsEditor.h"
 #include <fervaline_engine/utilities/fervaline_ThreadPoolJobWithProgress.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -53,6 +55,37 @@ bool FervalineServices::showOkCancelBoxWithToggle (const juce::String& title, co
    #else
     return ApplicationServices::showOkCancelBoxWithToggle (title, message, toggleText, extraText, toggleState);
    #endif
+}
+
+//==============================================================================
+// Clipboard and paste
+bool FervalineServices::showQuestionWithTickBox (const juce::String& title, const juce::String& message,
+                                                 const juce::String& tickText, const juce::String& firstButton,
+                                                 const juce::String& secondButton, bool& tickState)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::AlertWindow window (title, message, juce::MessageBoxIconType::QuestionIcon);
+    juce::ToggleButton tick (tickText);
+    tick.setSize (200, 20);
+    tick.setToggleState (tickState, juce::dontSendNotification);
+    window.addCustomComponent (&tick);
+    window.addButton (firstButton, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (secondButton, 2);
+
+    auto result = window.runModalLoop();
+    tickState = tick.getToggleState();
+    return result == 1;
+   #else
+    return ApplicationServices::showQuestionWithTickBox (title, message, tickText, firstButton, secondButton, tickState);
+   #endif
+}
+
+fervaline_engine::SelectionManager* FervalineServices::getActiveSelectionManager()
+{
+    if (auto* sm = fervaline_engine::SelectionManager::findSelectionManager (juce::Component::getCurrentlyFocusedComponent()))
+        return sm;
+
+    return HeadlessApplicationServices::getActiveSelectionManager();
 }
 
 int FervalineServices::showYesNoCancelBox (const juce::String& title, const juce::String& message,
@@ -135,4 +168,107 @@ bool FervalineServices::runTaskWithProgressBar (fervaline_engine::ThreadPoolJobW
    #else
     return HeadlessApplicationServices::runTaskWithProgressBar (job);
    #endif
+}
+
+//==============================================================================
+namespace
+{
+    void addMenuItems (juce::PopupMenu& menu, const std::vector<fervaline_engine::MenuModel::Item>& items)
+    {
+        for (auto& i : items)
+        {
+            if (i.isSeparator)
+            {
+                menu.addSeparator();
+            }
+            else if (i.isSubMenu)
+            {
+                juce::PopupMenu sub;
+                addMenuItems (sub, i.subMenu);
+                menu.addSubMenu (i.text, sub, i.isEnabled);
+            }
+            else
+            {
+                menu.addItem (i.itemID, i.text, i.isEnabled);
+            }
+        }
+    }
+}
+
+juce::PopupMenu FervalineServices::toPopupMenu (const fervaline_engine::MenuModel& model)
+{
+    juce::PopupMenu menu;
+    addMenuItems (menu, model.getItems());
+    return menu;
+}
+
+int FervalineServices::runMenu (const fervaline_engine::MenuModel& model)
+{
+    return toPopupMenu (model).show();
+}
+
+bool FervalineServices::showTextEntryBox (const juce::String& title, const juce::String& message,
+                                          const juce::String& label, juce::String& text)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::AlertWindow window (title, message, juce::MessageBoxIconType::QuestionIcon);
+    window.addTextEditor ("setName", text, label);
+    window.addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    if (window.runModalLoop() != 1)
+        return false;
+
+    text = window.getTextEditorContents ("setName");
+    return true;
+   #else
+    return ApplicationServices::showTextEntryBox (title, message, label, text);
+   #endif
+}
+
+int FervalineServices::showChoiceBox (const juce::String& title, const juce::String& message,
+                                      const juce::StringArray& choices)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::AlertWindow window (title, message, juce::MessageBoxIconType::QuestionIcon);
+    juce::ComboBox combo;
+    combo.setSize (200, 20);
+    combo.addItemList (choices, 1);
+    combo.setSelectedId (1, juce::dontSendNotification);
+    window.addCustomComponent (&combo);
+    window.addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    if (window.runModalLoop() != 1)
+        return -1;
+
+    return combo.getSelectedId() - 1;
+   #else
+    return ApplicationServices::showChoiceBox (title, message, choices);
+   #endif
+}
+
+void FervalineServices::showMappingsEditor (fervaline_engine::ParameterControlMappings& mappings)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (new ParameterControlMappingsEditor (mappings));
+    options.dialogTitle = TRANS ("MIDI Controller Mappings");
+    options.dialogBackgroundColour = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = true;
+    options.runModal();
+   #else
+    juce::ignoreUnused (mappings);
+   #endif
+}
+
+bool FervalineServices::openWebsite (const juce::String& address)
+{
+    if (! (address.startsWithIgnoreCase ("https://") || address.startsWithIgnoreCase ("http://")))
+        return false;
+
+    juce::ChildProcess opener;
+    return opener.start (juce::StringArray { "xdg-open", address }, 0);
 }

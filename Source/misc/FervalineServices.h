@@ -45,6 +45,34 @@ public:
     void openSafeRecordWindow (fervaline_engine::TransportControl&) override;
     void closeSafeRecordWindow() override;
 
+    //==============================================================================
+    // Menus built by the engine, name-entry and choice boxes, the controller mappings editor.
+    int runMenu (const fervaline_engine::MenuModel&) override;
+    bool showTextEntryBox (const juce::String& title, const juce::String& message,
+                           const juce::String& label, juce::String& text) override;
+    int showChoiceBox (const juce::String& title, const juce::String& message,
+                       const juce::StringArray& choices) override;
+
+    /** The dialog "MIDI Controller Mappings" (700 x 600) holding a ParameterControlMappingsEditor,
+        run modally. */
+    void showMappingsEditor (fervaline_engine::ParameterControlMappings&) override;
+
+    /** The toolkit's menu for an engine menu, with the same ids, texts and sub-menus. */
+    static juce::PopupMenu toPopupMenu (const fervaline_engine::MenuModel&);
+
+    //==============================================================================
+    // Clipboard and paste
+    bool showQuestionWithTickBox (const juce::String& title, const juce::String& message,
+                                  const juce::String& tickText, const juce::String& firstButton,
+                                  const juce::String& secondButton, bool& tickState) override;
+
+    /** The manager of the focused window part (its nearest ComponentWithSelectionManager),
+        else the one the windows set. */
+    fervaline_engine::SelectionManager* getActiveSelectionManager() override;
+
+    /** Starts xdg-open with the address as its one argument (no shell), for http(s) addresses. */
+    bool openWebsite (const juce::String& address) override;
+
 private:
     juce::Component::SafePointer<juce::Component> safeRecordWindow;
 

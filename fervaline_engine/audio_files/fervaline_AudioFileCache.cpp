@@ -561,6 +561,14 @@ AudioFileCache::MappedFileRecord* AudioFileCache::findFile (juce::int64 hash) co
     return nullptr;
 }
 
+bool AudioFileCache::ensureReader (Reader::Ptr& reader, const AudioFile& file)
+{
+    if (reader == nullptr)
+        reader = createReader (file);
+
+    return reader != nullptr;
+}
+
 AudioFileCache::Reader::Ptr AudioFileCache::createReader (const AudioFile& file)
 {
     FERVALINE_CRASH_TRACER

@@ -88,6 +88,10 @@ public:
     /** A new reader of the file, or null when no format can open it. Message thread. */
     Reader::Ptr createReader (const AudioFile&);
 
+    /** Makes the reader when there is none yet (a playback node asks each block until the file
+        opens); true when there is one. Message thread. */
+    bool ensureReader (Reader::Ptr& reader, const AudioFile&);
+
     /** Sets the block length of the mappings, clamped to 48000 ... 2880000 frames, and stores it in
         the setting "cacheSizeSamples". A new size restarts the worker threads, deletes the records
         nobody reads and unmaps the others; the same size again does nothing. Message thread. */

@@ -1,5 +1,6 @@
 #include "fervaline_AudioFileFormatManager.h"
 #include "fervaline_FloatAudioFormat.h"
+#include "formats/fervaline_RexAudioFormat.h"
 
 namespace fervaline_engine
 {
@@ -18,6 +19,7 @@ AudioFileFormatManager::AudioFileFormatManager()
     readFormats.registerFormat (new FloatAudioFormat(), false);
     readFormats.registerFormat (new juce::OggVorbisAudioFormat(), false);
     readFormats.registerFormat (new juce::FlacAudioFormat(), false);
+    readFormats.registerFormat (new RexAudioFormat(), false);
     readFormats.registerFormat (new juce::MP3AudioFormat(), false);
 
     writeFormats.registerFormat (new juce::WavAudioFormat(), true);
@@ -36,6 +38,7 @@ AudioFileFormatManager::AudioFileFormatManager()
     ogg = std::make_unique<juce::OggVorbisAudioFormat>();
     flac = std::make_unique<juce::FlacAudioFormat>();
     mp3 = std::make_unique<juce::MP3AudioFormat>();
+    rex = std::make_unique<RexAudioFormat>();
 
     for (auto* f : { wav.get(), aiff.get(), floatFormat.get(), ogg.get(), flac.get(), rex.get(), windowsMedia.get(), mp3.get() })
         if (f != nullptr)

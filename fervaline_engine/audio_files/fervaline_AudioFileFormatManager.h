@@ -15,8 +15,8 @@ namespace fervaline_engine
     Created on first use under a lock and deleted at shut-down; built completely in its constructor
     and read from any thread afterwards. Only addLameFormat changes it, on the message thread.
 
-    Formats that this platform has no library for (REX, Windows Media) are absent: their named
-    format is null and the lists skip them.
+    Windows Media has no library on this platform: its named format is null and the lists skip
+    it. The REX format is always listed; without its library it opens no file.
 */
 class AudioFileFormatManager  : private juce::DeletedAtShutdown
 {

@@ -1,5 +1,6 @@
 #include "fervaline_AudioFileLimits.h"
 #include <fervaline_engine/utilities/fervaline_OutsideText.h>
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
 
 #include <cmath>
 #include <cstring>
@@ -67,6 +68,20 @@ namespace
                 if (length < 16 || (formatTag == 0xfffe && length < 40))
                 {
                     why = "its format chunk is cut short";
+                    return false;
+                }
+            }
+
+            // The toolkit's WAV reader parses these itself, recursively.
+            if (! isAiff && (std::memcmp (type, "iXML", 4) == 0 || std::memcmp (type, "axml", 4) == 0))
+            {
+                juce::MemoryBlock text;
+                juce::String xmlProblem;
+
+                if (in.readIntoMemoryBlock (text, (ssize_t) length) == (size_t) length
+                     && ! OutsideXml::isSafeForToolkitParser (text.getData(), text.getSize(), xmlProblem))
+                {
+                    why = "its \"" + OutsideText::fromBytes (type, 4) + "\" chunk cannot be read safely: " + xmlProblem;
                     return false;
                 }
             }

@@ -1,5 +1,6 @@
 #include "fervaline_AudioFileManager.h"
 #include "fervaline_AudioFileCache.h"
+#include "fervaline_FervalineThumbnailCache.h"
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
 namespace fervaline_engine
@@ -13,16 +14,21 @@ AudioFileManager& AudioFileManager::getInstance()
 }
 
 AudioFileManager::AudioFileManager()
-    : cache (std::make_unique<AudioFileCache>())
+    : cache (std::make_unique<AudioFileCache>()),
+      thumbnailCache (std::make_unique<FervalineThumbnailCache>())
 {
     knownFiles.reserve (101);
     addClient (cache.get());
+    addClient (thumbnailCache.get());
 }
 
 AudioFileManager::~AudioFileManager()
 {
     cancelPendingUpdate();
     clearFiles();
+
+    removeClient (thumbnailCache.get());
+    thumbnailCache.reset();
 
     removeClient (cache.get());
     cache.reset();

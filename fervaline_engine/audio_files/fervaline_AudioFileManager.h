@@ -9,6 +9,7 @@ namespace fervaline_engine
 {
 
 class AudioFileCache;
+class FervalineThumbnailCache;
 
 //==============================================================================
 /**
@@ -82,6 +83,9 @@ public:
 
     /** Runs the proxy writes: one job per proxy file. */
     AudioProxyGenerator& getAudioProxyGenerator() noexcept     { return proxyGenerator; }
+
+    /** Stores the waveform summaries as files; its thread builds them. */
+    FervalineThumbnailCache& getThumbnailCache() noexcept   { return *thumbnailCache; }
     int getNumPendingChecks() const;
 
     ~AudioFileManager() override;
@@ -107,6 +111,7 @@ private:
 
     std::unique_ptr<AudioFileCache> cache;   // made and registered as a client by the constructor
     AudioProxyGenerator proxyGenerator;
+    std::unique_ptr<FervalineThumbnailCache> thumbnailCache;   // a client too; the smart thumbnails register after it
 
     // Re-creatable: tests and a restarted engine get a fresh, empty manager.
     static inline SingletonHolder<AudioFileManager, SingletonPolicy::recreatable> singletonHolder;

@@ -458,4 +458,47 @@ juce::Range<juce::int64> AudioFileUtils::trimSilenceInPlace (const juce::File& f
     return range;
 }
 
+bool AudioFileUtils::readFromFormat (juce::AudioFormat& format, juce::InputStream& source, const juce::File& destination)
+{
+    FERVALINE_CRASH_TRACER
+    auto sourceLength = source.getTotalLength();
+
+    // The reader owns what it reads from; this stream forwards to the archive's stream without
+    // owning it, so that deleting the reader leaves the caller's stream alone.
+    auto* forwarding = new juce::SubregionStream (&source, 0, -1, false);
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (forwarding, true));
+
+    if (reader == nullptr || reader->sampleRate <= 0.0
+         || ! AudioFileLimits::checkReader (*reader, format, sourceLength, destination))
+        return false;
+
+    auto& formats = AudioFileFormatManager::getInstance();
+    auto* destinationFormat = formats.getWriteFormats().findFormatForFileExtension (destination.getFileExtension());
+
+    if (destinationFormat == nullptr || formats.isLameFormat (destinationFormat))
+        destinationFormat = formats.getWriteFormats().findFormatForFileExtension ("wav");
+
+    AudioFileWriter writer (AudioFile (destination), destinationFormat, (int) reader->numChannels, reader->sampleRate,
+                            (int) reader->bitsPerSample, AudioFileLimits::metadataForWriting (reader->metadataValues), 0);
+
+    if (! writer.isOpen())
+        return false;
+
+    constexpr int blockSize = 65536;
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, blockSize);
+
+    for (juce::int64 position = 0; position < reader->lengthInSamples;)
+    {
+        auto numThisTime = (int) juce::jmin ((juce::int64) blockSize, reader->lengthInSamples - position);
+
+        if (! reader->read (&buffer, 0, numThisTime, position, true, true) || ! writer.appendBuffer (buffer, numThisTime))
+            return false;
+
+        position += numThisTime;
+    }
+
+    writer.closeForWriting();
+    return true;
+}
+
 } // namespace fervaline_engine

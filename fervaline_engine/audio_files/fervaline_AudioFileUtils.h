@@ -64,6 +64,11 @@ struct AudioFileUtils
 
     /** Trims a file through a temporary file moved over it; empty when anything failed. */
     static juce::Range<juce::int64> trimSilenceInPlace (const juce::File&, float thresholdDb);
+
+    /** Decodes a stream of the format (an archive's FLAC or Ogg Vorbis entry) into the destination,
+        written in the format registered for its extension (WAV otherwise). The stream stays the
+        caller's. */
+    static bool readFromFormat (juce::AudioFormat&, juce::InputStream& source, const juce::File& destination);
 };
 
 } // namespace fervaline_engine

@@ -41,6 +41,10 @@ bool AudioFileWriter::appendBuffer (juce::AudioBuffer<float>& buffer, int numSam
     if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
         return false;
 
+    if (auto* receiver = liveReceiver.load())
+        receiver->addBlock (framesAppended, buffer, 0, numSamples);
+
+    framesAppended += numSamples;
     samplesUntilFlush -= numSamples;
 
     if (samplesUntilFlush < 1)
@@ -50,6 +54,11 @@ bool AudioFileWriter::appendBuffer (juce::AudioBuffer<float>& buffer, int numSam
     }
 
     return true;
+}
+
+void AudioFileWriter::setLiveReceiver (juce::AudioFormatWriter::ThreadedWriter::IncomingDataReceiver* receiver) noexcept
+{
+    liveReceiver = receiver;
 }
 
 bool AudioFileWriter::appendBuffer (const int** channels, int numSamples)

@@ -2,6 +2,8 @@
 
 #include "fervaline_AudioFile.h"
 
+#include <atomic>
+
 namespace fervaline_engine
 {
 
@@ -39,6 +41,11 @@ public:
         next reader sees the finished file. */
     void closeForWriting();
 
+    /** From now on every buffer appended is also handed to the receiver (a live waveform) at
+        its frame position, on the writing thread. The caller keeps it alive until the writer
+        is closed; null stops it. */
+    void setLiveReceiver (juce::AudioFormatWriter::ThreadedWriter::IncomingDataReceiver*) noexcept;
+
     /** Frames still to be written before the next flush. */
     int getSamplesUntilFlush() const noexcept   { return samplesUntilFlush; }
 
@@ -48,6 +55,8 @@ private:
     AudioFile file;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     int samplesUntilFlush = framesBetweenFlushes;
+    std::atomic<juce::AudioFormatWriter::ThreadedWriter::IncomingDataReceiver*> liveReceiver { nullptr };
+    juce::int64 framesAppended = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFileWriter)
 };

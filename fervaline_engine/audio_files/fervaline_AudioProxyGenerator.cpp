@@ -157,7 +157,11 @@ juce::ThreadPoolJob::JobStatus AudioProxyGenerator::GeneratorJob::runJob()
     FERVALINE_CRASH_TRACER
     enableFlushToZero();
 
-    if (isExistingFile (proxy))
+    // Rendering runs without the generator's lock: beginJob, deleteProxy and the progress
+    // queries only ever wait for the list's bookkeeping, never for a render.
+    const auto inPlace = writesProxyInPlace();
+
+    if (inPlace && isExistingFile (proxy))
         proxy.deleteFile();
 
     if (render())
@@ -166,7 +170,7 @@ juce::ThreadPoolJob::JobStatus AudioProxyGenerator::GeneratorJob::runJob()
         // resolution of the unreadable file it replaced would otherwise keep that file's record.
         callOnMessageThreadBlocking ([file = proxy] { AudioFileManager::getInstance().forceFileUpdate (file); });
     }
-    else if (isExistingFile (proxy))
+    else if (inPlace && isExistingFile (proxy))
         proxy.deleteFile();     // no partial proxy
 
     progress = 1.0f;

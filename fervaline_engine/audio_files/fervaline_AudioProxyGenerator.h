@@ -45,6 +45,12 @@ public:
         /** Writes the proxy; true on success. Pool thread. */
         virtual bool render() = 0;
 
+        /** True for jobs that write straight into the proxy file: the file is deleted before
+            render and after a failed one, so that no partial proxy stays. A job that writes
+            elsewhere and moves the result into place answers false, and a failed or cancelled
+            run then leaves whatever proxy was there. */
+        virtual bool writesProxyInPlace() const     { return true; }
+
         const AudioFile& getProxy() const noexcept  { return proxy; }
 
     protected:

@@ -1,5 +1,11 @@
 #include "fervaline_ExternalControllerManager.h"
+#include "fervaline_ExternalController.h"
+#include "fervaline_ExternalControllerEditTreeWatcher.h"
+#include "../model/edit/fervaline_Edit.h"
 #include "../model/edit/fervaline_EditViewState.h"
+#include "../plugins/fervaline_AudioFilter.h"
+#include "../model/tracks/fervaline_AudioTrack.h"
+#include "../model/tracks/fervaline_FolderTrack.h"
 
 namespace fervaline_engine
 {
@@ -8,6 +14,8 @@ ExternalControllerManager::ExternalControllerManager() = default;
 
 ExternalControllerManager::~ExternalControllerManager()
 {
+    editTreeWatcher.reset();
+    controllers.clear();
     clearSingletonInstance();
 }
 
@@ -18,14 +26,118 @@ void ExternalControllerManager::setCurrentEdit (Edit* e)
     if (currentViewState != nullptr && &currentViewState->edit != e)
         currentViewState = nullptr;
 
-    currentEdit = e;
+    followEdit (e);
 }
 
 void ExternalControllerManager::setCurrentViewState (EditViewState* v)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     currentViewState = v;
-    currentEdit = v != nullptr ? &v->edit : nullptr;
+    followEdit (v != nullptr ? &v->edit : nullptr);
+}
+
+void ExternalControllerManager::followEdit (Edit* e)
+{
+    if (e == currentEdit)
+        return;
+
+    editTreeWatcher.reset();
+    currentEdit = e;
+
+    if (e != nullptr)
+    {
+        editTreeWatcher = std::make_unique<EditTreeWatcher> (*this);
+        editTreeWatcher->watchTree (e->state);
+    }
+}
+
+//==============================================================================
+ExternalController* ExternalControllerManager::addController (std::unique_ptr<ControlSurface> surface)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (surface == nullptr)
+        return nullptr;
+
+    auto* c = controllers.add (std::make_unique<ExternalController> (std::move (surface)));
+    sendChangeMessage();
+    return c;
+}
+
+bool ExternalControllerManager::createCustomController (const juce::String& name)
+{
+    return addController (std::make_unique<CustomControlSurface> (*this, name)) != nullptr;
+}
+
+void ExternalControllerManager::deleteController (ExternalController* c)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! controllers.contains (c))
+        return;
+
+    controllers.removeObject (c);
+    sendChangeMessage();
+}
+
+bool ExternalControllerManager::isMidiOutputUsedByController (const MidiOutputDevice* device)
+{
+    if (device == nullptr)
+        return false;
+
+    if (auto* ecm = getInstanceWithoutCreating())
+        for (auto* c : ecm->controllers)
+            if (c->getOutputDevice() == device && c->isEnabled())
+                return true;
+
+    return false;
+}
+
+juce::Colour ExternalControllerManager::getSelectionColourFor (AudioFilter* filter) const
+{
+    juce::Colour colour;
+    bool anyShown = false;
+
+    if (filter == nullptr)
+        return colour;
+
+    for (auto* c : controllers)
+    {
+        auto* surface = c->getSurface();
+
+        if (surface == nullptr || ! c->isShowingSelection() || ! c->isEnabled())
+            continue;
+
+        const bool attached = surface->isControllingPlugin (filter)
+                                || (c->getParamSource() == filter && surface->showingPluginParams());
+
+        if (! attached)
+            continue;
+
+        colour = anyShown ? colour.overlaidWith (c->getSelectionColour().withAlpha (0.8f))
+                          : c->getSelectionColour();
+        anyShown = true;
+    }
+
+    return colour;
+}
+
+juce::Array<CustomControlSurface::MappingRecord> ExternalControllerManager::getAllCustomMappings (int targetId) const
+{
+    juce::Array<CustomControlSurface::MappingRecord> records;
+
+    for (auto* c : controllers)
+        if (auto* custom = dynamic_cast<CustomControlSurface*> (c->getSurface()))
+            if (c->isEnabled())
+                custom->addMappingsForAction (targetId, records);
+
+    return records;
+}
+
+bool ExternalControllerManager::selectionContainsFilter (const SelectableList& selection)
+{
+    return std::any_of (selection.begin(), selection.end(),
+                        [] (Selectable* s) { return dynamic_cast<AudioFilter*> (s) != nullptr; });
 }
 
 void ExternalControllerManager::sendSoloAndMuteStates()
@@ -96,6 +208,35 @@ void ExternalControllerManager::filterChanged (AudioFilter* f)
     // No surface maps plug-ins yet.
     if (f != nullptr)
         ++numFilterChanges;
+}
+
+//==============================================================================
+int ExternalControllerManager::getChannelForTrackIndex (int trackIndex) const
+{
+    if (currentEdit == nullptr)
+        return -1;
+
+    int channel = 0, index = 0;
+    int result = -1;
+
+    currentEdit->forEachTrack ([&] (Track& t)
+    {
+        const bool onSurface = (dynamic_cast<AudioTrack*> (&t) != nullptr || dynamic_cast<FolderTrack*> (&t) != nullptr)
+                                 && ! t.isHidden();
+
+        if (index++ == trackIndex)
+        {
+            result = onSurface ? channel : -1;
+            return false;
+        }
+
+        if (onSurface)
+            ++channel;
+
+        return true;
+    });
+
+    return result;
 }
 
 } // namespace fervaline_engine

@@ -2,6 +2,7 @@
 #include "fervaline_PatchNamesArchive.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
 #include "../utilities/fervaline_TempFolderHolder.h"
+#include "../utilities/fervaline_OutsideXml.h"
 
 namespace fervaline_engine
 {
@@ -42,9 +43,8 @@ namespace
         file's first elements as if they were the whole document. */
     std::unique_ptr<juce::XmlElement> parseWhole (const juce::String& text)
     {
-        juce::XmlDocument doc (text);
-        auto xml = doc.getDocumentElement();
-        return doc.getLastParseError().isEmpty() ? std::move (xml) : nullptr;
+        juce::String error;
+        return OutsideXml::parseXml (text, error);
     }
 
     std::unique_ptr<juce::XmlElement> parseWhole (const juce::File& file)

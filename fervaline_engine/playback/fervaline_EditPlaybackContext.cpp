@@ -107,7 +107,7 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
 
     bool freezeFilesAdded = false;
 
-    for (auto* track : edit.getAudioTracks())
+    for (auto* track : collectAudioTracks (edit))
     {
         // A track inside a submix plays through the submix's own node.
         if (! track->isProcessing (true) || track->isPartOfSubmix())
@@ -508,7 +508,7 @@ void EditPlaybackContext::rebuildDeviceList()
             if (auto* d = deviceManager->getWaveInputDevice (i))
                 addInput (*d);
 
-        for (auto* at : edit.getAudioTracks())
+        for (auto* at : collectAudioTracks (edit))
         {
             addInput (at->getWaveInputDevice());
             addInput (at->getMidiInputDevice());

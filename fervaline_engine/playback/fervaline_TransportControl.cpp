@@ -233,7 +233,7 @@ TransportControl::ScopedRebuildHold::~ScopedRebuildHold()
 TransportControl::TransportControl (Edit& e, EditViewState& v)
     : edit (e), viewState (v)
 {
-    position = viewState.cursorPosition.get();
+    // The view state is bound later, while the Edit loads: refreshPositionFromCursor follows.
     rewindRepeater = std::make_unique<ButtonRepeater> (*this, true);
     fastForwardRepeater = std::make_unique<ButtonRepeater> (*this, false);
     rewindRepeater->other = fastForwardRepeater.get();
@@ -327,6 +327,11 @@ void TransportControl::setPosition (double seconds)
 double TransportControl::getCursor() const
 {
     return viewState.cursorPosition.get();
+}
+
+void TransportControl::refreshPositionFromCursor()
+{
+    position = getCursor();
 }
 
 void TransportControl::moveCursor (double time, bool followWithView)

@@ -123,6 +123,9 @@ public:
     void stopIfRecording();
 
     //==============================================================================
+    /** The view state of the window this transport moves. */
+    EditViewState& getEditViewState() const noexcept    { return viewState; }
+
     bool isPlaying() const noexcept         { return playing; }
     bool isRecording() const noexcept       { return recording.load (std::memory_order_relaxed); }
     bool isSafeRecording() const noexcept   { return safeRecording; }
@@ -132,6 +135,9 @@ public:
 
     /** The transport's position: the play head's while it plays, the cursor's otherwise. */
     double getPosition() const noexcept;
+
+    /** Takes the cursor of the view state once the loading Edit has bound it. */
+    void refreshPositionFromCursor();
 
     /** Moves the position: the play head's while there is a context, and the cursor too while
         stopped. */

@@ -433,7 +433,7 @@ juce::StringArray AudioFilter::getSidechainSourceNames (bool includeNone) const
     auto* ownTrack = findOwningTrack();
     int number = 0;
 
-    for (auto* t : edit.getAudioTracks())
+    for (auto* t : collectAudioTracks (edit))
     {
         ++number;   // the plug-in's own track keeps its number: the menu shows a gap there
 
@@ -448,7 +448,7 @@ void AudioFilter::setSidechainSourceByName (const juce::String& menuText)
 {
     int number = 0;
 
-    for (auto* t : edit.getAudioTracks())
+    for (auto* t : collectAudioTracks (edit))
     {
         if (getSidechainMenuText (++number, *t) != menuText)
             continue;
@@ -490,7 +490,7 @@ void AudioFilter::removeFromParent()
 {
     auto* um = getUndoManager();
 
-    for (auto* t : edit.getAllTracks())
+    for (auto* t : collectAllTracks (edit))
         if (t->getCurrentAutomationParameterOwnerID() == filterItemID)
             t->setCurrentAutomationParameter (nullptr);
 

@@ -145,7 +145,7 @@ public:
 
     //==============================================================================
     /** The base uses no project items. */
-    juce::Array<ReferencedItem> getReferencedItems() override               { return {}; }
+    void getReferencedItems (juce::Array<ProjectItemID>&, juce::Array<double>&, juce::Array<double>&) const override {}
     void reassignReferencedItem (int, ProjectItemID, double) override       {}
 
     Edit& getEdit() const override                                          { return edit; }

@@ -8,6 +8,7 @@
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
 #include "../utilities/fervaline_Identifiers.h"
+#include "../utilities/fervaline_OutsideXml.h"
 
 namespace fervaline_engine
 {
@@ -192,13 +193,13 @@ void FilterManager::restoreKnownPluginList()
 
     // The toolkit's parser forgives a list cut short (no closing tag): such a list is reported,
     // not half-read.
-    juce::XmlDocument doc (stored);
-    auto xml = doc.getDocumentElement();
+    juce::String error;
+    auto xml = OutsideXml::parseXml (stored, error);
     auto text = stored.trimEnd();
     auto isClosed = text.endsWith ("</KNOWNPLUGINS>")
                      || (xml != nullptr && xml->getNumChildElements() == 0 && text.endsWith ("/>"));
 
-    if (xml == nullptr || ! isClosed || doc.getLastParseError().isNotEmpty() || ! xml->hasTagName ("KNOWNPLUGINS"))
+    if (xml == nullptr || ! isClosed || error.isNotEmpty() || ! xml->hasTagName ("KNOWNPLUGINS"))
     {
         juce::Logger::writeToLog ("*** ERROR: The stored list of known plug-ins could not be read, so it starts empty");
         return;

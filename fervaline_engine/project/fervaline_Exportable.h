@@ -11,27 +11,22 @@ namespace fervaline_engine
     archiving an Edit asks each such object which items it uses and, when the items are copied,
     points each use at its copy.
 
-    Implemented by the model objects that refer to items (plug-ins, and later rack types and
-    takes); message thread.
+    Implemented by the model objects that refer to items (clips, plug-ins, and later rack types);
+    message thread.
 */
 class Exportable
 {
 public:
     virtual ~Exportable() = default;
 
-    /** One use of an item: which item, and the part of it that is used (seconds). */
-    struct ReferencedItem
-    {
-        ProjectItemID itemID;
-        double firstTimeUsed = 0.0;
-        double lengthUsed = 0.0;
-    };
+    /** Fills three parallel arrays, one entry per use: the item used, where the used part starts
+        in it and how long it is (seconds). */
+    virtual void getReferencedItems (juce::Array<ProjectItemID>& items, juce::Array<double>& startTimes,
+                                     juce::Array<double>& lengths) const = 0;
 
-    /** The items the object uses, in a fixed order that reassignReferencedItem's index follows. */
-    virtual juce::Array<ReferencedItem> getReferencedItems() = 0;
-
-    /** Points the use at the index to another item, whose material starts the given number of
-        seconds later than the old one's. */
+    /** Points the use at the index (in the order getReferencedItems lists them) at another item,
+        or at none, whose material starts offsetSeconds later than the old one's: the use's
+        offset into the item moves back by as much. */
     virtual void reassignReferencedItem (int referenceIndex, ProjectItemID newItemID, double offsetSeconds) = 0;
 };
 

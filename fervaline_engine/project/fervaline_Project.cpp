@@ -1,4 +1,5 @@
 #include "fervaline_Project.h"
+#include "../selection/fervaline_Clipboard.h"
 #include "fervaline_ProjectManager.h"
 #include "fervaline_ProjectHost.h"
 #include "fervaline_ProjectFiles.h"
@@ -219,7 +220,7 @@ bool Project::readIndex (juce::InputStream& in)
             if (e.recordOffset >= total)
                 logError (file, "item " + juce::String::toHexString (e.itemNumber) + " points beyond the end of the file");
             else
-                index.add (e);
+                index.add (e, false);
         }
     }
 
@@ -251,8 +252,8 @@ bool Project::loadAllProjectItems()
 {
     const juce::ScopedLock sl (itemLock);
 
-    for (auto& e : index)
-        if (loadItem (e) == nullptr)
+    for (auto* e : index)
+        if (loadItem (*e) == nullptr)
             return false;
 
     return true;
@@ -282,8 +283,8 @@ bool Project::save()
     // cannot be read, nothing is written at all.
     bool anyUnread = false;
 
-    for (auto& e : index)
-        if (e.item == nullptr && loadItem (e) == nullptr)
+    for (auto* e : index)
+        if (e->item == nullptr && loadItem (*e) == nullptr)
             anyUnread = true;
 
     if (anyUnread && file.existsAsFile() && ! openReader())
@@ -353,8 +354,8 @@ bool Project::readsBackAsWritten (const juce::File& written) const
 
     int numWritten = 0;
 
-    for (auto& e : index)
-        if (e.item != nullptr)
+    for (auto* e : index)
+        if (e->item != nullptr)
             ++numWritten;
 
     if (check.projectId != projectId || check.getNumItems() != numWritten || ! check.loadAllProjectItems())
@@ -395,13 +396,13 @@ void Project::writeToStream (juce::OutputStream& out)
 
     juce::Array<IndexEntry*> written;
 
-    for (auto& e : index)
+    for (auto* e : index)
     {
-        if (e.item != nullptr)
+        if (e->item != nullptr)
         {
-            e.recordOffset = (int) (out.getPosition() - start);
-            e.item->writeToStream (out);
-            written.add (&e);
+            e->recordOffset = (int) (out.getPosition() - start);
+            e->item->writeToStream (out);
+            written.add (e);
         }
     }
 
@@ -534,7 +535,7 @@ ProjectItem::Ptr Project::getProjectItemAt (int i)
     if (! juce::isPositiveAndBelow (i, index.size()))
         return {};
 
-    return loadItem (index.getReference (i));
+    return loadItem (index[i]);
 }
 
 int Project::findItemIndex (int itemNumber, int projectNumber) const
@@ -543,18 +544,17 @@ int Project::findItemIndex (int itemNumber, int projectNumber) const
         return -1;
 
     const juce::ScopedLock sl (itemLock);
-
-    for (int i = index.size(); --i >= 0;)
-        if (index.getReference (i).itemNumber == itemNumber)
-            return i;
-
-    return -1;
+    return index.indexOf (index.find (itemNumber));
 }
 
 ProjectItem::Ptr Project::getProjectItemForID (ProjectItemID id)
 {
+    if (id.getProjectNumber() != projectId)
+        return {};
+
     const juce::ScopedLock sl (itemLock);
-    return getProjectItemAt (findItemIndex (id.getItemNumber(), id.getProjectNumber()));
+    auto* e = index.find (id.getItemNumber());
+    return e != nullptr ? loadItem (*e) : nullptr;
 }
 
 ProjectItemID Project::getItemIDAt (int i) const
@@ -564,7 +564,7 @@ ProjectItemID Project::getItemIDAt (int i) const
     if (! juce::isPositiveAndBelow (i, index.size()))
         return {};
 
-    return ProjectItemID (index.getReference (i).itemNumber, projectId);
+    return ProjectItemID (index[i].itemNumber, projectId);
 }
 
 juce::Array<ProjectItemID> Project::getAllItemIDs() const
@@ -572,8 +572,8 @@ juce::Array<ProjectItemID> Project::getAllItemIDs() const
     const juce::ScopedLock sl (itemLock);
     juce::Array<ProjectItemID> ids;
 
-    for (auto& e : index)
-        ids.add (ProjectItemID (e.itemNumber, projectId));
+    for (auto* e : index)
+        ids.add (ProjectItemID (e->itemNumber, projectId));
 
     return ids;
 }
@@ -583,8 +583,8 @@ juce::Array<int> Project::getAllItemNumbers() const
     const juce::ScopedLock sl (itemLock);
     juce::Array<int> numbers;
 
-    for (auto& e : index)
-        numbers.add (e.itemNumber);
+    for (auto* e : index)
+        numbers.add (e->itemNumber);
 
     return numbers;
 }
@@ -594,8 +594,8 @@ juce::Array<ProjectItem::Ptr> Project::getAllLoadedItems()
     juce::Array<ProjectItem::Ptr> items;
     const juce::ScopedLock sl (itemLock);
 
-    for (auto& e : index)
-        if (auto item = loadItem (e))
+    for (auto* e : index)
+        if (auto item = loadItem (*e))
             items.add (item);
 
     return items;
@@ -603,12 +603,50 @@ juce::Array<ProjectItem::Ptr> Project::getAllLoadedItems()
 
 ProjectItem::Ptr Project::getProjectItemForFile (const juce::File& f)
 {
+    struct Candidate
+    {
+        ProjectItem::Ptr item;
+        int position;
+    };
+
+    juce::Array<Candidate> candidates;
+
+    {
+        const juce::ScopedLock sl (itemLock);
+
+        // Every item is read once, for the first look-up by file; the index follows from then on.
+        if (! index.hasFileIndex())
+        {
+            for (auto* e : index)
+                loadItem (*e);
+
+            index.buildFileIndex();
+        }
+
+        auto entries = index.findCandidatesForFile (f);
+
+        for (auto* e : entries)
+            if (e->item != nullptr)
+                candidates.add ({ e->item, entries.size() > 1 ? index.indexOf (e) : 0 });
+    }
+
+    // The first in the list, as when every item was tried in order (one file rarely has two items).
+    std::sort (candidates.begin(), candidates.end(), [] (const Candidate& a, const Candidate& b) { return a.position < b.position; });
+
     // Matching resolves files through the project manager, so it runs without the item lock.
-    for (auto& item : getAllLoadedItems())
-        if (item->refersToFile (f))
-            return item;
+    for (auto& c : candidates)
+        if (c.item->refersToFile (f))
+            return c.item;
 
     return {};
+}
+
+void Project::itemFileChanged (const ProjectItem& item)
+{
+    const juce::ScopedLock sl (itemLock);
+
+    if (auto* e = index.find (item.getID().getItemNumber()); e != nullptr && e->item.get() == &item)
+        index.fileChanged (*e);
 }
 
 ProjectItemID Project::createUniqueItemID() const
@@ -618,7 +656,7 @@ ProjectItemID Project::createUniqueItemID() const
     {
         auto id = ProjectItemID::createNewID (projectId);
 
-        if (id.getItemNumber() != 0 && findItemIndex (id.getItemNumber(), projectId) < 0)
+        if (id.getItemNumber() != 0 && index.find (id.getItemNumber()) == nullptr)
             return id;
     }
 }
@@ -630,7 +668,7 @@ void Project::addEntry (const ProjectItem::Ptr& item, bool atTop)
     e.item = item;
 
     const juce::ScopedLock sl (itemLock);
-    index.insert (atTop ? 0 : -1, e);
+    index.add (e, atTop);
 }
 
 ProjectItem::Ptr Project::createNewItem (const juce::File& f, const juce::String& type, const juce::String& name,
@@ -677,7 +715,14 @@ ProjectItem::Ptr Project::createItemWithID (const juce::String& storedPath, cons
         return {};
     }
 
-    if (findItemIndex (id.getItemNumber(), projectId) >= 0 || getNumItems() >= maxItems - 1)
+    bool numberTaken;
+
+    {
+        const juce::ScopedLock sl (itemLock);
+        numberTaken = index.find (id.getItemNumber()) != nullptr;
+    }
+
+    if (numberTaken || getNumItems() >= maxItems - 1)
     {
         logError (file, "refused item " + id.toString() + ": its number is taken or the project is full");
         return {};
@@ -701,10 +746,9 @@ bool Project::removeProjectItem (bool deleteSourceFile, ProjectItemID id)
 
     {
         const juce::ScopedLock sl (itemLock);
-        auto i = findItemIndex (id.getItemNumber(), id.getProjectNumber());
-
-        if (i >= 0)
-            item = index.getReference (i).item;
+        if (id.getProjectNumber() == projectId)
+            if (auto* e = index.find (id.getItemNumber()))
+                item = e->item;
     }
 
     if (item != nullptr && deleteSourceFile && ! item->deleteSourceFile())
@@ -720,6 +764,7 @@ bool Project::removeProjectItem (bool deleteSourceFile, ProjectItemID id)
 
     markChanged();
     ProjectHost::get().itemRemoved (id);
+    Clipboard::removeClipsWithMissingSourcesFromAnyThread();
     return true;
 }
 

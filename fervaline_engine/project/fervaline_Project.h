@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_ProjectItem.h"
+#include "fervaline_ProjectItemIndex.h"
 
 namespace fervaline_engine
 {
@@ -117,20 +118,27 @@ public:
     ProjectItem::Ptr createNewEdit();
 
     //==============================================================================
+    /** Unpacks an Edit archive into this project's folder (asking before overwriting) and
+        merges the projects found in it into this one. Message thread. */
+    void unpackArchiveIntoProject (const juce::File& archive);
+
+    /** Copies every item of another project file into this one, keeping the item numbers (an item
+        whose number is taken here gets a new one, and the merged Edits follow it). */
+    void mergeProject (const juce::File& otherProjectFile);
+
+    //==============================================================================
     /** Marks the file as needing a rewrite and saves it soon, on the message thread. */
     void markChanged();
+
+    /** Called by an item of this project when its stored path changes (the lookup by file follows). */
+    void itemFileChanged (const ProjectItem&);
 
     /** More items than this never go into one project: the index of such a file is not read. */
     static constexpr int maxItems = 20000;
 
 private:
     //==============================================================================
-    struct IndexEntry
-    {
-        int itemNumber = 0;
-        int recordOffset = 0;
-        ProjectItem::Ptr item;
-    };
+    using IndexEntry = ProjectItemIndex::Entry;
 
     juce::File file;
     std::atomic<int> projectId { 0 };
@@ -138,7 +146,7 @@ private:
     juce::CriticalSection itemLock, propertyLock;
     std::unique_ptr<juce::BufferedInputStream> bufferedReader;
     juce::int64 readerLength = 0;
-    juce::Array<IndexEntry> index;
+    ProjectItemIndex index;
     int indexOffset = 0, searchIndexOffset = 0;
     bool readOnly = false;
     std::atomic<bool> changed { false };

@@ -1,4 +1,6 @@
 #include "fervaline_ProjectHost.h"
+#include "../model/export/fervaline_ArchiveFile.h"
+#include "../audio_files/fervaline_AudioFileUtils.h"
 
 namespace fervaline_engine
 {
@@ -75,8 +77,40 @@ void ProjectHost::stopAllTransports()                                           
 void ProjectHost::releaseFile (const juce::File&)                                         {}
 void ProjectHost::fileChanged (const juce::File&)                                         {}
 juce::Array<ProjectItemID> ProjectHost::getItemIDsUsedByEdit (const juce::File&)          { return {}; }
-bool ProjectHost::unpackArchive (const juce::File&, const juce::File&, juce::StringArray&)             { return false; }
-double ProjectHost::copyAudioSection (const juce::File&, const juce::File&, double, double)  { return 0; }
+
+double ProjectHost::copyAudioSection (const juce::File& source, const juce::File& target, double start, double length)
+{
+    // Export sections may reach a little past the end of the file: copy no silence for that.
+    AudioFile audio (source);
+    auto end = juce::jmin (start + length, audio.getLengthInSeconds());
+    auto rate = audio.getSampleRate();
+
+    if (end <= start)
+        return 0.0;
+
+    auto frames = AudioFileUtils::copySectionToNewFile (source, target, start, end);
+    return frames > 0 && rate > 0.0 ? (double) frames / rate : 0.0;
+}
+
 bool ProjectHost::redirectEditReferences (const juce::File&, int, int)                    { return false; }
+bool ProjectHost::repointEditReferences (const juce::File&, ProjectItemID, ProjectItemID) { return false; }
+juce::File ProjectHost::chooseFolder (const juce::String&, const juce::File&)             { return {}; }
+
+bool ProjectHost::unpackArchive (const juce::File& archiveFile, const juce::File& targetFolder, juce::StringArray& writtenPaths)
+{
+    ArchiveFile archive (archiveFile);
+
+    if (! archive.isValid())
+        return false;
+
+    juce::Array<juce::File> written;
+    bool aborted = false;
+    auto finished = archive.extractAllWithProgress (targetFolder, false, written, aborted);
+
+    for (auto& f : written)
+        writtenPaths.add (f.getFullPathName());
+
+    return finished && ! aborted;
+}
 
 } // namespace fervaline_engine

@@ -92,7 +92,8 @@ public:
     virtual juce::Array<ProjectItemID> getItemIDsUsedByEdit (const juce::File& editFile);
 
     /** Unpacks an Edit archive into the folder with a progress bar, without overwrite questions;
-        fills the paths written. False when the user aborted it. */
+        fills the paths written. False when it failed or the user aborted it (which removes what
+        was written). */
     virtual bool unpackArchive (const juce::File& archive, const juce::File& targetFolder, juce::StringArray& writtenPaths);
 
     /** Writes the time range (seconds) of an audio file into a new file; the length written. */
@@ -100,6 +101,15 @@ public:
 
     /** Re-points every ID of an Edit file with the old project number at the new one and saves it. */
     virtual bool redirectEditReferences (const juce::File& editFile, int oldProjectNumber, int newProjectNumber);
+
+    //==============================================================================
+    // Archive import
+    /** Re-points the Edit file's uses of one item at another and saves it (a merged item that had
+        to take a new number). */
+    virtual bool repointEditReferences (const juce::File& editFile, ProjectItemID oldID, ProjectItemID newID);
+
+    /** Asks for a folder; an empty File when cancelled. */
+    virtual juce::File chooseFolder (const juce::String& title, const juce::File& initialLocation);
 
 private:
     juce::NamedValueSet settings;

@@ -532,6 +532,8 @@ void ProjectItem::setSourceFile (const juce::File& file)
         resolvedFile = juce::File();
     }
 
+    project->itemFileChanged (*this);
+
     markChanged();
     project->markChanged();
     triggerAsyncUpdate();

@@ -1,8 +1,10 @@
 #include "fervaline_ProjectManager.h"
+#include "../selection/fervaline_Clipboard.h"
 #include "fervaline_ProjectHost.h"
 #include "fervaline_ProjectFiles.h"
 #include "../utilities/fervaline_Identifiers.h"
 #include "../utilities/fervaline_CrashTracer.h"
+#include "../utilities/fervaline_OutsideXml.h"
 
 namespace fervaline_engine
 {
@@ -219,10 +221,12 @@ static juce::ValueTree readTreeSetting (const juce::String& key)
     if (value.isVoid() || value.toString().isEmpty())
         return {};
 
-    if (auto xml = juce::parseXML (value.toString()))
-        return juce::ValueTree::fromXml (*xml);
+    juce::String error;
 
-    juce::Logger::writeToLog ("*** ERROR: the setting \"" + key + "\" holds no readable XML");
+    if (auto tree = OutsideXml::parseTree (value.toString(), error); tree.isValid())
+        return tree;
+
+    juce::Logger::writeToLog ("*** ERROR: the setting \"" + key + "\" holds no readable XML (" + error + ")");
     return {};
 }
 
@@ -395,6 +399,7 @@ void ProjectManager::removeProject (const juce::File& f)
 
     saveList();
     host.projectRemoved (*p);
+    Clipboard::removeClipsWithMissingSourcesFromAnyThread();
     host.refreshProjectViews();
     addToRecentProjects (f);
 }

@@ -83,6 +83,10 @@ public:
     Project::Ptr createNewProjectFromTemplate (const juce::String& name, const juce::File& parentFolder,
                                                const juce::File& templateArchive, juce::ValueTree folder);
 
+    /** Unpacks an Edit archive into a new folder inside one the user chooses and lists every
+        project found in it in the given folder node. Message thread. */
+    void unpackArchiveFile (const juce::File& archive, juce::ValueTree folder);
+
     /** Loads the list and, once, adds the example projects. */
     void initialise();
 

@@ -71,6 +71,9 @@ public:
         return getFirstSelectableOfType<T> (selected);
     }
 
+    /** Held while the selection is read or changed. */
+    const juce::CriticalSection& getLock() const noexcept     { return lock; }
+
     /** Counts every change of the selection. */
     int getChangeCount() const noexcept   { return changeCount.load(); }
 

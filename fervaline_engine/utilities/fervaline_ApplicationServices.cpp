@@ -47,4 +47,9 @@ juce::ReferenceCountedObjectPtr<AudioFilter> ApplicationServices::createFallback
     return {};
 }
 
+bool ApplicationServices::openWebsite (const juce::String&)
+{
+    return false;
+}
+
 } // namespace fervaline_engine

@@ -15,6 +15,12 @@ namespace fervaline_engine
 {
 
 class TransportControl;
+class SelectionManager;
+class Project;
+class Edit;
+class MenuModel;
+class ParameterControlMappings;
+class SelectionManager;
 
 class AudioFilter;
 struct FilterCreationInfo;
@@ -146,6 +152,96 @@ public:
     /** True when the process serves a child role or is a second instance about to quit: it then
         reads the settings but never writes them. Any thread. */
     virtual bool isChildProcessOrSecondInstance() = 0;
+
+    //==============================================================================
+    // The active Edit, menus built by engine code, name-entry and choice boxes, the controller
+    // mappings editor.
+
+    /** The Edit of the window the user works in (the current tab of the active main window,
+        else the last active Edit), or null. Message thread. The base knows none. */
+    virtual Edit* getActiveEdit()                               { return nullptr; }
+
+    /** Runs a menu described by engine code modally; the chosen item's id, or 0 when it was
+        dismissed. Message thread. The base shows nothing and answers 0. */
+    virtual int runMenu (const MenuModel&)                      { return 0; }
+
+    /** Asks for one line of text in a box with a question icon, a field labelled `label`
+        holding `text` at first, and the buttons OK (Return) and Cancel (Escape). True for OK,
+        with the entered text in `text`. Message thread. The base cancels. */
+    virtual bool showTextEntryBox (const juce::String& title, const juce::String& message,
+                                   const juce::String& label, juce::String& text)
+    {
+        juce::ignoreUnused (title, message, label, text);
+        return false;
+    }
+
+    /** Asks for one of the choices in a box with a question icon, a combo box (the first choice
+        selected) and the buttons OK (Return) and Cancel (Escape). The chosen index, or -1 when
+        cancelled. Message thread. The base cancels. */
+    virtual int showChoiceBox (const juce::String& title, const juce::String& message,
+                               const juce::StringArray& choices)
+    {
+        juce::ignoreUnused (title, message, choices);
+        return -1;
+    }
+
+    /** Shows the "MIDI Controller Mappings" editor of the table modally and returns when it is
+        closed. Message thread. The base shows nothing. */
+    virtual void showMappingsEditor (ParameterControlMappings&)   {}
+
+    //==============================================================================
+    // Clipboard and paste
+
+    /** Asks a question with two buttons and a tick box (initially as tickState) above them;
+        true when the user picked the first button, with the tick box's final state in
+        tickState. Message thread. Services without a tick box ask the plain question and leave
+        the tick alone. */
+    virtual bool showQuestionWithTickBox (const juce::String& title, const juce::String& message,
+                                          const juce::String& tickText, const juce::String& firstButton,
+                                          const juce::String& secondButton, bool& tickState)
+    {
+        juce::ignoreUnused (tickText, tickState);
+        return showOkCancelBox (title, message, firstButton, secondButton);
+    }
+
+    /** The selection manager of the active main window's current tab, or null (the copy, cut
+        and paste commands act on it). Message thread. */
+    virtual SelectionManager* getActiveSelectionManager()   { return nullptr; }
+
+    /** The project whose contents the project view shows, or null (a paste without an Edit
+        goes there). Message thread. */
+    virtual Project* getShownProject()                      { return nullptr; }
+
+    //==============================================================================
+    // What the Edit commands ask of the application's windows. Message thread. Services
+    // without windows show nothing.
+
+    /** The application's big-input-meters switch. */
+    virtual bool areBigInputMetersShown()                       { return false; }
+    virtual void setBigInputMetersShown (bool)                  {}
+
+    /** True while Ctrl (Command) is held, as the toolkit's current modifiers say. */
+    virtual bool isCommandKeyDown()                             { return false; }
+
+    virtual void showEditTab()                                  {}
+    virtual void showProjectsTab()                              {}
+    virtual void showSettingsTab()                              {}
+    virtual void findEditTabForCurrentEdit()                    {}
+
+    /** Repaints the window that shows the Edit (after a zoom). */
+    virtual void refreshWindowShowingEdit (Edit&)               {}
+
+    /** Clears the overload indicator of every level meter. */
+    virtual void resetAllOverloadIndicators()                   {}
+
+    /** Stops every file preview of the browsers (before a recording starts). */
+    virtual void stopAllFilePreviews()                          {}
+
+    //==============================================================================
+    // Web sites (the MP3 encoder's help box)
+    /** Opens an http or https address in the user's browser; false when nothing was opened. The
+        base opens nothing. Message thread. */
+    virtual bool openWebsite (const juce::String& address);
 
 private:
     JUCE_DECLARE_NON_COPYABLE (ApplicationServices)

@@ -2,6 +2,7 @@
 #include "fervaline_ApplicationServices.h"
 #include "fervaline_CrashTracer.h"
 #include "fervaline_PropsFileHolder.h"
+#include "fervaline_OutsideXml.h"
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -77,7 +78,7 @@ void GlobalFunctions::setXmlSettingValue (const juce::String& key, const juce::X
 std::unique_ptr<juce::XmlElement> GlobalFunctions::getXmlSettingValue (const juce::String& key)
 {
     if (auto* holder = PropsFileHolder::getInstance())
-        return holder->getPropertiesFile().getXmlValue (key);
+        return OutsideXml::parseXml (holder->getPropertiesFile().getValue (key), "the setting \"" + key + "\"");
 
     return {};
 }
@@ -86,6 +87,21 @@ void GlobalFunctions::removeSettingValue (const juce::String& key)
 {
     if (auto* holder = PropsFileHolder::getInstance())
         holder->getPropertiesFile().removeValue (key);
+}
+
+juce::File GlobalFunctions::getLastPath (const juce::String& key)
+{
+    auto path = getSettingValue ("lastpath_" + key).toString();
+
+    if (juce::File::isAbsolutePath (path))
+        return juce::File (path);
+
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+void GlobalFunctions::setLastPath (const juce::File& f, const juce::String& key)
+{
+    setSettingValue ("lastpath_" + key, f.getFullPathName());
 }
 
 juce::String GlobalFunctions::getUserName()

@@ -37,6 +37,11 @@ namespace GlobalFunctions
     /** Removes the key from the engine settings file. */
     void removeSettingValue (const juce::String& key);
 
+    /** The path remembered for a kind of file dialogue (engine setting "lastpath_" + key), or
+        the user's documents folder when none is. */
+    juce::File getLastPath (const juce::String& key);
+    void setLastPath (const juce::File&, const juce::String& key);
+
     /** The "userName" engine setting (written to an Edit's modifiedBy). */
     juce::String getUserName();
 

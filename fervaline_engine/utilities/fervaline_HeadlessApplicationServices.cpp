@@ -1,5 +1,6 @@
 #include "fervaline_HeadlessApplicationServices.h"
 #include "fervaline_ThreadPoolJobWithProgress.h"
+#include "fervaline_OutsideXml.h"
 
 #include <juce_events/juce_events.h>
 
@@ -91,7 +92,7 @@ std::unique_ptr<juce::XmlElement> HeadlessApplicationServices::getUserSettingXml
         text = userSettings[name];
     }
 
-    return juce::parseXML (text);
+    return OutsideXml::parseXml (text, "the user setting \"" + name + "\"");
 }
 
 void HeadlessApplicationServices::setUserSettingXml (const juce::String& name, const juce::XmlElement& xml)
@@ -120,6 +121,40 @@ bool HeadlessApplicationServices::showOkCancelBox (const juce::String& title, co
 {
     record ("okCancel", title, message);
     return takeAnswer() != 0;
+}
+
+bool HeadlessApplicationServices::showQuestionWithTickBox (const juce::String& title, const juce::String& message,
+                                                           const juce::String&, const juce::String&,
+                                                           const juce::String&, bool& tickState)
+{
+    record ("tickBox", title, message);
+    auto answer = takeAnswer();
+    tickState = answer >= 2;
+    return answer == 1 || answer == 2;
+}
+
+void HeadlessApplicationServices::setActiveSelectionManager (SelectionManager* sm)
+{
+    const juce::ScopedLock sl (lock);
+    activeSelectionManager = sm;
+}
+
+void HeadlessApplicationServices::setShownProject (Project* p)
+{
+    const juce::ScopedLock sl (lock);
+    shownProject = p;
+}
+
+SelectionManager* HeadlessApplicationServices::getActiveSelectionManager()
+{
+    const juce::ScopedLock sl (lock);
+    return activeSelectionManager;
+}
+
+Project* HeadlessApplicationServices::getShownProject()
+{
+    const juce::ScopedLock sl (lock);
+    return shownProject;
 }
 
 bool HeadlessApplicationServices::showOkCancelBoxWithToggle (const juce::String& title, const juce::String& message,
@@ -254,6 +289,31 @@ bool HeadlessApplicationServices::isChildProcessOrSecondInstance()
 }
 
 //==============================================================================
+void HeadlessApplicationServices::setCommandKeyDown (bool isDown)
+{
+    const juce::ScopedLock sl (lock);
+    commandKeyDown = isDown;
+}
+
+bool HeadlessApplicationServices::areBigInputMetersShown()
+{
+    const juce::ScopedLock sl (lock);
+    return bigInputMeters;
+}
+
+void HeadlessApplicationServices::setBigInputMetersShown (bool shown)
+{
+    const juce::ScopedLock sl (lock);
+    bigInputMeters = shown;
+}
+
+bool HeadlessApplicationServices::isCommandKeyDown()
+{
+    const juce::ScopedLock sl (lock);
+    return commandKeyDown;
+}
+
+//==============================================================================
 void HeadlessApplicationServices::record (const juce::String& kind, const juce::String& title, const juce::String& text)
 {
     const juce::ScopedLock sl (lock);
@@ -270,6 +330,70 @@ int HeadlessApplicationServices::takeAnswer()
     auto answer = answers.front();
     answers.pop_front();
     return answer;
+}
+
+//==============================================================================
+void HeadlessApplicationServices::setActiveEdit (Edit* e)
+{
+    const juce::ScopedLock sl (lock);
+    activeEdit = e;
+}
+
+Edit* HeadlessApplicationServices::getActiveEdit()
+{
+    const juce::ScopedLock sl (lock);
+    return activeEdit;
+}
+
+void HeadlessApplicationServices::addTextAnswer (const juce::String& text)
+{
+    const juce::ScopedLock sl (lock);
+    textAnswers.push_back (text);
+}
+
+MenuModel HeadlessApplicationServices::getLastMenu() const
+{
+    const juce::ScopedLock sl (lock);
+    return lastMenu;
+}
+
+int HeadlessApplicationServices::runMenu (const MenuModel& menu)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        lastMenu = menu;
+    }
+
+    record ("menu", {}, menu.describe());
+    return takeAnswer();
+}
+
+bool HeadlessApplicationServices::showTextEntryBox (const juce::String& title, const juce::String& message,
+                                                    const juce::String& label, juce::String& text)
+{
+    record ("textEntry", title, message + "\n" + label + " " + text);
+
+    const juce::ScopedLock sl (lock);
+
+    if (textAnswers.empty())
+        return false;
+
+    text = textAnswers.front();
+    textAnswers.pop_front();
+    return true;
+}
+
+int HeadlessApplicationServices::showChoiceBox (const juce::String& title, const juce::String& message,
+                                                const juce::StringArray& choices)
+{
+    record ("choice", title, message + "\n" + choices.joinIntoString ("\n"));
+    auto answer = takeAnswer();
+    return answer > 0 && answer <= choices.size() ? answer - 1 : -1;
+}
+
+void HeadlessApplicationServices::showMappingsEditor (ParameterControlMappings&)
+{
+    record ("mappingsEditor", "MIDI Controller Mappings", {});
 }
 
 } // namespace fervaline_engine

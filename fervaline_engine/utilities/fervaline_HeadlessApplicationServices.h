@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_ApplicationServices.h"
+#include "fervaline_MenuModel.h"
 
 #include <deque>
 #include <functional>
@@ -29,7 +30,7 @@ public:
     /** One notice or dialog as it was shown. */
     struct ShownItem
     {
-        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "yesNoCancel", "menu", "file", "progress"
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "menu", "file", "progress", "textEntry", "choice", "mappingsEditor", "command"
         juce::String title;
         juce::String text;
     };
@@ -51,6 +52,21 @@ public:
 
     /** Forgets every user setting. */
     void clearUserSettings();
+
+    /** What getActiveEdit answers (null at first). */
+    void setActiveEdit (Edit*);
+
+    /** Queues the text that the next text-entry box returns with OK; an empty queue cancels. */
+    void addTextAnswer (const juce::String& text);
+
+    /** The last menu that runMenu was given (empty before any). A menu is recorded as a "menu"
+        item with its describe() text; it takes its answer (the item id) from the answer queue.
+        A choice box takes one too: the chosen choice counted from 1, 0 for cancel. */
+    MenuModel getLastMenu() const;
+
+    /** What getActiveSelectionManager and getShownProject answer (null by default). */
+    void setActiveSelectionManager (SelectionManager*);
+    void setShownProject (Project*);
 
     //==============================================================================
     juce::var getUserSetting (const juce::String& name, const juce::var& defaultValue) override;
@@ -90,6 +106,40 @@ public:
     bool isApplicationInitialising() override;
     bool isChildProcessOrSecondInstance() override;
 
+    Edit* getActiveEdit() override;
+    int runMenu (const MenuModel&) override;
+    bool showTextEntryBox (const juce::String& title, const juce::String& message,
+                           const juce::String& label, juce::String& text) override;
+    int showChoiceBox (const juce::String& title, const juce::String& message,
+                       const juce::StringArray& choices) override;
+
+    /** Records a "mappingsEditor" item (title "MIDI Controller Mappings") and returns. */
+    void showMappingsEditor (ParameterControlMappings&) override;
+
+    /** Recorded as "tickBox"; answers 0 the second button, 1 the first with the tick off,
+        2 the first with it on, 3 the second with it on. */
+    bool showQuestionWithTickBox (const juce::String& title, const juce::String& message,
+                                  const juce::String& tickText, const juce::String& firstButton,
+                                  const juce::String& secondButton, bool& tickState) override;
+    SelectionManager* getActiveSelectionManager() override;
+    Project* getShownProject() override;
+
+    //==============================================================================
+    /** The Edit commands' switches, set by tests. The tab, refresh and reset calls are
+        recorded as "command" items whose text is the call's name. */
+    void setCommandKeyDown (bool isDown);
+
+    bool areBigInputMetersShown() override;
+    void setBigInputMetersShown (bool) override;
+    bool isCommandKeyDown() override;
+    void showEditTab() override                             { record ("command", {}, "showEditTab"); }
+    void showProjectsTab() override                         { record ("command", {}, "showProjectsTab"); }
+    void showSettingsTab() override                         { record ("command", {}, "showSettingsTab"); }
+    void findEditTabForCurrentEdit() override               { record ("command", {}, "findEditTabForCurrentEdit"); }
+    void refreshWindowShowingEdit (Edit&) override          { record ("command", {}, "refreshWindowShowingEdit"); }
+    void resetAllOverloadIndicators() override              { record ("command", {}, "resetAllOverloadIndicators"); }
+    void stopAllFilePreviews() override                     { record ("command", {}, "stopAllFilePreviews"); }
+
 protected:
     /** Calls the job's runJob until it no longer asks to run again (or, once asked to stop,
         after the call that saw the request), calling beforeEachCall first each time (a progress
@@ -106,8 +156,14 @@ private:
     std::vector<ShownItem> shownItems;
     std::deque<int> answers;
     std::deque<juce::File> fileAnswers;
+    std::deque<juce::String> textAnswers;
+    MenuModel lastMenu;
+    Edit* activeEdit = nullptr;
     bool mouseButtonDown = false, initialising = false, childProcess = false;
+    bool bigInputMeters = false, commandKeyDown = false;
     ThreadPoolJobWithProgress* runningJob = nullptr;     // guarded by lock
+    SelectionManager* activeSelectionManager = nullptr;
+    Project* shownProject = nullptr;
 
     // No leak detector: the process's default instance lives until static destruction.
     JUCE_DECLARE_NON_COPYABLE (HeadlessApplicationServices)

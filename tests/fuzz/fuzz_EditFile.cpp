@@ -1,9 +1,6 @@
 // Edit files: every file loads (an unreadable one as a new Edit, its bytes kept), and a save of
 // what loaded writes a file that reads back as an Edit; a save killed mid-write leaves nothing
 // behind after the next open.
-//
-// Known limits kept out of this fixed run until outside XML goes through one bounded, fast reader:
-// inputs over 64 KiB are skipped (the toolkit's XML parser is slow on some malformed texts).
 
 #include "fervaline_FuzzTarget.h"
 
@@ -17,8 +14,6 @@ using namespace fervaline_engine;
 
 namespace
 {
-    constexpr size_t maxInputSize = 64 * 1024;
-
     std::vector<juce::MemoryBlock> makeSeeds()
     {
         auto text = [] (const char* s) { return juce::MemoryBlock (s, std::strlen (s)); };
@@ -49,9 +44,6 @@ namespace
 
     void runOne (const std::uint8_t* data, size_t size)
     {
-        if (size > maxInputSize)
-            return;
-
         static bool initialised = false;
 
         if (! initialised)

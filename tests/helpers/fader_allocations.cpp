@@ -80,7 +80,7 @@ namespace
         constexpr double rate = 96000.0;
         constexpr int blockSize = 512;
 
-        auto* track = edit.getAudioTracks().getFirst();
+        auto* track = collectAudioTracks (edit).getFirst();
         auto* fader = track->getPluginList().getVolumeAndPanFilter();
         LevelMeterFilter* meter = nullptr;
 
@@ -173,7 +173,7 @@ int main()
         // The outer VCA is automated, so its level is stepped along the curve while playing.
         FolderTrack* outer = nullptr;
 
-        for (auto* t : edit.getAllTracks())
+        for (auto* t : collectAllTracks (edit))
             if (outer == nullptr)
                 outer = dynamic_cast<FolderTrack*> (t);
 

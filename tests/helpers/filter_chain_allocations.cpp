@@ -221,7 +221,7 @@ namespace
         constexpr double rate = 48000.0;
         constexpr int blockSize = 256;
 
-        auto tracks = edit.getAudioTracks();
+        auto tracks = collectAudioTracks (edit);
         auto* comp = tracks[0]->getPluginList().getFilters()[0];
 
         if (comp->countWires() == 0)

@@ -3,6 +3,9 @@
 #include "fervaline_TestSupport.h"
 #include "fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h"
 
+#include <jack/jack.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 
@@ -14,6 +17,11 @@ inline juce::String getTestServerName()
 {
     return juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
 }
+
+/** The report of a MIDI port that left the server. JACK tests run two at a time on one server,
+    so a test's device manager sees the other test's peers come and go: their departure is no
+    error of the test's own. */
+inline const char* const peerGoneAway = "has gone away";
 
 /** Points this process's JACK clients at another server for its lifetime. */
 struct ScopedJackServerName
@@ -164,6 +172,37 @@ struct JackMidiPeer
     juce::String name, output;
     juce::ChildProcess process;
     bool started = false;
+};
+
+//==============================================================================
+/** A client of the test server that counts the xruns it reports while it lives. On a loaded
+    machine without realtime scheduling the server drops cycles of slow clients; timing checks
+    excuse lateness only with such xruns to show. */
+struct JackXrunCounter
+{
+    JackXrunCounter()
+    {
+        auto clientName = "xruns" + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
+        handle = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, nullptr);
+
+        if (handle != nullptr)
+        {
+            jack_set_xrun_callback (handle, [] (void* arg) { ++*static_cast<std::atomic<int>*> (arg); return 0; }, &xruns);
+            jack_activate (handle);
+        }
+    }
+
+    ~JackXrunCounter()
+    {
+        if (handle != nullptr)
+            jack_client_close (handle);
+    }
+
+    bool isCounting() const noexcept    { return handle != nullptr; }
+    int getNumXruns() const noexcept    { return xruns.load(); }
+
+    jack_client_t* handle = nullptr;
+    std::atomic<int> xruns { 0 };
 };
 
 //==============================================================================

@@ -48,6 +48,19 @@ public:
         return false;
     }
 
+    /** True when a "*** ERROR: " line does not contain the text: a test can pass over reports
+        that others cause, such as another test's JACK peer going away. */
+    bool hasErrorNotContaining (const juce::String& text) const
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto& line : lines)
+            if (line.startsWith ("*** ERROR: ") && ! line.contains (text))
+                return true;
+
+        return false;
+    }
+
     int countLinesContaining (const juce::String& text) const
     {
         const juce::ScopedLock sl (lock);

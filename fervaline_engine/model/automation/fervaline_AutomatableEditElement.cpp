@@ -98,7 +98,10 @@ void AutomatableEditElement::deleteAutomatableParameters()
 
     // A parameter someone still holds must not reach saved values that die with the owner.
     for (auto* p : automatableParams)
+    {
         p->detachFromCurrentValue();
+        p->ownerHasGone = true;
+    }
 
     automatableParams.clear();
     resetParameterTree();

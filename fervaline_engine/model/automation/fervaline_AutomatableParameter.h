@@ -156,6 +156,11 @@ public:
     /** The id of the owning plug-in or LFO. */
     ProjectItemID getOwnerID() const;
 
+    /** False once the owner has let go of its parameters (it is going, or made them anew):
+        whoever still holds the parameter then must not use anything that reaches the owner
+        (its Edit, names, track, value changes). */
+    bool hasOwner() const noexcept                      { return ! ownerHasGone; }
+
     AudioFilter* getOwnerFilter() const noexcept        { return filter; }
     LFO* getOwnerLFO() const noexcept                   { return lfo; }
 
@@ -196,6 +201,9 @@ private:
     juce::ListenerList<Listener> listeners;
     juce::WeakReference<LFO> lfoSource;
     std::unique_ptr<AttachedValue> attachedValue;
+    bool ownerHasGone = false;
+
+    friend class AutomatableEditElement;
 
     juce::ValueTree findCurveState() const;
     bool isOwnCurve (const juce::ValueTree&) const;

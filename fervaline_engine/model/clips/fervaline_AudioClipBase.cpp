@@ -1,6 +1,12 @@
 #include "fervaline_AudioClipBase.h"
 #include "../../audio_files/fervaline_AudioFileUtils.h"
 #include "fervaline_BeatDetector.h"
+#include "fervaline_ProxyGeneratorJob.h"
+#include "fervaline_ProxyRenderingInfo.h"
+#include "fervaline_TempoDetectTask.h"
+#include "../../audio_files/fervaline_AudioFileManager.h"
+#include "../../playback/audionodes/fervaline_TimestretchingPreviewAudioNode.h"
+#include "../../playback/fervaline_TransportControl.h"
 #include "../edit/fervaline_Edit.h"
 #include "../edit/fervaline_PitchSetting.h"
 #include "../tracks/fervaline_AudioTrack.h"
@@ -24,6 +30,10 @@ namespace fervaline_engine
 
 namespace
 {
+    /** Speeds this close to 1 play unstretched; the margin keeps a stored 1.00001, whose binary
+        value lies a hair above, inside. */
+    bool differsFromUnitSpeed (double speed) noexcept   { return std::abs (speed - 1.0) > 1.0e-5 + 1.0e-12; }
+
     constexpr double maximumLoopingLength = 172800.0;
     constexpr double lengthOfUnknownSource = 100000.0;
     constexpr double crossfadeTolerance = 0.01;
@@ -271,8 +281,124 @@ AudioFileInfo AudioClipBase::getWaveInfo() const
 
 AudioFile AudioClipBase::getPlaybackFile() const
 {
-    // The proxy work answers the proxy file here when proxies are allowed and needed.
-    return getAudioFile();
+    auto source = getAudioFile();
+
+    if (areProxiesAllowed() && source.isValid())
+    {
+        auto stretched = usesTimeStretchedProxy();
+
+        if (stretched || source.getInfo().needsCachedProxy)
+            return getProxyFile (stretched);
+    }
+
+    return source;
+}
+
+bool AudioClipBase::areProxiesAllowed() const noexcept
+{
+    // An Edit opened to render or to look at must never make or delete proxies: another Edit
+    // object of the same ID shares its temporary folder.
+    return proxyAllowed && (edit.getOpenFlags() & Edit::noProxies) == 0;
+}
+
+//==============================================================================
+juce::int64 AudioClipBase::getProxyHash() const
+{
+    // Every double or float goes to 64 bits by truncation toward zero.
+    auto speed = getSpeedRatio();
+    auto pitch = getPitchChange();
+
+    auto hash = (juce::int64) (getLoopLength() * 7733.0)
+              ^ (juce::int64) (getLoopStart() * 8971.0)
+              ^ (juce::int64) (getOffset() * 9997.0)
+              ^ getHash()
+              ^ (juce::int64) ((juce::uint64) (juce::int64) (pitch * 199.0f) * (juce::uint64) 7342847)
+              ^ (juce::int64) (getLength() * 10005.0)
+              ^ (juce::int64) (speed * 877.0)
+              ^ (juce::int64) getTimeStretchMode()
+              ^ getElastiqueProOptions().toString().hashCode64();
+
+    if (getAutoTempo() || getAutoPitch() || differsFromUnitSpeed (speed) || pitch != 0.0f)
+    {
+        const auto& blocks = getLoopData().getBlocks();
+
+        for (size_t i = 0; i < blocks.size(); ++i)
+        {
+            const auto& b = blocks[i];
+            auto h = (b.fadeOutAtEnd ? (juce::int64) 1234 : (juce::int64) 5432)
+                   ^ (juce::int64) (b.pitchChange * 117.0f)
+                   ^ (juce::int64) (b.speedRatio * 1003.0f)
+                   ^ (juce::int64) ((juce::uint64) b.numSourceSamples * 127u)
+                   ^ b.sourceStart;
+
+            hash ^= (juce::int64) ((double) h * ((double) i + 0.1));
+        }
+    }
+
+    return hash;
+}
+
+AudioFile AudioClipBase::getProxyFile (bool timeStretched) const
+{
+    auto folder = edit.getTempDirectory (true);
+
+    if (timeStretched)
+        return AudioFile (folder.getChildFile ("clip_" + itemID.toFileNameString() + "_"
+                                               + juce::String::toHexString (getProxyHash()) + ".wav"));
+
+    return AudioFile (folder.getChildFile ("proxy_" + juce::String (getHash()) + ".wav"));
+}
+
+std::unique_ptr<ProxyRenderingInfo> AudioClipBase::createProxyRenderingInfo()
+{
+    auto info = std::make_unique<ProxyRenderingInfo>();
+
+    LoopData forRendering (*this, true, true);
+    info->segments = forRendering.getBlocks();
+    info->crossfadeLength = forRendering.getCrossfadeLength();
+    info->clipRange = { getStart(), juce::jmax (getStart(), getEnd()) };
+    info->speedRatio = getSpeedRatio();
+
+    // There is no ARA player here, and mode 0 only asks for a proxy while pitch or tempo follow
+    // the Edit or the pitch is changed: both render with the default stretcher.
+    auto mode = getTimeStretchMode();
+    info->mode = (mode == TimeStretcher::disabled || mode == TimeStretcher::melodyne) ? TimeStretcher::elastiquePro : mode;
+    info->options = getElastiqueProOptions();
+    return info;
+}
+
+void AudioClipBase::proxyRendered (const AudioFile& proxy)
+{
+    if (proxy == getPlaybackFile())
+    {
+        markChanged();
+        edit.requestGraphRebuild();
+    }
+}
+
+bool AudioClipBase::isAnyClipUsingFile (const AudioFile& file) const
+{
+    for (auto* clipTrack : edit.getClipTracks())
+        for (auto* c : clipTrack->getClips())
+            if (auto* audioClip = dynamic_cast<AudioClipBase*> (c))
+                if (audioClip->isUsingFile (file))
+                    return true;
+
+    return false;
+}
+
+bool AudioClipBase::performTempoDetect()
+{
+    FERVALINE_CRASH_TRACER
+    TempoDetectTask task (getAudioFile().getFile());
+    ApplicationServices::get().runTaskWithProgressBar (task);
+
+    if (! task.isResultSensible())
+        return false;
+
+    auto info = getWaveInfo();
+    loopInfo.setBpm (task.getBpm(), info.sampleRate, info.lengthInSamples);
+    return true;
 }
 
 //==============================================================================
@@ -348,7 +474,8 @@ AudioNode* AudioClipBase::createNodeForFile (LiveClipLevel level, bool allowARA,
     auto loop = stretched ? juce::Range<double>() : getLoopRange();
     auto speed = stretched ? 1.0 : getSpeedRatio();
 
-    // The preview node of tempo- or key-following file previews joins here with the preview work.
+    if (usePreviewNode && (loopInfo.getNumBeats() > 0.0 || loopInfo.getRootNote() != -1))
+        return new TimestretchingPreviewAudioNode (*this);
 
     auto storedRamp = (getFadeInBehaviour() == speedRamp && fadeIn.get() > 0.0)
                        || (getFadeOutBehaviour() == speedRamp && fadeOut.get() > 0.0);
@@ -1057,13 +1184,19 @@ bool AudioClipBase::usesTimeStretchedProxy() const
 
     return getAutoTempo() || getAutoPitch() || getPitchChange() != 0.0f
             || mode == TimeStretcher::melodyne
-            || (mode != TimeStretcher::disabled && std::abs (getSpeedRatio() - 1.0) > 1.0e-5);
+            || (mode != TimeStretcher::disabled && differsFromUnitSpeed (getSpeedRatio()));
 }
 
 const LoopData& AudioClipBase::getLoopData()
 {
+    return std::as_const (*this).getLoopData();
+}
+
+const LoopData& AudioClipBase::getLoopData() const
+{
+    // Building reads the clip only; the cache is the one thing that changes.
     if (loopData == nullptr)
-        loopData = std::make_unique<LoopData> (*this, false, false);
+        loopData = std::make_unique<LoopData> (const_cast<AudioClipBase&> (*this), false, false);
 
     return *loopData;
 }
@@ -1350,6 +1483,16 @@ void AudioClipBase::reassignReferencedItem (ProjectItemID item, ProjectItemID ne
         setOffset (getOffset() - shift);
 }
 
+void AudioClipBase::reassignReferencedItem (int referenceIndex, ProjectItemID newID, double newStart)
+{
+    juce::Array<ProjectItemID> items;
+    juce::Array<double> starts, lengths;
+    getReferencedItems (items, starts, lengths);
+
+    if (juce::isPositiveAndBelow (referenceIndex, items.size()))
+        reassignReferencedItem (items[referenceIndex], newID, newStart);
+}
+
 void AudioClipBase::copyPropertiesFrom (const Clip& other)
 {
     auto* source = dynamic_cast<const AudioClipBase*> (&other);
@@ -1477,13 +1620,13 @@ void AudioClipBase::retryRender()
 
 void AudioClipBase::startUpdateTimer()
 {
-    if (proxyAllowed && (edit.getOpenFlags() & Edit::noProxies) == 0)
+    if (areProxiesAllowed())
         startTimer (updateTimerIntervalMs);
 }
 
 void AudioClipBase::expediteUpdate()
 {
-    if (proxyAllowed && (edit.getOpenFlags() & Edit::noProxies) == 0 && isTimerRunning())
+    if (areProxiesAllowed() && isTimerRunning())
         startTimer (1);
 }
 
@@ -1493,10 +1636,16 @@ void AudioClipBase::setUsesProxy (bool b)
     stopTimer();
 }
 
+bool AudioClipBase::isUserDragging() const
+{
+    // A held mouse button stands in for drags the transport does not hear of (clips moved about).
+    return edit.getTransport().isUserDragging() || ApplicationServices::get().isMouseButtonDown();
+}
+
 void AudioClipBase::timerCallback()
 {
-    // Nothing while the Edit loads or the user drags clips about; the timer keeps running.
-    if (edit.isLoading() || ApplicationServices::get().isMouseButtonDown())
+    // Nothing while the Edit loads or the user drags; the timer keeps running.
+    if (edit.isLoading() || isUserDragging())
         return;
 
     if (! renderFailed && needsRender())
@@ -1511,7 +1660,48 @@ void AudioClipBase::timerCallback()
     }
 
     stopTimer();
-    // The proxy work takes over from here: proxies are requested once the source is ready.
+
+    if (! areProxiesAllowed())
+        return;
+
+    auto stretched = usesTimeStretchedProxy();
+    auto source = getAudioFile();
+    auto playback = getPlaybackFile();
+    auto proxyChanged = false;
+
+    if (playback == lastProxyFile)
+    {
+        if (playback.getFile().existsAsFile())
+            return;
+    }
+    else
+    {
+        // A clip's first look that finds it plays its own source changes nothing anyone plays.
+        proxyChanged = ! (lastProxyFile.isNull() && playback == source);
+
+        // Only our own files go: one in the Edit's temporary folder (paths compared exactly)
+        // that no clip of the Edit plays or reads.
+        auto tempFolder = edit.getTempDirectory (false);
+
+        if (! lastProxyFile.isNull() && lastProxyFile != source
+             && lastProxyFile.getFile().isAChildOf (tempFolder)
+             && ! isAnyClipUsingFile (lastProxyFile))
+            AudioFileManager::getInstance().getAudioProxyGenerator().deleteProxy (lastProxyFile);
+    }
+
+    lastProxyFile = playback;
+
+    // A clip that needs stretching but plays its source (no valid source) gets no job: the
+    // job's target would be the source itself.
+    if (playback != source)
+        AudioFileManager::getInstance().getAudioProxyGenerator()
+            .beginJob (new ProxyGeneratorJob (source, playback, *this, stretched));
+
+    if (proxyChanged || playback.getFile().existsAsFile())
+    {
+        markChanged();
+        edit.requestGraphRebuild();
+    }
 }
 
 void AudioClipBase::updateClipEffects()

@@ -13,10 +13,12 @@
 
 #include <juce_events/juce_events.h>
 #include <atomic>
+#include <memory>
 
 namespace fervaline_engine
 {
 
+class ProxyRenderingInfo;
 class SelectionManager;
 class WarpTimeManager;
 
@@ -102,8 +104,35 @@ public:
     /** The information of the unrendered source item while the clip plays a render, else of getAudioFile. */
     AudioFileInfo getWaveInfo() const;
 
-    /** What the audio nodes play: getAudioFile until proxies are made (see the proxy work). */
+    /** What the audio nodes play: the proxy (getProxyFile) when proxies are allowed, the source
+        is valid and it needs stretching or its format cannot be mapped; else getAudioFile. */
     AudioFile getPlaybackFile() const;
+
+    //==============================================================================
+    /** The 64-bit hash of everything a stretched proxy depends on: loop, offset, source, pitch,
+        length, speed, mode, options and, when stretching, every block the clip plays. */
+    juce::int64 getProxyHash() const;
+
+    /** In the Edit's temporary folder (made when missing): "clip_<id>_<proxy hash in hex>.wav"
+        for a stretched proxy, "proxy_<hash>.wav" for a plain copy of the source. */
+    AudioFile getProxyFile (bool timeStretched) const;
+
+    /** What a stretched proxy render needs, copied from the clip now: its blocks from its start
+        with crossfades, range, speed, mode (0 and 5 render as 6) and options. */
+    std::unique_ptr<ProxyRenderingInfo> createProxyRenderingInfo();
+
+    /** The proxy last asked for by the update timer. */
+    const AudioFile& getLastProxyFile() const noexcept  { return lastProxyFile; }
+
+    /** Proxies are allowed for the clip and its Edit was not opened without them. */
+    bool areProxiesAllowed() const noexcept;
+
+    /** A file preview that follows the Edit's tempo or key plays through a stretching node. */
+    bool isUsingPreviewNode() const noexcept        { return usePreviewNode; }
+    void setUsePreviewNode (bool b) noexcept        { usePreviewNode = b; }
+
+    /** @internal A proxy job has put the file in place: playback picks it up. */
+    void proxyRendered (const AudioFile&);
 
     //==============================================================================
     bool isMuted() const override                   { return mute.get(); }
@@ -265,8 +294,9 @@ public:
     void showAraPluginWindow()                      {}
     void createMidiClipFromAraNotes()               {}
 
-    /** Filled in by the tempo-detection work; false (no sensible tempo) until then. */
-    bool performTempoDetect()                       { return false; }
+    /** Detects the source's tempo (with a progress window) and, when the result is sensible,
+        gives it to the loop info; returns whether it was. */
+    bool performTempoDetect();
 
     /** The warp markers of the clip; made by the warp-time work, null until then. */
     WarpTimeManager* getWarpTimeManager() const     { return nullptr; }
@@ -282,6 +312,7 @@ public:
         built when first asked for after a change (markChanged) or a new tempo or key map
         (invalidateLoopData). Message thread. */
     const LoopData& getLoopData();
+    const LoopData& getLoopData() const;
 
     /** Drops the cached loop data; the Edit calls it for every audio clip when its tempo or
         key map changes. */
@@ -321,12 +352,15 @@ public:
     /** The items the clip plays (its takes, else its source) and, for each, the region of it in
         use: the whole item when following the tempo, else the loop or the shown part, in source seconds. */
     void getReferencedItems (juce::Array<ProjectItemID>& items, juce::Array<double>& startTimes,
-                             juce::Array<double>& lengths) const;
+                             juce::Array<double>& lengths) const override;
     juce::Array<ProjectItemID> getReferencedItems() const override;
 
     /** The item was replaced by a copy that starts newStart seconds into it (archiving, export):
         the clip points at the copy and its region moves back by as much. */
     void reassignReferencedItem (ProjectItemID item, ProjectItemID newID, double newStart);
+
+    /** The use at the index of the three-array getReferencedItems, re-pointed as above. */
+    void reassignReferencedItem (int referenceIndex, ProjectItemID newID, double newStart) override;
 
     void copyPropertiesFrom (const Clip&) override;
     void setTrack (ClipTrack*) override;
@@ -393,14 +427,20 @@ private:
     juce::CachedValue<TimeStretcher::ElastiqueProOptions> elastiqueOptions;
     juce::CachedValue<bool> autoPitch, autoTempo, warpTime, isReversed, autoDetectBeats, effectsVisible;
 
+    // Before the loop info, whose corrections of missing properties reach this clip's listener
+    // while it is being built.
+    bool settingUp = true;
+
     LoopInfo loopInfo;
-    std::unique_ptr<LoopData> loopData;
+    mutable std::unique_ptr<LoopData> loopData;     // built on demand, also by const queries
+    AudioFile lastProxyFile;
+    bool usePreviewNode = false;
 
     std::atomic<float> gainFactor { 1.0f }, livePan { 0.0f };
     std::atomic<bool> liveMute { false };
     double autoFadeIn = 0.0, autoFadeOut = 0.0;
     bool useLeftChannel = true, useRightChannel = true;
-    bool renderFailed = false, settingUp = true;
+    bool renderFailed = false;
     SourceRenderJob::Ptr currentRenderJob;
     AudioFilterList pluginList;
     AsyncFunctionCaller asyncCaller;
@@ -421,6 +461,8 @@ private:
     void dropCurrentRenderJob();
     void refreshSourceFromItem();
     int findNearestMark (double time) const;
+    bool isAnyClipUsingFile (const AudioFile&) const;
+    bool isUserDragging() const;
     void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioClipBase)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../tracks/fervaline_TrackItem.h"
+#include "../../project/fervaline_Exportable.h"
 #include "../../utilities/fervaline_ColourVariantConverter.h"
 #include "../../utilities/fervaline_Identifiers.h"
 
@@ -27,6 +28,7 @@ struct CreateAudioNodeParams;
     the loading thread before the Edit is handed over).
 */
 class Clip  : public TrackItem,
+              public Exportable,
               private juce::ValueTree::Listener
 {
 public:
@@ -142,6 +144,11 @@ public:
 
     /** The project items the clip refers to: its source, when it has one. */
     virtual juce::Array<ProjectItemID> getReferencedItems() const;
+
+    /** The uses that an export copies (Exportable): none in the base; audio clips list theirs. */
+    void getReferencedItems (juce::Array<ProjectItemID>&, juce::Array<double>&, juce::Array<double>&) const override {}
+    void reassignReferencedItem (int, ProjectItemID, double) override {}
+
     void setSourceID (ProjectItemID);
     const juce::File& getSourceFile() const noexcept { return sourceFile; }
 

@@ -4,6 +4,7 @@
 #include "../../audio_files/fervaline_AudioFileFormatManager.h"
 #include "../../utilities/fervaline_Identifiers.h"
 #include "../../utilities/fervaline_NoteNames.h"
+#include "../../utilities/fervaline_OutsideXml.h"
 
 #include <cmath>
 
@@ -270,7 +271,11 @@ void LoopInfo::readLoopInfoText (const juce::String& text)
     if (text.length() > maximumMetadataTextLength)
         return;
 
-    auto tree = juce::ValueTree::fromXml (text);
+    juce::String error;
+    auto tree = OutsideXml::parseTree (text, error);
+
+    if (! tree.isValid() && text.isNotEmpty())
+        juce::Logger::writeToLog ("*** ERROR: Can't read the loop info of an audio file (" + error + ")");
 
     if (tree.hasType (IDs::LOOPINFO))
         setState (tree);

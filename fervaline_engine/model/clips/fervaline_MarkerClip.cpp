@@ -25,7 +25,7 @@ void MarkerClip::initialise()
     markerID.referTo (state, IDs::markerId, getUndoManager(), 0);
 
     if (! state.hasProperty (IDs::markerId))
-        markerID.setValue (edit.getMarkerManager().getNextUniqueID (1), nullptr);
+        markerID.setValue (edit.getMarkerManager().findUnusedMarkerNumber (1), nullptr);
 
     if (getName() == TRANS ("New Marker"))
         setName (TRANS ("Marker") + " " + juce::String (markerID.get()));
@@ -69,7 +69,7 @@ void MarkerClip::setSyncType (SyncType newType, EditViewState& view)
         auto wantedKind = view.markerMode.get() == 0 ? 0
                                                      : (newType == syncAbsolute ? 2 : 1);
 
-        if (auto* target = edit.getMarkerTrack (wantedKind))
+        if (auto* target = edit.findMarkerTrack (wantedKind))
         {
             if (target != current && target->addClip (this))
                 setTrack (target);

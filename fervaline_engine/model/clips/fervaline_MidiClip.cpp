@@ -654,7 +654,7 @@ juce::ReferenceCountedArray<Clip> MidiClip::unpackTakes (EditViewState& view, bo
         takeStates.add (take->state.createCopy());
 
     const auto start = getStart(), length = getLength(), offset = getOffset();
-    const auto ownIndex = edit.getAllTracks().indexOf (ownTrack);
+    const auto ownIndex = collectAllTracks (edit).indexOf (ownTrack);
     Track* previousTarget = ownTrack;
     int numUnpacked = 0;
 
@@ -663,7 +663,7 @@ juce::ReferenceCountedArray<Clip> MidiClip::unpackTakes (EditViewState& view, bo
         if (isTakeComp (i))
             continue;
 
-        auto* target = edit.getAllTracks()[ownIndex + (toNewTracks ? numUnpacked : 0)];
+        auto* target = collectAllTracks (edit)[ownIndex + (toNewTracks ? numUnpacked : 0)];
 
         if (toNewTracks || dynamic_cast<AudioTrack*> (target) == nullptr)
             target = edit.insertNewAudioTrack (nullptr, getTrackInsertPointNextTo (*previousTarget, false));

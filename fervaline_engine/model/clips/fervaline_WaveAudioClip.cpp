@@ -269,7 +269,7 @@ juce::ReferenceCountedArray<Clip> WaveAudioClip::unpackTakes (EditViewState& vie
     auto stripped = state.createCopy();
     stripped.removeChild (stripped.getChildWithName (IDs::TAKES), nullptr);
 
-    auto allTracks = edit.getAllTracks();
+    auto allTracks = collectAllTracks (edit);
     auto ownIndex = allTracks.indexOf (ownTrack);
     Track* previous = ownTrack;
     int k = 0;

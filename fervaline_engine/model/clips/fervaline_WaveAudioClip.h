@@ -96,7 +96,7 @@ public:
     using AudioClipBase::reassignReferencedItem;
 
     /** With takes, the take at the index gets the new item (and the clip, when it is current). */
-    void reassignReferencedItem (int takeIndex, ProjectItemID newID, double trimStart);
+    void reassignReferencedItem (int takeIndex, ProjectItemID newID, double trimStart) override;
 
     /** The hash 768 that reversing mixes into the source hash. */
     static constexpr juce::int64 reversedHashBits = 768;

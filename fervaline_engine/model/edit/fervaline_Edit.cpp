@@ -61,6 +61,7 @@ struct Edit::TempoHost  : public EditTempoHost
     bool isLoading() const override                     { return edit.isLoadInProgress; }
     TempoSequence& getTempoSequence() override          { return edit.tempoSequence; }
     Edit* getEdit() override                            { return &edit; }
+    Edit& getItemEdit() override                        { return edit; }
 
     juce::CriticalSection& getProcessingLock() override
     {
@@ -173,6 +174,10 @@ Edit::~Edit()
     // nothing schedules new work on a half-destroyed Edit.
     isLoadInProgress = true;
 
+    // Mapped and pending parameters are let go before their plug-ins.
+    parameterControlMappings->loadFrom ({});
+    parameterChangeHandler->getPendingParam (true);
+
     masterVolumeFilter = nullptr;
     masterPluginList.reset();
     trackList.reset();
@@ -280,11 +285,16 @@ void Edit::timerCallback()
     // Stopped first, so that a request made by the rebuild itself starts it again.
     stopTimer();
 
-    if (graphRebuildPending && (openFlags & noPlayback) == 0)
+    if (graphRebuildPending)
     {
-        graphRebuildPending = false;
-        parameterControlMappings->resolveParameters();
-        transportControl->rebuildGraphIfPossible();
+        // Plug-ins may have come or gone: mapped controllers find their parameters again.
+        parameterControlMappings->checkForDeletedParams();
+
+        if ((openFlags & noPlayback) == 0)
+        {
+            graphRebuildPending = false;
+            transportControl->rebuildGraphIfPossible();
+        }
     }
 }
 
@@ -497,10 +507,21 @@ void Edit::forEachTrack (const std::function<bool (Track&)>& f) const
         trackList->forEachTrack (f);
 }
 
-juce::Array<Track*> Edit::getAllTracks() const
+void Edit::collectTracks (juce::Array<Track*>& result, bool recursive) const
+{
+    if (! recursive)
+    {
+        result.addArray (getTopLevelTracks());
+        return;
+    }
+
+    forEachTrack ([&] (Track& t) { result.add (&t); return true; });
+}
+
+juce::Array<Track*> collectAllTracks (const Edit& edit)
 {
     juce::Array<Track*> result;
-    forEachTrack ([&] (Track& t) { result.add (&t); return true; });
+    edit.collectTracks (result, true);
     return result;
 }
 
@@ -514,7 +535,9 @@ juce::Array<Track*> Edit::getTopLevelTracks() const
 
 int Edit::getTotalNumTracks() const
 {
-    return getAllTracks().size();
+    int count = 0;
+    forEachTrack ([&] (Track&) { ++count; return true; });
+    return count;
 }
 
 bool Edit::isHeldByTrackLists (const Track& t) const
@@ -575,7 +598,7 @@ TempoTrack* Edit::getTempoTrack() const
     return found;
 }
 
-MarkerTrack* Edit::getMarkerTrack (int kind) const
+MarkerTrack* Edit::findMarkerTrack (int kind) const
 {
     MarkerTrack* found = nullptr;
 
@@ -953,8 +976,15 @@ Track* Edit::findTrack (const std::function<bool (Track&)>& predicate) const
     return found;
 }
 
-juce::Array<AudioTrack*> Edit::getAudioTracks() const   { return getTracksOfType<AudioTrack>(); }
+juce::Array<AudioTrack*> collectAudioTracks (const Edit& edit)   { return edit.getTracksOfType<AudioTrack>(); }
 juce::Array<ClipTrack*> Edit::getClipTracks() const     { return getTracksOfType<ClipTrack>(); }
+
+void Edit::collectExportables (juce::Array<Exportable*>& exportables) const
+{
+    for (auto* ct : getClipTracks())
+        for (auto* c : ct->getClips())
+            exportables.add (c);
+}
 
 AudioTrack* Edit::getFirstAudioTrack() const
 {

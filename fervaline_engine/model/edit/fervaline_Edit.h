@@ -20,6 +20,7 @@ class TrackList;
 class TrackItem;
 class AudioTrack;
 class ClipTrack;
+class Exportable;
 class FolderTrack;
 class AutomationTrack;
 class TempoTrack;
@@ -125,6 +126,9 @@ public:
 
     /** Finds clips, plug-ins, LFOs and parameters across the tracks (see its file). */
     class ItemFinder;
+
+    /** Turns clipboard entries into clips, tracks, automation and settings (see its file). */
+    class Paster;
 
     /** Count-in, click, time format, MIDI sync, inputs, low latency and video (see its file). */
     class PlaySettings;
@@ -265,9 +269,10 @@ public:
     //==============================================================================
     /** Every track in visit order (depth first); stops when the function returns false. */
     void forEachTrack (const std::function<bool (Track&)>&) const;
-    juce::Array<Track*> getAllTracks() const;
+
+    /** Adds the tracks in visit order: all of them when recursive, else the top level only. */
+    void collectTracks (juce::Array<Track*>&, bool recursive) const;
     juce::Array<Track*> getTopLevelTracks() const;
-    juce::Array<AudioTrack*> getAudioTracks() const;
     int getTotalNumTracks() const;
 
     /** The tracks of one class (or its subclasses), in visit order; needs the class's header. */
@@ -293,7 +298,7 @@ public:
     TempoTrack* getTempoTrack() const;
 
     /** The first track in visit order whose kind is the marker kind 0, 1 or 2. */
-    MarkerTrack* getMarkerTrack (int markerKind) const;
+    MarkerTrack* findMarkerTrack (int markerKind) const;
 
     /** The Edit's clips whose "linkId" is this id (the groups are gathered again only after
         clips or link ids changed). */
@@ -353,6 +358,9 @@ public:
     /** True when a clip of this Edit refers to the item; the project asks before it deletes
         or moves one. */
     bool referencesProjectItem (ProjectItemID) const;
+
+    /** Appends the Exportable part of every clip of every clip track (export and archiving). */
+    void collectExportables (juce::Array<Exportable*>&) const;
 
     /** Stores getLength() as the length of the Edit's project item, when it has one. */
     void updateProjectItemLength();
@@ -446,6 +454,26 @@ public:
     /** Takes the track out of every selection and removes its node (with undo). Nothing for null
         or for a track that is not this Edit's. */
     void deleteTrack (Track*);
+
+    //==============================================================================
+    /** Pastes every clipboard entry at the view's insert point, one undo step (Edit::Paster). */
+    void paste (EditViewState&, bool preferSelectedItems, bool noDialogs, bool ignoreSelectedTracks,
+                int separateTracksChoice, bool movePlayheadToEnd, bool linkToOriginals);
+
+    /** Places the clips of a "CLIPSET" from the time on (and down from) the track; the end of
+        the last clip placed, or the time when none was. With noDialogs false the user may be
+        asked how to place several files, BWAV times and MIDI tempo (file drops). */
+    double pasteClipSet (EditViewState&, const juce::XmlElement& clipSet, juce::ReferenceCountedObjectPtr<Track>,
+                         bool selectPasted, bool noDialogs, int separateTracksChoice, bool movePlayheadToEnd,
+                         bool linkToOriginals, double time);
+
+    /** Inserts the tracks of a "TRACKSET" after the track (or first inside it, intoFolder), with
+        new ids; LFO links and track routing among the pasted tracks follow the copies. */
+    void pasteTrackSet (const juce::XmlElement& trackSet, juce::ReferenceCountedObjectPtr<Track>, bool intoFolder,
+                        SelectionManager*);
+
+    /** While automation follows clips: replaces the curves' points under an "AUTOMATIONSET". */
+    void pasteAutomationSet (const juce::XmlElement& automationSet, Track* firstTrack, double time);
 
     /** Cuts the time between the view's marks out of every track (or the selected ones and their
         sub-tracks); with closeGap what follows moves earlier, clips and plug-in automation alike.
@@ -553,6 +581,10 @@ public:
             sharedLevelMeasurer = std::move (m);
     }
 
+    /** The Edit's AUTOMAPXML node, kept and saved as it came; the Automap surface writes its
+        state through this reference. */
+    juce::ValueTree& getAutomapState() noexcept                     { return automapState; }
+
 private:
     SharedLevelMeasurer::Ptr sharedLevelMeasurer;
 
@@ -639,6 +671,12 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (Edit)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Edit)
 };
+
+/** Every track of the Edit in visit order (folders before their contents). */
+juce::Array<Track*> collectAllTracks (const Edit&);
+
+/** The Edit's audio tracks in visit order. */
+juce::Array<AudioTrack*> collectAudioTracks (const Edit&);
 
 /** True when the track's output feeds, directly or along a chain of tracks, one of the audio
     tracks of the list; with a bit set only the tracks whose index is set count. */

@@ -3,11 +3,226 @@
 #include "fervaline_EditViewState.h"
 #include "../../utilities/fervaline_Identifiers.h"
 
+#include <cstring>
+
 namespace fervaline_engine
 {
 
 namespace
 {
+    /** What an element is, as far as the attributes that never count go. */
+    struct Kind
+    {
+        bool isRoot = false, isView = false, isClip = false, isTrack = false;
+
+        Kind (bool root, bool view, const juce::String& tag)
+            : isRoot (root), isView (view),
+              isClip (tag.equalsIgnoreCase (IDs::CLIP.toString())),
+              isTrack (tag.equalsIgnoreCase (IDs::TRACK.toString()))
+        {
+        }
+    };
+
+    /** Attributes that never count: the save stamps on the root, marker colours, the view, clip
+        ids, this machine's input assignments and latencies. */
+    bool isIgnored (const Kind& kind, const juce::Identifier& name, bool stripColour)
+    {
+        if (kind.isRoot)
+            return name == IDs::appVersion || name == IDs::modifiedBy || name == IDs::lastSignificantChange;
+
+        if (stripColour && name == IDs::colour)
+            return true;
+
+        if (kind.isView)
+            return EditViewState::isViewOnlyAttribute (name);
+
+        if (kind.isClip)
+            return name == IDs::mediaId;
+
+        if (kind.isTrack)
+            return name == IDs::inputDevice || name == IDs::latency;
+
+        return false;
+    }
+
+    /** Two values in the same bits are the same value (a copy of the tree shares its strings):
+        the common case, told without making a string. Different bits prove nothing. */
+    bool haveSameBits (const juce::var& a, const juce::var& b) noexcept
+    {
+        return std::memcmp (static_cast<const void*> (&a), static_cast<const void*> (&b), sizeof (juce::var)) == 0;
+    }
+
+    bool isTagIgnoringCase (const juce::Identifier& type, const juce::Identifier& tag)
+    {
+        return type == tag || type.toString().equalsIgnoreCase (tag.toString());
+    }
+
+    /** The same comparison on state trees: a tree in memory against what the last save wrote. */
+    struct TreeComparer
+    {
+        TreeComparer (const juce::ValueTree& a, const juce::ValueTree& b)
+            : rootA (a), rootB (b),
+              devicesA (a.getChildWithName (IDs::DEVICESEX)), devicesB (b.getChildWithName (IDs::DEVICESEX)),
+              viewA (a.getChildWithName (IDs::VIEWSTATE)), viewB (b.getChildWithName (IDs::VIEWSTATE))
+        {
+        }
+
+        bool areEquivalent (const juce::ValueTree& a, const juce::ValueTree& b, bool stripColour) const
+        {
+            if (! isTagIgnoringCase (a.getType(), b.getType()))
+                return false;
+
+            if (! haveEquivalentProperties (a, b, stripColour))
+                return false;
+
+            return haveEquivalentChildren (a, b, isTagIgnoringCase (a.getType(), IDs::MARKERTRACK));
+        }
+
+        bool haveEquivalentChildren (const juce::ValueTree& a, const juce::ValueTree& b, bool childrenStripColour) const
+        {
+            const bool isRoot = a == rootA;
+            int ia = 0, ib = 0;
+            const int na = a.getNumChildren(), nb = b.getNumChildren();
+
+            for (;;)
+            {
+                // The root's device assignments are this machine's, never the song's.
+                if (isRoot && ia < na && a.getChild (ia) == devicesA)   ++ia;
+                if (isRoot && ib < nb && b.getChild (ib) == devicesB)   ++ib;
+
+                if (ia >= na || ib >= nb)
+                    return ia >= na && ib >= nb;
+
+                if (! areEquivalent (a.getChild (ia), b.getChild (ib), childrenStripColour))
+                    return false;
+
+                ++ia;
+                ++ib;
+            }
+        }
+
+        bool haveEquivalentProperties (const juce::ValueTree& a, const juce::ValueTree& b, bool stripColour) const
+        {
+            const Kind kindA (a == rootA, a == viewA, a.getType().toString());
+            const Kind kindB (b == rootB, b == viewB, b.getType().toString());
+            const int numA = a.getNumProperties(), numB = b.getNumProperties();
+            int countA = 0;
+
+            for (int i = 0; i < numA; ++i)
+            {
+                auto name = a.getPropertyName (i);
+
+                if (isIgnored (kindA, name, stripColour))
+                    continue;
+
+                ++countA;
+                auto* va = a.getPropertyPointer (name);
+                auto* vb = b.getPropertyPointer (name);
+
+                if (vb == nullptr)
+                    return false;
+
+                if (haveSameBits (*va, *vb) || (va->hasSameTypeAs (*vb) && *va == *vb))
+                    continue;
+
+                auto ta = va->toString(), tb = vb->toString();
+
+                if (ta != tb && EditFileComparison::normaliseValue (ta) != EditFileComparison::normaliseValue (tb))
+                    return false;
+            }
+
+            return countA == numB - countIgnored (b, kindB, stripColour);
+        }
+
+        /** One walk over the Edit (a) and a copy of an earlier version (b): finds whether anything
+            that counts differs and where b differs at all, without changing either. A node whose
+            values are the very same (the common case) needs no closer look. */
+        void findDifferences (const juce::ValueTree& a, const juce::ValueTree& b, bool stripColour, bool counts,
+                              EditFileComparison::Differences& d) const
+        {
+            if (! haveIdenticalProperties (a, b))
+            {
+                d.differentValues.push_back ({ a, b });
+
+                if (counts && ! d.significant && ! haveEquivalentProperties (a, b, stripColour))
+                    d.significant = true;
+            }
+
+            const bool childrenStripColour = isTagIgnoringCase (a.getType(), IDs::MARKERTRACK);
+            const bool isRoot = a == rootA;
+            const int n = a.getNumChildren();
+            bool sameShape = n == b.getNumChildren();
+
+            // Pair by pair while the children match in place; the first that does not makes the
+            // whole list differ (pairs already walked are aligned the same way in that comparison).
+            for (int i = 0; i < n && sameShape; ++i)
+            {
+                auto ca = a.getChild (i), cb = b.getChild (i);
+
+                if (! ca.hasType (cb.getType()))
+                    sameShape = false;
+                else
+                    findDifferences (ca, cb, childrenStripColour, counts && ! (isRoot && ca == devicesA), d);
+            }
+
+            if (! sameShape)
+            {
+                d.differentChildren.push_back ({ a, b });
+
+                if (counts && ! d.significant && ! haveEquivalentChildren (a, b, childrenStripColour))
+                    d.significant = true;
+            }
+        }
+
+        static bool haveIdenticalProperties (const juce::ValueTree& a, const juce::ValueTree& b)
+        {
+            if (a.getNumProperties() != b.getNumProperties())
+                return false;
+
+            for (int i = 0; i < a.getNumProperties(); ++i)
+            {
+                auto name = a.getPropertyName (i);
+                auto* vb = b.getPropertyPointer (name);
+
+                if (vb == nullptr || ! haveSameBits (*a.getPropertyPointer (name), *vb))
+                    return false;
+            }
+
+            return true;
+        }
+
+        /** How many of the node's properties never count: the few names that may not are looked
+            up, rather than every name copied out and tested. */
+        static int countIgnored (const juce::ValueTree& v, const Kind& kind, bool stripColour)
+        {
+            if (kind.isView)
+            {
+                int n = 0;
+
+                for (int i = 0; i < v.getNumProperties(); ++i)
+                    n += isIgnored (kind, v.getPropertyName (i), stripColour) ? 1 : 0;
+
+                return n;
+            }
+
+            auto has = [&v] (const juce::Identifier& name) { return v.getPropertyPointer (name) != nullptr ? 1 : 0; };
+
+            if (kind.isRoot)
+                return has (IDs::appVersion) + has (IDs::modifiedBy) + has (IDs::lastSignificantChange);
+
+            int n = stripColour ? has (IDs::colour) : 0;
+
+            if (kind.isClip)
+                n += has (IDs::mediaId);
+            else if (kind.isTrack)
+                n += has (IDs::inputDevice) + has (IDs::latency);
+
+            return n;
+        }
+
+        juce::ValueTree rootA, rootB, devicesA, devicesB, viewA, viewB;
+    };
+
     /** One side of the comparison: its root and the children of the root that are special. */
     struct Side
     {
@@ -19,25 +234,9 @@ namespace
         {
         }
 
-        /** Attributes that never count on this element. */
         bool isIgnoredAttribute (const juce::XmlElement& e, const juce::Identifier& name, bool stripColour) const
         {
-            if (&e == &root)
-                return name == IDs::appVersion || name == IDs::modifiedBy || name == IDs::lastSignificantChange;
-
-            if (stripColour && name == IDs::colour)
-                return true;
-
-            if (&e == view)
-                return EditViewState::isViewOnlyAttribute (name);
-
-            if (e.getTagName().equalsIgnoreCase (IDs::CLIP.toString()))
-                return name == IDs::mediaId;
-
-            if (e.getTagName().equalsIgnoreCase (IDs::TRACK.toString()))
-                return name == IDs::inputDevice || name == IDs::latency;
-
-            return false;
+            return isIgnored (Kind (&e == &root, &e == view, e.getTagName()), name, stripColour);
         }
 
         const juce::XmlElement* nextChild (const juce::XmlElement* e) const
@@ -138,6 +337,57 @@ bool EditFileComparison::hasSignificantChanges (const juce::XmlElement& newEdit,
     return ! Comparer (newEdit, oldEdit).areEquivalent (newEdit, oldEdit, false);
 }
 
+bool EditFileComparison::hasSignificantChanges (const juce::ValueTree& newEdit, const juce::ValueTree& oldEdit)
+{
+    return ! TreeComparer (newEdit, oldEdit).areEquivalent (newEdit, oldEdit, false);
+}
+
+EditFileComparison::Differences EditFileComparison::findDifferences (const juce::ValueTree& edit, const juce::ValueTree& copy)
+{
+    Differences d;
+
+    if (! copy.isValid() || copy.getType() != edit.getType())
+    {
+        d.significant = ! copy.isValid() || hasSignificantChanges (edit, copy);
+        d.replaceWhole = true;
+        return d;
+    }
+
+    TreeComparer (edit, copy).findDifferences (edit, copy, false, true, d);
+    return d;
+}
+
+void EditFileComparison::Differences::applyTo (const juce::ValueTree& edit, juce::ValueTree& copy) const
+{
+    if (replaceWhole)
+    {
+        copy = edit.createCopy();
+        return;
+    }
+
+    // Value for value, as they are (a copy that only compares equal would differ again next time).
+    for (auto& [from, to] : differentValues)
+    {
+        auto target = to;
+        target.removeAllProperties (nullptr);
+
+        for (int i = 0; i < from.getNumProperties(); ++i)
+        {
+            auto name = from.getPropertyName (i);
+            target.setProperty (name, from[name], nullptr);
+        }
+    }
+
+    for (auto& [from, to] : differentChildren)
+    {
+        auto target = to;
+        target.removeAllChildren (nullptr);
+
+        for (const auto& child : from)
+            target.appendChild (child.createCopy(), nullptr);
+    }
+}
+
 bool EditFileComparison::hasSignificantChanges (const juce::File& newFile, const juce::File& oldFile)
 {
     juce::MemoryBlock newBytes, oldBytes;
@@ -150,13 +400,13 @@ bool EditFileComparison::hasSignificantChanges (const juce::File& newFile, const
         return false;
 
     juce::String error;
-    auto newXml = EditFileReader::parse (newBytes, error);
-    auto oldXml = newXml != nullptr ? EditFileReader::parse (oldBytes, error) : nullptr;
+    auto newTree = EditFileReader::parse (newBytes, error);
+    auto oldTree = newTree.isValid() ? EditFileReader::parse (oldBytes, error) : juce::ValueTree();
 
-    if (newXml == nullptr || oldXml == nullptr)
+    if (! newTree.isValid() || ! oldTree.isValid())
         return true;
 
-    return hasSignificantChanges (*newXml, *oldXml);
+    return hasSignificantChanges (newTree, oldTree);
 }
 
 } // namespace fervaline_engine

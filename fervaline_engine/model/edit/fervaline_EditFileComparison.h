@@ -1,6 +1,9 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <utility>
+#include <vector>
 
 namespace fervaline_engine
 {
@@ -24,6 +27,24 @@ public:
 
     /** The same test for elements in memory. */
     static bool hasSignificantChanges (const juce::XmlElement& newEdit, const juce::XmlElement& oldEdit);
+
+    /** The same test for state trees (the Edit's tree against what its last save wrote). */
+    static bool hasSignificantChanges (const juce::ValueTree& newEdit, const juce::ValueTree& oldEdit);
+
+    /** Where the Edit's tree differs from a copy of an earlier version of it, and whether
+        anything that counts does: found in one walk, so that a save can both decide and then
+        bring its copy of what it wrote up to date by patching (no new copy of the whole tree). */
+    struct Differences
+    {
+        bool significant = false;
+        bool replaceWhole = false;      // no copy yet, or another root
+        std::vector<std::pair<juce::ValueTree, juce::ValueTree>> differentValues, differentChildren;
+
+        /** Makes the copy hold exactly what the Edit held when the differences were found. */
+        void applyTo (const juce::ValueTree& edit, juce::ValueTree& copy) const;
+    };
+
+    static Differences findDifferences (const juce::ValueTree& edit, const juce::ValueTree& copy);
 
     /** The text that counts of an attribute value: a number (other than 0) is rounded to 4
         decimal places, anything else is kept as it is. */

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
 
@@ -9,9 +9,9 @@ namespace fervaline_engine
 
 //==============================================================================
 /**
-    Reads an Edit file into its root XML element: one parse, and a verdict on what was found,
-    so that the Edit can start afresh from a missing or empty file and keep the user's bytes of
-    a file it cannot read.
+    Reads an Edit file into its state tree: one parse (by OutsideXml, straight into the tree),
+    and a verdict on what was found, so that the Edit can start afresh from a missing or empty
+    file and keep the user's bytes of a file it cannot read.
 
     Static functions; any thread (loading runs on a pool thread).
 */
@@ -28,7 +28,8 @@ public:
 
     struct Result
     {
-        std::unique_ptr<juce::XmlElement> xml;  // set only for Outcome::read
+        juce::ValueTree state;                  // set only for Outcome::read
+        juce::MemoryBlock bytes;                // what the file held, for Outcome::read
         Outcome outcome = Outcome::missing;
         juce::String error;                     // what was wrong, for the log
     };
@@ -36,9 +37,13 @@ public:
     /** Reads and parses the file once. */
     static Result read (const juce::File&);
 
-    /** Parses the bytes of a file already in memory; null when they are not well-formed XML in
-        UTF-8 (or UTF-16 with its byte-order mark), too large, or nested too deep. */
-    static std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& bytes, juce::String& error);
+    /** Parses the bytes of a file already in memory; an invalid tree when they are not XML in
+        UTF-8 (or UTF-16 with its byte-order mark) that the toolkit's reader accepts, too large,
+        or nested too deep. */
+    static juce::ValueTree parse (const juce::MemoryBlock& bytes, juce::String& error);
+
+    /** The same reading into an XmlElement (for summaries that work on the element). */
+    static std::unique_ptr<juce::XmlElement> parseXml (const juce::MemoryBlock& bytes, juce::String& error);
 
     /** The parser, the state tree and the comparison of versions each recurse once per level of
         elements: a file nested deeper than this is refused before it can exhaust the stack. Real

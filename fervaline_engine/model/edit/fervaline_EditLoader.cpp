@@ -2,6 +2,8 @@
 #include "fervaline_EditPlaySettings.h"
 #include "fervaline_EditSaver.h"
 #include "fervaline_EditViewState.h"
+#include "../../playback/fervaline_TransportControl.h"
+#include "fervaline_MarkerManager.h"
 #include "fervaline_EditFileReader.h"
 #include "fervaline_EditFileWriter.h"
 #include "fervaline_OldEditConversion.h"
@@ -49,7 +51,7 @@ void Edit::Loader::loadFromFile (const juce::File& file)
     FERVALINE_CRASH_TRACER
     EditFileWriter::removeLeftoverTemporaryFiles (file);   // a save killed mid-write left them
     auto read = EditFileReader::read (file);
-    auto xml = std::move (read.xml);
+    auto state = std::move (read.state);
 
     if (read.outcome == EditFileReader::Outcome::unreadable || read.outcome == EditFileReader::Outcome::notAFile)
     {
@@ -60,20 +62,37 @@ void Edit::Loader::loadFromFile (const juce::File& file)
             edit.saver->fileWasUnreadable (file);
     }
 
-    if (xml == nullptr)
+    if (! state.isValid())
     {
-        xml = std::make_unique<juce::XmlElement> (IDs::EDIT.toString());
-        xml->setAttribute (IDs::appVersion, applicationVersion);
+        state = juce::ValueTree (IDs::EDIT);
+        state.setProperty (IDs::appVersion, applicationVersion, nullptr);
+    }
+    else
+    {
+        // An older layout converts as XML, with the text the tree does not keep (plug-in data,
+        // step patterns); a current one is used as it was read.
+        if (OldEditConversion::needsConversion (state))
+        {
+            juce::String error;
+
+            if (auto xml = EditFileReader::parseXml (read.bytes, error))
+            {
+                OldEditConversion::convert (*xml);
+                state = juce::ValueTree::fromXml (*xml);
+            }
+        }
+
+        // The first save compares with what the file held, without reading it again.
+        edit.saver->keepLoadedFile (std::move (read.bytes));
     }
 
-    OldEditConversion::convert (*xml);
-    initialise (*xml);
+    initialise (state);
 
-    // Whoever already holds a summary of this file takes the parse instead of making another.
-    edit.saver->keepLoadedParse (std::move (xml));
+    // Whoever already holds a summary of this file takes the loaded tree instead of parsing again.
+    edit.saver->keepLoadedParse();
 }
 
-void Edit::Loader::initialise (const juce::XmlElement& xml)
+void Edit::Loader::initialise (juce::ValueTree state)
 {
     FERVALINE_CRASH_TRACER
 
@@ -83,18 +102,19 @@ void Edit::Loader::initialise (const juce::XmlElement& xml)
     edit.isLoadInProgress = true;
     edit.saver->documentLoaded();
 
-    edit.state = juce::ValueTree::fromXml (xml);
+    edit.state = std::move (state);
 
     if (! edit.state.isValid() || ! edit.state.hasType (IDs::EDIT))
         edit.state = juce::ValueTree (IDs::EDIT);
 
     edit.treeWatcher = std::make_unique<TreeWatcher> (edit, edit.state);
+    edit.markerManager->watchEditTree (edit.state);
 
     edit.lastSignificantChange.referTo (edit.state, IDs::lastSignificantChange, nullptr,
                                    juce::String (juce::Time::currentTimeMillis()));
 
-    initialiseTempoAndPitchSequence (xml);
-    initialiseAutomationState (xml);
+    initialiseTempoAndPitchSequence();
+    initialiseAutomationState();
     edit.automapState = edit.state.getOrCreateChildWithName (IDs::AUTOMAPXML, nullptr);
     initialiseClickTrack();
     initialiseMetadata();
@@ -151,7 +171,7 @@ void Edit::Loader::initialise (const juce::XmlElement& xml)
         edit.loadFinishedCallback = std::make_unique<LoadFinishedCallback<Edit>> (edit, edit);
 }
 
-void Edit::Loader::initialiseTempoAndPitchSequence (const juce::XmlElement& xml)
+void Edit::Loader::initialiseTempoAndPitchSequence()
 {
     if (! edit.state.hasProperty (IDs::creationTime))
         edit.state.setProperty (IDs::creationTime, juce::Time::currentTimeMillis(), nullptr);
@@ -160,51 +180,53 @@ void Edit::Loader::initialiseTempoAndPitchSequence (const juce::XmlElement& xml)
     edit.tempoSequence.setState (edit.getTempoHost(), edit.state.getOrCreateChildWithName (IDs::TEMPOSEQUENCE, nullptr));
 
     if (! hadTempoSequence)
-        loadOldTimeSigInfo (xml);
+        loadOldTimeSigInfo();
 
     edit.pitchSequence.setState (edit.getTempoHost(), edit.state.getOrCreateChildWithName (IDs::PITCHSEQUENCE, nullptr));
 }
 
-void Edit::Loader::loadOldTimeSigInfo (const juce::XmlElement& xml)
+/** XmlElement::getBoolAttribute's reading of a stored flag. */
+static bool readOldFlag (const juce::var& value)
 {
-    auto* timecode = xml.getChildByName (OldEditIDs::TIMECODETYPE);
+    auto first = *value.toString().getCharPointer().findEndOfWhitespace();
+    return first == '1' || first == 't' || first == 'y' || first == 'T' || first == 'Y';
+}
 
-    if (timecode == nullptr)
+void Edit::Loader::loadOldTimeSigInfo()
+{
+    auto timecode = edit.state.getChildWithName (OldEditIDs::TIMECODETYPE);
+
+    if (! timecode.isValid())
         return;
 
-    auto* source = timecode;
+    auto source = timecode;
 
-    if (auto* first = timecode->getFirstChildElement())
-        if (first->hasTagName (OldEditIDs::SECTION))
+    if (auto first = timecode.getChild (0); first.isValid())
+        if (first.getType().toString().equalsIgnoreCase (OldEditIDs::SECTION.toString()))
             source = first;
 
     // The setters' limits: an old file may hold a tempo of 0 or "0/0".
     if (auto* tempo = edit.tempoSequence.getTempo (0))
     {
         tempo->startBeat = 0;
-        tempo->bpm = TempoLimits::limitBpm (source->getDoubleAttribute (IDs::bpm, TempoLimits::defaultBpm));
+        tempo->bpm = TempoLimits::limitBpm (source.hasProperty (IDs::bpm) ? (double) source[IDs::bpm] : TempoLimits::defaultBpm);
         tempo->curve = 0.0f;
     }
 
     if (auto* timeSig = edit.tempoSequence.getTimeSig (0))
     {
-        timeSig->setStringTimeSig (source->getStringAttribute (OldEditIDs::timeSignature, "4/4"));
-        timeSig->triplets = source->getBoolAttribute (IDs::triplets, false);
+        timeSig->setStringTimeSig (source.getProperty (OldEditIDs::timeSignature, "4/4").toString());
+        timeSig->triplets = source.hasProperty (IDs::triplets) && readOldFlag (source[IDs::triplets]);
     }
 
-    edit.state.removeChild (edit.state.getChildWithName (OldEditIDs::TIMECODETYPE), nullptr);
+    edit.state.removeChild (timecode, nullptr);
     edit.tempoSequence.rebuildSections();
 }
 
-void Edit::Loader::loadOldVideoInfo (const juce::XmlElement& xml)
+void Edit::Loader::loadOldVideoInfo (const juce::ValueTree& view)
 {
-    auto* view = xml.getChildByName (IDs::VIEWSTATE);
-
-    if (view == nullptr)
-        return;
-
     // Only a whole path names a file; a relative one would depend on the working folder.
-    auto path = view->getStringAttribute (OldEditIDs::videoFile).trim();
+    auto path = view[OldEditIDs::videoFile].toString().trim();
 
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return;
@@ -227,11 +249,12 @@ void Edit::Loader::resolveAutomationSources()
 }
 
 
-void Edit::Loader::initialiseAutomationState (const juce::XmlElement& xml)
+void Edit::Loader::initialiseAutomationState()
 {
     auto* um = &edit.undoManager;
     auto view = edit.state.getOrCreateChildWithName (IDs::VIEWSTATE, nullptr);
     edit.viewState->initialise (view);
+    edit.transportControl->refreshPositionFromCursor();
 
     edit.automationRecordManager->bindReadSwitch (view);
     edit.automationLocked.referTo (view, IDs::automationLocked, um, false);
@@ -252,7 +275,7 @@ void Edit::Loader::initialiseAutomationState (const juce::XmlElement& xml)
     edit.videoFileId.referTo (view, IDs::videoFileId, nullptr);
 
     if (! view.hasProperty (IDs::videoFileId))
-        loadOldVideoInfo (xml);
+        loadOldVideoInfo (view);
 }
 
 void Edit::Loader::initialiseClickTrack()
@@ -339,11 +362,11 @@ void Edit::Loader::initialiseTrackComps()
 
 void Edit::Loader::initialiseTracks()
 {
-    if (edit.getAudioTracks().isEmpty())
+    if (collectAudioTracks (edit).isEmpty())
     {
         auto wanted = edit.projectItemID.getProjectNumber() != 0 ? 8 : 1;
 
-        while (edit.getAudioTracks().size() < wanted)
+        while (collectAudioTracks (edit).size() < wanted)
             if (edit.insertNewAudioTrack (nullptr, makeTrackInsertPoint (nullptr, edit.getTopLevelTracks().getLast())) == nullptr)
                 break;
 

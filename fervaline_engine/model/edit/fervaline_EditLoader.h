@@ -25,11 +25,11 @@ public:
 private:
     Edit& edit;
 
-    void initialise (const juce::XmlElement&);
-    void initialiseTempoAndPitchSequence (const juce::XmlElement&);
-    void loadOldTimeSigInfo (const juce::XmlElement&);
-    void loadOldVideoInfo (const juce::XmlElement&);
-    void initialiseAutomationState (const juce::XmlElement&);
+    void initialise (juce::ValueTree);
+    void initialiseTempoAndPitchSequence();
+    void loadOldTimeSigInfo();
+    void loadOldVideoInfo (const juce::ValueTree& view);
+    void initialiseAutomationState();
     void resolveAutomationSources();
     void initialiseClickTrack();
     void initialiseMetadata();

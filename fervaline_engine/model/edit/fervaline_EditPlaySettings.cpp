@@ -367,7 +367,7 @@ void Edit::PlaySettings::updateInputDevicesFromEdit()
         return;
 
     auto instances = getAllInputDevices();
-    auto audioTracks = edit.getAudioTracks();
+    auto audioTracks = collectAudioTracks (edit);
 
     // Slots whose device is not here keep their text, so the choice survives a save.
     // Without a stored state the links between tracks stay as the tracks hold them.

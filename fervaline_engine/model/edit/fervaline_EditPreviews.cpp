@@ -30,7 +30,7 @@ void Edit::setTempDirectory (const juce::File& folder)
 
 void Edit::ensureNumberOfAudioTracks (int n)
 {
-    while (getAudioTracks().size() < n)
+    while (collectAudioTracks (*this).size() < n)
     {
         if (getTransport().isRecording())
             getTransport().stop (false, false, true, false);
@@ -46,7 +46,7 @@ std::unique_ptr<Edit> Edit::createSingleTrackEdit()
     auto edit = createPreviewEdit();
     edit->ensureNumberOfAudioTracks (1);
 
-    if (auto* track = edit->getAudioTracks().getFirst())
+    if (auto* track = collectAudioTracks (*edit).getFirst())
         track->getOutput().setOutputToDefaultDevice (false);
 
     return edit;
@@ -65,7 +65,7 @@ std::unique_ptr<Edit> Edit::createEditForPreviewingClip (Clip& source)
     edit->setTimecodeFormat (source.edit.getTimecodeFormat());
     edit->isPreviewEdit = true;
 
-    if (auto* track = edit->getAudioTracks().getFirst())
+    if (auto* track = collectAudioTracks (*edit).getFirst())
     {
         auto* clip = track->insertNewClip (source.getName(), source.type, false, false, source.state.createCopy(),
                                            edit->createNewProjectItemID(), source.getStart(), source.getLength(),
@@ -96,7 +96,7 @@ std::unique_ptr<Edit> Edit::createEditForPreviewingFile (const juce::File& file,
     if (tempoWasMatched != nullptr)
         *tempoWasMatched = false;
 
-    auto* track = edit->getAudioTracks().getFirst();
+    auto* track = collectAudioTracks (*edit).getFirst();
 
     if (track == nullptr)
         return edit;
@@ -120,7 +120,12 @@ std::unique_ptr<Edit> Edit::createEditForPreviewingFile (const juce::File& file,
     if (followEdit != nullptr && wave != nullptr)
     {
         if (followTempo || followPitch)
+        {
+            // Proxies are off here, so the clip stretches while it plays.
             wave->setLoopInfo (LoopInfo (file));
+            wave->setUsePreviewNode (true);
+            wave->setTimeStretchMode (TimeStretcher::elastiquePro);
+        }
 
         auto* referenceTempo = followEdit->getTempoSequence().getTempoAt (0.01);
         auto* referenceKey = followEdit->getPitchSequence().getPitch (0);

@@ -14,6 +14,7 @@
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_FileHelpers.h"
+#include "../../utilities/fervaline_StateTreeXmlWriter.h"
 #include "../../utilities/fervaline_TempFolderHolder.h"
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../audio_files/fervaline_AudioFile.h"
@@ -35,12 +36,16 @@ void Edit::Saver::documentLoaded()
     lastSaveTime = juce::Time::getCurrentTime();
 }
 
-void Edit::Saver::keepLoadedParse (std::unique_ptr<juce::XmlElement> xml)
+void Edit::Saver::keepLoadedParse()
 {
+    // Made only for a summary that exists: most loads have none.
+    if (findXmlEdit() == nullptr)
+        return;
+
     if (juce::MessageManager::existsAndIsCurrentThread())
-        handOverToXmlEdit (std::move (xml), false);
-    else if (findXmlEdit() != nullptr)
-        xmlForSummary = std::move (xml);
+        handOverToXmlEdit (edit.state.createXml(), false);
+    else
+        xmlForSummary = edit.state.createXml();
 }
 
 void Edit::Saver::handOverLoadedParse()
@@ -57,10 +62,14 @@ void Edit::Saver::editClosing()
 }
 
 //==============================================================================
-/** The format every Edit file is written in: the toolkit writer's defaults, UTF-8. */
-static void writeEditXml (const juce::XmlElement& xml, juce::MemoryOutputStream& out)
+/** The text of the Edit's tree, in the toolkit writer's default format, written straight from the tree. */
+void Edit::Saver::writeStateText (juce::MemoryOutputStream& out) const
 {
-    xml.writeTo (out, juce::XmlElement::TextFormat());
+    // The last text's memory is used again (no fresh pages to fault in); the last file's size
+    // leaves room to grow in place.
+    out.reset();
+    out.preallocate ((size_t) juce::jmax ((juce::int64) 1 << 16, edit.getFile().getSize() + 4096));
+    StateTreeXmlWriter::write (edit.state, out);
 }
 
 /** Counts the Edit writes going on while it lives (the process priority may follow it). */
@@ -80,7 +89,7 @@ void Edit::Saver::writeSaveStamps()
     edit.state.setProperty (IDs::modifiedBy, GlobalFunctions::getSettingValue ("userName").toString(), nullptr);
     edit.state.setProperty (IDs::mediaId, edit.projectItemID.toString(), nullptr);
 
-    edit.parameterControlMappings->saveTo (edit.controllerMappingsState, nullptr);
+    edit.parameterControlMappings->saveTo (edit.controllerMappingsState);
 }
 
 void Edit::Saver::stampSignificantChange()
@@ -88,7 +97,7 @@ void Edit::Saver::stampSignificantChange()
     edit.lastSignificantChange = juce::String (juce::Time::currentTimeMillis());
 }
 
-std::unique_ptr<juce::XmlElement> Edit::Saver::createXmlForSaving()
+void Edit::Saver::prepareForSaving()
 {
     FERVALINE_CRASH_TRACER
 
@@ -102,7 +111,7 @@ std::unique_ptr<juce::XmlElement> Edit::Saver::createXmlForSaving()
         p->flushStateToValueTree();
 
     // An audio track writes its own plug-ins, then each clip its plug-ins.
-    for (auto* at : edit.getAudioTracks())
+    for (auto* at : collectAudioTracks (edit))
     {
         at->flushPluginStateToValueTree();
 
@@ -112,15 +121,12 @@ std::unique_ptr<juce::XmlElement> Edit::Saver::createXmlForSaving()
 
     if (edit.araDocument != nullptr)
         edit.araDocument->flushStateToValueTree();
-
-    return edit.state.createXml();
 }
 
-bool Edit::Saver::writeXmlToFile (const juce::XmlElement& xml, const juce::File& file)
+std::unique_ptr<juce::XmlElement> Edit::Saver::createXmlForSaving()
 {
-    juce::MemoryOutputStream text;
-    writeEditXml (xml, text);
-    return writeTextToFile (text, file);
+    prepareForSaving();
+    return edit.state.createXml();
 }
 
 bool Edit::Saver::writeTextToFile (const juce::MemoryOutputStream& text, const juce::File& file)
@@ -148,16 +154,24 @@ bool Edit::Saver::writeToFile (const juce::File& file)
     if (! keepUnreadableFileBeforeReplacing (file))
         return false;
 
-    auto xml = createXmlForSaving();
+    prepareForSaving();
+    auto& text = textBuffer;
+    writeStateText (text);
 
-    if (! writeXmlToFile (*xml, file))
+    if (! writeTextToFile (text, file))
         return false;
 
     if (file == getTempVersionFile())
         ownTempVersion = file;
 
     if (file == edit.getFile())
-        handOverToXmlEdit (std::move (xml), true);
+    {
+        lastWrittenState = edit.state.createCopy();
+        loadedFileBytes.reset();
+
+        if (findXmlEdit() != nullptr)
+            handOverToXmlEdit (edit.state.createXml(), true);
+    }
 
     return true;
 }
@@ -196,24 +210,27 @@ bool Edit::Saver::saveTempVersion (bool force)
     return writeToFile (getTempVersionFile());
 }
 
-/** Whether the new version differs from the saved file in anything that counts; the file is
-    parsed only when its bytes differ. */
-static bool differsSignificantly (const juce::XmlElement& newXml, const juce::MemoryOutputStream& newText,
-                                  const juce::File& savedFile)
+/** What the Edit's file held when this Edit last wrote or loaded it: kept in memory, so that a
+    save compares without reading the file back. The loaded bytes are parsed at the first save;
+    an Edit that did neither reads the file. Invalid when the file is gone or holds no Edit. */
+juce::ValueTree Edit::Saver::getStateLastWritten (const juce::File& file)
 {
-    juce::MemoryBlock saved;
+    if (! file.existsAsFile())
+        return {};
 
-    if (! savedFile.existsAsFile() || ! savedFile.loadFileAsData (saved))
-        return true;
+    if (lastWrittenState.isValid())
+        return lastWrittenState;
 
-    if (saved.getSize() == newText.getDataSize()
-         && std::memcmp (saved.getData(), newText.getData(), saved.getSize()) == 0)
-        return false;
+    juce::MemoryBlock bytes;
+
+    if (loadedFileBytes.getSize() > 0)
+        bytes.swapWith (loadedFileBytes);
+    else if (! file.loadFileAsData (bytes))
+        return {};
 
     juce::String error;
-    auto savedXml = EditFileReader::parse (saved, error);
-
-    return savedXml == nullptr || EditFileComparison::hasSignificantChanges (newXml, *savedXml);
+    lastWrittenState = EditFileReader::parse (bytes, error);
+    return lastWrittenState;
 }
 
 bool Edit::Saver::save (SaveOptions options)
@@ -239,11 +256,12 @@ bool Edit::Saver::save (SaveOptions options)
     }
 
     auto tempVersion = getTempVersionFile();
-    auto xml = createXmlForSaving();
+    prepareForSaving();
 
-    juce::MemoryOutputStream text;
-    writeEditXml (*xml, text);
-    bool significant = differsSignificantly (*xml, text, file);
+    // Compared in memory with what the file held, before the text is made, so that it is made once.
+    auto lastWritten = getStateLastWritten (file);
+    auto differences = EditFileComparison::findDifferences (edit.state, lastWritten);
+    bool significant = differences.significant;
 
     if (significant || saveEvenIfUnchanged)
     {
@@ -265,14 +283,11 @@ bool Edit::Saver::save (SaveOptions options)
             }
         }
 
-        // Written again only when the stamp changes it.
         if (significant)
-        {
             stampSignificantChange();
-            xml->setAttribute (IDs::lastSignificantChange, edit.lastSignificantChange.get());
-            text.reset();
-            writeEditXml (*xml, text);
-        }
+
+        auto& text = textBuffer;
+        writeStateText (text);
 
         if (! writeTextToFile (text, tempVersion))
         {
@@ -290,8 +305,25 @@ bool Edit::Saver::save (SaveOptions options)
 
         ownTempVersion = juce::File();
 
+        // The copy follows what was written: patched where it differed (the stamp written since
+        // the comparison is one more value of the root).
+        // A question box runs the message loop, and the Edit may have changed meanwhile.
+        if (askBeforeClosing)
+        {
+            lastWrittenState = edit.state.createCopy();
+        }
+        else
+        {
+            if (significant && ! differences.replaceWhole && lastWrittenState.isValid())
+                lastWrittenState.setProperty (IDs::lastSignificantChange, edit.state[IDs::lastSignificantChange], nullptr);
+
+            differences.applyTo (edit.state, lastWrittenState);
+        }
+        loadedFileBytes.reset();
+
         // The summary follows the file only once the file holds this version.
-        handOverToXmlEdit (std::move (xml), true);
+        if (findXmlEdit() != nullptr)
+            handOverToXmlEdit (edit.state.createXml(), true);
     }
 
     // An autosave of this Edit is out of date now; one left by a crash may hold work the
@@ -491,6 +523,11 @@ void Edit::Saver::purgeOrphanEditTempFolders()
 
 void Edit::Saver::purgeOrphanFreezeAndProxyFiles()
 {
+    // An Edit opened without proxies (to render it, say) may share its folder with the Edit the
+    // user has open, whose clips play proxies this one's clips never ask for.
+    if ((edit.getOpenFlags() & Edit::noProxies) != 0)
+        return;
+
     auto folder = getTempDirectory (false);
 
     if (! folder.isDirectory())
@@ -536,7 +573,7 @@ void Edit::Saver::sendSourceFileUpdate()
 {
     FERVALINE_CRASH_TRACER
 
-    for (auto* at : edit.getAudioTracks())
+    for (auto* at : collectAudioTracks (edit))
     {
         auto& clips = at->getClips();
 
@@ -552,7 +589,7 @@ int Edit::Saver::importExternalMedia (bool reassign)
     FERVALINE_CRASH_TRACER
     juce::Array<Clip*> clips;
 
-    for (auto* at : edit.getAudioTracks())
+    for (auto* at : collectAudioTracks (edit))
         clips.addArray (at->getClips());
 
     juce::Array<ProjectItemID> external;

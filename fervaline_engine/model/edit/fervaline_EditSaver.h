@@ -62,9 +62,12 @@ public:
     /** Loading: a new document starts, with a fresh temporary folder and save time. */
     void documentLoaded();
 
-    /** Loading: hands the parse to whoever already holds a summary of the file. Its readers
-        are on the message thread, so a loading thread keeps it for handOverLoadedParse(). */
-    void keepLoadedParse (std::unique_ptr<juce::XmlElement>);
+    /** Loading: the bytes the file held, which the first save compares with. */
+    void keepLoadedFile (juce::MemoryBlock bytes)       { loadedFileBytes = std::move (bytes); }
+
+    /** Loading: hands the loaded document to whoever already holds a summary of the file. Its
+        readers are on the message thread, so a loading thread keeps it for handOverLoadedParse(). */
+    void keepLoadedParse();
     void handOverLoadedParse();
 
     /** The Edit goes: its own temporary version goes too, unless the last save failed and it
@@ -80,14 +83,19 @@ private:
     juce::File unreadableFileToKeep;    // loaded file that did not parse; kept aside before the first save over it
     bool lastSaveFailed = false;        // then the temporary version is the newest copy and stays
     juce::File ownTempVersion;          // the temporary version this Edit wrote and has not moved or deleted
-    std::unique_ptr<juce::XmlElement> xmlForSummary;    // the loaded parse, until the message thread hands it over
+    std::unique_ptr<juce::XmlElement> xmlForSummary;    // the loaded document, until the message thread hands it over
+    juce::MemoryBlock loadedFileBytes;                  // what the file held when loaded, until the first save
+    juce::ValueTree lastWrittenState;                   // a copy of what the last write of the Edit's file held
+    juce::MemoryOutputStream textBuffer;                // the text of the last write, its memory used again
     static inline std::atomic<int> numEditWritesInProgress { 0 };
 
     juce::ReferenceCountedObjectPtr<XmlEdit> findXmlEdit() const;
     void handOverToXmlEdit (std::unique_ptr<juce::XmlElement>, bool refresh);
     void writeSaveStamps();
+    void prepareForSaving();
     void stampSignificantChange();
-    bool writeXmlToFile (const juce::XmlElement&, const juce::File&);
+    juce::ValueTree getStateLastWritten (const juce::File&);
+    void writeStateText (juce::MemoryOutputStream&) const;
     bool writeTextToFile (const juce::MemoryOutputStream&, const juce::File&);
     bool moveTempVersionOver (const juce::File& tempVersion, const juce::File& editFile);
     void deleteOwnTempVersion();

@@ -43,6 +43,11 @@ public:
         and whose undo-step timer they restart; null for a host that is no Edit (tests, tools),
         where the edits change the map alone. */
     virtual Edit* getEdit()                                 { return nullptr; }
+
+    /** The Edit whose element register holds the tempo track's items (time signatures and
+        key changes), so that they can be selected and found by id. The Edit gives itself; a
+        host that is no Edit gives a scratch Edit of its own. */
+    virtual Edit& getItemEdit() = 0;
 };
 
 } // namespace fervaline_engine

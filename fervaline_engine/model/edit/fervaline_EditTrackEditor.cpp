@@ -151,7 +151,7 @@ AutomationTrack* Edit::TrackEditor::insertNewAutomationTrack (TrackInsertPoint i
 
 AudioTrack* Edit::TrackEditor::getOrInsertAudioTrackAt (int flatIndex)
 {
-    auto tracks = edit.getAllTracks();
+    auto tracks = collectAllTracks (edit);
 
     for (int i = juce::jmax (0, flatIndex); i < tracks.size(); ++i)
         if (auto* at = dynamic_cast<AudioTrack*> (tracks.getUnchecked (i)))
@@ -242,7 +242,7 @@ void Edit::TrackEditor::deleteTrack (Track* track)
 juce::Array<Track*> Edit::TrackEditor::getTracksForRegionDeletion (SelectionManager* sm, bool selectedTracksOnly) const
 {
     if (! selectedTracksOnly)
-        return edit.getAllTracks();
+        return collectAllTracks (edit);
 
     juce::Array<Track*> tracks;
 
@@ -348,7 +348,7 @@ void Edit::TrackEditor::ensureTempoTrack()
 
 void Edit::TrackEditor::ensureMarkerTrack (int trackType)
 {
-    if (edit.getMarkerTrack (trackType) != nullptr)
+    if (edit.findMarkerTrack (trackType) != nullptr)
         return;
 
     juce::ValueTree node (IDs::MARKERTRACK);

@@ -1,6 +1,7 @@
 #include "fervaline_EditViewState.h"
 #include "fervaline_Edit.h"
 #include "fervaline_TrackManager.h"
+#include "fervaline_ViewStateHistory.h"
 #include "fervaline_TempoSetting.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../clips/fervaline_Clip.h"
@@ -73,11 +74,13 @@ EditViewState::EditViewState (Edit& e)
     : edit (e)
 {
     trackManager = std::make_unique<TrackManager> (*this);
+    viewHistory = std::make_unique<ViewStateHistory> (*this);
 }
 
 EditViewState::~EditViewState()
 {
     stopTimer();
+    viewHistory.reset();
     treeWatcher.reset();
     trackManager.reset();
 }
@@ -494,7 +497,7 @@ void EditViewState::updateParametersAtCursor()
             offer (f);
     };
 
-    auto tracks = edit.getAllTracks();
+    auto tracks = collectAllTracks (edit);
 
     for (auto* t : tracks)
         offerAll (t->getPluginList().getFilters());

@@ -12,7 +12,11 @@ namespace fervaline_engine
 {
 
 class Edit;
+class Track;
 class TrackManager;
+class SelectionManager;
+class ViewStateHistory;
+struct TrackInsertPoint;
 
 //==============================================================================
 /**
@@ -113,6 +117,89 @@ public:
     void updateParametersAtCursor();
 
     //==============================================================================
+    // The vertical layout of the tracks (the edit window's track list), in pixels from the top
+    // of the list area. None of it goes through the undo manager.
+
+    /** The top y of each track in visit order (a hidden track takes no height), then the y
+        below the last one. A "tracktop" that left the list above the view is put back at 0. */
+    juce::Array<double> getTrackTopPositions();
+
+    /** A fractional track position (track floor (p) plus that part of its height) as a y. */
+    double trackPositionToY (double position);
+
+    /** The fractional position of a y; the number of tracks when no track is there. */
+    double yToTrackPosition (int y);
+
+    /** "tracktop" plus the heights of the shown tracks before it; 0 for a track of no list. */
+    double getTrackY (const Track&);
+
+    Track* getTrackAtY (int y);
+    double getTrackListBottom();
+
+    /** The heights of the shown pinned tracks (markers, tempo). */
+    double getPinnedTracksHeight();
+
+    /** Scrolls the list (or, with allowResize, scales the heights) so that the track position
+        lands at targetY; the last track's top never rises above y 0. */
+    void moveTrackToY (int trackIndex, bool allowResize, double targetY);
+
+    /** The list's bottom never rises above 50 pixels from the bottom of the view. */
+    void scrollTracksVertically (double deltaPixels, int visibleHeight);
+    void scrollToShowTrack (Track*, int visibleHeight);
+    void showTrackAndTimeRange (int firstTrack, int lastTrack, int visibleHeight, double start, double end);
+
+    /** Heights of every track that is not pinned. */
+    void scaleAllTrackHeights (float factor);
+    void fitTracksToHeight (int visibleHeight);
+    void fitTrackRangeToHeight (int firstTrack, int count, int visibleHeight);
+
+    /** The height presets; the user setting "trackExpansionMode" picks what a toggle does.
+        Tracks the Edit no longer holds are skipped. */
+    void toggleTrackExpansion (Track&);
+    void expandTrack (Track&);
+    void restoreTrackHeight (Track&);
+    void increaseTrackHeight (Track&);
+    void decreaseTrackHeight (Track&);
+
+    //==============================================================================
+    /** Unless the insert point is locked: the next paste goes to this track (null: none) at
+        this time (at least 0). */
+    void setInsertPoint (Track*, double time);
+
+    /** The next chooseInsertPoint starts from the selected track items. */
+    void setInsertAfterSelection()                          { insertAfterSelection = true; }
+
+    /** Where a paste, drop or new clip goes: a track (an audio or folder track where one
+        follows) and a time, from the insert point, the selection and the cursor. May insert an
+        audio track when the Edit has none. */
+    void chooseInsertPoint (juce::ReferenceCountedObjectPtr<Track>& track, double& time,
+                            bool pasting, bool ignoreSelectedTracks);
+
+    /** Where a new track goes: after the last selected track, else after the last top-level one. */
+    void getInsertPointFromSelection (TrackInsertPoint&);
+
+    /** "Paste inserting": opens a gap as long as the clipboard's clips at the cursor on the
+        selected tracks (or every clip track) and pastes into it. */
+    void pasteClipSetOntoSelectedTracks();
+
+    /** The first selection manager that shows this view, or null. */
+    SelectionManager* findSelectionManager() const;
+
+    //==============================================================================
+    /** 0 combines every marker on the plain marker track, 1 splits them onto the bars-and-beats
+        and the timecode marker tracks by their sync (with undo), 2 only changes the property. */
+    void setMarkerMode (int mode);
+    int getLastMarkerMode() const                           { return lastMarkerMode.get(); }
+    bool isMarkerModeTwo() const                            { return markerMode.get() == 2; }
+
+    //==============================================================================
+    /** Snapshots of the visible range and the track layout to step back and forth through. */
+    void storeViewState();
+    void restorePreviousViewState();
+    void restoreNextViewState();
+    ViewStateHistory& getViewStateHistory() const noexcept  { return *viewHistory; }
+
+    //==============================================================================
     /** The VIEWSTATE properties (no undo); a missing property reads as its default. The marks
         are unordered: the marked range runs from the earlier to the later. "tracktop" is 0 or
         negative (scrolled down). The panel proportions belong to the windows that read them. */
@@ -159,6 +246,7 @@ private:
 
     std::unique_ptr<TrackManager> trackManager;
     std::unique_ptr<TreeWatcher> treeWatcher;
+    std::unique_ptr<ViewStateHistory> viewHistory;
     double secondsPerPixel = 0.05;
     SnapGrid cachedSnapGrid;
     bool snapGridValid = false;

@@ -292,7 +292,7 @@ void LFO::removeFromEdit()
         if (auto* list = t->getLFOList())
             list->removeLFO (*this);
 
-    for (auto* t : edit.getAllTracks())
+    for (auto* t : collectAllTracks (edit))
         if (t->getCurrentAutomationParameterOwnerID() == itemID)
             t->setCurrentAutomationParameter (nullptr);
 }

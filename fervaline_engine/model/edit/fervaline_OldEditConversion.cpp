@@ -244,6 +244,130 @@ namespace
 }
 
 //==============================================================================
+namespace
+{
+    bool isTag (const juce::ValueTree& v, const juce::Identifier& tag)
+    {
+        auto type = v.getType();
+
+        if (type == tag)
+            return true;
+
+        // Most names differ in their first letter: the whole comparison only when it matches.
+        return juce::CharacterFunctions::toLowerCase (*type.getCharPointer()) == juce::CharacterFunctions::toLowerCase (*tag.getCharPointer())
+                && type.toString().equalsIgnoreCase (tag.toString());
+    }
+
+    juce::ValueTree firstChild (const juce::ValueTree& parent, const juce::Identifier& tag)
+    {
+        for (const auto& c : parent)
+            if (isTag (c, tag))
+                return c;
+
+        return {};
+    }
+
+    bool hasChild (const juce::ValueTree& parent, const juce::Identifier& tag)
+    {
+        return firstChild (parent, tag).isValid();
+    }
+
+    // The shapes each conversion acts on, as it finds them.
+    bool hasOldTempo (const juce::ValueTree& root)
+    {
+        if (hasChild (root, IDs::TEMPO))
+            return true;
+
+        for (const auto& tempo : firstChild (root, IDs::TEMPOSEQUENCE))
+            if (isTag (tempo, IDs::TEMPO)
+                 && (tempo.hasProperty (IDs::numerator) || tempo.hasProperty (IDs::denominator) || tempo.hasProperty (IDs::triplets)))
+                return true;
+
+        return false;
+    }
+
+    bool hasOldMarkers (const juce::ValueTree& root)
+    {
+        return hasChild (firstChild (root, IDs::VIEWSTATE), IDs::MARKER);
+    }
+
+    bool hasUnversionedEvents (const juce::ValueTree& element)
+    {
+        for (const auto& c : element)
+        {
+            if (isTag (c, IDs::MIDISEQUENCE))
+            {
+                if ((int) c.getProperty (IDs::ver) <= 0
+                     && (hasChild (c, IDs::NOTE) || hasChild (c, IDs::CONTROL) || hasChild (c, IDs::SYSEX)))
+                    return true;
+            }
+            else if (hasUnversionedEvents (c))
+            {
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    bool hasOldMidiTiming (const juce::ValueTree& root)
+    {
+        if (! hasChild (root, IDs::TEMPOSEQUENCE))
+            return false;
+
+        for (const auto& track : root)
+            if (isTag (track, IDs::TRACK))
+                for (const auto& clip : track)
+                    if (isTag (clip, IDs::CLIP) && hasUnversionedEvents (clip))
+                        return true;
+
+        return false;
+    }
+
+    bool hasOldFiltersOrStepClips (const juce::ValueTree& element)
+    {
+        if (isTag (element, IDs::FILTER))
+        {
+            if (hasChild (element, IDs::VSTDATA)
+                 || (element.getProperty (IDs::type).toString() == "auxsend" && element.hasProperty (IDs::gain)))
+                return true;
+        }
+        else if (isTag (element, IDs::CLIP) && (hasChild (element, IDs::CHANNEL) || hasChild (element, IDs::PATTERN)))
+        {
+            return true;
+        }
+
+        for (const auto& c : element)
+            if (hasOldFiltersOrStepClips (c))
+                return true;
+
+        return false;
+    }
+
+    bool hasOldFolders (const juce::ValueTree& parent)
+    {
+        for (const auto& c : parent)
+        {
+            bool isTrack = false;
+
+            for (auto& tag : { IDs::TRACK, IDs::FOLDERTRACK, IDs::AUTOMATIONTRACK, IDs::MARKERTRACK, IDs::TEMPOTRACK })
+                isTrack = isTrack || isTag (c, tag);
+
+            if (isTrack && (c.hasProperty (OldIDs::parentId) || hasOldFolders (c)))
+                return true;
+        }
+
+        return false;
+    }
+}
+
+bool OldEditConversion::needsConversion (const juce::ValueTree& editRoot)
+{
+    return hasOldTempo (editRoot) || hasOldMarkers (editRoot) || hasOldMidiTiming (editRoot)
+            || hasOldFiltersOrStepClips (editRoot) || hasOldFolders (editRoot);
+}
+
+//==============================================================================
 void OldEditConversion::convert (juce::XmlElement& editRoot)
 {
     FERVALINE_CRASH_TRACER

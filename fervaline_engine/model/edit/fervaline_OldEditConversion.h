@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace fervaline_engine
 {
@@ -25,6 +25,11 @@ public:
     /** Runs every conversion on the root EDIT element: tempo, markers, MIDI timing, plug-ins
         and step clips, folders. */
     static void convert (juce::XmlElement& editRoot);
+
+    /** True when any conversion would change the Edit read into this tree (its shape holds an
+        older layout): only then does the loader read the file as XML, text included, to convert
+        it. Every file this version writes reads as false. */
+    static bool needsConversion (const juce::ValueTree& editRoot);
 
     /** Turns MIDI sequences without a version (times in seconds) into beats. */
     static void convertMidiVersion (juce::XmlElement& editRoot);

@@ -2,6 +2,8 @@
 #include "fervaline_PitchSequence.h"
 #include "fervaline_EditTempoHost.h"
 #include "fervaline_TempoSequence.h"
+#include "fervaline_Edit.h"
+#include "../tracks/fervaline_TempoTrack.h"
 #include "../../utilities/fervaline_Identifiers.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 
@@ -11,17 +13,23 @@ namespace fervaline_engine
 {
 
 PitchSetting::PitchSetting (PitchSequence& s, const juce::ValueTree& v)
-    : sequence (s), state (v)
+    : TrackItem (s.getHost()->getItemEdit(), s.getHost()->getItemEdit().createNewProjectItemID(), Type::pitch),
+      sequence (s), state (v)
 {
     start.referTo (state, IDs::start, sequence.getUndoManager(), 0.0);
     pitch.referTo (state, IDs::pitch, sequence.getUndoManager(), 60);
 }
 
-PitchSetting::~PitchSetting() = default;
+PitchSetting::~PitchSetting()
+{
+    notifyListenersOfDeletion();
+}
 
-juce::String PitchSetting::getDescription() const   { return TRANS ("Key"); }
+juce::String PitchSetting::getDescription()     { return TRANS ("Key"); }
 
-juce::String PitchSetting::getName() const
+Track* PitchSetting::getTrack() const           { return edit.getTempoTrack(); }
+
+juce::String PitchSetting::getName()
 {
     // Without the octave, the middle-C setting does not change the name.
     return juce::MidiMessage::getMidiNoteName (getPitch(), true, false, 3);

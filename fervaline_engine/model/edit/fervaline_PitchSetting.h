@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "../tracks/fervaline_TrackItem.h"
 
 namespace fervaline_engine
 {
@@ -10,11 +10,12 @@ class PitchSequence;
 //==============================================================================
 /**
     One key change of the Edit's key map: a root note that holds from a beat until the next
-    change. A view onto a `PITCH` node; shown as an item on the tempo track.
+    change. A view onto a `PITCH` node; shown as an item on the tempo track, selectable and
+    found by an id that lives as long as the object (the file keeps no id for a key change).
 
     Owned (by reference count) by the pitch sequence's list; message thread only.
 */
-class PitchSetting  : public juce::ReferenceCountedObject
+class PitchSetting  : public TrackItem
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<PitchSetting>;
@@ -24,18 +25,20 @@ public:
 
     //==============================================================================
     /** "Key", translated. */
-    juce::String getDescription() const;
+    juce::String getDescription() override;
 
     /** The note name of the root without octave, with sharps ("C", "F#"). */
-    juce::String getName() const;
+    juce::String getName() override;
 
-    bool isGrouped() const noexcept     { return false; }
-    double getStart() const;
+    /** The Edit's tempo track. */
+    Track* getTrack() const override;
+
+    double getStart() const override;
 
     /** The start of the next key change; one second after the start for the last one. */
-    double getEnd() const;
-    double getLength() const            { return getEnd() - getStart(); }
-    double getOffset() const noexcept   { return 0.0; }
+    double getEnd() const override;
+    double getLength() const override   { return getEnd() - getStart(); }
+    double getOffset() const override   { return 0.0; }
 
     int getPitch() const                { return juce::jlimit (0, 127, pitch.get()); }
     double getStartBeat() const         { return start.get(); }

@@ -1,5 +1,8 @@
 #include "fervaline_TimeSigSetting.h"
 #include "fervaline_TempoSequence.h"
+#include "fervaline_EditTempoHost.h"
+#include "fervaline_Edit.h"
+#include "../tracks/fervaline_TempoTrack.h"
 #include "fervaline_TempoLimits.h"
 #include "../../utilities/fervaline_Identifiers.h"
 #include "../../utilities/fervaline_CrashTracer.h"
@@ -8,7 +11,8 @@ namespace fervaline_engine
 {
 
 TimeSigSetting::TimeSigSetting (TempoSequence& s, const juce::ValueTree& v)
-    : sequence (s), state (v)
+    : TrackItem (s.getHost()->getItemEdit(), s.getHost()->getItemEdit().createNewProjectItemID(), Type::timeSig),
+      sequence (s), state (v)
 {
     auto* um = sequence.getUndoManager();
     startBeat.referTo (state, IDs::startBeat, um, 0);
@@ -17,11 +21,16 @@ TimeSigSetting::TimeSigSetting (TempoSequence& s, const juce::ValueTree& v)
     triplets.referTo (state, IDs::triplets, um, false);
 }
 
-TimeSigSetting::~TimeSigSetting() = default;
+TimeSigSetting::~TimeSigSetting()
+{
+    notifyListenersOfDeletion();
+}
 
-juce::String TimeSigSetting::getDescription() const     { return TRANS ("Time Signature"); }
+juce::String TimeSigSetting::getDescription()   { return TRANS ("Time Signature"); }
 
-juce::String TimeSigSetting::getName() const
+Track* TimeSigSetting::getTrack() const         { return edit.getTempoTrack(); }
+
+juce::String TimeSigSetting::getName()
 {
     return juce::String (getNumerator()) + "/" + juce::String (getDenominator());
 }

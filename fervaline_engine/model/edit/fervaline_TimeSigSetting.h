@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "../tracks/fervaline_TrackItem.h"
 
 namespace fervaline_engine
 {
@@ -10,11 +10,12 @@ class TempoSequence;
 //==============================================================================
 /**
     One time-signature change: a view onto a `TIMESIG` node of the tempo sequence, shown as an
-    item on the Edit's tempo track.
+    item on the Edit's tempo track, selectable and found by an id that lives as long as the
+    object (the file keeps no id for a time signature).
 
     Owned (by reference count) by the sequence's time-signature list; message thread only.
 */
-class TimeSigSetting  : public juce::ReferenceCountedObject
+class TimeSigSetting  : public TrackItem
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<TimeSigSetting>;
@@ -24,18 +25,20 @@ public:
 
     //==============================================================================
     /** "Time Signature", translated. */
-    juce::String getDescription() const;
+    juce::String getDescription() override;
 
     /** The numerator, "/" and the denominator, e.g. "6/8". */
-    juce::String getName() const;
+    juce::String getName() override;
 
-    bool isGrouped() const noexcept     { return false; }
-    double getStart() const noexcept    { return startTime; }
+    /** The Edit's tempo track. */
+    Track* getTrack() const override;
+
+    double getStart() const override    { return startTime; }
 
     /** The start of the next time signature; one second after the start for the last one. */
-    double getEnd() const;
-    double getLength() const            { return getEnd() - getStart(); }
-    double getOffset() const noexcept   { return 0.0; }
+    double getEnd() const override;
+    double getLength() const override   { return getEnd() - getStart(); }
+    double getOffset() const override   { return 0.0; }
 
     /** Removes this change through the sequence (the first one is never removed). */
     void removeFromEdit();

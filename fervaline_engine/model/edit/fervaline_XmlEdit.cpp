@@ -94,7 +94,7 @@ void XmlEdit::loadFile()
     std::unique_ptr<juce::XmlElement> parsed;
 
     if (f.getSize() <= EditFileReader::maxFileSize && f.loadFileAsData (bytes))
-        parsed = EditFileReader::parse (bytes, error);
+        parsed = EditFileReader::parseXml (bytes, error);
 
     if (parsed == nullptr || ! isTag (*parsed, IDs::EDIT))
     {

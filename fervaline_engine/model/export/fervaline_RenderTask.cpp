@@ -14,6 +14,7 @@
 #include <fervaline_engine/model/edit/fervaline_TimeSigSetting.h>
 #include <fervaline_engine/playback/audionodes/fervaline_AudioNode.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
+#include <fervaline_engine/plugins/vst/fervaline_PluginInstanceWrapper.h>
 #include <fervaline_engine/utilities/fervaline_BlockingFunction.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
@@ -22,6 +23,16 @@ namespace fervaline_engine
 
 namespace
 {
+    /** The loaded instance of a hosted plug-in, or null (a built-in plug-in, or nothing loaded). */
+    PluginInstanceWrapper* getLoadedInstance (AudioFilter* f)
+    {
+        if (auto* hosted = dynamic_cast<HostedPluginRenderHooks*> (f))
+            if (auto* wrapper = hosted->getInstanceWrapper(); wrapper != nullptr && wrapper->isLoaded())
+                return wrapper;
+
+        return nullptr;
+    }
+
     constexpr double midiRenderSampleRate = 44100.0;
     constexpr int midiRenderBlockSize = 256;
     constexpr int midiTicksPerQuarterNote = 960;
@@ -122,7 +133,6 @@ bool Renderer::RenderTask::renderAudio (Parameters& p)
 
     context.reset();
     setProgress (1.0f);
-    juce::Thread::sleep (150);
     return true;
 }
 
@@ -389,13 +399,13 @@ void Renderer::RenderTask::flushAllVSTs (PlayHead& playHead, const juce::Referen
 
     for (auto* f : filters)
     {
-        auto* hosted = dynamic_cast<HostedPluginRenderHooks*> (f);
+        auto* wrapper = getLoadedInstance (f);
 
-        if (hosted == nullptr || ! hosted->hasLoadedInstance() || ! f->isEnabled())
+        if (wrapper == nullptr || ! f->isEnabled())
             continue;
 
         f->resetFilter();
-        const auto numChannels = juce::jmax (hosted->getInstanceNumInputChannels(), hosted->getInstanceNumOutputChannels());
+        const auto numChannels = juce::jmax (wrapper->getTotalNumInputChannels(), wrapper->getTotalNumOutputChannels());
 
         if (numChannels <= 0)
             continue;
@@ -432,9 +442,8 @@ void Renderer::RenderTask::flushAllVSTs (PlayHead& playHead, const juce::Referen
 void Renderer::RenderTask::setAllVSTsRealtime (const juce::ReferenceCountedArray<AudioFilter>& filters, bool realtime)
 {
     for (auto* f : filters)
-        if (auto* hosted = dynamic_cast<HostedPluginRenderHooks*> (f))
-            if (f->isEnabled() && hosted->hasLoadedInstance())
-                hosted->setNonRealtime (! realtime);
+        if (auto* wrapper = getLoadedInstance (f); wrapper != nullptr && f->isEnabled())
+            wrapper->setNonRealtime (! realtime);
 }
 
 } // namespace fervaline_engine

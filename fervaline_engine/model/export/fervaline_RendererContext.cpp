@@ -106,8 +106,7 @@ Renderer::RenderTask::RendererContext::RendererContext (RenderTask& owner, const
     blockSeconds = blockSize / activeParams.sampleRate;
     preRollBlockCount = getPreRollBlockCount (activeParams.sampleRate, blockSize);
     blockMillis = (int) (blockSeconds * 1000.0 + 0.99);
-    lastBlockTime = juce::Time::getMillisecondCounterHiRes();
-    blocksUntilPause = 10;
+    lastBlockTime = lastPauseTime = juce::Time::getMillisecondCounterHiRes();
 
     if (activeParams.edit != nullptr)
         tempoCursor = std::make_unique<TempoPosition> (activeParams.edit->getTempoSequence());
@@ -212,10 +211,12 @@ bool Renderer::RenderTask::RendererContext::renderNextBlock (float& progress)
 {
     FERVALINE_CRASH_TRACER
 
-    if (--blocksUntilPause <= 0)
+    // A short pause now and then keeps a fast render from starving the other threads; counted
+    // in time, not blocks, so that small blocks do not make the render pay for it many times over.
+    if (const auto now = juce::Time::getMillisecondCounterHiRes(); now - lastPauseTime >= pauseIntervalMs)
     {
-        blocksUntilPause = 100;
         juce::Thread::sleep (1);
+        lastPauseTime = juce::Time::getMillisecondCounterHiRes();
     }
 
     if (task.shouldExit())
@@ -278,13 +279,13 @@ bool Renderer::RenderTask::RendererContext::renderNextBlock (float& progress)
     const auto blockSize = activeParams.blockSize;
     const auto magnitude = blockBuffer.getMagnitude (0, blockSize);
 
-    if (preRollBlocksLeft > 0)
+    // A thrown-away pre-roll block costs only its rendering: the sources are ready once the
+    // graph says so, and a real-time render is already paced above.
+    if (preRollBlocksLeft <= 0)
     {
-        juce::Thread::sleep ((int) (blockSeconds * 1000.0));
-    }
-    else
-    {
-        if (activeParams.ditherOutput && activeParams.bitDepth < 32)
+        const bool dithered = activeParams.ditherOutput && activeParams.bitDepth < 32;
+
+        if (dithered)
             ditherBank->apply (blockBuffer, blockSize);
 
         const auto n = (int) juce::jmin (framesLeftToWrite, (juce::int64) blockSize);
@@ -292,7 +293,7 @@ bool Renderer::RenderTask::RendererContext::renderNextBlock (float& progress)
         if (n > 0)
         {
             framesLeftToWrite -= n;
-            measureAndWrite (n);
+            measureAndWrite (n, dithered ? -1.0f : magnitude);
 
             if (writer != nullptr && ! writer->appendBuffer (blockBuffer, n))
             {
@@ -322,10 +323,12 @@ bool Renderer::RenderTask::RendererContext::renderNextBlock (float& progress)
     return false;
 }
 
-void Renderer::RenderTask::RendererContext::measureAndWrite (int numFrames)
+void Renderer::RenderTask::RendererContext::measureAndWrite (int numFrames, float blockMagnitude)
 {
-    // Levels count only what goes into the file, so a normalised result follows its own audio.
-    peak = juce::jmax (peak, blockBuffer.getMagnitude (0, numFrames));
+    // Levels count only what goes into the file, so a normalised result follows its own audio;
+    // a whole undithered block's peak is the one already measured for the end test.
+    peak = juce::jmax (peak, numFrames == activeParams.blockSize && blockMagnitude >= 0.0f
+                               ? blockMagnitude : blockBuffer.getMagnitude (0, numFrames));
 
     for (int channel = channelCount; --channel >= 0;)
     {

@@ -15,9 +15,9 @@ namespace fervaline_engine
 /**
     One audio render of a RenderTask from set-up to the closed file: picks the file to write (a
     raw float first-pass file when a second pass will trim or normalise), prepares the graph and
-    its plug-ins, throws away a half-second pre-roll, writes exactly the asked length, lets the
-    tail run on until it falls below -70 dB (or the tail allowance ends), measures the written
-    audio's peak and RMS level and dithers it.
+    its plug-ins, renders and throws away a half-second pre-roll (as fast as the rest: no sleeps),
+    writes exactly the asked length, lets the tail run on until it falls below -70 dB (or the tail
+    allowance ends), measures the written audio's peak and RMS level and dithers it.
 
     Made by its task on the message thread (preparing the graph and the plug-ins needs it); the
     blocks and the destructor run on the task's job thread. After a failed set-up
@@ -63,8 +63,8 @@ private:
     float silenceThreshold = 0.0f;
     double blockSeconds = 0.0;
     int preRollBlockCount = 0, blockMillis = 0;
-    double lastBlockTime = 0.0;
-    int blocksUntilPause = 10;
+    double lastBlockTime = 0.0, lastPauseTime = 0.0;
+    static constexpr double pauseIntervalMs = 250.0;
     std::unique_ptr<TempoPosition> tempoCursor;
     float peak = initialPeak;
     double rmsSum = 0.0;
@@ -81,7 +81,8 @@ private:
     bool firstPassComplete = false;
 
     bool stopAndDiscard();
-    void measureAndWrite (int numFrames);
+    /** blockMagnitude: the block's peak when it is still what will be written, else below 0. */
+    void measureAndWrite (int numFrames, float blockMagnitude);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RendererContext)
 };

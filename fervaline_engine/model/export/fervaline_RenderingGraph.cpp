@@ -17,10 +17,15 @@ namespace fervaline_engine
 
 namespace
 {
+    /** Frames per block times mixed inputs below which the mixer threads cost a render more than
+        they save: handing each block to them and waiting for the last one outweighs the work
+        (measured with 32 clips: slower up to 4096-frame blocks, faster from 8192). */
+    constexpr juce::int64 minimumWorkForMixerThreads = 8192 * 32;
+
     struct RenderGraphBuilder
     {
-        RenderGraphBuilder (const CreateAudioNodeParams& p, Edit& e)
-            : params (p), edit (e), allTracks (e.getAllTracks())
+        RenderGraphBuilder (const CreateAudioNodeParams& p, Edit& e, int frames)
+            : params (p), edit (e), allTracks (collectAllTracks (e)), blockSize (frames)
         {
             params.forRendering = true;
         }
@@ -71,7 +76,7 @@ namespace
             juce::Array<AudioTrack*> reached { &track };
 
             for (int i = 0; i < reached.size(); ++i)
-                for (auto* feeder : edit.getAudioTracks())
+                for (auto* feeder : collectAudioTracks (edit))
                     if (! reached.contains (feeder) && feeder->getOutput().getDestinationTrack() == reached.getUnchecked (i))
                         reached.add (feeder);
 
@@ -84,13 +89,14 @@ namespace
 
         void add (AudioNode* node)
         {
-            if (node == nullptr)
-                return;
+            if (node != nullptr)
+                inputs.add (node);
+        }
 
-            if (mixer == nullptr)
-                mixer = std::make_unique<MixerAudioNode> (true, GlobalFunctions::getNumberOfCPUsToUse() > 1);
-
-            mixer->addInput (node);
+        bool shouldMixOnMultipleCPUs() const
+        {
+            return GlobalFunctions::getNumberOfCPUsToUse() > 1
+                    && (juce::int64) blockSize * inputs.size() >= minimumWorkForMixerThreads;
         }
 
         void addTracks()
@@ -146,8 +152,13 @@ namespace
 
         AudioNode* finish (bool includeMasterPlugins)
         {
-            if (mixer == nullptr)
+            if (inputs.isEmpty())
                 return nullptr;
+
+            auto mixer = std::make_unique<MixerAudioNode> (true, shouldMixOnMultipleCPUs());
+
+            while (! inputs.isEmpty())
+                mixer->addInput (inputs.removeAndReturn (0));
 
             AudioNode* top = mixer.release();
 
@@ -167,16 +178,18 @@ namespace
         CreateAudioNodeParams params;
         Edit& edit;
         const juce::Array<Track*> allTracks;
+        const int blockSize;
         juce::Array<Track*> rendered, sideChainSources;
-        std::unique_ptr<MixerAudioNode> mixer;
+        juce::OwnedArray<AudioNode> inputs;
     };
 }
 
-AudioNode* createRenderingAudioNode (const CreateAudioNodeParams& params, Edit& edit, bool includeMasterPlugins)
+AudioNode* createRenderingAudioNode (const CreateAudioNodeParams& params, Edit& edit, bool includeMasterPlugins,
+                                     int blockSize)
 {
     FERVALINE_CRASH_TRACER
 
-    RenderGraphBuilder builder (params, edit);
+    RenderGraphBuilder builder (params, edit, blockSize);
     builder.addTracks();
     builder.addSidechainSources();
     return builder.finish (includeMasterPlugins);

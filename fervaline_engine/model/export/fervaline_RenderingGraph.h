@@ -13,7 +13,11 @@ class Edit;
     through its rendered submix folder, the side-chain sources of rendered plug-ins processed
     but not heard, all summed in double precision; with includeMasterPlugins, the master chain,
     master volume and the Edit's fades over it. The params' forRendering is set here. The caller
-    owns the result; null when no track contributed. Message thread. */
-AudioNode* createRenderingAudioNode (const CreateAudioNodeParams&, Edit&, bool includeMasterPlugins);
+    owns the result; null when no track contributed. Message thread.
+
+    blockSize is the frames per block the render will pull: the sum uses the mixer threads (when
+    the user allows more than one processor) only when a block carries enough work to be worth
+    handing to them, so that more processors never make a render slower. */
+AudioNode* createRenderingAudioNode (const CreateAudioNodeParams&, Edit&, bool includeMasterPlugins, int blockSize);
 
 } // namespace fervaline_engine

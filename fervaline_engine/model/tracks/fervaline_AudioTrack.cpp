@@ -114,7 +114,7 @@ AudioTrack::~AudioTrack()
 
 void AudioTrack::connectTracksAfterLoading (Edit& e)
 {
-    auto tracks = e.getAudioTracks();
+    auto tracks = collectAudioTracks (e);
 
     for (auto* t : tracks)
         t->getOutput().resolveDestinationAfterLoading();
@@ -168,7 +168,7 @@ void AudioTrack::readInputSlotsFromDevices()
 
 void AudioTrack::connectTrackInputs()
 {
-    auto tracks = edit.getAudioTracks();
+    auto tracks = collectAudioTracks (edit);
 
     for (int i = 0; i < maxNumInputSlots; ++i)
     {
@@ -234,7 +234,7 @@ bool AudioTrack::canChangeInput (InputDevice* device) const
 void AudioTrack::detachFromOtherTracks()
 {
     auto& um = edit.getUndoManager();
-    auto audioTracks = edit.getAudioTracks();
+    auto audioTracks = collectAudioTracks (edit);
 
     for (auto* at : audioTracks)
         at->setTrackToGhost (this, false, &um);
@@ -267,7 +267,7 @@ void AudioTrack::setInputDevice (InputDevice* device, int slot)
         return;
 
     if (device != nullptr)
-        for (auto* at : edit.getAudioTracks())
+        for (auto* at : collectAudioTracks (edit))
             for (int j = 0; j < juce::jmin (maxNumInputSlots, at->maxInputs.get()); ++j)
                 if (at->inputSlots[j] == device)
                     at->setInputDevice (nullptr, j);
@@ -490,7 +490,7 @@ juce::Array<AudioTrack*> AudioTrack::getInputTracks() const
 {
     juce::Array<AudioTrack*> result;
 
-    for (auto* t : edit.getAudioTracks())
+    for (auto* t : collectAudioTracks (edit))
         if (t != this && t->getOutput().feedsInto (this))
             result.add (t);
 
@@ -513,7 +513,7 @@ double AudioTrack::getLengthIncludingInputTracks() const
     for (auto* c : getClips())
         length = juce::jmax (length, c->getEnd());
 
-    for (auto* t : edit.getAudioTracks())
+    for (auto* t : collectAudioTracks (edit))
         if (t->getOutput().getDestinationTrack() == this)
             length = juce::jmax (length, t->getLengthIncludingInputTracks());
 

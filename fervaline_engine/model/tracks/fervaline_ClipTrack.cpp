@@ -652,7 +652,7 @@ Clip* ClipTrack::splitClip (Clip& clip, double time)
 
     if (oldMarker != nullptr && newMarker != nullptr)
     {
-        auto number = edit.getMarkerManager().getNextUniqueID (oldMarker->getMarkerID());
+        auto number = edit.getMarkerManager().findUnusedMarkerNumber (oldMarker->getMarkerID());
         auto defaultName = TRANS ("Marker") + " " + juce::String (oldMarker->getMarkerID());
 
         newMarker->setMarkerNumber (number);

@@ -2,6 +2,8 @@
 #include "fervaline_TrackItem.h"
 #include "../edit/fervaline_Edit.h"
 #include "../edit/fervaline_TempoSequence.h"
+#include "../edit/fervaline_TimeSigSetting.h"
+#include "../edit/fervaline_PitchSetting.h"
 #include "../edit/fervaline_PitchSequence.h"
 
 namespace fervaline_engine
@@ -19,33 +21,17 @@ TempoTrack::~TempoTrack()
 
 juce::Array<TrackItem*> TempoTrack::getTempoItems() const
 {
-    juce::ReferenceCountedArray<TempoTrackItem> fresh;
-
-    auto itemFor = [this] (auto& setting) -> TempoTrackItem*
-    {
-        for (auto* i : items)
-            if (i->views (&setting))
-                return i;
-
-        return new TempoTrackItem (const_cast<TempoTrack&> (*this), setting);
-    };
+    juce::Array<TrackItem*> result;
 
     for (auto* ts : edit.getTempoSequence().getTimeSigs())
         if (ts != nullptr)
-            fresh.add (itemFor (*ts));
+            result.add (ts);
 
     auto& pitches = edit.getPitchSequence();
 
     for (int i = 0; i < pitches.getNumPitches(); ++i)
         if (auto* p = pitches.getPitch (i))
-            fresh.add (itemFor (*p));
-
-    items.swapWith (fresh);
-
-    juce::Array<TrackItem*> result;
-
-    for (auto* i : items)
-        result.add (i);
+            result.add (p);
 
     // Stable, so that equal starts keep time signatures (gathered first) before key changes.
     std::stable_sort (result.begin(), result.end(), [] (TrackItem* a, TrackItem* b)

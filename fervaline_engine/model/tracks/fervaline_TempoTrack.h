@@ -1,7 +1,6 @@
 #pragma once
 
 #include "fervaline_Track.h"
-#include "fervaline_TempoTrackItem.h"
 
 namespace fervaline_engine
 {
@@ -38,9 +37,6 @@ public:
     bool containsTrackItem (const TrackItem*) const override;
 
 private:
-    // Rebuilt by every query from the sequences; items of settings that left them are dropped.
-    mutable juce::ReferenceCountedArray<TempoTrackItem> items;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TempoTrack)
 };
 

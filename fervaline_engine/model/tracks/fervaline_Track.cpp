@@ -426,7 +426,7 @@ Track* Track::getSiblingTrack (int delta, bool sameLevel) const
     }
     else
     {
-        list = edit.getAllTracks();
+        list = collectAllTracks (edit);
     }
 
     auto i = list.indexOf (const_cast<Track*> (this));
@@ -439,7 +439,7 @@ Track* Track::getSiblingTrack (int delta, bool sameLevel) const
 
 int Track::getIndexInEditTrackList() const
 {
-    return edit.getAllTracks().indexOf (const_cast<Track*> (this));
+    return collectAllTracks (edit).indexOf (const_cast<Track*> (this));
 }
 
 void Track::moveToInsertPoint (TrackInsertPoint ip)
@@ -496,17 +496,27 @@ bool Track::updateAudibility (bool anyTrackSoloed)
 }
 
 //==============================================================================
-void Track::getAllAutomatableParams (juce::Array<AutomatableParameter*>& dest) const
+juce::Array<AutomatableEditElement*> Track::getAllAutomatableEditElements() const
 {
     juce::Array<AudioFilter*> plugins;
     getAllPlugins (plugins);
 
+    juce::Array<AutomatableEditElement*> elements;
+
     for (auto* f : plugins)
-        dest.addArray (f->getAutomatableParameters());
+        elements.add (f);
 
     if (lfoList != nullptr)
         for (auto* lfo : lfoList->getLFOs())
-            dest.addArray (lfo->getAutomatableParameters());
+            elements.add (lfo);
+
+    return elements;
+}
+
+void Track::getAllAutomatableParams (juce::Array<AutomatableParameter*>& dest) const
+{
+    for (auto* element : getAllAutomatableEditElements())
+        dest.addArray (element->getAutomatableParameters());
 }
 
 AutomatableParameter* Track::getDefaultAutomatableParam() const

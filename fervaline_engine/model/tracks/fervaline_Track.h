@@ -17,6 +17,7 @@ class LFOList;
 class LFO;
 class SelectionManager;
 class AutomatableParameter;
+class AutomatableEditElement;
 
 //==============================================================================
 /**
@@ -200,6 +201,9 @@ public:
 
     /** Inserts an LFO node at the index, making the LFOS node first when there is none. */
     LFO* insertNewLFO (int index, SelectionManager*, const juce::ValueTree& lfoNode);
+
+    /** The track's plug-ins (all of them, as getAllPlugins lists them), then its LFOs. */
+    juce::Array<AutomatableEditElement*> getAllAutomatableEditElements() const;
 
     /** The parameters of the track's plug-ins, then those of its LFOs, each in order. */
     void getAllAutomatableParams (juce::Array<AutomatableParameter*>&) const;

@@ -60,7 +60,7 @@ void TrackCompManager::removeComp (int index)
 
     auto* um = &edit.getUndoManager();
 
-    for (auto* t : edit.getAudioTracks())
+    for (auto* t : collectAudioTracks (edit))
     {
         auto group = getCompGroupOf (*t);
 
@@ -99,7 +99,7 @@ juce::Array<AudioTrack*> TrackCompManager::getTracksInComp (int index) const
 {
     juce::Array<AudioTrack*> result;
 
-    for (auto* t : edit.getAudioTracks())
+    for (auto* t : collectAudioTracks (edit))
         if (getCompGroupOf (*t) == index)
             result.add (t);
 

@@ -120,7 +120,7 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
     juce::Array<AudioNode*> inputTrackNodes;
     int m = 0;
 
-    for (auto* feeder : edit.getAudioTracks())
+    for (auto* feeder : collectAudioTracks (edit))
     {
         if (feeder == this || feeder->getOutput().getDestinationTrack() != this)
             continue;

@@ -31,7 +31,7 @@ static OutputDevice* findDeviceNamed (const juce::String& name)
 
 static AudioTrack* getAudioTrackAtNumber (Edit& edit, int number)
 {
-    auto tracks = edit.getAudioTracks();
+    auto tracks = collectAudioTracks (edit);
     return number >= 1 && number <= tracks.size() ? tracks.getUnchecked (number - 1) : nullptr;
 }
 
@@ -449,15 +449,13 @@ void TrackOutput::getPossibleOutputs (const juce::Array<AudioTrack*>& tracks,
 
     if (auto* dm = getDevices())
     {
-        auto* ecm = ExternalControllerManager::getInstanceWithoutCreating();
-
         auto addDevice = [&] (OutputDevice& device)
         {
             if (! device.isEnabled())
                 return;
 
-            if (device.isMidi() && ecm != nullptr
-                  && ecm->isMidiOutputUsedByController (dynamic_cast<MidiOutputDevice*> (&device)))
+            if (device.isMidi()
+                  && ExternalControllerManager::isMidiOutputUsedByController (dynamic_cast<MidiOutputDevice*> (&device)))
                 return;
 
             (device.isMidi() ? midiBits : audioBits).setBit (names.size());
@@ -472,7 +470,7 @@ void TrackOutput::getPossibleOutputs (const juce::Array<AudioTrack*>& tracks,
             addDevice (*dm->getMidiOutputDevice (i));
     }
 
-    for (auto* t : tracks.getFirst()->edit.getAudioTracks())
+    for (auto* t : collectAudioTracks (tracks.getFirst()->edit))
     {
         if (! t->canBeOutputDestination() || feedsIntoAnyOf (*t, tracks))
             continue;

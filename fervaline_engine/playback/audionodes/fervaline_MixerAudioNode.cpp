@@ -126,9 +126,26 @@ void MixerAudioNode::renderAdding (const NodeRenderContext& rc)
     if (inputs.isEmpty() || ! (hasAudio || hasMidi))
         return;
 
-    if (useMultipleCPUs)
+    if (! useMultipleCPUs)
+    {
+        renderAddingOnThisThread (rc);
+        return;
+    }
+
+    if (handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads()))
+    {
         renderAddingOnMultipleCPUs (rc);
-    else if (! useDoublePrecision || rc.destBuffer == nullptr)
+        return;
+    }
+
+    auto start = juce::Time::getHighResolutionTicks();
+    renderAddingOnThisThread (rc);
+    handOffDecision.renderedAlone (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start));
+}
+
+void MixerAudioNode::renderAddingOnThisThread (const NodeRenderContext& rc)
+{
+    if (! useDoublePrecision || rc.destBuffer == nullptr)
         for (auto* i : inputs)
             i->renderAdding (rc);
     else
@@ -229,6 +246,7 @@ void MixerAudioNode::renderAddingOnMultipleCPUs (const NodeRenderContext& rc)
                                   withSum ? sumChannels : nullptr, numSumChannels);
 
     auto& pool = MultiCPU::MixerThreadPool::getInstance();
+    const auto start = juce::Time::getHighResolutionTicks();
     pool.addJob (job);
 
     {
@@ -248,6 +266,8 @@ void MixerAudioNode::renderAddingOnMultipleCPUs (const NodeRenderContext& rc)
         job.done.wait (-1);
         pool.removeJob (job);
     }
+
+    handOffDecision.renderedWithHelpers (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start));
 
     if (withSum)
         writeSumBack (rc);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_AudioNode.h"
+#include "fervaline_MixerHandOffDecision.h"
 
 namespace fervaline_engine
 {
@@ -8,7 +9,9 @@ namespace fervaline_engine
 //==============================================================================
 /**
     Sums any number of inputs that all play all the time (an Edit's tracks, a folder's parts, a send
-    and its return), in float or double precision, optionally spread over the mixer threads.
+    and its return), in float or double precision, optionally spread over the mixer threads: a
+    block goes to them only when its measured work outweighs waking them (MixerHandOffDecision),
+    so that more threads never make the mix slower than one.
 
     Owns its inputs. Built on the message thread; renders on the audio or a render thread, handing
     inputs to the mixer threads when several CPUs may be used, so its inputs must not share
@@ -30,8 +33,11 @@ public:
         the user's processor setting), since the audio thread works as well. */
     static void updateNumCPUs (int numberOfCPUsToUse);
 
-    /** True when the last prepare chose the mixer threads. */
+    /** True when the last prepare allowed the mixer threads (each block still decides, by its work). */
     bool isUsingMultipleCPUs() const noexcept           { return useMultipleCPUs; }
+
+    /** How the blocks decide between one thread and the mixer threads. */
+    MixerHandOffDecision& getHandOffDecision() noexcept                 { return handOffDecision; }
 
     //==============================================================================
     void getNodeProperties (NodeProperties&) override;
@@ -50,6 +56,7 @@ private:
     void mergeProperties (AudioNode&);
     void renderAddingInDoublePrecision (const NodeRenderContext&);
     void renderAddingOnMultipleCPUs (const NodeRenderContext&);
+    void renderAddingOnThisThread (const NodeRenderContext&);
     void prepareSumBuffer (const NodeRenderContext&);
     void writeSumBack (const NodeRenderContext&);
 
@@ -59,6 +66,7 @@ private:
     juce::AudioBuffer<double> sumBuffer;
     const bool useDoublePrecision, allowMultipleCPUs;
     bool useMultipleCPUs = false;
+    MixerHandOffDecision handOffDecision;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerAudioNode)
 };

@@ -26,7 +26,7 @@ TrackMutingAudioNode::TrackMutingAudioNode (Edit& e, AudioNode* inputToOwn)
 {
     // A snapshot of the tracks, so that the audio thread never walks the Edit's list while the
     // message thread changes it; a change of tracks rebuilds the graph anyway.
-    for (auto* t : e.getAllTracks())
+    for (auto* t : collectAllTracks (e))
         editTracks.add (t);
 
     wasAudible = ! isAnyTrackSoloed();

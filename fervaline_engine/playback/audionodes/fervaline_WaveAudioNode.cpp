@@ -93,13 +93,8 @@ bool WaveAudioNode::isReadyToRender()
     if (file.isNull())
         return true;
 
-    if (reader == nullptr)
-    {
-        reader = AudioFileManager::getInstance().getCache().createReader (file);
-
-        if (reader == nullptr)
-            return false;
-    }
+    if (! AudioFileManager::getInstance().getCache().ensureReader (reader, file))
+        return false;
 
     return fileSampleRate.load() != 0.0 || updateFileSampleRate();
 }
@@ -218,10 +213,20 @@ void WaveAudioNode::addInterpolated (const NodeRenderContext& rc, const juce::Au
         if (copyAtUnitRatio)
         {
             // The frames the interpolator would have been fed end two after the block's last.
-            juce::FloatVectorOperations::copy (out, in, numSamples);
             float unused[interpolatorMemory];
             interpolators[i].process (1.0, in + numSamples + interpolatorDelayFrames - interpolatorMemory,
                                       unused, interpolatorMemory);
+
+            // Nothing to blend: the frames go into the destination with their gain in one pass,
+            // the same products and sums as copying, scaling and adding them one after another.
+            if (m == 0 && gains[i & 1] != 0.0f)
+            {
+                lastSample[i] = in[numSamples - 1] * gains[i & 1];
+                rc.destBuffer->addFrom (i, rc.bufferStartSample, in, numSamples, gains[i & 1]);
+                continue;
+            }
+
+            juce::FloatVectorOperations::copy (out, in, numSamples);
         }
         else
         {

@@ -7,6 +7,7 @@
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_PropsFileHolder.h"
+#include "../../utilities/fervaline_OutsideXml.h"
 
 namespace fervaline_engine
 {
@@ -47,7 +48,7 @@ namespace
     std::unique_ptr<juce::XmlElement> getSettingXml (const juce::String& key)
     {
         if (auto* file = getSettingsFile())
-            return file->getXmlValue (key);
+            return OutsideXml::parseXml (file->getValue (key), "the setting \"" + key + "\"");
 
         return {};
     }
@@ -324,6 +325,11 @@ OutputDevice* DeviceManager::findOutputDeviceWithName (const juce::String& name)
     if (name == getDefaultMidiOutputName (false) || name == plainDefaultMidiOutputName)
         return getDefaultMidiOutputDevice();
 
+    return findOutputDeviceByName (name);
+}
+
+OutputDevice* DeviceManager::findOutputDeviceByName (const juce::String& name) const
+{
     for (auto* d : waveOutputs)
         if (d->getName() == name)
             return d;

@@ -125,6 +125,11 @@ public:
         wave output of exactly that name, else the first MIDI output of that name, else null. */
     OutputDevice* findOutputDeviceWithName (const juce::String&) const;
 
+    /** The first wave output whose name is exactly the text (case counts), else the first such
+        MIDI output, else null; no default names. Frozen-track files, which carry the output's
+        name, are read back with it. */
+    OutputDevice* findOutputDeviceByName (const juce::String&) const;
+
     /** The wave or then MIDI output whose getDeviceID() is the text, or null. */
     OutputDevice* findOutputDeviceForID (const juce::String&) const;
 

@@ -22,7 +22,7 @@ AudioTrack* InputDeviceInstance::findTargetTrack() const
     if (! owner.isEnabled())
         return nullptr;
 
-    for (auto* at : edit.getAudioTracks())
+    for (auto* at : collectAudioTracks (edit))
         for (int i = 0; i < AudioTrack::maxNumInputSlots; ++i)
             if (at->getInputDevice (i) == &owner)
                 return at;
@@ -62,7 +62,7 @@ void InputDeviceInstance::setTargetTrack (AudioTrack* track, int slotIndex)
 
 void InputDeviceInstance::removeFromAllTracks()
 {
-    for (auto* at : edit.getAudioTracks())
+    for (auto* at : collectAudioTracks (edit))
         for (int i = 0; i < AudioTrack::maxNumInputSlots; ++i)
             if (at->getInputDevice (i) == &owner)
                 at->setInputDevice (nullptr, i);

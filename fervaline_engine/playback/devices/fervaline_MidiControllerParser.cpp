@@ -1,6 +1,7 @@
 #include "fervaline_MidiControllerParser.h"
 #include "../../model/edit/fervaline_Edit.h"
 #include "../../model/automation/fervaline_ParameterControlMappings.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
 
 namespace fervaline_engine
 {
@@ -19,14 +20,14 @@ void MidiControllerParser::setActiveEditFinder (std::function<Edit*()> f)   { ac
 Edit* MidiControllerParser::findActiveEdit()
 {
     auto& f = activeEditFinder();
-    return f ? f() : nullptr;
+    return f ? f() : ApplicationServices::get().getActiveEdit();
 }
 
 MidiControllerParser::MidiControllerParser()
     : MidiControllerParser ([] (const Change& c)
                             {
                                 if (auto* edit = findActiveEdit())
-                                    edit->getParameterControlMappings().sendChange (c.id, c.channel, c.value);
+                                    edit->getParameterControlMappings().handleMidiControllerMessage (c.value, c.id, c.channel);
                             })
 {
 }

@@ -45,7 +45,8 @@ public:
     /** Delivers what is pending now (message thread). */
     void flush()        { handleUpdateNowIfNeeded(); }
 
-    /** How the engine finds the Edit the user works on; the application installs it. */
+    /** The Edit the user works on: the application services' active Edit, unless a finder is
+        set here (tests that have no services of their own set one). */
     static void setActiveEditFinder (std::function<Edit*()>);
     static Edit* findActiveEdit();
 

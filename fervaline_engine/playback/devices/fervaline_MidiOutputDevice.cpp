@@ -306,9 +306,11 @@ juce::String MidiOutputDevice::getProgramName (int program, int bank) const
 juce::String MidiOutputDevice::getBankName (int bank) const
 {
     if (auto* pm = MidiProgramManager::getInstance())
-        return pm->getBankName (getProgramSetIndex(), bank);
+        if (auto name = pm->getBankName (getProgramSetIndex(), bank); name.isNotEmpty())
+            return name;
 
-    return {};
+    // Also for banks beyond the sixteen a set holds: they have no name of their own.
+    return TRANS ("Bank") + " " + juce::String (bank + 1);
 }
 
 juce::String MidiOutputDevice::getNameForMidiNote (int note, int channel) const

@@ -90,7 +90,10 @@ public:
     /** The 1-based index of the program set in the program manager; 0 when it has none. */
     int getProgramSetIndex() const;
 
+    /** The program's name in the device's program-name set; General MIDI without a set. */
     juce::String getProgramName (int program, int bank) const;
+
+    /** The set's name for the bank, else "Bank" and bank + 1. */
     juce::String getBankName (int bank) const;
 
     /** On channel 10 the General MIDI percussion name of notes 35 to 81; otherwise (and for

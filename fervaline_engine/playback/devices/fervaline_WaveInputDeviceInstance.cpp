@@ -7,6 +7,7 @@
 #include "../fervaline_TransportControl.h"
 #include "../fervaline_LevelMeasurer.h"
 #include "../../audio_files/fervaline_AudioFileWriter.h"
+#include "../../audio_files/fervaline_RecordingThumbnailManager.h"
 #include "../../audio_files/fervaline_AudioFileManager.h"
 #include "../../audio_files/fervaline_AudioFileFormatManager.h"
 #include "../../audio_files/fervaline_AudioFileUtils.h"
@@ -177,6 +178,7 @@ struct WaveInputDeviceInstance::RecordingContext
     int adjustSamples = 0, numChannels = 1;
     AudioFileWriter::Ptr writer;
     AudioFileWriter::Ptr stoppedWriter;     // no longer fed; finished when the take is applied
+    RecordingThumbnailManager::Thumbnail::Ptr thumbnail;    // the live waveform, fed by the writers
     std::unique_ptr<DiskSpaceCheckTask> diskSpaceCheck;
     WaveInputRecordingThread& thread;
     WaveInputRecordingThread::Share share;
@@ -426,6 +428,15 @@ juce::String WaveInputDeviceInstance::prepareToRecord (double startTime, double 
         rc->recordRange = { punchInTime, juce::jmax (punchInTime, end) };
         rc->triggered = waveInput.getTriggerDb() <= -50.0f;
 
+        if (GlobalFunctions::getUserSetting ("waveformsVisible", true))
+        {
+            // Fed from the recording thread as the writer writes: the audio thread only queues.
+            rc->thumbnail = RecordingThumbnailManager::getInstance()->getThumbnailFor (file);
+            rc->thumbnail->reset (rc->numChannels, sampleRate);
+            rc->thumbnail->startTime = punchInTime;
+            rc->writer->setLiveReceiver (&rc->thumbnail->thumbnail);
+        }
+
         // Room in the thread's spares for a start padded with silence (queued at once) and for
         // two seconds of this take, so that a disk thread held up by a busy machine does not
         // make the audio thread drop blocks before the spares grow.
@@ -626,6 +637,9 @@ void WaveInputDeviceInstance::handleBlockForRecording (RecordingContext& rc, int
 
         rc.triggered = true;
         rc.recordRange = { t, juce::jmax (t, rc.recordRange.getEnd()) };
+
+        if (rc.thumbnail != nullptr)
+            rc.thumbnail->startTime = t;
     }
 
     if (rc.firstBlock)

@@ -32,13 +32,25 @@ namespace
 TEST (AudioFileFormatManager, RegistersTheFormatsInTheirFixedOrder)
 {
     auto& m = AudioFileFormatManager::getInstance();
-    EXPECT_EQ (namesOf (m.getReadFormats()), juce::StringArray ({ "WAV file", "AIFF file", "Fervaline audio file", "Ogg-Vorbis file", "FLAC file", "MP3 file" }));
-    EXPECT_EQ (namesOf (m.getWriteFormats()), juce::StringArray ({ "WAV file", "AIFF file", "Fervaline audio file", "Ogg-Vorbis file", "FLAC file" }));
+
+    // The MP3 encoder joins the write and export lists at their end once registered, which an
+    // earlier test in this process may have done.
+    juce::StringArray writeNames { "WAV file", "AIFF file", "Fervaline audio file", "Ogg-Vorbis file", "FLAC file" };
+    juce::StringArray exportNames { "WAV file", "AIFF file", "Ogg-Vorbis file", "FLAC file" };
+
+    if (m.getLameFormat() != nullptr)
+    {
+        writeNames.add ("MP3 file");
+        exportNames.add ("MP3 file");
+    }
+
+    EXPECT_EQ (namesOf (m.getReadFormats()), juce::StringArray ({ "WAV file", "AIFF file", "Fervaline audio file", "Ogg-Vorbis file", "FLAC file", "REX2 file", "MP3 file" }));
+    EXPECT_EQ (namesOf (m.getWriteFormats()), writeNames);
     EXPECT_EQ (namesOf (m.getMemoryMappedFormats()), juce::StringArray ({ "WAV file", "AIFF file", "Fervaline audio file" }));
-    EXPECT_EQ (namesOf (m.getAllFormats()), juce::StringArray ({ "WAV file", "AIFF file", "Fervaline audio file", "Ogg-Vorbis file", "FLAC file", "MP3 file" }));
-    EXPECT_EQ (namesOf (m.getExportFormats()), juce::StringArray ({ "WAV file", "AIFF file", "Ogg-Vorbis file", "FLAC file" }));
-    EXPECT_EQ (m.getRexFormat(), nullptr);
-    EXPECT_EQ (m.getLameFormat(), nullptr);
+    EXPECT_EQ (namesOf (m.getAllFormats()), juce::StringArray ({ "WAV file", "AIFF file", "Fervaline audio file", "Ogg-Vorbis file", "FLAC file", "REX2 file", "MP3 file" }));
+    EXPECT_EQ (namesOf (m.getExportFormats()), exportNames);
+    ASSERT_NE (m.getRexFormat(), nullptr);
+    EXPECT_EQ (m.getRexFormat()->getFormatName(), "REX2 file");
 }
 
 TEST (AudioFileFormatManager, ChoosesTheFormatByFileName)

@@ -10,6 +10,7 @@
 #include "fervaline_engine/model/tracks/fervaline_TempoTrack.h"
 #include "fervaline_engine/model/tracks/fervaline_AutomationTrack.h"
 #include "fervaline_engine/model/clips/fervaline_Clip.h"
+#include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 
 namespace fervaline_test
 {
@@ -64,12 +65,37 @@ protected:
     {
         juce::Array<TrackType*> result;
 
-        for (auto* t : e.getAllTracks())
+        for (auto* t : collectAllTracks (e))
             if (auto* tt = dynamic_cast<TrackType*> (t))
                 result.add (tt);
 
         return result;
     }
+};
+
+//==============================================================================
+/** An EditTest with headless services of its own installed: the settings it writes, the notices
+    it shows and the answers it gives are the test's alone. A fixture that keeps Edits or managers
+    lets them go in its TearDown before calling this one's. */
+class EditServicesTest  : public EditTest
+{
+protected:
+    void SetUp() override
+    {
+        EditTest::SetUp();
+        previousServices = fervaline_engine::ApplicationServices::setInstance (&services);
+    }
+
+    void TearDown() override
+    {
+        fervaline_engine::ApplicationServices::setInstance (previousServices);
+        EditTest::TearDown();
+    }
+
+    fervaline_engine::HeadlessApplicationServices services;
+
+private:
+    fervaline_engine::ApplicationServices* previousServices = nullptr;
 };
 
 } // namespace fervaline_test

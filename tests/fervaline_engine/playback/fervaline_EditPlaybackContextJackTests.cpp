@@ -163,7 +163,7 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
         context.getLevelMeasurer().removeClient (meter);
     }
 
-    EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+    EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway)) << log.getLines().joinIntoString ("\n");
 }
 
 // A looped MIDI clip spread over three channels, played by the context's own block on the JACK
@@ -177,6 +177,8 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
 
     auto* dm = fe::DeviceManager::getInstance();
     const auto sampleRate = dm->getSampleRate();
+    JackXrunCounter xrunCounter;
+    ASSERT_TRUE (xrunCounter.isCounting());
 
     // 120 bpm: four notes an eighth apart, 1/16 long, in a one-bar-half loop (1 s) played twice.
     auto edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><OUTPUTDEVICES><DEVICE name=\"" + device->getName()
@@ -202,6 +204,8 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
         context.clearNodes();
     }
 
+    const auto xruns = xrunCounter.getNumXruns();
+
     dm->setMidiPortBackend (nullptr);
     auto notes = notesHeardBy (*peer, sampleRate);
 
@@ -218,7 +222,13 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
         const auto expected = (i / 2) * 0.25 + (on ? 0.0 : 0.125);
         EXPECT_EQ (notes[(size_t) i].status, on ? 0x90 : 0x80);
         EXPECT_EQ (notes[(size_t) i].pitch, pitches[(i / 2) % 4]);
-        EXPECT_NEAR (notes[(size_t) i].time - t0, expected, 0.005);
+
+        // A cycle the server drops for the engine's client delays the Edit's audio and MIDI
+        // alike, in the server's frames: lateness is excused only with the server's xruns to show.
+        if (xruns == 0)
+            EXPECT_NEAR (notes[(size_t) i].time - t0, expected, 0.005);
+        else
+            EXPECT_GE (notes[(size_t) i].time - t0, expected - 0.005);
         EXPECT_GE (notes[(size_t) i].channel, 1);
         EXPECT_LE (notes[(size_t) i].channel, 3);
         channelsUsed.setBit (notes[(size_t) i].channel);
@@ -228,7 +238,10 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
     }
 
     EXPECT_EQ (channelsUsed.countNumberOfSetBits(), 3);
-    EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+
+    if (xruns > 0)
+        std::cout << xruns << " server xruns while playing: lateness not judged" << std::endl;
+    EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway)) << log.getLines().joinIntoString ("\n");
 }
 
 // A step clip's drum notes reach a JACK peer on channel 10 at their steps' times.

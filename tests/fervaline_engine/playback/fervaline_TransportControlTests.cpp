@@ -80,7 +80,7 @@ public:
         transport().makeContextIfNeeded();
         auto* instance = edit->getCurrentInstanceForInputDevice (mic);
         ASSERT_NE (instance, nullptr);
-        instance->setTargetTrack (edit->getAudioTracks()[0], 0);
+        instance->setTargetTrack (collectAudioTracks (*edit)[0], 0);
         instance->setRecordingEnabled (true, true);
         ASSERT_TRUE (transport().isAnyInputArmed());
     }
@@ -228,6 +228,16 @@ TEST_F (TransportTest, PlayRecordAndPositionFollowTheirRules)
 
         EXPECT_EQ (lastBubble(), juce::String (c.bubble));
         transport().stop (false, true, false, false);
+    }
+}
+
+// The transport is made before the Edit's view is read; it takes the saved cursor afterwards.
+TEST_F (TransportTest, ALoadedEditsPositionIsItsSavedCursor)
+{
+    for (auto cursor : { 12.5, 0.0 })
+    {
+        auto loaded = openEdit ("<EDIT><VIEWSTATE cursorpos=\"" + juce::String (cursor) + "\"/><TRACK mediaId=\"1234/a\"/></EDIT>");
+        EXPECT_EQ (loaded->getTransport().getPosition(), cursor);
     }
 }
 

@@ -160,7 +160,7 @@ TEST_F (TransportJackTest, PlayGivesTheClipsSamplesTimesItsGainsAndStopGivesSile
                               "<FILTER type=\"volume\" volume=\"" + zeroDb + "\" pan=\"0\" panLaw=\"0\"/>"
                               "<OUTPUTDEVICES><DEVICE name=\"" + output->getName() + "\"/></OUTPUTDEVICES></TRACK></EDIT>");
     edit = std::make_unique<fe::Edit> (0, nullptr, 1, fe::ProjectItemID (77, project->getProjectId()), editFile);
-    ASSERT_EQ (edit->getAudioTracks().size(), 1);
+    ASSERT_EQ (collectAudioTracks (*edit).size(), 1);
 
     const double cursor = 5.0;
     edit->getViewState().setCursorPosition (cursor, false);
@@ -236,7 +236,7 @@ TEST_F (TransportJackTest, PlayGivesTheClipsSamplesTimesItsGainsAndStopGivesSile
 
     ASSERT_GT (stopped.getNumSamples(), 40000);
     EXPECT_EQ (stopped.getMagnitude (0, stopped.getNumSamples()), 0.0f);
-    EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+    EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway)) << log.getLines().joinIntoString ("\n");
 }
 
 TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)

@@ -112,10 +112,10 @@ inline fervaline_engine::InputDevice* armTestInput (fervaline_engine::Edit& edit
     transport.makeContextIfNeeded();
     auto* instance = edit.getCurrentInstanceForInputDevice (device);
 
-    if (instance == nullptr || edit.getAudioTracks().isEmpty())
+    if (instance == nullptr || collectAudioTracks (edit).isEmpty())
         return nullptr;
 
-    instance->setTargetTrack (edit.getAudioTracks()[0], 0);
+    instance->setTargetTrack (collectAudioTracks (edit)[0], 0);
     instance->setRecordingEnabled (true, true);
     return transport.isAnyInputArmed() ? device : nullptr;
 }

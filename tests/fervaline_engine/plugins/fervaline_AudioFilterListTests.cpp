@@ -32,7 +32,7 @@ protected:
         edit = openEdit (xml);
     }
 
-    AudioTrack& track() const          { return *edit->getAudioTracks().getFirst(); }
+    AudioTrack& track() const          { return *collectAudioTracks (*edit).getFirst(); }
     AudioFilterList& trackChain() const { return track().getPluginList(); }
     AudioFilterList& masterChain() const { return edit->getMasterPluginList(); }
 

@@ -241,7 +241,7 @@ TEST_F (PluginTest, RemovalIsUndoneToTheSameTreeAndObject)
 TEST_F (PluginTest, RemovingAPluginClearsTheTrackLaneShowingIt)
 {
     edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><FILTER type=\"volume\" id=\"0/7\"/></TRACK></EDIT>");
-    auto* track = edit->getAudioTracks().getFirst();
+    auto* track = collectAudioTracks (*edit).getFirst();
     ASSERT_NE (track, nullptr);
     auto* volume = track->getPluginList().getVolumeAndPanFilter();
     ASSERT_NE (volume, nullptr);
@@ -287,7 +287,7 @@ TEST_F (PluginTest, OwnersAndClipTimingAreFoundFromTheNode)
     edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><FILTER type=\"counting\" id=\"0/8\"/>"
                      "<CLIP type=\"wave\" name=\"a\" start=\"10\" length=\"4\" offset=\"2\" speed=\"2\" mediaId=\"1234/2\">"
                      "<FILTER type=\"counting\" id=\"0/9\"/></CLIP></TRACK></EDIT>");
-    auto* track = edit->getAudioTracks().getFirst();
+    auto* track = collectAudioTracks (*edit).getFirst();
     ASSERT_NE (track, nullptr);
 
     auto* inChain = track->getPluginList().getFilters()[0];

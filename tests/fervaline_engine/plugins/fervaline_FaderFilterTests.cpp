@@ -73,12 +73,12 @@ namespace
         {
             edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><FILTER type=\"volume\" " + faderAttributes
                                + "/><FILTER type=\"level\"/></TRACK><TRACK mediaId=\"1234/2\"><FILTER type=\"level\"/></TRACK></EDIT>");
-            return edit->getAudioTracks()[0]->getPluginList().getVolumeAndPanFilter();
+            return collectAudioTracks (*edit)[0]->getPluginList().getVolumeAndPanFilter();
         }
 
         LevelMeterFilter* meterOf (int trackIndex) const
         {
-            for (auto* f : edit->getAudioTracks()[trackIndex]->getPluginList().getFilters())
+            for (auto* f : collectAudioTracks (*edit)[trackIndex]->getPluginList().getFilters())
                 if (auto* m = dynamic_cast<LevelMeterFilter*> (f))
                     return m;
 
@@ -400,7 +400,7 @@ TEST_F (FaderFilterTest, ParentVcasOffsetTheTrackFader)
                            + "<FOLDERTRACK mediaId=\"1234/6\">" + vca (c.innerVcaDb)
                            + "<TRACK mediaId=\"1234/1\"><FILTER type=\"volume\" volume=\"" + juce::String (c.faderPosition, 7)
                            + "\" ignoreVca=\"" + juce::String ((int) c.ignoreVca) + "\"/></TRACK></FOLDERTRACK></FOLDERTRACK></EDIT>");
-        auto* track = edit->getAudioTracks()[0];
+        auto* track = collectAudioTracks (*edit)[0];
         auto* fader = track->getPluginList().getVolumeAndPanFilter();
         ASSERT_NE (fader, nullptr);
 
@@ -432,7 +432,7 @@ TEST_F (FaderFilterTest, VcaFaderAndFolderLevel)
                      "<FOLDERTRACK mediaId=\"1234/6\"/><TRACK mediaId=\"1234/2\"><FILTER type=\"vca\"/></TRACK></EDIT>");
     juce::Array<fervaline_engine::FolderTrack*> folders;
 
-    for (auto* t : edit->getAllTracks())
+    for (auto* t : collectAllTracks (*edit))
         if (auto* f = dynamic_cast<fervaline_engine::FolderTrack*> (t))
             folders.add (f);
 
@@ -466,7 +466,7 @@ TEST_F (FaderFilterTest, VcaFaderAndFolderLevel)
     EXPECT_NEAR (folder->getVcaLevelDb (0.0), -20.0f, 0.01f);
     EXPECT_NEAR (folder->getVcaLevelDb (1.5), 0.0f, 0.01f);
 
-    auto* fader = edit->getAudioTracks()[0]->getPluginList().getVolumeAndPanFilter();
+    auto* fader = collectAudioTracks (*edit)[0]->getPluginList().getVolumeAndPanFilter();
     ASSERT_NE (fader, nullptr);
     FaderBlockRunner runner (64);
     fader->baseClassInitialise (runner.info);
@@ -487,7 +487,7 @@ TEST_F (FaderFilterTest, VcaFaderAndFolderLevel)
     EXPECT_FLOAT_EQ (empty->getVcaLevelDb (0.0), 0.0f);
 
     // A VCA outside a folder (loaded from a file) is followed by nothing.
-    auto* outside = edit->getAudioTracks()[1];
+    auto* outside = collectAudioTracks (*edit)[1];
     EXPECT_EQ (VolumeAndPanFilter::getParentVcaDb (*outside, 0.0), 0.0f);
 
     // Beside a processing plug-in (a submix) the VCA can be moved; beside a text it cannot.
@@ -499,7 +499,7 @@ TEST_F (FaderFilterTest, VcaFaderAndFolderLevel)
 
         int found = 0;
 
-        for (auto* t : edit->getAllTracks())
+        for (auto* t : collectAllTracks (*edit))
             if (auto* f = dynamic_cast<fervaline_engine::FolderTrack*> (t))
                 if (auto* v = f->getVcaFilter(); v != nullptr && ++found > 0)
                     EXPECT_EQ (v->isMovable(), juce::String (other) == "counting");
@@ -521,7 +521,7 @@ TEST_F (FaderFilterTest, MeterCutsChannelsAndReportsItsTrack)
     FaderBlockRunner runner (64);
     meter->baseClassInitialise (runner.info);
     // Counted over every track of the Edit, in its visiting order.
-    EXPECT_EQ (meter->getControllerChannel(), edit->getAllTracks().indexOf (edit->getAudioTracks()[1]));
+    EXPECT_EQ (meter->getControllerChannel(), collectAllTracks (*edit).indexOf (collectAudioTracks (*edit)[1]));
     EXPECT_GT (meter->getControllerChannel(), 0);
 
     juce::AudioBuffer<float> wide (4, 64);
@@ -594,7 +594,7 @@ TEST_F (FaderFilterTest, RegisteredInOrderAndMadeByDefault)
         EXPECT_EQ (v.getNumProperties(), 1);
 
     // Restoring copies what the source holds and leaves the rest.
-    auto* fader = edit->getAudioTracks()[0]->getPluginList().getVolumeAndPanFilter();
+    auto* fader = collectAudioTracks (*edit)[0]->getPluginList().getVolumeAndPanFilter();
     fader->setPan (0.5f);
     juce::ValueTree source (IDs::FILTER);
     source.setProperty (IDs::volume, 0.25f, nullptr);

@@ -137,7 +137,7 @@ TEST_F (PluginTest, AnUnknownTypeStaysInTheEditAsItCame)
                      "<FILTER type=\"volume\" id=\"0/6\"/>"
                      "</TRACK></EDIT>");
 
-    auto* track = edit->getAudioTracks().getFirst();
+    auto* track = collectAudioTracks (*edit).getFirst();
     ASSERT_NE (track, nullptr);
     EXPECT_EQ (track->getPluginList().size(), 1);
     EXPECT_TRUE (log.contains ("*** ERROR: Failed to create plugin: Volume"));

@@ -144,14 +144,14 @@ protected:
                                                          fervaline_engine::ProjectItemID (77, project->getProjectId()), f);
     }
 
-    fervaline_engine::AudioTrack* track (int index) const   { return edit->getAudioTracks()[index]; }
+    fervaline_engine::AudioTrack* track (int index) const   { return collectAudioTracks (*edit)[index]; }
 
     /** Builds every audio track's chain as a root and prepares them together. */
     void buildGraph()
     {
         releaseGraph();
 
-        for (auto* t : edit->getAudioTracks())
+        for (auto* t : collectAudioTracks (*edit))
         {
             fervaline_engine::CreateAudioNodeParams params;
             params.forRendering = true;

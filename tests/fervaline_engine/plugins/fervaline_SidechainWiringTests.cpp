@@ -328,7 +328,7 @@ TEST_F (SidechainTest, APluginHearsTheKeyTrackOnlyThroughItsWires)
 
         // Without the key's track the chain's own wires still play.
         edit->deleteTrack (track (1));
-        ASSERT_EQ (edit->getAudioTracks().size(), 1);
+        ASSERT_EQ (collectAudioTracks (*edit).size(), 1);
         probe->channelCounts.clear();
         probe->heard.clear();
         buildGraph();

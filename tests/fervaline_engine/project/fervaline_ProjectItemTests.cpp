@@ -336,3 +336,78 @@ TEST_F (ItemTest, EditsAreCopiedWholeForArchives)
     ProjectItem video ("v", "video", {}, "v.mp4", 8, 0, ProjectItemID (1, project->getProjectId()));
     EXPECT_FALSE (video.copyForArchive (target, out, 0, 1));
 }
+
+// The lookup by file uses an index: it must find what trying every item in order finds, for
+// every form a stored path takes, and follow new files, removals and a reopened project.
+TEST_F (ItemTest, ItemsAreFoundByFileAsWhenEveryItemIsTried)
+{
+    auto dir = project->getDirectory();
+    makeFile (dir.getChildFile ("Audio/kick.wav"));
+    makeFile (dir.getChildFile ("Audio/hat.flac"));
+    makeFile (dir.getChildFile ("Audio/snare.wav"));
+    makeFile (dir.getChildFile ("Audio/moved.wav"));
+    makeFile (dir.getChildFile ("noext"));
+    makeFile (dir.getChildFile ("Audio/.hidden"));
+
+    int number = 2000;
+
+    for (auto* stored : { "Audio/kick.wav", "Audio\\snare.wav", "Audio/hat.wav", "noext", "Audio/.hidden", "Audio/missing.wav" })
+        ASSERT_NE (project->createItemWithID (stored, "wave", stored, {}, 5, ProjectItemID (++number, project->getProjectId())), nullptr);
+
+    auto outside = makeFile (folder.getChildFile ("abs/tom.wav"));
+    auto tom = project->createNewItem (outside, "wave", "Tom", {}, 5, true);
+    ASSERT_NE (tom, nullptr);
+
+    auto byTryingEveryItem = [this] (const juce::File& f) -> ProjectItem::Ptr
+    {
+        for (int i = 0; i < project->getNumItems(); ++i)
+            if (auto item = project->getProjectItemAt (i); item != nullptr && item->refersToFile (f))
+                return item;
+
+        return {};
+    };
+
+    auto check = [&] (const char* when)
+    {
+        SCOPED_TRACE (when);
+
+        for (auto& f : { dir.getChildFile ("Audio/kick.wav"), dir.getChildFile ("Audio/snare.wav"), dir.getChildFile ("Audio/hat.flac"),
+                         dir.getChildFile ("Audio/hat.wav"), dir.getChildFile ("noext"), dir.getChildFile ("Audio/.hidden"),
+                         dir.getChildFile ("Audio/missing.wav"), dir.getChildFile ("Audio/moved.wav"), outside })
+        {
+            SCOPED_TRACE (f.getFullPathName().toStdString());
+            EXPECT_EQ (project->getProjectItemForFile (f), byTryingEveryItem (f));
+        }
+    };
+
+    check ("as made");
+    EXPECT_NE (project->getProjectItemForFile (dir.getChildFile ("Audio/hat.flac")), nullptr);   // the control finds them too
+    EXPECT_EQ (project->getProjectItemForFile (outside), tom);
+
+    // A new file for an item: found by the new one, no longer by the old.
+    auto kick = project->getProjectItemForFile (dir.getChildFile ("Audio/kick.wav"));
+    ASSERT_NE (kick, nullptr);
+    kick->setSourceFile (dir.getChildFile ("Audio/moved.wav"));
+    EXPECT_EQ (project->getProjectItemForFile (dir.getChildFile ("Audio/moved.wav")), kick);
+    EXPECT_EQ (project->getProjectItemForFile (dir.getChildFile ("Audio/kick.wav")), nullptr);
+    check ("after a new file");
+
+    ASSERT_TRUE (project->removeProjectItem (false, tom->getID()));
+    EXPECT_EQ (project->getProjectItemForFile (outside), nullptr);
+    EXPECT_EQ (project->getProjectItemForID (tom->getID()), nullptr);
+    check ("after a removal");
+
+    // Reopened from its file, every item found by number and by file again.
+    auto ids = project->getAllItemIDs();
+    auto file = project->getFile();
+    ASSERT_TRUE (project->save());
+    auto listed = project;
+    project = new Project (file);
+    ASSERT_EQ (project->getNumItems(), ids.size());
+
+    for (auto id : ids)
+        EXPECT_NE (project->getProjectItemForID (id), nullptr);
+
+    check ("reopened");
+    project = listed;
+}

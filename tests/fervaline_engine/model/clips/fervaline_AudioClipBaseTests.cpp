@@ -56,7 +56,7 @@ namespace
             editFile.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\">" + clips.replace ("$tone", toneItem->getID().toString())
                                       + "</TRACK></EDIT>");
             edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()), editFile);
-            track = edit->getAudioTracks()[0];
+            track = collectAudioTracks (*edit)[0];
         }
 
         /** One clip of the tone at 0, 4 s long unless the attributes give a length. */
@@ -164,7 +164,7 @@ TEST_F (AudioClips, StoredValuesAreCorrectedOnLoadAndSavedBack)
 
     // Reopened, the corrected file loads as saved.
     edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()), editFile);
-    track = edit->getAudioTracks()[0];
+    track = collectAudioTracks (*edit)[0];
     EXPECT_EQ (clip ("c0")->getTimeStretchMode(), TimeStretcher::elastiquePro);
     EXPECT_EQ (clip ("c4")->getPan(), 1.0f);
 }
@@ -919,7 +919,7 @@ TEST_F (AudioClips, AFailedRenderWaitsForARetry)
 TEST_F (AudioClips, ClipsOffAudioTracksChangeNoAutomation)
 {
     openWith ({});
-    auto* markers = edit->getMarkerTrack (0);
+    auto* markers = edit->findMarkerTrack (0);
     ASSERT_NE (markers, nullptr);
 
     juce::ValueTree v (IDs::CLIP);

@@ -33,7 +33,7 @@ namespace
 
             edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()), editFile);
 
-            for (auto* t : edit->getAllTracks())
+            for (auto* t : collectAllTracks (*edit))
                 if (auto* ct = dynamic_cast<ClipTrack*> (t))
                     if (ct->getClips().size() > 0)
                         clip = ct->getClips()[0];

@@ -25,7 +25,7 @@ protected:
     {
         EditTest::SetUp();
         edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"/><TRACK mediaId=\"1234/2\"/></EDIT>");
-        audioTrack = edit->getAudioTracks()[0];
+        audioTrack = collectAudioTracks (*edit)[0];
     }
 
     /** Adds a CLIP node to the track and returns its object (null when none was made). */
@@ -92,7 +92,7 @@ TEST_F (Clips, TheFactoryMakesTheClassTheTypeNames)
     EXPECT_EQ (TrackItem::typeToString ((TrackItem::Type) 10), "unknown");
     EXPECT_EQ (TrackItem::typeToString (TrackItem::Type::step), "sequencer");
 
-    auto* markers = edit->getMarkerTrack (0);
+    auto* markers = edit->findMarkerTrack (0);
     EXPECT_NE (dynamic_cast<MarkerClip*> (addClip ("type=\"absoluteMarker\" length=\"1\"", markers)), nullptr);
 }
 
@@ -100,7 +100,7 @@ TEST_F (Clips, AClipOfUnknownTypeKeepsItsNodeUnchanged)
 {
     auto text = juce::String ("<CLIP type=\"hologram\" mediaId=\"1234/99\" length=\"2\" weird=\"yes\"><STUFF a=\"1\"/></CLIP>");
     edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\">" + text + "</TRACK></EDIT>");
-    auto* t = edit->getAudioTracks()[0];
+    auto* t = collectAudioTracks (*edit)[0];
 
     EXPECT_EQ (t->getClips().size(), 0);
     EXPECT_EQ (edit->findElementForID (ProjectItemID ("1234/99")), nullptr);
@@ -125,7 +125,7 @@ TEST_F (Clips, AClipMovedToAnotherTrackKeepsItsObject)
 {
     auto* c = addClip ("type=\"midi\" length=\"1\"");
     Clip::Ptr keep (c);
-    auto* other = edit->getAudioTracks()[1];
+    auto* other = collectAudioTracks (*edit)[1];
 
     EXPECT_TRUE (c->moveToTrack (*other));
     EXPECT_EQ (other->getClips().size(), 1);
@@ -139,7 +139,7 @@ TEST_F (Clips, AClipMovedToAnotherTrackKeepsItsObject)
     EXPECT_EQ (audioTrack->getClips()[0], c);
 
     // A marker track cannot take a MIDI clip; a folder is no clip track.
-    EXPECT_FALSE (c->moveToTrack (*edit->getMarkerTrack (0)));
+    EXPECT_FALSE (c->moveToTrack (*edit->findMarkerTrack (0)));
 }
 
 TEST_F (Clips, BrokenLengthsFromFilesBecomeZero)
@@ -343,7 +343,7 @@ TEST_F (Clips, LinkedClipsOfTheSameClassFollowEachOther)
 
 TEST_F (Clips, MarkerClipsNumberThemselves)
 {
-    auto* markers = edit->getMarkerTrack (0);
+    auto* markers = edit->findMarkerTrack (0);
     addClip ("type=\"marker\" length=\"1\" markerId=\"1\"", markers);
     addClip ("type=\"marker\" length=\"1\" start=\"2\" markerId=\"2\"", markers);
 
@@ -367,7 +367,7 @@ TEST_F (Clips, MarkerClipsNumberThemselves)
 
 TEST_F (Clips, MarkerColoursFollowTheSyncType)
 {
-    auto* markers = edit->getMarkerTrack (0);
+    auto* markers = edit->findMarkerTrack (0);
     auto* m = dynamic_cast<MarkerClip*> (addClip ("type=\"marker\" length=\"1\"", markers));
     auto orange = juce::Colours::red.withHue (1.0f / 9.0f);
 
@@ -384,8 +384,8 @@ TEST_F (Clips, MarkerColoursFollowTheSyncType)
 TEST_F (Clips, MarkerSyncTypeMovesTheMarkerWhenMarkersAreSplit)
 {
     auto& view = edit->getViewState();
-    auto* absoluteTrack = edit->getMarkerTrack (2);
-    auto* barsTrack = edit->getMarkerTrack (1);
+    auto* absoluteTrack = edit->findMarkerTrack (2);
+    auto* barsTrack = edit->findMarkerTrack (1);
     auto* m = dynamic_cast<MarkerClip*> (addClip ("type=\"marker\" length=\"1\"", absoluteTrack));
     ASSERT_NE (m, nullptr);
     Clip::Ptr keep (m);

@@ -123,7 +123,7 @@ TEST_F (EditClipSources, LoadingAnEditClipOfItselfMakesNoClipAndWarns)
                          + "\" start=\"0\" length=\"1\"/></TRACK></EDIT>");
 
     Edit edit (Edit::noPlayback, nullptr, 1, self->getID(), self->getSourceFile());
-    auto tracks = edit.getAudioTracks();
+    auto tracks = collectAudioTracks (edit);
     ASSERT_EQ (tracks.size(), 1);
     EXPECT_TRUE (tracks[0]->getClips().isEmpty());
     EXPECT_EQ (tracks[0]->state.getNumChildren() > 0, true) << "the node stays in the file";

@@ -63,7 +63,7 @@ namespace
                                   + (source.isEmpty() ? item->getID().toString() : source) + "\" "
                                   + attributes + ">" + children + "</CLIP></TRACK></EDIT>");
             edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()), file);
-            auto* track = edit->getAudioTracks()[0];
+            auto* track = collectAudioTracks (*edit)[0];
             return track != nullptr ? dynamic_cast<WaveAudioClip*> (track->getClips()[0]) : nullptr;
         }
 

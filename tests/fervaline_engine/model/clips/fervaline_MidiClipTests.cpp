@@ -34,7 +34,7 @@ protected:
         edit = openEdit (xml);
     }
 
-    AudioTrack* track (int index) const     { return edit->getAudioTracks()[index]; }
+    AudioTrack* track (int index) const     { return collectAudioTracks (*edit)[index]; }
 
     /** A MIDI clip from CLIP attributes and children, on the first track. */
     MidiClip* addClip (const juce::String& attributes, const juce::String& children = {}, int trackIndex = 0)
@@ -404,12 +404,12 @@ TEST_F (MidiClips, UnpackingTakesToNewTracksMakesOneClipPerTake)
     recorded.addEvent (juce::MidiMessage::noteOff (1, 64), 2.5);
     clip->addTake (recorded, false);
 
-    auto numTracksBefore = edit->getAudioTracks().size();
+    auto numTracksBefore = collectAudioTracks (*edit).size();
     EditViewState view (*edit);
     auto made = clip->unpackTakes (view, true);
 
     ASSERT_EQ (made.size(), 2);
-    EXPECT_EQ (edit->getAudioTracks().size(), numTracksBefore + 2);
+    EXPECT_EQ (collectAudioTracks (*edit).size(), numTracksBefore + 2);
 
     const char* expectedNotes[] = { "0.000/1.000", "2.000/1.000" };
 
@@ -419,7 +419,7 @@ TEST_F (MidiClips, UnpackingTakesToNewTracksMakesOneClipPerTake)
         auto* mc = dynamic_cast<MidiClip*> (made[i].get());
         ASSERT_NE (mc, nullptr);
         EXPECT_EQ (mc->getName(), "Take #" + juce::String (i + 1));
-        EXPECT_EQ (mc->getTrack(), edit->getAudioTracks()[1 + i]);   // right below the clip's track
+        EXPECT_EQ (mc->getTrack(), collectAudioTracks (*edit)[1 + i]);   // right below the clip's track
         EXPECT_DOUBLE_EQ (mc->getStart(), 1.0);
         EXPECT_DOUBLE_EQ (mc->getLength(), 4.0);
         EXPECT_EQ (mc->getNumTakes (true), 1);

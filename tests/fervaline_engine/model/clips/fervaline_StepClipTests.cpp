@@ -36,7 +36,7 @@ protected:
     {
         auto xml = juce::parseXML ("<CLIP type=\"sequencer\" " + attributes + ">" + children + "</CLIP>");
         auto v = juce::ValueTree::fromXml (*xml);
-        auto* track = edit->getAudioTracks().getFirst();
+        auto* track = collectAudioTracks (*edit).getFirst();
         track->state.appendChild (v, nullptr);
 
         for (auto* c : track->getClips())

@@ -1,4 +1,4 @@
-#include "../edit/fervaline_EditFileTestFixture.h"
+#include "fervaline_WaveClipTestSupport.h"
 
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
 #include <fervaline_engine/model/clips/fervaline_ReverseRenderJob.h>
@@ -16,53 +16,23 @@ using namespace fervaline_engine;
 
 namespace
 {
-    /** An Edit of one audio track in a listed project whose items are sox-made files. */
-    class WaveClipTest  : public fervaline_test::EditFileTest
+    using fervaline_test::ClipNodeRenderer;
+    using fervaline_test::readWaveFile;
+
+    /** An Edit of one audio track whose clips play a sox-made tone unless they say otherwise. */
+    class WaveClipTest  : public fervaline_test::WaveClipEditTest
     {
     protected:
         void SetUp() override
         {
-            EditFileTest::SetUp();
-            project = makeListedProject ("Waves");
+            WaveClipEditTest::SetUp();
             tone = makeItem ("tone", { "synth", "2", "sine", "1000" });
         }
 
         void TearDown() override
         {
-            edit = nullptr;
-            project = nullptr;
-            AudioFileManager::getInstance().clearFiles();
-            EditFileTest::TearDown();
-        }
-
-        static bool sox (const juce::StringArray& args)
-        {
-            int exitCode = -1;
-            auto all = args;
-            all.insert (0, "sox");
-            fervaline_test::runProgram (all, exitCode);
-            return exitCode == 0;
-        }
-
-        /** A 44.1 kHz stereo 16-bit file made by sox with the effect, listed as a project item. */
-        ProjectItem::Ptr makeItem (const juce::String& name, const juce::StringArray& effect)
-        {
-            auto f = project->getDirectory().getChildFile (name + ".wav");
-            juce::StringArray args { "-n", "-r", "44100", "-c", "2", "-b", "16", f.getFullPathName() };
-            args.addArray (effect);
-            EXPECT_TRUE (sox (args));
-            return project->createNewItem (f, "wave", name, {}, 5, false);
-        }
-
-        /** Opens an Edit whose track (or tracks, for several TRACK texts) holds the clips. */
-        WaveAudioClip* open (const juce::String& tracks)
-        {
-            edit = nullptr;
-            auto file = project->getDirectory().getChildFile ("song.fervalineedit");
-            file.replaceWithText ("<EDIT>" + tracks + "</EDIT>");
-            edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()), file);
-            track = edit->getAudioTracks()[0];
-            return track != nullptr ? dynamic_cast<WaveAudioClip*> (track->getClips()[0]) : nullptr;
+            tone = nullptr;
+            WaveClipEditTest::TearDown();
         }
 
         /** A clip of the tone, from 1 s and 1.5 s long unless the attributes say otherwise. */
@@ -71,8 +41,7 @@ namespace
             if (! attributes.contains ("start="))   attributes << " start=\"1\"";
             if (! attributes.contains ("length="))  attributes << " length=\"1.5\"";
 
-            return open ("<TRACK mediaId=\"1/1\"><CLIP type=\"wave\" name=\"c\" source=\""
-                         + tone->getID().toString() + "\" " + attributes + ">" + children + "</CLIP></TRACK>");
+            return open ("<TRACK mediaId=\"1/1\">" + clipOf (tone, attributes, children) + "</TRACK>");
         }
 
         static juce::String take (const ProjectItem::Ptr& item, bool comp = false)
@@ -80,66 +49,8 @@ namespace
             return "<TAKE mediaId=\"" + item->getID().toString() + "\"" + (comp ? " isComp=\"1\"" : "") + "/>";
         }
 
-        Project::Ptr project;
         ProjectItem::Ptr tone;
-        std::unique_ptr<Edit> edit;
-        AudioTrack* track = nullptr;
     };
-
-    /** Renders a node from edit time 0 block by block, as the playback graph would. */
-    struct ClipNodeRenderer
-    {
-        static constexpr double rate = 44100.0;
-        static constexpr int blockSize = 441;
-
-        explicit ClipNodeRenderer (AudioNode& n) : node (n), block (2, blockSize)
-        {
-            playHead.playSection (0.0, 1000.0);
-            NodePrepareInfo info;
-            info.sampleRate = rate;
-            info.blockSizeSamples = blockSize;
-            info.playHead = &playHead;
-            node.prepareAudioNodeToPlay (info);
-        }
-
-        ~ClipNodeRenderer()     { node.releaseResources(); }
-
-        /** The next block, continuing from the last. */
-        const juce::AudioBuffer<float>& next()
-        {
-            block.clear();
-            NodeRenderContext rc;
-            rc.playHead = &playHead;
-            rc.destBuffer = &block;
-            rc.bufferNumSamples = blockSize;
-            rc.streamTime = { position / rate, (position + blockSize) / rate };
-            rc.continuity = position == 0 ? 0 : NodeRenderContext::blockContinuous;
-            rc.isRendering = true;
-            node.prepareForNextBlock (rc);
-            node.renderOver (rc);
-            position += blockSize;
-            return block;
-        }
-
-        AudioNode& node;
-        PlayHead playHead;
-        juce::AudioBuffer<float> block;
-        juce::int64 position = 0;
-    };
-
-    juce::AudioBuffer<float> readWaveFile (const juce::File& f)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> r (formats.createReaderFor (f));
-
-        if (r == nullptr)
-            return {};
-
-        juce::AudioBuffer<float> b ((int) r->numChannels, (int) r->lengthInSamples);
-        r->read (&b, 0, (int) r->lengthInSamples, 0, true, true);
-        return b;
-    }
 }
 
 //==============================================================================
@@ -316,7 +227,7 @@ TEST_F (WaveClipTest, ChainPlaysTheFileAtTheLiveGainWithoutARebuild)
     clip->setMuted (false);
 
     // The fade-out brings the last block of the clip down to silence.
-    while (renderer.position < 44100 - ClipNodeRenderer::blockSize)
+    while (renderer.position < 44100 - renderer.blockSize)
         renderer.next();
 
     auto& last = renderer.next();
@@ -423,11 +334,11 @@ TEST_F (WaveClipTest, UnpackTakesOnTheLastTrackMakesTracksForPlainTakes)
     auto b = makeItem ("B", { "synth", "0.5", "sine", "400" });
     auto* clip = openClip ("offset=\"0.1\"", "<TAKES>" + take (a) + take (b) + take (tone, true) + "</TAKES>");
     ASSERT_NE (clip, nullptr);
-    ASSERT_EQ (edit->getAudioTracks().size(), 1);
+    ASSERT_EQ (collectAudioTracks (*edit).size(), 1);
 
     auto made = clip->unpackTakes (edit->getViewState(), false);
     ASSERT_EQ (made.size(), 2);
-    EXPECT_EQ (edit->getAudioTracks().size(), 3);
+    EXPECT_EQ (collectAudioTracks (*edit).size(), 3);
 
     struct Case { int index; const char* name; ProjectItemID source; };
     const Case cases[] = { { 0, "1. A", a->getID() }, { 1, "2. B", b->getID() } };
@@ -438,7 +349,7 @@ TEST_F (WaveClipTest, UnpackTakesOnTheLastTrackMakesTracksForPlainTakes)
         auto m = made[c.index];
         EXPECT_EQ (m->getName(), c.name);
         EXPECT_EQ (m->getSourceID(), c.source);
-        EXPECT_EQ (m->getClipTrack(), edit->getAudioTracks()[c.index + 1]);
+        EXPECT_EQ (m->getClipTrack(), collectAudioTracks (*edit)[c.index + 1]);
         EXPECT_DOUBLE_EQ (m->getStart(), clip->getStart());
         EXPECT_DOUBLE_EQ (m->getOffset(), 0.1);
         EXPECT_FALSE (m->hasAnyTakes());
@@ -453,8 +364,8 @@ TEST_F (WaveClipTest, UnpackTakesOnTheLastTrackMakesTracksForPlainTakes)
     ASSERT_NE (again, nullptr);
     auto second = again->unpackTakes (edit->getViewState(), false);
     ASSERT_EQ (second.size(), 2);
-    EXPECT_EQ (second[0]->getClipTrack(), edit->getAudioTracks()[1]);
-    EXPECT_EQ (edit->getAudioTracks().size(), 3);
+    EXPECT_EQ (second[0]->getClipTrack(), collectAudioTracks (*edit)[1]);
+    EXPECT_EQ (collectAudioTracks (*edit).size(), 3);
 }
 
 TEST_F (WaveClipTest, UnusedTakesGoWithTheirFilesForGood)

@@ -82,3 +82,37 @@ TEST (EditFileComparison, FilesCompareByBytesFirstAndUnreadableOnesAlwaysDiffer)
     EXPECT_TRUE (EditFileComparison::hasSignificantChanges (a, folder.getChildFile ("missing")));
     folder.deleteRecursively();
 }
+
+// The copy a save keeps of what it wrote is patched to the Edit's tree, whatever changed, and
+// stays a copy: later changes to the Edit do not reach it.
+TEST (EditFileComparison, AKeptCopyIsPatchedToHoldExactlyTheEdit)
+{
+    struct Case { const char* name; std::function<void (juce::ValueTree&)> change; };
+    const Case cases[] = {
+        { "nothing",              [] (juce::ValueTree&) {} },
+        { "a value",              [] (juce::ValueTree& e) { e.getChild (0).setProperty ("name", "Kit", nullptr); } },
+        { "a number's type",      [] (juce::ValueTree& e) { e.getChild (0).getChild (0).setProperty ("start", 1.5, nullptr); } },
+        { "a property removed",   [] (juce::ValueTree& e) { e.getChild (0).removeProperty ("name", nullptr); } },
+        { "a property added",     [] (juce::ValueTree& e) { e.getChild (1).setProperty ("muted", 1, nullptr); } },
+        { "a binary value",       [] (juce::ValueTree& e) { e.setProperty ("blob", juce::var (juce::MemoryBlock ("ab", 2)), nullptr); } },
+        { "a child added",        [] (juce::ValueTree& e) { e.getChild (0).appendChild (juce::ValueTree ("CLIP"), nullptr); } },
+        { "a child removed",      [] (juce::ValueTree& e) { e.getChild (0).removeChild (0, nullptr); } },
+        { "children reordered",   [] (juce::ValueTree& e) { e.moveChild (0, 1, nullptr); } },
+        { "a child replaced",     [] (juce::ValueTree& e) { e.removeChild (1, nullptr); e.appendChild (juce::ValueTree ("FOLDERTRACK"), nullptr); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto edit = juce::ValueTree::fromXml ("<EDIT a=\"1\"><TRACK name=\"Drums\"><CLIP start=\"1\"/><CLIP start=\"2\"/></TRACK>"
+                                              "<TRACK name=\"Bass\"/><VIEWSTATE x=\"1\"/></EDIT>");
+        auto copy = edit.createCopy();
+        c.change (edit);
+
+        EditFileComparison::findDifferences (edit, copy).applyTo (edit, copy);
+        EXPECT_TRUE (copy.isEquivalentTo (edit)) << copy.toXmlString() << "\nversus\n" << edit.toXmlString();
+
+        edit.getChild (0).setProperty ("later", 1, nullptr);
+        EXPECT_FALSE (copy.getChild (0).hasProperty ("later"));
+    }
+}

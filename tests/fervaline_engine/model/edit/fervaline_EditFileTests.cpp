@@ -57,7 +57,7 @@ namespace
 
     AudioTrack* audioTrackNamed (Edit& e, const juce::String& name)
     {
-        for (auto* t : e.getAudioTracks())
+        for (auto* t : collectAudioTracks (e))
             if (t->state[IDs::name].toString() == name)
                 return t;
 
@@ -151,7 +151,7 @@ TEST_F (EditFileSaving, OnlyChangesTheUserWouldMissRewriteTheFile)
         { "zooming", [] (Edit& e) { e.getViewState().state.setProperty ("viewright", 80.0, nullptr); }, false },
         { "input assignment", [] (Edit& e) { audioTrackNamed (e, "Bass")->state.setProperty (IDs::inputDevice, "in 2", nullptr); }, false },
         { "input devices", [] (Edit& e) { e.inputDeviceState.setProperty ("device", "usb", nullptr); }, false },
-        { "marker colour", [] (Edit& e) { firstChildOfType (e.getMarkerTrack (0)->state, IDs::CLIP)
+        { "marker colour", [] (Edit& e) { firstChildOfType (e.findMarkerTrack (0)->state, IDs::CLIP)
                                               .setProperty (IDs::colour, "ffff0000", nullptr); }, false },
         { "fifth decimal", [] (Edit& e) { firstChildOfType (audioTrackNamed (e, "Drums")->state, IDs::CLIP)
                                               .setProperty (IDs::start, "1.000012", nullptr); }, false },
@@ -248,7 +248,7 @@ TEST_F (EditFileSaving, ATemporaryVersionLeftByACrashOutlivesAnEditThatDidNotWri
     {
         { "closed", [] (Edit&) {} },
         { "saved without a change", [] (Edit& e) { e.markAsChanged(); EXPECT_TRUE (quietSave (e)); } },
-        { "closed without saving", [this] (Edit& e) { e.getAudioTracks()[0]->state.setProperty (IDs::name, "Kit", nullptr);
+        { "closed without saving", [this] (Edit& e) { collectAudioTracks (e)[0]->state.setProperty (IDs::name, "Kit", nullptr);
                                                        services.addAnswer (2);     // "Discard changes"
                                                        EXPECT_TRUE (e.save (true, true, false, true)); } },
     };
@@ -406,7 +406,7 @@ TEST_F (EditFileSaving, BadFilesOpenAsNewEditsAndTheirBytesSurvive)
 
             auto edit = open (file);
             EXPECT_TRUE (log.hasError());
-            EXPECT_EQ (edit->getAudioTracks().size(), 8);
+            EXPECT_EQ (collectAudioTracks (*edit).size(), 8);
             EXPECT_EQ (bytesOf (file), original);
 
             ASSERT_TRUE (way.write (*edit, file));
@@ -417,7 +417,7 @@ TEST_F (EditFileSaving, BadFilesOpenAsNewEditsAndTheirBytesSurvive)
             EXPECT_EQ (bytesOf (kept), original);
 
             // Only the first save keeps a copy.
-            edit->getAudioTracks()[0]->state.setProperty (IDs::name, "next", nullptr);
+            collectAudioTracks (*edit)[0]->state.setProperty (IDs::name, "next", nullptr);
             ASSERT_TRUE (quietSave (*edit));
             EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, name + "*").size(), 2);
         }
@@ -542,7 +542,8 @@ TEST_F (EditFileSaving, ASavedFileKeepsItsPermissions)
 
 TEST_F (EditFileSaving, WritingAnUnchangedEditLeavesItUnchanged)
 {
-    auto file = writeFile ("<EDIT mediaId=\"1234/4d\"><TRACK mediaId=\"1234/1\"/><CONTROLLERMAPPINGS><MAP id=\"1\" channel=\"3\"/>"
+    auto file = writeFile ("<EDIT mediaId=\"1234/4d\"><TRACK mediaId=\"1234/1\"/><CONTROLLERMAPPINGS>"
+                           "<MAP id=\"65543\" channel=\"3\" param=\"Gone &gt;&gt; Drive\" filterid=\"0/9\"/>"
                            "</CONTROLLERMAPPINGS></EDIT>");
     auto edit = open (file);
     fervaline_test::pumpUntil ([&] { return ! edit->hasChangedSinceSaved(); });     // the change resetter
@@ -557,7 +558,7 @@ TEST_F (EditFileSaving, WritingAnUnchangedEditLeavesItUnchanged)
     EXPECT_TRUE (file.loadFileAsString().contains ("channel=\"3\""));
 
     // A real change counts until the save has written it.
-    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Kit", nullptr);
+    collectAudioTracks (*edit)[0]->state.setProperty (IDs::name, "Kit", nullptr);
     EXPECT_TRUE (edit->hasChangedSinceSaved());
     EXPECT_TRUE (quietSave (*edit));
     EXPECT_FALSE (edit->hasChangedSinceSaved());

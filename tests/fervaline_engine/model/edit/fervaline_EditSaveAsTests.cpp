@@ -63,7 +63,7 @@ TEST_F (EditSaveAs, ANewNameBecomesANewItemOfTheProject)
     EXPECT_FALSE (edit->getTempVersionFile().exists());
 
     // Later saves go to the new file.
-    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Later", nullptr);
+    collectAudioTracks (*edit)[0]->state.setProperty (IDs::name, "Later", nullptr);
     ASSERT_TRUE (quietSave (*edit));
     EXPECT_TRUE (target.loadFileAsString().contains ("Later"));
     EXPECT_EQ (oldFile.loadFileAsString(), sampleEditText());
@@ -84,7 +84,7 @@ TEST_F (EditSaveAs, TheEditsOwnFileIsAPlainSave)
 {
     auto numItems = project->getNumItems();
     auto id = edit->getProjectItemID();
-    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Renamed", nullptr);
+    collectAudioTracks (*edit)[0]->state.setProperty (IDs::name, "Renamed", nullptr);
 
     ASSERT_TRUE (edit->saveAsFile (edit->getFile()));
     EXPECT_EQ (edit->getProjectItemID(), id);
@@ -182,7 +182,7 @@ TEST_F (EditSaveAs, MediaOfOtherProjectsIsCopiedIntoTheEditsProject)
 
     EXPECT_EQ (edit->importExternalMedia (true), 2);
 
-    auto clips = edit->getAudioTracks()[0]->getClips();
+    auto clips = collectAudioTracks (*edit)[0]->getClips();
     ASSERT_EQ (clips.size(), 3);
     auto copied = project->getProjectItemForID (clips[0]->getSourceID());
     ASSERT_NE (copied, nullptr);
@@ -210,12 +210,12 @@ TEST_F (EditSaveAs, AnExistingSummaryTakesTheEditsParseAndFollowsItsSaves)
     EXPECT_EQ (EditFileReader::getNumParses() - parses, 1);
     EXPECT_NE (summary->getXml(), parsedBySummary);
 
-    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Kit", nullptr);
+    collectAudioTracks (*edit)[0]->state.setProperty (IDs::name, "Kit", nullptr);
     ASSERT_TRUE (quietSave (*edit));
     EXPECT_TRUE (summary->getTrackNames().contains ("Kit"));
 
     // A save that was cancelled leaves the summary with the file.
-    edit->getAudioTracks()[0]->state.setProperty (IDs::name, "Discarded", nullptr);
+    collectAudioTracks (*edit)[0]->state.setProperty (IDs::name, "Discarded", nullptr);
     services.addAnswer (0);
     EXPECT_FALSE (edit->save (true, true, false, true));
     EXPECT_TRUE (summary->getTrackNames().contains ("Kit"));

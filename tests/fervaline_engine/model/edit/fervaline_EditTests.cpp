@@ -19,7 +19,7 @@ TEST_F (EditConstruction, NewEditInAProjectGetsTheDefaultArrangement)
     auto edit = openMissing (projectNumber);
     auto& s = edit->state;
 
-    EXPECT_EQ (edit->getAudioTracks().size(), 8);
+    EXPECT_EQ (collectAudioTracks (*edit).size(), 8);
 
     auto tracks = edit->getTopLevelTracks();
     ASSERT_EQ (tracks.size(), 12);
@@ -61,6 +61,19 @@ TEST_F (EditConstruction, NewEditInAProjectGetsTheDefaultArrangement)
         EXPECT_TRUE (s.getChildWithName (*child).isValid()) << child->toString();
 }
 
+TEST_F (EditConstruction, TheAutomapStateIsTheKeptNodeAndWritesThroughIt)
+{
+    auto edit = openEdit ("<EDIT><AUTOMAPXML opaque=\"1\"><MAP a=\"b\"/></AUTOMAPXML></EDIT>");
+    auto& automap = edit->getAutomapState();
+
+    EXPECT_EQ (automap, edit->state.getChildWithName (IDs::AUTOMAPXML));
+    EXPECT_EQ (automap["opaque"].toString(), "1");
+    EXPECT_EQ (automap.getNumChildren(), 1);
+
+    automap.setProperty ("written", 2, nullptr);
+    EXPECT_EQ ((int) edit->state.getChildWithName (IDs::AUTOMAPXML)["written"], 2);
+}
+
 TEST_F (EditConstruction, AudioTrackCountDependsOnProjectAndExistingTracks)
 {
     struct Case { const char* name; const char* xml; int project; int expectedAudioTracks; };
@@ -78,11 +91,11 @@ TEST_F (EditConstruction, AudioTrackCountDependsOnProjectAndExistingTracks)
     {
         SCOPED_TRACE (c.name);
         auto edit = c.xml == nullptr ? openMissing (c.project) : openEdit (c.xml, c.project);
-        EXPECT_EQ (edit->getAudioTracks().size(), c.expectedAudioTracks);
+        EXPECT_EQ (collectAudioTracks (*edit).size(), c.expectedAudioTracks);
         EXPECT_NE (edit->getTempoTrack(), nullptr);
 
         for (int kind = 0; kind < 3; ++kind)
-            EXPECT_NE (edit->getMarkerTrack (kind), nullptr);
+            EXPECT_NE (edit->findMarkerTrack (kind), nullptr);
     }
 }
 
@@ -102,7 +115,7 @@ TEST_F (EditConstruction, BadFilesGiveADefaultEdit)
     {
         SCOPED_TRACE (c.name);
         auto edit = openEdit (c.text, 0);
-        EXPECT_EQ (edit->getAudioTracks().size(), 1);
+        EXPECT_EQ (collectAudioTracks (*edit).size(), 1);
         EXPECT_TRUE (edit->state.hasProperty (IDs::appVersion));
         EXPECT_FALSE (edit->isLoading());
     }
@@ -171,7 +184,7 @@ TEST_F (EditConstruction, ChildrenComeBackInCanonicalOrderAndUnknownNodesStayAsT
     EXPECT_EQ (trackTypes.joinIntoString (","), "TEMPOTRACK,MARKERTRACK,MARKERTRACK,MARKERTRACK,TRACK,FOLDERTRACK,TRACK");
 
     auto names = juce::StringArray();
-    for (auto* t : edit->getAudioTracks())
+    for (auto* t : collectAudioTracks (*edit))
         names.add (t->getName());
     EXPECT_EQ (names.joinIntoString (","), "one,two");
 
@@ -309,7 +322,7 @@ TEST_F (EditConstruction, EveryTrackAndClipIsRegisteredByIdUntilItGoes)
     ASSERT_NE (dynamic_cast<AudioTrack*> (track), nullptr);
     ASSERT_NE (dynamic_cast<Clip*> (clip), nullptr);
 
-    for (auto* t : edit->getAllTracks())
+    for (auto* t : collectAllTracks (*edit))
         EXPECT_EQ (edit->findElementForID (t->itemID), t);
 
     auto trackNode = edit->state.getChildWithProperty (IDs::mediaId, "1234/10");
@@ -327,7 +340,7 @@ TEST_F (EditConstruction, DuplicateMediaIdsGetFreshIds)
                           "<TRACK mediaId=\"junk\"/>"
                           "</EDIT>");
 
-    auto tracks = edit->getAudioTracks();
+    auto tracks = collectAudioTracks (*edit);
     ASSERT_EQ (tracks.size(), 3);
     EXPECT_NE (tracks[0]->itemID, tracks[1]->itemID);
     EXPECT_TRUE (tracks[2]->itemID.isValid());
@@ -350,7 +363,7 @@ TEST_F (EditConstruction, ZeroLengthClipsAreRemovedOnLoad)
                           "<CLIP type=\"midi\" length=\"0\"/><CLIP type=\"midi\" start=\"1\" length=\"2\"/>"
                           "<CLIP type=\"midi\" length=\"-3\"/></TRACK></EDIT>");
 
-    auto* track = edit->getAudioTracks().getFirst();
+    auto* track = collectAudioTracks (*edit).getFirst();
     ASSERT_EQ (track->getClips().size(), 1);
     EXPECT_DOUBLE_EQ (track->getClips()[0]->getStart(), 1.0);
     EXPECT_FALSE (edit->getUndoManager().canUndo());
@@ -382,9 +395,9 @@ TEST_F (EditLoading, LoadsOnAPoolThreadAndFinishesOnTheMessageThread)
     EXPECT_FLOAT_EQ (progress.progress.load(), 1.0f);
     EXPECT_FALSE (edit->isLoading());
     ASSERT_TRUE (pumpUntil ([&] { return edit->hasMessageThreadLoadFinished(); }, 5000));
-    EXPECT_EQ (edit->getAudioTracks().size(), 2);
+    EXPECT_EQ (collectAudioTracks (*edit).size(), 2);
 
-    auto* volume = edit->getAudioTracks().getFirst()->getPluginList().getVolumeAndPanFilter()->getVolumeParameter();
+    auto* volume = collectAudioTracks (*edit).getFirst()->getPluginList().getVolumeAndPanFilter()->getVolumeParameter();
     ASSERT_NE (volume->getLFO(), nullptr);
     EXPECT_EQ (volume->getLFO()->itemID, ProjectItemID ("1234/7"));
 }
@@ -451,7 +464,7 @@ TEST_F (EditLoading, SurfacesShowingTheEditHearOfItAfterLoading)
     ecm->setCurrentEdit (edit.get());
 
     auto before = ecm->getNumSoloAndMuteRefreshes();
-    edit->getAudioTracks().getFirst()->setSolo (true);
+    collectAudioTracks (*edit).getFirst()->setSolo (true);
     edit->updateTrackStatuses();
     EXPECT_GT (ecm->getNumSoloAndMuteRefreshes(), before);
 

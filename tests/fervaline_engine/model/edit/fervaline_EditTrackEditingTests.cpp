@@ -489,7 +489,7 @@ TEST_F (EditTrackEditing, GetOrInsertAudioTrackAtFindsOrAppends)
     auto other = openEdit ("<EDIT/>");
     Track* notThere = other->getFirstAudioTrack();
     EXPECT_EQ (notThere->getIndexInEditTrackList(), 4);
-    EXPECT_EQ (edit->getAllTracks().indexOf (notThere), -1);
+    EXPECT_EQ (collectAllTracks (*edit).indexOf (notThere), -1);
 }
 
 //==============================================================================

@@ -46,7 +46,7 @@ protected:
         EditTest::TearDown();
     }
 
-    AudioTrack& track (int index) const  { return *edit->getAudioTracks()[index]; }
+    AudioTrack& track (int index) const  { return *collectAudioTracks (*edit)[index]; }
 
     juce::ValueTree note() const
     {

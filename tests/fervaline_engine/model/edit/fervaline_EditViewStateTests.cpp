@@ -443,7 +443,7 @@ TEST_F (EditViewStateTest, TheSnapGridIsCachedUntilSomethingThatShapesItChanges)
         { "the view state",           [&] { v.viewLeft = 1.0; },                                                 true },
         { "a new width in pixels",    [&] { v.setViewWidthInPixels (300); },                                     true },
         { "the same width again",     [&] { v.setViewWidthInPixels (300); },                                     false },
-        { "a track's name",           [&] { edit->getAudioTracks()[0]->setName ("Bass"); },                      false },
+        { "a track's name",           [&] { collectAudioTracks (*edit)[0]->setName ("Bass"); },                      false },
         { "a clip's start",           [&] { edit->state.getChildWithName (IDs::TRACK).getChildWithName (IDs::CLIP).setProperty (IDs::start, 3.0, nullptr); }, false },
     };
 

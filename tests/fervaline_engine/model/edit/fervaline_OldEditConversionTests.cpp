@@ -3,6 +3,8 @@
 #include "fervaline_engine/model/edit/fervaline_TempoSetting.h"
 #include "fervaline_engine/model/edit/fervaline_TimeSigSetting.h"
 
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
+
 #include <gtest/gtest.h>
 
 using namespace fervaline_engine;
@@ -29,6 +31,12 @@ namespace
         auto xml = parse (input);
         auto wanted = parse (expected);
         ASSERT_TRUE (xml != nullptr && wanted != nullptr);
+
+        // The loader looks at the tree it read first: it must see an old layout exactly when a
+        // conversion changes something.
+        juce::String error;
+        auto tree = OutsideXml::parseTree (input, error);
+        EXPECT_EQ (OldEditConversion::needsConversion (tree), ! xml->isEquivalentTo (wanted.get(), true));
 
         OldEditConversion::convert (*xml);
 
@@ -289,6 +297,35 @@ TEST_F (OldEditLoading, AnEditOpensAnOldLayoutFileInTheCurrentShape)
     EXPECT_EQ (edit->state.getChildWithName (IDs::VIEWSTATE).getChildWithName (IDs::MARKER).isValid(), false);
 }
 
+// The text inside old plug-in data and step patterns is no part of the tree the file reads into:
+// the loader converts such a file from its XML, so the data survives.
+TEST_F (OldEditLoading, PluginDataAndStepPatternsKeepTheirTextThroughTheLoad)
+{
+    auto edit = openEdit (R"(<EDIT appVersion="old">
+        <TRACK name="Synth" mediaId="1234/11">
+          <FILTER type="vst" id="1234/20"><VSTDATA>QUJDRA==</VSTDATA></FILTER>
+          <CLIP type="step" name="Beat" start="0" length="4" mediaId="1234/21">
+            <CHANNEL noteNumber="36" noteValue="100"/>
+            <PATTERN><CHANNEL>1010</CHANNEL></PATTERN>
+          </CLIP>
+        </TRACK>
+        </EDIT>)");
+
+    juce::ValueTree filter, clip;
+
+    for (auto t : edit->state)
+        for (auto c : t)
+        {
+            if (c.hasType (IDs::FILTER) && c[IDs::id].toString() == "1234/20")   filter = c;
+            if (c.hasType (IDs::CLIP) && c[IDs::name].toString() == "Beat")       clip = c;
+        }
+
+    ASSERT_TRUE (filter.isValid() && clip.isValid());
+    EXPECT_EQ (filter[IDs::state].toString(), "QUJDRA==");
+    EXPECT_EQ (clip.getChildWithName (IDs::PATTERNS).getChild (0).getChild (0)[IDs::pattern].toString(), "1010");
+    EXPECT_EQ ((int) clip.getChildWithName (IDs::CHANNELS).getChild (0)[IDs::note], 36);
+}
+
 TEST_F (OldEditLoading, FoldersThatNameEachOtherOrThemselvesLoadAsTheyCan)
 {
     auto edit = openEdit (R"(<EDIT>
@@ -300,7 +337,7 @@ TEST_F (OldEditLoading, FoldersThatNameEachOtherOrThemselvesLoadAsTheyCan)
 
     juce::StringArray names;
 
-    for (auto* t : edit->getAllTracks())
+    for (auto* t : collectAllTracks (*edit))
         if (dynamic_cast<FolderTrack*> (t) != nullptr || dynamic_cast<AudioTrack*> (t) != nullptr)
             names.add (t->getName() + (t->getParentFolderTrack() != nullptr ? " in " + t->getParentFolderTrack()->getName() : juce::String()));
 

@@ -62,7 +62,7 @@ namespace
 
         static Clip* firstClip (Edit& e)
         {
-            auto tracks = e.getAudioTracks();
+            auto tracks = collectAudioTracks (e);
             return tracks.isEmpty() ? nullptr : tracks.getFirst()->getClips().getFirst();
         }
 
@@ -74,15 +74,15 @@ namespace
 TEST_F (PreviewEditTest, ASingleTrackEditPlaysToTheDefaultOutput)
 {
     auto preview = Edit::createSingleTrackEdit();
-    ASSERT_EQ (preview->getAudioTracks().size(), 1);
-    EXPECT_EQ (preview->getAudioTracks()[0]->getOutput().getStoredName(), "Default audio output");
+    ASSERT_EQ (collectAudioTracks (*preview).size(), 1);
+    EXPECT_EQ (collectAudioTracks (*preview)[0]->getOutput().getStoredName(), "Default audio output");
     EXPECT_EQ (preview->getProjectItemID().getProjectNumber(), 0);
     EXPECT_FALSE (preview->isPreviewEdit);
 
     preview->ensureNumberOfAudioTracks (3);
-    EXPECT_EQ (preview->getAudioTracks().size(), 3);
+    EXPECT_EQ (collectAudioTracks (*preview).size(), 3);
     preview->ensureNumberOfAudioTracks (2);
-    EXPECT_EQ (preview->getAudioTracks().size(), 3);
+    EXPECT_EQ (collectAudioTracks (*preview).size(), 3);
 }
 
 TEST_F (PreviewEditTest, AClipPreviewCopiesTheClipAndItsEditsTimeBase)
@@ -94,7 +94,7 @@ TEST_F (PreviewEditTest, AClipPreviewCopiesTheClipAndItsEditsTimeBase)
     auto& source = openEdit (100.0, 65, "<CLIP type=\"wave\" name=\"w\" start=\"1\" length=\"3\" offset=\"0.5\" loopStart=\"0.25\" loopLength=\"1\" source=\""
                                          + item->getID().toString() + "\"/>"
                                          "<CLIP type=\"midi\" name=\"m\" start=\"5\" length=\"2\"/>");
-    auto clips = source.getAudioTracks()[0]->getClips();
+    auto clips = collectAudioTracks (source)[0]->getClips();
     ASSERT_EQ (clips.size(), 2);
 
     struct Case { int index; const char* output; };
@@ -118,7 +118,7 @@ TEST_F (PreviewEditTest, AClipPreviewCopiesTheClipAndItsEditsTimeBase)
         EXPECT_DOUBLE_EQ (copy->getOffset(), clips[c.index]->getOffset());
         EXPECT_DOUBLE_EQ (copy->getLoopLength(), clips[c.index]->getLoopLength());
         EXPECT_EQ (copy->getSourceID(), clips[c.index]->getSourceID());
-        EXPECT_EQ (preview->getAudioTracks()[0]->getOutput().getStoredName(), c.output);
+        EXPECT_EQ (collectAudioTracks (*preview)[0]->getOutput().getStoredName(), c.output);
     }
 }
 

@@ -58,7 +58,7 @@ protected:
         edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\">"
                          "<FILTER type=\"volume\" id=\"1234/50\" remapOnTempoChange=\"1\"/>"
                          "</TRACK></EDIT>");
-        track = edit->getAudioTracks()[0];
+        track = collectAudioTracks (*edit)[0];
         edit->getUndoManager().clearUndoHistory();
     }
 

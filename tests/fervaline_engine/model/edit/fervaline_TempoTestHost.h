@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/edit/fervaline_EditTempoHost.h>
 #include <fervaline_engine/model/edit/fervaline_TempoSequence.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -10,7 +11,8 @@ namespace fervaline_test
 {
 
 /** Stands in for the Edit: owns a TEMPOSEQUENCE node, an undo manager, the processing lock and
-    the tempo sequence bound to them. */
+    the tempo sequence bound to them. A scratch Edit registers the sequence's items, and only
+    that: the tempo edits see no Edit to keep on its beats. */
 struct TempoTestHost  : public fervaline_engine::EditTempoHost
 {
     TempoTestHost()
@@ -29,6 +31,7 @@ struct TempoTestHost  : public fervaline_engine::EditTempoHost
     juce::CriticalSection& getProcessingLock() override { return processingLock; }
     void invalidateAllLoopData() override               { ++loopDataInvalidations; }
     fervaline_engine::TempoSequence& getTempoSequence() override { return tempoSequence; }
+    fervaline_engine::Edit& getItemEdit() override      { return *itemEdit; }
 
     /** Adds a TEMPO node directly and rebuilds at once. */
     void addTempo (int beat, double bpm, float curve)
@@ -54,6 +57,10 @@ struct TempoTestHost  : public fervaline_engine::EditTempoHost
     juce::CriticalSection processingLock;
     bool loading = false;
     std::atomic<int> loopDataInvalidations { 0 };
+
+    // Before the sequence, so that it outlives the items it registers.
+    std::unique_ptr<fervaline_engine::Edit> itemEdit
+        = std::make_unique<fervaline_engine::Edit> (0, nullptr, 1, fervaline_engine::ProjectItemID::createNewID (0));
     fervaline_engine::TempoSequence tempoSequence;
 };
 

@@ -187,7 +187,7 @@ TEST_F (TrackManagerTest, WhetherATrackIsShown)
               "<FOLDERTRACK name=\"Silent\" process=\"0\"><TRACK name=\"InSilent\"/></FOLDERTRACK>");
 
     auto& m = manager();
-    auto marker = [this] (int kind) -> Track& { return *edit->getMarkerTrack (kind); };
+    auto marker = [this] (int kind) -> Track& { return *edit->findMarkerTrack (kind); };
 
     struct Case
     {

@@ -147,19 +147,19 @@ TEST_F (UndoTransactions, UndoAndRedoRestoreTheEditExactly)
     ASSERT_TRUE (waitForStepToClose (*edit));
 
     auto changed = edit->state.createCopy();
-    auto numTracks = edit->getAllTracks().size();
+    auto numTracks = collectAllTracks (*edit).size();
     ASSERT_FALSE (changed.isEquivalentTo (original));
 
     edit->undo();
     EXPECT_TRUE (edit->state.isEquivalentTo (original)) << edit->state.toXmlString();
-    EXPECT_EQ (edit->getAllTracks().size(), numTracks - 1);
+    EXPECT_EQ (collectAllTracks (*edit).size(), numTracks - 1);
     EXPECT_EQ (track->getName(), "Drums");
     EXPECT_DOUBLE_EQ (edit->getTempoSequence().getTempo (0)->getBpm(), originalBpm);
     EXPECT_FALSE (edit->getUndoManager().canUndo());
 
     edit->redo();
     EXPECT_TRUE (edit->state.isEquivalentTo (changed)) << edit->state.toXmlString();
-    EXPECT_EQ (edit->getAllTracks().size(), numTracks);
+    EXPECT_EQ (collectAllTracks (*edit).size(), numTracks);
     EXPECT_EQ (track->getName(), "Bass");
     EXPECT_DOUBLE_EQ (edit->getTempoSequence().getTempo (0)->getBpm(), originalBpm + 30.0);
 }
@@ -221,7 +221,7 @@ TEST_F (UndoTransactions, UndoRefreshesTheSelectionsShowingTheEdit)
     SelectionManager shown, elsewhere;
     shown.setEditViewState (&edit->getViewState(), edit.get());
     elsewhere.setEditViewState (&other->getViewState(), other.get());
-    shown.selectOnly (edit->getAllTracks().getFirst());
+    shown.selectOnly (collectAllTracks (*edit).getFirst());
 
     auto shownBefore = shown.getChangeCount(), elsewhereBefore = elsewhere.getChangeCount();
 

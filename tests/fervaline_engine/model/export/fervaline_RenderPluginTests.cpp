@@ -1,9 +1,11 @@
 #include "fervaline_RenderTestSupport.h"
 #include "../../plugins/fervaline_PluginTestSupport.h"
+#include "../../plugins/vst/fervaline_FakePluginInstance.h"
 
 #include <fervaline_engine/model/export/fervaline_FilterNodeVisitor.h>
 #include <fervaline_engine/model/export/fervaline_HostedPluginRenderHooks.h>
 #include <fervaline_engine/model/export/fervaline_RackFilterContents.h>
+#include <fervaline_engine/plugins/vst/fervaline_PluginInstanceWrapper.h>
 
 namespace fervaline_test
 {
@@ -13,7 +15,7 @@ namespace fe = fervaline_engine;
 namespace
 {
     /** A hosted plug-in stand-in: it keeps a tail of a number of loud blocks that a reset does
-        not clear (as a reverb that ignores it), and notes its processing modes. */
+        not clear (as a reverb that ignores it), and its instance notes its processing modes. */
     class TailFilter  : public CountingFilter,
                         public fe::HostedPluginRenderHooks
     {
@@ -40,14 +42,12 @@ namespace
             }
         }
 
-        bool hasLoadedInstance() const override             { return loaded; }
-        int getInstanceNumInputChannels() const override    { return 2; }
-        int getInstanceNumOutputChannels() const override   { return 2; }
-        void setNonRealtime (bool isNonRealtime) override   { modes.add (isNonRealtime); }
+        fe::PluginInstanceWrapper* getInstanceWrapper() const override  { return loaded ? wrapper.get() : nullptr; }
 
         int tailBlocksLeft = 0, flushBlocks = 0;
         bool loaded = true;
         juce::Array<bool> modes;
+        std::unique_ptr<fe::PluginInstanceWrapper> wrapper { std::make_unique<fe::PluginInstanceWrapper> (*this, std::make_unique<FakePluginInstance> (modes)) };
     };
 
     struct TestRack  : public CountingFilter,

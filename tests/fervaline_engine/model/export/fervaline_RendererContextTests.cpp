@@ -229,10 +229,11 @@ TEST_F (RendererContextTest, ARealTimeRenderTakesAtLeastItsLength)
 {
     struct Case { const char* name; bool realTime; double minimumMs, maximumMs; };
 
-    // Both pay the half-second pre-roll; only the real-time one waits out its second of audio.
+    // The real-time one waits out its half-second pre-roll and its second of audio; the other
+    // sleeps through neither (a pre-roll paced in wall-clock time would take about 500 ms).
     const Case cases[] = {
         { "real time", true, 1400.0, 1.0e9 },
-        { "as fast as it goes", false, 0.0, 1400.0 },
+        { "as fast as it goes", false, 0.0, 300.0 },
     };
 
     for (auto& c : cases)
@@ -244,7 +245,7 @@ TEST_F (RendererContextTest, ARealTimeRenderTakesAtLeastItsLength)
         auto task = makeTask (p, probe, [] (double) { return 0.1f; });
         const auto start = juce::Time::getMillisecondCounterHiRes();
         runOnThisThread (*task);
-        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start - 150.0;   // the task's closing pause
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
         EXPECT_GE (elapsed, c.minimumMs);
         EXPECT_LE (elapsed, c.maximumMs);
     }

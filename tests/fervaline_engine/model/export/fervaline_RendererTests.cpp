@@ -5,6 +5,9 @@
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/project/fervaline_Project.h>
+#include <fervaline_engine/playback/fervaline_PlayHead.h>
+#include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 namespace fervaline_test
 {
@@ -40,7 +43,7 @@ protected:
     /** The visit-order index of the track (or folder) with media id "1234/<id>". */
     int indexOfTrack (int id) const
     {
-        auto tracks = edit->getAllTracks();
+        auto tracks = collectAllTracks (*edit);
 
         for (int i = 0; i < tracks.size(); ++i)
             if (tracks[i]->state[fe::IDs::mediaId].toString() == "1234/" + juce::String (id))
@@ -118,7 +121,7 @@ TEST_F (RendererTest, OneClipRendersAsAPythonMixOfItsSourceWithinOneLsb)
     auto p = audioParams (f, { 0.25, 1.25 });
     fe::CreateAudioNodeParams options;
     options.allowedTracks = &p.tracksToRender;
-    fe::Renderer::RenderTask task ("mix", p, fe::createRenderingAudioNode (options, *edit, false));
+    fe::Renderer::RenderTask task ("mix", p, fe::createRenderingAudioNode (options, *edit, false, p.blockSize));
     ASSERT_TRUE (services.runTaskWithProgressBar (task));
     ASSERT_TRUE (task.errorMessage.isEmpty()) << task.errorMessage;
 
@@ -243,6 +246,49 @@ TEST_F (RendererTest, ATrimmedWavKeepsTheTimeReferenceOfItsFirstFrame)
     // The sine starts and ends at zero crossings, which the -70 dB threshold may leave out.
     EXPECT_NEAR (ref.getLargeIntValue(), 44100, 4);
     EXPECT_NEAR (soxi (f, "-s").getLargeIntValue(), 44100, 4);
+}
+
+TEST_F (RendererTest, TheSumUsesTheMixerThreadsOnlyForBlocksWorthHandingToThem)
+{
+    const auto a = makeSine ("a.wav", 0.25f), b = makeSine ("b.wav", 0.125f);
+    openEditWith (track (1, waveClip (a, 0.0, 2.0)) + track (2, waveClip (b, 0.0, 2.0)));
+
+    struct Case { const char* name; int processors, blockSize; bool expectThreads; };
+
+    // Two inputs: a block of 131072 frames carries as much work as 8192 frames of 32 clips.
+    const Case cases[] = {
+        { "device-sized blocks", 4, 512, false },
+        { "blocks just too small", 4, 131071, false },
+        { "blocks worth the threads", 4, 131072, true },
+        { "one processor allowed", 1, 131072, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fe::GlobalFunctions::setSettingValue ("cpu", c.processors);
+        fe::MixerAudioNode::updateNumCPUs (c.processors);
+
+        fe::CreateAudioNodeParams options;
+        std::unique_ptr<fe::AudioNode> graph (fe::createRenderingAudioNode (options, *edit, false, c.blockSize));
+        auto* mixer = dynamic_cast<fe::MixerAudioNode*> (graph.get());
+        ASSERT_NE (mixer, nullptr);
+        EXPECT_EQ (mixer->getNumInputs(), 2);
+
+        fe::PlayHead playHead;
+        const juce::Array<fe::AudioNode*> roots { graph.get() };
+        fe::NodePrepareInfo info;
+        info.sampleRate = 44100.0;
+        info.blockSizeSamples = c.blockSize;
+        info.rootNodes = &roots;
+        info.playHead = &playHead;
+        graph->prepareAudioNodeToPlay (info);
+        EXPECT_EQ (mixer->isUsingMultipleCPUs(), c.expectThreads);
+        graph->releaseResources();
+    }
+
+    fe::GlobalFunctions::setSettingValue ("cpu", 1);
+    fe::MixerAudioNode::updateNumCPUs (1);
 }
 
 TEST_F (RendererTest, MidiRendersLineUpNotesAndTempoForAnyRange)

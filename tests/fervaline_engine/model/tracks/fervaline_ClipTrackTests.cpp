@@ -39,7 +39,7 @@ protected:
     void openWith (const juce::String& trackContent)
     {
         edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\">" + trackContent + "</TRACK><TRACK mediaId=\"1234/2\"/></EDIT>");
-        track = edit->getAudioTracks()[0];
+        track = collectAudioTracks (*edit)[0];
         ASSERT_TRUE (deliverPendingMessages());
     }
 
@@ -117,8 +117,8 @@ TEST_F (ClipTracks, NewClipsRespectTheTimeLineAndRefuseNothingToShow)
 
 TEST_F (ClipTracks, NewClipsGetTheirKindsNameTypeAndSync)
 {
-    auto* barsMarkers = edit->getMarkerTrack (Track::barsBeatsMarkerTrackKind);
-    auto* timeMarkers = edit->getMarkerTrack (Track::timecodeMarkerTrackKind);
+    auto* barsMarkers = edit->findMarkerTrack (Track::barsBeatsMarkerTrackKind);
+    auto* timeMarkers = edit->findMarkerTrack (Track::timecodeMarkerTrackKind);
 
     struct Case { TrackItem::Type kind; ClipTrack* target; const char* name; const char* type; int sync; };
 
@@ -157,7 +157,7 @@ TEST_F (ClipTracks, NewClipsGetTheirKindsNameTypeAndSync)
     EXPECT_NE (dynamic_cast<WaveAudioClip*> (track->getClips()[0]), nullptr);
 
     // The clip colour follows the audio track's number: hue 1/9 on the second track.
-    auto* second = edit->getAudioTracks()[1];
+    auto* second = collectAudioTracks (*edit)[1];
     auto* onSecond = second->insertNewClip (TrackItem::Type::midi, { 0.0, 1.0 }, nullptr);
     EXPECT_NEAR (onSecond->getColour().getHue(), 1.0f / 9.0f, 0.01f);
     EXPECT_NEAR (track->getClips()[0]->getColour().getHue(), 0.0f, 0.01f);
@@ -239,7 +239,7 @@ TEST_F (ClipTracks, ATrackTakesAtMost1500Clips)
         clips << "<CLIP type=\"midi\" start=\"" << i << "\" length=\"0.5\"/>";
 
     openWith (clips);
-    auto* other = edit->getAudioTracks()[1];
+    auto* other = collectAudioTracks (*edit)[1];
     ASSERT_EQ (track->getClips().size(), 1499);
 
     Clip::Ptr a = other->insertNewClip (TrackItem::Type::midi, { 0.0, 1.0 }, nullptr);
@@ -264,7 +264,7 @@ TEST_F (ClipTracks, ATrackTakesAtMost1500Clips)
 
 TEST_F (ClipTracks, AddingAClipMovesItBetweenTracksWithUndo)
 {
-    auto* other = edit->getAudioTracks()[1];
+    auto* other = collectAudioTracks (*edit)[1];
     Clip::Ptr c = other->insertNewClip (TrackItem::Type::midi, { 2.0, 3.0 }, nullptr);
     clip (5.0, 1.0);
 
@@ -334,7 +334,7 @@ TEST_F (ClipTracks, GroupedAndForeignClipsAreNotSplit)
 {
     auto group = ProjectItemID::createNewID (projectNumber);
     openWith ("<CLIP type=\"midi\" start=\"0\" length=\"4\" groupId=\"" + group.toString() + "\"/>");
-    auto* other = edit->getAudioTracks()[1];
+    auto* other = collectAudioTracks (*edit)[1];
     auto* foreign = other->insertNewClip (TrackItem::Type::midi, { 0.0, 4.0 }, nullptr);
 
     EXPECT_EQ (track->splitClip (*track->getClips()[0], 2.0), nullptr);
@@ -362,7 +362,7 @@ TEST_F (ClipTracks, SplitMarkersTakeTheNextFreeNumber)
                            + "<CLIP type=\"marker\" name=\"" + c.name + "\" markerId=\"" + juce::String (c.number)
                            + "\" start=\"10\" length=\"4\"/>" + c.otherMarkers + "</MARKERTRACK></EDIT>");
 
-        auto* markers = edit->getMarkerTrack (0);
+        auto* markers = edit->findMarkerTrack (0);
         auto* original = dynamic_cast<MarkerClip*> (markers->getClips()[0]);
         ASSERT_NE (original, nullptr);
 

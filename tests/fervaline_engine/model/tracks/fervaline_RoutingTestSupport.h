@@ -91,7 +91,7 @@ protected:
         audibility out again. */
     void applySwitchesAlone (const std::function<void()>& setSwitches)
     {
-        for (auto* t : edit->getAllTracks())
+        for (auto* t : collectAllTracks (*edit))
         {
             t->setMute (false);
             t->setSolo (false);

@@ -83,7 +83,7 @@ protected:
 
     TrackCompManager::TrackComp* findGroup (int index)
     {
-        for (auto* t : edit->getAudioTracks())
+        for (auto* t : collectAudioTracks (*edit))
             if (TrackCompManager::getCompGroupOf (*t) == index)
                 return manager().getTrackCompForTrack (t).get();
 

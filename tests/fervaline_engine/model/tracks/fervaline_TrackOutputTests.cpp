@@ -194,7 +194,7 @@ TEST_F (TrackOutputs, ADeletedDestinationStaysGoneAndUndoBringsItBack)
         auto* a = dynamic_cast<AudioTrack*> (reopened->findTrackForID (ProjectItemID ("1234/a")));
         ASSERT_NE (a, nullptr);
         EXPECT_EQ (destinationOf (a), "-");
-        EXPECT_TRUE (reopened->getAudioTracks()[2]->getInputTracks().isEmpty());
+        EXPECT_TRUE (collectAudioTracks (*reopened)[2]->getInputTracks().isEmpty());
     }
 
     um.undo();

@@ -1,8 +1,11 @@
 #include "../fervaline_EditTestSupport.h"
 #include "fervaline_engine/model/clips/fervaline_MarkerClip.h"
-#include "fervaline_engine/model/tracks/fervaline_TempoTrackItem.h"
+#include "fervaline_engine/model/tracks/fervaline_TempoTrack.h"
+#include "fervaline_engine/model/edit/fervaline_TimeSigSetting.h"
+#include "fervaline_engine/model/edit/fervaline_PitchSetting.h"
 #include "fervaline_engine/model/edit/fervaline_TempoSequence.h"
 #include "fervaline_engine/model/edit/fervaline_PitchSequence.h"
+#include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
@@ -255,7 +258,7 @@ TEST_F (Tracks, VisitOrderIsDepthFirstInsideFolders)
 
     juce::StringArray order;
 
-    for (auto* t : edit->getAllTracks())
+    for (auto* t : collectAllTracks (*edit))
         if (t->isAudioOrFolderTrack())
             order.add (t->itemID.toString().fromFirstOccurrenceOf ("/", false, false));
 
@@ -477,8 +480,12 @@ TEST_F (TempoTrackItems, TimeSignaturesComeBeforeKeysAtEqualStarts)
         EXPECT_EQ (tempo->indexOfTrackItem (item), i);
         EXPECT_TRUE (tempo->containsTrackItem (item));
         EXPECT_EQ (item->getTrack(), tempo);
-        EXPECT_FALSE (item->itemID.isValid());
+        EXPECT_EQ (edit->findElementForID (item->itemID), item);
     }
+
+    // The items are the sequences' own settings, so selecting one selects the setting.
+    EXPECT_EQ (tempo->getTrackItem (0), edit->getTempoSequence().getTimeSig (0));
+    EXPECT_EQ (tempo->getTrackItem (2), edit->getPitchSequence().getPitch (1));
 
     EXPECT_EQ (tempo->getTrackItem (0)->getName(), "4/4");
     EXPECT_EQ (tempo->getTrackItem (2)->getName(), "D");
@@ -511,12 +518,11 @@ TEST_F (TempoTrackItems, NextItemAtATime)
 TEST_F (TempoTrackItems, ItemsFollowTheSequencesAndKeepTheirIdentity)
 {
     auto* key = tempo->getTrackItem (2);
-    auto* lastSig = dynamic_cast<TempoTrackItem*> (tempo->getTrackItem (3));
+    auto* lastSig = dynamic_cast<TimeSigSetting*> (tempo->getTrackItem (3));
     ASSERT_NE (lastSig, nullptr);
-    ASSERT_NE (lastSig->getTimeSig(), nullptr);
 
     auto& tempos = edit->getTempoSequence();
-    tempos.removeTimeSig (tempos.indexOfTimeSig (lastSig->getTimeSig()));
+    tempos.removeTimeSig (tempos.indexOfTimeSig (lastSig));
     tempos.rebuildSections();
 
     EXPECT_EQ (describe(), "timesig@0,pitch@0,pitch@2");
@@ -526,6 +532,25 @@ TEST_F (TempoTrackItems, ItemsFollowTheSequencesAndKeepTheirIdentity)
     edit->getPitchSequence().insertPitch (2.0, 64);
     EXPECT_EQ (describe(), "timesig@0,pitch@0,pitch@1,pitch@2");
     EXPECT_EQ (tempo->getTrackItem (3), key);
+}
+
+// A selected time signature or key leaves the selection when undo or an edit removes it.
+TEST_F (TempoTrackItems, SelectedSettingsLeaveTheSelectionWhenTheyGo)
+{
+    SelectionManager sm;
+    auto* lastSig = tempo->getTrackItem (3);
+    auto* key = tempo->getTrackItem (2);
+    sm.selectOnly (lastSig);
+    sm.select (key, true);
+    ASSERT_EQ (sm.getNumObjectsSelected(), 2);
+
+    auto& tempos = edit->getTempoSequence();
+    tempos.removeTimeSig (tempos.indexOfTimeSig (dynamic_cast<TimeSigSetting*> (lastSig)));
+    EXPECT_EQ (sm.getNumObjectsSelected(), 1);
+    EXPECT_TRUE (sm.isSelected (key));
+
+    edit->getPitchSequence().clear();
+    EXPECT_EQ (sm.getNumObjectsSelected(), 0);
 }
 
 TEST_F (Tracks, OnlyTheEditsOwnSettingsAreTempoItems)

@@ -30,9 +30,11 @@ namespace
         NodeRenderContext rc;
     };
 
+    /** With multiCPU, every block goes to the threads (small blocks would stay on one thread). */
     std::unique_ptr<MixerAudioNode> makeMixer (bool doublePrecision, bool multiCPU, int numInputs)
     {
         auto m = std::make_unique<MixerAudioNode> (doublePrecision, multiCPU);
+        m->getHandOffDecision().setAlwaysHandOff (multiCPU);
 
         for (int i = 0; i < numInputs; ++i)
             m->addInput (new ConstantNode ((float) (i + 1) * 0.125f, 40 + i));
@@ -227,4 +229,76 @@ TEST (MixerAudioNode, ZeroThreadsFallsBackToOneThread)
     EXPECT_EQ (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), 2);
     MixerAudioNode::updateNumCPUs (-4);
     EXPECT_EQ (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), 0);
+}
+
+//==============================================================================
+namespace
+{
+    /** Blocks that take `alone` seconds on one thread and `withHelpers` on the threads: how many of
+        `numBlocks` the decision hands to the threads. */
+    int countHandOffs (MixerHandOffDecision& d, double alone, double withHelpers, int numBlocks)
+    {
+        int handedOff = 0;
+
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            if (d.shouldHandOff (3))
+            {
+                d.renderedWithHelpers (withHelpers);
+                ++handedOff;
+            }
+            else
+            {
+                d.renderedAlone (alone);
+            }
+        }
+
+        return handedOff;
+    }
+}
+
+// The threads take a block only when its measured work is worth it, and give it back when they
+// lose; the way not taken is tried less often each time it loses.
+TEST (MixerHandOffDecision, HandsOffOnlyWhatTheThreadsRenderFaster)
+{
+    {
+        SCOPED_TRACE ("small blocks stay on one thread, however fast the threads would be");
+        MixerHandOffDecision d;
+        EXPECT_EQ (countHandOffs (d, 15.0e-6, 1.0e-6, 10000), 0);
+    }
+
+    {
+        SCOPED_TRACE ("large blocks go to threads that render them faster");
+        MixerHandOffDecision d;
+        EXPECT_GT (countHandOffs (d, 1.0e-3, 0.3e-3, 10000), 9900);
+    }
+
+    {
+        SCOPED_TRACE ("threads that are slower get only the rare trial");
+        MixerHandOffDecision d;
+        EXPECT_LT (countHandOffs (d, 1.0e-3, 2.0e-3, 10000), 10);
+    }
+
+    {
+        SCOPED_TRACE ("without helpers nothing is handed off");
+        MixerHandOffDecision d;
+        d.renderedAlone (1.0);
+        EXPECT_FALSE (d.shouldHandOff (0));
+    }
+
+    {
+        SCOPED_TRACE ("work that grows is handed off soon after");
+        MixerHandOffDecision d;
+        countHandOffs (d, 1.0e-3, 2.0e-3, 10000);    // the threads lost, and trials are rare now
+        countHandOffs (d, 4.0e-3, 2.0e-3, 200);
+        EXPECT_GT (countHandOffs (d, 4.0e-3, 2.0e-3, 1000), 990);
+    }
+
+    {
+        SCOPED_TRACE ("threads that turn slow give the blocks back");
+        MixerHandOffDecision d;
+        countHandOffs (d, 1.0e-3, 0.3e-3, 1000);
+        countHandOffs (d, 1.0e-3, 3.0e-3, 500);
+        EXPECT_LT (countHandOffs (d, 1.0e-3, 3.0e-3, 10000), 10);
+    }
 }

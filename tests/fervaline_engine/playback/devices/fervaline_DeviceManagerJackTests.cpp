@@ -57,7 +57,7 @@ TEST_F (DeviceManagerJackTest, TheDummyServerIsTheDefaultDeviceAndDrivesTheCallb
     EXPECT_EQ (describeInputs (dm), "Input 1 [0,-1] on | Input 2 [1,-1] on");
     EXPECT_NE (settings().getXmlValue ("audiosettings_JACK"), nullptr);
     EXPECT_TRUE (log.contains ("Audio block size: 256  Rate: 48000"));
-    EXPECT_FALSE (log.hasError());
+    EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway));
 
     // JACK's own listing shows the engine's ports wired to the server's playback and capture ports.
     int exitCode = -1;

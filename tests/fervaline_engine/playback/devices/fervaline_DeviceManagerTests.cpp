@@ -1,5 +1,6 @@
 #include "fervaline_DeviceTestSupport.h"
 #include "support/fervaline_LogCapture.h"
+#include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_VirtualMidiInputDevice.h"
@@ -213,6 +214,52 @@ TEST_F (DeviceManagerTest, DefaultOutputNamesResolveInBothForms)
 
     dm.setDefaultMidiOutputIndex (4);
     EXPECT_EQ (dm.findOutputDeviceWithName ("(default MIDI output)"), nullptr);
+}
+
+TEST_F (DeviceManagerTest, OutputsByNameMatchExactlyAndKnowNoDefaults)
+{
+    DeviceManager dm;
+    auto* speakers = dm.addWaveOutputDevice (std::make_unique<WaveOutputDevice> ("Speakers", "Fake"));
+    dm.addMidiOutputDevice (std::make_unique<MidiOutputDevice> ("Speakers"));
+    auto* synth = dm.addMidiOutputDevice (std::make_unique<MidiOutputDevice> ("Synth"));
+    dm.setDefaultWaveOutputIndex (0);
+    dm.setDefaultMidiOutputIndex (1);
+
+    struct Case { const char* name; OutputDevice* expected; };
+
+    const Case cases[] =
+    {
+        { "Speakers", speakers },           // the wave output before the MIDI one of that name
+        { "Synth", synth },
+        { "speakers", nullptr },            // letter case counts
+        { "SYNTH", nullptr },
+        { "Synth ", nullptr },
+        { "(default audio output)", nullptr },
+        { "Default MIDI output", nullptr },
+        { "", nullptr },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (dm.findOutputDeviceByName (c.name), c.expected) << c.name;
+
+    EXPECT_EQ (dm.findOutputDeviceWithName ("(default audio output)"), speakers);
+}
+
+TEST_F (DeviceManagerTest, MidiOutputNamesFallBackForBanksProgramsAndNotesOutOfRange)
+{
+    MidiOutputDevice synth ("Synth");
+    synth.setProgramSetName ("General MIDI");     // no stored set: General MIDI names
+    ASSERT_EQ (synth.getProgramSetIndex(), 0);
+
+    EXPECT_EQ (synth.getBankName (0), "Bank 1");
+    EXPECT_EQ (synth.getBankName (15), "Bank 16");
+    EXPECT_EQ (synth.getBankName (20), "Bank 21");      // beyond the sixteen a set holds
+    EXPECT_EQ (synth.getProgramName (0, 0), juce::MidiMessage::getGMInstrumentName (0));
+    EXPECT_EQ (synth.getProgramName (128, 0), "");
+    EXPECT_EQ (synth.getNameForMidiNote (36, 10), "Bass Drum 1");
+    EXPECT_EQ (synth.getNameForMidiNote (82, 10), juce::MidiMessage::getMidiNoteName (82, true, true, GlobalFunctions::getMiddleCOctave()));
+    EXPECT_EQ (synth.getNameForMidiNote (-1, 1), "");
+    EXPECT_EQ (synth.getNameForMidiNote (128, 10), "");
 }
 
 //==============================================================================

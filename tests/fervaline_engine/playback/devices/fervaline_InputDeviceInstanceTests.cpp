@@ -106,7 +106,7 @@ protected:
     {
         int n = 0;
 
-        for (auto* at : edit->getAudioTracks())
+        for (auto* at : collectAudioTracks (*edit))
             for (int i = 0; i < AudioTrack::maxNumInputSlots; ++i)
                 if (at->getInputDevice (i) == &d)
                     ++n;

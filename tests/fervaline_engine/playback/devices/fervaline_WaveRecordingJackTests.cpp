@@ -146,7 +146,7 @@ TEST_F (WaveRecordingJackTest, ATakeIsOneUnbrokenRunOfTheInput)
     ASSERT_TRUE (startRamp (talk)) << talk;
     pumpFor (500);
 
-    auto* track = edit->getAudioTracks()[0];
+    auto* track = collectAudioTracks (*edit)[0];
     track->setInputDevice (input, 0);
     auto* instance = dynamic_cast<fe::WaveInputDeviceInstance*> (context->getInputFor (input));
     ASSERT_NE (instance, nullptr);

@@ -4,6 +4,8 @@
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
 #include "fervaline_engine/audio_files/fervaline_AudioFileManager.h"
+#include "fervaline_engine/audio_files/fervaline_RecordingThumbnailManager.h"
+#include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
@@ -95,7 +97,7 @@ protected:
         file.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\" name=\"Vox\">" + clips + "</TRACK></EDIT>");
         edit = std::make_unique<Edit> (0, nullptr, 1, ProjectItemID (77, projectId), file);
         edit->getTransport().updatePlaybackContext (false);
-        track = edit->getAudioTracks()[0];
+        track = collectAudioTracks (*edit)[0];
         track->setInputDevice (mic, 0);
         instance = dynamic_cast<WaveInputDeviceInstance*> (context().getInputFor (mic));
         ASSERT_NE (instance, nullptr);
@@ -212,6 +214,41 @@ TEST_F (WaveRecordingTest, TakesFollowTheTriggerAndTheStartAdjustment)
         const auto expectedStart = c.triggerDb > -50.0f ? c.silentBlocks * blockSize / rate : 0.0;
         EXPECT_NEAR (clip->getStart(), expectedStart, 1e-9);
         EXPECT_NE (project->getProjectItemForFile (file), nullptr);
+    }
+}
+
+TEST_F (WaveRecordingTest, LiveWaveformFollowsTheTakeWhenWaveformsAreShown)
+{
+    for (bool shown : { true, false })
+    {
+        SCOPED_TRACE (shown ? "waveforms shown" : "waveforms hidden");
+        GlobalFunctions::setUserSetting ("waveformsVisible", shown);
+        openEdit (project->getProjectId());
+        mic->setTriggerDb (-30.0f);
+
+        startPlaying (0.0, 1000.0, false);
+        ASSERT_TRUE (context().beginRecording (0.0, 0.0));
+        auto thumb = RecordingThumbnailManager::getInstance()->getThumbnailFor (instance->getRecordingFile());
+        EXPECT_EQ (thumb->getReferenceCount(), shown ? 2 : 1) << "the recording holds it";
+
+        feed (4, false);
+        feed (20, true);
+        context().recordingFinished ({ 0.0, streamTime }, false);
+
+        if (! shown)
+        {
+            EXPECT_EQ (thumb->thumbnail.getNumChannels(), 0);
+            continue;
+        }
+
+        // Everything written, summarised as it was written: the ramp from 0.25 packs to (32, 33).
+        EXPECT_GT (thumb->thumbnail.getNumChannels(), 0);
+        EXPECT_EQ (thumb->thumbnail.getNumSamplesFinished(), 20 * blockSize);
+        float lo = 0, hi = 0;
+        thumb->thumbnail.getApproximateMinMax (0.0, 20 * blockSize / rate, 0, lo, hi);
+        EXPECT_FLOAT_EQ (lo, 32 / 128.0f);
+        EXPECT_FLOAT_EQ (hi, 33 / 128.0f);
+        EXPECT_DOUBLE_EQ (thumb->startTime.load(), 4 * blockSize / rate) << "the trigger moved the start";
     }
 }
 
@@ -410,8 +447,8 @@ TEST_F (WaveRecordingTest, ATrackRecordsAnotherTracksOutputOneBlockLate)
     edit = nullptr;
     edit = std::make_unique<Edit> (0, nullptr, 1, ProjectItemID (77, project->getProjectId()), file);
     edit->getTransport().updatePlaybackContext (false);
-    auto* source = edit->getAudioTracks()[0];
-    auto* copy = edit->getAudioTracks()[1];
+    auto* source = collectAudioTracks (*edit)[0];
+    auto* copy = collectAudioTracks (*edit)[1];
 
     // The source's own input goes into the copy's slot; the context makes its instance.
     auto& sourceOutput = source->getWaveInputDevice();

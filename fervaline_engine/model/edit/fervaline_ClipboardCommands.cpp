@@ -1,0 +1,91 @@
+#include "fervaline_ClipboardCommands.h"
+#include "fervaline_Edit.h"
+#include "fervaline_EditViewState.h"
+#include "../../project/fervaline_ProjectManager.h"
+#include "../../selection/fervaline_Clipboard.h"
+#include "../../selection/fervaline_SelectionManager.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
+
+namespace fervaline_engine
+{
+
+void ClipboardCommands::copy()
+{
+    if (auto* sm = ApplicationServices::get().getActiveSelectionManager())
+        if (sm->copySelected())
+            ApplicationServices::get().showBubbleMessageInActiveEditWindow (TRANS ("Copied to clipboard"));
+}
+
+void ClipboardCommands::cut()
+{
+    if (auto* sm = ApplicationServices::get().getActiveSelectionManager())
+    {
+        if (auto* view = sm->getEditViewState())
+            view->edit.startUndoTransactionTimer();
+
+        if (sm->cutSelected())
+            ApplicationServices::get().showBubbleMessageInActiveEditWindow (TRANS ("Copied to clipboard"));
+    }
+}
+
+void ClipboardCommands::paste()
+{
+    auto* clipboard = Clipboard::getInstance();
+
+    if (clipboard == nullptr || clipboard->getNumEntries() == 0)
+        return;
+
+    auto& services = ApplicationServices::get();
+    auto* sm = services.getActiveSelectionManager();
+
+    if (sm == nullptr || sm->pasteSelected())
+        return;
+
+    if (auto* view = sm->getEditViewState())
+    {
+        view->edit.startUndoTransactionTimer();
+        view->edit.paste (*view, false, true, false, 0, true, false);
+    }
+    else if (auto* project = services.getShownProject())
+    {
+        pasteIntoProject (*project);
+    }
+    else
+    {
+        services.showBubbleMessage (TRANS ("You need to view a project's contents to be able to paste things into it"));
+    }
+}
+
+void ClipboardCommands::pasteIntoProject (Project& project)
+{
+    auto* clipboard = Clipboard::getInstance();
+    auto* projects = ProjectManager::getInstance();
+
+    if (clipboard == nullptr || projects == nullptr)
+        return;
+
+    for (int i = clipboard->getNumEntries(); --i >= 0;)
+    {
+        auto& entry = *clipboard->getEntry (i);
+
+        if (! entry.getTagName().equalsIgnoreCase ("CLIPSET"))
+            continue;
+
+        for (auto* clip : entry.getChildWithTagNameIterator ("CLIP"))
+        {
+            auto source = projects->getProjectItem (ProjectItemID (clip->getStringAttribute ("source")));
+
+            if (source == nullptr)
+                continue;
+
+            if (auto item = project.createNewItem (source->getSourceFile(), source->getType(), source->getName(),
+                                                   source->getDescription(), source->getCategory(), true))
+            {
+                item->setName (source->getName(), ProjectItem::keepFileName);
+                item->setDescription (source->getDescription());
+            }
+        }
+    }
+}
+
+} // namespace fervaline_engine

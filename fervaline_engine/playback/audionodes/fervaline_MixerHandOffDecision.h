@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    Decides, block by block, whether a mixer hands its inputs to the mixer threads, from what
+    blocks measurably take each way: one thread until a block of its own takes longer than waking
+    the threads costs (the work size worth a trial), the threads only while their blocks take
+    clearly less than blocks on one thread. The way not taken is tried again now and then, less
+    often each time it loses, and soon after the work of a block has doubled, so that the choice
+    follows the work and the machine's load.
+
+    Owned by one mixer; audio thread only; no allocation, no lock.
+*/
+class MixerHandOffDecision
+{
+public:
+    MixerHandOffDecision() = default;
+
+    /** Whether this block goes to the threads (numHelpers: the pool's threads besides the caller). */
+    bool shouldHandOff (int numHelpers) noexcept;
+
+    /** A block rendered on the calling thread alone took this long. */
+    void renderedAlone (double seconds) noexcept;
+
+    /** A block rendered with the threads took this long. */
+    void renderedWithHelpers (double seconds) noexcept;
+
+    /** Every block to the threads, whatever it measures (for checking the threads' path). */
+    void setAlwaysHandOff (bool shouldAlways) noexcept  { alwaysHandOff = shouldAlways; }
+
+    double getSecondsAlone() const noexcept         { return alone; }
+    double getSecondsWithHelpers() const noexcept   { return withHelpers; }
+
+    /** No block shorter than this is worth a trial: about what waking a sleeping thread and
+        waiting for it costs. */
+    static constexpr double minWorkForTrial = 50.0e-6;
+
+    /** The threads are kept only while their blocks take less than this share of one thread's. */
+    static constexpr double maxShareWithHelpers = 0.8;
+
+    static constexpr int firstTrialInterval = 64, maxTrialInterval = 8192;
+
+private:
+    double alone = 0.0, withHelpers = 0.0, aloneAtLastTrial = 0.0;
+    bool aloneMeasured = false, helpersMeasured = false, alwaysHandOff = false;
+    int blocksUntilTrial = 0, trialInterval = firstTrialInterval;
+
+    bool helpersWin() const noexcept    { return helpersMeasured && withHelpers < maxShareWithHelpers * alone; }
+    bool startTrial() noexcept;
+
+    /** A block the system interrupted counts as at most four typical ones: a loaded machine
+        stalls single blocks, on one thread as on several. */
+    static double smoothed (double previous, double sample) noexcept
+    {
+        return previous + 0.25 * (juce::jmin (sample, 4.0 * previous) - previous);
+    }
+};
+
+} // namespace fervaline_engine

@@ -1,0 +1,1045 @@
+#include "fervaline_OutsideXml.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace fervaline_engine
+{
+
+namespace
+{
+    inline bool isSpace (char c) noexcept      { return c == ' ' || (c >= 9 && c <= 13); }
+
+    /** The toolkit's name characters: ASCII letters, digits and "_-:.", and any letter or digit above. */
+    struct NameChars
+    {
+        NameChars()
+        {
+            for (int c = 0; c < 128; ++c)
+                ascii[c] = juce::CharacterFunctions::isLetterOrDigit ((char) c) || c == '_' || c == '-' || c == ':' || c == '.';
+        }
+
+        bool ascii[128] = {};
+    };
+
+    const NameChars nameChars;
+
+    struct StringViewHash
+    {
+        using is_transparent = void;
+        size_t operator() (std::string_view s) const noexcept   { return std::hash<std::string_view>() (s); }
+    };
+
+    template <typename Value>
+    using ViewMap = std::unordered_map<std::string, Value, StringViewHash, std::equal_to<>>;
+
+    //==============================================================================
+    /** Builds a state tree: what ValueTree::fromXml makes of the toolkit's element. */
+    struct TreeSink
+    {
+        void start (const juce::Identifier& name)       { stack.emplace_back (name); }
+        void text (const std::string&)                  {}
+
+        void attribute (const juce::Identifier& name, const juce::String& value)
+        {
+            auto& node = stack.back();
+
+            // The toolkit's "base64:" convention for binary values (NamedValueSet::setFromXmlAttributes).
+            if (name.toString().startsWith ("base64:"))
+            {
+                juce::MemoryBlock mb;
+
+                if (mb.fromBase64Encoding (value))
+                {
+                    juce::Identifier plain (name.toString().substring (7));
+
+                    if (! node.hasProperty (plain))
+                        node.setProperty (plain, juce::var (mb), nullptr);
+
+                    return;
+                }
+            }
+
+            // A name given twice: the toolkit's tree holds both and answers with the first.
+            if (! node.hasProperty (name))
+                node.setProperty (name, value, nullptr);
+        }
+
+        void end()
+        {
+            auto node = std::move (stack.back());
+            stack.pop_back();
+
+            if (stack.empty())
+                root = std::move (node);
+            else
+                stack.back().appendChild (node, nullptr);
+        }
+
+        std::vector<juce::ValueTree> stack;
+        juce::ValueTree root;
+    };
+
+    /** Builds an XmlElement; children are collected per level and linked in once (appending one by
+        one walks the list each time). */
+    struct ElementSink
+    {
+        struct Level
+        {
+            std::unique_ptr<juce::XmlElement> element;
+            std::vector<juce::XmlElement*> children;
+        };
+
+        void start (const juce::Identifier& name)       { stack.push_back ({ std::make_unique<juce::XmlElement> (name), {} }); }
+        void text (const std::string& t)                { stack.back().children.push_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (t.data(), (int) t.size()))); }
+
+        void attribute (const juce::Identifier& name, const juce::String& value)
+        {
+            // A name given twice: the first value, as the toolkit's element answers (it keeps both).
+            auto& e = *stack.back().element;
+
+            if (! e.hasAttribute (name.toString()))
+                e.setAttribute (name, value);
+        }
+
+        void end()
+        {
+            auto level = std::move (stack.back());
+            stack.pop_back();
+
+            for (auto i = level.children.size(); i > 0; --i)
+                level.element->prependChildElement (level.children[i - 1]);
+
+            level.children.clear();
+
+            if (stack.empty())
+                root = std::move (level.element);
+            else
+                stack.back().children.push_back (level.element.release());
+        }
+
+        ~ElementSink()
+        {
+            for (auto& level : stack)
+                for (auto* c : level.children)
+                    delete c;
+        }
+
+        std::vector<Level> stack;
+        std::unique_ptr<juce::XmlElement> root;
+    };
+
+    /** Builds nothing: for checking a text only. */
+    struct NullSink
+    {
+        void start (const juce::Identifier&)                            {}
+        void text (const std::string&)                                  {}
+        void attribute (const juce::Identifier&, const juce::String&)   {}
+        void end()                                                      {}
+    };
+
+    //==============================================================================
+    /** One pass over the text, with the toolkit's reading of every shape it accepts. A search that
+        found nothing from one place finds nothing from any later place either: that is remembered,
+        so that no search is repeated (the toolkit's are, which makes some texts quadratic). */
+    template <typename Sink>
+    class Parser
+    {
+    public:
+        Parser (const char* start, const char* stop, const OutsideXml::Limits& l, Sink& s)
+            : p (start), end (stop), limits (l), sink (s)
+        {
+        }
+
+        /** False with the error set when the text is refused; true otherwise (with or without an element). */
+        bool parseDocument()
+        {
+            skipSpace();
+
+            // An unterminated declaration or processing instruction at the start.
+            if (outOfData && startsWith ("<?xml"))
+                return fail ("malformed header");
+
+            if (! outOfData && startsWith ("<!DOCTYPE") && ! readDocumentType())
+                return fail ("malformed DTD");
+
+            skipSpace();
+
+            if (outOfData || *p != '<')
+                return true;
+
+            return readElements();
+        }
+
+        juce::String error;
+
+    private:
+        //==============================================================================
+        const char* p;
+        const char* const end;
+        const OutsideXml::Limits& limits;
+        Sink& sink;
+
+        bool outOfData = false, failed = false;
+        int depth = 0;
+        juce::int64 entityBytes = 0;
+
+        ViewMap<juce::Identifier> names;
+        ViewMap<juce::String> entities;
+
+        /** Recently seen names and short values, by a hash of their bytes: one comparison finds
+            most of them again, without touching the maps or the toolkit's name pool. */
+        template <typename Value>
+        struct RecentSlot
+        {
+            std::string_view bytes;     // points into the map's key or the slot's own copy
+            const Value* value = nullptr;
+        };
+
+        struct ShortValueSlot
+        {
+            char bytes[16];
+            size_t length = 0;
+            juce::String value;
+            bool used = false;
+        };
+
+        static constexpr size_t numRecentNames = 256, numShortValueSlots = 2048;
+        RecentSlot<juce::Identifier> recentNames[numRecentNames];
+        std::vector<ShortValueSlot> shortValues { numShortValueSlots };
+
+        static size_t hashOf (const char* s, size_t n) noexcept
+        {
+            size_t h = 2166136261u;
+
+            for (size_t i = 0; i < n; ++i)
+                h = (h ^ (unsigned char) s[i]) * 16777619u;
+
+            return h ^ (h >> 15);
+        }
+        std::string scratch, entityText;
+
+        // Where each search last failed (nothing to find from there on).
+        const char* noCloseAfter = nullptr;
+        const char* noSemicolonAfter = nullptr;
+        const char* noCommentEndAfter = nullptr;
+        const char* noInstructionEndAfter = nullptr;
+        const char* noCDataEndAfter = nullptr;
+
+        static constexpr size_t maxSharedValueLength = 16;
+
+        bool fail (const juce::String& message)
+        {
+            if (! failed)
+                error = message;
+
+            failed = true;
+            return false;
+        }
+
+        char peek (size_t offset = 0) const noexcept        { return p + offset < end ? p[offset] : 0; }
+
+        bool startsWith (std::string_view s) const noexcept
+        {
+            return (size_t) (end - p) >= s.size() && std::memcmp (p, s.data(), s.size()) == 0;
+        }
+
+        const char* find (const char* from, std::string_view what, const char*& noneAfter) const noexcept
+        {
+            if (noneAfter != nullptr && from >= noneAfter)
+                return nullptr;
+
+            auto* found = from < end ? static_cast<const char*> (::memmem (from, (size_t) (end - from), what.data(), what.size())) : nullptr;
+
+            if (found == nullptr)
+                noneAfter = from;
+
+            return found;
+        }
+
+        /** Whitespace, comments and processing instructions (XmlDocument::skipNextWhiteSpace). */
+        void skipSpace()
+        {
+            for (;;)
+            {
+                while (p < end && isSpace (*p))
+                    ++p;
+
+                if (p >= end)
+                {
+                    outOfData = true;
+                    return;
+                }
+
+                if (*p != '<')
+                    return;
+
+                if (startsWith ("<!--"))
+                {
+                    if (auto* close = find (p + 4, "-->", noCommentEndAfter))
+                    {
+                        p = close + 3;
+                        continue;
+                    }
+
+                    outOfData = true;
+                    return;
+                }
+
+                if (peek (1) == '?')
+                {
+                    if (auto* close = find (p + 2, "?>", noInstructionEndAfter))
+                    {
+                        p = close + 2;
+                        continue;
+                    }
+
+                    outOfData = true;
+                    return;
+                }
+
+                return;
+            }
+        }
+
+        const char* nameEnd (const char* s) const noexcept
+        {
+            while (s < end)
+            {
+                auto c = (unsigned char) *s;
+
+                if (c < 128)
+                {
+                    if (! nameChars.ascii[c])
+                        break;
+
+                    ++s;
+                    continue;
+                }
+
+                auto next = juce::CharPointer_UTF8 (s);
+                auto wide = next.getAndAdvance();
+
+                if (next.getAddress() > end || ! juce::CharacterFunctions::isLetterOrDigit (wide))
+                    break;
+
+                s = next.getAddress();
+            }
+
+            return s;
+        }
+
+        const juce::Identifier* getName (const char* start, const char* stop)
+        {
+            std::string_view text (start, (size_t) (stop - start));
+            auto& recent = recentNames[hashOf (start, text.size()) % numRecentNames];
+
+            if (recent.value != nullptr && recent.bytes == text)
+                return recent.value;
+
+            auto found = names.find (text);
+
+            if (found == names.end())
+            {
+                if ((int) names.size() >= limits.maxDistinctNames)
+                    return fail ("more than " + juce::String (limits.maxDistinctNames) + " different names"), nullptr;
+
+                found = names.emplace (std::string (text), juce::Identifier (juce::String::fromUTF8 (start, (int) text.size()))).first;
+            }
+
+            recent.bytes = found->first;
+            recent.value = &found->second;
+            return recent.value;
+        }
+
+        juce::String makeValue (const char* start, size_t length)
+        {
+            if (length == 0)
+                return {};
+
+            if (length > maxSharedValueLength)
+                return juce::String::fromUTF8 (start, (int) length);
+
+            // Short values repeat (flags, types, round numbers): one string serves them all.
+            auto& slot = shortValues[hashOf (start, length) % numShortValueSlots];
+
+            if (slot.used && slot.length == length && std::memcmp (slot.bytes, start, length) == 0)
+                return slot.value;
+
+            slot.value = juce::String::fromUTF8 (start, (int) length);
+            std::memcpy (slot.bytes, start, length);
+            slot.length = length;
+            slot.used = true;
+            return slot.value;
+        }
+
+        //==============================================================================
+        static void appendCodePoint (std::string& out, juce::int64 code)
+        {
+            auto c = (juce::juce_wchar) (juce::uint32) code;
+
+            if (c == 0)
+                return;
+
+            // What the toolkit would put into its string unchecked: anything that is no character.
+            if (c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+                c = 0xfffd;
+
+            char bytes[8];
+            auto n = juce::CharPointer_UTF8 (bytes).getBytesRequiredFor (c);
+            juce::CharPointer_UTF8 writer (bytes);
+            writer.write (c);
+            out.append (bytes, n);
+        }
+
+        bool matchesIgnoringCase (std::string_view s) const noexcept
+        {
+            if ((size_t) (end - p) < s.size())
+                return false;
+
+            for (size_t i = 0; i < s.size(); ++i)
+                if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) p[i]) != (juce::juce_wchar) s[i])
+                    return false;
+
+            return true;
+        }
+
+        /** At '&': appends what the entity stands for (XmlDocument::readEntity). */
+        bool readEntity (std::string& out)
+        {
+            ++p;
+
+            static const std::pair<std::string_view, char> predefined[] = { { "amp;", '&' }, { "quot;", '"' }, { "apos;", '\'' },
+                                                                             { "lt;", '<' }, { "gt;", '>' } };
+            for (auto& [name, c] : predefined)
+            {
+                if (matchesIgnoringCase (name))
+                {
+                    p += name.size();
+                    out += c;
+                    return true;
+                }
+            }
+
+            if (peek() == '#')
+            {
+                ++p;
+                juce::int64 code = 0;
+
+                if (peek() == 'x' || peek() == 'X')
+                {
+                    ++p;
+
+                    for (int numDigits = 0; peek() != ';'; ++p)
+                    {
+                        auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) peek());
+
+                        if (digit < 0 || ++numDigits > 8)
+                            break;
+
+                        code = (code << 4) | digit;
+                    }
+                }
+                else if (peek() >= '0' && peek() <= '9')
+                {
+                    for (int numDigits = 0; peek() != ';'; ++p)
+                    {
+                        if (peek() == 0)
+                            return true;
+
+                        if (++numDigits > 12)
+                            break;
+
+                        code = code * 10 + (peek() - '0');
+                    }
+                }
+                else
+                {
+                    out += '&';
+                    return true;
+                }
+
+                // Past the ';', or past the character that broke the number, as the toolkit does.
+                if (p < end)
+                    ++p;
+
+                appendCodePoint (out, code);
+                return true;
+            }
+
+            auto* semicolon = find (p, ";", noSemicolonAfter);
+
+            if (semicolon == nullptr)
+            {
+                outOfData = true;
+                out += '&';
+                return true;
+            }
+
+            std::string_view name (p, (size_t) (semicolon - p));
+            p = semicolon + 1;
+
+            auto found = entities.find (name);
+
+            if (found == entities.end())
+            {
+                out.append (name);      // an unknown entity reads as its name
+                return true;
+            }
+
+            entityBytes += (juce::int64) found->second.getNumBytesAsUTF8();
+
+            if (entityBytes > limits.maxEntityBytes)
+                return fail ("entities that expand to more than " + juce::String (limits.maxEntityBytes) + " bytes");
+
+            out.append (found->second.toRawUTF8(), found->second.getNumBytesAsUTF8());
+            return true;
+        }
+
+        /** At the opening quote; the value ends at the closing one (XmlDocument::readQuotedString). */
+        bool readQuoted (juce::String& value)
+        {
+            auto quote = *p++;
+
+            if (outOfData)
+                return true;
+
+            auto* start = p;
+            bool plain = true;
+            scratch.clear();
+
+            for (;;)
+            {
+                auto* q = p;
+
+                while (q < end && *q != quote && *q != '&' && *q != 0)
+                    ++q;
+
+                if (q >= end || *q == 0)
+                {
+                    outOfData = true;
+                    return fail ("unmatched quotes");
+                }
+
+                if (*q == quote)
+                {
+                    if (plain)
+                    {
+                        value = makeValue (start, (size_t) (q - start));
+                    }
+                    else
+                    {
+                        scratch.append (p, (size_t) (q - p));
+                        value = makeValue (scratch.data(), scratch.size());
+                    }
+
+                    p = q + 1;
+                    return true;
+                }
+
+                plain = false;
+                scratch.append (p, (size_t) (q - p));
+                p = q;
+
+                if (! readEntity (scratch))
+                    return false;
+
+                if (outOfData)
+                {
+                    value = makeValue (scratch.data(), scratch.size());
+                    return true;
+                }
+            }
+        }
+
+        //==============================================================================
+        /** After "<!DOCTYPE": up to the '>' that closes it, counting '<' and '>' (the toolkit's
+            reading); keeps the internal subset's general entities, taken literally. */
+        bool readDocumentType()
+        {
+            p += 9;
+            auto* start = p;
+
+            for (int open = 1; open > 0; ++p)
+            {
+                if (p >= end || *p == 0)
+                    return false;
+
+                if (*p == '<')
+                    ++open;
+                else if (*p == '>')
+                    --open;
+            }
+
+            std::string_view dtd (start, (size_t) (p - 1 - start));
+            auto bracket = dtd.find ('[');
+
+            if (bracket == std::string_view::npos)
+                return true;
+
+            auto subset = dtd.substr (bracket + 1);
+
+            for (size_t i = 0; (i = findIgnoringCase (subset, "<!entity", i)) != std::string_view::npos;)
+            {
+                i += 8;
+                auto skip = [&] { while (i < subset.size() && isSpace (subset[i])) ++i; };
+                auto token = [&]
+                {
+                    auto s = i;
+
+                    if (i < subset.size() && (subset[i] == '"' || subset[i] == '\''))
+                    {
+                        auto close = subset.find (subset[i], i + 1);
+                        i = close == std::string_view::npos ? subset.size() : close + 1;
+                        return subset.substr (s + 1, i - s - (close == std::string_view::npos ? 1 : 2));
+                    }
+
+                    while (i < subset.size() && ! isSpace (subset[i]) && subset[i] != '>')
+                        ++i;
+
+                    return subset.substr (s, i - s);
+                };
+
+                skip();
+
+                if (i < subset.size() && subset[i] == '%')
+                    continue;   // parameter entities only serve the DTD itself
+
+                auto name = token();
+                skip();
+                auto value = token();
+
+                if (! name.empty() && entities.find (name) == entities.end())
+                    entities.emplace (std::string (name), juce::String::fromUTF8 (value.data(), (int) value.size()));
+            }
+
+            return true;
+        }
+
+        static size_t findIgnoringCase (std::string_view text, std::string_view lowerCaseWord, size_t from)
+        {
+            for (auto i = from; i + lowerCaseWord.size() <= text.size(); ++i)
+            {
+                size_t j = 0;
+
+                while (j < lowerCaseWord.size() && (char) std::tolower ((unsigned char) text[i + j]) == lowerCaseWord[j])
+                    ++j;
+
+                if (j == lowerCaseWord.size())
+                    return i;
+            }
+
+            return std::string_view::npos;
+        }
+
+        //==============================================================================
+        enum class Opened { failed, open, closed };
+
+        /** At '<': the element's name and attributes (XmlDocument::readNextElement). */
+        Opened openElement()
+        {
+            ++p;
+            auto* nameStop = nameEnd (p);
+
+            if (nameStop == p)
+            {
+                skipSpace();
+                nameStop = nameEnd (p);
+
+                if (nameStop == p)
+                    return fail ("tag name missing"), Opened::failed;
+            }
+
+            auto* tag = getName (p, nameStop);
+
+            if (tag == nullptr)
+                return Opened::failed;
+
+            p = nameStop;
+
+            ++depth;
+            sink.start (*tag);
+            int numAttributes = 0;
+
+            for (;;)
+            {
+                skipSpace();
+                auto c = peek();
+
+                if (c == '/' && peek (1) == '>')
+                {
+                    p += 2;
+                    break;
+                }
+
+                // An empty element nests nothing: only an open one counts against the depth.
+                if (c == '>')
+                {
+                    ++p;
+
+                    if (depth > limits.maxDepth)
+                        return fail ("elements nested more than " + juce::String (limits.maxDepth) + " deep"), Opened::failed;
+
+                    return Opened::open;
+                }
+
+                if (c != 0 && nameEnd (p) != p)
+                {
+                    auto* attributeStart = p;
+                    p = nameEnd (p);
+                    auto* attributeEnd = p;
+                    skipSpace();
+
+                    if (peek() != '=')
+                    {
+                        outOfData = outOfData || p >= end;
+                        return fail ("expected '=' after attribute '" + juce::String::fromUTF8 (attributeStart, (int) (attributeEnd - attributeStart)) + "'"),
+                               Opened::failed;
+                    }
+
+                    ++p;
+                    skipSpace();
+
+                    // Anything but a quote ends the element there, without children (the toolkit's reading).
+                    if (peek() != '"' && peek() != '\'')
+                        break;
+
+                    auto* name = getName (attributeStart, attributeEnd);
+                    juce::String value;
+
+                    if (name == nullptr || ! readQuoted (value))
+                        return Opened::failed;
+
+                    if (++numAttributes > limits.maxAttributesPerElement)
+                        return fail ("an element with more than " + juce::String (limits.maxAttributesPerElement) + " attributes"), Opened::failed;
+
+                    sink.attribute (*name, value);
+                    continue;
+                }
+
+                if (! outOfData)
+                    return fail ("illegal character found in " + tag->toString() + ": '" + juce::String::charToString ((juce::juce_wchar) (unsigned char) c) + "'"),
+                           Opened::failed;
+
+                break;
+            }
+
+            closeElement();
+            return Opened::closed;
+        }
+
+        void closeElement()
+        {
+            sink.end();
+            --depth;
+        }
+
+        /** A run of text between elements (the toolkit keeps it when it holds more than whitespace). */
+        bool readText()
+        {
+            scratch.clear();
+            bool meaningful = false;
+
+            for (;;)
+            {
+                if (p >= end || *p == 0)
+                {
+                    outOfData = true;
+                    return fail ("unmatched tags");
+                }
+
+                if (*p == '<')
+                {
+                    if (! startsWith ("<!--"))
+                        break;
+
+                    auto* close = find (p + 4, "-->", noCommentEndAfter);
+
+                    if (close == nullptr)
+                    {
+                        outOfData = true;
+                        return fail ("unterminated comment");
+                    }
+
+                    p = close + 3;
+                    continue;
+                }
+
+                if (*p == '&')
+                {
+                    entityText.clear();
+
+                    if (! readEntity (entityText))
+                        return false;
+
+                    for (auto c : entityText)
+                        meaningful = meaningful || ! isSpace (c);
+
+                    scratch += entityText;
+                    continue;
+                }
+
+                for (; p < end && *p != '<' && *p != '&' && *p != 0; ++p)
+                {
+                    auto c = *p;
+
+                    if (c == '\r')
+                    {
+                        if (peek (1) == '\n')
+                            continue;
+
+                        c = '\n';
+                    }
+
+                    scratch += c;
+                    meaningful = meaningful || ! isSpace (c);
+                }
+            }
+
+            if (meaningful)
+                sink.text (scratch);
+
+            return true;
+        }
+
+        /** From the root's '<' to the end of the root. */
+        bool readElements()
+        {
+            auto opened = openElement();
+
+            if (opened == Opened::failed)
+                return false;
+
+            while (depth > 0)
+            {
+                auto* beforeSpace = p;
+                skipSpace();
+
+                if (outOfData)
+                    return fail ("unmatched tags");
+
+                if (*p != '<')
+                {
+                    p = beforeSpace;
+
+                    if (! readText())
+                        return false;
+
+                    continue;
+                }
+
+                if (peek (1) == '/')
+                {
+                    // Any close tag closes the open element. Without a '>' every open element
+                    // closes here, as in the toolkit.
+                    if (auto* close = find (p, ">", noCloseAfter))
+                        p = close + 1;
+
+                    closeElement();
+                    continue;
+                }
+
+                if (startsWith ("<![CDATA["))
+                {
+                    auto* close = find (p + 9, "]]>", noCDataEndAfter);
+
+                    if (close == nullptr)
+                    {
+                        outOfData = true;
+                        return fail ("unterminated CDATA section");
+                    }
+
+                    scratch.assign (p + 9, (size_t) (close - p - 9));
+                    sink.text (scratch);
+                    p = close + 3;
+                    continue;
+                }
+
+                if (openElement() == Opened::failed)
+                    return false;
+            }
+
+            return true;
+        }
+    };
+
+    //==============================================================================
+    bool startsWithUTF16ByteOrderMark (const void* data, size_t numBytes)
+    {
+        auto* b = static_cast<const juce::uint8*> (data);
+        return numBytes >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff));
+    }
+
+    template <typename Sink>
+    bool parseText (const char* data, size_t numBytes, Sink& sink, juce::String& error, const OutsideXml::Limits& limits)
+    {
+        error.clear();
+
+        if ((juce::int64) numBytes > limits.maxBytes)
+        {
+            error = "too large";
+            return false;
+        }
+
+        // The toolkit's text ends at the first zero byte.
+        auto* zero = static_cast<const char*> (std::memchr (data, 0, numBytes));
+        auto* end = zero != nullptr ? zero : data + numBytes;
+
+        if (end - data >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
+            data += 3;
+
+        if (data == end)
+        {
+            error = "not enough input";
+            return false;
+        }
+
+        Parser<Sink> parser (data, end, limits, sink);
+
+        if (! parser.parseDocument())
+        {
+            error = parser.error;
+            return false;
+        }
+
+        return true;
+    }
+
+    template <typename Sink>
+    bool parseBytes (const void* data, size_t numBytes, Sink& sink, juce::String& error, const OutsideXml::Limits& limits)
+    {
+        if ((juce::int64) numBytes > limits.maxBytes)
+        {
+            error = "too large";
+            return false;
+        }
+
+        if (startsWithUTF16ByteOrderMark (data, numBytes))
+        {
+            auto text = juce::String::createStringFromData (data, (int) numBytes);
+            return parseText (text.toRawUTF8(), text.getNumBytesAsUTF8(), sink, error, limits);
+        }
+
+        if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) numBytes))
+        {
+            error = "not UTF-8 text";
+            return false;
+        }
+
+        return parseText (static_cast<const char*> (data), numBytes, sink, error, limits);
+    }
+}
+
+//==============================================================================
+juce::ValueTree OutsideXml::parseTree (const void* data, size_t numBytes, juce::String& error, const Limits& limits)
+{
+    TreeSink sink;
+
+    if (! parseBytes (data, numBytes, sink, error, limits))
+        return {};
+
+    if (! sink.root.isValid())
+        error = "no XML element";
+
+    return sink.root;
+}
+
+juce::ValueTree OutsideXml::parseTree (const juce::String& text, juce::String& error, const Limits& limits)
+{
+    TreeSink sink;
+
+    if (! parseText (text.toRawUTF8(), text.getNumBytesAsUTF8(), sink, error, limits))
+        return {};
+
+    if (! sink.root.isValid())
+        error = "no XML element";
+
+    return sink.root;
+}
+
+std::unique_ptr<juce::XmlElement> OutsideXml::parseXml (const void* data, size_t numBytes, juce::String& error, const Limits& limits)
+{
+    ElementSink sink;
+
+    if (! parseBytes (data, numBytes, sink, error, limits))
+        return {};
+
+    if (sink.root == nullptr)
+        error = "no XML element";
+
+    return std::move (sink.root);
+}
+
+std::unique_ptr<juce::XmlElement> OutsideXml::parseXml (const juce::String& text, juce::String& error, const Limits& limits)
+{
+    ElementSink sink;
+
+    if (! parseText (text.toRawUTF8(), text.getNumBytesAsUTF8(), sink, error, limits))
+        return {};
+
+    if (sink.root == nullptr)
+        error = "no XML element";
+
+    return std::move (sink.root);
+}
+
+std::unique_ptr<juce::XmlElement> OutsideXml::parseXml (const juce::String& text, const juce::String& whatItWas)
+{
+    if (text.isEmpty())
+        return {};
+
+    juce::String error;
+    auto xml = parseXml (text, error);
+
+    if (xml == nullptr)
+        juce::Logger::writeToLog ("*** ERROR: Can't read " + whatItWas + " (" + error + ")");
+
+    return xml;
+}
+
+bool OutsideXml::isSafeForToolkitParser (const void* data, size_t numBytes, juce::String& why)
+{
+    auto* text = static_cast<const char*> (data);
+    std::string_view view (text, numBytes);
+
+    auto hasEntityDeclarations = [&]
+    {
+        auto doctype = view.find ("<!DOCTYPE");
+        return doctype != std::string_view::npos && view.find ("<!ENTITY", doctype) != std::string_view::npos;
+    };
+
+    if (hasEntityDeclarations())
+    {
+        why = "it declares entities";
+        return false;
+    }
+
+    auto lastSemicolon = view.rfind (';');
+    auto from = lastSemicolon == std::string_view::npos ? 0 : lastSemicolon;
+    constexpr size_t maxUnendedEntities = 1000;
+
+    if ((size_t) std::count (view.begin() + (std::ptrdiff_t) from, view.end(), '&') > maxUnendedEntities)
+    {
+        why = "it holds too many '&' without a ';'";
+        return false;
+    }
+
+    NullSink sink;
+    Limits limits;
+    juce::String error;
+    parseText (text, numBytes, sink, error, limits);
+
+    if (error.startsWith ("elements nested"))
+    {
+        why = "its " + error;
+        return false;
+    }
+
+    return true;
+}
+
+} // namespace fervaline_engine

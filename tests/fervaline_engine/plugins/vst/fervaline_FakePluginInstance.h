@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace fervaline_test
+{
+
+//==============================================================================
+/** A hosted instance stand-in with stereo buses that notes every offline switch it is given. */
+class FakePluginInstance  : public juce::AudioPluginInstance
+{
+public:
+    explicit FakePluginInstance (juce::Array<bool>& modesToNote)
+        : AudioPluginInstance (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+                                                .withOutput ("Out", juce::AudioChannelSet::stereo())),
+          modes (modesToNote)
+    {
+    }
+
+    void setNonRealtime (bool isNonRealtime) noexcept override
+    {
+        modes.add (isNonRealtime);
+        AudioPluginInstance::setNonRealtime (isNonRealtime);
+    }
+
+    void fillInPluginDescription (juce::PluginDescription& d) const override   { d.name = getName(); }
+    const juce::String getName() const override                     { return "Fake"; }
+    void prepareToPlay (double, int) override                       {}
+    void releaseResources() override                                {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override                    { return 0.0; }
+    bool acceptsMidi() const override                               { return false; }
+    bool producesMidi() const override                              { return false; }
+    juce::AudioProcessorEditor* createEditor() override             { return nullptr; }
+    bool hasEditor() const override                                 { return false; }
+    int getNumPrograms() override                                   { return 1; }
+    int getCurrentProgram() override                                { return 0; }
+    void setCurrentProgram (int) override                           {}
+    const juce::String getProgramName (int) override                { return {}; }
+    void changeProgramName (int, const juce::String&) override      {}
+    void getStateInformation (juce::MemoryBlock&) override          {}
+    void setStateInformation (const void*, int) override            {}
+
+private:
+    juce::Array<bool>& modes;
+};
+
+} // namespace fervaline_test

@@ -1,0 +1,359 @@
+#include "../model/edit/fervaline_EditFileTestFixture.h"
+
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileUtils.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_TrackInsertPoint.h>
+
+#include <gtest/gtest.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    /** ValueTree::fromXml drops text elements (asserting on each): dropped here first. */
+    void removeTextElements (juce::XmlElement& e)
+    {
+        e.deleteAllTextElements();
+
+        for (auto* c : e.getChildIterator())
+            removeTextElements (*c);
+    }
+
+    /** The old way: the toolkit's document parser, then the tree made from its element. */
+    struct ToolkitReading
+    {
+        explicit ToolkitReading (const juce::String& text)
+        {
+            juce::XmlDocument doc (text);
+            xml = doc.getDocumentElement();
+
+            if (xml != nullptr)
+            {
+                auto copy = *xml;
+                removeTextElements (copy);
+                tree = juce::ValueTree::fromXml (copy);
+            }
+        }
+
+        std::unique_ptr<juce::XmlElement> xml;
+        juce::ValueTree tree;
+    };
+
+    /** Empty when both readers agree on the text; what differs otherwise. Whatever the toolkit
+        accepted must be accepted, as the same tree and the same element. */
+    juce::String compareReaders (const juce::String& text, bool compareElements = true)
+    {
+        ToolkitReading old (text);
+        juce::String treeError, xmlError;
+        auto tree = OutsideXml::parseTree (text, treeError);
+        auto xml = OutsideXml::parseXml (text, xmlError);
+
+        if (tree.isValid() != (xml != nullptr))
+            return "the tree and the element readings disagree: " + treeError + " / " + xmlError;
+
+        if (old.xml == nullptr)
+            return {};
+
+        if (! tree.isValid())
+            return "refused what the toolkit accepted: " + treeError;
+
+        if (! tree.isEquivalentTo (old.tree) || tree.toXmlString() != old.tree.toXmlString())
+            return "another tree:\n" + tree.toXmlString() + "\nversus the toolkit's\n" + old.tree.toXmlString();
+
+        if (compareElements && ! xml->isEquivalentTo (old.xml.get(), false))
+            return "another element:\n" + xml->toString() + "\nversus the toolkit's\n" + old.xml->toString();
+
+        return {};
+    }
+
+    juce::String repeated (const juce::String& s, int n)
+    {
+        juce::MemoryOutputStream out;
+
+        for (int i = 0; i < n; ++i)
+            out << s;
+
+        return out.toString();
+    }
+
+    class OutsideXmlEdits  : public fervaline_test::EditFileTest {};
+}
+
+//==============================================================================
+// The comparison must be able to fail: a tree that differs in one value is caught.
+TEST (OutsideXml, TheReaderComparisonCatchesADifference)
+{
+    juce::String e1, e2;
+    auto a = OutsideXml::parseTree ("<A x=\"1\"><B/></A>", e1);
+    auto b = OutsideXml::parseTree ("<A x=\"2\"><B/></A>", e2);
+    ASSERT_TRUE (a.isValid() && b.isValid());
+    EXPECT_FALSE (a.isEquivalentTo (b));
+    EXPECT_EQ (compareReaders ("<A x=\"1\"><B/></A>"), juce::String());
+}
+
+// The toolkit's leniencies that stored files may rely on, and its refusals, shape by shape.
+TEST (OutsideXml, ReadsEveryShapeAsTheToolkitDoes)
+{
+    struct Case { const char* name; juce::String text; bool toolkitAccepts; };
+    const Case cases[] = {
+        { "header, entities, character references",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<EDIT a=\"1\" b=\"&amp;&lt;&gt;&quot;&apos;\"><TRACK name=\"T&#233;&#x20AC;\"/></EDIT>\r\n", true },
+        { "entities in any case", "<A b=\"&AMP;&Lt;\"/>", true },
+        { "cut short after the root's attributes", "<EDIT a=\"1\" b=\"2\"", true },
+        { "cut short after an equals sign", "<EDIT a=\"1\" b=", true },
+        { "close tags that do not match", "<EDIT a=\"1\"><T/></WRONG>", true },
+        { "a close tag without its end", "<EDIT><T></T></ED", true },
+        { "an unquoted value ends the element", "<EDIT x=5><T/></EDIT>", true },
+        { "comments inside tags and between", "<EDIT><!-- c --><T a='1' <!-- in tag --> b=\"2\"/></EDIT>", true },
+        { "text, unknown entities, CDATA", "<EDIT><T>text &unknown; more</T><![CDATA[ raw <> ]]></EDIT>", true },
+        { "binary values", "<EDIT base64:data=\"AAEC\" base64:bad=\"%%%\"/>", true },
+        { "a DTD entity", "<!DOCTYPE x [ <!ENTITY who \"World\"> ]><EDIT a=\"Hello &who;\"/>", true },
+        { "a byte-order mark (the toolkit skips it only in files)", juce::String::fromUTF8 ("\xef\xbb\xbf<EDIT/>"), false },
+        { "line ends in text", "<EDIT>\r\n<T>line1\r\nline2\rline3</T></EDIT>", true },
+        { "a space after the bracket", "< EDIT/>", true },
+        { "trailing garbage", "<EDIT/>trailing <<< garbage", true },
+        { "instructions anywhere", "<?app x?><EDIT><?inner?><T/></EDIT>", true },
+        { "odd numeric references", "<EDIT a=\"&#0;b\" c=\"&#xZZ;\" d=\"&#12a;\" e=\"&#;\"/>", true },
+        { "an entity name up to the next semicolon", "<EDIT a=\"x&y;z\" b=\"<&lt;>\"/>", true },
+        { "a predefined entity without its semicolon", "<EDIT b=\"&lt\"/>", false },
+        { "names beyond ASCII (no letters to the toolkit)", juce::String::fromUTF8 ("<\xc3\x89""DIT \xc3\xa9=\"1\"><T\xc3\xa9/></\xc3\x89""DIT>"), false },
+        { "whitespace-only text is dropped", "<EDIT>  \n <T/>   </EDIT>", true },
+        { "an unterminated comment inside the root tag", "<EDIT a=\"1\" <!-- never ends", true },
+        { "an ampersand with no semicolon after it", "<EDIT a=\"x&y\"/>", false },
+        { "a child cut short", "<EDIT><T a=\"1\"", false },
+        { "a value cut short", "<EDIT><T a=\"x", false },
+        { "an unterminated header", "<?xml version=\"1.0\"", false },
+        { "no equals sign", "<EDIT a/>", false },
+        { "an illegal character", "<EDIT ,/>", false },
+        { "an unterminated CDATA section", "<EDIT><![CDATA[ never", false },
+        { "an unterminated comment in text", "<EDIT>text <!-- never", false },
+        { "a missing tag name", "<EDIT><!foo></EDIT>", false },
+        { "text before the root", "text <EDIT/>", false },
+        { "nothing", "", false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (compareReaders (c.text), juce::String());
+        EXPECT_EQ (ToolkitReading (c.text).xml != nullptr, c.toolkitAccepts);
+    }
+}
+
+// The toolkit's tree keeps a name given twice twice, and answers with the first value: so does
+// the tree read here, which holds the name once.
+TEST (OutsideXml, ANameGivenTwiceAnswersWithItsFirstValue)
+{
+    juce::String error;
+    const char* text = "<EDIT a=\"1\" b=\"x\" a=\"2\"/>";
+    auto tree = OutsideXml::parseTree (text, error);
+    ToolkitReading old (text);
+
+    ASSERT_TRUE (tree.isValid() && old.tree.isValid());
+    EXPECT_EQ (old.tree.getNumProperties(), 3);
+    EXPECT_EQ (tree.getNumProperties(), 2);
+    EXPECT_EQ (tree["a"], old.tree["a"]);
+    EXPECT_EQ (tree["a"].toString(), "1");
+    EXPECT_EQ (OutsideXml::parseXml (text, error)->getStringAttribute ("a"), old.xml->getStringAttribute ("a"));
+}
+
+// A reference to no character puts broken UTF-8 into the toolkit's string; here it reads as U+FFFD.
+TEST (OutsideXml, ReferencesToNoCharacterReadAsTheReplacementCharacter)
+{
+    juce::String error;
+    auto tree = OutsideXml::parseTree ("<EDIT f=\"&#x110000;\" g=\"&#xD800;\" h=\"&#9731;\"/>", error);
+    ASSERT_TRUE (tree.isValid()) << error;
+    EXPECT_EQ (tree["f"].toString(), juce::String::charToString (0xfffd));
+    EXPECT_EQ (tree["g"].toString(), juce::String::charToString (0xfffd));
+    EXPECT_EQ (tree["h"].toString(), juce::String::charToString (9731));
+}
+
+TEST (OutsideXml, ReadsUTF16WithItsByteOrderMark)
+{
+    auto text = juce::String::fromUTF8 ("<EDIT a=\"caf\xc3\xa9\"><T/></EDIT>");
+    juce::MemoryBlock bytes;
+    bytes.append ("\xff\xfe", 2);
+
+    for (auto c : text)
+    {
+        auto unit = (juce::uint16) c;
+        bytes.append (&unit, 2);
+    }
+
+    juce::String error;
+    auto tree = OutsideXml::parseTree (bytes.getData(), bytes.getSize(), error);
+    ASSERT_TRUE (tree.isValid()) << error;
+    EXPECT_TRUE (tree.isEquivalentTo (ToolkitReading (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize())).tree));
+
+    // Bytes that are not UTF-8 are refused, as the Edit reader refused them.
+    EXPECT_FALSE (OutsideXml::parseTree ("<A b=\"\xff\"/>", 9, error).isValid());
+    EXPECT_EQ (error, "not UTF-8 text");
+}
+
+// Every file in the tests' folder, whatever it holds, reads the same with both readers; so do
+// the files of a folder named by FERVALINE_COMPARE_XML_IN (e.g. every Edit a test run wrote).
+TEST (OutsideXml, EveryFileOfTheTestsReadsAsTheToolkitReadsIt)
+{
+    int numFiles = 0;
+    juce::Array<juce::File> files;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (FERVALINE_TEST_SOURCE_DIR), true, "*", juce::File::findFiles))
+        files.add (entry.getFile());
+
+    if (auto* extra = ::getenv ("FERVALINE_COMPARE_XML_IN"))
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File (extra), true, "*", juce::File::findFiles))
+            files.add (entry.getFile());
+
+    for (auto& file : files)
+    {
+        auto text = file.loadFileAsString();
+        SCOPED_TRACE (file.getFullPathName().toStdString());
+        EXPECT_EQ (compareReaders (text), juce::String());
+        ++numFiles;
+    }
+
+    EXPECT_GT (numFiles, 100);
+}
+
+// Edits as the engine writes them read back as the toolkit read them.
+TEST_F (OutsideXmlEdits, SavedEditsReadAsTheToolkitReadsThem)
+{
+    auto file = writeFile (sampleEditText());
+    auto edit = open (file);
+
+    for (int i = 0; i < 3; ++i)
+        edit->insertNewAudioTrack (nullptr, makeTrackInsertPoint (nullptr, edit->getTopLevelTracks().getLast()));
+
+    collectAudioTracks (*edit).getFirst()->state.setProperty (IDs::name, juce::String::fromUTF8 ("D\xc3\xbc\x6e\x67 <&> \"q\"\n\t"), nullptr);
+    edit->state.setProperty ("blob", juce::var (juce::MemoryBlock ("\0\1\2\3", 4)), nullptr);
+    ASSERT_TRUE (quietSave (*edit, true));
+
+    auto text = file.loadFileAsString();
+    EXPECT_EQ (compareReaders (text), juce::String());
+
+    auto read = EditFileReader::read (file);
+    ASSERT_EQ (read.outcome, EditFileReader::Outcome::read) << read.error;
+    EXPECT_TRUE (read.state.isEquivalentTo (ToolkitReading (text).tree));
+    EXPECT_FALSE (log.hasError());
+}
+
+//==============================================================================
+// Hostile texts of under 1 MB: each is read or refused with a reason, quickly, and never crashes.
+TEST (OutsideXml, HostileTextsAreAnsweredQuickly)
+{
+    juce::String lol = "<!DOCTYPE x [ <!ENTITY l0 \"lol\">";
+
+    for (int i = 1; i < 10; ++i)
+        lol << " <!ENTITY l" << i << " \"" << repeated ("&l" + juce::String (i - 1) + ";", 10) << "\">";
+
+    lol << " ]><EDIT a=\"&l9;\">&l9;</EDIT>";
+
+    struct Case { const char* name; juce::String text; bool readable; };
+    const Case cases[] = {
+        { "deep", repeated ("<a>", 100000) + repeated ("</a>", 100000), false },
+        { "deep and unclosed", repeated ("<a>", 300000), false },
+        { "at the depth limit", "<EDIT>" + repeated ("<a>", 255) + repeated ("</a>", 255) + "</EDIT>", true },
+        { "one past the depth limit", "<EDIT>" + repeated ("<a>", 256) + repeated ("</a>", 256) + "</EDIT>", false },
+        { "entities inside entities", lol, true },
+        { "ampersands without a semicolon", "<EDIT>" + repeated ("&", 500000) + "</EDIT>", false },
+        { "close tags without an end", "<EDIT>" + repeated ("<a>", 200) + repeated ("</", 300000), true },
+        { "a huge attribute", "<EDIT a=\"" + repeated ("x", 900000) + "\"/>", true },
+        { "many attributes on one element", "<EDIT" + repeated (" a=\"1\"", 1) + [] { juce::String s; for (int i = 0; i < 5000; ++i) s << " n" << i << "=\"\""; return s; }() + "/>", false },
+        { "many different names", "<EDIT>" + [] { juce::String s; for (int i = 0; i < 20000; ++i) s << "<e" << i << "/>"; return s; }() + "</EDIT>", false },
+        { "a value that never ends", "<EDIT a=\"" + repeated ("x", 900000), false },
+        { "a comment that never ends", "<EDIT>" + repeated ("<!--", 200000), false },
+        { "many unknown entities", "<EDIT>" + repeated ("&x;", 300000) + "</EDIT>", true },
+        { "many elements", "<EDIT>" + repeated ("<T a=\"1\" b=\"two\"/>", 50000) + "</EDIT>", true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_LT (c.text.getNumBytesAsUTF8(), (size_t) 1 << 20);
+
+        juce::String error;
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        auto tree = OutsideXml::parseTree (c.text, error);
+        auto xml = OutsideXml::parseXml (c.text, error);
+        auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_EQ (tree.isValid(), c.readable) << error;
+        EXPECT_EQ (xml != nullptr, c.readable) << error;
+        EXPECT_TRUE (c.readable || error.isNotEmpty());
+        EXPECT_LT (elapsed, 1000.0);
+    }
+}
+
+// The entry points that take outside XML answer a hostile text with an error line, not a crash.
+TEST_F (OutsideXmlEdits, HostileSettingsAndEditsAreRefusedWithAnErrorLine)
+{
+    auto deep = repeated ("<a>", 100000) + repeated ("</a>", 100000);
+
+    GlobalFunctions::setSettingValue ("hostileXml", deep);
+    EXPECT_EQ (GlobalFunctions::getXmlSettingValue ("hostileXml"), nullptr);
+    EXPECT_TRUE (log.contains ("*** ERROR: Can't read the setting \"hostileXml\""));
+
+    log.clear();
+    auto start = juce::Time::getMillisecondCounterHiRes();
+    auto edit = open (writeFile ("<EDIT>" + deep + "</EDIT>"));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    EXPECT_TRUE (log.contains ("*** ERROR: Edit file is not a readable Edit (elements nested more than 256 deep)"));
+    EXPECT_EQ (collectAudioTracks (*edit).size(), 8);
+}
+
+namespace
+{
+    /** A short WAV file with an extra chunk after its sample data. */
+    juce::File writeWavWithChunk (const juce::File& file, const char* chunkType, const juce::String& text)
+    {
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+            juce::AudioBuffer<float> buffer (1, 100);
+            buffer.clear();
+            writer->writeFromAudioSampleBuffer (buffer, 0, 100);
+        }
+
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        juce::MemoryOutputStream out (bytes, true);
+        out.write (chunkType, 4);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+        if (text.getNumBytesAsUTF8() % 2 != 0)
+            out.writeByte (0);
+
+        out.flush();
+        auto riffSize = (juce::uint32) (bytes.getSize() - 8);
+        std::memcpy (static_cast<char*> (bytes.getData()) + 4, &riffSize, 4);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    }
+}
+
+// The toolkit's WAV reader parses iXML and aXML itself: a chunk that would overflow its stack
+// refuses the file first; an ordinary one reads as before.
+TEST_F (OutsideXmlEdits, AWavFileWithHostileXmlMetadataIsRefused)
+{
+    auto readerFor = [] (const juce::File& f)
+    {
+        juce::AudioFormat* format = nullptr;
+        return std::unique_ptr<juce::AudioFormatReader> (AudioFileUtils::createReaderFor (f, format));
+    };
+
+    auto ordinary = writeWavWithChunk (folder.getChildFile ("ordinary.wav"), "iXML", "<BWFXML><PROJECT>p</PROJECT></BWFXML>");
+    EXPECT_NE (readerFor (ordinary), nullptr);
+    EXPECT_FALSE (log.hasError());
+
+    for (auto* type : { "iXML", "axml" })
+    {
+        SCOPED_TRACE (type);
+        log.clear();
+        auto deep = writeWavWithChunk (folder.getChildFile (juce::String (type) + ".wav"), type,
+                                       repeated ("<a>", 100000) + repeated ("</a>", 100000));
+        EXPECT_EQ (readerFor (deep), nullptr);
+        EXPECT_TRUE (log.contains ("chunk cannot be read safely: its elements nested more than 256 deep"));
+    }
+}
