@@ -66,9 +66,9 @@ namespace
         value = ! value.get();
     }
 
-    /** The stop of the record and restart commands: a cancelled take is discarded, the
-        machine-control stop goes out. */
-    void stopDiscarding (TransportControl& tc, bool discardRecordings)
+    /** The stop that the record, punch and restart commands make: the machine-control stop goes
+        out, and with discardRecordings the take being recorded is thrown away. */
+    void stopForCommand (TransportControl& tc, bool discardRecordings)
     {
         tc.stop (discardRecordings, false, true, false);
     }
@@ -76,7 +76,7 @@ namespace
     /** The warning of a full tempo or time-signature list; true when it was shown. */
     bool warnIfFull (int numSettings, const juce::String& title, const juce::String& message)
     {
-        // The tempo lists are read by the audio thread in a fixed-size table of this many.
+        // The most changes of either kind that these commands add to an Edit.
         constexpr int maximumSettings = 128;
 
         if (numSettings < maximumSettings)
@@ -147,7 +147,7 @@ void togglePunch()
     withEdit ([] (Edit& e)
     {
         if (e.getTransport().isRecording())
-            stopDiscarding (e.getTransport(), false);
+            stopForCommand (e.getTransport(), false);
 
         invert (e.recordPunchInOut);
     });
@@ -216,7 +216,7 @@ void record()
     withTransport ([] (TransportControl& tc)
     {
         auto wasRecording = tc.isRecording();
-        stopDiscarding (tc, false);
+        stopForCommand (tc, false);
 
         if (! wasRecording)
         {
@@ -233,18 +233,19 @@ void restartRecording()
         if (! tc.isRecording())
             return;
 
-        stopDiscarding (tc, true);
+        stopForCommand (tc, true);
         tc.record (true);
     });
 }
 
-void stopWithFirstFlag()        { withTransport ([] (TransportControl& tc) { stopDiscarding (tc, true); }); }
+void stopWithFirstFlag()        { withTransport ([] (TransportControl& tc) { stopForCommand (tc, true); }); }
 void returnToZero()             { withTransport ([] (TransportControl& tc) { tc.setCurrentPosition (0.0, false, true); }); }
 void returnToStart()            { returnToZero(); }
 void jumpToNextClipEdge()       { withTransport ([] (TransportControl& tc) { tc.jumpToNextClipEdge(); }); }
 void jumpToPreviousClipEdge()   { withTransport ([] (TransportControl& tc) { tc.jumpToPreviousClipEdge(); }); }
 void jumpToSelectionStart()     { withTransport ([] (TransportControl& tc) { tc.jumpToSelectionStart(); }); }
 void jumpToSelectionEnd()       { withTransport ([] (TransportControl& tc) { tc.jumpToSelectionEnd(); }); }
+
 static void jumpToMarker (bool next)
 {
     withViewState ([next] (EditViewState& vs)
