@@ -1,5 +1,7 @@
 #include "FervalineProjectHost.h"
 
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/project/fervaline_Exportable.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
@@ -81,4 +83,83 @@ juce::File FervalineProjectHost::chooseFolder (const juce::String& title, const 
         return chooser.getResult();
 
     return {};
+}
+
+//==============================================================================
+namespace
+{
+    using fervaline_engine::Edit;
+    using fervaline_engine::ProjectItemID;
+
+    std::unique_ptr<Edit> openEditForExamination (const juce::File& editFile)
+    {
+        if (! editFile.existsAsFile())
+            return {};
+
+        return std::make_unique<Edit> (Edit::noPlayback | Edit::noProxies | Edit::noExternalPlugins,
+                                       nullptr, 1, ProjectItemID(), editFile);
+    }
+
+    /** Calls the function with each use of an item by the Edit's exportable objects. */
+    void forEachUse (Edit& edit, const std::function<void (fervaline_engine::Exportable&, int, ProjectItemID)>& f)
+    {
+        juce::Array<fervaline_engine::Exportable*> exportables;
+        edit.collectExportables (exportables);
+
+        for (auto* e : exportables)
+        {
+            juce::Array<ProjectItemID> items;
+            juce::Array<double> starts, lengths;
+            e->getReferencedItems (items, starts, lengths);
+
+            for (int i = 0; i < items.size(); ++i)
+                f (*e, i, items[i]);
+        }
+    }
+
+    bool rewriteUses (const juce::File& editFile, const std::function<ProjectItemID (ProjectItemID)>& newIDFor)
+    {
+        auto edit = openEditForExamination (editFile);
+
+        if (edit == nullptr)
+            return false;
+
+        bool changed = false;
+
+        forEachUse (*edit, [&] (fervaline_engine::Exportable& e, int index, ProjectItemID id)
+        {
+            auto newID = newIDFor (id);
+
+            if (newID != id)
+            {
+                e.reassignReferencedItem (index, newID, 0.0);
+                changed = true;
+            }
+        });
+
+        return ! changed || edit->writeToFile (editFile);
+    }
+}
+
+juce::Array<ProjectItemID> FervalineProjectHost::getItemIDsUsedByEdit (const juce::File& editFile)
+{
+    juce::Array<ProjectItemID> used;
+
+    if (auto edit = openEditForExamination (editFile))
+        forEachUse (*edit, [&] (fervaline_engine::Exportable&, int, ProjectItemID id) { used.addIfNotAlreadyThere (id); });
+
+    return used;
+}
+
+bool FervalineProjectHost::redirectEditReferences (const juce::File& editFile, int oldProjectNumber, int newProjectNumber)
+{
+    return rewriteUses (editFile, [=] (ProjectItemID id)
+    {
+        return id.getProjectNumber() == oldProjectNumber ? ProjectItemID (id.getItemNumber(), newProjectNumber) : id;
+    });
+}
+
+bool FervalineProjectHost::repointEditReferences (const juce::File& editFile, ProjectItemID oldID, ProjectItemID newID)
+{
+    return rewriteUses (editFile, [=] (ProjectItemID id) { return id == oldID ? newID : id; });
 }

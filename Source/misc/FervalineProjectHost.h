@@ -39,6 +39,14 @@ public:
     /** The toolkit's folder chooser, run modally. */
     juce::File chooseFolder (const juce::String& title, const juce::File& initialLocation) override;
 
+    /** Each opens the Edit file for examination (no playback, proxies or outside plug-ins) and
+        asks its exportable objects; the two that re-point write the Edit back only when a use
+        changed. An unreadable file uses nothing and changes nothing. */
+    juce::Array<fervaline_engine::ProjectItemID> getItemIDsUsedByEdit (const juce::File& editFile) override;
+    bool redirectEditReferences (const juce::File& editFile, int oldProjectNumber, int newProjectNumber) override;
+    bool repointEditReferences (const juce::File& editFile, fervaline_engine::ProjectItemID oldID,
+                                fervaline_engine::ProjectItemID newID) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineProjectHost)
 };

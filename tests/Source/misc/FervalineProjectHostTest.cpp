@@ -111,6 +111,34 @@ TEST_F (FervalineProjectHostTest, QuestionsAreAnsweredByTheApplicationServices)
     }
 }
 
+// An Edit's uses of items are read and re-pointed through an Edit opened for examination.
+TEST_F (FervalineProjectHostTest, EditReferencesAreReadAndRepointed)
+{
+    using fervaline_engine::ProjectItemID;
+    auto editFile = appDataFolder.getChildFile ("uses.fervalineedit");
+    editFile.replaceWithText ("<EDIT><TRACK mediaId=\"1234/1\">"
+                              "<CLIP type=\"wave\" mediaId=\"1234/2\" source=\"1234/5\" start=\"0\" length=\"1\"/>"
+                              "</TRACK></EDIT>");
+
+    const ProjectItemID original (5, 0x1234), moved (6, 0x1234), otherProject (6, 0x99);
+    EXPECT_EQ (host.getItemIDsUsedByEdit (editFile), juce::Array<ProjectItemID> { original });
+
+    // Nothing to change: the file is not written again.
+    const juce::Time written (2020, 0, 1, 12, 0);
+    ASSERT_TRUE (editFile.setLastModificationTime (written));
+    EXPECT_TRUE (host.repointEditReferences (editFile, ProjectItemID (7, 0x1234), moved));
+    EXPECT_EQ (editFile.getLastModificationTime(), written);
+
+    EXPECT_TRUE (host.repointEditReferences (editFile, original, moved));
+    EXPECT_NE (editFile.getLastModificationTime(), written);
+    EXPECT_EQ (host.getItemIDsUsedByEdit (editFile), juce::Array<ProjectItemID> { moved });
+
+    EXPECT_TRUE (host.redirectEditReferences (editFile, 0x1234, 0x99));
+    EXPECT_EQ (host.getItemIDsUsedByEdit (editFile), juce::Array<ProjectItemID> { otherProject });
+
+    EXPECT_FALSE (host.redirectEditReferences (appDataFolder.getChildFile ("none.fervalineedit"), 0x1234, 0x99));
+}
+
 TEST_F (FervalineProjectHostTest, HooksForMissingViewsDoNothing)
 {
     EXPECT_TRUE (host.getItemIDsUsedByEdit (appDataFolder.getChildFile ("x.fervalineedit")).isEmpty());
