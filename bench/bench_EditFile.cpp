@@ -1,3 +1,4 @@
+#include "fervaline_BenchTiming.h"
 #include "fervaline_BenchBigEdit.h"
 
 #include <benchmark/benchmark.h>
@@ -55,7 +56,7 @@ namespace
         return *bigEdit;
     }
 
-    double secondsSince (double startMs)   { return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0; }
+    using fervaline_bench::secondsSince;
 
     /** One run of xmllint --noout over the file, process start included: the reference. */
     double runXmllint (const juce::File& file)

@@ -1,3 +1,4 @@
+#include "fervaline_BenchTiming.h"
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/edit/fervaline_TempoSequence.h>
@@ -83,7 +84,7 @@ namespace
         return *e;
     }
 
-    double secondsSince (double startMs)   { return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0; }
+    using fervaline_bench::secondsSince;
 
     // Every slice of every pass placed costs two conversions (start and end); the passes cover the
     // clip's beats plus the one cut at its end.

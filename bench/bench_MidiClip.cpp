@@ -1,3 +1,4 @@
+#include "fervaline_BenchTiming.h"
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -76,7 +77,7 @@ namespace
 
     double copySeconds = 0.0;   // the limit: one copy of as many events into a sequence
 
-    double secondsSince (double startMs)   { return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0; }
+    using fervaline_bench::secondsSince;
 }
 
 // The limit: the note-ons and note-offs of 50,000 notes looped twice, copied into a sequence.

@@ -1,3 +1,4 @@
+#include "fervaline_BenchTiming.h"
 #include "fervaline_BenchScratchEdit.h"
 
 #include <benchmark/benchmark.h>
@@ -71,7 +72,7 @@ namespace
         return set;
     }
 
-    double secondsSince (double startMs)   { return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0; }
+    using fervaline_bench::secondsSince;
 
     void settle()
     {
@@ -84,17 +85,11 @@ namespace
     double getBestLoadSeconds()
     {
         if (bestLoadSeconds < 0)
-        {
-            bestLoadSeconds = 1.0e9;
-
-            for (int i = 0; i < 3; ++i)
+            bestLoadSeconds = fervaline_bench::bestSecondsOf (3, []
             {
-                auto start = juce::Time::getMillisecondCounterHiRes();
                 fervaline_bench::ScratchEdit scratch ("fervaline_bench_paste_load", "<EDIT>" + fullTracks() + "</EDIT>");
                 settle();
-                bestLoadSeconds = juce::jmin (bestLoadSeconds, secondsSince (start));
-            }
-        }
+            });
 
         return bestLoadSeconds;
     }

@@ -1,3 +1,4 @@
+#include "fervaline_BenchTiming.h"
 #include "fervaline_BenchChordFile.h"
 #include <benchmark/benchmark.h>
 
@@ -87,7 +88,7 @@ namespace
         return *bench;
     }
 
-    double secondsSince (double startMs)   { return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0; }
+    using fervaline_bench::secondsSince;
 }
 
 // Argument 0: the program as usually called ("rubberband -t 1.111 -p 3", its faster engine);

@@ -1,3 +1,4 @@
+#include "fervaline_BenchTiming.h"
 #include "fervaline_BenchBigEdit.h"
 
 #include <benchmark/benchmark.h>
@@ -25,23 +26,14 @@ namespace
         return *bigEdit;
     }
 
-    double secondsSince (double startMs)   { return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0; }
+    using fervaline_bench::secondsSince;
 
     double bestLoadSeconds = -1.0;
 
     double getBestLoadSeconds()
     {
         if (bestLoadSeconds < 0)
-        {
-            bestLoadSeconds = 1.0e9;
-
-            for (int i = 0; i < 3; ++i)
-            {
-                auto start = juce::Time::getMillisecondCounterHiRes();
-                auto edit = getBigEdit().open();
-                bestLoadSeconds = juce::jmin (bestLoadSeconds, secondsSince (start));
-            }
-        }
+            bestLoadSeconds = fervaline_bench::bestSecondsOf (3, [] { auto edit = getBigEdit().open(); });
 
         return bestLoadSeconds;
     }

@@ -25,6 +25,16 @@ namespace
         return projects;
     }
 
+    /** True for a readable archive; otherwise the user is told it is none. */
+    bool isValidOrSaySo (const ArchiveFile& archive, ProjectHost& host)
+    {
+        if (archive.isValid())
+            return true;
+
+        host.showBubbleMessage (TRANS ("This file wasn't a valid fervaline archive file"));
+        return false;
+    }
+
     juce::File getStartFolderForArchive (const juce::File& archive)
     {
         juce::File last (ProjectHost::get().getUserSettingValue (lastArchiveFolderSetting, {}).toString());
@@ -46,11 +56,8 @@ void ProjectManager::unpackArchiveFile (const juce::File& archiveFile, juce::Val
     auto& host = ProjectHost::get();
     ArchiveFile archive (archiveFile);
 
-    if (! archive.isValid())
-    {
-        host.showBubbleMessage (TRANS ("This file wasn't a valid fervaline archive file"));
+    if (! isValidOrSaySo (archive, host))
         return;
-    }
 
     auto chosen = host.chooseFolder (TRANS ("Choose a directory into which the archive \"XZZX\" should be unpacked")
                                         .replace ("XZZX", archiveFile.getFileName()) + "...",
@@ -116,11 +123,8 @@ void Project::unpackArchiveIntoProject (const juce::File& archiveFile)
     auto& host = ProjectHost::get();
     ArchiveFile archive (archiveFile);
 
-    if (! archive.isValid())
-    {
-        host.showBubbleMessage (TRANS ("This file wasn't a valid fervaline archive file"));
+    if (! isValidOrSaySo (archive, host))
         return;
-    }
 
     juce::Array<juce::File> written;
     bool aborted = false;

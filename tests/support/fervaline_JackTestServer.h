@@ -2,6 +2,7 @@
 
 #include "fervaline_TestSupport.h"
 #include "fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 
 #include <jack/jack.h>
 
@@ -22,6 +23,30 @@ inline juce::String getTestServerName()
     so a test's device manager sees the other test's peers come and go: their departure is no
     error of the test's own. */
 inline const char* const peerGoneAway = "has gone away";
+
+/** Closes what the process's device manager has open (an earlier test may have left its client
+    on another server) and opens its JACK device on the current server; true when a device is
+    open. JACK names a client's socket after the client, not the server: while another test
+    process opens its own "JUCEJack" on another server, opening ours can fail, so it tries again. */
+inline bool openDeviceManagerOnTestServer()
+{
+    auto* dm = fervaline_engine::DeviceManager::getInstance();
+    dm->shutdown();
+    dm->getAudioDeviceManager().closeAudioDevice();
+
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        dm->initialise();
+
+        if (dm->getAudioDeviceManager().getCurrentAudioDevice() != nullptr)
+            return true;
+
+        dm->shutdown();
+        juce::Thread::sleep (300);
+    }
+
+    return false;
+}
 
 /** Points this process's JACK clients at another server for its lifetime. */
 struct ScopedJackServerName

@@ -78,6 +78,15 @@ juce::String runProgram (const juce::StringArray& arguments, int& exitCode, int 
     return output;
 }
 
+bool runSox (const juce::StringArray& arguments)
+{
+    auto all = arguments;
+    all.insert (0, "sox");
+    int exitCode = -1;
+    runProgram (all, exitCode);
+    return exitCode == 0;
+}
+
 //==============================================================================
 void ScratchAppDataTest::SetUp()
 {

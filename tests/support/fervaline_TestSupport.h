@@ -29,6 +29,9 @@ juce::File getTestSourceFolder();
     code goes to exitCode (-1 when it did not finish). */
 juce::String runProgram (const juce::StringArray& arguments, int& exitCode, int timeoutMs = 60000);
 
+/** Runs sox with the arguments; true when it succeeded. */
+bool runSox (const juce::StringArray& arguments);
+
 /** True when the test script promised every tool, server and display the tests need (it sets
     FERVALINE_TESTS; CI machines set CI): a missing one is then a failure, not a skip. */
 bool isPromisedRun();

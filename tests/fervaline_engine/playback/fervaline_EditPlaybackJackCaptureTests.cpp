@@ -106,26 +106,9 @@ protected:
                       "synth", "30", "sine", "1000", "gain", juce::String (sourcePeakDb) }, exitCode, 20000);
         tone = exitCode == 0 ? project->createNewItem (toneFile, "wave", "tone", {}, 5, false) : nullptr;
 
-        // An earlier test may have left the process's client open on the shared server; one
-        // process keeps to one server at a time.
         auto* dm = fe::DeviceManager::getInstance();
-        dm->shutdown();
-        dm->getAudioDeviceManager().closeAudioDevice();
 
-        // JACK names a client's socket after the client, not the server: while another test
-        // process opens its "JUCEJack" on another server, opening ours can fail. It tries again.
-        for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            dm->initialise();
-
-            if (dm->getAudioDeviceManager().getCurrentAudioDevice() != nullptr)
-                break;
-
-            dm->shutdown();
-            juce::Thread::sleep (300);
-        }
-
-        if (tone == nullptr || dm->getAudioDeviceManager().getCurrentAudioDevice() == nullptr
+        if (! openDeviceManagerOnTestServer() || tone == nullptr
              || dm->getSampleRate() != 48000.0 || dm->getNumWaveOutputDevices() == 0)
             return nullptr;
 

@@ -24,13 +24,12 @@ namespace fe = fervaline_engine;
 
 /** One playable Edit of two audio tracks on a fake card, with a microphone that can be armed
     and an output marked as the MMC destination on a loopback port. */
-class TransportTest  : public EditTest
+class TransportTest  : public EditServicesTest
 {
 public:
     void SetUp() override
     {
-        EditTest::SetUp();
-        previousServices = fe::ApplicationServices::setInstance (&services);
+        EditServicesTest::SetUp();
         card = std::make_unique<ScopedFakeAudioCard>();
         ASSERT_TRUE (card->isOpen());
 
@@ -66,8 +65,7 @@ public:
         edit.reset();
         devices->clearAllDevices();
         card.reset();
-        fe::ApplicationServices::setInstance (previousServices);
-        EditTest::TearDown();
+        EditServicesTest::TearDown();
     }
 
     fe::TransportControl& transport() const     { return edit->getTransport(); }
@@ -102,8 +100,6 @@ public:
         return s;
     }
 
-    fe::HeadlessApplicationServices services;
-    fe::ApplicationServices* previousServices = nullptr;
     std::unique_ptr<ScopedFakeAudioCard> card;
     fe::LoopbackMidiPortBackend ports { {}, { "MMC Out" } };
     fe::DeviceManager* devices = nullptr;

@@ -74,22 +74,7 @@ protected:
         if (! startServer())
             return false;
 
-        auto* dm = fe::DeviceManager::getInstance();
-        dm->shutdown();
-        dm->getAudioDeviceManager().closeAudioDevice();
-
-        for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            dm->initialise();
-
-            if (dm->getAudioDeviceManager().getCurrentAudioDevice() != nullptr)
-                return dm->getSampleRate() == 48000.0;
-
-            dm->shutdown();
-            juce::Thread::sleep (300);
-        }
-
-        return false;
+        return openDeviceManagerOnTestServer() && fe::DeviceManager::getInstance()->getSampleRate() == 48000.0;
     }
 
     /** Records the engine's output ports for a second into a 24-bit WAV; none on failure. */

@@ -26,7 +26,7 @@ namespace
             EditFileTest::SetUp();
             project = makeListedProject ("Clips");
             tone = project->getDirectory().getChildFile ("tone.wav");
-            ASSERT_TRUE (sox ({ "-n", "-r", "44100", "-c", "2", "-b", "16", tone.getFullPathName(), "synth", "4", "sine", "440" }));
+            ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "44100", "-c", "2", "-b", "16", tone.getFullPathName(), "synth", "4", "sine", "440" }));
             toneItem = project->createNewItem (tone, "wave", "tone", {}, 5, false);
             ASSERT_NE (toneItem, nullptr);
         }
@@ -37,15 +37,6 @@ namespace
             toneItem = nullptr;
             project = nullptr;
             EditFileTest::TearDown();
-        }
-
-        static bool sox (const juce::StringArray& args)
-        {
-            int exitCode = -1;
-            auto all = args;
-            all.insert (0, "sox");
-            fervaline_test::runProgram (all, exitCode);
-            return exitCode == 0;
         }
 
         /** Opens an Edit whose audio track holds the clips; "$tone" stands for the tone's item id. */
@@ -975,7 +966,7 @@ TEST_F (AudioClips, BeatDetectionMarksTheClicksOfAClickTrack)
 {
     // 20 clicks of 10 ms, one every 0.5 s (120 bpm), as 16-bit integers.
     auto clicks = project->getDirectory().getChildFile ("clicks.wav");
-    ASSERT_TRUE (sox ({ "-n", "-r", "44100", "-c", "1", "-b", "16", clicks.getFullPathName(),
+    ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "44100", "-c", "1", "-b", "16", clicks.getFullPathName(),
                         "synth", "0.01", "sine", "1000", "pad", "0", "0.49", "repeat", "19" }));
     auto item = project->createNewItem (clicks, "wave", "clicks", {}, 5, false);
     ASSERT_NE (item, nullptr);

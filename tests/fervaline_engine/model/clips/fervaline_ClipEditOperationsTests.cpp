@@ -22,11 +22,6 @@ protected:
     AudioTrack* trackB = nullptr;
     std::unique_ptr<SelectionManager> sm;
 
-    void SetUp() override
-    {
-        EditServicesTest::SetUp();
-    }
-
     void TearDown() override
     {
         sm.reset();

@@ -232,7 +232,7 @@ TEST_F (ProxyTest, OnlyUnusedProxiesOfTheEditsOwnFolderAreDeleted)
         SCOPED_TRACE (c.name);
         ASSERT_TRUE (c.folder.createDirectory());
         auto played = c.folder.getChildFile ("played.wav");
-        ASSERT_TRUE (sox ({ "-n", "-r", "44100", "-c", "2", "-b", "16", played.getFullPathName(), "synth", "1", "sine", "300" }));
+        ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "44100", "-c", "2", "-b", "16", played.getFullPathName(), "synth", "1", "sine", "300" }));
         auto item = project->createNewItem (played, "wave", "played", {}, 5, false);
         auto next = makeItem (juce::String ("next ") + c.name, { "synth", "1", "sine", "200" });
 
@@ -285,7 +285,7 @@ TEST_F (ProxyTest, FailedOrCancelledJobsKeepTheOldProxyAndLeaveNoTemporaryFile)
 
     // A source that cannot be read, or an empty one, fails with a message.
     auto empty = project->getDirectory().getChildFile ("empty.wav");
-    ASSERT_TRUE (sox ({ "-n", "-r", "44100", "-c", "2", "-b", "16", empty.getFullPathName(), "trim", "0", "0" }));
+    ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "44100", "-c", "2", "-b", "16", empty.getFullPathName(), "trim", "0", "0" }));
     auto garbage = project->getDirectory().getChildFile ("garbage.wav");
     garbage.replaceWithText ("not audio at all");
 

@@ -10,25 +10,21 @@ using namespace fervaline_engine;
 namespace fervaline_test
 {
 
-class StepClips  : public EditTest
+class StepClips  : public EditServicesTest
 {
 protected:
     std::unique_ptr<Edit> edit;
-    HeadlessApplicationServices services;
-    ApplicationServices* previousServices = nullptr;
 
     void SetUp() override
     {
-        EditTest::SetUp();
-        previousServices = ApplicationServices::setInstance (&services);
+        EditServicesTest::SetUp();
         edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"/></EDIT>");   // 120 bpm, 4/4
     }
 
     void TearDown() override
     {
         edit.reset();
-        ApplicationServices::setInstance (previousServices);
-        EditTest::TearDown();
+        EditServicesTest::TearDown();
     }
 
     /** A step clip from CLIP attributes and children on the track. */

@@ -67,7 +67,7 @@ TEST_F (TempoDetectTest, ClickTrackTempoIsFoundAsSoundstretchFindsIt)
 TEST_F (TempoDetectTest, EmptyMissingOrCancelledDetectionIsNotSensible)
 {
     auto empty = project->getDirectory().getChildFile ("empty.wav");
-    ASSERT_TRUE (sox ({ "-n", "-r", "44100", "-c", "2", "-b", "16", empty.getFullPathName(), "trim", "0", "0" }));
+    ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "44100", "-c", "2", "-b", "16", empty.getFullPathName(), "trim", "0", "0" }));
     auto clicks = makeClickTrack ("clicks", 128.0);
 
     struct Case { const char* name; juce::File file; bool cancel; };

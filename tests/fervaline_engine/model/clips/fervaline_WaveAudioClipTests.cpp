@@ -459,7 +459,7 @@ TEST_F (WaveClipTest, ReversedClipPlaysAReverseEqualToSox)
     EXPECT_EQ (render.getFileName(), "render_" + juce::String (clip->getHash()) + ".wav");
 
     auto reference = project->getDirectory().getChildFile ("ref.wav");
-    ASSERT_TRUE (sox ({ noise->getSourceFile().getFullPathName(), reference.getFullPathName(), "reverse" }));
+    ASSERT_TRUE (fervaline_test::runSox ({ noise->getSourceFile().getFullPathName(), reference.getFullPathName(), "reverse" }));
 
     auto ours = readWaveFile (render), theirs = readWaveFile (reference);
     ASSERT_EQ (ours.getNumChannels(), theirs.getNumChannels());
@@ -557,7 +557,7 @@ TEST_F (WaveClipTest, SourcePathsDifferingOnlyInCaseAreDifferentFiles)
 {
     auto lower = makeItem ("take", { "synth", "0.5", "sine", "300" });
     auto upperFile = project->getDirectory().getChildFile ("Take.wav");
-    ASSERT_TRUE (sox ({ "-n", "-r", "44100", "-c", "2", "-b", "16", upperFile.getFullPathName(), "synth", "0.5", "sine", "600" }));
+    ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "44100", "-c", "2", "-b", "16", upperFile.getFullPathName(), "synth", "0.5", "sine", "600" }));
     auto upper = project->createNewItem (upperFile, "wave", "Take", {}, 5, false);
     ASSERT_NE (upper, nullptr);
 

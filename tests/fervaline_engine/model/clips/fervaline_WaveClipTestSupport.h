@@ -30,15 +30,6 @@ protected:
         EditFileTest::TearDown();
     }
 
-    static bool sox (const juce::StringArray& args)
-    {
-        int exitCode = -1;
-        auto all = args;
-        all.insert (0, "sox");
-        runProgram (all, exitCode);
-        return exitCode == 0;
-    }
-
     /** A file made by sox from the format options (44.1 kHz stereo 16-bit unless they say
         otherwise) and the effect, listed as a project item. */
     fervaline_engine::ProjectItem::Ptr makeItem (const juce::String& name, const juce::StringArray& effect,
@@ -54,7 +45,7 @@ protected:
         args.addArray (format);
         args.add (f.getFullPathName());
         args.addArray (effect);
-        EXPECT_TRUE (sox (args)) << args.joinIntoString (" ");
+        EXPECT_TRUE (runSox (args)) << args.joinIntoString (" ");
         return project->createNewItem (f, "wave", name, {}, 5, false);
     }
 

@@ -23,13 +23,11 @@ namespace fervaline_test
 /** An Edit over XML with its own notices, and a device list of the test's own: wave outputs
     "Speakers" (default) and "Headphones", MIDI outputs "Synth Port" and "Clock Box", a wave
     input "Mic" and physical MIDI inputs "Keys" and "Pads" (all enabled). */
-class PlaySettingsTest  : public EditTest
+class PlaySettingsTest  : public EditServicesTest
 {
 protected:
     std::unique_ptr<Edit> edit;
     DeviceManager* devices = nullptr;
-    HeadlessApplicationServices services;
-    ApplicationServices* previousServices = nullptr;
 
     OutputDevice* speakers = nullptr;
     OutputDevice* headphones = nullptr;
@@ -42,8 +40,7 @@ protected:
 
     void SetUp() override
     {
-        EditTest::SetUp();
-        previousServices = ApplicationServices::setInstance (&services);
+        EditServicesTest::SetUp();
         devices = DeviceManager::getInstance();
         ASSERT_NE (devices, nullptr);
         devices->clearAllDevices();
@@ -54,8 +51,7 @@ protected:
     {
         edit.reset();
         devices->clearAllDevices();
-        ApplicationServices::setInstance (previousServices);
-        EditTest::TearDown();
+        EditServicesTest::TearDown();
     }
 
     void addOutputs()

@@ -21,11 +21,6 @@ namespace
 class EditTrackLayout  : public EditServicesTest
 {
 protected:
-    void SetUp() override
-    {
-        EditServicesTest::SetUp();
-    }
-
     void TearDown() override
     {
         selection.reset();

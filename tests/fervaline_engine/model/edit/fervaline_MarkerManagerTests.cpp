@@ -17,11 +17,6 @@ namespace
 class MarkerManagerTest  : public EditServicesTest
 {
 protected:
-    void SetUp() override
-    {
-        EditServicesTest::SetUp();
-    }
-
     void TearDown() override
     {
         selection.reset();

@@ -13,19 +13,12 @@ namespace
 {
 
 /** An Edit with room for many undo steps, and the headless mouse state under the test's control. */
-class UndoTransactions  : public EditTest
+class UndoTransactions  : public EditServicesTest
 {
 protected:
-    void SetUp() override
-    {
-        EditTest::SetUp();
-        previousServices = ApplicationServices::setInstance (&services);
-    }
-
     void TearDown() override
     {
-        ApplicationServices::setInstance (previousServices);
-        EditTest::TearDown();
+        EditServicesTest::TearDown();
     }
 
     std::unique_ptr<Edit> openEditWithHistory (const juce::String& xml, int flags = Edit::noPlayback)
@@ -51,8 +44,6 @@ protected:
         return pumpUntil ([&] { return edit.getUndoManager().getNumActionsInCurrentTransaction() == 0; });
     }
 
-    HeadlessApplicationServices services;
-    ApplicationServices* previousServices = nullptr;
 };
 
 const char* const oneTrackEdit = "<EDIT><TRACK mediaId=\"1234/10\"/></EDIT>";

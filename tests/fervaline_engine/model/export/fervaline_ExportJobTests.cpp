@@ -21,7 +21,7 @@ namespace
             EditFileTest::SetUp();
             sourceProject = makeListedProject ("Source");
             tone = sourceProject->getDirectory().getChildFile ("tone.wav");
-            ASSERT_TRUE (sox ({ "-n", "-r", "8000", "-c", "1", "-b", "16", tone.getFullPathName(), "synth", "70", "sine", "440" }));
+            ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "8000", "-c", "1", "-b", "16", tone.getFullPathName(), "synth", "70", "sine", "440" }));
             toneItem = sourceProject->createNewItem (tone, "wave", "tone", "a tone", 2, false);
             ASSERT_NE (toneItem, nullptr);
             ASSERT_TRUE (sourceProject->save());
@@ -38,15 +38,6 @@ namespace
             sourceProject = nullptr;
             AudioFileManager::getInstance().releaseAllFiles();
             EditFileTest::TearDown();
-        }
-
-        static bool sox (const juce::StringArray& args)
-        {
-            int exitCode = -1;
-            auto all = args;
-            all.insert (0, "sox");
-            fervaline_test::runProgram (all, exitCode);
-            return exitCode == 0;
         }
 
         static double secondsOf (const juce::File& f)
@@ -283,7 +274,7 @@ TEST_F (ExportJobTest, ArchivingPacksTheFolderAndACancelSaysWhatToDelete)
 TEST_F (ExportJobTest, ProjectExportsRenumberTheCopyAndWarnOnceWhenTheDiskIsLow)
 {
     auto second = sourceProject->getDirectory().getChildFile ("second.wav");
-    ASSERT_TRUE (sox ({ "-n", "-r", "8000", "-c", "1", "-b", "16", second.getFullPathName(), "synth", "1", "sine", "220" }));
+    ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "8000", "-c", "1", "-b", "16", second.getFullPathName(), "synth", "1", "sine", "220" }));
     sourceProject->createNewItem (second, "wave", "second", {}, 2, false);
     ASSERT_TRUE (sourceProject->save());
 

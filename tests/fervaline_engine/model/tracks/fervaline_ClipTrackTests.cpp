@@ -14,26 +14,22 @@ using namespace fervaline_engine;
 namespace fervaline_test
 {
 
-class ClipTracks  : public EditTest
+class ClipTracks  : public EditServicesTest
 {
 protected:
     std::unique_ptr<Edit> edit;
     AudioTrack* track = nullptr;
-    HeadlessApplicationServices services;
-    ApplicationServices* previousServices = nullptr;
 
     void SetUp() override
     {
-        EditTest::SetUp();
-        previousServices = ApplicationServices::setInstance (&services);
+        EditServicesTest::SetUp();
         openWith ({});
     }
 
     void TearDown() override
     {
         edit.reset();
-        ApplicationServices::setInstance (previousServices);
-        EditTest::TearDown();
+        EditServicesTest::TearDown();
     }
 
     void openWith (const juce::String& trackContent)

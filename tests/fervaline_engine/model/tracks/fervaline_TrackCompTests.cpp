@@ -24,24 +24,15 @@ using Ranges = std::vector<juce::Range<double>>;
 
 /** An Edit with audio tracks a, b and c, a folder f and one comp group whose sections the tests
     set; user settings in memory. */
-class TrackComps  : public EditTest
+class TrackComps  : public EditServicesTest
 {
 protected:
-    fervaline_engine::HeadlessApplicationServices services;
-    fervaline_engine::ApplicationServices* previousServices = nullptr;
     std::unique_ptr<fervaline_engine::Edit> edit;
-
-    void SetUp() override
-    {
-        EditTest::SetUp();
-        previousServices = fervaline_engine::ApplicationServices::setInstance (&services);
-    }
 
     void TearDown() override
     {
         edit.reset();
-        fervaline_engine::ApplicationServices::setInstance (previousServices);
-        EditTest::TearDown();
+        EditServicesTest::TearDown();
     }
 
     void open (const juce::String& tracksAttributes = "compGroup=\"0\"", const juce::String& extra = {})

@@ -58,21 +58,18 @@ struct PunchNotingInputInstance  : public InputDeviceInstance
 
 /** An Edit with three audio tracks a, b, c and a playback context, over a device list of one
     wave input "Mic" and one MIDI input "Keys" (both enabled). */
-class InputAssignmentTest  : public EditTest
+class InputAssignmentTest  : public EditServicesTest
 {
 protected:
     std::unique_ptr<Edit> edit;
     DeviceManager* devices = nullptr;
-    HeadlessApplicationServices services;
-    ApplicationServices* previousServices = nullptr;
     WaveInputDevice* mic = nullptr;
     MidiInputDevice* keys = nullptr;
     LoopbackMidiPortBackend midiInPorts { { "Keys" }, {} };
 
     void SetUp() override
     {
-        EditTest::SetUp();
-        previousServices = ApplicationServices::setInstance (&services);
+        EditServicesTest::SetUp();
         devices = DeviceManager::getInstance();
         ASSERT_NE (devices, nullptr);
         devices->clearAllDevices();
@@ -91,8 +88,7 @@ protected:
     {
         edit.reset();
         devices->clearAllDevices();
-        ApplicationServices::setInstance (previousServices);
-        EditTest::TearDown();
+        EditServicesTest::TearDown();
     }
 
     AudioTrack* audio (const juce::String& id) const

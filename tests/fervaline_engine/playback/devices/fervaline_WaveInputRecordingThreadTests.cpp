@@ -293,22 +293,13 @@ struct FixedFreeSpace  : public DiskSpaceCheckTask::FreeSpaceQuery
     std::atomic<int> numQueries { 0 };
 };
 
-class DiskSpaceCheckTest  : public EditTest
+class DiskSpaceCheckTest  : public EditServicesTest
 {
 protected:
-    fervaline_engine::HeadlessApplicationServices services;
-    fervaline_engine::ApplicationServices* previousServices = nullptr;
-
-    void SetUp() override
-    {
-        EditTest::SetUp();
-        previousServices = fervaline_engine::ApplicationServices::setInstance (&services);
-    }
 
     void TearDown() override
     {
-        fervaline_engine::ApplicationServices::setInstance (previousServices);
-        EditTest::TearDown();
+        EditServicesTest::TearDown();
     }
 
     int numWarnings() const

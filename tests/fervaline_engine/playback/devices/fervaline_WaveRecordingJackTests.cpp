@@ -49,23 +49,7 @@ protected:
     bool openDevices()
     {
         auto* dm = fe::DeviceManager::getInstance();
-        dm->shutdown();
-        dm->getAudioDeviceManager().closeAudioDevice();
-
-        // Another test process may be opening its own "JUCEJack" on another server: retried.
-        for (int attempt = 0; attempt < 5; ++attempt)
-        {
-            dm->initialise();
-
-            if (dm->getAudioDeviceManager().getCurrentAudioDevice() != nullptr)
-                break;
-
-            dm->shutdown();
-            juce::Thread::sleep (300);
-        }
-
-        return dm->getAudioDeviceManager().getCurrentAudioDevice() != nullptr
-                && dm->getSampleRate() == 48000.0 && dm->getNumWaveInputDevices() > 0;
+        return openDeviceManagerOnTestServer() && dm->getSampleRate() == 48000.0 && dm->getNumWaveInputDevices() > 0;
     }
 
     bool startRamp (juce::String& talk)

@@ -1,0 +1,34 @@
+#pragma once
+
+// Wall-clock timing shared by the benches that time whole operations themselves.
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace fervaline_bench
+{
+
+/** Seconds since a reading of juce::Time::getMillisecondCounterHiRes(). */
+inline double secondsSince (double startMs)
+{
+    return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+}
+
+/** The shortest of a few runs of the work, in seconds: the reference a bench reports its own
+    figure against, least disturbed by the rest of the machine. */
+inline double bestSecondsOf (int runs, const std::function<void()>& work)
+{
+    auto best = 1.0e9;
+
+    for (int i = 0; i < runs; ++i)
+    {
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        work();
+        best = juce::jmin (best, secondsSince (start));
+    }
+
+    return best;
+}
+
+} // namespace fervaline_bench
