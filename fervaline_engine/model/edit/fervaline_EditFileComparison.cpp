@@ -3,6 +3,7 @@
 #include "fervaline_EditViewState.h"
 #include "../../utilities/fervaline_Identifiers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fervaline_engine
@@ -140,13 +141,7 @@ namespace
         void findDifferences (const juce::ValueTree& a, const juce::ValueTree& b, bool stripColour, bool counts,
                               EditFileComparison::Differences& d) const
         {
-            if (! haveIdenticalProperties (a, b))
-            {
-                d.differentValues.push_back ({ a, b });
-
-                if (counts && ! d.significant && ! haveEquivalentProperties (a, b, stripColour))
-                    d.significant = true;
-            }
+            findValueDifferences (a, b, stripColour, counts, d);
 
             const bool childrenStripColour = isTagIgnoringCase (a.getType(), IDs::MARKERTRACK);
             const bool isRoot = a == rootA;
@@ -172,6 +167,35 @@ namespace
                 if (counts && ! d.significant && ! haveEquivalentChildren (a, b, childrenStripColour))
                     d.significant = true;
             }
+        }
+
+        /** The node's own values only, as the walk above compares them. */
+        void findValueDifferences (const juce::ValueTree& a, const juce::ValueTree& b, bool stripColour, bool counts,
+                                   EditFileComparison::Differences& d) const
+        {
+            if (! haveIdenticalProperties (a, b))
+            {
+                d.differentValues.push_back ({ a, b });
+
+                if (counts && ! d.significant && ! haveEquivalentProperties (a, b, stripColour))
+                    d.significant = true;
+            }
+        }
+
+        /** Nodes of a whose values b holds equal but not shared (binary data is copied, not
+            shared): the walk above looks at them every time. */
+        static void findUnsharedNodes (const juce::ValueTree& a, const juce::ValueTree& b, std::vector<juce::ValueTree>& found)
+        {
+            if (! haveIdenticalProperties (a, b))
+                found.push_back (a);
+
+            const int n = a.getNumChildren();
+
+            if (n != b.getNumChildren())
+                return;
+
+            for (int i = 0; i < n; ++i)
+                findUnsharedNodes (a.getChild (i), b.getChild (i), found);
         }
 
         static bool haveIdenticalProperties (const juce::ValueTree& a, const juce::ValueTree& b)
@@ -355,6 +379,141 @@ EditFileComparison::Differences EditFileComparison::findDifferences (const juce:
 
     TreeComparer (edit, copy).findDifferences (edit, copy, false, true, d);
     return d;
+}
+
+namespace
+{
+    /** A changed node of the Edit: where it is (child indexes from the root), and whether its
+        list of children changed or only its values. */
+    struct ChangedNode
+    {
+        std::vector<int> path;
+        bool childrenChanged = false;
+
+        bool operator< (const ChangedNode& other) const
+        {
+            // A node's children change sorts before its values change, and both before the
+            // nodes below it: the whole subtree comes first and covers the rest.
+            if (path != other.path)
+                return path < other.path;
+
+            return childrenChanged && ! other.childrenChanged;
+        }
+
+        bool isWithin (const std::vector<int>& subtree) const
+        {
+            return path.size() >= subtree.size() && std::equal (subtree.begin(), subtree.end(), path.begin());
+        }
+    };
+
+    /** The node's path from the root, or false when it has left the tree. */
+    bool findPath (const juce::ValueTree& root, juce::ValueTree node, std::vector<int>& path)
+    {
+        path.clear();
+
+        while (node != root)
+        {
+            auto parent = node.getParent();
+
+            if (! parent.isValid())
+                return false;
+
+            path.push_back (parent.indexOf (node));
+            node = parent;
+        }
+
+        std::reverse (path.begin(), path.end());
+        return true;
+    }
+}
+
+EditFileComparison::Differences EditFileComparison::findDifferences (const juce::ValueTree& edit, const juce::ValueTree& copy,
+                                                                     const StateTreeChangeLog::Changes& changes)
+{
+    if (! changes.complete || changes.root != edit || ! copy.isValid() || copy.getType() != edit.getType())
+        return findDifferences (edit, copy);
+
+    std::vector<ChangedNode> changed;
+    changed.reserve (changes.values.size() + changes.children.size());
+    ChangedNode c;
+
+    for (auto* list : { &changes.values, &changes.children })
+    {
+        c.childrenChanged = list == &changes.children;
+
+        for (auto& node : *list)
+            if (findPath (edit, node, c.path))
+                changed.push_back (c);
+    }
+
+    std::sort (changed.begin(), changed.end());
+
+    // Everywhere else the copy is the Edit as it was, so the walk of the whole tree would find
+    // nothing there: the changed nodes are compared as that walk would, in the same context.
+    TreeComparer comparer (edit, copy);
+    Differences d;
+    const std::vector<int>* wholeSubtree = nullptr;
+    const std::vector<int>* lastValues = nullptr;
+
+    for (auto& node : changed)
+    {
+        if ((wholeSubtree != nullptr && node.isWithin (*wholeSubtree)) || (lastValues != nullptr && node.path == *lastValues))
+            continue;
+
+        auto a = edit, b = copy;
+        bool stripColour = false, counts = true;
+
+        for (size_t i = 0; i < node.path.size(); ++i)
+        {
+            stripColour = isTagIgnoringCase (a.getType(), IDs::MARKERTRACK);
+            auto ca = a.getChild (node.path[i]), cb = b.getChild (node.path[i]);
+
+            // Not the copy the changes were logged against: only the whole walk is sure.
+            if (! cb.isValid() || ! ca.hasType (cb.getType()))
+                return findDifferences (edit, copy);
+
+            if (i == 0 && ca == comparer.devicesA)
+                counts = false;
+
+            a = ca;
+            b = cb;
+        }
+
+        if (node.childrenChanged)
+        {
+            comparer.findDifferences (a, b, stripColour, counts, d);
+            wholeSubtree = &node.path;
+        }
+        else
+        {
+            comparer.findValueDifferences (a, b, stripColour, counts, d);
+            lastValues = &node.path;
+        }
+    }
+
+    return d;
+}
+
+std::vector<juce::ValueTree> EditFileComparison::Differences::findUnsharedNodes (const juce::ValueTree& edit,
+                                                                                  const juce::ValueTree& copy) const
+{
+    std::vector<juce::ValueTree> found;
+
+    if (replaceWhole)
+    {
+        TreeComparer::findUnsharedNodes (edit, copy, found);
+        return found;
+    }
+
+    for (auto& [from, to] : differentValues)
+        if (! TreeComparer::haveIdenticalProperties (from, to))
+            found.push_back (from);
+
+    for (auto& [from, to] : differentChildren)
+        for (int i = 0; i < from.getNumChildren() && i < to.getNumChildren(); ++i)
+            TreeComparer::findUnsharedNodes (from.getChild (i), to.getChild (i), found);
+
+    return found;
 }
 
 void EditFileComparison::Differences::applyTo (const juce::ValueTree& edit, juce::ValueTree& copy) const

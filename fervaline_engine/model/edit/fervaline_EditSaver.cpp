@@ -72,6 +72,28 @@ void Edit::Saver::writeStateText (juce::MemoryOutputStream& out) const
     StateTreeXmlWriter::write (edit.state, out);
 }
 
+/** The changes a save takes from the log before it compares: they go back to it unless the copy
+    of what was written took them in (not after nothing was written, a failed write, a cancelled
+    close). The log goes on from the comparison, started there if it was not complete: a copy
+    patched with the differences found then matches the Edit as it was logged. */
+struct ChangesTakenFromLog
+{
+    ChangesTakenFromLog (StateTreeChangeLog& l, const juce::ValueTree& root)
+        : log (l), changes (l.take())
+    {
+        if (! changes.complete || changes.root != root)
+            log.start (root);
+    }
+
+    ~ChangesTakenFromLog()      { if (! kept) log.putBack (std::move (changes)); }
+
+    void keep()                 { kept = true; }
+
+    StateTreeChangeLog& log;
+    StateTreeChangeLog::Changes changes;
+    bool kept = false;
+};
+
 /** Counts the Edit writes going on while it lives (the process priority may follow it). */
 struct ScopedEditWrite
 {
@@ -167,6 +189,7 @@ bool Edit::Saver::writeToFile (const juce::File& file)
     if (file == edit.getFile())
     {
         lastWrittenState = edit.state.createCopy();
+        lastWrittenStateMatchesEdit();
         loadedFileBytes.reset();
 
         if (findXmlEdit() != nullptr)
@@ -174,6 +197,22 @@ bool Edit::Saver::writeToFile (const juce::File& file)
     }
 
     return true;
+}
+
+/** The copy of what was written holds exactly the Edit's tree now: the changes from here on are
+    logged, so that the next save compares only those. */
+void Edit::Saver::lastWrittenStateMatchesEdit()
+{
+    changesSinceLastWrite.start (edit.state);
+    noteUnsharedNodes (EditFileComparison::Differences { .replaceWhole = true });
+}
+
+/** Nodes whose copy can't share their values differ from it in every walk, so the log keeps
+    them for the next comparison too. */
+void Edit::Saver::noteUnsharedNodes (const EditFileComparison::Differences& applied)
+{
+    for (auto& node : applied.findUnsharedNodes (edit.state, lastWrittenState))
+        changesSinceLastWrite.noteValuesChanged (node);
 }
 
 juce::ReferenceCountedObjectPtr<XmlEdit> Edit::Saver::findXmlEdit() const
@@ -228,8 +267,10 @@ juce::ValueTree Edit::Saver::getStateLastWritten (const juce::File& file)
     else if (! file.loadFileAsData (bytes))
         return {};
 
+    // A parse of the file holds equal values, not the Edit's own: the first comparison walks it all.
     juce::String error;
     lastWrittenState = EditFileReader::parse (bytes, error);
+    changesSinceLastWrite.stop();
     return lastWrittenState;
 }
 
@@ -258,9 +299,11 @@ bool Edit::Saver::save (SaveOptions options)
     auto tempVersion = getTempVersionFile();
     prepareForSaving();
 
-    // Compared in memory with what the file held, before the text is made, so that it is made once.
+    // Compared in memory with what the file held, before the text is made, so that it is made
+    // once; only the nodes changed since the last write when the log has them all.
     auto lastWritten = getStateLastWritten (file);
-    auto differences = EditFileComparison::findDifferences (edit.state, lastWritten);
+    ChangesTakenFromLog changes (changesSinceLastWrite, edit.state);
+    auto differences = EditFileComparison::findDifferences (edit.state, lastWritten, changes.changes);
     bool significant = differences.significant;
 
     if (significant || saveEvenIfUnchanged)
@@ -311,6 +354,7 @@ bool Edit::Saver::save (SaveOptions options)
         if (askBeforeClosing)
         {
             lastWrittenState = edit.state.createCopy();
+            lastWrittenStateMatchesEdit();
         }
         else
         {
@@ -318,7 +362,15 @@ bool Edit::Saver::save (SaveOptions options)
                 lastWrittenState.setProperty (IDs::lastSignificantChange, edit.state[IDs::lastSignificantChange], nullptr);
 
             differences.applyTo (edit.state, lastWrittenState);
+
+            // The log went on from the comparison, so it holds whatever changed since (the stamp).
+            if (differences.replaceWhole)
+                lastWrittenStateMatchesEdit();
+            else
+                noteUnsharedNodes (differences);
         }
+
+        changes.keep();
         loadedFileBytes.reset();
 
         // The summary follows the file only once the file holds this version.

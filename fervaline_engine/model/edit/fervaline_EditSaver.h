@@ -1,6 +1,8 @@
 #pragma once
 
 #include "fervaline_Edit.h"
+#include "fervaline_EditFileComparison.h"
+#include "../../utilities/fervaline_StateTreeChangeLog.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace fervaline_engine
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<juce::XmlElement> xmlForSummary;    // the loaded document, until the message thread hands it over
     juce::MemoryBlock loadedFileBytes;                  // what the file held when loaded, until the first save
     juce::ValueTree lastWrittenState;                   // a copy of what the last write of the Edit's file held
+    StateTreeChangeLog changesSinceLastWrite;           // the Edit's changes since the copy was exact
     juce::MemoryOutputStream textBuffer;                // the text of the last write, its memory used again
     static inline std::atomic<int> numEditWritesInProgress { 0 };
 
@@ -95,6 +98,8 @@ private:
     void prepareForSaving();
     void stampSignificantChange();
     juce::ValueTree getStateLastWritten (const juce::File&);
+    void lastWrittenStateMatchesEdit();
+    void noteUnsharedNodes (const EditFileComparison::Differences&);
     void writeStateText (juce::MemoryOutputStream&) const;
     bool writeTextToFile (const juce::MemoryOutputStream&, const juce::File&);
     bool moveTempVersionOver (const juce::File& tempVersion, const juce::File& editFile);

@@ -2,6 +2,9 @@
 #include <support/fervaline_TestSupport.h>
 
 #include <fervaline_engine/model/edit/fervaline_EditFileComparison.h>
+#include <fervaline_engine/utilities/fervaline_StateTreeChangeLog.h>
+
+#include <functional>
 
 using namespace fervaline_engine;
 
@@ -115,4 +118,120 @@ TEST (EditFileComparison, AKeptCopyIsPatchedToHoldExactlyTheEdit)
         edit.getChild (0).setProperty ("later", 1, nullptr);
         EXPECT_FALSE (copy.getChild (0).hasProperty ("later"));
     }
+}
+
+// A save that logged the Edit's changes since its copy was exact compares only the changed nodes:
+// it must decide as the walk of the whole tree does, in every context that walk knows (the view,
+// the devices, marker colours, clip ids), and patch the copy to the Edit just the same.
+TEST (EditFileComparison, ALoggedComparisonDecidesAsTheWholeWalk)
+{
+    using Tree = juce::ValueTree;
+    struct Case { const char* name; std::function<void (Tree&)> change; bool significant; };
+
+    auto clip = [] (Tree& e) { return e.getChild (1).getChild (0); };
+    auto filter = [] (Tree& e) { return e.getChild (1).getChild (0).getChild (0); };
+
+    const Case cases[] = {
+        { "nothing",                        [] (Tree&) {}, false },
+        { "deep value",                     [&] (Tree& e) { filter (e).setProperty ("state", "BBBB", nullptr); }, true },
+        { "deep value set back",            [&] (Tree& e) { filter (e).setProperty ("state", "BBBB", nullptr);
+                                                            filter (e).setProperty ("state", "AAAA", nullptr); }, false },
+        { "number past 4 places",           [&] (Tree& e) { clip (e).setProperty ("start", "1.000012", nullptr); }, false },
+        { "clip id",                        [&] (Tree& e) { clip (e).setProperty ("mediaId", "9/9", nullptr); }, false },
+        { "view only",                      [] (Tree& e) { e.getChildWithName ("VIEWSTATE").setProperty ("viewleft", 3, nullptr); }, false },
+        { "view that counts",               [] (Tree& e) { e.getChildWithName ("VIEWSTATE").setProperty ("other", 3, nullptr); }, true },
+        { "deep in the devices",            [] (Tree& e) { e.getChild (0).getChild (0).setProperty ("name", "usb", nullptr); }, false },
+        { "device added",                   [] (Tree& e) { e.getChild (0).appendChild (Tree ("DEVICE"), nullptr); }, false },
+        { "marker colour",                  [] (Tree& e) { e.getChild (2).getChild (0).setProperty ("colour", "ff0000ff", nullptr); }, false },
+        { "marker name",                    [] (Tree& e) { e.getChild (2).getChild (0).setProperty ("name", "Chorus", nullptr); }, true },
+        { "root stamp",                     [] (Tree& e) { e.setProperty ("appVersion", "9", nullptr); }, false },
+        { "deep child added",               [&] (Tree& e) { clip (e).appendChild (Tree ("FILTER"), nullptr); }, true },
+        { "deep child removed",             [&] (Tree& e) { clip (e).removeChild (0, nullptr); }, true },
+        { "tracks reordered",               [] (Tree& e) { e.moveChild (1, 3, nullptr); }, true },
+        { "changed while out of the tree",  [&] (Tree& e) { auto c = clip (e); e.getChild (1).removeChild (c, nullptr);
+                                                            c.getChild (0).setProperty ("state", "CCCC", nullptr);
+                                                            e.getChild (1).addChild (c, 0, nullptr); }, true },
+        { "taken out and put back",         [&] (Tree& e) { auto c = clip (e); e.getChild (1).removeChild (c, nullptr);
+                                                            e.getChild (1).addChild (c, 0, nullptr); }, false },
+        { "change then track removed",      [&] (Tree& e) { filter (e).setProperty ("state", "BBBB", nullptr);
+                                                            e.removeChild (3, nullptr); }, true },
+        { "inside a removed track",         [] (Tree& e) { auto t = e.getChild (3); e.removeChild (t, nullptr);
+                                                           t.setProperty ("name", "Gone", nullptr); }, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto edit = juce::ValueTree::fromXml ("<EDIT a=\"1\" appVersion=\"1\">"
+                                              "<DEVICESEX><DEVICE name=\"in\"/></DEVICESEX>"
+                                              "<TRACK name=\"Drums\"><CLIP start=\"1.000011\" mediaId=\"1/2\"><FILTER state=\"AAAA\"/></CLIP></TRACK>"
+                                              "<MARKERTRACK><CLIP name=\"Verse\" colour=\"ff00ff00\"/></MARKERTRACK>"
+                                              "<TRACK name=\"Bass\"/><VIEWSTATE viewleft=\"1\"/></EDIT>");
+        auto copy = edit.createCopy();
+        StateTreeChangeLog log;
+        log.start (edit);
+        c.change (edit);
+
+        auto changes = log.take();
+        ASSERT_TRUE (changes.complete);
+        auto logged = EditFileComparison::findDifferences (edit, copy, changes);
+        EXPECT_EQ (logged.significant, c.significant);
+        EXPECT_EQ (EditFileComparison::findDifferences (edit, copy).significant, c.significant);
+
+        // The control: the comparison goes by the log, so a change the log does not name is not seen.
+        if (c.significant)
+        {
+            auto unlogged = changes;
+            unlogged.values.clear();
+            unlogged.children.clear();
+            EXPECT_FALSE (EditFileComparison::findDifferences (edit, copy, unlogged).significant);
+        }
+
+        logged.applyTo (edit, copy);
+        EXPECT_TRUE (copy.isEquivalentTo (edit)) << copy.toXmlString() << "\nversus\n" << edit.toXmlString();
+    }
+}
+
+// The log hands over what changed and starts afresh; it gives up (and the save walks the whole
+// tree) when it was stopped, grew too long, or changes taken back do not belong to its tree.
+TEST (EditFileComparison, TheChangeLogGivesUpRatherThanMissAChange)
+{
+    auto edit = juce::ValueTree::fromXml ("<EDIT><TRACK/><TRACK/></EDIT>");
+    StateTreeChangeLog log;
+    EXPECT_FALSE (log.take().complete);
+
+    log.start (edit);
+    edit.getChild (0).setProperty ("a", 1, nullptr);
+    edit.getChild (0).setProperty ("b", 1, nullptr);
+    edit.getChild (1).appendChild (juce::ValueTree ("CLIP"), nullptr);
+    auto taken = log.take();
+    EXPECT_TRUE (taken.complete);
+    EXPECT_EQ (taken.values.size(), 1u);
+    EXPECT_EQ (taken.children.size(), 1u);
+    EXPECT_TRUE (log.take().values.empty());
+
+    // Taken changes that were not dealt with come back.
+    log.putBack (std::move (taken));
+    EXPECT_EQ (log.take().values.size(), 1u);
+
+    auto other = juce::ValueTree::fromXml ("<EDIT/>");
+    log.putBack ({ other, {}, {}, true });
+    EXPECT_FALSE (log.isComplete());
+
+    auto clip = edit.getChild (1).getChild (0);
+
+    for (int i = 0; i <= (int) StateTreeChangeLog::maxNumChanges; ++i)
+        edit.getChild (0).appendChild (juce::ValueTree ("CLIP"), nullptr);
+
+    log.start (edit);
+
+    for (auto c : edit.getChild (0))
+        c.setProperty ("n", 1, nullptr);
+
+    EXPECT_FALSE (log.take().complete);
+
+    log.start (edit);
+    log.stop();
+    clip.setProperty ("late", 1, nullptr);
+    EXPECT_FALSE (log.take().complete);
 }
