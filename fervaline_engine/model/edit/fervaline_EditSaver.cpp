@@ -62,14 +62,11 @@ void Edit::Saver::editClosing()
 }
 
 //==============================================================================
-/** The text of the Edit's tree, in the toolkit writer's default format, written straight from the tree. */
-void Edit::Saver::writeStateText (juce::MemoryOutputStream& out) const
+/** The text of the Edit's tree, in the toolkit writer's default format, written straight from
+    the tree; the text of what did not change since the last is copied from that. */
+const juce::MemoryOutputStream& Edit::Saver::writeStateText()
 {
-    // The last text's memory is used again (no fresh pages to fault in); the last file's size
-    // leaves room to grow in place.
-    out.reset();
-    out.preallocate ((size_t) juce::jmax ((juce::int64) 1 << 16, edit.getFile().getSize() + 4096));
-    StateTreeXmlWriter::write (edit.state, out);
+    return textWriter.writeAgain (edit.state);
 }
 
 /** The changes a save takes from the log before it compares: they go back to it unless the copy
@@ -177,8 +174,7 @@ bool Edit::Saver::writeToFile (const juce::File& file)
         return false;
 
     prepareForSaving();
-    auto& text = textBuffer;
-    writeStateText (text);
+    auto& text = writeStateText();
 
     if (! writeTextToFile (text, file))
         return false;
@@ -329,8 +325,7 @@ bool Edit::Saver::save (SaveOptions options)
         if (significant)
             stampSignificantChange();
 
-        auto& text = textBuffer;
-        writeStateText (text);
+        auto& text = writeStateText();
 
         if (! writeTextToFile (text, tempVersion))
         {

@@ -3,6 +3,7 @@
 #include "fervaline_Edit.h"
 #include "fervaline_EditFileComparison.h"
 #include "../../utilities/fervaline_StateTreeChangeLog.h"
+#include "../../utilities/fervaline_StateTreeXmlWriter.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace fervaline_engine
@@ -89,7 +90,7 @@ private:
     juce::MemoryBlock loadedFileBytes;                  // what the file held when loaded, until the first save
     juce::ValueTree lastWrittenState;                   // a copy of what the last write of the Edit's file held
     StateTreeChangeLog changesSinceLastWrite;           // the Edit's changes since the copy was exact
-    juce::MemoryOutputStream textBuffer;                // the text of the last write, its memory used again
+    StateTreeXmlWriter textWriter;                      // keeps the last text, copied where nothing changed
     static inline std::atomic<int> numEditWritesInProgress { 0 };
 
     juce::ReferenceCountedObjectPtr<XmlEdit> findXmlEdit() const;
@@ -100,7 +101,7 @@ private:
     juce::ValueTree getStateLastWritten (const juce::File&);
     void lastWrittenStateMatchesEdit();
     void noteUnsharedNodes (const EditFileComparison::Differences&);
-    void writeStateText (juce::MemoryOutputStream&) const;
+    const juce::MemoryOutputStream& writeStateText();
     bool writeTextToFile (const juce::MemoryOutputStream&, const juce::File&);
     bool moveTempVersionOver (const juce::File& tempVersion, const juce::File& editFile);
     void deleteOwnTempVersion();
