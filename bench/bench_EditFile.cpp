@@ -242,12 +242,15 @@ BENCHMARK (loadEdit)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // A save after a real change: a clip of the last track, the far end of the comparison, takes a
 // new value each time; flush, compare with what the last save wrote, write the text once, fsync
-// and rename it over the file.
+// and rename it over the file. The Edit was saved once before (the first save after a load is
+// firstSaveAfterLoad): a run of one sample would otherwise time only that.
 static void saveChangedEdit (benchmark::State& state)
 {
     auto& big = getBigEdit();
     auto edit = big.open();
     auto& clips = collectAudioTracks (*edit).getLast()->getClips();
+    clips.getFirst()->state.setProperty (IDs::name, "Take before", nullptr);
+    edit->save (false, false, false, false);
     PairedTimes times;
     int n = 0;
 
@@ -266,6 +269,36 @@ static void saveChangedEdit (benchmark::State& state)
 }
 
 BENCHMARK (saveChangedEdit)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The first save after a load, after a real change: what the file held is known only from its
+// loaded bytes, so they are parsed and the whole tree is compared and written.
+static void firstSaveAfterLoad (benchmark::State& state)
+{
+    auto& big = getBigEdit();
+    PairedTimes times;
+    int n = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        times.xmllint += runXmllint (big.file);
+        auto edit = big.open();
+        collectAudioTracks (*edit).getLast()->getClips().getLast()->state.setProperty (IDs::name, "First " + juce::String (++n), nullptr);
+        state.ResumeTiming();
+
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        benchmark::DoNotOptimize (edit->save (false, false, false, false));
+        times.own += secondsSince (start);
+
+        state.PauseTiming();
+        edit = nullptr;
+        state.ResumeTiming();
+    }
+
+    times.report (state, big.fileSize);
+}
+
+BENCHMARK (firstSaveAfterLoad)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
 
 // A save with nothing changed: nothing differs from what the last save wrote, so nothing is written.
 static void saveUnchangedEdit (benchmark::State& state)
