@@ -141,6 +141,10 @@ namespace
         void findDifferences (const juce::ValueTree& a, const juce::ValueTree& b, bool stripColour, bool counts,
                               EditFileComparison::Differences& d) const
         {
+            // Nothing left to learn: it counts, and the copy is made afresh.
+            if (d.significant && d.replaceWhole)
+                return;
+
             findValueDifferences (a, b, stripColour, counts, d);
 
             const bool childrenStripColour = isTagIgnoringCase (a.getType(), IDs::MARKERTRACK);
@@ -162,11 +166,30 @@ namespace
 
             if (! sameShape)
             {
-                d.differentChildren.push_back ({ a, b });
+                noteDifference (d.differentChildren, a, b, d);
 
                 if (counts && ! d.significant && ! haveEquivalentChildren (a, b, childrenStripColour))
                     d.significant = true;
             }
+        }
+
+        /** Past a few thousand differences (a copy parsed from the file differs everywhere) a
+            new copy is cheaper than patching the old one node by node. */
+        static void noteDifference (std::vector<std::pair<juce::ValueTree, juce::ValueTree>>& list,
+                                    const juce::ValueTree& a, const juce::ValueTree& b, EditFileComparison::Differences& d)
+        {
+            if (d.replaceWhole)
+                return;
+
+            if (d.differentValues.size() + d.differentChildren.size() >= EditFileComparison::maxNumPatches)
+            {
+                d.replaceWhole = true;
+                d.differentValues = {};
+                d.differentChildren = {};
+                return;
+            }
+
+            list.emplace_back (a, b);
         }
 
         /** The node's own values only, as the walk above compares them. */
@@ -175,7 +198,7 @@ namespace
         {
             if (! haveIdenticalProperties (a, b))
             {
-                d.differentValues.push_back ({ a, b });
+                noteDifference (d.differentValues, a, b, d);
 
                 if (counts && ! d.significant && ! haveEquivalentProperties (a, b, stripColour))
                     d.significant = true;

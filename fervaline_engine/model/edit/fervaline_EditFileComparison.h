@@ -39,7 +39,7 @@ public:
     struct Differences
     {
         bool significant = false;
-        bool replaceWhole = false;      // no copy yet, or another root
+        bool replaceWhole = false;      // no copy yet, another root, or more than maxNumPatches differences
         std::vector<std::pair<juce::ValueTree, juce::ValueTree>> differentValues, differentChildren;
 
         /** Makes the copy hold exactly what the Edit held when the differences were found. */
@@ -52,6 +52,8 @@ public:
     };
 
     static Differences findDifferences (const juce::ValueTree& edit, const juce::ValueTree& copy);
+
+    static constexpr size_t maxNumPatches = 4096;
 
     /** The same result, where the copy was exactly the Edit's tree until the logged changes
         (and the unshared nodes were logged too): only the changed nodes are compared. Walks the
