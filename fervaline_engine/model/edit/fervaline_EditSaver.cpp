@@ -1,4 +1,5 @@
 #include "fervaline_EditSaver.h"
+#include "fervaline_EditItemFinder.h"
 #include "fervaline_EditFileReader.h"
 #include "fervaline_EditFileWriter.h"
 #include "fervaline_EditFileComparison.h"
@@ -123,20 +124,33 @@ void Edit::Saver::prepareForSaving()
     // The Automap client stores its state here once it exists (not for noPlayback Edits).
     writeSaveStamps();
 
+    // Each plug-in writes its state once (a walk over every clip is most of a save's own work):
+    // an audio track writes its own plug-ins, then has each clip write its plug-ins, and
+    // refreshes its output's text; the plug-ins of other tracks and of no track are written here.
     juce::ReferenceCountedArray<AudioFilter> plugins;
-    edit.findAllFilters (plugins, true);
+
+    edit.forEachTrack ([&plugins] (Track& t)
+    {
+        if (auto* at = dynamic_cast<AudioTrack*> (&t))
+        {
+            at->flushPluginStateToValueTree();
+        }
+        else
+        {
+            juce::Array<AudioFilter*> own;
+            t.getAllPlugins (own);
+
+            for (auto* p : own)
+                plugins.add (p);
+        }
+
+        return true;
+    });
+
+    edit.itemFinder->findFiltersOutsideTracks (plugins, true);
 
     for (auto* p : plugins)
         p->flushStateToValueTree();
-
-    // An audio track writes its own plug-ins, then each clip its plug-ins.
-    for (auto* at : collectAudioTracks (edit))
-    {
-        at->flushPluginStateToValueTree();
-
-        for (auto* c : at->getClips())
-            c->flushPluginStateToValueTree();
-    }
 
     if (edit.araDocument != nullptr)
         edit.araDocument->flushStateToValueTree();
