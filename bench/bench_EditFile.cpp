@@ -244,15 +244,16 @@ BENCHMARK (loadEdit)->Unit (benchmark::kMillisecond)->UseRealTime();
 // new value each time; flush, compare with what the last save wrote, write the text once, fsync
 // and rename it over the file. The Edit was saved once before (the first save after a load is
 // firstSaveAfterLoad): a run of one sample would otherwise time only that.
+// The names never repeat, not even in the next run of the bench, which opens the file this one saved.
 static void saveChangedEdit (benchmark::State& state)
 {
+    static int n = 0;
     auto& big = getBigEdit();
     auto edit = big.open();
     auto& clips = collectAudioTracks (*edit).getLast()->getClips();
-    clips.getFirst()->state.setProperty (IDs::name, "Take before", nullptr);
+    clips.getFirst()->state.setProperty (IDs::name, "Take before " + juce::String (++n), nullptr);
     edit->save (false, false, false, false);
     PairedTimes times;
-    int n = 0;
 
     for (auto _ : state)
     {
