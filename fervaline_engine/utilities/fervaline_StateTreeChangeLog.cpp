@@ -1,5 +1,7 @@
 #include "fervaline_StateTreeChangeLog.h"
 
+#include <algorithm>
+
 namespace fervaline_engine
 {
 
@@ -14,7 +16,6 @@ void StateTreeChangeLog::start (const juce::ValueTree& newRoot)
     root.removeListener (this);
     root = newRoot;
     values.clear();
-    children.clear();
     complete = root.isValid();
 
     if (complete)
@@ -30,9 +31,8 @@ void StateTreeChangeLog::stop()
 
 StateTreeChangeLog::Changes StateTreeChangeLog::take()
 {
-    Changes c { root, std::move (values), std::move (children), complete };
+    Changes c { root, std::move (values), complete };
     values.clear();
-    children.clear();
     return c;
 }
 
@@ -41,53 +41,70 @@ void StateTreeChangeLog::putBack (Changes&& c)
     if (! complete)
         return;
 
-    if (! c.complete || c.root != root
-         || values.size() + children.size() + c.values.size() + c.children.size() > maxNumChanges)
+    if (! c.complete || c.root != root || values.size() + c.values.size() > maxNumChanges)
     {
         giveUp();
         return;
     }
 
-    values.insert (values.end(), c.values.begin(), c.values.end());
-    children.insert (children.end(), c.children.begin(), c.children.end());
+    values.insert (values.end(), std::make_move_iterator (c.values.begin()), std::make_move_iterator (c.values.end()));
 }
 
 void StateTreeChangeLog::noteValuesChanged (const juce::ValueTree& v)
 {
-    note (values, v);
-}
-
-void StateTreeChangeLog::note (std::vector<juce::ValueTree>& list, const juce::ValueTree& v)
-{
     if (! complete)
         return;
 
-    // A drag sets the same few nodes over and over: those are noted once.
-    for (size_t i = list.size(), n = 0; i > 0 && n < 4; --i, ++n)
-        if (list[i - 1] == v)
-            return;
-
-    if (values.size() + children.size() >= maxNumChanges)
+    if (! findPath (root, v, scratch))
     {
         giveUp();
         return;
     }
 
-    list.push_back (v);
+    // A drag sets the same few nodes over and over: those are noted once.
+    for (size_t i = values.size(), n = 0; i > 0 && n < 4; --i, ++n)
+        if (values[i - 1] == scratch)
+            return;
+
+    if (values.size() >= maxNumChanges)
+    {
+        giveUp();
+        return;
+    }
+
+    values.push_back (scratch);
+}
+
+bool StateTreeChangeLog::findPath (const juce::ValueTree& root, const juce::ValueTree& node, Path& path)
+{
+    path.clear();
+    auto v = node;
+
+    while (v != root)
+    {
+        auto parent = v.getParent();
+
+        if (! parent.isValid())
+            return false;
+
+        path.push_back (parent.indexOf (v));
+        v = parent;
+    }
+
+    std::reverse (path.begin(), path.end());
+    return true;
 }
 
 void StateTreeChangeLog::giveUp()
 {
     complete = false;
     values = {};
-    children = {};
 }
 
 //==============================================================================
-void StateTreeChangeLog::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier&)    { note (values, v); }
-void StateTreeChangeLog::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)           { note (children, parent); }
-void StateTreeChangeLog::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int)    { note (children, parent); }
-void StateTreeChangeLog::valueTreeChildOrderChanged (juce::ValueTree& parent, int, int)            { note (children, parent); }
-void StateTreeChangeLog::valueTreeRedirected (juce::ValueTree&)                                    { giveUp(); }
+void StateTreeChangeLog::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier&)
+{
+    noteValuesChanged (v);
+}
 
 } // namespace fervaline_engine

@@ -9,15 +9,16 @@ namespace fervaline_engine
 
 //==============================================================================
 /**
-    Notes which nodes of a state tree changed since a point in time, from the tree's own change
-    messages: the nodes whose values were set or removed, and the nodes whose children were
-    added, removed or moved. Whoever keeps an exact copy of the tree as it was at that point can
-    then bring it up to date, or compare with it, by looking at those nodes alone.
+    Notes which nodes of a state tree had their values changed since a point in time, from the
+    tree's own change messages, so that whoever keeps an exact copy of the tree as it was then
+    can compare with it, or bring it up to date, by looking at those nodes alone.
 
-    A node may be noted more than once, and a noted node may have left the tree since. The log
-    gives up (it is no longer complete) when it was never started, when the changes grow past
-    maxNumChanges (a walk of the whole tree is then as cheap), or when its tree is replaced:
-    the user of the log then walks the whole tree.
+    Nodes are noted by their place (child indexes from the root), never by a handle: a handle
+    would count as one more holder of the node, and some models copy a node they find shared.
+    A place stays right only while no list of children changes, so the log gives up (it is no
+    longer complete) when children are added, removed or moved, when it was never started, when
+    more than maxNumChanges nodes changed, or when its tree is replaced; the user of the log then
+    walks the whole tree.
 
     Owned by whoever keeps the copy; on the thread that changes the tree (the message thread).
 */
@@ -27,13 +28,15 @@ public:
     StateTreeChangeLog() = default;
     ~StateTreeChangeLog() override;
 
+    /** A node's place: the child indexes that lead to it from the root. */
+    using Path = std::vector<int>;
+
     /** The changes since a point in time. */
     struct Changes
     {
-        juce::ValueTree root;                       // the tree they happened in
-        std::vector<juce::ValueTree> values;        // nodes whose values changed
-        std::vector<juce::ValueTree> children;      // nodes whose list of children changed
-        bool complete = false;                      // false: not every change is here
+        juce::ValueTree root;           // the tree they happened in
+        std::vector<Path> values;       // nodes whose values changed (a place may come twice)
+        bool complete = false;          // false: not every change is here
     };
 
     /** From now on, logs the changes of this tree, with an empty log. */
@@ -48,27 +51,30 @@ public:
     /** Puts taken changes back in the log, for changes that were not dealt with after all. */
     void putBack (Changes&&);
 
-    /** Notes a node as changed although it sent no message (whose copy is never quite the same). */
+    /** Notes a node of the tree as changed although it sent no message. */
     void noteValuesChanged (const juce::ValueTree&);
 
     bool isComplete() const noexcept                { return complete; }
+
+    /** The node's place in the tree, or false when it is not in it. */
+    static bool findPath (const juce::ValueTree& root, const juce::ValueTree& node, Path&);
 
     static constexpr size_t maxNumChanges = 4096;
 
 private:
     //==============================================================================
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
-    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&) override;
-    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int) override;
-    void valueTreeChildOrderChanged (juce::ValueTree& parent, int, int) override;
-    void valueTreeRedirected (juce::ValueTree&) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override         { giveUp(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override  { giveUp(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override          { giveUp(); }
+    void valueTreeRedirected (juce::ValueTree&) override                           { giveUp(); }
 
     //==============================================================================
     juce::ValueTree root;
-    std::vector<juce::ValueTree> values, children;
+    std::vector<Path> values;
+    Path scratch;
     bool complete = false;
 
-    void note (std::vector<juce::ValueTree>&, const juce::ValueTree&);
     void giveUp();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateTreeChangeLog)

@@ -92,10 +92,11 @@ namespace
         size_t used = 0, written = 0;
     };
 
-    /** The nodes of a tree that changed since its last text, by their child indexes from the root. */
+    /** The nodes of a tree whose values changed since its last text, by their child indexes
+        from the root (no list of children changed). */
     struct ChangedNodes
     {
-        bool values = false, children = false;
+        bool values = false;
         std::map<int, ChangedNodes> below;
 
         const ChangedNodes* find (int index) const
@@ -172,9 +173,8 @@ namespace
             {
                 out.writeByte ('>');
 
-                // Children pair with the old ones by place, unless the list changed.
-                const bool samePlaces = old != nullptr && (changed == nullptr || ! changed->children)
-                                         && old->children.size() == (size_t) n;
+                // Children pair with the old ones by place (no list changed since).
+                const bool samePlaces = old != nullptr && old->children.size() == (size_t) n;
 
                 for (int i = 0; i < n; ++i)
                 {
@@ -324,42 +324,16 @@ StateTreeXmlWriter::~StateTreeXmlWriter() = default;
 
 namespace
 {
-    /** Where a node is (child indexes from the root), or false when it has left the tree. */
-    bool findPath (const juce::ValueTree& root, juce::ValueTree node, std::vector<int>& path)
+    void addChangedNodes (ChangedNodes& changed, const std::vector<StateTreeChangeLog::Path>& paths)
     {
-        path.clear();
-
-        while (node != root)
+        for (auto& path : paths)
         {
-            auto parent = node.getParent();
-
-            if (! parent.isValid())
-                return false;
-
-            path.push_back (parent.indexOf (node));
-            node = parent;
-        }
-
-        std::reverse (path.begin(), path.end());
-        return true;
-    }
-
-    void addChangedNodes (ChangedNodes& changed, const juce::ValueTree& root,
-                          const std::vector<juce::ValueTree>& nodes, bool childrenChanged)
-    {
-        std::vector<int> path;
-
-        for (auto& node : nodes)
-        {
-            if (! findPath (root, node, path))
-                continue;
-
             auto* n = &changed;
 
             for (auto index : path)
                 n = &n->below[index];
 
-            (childrenChanged ? n->children : n->values) = true;
+            n->values = true;
         }
     }
 }
@@ -376,10 +350,7 @@ const juce::MemoryOutputStream& StateTreeXmlWriter::writeAgain (const juce::Valu
     ChangedNodes changed;
 
     if (haveLastText)
-    {
-        addChangedNodes (changed, tree, changes.values, false);
-        addChangedNodes (changed, tree, changes.children, true);
-    }
+        addChangedNodes (changed, changes.values);
 
     *text << header;
     auto oldSpans = std::move (spans);
@@ -388,7 +359,7 @@ const juce::MemoryOutputStream& StateTreeXmlWriter::writeAgain (const juce::Valu
     if (tree.isValid())
     {
         // Offsets count from the end of the header, where the writer starts counting.
-        const bool nothingChanged = changed.below.empty() && ! changed.values && ! changed.children;
+        const bool nothingChanged = changed.below.empty() && ! changed.values;
         Writer (*text).writeElementAgain (tree, 0, static_cast<const char*> (previousText->getData()) + std::strlen (header), 0,
                                           haveLastText ? &oldSpans : nullptr, nothingChanged ? nullptr : &changed,
                                           0, spans);

@@ -404,95 +404,34 @@ EditFileComparison::Differences EditFileComparison::findDifferences (const juce:
     return d;
 }
 
-namespace
-{
-    /** A changed node of the Edit: where it is (child indexes from the root), and whether its
-        list of children changed or only its values. */
-    struct ChangedNode
-    {
-        std::vector<int> path;
-        bool childrenChanged = false;
-
-        bool operator< (const ChangedNode& other) const
-        {
-            // A node's children change sorts before its values change, and both before the
-            // nodes below it: the whole subtree comes first and covers the rest.
-            if (path != other.path)
-                return path < other.path;
-
-            return childrenChanged && ! other.childrenChanged;
-        }
-
-        bool isWithin (const std::vector<int>& subtree) const
-        {
-            return path.size() >= subtree.size() && std::equal (subtree.begin(), subtree.end(), path.begin());
-        }
-    };
-
-    /** The node's path from the root, or false when it has left the tree. */
-    bool findPath (const juce::ValueTree& root, juce::ValueTree node, std::vector<int>& path)
-    {
-        path.clear();
-
-        while (node != root)
-        {
-            auto parent = node.getParent();
-
-            if (! parent.isValid())
-                return false;
-
-            path.push_back (parent.indexOf (node));
-            node = parent;
-        }
-
-        std::reverse (path.begin(), path.end());
-        return true;
-    }
-}
-
 EditFileComparison::Differences EditFileComparison::findDifferences (const juce::ValueTree& edit, const juce::ValueTree& copy,
                                                                      const StateTreeChangeLog::Changes& changes)
 {
     if (! changes.complete || changes.root != edit || ! copy.isValid() || copy.getType() != edit.getType())
         return findDifferences (edit, copy);
 
-    std::vector<ChangedNode> changed;
-    changed.reserve (changes.values.size() + changes.children.size());
-    ChangedNode c;
+    auto paths = changes.values;
+    std::sort (paths.begin(), paths.end());
+    paths.erase (std::unique (paths.begin(), paths.end()), paths.end());
 
-    for (auto* list : { &changes.values, &changes.children })
-    {
-        c.childrenChanged = list == &changes.children;
-
-        for (auto& node : *list)
-            if (findPath (edit, node, c.path))
-                changed.push_back (c);
-    }
-
-    std::sort (changed.begin(), changed.end());
-
-    // Everywhere else the copy is the Edit as it was, so the walk of the whole tree would find
-    // nothing there: the changed nodes are compared as that walk would, in the same context.
+    // No list of children changed, so everywhere else the copy is the Edit as it was and the
+    // walk of the whole tree would find nothing there: the changed nodes are compared as that
+    // walk would, in the same context.
     TreeComparer comparer (edit, copy);
     Differences d;
-    const std::vector<int>* wholeSubtree = nullptr;
-    const std::vector<int>* lastValues = nullptr;
 
-    for (auto& node : changed)
+    for (auto& path : paths)
     {
-        if ((wholeSubtree != nullptr && node.isWithin (*wholeSubtree)) || (lastValues != nullptr && node.path == *lastValues))
-            continue;
-
         auto a = edit, b = copy;
         bool stripColour = false, counts = true;
 
-        for (size_t i = 0; i < node.path.size(); ++i)
+        for (size_t i = 0; i < path.size(); ++i)
         {
             stripColour = isTagIgnoringCase (a.getType(), IDs::MARKERTRACK);
-            auto ca = a.getChild (node.path[i]), cb = b.getChild (node.path[i]);
+            auto ca = a.getChild (path[i]), cb = b.getChild (path[i]);
 
             // Not the copy the changes were logged against: only the whole walk is sure.
-            if (! cb.isValid() || ! ca.hasType (cb.getType()))
+            if (! ca.isValid() || ! cb.isValid() || ! ca.hasType (cb.getType()))
                 return findDifferences (edit, copy);
 
             if (i == 0 && ca == comparer.devicesA)
@@ -502,16 +441,7 @@ EditFileComparison::Differences EditFileComparison::findDifferences (const juce:
             b = cb;
         }
 
-        if (node.childrenChanged)
-        {
-            comparer.findDifferences (a, b, stripColour, counts, d);
-            wholeSubtree = &node.path;
-        }
-        else
-        {
-            comparer.findValueDifferences (a, b, stripColour, counts, d);
-            lastValues = &node.path;
-        }
+        comparer.findValueDifferences (a, b, stripColour, counts, d);
     }
 
     return d;

@@ -56,8 +56,8 @@ public:
     static constexpr size_t maxNumPatches = 4096;
 
     /** The same result, where the copy was exactly the Edit's tree until the logged changes
-        (and the unshared nodes were logged too): only the changed nodes are compared. Walks the
-        whole tree when the log is incomplete or the copy turns out not to match it. */
+        (and the unshared nodes were logged too): only the changed nodes' values are compared.
+        Walks the whole tree when the log is incomplete or the copy turns out not to match it. */
     static Differences findDifferences (const juce::ValueTree& edit, const juce::ValueTree& copy,
                                         const StateTreeChangeLog::Changes&);
 

@@ -574,6 +574,10 @@ TEST_F (EditFileSaving, ChangesAfterAWriteAreAllFoundByTheNextSave)
     ASSERT_TRUE (quietSave (*edit, true));
     auto filter = [&] { return firstChildOfType (audioTrackNamed (*edit, "Drums")->state, IDs::FILTER); };
 
+    // Nothing the save keeps holds a changed node (some models copy a node they find shared).
+    auto node = filter();
+    const auto holders = node.getReferenceCount();
+
     struct Step { const char* name; std::function<void()> change; bool written; };
     const Step steps[] = {
         { "nothing",            [] {}, false },
@@ -595,5 +599,6 @@ TEST_F (EditFileSaving, ChangesAfterAWriteAreAllFoundByTheNextSave)
         ASSERT_TRUE (quietSave (*edit));
         EXPECT_EQ (file.getLastModificationTime() != time, s.written);
         EXPECT_TRUE (areSameEdits (open (file)->state, edit->state));
+        EXPECT_EQ (node.getReferenceCount(), holders);
     }
 }
