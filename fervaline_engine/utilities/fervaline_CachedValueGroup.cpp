@@ -1,5 +1,7 @@
 #include "fervaline_CachedValueGroup.h"
 
+#include <charconv>
+
 namespace fervaline_engine
 {
 
@@ -73,6 +75,54 @@ void CachedValueGroup::Member::leave() noexcept
 
     group = nullptr;
     previous = next = nullptr;
+}
+
+namespace
+{
+    /** "-", digits and one '.', with no more digits than the toolkit's reader keeps (it rounds
+        beyond 18 significant ones), so that a correctly rounded reading gives its answer. */
+    bool isPlainDecimal (const char* text, size_t length) noexcept
+    {
+        size_t i = text[0] == '-' ? 1 : 0;
+        int numDigits = 0;
+        bool point = false;
+
+        for (; i < length; ++i)
+        {
+            auto c = text[i];
+
+            if (c >= '0' && c <= '9')
+                ++numDigits;
+            else if (c == '.' && ! point)
+                point = true;
+            else
+                return false;
+        }
+
+        return numDigits > 0 && numDigits <= 17;
+    }
+}
+
+double CachedValueGroup::Member::readNumber (const juce::var& value)
+{
+    if (! value.isString())
+        return (double) value;
+
+    auto text = value.toString();
+    auto* start = text.toRawUTF8();
+    auto length = text.getNumBytesAsUTF8();
+
+    if (length > 0 && isPlainDecimal (start, length))
+    {
+        double result = 0.0;
+        auto read = std::from_chars (start, start + length, result);
+
+        // Zero goes the toolkit's way: it reads "-0" as +0.
+        if (read.ec == std::errc() && read.ptr == start + length && result != 0.0)
+            return result;
+    }
+
+    return text.getDoubleValue();
 }
 
 } // namespace fervaline_engine

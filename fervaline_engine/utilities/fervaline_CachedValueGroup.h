@@ -48,6 +48,10 @@ public:
         /** Leaves the group it was in, if any, and joins this one. */
         void join (CachedValueGroup&, const juce::Identifier&, juce::UndoManager*);
 
+        /** What juce::var's conversion to double gives, with the plain texts files hold ("-12.5")
+            read without the toolkit's copy into a buffer and a locale-bound strtod. */
+        static double readNumber (const juce::var&);
+
         juce::Identifier property;
         juce::UndoManager* undoManager = nullptr;
 

@@ -2,6 +2,8 @@
 
 #include "fervaline_CachedValueGroup.h"
 
+#include <type_traits>
+
 namespace fervaline_engine
 {
 
@@ -60,7 +62,10 @@ public:
         if (cachedValue != newValue || isUsingDefault())
         {
             cachedValue = newValue;
-            getValueTree().setProperty (property, juce::VariantConverter<Type>::toVar (newValue), undoManagerToUse);
+
+            // Unbound, or its group gone: there is no node to write to.
+            if (auto& tree = getValueTree(); tree.isValid())
+                tree.setProperty (property, juce::VariantConverter<Type>::toVar (newValue), undoManagerToUse);
         }
     }
 
@@ -80,7 +85,12 @@ private:
     Type getTypedValue() const
     {
         if (auto* value = getValueTree().getPropertyPointer (property))
-            return juce::VariantConverter<Type>::fromVar (*value);
+        {
+            if constexpr (std::is_same_v<Type, double> || std::is_same_v<Type, float>)
+                return (Type) readNumber (*value);
+            else
+                return juce::VariantConverter<Type>::fromVar (*value);
+        }
 
         return defaultValue;
     }
