@@ -19,6 +19,14 @@ CachedValueGroup::~CachedValueGroup()
         first->leave();
 }
 
+void CachedValueGroup::addListener (juce::ValueTree::Listener* l)
+{
+    // A handle tells its listeners last-added first: the group goes back to the end.
+    tree.removeListener (this);
+    tree.addListener (l);
+    tree.addListener (this);
+}
+
 void CachedValueGroup::valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& id)
 {
     // Changes below the node reach its listeners too; only the node's own matter here.

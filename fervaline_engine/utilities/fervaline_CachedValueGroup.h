@@ -26,6 +26,11 @@ public:
 
     const juce::ValueTree& getValueTree() const noexcept    { return tree; }
 
+    /** The owner's own listener on the node, through the group's handle: one listening handle
+        for both, and the owner is told after the cached values are up to date. */
+    void addListener (juce::ValueTree::Listener*);
+    void removeListener (juce::ValueTree::Listener* l)      { tree.removeListener (l); }
+
     //==============================================================================
     /** What the group keeps up to date: the part of a GroupedCachedValue that is no template. */
     class Member

@@ -49,12 +49,12 @@ Clip::Clip (const juce::ValueTree& v, ClipTrack& targetTrack, ProjectItemID id, 
     if (len < 0.0 || std::isnan (len) || ! (len < 1.0e10))
         clipLength.setValue (0.0, nullptr);
 
-    state.addListener (this);
+    cachedValues.addListener (this);
 }
 
 Clip::~Clip()
 {
-    state.removeListener (this);
+    cachedValues.removeListener (this);
     linkedClipUpdater.reset();
 }
 

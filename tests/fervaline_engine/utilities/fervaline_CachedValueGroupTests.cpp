@@ -137,3 +137,34 @@ TEST (CachedValueGroup, MembersAndGroupsOutliveEachOtherSafely)
     EXPECT_EQ (last.get(), 7.0);
     EXPECT_EQ (first.get(), 8.0);
 }
+
+// An owner that listens through its group reads fresh values in its own callback.
+TEST (CachedValueGroup, AnOwnerListeningThroughTheGroupSeesTheNewValue)
+{
+    struct Owner  : juce::ValueTree::Listener
+    {
+        explicit Owner (juce::ValueTree& t) : group (t)
+        {
+            gain.referTo (group, gainID, nullptr);
+            group.addListener (this);
+        }
+
+        ~Owner() override       { group.removeListener (this); }
+
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override
+        {
+            if (id == gainID)
+                seen.add (gain.get());
+        }
+
+        CachedValueGroup group;
+        GroupedCachedValue<double> gain;
+        juce::Array<double> seen;
+    };
+
+    juce::ValueTree tree ("CLIP");
+    Owner owner (tree);
+    tree.setProperty (gainID, 2.0, nullptr);
+    tree.setProperty (gainID, 3.0, nullptr);
+    EXPECT_EQ (owner.seen, (juce::Array<double> { 2.0, 3.0 }));
+}
