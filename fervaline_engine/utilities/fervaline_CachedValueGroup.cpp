@@ -130,4 +130,18 @@ double CachedValueGroup::Member::readNumber (const juce::var& value)
     return text.getDoubleValue();
 }
 
+bool CachedValueGroup::Member::readFlag (const juce::var& value)
+{
+    if (value.isString())
+    {
+        auto text = value.toString();
+        auto* bytes = text.toRawUTF8();
+
+        if ((bytes[0] == '0' || bytes[0] == '1') && bytes[1] == 0)
+            return bytes[0] == '1';
+    }
+
+    return (bool) value;
+}
+
 } // namespace fervaline_engine

@@ -57,6 +57,9 @@ public:
             read without the toolkit's copy into a buffer and a locale-bound strtod. */
         static double readNumber (const juce::var&);
 
+        /** What juce::var's conversion to bool gives, with "0" and "1" read at once. */
+        static bool readFlag (const juce::var&);
+
         juce::Identifier property;
         juce::UndoManager* undoManager = nullptr;
 

@@ -88,6 +88,8 @@ private:
         {
             if constexpr (std::is_same_v<Type, double> || std::is_same_v<Type, float>)
                 return (Type) readNumber (*value);
+            else if constexpr (std::is_same_v<Type, bool>)
+                return readFlag (*value);
             else
                 return juce::VariantConverter<Type>::fromVar (*value);
         }

@@ -14,7 +14,7 @@ namespace
 
 // A grouped value must read every text as the toolkit's own cached value does: the fast path for
 // plain decimals and the fallback for everything else.
-TEST (CachedValueGroup, NumbersReadAsTheToolkitReadsThem)
+TEST (CachedValueGroup, NumbersAndFlagsReadAsTheToolkitReadsThem)
 {
     const char* texts[] = { "1.5", "-12.25", "0.5127733491826802", "3", "-0", "0", "-0.0", "0.000123",
                             "12345678901234567", "123456789012345678901", "0.1234567890123456789",
@@ -39,6 +39,17 @@ TEST (CachedValueGroup, NumbersReadAsTheToolkitReadsThem)
         auto same = [] (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0 || (std::isnan (a) && std::isnan (b)); };
         EXPECT_TRUE (same (grouped.get(), toolkit.get())) << grouped.get() << " vs " << toolkit.get();
         EXPECT_TRUE (same ((double) groupedFloat.get(), (double) toolkitFloat.get()));
+    }
+
+    for (auto* text : { "0", "1", "2", "-1", "01", "true", " yes", "TRUE", "no", "", "0.5", "1x" })
+    {
+        SCOPED_TRACE (text);
+        juce::ValueTree tree ("CLIP");
+        tree.setProperty (otherID, juce::String (text), nullptr);
+        CachedValueGroup group (tree);
+        GroupedCachedValue<bool> grouped;
+        grouped.referTo (group, otherID, nullptr);
+        EXPECT_EQ (grouped.get(), juce::CachedValue<bool> (tree, otherID, nullptr).get());
     }
 
     // Values that are no text are read as the toolkit reads them too.
