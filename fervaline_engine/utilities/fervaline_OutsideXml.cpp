@@ -28,6 +28,70 @@ namespace
 
     const NameChars nameChars;
 
+    /** The bytes as they are: the whole text was checked to be UTF-8 before parsing (fromUTF8
+        checks every string again in debug builds). */
+    inline juce::String makeString (const char* start, size_t length)
+    {
+        return { juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length) };
+    }
+
+    /** CharPointer_UTF8::isValidString, stepping over runs of plain ASCII a word at a time. */
+    bool isValidUTF8 (const char* data, size_t numBytes) noexcept
+    {
+        auto* p = data;
+        auto* const end = data + numBytes;
+
+        while (p < end)
+        {
+            // Eight bytes below 0x80 and none of them zero.
+            while (end - p >= 8)
+            {
+                juce::uint64 w;
+                std::memcpy (&w, p, 8);
+                constexpr juce::uint64 lows = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+
+                if (((w | ((w - lows) & ~w)) & highs) != 0)
+                    break;
+
+                p += 8;
+            }
+
+            auto byte = (signed char) *p;
+
+            if (byte == 0)
+                return true;
+
+            ++p;
+
+            if (byte > 0)
+                continue;
+
+            int bit = 0x40, numExtraValues = 0;
+            auto remaining = end - p;
+
+            while ((byte & bit) != 0)
+            {
+                if (bit < 8)
+                    return false;
+
+                ++numExtraValues;
+                bit >>= 1;
+
+                if (bit == 8 && (numExtraValues > remaining || *juce::CharPointer_UTF8 (p - 1) > 0x10ffff))
+                    return false;
+            }
+
+            if (numExtraValues == 0 || numExtraValues > remaining)
+                return false;
+
+            while (--numExtraValues >= 0)
+                if ((*p++ & 0xc0) != 0x80)
+                    return false;
+        }
+
+        return true;
+    }
+
     struct StringViewHash
     {
         using is_transparent = void;
@@ -38,50 +102,182 @@ namespace
     using ViewMap = std::unordered_map<std::string, Value, StringViewHash, std::equal_to<>>;
 
     //==============================================================================
-    /** Builds a state tree: what ValueTree::fromXml makes of the toolkit's element. */
+    /** Builds a state tree: what ValueTree::fromXml makes of the toolkit's element.
+
+        An element's properties are collected until its start tag is read, and the node is made
+        in one go: a copy of a template of the same type and names (one block for its properties,
+        sized once, and no change messages), into which the values are moved. Each node joins its
+        parent as soon as it is made, while it has no children: joining later would tell every
+        node below it that its parent changed. */
     struct TreeSink
     {
-        void start (const juce::Identifier& name)       { stack.emplace_back (name); }
+        TreeSink()                                      { stack.reserve (64); }
+
+        void start (const juce::Identifier& name)
+        {
+            if (pendingType != nullptr)
+                stack.push_back (makePendingNode());
+
+            pendingType = &name;
+        }
+
         void text (const std::string&)                  {}
 
-        void attribute (const juce::Identifier& name, const juce::String& value)
+        void attribute (const juce::Identifier& name, juce::String&& value)
         {
-            auto& node = stack.back();
-
             // The toolkit's "base64:" convention for binary values (NamedValueSet::setFromXmlAttributes).
-            if (name.toString().startsWith ("base64:"))
+            auto* chars = name.getCharPointer().getAddress();
+
+            if (chars[0] == 'b' && std::strncmp (chars, "base64:", 7) == 0)
             {
                 juce::MemoryBlock mb;
 
                 if (mb.fromBase64Encoding (value))
                 {
-                    juce::Identifier plain (name.toString().substring (7));
+                    auto& plain = getPlainName (name);
 
-                    if (! node.hasProperty (plain))
-                        node.setProperty (plain, juce::var (mb), nullptr);
+                    if (! isPending (plain))
+                        pending.push_back ({ &plain, juce::var (std::move (mb)) });
 
                     return;
                 }
             }
 
             // A name given twice: the toolkit's tree holds both and answers with the first.
-            if (! node.hasProperty (name))
-                node.setProperty (name, value, nullptr);
+            if (! isPending (name))
+                pending.push_back ({ &name, juce::var (std::move (value)) });
         }
 
         void end()
         {
-            auto node = std::move (stack.back());
-            stack.pop_back();
-
-            if (stack.empty())
-                root = std::move (node);
+            if (pendingType != nullptr)
+                makePendingNode();
             else
-                stack.back().appendChild (node, nullptr);
+                stack.pop_back();
         }
 
-        std::vector<juce::ValueTree> stack;
         juce::ValueTree root;
+
+    private:
+        struct Property
+        {
+            const juce::Identifier* name;
+            juce::var value;
+        };
+
+        /** A type and its property names, in their order, with void values. */
+        struct Shape
+        {
+            const char* type = nullptr;
+            std::vector<const char*> names;
+            juce::ValueTree tree;
+        };
+
+        static constexpr size_t numShapes = 64, maxNamesPerShape = 32;
+
+        std::vector<juce::ValueTree> stack;
+        const juce::Identifier* pendingType = nullptr;
+        std::vector<Property> pending;
+        std::vector<Shape> shapes { numShapes };
+        std::unordered_map<const char*, juce::Identifier> plainNames;
+
+        static const char* keyOf (const juce::Identifier& name) noexcept    { return name.getCharPointer().getAddress(); }
+
+        bool isPending (const juce::Identifier& name) const noexcept
+        {
+            for (auto& property : pending)
+                if (*property.name == name)
+                    return true;
+
+            return false;
+        }
+
+        const juce::Identifier& getPlainName (const juce::Identifier& name)
+        {
+            auto found = plainNames.find (keyOf (name));
+
+            if (found == plainNames.end())
+                found = plainNames.emplace (keyOf (name), juce::Identifier (name.toString().substring (7))).first;
+
+            return found->second;
+        }
+
+        const juce::ValueTree& getShape()
+        {
+            size_t h = std::hash<const char*>() (keyOf (*pendingType));
+
+            for (auto& property : pending)
+                h = (h ^ std::hash<const char*>() (keyOf (*property.name))) * 1099511628211ull;
+
+            auto& shape = shapes[(h ^ (h >> 29)) % numShapes];
+
+            auto matches = [&]
+            {
+                if (shape.type != keyOf (*pendingType) || shape.names.size() != pending.size())
+                    return false;
+
+                for (size_t i = 0; i < pending.size(); ++i)
+                    if (shape.names[i] != keyOf (*pending[i].name))
+                        return false;
+
+                return true;
+            };
+
+            if (! matches())
+            {
+                shape.type = keyOf (*pendingType);
+                shape.names.clear();
+                shape.tree = juce::ValueTree (*pendingType);
+
+                for (auto& property : pending)
+                {
+                    shape.names.push_back (keyOf (*property.name));
+                    shape.tree.setProperty (*property.name, {}, nullptr);
+                }
+            }
+
+            return shape.tree;
+        }
+
+        juce::ValueTree makeNode()
+        {
+            if (pending.empty())
+                return juce::ValueTree (*pendingType);
+
+            juce::ValueTree node;
+
+            if (pending.size() <= maxNamesPerShape)
+            {
+                node = getShape().createCopy();
+            }
+            else
+            {
+                node = juce::ValueTree (*pendingType);
+
+                for (auto& property : pending)
+                    node.setProperty (*property.name, {}, nullptr);
+            }
+
+            // The node is new and nobody listens to it yet: its values are moved in place.
+            for (auto& property : pending)
+                *const_cast<juce::var*> (node.getPropertyPointer (*property.name)) = std::move (property.value);
+
+            return node;
+        }
+
+        juce::ValueTree makePendingNode()
+        {
+            auto node = makeNode();
+            pending.clear();
+            pendingType = nullptr;
+
+            if (stack.empty())
+                root = node;
+            else
+                stack.back().appendChild (node, nullptr);
+
+            return node;
+        }
     };
 
     /** Builds an XmlElement; children are collected per level and linked in once (appending one by
@@ -97,7 +293,7 @@ namespace
         void start (const juce::Identifier& name)       { stack.push_back ({ std::make_unique<juce::XmlElement> (name), {} }); }
         void text (const std::string& t)                { stack.back().children.push_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (t.data(), (int) t.size()))); }
 
-        void attribute (const juce::Identifier& name, const juce::String& value)
+        void attribute (const juce::Identifier& name, juce::String&& value)
         {
             // A name given twice: the first value, as the toolkit's element answers (it keeps both).
             auto& e = *stack.back().element;
@@ -138,7 +334,7 @@ namespace
     {
         void start (const juce::Identifier&)                            {}
         void text (const std::string&)                                  {}
-        void attribute (const juce::Identifier&, const juce::String&)   {}
+        void attribute (const juce::Identifier&, juce::String&&)        {}
         void end()                                                      {}
     };
 
@@ -362,7 +558,7 @@ namespace
                 return {};
 
             if (length > maxSharedValueLength)
-                return juce::String::fromUTF8 (start, (int) length);
+                return makeString (start, length);
 
             // Short values repeat (flags, types, round numbers): one string serves them all.
             auto& slot = shortValues[hashOf (start, length) % numShortValueSlots];
@@ -370,7 +566,7 @@ namespace
             if (slot.used && slot.length == length && std::memcmp (slot.bytes, start, length) == 0)
                 return slot.value;
 
-            slot.value = juce::String::fromUTF8 (start, (int) length);
+            slot.value = makeString (start, length);
             std::memcpy (slot.bytes, start, length);
             slot.length = length;
             slot.used = true;
@@ -717,7 +913,7 @@ namespace
                     if (++numAttributes > limits.maxAttributesPerElement)
                         return fail ("an element with more than " + juce::String (limits.maxAttributesPerElement) + " attributes"), Opened::failed;
 
-                    sink.attribute (*name, value);
+                    sink.attribute (*name, std::move (value));
                     continue;
                 }
 
@@ -924,7 +1120,7 @@ namespace
             return parseText (text.toRawUTF8(), text.getNumBytesAsUTF8(), sink, error, limits);
         }
 
-        if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) numBytes))
+        if (! isValidUTF8 (static_cast<const char*> (data), numBytes))
         {
             error = "not UTF-8 text";
             return false;
