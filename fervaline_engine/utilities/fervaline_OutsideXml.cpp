@@ -165,13 +165,29 @@ namespace
             juce::var value;
         };
 
-        /** A type and its property names, in their order, with void values. */
+        /** A type and its property names, in their order; the template holds the first few of
+            them, with void values. */
         struct Shape
         {
             const char* type = nullptr;
             std::vector<const char*> names;
             juce::ValueTree tree;
         };
+
+        /** A copy of n properties gets room for about 1.5 n + 8, setting them one by one reallocates
+            at 8, 16, 32...: a copy of the first few, with room for all of them, and the rest set into
+            that room wastes least. How many to copy for a node of n properties. */
+        static size_t getNumToCopy (size_t n) noexcept
+        {
+            auto roomAfterCopying = [] (size_t k) { return (k + k / 2 + 8) & ~(size_t) 7; };
+            size_t best = n;
+
+            for (auto k = n; k > 0; --k)
+                if (roomAfterCopying (k) >= n && roomAfterCopying (k) < roomAfterCopying (best))
+                    best = k;
+
+            return best;
+        }
 
         static constexpr size_t numShapes = 64, maxNamesPerShape = 32;
 
@@ -230,10 +246,10 @@ namespace
                 shape.tree = juce::ValueTree (*pendingType);
 
                 for (auto& property : pending)
-                {
                     shape.names.push_back (keyOf (*property.name));
-                    shape.tree.setProperty (*property.name, {}, nullptr);
-                }
+
+                for (size_t i = 0, n = getNumToCopy (pending.size()); i < n; ++i)
+                    shape.tree.setProperty (*pending[i].name, {}, nullptr);
             }
 
             return shape.tree;
@@ -247,16 +263,12 @@ namespace
             juce::ValueTree node;
 
             if (pending.size() <= maxNamesPerShape)
-            {
                 node = getShape().createCopy();
-            }
             else
-            {
                 node = juce::ValueTree (*pendingType);
 
-                for (auto& property : pending)
-                    node.setProperty (*property.name, {}, nullptr);
-            }
+            for (auto i = (size_t) node.getNumProperties(); i < pending.size(); ++i)
+                node.setProperty (*pending[i].name, {}, nullptr);
 
             // The node is new and nobody listens to it yet: its values are moved in place.
             for (auto& property : pending)
@@ -396,12 +408,22 @@ namespace
             const Value* value = nullptr;
         };
 
+        /** A short value shared by every node that holds it, and the last other value seen in its
+            slot: a value becomes shared when it is seen a second time, so that values that appear
+            once (ids) neither displace shared ones nor cost a reference count. */
         struct ShortValueSlot
         {
-            char bytes[16];
-            size_t length = 0;
+            struct Bytes
+            {
+                char bytes[16];
+                size_t length = 0;
+
+                bool matches (const char* s, size_t n) const noexcept   { return length == n && std::memcmp (bytes, s, n) == 0; }
+                void set (const char* s, size_t n) noexcept             { std::memcpy (bytes, s, n); length = n; }
+            };
+
+            Bytes shared, candidate;
             juce::String value;
-            bool used = false;
         };
 
         static constexpr size_t numRecentNames = 256, numShortValueSlots = 2048;
@@ -563,13 +585,18 @@ namespace
             // Short values repeat (flags, types, round numbers): one string serves them all.
             auto& slot = shortValues[hashOf (start, length) % numShortValueSlots];
 
-            if (slot.used && slot.length == length && std::memcmp (slot.bytes, start, length) == 0)
+            if (slot.shared.matches (start, length))
                 return slot.value;
 
+            if (! slot.candidate.matches (start, length))
+            {
+                slot.candidate.set (start, length);
+                return makeString (start, length);
+            }
+
             slot.value = makeString (start, length);
-            std::memcpy (slot.bytes, start, length);
-            slot.length = length;
-            slot.used = true;
+            slot.shared = slot.candidate;
+            slot.candidate.length = 0;
             return slot.value;
         }
 
