@@ -56,6 +56,9 @@ namespace
                 p += 8;
             }
 
+            if (p == end)
+                break;
+
             auto byte = (signed char) *p;
 
             if (byte == 0)
@@ -399,13 +402,63 @@ namespace
         ViewMap<juce::Identifier> names;
         ViewMap<juce::String> entities;
 
-        /** Recently seen names and short values, by a hash of their bytes: one comparison finds
-            most of them again, without touching the maps or the toolkit's name pool. */
-        template <typename Value>
-        struct RecentSlot
+        /** Up to 16 bytes and their count, in two words: what short names and values are
+            compared and hashed by, without a call or a loop over their bytes. */
+        struct ShortKey
         {
-            std::string_view bytes;     // points into the map's key or the slot's own copy
-            const Value* value = nullptr;
+            juce::uint64 first = 0, last = 0;
+            size_t length = 0;
+
+            bool operator== (const ShortKey& other) const noexcept
+            {
+                return length == other.length && first == other.first && last == other.last;
+            }
+
+            size_t hash() const noexcept
+            {
+                auto h = (first * 0x9e3779b97f4a7c15ull) ^ (last * 0xc2b2ae3d27d4eb4full) ^ length;
+                return (size_t) (h ^ (h >> 29) ^ (h >> 47));
+            }
+        };
+
+        /** The key of the bytes from s (the first and last 8 of longer ones); only bytes before
+            readableEnd are read. */
+        static ShortKey keyOf (const char* s, size_t n, const char* readableEnd) noexcept
+        {
+            ShortKey k;
+            k.length = n;
+
+            if (n >= 8)
+            {
+                std::memcpy (&k.first, s, 8);
+                std::memcpy (&k.last, s + n - 8, 8);
+                return k;
+            }
+
+           #if JUCE_LITTLE_ENDIAN
+            if (readableEnd - s >= 8)
+            {
+                std::memcpy (&k.first, s, 8);
+                k.first &= n == 0 ? 0 : ~(juce::uint64) 0 >> (64 - 8 * n);
+                return k;
+            }
+           #else
+            juce::ignoreUnused (readableEnd);
+           #endif
+
+            for (size_t i = 0; i < n; ++i)
+                k.first |= (juce::uint64) (unsigned char) s[i] << (8 * i);
+
+            return k;
+        }
+
+        /** Recently seen names, by their key: one comparison finds most of them again, without
+            touching the map or the toolkit's name pool. */
+        struct RecentName
+        {
+            ShortKey key;
+            std::string_view bytes;     // the map's key
+            const juce::Identifier* value = nullptr;
         };
 
         /** A short value shared by every node that holds it, and the last other value seen in its
@@ -413,32 +466,14 @@ namespace
             once (ids) neither displace shared ones nor cost a reference count. */
         struct ShortValueSlot
         {
-            struct Bytes
-            {
-                char bytes[16];
-                size_t length = 0;
-
-                bool matches (const char* s, size_t n) const noexcept   { return length == n && std::memcmp (bytes, s, n) == 0; }
-                void set (const char* s, size_t n) noexcept             { std::memcpy (bytes, s, n); length = n; }
-            };
-
-            Bytes shared, candidate;
+            ShortKey shared, candidate;
             juce::String value;
         };
 
         static constexpr size_t numRecentNames = 256, numShortValueSlots = 2048;
-        RecentSlot<juce::Identifier> recentNames[numRecentNames];
+        RecentName recentNames[numRecentNames];
         std::vector<ShortValueSlot> shortValues { numShortValueSlots };
 
-        static size_t hashOf (const char* s, size_t n) noexcept
-        {
-            size_t h = 2166136261u;
-
-            for (size_t i = 0; i < n; ++i)
-                h = (h ^ (unsigned char) s[i]) * 16777619u;
-
-            return h ^ (h >> 15);
-        }
         std::string scratch, entityText;
 
         // Where each search last failed (nothing to find from there on).
@@ -554,9 +589,10 @@ namespace
         const juce::Identifier* getName (const char* start, const char* stop)
         {
             std::string_view text (start, (size_t) (stop - start));
-            auto& recent = recentNames[hashOf (start, text.size()) % numRecentNames];
+            auto key = keyOf (start, text.size(), end);
+            auto& recent = recentNames[key.hash() % numRecentNames];
 
-            if (recent.value != nullptr && recent.bytes == text)
+            if (recent.value != nullptr && recent.key == key && (text.size() <= 16 || recent.bytes == text))
                 return recent.value;
 
             auto found = names.find (text);
@@ -569,12 +605,14 @@ namespace
                 found = names.emplace (std::string (text), juce::Identifier (juce::String::fromUTF8 (start, (int) text.size()))).first;
             }
 
+            recent.key = key;
             recent.bytes = found->first;
             recent.value = &found->second;
             return recent.value;
         }
 
-        juce::String makeValue (const char* start, size_t length)
+        /** The value of the bytes from start; only bytes before readableEnd are read. */
+        juce::String makeValue (const char* start, size_t length, const char* readableEnd)
         {
             if (length == 0)
                 return {};
@@ -583,20 +621,21 @@ namespace
                 return makeString (start, length);
 
             // Short values repeat (flags, types, round numbers): one string serves them all.
-            auto& slot = shortValues[hashOf (start, length) % numShortValueSlots];
+            auto key = keyOf (start, length, readableEnd);
+            auto& slot = shortValues[key.hash() % numShortValueSlots];
 
-            if (slot.shared.matches (start, length))
+            if (slot.shared == key)
                 return slot.value;
 
-            if (! slot.candidate.matches (start, length))
+            if (! (slot.candidate == key))
             {
-                slot.candidate.set (start, length);
+                slot.candidate = key;
                 return makeString (start, length);
             }
 
             slot.value = makeString (start, length);
-            slot.shared = slot.candidate;
-            slot.candidate.length = 0;
+            slot.shared = key;
+            slot.candidate = {};
             return slot.value;
         }
 
@@ -752,12 +791,12 @@ namespace
                 {
                     if (plain)
                     {
-                        value = makeValue (start, (size_t) (q - start));
+                        value = makeValue (start, (size_t) (q - start), end);
                     }
                     else
                     {
                         scratch.append (p, (size_t) (q - p));
-                        value = makeValue (scratch.data(), scratch.size());
+                        value = makeValue (scratch.data(), scratch.size(), scratch.data() + scratch.size());
                     }
 
                     p = q + 1;
@@ -773,7 +812,7 @@ namespace
 
                 if (outOfData)
                 {
-                    value = makeValue (scratch.data(), scratch.size());
+                    value = makeValue (scratch.data(), scratch.size(), scratch.data() + scratch.size());
                     return true;
                 }
             }
@@ -910,11 +949,12 @@ namespace
                     return Opened::open;
                 }
 
-                if (c != 0 && nameEnd (p) != p)
+                auto* attributeEnd = c != 0 ? nameEnd (p) : p;
+
+                if (attributeEnd != p)
                 {
                     auto* attributeStart = p;
-                    p = nameEnd (p);
-                    auto* attributeEnd = p;
+                    p = attributeEnd;
                     skipSpace();
 
                     if (peek() != '=')
