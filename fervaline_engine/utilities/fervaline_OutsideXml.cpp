@@ -263,12 +263,8 @@ namespace
             if (pending.empty())
                 return juce::ValueTree (*pendingType);
 
-            juce::ValueTree node;
-
-            if (pending.size() <= maxNamesPerShape)
-                node = getShape().createCopy();
-            else
-                node = juce::ValueTree (*pendingType);
+            auto node = pending.size() <= maxNamesPerShape ? getShape().createCopy()
+                                                           : juce::ValueTree (*pendingType);
 
             for (auto i = (size_t) node.getNumProperties(); i < pending.size(); ++i)
                 node.setProperty (*pending[i].name, {}, nullptr);
