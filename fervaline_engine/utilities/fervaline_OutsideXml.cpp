@@ -260,11 +260,19 @@ namespace
 
         juce::ValueTree makeNode()
         {
-            if (pending.empty())
-                return juce::ValueTree (*pendingType);
+            if (pending.empty() || pending.size() > maxNamesPerShape)
+            {
+                // Many properties are set one by one: each search of those already there costs
+                // more than the copies.
+                juce::ValueTree node (*pendingType);
 
-            auto node = pending.size() <= maxNamesPerShape ? getShape().createCopy()
-                                                           : juce::ValueTree (*pendingType);
+                for (auto& property : pending)
+                    node.setProperty (*property.name, property.value, nullptr);
+
+                return node;
+            }
+
+            auto node = getShape().createCopy();
 
             for (auto i = (size_t) node.getNumProperties(); i < pending.size(); ++i)
                 node.setProperty (*pending[i].name, {}, nullptr);

@@ -99,8 +99,16 @@ TEST (OutsideXml, TheReaderComparisonCatchesADifference)
 // The toolkit's leniencies that stored files may rely on, and its refusals, shape by shape.
 TEST (OutsideXml, ReadsEveryShapeAsTheToolkitDoes)
 {
+    juce::String manyAttributes;
+
+    for (int i = 0; i < 40; ++i)
+        manyAttributes << " a" << i << "=\"" << (i % 7) << "\"";
+
     struct Case { const char* name; juce::String text; bool toolkitAccepts; };
     const Case cases[] = {
+        { "elements of one shape, other values and orders", "<EDIT><T a=\"1\" b=\"x\"/><T a=\"2\" b=\"y\"><T a=\"1\" b=\"x\"/></T>"
+                                                            "<T b=\"z\" a=\"3\"/><T a=\"1\" b=\"x\" c=\"q\"/><T/></EDIT>", true },
+        { "many attributes on one element", "<EDIT" + manyAttributes + "><T" + manyAttributes + " base64:b=\"AAEC\"/></EDIT>", true },
         { "header, entities, character references",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<EDIT a=\"1\" b=\"&amp;&lt;&gt;&quot;&apos;\"><TRACK name=\"T&#233;&#x20AC;\"/></EDIT>\r\n", true },
         { "entities in any case", "<A b=\"&AMP;&Lt;\"/>", true },
