@@ -403,7 +403,18 @@ namespace
         int depth = 0;
         juce::int64 entityBytes = 0;
 
-        ViewMap<juce::Identifier> names;
+        /** A name, and which attribute names followed it the last time: elements of one type
+            mostly list the same attributes in the same order, so that each name is first looked
+            for where the last one of its kind was. */
+        struct Name
+        {
+            juce::Identifier id;
+            std::string_view bytes;             // the map's key
+            Name* firstAttribute = nullptr;     // after this element name
+            Name* nextAttribute = nullptr;      // after this attribute name
+        };
+
+        ViewMap<Name> names;
         ViewMap<juce::String> entities;
 
         /** Up to 16 bytes and their count, in two words: what short names and values are
@@ -461,8 +472,7 @@ namespace
         struct RecentName
         {
             ShortKey key;
-            std::string_view bytes;     // the map's key
-            const juce::Identifier* value = nullptr;
+            Name* value = nullptr;
         };
 
         /** A short value shared by every node that holds it, and the last other value seen in its
@@ -590,13 +600,13 @@ namespace
             return s;
         }
 
-        const juce::Identifier* getName (const char* start, const char* stop)
+        Name* getName (const char* start, const char* stop)
         {
             std::string_view text (start, (size_t) (stop - start));
             auto key = keyOf (start, text.size(), end);
             auto& recent = recentNames[key.hash() % numRecentNames];
 
-            if (recent.value != nullptr && recent.key == key && (text.size() <= 16 || recent.bytes == text))
+            if (recent.value != nullptr && recent.key == key && (text.size() <= 16 || recent.value->bytes == text))
                 return recent.value;
 
             auto found = names.find (text);
@@ -606,13 +616,28 @@ namespace
                 if ((int) names.size() >= limits.maxDistinctNames)
                     return fail ("more than " + juce::String (limits.maxDistinctNames) + " different names"), nullptr;
 
-                found = names.emplace (std::string (text), juce::Identifier (juce::String::fromUTF8 (start, (int) text.size()))).first;
+                found = names.emplace (std::string (text), Name { juce::Identifier (juce::String::fromUTF8 (start, (int) text.size())) }).first;
+                found->second.bytes = found->first;
             }
 
             recent.key = key;
-            recent.bytes = found->first;
             recent.value = &found->second;
             return recent.value;
+        }
+
+        /** Whether the text at p is the name, followed by '='. */
+        bool isAtNameAndEquals (const Name& name) const noexcept
+        {
+            auto n = name.bytes.size();
+
+            if ((size_t) (end - p) <= n || p[n] != '=')
+                return false;
+
+            for (size_t i = 0; i < n; ++i)
+                if (p[i] != name.bytes[i])
+                    return false;
+
+            return true;
         }
 
         /** The value of the bytes from start; only bytes before readableEnd are read. */
@@ -928,8 +953,9 @@ namespace
             p = nameStop;
 
             ++depth;
-            sink.start (*tag);
+            sink.start (tag->id);
             int numAttributes = 0;
+            Name* previousAttribute = nullptr;
 
             for (;;)
             {
@@ -953,7 +979,19 @@ namespace
                     return Opened::open;
                 }
 
-                auto* attributeEnd = c != 0 ? nameEnd (p) : p;
+                auto*& expected = previousAttribute != nullptr ? previousAttribute->nextAttribute : tag->firstAttribute;
+                Name* name = nullptr;
+                const char* attributeEnd;
+
+                if (expected != nullptr && isAtNameAndEquals (*expected))
+                {
+                    name = expected;
+                    attributeEnd = p + name->bytes.size();
+                }
+                else
+                {
+                    attributeEnd = c != 0 ? nameEnd (p) : p;
+                }
 
                 if (attributeEnd != p)
                 {
@@ -975,7 +1013,9 @@ namespace
                     if (peek() != '"' && peek() != '\'')
                         break;
 
-                    auto* name = getName (attributeStart, attributeEnd);
+                    if (name == nullptr)
+                        name = getName (attributeStart, attributeEnd);
+
                     juce::String value;
 
                     if (name == nullptr || ! readQuoted (value))
@@ -984,12 +1024,14 @@ namespace
                     if (++numAttributes > limits.maxAttributesPerElement)
                         return fail ("an element with more than " + juce::String (limits.maxAttributesPerElement) + " attributes"), Opened::failed;
 
-                    sink.attribute (*name, std::move (value));
+                    expected = name;
+                    previousAttribute = name;
+                    sink.attribute (name->id, std::move (value));
                     continue;
                 }
 
                 if (! outOfData)
-                    return fail ("illegal character found in " + tag->toString() + ": '" + juce::String::charToString ((juce::juce_wchar) (unsigned char) c) + "'"),
+                    return fail ("illegal character found in " + tag->id.toString() + ": '" + juce::String::charToString ((juce::juce_wchar) (unsigned char) c) + "'"),
                            Opened::failed;
 
                 break;

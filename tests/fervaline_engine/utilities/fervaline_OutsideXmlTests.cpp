@@ -108,6 +108,8 @@ TEST (OutsideXml, ReadsEveryShapeAsTheToolkitDoes)
     const Case cases[] = {
         { "elements of one shape, other values and orders", "<EDIT><T a=\"1\" b=\"x\"/><T a=\"2\" b=\"y\"><T a=\"1\" b=\"x\"/></T>"
                                                             "<T b=\"z\" a=\"3\"/><T a=\"1\" b=\"x\" c=\"q\"/><T/></EDIT>", true },
+        { "names that begin other names, spaces around '='", "<EDIT><T a=\"1\" ab=\"2\"/><T ab=\"3\" a=\"4\"/><T a =\"5\" ab= \"6\"/>"
+                                                             "<T a=\"7\" ab=\"8\"/><T a=x/></EDIT>", true },
         { "many attributes on one element", "<EDIT" + manyAttributes + "><T" + manyAttributes + " base64:b=\"AAEC\"/></EDIT>", true },
         { "header, entities, character references",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<EDIT a=\"1\" b=\"&amp;&lt;&gt;&quot;&apos;\"><TRACK name=\"T&#233;&#x20AC;\"/></EDIT>\r\n", true },
