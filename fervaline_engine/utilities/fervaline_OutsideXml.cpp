@@ -431,8 +431,11 @@ namespace
 
             size_t hash() const noexcept
             {
+                // Mixed well: ids and numbers that differ in one digit must not share slots.
                 auto h = (first * 0x9e3779b97f4a7c15ull) ^ (last * 0xc2b2ae3d27d4eb4full) ^ length;
-                return (size_t) (h ^ (h >> 29) ^ (h >> 47));
+                h ^= h >> 32;
+                h *= 0xd6e8feb86659fd93ull;
+                return (size_t) (h ^ (h >> 32));
             }
         };
 
