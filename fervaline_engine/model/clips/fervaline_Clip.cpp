@@ -50,7 +50,6 @@ Clip::Clip (const juce::ValueTree& v, ClipTrack& targetTrack, ProjectItemID id, 
         clipLength.setValue (0.0, nullptr);
 
     state.addListener (this);
-    linkedClipUpdater = std::make_unique<LinkedClipUpdater> (*this);
 }
 
 Clip::~Clip()
@@ -103,7 +102,13 @@ void Clip::markChanged()
         track->setFrozen (false, Track::individualFreeze);
 
     if (! updatingFromLink && linkID.get().isValid() && ! edit.isLoading())
+    {
+        // Made on first use: most clips are never linked.
+        if (linkedClipUpdater == nullptr)
+            linkedClipUpdater = std::make_unique<LinkedClipUpdater> (*this);
+
         linkedClipUpdater->triggerAsyncUpdate();
+    }
 }
 
 void Clip::flushPluginStateToValueTree()
