@@ -36,15 +36,31 @@ namespace
     void sortTrackChildren (juce::ValueTree& trackNode, juce::UndoManager* um)
     {
         // Loaded tracks are nearly always in order already: one pass instead of a sort that
-        // reads every clip's start many times over.
+        // reads every clip's start many times over. Between two clips the order is that of
+        // their starts, so each start is read once and carried to the next pair.
+        auto previous = trackNode.getChild (0);
+        auto previousIsClip = previous.hasType (IDs::CLIP);
+        auto previousStart = previousIsClip ? static_cast<double> (previous[IDs::start]) : 0.0;
+
         for (int i = 1; i < trackNode.getNumChildren(); ++i)
         {
-            if (Clip::compareTrackChildren (trackNode.getChild (i), trackNode.getChild (i - 1)) < 0)
+            auto child = trackNode.getChild (i);
+            auto isClip = child.hasType (IDs::CLIP);
+            auto start = isClip ? static_cast<double> (child[IDs::start]) : 0.0;
+
+            auto outOfOrder = isClip && previousIsClip ? start < previousStart
+                                                       : Clip::compareTrackChildren (child, previous) < 0;
+
+            if (outOfOrder)
             {
                 TrackChildComparator comparator;
                 trackNode.sort (comparator, um, true);
                 return;
             }
+
+            previous = std::move (child);
+            previousIsClip = isClip;
+            previousStart = start;
         }
     }
 

@@ -519,6 +519,32 @@ TEST_F (ClipTracks, TrackItemsAreClipsAndCollectionsInStartOrder)
     EXPECT_EQ (track->getNumTrackItems(), 1);
 }
 
+TEST_F (ClipTracks, ALoadedTrackPutsItsChildrenInOrder)
+{
+    struct Case { const char* name; const char* content; const char* order; };
+
+    const Case cases[] = {
+        { "clips alone, out of order",      R"(<CLIP type="midi" name="b" start="5" length="1"/><CLIP type="midi" name="a" start="1" length="1"/>)", "CLIP a,CLIP b" },
+        { "a plug-in before clips in order", R"(<FILTER type="volume"/><CLIP type="midi" name="a" start="1" length="1"/>)", "CLIP a,FILTER" },
+        { "equal starts keep the file's order", R"(<CLIP type="midi" name="b" start="1" length="1"/><CLIP type="midi" name="a" start="1" length="1"/>)", "CLIP b,CLIP a" },
+        { "in order: left alone",            R"(<CLIP type="midi" name="a" start="1" length="1"/><CLIP type="midi" name="b" start="2" length="1"/><FILTER type="volume"/>)", "CLIP a,CLIP b,FILTER" },
+        { "a late clip after a plug-in",     R"(<CLIP type="midi" name="b" start="3" length="1"/><FILTER type="volume"/><CLIP type="midi" name="a" start="2" length="1"/>)", "CLIP a,CLIP b,FILTER" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        openWith (c.content);
+        juce::StringArray order;
+
+        for (auto child : track->state)
+            if (! child.hasType (IDs::OUTPUTDEVICES))
+                order.add (child.getType().toString() + (child.hasType (IDs::CLIP) ? " " + child[IDs::name].toString() : juce::String()));
+
+        EXPECT_EQ (order.joinIntoString (","), c.order);
+    }
+}
+
 TEST_F (ClipTracks, ClipNodesAreKeptInStartOrder)
 {
     openWith ("<FILTER type=\"volume\"/><CLIP type=\"midi\" start=\"5\" length=\"1\"/><CLIP type=\"midi\" start=\"1\" length=\"1\"/>");
