@@ -108,7 +108,7 @@ AudioClipBase::AudioClipBase (const juce::ValueTree& v, ClipTrack& t, ProjectIte
     effectsVisible.referTo (state, IDs::effectsVisible, nullptr, false);
 
     updateChannelFlags();
-    pluginList.initialise (state);
+    pluginList.initialiseOnDemand (state);
 
     asyncCaller.addFunction (updateCrossfadesFunction, [this] { updateAutoCrossfades (false); });
     asyncCaller.addFunction (updateCrossfadesAndOthersFunction, [this] { updateAutoCrossfades (true); });
@@ -1843,7 +1843,13 @@ void AudioClipBase::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTre
     if (parent == state)
     {
         if (child.hasType (IDs::FILTER))
+        {
+            // A removal comes here too, once the child has left.
+            if (child.getParent() == state)
+                pluginList.filterNodeAdded();
+
             markChanged();
+        }
         else if (child.hasType (IDs::EFFECTS))
             updateClipEffects();
     }
