@@ -6,9 +6,10 @@ namespace fervaline_engine
 
 size_t EditElementRegister::indexFor (juce::int64 rawID) const noexcept
 {
-    // Item numbers are random but project numbers repeat: a multiplicative mix spreads both.
-    auto h = (juce::uint64) rawID * 0x9e3779b97f4a7c15ull;
-    return (size_t) (h >> 32) & (slots.size() - 1);
+    // Ids made one after another (a loaded file's are often so) land in one group of eight
+    // neighbouring slots, one or two cache lines; a multiplicative mix spreads the groups.
+    auto group = ((juce::uint64) rawID >> 3) * 0x9e3779b97f4a7c15ull;
+    return (size_t) ((group >> 32) * 8 + ((juce::uint64) rawID & 7)) & (slots.size() - 1);
 }
 
 EditElement* EditElementRegister::find (ProjectItemID id) const noexcept
