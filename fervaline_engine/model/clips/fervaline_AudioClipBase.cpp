@@ -191,8 +191,15 @@ void AudioClipBase::markChanged()
 void AudioClipBase::initialise()
 {
     FERVALINE_CRASH_TRACER
-    Clip::initialise();
-    refreshSourceFromItem();
+
+    {
+        // Finding the source marks the clip changed, which would start the update timer only
+        // for it to be stopped here: on load that is a timer start and stop per clip.
+        const juce::ScopedValueSetter<bool> holdTimer (updateTimerHeld, true);
+        Clip::initialise();
+        refreshSourceFromItem();
+    }
+
     stopTimer();
 
     if (! renderFailed && needsRender())
@@ -1620,7 +1627,7 @@ void AudioClipBase::retryRender()
 
 void AudioClipBase::startUpdateTimer()
 {
-    if (areProxiesAllowed())
+    if (! updateTimerHeld && areProxiesAllowed())
         startTimer (updateTimerIntervalMs);
 }
 
