@@ -5,7 +5,10 @@
 #include "../../utilities/fervaline_Identifiers.h"
 
 #include <array>
+#include <cctype>
+#include <cstring>
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace fervaline_engine
@@ -397,6 +400,142 @@ namespace
 bool OldEditConversion::needsConversion (const juce::ValueTree& editRoot)
 {
     return OldLayoutScan().containsOldLayout (editRoot);
+}
+
+//==============================================================================
+namespace
+{
+    bool isAsciiNameByte (unsigned char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    bool equalsAsciiIgnoringCase (std::string_view text, std::string_view upperCaseWord)
+    {
+        if (text.size() != upperCaseWord.size())
+            return false;
+
+        for (size_t i = 0; i < text.size(); ++i)
+            if (std::toupper ((unsigned char) text[i]) != (unsigned char) upperCaseWord[i])
+                return false;
+
+        return true;
+    }
+
+    /** False only when the text certainly holds none of the shapes that need more than the
+        root's children to be found: MIDI sequences, plug-in data, step parts, aux-send levels
+        and folder parents (element names, an attribute value and an attribute name that stand
+        in the text as they are, unless a character reference, a declaration or a name with
+        letters outside ASCII, whose case forms the toolkit decides, is there). */
+    bool textMayHoldDeepOldShapes (const juce::MemoryBlock& bytes)
+    {
+        auto* text = static_cast<const char*> (bytes.getData());
+        auto size = bytes.getSize();
+        auto* end = text + size;
+
+        // Found through one of the word's letters that is rare in Edit files ('x', 'p'), with the
+        // library's fast byte search; the rest is compared where it turns up.
+        auto contains = [&] (const char* word, size_t anchor)
+        {
+            auto length = std::strlen (word);
+
+            for (auto* p = text + anchor; p < end && (p = static_cast<const char*> (std::memchr (p, word[anchor], (size_t) (end - p)))) != nullptr; ++p)
+                if (p - anchor + length <= end && std::memcmp (p - anchor, word, length) == 0)
+                    return true;
+
+            return false;
+        };
+
+        auto containsCharacterReference = [&]
+        {
+            for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)))) != nullptr;)
+                if (++p < end && *p == '#')
+                    return true;
+
+            return false;
+        };
+
+        if (size >= 2 && (((unsigned char) text[0] == 0xff && (unsigned char) text[1] == 0xfe)
+                           || ((unsigned char) text[0] == 0xfe && (unsigned char) text[1] == 0xff)))
+            return true;    // UTF-16: the words are not in the bytes as they are
+
+        if (contains ("parentId", 0) || contains ("auxsend", 2) || containsCharacterReference())
+            return true;
+
+        for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr;)
+        {
+            ++p;
+
+            if (p < end && *p == '!')
+            {
+                if (! (end - p >= 3 && p[1] == '-' && p[2] == '-') && ! (end - p >= 8 && std::memcmp (p, "![CDATA[", 8) == 0))
+                    return true;    // a declaration may define entities
+
+                continue;
+            }
+
+            if (p < end && *p == '/')
+                ++p;
+
+            while (p < end && std::isspace ((unsigned char) *p))
+                ++p;
+
+            auto* name = p;
+
+            while (p < end && isAsciiNameByte ((unsigned char) *p))
+                ++p;
+
+            if (p < end && (unsigned char) *p >= 0x80)
+                return true;
+
+            std::string_view nameText (name, (size_t) (p - name));
+
+            for (auto word : { std::string_view ("MIDISEQUENCE"), std::string_view ("VSTDATA"),
+                               std::string_view ("CHANNEL"), std::string_view ("PATTERN") })
+                if (equalsAsciiIgnoringCase (nameText, word))
+                    return true;
+        }
+
+        return false;
+    }
+
+    /** The shapes found among the root's children, the first tempo sequence's and the first
+        view state's: tempos with time signatures and markers. */
+    bool hasShallowOldShapes (const juce::ValueTree& root)
+    {
+        bool seenTempoSequence = false, seenViewState = false;
+
+        for (const auto& c : root)
+        {
+            auto kind = classify (c.getType());
+
+            if (kind == NodeKind::tempo)
+                return true;
+
+            if (kind == NodeKind::tempoSequence && ! std::exchange (seenTempoSequence, true))
+                for (const auto& tempo : c)
+                    if (classify (tempo.getType()) == NodeKind::tempo
+                         && (tempo.hasProperty (IDs::numerator) || tempo.hasProperty (IDs::denominator)
+                              || tempo.hasProperty (IDs::triplets)))
+                        return true;
+
+            if (kind == NodeKind::viewState && ! std::exchange (seenViewState, true))
+                for (const auto& marker : c)
+                    if (classify (marker.getType()) == NodeKind::marker)
+                        return true;
+        }
+
+        return false;
+    }
+}
+
+bool OldEditConversion::needsConversion (const juce::ValueTree& editRoot, const juce::MemoryBlock& fileBytes)
+{
+    if (textMayHoldDeepOldShapes (fileBytes))
+        return needsConversion (editRoot);
+
+    return hasShallowOldShapes (editRoot);
 }
 
 //==============================================================================

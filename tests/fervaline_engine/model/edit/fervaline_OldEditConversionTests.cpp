@@ -36,7 +36,12 @@ namespace
         // conversion changes something.
         juce::String error;
         auto tree = OutsideXml::parseTree (input, error);
-        EXPECT_EQ (OldEditConversion::needsConversion (tree), ! xml->isEquivalentTo (wanted.get(), true));
+        auto changes = ! xml->isEquivalentTo (wanted.get(), true);
+        EXPECT_EQ (OldEditConversion::needsConversion (tree), changes);
+
+        // Told the file's bytes too, it may look at less of the tree, never answer differently.
+        juce::MemoryBlock bytes (input.toRawUTF8(), input.getNumBytesAsUTF8());
+        EXPECT_EQ (OldEditConversion::needsConversion (tree, bytes), changes) << "with the file's bytes";
 
         OldEditConversion::convert (*xml);
 
@@ -306,6 +311,18 @@ TEST (OldEditConversion, SeesEachOldShapeOnItsOwn)
         { "a track inside a folder may carry a parent too",
           R"(<EDIT><FOLDERTRACK mediaId="1/1"><TRACK mediaId="1/2" parentId="1/1"/></FOLDERTRACK></EDIT>)",
           R"(<EDIT><FOLDERTRACK mediaId="1/1"><TRACK mediaId="1/2"/></FOLDERTRACK></EDIT>)" },
+
+        { "an aux send named through a character reference",
+          R"(<EDIT><TRACK><FILTER type="&#97;uxsend" gain="6"/></TRACK></EDIT>)",
+          R"(<EDIT><TRACK><FILTER type="auxsend" auxSendSliderPos="1.0"/></TRACK></EDIT>)" },
+
+        { "step parts in a comment or in text are no elements",
+          R"(<EDIT><!-- <CHANNEL/> --><TRACK name="&lt;PATTERN&gt;"><CLIP type="step"/></TRACK></EDIT>)",
+          R"(<EDIT><!-- <CHANNEL/> --><TRACK name="&lt;PATTERN&gt;"><CLIP type="step"/></TRACK></EDIT>)" },
+
+        { "a closing tag spelt in another case",
+          R"(<EDIT><TRACK><CLIP><pattern></pattern></CLIP></TRACK></EDIT>)",
+          R"(<EDIT><TRACK><CLIP><CHANNELS/><PATTERNS><pattern/></PATTERNS></CLIP></TRACK></EDIT>)" },
 
         { "a parent on a node that is no track, or below one, means nothing",
           R"(<EDIT><TRACK><CLIP parentId="1/1"><TRACK parentId="1/1"/></CLIP></TRACK></EDIT>)",
