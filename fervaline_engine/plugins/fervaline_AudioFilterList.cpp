@@ -68,9 +68,10 @@ AudioFilterList::~AudioFilterList() = default;
 
 bool AudioFilterList::isOwnerNode (const juce::ValueTree& v)
 {
-    for (auto& type : { IDs::TRACK, IDs::CLIP, IDs::MASTERFILTERS, IDs::TEMPOTRACK,
-                        IDs::FOLDERTRACK, IDs::MARKERTRACK, IDs::AUTOMATIONTRACK })
-        if (v.hasType (type))
+    // Pointers: a list of the identifiers themselves would copy each one, for every clip loaded.
+    for (auto* type : { &IDs::TRACK, &IDs::CLIP, &IDs::MASTERFILTERS, &IDs::TEMPOTRACK,
+                        &IDs::FOLDERTRACK, &IDs::MARKERTRACK, &IDs::AUTOMATIONTRACK })
+        if (v.hasType (*type))
             return true;
 
     return false;
