@@ -61,10 +61,6 @@ void CachedValueGroup::Member::join (CachedValueGroup& g, const juce::Identifier
     leave();
     group = &g;
     next = g.first;
-
-    if (next != nullptr)
-        next->previous = this;
-
     g.first = this;
 }
 
@@ -73,16 +69,17 @@ void CachedValueGroup::Member::leave() noexcept
     if (group == nullptr)
         return;
 
-    if (previous != nullptr)
-        previous->next = next;
-    else
-        group->first = next;
-
-    if (next != nullptr)
-        next->previous = previous;
+    for (auto** link = &group->first; *link != nullptr; link = &(*link)->next)
+    {
+        if (*link == this)
+        {
+            *link = next;
+            break;
+        }
+    }
 
     group = nullptr;
-    previous = next = nullptr;
+    next = nullptr;
 }
 
 namespace

@@ -63,7 +63,6 @@ public:
     private:
         friend class CachedValueGroup;
         CachedValueGroup* group = nullptr;
-        Member* previous = nullptr;
         Member* next = nullptr;
 
         void leave() noexcept;
@@ -74,7 +73,9 @@ public:
 private:
     //==============================================================================
     juce::ValueTree tree;
-    Member* first = nullptr;    // an intrusive list: joining and leaving allocate nothing
+    // An intrusive list, newest first: joining allocates nothing; leaving walks it (a few dozen
+    // members, most of them leaving near the front, as derived classes' members go first).
+    Member* first = nullptr;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
