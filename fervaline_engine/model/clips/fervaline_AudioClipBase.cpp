@@ -108,7 +108,7 @@ AudioClipBase::AudioClipBase (const juce::ValueTree& v, ClipTrack& t, ProjectIte
     effectsVisible.referTo (cachedValues, IDs::effectsVisible, nullptr, false);
 
     updateChannelFlags();
-    pluginList.initialise (state);
+    pluginList.initialiseOnDemand (state);
 
     asyncCaller.addFunction (updateCrossfadesFunction, [this] { updateAutoCrossfades (false); });
     asyncCaller.addFunction (updateCrossfadesAndOthersFunction, [this] { updateAutoCrossfades (true); });
@@ -191,8 +191,15 @@ void AudioClipBase::markChanged()
 void AudioClipBase::initialise()
 {
     FERVALINE_CRASH_TRACER
-    Clip::initialise();
-    refreshSourceFromItem();
+
+    {
+        // Finding the source marks the clip changed, which would start the update timer only
+        // for it to be stopped here: on load that is a timer start and stop per clip.
+        const juce::ScopedValueSetter<bool> holdTimer (updateTimerHeld, true);
+        Clip::initialise();
+        refreshSourceFromItem();
+    }
+
     stopTimer();
 
     if (! renderFailed && needsRender())
@@ -1620,7 +1627,7 @@ void AudioClipBase::retryRender()
 
 void AudioClipBase::startUpdateTimer()
 {
-    if (areProxiesAllowed())
+    if (! updateTimerHeld && areProxiesAllowed())
         startTimer (updateTimerIntervalMs);
 }
 
@@ -1843,7 +1850,13 @@ void AudioClipBase::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTre
     if (parent == state)
     {
         if (child.hasType (IDs::FILTER))
+        {
+            // A removal comes here too, once the child has left.
+            if (child.getParent() == state)
+                pluginList.filterNodeAdded();
+
             markChanged();
+        }
         else if (child.hasType (IDs::EFFECTS))
             updateClipEffects();
     }

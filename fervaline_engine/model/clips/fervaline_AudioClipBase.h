@@ -430,6 +430,7 @@ private:
     // Before the loop info, whose corrections of missing properties reach this clip's listener
     // while it is being built.
     bool settingUp = true;
+    bool updateTimerHeld = false;   // while initialise() stops the timer anyway
 
     LoopInfo loopInfo;
     mutable std::unique_ptr<LoopData> loopData;     // built on demand, also by const queries
