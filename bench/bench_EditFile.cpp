@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 
@@ -189,6 +190,36 @@ static void firstLoadInFreshProcess (benchmark::State& state)
 }
 
 BENCHMARK (firstLoadInFreshProcess)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
+
+// The same first load for 10, 100 and 1000 tracks of 20 clips each: the time per track (and the
+// ratio to xmllint) should stay flat when the load is linear in the number of tracks.
+static void firstLoadTrackSweep (benchmark::State& state)
+{
+    static std::map<int, std::unique_ptr<BigEdit>> edits;
+    auto numTracks = (int) state.range (0);
+    auto& big = edits[numTracks];
+
+    if (big == nullptr)
+        big = std::make_unique<BigEdit> ("fervaline_bench_editsweep", numTracks, 20);
+
+    PairedTimes times;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        times.xmllint += runXmllint (big->file);
+        auto load = loadInFreshProcess (big->file);
+        state.ResumeTiming();
+
+        times.own += load.seconds;
+        state.SetIterationTime (load.seconds);
+    }
+
+    times.report (state, big->fileSize);
+    state.counters["us_per_track"] = times.own * 1.0e6 / ((double) numTracks * (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations()));
+}
+
+BENCHMARK (firstLoadTrackSweep)->Arg (10)->Arg (100)->Arg (1000)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 
 // Reading the file into its state tree alone.
 static void parseEditFile (benchmark::State& state)
