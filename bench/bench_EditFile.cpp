@@ -146,6 +146,22 @@ namespace
     }
 }
 
+namespace
+{
+    /** One sample of a first load: a child process's open of the file, beside an xmllint run. */
+    FirstLoad timeFirstLoad (benchmark::State& state, PairedTimes& times, const juce::File& file)
+    {
+        state.PauseTiming();
+        times.xmllint += runXmllint (file);
+        auto load = loadInFreshProcess (file);
+        state.ResumeTiming();
+
+        times.own += load.seconds;
+        state.SetIterationTime (load.seconds);
+        return load;
+    }
+}
+
 // xmllint itself, process start included.
 static void xmllintParse (benchmark::State& state)
 {
@@ -174,16 +190,7 @@ static void firstLoadInFreshProcess (benchmark::State& state)
     double allocationsPerClip = 0.0;
 
     for (auto _ : state)
-    {
-        state.PauseTiming();
-        times.xmllint += runXmllint (big.file);
-        auto load = loadInFreshProcess (big.file);
-        state.ResumeTiming();
-
-        times.own += load.seconds;
-        allocationsPerClip = load.allocationsPerClip;
-        state.SetIterationTime (load.seconds);
-    }
+        allocationsPerClip = timeFirstLoad (state, times, big.file).allocationsPerClip;
 
     times.report (state, big.fileSize);
     state.counters["allocs_per_clip"] = allocationsPerClip;
@@ -205,15 +212,7 @@ static void firstLoadTrackSweep (benchmark::State& state)
     PairedTimes times;
 
     for (auto _ : state)
-    {
-        state.PauseTiming();
-        times.xmllint += runXmllint (big->file);
-        auto load = loadInFreshProcess (big->file);
-        state.ResumeTiming();
-
-        times.own += load.seconds;
-        state.SetIterationTime (load.seconds);
-    }
+        timeFirstLoad (state, times, big->file);
 
     times.report (state, big->fileSize);
     state.counters["us_per_track"] = times.own * 1.0e6 / ((double) numTracks * (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations()));
