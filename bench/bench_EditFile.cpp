@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 
@@ -145,6 +146,22 @@ namespace
     }
 }
 
+namespace
+{
+    /** One sample of a first load: a child process's open of the file, beside an xmllint run. */
+    FirstLoad timeFirstLoad (benchmark::State& state, PairedTimes& times, const juce::File& file)
+    {
+        state.PauseTiming();
+        times.xmllint += runXmllint (file);
+        auto load = loadInFreshProcess (file);
+        state.ResumeTiming();
+
+        times.own += load.seconds;
+        state.SetIterationTime (load.seconds);
+        return load;
+    }
+}
+
 // xmllint itself, process start included.
 static void xmllintParse (benchmark::State& state)
 {
@@ -173,22 +190,35 @@ static void firstLoadInFreshProcess (benchmark::State& state)
     double allocationsPerClip = 0.0;
 
     for (auto _ : state)
-    {
-        state.PauseTiming();
-        times.xmllint += runXmllint (big.file);
-        auto load = loadInFreshProcess (big.file);
-        state.ResumeTiming();
-
-        times.own += load.seconds;
-        allocationsPerClip = load.allocationsPerClip;
-        state.SetIterationTime (load.seconds);
-    }
+        allocationsPerClip = timeFirstLoad (state, times, big.file).allocationsPerClip;
 
     times.report (state, big.fileSize);
     state.counters["allocs_per_clip"] = allocationsPerClip;
 }
 
 BENCHMARK (firstLoadInFreshProcess)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (7);
+
+// The same first load for 10, 100 and 1000 tracks of 20 clips each: the time per track (and the
+// ratio to xmllint) should stay flat when the load is linear in the number of tracks.
+static void firstLoadTrackSweep (benchmark::State& state)
+{
+    static std::map<int, std::unique_ptr<BigEdit>> edits;
+    auto numTracks = (int) state.range (0);
+    auto& big = edits[numTracks];
+
+    if (big == nullptr)
+        big = std::make_unique<BigEdit> ("fervaline_bench_editsweep", numTracks, 20);
+
+    PairedTimes times;
+
+    for (auto _ : state)
+        timeFirstLoad (state, times, big->file);
+
+    times.report (state, big->fileSize);
+    state.counters["us_per_track"] = times.own * 1.0e6 / ((double) numTracks * (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations()));
+}
+
+BENCHMARK (firstLoadTrackSweep)->Arg (10)->Arg (100)->Arg (1000)->Unit (benchmark::kMillisecond)->UseManualTime()->Iterations (5);
 
 // Reading the file into its state tree alone.
 static void parseEditFile (benchmark::State& state)
@@ -242,14 +272,18 @@ BENCHMARK (loadEdit)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // A save after a real change: a clip of the last track, the far end of the comparison, takes a
 // new value each time; flush, compare with what the last save wrote, write the text once, fsync
-// and rename it over the file.
+// and rename it over the file. The Edit was saved once before (the first save after a load is
+// firstSaveAfterLoad): a run of one sample would otherwise time only that.
+// The names never repeat, not even in the next run of the bench, which opens the file this one saved.
 static void saveChangedEdit (benchmark::State& state)
 {
+    static int n = 0;
     auto& big = getBigEdit();
     auto edit = big.open();
     auto& clips = collectAudioTracks (*edit).getLast()->getClips();
+    clips.getFirst()->state.setProperty (IDs::name, "Take before " + juce::String (++n), nullptr);
+    edit->save (false, false, false, false);
     PairedTimes times;
-    int n = 0;
 
     for (auto _ : state)
     {
@@ -266,6 +300,36 @@ static void saveChangedEdit (benchmark::State& state)
 }
 
 BENCHMARK (saveChangedEdit)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The first save after a load, after a real change: what the file held is known only from its
+// loaded bytes, so they are parsed and the whole tree is compared and written.
+static void firstSaveAfterLoad (benchmark::State& state)
+{
+    auto& big = getBigEdit();
+    PairedTimes times;
+    int n = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        times.xmllint += runXmllint (big.file);
+        auto edit = big.open();
+        collectAudioTracks (*edit).getLast()->getClips().getLast()->state.setProperty (IDs::name, "First " + juce::String (++n), nullptr);
+        state.ResumeTiming();
+
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        benchmark::DoNotOptimize (edit->save (false, false, false, false));
+        times.own += secondsSince (start);
+
+        state.PauseTiming();
+        edit = nullptr;
+        state.ResumeTiming();
+    }
+
+    times.report (state, big.fileSize);
+}
+
+BENCHMARK (firstSaveAfterLoad)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (5);
 
 // A save with nothing changed: nothing differs from what the last save wrote, so nothing is written.
 static void saveUnchangedEdit (benchmark::State& state)

@@ -11,13 +11,15 @@ namespace fervaline_bench
 
 constexpr int numTracks = 100, clipsPerTrack = 200, projectNumber = 0x1234;
 
-/** A generated Edit of 100 audio tracks of 200 wave clips each, saved once by the Edit
-    itself in a scratch folder (never under the user's own folders). Shared by the benchmarks
-    that measure work on a big Edit; made and used on the message thread. */
+/** A generated Edit of audio tracks of wave clips (by default 100 tracks of 200 clips), saved
+    once by the Edit itself in a scratch folder (never under the user's own folders). Shared by the
+    benchmarks that measure work on a big Edit; made and used on the message thread. */
 struct BigEdit
 {
-    explicit BigEdit (const juce::String& folderName = "fervaline_bench_editfile")
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (folderName, {}))
+    explicit BigEdit (const juce::String& folderName = "fervaline_bench_editfile",
+                      int tracks = numTracks, int clipsOnEachTrack = clipsPerTrack)
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (folderName, {})),
+          numClips (tracks * clipsOnEachTrack)
     {
         folder.createDirectory();
         ::setenv ("FERVALINE_APPDATA", folder.getFullPathName().toRawUTF8(), 1);
@@ -26,14 +28,14 @@ struct BigEdit
         juce::Random r (4321);
         int nextId = 100;
 
-        for (int t = 0; t < numTracks; ++t)
+        for (int t = 0; t < tracks; ++t)
         {
             auto* track = root.createNewChildElement ("TRACK");
             track->setAttribute ("mediaId", fervaline_engine::ProjectItemID (nextId++, projectNumber).toString());
             track->setAttribute ("name", "Track " + juce::String (t + 1));
             track->setAttribute ("colour", "ff" + juce::String::toHexString (r.nextInt (0xffffff)));
 
-            for (int c = 0; c < clipsPerTrack; ++c)
+            for (int c = 0; c < clipsOnEachTrack; ++c)
             {
                 auto* clip = track->createNewChildElement ("CLIP");
                 clip->setAttribute ("type", "wave");
@@ -74,6 +76,7 @@ struct BigEdit
     juce::File folder;
     juce::File file { folder.getChildFile ("Big.fervalineedit") };
     juce::int64 fileSize = 0;
+    int numClips = 0;
 };
 
 } // namespace fervaline_bench

@@ -68,9 +68,10 @@ AudioFilterList::~AudioFilterList() = default;
 
 bool AudioFilterList::isOwnerNode (const juce::ValueTree& v)
 {
-    for (auto& type : { IDs::TRACK, IDs::CLIP, IDs::MASTERFILTERS, IDs::TEMPOTRACK,
-                        IDs::FOLDERTRACK, IDs::MARKERTRACK, IDs::AUTOMATIONTRACK })
-        if (v.hasType (type))
+    // Pointers: a list of the identifiers themselves would copy each one, for every clip loaded.
+    for (auto* type : { &IDs::TRACK, &IDs::CLIP, &IDs::MASTERFILTERS, &IDs::TEMPOTRACK,
+                        &IDs::FOLDERTRACK, &IDs::MARKERTRACK, &IDs::AUTOMATIONTRACK })
+        if (v.hasType (*type))
             return true;
 
     return false;
@@ -83,8 +84,40 @@ bool AudioFilterList::initialise (const juce::ValueTree& v)
 
     list.reset();
     state = v;
-    list = std::make_unique<ObjectList> (edit, state);
+    followFilterNodes();
     return true;
+}
+
+bool AudioFilterList::initialiseOnDemand (const juce::ValueTree& v)
+{
+    if (! isOwnerNode (v))
+        return false;
+
+    list.reset();
+    state = v;
+
+    for (const auto& child : state)
+    {
+        if (child.hasType (IDs::FILTER))
+        {
+            followFilterNodes();
+            break;
+        }
+    }
+
+    return true;
+}
+
+void AudioFilterList::filterNodeAdded()
+{
+    // The new list reads the children as they are now, the added one included.
+    if (list == nullptr && state.isValid())
+        followFilterNodes();
+}
+
+void AudioFilterList::followFilterNodes()
+{
+    list = std::make_unique<ObjectList> (edit, state);
 }
 
 juce::Array<AudioFilter*> AudioFilterList::getFilters() const
@@ -178,7 +211,7 @@ int AudioFilterList::getFirstChainIndexInTrack() const
 
 AudioFilter::Ptr AudioFilterList::insertFilter (const juce::ValueTree& filterState, int index)
 {
-    if (list == nullptr || ! filterState.hasType (IDs::FILTER))
+    if (! state.isValid() || ! filterState.hasType (IDs::FILTER))
         return {};
 
     auto filter = edit.getPluginCache().getOrCreateFilterFor (filterState);

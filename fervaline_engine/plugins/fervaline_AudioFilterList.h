@@ -34,6 +34,14 @@ public:
         nodes; any other node is refused (false) and nothing changes. */
     bool initialise (const juce::ValueTree& ownerNode);
 
+    /** Like initialise(), for an owner that listens to its own node and calls filterNodeAdded()
+        for each FILTER child added to it: the objects are followed from the first FILTER child
+        on, so the many clips without plug-ins carry no object list of their own. */
+    bool initialiseOnDemand (const juce::ValueTree& ownerNode);
+
+    /** From an owner that initialised the list on demand: a FILTER child was added to its node. */
+    void filterNodeAdded();
+
     /** The plug-ins in chain order (callers that keep one take their own reference). */
     juce::Array<AudioFilter*> getFilters() const;
     int size() const;
@@ -108,6 +116,7 @@ private:
     juce::ValueTree state;
     std::unique_ptr<ObjectList> list;
 
+    void followFilterNodes();
     Track* findOwnerTrack() const;
     int getFirstChainIndexInTrack() const;
     bool ownerAccepts (AudioFilter&) const;

@@ -13,19 +13,23 @@ AsyncFunctionCaller::~AsyncFunctionCaller()
 
 void AsyncFunctionCaller::addFunction (int functionId, std::function<void()> function)
 {
-    auto entry = std::make_unique<Entry>();
-    entry->function = std::move (function);
-    entries[functionId] = std::move (entry);
+    if (! juce::isPositiveAndBelow (functionId, maxFunctions))
+    {
+        jassertfalse;
+        return;
+    }
+
+    auto& entry = entries[(size_t) functionId];
+    entry.pending = false;
+    entry.function = std::move (function);
 }
 
 void AsyncFunctionCaller::updateAsync (int functionId)
 {
-    auto found = entries.find (functionId);
-
-    if (found == entries.end())
+    if (! juce::isPositiveAndBelow (functionId, maxFunctions) || ! entries[(size_t) functionId].function)
         return;
 
-    found->second->pending = true;
+    entries[(size_t) functionId].pending = true;
     triggerAsyncUpdate();
 }
 
@@ -38,18 +42,10 @@ void AsyncFunctionCaller::handleAsyncUpdate()
 {
     FERVALINE_CRASH_TRACER
 
-    // Looked up again after each call, so a function that adds or replaces entries does not
-    // break the walk. Clearing the flag first keeps a re-mark made by the function itself.
-    for (auto it = entries.begin(); it != entries.end();)
-    {
-        auto functionId = it->first;
-        auto& entry = *it->second;
-
+    // Clearing the flag first keeps a re-mark made by the function itself.
+    for (auto& entry : entries)
         if (entry.pending.exchange (false) && entry.function)
             entry.function();
-
-        it = entries.upper_bound (functionId);
-    }
 }
 
 } // namespace fervaline_engine

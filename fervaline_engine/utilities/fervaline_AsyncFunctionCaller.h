@@ -2,10 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
-#include <map>
-#include <memory>
 
 namespace fervaline_engine
 {
@@ -18,6 +17,9 @@ namespace fervaline_engine
 
     Owned by the object whose actions these are; functions are added while it is set up, on the
     message thread. updateAsync may be called from any thread.
+
+    Ids are small numbers, 0 to maxFunctions - 1: a fixed table indexed by id, so a caller
+    costs no allocation of its own (every clip has one).
 */
 class AsyncFunctionCaller  : private juce::AsyncUpdater
 {
@@ -25,7 +27,10 @@ public:
     AsyncFunctionCaller();
     ~AsyncFunctionCaller() override;
 
-    /** Stores the function under the id (not due), replacing any function with that id. */
+    static constexpr int maxFunctions = 8;
+
+    /** Stores the function under the id (not due), replacing any function with that id. An id
+        outside the table is refused. */
     void addFunction (int functionId, std::function<void()> function);
 
     /** Marks the function as due and posts the delivery; an unknown id does nothing. */
@@ -42,7 +47,7 @@ private:
         std::function<void()> function;
     };
 
-    std::map<int, std::unique_ptr<Entry>> entries;
+    std::array<Entry, maxFunctions> entries;
 
     void handleAsyncUpdate() override;
 

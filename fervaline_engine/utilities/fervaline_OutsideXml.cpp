@@ -28,6 +28,73 @@ namespace
 
     const NameChars nameChars;
 
+    /** The bytes as they are: the whole text was checked to be UTF-8 before parsing (fromUTF8
+        checks every string again in debug builds). */
+    inline juce::String makeString (const char* start, size_t length)
+    {
+        return { juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length) };
+    }
+
+    /** CharPointer_UTF8::isValidString, stepping over runs of plain ASCII a word at a time. */
+    bool isValidUTF8 (const char* data, size_t numBytes) noexcept
+    {
+        auto* p = data;
+        auto* const end = data + numBytes;
+
+        while (p < end)
+        {
+            // Eight bytes below 0x80 and none of them zero.
+            while (end - p >= 8)
+            {
+                juce::uint64 w;
+                std::memcpy (&w, p, 8);
+                constexpr juce::uint64 lows = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+
+                if (((w | ((w - lows) & ~w)) & highs) != 0)
+                    break;
+
+                p += 8;
+            }
+
+            if (p == end)
+                break;
+
+            auto byte = (signed char) *p;
+
+            if (byte == 0)
+                return true;
+
+            ++p;
+
+            if (byte > 0)
+                continue;
+
+            int bit = 0x40, numExtraValues = 0;
+            auto remaining = end - p;
+
+            while ((byte & bit) != 0)
+            {
+                if (bit < 8)
+                    return false;
+
+                ++numExtraValues;
+                bit >>= 1;
+
+                if (bit == 8 && (numExtraValues > remaining || *juce::CharPointer_UTF8 (p - 1) > 0x10ffff))
+                    return false;
+            }
+
+            if (numExtraValues == 0 || numExtraValues > remaining)
+                return false;
+
+            while (--numExtraValues >= 0)
+                if ((*p++ & 0xc0) != 0x80)
+                    return false;
+        }
+
+        return true;
+    }
+
     struct StringViewHash
     {
         using is_transparent = void;
@@ -38,50 +105,198 @@ namespace
     using ViewMap = std::unordered_map<std::string, Value, StringViewHash, std::equal_to<>>;
 
     //==============================================================================
-    /** Builds a state tree: what ValueTree::fromXml makes of the toolkit's element. */
+    /** Builds a state tree: what ValueTree::fromXml makes of the toolkit's element.
+
+        An element's properties are collected until its start tag is read, and the node is made
+        in one go: a copy of a template of the same type and names (one block for its properties,
+        sized once, and no change messages), into which the values are moved. Each node joins its
+        parent as soon as it is made, while it has no children: joining later would tell every
+        node below it that its parent changed. */
     struct TreeSink
     {
-        void start (const juce::Identifier& name)       { stack.emplace_back (name); }
+        TreeSink()                                      { stack.reserve (64); }
+
+        void start (const juce::Identifier& name)
+        {
+            if (pendingType != nullptr)
+                stack.push_back (makePendingNode());
+
+            pendingType = &name;
+        }
+
         void text (const std::string&)                  {}
 
-        void attribute (const juce::Identifier& name, const juce::String& value)
+        void attribute (const juce::Identifier& name, juce::String&& value)
         {
-            auto& node = stack.back();
-
             // The toolkit's "base64:" convention for binary values (NamedValueSet::setFromXmlAttributes).
-            if (name.toString().startsWith ("base64:"))
+            auto* chars = name.getCharPointer().getAddress();
+
+            if (chars[0] == 'b' && std::strncmp (chars, "base64:", 7) == 0)
             {
                 juce::MemoryBlock mb;
 
                 if (mb.fromBase64Encoding (value))
                 {
-                    juce::Identifier plain (name.toString().substring (7));
+                    auto& plain = getPlainName (name);
 
-                    if (! node.hasProperty (plain))
-                        node.setProperty (plain, juce::var (mb), nullptr);
+                    if (! isPending (plain))
+                        pending.push_back ({ &plain, juce::var (std::move (mb)) });
 
                     return;
                 }
             }
 
             // A name given twice: the toolkit's tree holds both and answers with the first.
-            if (! node.hasProperty (name))
-                node.setProperty (name, value, nullptr);
+            if (! isPending (name))
+                pending.push_back ({ &name, juce::var (std::move (value)) });
         }
 
         void end()
         {
-            auto node = std::move (stack.back());
-            stack.pop_back();
-
-            if (stack.empty())
-                root = std::move (node);
+            if (pendingType != nullptr)
+                makePendingNode();
             else
-                stack.back().appendChild (node, nullptr);
+                stack.pop_back();
         }
 
-        std::vector<juce::ValueTree> stack;
         juce::ValueTree root;
+
+    private:
+        struct Property
+        {
+            const juce::Identifier* name;
+            juce::var value;
+        };
+
+        /** A type and its property names, in their order; the template holds the first few of
+            them, with void values. */
+        struct Shape
+        {
+            const char* type = nullptr;
+            std::vector<const char*> names;
+            juce::ValueTree tree;
+        };
+
+        /** A copy of n properties gets room for about 1.5 n + 8, setting them one by one reallocates
+            at 8, 16, 32...: a copy of the first few, with room for all of them, and the rest set into
+            that room wastes least. How many to copy for a node of n properties. */
+        static size_t getNumToCopy (size_t n) noexcept
+        {
+            auto roomAfterCopying = [] (size_t k) { return (k + k / 2 + 8) & ~(size_t) 7; };
+            size_t best = n;
+
+            for (auto k = n; k > 0; --k)
+                if (roomAfterCopying (k) >= n && roomAfterCopying (k) < roomAfterCopying (best))
+                    best = k;
+
+            return best;
+        }
+
+        static constexpr size_t numShapes = 64, maxNamesPerShape = 32;
+
+        std::vector<juce::ValueTree> stack;
+        const juce::Identifier* pendingType = nullptr;
+        std::vector<Property> pending;
+        std::vector<Shape> shapes { numShapes };
+        std::unordered_map<const char*, juce::Identifier> plainNames;
+
+        static const char* keyOf (const juce::Identifier& name) noexcept    { return name.getCharPointer().getAddress(); }
+
+        bool isPending (const juce::Identifier& name) const noexcept
+        {
+            for (auto& property : pending)
+                if (*property.name == name)
+                    return true;
+
+            return false;
+        }
+
+        const juce::Identifier& getPlainName (const juce::Identifier& name)
+        {
+            auto found = plainNames.find (keyOf (name));
+
+            if (found == plainNames.end())
+                found = plainNames.emplace (keyOf (name), juce::Identifier (name.toString().substring (7))).first;
+
+            return found->second;
+        }
+
+        const juce::ValueTree& getShape()
+        {
+            size_t h = std::hash<const char*>() (keyOf (*pendingType));
+
+            for (auto& property : pending)
+                h = (h ^ std::hash<const char*>() (keyOf (*property.name))) * 1099511628211ull;
+
+            auto& shape = shapes[(h ^ (h >> 29)) % numShapes];
+
+            auto matches = [&]
+            {
+                if (shape.type != keyOf (*pendingType) || shape.names.size() != pending.size())
+                    return false;
+
+                for (size_t i = 0; i < pending.size(); ++i)
+                    if (shape.names[i] != keyOf (*pending[i].name))
+                        return false;
+
+                return true;
+            };
+
+            if (! matches())
+            {
+                shape.type = keyOf (*pendingType);
+                shape.names.clear();
+                shape.tree = juce::ValueTree (*pendingType);
+
+                for (auto& property : pending)
+                    shape.names.push_back (keyOf (*property.name));
+
+                for (size_t i = 0, n = getNumToCopy (pending.size()); i < n; ++i)
+                    shape.tree.setProperty (*pending[i].name, {}, nullptr);
+            }
+
+            return shape.tree;
+        }
+
+        juce::ValueTree makeNode()
+        {
+            if (pending.empty() || pending.size() > maxNamesPerShape)
+            {
+                // Many properties are set one by one: each search of those already there costs
+                // more than the copies.
+                juce::ValueTree node (*pendingType);
+
+                for (auto& property : pending)
+                    node.setProperty (*property.name, property.value, nullptr);
+
+                return node;
+            }
+
+            auto node = getShape().createCopy();
+
+            for (auto i = (size_t) node.getNumProperties(); i < pending.size(); ++i)
+                node.setProperty (*pending[i].name, {}, nullptr);
+
+            // The node is new and nobody listens to it yet: its values are moved in place.
+            for (auto& property : pending)
+                *const_cast<juce::var*> (node.getPropertyPointer (*property.name)) = std::move (property.value);
+
+            return node;
+        }
+
+        juce::ValueTree makePendingNode()
+        {
+            auto node = makeNode();
+            pending.clear();
+            pendingType = nullptr;
+
+            if (stack.empty())
+                root = node;
+            else
+                stack.back().appendChild (node, nullptr);
+
+            return node;
+        }
     };
 
     /** Builds an XmlElement; children are collected per level and linked in once (appending one by
@@ -97,7 +312,7 @@ namespace
         void start (const juce::Identifier& name)       { stack.push_back ({ std::make_unique<juce::XmlElement> (name), {} }); }
         void text (const std::string& t)                { stack.back().children.push_back (juce::XmlElement::createTextElement (juce::String::fromUTF8 (t.data(), (int) t.size()))); }
 
-        void attribute (const juce::Identifier& name, const juce::String& value)
+        void attribute (const juce::Identifier& name, juce::String&& value)
         {
             // A name given twice: the first value, as the toolkit's element answers (it keeps both).
             auto& e = *stack.back().element;
@@ -138,7 +353,7 @@ namespace
     {
         void start (const juce::Identifier&)                            {}
         void text (const std::string&)                                  {}
-        void attribute (const juce::Identifier&, const juce::String&)   {}
+        void attribute (const juce::Identifier&, juce::String&&)        {}
         void end()                                                      {}
     };
 
@@ -188,39 +403,94 @@ namespace
         int depth = 0;
         juce::int64 entityBytes = 0;
 
-        ViewMap<juce::Identifier> names;
-        ViewMap<juce::String> entities;
-
-        /** Recently seen names and short values, by a hash of their bytes: one comparison finds
-            most of them again, without touching the maps or the toolkit's name pool. */
-        template <typename Value>
-        struct RecentSlot
+        /** A name, and which attribute names followed it the last time: elements of one type
+            mostly list the same attributes in the same order, so that each name is first looked
+            for where the last one of its kind was. */
+        struct Name
         {
-            std::string_view bytes;     // points into the map's key or the slot's own copy
-            const Value* value = nullptr;
+            juce::Identifier id;
+            std::string_view bytes;             // the map's key
+            Name* firstAttribute = nullptr;     // after this element name
+            Name* nextAttribute = nullptr;      // after this attribute name
         };
 
+        ViewMap<Name> names;
+        ViewMap<juce::String> entities;
+
+        /** Up to 16 bytes and their count, in two words: what short names and values are
+            compared and hashed by, without a call or a loop over their bytes. */
+        struct ShortKey
+        {
+            juce::uint64 first = 0, last = 0;
+            size_t length = 0;
+
+            bool operator== (const ShortKey& other) const noexcept
+            {
+                return length == other.length && first == other.first && last == other.last;
+            }
+
+            size_t hash() const noexcept
+            {
+                // Mixed well: ids and numbers that differ in one digit must not share slots.
+                auto h = (first * 0x9e3779b97f4a7c15ull) ^ (last * 0xc2b2ae3d27d4eb4full) ^ length;
+                h ^= h >> 32;
+                h *= 0xd6e8feb86659fd93ull;
+                return (size_t) (h ^ (h >> 32));
+            }
+        };
+
+        /** The key of the bytes from s (the first and last 8 of longer ones); only bytes before
+            readableEnd are read. */
+        static ShortKey keyOf (const char* s, size_t n, const char* readableEnd) noexcept
+        {
+            ShortKey k;
+            k.length = n;
+
+            if (n >= 8)
+            {
+                std::memcpy (&k.first, s, 8);
+                std::memcpy (&k.last, s + n - 8, 8);
+                return k;
+            }
+
+           #if JUCE_LITTLE_ENDIAN
+            if (readableEnd - s >= 8)
+            {
+                std::memcpy (&k.first, s, 8);
+                k.first &= n == 0 ? 0 : ~(juce::uint64) 0 >> (64 - 8 * n);
+                return k;
+            }
+           #else
+            juce::ignoreUnused (readableEnd);
+           #endif
+
+            for (size_t i = 0; i < n; ++i)
+                k.first |= (juce::uint64) (unsigned char) s[i] << (8 * i);
+
+            return k;
+        }
+
+        /** Recently seen names, by their key: one comparison finds most of them again, without
+            touching the map or the toolkit's name pool. */
+        struct RecentName
+        {
+            ShortKey key;
+            Name* value = nullptr;
+        };
+
+        /** A short value shared by every node that holds it, and the last other value seen in its
+            slot: a value becomes shared when it is seen a second time, so that values that appear
+            once (ids) neither displace shared ones nor cost a reference count. */
         struct ShortValueSlot
         {
-            char bytes[16];
-            size_t length = 0;
+            ShortKey shared, candidate;
             juce::String value;
-            bool used = false;
         };
 
         static constexpr size_t numRecentNames = 256, numShortValueSlots = 2048;
-        RecentSlot<juce::Identifier> recentNames[numRecentNames];
+        RecentName recentNames[numRecentNames];
         std::vector<ShortValueSlot> shortValues { numShortValueSlots };
 
-        static size_t hashOf (const char* s, size_t n) noexcept
-        {
-            size_t h = 2166136261u;
-
-            for (size_t i = 0; i < n; ++i)
-                h = (h ^ (unsigned char) s[i]) * 16777619u;
-
-            return h ^ (h >> 15);
-        }
         std::string scratch, entityText;
 
         // Where each search last failed (nothing to find from there on).
@@ -333,12 +603,13 @@ namespace
             return s;
         }
 
-        const juce::Identifier* getName (const char* start, const char* stop)
+        Name* getName (const char* start, const char* stop)
         {
             std::string_view text (start, (size_t) (stop - start));
-            auto& recent = recentNames[hashOf (start, text.size()) % numRecentNames];
+            auto key = keyOf (start, text.size(), end);
+            auto& recent = recentNames[key.hash() % numRecentNames];
 
-            if (recent.value != nullptr && recent.bytes == text)
+            if (recent.value != nullptr && recent.key == key && (text.size() <= 16 || recent.value->bytes == text))
                 return recent.value;
 
             auto found = names.find (text);
@@ -348,32 +619,55 @@ namespace
                 if ((int) names.size() >= limits.maxDistinctNames)
                     return fail ("more than " + juce::String (limits.maxDistinctNames) + " different names"), nullptr;
 
-                found = names.emplace (std::string (text), juce::Identifier (juce::String::fromUTF8 (start, (int) text.size()))).first;
+                found = names.emplace (std::string (text), Name { juce::Identifier (juce::String::fromUTF8 (start, (int) text.size())) }).first;
+                found->second.bytes = found->first;
             }
 
-            recent.bytes = found->first;
+            recent.key = key;
             recent.value = &found->second;
             return recent.value;
         }
 
-        juce::String makeValue (const char* start, size_t length)
+        /** Whether the text at p is the name, followed by '='. */
+        bool isAtNameAndEquals (const Name& name) const noexcept
+        {
+            auto n = name.bytes.size();
+
+            if ((size_t) (end - p) <= n || p[n] != '=')
+                return false;
+
+            for (size_t i = 0; i < n; ++i)
+                if (p[i] != name.bytes[i])
+                    return false;
+
+            return true;
+        }
+
+        /** The value of the bytes from start; only bytes before readableEnd are read. */
+        juce::String makeValue (const char* start, size_t length, const char* readableEnd)
         {
             if (length == 0)
                 return {};
 
             if (length > maxSharedValueLength)
-                return juce::String::fromUTF8 (start, (int) length);
+                return makeString (start, length);
 
             // Short values repeat (flags, types, round numbers): one string serves them all.
-            auto& slot = shortValues[hashOf (start, length) % numShortValueSlots];
+            auto key = keyOf (start, length, readableEnd);
+            auto& slot = shortValues[key.hash() % numShortValueSlots];
 
-            if (slot.used && slot.length == length && std::memcmp (slot.bytes, start, length) == 0)
+            if (slot.shared == key)
                 return slot.value;
 
-            slot.value = juce::String::fromUTF8 (start, (int) length);
-            std::memcpy (slot.bytes, start, length);
-            slot.length = length;
-            slot.used = true;
+            if (! (slot.candidate == key))
+            {
+                slot.candidate = key;
+                return makeString (start, length);
+            }
+
+            slot.value = makeString (start, length);
+            slot.shared = key;
+            slot.candidate = {};
             return slot.value;
         }
 
@@ -529,12 +823,12 @@ namespace
                 {
                     if (plain)
                     {
-                        value = makeValue (start, (size_t) (q - start));
+                        value = makeValue (start, (size_t) (q - start), end);
                     }
                     else
                     {
                         scratch.append (p, (size_t) (q - p));
-                        value = makeValue (scratch.data(), scratch.size());
+                        value = makeValue (scratch.data(), scratch.size(), scratch.data() + scratch.size());
                     }
 
                     p = q + 1;
@@ -550,7 +844,7 @@ namespace
 
                 if (outOfData)
                 {
-                    value = makeValue (scratch.data(), scratch.size());
+                    value = makeValue (scratch.data(), scratch.size(), scratch.data() + scratch.size());
                     return true;
                 }
             }
@@ -662,8 +956,9 @@ namespace
             p = nameStop;
 
             ++depth;
-            sink.start (*tag);
+            sink.start (tag->id);
             int numAttributes = 0;
+            Name* previousAttribute = nullptr;
 
             for (;;)
             {
@@ -687,11 +982,24 @@ namespace
                     return Opened::open;
                 }
 
-                if (c != 0 && nameEnd (p) != p)
+                auto*& expected = previousAttribute != nullptr ? previousAttribute->nextAttribute : tag->firstAttribute;
+                Name* name = nullptr;
+                const char* attributeEnd;
+
+                if (expected != nullptr && isAtNameAndEquals (*expected))
+                {
+                    name = expected;
+                    attributeEnd = p + name->bytes.size();
+                }
+                else
+                {
+                    attributeEnd = c != 0 ? nameEnd (p) : p;
+                }
+
+                if (attributeEnd != p)
                 {
                     auto* attributeStart = p;
-                    p = nameEnd (p);
-                    auto* attributeEnd = p;
+                    p = attributeEnd;
                     skipSpace();
 
                     if (peek() != '=')
@@ -708,7 +1016,9 @@ namespace
                     if (peek() != '"' && peek() != '\'')
                         break;
 
-                    auto* name = getName (attributeStart, attributeEnd);
+                    if (name == nullptr)
+                        name = getName (attributeStart, attributeEnd);
+
                     juce::String value;
 
                     if (name == nullptr || ! readQuoted (value))
@@ -717,12 +1027,14 @@ namespace
                     if (++numAttributes > limits.maxAttributesPerElement)
                         return fail ("an element with more than " + juce::String (limits.maxAttributesPerElement) + " attributes"), Opened::failed;
 
-                    sink.attribute (*name, value);
+                    expected = name;
+                    previousAttribute = name;
+                    sink.attribute (name->id, std::move (value));
                     continue;
                 }
 
                 if (! outOfData)
-                    return fail ("illegal character found in " + tag->toString() + ": '" + juce::String::charToString ((juce::juce_wchar) (unsigned char) c) + "'"),
+                    return fail ("illegal character found in " + tag->id.toString() + ": '" + juce::String::charToString ((juce::juce_wchar) (unsigned char) c) + "'"),
                            Opened::failed;
 
                 break;
@@ -924,7 +1236,7 @@ namespace
             return parseText (text.toRawUTF8(), text.getNumBytesAsUTF8(), sink, error, limits);
         }
 
-        if (! juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data), (int) numBytes))
+        if (! isValidUTF8 (static_cast<const char*> (data), numBytes))
         {
             error = "not UTF-8 text";
             return false;

@@ -1,6 +1,8 @@
 #include "fervaline_StateTreeXmlWriter.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <cstring>
 
 namespace fervaline_engine
@@ -90,6 +92,28 @@ namespace
         size_t used = 0, written = 0;
     };
 
+    /** The nodes of a tree whose values changed since its last text, by their child indexes
+        from the root (no list of children changed). */
+    struct ChangedNodes
+    {
+        bool values = false;
+        std::map<int, ChangedNodes> below;
+
+        const ChangedNodes* find (int index) const
+        {
+            auto found = below.find (index);
+            return found != below.end() ? &found->second : nullptr;
+        }
+    };
+
+    /** Values whose text a tree can change without a change message: binary data is copied
+        into a tree and changed in place through its pointer. */
+    bool mayChangeSilently (const juce::var& value)
+    {
+        return ! (value.isString() || value.isInt() || value.isDouble() || value.isBool()
+                   || value.isInt64() || value.isVoid() || value.isUndefined());
+    }
+
     class Writer
     {
     public:
@@ -97,13 +121,90 @@ namespace
 
         void writeElement (const juce::ValueTree& v, int indent)
         {
-            out.writeRepeatedByte (' ', (size_t) indent);
             const auto tag = v.getType().toString();
+            writeStartTag (v, tag, indent);
+
+            if (v.getNumChildren() == 0)
+            {
+                out.write ("/>", 2);
+                return;
+            }
+
+            out.writeByte ('>');
+
+            for (const auto& child : v)
+            {
+                out.write (newLine, 2);
+                writeElement (child, indent + 2);
+            }
+
+            writeEndTag (tag, indent);
+        }
+
+        /** The same, copying the last text of each element whose subtree has not changed since
+            (old: its span there, null where there is none; changed: null where nothing below
+            changed), and noting where each element's text goes in the new one. */
+        void writeElementAgain (const juce::ValueTree& v, int indent, const char* previous, size_t oldParentStart,
+                                StateTreeXmlWriter::Span* old, const ChangedNodes* changed,
+                                size_t newParentStart, StateTreeXmlWriter::Span& made)
+        {
+            const auto start = out.getPosition();
+            made.offset = start - newParentStart;
+
+            if (old != nullptr && changed == nullptr && ! old->alwaysAfresh)
+            {
+                out.write (previous + oldParentStart + old->offset, old->length);
+                made.length = old->length;
+                made.alwaysAfresh = false;
+                made.children = std::move (old->children);
+                return;
+            }
+
+            const auto tag = v.getType().toString();
+            made.alwaysAfresh = writeStartTag (v, tag, indent);
+            const int n = v.getNumChildren();
+            made.children.resize ((size_t) n);
+
+            if (n == 0)
+            {
+                out.write ("/>", 2);
+            }
+            else
+            {
+                out.writeByte ('>');
+
+                // Children pair with the old ones by place (no list changed since).
+                const bool samePlaces = old != nullptr && old->children.size() == (size_t) n;
+
+                for (int i = 0; i < n; ++i)
+                {
+                    out.write (newLine, 2);
+                    auto& child = made.children[(size_t) i];
+                    writeElementAgain (v.getChild (i), indent + 2, previous,
+                                       samePlaces ? oldParentStart + old->offset : 0,
+                                       samePlaces ? &old->children[(size_t) i] : nullptr,
+                                       samePlaces && changed != nullptr ? changed->find (i) : nullptr,
+                                       start, child);
+                    made.alwaysAfresh = made.alwaysAfresh || child.alwaysAfresh;
+                }
+
+                writeEndTag (tag, indent);
+            }
+
+            made.length = out.getPosition() - start;
+        }
+
+    private:
+        /** Writes the start tag up to its end, and says whether a value may change silently. */
+        bool writeStartTag (const juce::ValueTree& v, const juce::String& tag, int indent)
+        {
+            out.writeRepeatedByte (' ', (size_t) indent);
             out.writeByte ('<');
             writeRaw (tag);
 
             const auto attributeIndent = (size_t) (indent + tag.length() + 1);
             int lineLength = 0;
+            bool silent = false;
 
             for (int i = 0; i < v.getNumProperties(); ++i)
             {
@@ -118,6 +219,7 @@ namespace
                 const auto& value = v.getProperty (name);
                 auto start = out.getPosition();
                 out.writeByte (' ');
+                silent = silent || mayChangeSilently (value);
 
                 if (auto* binary = value.getBinaryData())
                 {
@@ -137,20 +239,11 @@ namespace
                 lineLength += (int) (out.getPosition() - start);
             }
 
-            if (v.getNumChildren() == 0)
-            {
-                out.write ("/>", 2);
-                return;
-            }
+            return silent;
+        }
 
-            out.writeByte ('>');
-
-            for (const auto& child : v)
-            {
-                out.write (newLine, 2);
-                writeElement (child, indent + 2);
-            }
-
+        void writeEndTag (const juce::String& tag, int indent)
+        {
             out.write (newLine, 2);
             out.writeRepeatedByte (' ', (size_t) indent);
             out.write ("</", 2);
@@ -208,14 +301,73 @@ namespace
     };
 }
 
+static constexpr const char* header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
+
 void StateTreeXmlWriter::write (const juce::ValueTree& tree, juce::OutputStream& out)
 {
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << newLine << newLine;
+    out << header;
 
     if (tree.isValid())
         Writer (out).writeElement (tree, 0);
 
     out << newLine;
+}
+
+//==============================================================================
+StateTreeXmlWriter::StateTreeXmlWriter()
+    : text (std::make_unique<juce::MemoryOutputStream>()),
+      previousText (std::make_unique<juce::MemoryOutputStream>())
+{
+}
+
+StateTreeXmlWriter::~StateTreeXmlWriter() = default;
+
+namespace
+{
+    void addChangedNodes (ChangedNodes& changed, const std::vector<StateTreeChangeLog::Path>& paths)
+    {
+        for (auto& path : paths)
+        {
+            auto* n = &changed;
+
+            for (auto index : path)
+                n = &n->below[index];
+
+            n->values = true;
+        }
+    }
+}
+
+const juce::MemoryOutputStream& StateTreeXmlWriter::writeAgain (const juce::ValueTree& tree)
+{
+    std::swap (text, previousText);
+    text->reset();
+    text->preallocate (juce::jmax ((size_t) 1 << 16, previousText->getDataSize() + 4096));
+
+    // The last text is of no use unless every change to the tree since was logged.
+    auto changes = changesSinceText.take();
+    const bool haveLastText = changes.complete && changes.root == tree && previousText->getDataSize() > 0;
+    ChangedNodes changed;
+
+    if (haveLastText)
+        addChangedNodes (changed, changes.values);
+
+    *text << header;
+    auto oldSpans = std::move (spans);
+    spans = {};
+
+    if (tree.isValid())
+    {
+        // Offsets count from the end of the header, where the writer starts counting.
+        const bool nothingChanged = changed.below.empty() && ! changed.values;
+        Writer (*text).writeElementAgain (tree, 0, static_cast<const char*> (previousText->getData()) + std::strlen (header), 0,
+                                          haveLastText ? &oldSpans : nullptr, nothingChanged ? nullptr : &changed,
+                                          0, spans);
+    }
+
+    *text << newLine;
+    changesSinceText.start (tree);
+    return *text;
 }
 
 } // namespace fervaline_engine

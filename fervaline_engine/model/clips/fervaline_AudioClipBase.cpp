@@ -72,43 +72,43 @@ AudioClipBase::AudioClipBase (const juce::ValueTree& v, ClipTrack& t, ProjectIte
 {
     auto* um = getUndoManager();
 
-    gainDb.referTo (state, IDs::gain, um, 0.0f);
-    pan.referTo (state, IDs::pan, um, 0.0f);
-    mute.referTo (state, IDs::mute, um, false);
-    channels.referTo (state, IDs::channels, um);
-    fadeIn.referTo (state, IDs::fadeIn, um, 0.0);
-    fadeOut.referTo (state, IDs::fadeOut, um, 0.0);
-    fadeInType.referTo (state, IDs::fadeInType, um, (int) linearFade);
-    fadeOutType.referTo (state, IDs::fadeOutType, um, (int) linearFade);
-    autoCrossfade.referTo (state, IDs::autoCrossfade, um, false);
-    fadeInBehaviour.referTo (state, IDs::fadeInBehaviour, um, (int) gainFade);
-    fadeOutBehaviour.referTo (state, IDs::fadeOutBehaviour, um, (int) gainFade);
-    loopStart.referTo (state, IDs::loopStart, um, 0.0);
-    loopLength.referTo (state, IDs::loopLength, um, 0.0);
-    loopStartBeats.referTo (state, IDs::loopStartBeats, um, 0.0);
-    loopLengthBeats.referTo (state, IDs::loopLengthBeats, um, 0.0);
-    transpose.referTo (state, IDs::transpose, um, 0);
-    pitchChange.referTo (state, IDs::pitchChange, um, 0.0f);
-    beatSensitivity.referTo (state, IDs::beatSensitivity, um, 0.5f);
+    gainDb.referTo (cachedValues, IDs::gain, um, 0.0f);
+    pan.referTo (cachedValues, IDs::pan, um, 0.0f);
+    mute.referTo (cachedValues, IDs::mute, um, false);
+    channels.referTo (cachedValues, IDs::channels, um);
+    fadeIn.referTo (cachedValues, IDs::fadeIn, um, 0.0);
+    fadeOut.referTo (cachedValues, IDs::fadeOut, um, 0.0);
+    fadeInType.referTo (cachedValues, IDs::fadeInType, um, (int) linearFade);
+    fadeOutType.referTo (cachedValues, IDs::fadeOutType, um, (int) linearFade);
+    autoCrossfade.referTo (cachedValues, IDs::autoCrossfade, um, false);
+    fadeInBehaviour.referTo (cachedValues, IDs::fadeInBehaviour, um, (int) gainFade);
+    fadeOutBehaviour.referTo (cachedValues, IDs::fadeOutBehaviour, um, (int) gainFade);
+    loopStart.referTo (cachedValues, IDs::loopStart, um, 0.0);
+    loopLength.referTo (cachedValues, IDs::loopLength, um, 0.0);
+    loopStartBeats.referTo (cachedValues, IDs::loopStartBeats, um, 0.0);
+    loopLengthBeats.referTo (cachedValues, IDs::loopLengthBeats, um, 0.0);
+    transpose.referTo (cachedValues, IDs::transpose, um, 0);
+    pitchChange.referTo (cachedValues, IDs::pitchChange, um, 0.0f);
+    beatSensitivity.referTo (cachedValues, IDs::beatSensitivity, um, 0.5f);
 
     convertLegacyStretchMode();
-    stretchMode.referTo (state, IDs::elastiqueMode, um, TimeStretcher::disabled);
-    elastiqueOptions.referTo (state, IDs::elastiqueOptions, um);
+    stretchMode.referTo (cachedValues, IDs::elastiqueMode, um, TimeStretcher::disabled);
+    elastiqueOptions.referTo (cachedValues, IDs::elastiqueOptions, um);
 
-    autoPitch.referTo (state, IDs::autoPitch, um, false);
-    autoTempo.referTo (state, IDs::autoTempo, um, false);
-    warpTime.referTo (state, IDs::warpTime, um, false);
-    isReversed.referTo (state, IDs::isReversed, um, false);
-    autoDetectBeats.referTo (state, IDs::autoDetectBeats, um, false);
+    autoPitch.referTo (cachedValues, IDs::autoPitch, um, false);
+    autoTempo.referTo (cachedValues, IDs::autoTempo, um, false);
+    warpTime.referTo (cachedValues, IDs::warpTime, um, false);
+    isReversed.referTo (cachedValues, IDs::isReversed, um, false);
+    autoDetectBeats.referTo (cachedValues, IDs::autoDetectBeats, um, false);
 
     correctStoredValues();
     updateLiveLevel();
 
     // A view setting: showing the effects is no edit.
-    effectsVisible.referTo (state, IDs::effectsVisible, nullptr, false);
+    effectsVisible.referTo (cachedValues, IDs::effectsVisible, nullptr, false);
 
     updateChannelFlags();
-    pluginList.initialise (state);
+    pluginList.initialiseOnDemand (state);
 
     asyncCaller.addFunction (updateCrossfadesFunction, [this] { updateAutoCrossfades (false); });
     asyncCaller.addFunction (updateCrossfadesAndOthersFunction, [this] { updateAutoCrossfades (true); });
@@ -191,8 +191,15 @@ void AudioClipBase::markChanged()
 void AudioClipBase::initialise()
 {
     FERVALINE_CRASH_TRACER
-    Clip::initialise();
-    refreshSourceFromItem();
+
+    {
+        // Finding the source marks the clip changed, which would start the update timer only
+        // for it to be stopped here: on load that is a timer start and stop per clip.
+        const juce::ScopedValueSetter<bool> holdTimer (updateTimerHeld, true);
+        Clip::initialise();
+        refreshSourceFromItem();
+    }
+
     stopTimer();
 
     if (! renderFailed && needsRender())
@@ -1620,7 +1627,7 @@ void AudioClipBase::retryRender()
 
 void AudioClipBase::startUpdateTimer()
 {
-    if (areProxiesAllowed())
+    if (! updateTimerHeld && areProxiesAllowed())
         startTimer (updateTimerIntervalMs);
 }
 
@@ -1843,7 +1850,13 @@ void AudioClipBase::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTre
     if (parent == state)
     {
         if (child.hasType (IDs::FILTER))
+        {
+            // A removal comes here too, once the child has left.
+            if (child.getParent() == state)
+                pluginList.filterNodeAdded();
+
             markChanged();
+        }
         else if (child.hasType (IDs::EFFECTS))
             updateClipEffects();
     }

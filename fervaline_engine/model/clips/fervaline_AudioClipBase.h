@@ -414,22 +414,23 @@ protected:
 
 private:
     //==============================================================================
-    juce::CachedValue<float> gainDb, pan;
-    juce::CachedValue<bool> mute;
-    juce::CachedValue<juce::String> channels;
-    juce::CachedValue<double> fadeIn, fadeOut;
-    juce::CachedValue<int> fadeInType, fadeOutType, fadeInBehaviour, fadeOutBehaviour;
-    juce::CachedValue<bool> autoCrossfade;
-    juce::CachedValue<double> loopStart, loopLength, loopStartBeats, loopLengthBeats;
-    juce::CachedValue<int> transpose;
-    juce::CachedValue<float> pitchChange, beatSensitivity;
-    juce::CachedValue<TimeStretcher::Mode> stretchMode;
-    juce::CachedValue<TimeStretcher::ElastiqueProOptions> elastiqueOptions;
-    juce::CachedValue<bool> autoPitch, autoTempo, warpTime, isReversed, autoDetectBeats, effectsVisible;
+    GroupedCachedValue<float> gainDb, pan;
+    GroupedCachedValue<bool> mute;
+    GroupedCachedValue<juce::String> channels;
+    GroupedCachedValue<double> fadeIn, fadeOut;
+    GroupedCachedValue<int> fadeInType, fadeOutType, fadeInBehaviour, fadeOutBehaviour;
+    GroupedCachedValue<bool> autoCrossfade;
+    GroupedCachedValue<double> loopStart, loopLength, loopStartBeats, loopLengthBeats;
+    GroupedCachedValue<int> transpose;
+    GroupedCachedValue<float> pitchChange, beatSensitivity;
+    GroupedCachedValue<TimeStretcher::Mode> stretchMode;
+    GroupedCachedValue<TimeStretcher::ElastiqueProOptions> elastiqueOptions;
+    GroupedCachedValue<bool> autoPitch, autoTempo, warpTime, isReversed, autoDetectBeats, effectsVisible;
 
     // Before the loop info, whose corrections of missing properties reach this clip's listener
     // while it is being built.
     bool settingUp = true;
+    bool updateTimerHeld = false;   // while initialise() stops the timer anyway
 
     LoopInfo loopInfo;
     mutable std::unique_ptr<LoopData> loopData;     // built on demand, also by const queries

@@ -31,17 +31,17 @@ Clip::Clip (const juce::ValueTree& v, ClipTrack& targetTrack, ProjectItemID id, 
 {
     auto* um = getUndoManager();
 
-    clipName.referTo (state, IDs::name, um);
-    clipStart.referTo (state, IDs::start, um);
-    clipLength.referTo (state, IDs::length, um);
-    clipOffset.referTo (state, IDs::offset, um);
-    colour.referTo (state, IDs::colour, um);
-    sourceFileReference.referTo (state, IDs::source, um);
-    speedRatio.referTo (state, IDs::speed, um, 1.0);
-    syncType.referTo (state, IDs::sync, um, (int) syncBarsBeats);
-    showingTakes.referTo (state, IDs::showingTakes, um, false);
-    groupID.referTo (state, IDs::groupId, um);
-    linkID.referTo (state, IDs::linkId, um);
+    clipName.referTo (cachedValues, IDs::name, um);
+    clipStart.referTo (cachedValues, IDs::start, um);
+    clipLength.referTo (cachedValues, IDs::length, um);
+    clipOffset.referTo (cachedValues, IDs::offset, um);
+    colour.referTo (cachedValues, IDs::colour, um);
+    sourceFileReference.referTo (cachedValues, IDs::source, um);
+    speedRatio.referTo (cachedValues, IDs::speed, um, 1.0);
+    syncType.referTo (cachedValues, IDs::sync, um, (int) syncBarsBeats);
+    showingTakes.referTo (cachedValues, IDs::showingTakes, um, false);
+    groupID.referTo (cachedValues, IDs::groupId, um);
+    linkID.referTo (cachedValues, IDs::linkId, um);
 
     // A broken length from a file would poison every position sum that follows.
     auto len = clipLength.get();
@@ -49,13 +49,12 @@ Clip::Clip (const juce::ValueTree& v, ClipTrack& targetTrack, ProjectItemID id, 
     if (len < 0.0 || std::isnan (len) || ! (len < 1.0e10))
         clipLength.setValue (0.0, nullptr);
 
-    state.addListener (this);
-    linkedClipUpdater = std::make_unique<LinkedClipUpdater> (*this);
+    cachedValues.addListener (this);
 }
 
 Clip::~Clip()
 {
-    state.removeListener (this);
+    cachedValues.removeListener (this);
     linkedClipUpdater.reset();
 }
 
@@ -103,7 +102,13 @@ void Clip::markChanged()
         track->setFrozen (false, Track::individualFreeze);
 
     if (! updatingFromLink && linkID.get().isValid() && ! edit.isLoading())
+    {
+        // Made on first use: most clips are never linked.
+        if (linkedClipUpdater == nullptr)
+            linkedClipUpdater = std::make_unique<LinkedClipUpdater> (*this);
+
         linkedClipUpdater->triggerAsyncUpdate();
+    }
 }
 
 void Clip::flushPluginStateToValueTree()

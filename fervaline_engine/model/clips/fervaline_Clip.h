@@ -3,6 +3,7 @@
 #include "../tracks/fervaline_TrackItem.h"
 #include "../../project/fervaline_Exportable.h"
 #include "../../utilities/fervaline_ColourVariantConverter.h"
+#include "../../utilities/fervaline_GroupedCachedValue.h"
 #include "../../utilities/fervaline_Identifiers.h"
 
 namespace fervaline_engine
@@ -209,7 +210,9 @@ public:
     juce::ValueTree state;
 
 protected:
-    juce::CachedValue<juce::Colour> colour;
+    /** One listener for the cached values of the clip classes (made thousands of times per Edit). */
+    CachedValueGroup cachedValues { state };
+    GroupedCachedValue<juce::Colour> colour;
     bool initialised = false;
     bool updatingFromLink = false;
 
@@ -223,13 +226,13 @@ protected:
     void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override {}
 
 private:
-    juce::CachedValue<juce::String> clipName;
+    GroupedCachedValue<juce::String> clipName;
     ClipTrack* track = nullptr;
-    juce::CachedValue<double> clipStart, clipLength, clipOffset, speedRatio;
-    juce::CachedValue<ProjectItemID> sourceFileReference, groupID, linkID;
+    GroupedCachedValue<double> clipStart, clipLength, clipOffset, speedRatio;
+    GroupedCachedValue<ProjectItemID> sourceFileReference, groupID, linkID;
     juce::File sourceFile;
-    juce::CachedValue<int> syncType;
-    juce::CachedValue<bool> showingTakes;
+    GroupedCachedValue<int> syncType;
+    GroupedCachedValue<bool> showingTakes;
 
     struct LinkedClipUpdater;
     std::unique_ptr<LinkedClipUpdater> linkedClipUpdater;

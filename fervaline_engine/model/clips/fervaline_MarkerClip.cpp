@@ -22,7 +22,7 @@ void MarkerClip::initialise()
 {
     Clip::initialise();
 
-    markerID.referTo (state, IDs::markerId, getUndoManager(), 0);
+    markerID.referTo (cachedValues, IDs::markerId, getUndoManager(), 0);
 
     if (! state.hasProperty (IDs::markerId))
         markerID.setValue (edit.getMarkerManager().findUnusedMarkerNumber (1), nullptr);

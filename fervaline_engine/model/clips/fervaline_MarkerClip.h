@@ -38,7 +38,7 @@ public:
     void setMarkerNumber (int);
 
 private:
-    juce::CachedValue<int> markerID;
+    GroupedCachedValue<int> markerID;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 

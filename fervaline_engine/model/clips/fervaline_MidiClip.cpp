@@ -73,16 +73,16 @@ MidiClip::MidiClip (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id)
 
     grooveState = state.getOrCreateChildWithName (IDs::GROOVE, um);
 
-    volumeDb.referTo (state, IDs::volDb, um, 0.0f);
-    mute.referTo (state, IDs::mute, um, false);
-    sendProgramChange.referTo (state, IDs::sendProgramChange, um, true);
-    sendBankChange.referTo (state, IDs::sendBankChange, um, true);
-    showingNoteAutomation.referTo (state, IDs::showingNoteAutomation, um, false);
-    maxNumChannels.referTo (state, IDs::maxNumChannels, um, 0);
-    loopStartBeats.referTo (state, IDs::loopStartBeats, um, 0.0);
-    loopLengthBeats.referTo (state, IDs::loopLengthBeats, um, 0.0);
-    originalLength.referTo (state, IDs::originalLength, um, 0.0);
-    currentTake.referTo (state, IDs::currentTake, um, 0);
+    volumeDb.referTo (cachedValues, IDs::volDb, um, 0.0f);
+    mute.referTo (cachedValues, IDs::mute, um, false);
+    sendProgramChange.referTo (cachedValues, IDs::sendProgramChange, um, true);
+    sendBankChange.referTo (cachedValues, IDs::sendBankChange, um, true);
+    showingNoteAutomation.referTo (cachedValues, IDs::showingNoteAutomation, um, false);
+    maxNumChannels.referTo (cachedValues, IDs::maxNumChannels, um, 0);
+    loopStartBeats.referTo (cachedValues, IDs::loopStartBeats, um, 0.0);
+    loopLengthBeats.referTo (cachedValues, IDs::loopLengthBeats, um, 0.0);
+    originalLength.referTo (cachedValues, IDs::originalLength, um, 0.0);
+    currentTake.referTo (cachedValues, IDs::currentTake, um, 0);
     grooveTemplate.referTo (grooveState, IDs::current, um, {});
 
     updateLiveValues();

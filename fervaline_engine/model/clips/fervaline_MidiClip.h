@@ -220,11 +220,11 @@ private:
     std::unique_ptr<QuantisationType> quantisation;
     juce::ValueTree grooveState;
 
-    juce::CachedValue<float> volumeDb;
-    juce::CachedValue<bool> mute, sendProgramChange, sendBankChange, showingNoteAutomation;
-    juce::CachedValue<int> maxNumChannels;
-    juce::CachedValue<double> loopStartBeats, loopLengthBeats, originalLength;
-    juce::CachedValue<int> currentTake;
+    GroupedCachedValue<float> volumeDb;
+    GroupedCachedValue<bool> mute, sendProgramChange, sendBankChange, showingNoteAutomation;
+    GroupedCachedValue<int> maxNumChannels;
+    GroupedCachedValue<double> loopStartBeats, loopLengthBeats, originalLength;
+    GroupedCachedValue<int> currentTake;
     juce::CachedValue<juce::String> grooveTemplate;
 
     // What the playback node reads every block; written here on the message thread.

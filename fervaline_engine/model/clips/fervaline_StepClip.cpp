@@ -100,9 +100,9 @@ StepClip::StepClip (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id)
     auto* um = getUndoManager();
     channelList = std::make_unique<ChannelList> (*this, getChannelsState());
 
-    repeatSequence.referTo (state, IDs::repeatSequence, um, false);
-    volumeDb.referTo (state, IDs::volDb, um, 0.0f);
-    mute.referTo (state, IDs::mute, um, false);
+    repeatSequence.referTo (cachedValues, IDs::repeatSequence, um, false);
+    volumeDb.referTo (cachedValues, IDs::volDb, um, 0.0f);
+    mute.referTo (cachedValues, IDs::mute, um, false);
 
     if (getChannels().isEmpty())
     {

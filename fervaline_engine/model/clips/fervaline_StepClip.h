@@ -244,8 +244,8 @@ protected:
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override;
 
 private:
-    juce::CachedValue<bool> repeatSequence, mute;
-    juce::CachedValue<float> volumeDb;
+    GroupedCachedValue<bool> repeatSequence, mute;
+    GroupedCachedValue<float> volumeDb;
     std::unique_ptr<ChannelList> channelList;
     juce::ReferenceCountedArray<PatternInstance> sections;
 

@@ -758,26 +758,18 @@ void Edit::setMasterPan (float pan)
 //==============================================================================
 EditElement* Edit::findElementForID (ProjectItemID id) const
 {
-    auto i = elementRegister.find (id);
-    return i != elementRegister.end() ? i->second : nullptr;
+    return elementRegister.find (id);
 }
 
 void Edit::registerElement (EditElement& e)
 {
     // The first live element keeps an id; a duplicate is given a fresh id by its maker.
-    if (e.itemID.isValid())
-        elementRegister.emplace (e.itemID, &e);
+    elementRegister.add (e);
 }
 
 void Edit::unregisterElement (EditElement& e)
 {
-    if (! e.itemID.isValid())
-        return;
-
-    auto i = elementRegister.find (e.itemID);
-
-    if (i != elementRegister.end() && i->second == &e)
-        elementRegister.erase (i);
+    elementRegister.remove (e);
 }
 
 void Edit::callListeners (InputDevice* device, Track* track)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_EditElement.h"
+#include "fervaline_EditElementRegister.h"
 #include "fervaline_TempoSequence.h"
 #include "fervaline_PitchSequence.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
@@ -639,7 +640,7 @@ private:
     std::unique_ptr<TrackEditor> trackEditor;
     std::unique_ptr<ItemFinder> itemFinder;
     std::unique_ptr<PlaySettings> playSettings;
-    std::map<ProjectItemID, EditElement*> elementRegister;
+    EditElementRegister elementRegister;
     juce::ListenerList<WastedMidiMessagesListener> editListeners;
 
     class EditChangeResetterTimer;

@@ -3,6 +3,7 @@
 #include "fervaline_EditViewState.h"
 #include "../../utilities/fervaline_Identifiers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fervaline_engine
@@ -140,13 +141,11 @@ namespace
         void findDifferences (const juce::ValueTree& a, const juce::ValueTree& b, bool stripColour, bool counts,
                               EditFileComparison::Differences& d) const
         {
-            if (! haveIdenticalProperties (a, b))
-            {
-                d.differentValues.push_back ({ a, b });
+            // Nothing left to learn: it counts, and the copy is made afresh.
+            if (d.significant && d.replaceWhole)
+                return;
 
-                if (counts && ! d.significant && ! haveEquivalentProperties (a, b, stripColour))
-                    d.significant = true;
-            }
+            findValueDifferences (a, b, stripColour, counts, d);
 
             const bool childrenStripColour = isTagIgnoringCase (a.getType(), IDs::MARKERTRACK);
             const bool isRoot = a == rootA;
@@ -167,11 +166,59 @@ namespace
 
             if (! sameShape)
             {
-                d.differentChildren.push_back ({ a, b });
+                noteDifference (d.differentChildren, a, b, d);
 
                 if (counts && ! d.significant && ! haveEquivalentChildren (a, b, childrenStripColour))
                     d.significant = true;
             }
+        }
+
+        /** Past a few thousand differences (a copy parsed from the file differs everywhere) a
+            new copy is cheaper than patching the old one node by node. */
+        static void noteDifference (std::vector<std::pair<juce::ValueTree, juce::ValueTree>>& list,
+                                    const juce::ValueTree& a, const juce::ValueTree& b, EditFileComparison::Differences& d)
+        {
+            if (d.replaceWhole)
+                return;
+
+            if (d.differentValues.size() + d.differentChildren.size() >= EditFileComparison::maxNumPatches)
+            {
+                d.replaceWhole = true;
+                d.differentValues = {};
+                d.differentChildren = {};
+                return;
+            }
+
+            list.emplace_back (a, b);
+        }
+
+        /** The node's own values only, as the walk above compares them. */
+        void findValueDifferences (const juce::ValueTree& a, const juce::ValueTree& b, bool stripColour, bool counts,
+                                   EditFileComparison::Differences& d) const
+        {
+            if (! haveIdenticalProperties (a, b))
+            {
+                noteDifference (d.differentValues, a, b, d);
+
+                if (counts && ! d.significant && ! haveEquivalentProperties (a, b, stripColour))
+                    d.significant = true;
+            }
+        }
+
+        /** Nodes of a whose values b holds equal but not shared (binary data is copied, not
+            shared): the walk above looks at them every time. */
+        static void findUnsharedNodes (const juce::ValueTree& a, const juce::ValueTree& b, std::vector<juce::ValueTree>& found)
+        {
+            if (! haveIdenticalProperties (a, b))
+                found.push_back (a);
+
+            const int n = a.getNumChildren();
+
+            if (n != b.getNumChildren())
+                return;
+
+            for (int i = 0; i < n; ++i)
+                findUnsharedNodes (a.getChild (i), b.getChild (i), found);
         }
 
         static bool haveIdenticalProperties (const juce::ValueTree& a, const juce::ValueTree& b)
@@ -355,6 +402,71 @@ EditFileComparison::Differences EditFileComparison::findDifferences (const juce:
 
     TreeComparer (edit, copy).findDifferences (edit, copy, false, true, d);
     return d;
+}
+
+EditFileComparison::Differences EditFileComparison::findDifferences (const juce::ValueTree& edit, const juce::ValueTree& copy,
+                                                                     const StateTreeChangeLog::Changes& changes)
+{
+    if (! changes.complete || changes.root != edit || ! copy.isValid() || copy.getType() != edit.getType())
+        return findDifferences (edit, copy);
+
+    auto paths = changes.values;
+    std::sort (paths.begin(), paths.end());
+    paths.erase (std::unique (paths.begin(), paths.end()), paths.end());
+
+    // No list of children changed, so everywhere else the copy is the Edit as it was and the
+    // walk of the whole tree would find nothing there: the changed nodes are compared as that
+    // walk would, in the same context.
+    TreeComparer comparer (edit, copy);
+    Differences d;
+
+    for (auto& path : paths)
+    {
+        auto a = edit, b = copy;
+        bool stripColour = false, counts = true;
+
+        for (size_t i = 0; i < path.size(); ++i)
+        {
+            stripColour = isTagIgnoringCase (a.getType(), IDs::MARKERTRACK);
+            auto ca = a.getChild (path[i]), cb = b.getChild (path[i]);
+
+            // Not the copy the changes were logged against: only the whole walk is sure.
+            if (! ca.isValid() || ! cb.isValid() || ! ca.hasType (cb.getType()))
+                return findDifferences (edit, copy);
+
+            if (i == 0 && ca == comparer.devicesA)
+                counts = false;
+
+            a = ca;
+            b = cb;
+        }
+
+        comparer.findValueDifferences (a, b, stripColour, counts, d);
+    }
+
+    return d;
+}
+
+std::vector<juce::ValueTree> EditFileComparison::Differences::findUnsharedNodes (const juce::ValueTree& edit,
+                                                                                  const juce::ValueTree& copy) const
+{
+    std::vector<juce::ValueTree> found;
+
+    if (replaceWhole)
+    {
+        TreeComparer::findUnsharedNodes (edit, copy, found);
+        return found;
+    }
+
+    for (auto& [from, to] : differentValues)
+        if (! TreeComparer::haveIdenticalProperties (from, to))
+            found.push_back (from);
+
+    for (auto& [from, to] : differentChildren)
+        for (int i = 0; i < from.getNumChildren() && i < to.getNumChildren(); ++i)
+            TreeComparer::findUnsharedNodes (from.getChild (i), to.getChild (i), found);
+
+    return found;
 }
 
 void EditFileComparison::Differences::applyTo (const juce::ValueTree& edit, juce::ValueTree& copy) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../../utilities/fervaline_StateTreeChangeLog.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <utility>
@@ -37,14 +39,27 @@ public:
     struct Differences
     {
         bool significant = false;
-        bool replaceWhole = false;      // no copy yet, or another root
+        bool replaceWhole = false;      // no copy yet, another root, or more than maxNumPatches differences
         std::vector<std::pair<juce::ValueTree, juce::ValueTree>> differentValues, differentChildren;
 
         /** Makes the copy hold exactly what the Edit held when the differences were found. */
         void applyTo (const juce::ValueTree& edit, juce::ValueTree& copy) const;
+
+        /** After applyTo: the Edit's nodes among those patched whose copy holds equal values
+            that are not the same (binary data is copied, not shared), which every comparison
+            looks at again. */
+        std::vector<juce::ValueTree> findUnsharedNodes (const juce::ValueTree& edit, const juce::ValueTree& copy) const;
     };
 
     static Differences findDifferences (const juce::ValueTree& edit, const juce::ValueTree& copy);
+
+    static constexpr size_t maxNumPatches = 4096;
+
+    /** The same result, where the copy was exactly the Edit's tree until the logged changes
+        (and the unshared nodes were logged too): only the changed nodes' values are compared.
+        Walks the whole tree when the log is incomplete or the copy turns out not to match it. */
+    static Differences findDifferences (const juce::ValueTree& edit, const juce::ValueTree& copy,
+                                        const StateTreeChangeLog::Changes&);
 
     /** The text that counts of an attribute value: a number (other than 0) is rounded to 4
         decimal places, anything else is kept as it is. */

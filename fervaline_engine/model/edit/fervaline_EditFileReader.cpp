@@ -2,6 +2,8 @@
 #include "../../utilities/fervaline_Identifiers.h"
 #include "../../utilities/fervaline_OutsideXml.h"
 
+#include <limits>
+
 namespace fervaline_engine
 {
 
@@ -11,6 +13,32 @@ static OutsideXml::Limits getEditFileLimits()
     limits.maxDepth = EditFileReader::maxNestingDepth;
     limits.maxBytes = EditFileReader::maxFileSize;
     return limits;
+}
+
+/** The whole file in one read into a block of its size (the toolkit's loading copies it through
+    a small buffer and grows the block as it goes); false when it cannot be opened or read, or
+    no longer holds the bytes its size promised. */
+static bool readWholeFile (const juce::File& file, juce::int64 size, juce::MemoryBlock& bytes)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    bytes.setSize ((size_t) size, false);
+    auto* dest = static_cast<char*> (bytes.getData());
+
+    for (juce::int64 done = 0; done < size;)
+    {
+        auto n = in.read (dest + done, (int) juce::jmin (size - done, (juce::int64) std::numeric_limits<int>::max()));
+
+        if (n <= 0)
+            return false;
+
+        done += n;
+    }
+
+    return in.isExhausted();
 }
 
 juce::ValueTree EditFileReader::parse (const juce::MemoryBlock& bytes, juce::String& error)
@@ -39,10 +67,12 @@ EditFileReader::Result EditFileReader::read (const juce::File& file)
         return r;
     }
 
-    if (file.getSize() == 0)
+    auto size = file.getSize();
+
+    if (size == 0)
         return r;
 
-    if (file.getSize() > maxFileSize)
+    if (size > maxFileSize)
     {
         r.outcome = Outcome::unreadable;
         r.error = "too large";
@@ -51,7 +81,7 @@ EditFileReader::Result EditFileReader::read (const juce::File& file)
 
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (! readWholeFile (file, size, bytes))
     {
         r.outcome = Outcome::unreadable;
         r.error = "the file cannot be read";

@@ -133,6 +133,11 @@ void Edit::ItemFinder::findAllFilters (juce::ReferenceCountedArray<AudioFilter>&
         return true;
     });
 
+    findFiltersOutsideTracks (dest, includeMasterVolume);
+}
+
+void Edit::ItemFinder::findFiltersOutsideTracks (juce::ReferenceCountedArray<AudioFilter>& dest, bool includeMasterVolume) const
+{
     edit.masterPluginList->addFiltersTo (dest);
 
     for (auto* f : edit.rackTypes->getAllPlugins())

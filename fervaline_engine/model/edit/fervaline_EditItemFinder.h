@@ -28,6 +28,9 @@ public:
     double getNextClipEdge (double time) const;
 
     void findAllFilters (juce::ReferenceCountedArray<AudioFilter>&, bool includeMasterVolume) const;
+
+    /** The plug-ins that belong to no track: the master list's, the racks', the master volume. */
+    void findFiltersOutsideTracks (juce::ReferenceCountedArray<AudioFilter>&, bool includeMasterVolume) const;
     juce::ReferenceCountedArray<AudioFilter> getAllFilters (bool includeMasterVolume) const;
     juce::ReferenceCountedObjectPtr<AudioFilter> findPluginForState (const juce::ValueTree&) const;
     juce::ReferenceCountedArray<LFO> getAllLFOs() const;

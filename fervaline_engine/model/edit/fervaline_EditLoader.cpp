@@ -71,7 +71,7 @@ void Edit::Loader::loadFromFile (const juce::File& file)
     {
         // An older layout converts as XML, with the text the tree does not keep (plug-in data,
         // step patterns); a current one is used as it was read.
-        if (OldEditConversion::needsConversion (state))
+        if (OldEditConversion::needsConversion (state, read.bytes))
         {
             juce::String error;
 

@@ -1,4 +1,5 @@
 #include "fervaline_EditSaver.h"
+#include "fervaline_EditItemFinder.h"
 #include "fervaline_EditFileReader.h"
 #include "fervaline_EditFileWriter.h"
 #include "fervaline_EditFileComparison.h"
@@ -62,15 +63,34 @@ void Edit::Saver::editClosing()
 }
 
 //==============================================================================
-/** The text of the Edit's tree, in the toolkit writer's default format, written straight from the tree. */
-void Edit::Saver::writeStateText (juce::MemoryOutputStream& out) const
+/** The text of the Edit's tree, in the toolkit writer's default format, written straight from
+    the tree; the text of what did not change since the last is copied from that. */
+const juce::MemoryOutputStream& Edit::Saver::writeStateText()
 {
-    // The last text's memory is used again (no fresh pages to fault in); the last file's size
-    // leaves room to grow in place.
-    out.reset();
-    out.preallocate ((size_t) juce::jmax ((juce::int64) 1 << 16, edit.getFile().getSize() + 4096));
-    StateTreeXmlWriter::write (edit.state, out);
+    return textWriter.writeAgain (edit.state);
 }
+
+/** The changes a save takes from the log before it compares: they go back to it unless the copy
+    of what was written took them in (not after nothing was written, a failed write, a cancelled
+    close). The log goes on from the comparison, started there if it was not complete: a copy
+    patched with the differences found then matches the Edit as it was logged. */
+struct ChangesTakenFromLog
+{
+    ChangesTakenFromLog (StateTreeChangeLog& l, const juce::ValueTree& root)
+        : log (l), changes (l.take())
+    {
+        if (! changes.complete || changes.root != root)
+            log.start (root);
+    }
+
+    ~ChangesTakenFromLog()      { if (! kept) log.putBack (std::move (changes)); }
+
+    void keep()                 { kept = true; }
+
+    StateTreeChangeLog& log;
+    StateTreeChangeLog::Changes changes;
+    bool kept = false;
+};
 
 /** Counts the Edit writes going on while it lives (the process priority may follow it). */
 struct ScopedEditWrite
@@ -104,20 +124,33 @@ void Edit::Saver::prepareForSaving()
     // The Automap client stores its state here once it exists (not for noPlayback Edits).
     writeSaveStamps();
 
+    // Each plug-in writes its state once (a walk over every clip is most of a save's own work):
+    // an audio track writes its own plug-ins, then has each clip write its plug-ins, and
+    // refreshes its output's text; the plug-ins of other tracks and of no track are written here.
     juce::ReferenceCountedArray<AudioFilter> plugins;
-    edit.findAllFilters (plugins, true);
+
+    edit.forEachTrack ([&plugins] (Track& t)
+    {
+        if (auto* at = dynamic_cast<AudioTrack*> (&t))
+        {
+            at->flushPluginStateToValueTree();
+        }
+        else
+        {
+            juce::Array<AudioFilter*> own;
+            t.getAllPlugins (own);
+
+            for (auto* p : own)
+                plugins.add (p);
+        }
+
+        return true;
+    });
+
+    edit.itemFinder->findFiltersOutsideTracks (plugins, true);
 
     for (auto* p : plugins)
         p->flushStateToValueTree();
-
-    // An audio track writes its own plug-ins, then each clip its plug-ins.
-    for (auto* at : collectAudioTracks (edit))
-    {
-        at->flushPluginStateToValueTree();
-
-        for (auto* c : at->getClips())
-            c->flushPluginStateToValueTree();
-    }
 
     if (edit.araDocument != nullptr)
         edit.araDocument->flushStateToValueTree();
@@ -155,8 +188,7 @@ bool Edit::Saver::writeToFile (const juce::File& file)
         return false;
 
     prepareForSaving();
-    auto& text = textBuffer;
-    writeStateText (text);
+    auto& text = writeStateText();
 
     if (! writeTextToFile (text, file))
         return false;
@@ -167,6 +199,7 @@ bool Edit::Saver::writeToFile (const juce::File& file)
     if (file == edit.getFile())
     {
         lastWrittenState = edit.state.createCopy();
+        lastWrittenStateMatchesEdit();
         loadedFileBytes.reset();
 
         if (findXmlEdit() != nullptr)
@@ -174,6 +207,22 @@ bool Edit::Saver::writeToFile (const juce::File& file)
     }
 
     return true;
+}
+
+/** The copy of what was written holds exactly the Edit's tree now: the changes from here on are
+    logged, so that the next save compares only those. */
+void Edit::Saver::lastWrittenStateMatchesEdit()
+{
+    changesSinceLastWrite.start (edit.state);
+    noteUnsharedNodes (EditFileComparison::Differences { .replaceWhole = true });
+}
+
+/** Nodes whose copy can't share their values differ from it in every walk, so the log keeps
+    them for the next comparison too. */
+void Edit::Saver::noteUnsharedNodes (const EditFileComparison::Differences& applied)
+{
+    for (auto& node : applied.findUnsharedNodes (edit.state, lastWrittenState))
+        changesSinceLastWrite.noteValuesChanged (node);
 }
 
 juce::ReferenceCountedObjectPtr<XmlEdit> Edit::Saver::findXmlEdit() const
@@ -228,8 +277,10 @@ juce::ValueTree Edit::Saver::getStateLastWritten (const juce::File& file)
     else if (! file.loadFileAsData (bytes))
         return {};
 
+    // A parse of the file holds equal values, not the Edit's own: the first comparison walks it all.
     juce::String error;
     lastWrittenState = EditFileReader::parse (bytes, error);
+    changesSinceLastWrite.stop();
     return lastWrittenState;
 }
 
@@ -258,9 +309,11 @@ bool Edit::Saver::save (SaveOptions options)
     auto tempVersion = getTempVersionFile();
     prepareForSaving();
 
-    // Compared in memory with what the file held, before the text is made, so that it is made once.
+    // Compared in memory with what the file held, before the text is made, so that it is made
+    // once; only the nodes changed since the last write when the log has them all.
     auto lastWritten = getStateLastWritten (file);
-    auto differences = EditFileComparison::findDifferences (edit.state, lastWritten);
+    ChangesTakenFromLog changes (changesSinceLastWrite, edit.state);
+    auto differences = EditFileComparison::findDifferences (edit.state, lastWritten, changes.changes);
     bool significant = differences.significant;
 
     if (significant || saveEvenIfUnchanged)
@@ -286,8 +339,7 @@ bool Edit::Saver::save (SaveOptions options)
         if (significant)
             stampSignificantChange();
 
-        auto& text = textBuffer;
-        writeStateText (text);
+        auto& text = writeStateText();
 
         if (! writeTextToFile (text, tempVersion))
         {
@@ -311,6 +363,7 @@ bool Edit::Saver::save (SaveOptions options)
         if (askBeforeClosing)
         {
             lastWrittenState = edit.state.createCopy();
+            lastWrittenStateMatchesEdit();
         }
         else
         {
@@ -318,7 +371,15 @@ bool Edit::Saver::save (SaveOptions options)
                 lastWrittenState.setProperty (IDs::lastSignificantChange, edit.state[IDs::lastSignificantChange], nullptr);
 
             differences.applyTo (edit.state, lastWrittenState);
+
+            // The log went on from the comparison, so it holds whatever changed since (the stamp).
+            if (differences.replaceWhole)
+                lastWrittenStateMatchesEdit();
+            else
+                noteUnsharedNodes (differences);
         }
+
+        changes.keep();
         loadedFileBytes.reset();
 
         // The summary follows the file only once the file holds this version.

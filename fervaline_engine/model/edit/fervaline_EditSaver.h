@@ -1,6 +1,9 @@
 #pragma once
 
 #include "fervaline_Edit.h"
+#include "fervaline_EditFileComparison.h"
+#include "../../utilities/fervaline_StateTreeChangeLog.h"
+#include "../../utilities/fervaline_StateTreeXmlWriter.h"
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace fervaline_engine
@@ -86,7 +89,8 @@ private:
     std::unique_ptr<juce::XmlElement> xmlForSummary;    // the loaded document, until the message thread hands it over
     juce::MemoryBlock loadedFileBytes;                  // what the file held when loaded, until the first save
     juce::ValueTree lastWrittenState;                   // a copy of what the last write of the Edit's file held
-    juce::MemoryOutputStream textBuffer;                // the text of the last write, its memory used again
+    StateTreeChangeLog changesSinceLastWrite;           // the Edit's changes since the copy was exact
+    StateTreeXmlWriter textWriter;                      // keeps the last text, copied where nothing changed
     static inline std::atomic<int> numEditWritesInProgress { 0 };
 
     juce::ReferenceCountedObjectPtr<XmlEdit> findXmlEdit() const;
@@ -95,7 +99,9 @@ private:
     void prepareForSaving();
     void stampSignificantChange();
     juce::ValueTree getStateLastWritten (const juce::File&);
-    void writeStateText (juce::MemoryOutputStream&) const;
+    void lastWrittenStateMatchesEdit();
+    void noteUnsharedNodes (const EditFileComparison::Differences&);
+    const juce::MemoryOutputStream& writeStateText();
     bool writeTextToFile (const juce::MemoryOutputStream&, const juce::File&);
     bool moveTempVersionOver (const juce::File& tempVersion, const juce::File& editFile);
     void deleteOwnTempVersion();

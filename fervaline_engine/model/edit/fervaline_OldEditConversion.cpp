@@ -4,7 +4,12 @@
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_Identifiers.h"
 
+#include <array>
+#include <cctype>
+#include <cstring>
 #include <map>
+#include <string_view>
+#include <utility>
 
 namespace fervaline_engine
 {
@@ -246,125 +251,291 @@ namespace
 //==============================================================================
 namespace
 {
-    bool isTag (const juce::ValueTree& v, const juce::Identifier& tag)
+    /** What a node's type is to the old-layout tests; tags compare ignoring case. */
+    enum class NodeKind : juce::uint8
     {
-        auto type = v.getType();
+        other, tempo, tempoSequence, viewState, marker, track, otherTrack, clip, midiSequence,
+        midiEvent, filter, vstData, stepPart
+    };
 
-        if (type == tag)
-            return true;
+    NodeKind classify (const juce::Identifier& type)
+    {
+        struct Tag { const juce::Identifier& id; NodeKind kind; };
 
-        // Most names differ in their first letter: the whole comparison only when it matches.
-        return juce::CharacterFunctions::toLowerCase (*type.getCharPointer()) == juce::CharacterFunctions::toLowerCase (*tag.getCharPointer())
-                && type.toString().equalsIgnoreCase (tag.toString());
+        static const Tag tags[] = {
+            { IDs::TEMPO, NodeKind::tempo },            { IDs::TEMPOSEQUENCE, NodeKind::tempoSequence },
+            { IDs::VIEWSTATE, NodeKind::viewState },    { IDs::MARKER, NodeKind::marker },
+            { IDs::TRACK, NodeKind::track },            { IDs::FOLDERTRACK, NodeKind::otherTrack },
+            { IDs::AUTOMATIONTRACK, NodeKind::otherTrack }, { IDs::MARKERTRACK, NodeKind::otherTrack },
+            { IDs::TEMPOTRACK, NodeKind::otherTrack },  { IDs::CLIP, NodeKind::clip },
+            { IDs::MIDISEQUENCE, NodeKind::midiSequence }, { IDs::NOTE, NodeKind::midiEvent },
+            { IDs::CONTROL, NodeKind::midiEvent },      { IDs::SYSEX, NodeKind::midiEvent },
+            { IDs::FILTER, NodeKind::filter },          { IDs::VSTDATA, NodeKind::vstData },
+            { IDs::CHANNEL, NodeKind::stepPart },       { IDs::PATTERN, NodeKind::stepPart }
+        };
+
+        for (auto& tag : tags)
+            if (type == tag.id || type.toString().equalsIgnoreCase (tag.id.toString()))
+                return tag.kind;
+
+        return NodeKind::other;
     }
 
-    juce::ValueTree firstChild (const juce::ValueTree& parent, const juce::Identifier& tag)
+    /** One walk over a tree read from a file, looking for any shape that a conversion acts on
+        (the same shapes the conversions find in the XML). A file has few distinct node types:
+        each is classified once, after that a node's kind is a pointer comparison. */
+    class OldLayoutScan
     {
-        for (const auto& c : parent)
-            if (isTag (c, tag))
-                return c;
+    public:
+        bool containsOldLayout (const juce::ValueTree& root)
+        {
+            // MIDI is retimed only when the Edit has a tempo sequence, wherever it stands.
+            for (const auto& c : root)
+                if (kindOf (c) == NodeKind::tempoSequence)
+                    retimesMidi = true;
 
-        return {};
-    }
+            return visit (root, kindOf (root), isRoot);
+        }
 
-    bool hasChild (const juce::ValueTree& parent, const juce::Identifier& tag)
-    {
-        return firstChild (parent, tag).isValid();
-    }
+    private:
+        // Where a node stands, as far as the conversions care.
+        enum Scope
+        {
+            isRoot                  = 1 << 0,
+            inTrackChain            = 1 << 1,   // a track whose ancestors below the root are tracks
+            isTopLevelTrack         = 1 << 2,
+            inClipOfTopLevelTrack   = 1 << 3,   // the clip or inside it, outside any MIDI sequence
+            isSequenceToRetime      = 1 << 4,
+            isFirstTempoSequence    = 1 << 5,
+            isFirstViewState        = 1 << 6
+        };
 
-    // The shapes each conversion acts on, as it finds them.
-    bool hasOldTempo (const juce::ValueTree& root)
-    {
-        if (hasChild (root, IDs::TEMPO))
-            return true;
+        struct CachedKind { const void* name; NodeKind kind; };
+        std::array<CachedKind, 64> cache;
+        size_t numCached = 0;
+        bool retimesMidi = false;
 
-        for (const auto& tempo : firstChild (root, IDs::TEMPOSEQUENCE))
-            if (isTag (tempo, IDs::TEMPO)
-                 && (tempo.hasProperty (IDs::numerator) || tempo.hasProperty (IDs::denominator) || tempo.hasProperty (IDs::triplets)))
+        NodeKind kindOf (const juce::ValueTree& v)
+        {
+            auto type = v.getType();
+            auto* name = type.getCharPointer().getAddress();
+
+            for (size_t i = 0; i < numCached; ++i)
+                if (cache[i].name == name)
+                    return cache[i].kind;
+
+            auto kind = classify (type);
+
+            if (numCached < cache.size())
+                cache[numCached++] = { name, kind };
+
+            return kind;
+        }
+
+        static bool isTrack (NodeKind k)    { return k == NodeKind::track || k == NodeKind::otherTrack; }
+
+        int scopeOfChild (int scope, NodeKind childKind, bool& seenTempoSequence, bool& seenViewState) const
+        {
+            int childScope = 0;
+
+            if (isTrack (childKind) && (scope & (isRoot | inTrackChain)) != 0)
+                childScope |= inTrackChain;
+
+            if ((scope & isRoot) != 0)
+            {
+                if (childKind == NodeKind::track)
+                    childScope |= isTopLevelTrack;
+
+                if (childKind == NodeKind::tempoSequence && ! std::exchange (seenTempoSequence, true))
+                    childScope |= isFirstTempoSequence;
+
+                if (childKind == NodeKind::viewState && ! std::exchange (seenViewState, true))
+                    childScope |= isFirstViewState;
+            }
+
+            if ((scope & isTopLevelTrack) != 0 && childKind == NodeKind::clip && retimesMidi)
+                childScope |= inClipOfTopLevelTrack;
+
+            if ((scope & inClipOfTopLevelTrack) != 0)
+                childScope |= childKind == NodeKind::midiSequence ? isSequenceToRetime : inClipOfTopLevelTrack;
+
+            return childScope;
+        }
+
+        bool visit (const juce::ValueTree& node, NodeKind kind, int scope)
+        {
+            if ((scope & inTrackChain) != 0 && node.hasProperty (OldIDs::parentId))
                 return true;
 
-        return false;
-    }
+            if (kind == NodeKind::filter && node.getProperty (IDs::type).toString() == "auxsend" && node.hasProperty (IDs::gain))
+                return true;
 
-    bool hasOldMarkers (const juce::ValueTree& root)
-    {
-        return hasChild (firstChild (root, IDs::VIEWSTATE), IDs::MARKER);
-    }
+            // Only sequences without a version hold times in seconds.
+            auto retimesEvents = (scope & isSequenceToRetime) != 0 && (int) node.getProperty (IDs::ver) <= 0;
+            bool seenTempoSequence = false, seenViewState = false;
 
-    bool hasUnversionedEvents (const juce::ValueTree& element)
-    {
-        for (const auto& c : element)
-        {
-            if (isTag (c, IDs::MIDISEQUENCE))
+            for (const auto& child : node)
             {
-                if ((int) c.getProperty (IDs::ver) <= 0
-                     && (hasChild (c, IDs::NOTE) || hasChild (c, IDs::CONTROL) || hasChild (c, IDs::SYSEX)))
+                auto childKind = kindOf (child);
+
+                if ((kind == NodeKind::filter && childKind == NodeKind::vstData)
+                     || (kind == NodeKind::clip && childKind == NodeKind::stepPart)
+                     || (retimesEvents && childKind == NodeKind::midiEvent)
+                     || ((scope & isRoot) != 0 && childKind == NodeKind::tempo)
+                     || ((scope & isFirstViewState) != 0 && childKind == NodeKind::marker)
+                     || ((scope & isFirstTempoSequence) != 0 && childKind == NodeKind::tempo
+                          && (child.hasProperty (IDs::numerator) || child.hasProperty (IDs::denominator)
+                               || child.hasProperty (IDs::triplets))))
+                    return true;
+
+                if (visit (child, childKind, scopeOfChild (scope, childKind, seenTempoSequence, seenViewState)))
                     return true;
             }
-            else if (hasUnversionedEvents (c))
-            {
-                return true;
-            }
-        }
 
-        return false;
+            return false;
+        }
+    };
+}
+
+bool OldEditConversion::needsConversion (const juce::ValueTree& editRoot)
+{
+    return OldLayoutScan().containsOldLayout (editRoot);
+}
+
+//==============================================================================
+namespace
+{
+    bool isAsciiNameByte (unsigned char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                || c == '_' || c == '-' || c == ':' || c == '.';
     }
 
-    bool hasOldMidiTiming (const juce::ValueTree& root)
+    bool equalsAsciiIgnoringCase (std::string_view text, std::string_view upperCaseWord)
     {
-        if (! hasChild (root, IDs::TEMPOSEQUENCE))
+        if (text.size() != upperCaseWord.size())
             return false;
 
-        for (const auto& track : root)
-            if (isTag (track, IDs::TRACK))
-                for (const auto& clip : track)
-                    if (isTag (clip, IDs::CLIP) && hasUnversionedEvents (clip))
+        for (size_t i = 0; i < text.size(); ++i)
+            if (std::toupper ((unsigned char) text[i]) != (unsigned char) upperCaseWord[i])
+                return false;
+
+        return true;
+    }
+
+    /** False only when the text certainly holds none of the shapes that need more than the
+        root's children to be found: MIDI sequences, plug-in data, step parts, aux-send levels
+        and folder parents (element names, an attribute value and an attribute name that stand
+        in the text as they are, unless a character reference, a declaration or a name with
+        letters outside ASCII, whose case forms the toolkit decides, is there). */
+    bool textMayHoldDeepOldShapes (const juce::MemoryBlock& bytes)
+    {
+        auto* text = static_cast<const char*> (bytes.getData());
+        auto size = bytes.getSize();
+        auto* end = text + size;
+
+        // Found through one of the word's letters that is rare in Edit files ('x', 'p'), with the
+        // library's fast byte search; the rest is compared where it turns up.
+        auto contains = [&] (const char* word, size_t anchor)
+        {
+            auto length = std::strlen (word);
+
+            for (auto* p = text + anchor; p < end && (p = static_cast<const char*> (std::memchr (p, word[anchor], (size_t) (end - p)))) != nullptr; ++p)
+                if (p - anchor + length <= end && std::memcmp (p - anchor, word, length) == 0)
+                    return true;
+
+            return false;
+        };
+
+        auto containsCharacterReference = [&]
+        {
+            for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)))) != nullptr;)
+                if (++p < end && *p == '#')
+                    return true;
+
+            return false;
+        };
+
+        if (size >= 2 && (((unsigned char) text[0] == 0xff && (unsigned char) text[1] == 0xfe)
+                           || ((unsigned char) text[0] == 0xfe && (unsigned char) text[1] == 0xff)))
+            return true;    // UTF-16: the words are not in the bytes as they are
+
+        if (contains ("parentId", 0) || contains ("auxsend", 2) || containsCharacterReference())
+            return true;
+
+        for (auto* p = text; (p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr;)
+        {
+            ++p;
+
+            if (p < end && *p == '!')
+            {
+                if (! (end - p >= 3 && p[1] == '-' && p[2] == '-') && ! (end - p >= 8 && std::memcmp (p, "![CDATA[", 8) == 0))
+                    return true;    // a declaration may define entities
+
+                continue;
+            }
+
+            if (p < end && *p == '/')
+                ++p;
+
+            while (p < end && std::isspace ((unsigned char) *p))
+                ++p;
+
+            auto* name = p;
+
+            while (p < end && isAsciiNameByte ((unsigned char) *p))
+                ++p;
+
+            if (p < end && (unsigned char) *p >= 0x80)
+                return true;
+
+            std::string_view nameText (name, (size_t) (p - name));
+
+            for (auto word : { std::string_view ("MIDISEQUENCE"), std::string_view ("VSTDATA"),
+                               std::string_view ("CHANNEL"), std::string_view ("PATTERN") })
+                if (equalsAsciiIgnoringCase (nameText, word))
+                    return true;
+        }
+
+        return false;
+    }
+
+    /** The shapes found among the root's children, the first tempo sequence's and the first
+        view state's: tempos with time signatures and markers. */
+    bool hasShallowOldShapes (const juce::ValueTree& root)
+    {
+        bool seenTempoSequence = false, seenViewState = false;
+
+        for (const auto& c : root)
+        {
+            auto kind = classify (c.getType());
+
+            if (kind == NodeKind::tempo)
+                return true;
+
+            if (kind == NodeKind::tempoSequence && ! std::exchange (seenTempoSequence, true))
+                for (const auto& tempo : c)
+                    if (classify (tempo.getType()) == NodeKind::tempo
+                         && (tempo.hasProperty (IDs::numerator) || tempo.hasProperty (IDs::denominator)
+                              || tempo.hasProperty (IDs::triplets)))
                         return true;
 
-        return false;
-    }
-
-    bool hasOldFiltersOrStepClips (const juce::ValueTree& element)
-    {
-        if (isTag (element, IDs::FILTER))
-        {
-            if (hasChild (element, IDs::VSTDATA)
-                 || (element.getProperty (IDs::type).toString() == "auxsend" && element.hasProperty (IDs::gain)))
-                return true;
-        }
-        else if (isTag (element, IDs::CLIP) && (hasChild (element, IDs::CHANNEL) || hasChild (element, IDs::PATTERN)))
-        {
-            return true;
-        }
-
-        for (const auto& c : element)
-            if (hasOldFiltersOrStepClips (c))
-                return true;
-
-        return false;
-    }
-
-    bool hasOldFolders (const juce::ValueTree& parent)
-    {
-        for (const auto& c : parent)
-        {
-            bool isTrack = false;
-
-            for (auto& tag : { IDs::TRACK, IDs::FOLDERTRACK, IDs::AUTOMATIONTRACK, IDs::MARKERTRACK, IDs::TEMPOTRACK })
-                isTrack = isTrack || isTag (c, tag);
-
-            if (isTrack && (c.hasProperty (OldIDs::parentId) || hasOldFolders (c)))
-                return true;
+            if (kind == NodeKind::viewState && ! std::exchange (seenViewState, true))
+                for (const auto& marker : c)
+                    if (classify (marker.getType()) == NodeKind::marker)
+                        return true;
         }
 
         return false;
     }
 }
 
-bool OldEditConversion::needsConversion (const juce::ValueTree& editRoot)
+bool OldEditConversion::needsConversion (const juce::ValueTree& editRoot, const juce::MemoryBlock& fileBytes)
 {
-    return hasOldTempo (editRoot) || hasOldMarkers (editRoot) || hasOldMidiTiming (editRoot)
-            || hasOldFiltersOrStepClips (editRoot) || hasOldFolders (editRoot);
+    if (textMayHoldDeepOldShapes (fileBytes))
+        return needsConversion (editRoot);
+
+    return hasShallowOldShapes (editRoot);
 }
 
 //==============================================================================

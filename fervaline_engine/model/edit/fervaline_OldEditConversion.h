@@ -31,6 +31,11 @@ public:
         it. Every file this version writes reads as false. */
     static bool needsConversion (const juce::ValueTree& editRoot);
 
+    /** The same answer for a tree read from these bytes of a file, found sooner: when the text
+        names none of the shapes that lie deeper than the root's children, only those are looked
+        at, not the whole tree. */
+    static bool needsConversion (const juce::ValueTree& editRoot, const juce::MemoryBlock& fileBytes);
+
     /** Turns MIDI sequences without a version (times in seconds) into beats. */
     static void convertMidiVersion (juce::XmlElement& editRoot);
 

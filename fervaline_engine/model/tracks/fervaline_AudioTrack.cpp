@@ -168,7 +168,8 @@ void AudioTrack::readInputSlotsFromDevices()
 
 void AudioTrack::connectTrackInputs()
 {
-    auto tracks = collectAudioTracks (edit);
+    // Listed only when a slot names another track: a load calls this for every track.
+    juce::Array<AudioTrack*> tracks;
 
     for (int i = 0; i < maxNumInputSlots; ++i)
     {
@@ -182,6 +183,9 @@ void AudioTrack::connectTrackInputs()
 
         if (a.isEmpty() && m.isEmpty())
             continue;
+
+        if (tracks.isEmpty())
+            tracks = collectAudioTracks (edit);
 
         for (auto* t : tracks)
         {

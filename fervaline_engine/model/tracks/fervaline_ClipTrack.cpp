@@ -19,6 +19,8 @@
 #include "../../utilities/fervaline_TempoRemapSettings.h"
 #include "../../utilities/fervaline_ValueTreeObjectList.h"
 
+#include <string_view>
+
 namespace fervaline_engine
 {
 
@@ -32,19 +34,95 @@ namespace
         }
     };
 
+    /** Splits a plain non-negative decimal ("12.5", "3", "0.25") into its integer digits without
+        leading zeros and its fraction digits; false for any other text. */
+    bool splitPlainDecimal (const juce::var& v, std::string_view& integer, std::string_view& fraction)
+    {
+        if (! v.isString())
+            return false;
+
+        auto* text = v.toString().toRawUTF8();     // the var keeps the string alive
+        std::string_view all (text);
+        auto point = all.find ('.');
+        integer = all.substr (0, point);
+        fraction = point == std::string_view::npos ? std::string_view() : all.substr (point + 1);
+
+        auto allDigits = [] (std::string_view d)
+        {
+            return std::all_of (d.begin(), d.end(), [] (char c) { return c >= '0' && c <= '9'; });
+        };
+
+        if (integer.size() + fraction.size() == 0 || ! allDigits (integer) || ! allDigits (fraction))
+            return false;
+
+        while (! integer.empty() && integer.front() == '0')
+            integer.remove_prefix (1);
+
+        return true;
+    }
+
+    /** Whether the clip start a is less than b, as the doubles read from them compare. Reading a
+        number keeps the order of the values it reads, so two plain decimals whose texts do not
+        put a first need no reading at all; that is nearly every pair of a loaded track. */
+    bool isStartBefore (const juce::var& a, const juce::var& b)
+    {
+        std::string_view intA, fracA, intB, fracB;
+
+        if (splitPlainDecimal (a, intA, fracA) && splitPlainDecimal (b, intB, fracB))
+        {
+            auto textLess = [&]
+            {
+                if (intA.size() != intB.size())
+                    return intA.size() < intB.size();
+
+                if (auto c = intA.compare (intB); c != 0)
+                    return c < 0;
+
+                for (size_t i = 0; i < std::max (fracA.size(), fracB.size()); ++i)
+                {
+                    auto da = i < fracA.size() ? fracA[i] : '0', db = i < fracB.size() ? fracB[i] : '0';
+
+                    if (da != db)
+                        return da < db;
+                }
+
+                return false;
+            };
+
+            // Less as text may still read as equal doubles: only then is reading needed.
+            if (! textLess())
+                return false;
+        }
+
+        return static_cast<double> (a) < static_cast<double> (b);
+    }
+
     /** Stable: clips by start, other node types in a fixed order; no undo step when in order. */
     void sortTrackChildren (juce::ValueTree& trackNode, juce::UndoManager* um)
     {
         // Loaded tracks are nearly always in order already: one pass instead of a sort that
-        // reads every clip's start many times over.
+        // reads every clip's start many times over. Between two clips the order is that of
+        // their starts, so each start is read once and carried to the next pair.
+        auto previous = trackNode.getChild (0);
+        auto previousIsClip = previous.hasType (IDs::CLIP);
+
         for (int i = 1; i < trackNode.getNumChildren(); ++i)
         {
-            if (Clip::compareTrackChildren (trackNode.getChild (i), trackNode.getChild (i - 1)) < 0)
+            auto child = trackNode.getChild (i);
+            auto isClip = child.hasType (IDs::CLIP);
+
+            auto outOfOrder = isClip && previousIsClip ? isStartBefore (child[IDs::start], previous[IDs::start])
+                                                       : Clip::compareTrackChildren (child, previous) < 0;
+
+            if (outOfOrder)
             {
                 TrackChildComparator comparator;
                 trackNode.sort (comparator, um, true);
                 return;
             }
+
+            previous = std::move (child);
+            previousIsClip = isClip;
         }
     }
 

@@ -83,6 +83,38 @@ TEST_F (AudioFilterListTest, EachOwnerKindRefusesOneMoreThanItsLimit)
     EXPECT_EQ (trackChain().size(), 16);
 }
 
+// A clip loaded without plug-ins follows its FILTER children only from the first one on: every
+// way a first one can come must still give it its object.
+TEST_F (AudioFilterListTest, AClipLoadedWithoutPluginsFollowsTheFirstThatComes)
+{
+    openWithChains (1, 0, 0);
+    ASSERT_EQ (clipChain().size(), 0);
+
+    // Put in by the chain, moved there from the track, undone and redone.
+    edit->getUndoManager().beginNewTransaction();
+    auto moving = AudioFilter::Ptr (trackChain().getFilters()[0]);
+    EXPECT_EQ (clipChain().insertFilter (moving->state, -1), moving);
+    EXPECT_EQ (names (clipChain()).joinIntoString (" "), "t0");
+    EXPECT_EQ (trackChain().size(), 0);
+
+    edit->getUndoManager().undo();
+    EXPECT_EQ (clipChain().size(), 0);
+    EXPECT_EQ (names (trackChain()).joinIntoString (" "), "t0");
+
+    edit->getUndoManager().redo();
+    EXPECT_EQ (clipChain().getFilters().getFirst(), moving.get());
+
+    // A node added to the clip's tree directly, as a paste does, on a clip that never had one.
+    openWithChains (0, 0, 0);
+    auto clipNode = clipChain().getState();
+    clipNode.appendChild (chainTestState ("direct"), nullptr);
+    EXPECT_EQ (names (clipChain()).joinIntoString (" "), "direct");
+
+    // Other children are no plug-ins.
+    clipNode.appendChild (juce::ValueTree ("OTHER"), nullptr);
+    EXPECT_EQ (clipChain().size(), 1);
+}
+
 TEST_F (AudioFilterListTest, ChainIndicesMapToTheOwnersChildren)
 {
     struct Case { int initial, index; const char* expected; };

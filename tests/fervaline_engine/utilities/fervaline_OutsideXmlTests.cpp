@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+
 using namespace fervaline_engine;
 
 namespace
@@ -95,8 +99,18 @@ TEST (OutsideXml, TheReaderComparisonCatchesADifference)
 // The toolkit's leniencies that stored files may rely on, and its refusals, shape by shape.
 TEST (OutsideXml, ReadsEveryShapeAsTheToolkitDoes)
 {
+    juce::String manyAttributes;
+
+    for (int i = 0; i < 40; ++i)
+        manyAttributes << " a" << i << "=\"" << (i % 7) << "\"";
+
     struct Case { const char* name; juce::String text; bool toolkitAccepts; };
     const Case cases[] = {
+        { "elements of one shape, other values and orders", "<EDIT><T a=\"1\" b=\"x\"/><T a=\"2\" b=\"y\"><T a=\"1\" b=\"x\"/></T>"
+                                                            "<T b=\"z\" a=\"3\"/><T a=\"1\" b=\"x\" c=\"q\"/><T/></EDIT>", true },
+        { "names that begin other names, spaces around '='", "<EDIT><T a=\"1\" ab=\"2\"/><T ab=\"3\" a=\"4\"/><T a =\"5\" ab= \"6\"/>"
+                                                             "<T a=\"7\" ab=\"8\"/><T a=x/></EDIT>", true },
+        { "many attributes on one element", "<EDIT" + manyAttributes + "><T" + manyAttributes + " base64:b=\"AAEC\"/></EDIT>", true },
         { "header, entities, character references",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<EDIT a=\"1\" b=\"&amp;&lt;&gt;&quot;&apos;\"><TRACK name=\"T&#233;&#x20AC;\"/></EDIT>\r\n", true },
         { "entities in any case", "<A b=\"&AMP;&Lt;\"/>", true },
@@ -189,6 +203,48 @@ TEST (OutsideXml, ReadsUTF16WithItsByteOrderMark)
     // Bytes that are not UTF-8 are refused, as the Edit reader refused them.
     EXPECT_FALSE (OutsideXml::parseTree ("<A b=\"\xff\"/>", 9, error).isValid());
     EXPECT_EQ (error, "not UTF-8 text");
+}
+
+// The check of the bytes steps over plain ASCII a word at a time: it must refuse what the
+// toolkit's check refuses, wherever the odd byte falls, and never read past the bytes (they end
+// at an unreadable page here).
+TEST (OutsideXml, TellsUTF8FromOtherBytesAsTheToolkitDoes)
+{
+    const auto pageSize = (size_t) ::sysconf (_SC_PAGESIZE);
+    auto* pages = static_cast<char*> (::mmap (nullptr, 2 * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE (pages, MAP_FAILED);
+    ASSERT_EQ (::mprotect (pages + pageSize, pageSize, PROT_NONE), 0);
+
+    using namespace std::string_view_literals;
+    const std::string_view tails[] = { ""sv, "\xc3\xa9"sv, "\xe2\x82\xac"sv, "\xf0\x9f\x8e\xb5"sv, "\xc3"sv, "\xe2\x82"sv, "\xf0\x9f\x8e"sv,
+                                       "\x80"sv, "\xff"sv, "\xf8\x88\x80\x80\x80"sv, "\xf4\x90\x80\x80"sv, "\xc3\x28"sv, "\xc3\xa9\xe2"sv,
+                                       "\xc3\0\xff"sv, "\0\xff"sv };
+    int numRefused = 0, numCases = 0;
+
+    for (auto tail : tails)
+    {
+        for (size_t numBefore = 0; numBefore < 20; ++numBefore)
+        {
+            for (size_t numAfter : { (size_t) 0, (size_t) 1, (size_t) 9 })
+            {
+                auto bytes = "<A b=\"" + std::string (numBefore, 'x') + std::string (tail) + std::string (numAfter, 'y') + "\"/>";
+                auto* text = pages + pageSize - bytes.size();
+                std::memcpy (text, bytes.data(), bytes.size());
+
+                juce::String error;
+                auto tree = OutsideXml::parseTree (text, bytes.size(), error);
+                auto toolkitAccepts = juce::CharPointer_UTF8::isValidString (text, (int) bytes.size());
+                SCOPED_TRACE (juce::String::toHexString (text, (int) bytes.size()).toStdString());
+                EXPECT_EQ (error == "not UTF-8 text", ! toolkitAccepts) << error;
+                numRefused += toolkitAccepts ? 0 : 1;
+                ++numCases;
+            }
+        }
+    }
+
+    EXPECT_GT (numRefused, 0);
+    EXPECT_LT (numRefused, numCases);
+    ::munmap (pages, 2 * pageSize);
 }
 
 // Every file in the tests' folder, whatever it holds, reads the same with both readers; so do

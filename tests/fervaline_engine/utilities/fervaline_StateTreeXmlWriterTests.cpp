@@ -74,3 +74,45 @@ TEST (StateTreeXmlWriter, WritesWhatTheToolkitWrites)
     changed.setProperty ("integer", 43, nullptr);
     EXPECT_NE (writtenDirectly (changed), writtenByTheToolkit (edit));
 }
+
+// A writer that copies the last text where nothing changed still writes the toolkit's bytes after
+// every kind of change: values deep down and at the root, children added, removed, reordered or
+// moved to another depth, binary data changed in place (no change message), another tree.
+TEST (StateTreeXmlWriter, WritingAgainCopiesOnlyWhatDidNotChange)
+{
+    using Tree = juce::ValueTree;
+    auto edit = Tree::fromXml ("<EDIT a=\"1\"><TRACK name=\"Drums\" colour=\"ff00ff00\" height=\"20\" muted=\"0\" solo=\"0\" more=\"a long value\">"
+                               "<CLIP name=\"kick\" start=\"1\"><FILTER state=\"AAAA\"/></CLIP><CLIP name=\"snare\"/></TRACK>"
+                               "<TRACK name=\"Bass\"><CLIP name=\"low\"/></TRACK><VIEWSTATE/></EDIT>");
+    edit.getChild (2).setProperty ("blob", juce::var (juce::MemoryBlock ("ab", 2)), nullptr);
+    auto other = Tree::fromXml ("<EDIT><TRACK name=\"Other\"/></EDIT>");
+
+    struct Step { const char* name; std::function<void()> change; Tree tree; };
+    const Step steps[] = {
+        { "first",              [] {}, edit },
+        { "nothing",            [] {}, edit },
+        { "deep value",         [&] { edit.getChild (0).getChild (0).getChild (0).setProperty ("state", "BBBB", nullptr); }, edit },
+        { "long value",         [&] { edit.getChild (0).setProperty ("name", "Drums and more drums and more", nullptr); }, edit },
+        { "root value",         [&] { edit.setProperty ("a", 2, nullptr); }, edit },
+        { "child added",        [&] { edit.getChild (1).appendChild (Tree ("CLIP", { { "name", "new" } }), nullptr); }, edit },
+        { "child removed",      [&] { edit.getChild (0).removeChild (1, nullptr); }, edit },
+        { "reordered",          [&] { edit.moveChild (0, 1, nullptr); }, edit },
+        { "moved deeper",       [&] { auto c = edit.getChild (0).getChild (0); edit.getChild (0).removeChild (c, nullptr);
+                                      edit.getChild (1).getChild (0).appendChild (c, nullptr); }, edit },
+        { "binary in place",    [&] { edit.getChild (2)["blob"].getBinaryData()->append ("c", 1); }, edit },
+        { "number",             [&] { edit.getChild (1).setProperty ("start", 0.25, nullptr); }, edit },
+        { "another tree",       [] {}, other },
+        { "back again",         [&] { edit.getChild (0).setProperty ("name", "Again", nullptr); }, edit },
+        { "nothing at last",    [] {}, edit },
+    };
+
+    StateTreeXmlWriter writer;
+
+    for (auto& s : steps)
+    {
+        SCOPED_TRACE (s.name);
+        s.change();
+        auto& text = writer.writeAgain (s.tree);
+        EXPECT_EQ (text.toString(), writtenByTheToolkit (s.tree));
+    }
+}

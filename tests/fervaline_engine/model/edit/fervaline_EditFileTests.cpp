@@ -563,3 +563,42 @@ TEST_F (EditFileSaving, WritingAnUnchangedEditLeavesItUnchanged)
     EXPECT_TRUE (quietSave (*edit));
     EXPECT_FALSE (edit->hasChangedSinceSaved());
 }
+
+// After a write, a save compares only what changed since: a change deep in a track is still
+// found and written, a change set back to the written value still counts as none, and a binary
+// value changed in place (no change message) is still seen, as the walk of the whole tree sees it.
+TEST_F (EditFileSaving, ChangesAfterAWriteAreAllFoundByTheNextSave)
+{
+    auto file = writeFile (sampleEditText());
+    auto edit = open (file);
+    ASSERT_TRUE (quietSave (*edit, true));
+    auto filter = [&] { return firstChildOfType (audioTrackNamed (*edit, "Drums")->state, IDs::FILTER); };
+
+    // Nothing the save keeps holds a changed node (some models copy a node they find shared).
+    auto node = filter();
+    const auto holders = node.getReferenceCount();
+
+    struct Step { const char* name; std::function<void()> change; bool written; };
+    const Step steps[] = {
+        { "nothing",            [] {}, false },
+        { "deep value",         [&] { filter().setProperty (IDs::state, "BBBB", nullptr); }, true },
+        { "set back",           [&] { filter().setProperty (IDs::state, "CCCC", nullptr);
+                                      filter().setProperty (IDs::state, "BBBB", nullptr); }, false },
+        { "binary value",       [&] { filter().setProperty ("blob", juce::var (juce::MemoryBlock ("ab", 2)), nullptr); }, true },
+        { "binary in place",    [&] { filter()["blob"].getBinaryData()->append ("c", 1); }, true },
+        { "nothing again",      [] {}, false },
+        { "child added",        [&] { filter().appendChild (juce::ValueTree ("FACEPLATE", { { "width", "1" } }), nullptr); }, true },
+    };
+
+    for (auto& s : steps)
+    {
+        SCOPED_TRACE (s.name);
+        auto time = backdate (file);
+        s.change();
+        edit->markAsChanged();
+        ASSERT_TRUE (quietSave (*edit));
+        EXPECT_EQ (file.getLastModificationTime() != time, s.written);
+        EXPECT_TRUE (areSameEdits (open (file)->state, edit->state));
+        EXPECT_EQ (node.getReferenceCount(), holders);
+    }
+}

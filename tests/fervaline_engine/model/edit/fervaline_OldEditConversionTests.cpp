@@ -36,7 +36,12 @@ namespace
         // conversion changes something.
         juce::String error;
         auto tree = OutsideXml::parseTree (input, error);
-        EXPECT_EQ (OldEditConversion::needsConversion (tree), ! xml->isEquivalentTo (wanted.get(), true));
+        auto changes = ! xml->isEquivalentTo (wanted.get(), true);
+        EXPECT_EQ (OldEditConversion::needsConversion (tree), changes);
+
+        // Told the file's bytes too, it may look at less of the tree, never answer differently.
+        juce::MemoryBlock bytes (input.toRawUTF8(), input.getNumBytesAsUTF8());
+        EXPECT_EQ (OldEditConversion::needsConversion (tree, bytes), changes) << "with the file's bytes";
 
         OldEditConversion::convert (*xml);
 
@@ -256,6 +261,72 @@ TEST (OldEditConversion, NestsTracksUnderTheFolderTheyName)
         { "a folder naming a track inside itself stays put",
           R"(<EDIT><FOLDERTRACK mediaId="1/1" parentId="1/3"><FOLDERTRACK mediaId="1/2"><TRACK mediaId="1/3"/></FOLDERTRACK></FOLDERTRACK></EDIT>)",
           R"(<EDIT><FOLDERTRACK mediaId="1/1"><FOLDERTRACK mediaId="1/2"><TRACK mediaId="1/3"/></FOLDERTRACK></FOLDERTRACK></EDIT>)" },
+    });
+}
+
+// Each shape alone, and the near misses next to it: the loader's look at the tree must see
+// exactly the shapes the conversions act on.
+TEST (OldEditConversion, SeesEachOldShapeOnItsOwn)
+{
+    runCases ({
+        { "only the first tempo sequence is looked at",
+          R"(<EDIT><TEMPOSEQUENCE/><TEMPOSEQUENCE><TEMPO startBeat="0" bpm="120" triplets="1"/></TEMPOSEQUENCE></EDIT>)",
+          R"(<EDIT><TEMPOSEQUENCE/><TEMPOSEQUENCE><TEMPO startBeat="0" bpm="120" triplets="1"/></TEMPOSEQUENCE></EDIT>)" },
+
+        { "a triplets flag alone splits a time signature out",
+          R"(<EDIT><TEMPOSEQUENCE><TEMPO startBeat="0" bpm="120" triplets="1"/></TEMPOSEQUENCE></EDIT>)",
+          R"(<EDIT><TEMPOSEQUENCE><TEMPO startBeat="0" bpm="120" curve="1"/>
+                   <TIMESIG startBeat="0" numerator="4" denominator="4" triplets="1"/></TEMPOSEQUENCE></EDIT>)" },
+
+        { "only the first view state's markers move",
+          R"(<EDIT><VIEWSTATE/><VIEWSTATE><MARKER number="1" time="1"/></VIEWSTATE></EDIT>)",
+          R"(<EDIT><VIEWSTATE/><VIEWSTATE><MARKER number="1" time="1"/></VIEWSTATE></EDIT>)" },
+
+        { "markers elsewhere than the view state stay",
+          R"(<EDIT><TRACK><MARKER number="1"/><TEMPO bpm="90"/></TRACK></EDIT>)",
+          R"(<EDIT><TRACK><MARKER number="1"/><TEMPO bpm="90"/></TRACK></EDIT>)" },
+
+        { "an unversioned sequence without events, or with them only inside another sequence, changes nothing",
+          R"(<EDIT><TEMPOSEQUENCE/><TRACK><CLIP><MIDISEQUENCE><MIDISEQUENCE ver="1"><NOTE t="1"/></MIDISEQUENCE></MIDISEQUENCE></CLIP></TRACK></EDIT>)",
+          R"(<EDIT><TEMPOSEQUENCE/><TRACK><CLIP><MIDISEQUENCE><MIDISEQUENCE ver="1"><NOTE t="1"/></MIDISEQUENCE></MIDISEQUENCE></CLIP></TRACK></EDIT>)" },
+
+        { "a tempo sequence after the tracks still retimes their MIDI",
+          R"(<EDIT><TRACK><CLIP><MIDISEQUENCE><CONTROL time="1"/></MIDISEQUENCE></CLIP></TRACK><TEMPOSEQUENCE bpm="60"/></EDIT>)",
+          R"(<EDIT><TRACK><CLIP><MIDISEQUENCE><CONTROL b="1.0"/></MIDISEQUENCE></CLIP></TRACK><TEMPOSEQUENCE bpm="60"/></EDIT>)" },
+
+        { "MIDI is retimed only in the clips of top-level tracks",
+          R"(<EDIT><TEMPOSEQUENCE/><FOLDERTRACK><TRACK><CLIP><MIDISEQUENCE><NOTE t="1"/></MIDISEQUENCE></CLIP></TRACK></FOLDERTRACK>
+                   <TRACK><MIDISEQUENCE><NOTE t="1"/></MIDISEQUENCE></TRACK></EDIT>)",
+          R"(<EDIT><TEMPOSEQUENCE/><FOLDERTRACK><TRACK><CLIP><MIDISEQUENCE><NOTE t="1"/></MIDISEQUENCE></CLIP></TRACK></FOLDERTRACK>
+                   <TRACK><MIDISEQUENCE><NOTE t="1"/></MIDISEQUENCE></TRACK></EDIT>)" },
+
+        { "a step part outside a clip, or a plug-in's VSTDATA further down, is no old shape",
+          R"(<EDIT><TRACK><CHANNEL/><FILTER type="vst"><X><VSTDATA>a</VSTDATA></X></FILTER></TRACK></EDIT>)",
+          R"(<EDIT><TRACK><CHANNEL/><FILTER type="vst"><X><VSTDATA>a</VSTDATA></X></FILTER></TRACK></EDIT>)" },
+
+        { "tag names in another case are the same tags",
+          R"(<EDIT><Track><Filter type="vst"><VstData>x</VstData></Filter></Track></EDIT>)",
+          R"(<EDIT><Track><Filter type="vst" state="x"/></Track></EDIT>)" },
+
+        { "a track inside a folder may carry a parent too",
+          R"(<EDIT><FOLDERTRACK mediaId="1/1"><TRACK mediaId="1/2" parentId="1/1"/></FOLDERTRACK></EDIT>)",
+          R"(<EDIT><FOLDERTRACK mediaId="1/1"><TRACK mediaId="1/2"/></FOLDERTRACK></EDIT>)" },
+
+        { "an aux send named through a character reference",
+          R"(<EDIT><TRACK><FILTER type="&#97;uxsend" gain="6"/></TRACK></EDIT>)",
+          R"(<EDIT><TRACK><FILTER type="auxsend" auxSendSliderPos="1.0"/></TRACK></EDIT>)" },
+
+        { "step parts in a comment or in text are no elements",
+          R"(<EDIT><!-- <CHANNEL/> --><TRACK name="&lt;PATTERN&gt;"><CLIP type="step"/></TRACK></EDIT>)",
+          R"(<EDIT><!-- <CHANNEL/> --><TRACK name="&lt;PATTERN&gt;"><CLIP type="step"/></TRACK></EDIT>)" },
+
+        { "a closing tag spelt in another case",
+          R"(<EDIT><TRACK><CLIP><pattern></pattern></CLIP></TRACK></EDIT>)",
+          R"(<EDIT><TRACK><CLIP><CHANNELS/><PATTERNS><pattern/></PATTERNS></CLIP></TRACK></EDIT>)" },
+
+        { "a parent on a node that is no track, or below one, means nothing",
+          R"(<EDIT><TRACK><CLIP parentId="1/1"><TRACK parentId="1/1"/></CLIP></TRACK></EDIT>)",
+          R"(<EDIT><TRACK><CLIP parentId="1/1"><TRACK parentId="1/1"/></CLIP></TRACK></EDIT>)" },
     });
 }
 

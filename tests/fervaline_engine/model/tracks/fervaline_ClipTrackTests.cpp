@@ -519,6 +519,39 @@ TEST_F (ClipTracks, TrackItemsAreClipsAndCollectionsInStartOrder)
     EXPECT_EQ (track->getNumTrackItems(), 1);
 }
 
+TEST_F (ClipTracks, ALoadedTrackPutsItsChildrenInOrder)
+{
+    struct Case { const char* name; const char* content; const char* order; };
+
+    const Case cases[] = {
+        { "clips alone, out of order",      R"(<CLIP type="midi" name="b" start="5" length="1"/><CLIP type="midi" name="a" start="1" length="1"/>)", "CLIP a,CLIP b" },
+        { "a plug-in before clips in order", R"(<FILTER type="volume"/><CLIP type="midi" name="a" start="1" length="1"/>)", "CLIP a,FILTER" },
+        { "equal starts keep the file's order", R"(<CLIP type="midi" name="b" start="1" length="1"/><CLIP type="midi" name="a" start="1" length="1"/>)", "CLIP b,CLIP a" },
+        { "in order: left alone",            R"(<CLIP type="midi" name="a" start="1" length="1"/><CLIP type="midi" name="b" start="2" length="1"/><FILTER type="volume"/>)", "CLIP a,CLIP b,FILTER" },
+        { "a late clip after a plug-in",     R"(<CLIP type="midi" name="b" start="3" length="1"/><FILTER type="volume"/><CLIP type="midi" name="a" start="2" length="1"/>)", "CLIP a,CLIP b,FILTER" },
+
+        // Starts compared as numbers, whatever their texts look like.
+        { "a longer integer part",           R"(<CLIP type="midi" name="b" start="10" length="1"/><CLIP type="midi" name="a" start="9" length="1"/>)", "CLIP a,CLIP b" },
+        { "fractions digit by digit",        R"(<CLIP type="midi" name="a" start="1.25" length="1"/><CLIP type="midi" name="b" start="1.3" length="1"/><CLIP type="midi" name="c" start="1.2999" length="1"/>)", "CLIP a,CLIP c,CLIP b" },
+        { "zeros that change nothing",       R"(<CLIP type="midi" name="a" start="01.50" length="1"/><CLIP type="midi" name="b" start="1.5" length="1"/><CLIP type="midi" name="c" start=".75" length="1"/>)", "CLIP c,CLIP a,CLIP b" },
+        { "signs and exponents",             R"(<CLIP type="midi" name="b" start="1e1" length="1"/><CLIP type="midi" name="a" start="2" length="1"/><CLIP type="midi" name="c" start="-1" length="1"/>)", "CLIP c,CLIP a,CLIP b" },
+        { "texts that read as one number",   R"(<CLIP type="midi" name="a" start="0.10000000000000000001" length="1"/><CLIP type="midi" name="b" start="0.1" length="1"/>)", "CLIP a,CLIP b" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        openWith (c.content);
+        juce::StringArray order;
+
+        for (auto child : track->state)
+            if (! child.hasType (IDs::OUTPUTDEVICES))
+                order.add (child.getType().toString() + (child.hasType (IDs::CLIP) ? " " + child[IDs::name].toString() : juce::String()));
+
+        EXPECT_EQ (order.joinIntoString (","), c.order);
+    }
+}
+
 TEST_F (ClipTracks, ClipNodesAreKeptInStartOrder)
 {
     openWith ("<FILTER type=\"volume\"/><CLIP type=\"midi\" start=\"5\" length=\"1\"/><CLIP type=\"midi\" start=\"1\" length=\"1\"/>");
