@@ -1,3 +1,4 @@
+#include "fervaline_BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -322,11 +323,5 @@ BENCHMARK (plainLoopReadingPresampledFloats)->Unit (benchmark::kMicrosecond)->Us
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    SelectableUpdateTimer::getInstance();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    automatedEdit.reset();
-    return 0;
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { automatedEdit.reset(); });
 }

@@ -1,3 +1,4 @@
+#include "fervaline_BenchMain.h"
 #include "fervaline_BenchTiming.h"
 #include "fervaline_BenchScratchEdit.h"
 
@@ -148,10 +149,5 @@ BENCHMARK (paste1000ClipsAndUndo)->Unit (benchmark::kMillisecond)->UseRealTime()
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    SelectableUpdateTimer::getInstance();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv);
 }

@@ -1,3 +1,4 @@
+#include "fervaline_BenchMain.h"
 #include "fervaline_BenchTiming.h"
 #include "fervaline_BenchBigEdit.h"
 
@@ -97,11 +98,5 @@ BENCHMARK (setBpmOnTheOnlyTempo)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    SelectableUpdateTimer::getInstance();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bigEdit.reset();
-    return 0;
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { bigEdit.reset(); });
 }
