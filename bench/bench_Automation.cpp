@@ -3,7 +3,6 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/edit/fervaline_LFOList.h>
-#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 
 #include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
 

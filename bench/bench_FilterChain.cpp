@@ -3,7 +3,6 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include "fervaline_BenchScratchEdit.h"
 #include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
-#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 #include <juce_events/juce_events.h>

@@ -7,7 +7,6 @@
 #include <fervaline_engine/plugins/fervaline_CompressorFilter.h>
 #include <fervaline_engine/plugins/fervaline_EqualiserFilter.h>
 #include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
-#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include "fervaline_MixEffectsLimit.h"
 

@@ -6,7 +6,6 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
-#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 
 #include <juce_events/juce_events.h>
 
