@@ -1,8 +1,8 @@
+#include "fervaline_BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/edit/fervaline_LFOList.h>
-#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 
 #include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
 
@@ -322,11 +322,5 @@ BENCHMARK (plainLoopReadingPresampledFloats)->Unit (benchmark::kMicrosecond)->Us
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    SelectableUpdateTimer::getInstance();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    automatedEdit.reset();
-    return 0;
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { automatedEdit.reset(); });
 }

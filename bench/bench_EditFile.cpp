@@ -1,3 +1,4 @@
+#include "fervaline_BenchMain.h"
 #include "fervaline_BenchTiming.h"
 #include "fervaline_BenchBigEdit.h"
 
@@ -378,11 +379,5 @@ int main (int argc, char** argv)
     if (argc == 3 && juce::String (argv[1]) == "--first-load")
         return loadOnceInThisProcess (juce::File (argv[2]));
 
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    SelectableUpdateTimer::getInstance();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bigEdit.reset();
-    return 0;
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { bigEdit.reset(); });
 }

@@ -1,8 +1,8 @@
+#include "fervaline_BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include "fervaline_BenchScratchEdit.h"
 #include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
-#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 #include <juce_events/juce_events.h>
@@ -196,11 +196,5 @@ BENCHMARK (fineGrainNodes96k)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    SelectableUpdateTimer::getInstance();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    benchEdit.reset();
-    return 0;
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { benchEdit.reset(); });
 }

@@ -1,3 +1,4 @@
+#include "fervaline_BenchMain.h"
 #include "fervaline_BenchTiming.h"
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -153,12 +154,9 @@ BENCHMARK (buildAutoTempoLoopData)->Args ({ 0, 0 })->Args ({ 0, 1 })->Args ({ 1,
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& e : benchEdits)
-        e.reset();
-
-    return 0;
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, []
+    {
+        for (auto& e : benchEdits)
+            e.reset();
+    });
 }

@@ -1,3 +1,4 @@
+#include "fervaline_BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include "fervaline_BenchScratchEdit.h"
@@ -6,7 +7,6 @@
 #include <fervaline_engine/plugins/fervaline_CompressorFilter.h>
 #include <fervaline_engine/plugins/fervaline_EqualiserFilter.h>
 #include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
-#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include "fervaline_MixEffectsLimit.h"
 
@@ -266,11 +266,5 @@ BENCHMARK (nodesUnderMixerPool)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    SelectableUpdateTimer::getInstance();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    benchEdit.reset();
-    return 0;
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { benchEdit.reset(); });
 }

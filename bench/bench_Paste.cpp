@@ -1,3 +1,4 @@
+#include "fervaline_BenchMain.h"
 #include "fervaline_BenchTiming.h"
 #include "fervaline_BenchScratchEdit.h"
 
@@ -6,7 +7,6 @@
 #include <fervaline_engine/model/edit/fervaline_EditViewState.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
-#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 
 #include <juce_events/juce_events.h>
 
@@ -148,10 +148,5 @@ BENCHMARK (paste1000ClipsAndUndo)->Unit (benchmark::kMillisecond)->UseRealTime()
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    SelectableUpdateTimer::getInstance();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv);
 }

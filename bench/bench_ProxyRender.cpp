@@ -1,3 +1,4 @@
+#include "fervaline_BenchMain.h"
 #include "fervaline_BenchTiming.h"
 #include "fervaline_BenchChordFile.h"
 #include <benchmark/benchmark.h>
@@ -163,10 +164,5 @@ BENCHMARK (stretchedProxyJob)->Unit (benchmark::kMillisecond)->Iterations (1)->U
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench.reset();
-    return 0;
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { bench.reset(); });
 }

@@ -1,3 +1,4 @@
+#include "fervaline_BenchMain.h"
 #include "fervaline_BenchTiming.h"
 #include "fervaline_BenchBigEdit.h"
 
@@ -5,7 +6,6 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
-#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 
 #include <juce_events/juce_events.h>
 
@@ -97,11 +97,5 @@ BENCHMARK (setBpmOnTheOnlyTempo)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    SelectableUpdateTimer::getInstance();
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bigEdit.reset();
-    return 0;
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { bigEdit.reset(); });
 }

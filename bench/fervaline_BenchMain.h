@@ -1,0 +1,31 @@
+#pragma once
+
+// The main of a benchmark program that works on Edits.
+
+#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace fervaline_bench
+{
+
+/** Runs the program's benchmarks with the toolkit up and the selectables' timer made (Edits need
+    it); releaseKept lets go of what the benchmarks kept between runs while the toolkit still is. */
+inline int runBenchmarksOnEdits (int argc, char** argv, const std::function<void()>& releaseKept = {})
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    fervaline_engine::SelectableUpdateTimer::getInstance();
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (releaseKept)
+        releaseKept();
+
+    return 0;
+}
+
+} // namespace fervaline_bench
