@@ -3,8 +3,8 @@
 #include "fervaline_AudioFileLimits.h"
 #include "fervaline_AudioFileUtils.h"
 #include "fervaline_FloatAudioFormat.h"
-#include <fervaline_engine/model/clips/fervaline_LoopInfo.h>
-#include <fervaline_engine/model/clips/fervaline_LoopInfoWavChunk.h>
+#include <fervaline_engine/model/loops/fervaline_LoopInfo.h>
+#include <fervaline_engine/model/loops/fervaline_LoopInfoWavChunk.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 

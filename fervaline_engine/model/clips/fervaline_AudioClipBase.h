@@ -2,7 +2,7 @@
 
 #include "fervaline_Clip.h"
 #include "fervaline_LoopData.h"
-#include "fervaline_LoopInfo.h"
+#include "../loops/fervaline_LoopInfo.h"
 #include "fervaline_LiveClipLevel.h"
 #include "fervaline_SourceRenderJob.h"
 #include "../../audio_files/fervaline_AudioFile.h"

@@ -1,6 +1,6 @@
 #include "fervaline_LoopData.h"
 #include "fervaline_AudioClipBase.h"
-#include "fervaline_LoopInfo.h"
+#include "../loops/fervaline_LoopInfo.h"
 #include "fervaline_WarpTimeManager.h"
 #include "../edit/fervaline_Edit.h"
 #include "../edit/fervaline_PitchSequence.h"

@@ -5,7 +5,7 @@
 #include "../clips/fervaline_MarkerClip.h"
 #include "../clips/fervaline_ClipFactory.h"
 #include "../clips/fervaline_CollectionClip.h"
-#include "../clips/fervaline_LoopInfo.h"
+#include "../loops/fervaline_LoopInfo.h"
 #include "../edit/fervaline_Edit.h"
 #include "../edit/fervaline_EditViewState.h"
 #include "../edit/fervaline_MarkerManager.h"

@@ -4,7 +4,7 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
-#include <fervaline_engine/model/clips/fervaline_LoopInfo.h>
+#include <fervaline_engine/model/loops/fervaline_LoopInfo.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFile.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>

@@ -1,7 +1,7 @@
 #include "support/fervaline_TestSupport.h"
 
-#include <fervaline_engine/model/clips/fervaline_LoopInfo.h>
-#include <fervaline_engine/model/clips/fervaline_LoopInfoWavChunk.h>
+#include <fervaline_engine/model/loops/fervaline_LoopInfo.h>
+#include <fervaline_engine/model/loops/fervaline_LoopInfoWavChunk.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFile.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileInfo.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
