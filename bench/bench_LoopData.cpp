@@ -2,7 +2,7 @@
 #include "fervaline_BenchTiming.h"
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
-#include <fervaline_engine/model/edit/fervaline_TempoSequence.h>
+#include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/clips/fervaline_LoopData.h>
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
-#include <fervaline_engine/model/edit/fervaline_EditTempoHost.h>
-#include <fervaline_engine/model/edit/fervaline_TempoSequence.h>
+#include <fervaline_engine/model/tempo/fervaline_EditTempoHost.h>
+#include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 #include <juce_events/juce_events.h>

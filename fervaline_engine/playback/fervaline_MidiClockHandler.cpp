@@ -2,7 +2,7 @@
 #include "fervaline_PlayHead.h"
 #include "fervaline_TransportControl.h"
 #include "../model/edit/fervaline_Edit.h"
-#include "../model/edit/fervaline_TempoPosition.h"
+#include "../model/tempo/fervaline_TempoPosition.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "devices/fervaline_DeviceManager.h"
 #include "devices/fervaline_PhysicalMidiInputDevice.h"
 #include "../model/edit/fervaline_Edit.h"
-#include "../model/edit/fervaline_TimeText.h"
+#include "../model/tempo/fervaline_TimeText.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "fervaline_CrashTracer.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../model/edit/fervaline_EditViewState.h"
-#include "../model/edit/fervaline_SnapGrid.h"
+#include "../model/tempo/fervaline_SnapGrid.h"
 #include "../model/clips/fervaline_Clip.h"
 #include "../model/clips/fervaline_CollectionClip.h"
 #include "../model/tracks/fervaline_Track.h"

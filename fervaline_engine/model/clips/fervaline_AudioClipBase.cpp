@@ -8,7 +8,7 @@
 #include "../../playback/audionodes/fervaline_TimestretchingPreviewAudioNode.h"
 #include "../../playback/fervaline_TransportControl.h"
 #include "../edit/fervaline_Edit.h"
-#include "../edit/fervaline_PitchSetting.h"
+#include "../tempo/fervaline_PitchSetting.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../automation/fervaline_AutomatableParameter.h"
 #include "../../audio_files/fervaline_AudioFileFormatManager.h"

@@ -1,5 +1,5 @@
 #include "fervaline_TempoSequenceBeatConverter.h"
-#include "../edit/fervaline_TempoSequence.h"
+#include "../tempo/fervaline_TempoSequence.h"
 
 namespace fervaline_engine
 {

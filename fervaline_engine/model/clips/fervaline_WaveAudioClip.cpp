@@ -1,7 +1,7 @@
 #include "fervaline_WaveAudioClip.h"
 #include "fervaline_ReverseRenderJob.h"
 #include "../edit/fervaline_Edit.h"
-#include "../edit/fervaline_TempoSequence.h"
+#include "../tempo/fervaline_TempoSequence.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
 #include "../../project/fervaline_ProjectManager.h"

@@ -1,7 +1,7 @@
 #include "fervaline_Edit.h"
 #include "fervaline_EditViewState.h"
 #include "fervaline_MarkerManager.h"
-#include "fervaline_EditTempoHost.h"
+#include "../tempo/fervaline_EditTempoHost.h"
 #include "fervaline_UndoTransactionTimer.h"
 #include "fervaline_EditTreeWatcher.h"
 #include "fervaline_EditChangeResetterTimer.h"

@@ -2,8 +2,8 @@
 
 #include "fervaline_EditElement.h"
 #include "fervaline_EditElementRegister.h"
-#include "fervaline_TempoSequence.h"
-#include "fervaline_PitchSequence.h"
+#include "../tempo/fervaline_TempoSequence.h"
+#include "../tempo/fervaline_PitchSequence.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
 #include "../../utilities/fervaline_Identifiers.h"
 #include "../../playback/fervaline_SharedLevelMeasurer.h"

@@ -1,5 +1,5 @@
 #include "fervaline_EditPlaySettings.h"
-#include "fervaline_TimeSigSetting.h"
+#include "../tempo/fervaline_TimeSigSetting.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../../plugins/fervaline_AudioFilter.h"
 #include "../../playback/fervaline_TransportControl.h"

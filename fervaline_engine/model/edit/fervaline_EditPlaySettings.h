@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fervaline_Edit.h"
-#include "fervaline_TimeText.h"
+#include "../tempo/fervaline_TimeText.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 
 namespace fervaline_engine

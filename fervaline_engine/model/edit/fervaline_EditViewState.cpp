@@ -2,7 +2,7 @@
 #include "fervaline_Edit.h"
 #include "fervaline_TrackManager.h"
 #include "fervaline_ViewStateHistory.h"
-#include "fervaline_TempoSetting.h"
+#include "../tempo/fervaline_TempoSetting.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../clips/fervaline_Clip.h"
 #include "../../plugins/fervaline_AudioFilter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fervaline_SnapGrid.h"
+#include "../tempo/fervaline_SnapGrid.h"
 #include "../../project/fervaline_ProjectItemID.h"
 
 #include <juce_data_structures/juce_data_structures.h>

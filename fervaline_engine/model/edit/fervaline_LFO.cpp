@@ -2,7 +2,7 @@
 #include "fervaline_LFOList.h"
 #include "../automation/fervaline_DiscreteLabelledParameter.h"
 #include "../automation/fervaline_SuffixedParameter.h"
-#include "fervaline_TempoPosition.h"
+#include "../tempo/fervaline_TempoPosition.h"
 
 #include <cmath>
 #include <iterator>

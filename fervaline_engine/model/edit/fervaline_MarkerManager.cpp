@@ -1,7 +1,7 @@
 #include "fervaline_MarkerManager.h"
 #include "fervaline_Edit.h"
 #include "fervaline_EditViewState.h"
-#include "fervaline_TimeText.h"
+#include "../tempo/fervaline_TimeText.h"
 #include "../clips/fervaline_MarkerClip.h"
 #include "../tracks/fervaline_MarkerTrack.h"
 #include "../../playback/fervaline_TransportControl.h"

@@ -1,5 +1,5 @@
 #include "fervaline_OldEditConversion.h"
-#include "fervaline_TempoLimits.h"
+#include "../tempo/fervaline_TempoLimits.h"
 #include "../../project/fervaline_ProjectItemID.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_Identifiers.h"

@@ -1,7 +1,7 @@
 #include "fervaline_XmlEdit.h"
 #include "fervaline_EditFileReader.h"
 #include "fervaline_OldEditConversion.h"
-#include "fervaline_TempoLimits.h"
+#include "../tempo/fervaline_TempoLimits.h"
 #include "../../audio_files/fervaline_SharedFileManager.h"
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"

@@ -9,9 +9,9 @@
 #include <fervaline_engine/audio_files/fervaline_AudioFileUtils.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileWriter.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
-#include <fervaline_engine/model/edit/fervaline_TempoPosition.h>
-#include <fervaline_engine/model/edit/fervaline_TempoSetting.h>
-#include <fervaline_engine/model/edit/fervaline_TimeSigSetting.h>
+#include <fervaline_engine/model/tempo/fervaline_TempoPosition.h>
+#include <fervaline_engine/model/tempo/fervaline_TempoSetting.h>
+#include <fervaline_engine/model/tempo/fervaline_TimeSigSetting.h>
 #include <fervaline_engine/playback/audionodes/fervaline_AudioNode.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
 #include <fervaline_engine/plugins/vst/fervaline_PluginInstanceWrapper.h>

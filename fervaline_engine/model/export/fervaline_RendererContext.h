@@ -6,7 +6,7 @@
 #include <fervaline_engine/playback/fervaline_PlayHead.h>
 #include <fervaline_engine/playback/audionodes/fervaline_NodeRenderContext.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileWriter.h>
-#include <fervaline_engine/model/edit/fervaline_TempoPosition.h>
+#include <fervaline_engine/model/tempo/fervaline_TempoPosition.h>
 
 namespace fervaline_engine
 {

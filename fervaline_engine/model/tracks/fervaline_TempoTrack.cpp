@@ -1,10 +1,10 @@
 #include "fervaline_TempoTrack.h"
 #include "fervaline_TrackItem.h"
 #include "../edit/fervaline_Edit.h"
-#include "../edit/fervaline_TempoSequence.h"
-#include "../edit/fervaline_TimeSigSetting.h"
-#include "../edit/fervaline_PitchSetting.h"
-#include "../edit/fervaline_PitchSequence.h"
+#include "../tempo/fervaline_TempoSequence.h"
+#include "../tempo/fervaline_TimeSigSetting.h"
+#include "../tempo/fervaline_PitchSetting.h"
+#include "../tempo/fervaline_PitchSequence.h"
 
 namespace fervaline_engine
 {

@@ -2,7 +2,7 @@
 #include "fervaline_CompGateRanges.h"
 #include "fervaline_Track.h"
 #include "../edit/fervaline_Edit.h"
-#include "../edit/fervaline_TempoSequence.h"
+#include "../tempo/fervaline_TempoSequence.h"
 #include "../../utilities/fervaline_Identifiers.h"
 
 namespace fervaline_engine

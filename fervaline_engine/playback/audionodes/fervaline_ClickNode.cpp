@@ -3,8 +3,8 @@
 #include "fervaline_EditWindowDriver.h"
 #include "../fervaline_TransportControl.h"
 #include "../../model/edit/fervaline_Edit.h"
-#include "../../model/edit/fervaline_TempoPosition.h"
-#include "../../model/edit/fervaline_TempoSequence.h"
+#include "../../model/tempo/fervaline_TempoPosition.h"
+#include "../../model/tempo/fervaline_TempoSequence.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -3,7 +3,7 @@
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
-#include <fervaline_engine/model/edit/fervaline_TempoSequence.h>
+#include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
 namespace fervaline_engine

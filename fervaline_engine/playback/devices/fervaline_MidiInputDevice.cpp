@@ -6,7 +6,7 @@
 #include "../fervaline_TransportControl.h"
 #include "../fervaline_EditPlaybackContext.h"
 #include "../../model/edit/fervaline_Edit.h"
-#include "../../model/edit/fervaline_QuantisationType.h"
+#include "../../model/tempo/fervaline_QuantisationType.h"
 #include "../../model/tracks/fervaline_AudioTrack.h"
 #include "../../model/clips/fervaline_MidiClip.h"
 #include "../../midi/fervaline_MidiList.h"

@@ -1,5 +1,5 @@
 #include "support/fervaline_TestSupport.h"
-#include "fervaline_engine/model/edit/fervaline_TempoTestHost.h"
+#include "fervaline_engine/model/tempo/fervaline_TempoTestHost.h"
 #include "fervaline_engine/playback/fervaline_MidiTCHandler.h"
 #include "fervaline_engine/playback/fervaline_MidiClockHandler.h"
 

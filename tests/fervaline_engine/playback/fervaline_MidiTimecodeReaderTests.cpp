@@ -1,6 +1,6 @@
 #include "../model/fervaline_EditTestSupport.h"
 #include "fervaline_engine/model/edit/fervaline_Edit.h"
-#include "fervaline_engine/model/edit/fervaline_TimeText.h"
+#include "fervaline_engine/model/tempo/fervaline_TimeText.h"
 #include "fervaline_engine/playback/fervaline_MidiTimecodeReader.h"
 #include "fervaline_engine/playback/fervaline_PlayHead.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"

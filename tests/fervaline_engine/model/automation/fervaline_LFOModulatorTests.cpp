@@ -3,7 +3,7 @@
 #include "fervaline_engine/model/edit/fervaline_LFOList.h"
 #include "fervaline_engine/model/automation/fervaline_DiscreteLabelledParameter.h"
 #include "fervaline_engine/model/automation/fervaline_SuffixedParameter.h"
-#include "fervaline_engine/model/edit/fervaline_TempoPosition.h"
+#include "fervaline_engine/model/tempo/fervaline_TempoPosition.h"
 #include "fervaline_engine/selection/fervaline_SelectableListener.h"
 
 #include <atomic>

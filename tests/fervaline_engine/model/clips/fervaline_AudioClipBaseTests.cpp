@@ -3,8 +3,8 @@
 
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
 #include <fervaline_engine/model/clips/fervaline_BeatDetector.h>
-#include <fervaline_engine/model/edit/fervaline_PitchSequence.h>
-#include <fervaline_engine/model/edit/fervaline_PitchSetting.h>
+#include <fervaline_engine/model/tempo/fervaline_PitchSequence.h>
+#include <fervaline_engine/model/tempo/fervaline_PitchSetting.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_MarkerTrack.h>
 #include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>

@@ -4,8 +4,8 @@
 #include <fervaline_engine/model/clips/fervaline_LoopData.h>
 #include <fervaline_engine/model/clips/fervaline_WarpTimeManager.h>
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
-#include <fervaline_engine/model/edit/fervaline_PitchSequence.h>
-#include <fervaline_engine/model/edit/fervaline_TempoSequence.h>
+#include <fervaline_engine/model/tempo/fervaline_PitchSequence.h>
+#include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 

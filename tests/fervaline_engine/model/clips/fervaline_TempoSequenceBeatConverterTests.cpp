@@ -1,5 +1,5 @@
 #include "../../midi/fervaline_MidiTestClip.h"
-#include "../edit/fervaline_TempoTestHost.h"
+#include "../tempo/fervaline_TempoTestHost.h"
 
 #include <fervaline_engine/model/clips/fervaline_TempoSequenceBeatConverter.h>
 

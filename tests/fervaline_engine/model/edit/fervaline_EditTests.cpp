@@ -2,8 +2,8 @@
 #include "fervaline_engine/model/edit/fervaline_EditDeleter.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
-#include "fervaline_engine/model/edit/fervaline_TempoSetting.h"
-#include "fervaline_engine/model/edit/fervaline_TimeSigSetting.h"
+#include "fervaline_engine/model/tempo/fervaline_TempoSetting.h"
+#include "fervaline_engine/model/tempo/fervaline_TimeSigSetting.h"
 #include "fervaline_engine/model/edit/fervaline_LFOList.h"
 #include "support/fervaline_LogCapture.h"
 

@@ -1,7 +1,7 @@
 #include "../fervaline_EditTestSupport.h"
 #include "fervaline_engine/model/edit/fervaline_OldEditConversion.h"
-#include "fervaline_engine/model/edit/fervaline_TempoSetting.h"
-#include "fervaline_engine/model/edit/fervaline_TimeSigSetting.h"
+#include "fervaline_engine/model/tempo/fervaline_TempoSetting.h"
+#include "fervaline_engine/model/tempo/fervaline_TimeSigSetting.h"
 
 #include <fervaline_engine/utilities/fervaline_OutsideXml.h>
 

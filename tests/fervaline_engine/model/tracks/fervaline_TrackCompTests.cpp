@@ -3,7 +3,7 @@
 #include "fervaline_engine/model/tracks/fervaline_TrackComp.h"
 #include "fervaline_engine/model/tracks/fervaline_TrackCompManager.h"
 #include "fervaline_engine/model/tracks/fervaline_CompGateRanges.h"
-#include "fervaline_engine/model/edit/fervaline_TempoSequence.h"
+#include "fervaline_engine/model/tempo/fervaline_TempoSequence.h"
 #include "fervaline_engine/playback/audionodes/fervaline_FadeInOutAudioNode.h"
 #include "fervaline_engine/playback/audionodes/fervaline_TimedMutingAudioNode.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"

@@ -1,6 +1,6 @@
 #include "../../model/clips/fervaline_WaveClipTestSupport.h"
 
-#include <fervaline_engine/model/edit/fervaline_TempoSequence.h>
+#include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h>
 #include <fervaline_engine/playback/audionodes/fervaline_TimestretchingPreviewAudioNode.h>
 

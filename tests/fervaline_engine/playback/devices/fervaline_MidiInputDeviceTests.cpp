@@ -3,7 +3,7 @@
 #include "fervaline_engine/playback/devices/fervaline_RetrospectiveMidiBuffer.h"
 #include "fervaline_engine/playback/audionodes/fervaline_AudioNode.h"
 #include "fervaline_engine/playback/devices/fervaline_VirtualMidiInputDevice.h"
-#include "fervaline_engine/model/edit/fervaline_QuantisationType.h"
+#include "fervaline_engine/model/tempo/fervaline_QuantisationType.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 
 namespace fervaline_test

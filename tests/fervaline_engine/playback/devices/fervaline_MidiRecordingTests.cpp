@@ -1,6 +1,6 @@
 #include "fervaline_MidiInputTestSupport.h"
 #include "fervaline_engine/playback/devices/fervaline_MidiTakeCutter.h"
-#include "fervaline_engine/model/edit/fervaline_QuantisationType.h"
+#include "fervaline_engine/model/tempo/fervaline_QuantisationType.h"
 #include "fervaline_engine/playback/devices/fervaline_RetrospectiveMidiBuffer.h"
 #include "fervaline_engine/playback/audionodes/fervaline_AudioNode.h"
 #include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"

@@ -1,7 +1,7 @@
 #include "fervaline_TimeSigSetting.h"
 #include "fervaline_TempoSequence.h"
 #include "fervaline_EditTempoHost.h"
-#include "fervaline_Edit.h"
+#include "../edit/fervaline_Edit.h"
 #include "../tracks/fervaline_TempoTrack.h"
 #include "fervaline_TempoLimits.h"
 #include "../../utilities/fervaline_Identifiers.h"

@@ -1,7 +1,7 @@
 #include "fervaline_TempoTestHost.h"
 
-#include <fervaline_engine/model/edit/fervaline_GrooveTemplate.h>
-#include <fervaline_engine/model/edit/fervaline_GrooveTemplateManager.h>
+#include <fervaline_engine/model/tempo/fervaline_GrooveTemplate.h>
+#include <fervaline_engine/model/tempo/fervaline_GrooveTemplateManager.h>
 #include <support/fervaline_ServicesTest.h>
 #include <support/fervaline_TestSupport.h>
 

@@ -1,7 +1,7 @@
 #include "fervaline_TempoTestHost.h"
 
-#include <fervaline_engine/model/edit/fervaline_SnapGrid.h>
-#include <fervaline_engine/model/edit/fervaline_SnapGridIterator.h>
+#include <fervaline_engine/model/tempo/fervaline_SnapGrid.h>
+#include <fervaline_engine/model/tempo/fervaline_SnapGridIterator.h>
 #include <gtest/gtest.h>
 
 using namespace fervaline_engine;

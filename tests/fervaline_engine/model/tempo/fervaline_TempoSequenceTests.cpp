@@ -1,7 +1,7 @@
 #include "fervaline_TempoTestHost.h"
 
-#include <fervaline_engine/model/edit/fervaline_TempoCurve.h>
-#include <fervaline_engine/model/edit/fervaline_TempoPosition.h>
+#include <fervaline_engine/model/tempo/fervaline_TempoCurve.h>
+#include <fervaline_engine/model/tempo/fervaline_TempoPosition.h>
 #include <support/fervaline_TestSupport.h>
 
 #include <random>

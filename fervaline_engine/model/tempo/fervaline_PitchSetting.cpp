@@ -2,7 +2,7 @@
 #include "fervaline_PitchSequence.h"
 #include "fervaline_EditTempoHost.h"
 #include "fervaline_TempoSequence.h"
-#include "fervaline_Edit.h"
+#include "../edit/fervaline_Edit.h"
 #include "../tracks/fervaline_TempoTrack.h"
 #include "../../utilities/fervaline_Identifiers.h"
 #include "../../utilities/fervaline_CrashTracer.h"

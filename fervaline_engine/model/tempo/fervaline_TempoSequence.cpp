@@ -1,5 +1,5 @@
 #include "fervaline_TempoSequence.h"
-#include "fervaline_Edit.h"
+#include "../edit/fervaline_Edit.h"
 #include "fervaline_EditTempoHost.h"
 #include "fervaline_TempoRemapSnapshot.h"
 #include "fervaline_TempoCurve.h"

@@ -1,6 +1,6 @@
 #include "fervaline_TempoRemapSnapshot.h"
-#include "fervaline_Edit.h"
-#include "fervaline_EditViewState.h"
+#include "../edit/fervaline_Edit.h"
+#include "../edit/fervaline_EditViewState.h"
 #include "../automation/fervaline_AutomatableEditElement.h"
 #include "../automation/fervaline_ParameterChangeHandler.h"
 #include "../clips/fervaline_AudioClipBase.h"

@@ -1,6 +1,6 @@
 #include "fervaline_TempoTestHost.h"
 
-#include <fervaline_engine/model/edit/fervaline_PitchSequence.h>
+#include <fervaline_engine/model/tempo/fervaline_PitchSequence.h>
 #include <support/fervaline_TestSupport.h>
 
 using namespace fervaline_engine;

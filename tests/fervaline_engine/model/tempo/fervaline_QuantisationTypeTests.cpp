@@ -1,6 +1,6 @@
 #include "fervaline_TempoTestHost.h"
 
-#include <fervaline_engine/model/edit/fervaline_QuantisationType.h>
+#include <fervaline_engine/model/tempo/fervaline_QuantisationType.h>
 #include <gtest/gtest.h>
 
 using namespace fervaline_engine;

@@ -1,6 +1,6 @@
 #include "fervaline_TempoTestHost.h"
 
-#include <fervaline_engine/model/edit/fervaline_TimeText.h>
+#include <fervaline_engine/model/tempo/fervaline_TimeText.h>
 #include <gtest/gtest.h>
 
 using namespace fervaline_engine;
