@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
-#include <fervaline_engine/model/edit/fervaline_EditViewState.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 

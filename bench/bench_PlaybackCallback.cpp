@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
-#include <fervaline_engine/model/edit/fervaline_EditViewState.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/playback/fervaline_EditPlaybackContext.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>

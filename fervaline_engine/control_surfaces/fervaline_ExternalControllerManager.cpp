@@ -2,7 +2,7 @@
 #include "fervaline_ExternalController.h"
 #include "fervaline_ExternalControllerEditTreeWatcher.h"
 #include "../model/edit/fervaline_Edit.h"
-#include "../model/edit/fervaline_EditViewState.h"
+#include "../model/view/fervaline_EditViewState.h"
 #include "../plugins/fervaline_AudioFilter.h"
 #include "../model/tracks/fervaline_AudioTrack.h"
 #include "../model/tracks/fervaline_FolderTrack.h"

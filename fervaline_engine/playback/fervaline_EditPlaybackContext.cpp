@@ -8,7 +8,7 @@
 #include "audionodes/fervaline_FadeInOutAudioNode.h"
 #include "audionodes/fervaline_ClickNode.h"
 #include "../model/edit/fervaline_Edit.h"
-#include "../model/edit/fervaline_EditViewState.h"
+#include "../model/view/fervaline_EditViewState.h"
 #include "../model/tracks/fervaline_AudioTrack.h"
 #include "devices/fervaline_VirtualMidiInputDevice.h"
 #include "devices/fervaline_WaveInputDevice.h"

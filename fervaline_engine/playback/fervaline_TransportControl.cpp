@@ -4,7 +4,7 @@
 #include "devices/fervaline_DeviceManager.h"
 #include "devices/fervaline_MidiOutputDevice.h"
 #include "../model/edit/fervaline_Edit.h"
-#include "../model/edit/fervaline_EditViewState.h"
+#include "../model/view/fervaline_EditViewState.h"
 #include "../model/tempo/fervaline_TempoSequence.h"
 #include "../model/tempo/fervaline_TimeText.h"
 #include "../model/automation/fervaline_AutomationRecordManager.h"

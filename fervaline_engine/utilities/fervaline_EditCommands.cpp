@@ -3,7 +3,7 @@
 #include "fervaline_CrashTracer.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../model/edit/fervaline_ClipboardCommands.h"
-#include "../model/edit/fervaline_EditViewState.h"
+#include "../model/view/fervaline_EditViewState.h"
 #include "../model/tempo/fervaline_TempoSequence.h"
 #include "../model/tempo/fervaline_PitchSequence.h"
 #include "../model/tempo/fervaline_SnapGrid.h"

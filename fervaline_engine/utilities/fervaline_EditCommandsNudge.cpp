@@ -2,7 +2,7 @@
 #include "fervaline_ApplicationServices.h"
 #include "fervaline_CrashTracer.h"
 #include "../model/edit/fervaline_Edit.h"
-#include "../model/edit/fervaline_EditViewState.h"
+#include "../model/view/fervaline_EditViewState.h"
 #include "../model/tempo/fervaline_SnapGrid.h"
 #include "../model/clips/fervaline_Clip.h"
 #include "../model/clips/fervaline_CollectionClip.h"

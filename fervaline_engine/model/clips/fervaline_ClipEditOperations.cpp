@@ -3,7 +3,7 @@
 #include "fervaline_CollectionClip.h"
 #include "../tracks/fervaline_ClipTrack.h"
 #include "../edit/fervaline_Edit.h"
-#include "../edit/fervaline_EditViewState.h"
+#include "../view/fervaline_EditViewState.h"
 #include "../automation/fervaline_AutomatableParameter.h"
 #include "../../plugins/fervaline_AudioFilter.h"
 #include "../../selection/fervaline_SelectionManager.h"

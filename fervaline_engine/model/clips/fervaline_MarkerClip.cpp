@@ -1,6 +1,6 @@
 #include "fervaline_MarkerClip.h"
 #include "../edit/fervaline_Edit.h"
-#include "../edit/fervaline_EditViewState.h"
+#include "../view/fervaline_EditViewState.h"
 #include "../edit/fervaline_MarkerManager.h"
 #include "../tracks/fervaline_MarkerTrack.h"
 #include "../../selection/fervaline_SelectionManager.h"

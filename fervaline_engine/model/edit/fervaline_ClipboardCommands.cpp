@@ -1,6 +1,6 @@
 #include "fervaline_ClipboardCommands.h"
 #include "fervaline_Edit.h"
-#include "fervaline_EditViewState.h"
+#include "../view/fervaline_EditViewState.h"
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../selection/fervaline_Clipboard.h"
 #include "../../selection/fervaline_SelectionManager.h"

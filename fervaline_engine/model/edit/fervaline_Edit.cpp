@@ -1,5 +1,5 @@
 #include "fervaline_Edit.h"
-#include "fervaline_EditViewState.h"
+#include "../view/fervaline_EditViewState.h"
 #include "fervaline_MarkerManager.h"
 #include "../tempo/fervaline_EditTempoHost.h"
 #include "fervaline_UndoTransactionTimer.h"

@@ -1,6 +1,6 @@
 #include "fervaline_EditFileComparison.h"
 #include "fervaline_EditFileReader.h"
-#include "fervaline_EditViewState.h"
+#include "../view/fervaline_EditViewState.h"
 #include "../../utilities/fervaline_Identifiers.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "fervaline_EditLoader.h"
 #include "fervaline_EditPlaySettings.h"
 #include "fervaline_EditSaver.h"
-#include "fervaline_EditViewState.h"
+#include "../view/fervaline_EditViewState.h"
 #include "../../playback/fervaline_TransportControl.h"
 #include "fervaline_MarkerManager.h"
 #include "fervaline_EditFileReader.h"

@@ -1,5 +1,5 @@
 #include "fervaline_EditPaster.h"
-#include "fervaline_EditViewState.h"
+#include "../view/fervaline_EditViewState.h"
 #include "fervaline_MarkerManager.h"
 #include "../tempo/fervaline_TempoSetting.h"
 #include "../tempo/fervaline_TimeSigSetting.h"

@@ -2,7 +2,7 @@
 
 #include "fervaline_Edit.h"
 #include "fervaline_EditSaver.h"
-#include "fervaline_EditViewState.h"
+#include "../view/fervaline_EditViewState.h"
 #include "../clips/fervaline_WaveAudioClip.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_TrackOutput.h"

@@ -4,7 +4,7 @@
 #include "../tracks/fervaline_FolderTrack.h"
 #include "../tracks/fervaline_AutomationTrack.h"
 #include "../clips/fervaline_Clip.h"
-#include "fervaline_EditViewState.h"
+#include "../view/fervaline_EditViewState.h"
 #include "../../plugins/fervaline_AudioFilter.h"
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../selection/fervaline_SelectionManager.h"

@@ -1,6 +1,6 @@
 #include "fervaline_MarkerManager.h"
 #include "fervaline_Edit.h"
-#include "fervaline_EditViewState.h"
+#include "../view/fervaline_EditViewState.h"
 #include "../tempo/fervaline_TimeText.h"
 #include "../clips/fervaline_MarkerClip.h"
 #include "../tracks/fervaline_MarkerTrack.h"

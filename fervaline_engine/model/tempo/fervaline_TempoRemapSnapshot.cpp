@@ -1,6 +1,6 @@
 #include "fervaline_TempoRemapSnapshot.h"
 #include "../edit/fervaline_Edit.h"
-#include "../edit/fervaline_EditViewState.h"
+#include "../view/fervaline_EditViewState.h"
 #include "../automation/fervaline_AutomatableEditElement.h"
 #include "../automation/fervaline_ParameterChangeHandler.h"
 #include "../clips/fervaline_AudioClipBase.h"

@@ -7,7 +7,7 @@
 #include "../clips/fervaline_CollectionClip.h"
 #include "../loops/fervaline_LoopInfo.h"
 #include "../edit/fervaline_Edit.h"
-#include "../edit/fervaline_EditViewState.h"
+#include "../view/fervaline_EditViewState.h"
 #include "../edit/fervaline_MarkerManager.h"
 #include "../../audio_files/fervaline_AudioFile.h"
 #include "../../audio_files/fervaline_AudioFileInfo.h"

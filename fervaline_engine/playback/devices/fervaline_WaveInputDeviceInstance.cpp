@@ -12,7 +12,7 @@
 #include "../../audio_files/fervaline_AudioFileFormatManager.h"
 #include "../../audio_files/fervaline_AudioFileUtils.h"
 #include "../../model/edit/fervaline_Edit.h"
-#include "../../model/edit/fervaline_EditViewState.h"
+#include "../../model/view/fervaline_EditViewState.h"
 #include "../../model/tracks/fervaline_AudioTrack.h"
 #include "../../model/clips/fervaline_Clip.h"
 #include "../../model/clips/fervaline_WaveAudioClip.h"

@@ -1,6 +1,6 @@
 #include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
 #include "fervaline_engine/model/tracks/fervaline_RoutingTestSupport.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/playback/audionodes/fervaline_BufferingAudioNode.h"

@@ -1,6 +1,6 @@
 #include "fervaline_engine/model/edit/fervaline_EditFileTestFixture.h"
 #include "fervaline_engine/model/clips/fervaline_WaveAudioClip.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/audio_files/fervaline_AudioFileManager.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"

@@ -1,6 +1,6 @@
 #include "fervaline_engine/model/fervaline_EditTestSupport.h"
 #include "fervaline_engine/model/edit/fervaline_Edit.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/model/automation/fervaline_AutomationRecordManager.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"

@@ -2,7 +2,7 @@
 #include "../playback/fervaline_TransportTestSupport.h"
 #include "fervaline_engine/utilities/fervaline_EditCommands.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tempo/fervaline_TempoSequence.h"
 #include "fervaline_engine/model/tempo/fervaline_SnapGrid.h"
 #include "fervaline_engine/model/edit/fervaline_MarkerManager.h"

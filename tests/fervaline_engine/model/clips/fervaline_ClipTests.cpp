@@ -8,7 +8,7 @@
 #include "fervaline_engine/model/clips/fervaline_MarkerClip.h"
 #include "fervaline_engine/model/clips/fervaline_CollectionClip.h"
 #include "fervaline_engine/model/loops/fervaline_LoopInfo.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 
 using namespace fervaline_engine;
 

@@ -1,6 +1,6 @@
 #include "../fervaline_EditTestSupport.h"
 #include "fervaline_engine/model/clips/fervaline_MidiClip.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tempo/fervaline_QuantisationType.h"
 #include "fervaline_engine/model/tempo/fervaline_TempoSequence.h"
 #include "fervaline_engine/midi/fervaline_MidiList.h"

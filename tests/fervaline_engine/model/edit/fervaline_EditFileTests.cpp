@@ -1,7 +1,7 @@
 #include "fervaline_EditFileTestFixture.h"
 
 #include <fervaline_engine/model/edit/fervaline_EditFileWriter.h>
-#include <fervaline_engine/model/edit/fervaline_EditViewState.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_MarkerTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_TrackList.h>

@@ -2,7 +2,7 @@
 #include "fervaline_engine/model/edit/fervaline_ClipSetEntries.h"
 #include "fervaline_engine/model/edit/fervaline_ClipboardCommands.h"
 #include "fervaline_engine/model/edit/fervaline_Edit.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tempo/fervaline_TempoSetting.h"
 #include "fervaline_engine/model/tempo/fervaline_TimeSigSetting.h"
 #include "fervaline_engine/model/tempo/fervaline_PitchSetting.h"

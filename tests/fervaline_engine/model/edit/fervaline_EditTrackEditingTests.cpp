@@ -1,7 +1,7 @@
 #include "../fervaline_EditTestSupport.h"
 #include "fervaline_engine/model/tracks/fervaline_TrackInsertPoint.h"
 #include "fervaline_engine/model/clips/fervaline_CollectionClip.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"

@@ -1,6 +1,6 @@
 #include "../fervaline_EditTestSupport.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
-#include "fervaline_engine/model/edit/fervaline_ViewStateHistory.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_ViewStateHistory.h"
 #include "fervaline_engine/model/clips/fervaline_MarkerClip.h"
 #include "fervaline_engine/model/tracks/fervaline_TrackInsertPoint.h"
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"

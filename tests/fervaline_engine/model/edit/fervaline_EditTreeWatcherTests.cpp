@@ -1,6 +1,6 @@
 #include "fervaline_engine/model/fervaline_EditTestSupport.h"
 #include "fervaline_engine/model/edit/fervaline_EditTreeWatcher.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/edit/fervaline_EditLoadFinishedCallback.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"

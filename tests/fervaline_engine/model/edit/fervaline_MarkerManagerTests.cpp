@@ -1,5 +1,5 @@
 #include "../fervaline_EditTestSupport.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/edit/fervaline_MarkerManager.h"
 #include "fervaline_engine/model/clips/fervaline_MarkerClip.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"

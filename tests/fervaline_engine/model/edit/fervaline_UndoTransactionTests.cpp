@@ -1,5 +1,5 @@
 #include "fervaline_engine/model/fervaline_EditTestSupport.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/edit/fervaline_UndoTransactionTimer.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
 #include "../../playback/fervaline_TransportTestSupport.h"

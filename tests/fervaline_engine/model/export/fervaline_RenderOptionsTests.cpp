@@ -3,7 +3,7 @@
 #include <fervaline_engine/model/export/fervaline_RenderOptions.h>
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/clips/fervaline_EditClip.h>
-#include <fervaline_engine/model/edit/fervaline_EditViewState.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/project/fervaline_DesktopTrash.h>

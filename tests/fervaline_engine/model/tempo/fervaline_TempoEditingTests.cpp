@@ -2,7 +2,7 @@
 #include "fervaline_TempoTestHost.h"
 #include "fervaline_engine/model/clips/fervaline_AudioClipBase.h"
 #include "fervaline_engine/model/automation/fervaline_ParameterChangeHandler.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tempo/fervaline_TempoRemapSnapshot.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"

@@ -1,7 +1,7 @@
 #include "fervaline_RoutingTestSupport.h"
 #include "../../plugins/fervaline_PluginTestSupport.h"
 #include "fervaline_engine/midi/fervaline_MidiProgramManager.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/clips/fervaline_Clip.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
 #include "fervaline_engine/playback/audionodes/fervaline_LiveMidiInjectingAudioNode.h"

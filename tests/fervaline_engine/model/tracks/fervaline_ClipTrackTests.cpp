@@ -5,7 +5,7 @@
 #include "fervaline_engine/model/clips/fervaline_StepClip.h"
 #include "fervaline_engine/model/clips/fervaline_MarkerClip.h"
 #include "fervaline_engine/model/clips/fervaline_CollectionClip.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 

@@ -2,7 +2,7 @@
 
 #include "../../model/fervaline_EditTestSupport.h"
 #include "fervaline_engine/model/edit/fervaline_Edit.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/model/clips/fervaline_MidiClip.h"
 #include "fervaline_engine/midi/fervaline_MidiList.h"

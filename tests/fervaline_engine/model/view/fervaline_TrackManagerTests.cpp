@@ -1,6 +1,6 @@
 #include "../fervaline_EditTestSupport.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
-#include "fervaline_engine/model/edit/fervaline_TrackManager.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_TrackManager.h"
 
 #include <stdexcept>
 #include <thread>

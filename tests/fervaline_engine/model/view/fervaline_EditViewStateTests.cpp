@@ -1,5 +1,5 @@
 #include "../../plugins/fervaline_PluginTestSupport.h"
-#include "fervaline_engine/model/edit/fervaline_EditViewState.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tempo/fervaline_TempoSetting.h"
 #include "fervaline_engine/model/tempo/fervaline_TimeSigSetting.h"
 #include "fervaline_engine/model/automation/fervaline_AutomationRecordManager.h"

@@ -2,10 +2,10 @@
 // height presets, the insert point, the view history and the marker mode.
 
 #include "fervaline_EditViewState.h"
-#include "fervaline_Edit.h"
+#include "../edit/fervaline_Edit.h"
 #include "fervaline_TrackManager.h"
 #include "fervaline_ViewStateHistory.h"
-#include "fervaline_ClipSetEntries.h"
+#include "../edit/fervaline_ClipSetEntries.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_FolderTrack.h"
 #include "../tracks/fervaline_MarkerTrack.h"

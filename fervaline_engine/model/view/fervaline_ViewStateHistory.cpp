@@ -1,6 +1,6 @@
 #include "fervaline_ViewStateHistory.h"
 #include "fervaline_EditViewState.h"
-#include "fervaline_Edit.h"
+#include "../edit/fervaline_Edit.h"
 #include "../tracks/fervaline_AudioTrack.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "fervaline_EditViewState.h"
-#include "fervaline_Edit.h"
+#include "../edit/fervaline_Edit.h"
 #include "fervaline_TrackManager.h"
 #include "fervaline_ViewStateHistory.h"
 #include "../tempo/fervaline_TempoSetting.h"

@@ -1,6 +1,6 @@
 #include "fervaline_TrackManager.h"
 #include "fervaline_EditViewState.h"
-#include "fervaline_Edit.h"
+#include "../edit/fervaline_Edit.h"
 #include "../tracks/fervaline_Track.h"
 
 namespace fervaline_engine
