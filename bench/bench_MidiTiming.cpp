@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/playback/fervaline_MidiNoteDispatcher.h>
-#include <fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h>
+#include <fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h>
 #include <fervaline_engine/playback/devices/fervaline_MidiOutputDeviceInstance.h>
 
 #include <algorithm>

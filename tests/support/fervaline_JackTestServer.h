@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fervaline_TestSupport.h"
-#include "fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 
 #include <jack/jack.h>

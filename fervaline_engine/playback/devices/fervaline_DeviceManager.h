@@ -7,7 +7,7 @@
 #include "fervaline_WaveChannelSets.h"
 #include "fervaline_WaveDeviceLayout.h"
 #include "fervaline_DevicePlaybackContext.h"
-#include "fervaline_MidiPortBackend.h"
+#include "ports/fervaline_MidiPortBackend.h"
 #include "../../utilities/fervaline_SingletonHolder.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fervaline_OutputDevice.h"
-#include "fervaline_MidiPortBackend.h"
+#include "ports/fervaline_MidiPortBackend.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -2,7 +2,7 @@
 #include "fervaline_PhysicalMidiInputDeviceInstance.h"
 #include "fervaline_VirtualMidiInputDevice.h"
 #include "fervaline_MidiControllerParser.h"
-#include "fervaline_MidiPortBackend.h"
+#include "ports/fervaline_MidiPortBackend.h"
 
 namespace fervaline_engine
 {

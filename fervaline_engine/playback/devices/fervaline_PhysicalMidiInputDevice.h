@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fervaline_MidiInputDevice.h"
-#include "fervaline_MidiPort.h"
+#include "ports/fervaline_MidiPort.h"
 
 namespace fervaline_engine
 {

@@ -4,7 +4,7 @@
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerEditTreeWatcher.h"
 #include "fervaline_engine/control_surfaces/fervaline_CustomControlSurface.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
-#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/model/tracks/fervaline_TrackOutput.h"

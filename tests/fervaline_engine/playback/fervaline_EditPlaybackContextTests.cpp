@@ -17,7 +17,7 @@
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
-#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 #include "support/fervaline_LogCapture.h"
 #include "audionodes/fervaline_TestNodes.h"
 

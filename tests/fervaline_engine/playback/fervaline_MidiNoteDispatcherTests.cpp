@@ -2,7 +2,7 @@
 #include "audionodes/fervaline_TestNodes.h"
 #include "fervaline_engine/playback/fervaline_MidiNoteDispatcher.h"
 #include "fervaline_engine/playback/devices/fervaline_MidiOutputDeviceInstance.h"
-#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 
 using namespace fervaline_engine;
 

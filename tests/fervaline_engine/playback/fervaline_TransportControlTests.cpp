@@ -11,7 +11,7 @@
 #include "fervaline_engine/playback/fervaline_PlayingTransportToken.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h"
-#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "fervaline_engine/audio_files/fervaline_AudioFileManager.h"

@@ -1,6 +1,6 @@
 #include "fervaline_ControllerMappingTestSupport.h"
 #include "support/fervaline_JackTestServer.h"
-#include "fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
 #include "fervaline_engine/utilities/fervaline_PropsFileHolder.h"
 

@@ -1,5 +1,5 @@
 #include <fervaline_engine/playback/fervaline_MidiTCHandler.h>
-#include <fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h>
+#include <fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h>
 #include "../fervaline_EditTestSupport.h"
 #include "../../project/fervaline_ProjectTestFixture.h"
 #include "fervaline_engine/model/edit/fervaline_EditPlaySettings.h"

@@ -3,7 +3,7 @@
 #include "../fervaline_EditTestSupport.h"
 #include "fervaline_engine/model/tracks/fervaline_TrackOutput.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
-#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 
 namespace fervaline_test
 {

@@ -4,7 +4,7 @@
 
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_VirtualMidiInputDevice.h"
-#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 
 using namespace fervaline_engine;
 using namespace fervaline_test;

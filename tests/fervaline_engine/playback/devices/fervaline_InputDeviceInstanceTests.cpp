@@ -7,7 +7,7 @@
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
-#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 #include "fervaline_engine/utilities/fervaline_ApplicationServices.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"

@@ -1,7 +1,7 @@
 #include "fervaline_MidiInputTestSupport.h"
 #include "support/fervaline_JackTestServer.h"
 #include "../fervaline_TransportTestSupport.h"
-#include "fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h"
 #include "fervaline_engine/utilities/fervaline_PropsFileHolder.h"
 
 namespace fervaline_test

@@ -10,7 +10,7 @@
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
-#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDeviceInstance.h"
 #include "fervaline_engine/utilities/fervaline_ApplicationServices.h"

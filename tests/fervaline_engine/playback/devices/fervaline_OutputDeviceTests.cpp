@@ -1,6 +1,6 @@
 #include "fervaline_DeviceTestSupport.h"
 #include "support/fervaline_LogCapture.h"
-#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_MidiOutputDeviceInstance.h"
 #include "fervaline_engine/utilities/fervaline_DeadMansPedal.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"

@@ -1,8 +1,8 @@
-#include "fervaline_DeviceTestSupport.h"
+#include "../fervaline_DeviceTestSupport.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_JackTestServer.h"
-#include "fervaline_engine/playback/devices/fervaline_LoopbackMidiPortBackend.h"
-#include "fervaline_engine/playback/devices/fervaline_JackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h"
 
 #include <gtest/gtest.h>
