@@ -47,6 +47,14 @@ TEST (FervalineApp, StartsWithAMainWindowTitledFervaline)
     EXPECT_TRUE (logFile.loadFileAsString().contains ("Initialising devices..."));
     EXPECT_TRUE (logFile.loadFileAsString().contains ("Rebuilding Wave Device List..."));
 
+    // The system's MP3 encoder is registered at start-up, found on the PATH.
+    if (juce::File ("/usr/bin/lame").existsAsFile()
+         && juce::SystemStats::getEnvironmentVariable ("PATH", {}).contains ("/usr/bin"))
+    {
+        EXPECT_TRUE (logFile.loadFileAsString().contains ("Initialising file formats..."));
+        EXPECT_TRUE (logFile.loadFileAsString().contains ("LAME: using exe: /usr/bin/lame"));
+    }
+
     app.kill();
     appData.deleteRecursively();
 }
