@@ -12,6 +12,8 @@
 #include "fervaline_engine/playback/audionodes/fervaline_SidechainSendAudioNode.h"
 #include "fervaline_engine/playback/audionodes/fervaline_TrackMutingAudioNode.h"
 #include "fervaline_engine/playback/audionodes/fervaline_WaveAudioNode.h"
+#include "fervaline_engine/playback/fervaline_SharedLevelMeasurer.h"
+#include "fervaline_engine/playback/fervaline_PlayHead.h"
 
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
@@ -271,6 +273,66 @@ TEST_F (EditPlaybackContextTest, MasterSectionWrapsAudioAndMidiGraphs)
     context.clearNodes();
     EXPECT_FALSE (context.areGraphsBuilt());
     EXPECT_EQ (context.getOutputInstanceFor (*speakers)->getAudioNode(), nullptr);
+}
+
+TEST_F (EditPlaybackContextTest, APreviewEditsGraphFeedsTheMeterItShares)
+{
+    for (bool isPreview : { false, true })
+    {
+        SCOPED_TRACE (isPreview ? "a preview Edit" : "an ordinary Edit");
+        edit = openPlayable (audioTrackXml ("a", "Speakers"));
+        edit->isPreviewEdit = isPreview;
+
+        fe::SharedLevelMeasurer::Ptr measurer = new fe::SharedLevelMeasurer();
+        edit->setSharedLevelMeasurer (measurer);
+        fe::LevelMeasurer::Client meter;
+        measurer->addClient (meter);
+
+        // The master section's output becomes a steady tone: 0.5 + i / 1024 in each block.
+        auto tone = [] (fe::AudioNode* n) { delete n; return (fe::AudioNode*) new ConstantNode (0.5f); };
+        std::unique_ptr<fe::AudioNode> graph (fe::createPlaybackAudioNode (edit->getViewState(), *speakers, false, tone));
+        ASSERT_NE (graph, nullptr);
+
+        constexpr int blockSize = 64;
+        fe::PlayHead playHead;
+        juce::Array<fe::AudioNode*> roots { graph.get() };
+        fe::NodePrepareInfo info;
+        info.sampleRate = 44100.0;
+        info.blockSizeSamples = blockSize;
+        info.rootNodes = &roots;
+        info.playHead = &playHead;
+        graph->prepareAudioNodeToPlay (info);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::Array<juce::MidiMessage> midi;
+
+        for (int block = 0; block < 3; ++block)
+        {
+            fe::NodeRenderContext rc;
+            rc.playHead = &playHead;
+            rc.streamTime = { block * blockSize / 44100.0, (block + 1) * blockSize / 44100.0 };
+            rc.destBuffer = &buffer;
+            rc.bufferNumSamples = blockSize;
+            rc.midiBuffer = &midi;
+            graph->prepareForNextBlock (rc);
+            graph->renderOver (rc);
+        }
+
+        graph->releaseResources();
+        const auto expectedDb = juce::Decibels::gainToDecibels (0.5f + (blockSize - 1) / 1024.0f);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            if (isPreview)
+                EXPECT_NEAR (meter.levels[c].levelDb.load(), expectedDb, 0.05f);
+            else
+                EXPECT_LT (meter.levels[c].levelDb.load(), -99.0f) << "nothing feeds the meter";
+        }
+
+        measurer->removeClient (meter);
+        graph.reset();
+        edit.reset();
+    }
 }
 
 TEST_F (EditPlaybackContextTest, FrozenTracksAddTheDeviceFreezeFilesOnce)
