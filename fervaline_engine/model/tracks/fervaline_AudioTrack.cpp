@@ -74,7 +74,7 @@ AudioTrack::AudioTrack (Edit& e, const juce::ValueTree& v)
     auto idText = itemID.toString();
     waveInputDevice = std::make_unique<WaveInputDevice> (idText + " A", TRANS ("Track Wave Input"),
                                                          InputDevice::trackWaveDevice);
-    midiInputDevice = std::make_unique<VirtualMidiInputDevice> (idText + " M", InputDevice::trackMidiDevice);
+    midiInputDevice = std::make_unique<VirtualMidiInputDevice> (idText + " M", InputDevice::trackMidiDevice, this);
     output = std::make_unique<TrackOutput> (*this);
 
     auto offset = midiVOffset.get(), proportion = midiVProp.get();

@@ -202,7 +202,7 @@ TEST_F (AudioTrackMidiHelpers, NoteAndBankNamesComeFromTheFirstThatKnows)
     auto module = programs->getProgramSetIndex ("Module");
     programs->setBankName (module, 2, "Strings");
     programs->setBankNumber (module, 2, 258);
-    synth->setProgramSetName ("Module");
+    synth->setProgramNameSet ("Module");
 
     EXPECT_EQ (audio ("a")->getNameForMidiBank (3), "Plug-in's Bank");
     EXPECT_EQ (audio ("b")->getNameForMidiBank (3), "Plug-in's Bank");

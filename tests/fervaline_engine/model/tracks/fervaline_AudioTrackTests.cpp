@@ -260,7 +260,7 @@ TEST_F (AudioTracks, ProgramNamesComeFromTheFirstThatKnows)
     auto kit = programs->getProgramSetIndex ("My Kit");
     programs->setZeroBased (kit, true);
     programs->setProgramName (kit, 0, 5, "Big Room");
-    synth->setProgramSetName ("My Kit");
+    synth->setProgramNameSet ("My Kit");
 
     openWith (audioTrackXml ("a") + audioTrackXml ("b", "track 3") + audioTrackXml ("c", "Synth Port"));
 
