@@ -335,6 +335,53 @@ TEST_F (EditPlaybackContextTest, APreviewEditsGraphFeedsTheMeterItShares)
     }
 }
 
+TEST_F (EditPlaybackContextTest, ARepointedClipPlaysItsNewFileWithoutAnotherChange)
+{
+    auto found = appDataFolder.getChildFile ("found.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (found), 44100.0, 2, 16, {}, 0));
+        juce::AudioBuffer<float> b (2, 44100);
+        b.clear();
+        w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+    }
+
+    edit = openPlayable (audioTrackXml ("a", "Speakers", {}, "<CLIP type=\"wave\" name=\"lost\" start=\"0\" length=\"1\" "
+                                                         "mediaId=\"1234/c\" source=\"1234/99\"/>"));
+    auto& transport = edit->getTransport();
+    transport.makeContextIfNeeded();
+    ASSERT_TRUE (pumpUntil ([&] { return ! edit->isGraphRebuildPending(); }));
+
+    auto playedFiles = [&]
+    {
+        struct Files  : public fe::AudioNode::Visitor
+        {
+            void visit (fe::AudioNode* n) override
+            {
+                if (auto* w = dynamic_cast<fe::WaveAudioNode*> (n))
+                    files.add (w->getFile().getFile());
+            }
+
+            juce::Array<juce::File> files;
+        } visitor;
+
+        if (auto* context = transport.getCurrentPlaybackContext())
+            if (auto* out = context->getOutputInstanceFor (*speakers))
+                if (auto* node = out->getAudioNode())
+                    node->visitNodes (visitor);
+
+        return visitor.files;
+    };
+
+    ASSERT_FALSE (playedFiles().contains (found));
+
+    auto* clip = audio ("a")->getClips().getFirst();
+    ASSERT_NE (clip, nullptr);
+    clip->setSourceFile (found, false);
+
+    EXPECT_TRUE (pumpUntil ([&] { return playedFiles().contains (found); }));
+}
+
 TEST_F (EditPlaybackContextTest, FrozenTracksAddTheDeviceFreezeFilesOnce)
 {
     edit = openPlayable (audioTrackXml ("a", "Speakers", "frozen=\"1\"") + audioTrackXml ("b", "Speakers", "frozen=\"1\"")
