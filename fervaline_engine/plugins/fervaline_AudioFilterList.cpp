@@ -181,6 +181,10 @@ Track* AudioFilterList::findOwnerTrack() const
 
 bool AudioFilterList::ownerAccepts (AudioFilter& f) const
 {
+    // Some kinds (VCAs, sends, racks) play only on a track or the master.
+    if (state.hasType (IDs::CLIP) && ! f.allowedOnClips())
+        return false;
+
     if (auto* track = findOwnerTrack())
     {
         // A folder's own test also tells the user when a plug-in turns it into a submix.
