@@ -232,6 +232,38 @@ TEST_F (FilterAudioNodeTest, MidiIsSplitIntoSlicesAndMergedBackAtBlockTimes)
     EXPECT_EQ (filter->blocks[2].numMidi, 1);
 }
 
+TEST_F (FilterAudioNodeTest, APartOfABlockSlicesItsMidiFromThePartsOwnStart)
+{
+    // The second part of a block split at a loop end: its MIDI is stamped from the block's start.
+    constexpr double rate = 44100.0;
+    constexpr double offset = 200 / rate;
+    auto filter = ChainTestFilter::create (*edit);
+    auto* source = new ChainTestSource();
+    source->noteTime = offset + 128 / rate;   // the start of the part's second slice
+    FineGrainFilterAudioNode node (source, filter, false);
+    node.prepareAudioNodeToPlay (prepareInfo (rate, 300, &playHead));
+
+    juce::AudioBuffer<float> out (2, 300);
+    juce::Array<juce::MidiMessage> midi;
+    NodeRenderContext rc;
+    rc.playHead = &playHead;
+    rc.destBuffer = &out;
+    rc.bufferNumSamples = 300;
+    rc.midiBuffer = &midi;
+    rc.midiBufferOffset = offset;
+    rc.streamTime = { 0.0, 300 / rate };
+    node.renderOver (rc);
+
+    ASSERT_EQ (filter->blocks.size(), 3u);
+    EXPECT_EQ (filter->blocks[0].numMidi, 0);
+    EXPECT_EQ (filter->blocks[1].numMidi, 1);
+    EXPECT_NEAR (filter->blocks[1].firstMidiTime, 0.0, 1e-9);
+    EXPECT_EQ (filter->blocks[2].numMidi, 0);
+
+    ASSERT_EQ (midi.size(), 1);
+    EXPECT_NEAR (midi[0].getTimeStamp(), offset + 128 / rate, 1e-9) << "back in the block's own times";
+}
+
 TEST_F (FilterAudioNodeTest, AutomatedPluginsGetFineGrainNodesUnlessTheChainNeedsWholeBlocks)
 {
     edit = openEdit ("<EDIT><MASTERFILTERS><FILTER type=\"chaintest\"/><FILTER type=\"chaintest\"/>"
