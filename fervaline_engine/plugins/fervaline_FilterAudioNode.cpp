@@ -126,7 +126,7 @@ bool FilterAudioNode::isReadyToRender()
 //==============================================================================
 bool FilterAudioNode::shouldRun (const NodeRenderContext& rc) const noexcept
 {
-    return filter->isEnabled() && (rc.isRendering || ! filter->isFrozen());
+    return filter->isEnabledForPlayback() && (rc.isRendering || ! filter->isFrozenForPlayback());
 }
 
 double FilterAudioNode::getEditStartTime (const NodeRenderContext& rc) noexcept
