@@ -1,5 +1,6 @@
 #include "fervaline_AudioFilterList.h"
 #include "fervaline_AudioFilterCache.h"
+#include "fervaline_EqualiserFilter.h"
 #include "fervaline_LevelMeterFilter.h"
 #include "fervaline_VcaFilter.h"
 #include "fervaline_VolumeAndPanFilter.h"
@@ -144,14 +145,10 @@ bool AudioFilterList::contains (const AudioFilter* f) const
     return getFilters().contains (const_cast<AudioFilter*> (f));
 }
 
-VolumeAndPanFilter* AudioFilterList::getVolumeAndPanFilter() const
-{
-    for (auto* f : getFilters())
-        if (auto* v = dynamic_cast<VolumeAndPanFilter*> (f))
-            return v;
-
-    return nullptr;
-}
+VolumeAndPanFilter* AudioFilterList::getVolumeAndPanFilter() const  { return getFirstFilterOfType<VolumeAndPanFilter>(); }
+VcaFilter* AudioFilterList::getVcaFilter() const                    { return getFirstFilterOfType<VcaFilter>(); }
+LevelMeterFilter* AudioFilterList::getLevelMeterFilter() const      { return getFirstFilterOfType<LevelMeterFilter>(); }
+EqualiserFilter* AudioFilterList::getEqualiserFilter() const        { return getFirstFilterOfType<EqualiserFilter>(); }
 
 //==============================================================================
 int AudioFilterList::getMaximumNumFilters() const

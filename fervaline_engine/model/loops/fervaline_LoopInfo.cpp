@@ -175,7 +175,7 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
         setIntProperty (numeratorID, integerOf (text ("rex numerator")));
         auto bpm = text ("rex tempo").getDoubleValue();
         setDoubleProperty (bpmID, bpm);
-        setDoubleProperty (numBeatsID, seconds / 60.0 * bpm);
+        setNumBeats (seconds / 60.0 * bpm);
 
         juce::StringArray points;
         addPiecesTo (points, text ("rex beat points"), ";");
@@ -190,7 +190,7 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
         setIntProperty (denominatorID, integerOf (text ("apple denominator")));
         setIntProperty (numeratorID, integerOf (text ("apple numerator")));
         auto beats = text ("apple beats").getDoubleValue();
-        setDoubleProperty (numBeatsID, beats);
+        setNumBeats (beats);
         setDoubleProperty (bpmID, tempoOver (beats));
 
         juce::StringArray tags;
@@ -209,7 +209,7 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
         {
             setIntProperty (rootNoteID, text ("acid root set") == "1" ? integerOf (text ("acid root note")) : -1);
             auto beats = text ("acid beats").getDoubleValue();
-            setDoubleProperty (numBeatsID, beats);
+            setNumBeats (beats);
             setOneShot (text ("acid one shot") == "1");
             setIntProperty (denominatorID, integerOf (text ("acid denominator")));
             setIntProperty (numeratorID, integerOf (text ("acid numerator")));
@@ -228,12 +228,12 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
             setDoubleProperty (bpmID, bpm);
 
             if (text ("tempo").isNotEmpty())
-                setDoubleProperty (numBeatsID, seconds / 60.0 * bpm);
+                setNumBeats (seconds / 60.0 * bpm);
 
             if (text ("beat count").isNotEmpty() && bpm == 0.0)
             {
                 auto count = integerOf (text ("beat count"));
-                setDoubleProperty (numBeatsID, count);
+                setNumBeats (count);
                 setDoubleProperty (bpmID, tempoOver (count));
             }
 
@@ -389,6 +389,11 @@ void LoopInfo::setInt64Property (const juce::Identifier& id, juce::int64 value)
     duplicateIfShared();
     const juce::ScopedLock sl (lock);
     state.setProperty (id, value, undoManager);
+}
+
+void LoopInfo::setNumBeats (double beats)
+{
+    setDoubleProperty (numBeatsID, beats);
 }
 
 void LoopInfo::setDoubleProperty (const juce::Identifier& id, double value)
@@ -617,7 +622,7 @@ void LoopInfo::setBpm (double bpm, double sampleRate, juce::int64 lengthInSample
     auto current = getBeatsPerSecond (sampleRate, lengthInSamples) * 60.0;
 
     if (current > 0.0 && bpm != current)
-        setDoubleProperty (numBeatsID, juce::jmax (1.0, getNumBeats() * bpm / current));
+        setNumBeats (juce::jmax (1.0, getNumBeats() * bpm / current));
 }
 
 } // namespace fervaline_engine

@@ -53,6 +53,7 @@ public:
 
     void setIntProperty (const juce::Identifier&, int);
     void setInt64Property (const juce::Identifier&, juce::int64);
+    void setNumBeats (double);
     void setDoubleProperty (const juce::Identifier&, double);
     void setOneShot (bool);
     void setInMarker (juce::int64 position)     { setInt64Property (inMarkerID, position); }

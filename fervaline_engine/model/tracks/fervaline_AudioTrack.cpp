@@ -748,7 +748,7 @@ void AudioTrack::injectLiveMidiMessage (const juce::MidiMessage& message)
 {
     // Without a running graph nothing sounds: the user interface hears of it instead.
     if (! LiveMidiInjectingAudioNode::injectMessage (*this, message))
-        edit.callListeners (nullptr, this);
+        edit.callListeners (0, this);
 }
 
 //==============================================================================

@@ -122,7 +122,7 @@ TEST_F (AudioTrackMidiHelpers, GuideNotesStartAndStopThroughTheTracksLiveMidi)
 
     // Without a playing graph nothing takes the notes: the Edit's listeners hear of each one.
     MidiHelpersWastedCounter wasted;
-    edit->addWastedMidiMessagesListener (&wasted);
+    edit->addListener (&wasted);
     track.playGuideNote (60, 1, 100, nullptr, false);
     track.turnOffGuideNotes (1);
     EXPECT_EQ (wasted.calls, 2);
@@ -158,7 +158,7 @@ TEST_F (AudioTrackMidiHelpers, GuideNotesStartAndStopThroughTheTracksLiveMidi)
     }
 
     EXPECT_EQ (wasted.calls, 2) << "the live node took every later message";
-    edit->removeWastedMidiMessagesListener (&wasted);
+    edit->removeListener (&wasted);
     live.releaseResources();
 }
 
