@@ -23,6 +23,7 @@
 #include "../tracks/fervaline_AutomationTrack.h"
 #include "../tracks/fervaline_TrackCompManager.h"
 #include "../clips/fervaline_AudioClipBase.h"
+#include "../../audio_files/fervaline_AudioFileManager.h"
 #include "../automation/fervaline_AutomationRecordManager.h"
 #include "../automation/fervaline_ParameterControlMappings.h"
 #include "../automation/fervaline_ParameterChangeHandler.h"
@@ -151,6 +152,7 @@ Edit::~Edit()
 {
     FERVALINE_CRASH_TRACER
 
+    endProxyJobs();
     stopTimer();
     loadFinishedCallback.reset();
     treeWatcher.reset();
@@ -190,6 +192,28 @@ Edit::~Edit()
     pluginCache.reset();
 
     masterReference.clear();
+}
+
+void Edit::endProxyJobs()
+{
+    // Proxies of a closing Edit are not wanted: a job still writing one would only leave a file
+    // nobody asked for.
+    auto* files = AudioFileManager::getInstanceWithoutCreating();
+
+    if (files == nullptr)
+        return;
+
+    auto& generator = files->getAudioProxyGenerator();
+
+    for (auto* ct : getClipTracks())
+    {
+        auto& clips = ct->getClips();
+
+        for (int i = clips.size(); --i >= 0;)
+            if (auto* audioClip = dynamic_cast<AudioClipBase*> (clips.getUnchecked (i)))
+                if (auto proxy = audioClip->getPlaybackFile(); generator.hasActiveJobFor (proxy))
+                    generator.deleteProxy (proxy);
+    }
 }
 
 //==============================================================================

@@ -630,6 +630,9 @@ private:
     std::unique_ptr<TempoHost> tempoHost;
     EditTempoHost& getTempoHost() const noexcept;
 
+    /** Stops the proxy jobs still writing for the Edit's audio clips and deletes those proxies. */
+    void endProxyJobs();
+
     std::unique_ptr<EditViewState> viewState;
     std::unique_ptr<AudioFilterCache> pluginCache;
     std::unique_ptr<TransportControl> transportControl;
