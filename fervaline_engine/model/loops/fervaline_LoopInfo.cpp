@@ -31,6 +31,9 @@ LoopInfo::LoopInfo (const juce::ValueTree& v, juce::UndoManager* um, bool inPare
     if (! state.isValid())
         state = juce::ValueTree (IDs::LOOPINFO);
 
+    if (isInParentTree)
+        parentNode = state.getParent();
+
     initialiseMissingProps();
 }
 
@@ -86,6 +89,7 @@ LoopInfo& LoopInfo::operator= (const LoopInfo& other)
 
         const juce::ScopedLock sl (lock);
         state = copy;
+        parentNode = {};
         isInParentTree = false;
         undoManager = nullptr;
     }
@@ -118,6 +122,7 @@ void LoopInfo::initialiseMissingProps()
 void LoopInfo::setState (const juce::ValueTree& source)
 {
     const juce::ScopedLock sl (lock);
+    followParentsNode();
 
     if (state.getParent().isValid())
         replaceContents (source);
@@ -564,14 +569,22 @@ void LoopInfo::clearTags()
         state.removeChild (tags, undoManager);
 }
 
+void LoopInfo::followParentsNode()
+{
+    // An undo of a copy-on-write puts the owner's old node back: writes go on there.
+    if (parentNode.isValid() && state.getParent() != parentNode)
+        if (auto current = parentNode.getChildWithName (IDs::LOOPINFO); current.isValid())
+            state = current;
+}
+
 void LoopInfo::duplicateIfShared()
 {
     const juce::ScopedLock sl (lock);
+    followParentsNode();
 
-    // The parent's own reference does not make the node shared.
-    auto holders = state.getReferenceCount() - (state.getParent().isValid() ? 1 : 0);
-
-    if (holders <= 1)
+    // Every other reference counts, the parent's child list included: a node bound without
+    // its parent is never written in that parent's tree.
+    if (state.getReferenceCount() <= 1)
         return;
 
     auto copy = state.createCopy();

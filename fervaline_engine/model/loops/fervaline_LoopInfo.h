@@ -146,10 +146,12 @@ public:
 
 private:
     juce::ValueTree state;
+    juce::ValueTree parentNode;     // the owner's node, for an object bound in it
     juce::CriticalSection lock;
     juce::UndoManager* undoManager = nullptr;
     bool isInParentTree = false;
 
+    void followParentsNode();
     void duplicateIfShared();
     void replaceContents (const juce::ValueTree& source);
     void readLoopInfoText (const juce::String&);
