@@ -54,6 +54,7 @@ ProjectItem::ProjectItem (const juce::String& n, const juce::String& t, const ju
 
 ProjectItem::~ProjectItem()
 {
+    notifyListenersOfDeletion();
     stopTimer();
     cancelPendingUpdate();
 }
@@ -90,7 +91,7 @@ void ProjectItem::writeToStream (juce::OutputStream& out) const
 }
 
 //==============================================================================
-juce::String ProjectItem::getDescription() const
+juce::String ProjectItem::getDescription()
 {
     if (type == "edit")                      return TRANS ("Edit");
     if (type == "wave" || type == "midi")    return TRANS ("Audio File");
@@ -170,11 +171,6 @@ void ProjectItem::changed()
 
     if (auto p = findOwningProject())
         p->markChanged();
-}
-
-void ProjectItem::markChanged()
-{
-    // Selection listeners would be told here; the project file follows through the project.
 }
 
 void ProjectItem::setName (const juce::String& newName, int renameMode)
