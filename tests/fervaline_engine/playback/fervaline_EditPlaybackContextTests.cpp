@@ -3,6 +3,7 @@
 #include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
+#include "fervaline_engine/playback/fervaline_TransportControl.h"
 #include "fervaline_engine/playback/audionodes/fervaline_BufferingAudioNode.h"
 #include "fervaline_engine/playback/audionodes/fervaline_CombiningAudioNode.h"
 #include "fervaline_engine/playback/audionodes/fervaline_FadeInOutAudioNode.h"
