@@ -8,6 +8,7 @@
 #include "../../plugins/fervaline_FilterManager.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -133,7 +134,7 @@ bool AudioClipBase::NodeBuilder::setupARA (Edit&, bool suppressErrors)
     // its time-stretched proxy, which renders mode 5 as mode 6.
     if (! suppressErrors)
     {
-        juce::Logger::writeToLog ("*** ERROR: Failed setting up ARA for audio clip!");
+        logError ("Failed setting up ARA for audio clip!");
 
         bool anyMelodyne = false;
 
@@ -143,7 +144,7 @@ bool AudioClipBase::NodeBuilder::setupARA (Edit&, bool suppressErrors)
 
         if (! anyMelodyne)
         {
-            juce::Logger::writeToLog ("*** ERROR: No ARA-compatible plugins were found!");
+            logError ("No ARA-compatible plugins were found!");
             ApplicationServices::get().showBubbleMessage (TRANS ("This audio clip is setup with Melodyne's time-stretching, but there aren't any ARA-compatible plugins available!")
                                                             + "\n\n"
                                                             + TRANS ("If you know you have ARA-compatible plugins installed, they must be scanned and part of the list of known plugins!"));

@@ -8,6 +8,7 @@
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -203,7 +204,7 @@ void AudioClipBase::SourceUpdater::renderJobFinished (SourceRenderJob& job, bool
     renderFailed = ! completedOk;
 
     if (! completedOk)
-        juce::Logger::writeToLog ("*** ERROR: Rendering failed: " + job.getDestination().getFile().getFileName());
+        logError ("Rendering failed: " + job.getDestination().getFile().getFileName());
 
     dropCurrentRenderJob();
     clip.renderComplete();
