@@ -440,6 +440,7 @@ private:
     mutable std::unique_ptr<LoopData> loopData;     // built on demand, also by const queries
     bool usePreviewNode = false;
 
+    // What the audio nodes read every block; written here on the message thread (updateLiveLevel).
     std::atomic<float> gainFactor { 1.0f }, livePan { 0.0f };
     std::atomic<bool> liveMute { false };
     double autoFadeIn = 0.0, autoFadeOut = 0.0;
