@@ -268,8 +268,7 @@ private:
     std::atomic<double> clockOffset { 0.0 }, lastMasterTime { -1.0 }, lastBlockLength { 16.0 / 44100.0 };
     std::unique_ptr<QuantisationType> quantisation;
     std::unique_ptr<RetrospectiveMidiBuffer> retrospectiveBufferOwner;
-    std::atomic<RetrospectiveMidiBuffer*> retrospectiveBuffer { nullptr };     // read on the MIDI thread
-    std::atomic<bool> retrospectivePaused { false };
+    std::atomic<RetrospectiveMidiBuffer*> retrospectiveBuffer { nullptr };     // set once by the message thread, read on the MIDI thread
 
     juce::CriticalSection instanceLock;
     juce::Array<MidiInputDeviceInstanceBase*> instances;
