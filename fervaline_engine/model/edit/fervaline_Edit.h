@@ -6,7 +6,6 @@
 #include "../tempo/fervaline_PitchSequence.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
 #include "../../utilities/fervaline_Identifiers.h"
-#include "../../playback/fervaline_SharedLevelMeasurer.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <map>
@@ -16,6 +15,7 @@ namespace fervaline_engine
 
 class EditViewState;
 class InputDevice;
+class SharedLevelMeasurer;
 class Track;
 class TrackList;
 class TrackItem;
@@ -573,21 +573,17 @@ public:
     //==============================================================================
     /** The level measurer this Edit shares with the previews started from it (null by default):
         their graphs feed it, the Edit's preview meter reads it. Message thread. */
-    SharedLevelMeasurer::Ptr getSharedLevelMeasurer() const         { return sharedLevelMeasurer; }
+    juce::ReferenceCountedObjectPtr<SharedLevelMeasurer> getSharedLevelMeasurer() const;
 
     /** Replaces the shared measurer when it differs, releasing the old one. */
-    void setSharedLevelMeasurer (SharedLevelMeasurer::Ptr m)
-    {
-        if (m != sharedLevelMeasurer)
-            sharedLevelMeasurer = std::move (m);
-    }
+    void setSharedLevelMeasurer (juce::ReferenceCountedObjectPtr<SharedLevelMeasurer>);
 
     /** The Edit's AUTOMAPXML node, kept and saved as it came; the Automap surface writes its
         state through this reference. */
     juce::ValueTree& getAutomapState() noexcept                     { return automapState; }
 
 private:
-    SharedLevelMeasurer::Ptr sharedLevelMeasurer;
+    juce::ReferenceCountedObjectPtr<SharedLevelMeasurer> sharedLevelMeasurer;
 
 public:
     //==============================================================================
