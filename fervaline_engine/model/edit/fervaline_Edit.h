@@ -626,9 +626,10 @@ private:
     std::unique_ptr<TrackList> trackList;
 
     mutable double cachedLength = -1.0;
+    // Written by the loading thread (the message thread or a pool thread), read by any thread.
     std::atomic<bool> isLoadInProgress { true }, constructorFinished { false };
     bool changed = false, graphRebuildPending = false, filtersPreparedToPlay = false;
-    std::atomic<bool> messageThreadLoadFinished { false };
+    std::atomic<bool> messageThreadLoadFinished { false };     // written by the message thread
     LoadProgress* loadProgress = nullptr;
     juce::UndoManager undoManager;
     std::unique_ptr<UndoTransactionTimer> undoTransactionTimer;
