@@ -824,6 +824,8 @@ bool Edit::save (bool showMessageOnError, bool writeInputDevices, bool saveEvenI
     return saver->save ({ showMessageOnError, writeInputDevices, saveEvenIfUnchanged, askBeforeClosing });
 }
 
+bool Edit::save (SaveOptions options)                               { return saver->save (options); }
+
 bool Edit::saveAs()                                                 { return saver->saveAs(); }
 bool Edit::saveAsFile (const juce::File& f)                         { return saver->saveAsFile (f); }
 bool Edit::saveTempVersion (bool force)                             { return saver->saveTempVersion (force); }

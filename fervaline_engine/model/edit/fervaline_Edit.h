@@ -457,7 +457,21 @@ public:
     void deleteTrack (Track*);
 
     //==============================================================================
+    /** How a paste goes; every flag is off unless named, e.g. paste (view, { .noDialogs = true }). */
+    struct PasteOptions
+    {
+        bool preferSelectedItems = false;
+        bool noDialogs = false;
+        bool ignoreSelectedTracks = false;
+        int separateTracksChoice = 0;
+        bool movePlayheadToEnd = false;
+        bool linkToOriginals = false;
+    };
+
     /** Pastes every clipboard entry at the view's insert point, one undo step (Edit::Paster). */
+    void paste (EditViewState&, PasteOptions);
+
+    /** The same with the settings in order. */
     void paste (EditViewState&, bool preferSelectedItems, bool noDialogs, bool ignoreSelectedTracks,
                 int separateTracksChoice, bool movePlayheadToEnd, bool linkToOriginals);
 
@@ -519,6 +533,18 @@ public:
         may save, discard or cancel. False when there is no file, the user cancelled, or the
         write failed and the user did not choose to carry on. */
     bool save (bool showMessageOnError, bool writeInputDevices, bool saveEvenIfUnchanged, bool askBeforeClosing);
+
+    /** How a save goes; every flag is off unless named, e.g. save ({ .showMessageOnError = true }). */
+    struct SaveOptions
+    {
+        bool showMessageOnError = false;
+        bool writeInputDevices = false;
+        bool saveEvenIfUnchanged = false;
+        bool askBeforeClosing = false;
+    };
+
+    /** The same with the options named. */
+    bool save (SaveOptions);
 
     /** Asks for a file and saves the Edit there as a new project item. */
     bool saveAs();

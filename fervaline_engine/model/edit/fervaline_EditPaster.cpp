@@ -824,6 +824,12 @@ void Edit::paste (EditViewState& view, bool preferSelectedItems, bool noDialogs,
                           movePlayheadToEnd, linkToOriginals);
 }
 
+void Edit::paste (EditViewState& view, PasteOptions o)
+{
+    paste (view, o.preferSelectedItems, o.noDialogs, o.ignoreSelectedTracks, o.separateTracksChoice,
+           o.movePlayheadToEnd, o.linkToOriginals);
+}
+
 double Edit::pasteClipSet (EditViewState& view, const juce::XmlElement& clipSet, Track::Ptr track, bool selectPasted,
                            bool noDialogs, int separateTracksChoice, bool movePlayheadToEnd, bool linkToOriginals,
                            double time)

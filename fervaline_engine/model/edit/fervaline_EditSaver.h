@@ -28,15 +28,7 @@ public:
     ~Saver();
 
     //==============================================================================
-    /** How a save goes; every flag is off unless named, e.g. save ({ .showMessageOnError = true }). */
-    struct SaveOptions
-    {
-        bool showMessageOnError = false;
-        bool writeInputDevices = false;
-        bool saveEvenIfUnchanged = false;
-        bool askBeforeClosing = false;
-    };
-
+    /** How a save goes: Edit::SaveOptions. */
     bool save (SaveOptions);
     bool saveAs();
     bool saveAsFile (const juce::File&);

@@ -103,7 +103,7 @@ void ExportJob::exportEdit()
         if (editIndex > 0)
             newProject->moveItem (editIndex, 0);
 
-        edit->save (false, false, true, false);
+        edit->save ({ .saveEvenIfUnchanged = true });
     });
 }
 

@@ -194,7 +194,7 @@ void WaveInputRecordingThread::run()
 void WaveInputRecordingThread::handleAsyncUpdate()
 {
     for (auto* t : TransportControl::getAllTransports())
-        t->stop (false, false, true, false);
+        t->stop ({ .canSendMMCStop = true });
 }
 
 void WaveInputRecordingThread::waitForWriterToFinish (const AudioFileWriter& writer)
