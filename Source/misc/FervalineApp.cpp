@@ -20,6 +20,7 @@
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 namespace
 {
@@ -146,7 +147,7 @@ void FervalineApp::initialiseEngine()
 
     if (panLaw < 0 || panLaw > 4)
     {
-        juce::Logger::writeToLog ("*** ERROR: unknown pan law " + juce::String (panLaw) + ", using linear");
+        logError ("unknown pan law " + juce::String (panLaw) + ", using linear");
         panLaw = 0;
     }
 
