@@ -9,6 +9,9 @@
 #include "../ui/LookAndFeelInstances.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
+#include <fervaline_engine/audio_files/formats/fervaline_LAMEInstaller.h>
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
@@ -151,6 +154,13 @@ void FervalineApp::initialiseEngine()
 
     // Logs the note a crashed run left behind (the call it died in).
     getAndClearDeadMansPedalMessage();
+
+    juce::Logger::writeToLog ("Initialising file formats...");
+    AudioFileFormatManager::getInstance();
+    AudioFileManager::getInstance();
+
+    // MP3 is written through the system's encoder when one is installed.
+    LAMEInstaller::registerLameFormatIfFound();
 
     juce::Logger::writeToLog ("Initialising projects...");
 

@@ -195,6 +195,14 @@ void ExternalControllerManager::updateAllDevices()
     ++numDeviceUpdates;
 }
 
+void ExternalControllerManager::midiInOutDevicesChanged()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (auto* c : controllers)
+        c->midiInOutDevicesChanged();
+}
+
 void ExternalControllerManager::channelLevelChanged (int channel, float level)
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -95,6 +95,10 @@ public:
 
     /** Lets every surface read its Edit's settings again. */
     void updateAllDevices();
+
+    /** Makes every controller look up its MIDI devices again (a MIDI input or output was
+        switched on or off). */
+    void midiInOutDevicesChanged();
     int getNumDeviceUpdates() const noexcept            { return numDeviceUpdates; }
 
     /** Tell every surface that the followed view's snapping or loop switch changed, or that

@@ -7,6 +7,7 @@
 #include "audionodes/fervaline_WaveAudioNode.h"
 #include "audionodes/fervaline_FadeInOutAudioNode.h"
 #include "audionodes/fervaline_ClickNode.h"
+#include "audionodes/fervaline_PreviewLevelAudioNode.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../model/view/fervaline_EditViewState.h"
 #include "../model/tracks/fervaline_AudioTrack.h"
@@ -150,9 +151,12 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
         if (nodeWrapper != nullptr)
             top = nodeWrapper (top);
 
-        // The preview meter of preview Edits comes with the Edit's preview flag.
         if (top != nullptr)
             top = createEditFadeNode (edit, top);
+
+        // A preview's level goes to the meter it shares with the other previews of its Edit.
+        if (top != nullptr && edit.isPreviewEdit)
+            top = new PreviewLevelAudioNode (top, edit.getSharedLevelMeasurer());
     }
 
     // The click: on the click's device while it is on (or only while recording), and for a

@@ -35,6 +35,7 @@ Project::Project (const juce::File& f)  : file (f)
 
 Project::~Project()
 {
+    notifyListenersOfDeletion();
     save();
     cancelPendingUpdate();
 
@@ -55,7 +56,7 @@ int Project::getNumItems() const
     return index.size();
 }
 
-juce::String Project::getDescription() const
+juce::String Project::getDescription()
 {
     return readOnly ? TRANS ("Read-Only Project") : TRANS ("Project");
 }
@@ -452,6 +453,7 @@ void Project::markChanged()
 {
     changed = true;
     triggerAsyncUpdate();
+    Selectable::markChanged();
 }
 
 void Project::handleAsyncUpdate()

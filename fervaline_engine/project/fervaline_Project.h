@@ -2,6 +2,7 @@
 
 #include "fervaline_ProjectItem.h"
 #include "fervaline_ProjectItemIndex.h"
+#include "../selection/fervaline_Selectable.h"
 
 namespace fervaline_engine
 {
@@ -24,6 +25,7 @@ class SearchOperation;
     while it holds one of its own locks.
 */
 class Project  : public juce::ReferenceCountedObject,
+                 public Selectable,
                  private juce::AsyncUpdater
 {
 public:
@@ -42,7 +44,7 @@ public:
     int getNumItems() const;
 
     /** "Project" or "Read-Only Project", translated. */
-    juce::String getDescription() const;
+    juce::String getDescription() override;
 
     /** True while a change waits to be saved. */
     bool hasChanged() const noexcept               { return changed; }
@@ -127,8 +129,9 @@ public:
     void mergeProject (const juce::File& otherProjectFile);
 
     //==============================================================================
-    /** Marks the file as needing a rewrite and saves it soon, on the message thread. */
-    void markChanged();
+    /** Marks the file as needing a rewrite and saves it soon, on the message thread; the
+        project's selection listeners hear of it. */
+    void markChanged() override;
 
     /** Called by an item of this project when its stored path changes (the lookup by file follows). */
     void itemFileChanged (const ProjectItem&);

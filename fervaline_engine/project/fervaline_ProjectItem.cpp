@@ -55,6 +55,7 @@ ProjectItem::ProjectItem (const juce::String& n, const juce::String& t, const ju
 
 ProjectItem::~ProjectItem()
 {
+    notifyListenersOfDeletion();
     stopTimer();
     cancelPendingUpdate();
 }
@@ -91,7 +92,7 @@ void ProjectItem::writeToStream (juce::OutputStream& out) const
 }
 
 //==============================================================================
-juce::String ProjectItem::getDescription() const
+juce::String ProjectItem::getDescription()
 {
     if (type == "edit")                      return TRANS ("Edit");
     if (type == "wave" || type == "midi")    return TRANS ("Audio File");
@@ -171,11 +172,6 @@ void ProjectItem::changed()
 
     if (auto p = findOwningProject())
         p->markChanged();
-}
-
-void ProjectItem::markChanged()
-{
-    // Selection listeners would be told here; the project file follows through the project.
 }
 
 void ProjectItem::setName (const juce::String& newName, int renameMode)

@@ -338,18 +338,7 @@ void splitSelectedClipsAtCursor()
 
 void cycleTimecodeFormat()
 {
-    withEdit ([] (Edit& e)
-    {
-        auto next = ((int) e.getTimecodeFormat() + 1) % 5;
-        e.setTimecodeFormat ((TimeDisplayFormat) next);
-
-        // Panels that show times refresh with a change message of their manager.
-        SelectionManager::Iterator managers;
-
-        while (managers.next())
-            if (auto* sm = managers.get(); sm->isForEdit (&e))
-                sm->changed();
-    });
+    withEdit ([] (Edit& e) { e.cycleTimecodeFormat(); });
 }
 
 void insertTempoChange()

@@ -167,6 +167,9 @@ void AutomatableParameter::handleLiveChange (float oldValue, float newValue)
     curveHasChanged();
 
     auto& edit = getEdit();
+
+    if (dynamic_cast<AudioFilter*> (&owner) != nullptr)
+        edit.restartPluginChangeTimer();
     auto& recordManager = edit.getAutomationRecordManager();
 
     // Without a play head of its own yet, the transport's play state stands for a moving one.

@@ -28,28 +28,6 @@ namespace
 
     bool isFiniteNumber (double v) noexcept     { return std::isfinite (v); }
 
-    /** Merges the points (times from 0) into the curve over start..end, leaving both ends open.
-        Stands in for the curve's own merge (source start 0, no fade) until curves can merge. */
-    void mergeIntoCurve (AutomationCurve& curve, const juce::Array<AutomationCurve::AutomationPoint>& points,
-                         double start, double end)
-    {
-        if (points.isEmpty())
-            return;
-
-        auto valueAtStart = curve.getValueAt (start);
-        curve.removePointsInRange (start, end);
-
-        if (valueAtStart != points.getFirst().value)
-            curve.addPoint (start, valueAtStart, 0.0f);
-
-        for (auto& p : points)
-        {
-            auto t = p.time + start;
-
-            if (t >= start && t <= end)
-                curve.addPoint (t, p.value, p.curve);
-        }
-    }
 }
 
 //==============================================================================
@@ -614,28 +592,30 @@ void AudioClipBase::copyFadeToAutomation (bool useFadeIn)
     auto lo = juce::jmin (0.0f, v), hi = juce::jmax (0.0f, v);
     auto type = useFadeIn ? getFadeInType() : getFadeOutType();
 
-    juce::Array<AutomationCurve::AutomationPoint> points;
+    // The fade as a curve of its own from 0, merged in over the fade with both ends left open.
+    AutomationCurve fade;
+    fade.setOwnerParameter (param);
 
     if (type == convexFade || type == concaveFade || type == sCurveFade)
     {
         for (int i = 0; i < 10; ++i)
         {
             auto a = (float) i / 9.0f;
-            points.add ({ a * length, lo + (hi - lo) * getFadeCurveGain (type, useFadeIn ? a : 1.0f - a), 0.0f });
+            fade.addPoint (a * length, lo + (hi - lo) * getFadeCurveGain (type, useFadeIn ? a : 1.0f - a), 0.0f);
         }
     }
     else if (useFadeIn)
     {
-        points.add ({ 0.0, lo, 0.0f });
-        points.add ({ length, hi - lo, 0.0f });
+        fade.addPoint (0.0, lo, 0.0f);
+        fade.addPoint (length, hi - lo, 0.0f);
     }
     else
     {
-        points.add ({ 0.0, hi - lo, 0.0f });
-        points.add ({ length, lo, 0.0f });
+        fade.addPoint (0.0, hi - lo, 0.0f);
+        fade.addPoint (length, lo, 0.0f);
     }
 
-    mergeIntoCurve (curve, points, range.getStart(), range.getEnd());
+    curve.mergeOtherCurve (fade, range.getStart(), range.getEnd(), 0.0, 0.0, true, true);
 
     if (useFadeIn)
     {
@@ -1224,8 +1204,7 @@ void AudioClipBase::moveToBwavTimeReference()
 //==============================================================================
 juce::String AudioClipBase::canAddClipPlugin (const AudioFilter* plugin) const
 {
-    // Plug-ins that cannot sit on a clip will say so themselves once the plug-in base asks them.
-    if (plugin == nullptr)
+    if (plugin == nullptr || ! plugin->allowedOnClips())
         return TRANS ("Can't add this kind of filter to a clip!");
 
     if (pluginList.size() >= maximumClipPlugins)

@@ -329,6 +329,9 @@ void Clip::setSourceFile (const juce::File& newFile, bool updateItem)
     }
 
     sourceFile = newFile;
+
+    // A graph built on the old file keeps playing it until it is rebuilt.
+    edit.requestGraphRebuild();
 }
 
 juce::Array<ProjectItemID> Clip::getReferencedItems() const

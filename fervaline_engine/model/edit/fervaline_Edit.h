@@ -17,6 +17,7 @@ class EditViewState;
 class InputDevice;
 class SharedLevelMeasurer;
 class Track;
+class Selectable;
 class TrackList;
 class TrackItem;
 class AudioTrack;
@@ -370,22 +371,36 @@ public:
     juce::File findSourceFileForItem (ProjectItemID) const;
     juce::Array<double> getMarksForItem (ProjectItemID) const;
 
-    /** Told when MIDI played into a track may be going unheard because no playback node took
-        it; the edit view warns at that track. */
-    struct WastedMidiMessagesListener
+    /** Told of an object to show (code 0 with a track whose guide note plays, a plug-in or a
+        clip) or of a code of the application's own. */
+    struct Listener
     {
-        virtual ~WastedMidiMessagesListener() = default;
-
-        /** The input device the MIDI came from (null when the program made it: guide notes, a
-            muted clip's notes-off) and the track it was meant for. */
-        virtual void warnOfWastedMidiMessages (InputDevice*, Track*) = 0;
+        virtual ~Listener() = default;
+        virtual void editCallback (int change, Selectable* object) = 0;
     };
 
-    void addWastedMidiMessagesListener (WastedMidiMessagesListener* l)       { editListeners.add (l); }
-    void removeWastedMidiMessagesListener (WastedMidiMessagesListener* l)    { editListeners.remove (l); }
+    /** A listener told when MIDI played into a track may be going unheard because no playback
+        node took it; the edit view warns at that track. Code 0 with a track reaches it as that
+        track with no device. */
+    struct WastedMidiMessagesListener  : public Listener
+    {
+        /** The input device the MIDI came from (null when the program made it: guide notes, a
+            muted clip's notes-off) and the track it was meant for (null for the device
+            manager's lost-MIDI report). */
+        virtual void warnOfWastedMidiMessages (InputDevice*, Track*) = 0;
 
-    /** Tells the listeners, the last added first. */
-    void callListeners (InputDevice*, Track*);
+        void editCallback (int change, Selectable* object) override;
+    };
+
+    void addListener (Listener* l)          { editListeners.add (l); }
+    void removeListener (Listener* l)       { editListeners.remove (l); }
+
+    /** Calls every listener with the code and the object, the last registered first. */
+    void callListeners (int change, Selectable* object);
+
+    /** MIDI from the device that nothing took (for the track, or null), for the wasted-MIDI
+        listeners, the last registered first. */
+    void callListeners (InputDevice&, Track*);
 
     //==============================================================================
     // Playing settings: Edit::PlaySettings
@@ -637,6 +652,9 @@ private:
     std::unique_ptr<TempoHost> tempoHost;
     EditTempoHost& getTempoHost() const noexcept;
 
+    /** Stops the proxy jobs still writing for the Edit's audio clips and deletes those proxies. */
+    void endProxyJobs();
+
     std::unique_ptr<EditViewState> viewState;
     std::unique_ptr<AudioFilterCache> pluginCache;
     std::unique_ptr<TransportControl> transportControl;
@@ -664,7 +682,7 @@ private:
     std::unique_ptr<ItemFinder> itemFinder;
     std::unique_ptr<PlaySettings> playSettings;
     EditElementRegister elementRegister;
-    juce::ListenerList<WastedMidiMessagesListener> editListeners;
+    juce::ListenerList<Listener> editListeners;
 
     class EditChangeResetterTimer;
     class PluginChangeTimer;

@@ -158,28 +158,6 @@ void Edit::PlaySettings::setTimecodeFormat (TimeDisplayFormat f)
     }
 }
 
-void Edit::PlaySettings::cycleTimecodeFormat()
-{
-    setTimecodeFormat (static_cast<TimeDisplayFormat> ((static_cast<int> (getTimecodeFormat()) + 1) % 5));
-
-    // A hosted VST's panel would be rebuilt (and its editor reopened) by the refresh.
-    for (SelectionManager::Iterator i; i.next();)
-    {
-        auto* sm = i.get();
-
-        if (sm == nullptr || ! sm->isForEdit (&edit))
-            continue;
-
-        bool holdsVST = false;
-
-        for (auto* f : sm->getSelectedObjectsOf<AudioFilter>())
-            holdsVST = holdsVST || f->getPluginType() == "vst";
-
-        if (! holdsVST)
-            sm->changed();
-    }
-}
-
 //==============================================================================
 void Edit::PlaySettings::midiSyncSettingChanged()
 {

@@ -649,15 +649,20 @@ void Edit::Saver::sendSourceFileUpdate()
 int Edit::Saver::importExternalMedia (bool reassign)
 {
     FERVALINE_CRASH_TRACER
-    juce::Array<Clip*> clips;
+    auto exportables = edit.itemFinder->getAllExportables();
 
-    for (auto* at : collectAudioTracks (edit))
-        clips.addArray (at->getClips());
+    auto referencesOf = [] (const Exportable& e)
+    {
+        juce::Array<ProjectItemID> items;
+        juce::Array<double> starts, lengths;
+        e.getReferencedItems (items, starts, lengths);
+        return items;
+    };
 
     juce::Array<ProjectItemID> external;
 
-    for (auto* c : clips)
-        for (auto id : c->getReferencedItems())
+    for (auto* e : exportables)
+        for (auto id : referencesOf (*e))
             if (id.getProjectNumber() != edit.projectItemID.getProjectNumber())
                 external.addIfNotAlreadyThere (id);
 
@@ -682,12 +687,13 @@ int Edit::Saver::importExternalMedia (bool reassign)
 
     if (reassign)
     {
-        for (auto* c : clips)
+        for (auto* e : exportables)
         {
-            auto found = newIDs.find (c->getSourceID());
+            auto items = referencesOf (*e);
 
-            if (found != newIDs.end())
-                c->setSourceID (found->second);
+            for (int i = items.size(); --i >= 0;)
+                if (auto found = newIDs.find (items.getReference (i)); found != newIDs.end())
+                    e->reassignReferencedItem (i, found->second, 0.0);
         }
     }
 

@@ -80,7 +80,7 @@ int MarkerManager::findUnusedMarkerNumber (int first) const
     for (auto* m : getMarkers())
         used.insert (m->getMarkerID());
 
-    auto n = juce::jmax (1, first);
+    auto n = first;
 
     while (used.count (n) != 0)
         ++n;

@@ -39,6 +39,9 @@ juce::ThreadPoolJob::JobStatus ExportJob::runJob()
     FERVALINE_CRASH_TRACER
     juce::ScopedNoDenormals noDenormals;
 
+    // What the folder held before (the user's files, the caller's project) is never cleaned up.
+    auto filesBefore = targetFolder.findChildFiles (juce::File::findFiles, true, "*");
+
     if (edit != nullptr)
         exportEdit();
     else
@@ -57,7 +60,9 @@ juce::ThreadPoolJob::JobStatus ExportJob::runJob()
         }
         else
         {
-            filesList.addArray (targetFolder.findChildFiles (juce::File::findFiles, true, "*"));
+            for (auto& f : targetFolder.findChildFiles (juce::File::findFiles, true, "*"))
+                if (! filesBefore.contains (f))
+                    filesList.add (f);
         }
 
         failures.clear();

@@ -1,6 +1,7 @@
 #include "fervaline_RenderOptions.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
+#include <fervaline_engine/audio_files/formats/fervaline_LAMEInstaller.h>
 #include <fervaline_engine/model/clips/fervaline_EditClip.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -396,8 +397,9 @@ juce::AudioFormat* RenderOptions::getAudioFormat()
         case midiFormat:    return nullptr;
 
         case mp3Format:
-            // The encoder lookup (which may offer to locate or install the encoder) belongs
-            // here, before the fallback, once the encoder installer exists.
+            if (formats.getLameFormat() == nullptr)
+                LAMEInstaller::ensureLameEncoder();
+
             if (auto* lame = formats.getLameFormat())
                 return lame;
 

@@ -6,6 +6,7 @@
 
 #include <fervaline_engine/audio_files/fervaline_AudioFile.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
+#include <fervaline_engine/audio_files/formats/fervaline_LAMEInstaller.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/project/fervaline_DesktopTrash.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
@@ -114,12 +115,15 @@ RenderOptions::TargetFileFormat RenderOptions::setFormat (TargetFileFormat forma
     if (renderFormat.get() != (int) format)
         renderFormat = (int) format;
 
-    // The encoder lookup, which may ask where the encoder is, belongs before this fallback once
-    // the encoder installer exists.
     if (format == mp3Format && AudioFileFormatManager::getInstance().getLameFormat() == nullptr)
     {
-        renderFormat = (int) wavFormat;
-        formatForced = true;
+        LAMEInstaller::ensureLameEncoder();
+
+        if (AudioFileFormatManager::getInstance().getLameFormat() == nullptr)
+        {
+            renderFormat = (int) wavFormat;
+            formatForced = true;
+        }
     }
 
     applyFormatExtension();

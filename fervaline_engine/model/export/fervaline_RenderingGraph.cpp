@@ -64,10 +64,8 @@ namespace
 
         void addSidechainSourcesOf (Track& t)
         {
-            for (auto* f : t.getPluginList().getFilters())
-                if (auto source = f->getSidechainSource(); source.isValid())
-                    if (auto* sourceTrack = edit.findTrackForID (source))
-                        sideChainSources.addIfNotAlreadyThere (sourceTrack);
+            for (auto* source : t.getSidechainSourceTracks())
+                sideChainSources.addIfNotAlreadyThere (source);
         }
 
         /** The track and every audio track feeding into it, nearest first. */

@@ -32,6 +32,9 @@ LoopInfo::LoopInfo (const juce::ValueTree& v, juce::UndoManager* um, bool inPare
     if (! state.isValid())
         state = juce::ValueTree (IDs::LOOPINFO);
 
+    if (isInParentTree)
+        parentNode = state.getParent();
+
     initialiseMissingProps();
 }
 
@@ -87,6 +90,7 @@ LoopInfo& LoopInfo::operator= (const LoopInfo& other)
 
         const juce::ScopedLock sl (lock);
         state = copy;
+        parentNode = {};
         isInParentTree = false;
         undoManager = nullptr;
     }
@@ -119,6 +123,7 @@ void LoopInfo::initialiseMissingProps()
 void LoopInfo::setState (const juce::ValueTree& source)
 {
     const juce::ScopedLock sl (lock);
+    followParentsNode();
 
     if (state.getParent().isValid())
         replaceContents (source);
@@ -176,7 +181,7 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
         setIntProperty (numeratorID, integerOf (text ("rex numerator")));
         auto bpm = text ("rex tempo").getDoubleValue();
         setDoubleProperty (bpmID, bpm);
-        setDoubleProperty (numBeatsID, seconds / 60.0 * bpm);
+        setNumBeats (seconds / 60.0 * bpm);
 
         juce::StringArray points;
         addPiecesTo (points, text ("rex beat points"), ";");
@@ -191,7 +196,7 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
         setIntProperty (denominatorID, integerOf (text ("apple denominator")));
         setIntProperty (numeratorID, integerOf (text ("apple numerator")));
         auto beats = text ("apple beats").getDoubleValue();
-        setDoubleProperty (numBeatsID, beats);
+        setNumBeats (beats);
         setDoubleProperty (bpmID, tempoOver (beats));
 
         juce::StringArray tags;
@@ -210,7 +215,7 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
         {
             setIntProperty (rootNoteID, text ("acid root set") == "1" ? integerOf (text ("acid root note")) : -1);
             auto beats = text ("acid beats").getDoubleValue();
-            setDoubleProperty (numBeatsID, beats);
+            setNumBeats (beats);
             setOneShot (text ("acid one shot") == "1");
             setIntProperty (denominatorID, integerOf (text ("acid denominator")));
             setIntProperty (numeratorID, integerOf (text ("acid numerator")));
@@ -229,12 +234,12 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
             setDoubleProperty (bpmID, bpm);
 
             if (text ("tempo").isNotEmpty())
-                setDoubleProperty (numBeatsID, seconds / 60.0 * bpm);
+                setNumBeats (seconds / 60.0 * bpm);
 
             if (text ("beat count").isNotEmpty() && bpm == 0.0)
             {
                 auto count = integerOf (text ("beat count"));
-                setDoubleProperty (numBeatsID, count);
+                setNumBeats (count);
                 setDoubleProperty (bpmID, tempoOver (count));
             }
 
@@ -390,6 +395,11 @@ void LoopInfo::setInt64Property (const juce::Identifier& id, juce::int64 value)
     duplicateIfShared();
     const juce::ScopedLock sl (lock);
     state.setProperty (id, value, undoManager);
+}
+
+void LoopInfo::setNumBeats (double beats)
+{
+    setDoubleProperty (numBeatsID, beats);
 }
 
 void LoopInfo::setDoubleProperty (const juce::Identifier& id, double value)
@@ -560,14 +570,22 @@ void LoopInfo::clearTags()
         state.removeChild (tags, undoManager);
 }
 
+void LoopInfo::followParentsNode()
+{
+    // An undo of a copy-on-write puts the owner's old node back: writes go on there.
+    if (parentNode.isValid() && state.getParent() != parentNode)
+        if (auto current = parentNode.getChildWithName (IDs::LOOPINFO); current.isValid())
+            state = current;
+}
+
 void LoopInfo::duplicateIfShared()
 {
     const juce::ScopedLock sl (lock);
+    followParentsNode();
 
-    // The parent's own reference does not make the node shared.
-    auto holders = state.getReferenceCount() - (state.getParent().isValid() ? 1 : 0);
-
-    if (holders <= 1)
+    // Every other reference counts, the parent's child list included: a node bound without
+    // its parent is never written in that parent's tree.
+    if (state.getReferenceCount() <= 1)
         return;
 
     auto copy = state.createCopy();
@@ -618,7 +636,7 @@ void LoopInfo::setBpm (double bpm, double sampleRate, juce::int64 lengthInSample
     auto current = getBeatsPerSecond (sampleRate, lengthInSamples) * 60.0;
 
     if (current > 0.0 && bpm != current)
-        setDoubleProperty (numBeatsID, juce::jmax (1.0, getNumBeats() * bpm / current));
+        setNumBeats (juce::jmax (1.0, getNumBeats() * bpm / current));
 }
 
 } // namespace fervaline_engine

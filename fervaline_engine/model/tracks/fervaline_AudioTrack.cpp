@@ -74,7 +74,7 @@ AudioTrack::AudioTrack (Edit& e, const juce::ValueTree& v)
     auto idText = itemID.toString();
     waveInputDevice = std::make_unique<WaveInputDevice> (idText + " A", TRANS ("Track Wave Input"),
                                                          InputDevice::trackWaveDevice);
-    midiInputDevice = std::make_unique<VirtualMidiInputDevice> (idText + " M", InputDevice::trackMidiDevice);
+    midiInputDevice = std::make_unique<VirtualMidiInputDevice> (idText + " M", InputDevice::trackMidiDevice, this);
     output = std::make_unique<TrackOutput> (*this);
 
     auto offset = midiVOffset.get(), proportion = midiVProp.get();
@@ -748,7 +748,7 @@ void AudioTrack::injectLiveMidiMessage (const juce::MidiMessage& message)
 {
     // Without a running graph nothing sounds: the user interface hears of it instead.
     if (! LiveMidiInjectingAudioNode::injectMessage (*this, message))
-        edit.callListeners (nullptr, this);
+        edit.callListeners (0, this);
 }
 
 //==============================================================================

@@ -6,6 +6,8 @@
 #include "fervaline_TrackOutput.h"
 #include "fervaline_CreateAudioNodeParams.h"
 #include "fervaline_PluginStage.h"
+#include "fervaline_TrackComp.h"
+#include "fervaline_TrackCompManager.h"
 #include "../edit/fervaline_Edit.h"
 #include "../clips/fervaline_Clip.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
@@ -157,8 +159,12 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
     {
         AudioNode* node = new PlayHeadAudioNode (clipNode);
 
-        // Stages added by their own work: the ARA clips' nodes, the clips' side-chain sends and
-        // the comp group's gating.
+        // Stages added by their own work: the ARA clips' nodes and the clips' side-chain sends.
+
+        // A comp group lets the track be heard only in its own sections.
+        if (compGroup.get() != -1)
+            if (auto group = edit.getTrackCompManager().getTrackCompForTrack (this))
+                node = group->createAudioNode (*this, node);
 
         node = new LiveMidiInjectingAudioNode (node, *this);
 

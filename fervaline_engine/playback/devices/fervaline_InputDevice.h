@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../selection/fervaline_Selectable.h"
+#include "../fervaline_LevelMeasurer.h"
 
 #include <juce_core/juce_core.h>
 
@@ -98,6 +99,10 @@ public:
     /** The length of the input's retrospective buffer, where it keeps one. */
     virtual void updateRetrospectiveBufferLength (double /*seconds*/)  {}
 
+    /** The input's meter: a wave input's peaks after its gain, a MIDI input's note-on
+        velocities. Fed on the audio or MIDI thread, read by the meters' clients. */
+    LevelMeasurer& getLevelMeasurer() noexcept              { return levelMeasurer; }
+
     //==============================================================================
     /** While set, the device hands no block to its retrospective buffer, so that the message
         thread can drain it. */
@@ -110,6 +115,7 @@ public:
 protected:
     bool endToEnd = false;
     std::atomic<bool> retrospectivePaused { false };    // written by the message thread (lockRetrospectiveBuffers), read by the device threads
+    LevelMeasurer levelMeasurer;
 
 private:
     const juce::String deviceID, name;

@@ -10,6 +10,7 @@
 #include "../../model/tracks/fervaline_AudioTrack.h"
 #include "../../model/clips/fervaline_MidiClip.h"
 #include "../../midi/fervaline_MidiList.h"
+#include "../../control_surfaces/fervaline_ExternalControllerManager.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_DeadMansPedal.h"
@@ -35,6 +36,9 @@ MidiInputDevice::MidiInputDevice (const juce::String& id, const juce::String& n,
       quantisation (std::make_unique<QuantisationType>())
 {
     endToEnd = true;
+
+    // The meter shows the velocities of the notes played in.
+    levelMeasurer.setShowMidi (true);
 
     for (auto& v : keyVelocities)
         v.store (0.0f);
@@ -91,6 +95,8 @@ void MidiInputDevice::handleNoteOn (juce::MidiMessage& m)
 
     if (useFullVelocity.load (std::memory_order_relaxed))
         m.setVelocity (1.0f);
+
+    levelMeasurer.addMidiLevel (m.getFloatVelocity());
 
     keyVelocities[(size_t) m.getNoteNumber()].store (juce::jmax (m.getFloatVelocity(), 1.0e-6f),
                                                      std::memory_order_relaxed);
@@ -247,6 +253,9 @@ void MidiInputDevice::setEnabled (bool shouldBeEnabled)
 
     if (auto* dm = DeviceManager::getInstanceWithoutCreating())
         dm->checkDefaultDevicesAreValid();
+
+    if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
+        ecm->midiInOutDevicesChanged();
 }
 
 void MidiInputDevice::flipEndToEnd()

@@ -3,6 +3,8 @@
 #include "fervaline_MidiOutputDeviceInstance.h"
 #include "../fervaline_TransportControl.h"
 #include "../../midi/fervaline_MidiProgramManager.h"
+#include "../../control_surfaces/fervaline_ExternalControllerManager.h"
+#include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_DeadMansPedal.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_ErrorLog.h"
@@ -115,7 +117,7 @@ void MidiOutputDevice::setSendingMidiClock (bool b)
     saveSettings();
 }
 
-void MidiOutputDevice::setProgramSetName (const juce::String& name)
+void MidiOutputDevice::setProgramNameSet (const juce::String& name)
 {
     if (name == programSetName)
         return;
@@ -123,6 +125,9 @@ void MidiOutputDevice::setProgramSetName (const juce::String& name)
     programSetName = name;
     markChanged();
     saveSettings();
+
+    // Panels that show program names read them again.
+    SelectionManager::refreshAllSelectionManagers();
 }
 
 //==============================================================================
@@ -162,6 +167,9 @@ void MidiOutputDevice::setEnabled (bool shouldBeEnabled)
 
     if (auto* dm = DeviceManager::getInstanceWithoutCreating())
         dm->checkDefaultDevicesAreValid();
+
+    if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
+        ecm->midiInOutDevicesChanged();
 }
 
 std::unique_ptr<MidiOutputDeviceInstance> MidiOutputDevice::createInstance (DevicePlaybackContext* context, Edit* edit,

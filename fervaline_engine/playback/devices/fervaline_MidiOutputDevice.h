@@ -85,7 +85,9 @@ public:
 
     //==============================================================================
     const juce::String& getProgramSetName() const noexcept  { return programSetName; }
-    void setProgramSetName (const juce::String&);
+
+    /** Chooses the program-name set by name; panels that show program names refresh. */
+    void setProgramNameSet (const juce::String&);
 
     /** The 1-based index of the program set in the program manager; 0 when it has none. */
     int getProgramSetIndex() const;

@@ -65,6 +65,14 @@ TEST (FervalineApp, StartsWithAMainWindowTitledFervaline)
     // The devices are opened at start-up, before the window shows.
     EXPECT_TRUE (logFile.loadFileAsString().contains ("Initialising devices..."));
     EXPECT_TRUE (logFile.loadFileAsString().contains ("Rebuilding Wave Device List..."));
+
+    // The system's MP3 encoder is registered at start-up, found on the PATH.
+    if (juce::File ("/usr/bin/lame").existsAsFile()
+         && juce::SystemStats::getEnvironmentVariable ("PATH", {}).contains ("/usr/bin"))
+    {
+        EXPECT_TRUE (logFile.loadFileAsString().contains ("Initialising file formats..."));
+        EXPECT_TRUE (logFile.loadFileAsString().contains ("LAME: using exe: /usr/bin/lame"));
+    }
 }
 
 TEST (FervalineApp, TheMainWindowShowsTheDefaultSchemesBackground)

@@ -202,6 +202,23 @@ TEST_F (ExternalControllers, OutputsOfControllersInUseAreNotOfferedToTracks)
     EXPECT_FALSE (ExternalControllerManager::isMidiOutputUsedByController (lights));
 }
 
+TEST_F (ExternalControllers, SwitchingAMidiOutputMakesControllersFindTheirPortsAgain)
+{
+    auto* controller = addAttachingSurface ("Faders", juce::Colours::red).controller;
+    controller->setBackChannelDevice ("Synth");
+    EXPECT_EQ (controller->getOutputDevice(), synth);
+
+    synth->setEnabled (false);
+    EXPECT_EQ (controller->getOutputDevice(), nullptr) << "a switched-off port is let go";
+
+    synth->setEnabled (true);
+    EXPECT_EQ (controller->getOutputDevice(), synth);
+
+    // Another output changing leaves the controller on its own port.
+    lights->setEnabled (false);
+    EXPECT_EQ (controller->getOutputDevice(), synth);
+}
+
 TEST_F (ExternalControllers, SelectionsWithAPluginAreTold)
 {
     auto* track = collectAudioTracks (*edit)[0];

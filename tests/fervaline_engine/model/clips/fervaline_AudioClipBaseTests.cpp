@@ -9,6 +9,7 @@
 #include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
+#include <fervaline_engine/plugins/fervaline_VcaFilter.h>
 #include <fervaline_engine/utilities/fervaline_NoteNames.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 
@@ -555,6 +556,26 @@ TEST_F (AudioClips, ClipPluginsAreLimitedToFive)
     EXPECT_EQ (plugins.size(), 5);
     EXPECT_EQ (audio->state.getChildWithName (IDs::FILTER).isValid(), true);
     EXPECT_EQ (audio->canAddClipPlugin (plugins[0]), "Can't add any more filters to this clip!");
+}
+
+TEST_F (AudioClips, KindsThatPlayOnlyOnTracksAreRefusedByTheClipAndItsChain)
+{
+    auto* audio = openOne();
+    auto vca = edit->getPluginCache().getOrCreateFilterFor (VcaFilter::createState());
+    ASSERT_NE (vca, nullptr);
+    ASSERT_FALSE (vca->allowedOnClips());
+
+    EXPECT_EQ (audio->canAddClipPlugin (vca.get()), "Can't add this kind of filter to a clip!");
+    EXPECT_FALSE (audio->addClipPlugin (vca.get(), nullptr));
+
+    // Straight into the clip's chain (a paste, a drag): refused as well, the tree unchanged.
+    EXPECT_EQ (audio->getPluginList()->insertFilter (VcaFilter::createState(), -1), nullptr);
+    EXPECT_FALSE (audio->state.getChildWithName (IDs::FILTER).isValid());
+
+    // Control: a kind that may sit on a clip goes in.
+    auto volume = edit->getPluginCache().getOrCreateFilterFor (VolumeAndPanFilter::createState());
+    EXPECT_EQ (audio->canAddClipPlugin (volume.get()), "");
+    EXPECT_TRUE (audio->addClipPlugin (volume.get(), nullptr));
 }
 
 TEST_F (AudioClips, ReversingMirrorsOffsetAndLoopInfo)

@@ -430,3 +430,28 @@ TEST_F (ProxyTest, EditsWithoutProxiesTouchNoProxies)
     EXPECT_TRUE (proxy.getFile().existsAsFile());
     EXPECT_EQ (edit->getTempDirectory (false).findChildFiles (juce::File::findFiles, false).size(), 1);
 }
+
+TEST_F (ProxyTest, ClosingAnEditEndsItsProxyJobsAndKeepsFinishedProxies)
+{
+    auto shortItem = makeItem ("short", { "synth", "1", "sine", "500" });
+    auto longItem = makeItem ("long", { "synth", "60", "sine", "440" });
+    open ("<TRACK mediaId=\"1/1\">" + clipOf (shortItem, "start=\"0\" length=\"1.111111\" speed=\"0.9\" elastiqueMode=\"6\"")
+            + clipOf (longItem, "start=\"2\" length=\"66.666\" speed=\"0.9\" elastiqueMode=\"6\"") + "</TRACK>");
+    auto clips = track->getClips();
+    ASSERT_EQ (clips.size(), 2);
+    auto* finished = dynamic_cast<AudioClipBase*> (clips[0]);
+    auto* running = dynamic_cast<AudioClipBase*> (clips[1]);
+    ASSERT_TRUE (updateAndWait (*finished));
+
+    auto finishedProxy = finished->getPlaybackFile(), runningProxy = running->getPlaybackFile();
+    ASSERT_TRUE (finishedProxy.getFile().existsAsFile());
+    generator().beginJob (new ProxyGeneratorJob (running->getAudioFile(), runningProxy, *running, true));
+    ASSERT_TRUE (pumpUntil ([&] { return generator().getJobProgressFor (runningProxy) > 0.05f; }, 60000));
+
+    edit = nullptr;
+
+    EXPECT_FALSE (generator().hasActiveJobFor (runningProxy));
+    EXPECT_FALSE (runningProxy.getFile().exists());
+    EXPECT_TRUE (finishedProxy.getFile().existsAsFile());
+    EXPECT_TRUE (runningProxy.getFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "temp_proxy_*").isEmpty());
+}

@@ -520,4 +520,22 @@ TEST_F (EditConstruction, TheTempoAndPitchSequencesAreBound)
     EXPECT_FALSE (edit->getUndoManager().canUndo());
 }
 
+//==============================================================================
+TEST_F (EditConstruction, AMovedPluginKnobStampsTheLastPluginChangeOnceItSettles)
+{
+    auto edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><FILTER type=\"volume\"/></TRACK></EDIT>");
+    ASSERT_TRUE (pumpUntil ([&] { return edit->hasMessageThreadLoadFinished(); }, 5000));
+    auto* volume = collectAudioTracks (*edit).getFirst()->getPluginList().getVolumeAndPanFilter()->getVolumeParameter();
+    ASSERT_FALSE (edit->state.hasProperty (IDs::lastPluginChange));
+
+    auto before = juce::Time::currentTimeMillis();
+    volume->setNormalisedParameter (0.3f);
+    EXPECT_FALSE (edit->state.hasProperty (IDs::lastPluginChange));     // not before the knob settles
+
+    ASSERT_TRUE (pumpUntil ([&] { return edit->state.hasProperty (IDs::lastPluginChange); }, 5000));
+    auto stamp = (juce::int64) edit->state[IDs::lastPluginChange];
+    EXPECT_GE (stamp - before, 500);
+    EXPECT_LT (stamp - before, 60000);
+}
+
 } // namespace fervaline_test

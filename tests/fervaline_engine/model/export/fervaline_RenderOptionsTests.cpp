@@ -418,6 +418,20 @@ TEST_F (RenderOptionsTest, FormatsFallBackToWavWithTheForcedFlag)
     if (fe::AudioFileFormatManager::getInstance().getLameFormat() != nullptr)
         GTEST_SKIP() << "an MP3 encoder is registered in this process";
 
+    // An encoder setting whose program is gone: the lookup finds none and says how to get one.
+    fe::GlobalFunctions::setSettingValue ("lameEncoder", folder.getChildFile ("gone/lame").getFullPathName());
+
+    auto encoderOffers = [this]
+    {
+        int n = 0;
+
+        for (auto& item : services.getShownItems())
+            if (item.kind == "okCancel" && item.title == "MP3 Encoder Not Found")
+                ++n;
+
+        return n;
+    };
+
     for (auto number : { 4, 6, 9, -1 })
     {
         SCOPED_TRACE (number);
@@ -429,10 +443,13 @@ TEST_F (RenderOptionsTest, FormatsFallBackToWavWithTheForcedFlag)
         EXPECT_TRUE (o.takeFormatForcedFlag());
     }
 
+    EXPECT_EQ (encoderOffers(), 1) << "only the MP3 choice looks for the encoder";
+
     fe::RenderOptions o;
     o.takeFormatForcedFlag();
     EXPECT_EQ (o.setFormatByDisplayName ("MP3 file"), fe::RenderOptions::wavFormat);
     EXPECT_TRUE (o.takeFormatForcedFlag());
+    EXPECT_EQ (encoderOffers(), 2) << "choosing MP3 looks for the encoder";
     EXPECT_EQ (fe::RenderOptions::getFormatDisplayName (fe::RenderOptions::mp3Format), "");
 
     // A format that exists is no fallback.
@@ -514,6 +531,67 @@ TEST_F (RenderOptionsTest, ARegisteredMp3EncoderIsUsedWithItsOwnChoices)
     fe::AudioFileManager::getInstance().clearFiles();
     delete manager;
     EXPECT_EQ (fe::AudioFileFormatManager::getInstance().getLameFormat(), nullptr);
+}
+
+TEST_F (RenderOptionsTest, WithLameOnThePathAnMp3RenderIsAnMp3ThatDecodersAccept)
+{
+    for (auto* tool : { "/usr/bin/lame", "/usr/bin/ffprobe", "/usr/bin/mpg123" })
+        if (! juce::File (tool).existsAsFile())
+            FERVALINE_SKIP_UNLESS_PROMISED ("the lame, ffmpeg and mpg123 packages are needed");
+
+    auto* manager = &fe::AudioFileFormatManager::getInstance();
+
+    if (manager->getLameFormat() != nullptr)
+        GTEST_SKIP() << "an MP3 encoder is registered in this process";
+
+    // No setting: the encoder is the "lame" on the PATH, found when MP3 is chosen.
+    fe::GlobalFunctions::removeSettingValue ("lameEncoder");
+    const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", "/usr/bin:/bin", 1);
+
+    const auto source = makeSource ("tone.wav", { "-r", "44100", "-c", "2", "-b", "16" },
+                                    { "synth", "2", "sine", "441", "vol", "0.5" });
+    openEditWith ("<TRACK mediaId=\"1234/1\">" + waveClip (source, 0.0, 2.0) + "</TRACK>");
+
+    {
+        fe::RenderOptions o;
+        o.renderType = fe::RenderOptions::editExport;
+        o.takeFormatForcedFlag();
+        EXPECT_EQ (o.setFormat (fe::RenderOptions::mp3Format), fe::RenderOptions::mp3Format);
+        EXPECT_FALSE (o.takeFormatForcedFlag());
+
+        auto f = out ("song.mp3");
+        auto p = audioParams (f, { 0.0, 2.0 });
+        p.outputFormat = o.getAudioFormat();
+        p.bitDepth = 16;
+        ASSERT_NE (p.outputFormat, nullptr);
+        EXPECT_TRUE (manager->isLameFormat (p.outputFormat));
+
+        fe::CreateAudioNodeParams options;
+        options.allowedTracks = &p.tracksToRender;
+        {
+            fe::Renderer::RenderTask task ("mp3", p, fe::createRenderingAudioNode (options, *edit, false, p.blockSize));
+            ASSERT_TRUE (services.runTaskWithProgressBar (task));
+            EXPECT_TRUE (task.errorMessage.isEmpty()) << task.errorMessage;
+        }
+
+        int exitCode = -1;
+        auto codec = runProgram ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                   "stream=codec_name,channels", "-of", "csv=p=0", f.getFullPathName() },
+                                 exitCode, 20000).trim();
+        EXPECT_EQ (exitCode, 0);
+        EXPECT_EQ (codec, "mp3,2");
+
+        runProgram ({ "mpg123", "-t", "-q", f.getFullPathName() }, exitCode, 20000);
+        EXPECT_EQ (exitCode, 0) << "mpg123 decodes the whole file";
+    }
+
+    setenv ("PATH", previousPath.toRawUTF8(), 1);
+
+    // Gone again for the rest of the process.
+    edit = nullptr;
+    fe::AudioFileManager::getInstance().clearFiles();
+    delete manager;
 }
 
 //==============================================================================

@@ -210,6 +210,56 @@ TEST (LoopInfoState, SetStateReplacesAClipsNodeInPlaceOrAFreeOneByACopy)
     EXPECT_EQ (free.getNumBeats(), 4.0);                 // a copy, not the caller's tree
 }
 
+TEST (LoopInfoState, AWriteNeverReachesAnotherHoldersNode)
+{
+    struct Case { const char* name; bool boundInParent; bool keepOuterHandle; bool parentSeesWrite; };
+
+    const Case cases[] =
+    {
+        { "a clip's own node",                    true,  false, true },
+        { "a clip's node someone else holds",     true,  true,  true },
+        { "a node bound without its parent",      false, false, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::UndoManager undo;
+        juce::ValueTree clip ("CLIP");
+        clip.appendChild (juce::ValueTree (IDs::LOOPINFO).setProperty (IDs::numBeats, 4.0, nullptr), nullptr);
+
+        juce::ValueTree outer;
+
+        if (c.keepOuterHandle)
+            outer = clip.getChild (0);
+
+        LoopInfo info (clip.getChild (0), &undo, c.boundInParent);
+        info.setNumBeats (16.0);
+
+        EXPECT_EQ (info.getNumBeats(), 16.0);
+        EXPECT_EQ (clip.getNumChildren(), 1);
+        EXPECT_EQ ((double) clip.getChild (0)[IDs::numBeats], c.parentSeesWrite ? 16.0 : 4.0);
+
+        if (outer.isValid())
+            EXPECT_EQ ((double) outer[IDs::numBeats], 4.0);
+
+        if (c.parentSeesWrite)
+        {
+            undo.undo();
+            EXPECT_EQ ((double) clip.getChild (0)[IDs::numBeats], 4.0);
+
+            // The undo put the clip's old node back: later writes and states still reach the clip.
+            undo.beginNewTransaction();
+            info.setNumBeats (12.0);
+            EXPECT_EQ ((double) clip.getChild (0)[IDs::numBeats], 12.0);
+            undo.undo();
+            info.setState (juce::ValueTree (IDs::LOOPINFO).setProperty (IDs::numBeats, 5.0, nullptr));
+            EXPECT_EQ ((double) clip.getChild (0)[IDs::numBeats], 5.0);
+            EXPECT_EQ (info.getNumBeats(), 5.0);
+        }
+    }
+}
+
 TEST (LoopInfoState, TagsAndLoopPointsComeAndGo)
 {
     LoopInfo info;

@@ -122,7 +122,7 @@ TEST_F (AudioTrackMidiHelpers, GuideNotesStartAndStopThroughTheTracksLiveMidi)
 
     // Without a playing graph nothing takes the notes: the Edit's listeners hear of each one.
     MidiHelpersWastedCounter wasted;
-    edit->addWastedMidiMessagesListener (&wasted);
+    edit->addListener (&wasted);
     track.playGuideNote (60, 1, 100, nullptr, false);
     track.turnOffGuideNotes (1);
     EXPECT_EQ (wasted.calls, 2);
@@ -158,7 +158,7 @@ TEST_F (AudioTrackMidiHelpers, GuideNotesStartAndStopThroughTheTracksLiveMidi)
     }
 
     EXPECT_EQ (wasted.calls, 2) << "the live node took every later message";
-    edit->removeWastedMidiMessagesListener (&wasted);
+    edit->removeListener (&wasted);
     live.releaseResources();
 }
 
@@ -202,7 +202,7 @@ TEST_F (AudioTrackMidiHelpers, NoteAndBankNamesComeFromTheFirstThatKnows)
     auto module = programs->getProgramSetIndex ("Module");
     programs->setBankName (module, 2, "Strings");
     programs->setBankNumber (module, 2, 258);
-    synth->setProgramSetName ("Module");
+    synth->setProgramNameSet ("Module");
 
     EXPECT_EQ (audio ("a")->getNameForMidiBank (3), "Plug-in's Bank");
     EXPECT_EQ (audio ("b")->getNameForMidiBank (3), "Plug-in's Bank");

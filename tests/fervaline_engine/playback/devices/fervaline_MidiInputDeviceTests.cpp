@@ -310,6 +310,40 @@ TEST_F (MidiInputDeviceTest, PlayedKeysReachStepEntryAndTheOnScreenKeyboardPlays
     MidiControllerParser::setActiveEditFinder ({});
 }
 
+TEST_F (MidiInputDeviceTest, NotesPlayedInShowOnTheInputsMeter)
+{
+    LevelMeasurer::Client meter;
+    keys->getLevelMeasurer().addClient (meter);
+
+    // Control: a note-off and a controller show nothing.
+    keys->handleIncomingMidiMessage (juce::MidiMessage::noteOff (1, 60));
+    keys->handleIncomingMidiMessage (juce::MidiMessage::controllerEvent (1, 7, 127));
+    EXPECT_LT (meter.midiLevelDb.load(), -99.0f);
+
+    keys->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 60, 0.5f));
+    EXPECT_NEAR (meter.midiLevelDb.load(), juce::Decibels::gainToDecibels (0.5f), 0.1f);
+
+    // With full velocity every note is at 0 dB.
+    keys->setUseFullVelocity (true);
+    keys->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 62, 0.1f));
+    EXPECT_NEAR (meter.midiLevelDb.load(), 0.0f, 0.01f);
+
+    keys->getLevelMeasurer().removeClient (meter);
+}
+
+TEST_F (MidiInputDeviceTest, ATracksOwnMidiInputIsDescribedByItsTrack)
+{
+    auto& trackInput = track()->getMidiInputDevice();
+    EXPECT_EQ (trackInput.getDescription(), trackInput.getName() + " (Piano)");
+
+    track()->setName ("Lead");
+    EXPECT_EQ (trackInput.getDescription(), trackInput.getName() + " (Lead)");
+
+    // Other virtual inputs keep the input's own description.
+    VirtualMidiInputDevice merged ("Merged", InputDevice::virtualMidiDevice);
+    EXPECT_EQ (merged.getDescription(), "Merged (" + merged.getTypeName() + ")");
+}
+
 TEST_F (MidiInputDeviceTest, ATracksMidiIsPlayedIntoItsDeviceOneBlockAhead)
 {
     /** One note at 1 ms into every block it renders; notes the stream start it was asked for. */
