@@ -714,27 +714,10 @@ void DeviceManager::loadSettings()
 {
     FERVALINE_CRASH_TRACER
 
-    juce::String error;
-
-    if (auto saved = getSettingXml ("audio_device_setup"))
-    {
-        // The toolkit would fall back to the default device by itself and drop the reason, so
-        // the fall-back is made here, after the failure has been logged.
-        error = deviceManager.initialise (channelsToOpen, channelsToOpen, saved.get(), false);
-
-        if (error.isNotEmpty())
-        {
-            juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + error);
-            error = deviceManager.initialise (channelsToOpen, channelsToOpen, nullptr, false);
-        }
-    }
-    else
-    {
-        error = deviceManager.initialise (channelsToOpen, channelsToOpen, nullptr, false);
-    }
-
-    if (error.isNotEmpty())
-        juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + error);
+    // A saved set-up whose device fails is logged and the next choice opened: the toolkit's
+    // own fall-back would drop the reason.
+    auto savedSetup = getSettingXml ("audio_device_setup");
+    deviceManager.openStartDevice (savedSetup.get(), channelsToOpen);
 
     refreshAudioDeviceTypeName();
 

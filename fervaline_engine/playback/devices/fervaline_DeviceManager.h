@@ -7,6 +7,7 @@
 #include "fervaline_WaveChannelSets.h"
 #include "fervaline_WaveDeviceLayout.h"
 #include "fervaline_DevicePlaybackContext.h"
+#include "fervaline_ProbingAudioDeviceManager.h"
 #include "ports/fervaline_MidiPortBackend.h"
 #include "../../utilities/fervaline_SingletonHolder.h"
 
@@ -61,6 +62,9 @@ public:
 
     /** The sound-card manager. */
     juce::AudioDeviceManager& getAudioDeviceManager() noexcept      { return deviceManager; }
+
+    /** Replaces what initialise asks of the machine when it chooses the audio system (tests). */
+    void setAudioSystemProbes (ProbingAudioDeviceManager::Probes probes)  { deviceManager.setProbes (std::move (probes)); }
 
     //==============================================================================
     /** Registers a context for the audio callback and waits (up to 200 ms) for one block to
@@ -205,8 +209,8 @@ public:
     bool isMicrosoftGSSynthEnabled() const;
 
     //==============================================================================
-    /** Opens the device of the saved set-up (or the default one) and reads the channel sets
-        saved for its driver type. */
+    /** Opens the device of the saved set-up, else a running JACK server, else the ALSA default
+        device (ProbingAudioDeviceManager), and reads the channel sets saved for its driver type. */
     void loadSettings();
     void saveSettings();
 
@@ -272,7 +276,7 @@ private:
     void saveVirtualMidiDeviceList();
 
     //==============================================================================
-    juce::AudioDeviceManager deviceManager;
+    ProbingAudioDeviceManager deviceManager;
     std::unique_ptr<MidiPortBackend> midiPortBackend;
     MidiInputNoteCallback midiInputNoteCallback;
     juce::OwnedArray<MidiInputDevice> midiInputs;
