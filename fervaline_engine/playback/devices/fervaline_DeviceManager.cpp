@@ -8,6 +8,7 @@
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_PropsFileHolder.h"
 #include "../../utilities/fervaline_OutsideXml.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
 
 namespace fervaline_engine
 {
@@ -279,6 +280,21 @@ void DeviceManager::audioDeviceStopped()
 {
     cpuUsage = 0.0;
     releaseAllContextDeviceLists();
+
+    // Also called when the device stops by itself (its server went away), on the driver's thread.
+    lossWatcher.deviceStopped();
+}
+
+void DeviceManager::handleDeviceLost (const juce::String& deviceName)
+{
+    juce::Logger::writeToLog ("*** ERROR: The audio device \"" + deviceName + "\" has stopped");
+    TransportControl::stopAllTransports (false);
+
+    // Nothing may take the dead device for an open one (a play would wait for blocks forever).
+    deviceManager.closeAudioDevice();
+    ApplicationServices::get().showBubbleMessage (TRANS ("The audio device \"XZZX\" has stopped, and with it playback and recording.")
+                                                      .replace ("XZZX", deviceName));
+    sendChangeMessage();
 }
 
 void DeviceManager::changeListenerCallback (juce::ChangeBroadcaster*)

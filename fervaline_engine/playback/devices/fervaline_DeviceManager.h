@@ -8,6 +8,7 @@
 #include "fervaline_WaveDeviceLayout.h"
 #include "fervaline_DevicePlaybackContext.h"
 #include "fervaline_ProbingAudioDeviceManager.h"
+#include "fervaline_AudioDeviceLossWatcher.h"
 #include "ports/fervaline_MidiPortBackend.h"
 #include "../../utilities/fervaline_SingletonHolder.h"
 
@@ -273,10 +274,12 @@ private:
     double getBlockLength (int numSamples) const noexcept;
     void rebuildWaveDeviceListOnce();
     void refreshAudioDeviceTypeName();
+    void handleDeviceLost (const juce::String& deviceName);
     void saveVirtualMidiDeviceList();
 
     //==============================================================================
     ProbingAudioDeviceManager deviceManager;
+    AudioDeviceLossWatcher lossWatcher { deviceManager, [this] (const juce::String& name) { handleDeviceLost (name); } };
     std::unique_ptr<MidiPortBackend> midiPortBackend;
     MidiInputNoteCallback midiInputNoteCallback;
     juce::OwnedArray<MidiInputDevice> midiInputs;
