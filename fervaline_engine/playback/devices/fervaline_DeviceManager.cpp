@@ -94,6 +94,10 @@ DeviceManager::~DeviceManager()
 {
     deviceManager.removeChangeListener (this);
     shutdown();
+
+    // Closed while the members live: a callback still registered (a reset can add this one
+    // twice) is told of the stop now, not by the toolkit manager once the loss watcher is gone.
+    deviceManager.closeAudioDevice();
     clearSingletonInstance();
 }
 

@@ -22,8 +22,14 @@ namespace
         juce::AudioIODevice* createDevice (const juce::String& out, const juce::String& in) override
         {
             auto name = out.isNotEmpty() ? out : in;
-            return name == deviceName ? new FakeAudioDevice (name, 2, 2) : nullptr;
+            return name == deviceName ? new Device (name, getTypeName()) : nullptr;
         }
+
+        /** Reports the type it was made by, as the toolkit's devices do. */
+        struct Device  : public FakeAudioDevice
+        {
+            Device (const juce::String& name, const juce::String& type)  : FakeAudioDevice (name, 2, 2)  { typeName = type; }
+        };
 
         const juce::String deviceName;
         int scans = 0;
