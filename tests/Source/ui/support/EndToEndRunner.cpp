@@ -188,30 +188,43 @@ bool EndToEndRunner::displayAnswers()
 
 juce::Result EndToEndRunner::startOwnDisplay()
 {
-    // Xvfb picks a free number and writes it to its output.
-    auto output = scratch.getChildFile ("xvfb.log");
-    displayServer = std::make_unique<Process>();
+    // FERVALINE_OWN_DISPLAY names the number to use (a developer's own, ":119"); else a number
+    // from the process id, well away from the low numbers desktops use. A number already taken
+    // makes Xvfb quit at once, and the next is tried.
+    auto named = juce::SystemStats::getEnvironmentVariable ("FERVALINE_OWN_DISPLAY", {}).trimCharactersAtStart (":");
+    const auto first = named.containsOnly ("0123456789") && named.isNotEmpty() ? named.getIntValue()
+                                                                               : 300 + (int) (::getpid() % 300);
+    juce::String tried;
 
-    if (! displayServer->start ({ "Xvfb", "-displayfd", "1", "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }, {}, output))
-        return juce::Result::fail ("Xvfb could not be started (is it installed?)");
-
-    const auto end = juce::Time::getMillisecondCounter() + 10000;
-
-    while (juce::Time::getMillisecondCounter() < end && displayServer->isRunning())
+    for (int number = first; number < first + 10; ++number)
     {
-        for (auto& line : juce::StringArray::fromLines (output.loadFileAsString()))
+        // A socket there is another server's (a stale lock without one Xvfb clears itself).
+        if (juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists())
+            continue;
+
+        display = ":" + juce::String (number);
+        auto output = scratch.getChildFile ("xvfb.log");
+        displayServer = std::make_unique<Process>();
+
+        if (! displayServer->start ({ "Xvfb", display, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }, {}, output))
+            return juce::Result::fail ("Xvfb could not be started (is it installed?)");
+
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+        while (juce::Time::getMillisecondCounter() < end && displayServer->isRunning())
         {
-            if (line.trim().containsOnly ("0123456789") && line.trim().isNotEmpty())
-            {
-                display = ":" + line.trim();
+            if (displayAnswers() && displayServer->isRunning())
                 return juce::Result::ok();
-            }
+
+            juce::Thread::sleep (20);
         }
 
-        juce::Thread::sleep (20);
+        tried << display << ": " << output.loadFileAsString().trim().getLastCharacters (200) << "\n";
+        displayServer = nullptr;
     }
 
-    return juce::Result::fail ("no X display of its own: Xvfb gave no display number (" + output.loadFileAsString() + ")");
+    display = {};
+    return juce::Result::fail ("no X display of its own could be started:\n" + tried);
 }
 
 juce::Result EndToEndRunner::startWindowManager()

@@ -42,9 +42,9 @@ public:
                                                 // by title alone
         juce::String display;                   // empty: $DISPLAY
 
-        /** An Xvfb of the runner's own on a free display number: the test script's display is
-            shared by the tests that run side by side, so a test that needs the screen to itself
-            (a window manager, whole-screen pixels) asks for one. */
+        /** An Xvfb of the runner's own (on $FERVALINE_OWN_DISPLAY, else a free number from 300
+            up): the test script's display is shared by the tests that run side by side, so a
+            test that needs the screen to itself (a window manager, whole-screen pixels) asks. */
         bool ownDisplay = false;
 
         /** openbox on the display before the program (implies ownDisplay: a display has room
