@@ -9,6 +9,7 @@
 #include "../../utilities/fervaline_PropsFileHolder.h"
 #include "../../utilities/fervaline_OutsideXml.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -291,7 +292,7 @@ void DeviceManager::audioDeviceStopped()
 
 void DeviceManager::handleDeviceLost (const juce::String& deviceName)
 {
-    juce::Logger::writeToLog ("*** ERROR: The audio device \"" + deviceName + "\" has stopped");
+    logError ("The audio device \"" + deviceName + "\" has stopped");
     TransportControl::stopAllTransports (false);
 
     // Nothing may take the dead device for an open one (a play would wait for blocks forever).

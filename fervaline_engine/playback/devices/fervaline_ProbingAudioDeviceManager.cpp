@@ -1,4 +1,5 @@
 #include "fervaline_ProbingAudioDeviceManager.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
@@ -34,7 +35,7 @@ namespace
 
     void logInitError (const juce::String& text)
     {
-        juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + text);
+        logError ("AudioDeviceManager init: " + text);
     }
 }
 
