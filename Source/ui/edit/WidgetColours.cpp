@@ -1,17 +1,22 @@
 #include "WidgetColours.h"
 #include "EmptyShapeButton.h"
 #include "Resizer.h"
+#include "../ColourScheme.h"
 
 namespace
 {
-    /** The default scheme's container background, from which the resize handle's shade comes. */
-    const juce::Colour defaultContainerBackground (0xff262c3d);
-
-    /** Mixed toward black or white, whichever contrasts with it, by the amount. */
-    juce::Colour makeContrasting (juce::Colour c, float amount)
+    /** A base colour of the scheme in force, or the default scheme's while none has been applied
+        (a test, a helper program): every base colour these widgets read is opaque once applied. */
+    juce::Colour baseColour (const juce::Colour& variable)
     {
-        return c.interpolatedWith (c.getPerceivedBrightness() >= 0.6f ? juce::Colours::black : juce::Colours::white,
-                                   amount);
+        if (! variable.isTransparent())
+            return variable;
+
+        for (auto& row : getColourSchemeRows())
+            if (&row.variable == &variable)
+                return row.defaultColour;
+
+        return variable;
     }
 }
 
@@ -19,10 +24,18 @@ juce::Colour WidgetColours::getDefault (int colourId)
 {
     switch (colourId)
     {
-        // The scheme's dark text colour.
-        case EmptyShapeButton::shapeColourId:   return juce::Colours::black;
-        case Resizer::highlightColourId:        return makeContrasting (defaultContainerBackground, 0.4f);
-        default:                                return juce::Colours::transparentBlack;
+        case EmptyShapeButton::shapeColourId:
+            return baseColour (dark);
+
+        case Resizer::highlightColourId:
+        {
+            // The container background mixed 40 % toward black or white, whichever contrasts.
+            const auto background = baseColour (containerBackground);
+            return background.overlaidWith (contrastingTextColour (background, 0.4f));
+        }
+
+        default:
+            return juce::Colours::transparentBlack;
     }
 }
 

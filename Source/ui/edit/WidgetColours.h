@@ -7,8 +7,9 @@
     How the edit window's small widgets (EmptyShapeButton, Resizer) find their colours: by their
     colour ids, as the toolkit's widgets do, so that the application's look-and-feel sets them
     from the colour scheme. An id that neither the component, its parents nor its look-and-feel
-    sets gives the default scheme's value, so a widget drawn before any look-and-feel knows it
-    (in a test, in a helper program) still draws and asks nothing of the toolkit's assertions.
+    sets comes from the scheme in force (the default scheme's colours before any is applied), so
+    a widget drawn before any look-and-feel knows it (in a test, in a helper program) still draws
+    and asks nothing of the toolkit's assertions.
 
     Message thread.
 */
@@ -17,7 +18,7 @@ namespace WidgetColours
     /** The colour of the id for the component, or the id's default. */
     juce::Colour find (const juce::Component&, int colourId);
 
-    /** The default scheme's value of one of the widgets' ids (transparent for an unknown id). */
+    /** One of the widgets' ids as the scheme in force gives it (transparent for an unknown id). */
     juce::Colour getDefault (int colourId);
 }
 

@@ -4,6 +4,7 @@
 #include "ui/edit/Resizer.h"
 #include "ui/edit/RenameItemCallback.h"
 #include "ui/edit/ToggleShapeButton.h"
+#include "ui/ColourScheme.h"
 
 namespace
 {
@@ -140,14 +141,24 @@ TEST (ToggleShapeButtonTest, AToggleByCodeShowsTheOnShape)
     auto centreOf = [&] { return fervaline_test::paintToImage (button).getPixelAt (10, 10); };
     auto edgeOf = [&] { return fervaline_test::paintToImage (button).getPixelAt (1, 10); };
 
-    // Off: the ring leaves the centre empty (so that the check below can fail).
+    // Off: the ring leaves the centre empty (so that the check below can fail). The shape is
+    // the scheme's dark colour, the default scheme's before one is applied.
+    const auto defaultDark = juce::Colour (0xff00000a);
     EXPECT_EQ (centreOf().getAlpha(), 0);
-    EXPECT_EQ (edgeOf(), juce::Colours::black);
+    EXPECT_EQ (edgeOf(), defaultDark);
 
     button.setToggleState (true, juce::dontSendNotification);
-    EXPECT_EQ (centreOf(), juce::Colours::black);
+    EXPECT_EQ (centreOf(), defaultDark);
 
-    // Its colour comes by id, as the look-and-feel will set it.
+    // A scheme applied later recolours it.
+    ColourScheme scheme;
+    setColourSchemeColourByName (scheme, "dark", juce::Colours::blue);
+    applyColourScheme (scheme);
+    EXPECT_EQ (centreOf(), juce::Colours::blue);
+    applyColourScheme (ColourScheme());
+    EXPECT_EQ (centreOf(), defaultDark);
+
+    // The look-and-feel or an owner may set the id itself.
     button.setColour (EmptyShapeButton::shapeColourId, juce::Colours::red);
     EXPECT_EQ (centreOf(), juce::Colours::red);
 
