@@ -209,6 +209,10 @@ namespace
     {
         auto* display = XOpenDisplay (nullptr);
 
+        // A window may be gone by the time its pid is read (the program's own short-lived
+        // windows, another client's): Xlib's default handler would end the bench on that.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
         if (display == nullptr)
         {
             state.SkipWithError ("no X display: set DISPLAY (an Xvfb will do)");
