@@ -8,6 +8,7 @@
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_PropsFileHolder.h"
 #include "../../utilities/fervaline_OutsideXml.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
@@ -94,6 +95,10 @@ DeviceManager::~DeviceManager()
 {
     deviceManager.removeChangeListener (this);
     shutdown();
+
+    // Closed while the members live: a callback still registered (a reset can add this one
+    // twice) is told of the stop now, not by the toolkit manager once the loss watcher is gone.
+    deviceManager.closeAudioDevice();
     clearSingletonInstance();
 }
 
@@ -280,6 +285,21 @@ void DeviceManager::audioDeviceStopped()
 {
     cpuUsage = 0.0;
     releaseAllContextDeviceLists();
+
+    // Also called when the device stops by itself (its server went away), on the driver's thread.
+    lossWatcher.deviceStopped();
+}
+
+void DeviceManager::handleDeviceLost (const juce::String& deviceName)
+{
+    logError ("The audio device \"" + deviceName + "\" has stopped");
+    TransportControl::stopAllTransports (false);
+
+    // Nothing may take the dead device for an open one (a play would wait for blocks forever).
+    deviceManager.closeAudioDevice();
+    ApplicationServices::get().showBubbleMessage (TRANS ("The audio device \"XZZX\" has stopped, and with it playback and recording.")
+                                                      .replace ("XZZX", deviceName));
+    sendChangeMessage();
 }
 
 void DeviceManager::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -715,27 +735,10 @@ void DeviceManager::loadSettings()
 {
     FERVALINE_CRASH_TRACER
 
-    juce::String error;
-
-    if (auto saved = getSettingXml ("audio_device_setup"))
-    {
-        // The toolkit would fall back to the default device by itself and drop the reason, so
-        // the fall-back is made here, after the failure has been logged.
-        error = deviceManager.initialise (channelsToOpen, channelsToOpen, saved.get(), false);
-
-        if (error.isNotEmpty())
-        {
-            logError ("AudioDeviceManager init: " + error);
-            error = deviceManager.initialise (channelsToOpen, channelsToOpen, nullptr, false);
-        }
-    }
-    else
-    {
-        error = deviceManager.initialise (channelsToOpen, channelsToOpen, nullptr, false);
-    }
-
-    if (error.isNotEmpty())
-        logError ("AudioDeviceManager init: " + error);
+    // A saved set-up whose device fails is logged and the next choice opened: the toolkit's
+    // own fall-back would drop the reason.
+    auto savedSetup = getSettingXml ("audio_device_setup");
+    deviceManager.openStartDevice (savedSetup.get(), channelsToOpen);
 
     refreshAudioDeviceTypeName();
 

@@ -7,6 +7,8 @@
 #include "fervaline_WaveChannelSets.h"
 #include "fervaline_WaveDeviceLayout.h"
 #include "fervaline_DevicePlaybackContext.h"
+#include "fervaline_ProbingAudioDeviceManager.h"
+#include "fervaline_AudioDeviceLossWatcher.h"
 #include "ports/fervaline_MidiPortBackend.h"
 #include "../../utilities/fervaline_SingletonHolder.h"
 
@@ -61,6 +63,9 @@ public:
 
     /** The sound-card manager. */
     juce::AudioDeviceManager& getAudioDeviceManager() noexcept      { return deviceManager; }
+
+    /** Replaces what initialise asks of the machine when it chooses the audio system (tests). */
+    void setAudioSystemProbes (ProbingAudioDeviceManager::Probes probes)  { deviceManager.setProbes (std::move (probes)); }
 
     //==============================================================================
     /** Registers a context for the audio callback and waits (up to 200 ms) for one block to
@@ -205,8 +210,8 @@ public:
     bool isMicrosoftGSSynthEnabled() const;
 
     //==============================================================================
-    /** Opens the device of the saved set-up (or the default one) and reads the channel sets
-        saved for its driver type. */
+    /** Opens the device of the saved set-up, else a running JACK server, else the ALSA default
+        device (ProbingAudioDeviceManager), and reads the channel sets saved for its driver type. */
     void loadSettings();
     void saveSettings();
 
@@ -269,10 +274,12 @@ private:
     double getBlockLength (int numSamples) const noexcept;
     void rebuildWaveDeviceListOnce();
     void refreshAudioDeviceTypeName();
+    void handleDeviceLost (const juce::String& deviceName);
     void saveVirtualMidiDeviceList();
 
     //==============================================================================
-    juce::AudioDeviceManager deviceManager;
+    ProbingAudioDeviceManager deviceManager;
+    AudioDeviceLossWatcher lossWatcher { deviceManager, [this] (const juce::String& name) { handleDeviceLost (name); } };
     std::unique_ptr<MidiPortBackend> midiPortBackend;
     MidiInputNoteCallback midiInputNoteCallback;
     juce::OwnedArray<MidiInputDevice> midiInputs;

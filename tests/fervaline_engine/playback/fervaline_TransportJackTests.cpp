@@ -363,4 +363,34 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
     EXPECT_FALSE (edit->getTransport().isPlaying());
 }
 
+TEST_F (TransportJackTest, AServerThatDiesWhilePlayingStopsTheTransportAndSaysSo)
+{
+    ASSERT_TRUE (startDevices());
+    LogCapture log;
+
+    project = makeListedProject ("Lost");
+    auto editFile = project->getDirectory().getChildFile ("lost.fervalineedit");
+    editFile.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\"/></EDIT>");
+    edit = std::make_unique<fe::Edit> (0, nullptr, 1, fe::ProjectItemID (78, project->getProjectId()), editFile);
+
+    auto& transport = edit->getTransport();
+    transport.play (false);
+    ASSERT_TRUE (transport.isPlaying());
+
+    // Killed by its pid, as a crash or a user would end it.
+    ASSERT_GT (server->pid, 0);
+    ::kill (server->pid, SIGKILL);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! transport.isPlaying(); }, 20000));
+    EXPECT_TRUE (pumpUntil ([&] { return log.contains ("*** ERROR: The audio device \"system\" has stopped"); }, 5000))
+        << log.getLines().joinIntoString ("\n");
+
+    auto shown = services.getShownItems();
+    EXPECT_TRUE (std::any_of (shown.begin(), shown.end(), [] (auto& item) { return item.kind == "bubble" && item.text.contains ("has stopped"); }));
+    EXPECT_EQ (log.countLinesContaining ("has stopped"), 1);
+
+    // The dead device is let go of, so nothing takes it for an open one.
+    EXPECT_EQ (fe::DeviceManager::getInstance()->getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+}
+
 } // namespace fervaline_test
