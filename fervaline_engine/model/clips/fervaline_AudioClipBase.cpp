@@ -476,9 +476,11 @@ AudioNode* AudioClipBase::createNodeForFile (LiveClipLevel level, bool allowARA,
     if ((stretched || source.getInfo().needsCachedProxy) && ! (playback.getSampleRate() > 0.0))
         startUpdateTimer();
 
-    // A stretched proxy already holds the stretched, looped audio from the clip's start.
-    auto offset = stretched ? 0.0 : getOffset();
+    // A stretched proxy already holds the stretched, looped audio from the clip's start. A
+    // looped clip's offset counts from its loop start (editTimeToSourceTime): the node's reader
+    // wraps positions into the loop, so it is given the position in the file.
     auto loop = stretched ? juce::Range<double>() : getLoopRange();
+    auto offset = stretched ? 0.0 : getOffset() + (loop.isEmpty() ? 0.0 : loop.getStart());
     auto speed = stretched ? 1.0 : getSpeedRatio();
 
     if (usePreviewNode && (loopInfo.getNumBeats() > 0.0 || loopInfo.getRootNote() != -1))
