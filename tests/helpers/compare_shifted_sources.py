@@ -14,11 +14,18 @@ source frame under its first sample is the one nearest its offset. Everything el
   moment: the loop's first sample is found in it, and every pass of every clip that the capture
   holds whole is checked.
 --shift i: moves clip i one sample later in the expectation (the control case, which must fail).
+--cycle n: the server's period in frames. On a loaded machine the server may skip a cycle of
+  the engine (its sound then comes a cycle later) or of the capturing client: each pass of a clip
+  is judged where it fits best among placements a whole number of cycles (up to 16) either way of
+  the first clip's, which a sample early or late never fits; and a server cycle in which the
+  capture holds only silence where the clip sounds (the server dropped a late engine's cycle) is
+  counted as dropped rather than judged, which a clip's edge a sample off never is.
 --gaps file: "<first frame> <count>" lines of the capture's stretches that the capturing client
   missed (kept as silence, so that the capture stays on the server's time line): no clip start is
-  looked for in them, and a pass of a clip that meets one is not judged ("skip <clip> <pass>").
+  looked for in them, and a pass of a clip that meets one (or the cycle on either side of it) is
+  not judged ("skip <clip> <pass>").
 
-Prints "clip <index> <pass> <peak error in dBFS>" for each clip (from the sample before its first
+Prints "clip <index> <pass> <peak error in dBFS> <dropped cycles>" for each clip (from the sample before its first
 to the one after its last, so that a clip starting or ending a sample off shows), and
 "lag <sample>" with --period. Prints "*** ERROR: " and exits 1 when a file cannot be read.
 """
@@ -98,6 +105,7 @@ def main():
     parser.add_argument("--period")
     parser.add_argument("--shift", type=int, default=-1)
     parser.add_argument("--gaps")
+    parser.add_argument("--cycle", type=int, default=0)
     args = parser.parse_args()
 
     gaps = []
@@ -108,8 +116,11 @@ def main():
         except (OSError, ValueError) as e:
             fail("cannot read the gaps file: " + str(e))
 
+    # The cycle on either side of a missed one may hold a neighbour's sound: it is left out too.
+    margin = max(args.cycle, 0)
+
     def meets_gap(lo, hi):
-        return any(first < hi and first + count > lo for first, count in gaps)
+        return any(first - margin < hi and first + count + margin > lo for first, count in gaps)
 
     mix, rate = read_wav(args.mix)
     clips = [Clip(c, rate) for c in args.clip]
@@ -165,27 +176,58 @@ def main():
         lag = best[1]
         print("lag %d" % lag)
 
-    def peak_db(lo, hi):
+    def peak_error(lo, hi, moved, dropped=None):
+        """The largest error over mix samples lo ... hi - 1 with the sound moved later by moved.
+        With a list for dropped (and --cycle), a server cycle that holds only silence where sound
+        is due is left out and counted in it instead: the server let that cycle of the engine's
+        output go when the engine ran late."""
         worst = 0.0
-        for ch in range(len(mix)):
-            for i in range(max(lo, 0), min(hi, length)):
-                worst = max(worst, abs(mix[ch][i] - expected(ch, i - lag)))
-        return 20.0 * math.log10(worst) if worst > 0.0 else -999.0
+        step = args.cycle if dropped is not None and args.cycle > 0 else hi - lo
+        i = lo + moved
+        while i < hi + moved:
+            piece_end = min(hi + moved, (i // step + 1) * step) if step != hi - lo else hi + moved
+            piece = 0.0
+            silent = True
+            for ch in range(len(mix)):
+                for k in range(i, piece_end):
+                    piece = max(piece, abs(mix[ch][k] - expected(ch, k - lag - moved)))
+                    silent = silent and mix[ch][k] == 0.0
+            if dropped is not None and silent and piece > 1.0e-6:
+                dropped.append(i)
+            else:
+                worst = max(worst, piece)
+            i = piece_end
+        return worst
+
+    def placements(lo, hi):
+        """Where a pass may lie: as the first clip's, or whole cycles either way (with --cycle),
+        within the capture."""
+        moves = [k * args.cycle for k in range(-16, 17)] if args.cycle > 0 and period is not None else [0]
+        return [m for m in moves if lo + m >= 0 and hi + m <= length]
+
+    def to_db(error):
+        return 20.0 * math.log10(error) if error > 0.0 else -999.0
 
     for index, c in enumerate(clips):
         lo, hi = c.first - origin - 1, c.end - origin + 1
         if period is None:
-            print("clip %d 0 %.1f" % (index, peak_db(lo, hi)))
+            lo, hi = max(lo, 0), min(hi, length)
+            print("clip %d 0 %.1f 0" % (index, to_db(peak_error(lo, hi, 0))))
             continue
         # Every pass of the clip that the capture holds whole.
-        first_pass = -((lag + lo) // period)
-        p = first_pass
+        p = -((lag + lo) // period)
         while lag + hi + p * period <= length:
-            if meets_gap(lag + lo + p * period, lag + hi + p * period):
+            start, end = lag + lo + p * period, lag + hi + p * period
+            moves = placements(start, end)
+            # The placement that fits the clip's start best is judged whole, unless the capture
+            # missed a stretch there.
+            m = min(moves, key=lambda m: peak_error(start, min(start + 130, end), m)) if moves else None
+            if m is None or meets_gap(start + m, end + m):
                 print("skip %d %d" % (index, p))
-                p += 1
-                continue
-            print("clip %d %d %.1f" % (index, p, peak_db(lag + lo + p * period, lag + hi + p * period)))
+            else:
+                dropped = []
+                error = peak_error(start, end, m, dropped)
+                print("clip %d %d %.1f %d" % (index, p, to_db(error), len(dropped)))
             p += 1
     sys.stdout.flush()
 

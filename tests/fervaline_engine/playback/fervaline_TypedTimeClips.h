@@ -110,10 +110,11 @@ struct TypedTimeClips
     {
         int clip = 0, pass = 0;
         double peakDb = 0.0;
+        int droppedCycles = 0;      // server cycles of silence left out of peakDb (playback only)
     };
 
     /** Runs the judge on a mix: one answer per clip (and pass, with a period), or none when it
-        failed. extra: "--origin", "--period", "--shift" and their values. */
+        failed. extra: "--origin", "--period", "--cycle", "--gaps", "--shift" and their values. */
     static std::vector<Error> judge (const juce::File& mix, const juce::File& sourceFolder,
                                      const juce::StringArray& extra, juce::String& talk)
     {
@@ -147,8 +148,8 @@ struct TypedTimeClips
         {
             auto f = juce::StringArray::fromTokens (l, " ", {});
 
-            if (f.size() == 4 && f[0] == "clip")
-                errors.push_back ({ f[1].getIntValue(), f[2].getIntValue(), f[3].getDoubleValue() });
+            if (f.size() == 5 && f[0] == "clip")
+                errors.push_back ({ f[1].getIntValue(), f[2].getIntValue(), f[3].getDoubleValue(), f[4].getIntValue() });
         }
 
         return errors;
