@@ -11,6 +11,7 @@
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/playback/audionodes/fervaline_WaveAudioNode.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 #include <cstring>
 #include <vector>
@@ -39,7 +40,7 @@ namespace
             juce::ChildProcess sox;
 
             if (! sox.start (args) || ! sox.waitForProcessToFinish (120000) || sox.getExitCode() != 0)
-                juce::Logger::writeToLog ("*** ERROR: sox could not make the benchmark file");
+                logError ("sox could not make the benchmark file");
         }
 
         return f;
@@ -62,7 +63,7 @@ namespace
 
     struct Player
     {
-        Player (const juce::File& f, int block, double speed)
+        Player (const juce::File& f, int block, double speed, double startFraction)
             : node (AudioFile (f), LiveClipLevel(), true, true, 0.0, seconds, 0.0, 0.0, 0.0, speed),
               blockSize (block), output (2, block)
         {
@@ -73,6 +74,7 @@ namespace
             info.playHead = &playHead;
             node.prepareAudioNodeToPlay (info);
             numBlocks = (int) (seconds * sampleRate / blockSize) - 2;
+            index = (juce::int64) (numBlocks * startFraction);
         }
 
         void renderNext()
@@ -115,18 +117,23 @@ static void copyingPathAgainstMemcpy (benchmark::State& state)
     const auto file = getSource ((int) state.range (1));
     const bool withInterpolation = state.range (2) != 0;
 
-    Player copying (file, blockSize, 1.0);
-    Player interpolating (file, blockSize, 1.0 + 1.0e-6);
+    // Each reads its own third of the file, so that none finds frames another has just brought
+    // into the processor's cache.
+    Player copying (file, blockSize, 1.0, 0.0);
+    Player interpolating (file, blockSize, 1.0 + 1.0e-6, 1.0 / 3.0);
     const auto frames = readWhole (file);
     juce::AudioBuffer<float> limitOut (2, blockSize);
     const auto numBlocks = copying.numBlocks;
 
     // The first pass maps the file: it is not what is measured.
     for (int i = 0; i < numBlocks; ++i)
+    {
         copying.renderNext();
+        interpolating.renderNext();
+    }
 
     double node = 0.0, limit = 0.0, interp = 0.0;
-    juce::int64 b = 0;
+    juce::int64 b = (juce::int64) (numBlocks * 2 / 3);
 
     for (auto _ : state)
     {
