@@ -80,9 +80,11 @@ AudioNode* AudioClipBase::NodeBuilder::createNodeForFile (LiveClipLevel level, b
     if ((stretched || source.getInfo().needsCachedProxy) && ! (playback.getSampleRate() > 0.0))
         clip.startUpdateTimer();
 
-    // A stretched proxy already holds the stretched, looped audio from the clip's start.
-    auto offset = stretched ? 0.0 : clip.getOffset();
+    // A stretched proxy already holds the stretched, looped audio from the clip's start. A
+    // looped clip's offset counts from its loop start (editTimeToSourceTime): the node's reader
+    // wraps positions into the loop, so it is given the position in the file.
     auto loop = stretched ? juce::Range<double>() : clip.getLoopRange();
+    auto offset = stretched ? 0.0 : clip.getOffset() + (loop.isEmpty() ? 0.0 : loop.getStart());
     auto speed = stretched ? 1.0 : clip.getSpeedRatio();
 
     if (clip.usePreviewNode && (clip.loopInfo.getNumBeats() > 0.0 || clip.loopInfo.getRootNote() != -1))
