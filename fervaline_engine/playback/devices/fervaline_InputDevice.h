@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../selection/fervaline_Selectable.h"
+#include "../../utilities/fervaline_SettingKeys.h"
 
 #include <juce_core/juce_core.h>
 
@@ -75,7 +76,7 @@ public:
     juce::String getAlias() const;
 
     /** Type name + "in_" + name + "_alias". */
-    juce::String getAliasPropertyName() const;
+    EngineSetting getAliasPropertyName() const;
 
     /** A short name for the device lists: the name, or for a long name of a physical device a
         head of it cut at a word, keeping a bracketed tail; when another device of the same kind
