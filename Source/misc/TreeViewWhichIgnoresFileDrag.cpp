@@ -1,0 +1,4 @@
+#include "TreeViewWhichIgnoresFileDrag.h"
+
+TreeViewWhichIgnoresFileDrag::TreeViewWhichIgnoresFileDrag() = default;
+TreeViewWhichIgnoresFileDrag::~TreeViewWhichIgnoresFileDrag() = default;
