@@ -3,6 +3,9 @@
 #include "ApplicationState.h"
 #include "FervalineServices.h"
 #include "FervalineProjectHost.h"
+#include "LanguageFileList.h"
+#include "Translations.h"
+#include "UserSettings.h"
 #include "../ui/mainwindow/MainWindow.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -71,8 +74,8 @@ void FervalineApp::initialise (const juce::String& commandLine)
 {
     FERVALINE_CRASH_TRACER
 
+    ApplicationState::setInitialising (true);
     services = std::make_unique<FervalineServices>();
-    services->setApplicationInitialising (true);
     fervaline_engine::ApplicationServices::setInstance (services.get());
 
     // A hosting child serves only that role and never saves settings.
@@ -85,12 +88,13 @@ void FervalineApp::initialise (const juce::String& commandLine)
     juce::Logger::writeToLog ("Initialising...");
 
     createLogger();
+    initialiseTranslations();
     initialiseEngine();
 
     mainWindow = std::make_unique<MainWindow>();
 
     // Jobs added during start-up get their progress poll only now.
-    services->setApplicationInitialising (false);
+    ApplicationState::setInitialising (false);
 
     if (auto* jobManager = fervaline_engine::BackgroundJobManager::getInstance())
         jobManager->startTimerIfNeeded();
@@ -107,6 +111,10 @@ void FervalineApp::shutdown()
 
     shutdownEngine();
     fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
+
+    // Saves pending changes; its failure notice still has the services to go to.
+    UserSettings::deleteInstance();
+    LanguageFileList::deleteInstance();
 
     if (services != nullptr)
     {
@@ -142,7 +150,7 @@ void FervalineApp::initialiseEngine()
 
     juce::Logger::writeToLog ("Initialising projects...");
 
-    auto panLaw = static_cast<int> (GlobalFunctions::getUserSetting ("panLaw", 0));
+    auto panLaw = static_cast<int> (GlobalFunctions::getUserSetting (SettingKeys::panLaw));
 
     if (panLaw < 0 || panLaw > 4)
     {
