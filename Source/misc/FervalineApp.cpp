@@ -7,6 +7,9 @@
 #include "Translations.h"
 #include "UserSettings.h"
 #include "../ui/mainwindow/MainWindow.h"
+#include "../ui/ColourScheme.h"
+#include "../ui/FervalineLookAndFeel.h"
+#include "../ui/LookAndFeelInstances.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
@@ -23,6 +26,7 @@
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 namespace
 {
@@ -78,12 +82,20 @@ void FervalineApp::initialise (const juce::String& commandLine)
     services = std::make_unique<FervalineServices>();
     fervaline_engine::ApplicationServices::setInstance (services.get());
 
+    // Before any window, in every role: the colour variables are transparent until a scheme is in force.
+    applyColourScheme (ColourScheme());
+
     // A hosting child serves only that role and never saves settings.
     if (fervaline_engine::startPluginSlaveProcess (commandLine))
     {
         ApplicationState::setChildProcess (true);
         return;
     }
+
+    // The holder restores the stored light or dark scheme, then makes the look-and-feels.
+    auto* lookAndFeels = LookAndFeelInstances::getInstance();
+    lookAndFeels->createLookAndFeels();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeels->getRoles().lookAndFeel);
 
     juce::Logger::writeToLog ("Initialising...");
 
@@ -154,7 +166,7 @@ void FervalineApp::initialiseEngine()
 
     if (panLaw < 0 || panLaw > 4)
     {
-        juce::Logger::writeToLog ("*** ERROR: unknown pan law " + juce::String (panLaw) + ", using linear");
+        logError ("unknown pan law " + juce::String (panLaw) + ", using linear");
         panLaw = 0;
     }
 

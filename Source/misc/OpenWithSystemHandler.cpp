@@ -1,6 +1,8 @@
 #include "OpenWithSystemHandler.h"
 #include "WebAccess.h"
 
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -31,7 +33,7 @@ namespace
 
         if (error != 0)
         {
-            juce::Logger::writeToLog ("*** ERROR: Couldn't start xdg-open: " + juce::String (strerror (error)));
+            fervaline_engine::logError ("Couldn't start xdg-open: " + juce::String (strerror (error)));
             return false;
         }
 
@@ -56,13 +58,13 @@ bool openWithSystemHandler (const juce::File& fileOrFolder)
 {
     if (! fileOrFolder.exists())
     {
-        juce::Logger::writeToLog ("*** ERROR: Nothing to open at " + fileOrFolder.getFullPathName());
+        fervaline_engine::logError ("Nothing to open at " + fileOrFolder.getFullPathName());
         return false;
     }
 
     if (isProgramFile (fileOrFolder))
     {
-        juce::Logger::writeToLog ("*** ERROR: Not opening a program file: " + fileOrFolder.getFullPathName());
+        fervaline_engine::logError ("Not opening a program file: " + fileOrFolder.getFullPathName());
         return false;
     }
 
@@ -77,7 +79,7 @@ bool openWithSystemHandler (const juce::URL& address)
 
     if (vetted.failed())
     {
-        juce::Logger::writeToLog ("*** ERROR: Not opening the web address " + text.quoted() + ": " + vetted.getErrorMessage());
+        fervaline_engine::logError ("Not opening the web address " + text.quoted() + ": " + vetted.getErrorMessage());
         return false;
     }
 

@@ -1,6 +1,7 @@
 #include "Translations.h"
 #include "LanguageFileList.h"
 
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,7 +61,7 @@ std::unique_ptr<juce::LocalisedStrings> loadTranslationFile (const juce::File& f
 
     if (file.getSize() > maxTranslationFileBytes || ! file.loadFileAsData (bytes) || ! looksLikeText (bytes))
     {
-        juce::Logger::writeToLog ("*** ERROR: Not a readable translation file, so it was left out: " + file.getFullPathName());
+        fervaline_engine::logError ("Not a readable translation file, so it was left out: " + file.getFullPathName());
         return {};
     }
 

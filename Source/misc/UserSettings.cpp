@@ -1,7 +1,8 @@
 #include "UserSettings.h"
 #include "ApplicationState.h"
-#include "DefaultUserSettingsData.h"
+#include <BinaryData.h>
 
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/model/edit/fervaline_EditFileWriter.h>
 #include <fervaline_engine/model/tempo/fervaline_GrooveTemplateManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
@@ -54,7 +55,7 @@ UserSettings::UserSettings()
     if (document == nullptr)
     {
         if (whyNot.isNotEmpty())
-            juce::Logger::writeToLog ("*** ERROR: The user settings file could not be read (" + whyNot
+            fervaline_engine::logError ("The user settings file could not be read (" + whyNot
                                         + "), so the built-in defaults are used: " + file.getFullPathName());
 
         // Not marked as changed: the defaults are written only once something changes.
@@ -106,8 +107,8 @@ std::unique_ptr<juce::XmlElement> UserSettings::readDocument (const juce::File& 
 std::unique_ptr<juce::XmlElement> UserSettings::createDefaultDocument()
 {
     juce::String error;
-    auto xml = fervaline_engine::OutsideXml::parseXml (DefaultUserSettingsData::defaultUserSettings_txt,
-                                                       (size_t) DefaultUserSettingsData::defaultUserSettings_txtSize, error);
+    auto xml = fervaline_engine::OutsideXml::parseXml (BinaryData::defaultUserSettings_txt,
+                                                       (size_t) BinaryData::defaultUserSettings_txtSize, error);
 
     if (xml == nullptr)
     {
@@ -326,9 +327,8 @@ bool UserSettings::saveIfNeeded()
 
     auto& services = ApplicationServices::get();
     services.showBubbleMessage (TRANS ("Error writing to user-settings file") + ": " + file.getFullPathName());
-    services.showNotice ({ .kind = ApplicationServices::Notice::Kind::logLine,
-                           .text = "*** ERROR: Failed to write the user settings file: " + file.getFullPathName()
-                                     + " (" + result.getErrorMessage() + ")" });
+    fervaline_engine::logError ("Failed to write the user settings file: " + file.getFullPathName()
+                                + " (" + result.getErrorMessage() + ")");
     return false;
 }
 
@@ -442,7 +442,7 @@ bool UserSettings::importFrom (const juce::File& file)
     }
     else
     {
-        juce::Logger::writeToLog ("*** ERROR: Couldn't load user settings from " + file.getFullPathName() + ": " + whyNot);
+        fervaline_engine::logError ("Couldn't load user settings from " + file.getFullPathName() + ": " + whyNot);
         GlobalFunctions::showWarningMessage (TRANS ("Load User Settings"), TRANS ("Couldn't load this file"));
     }
 

@@ -1,6 +1,7 @@
 #include "WebAccess.h"
 #include "OpenWithSystemHandler.h"
 
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -176,7 +177,7 @@ juce::String WebAccess::getVettedAddress (const fervaline_engine::EngineSetting&
 
     if (auto vetted = vetURL (address); vetted.failed())
     {
-        juce::Logger::writeToLog ("*** ERROR: The address in the setting \"" + key.name + "\" was refused: " + vetted.getErrorMessage());
+        fervaline_engine::logError ("The address in the setting \"" + key.name + "\" was refused: " + vetted.getErrorMessage());
         return {};
     }
 

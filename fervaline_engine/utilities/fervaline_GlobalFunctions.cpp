@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include "fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -34,7 +35,7 @@ juce::File GlobalFunctions::getAppDataFolder()
         if (lastFailedFolder != folder.getFullPathName())
         {
             lastFailedFolder = folder.getFullPathName();
-            juce::Logger::writeToLog ("*** ERROR: Failed to create folder: " + lastFailedFolder);
+            logError ("Failed to create folder: " + lastFailedFolder);
         }
     }
 
@@ -60,7 +61,7 @@ void GlobalFunctions::setSettingValue (const EngineSetting& key, const juce::var
 
     if (key.name.isEmpty())
     {
-        juce::Logger::writeToLog ("*** ERROR: A setting without a name was not stored");
+        logError ("A setting without a name was not stored");
         return;
     }
 
@@ -75,7 +76,7 @@ void GlobalFunctions::setXmlSettingValue (const EngineSetting& key, const juce::
 
     if (key.name.isEmpty())
     {
-        juce::Logger::writeToLog ("*** ERROR: A setting without a name was not stored");
+        logError ("A setting without a name was not stored");
         return;
     }
 
@@ -121,7 +122,7 @@ void GlobalFunctions::saveSettingsFile()
 
     if (! file.save())
     {
-        juce::Logger::writeToLog ("*** ERROR: Failed to write settings file: " + path);
+        logError ("Failed to write settings file: " + path);
         return;
     }
 

@@ -113,6 +113,10 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   snapToNeighbouringClips,         "snapToNeighbouringClips",          false) \
     X (user,   sidePanelPosition,               "sidePanelPosition",                0) \
     X (user,   userMacros,                      "userMacros",                       juce::var())     /* an XML value */ \
+    /* user settings: the look */ \
+    X (user,   userFont,                        "userFont",                         juce::String())  /* empty: the look's own font */ \
+    X (user,   lowContrastUI,                   "lowContrastUI",                    false) \
+    X (user,   renderLowDetail,                 "renderLowDetail",                  false) \
     /* user settings: the view flags, in the order of their flag numbers */ \
     X (user,   waveformsVisible,                "waveformsVisible",                 true) \
     X (user,   hiResWaveforms,                  "hiResWaveforms",                   true) \

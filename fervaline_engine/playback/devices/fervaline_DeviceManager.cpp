@@ -8,6 +8,7 @@
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_PropsFileHolder.h"
 #include "../../utilities/fervaline_OutsideXml.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -704,7 +705,7 @@ void DeviceManager::loadSettings()
 
         if (error.isNotEmpty())
         {
-            juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + error);
+            logError ("AudioDeviceManager init: " + error);
             error = deviceManager.initialise (channelsToOpen, channelsToOpen, nullptr, false);
         }
     }
@@ -714,7 +715,7 @@ void DeviceManager::loadSettings()
     }
 
     if (error.isNotEmpty())
-        juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + error);
+        logError ("AudioDeviceManager init: " + error);
 
     refreshAudioDeviceTypeName();
 
