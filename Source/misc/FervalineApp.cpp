@@ -92,15 +92,18 @@ void FervalineApp::initialise (const juce::String& commandLine)
         return;
     }
 
-    // The holder restores the stored light or dark scheme, then makes the look-and-feels.
-    auto* lookAndFeels = LookAndFeelInstances::getInstance();
-    lookAndFeels->createLookAndFeels();
-    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeels->getRoles().lookAndFeel);
-
     juce::Logger::writeToLog ("Initialising...");
 
     createLogger();
     initialiseTranslations();
+
+    // The holder restores the stored light or dark scheme, then makes the look-and-feels: after
+    // the logger (it reads the user settings, whose read errors belong in the log) and after the
+    // translations (the typeface follows the language), before anything may show a box.
+    auto* lookAndFeels = LookAndFeelInstances::getInstance();
+    lookAndFeels->createLookAndFeels();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeels->getRoles().lookAndFeel);
+
     initialiseEngine();
 
     mainWindow = std::make_unique<MainWindow>();

@@ -1,5 +1,6 @@
 #include "Translations.h"
 #include "LanguageFileList.h"
+#include "../ui/mainwindow/MainWindowHelpers.h"
 
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -155,18 +156,3 @@ juce::String getCurrentLanguageCode()
 
 bool isCurrentLanguageCJK()         { return isCurrentLanguageOneOf (cjkCodes); }
 bool isCurrentLanguageArabic()      { return isCurrentLanguageOneOf (arabicCodes); }
-
-void refreshUserInterface()
-{
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-    {
-        if (auto* window = desktop.getComponent (i))
-        {
-            window->sendLookAndFeelChange();
-            window->resized();
-            window->repaint();
-        }
-    }
-}

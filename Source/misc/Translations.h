@@ -60,6 +60,3 @@ juce::String getCurrentLanguageCode();
 bool isCurrentLanguageCJK();
 bool isCurrentLanguageArabic();
 
-/** After a font, language or detail change: every window takes its look-and-feel again, lays
-    itself out and repaints. */
-void refreshUserInterface();

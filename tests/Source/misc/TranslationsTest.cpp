@@ -3,6 +3,7 @@
 
 #include "misc/LanguageFileList.h"
 #include "misc/Translations.h"
+#include "ui/LookAndFeelInstances.h"
 
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -247,4 +248,24 @@ TEST_F (TranslationsTest, SetLanguageStoresAndRefreshes)
     setLanguage ("Esperanto");
     EXPECT_EQ (getUserLanguage(), juce::String ("Esperanto"));
     EXPECT_EQ (getCurrentLanguageCode(), juce::String ("de"));
+}
+
+TEST_F (TranslationsTest, ChangingTheLanguageChoosesTheTypefaceAgain)
+{
+    // German chooses the Verdana stand-in where it is installed; English the built-in face.
+    installGerman();
+    auto* holder = LookAndFeelInstances::getInstance();
+    holder->setUserFont ({});
+    holder->setInstalledTypefaceNames ({ LookAndFeelInstances::getInstalledFaceFor ("Verdana") });
+    holder->updateTypeface();
+    ASSERT_TRUE (holder->isUsingBuiltInTypeface());
+
+    setLanguage ("German");
+    EXPECT_FALSE (holder->isUsingBuiltInTypeface());
+
+    setLanguage ("English");
+    EXPECT_TRUE (holder->isUsingBuiltInTypeface());
+
+    holder->setInstalledTypefaceNames (juce::Font::findAllTypefaceNames());
+    holder->updateTypeface();
 }
