@@ -3,6 +3,9 @@
 #include "ApplicationState.h"
 #include "FervalineServices.h"
 #include "FervalineProjectHost.h"
+#include "LanguageFileList.h"
+#include "Translations.h"
+#include "UserSettings.h"
 #include "../ui/mainwindow/MainWindow.h"
 #include "../ui/ColourScheme.h"
 #include "../ui/FervalineLookAndFeel.h"
@@ -78,8 +81,8 @@ void FervalineApp::initialise (const juce::String& commandLine)
 {
     FERVALINE_CRASH_TRACER
 
+    ApplicationState::setInitialising (true);
     services = std::make_unique<FervalineServices>();
-    services->setApplicationInitialising (true);
     fervaline_engine::ApplicationServices::setInstance (services.get());
 
     // Before any window, in every role: the colour variables are transparent until a scheme is in force.
@@ -92,20 +95,24 @@ void FervalineApp::initialise (const juce::String& commandLine)
         return;
     }
 
-    // The holder restores the stored light or dark scheme, then makes the look-and-feels.
+    juce::Logger::writeToLog ("Initialising...");
+
+    createLogger();
+    initialiseTranslations();
+
+    // The holder restores the stored light or dark scheme, then makes the look-and-feels: after
+    // the logger (it reads the user settings, whose read errors belong in the log) and after the
+    // translations (the typeface follows the language), before anything may show a box.
     auto* lookAndFeels = LookAndFeelInstances::getInstance();
     lookAndFeels->createLookAndFeels();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeels->getRoles().lookAndFeel);
 
-    juce::Logger::writeToLog ("Initialising...");
-
-    createLogger();
     initialiseEngine();
 
     mainWindow = std::make_unique<MainWindow>();
 
     // Jobs added during start-up get their progress poll only now.
-    services->setApplicationInitialising (false);
+    ApplicationState::setInitialising (false);
 
     if (auto* jobManager = fervaline_engine::BackgroundJobManager::getInstance())
         jobManager->startTimerIfNeeded();
@@ -122,6 +129,10 @@ void FervalineApp::shutdown()
 
     shutdownEngine();
     fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
+
+    // Saves pending changes; its failure notice still has the services to go to.
+    UserSettings::deleteInstance();
+    LanguageFileList::deleteInstance();
 
     if (services != nullptr)
     {
@@ -164,7 +175,7 @@ void FervalineApp::initialiseEngine()
 
     juce::Logger::writeToLog ("Initialising projects...");
 
-    auto panLaw = static_cast<int> (GlobalFunctions::getUserSetting ("panLaw", 0));
+    auto panLaw = static_cast<int> (GlobalFunctions::getUserSetting (SettingKeys::panLaw));
 
     if (panLaw < 0 || panLaw > 4)
     {

@@ -190,5 +190,5 @@ juce::String getColourSchemeEditorTitle()
 
 bool isLightColourSchemeOn()
 {
-    return (bool) fervaline_engine::GlobalFunctions::getUserSetting ("lowContrastUI", false);
+    return (bool) fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::lowContrastUI);
 }

@@ -109,7 +109,7 @@ bool FervalineLookAndFeel::renderLowDetail = false;
 //==============================================================================
 FervalineLookAndFeel::FervalineLookAndFeel()
 {
-    renderLowDetail = (bool) fervaline_engine::GlobalFunctions::getUserSetting ("renderLowDetail", false);
+    renderLowDetail = (bool) fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::renderLowDetail);
     juce::Font::setDefaultMinimumHorizontalScaleFactor (0.7f);
     updateColours();
     LookAndFeelInstances::getInstance()->registerLookAndFeel (this);

@@ -95,7 +95,7 @@ LookAndFeelInstances::LookAndFeelInstances()
     robotoMonoMedium  = createEmbeddedTypeface (BinaryData::RobotoMonoMedium_ttf, BinaryData::RobotoMonoMedium_ttfSize);
     rajdhaniSemiBold  = createEmbeddedTypeface (BinaryData::RajdhaniSemiBold_ttf, BinaryData::RajdhaniSemiBold_ttfSize);
 
-    userFont = fervaline_engine::GlobalFunctions::getUserSetting ("userFont", juce::String()).toString();
+    userFont = fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::userFont).toString();
     updateTypeface();
 
     // No look-and-feels exist yet, so this restores the stored scheme and leaves the roles null;
@@ -170,7 +170,7 @@ void LookAndFeelInstances::setLightColourScheme (bool on)
 
     applyColourScheme (juce::isPositiveAndBelow (index, schemes.size()) ? schemes.getReference (index) : ColourScheme());
     refreshAllTopLevelWindows();
-    fervaline_engine::GlobalFunctions::setUserSetting ("lowContrastUI", on);
+    fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::lowContrastUI, on);
     selectLookAndFeelSet();
     fervaline_engine::SelectionManager::refreshAllSelectionManagers();
 }
@@ -284,6 +284,6 @@ void setRenderLowDetail (bool shouldRenderLowDetail)
         return;
 
     FervalineLookAndFeel::renderLowDetail = shouldRenderLowDetail;
-    fervaline_engine::GlobalFunctions::setUserSetting ("renderLowDetail", shouldRenderLowDetail);
+    fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::renderLowDetail, shouldRenderLowDetail);
     refreshUserInterface();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_ControlSurface.h"
+#include "../utilities/fervaline_SettingKeys.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -90,7 +91,7 @@ private:
     Selectable* paramSource = nullptr;
     MidiOutputDevice* outputDevice = nullptr;
 
-    juce::String getSettingKey (const char* prefix) const;
+    EngineSetting getSettingKey (const SettingKeyFamily<SettingStore::engine>&) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalController)
 };

@@ -126,7 +126,7 @@ std::unique_ptr<juce::XmlElement> MidiProgramManager::ProgramSet::createXml() co
 //==============================================================================
 MidiProgramManager::MidiProgramManager()
 {
-    auto stored = GlobalFunctions::getUserSettingXml (settingName);
+    auto stored = GlobalFunctions::getUserSettingNode (SettingKeys::midiProgramManager);
 
     if (stored != nullptr)
     {
@@ -307,13 +307,13 @@ void MidiProgramManager::deleteProgramSet (int setIndex)
 
 void MidiProgramManager::saveAll() const
 {
-    juce::XmlElement xml (settingName);
+    juce::XmlElement xml (SettingKeys::midiProgramManager.name);    // named after its setting
     xml.setAttribute ("createdRootGroup", "1");
 
     for (auto* s : sets)
         xml.addChildElement (s->createXml().release());
 
-    GlobalFunctions::setUserSettingXml (settingName, xml);
+    GlobalFunctions::setUserSettingNode (SettingKeys::midiProgramManager, xml);
 }
 
 //==============================================================================

@@ -83,7 +83,7 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
     FERVALINE_CRASH_TRACER
 
     auto& edit = viewState.edit;
-    const bool use64Bit = GlobalFunctions::getSettingValue ("use64Bit", false);
+    const bool use64Bit = GlobalFunctions::getSettingValue (SettingKeys::use64Bit);
     const bool multiCPU = GlobalFunctions::getNumberOfCPUsToUse() > 1;
 
     CreateAudioNodeParams params;

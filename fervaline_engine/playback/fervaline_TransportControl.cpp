@@ -54,9 +54,9 @@ namespace
         return dm != nullptr && dm->getAudioDeviceManager().getCurrentAudioDevice() != nullptr;
     }
 
-    bool isUserSettingOn (const juce::String& name)
+    bool isUserSettingOn (const UserSetting& key)
     {
-        return static_cast<bool> (GlobalFunctions::getUserSetting (name, false));
+        return static_cast<bool> (GlobalFunctions::getUserSetting (key));
     }
 }
 
@@ -516,7 +516,7 @@ void TransportControl::stop (StopOptions options)
 
     if (wasPlaying)
     {
-        const bool returnToStart = isUserSettingOn ("resetCursorOnStop") != options.invertReturnToStartPosSelection;
+        const bool returnToStart = isUserSettingOn (SettingKeys::resetCursorOnStop) != options.invertReturnToStartPosSelection;
 
         if (returnToStart && positionToReturnTo >= 0.0)
             setCurrentPosition (positionToReturnTo, false, false);
@@ -636,7 +636,7 @@ void TransportControl::record (bool machineControlFirst)
     edit.writeInputDevicesToState();
     freePlaybackContext();
     playingToken = std::make_unique<PlayingTransportToken>();
-    safeRecording = isUserSettingOn ("safeRecord");
+    safeRecording = isUserSettingOn (SettingKeys::safeRecord);
 
     edit.updateMidiSyncDevices();
     playbackContext = std::make_unique<EditPlaybackContext> (viewState);
@@ -733,7 +733,7 @@ void TransportControl::scrub (double units, bool moveViewWithCursor)
     if (viewState.snapToTimecode.get())
         newTime = units > 0.0 ? viewState.snapTimeUp (newTime) : viewState.snapTimeDown (newTime, false);
 
-    const bool snap = userDragging && isUserSettingOn ("snapCursor");
+    const bool snap = userDragging && isUserSettingOn (SettingKeys::snapCursor);
     setCurrentPosition (newTime, snap, moveViewWithCursor);
 }
 
@@ -917,7 +917,7 @@ void TransportControl::syncToEdit (Edit* other, bool useOtherLoopLength)
 
 juce::Result TransportControl::applyRetrospectiveRecord()
 {
-    if (static_cast<double> (GlobalFunctions::getUserSetting ("retrospectiveRecord", 30)) == 0.0)
+    if (static_cast<double> (GlobalFunctions::getUserSetting (SettingKeys::retrospectiveRecord)) == 0.0)
         return juce::Result::fail (TRANS("Retrospective record is currently disabled"));
 
     makeContextIfNeeded();

@@ -186,8 +186,7 @@ AudioFilter::Ptr FilterManager::createNewFilter (Edit& edit, const juce::String&
 //==============================================================================
 void FilterManager::restoreKnownPluginList()
 {
-    auto key = getKnownPluginListKey();
-    auto stored = GlobalFunctions::getSettingValue (key).toString();
+    auto stored = GlobalFunctions::getSettingValue (getKnownPluginListKey()).toString();
 
     if (stored.isEmpty())
         return;
@@ -234,33 +233,33 @@ void FilterManager::installScanner (bool useChildProcess)
 
 bool FilterManager::useSeparateProcessForScanning()
 {
-    return GlobalFunctions::getUserSetting ("useSeparateProcessForScanning", true);
+    return GlobalFunctions::getUserSetting (SettingKeys::useSeparateProcessForScanning);
 }
 
 void FilterManager::setUseSeparateProcessForScanning (bool shouldUse)
 {
-    GlobalFunctions::setUserSetting ("useSeparateProcessForScanning", shouldUse);
+    GlobalFunctions::setUserSetting (SettingKeys::useSeparateProcessForScanning, shouldUse);
     installScanner (shouldUse);
 }
 
 bool FilterManager::showFilterGui()
 {
-    return GlobalFunctions::getUserSetting ("filterGui", false);
+    return GlobalFunctions::getUserSetting (SettingKeys::filterGui);
 }
 
 void FilterManager::setShowFilterGui (bool b)
 {
-    GlobalFunctions::setUserSetting ("filterGui", b);
+    GlobalFunctions::setUserSetting (SettingKeys::filterGui, b);
 }
 
 bool FilterManager::openPluginWindowsOnDoubleClick()
 {
-    return GlobalFunctions::getUserSetting ("windowsDoubleClick", false);
+    return GlobalFunctions::getUserSetting (SettingKeys::windowsDoubleClick);
 }
 
 void FilterManager::setOpenPluginWindowsOnDoubleClick (bool b)
 {
-    GlobalFunctions::setUserSetting ("windowsDoubleClick", b);
+    GlobalFunctions::setUserSetting (SettingKeys::windowsDoubleClick, b);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_AudioFilter.h"
+#include "../utilities/fervaline_SettingKeys.h"
 #include "../utilities/fervaline_SingletonHolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -89,7 +90,7 @@ public:
     juce::KnownPluginList& getKnownPluginList() noexcept                 { return knownPluginList; }
     juce::AudioPluginFormatManager& getFormatManager() noexcept          { return formatManager; }
 
-    static juce::String getKnownPluginListKey()                          { return "knownPluginList"; }
+    static const EngineSetting& getKnownPluginListKey()                  { return SettingKeys::knownPluginList; }
 
     /** Called after a scan has ended, when set. */
     std::function<void()> onScanFinished;

@@ -193,7 +193,7 @@ void ProjectItem::setName (const juce::String& newName, int renameMode)
 
     if (renameMode == renameAsUserSettingSays)
     {
-        auto setting = (int) ProjectHost::get().getUserSettingValue ("renameMode", 1);
+        auto setting = (int) ProjectHost::get().getUserSettingValue (SettingKeys::renameMode);
 
         if (setting == 0)
             renameMode = renameFileToo;

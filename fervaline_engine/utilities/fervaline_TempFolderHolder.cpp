@@ -17,7 +17,7 @@ namespace
     void removeSetting()
     {
         if (auto* holder = GlobalFunctions::PropsFileHolder::getInstance())
-            holder->getPropertiesFile().removeValue (TempFolderHolder::settingName);
+            holder->getPropertiesFile().removeValue (SettingKeys::tempDirectory.name);
     }
 
     /** atime alone is unreliable (relatime, noatime): a file counts as used when either time says so. */
@@ -57,7 +57,7 @@ void TempFolderHolder::initialise()
 {
     FERVALINE_CRASH_TRACER
 
-    auto path = GlobalFunctions::getSettingValue (settingName, {}).toString().trim();
+    auto path = GlobalFunctions::getSettingValue (SettingKeys::tempDirectory).toString().trim();
 
     if (path.isEmpty())
     {
@@ -97,7 +97,7 @@ bool TempFolderHolder::setTempFolder (const juce::File& folder)
     auto parent = defaultFolder.getParentDirectory();
     auto path = folder.isAChildOf (parent) ? folder.getRelativePathFrom (parent) : folder.getFullPathName();
 
-    GlobalFunctions::setSettingValue (settingName, path);
+    GlobalFunctions::setSettingValue (SettingKeys::tempDirectory, path);
     initialise();
 
     // A refused folder leaves the holder on the default: that is no success for the caller.

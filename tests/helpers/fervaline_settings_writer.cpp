@@ -18,7 +18,7 @@ int main (int argc, char** argv)
     services.setChildProcessOrSecondInstance (juce::String (argv[1]) == "child");
     fervaline_engine::ApplicationServices::setInstance (&services);
 
-    fervaline_engine::GlobalFunctions::setSettingValue (juce::String::fromUTF8 (argv[2]), juce::String::fromUTF8 (argv[3]));
+    fervaline_engine::GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { juce::String::fromUTF8 (argv[2]) }, juce::String::fromUTF8 (argv[3]));
 
     // Closing the file writes what is pending, unless this process must not save.
     fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();

@@ -31,7 +31,7 @@ void RexSystem::resetForTests()
 
 RexSystem::RexSystem()
 {
-    auto path = GlobalFunctions::getSettingValue (RexLibrary::settingName, {}).toString();
+    auto path = GlobalFunctions::getSettingValue (SettingKeys::rexLibrary).toString();
     int code = RexLibrary::notFound;
     auto loaded = RexLibrary::load (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File(), code);
 

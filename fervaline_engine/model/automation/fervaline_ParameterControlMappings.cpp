@@ -13,6 +13,7 @@
 #include "../../utilities/fervaline_MenuModel.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_Identifiers.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "../../utilities/fervaline_ErrorLog.h"
@@ -469,13 +470,12 @@ juce::String ParameterControlMappings::getControllerName (int controllerID, int 
 //==============================================================================
 namespace
 {
-    const char* presetsSettingName = "FilterControlMappingPresets";
     const juce::Identifier presetsTag { "FILTERMAPPINGPRESETS" }, presetTag { "filter" }, mappingTag { "mapping" };
 
     /** The stored presets element, or null when nothing (readable) is stored. */
     std::unique_ptr<juce::XmlElement> getStoredPresets()
     {
-        auto xml = ApplicationServices::get().getUserSettingXml (presetsSettingName);
+        auto xml = GlobalFunctions::getUserSettingNode (SettingKeys::filterControlMappingPresets);
 
         if (xml != nullptr && ! xml->hasTagName (presetsTag.toString()))
         {
@@ -818,7 +818,7 @@ void ParameterControlMappings::createFilterMappingPreset (int entry)
             if (old->getStringAttribute ("name") != name)
                 presets.addChildElement (new juce::XmlElement (*old));
 
-    ApplicationServices::get().setUserSettingXml (presetsSettingName, presets);
+    GlobalFunctions::setUserSettingNode (SettingKeys::filterControlMappingPresets, presets);
 }
 
 void ParameterControlMappings::applyFilterMappingPreset (int index)
@@ -889,7 +889,7 @@ void ParameterControlMappings::deleteFilterMappingPreset (int index)
         if (i != index)
             remaining.addChildElement (new juce::XmlElement (*stored->getChildElement (i)));
 
-    ApplicationServices::get().setUserSettingXml (presetsSettingName, remaining);
+    GlobalFunctions::setUserSettingNode (SettingKeys::filterControlMappingPresets, remaining);
 }
 
 } // namespace fervaline_engine

@@ -261,7 +261,7 @@ void Clip::setName (const juce::String& newName)
 
     clipName = newName;
 
-    if (! GlobalFunctions::getUserSetting ("renameClipRenamesSource", false))
+    if (! GlobalFunctions::getUserSetting (SettingKeys::renameClipRenamesSource))
         return;
 
     if (auto* pm = ProjectManager::getInstanceWithoutCreating())

@@ -67,7 +67,7 @@ LoopData::LoopData (AudioClipBase& c, bool shouldNormaliseStart, bool useCrossfa
 {
     if (useCrossfades)
     {
-        auto setting = static_cast<double> (GlobalFunctions::getUserSetting ("crossfadeBlock", defaultCrossfadeLength));
+        auto setting = static_cast<double> (GlobalFunctions::getUserSetting (SettingKeys::crossfadeBlock, defaultCrossfadeLength));
         crossfadeLength = std::isfinite (setting) ? juce::jlimit (0.0, 1.0, setting) : defaultCrossfadeLength;
     }
 

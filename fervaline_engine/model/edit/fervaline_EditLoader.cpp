@@ -41,7 +41,7 @@ static float getLastClickTrackLevel()
 {
     // The setting keeps the level as the user gave it; a new Edit takes it within the
     // setter's limits.
-    auto level = (double) GlobalFunctions::getSettingValue ("lastClickTrackLevel", 0.6);
+    auto level = (double) GlobalFunctions::getSettingValue (SettingKeys::lastClickTrackLevel);
     return (float) juce::jlimit (0.2, 1.0, std::isfinite (level) ? level : 0.6);
 }
 

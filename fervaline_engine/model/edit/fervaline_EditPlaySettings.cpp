@@ -59,7 +59,7 @@ int Edit::PlaySettings::getNumCountInBeats() const
     auto* first = edit.tempoSequence.getTimeSig (0);
     auto numerator = first != nullptr ? first->getNumerator() : 4;
 
-    switch (static_cast<int> (GlobalFunctions::getUserSetting ("countInMode", 0)))
+    switch (static_cast<int> (GlobalFunctions::getUserSetting (SettingKeys::countInMode)))
     {
         case 1:     return numerator;
         case 2:     return numerator * 2;
@@ -78,7 +78,7 @@ void Edit::PlaySettings::setClickTrackVolume (float level)
     if (edit.clickLevel.get() != limited)
         edit.clickLevel = limited;
 
-    GlobalFunctions::setSettingValue ("lastClickTrackLevel", static_cast<double> (level));
+    GlobalFunctions::setSettingValue (SettingKeys::lastClickTrackLevel, static_cast<double> (level));
 }
 
 void Edit::PlaySettings::setClickTrackOutput (const juce::String& deviceName)
@@ -431,7 +431,7 @@ void Edit::PlaySettings::setLowLatencyMonitoring (bool enabled, const juce::Arra
 
     if (enabled)
     {
-        auto ms = static_cast<double> (GlobalFunctions::getSettingValue ("lowLatencyBuffer", defaultLowLatencyBufferMs));
+        auto ms = static_cast<double> (GlobalFunctions::getSettingValue (SettingKeys::lowLatencyBuffer, defaultLowLatencyBufferMs));
 
         if (! std::isfinite (ms) || ms <= 0.0)
             ms = defaultLowLatencyBufferMs;

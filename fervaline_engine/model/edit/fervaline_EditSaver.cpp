@@ -107,7 +107,7 @@ void Edit::Saver::writeSaveStamps()
     // What the save writes itself. The tree watcher ignores the stamps; the id and the mappings
     // are rewritten only when they differ, so an unchanged Edit stays unchanged.
     edit.state.setProperty (IDs::appVersion, applicationVersion, nullptr);
-    edit.state.setProperty (IDs::modifiedBy, GlobalFunctions::getSettingValue ("userName").toString(), nullptr);
+    edit.state.setProperty (IDs::modifiedBy, GlobalFunctions::getUserName(), nullptr);
     edit.state.setProperty (IDs::mediaId, edit.projectItemID.toString(), nullptr);
 
     edit.parameterControlMappings->saveTo (edit.controllerMappingsState);

@@ -104,7 +104,7 @@ void MarkerManager::checkForDuplicateMarkerNumbers (MarkerClip& marker, bool ren
 
 int MarkerManager::getNewMarkerSync() const
 {
-    auto setting = (int) GlobalFunctions::getUserSetting ("newMarker", 0);
+    auto setting = (int) GlobalFunctions::getUserSetting (SettingKeys::newMarker);
 
     if (setting == 2)
         return edit.getTimecodeFormat() == TimeDisplayFormat::barsBeats ? 0 : 1;

@@ -234,8 +234,6 @@ public:
 
     /** The engine settings holding the recent destinations (one path a line) and the ID of
         the last Edit rendered. */
-    static constexpr const char* recentFilesSetting = "renderRecentFilesList";
-    static constexpr const char* lastEditRenderSetting = "lastEditRender";
     static constexpr int maxRecentFiles = 10;
 
     //==============================================================================

@@ -30,7 +30,7 @@ namespace
     {
         juce::StringArray recent;
 
-        for (auto& line : juce::StringArray::fromLines (GlobalFunctions::getSettingValue (RenderOptions::recentFilesSetting).toString()))
+        for (auto& line : juce::StringArray::fromLines (GlobalFunctions::getSettingValue (SettingKeys::renderRecentFilesList).toString()))
             if (line.isNotEmpty() && recent.size() < RenderOptions::maxRecentFiles)
                 recent.add (line);
 
@@ -248,7 +248,7 @@ void RenderOptions::setDestinationPath (const juce::String& text)
             recent.remove (recent.size() - 1);
 
         if (auto newText = recent.joinIntoString ("\n"); newText != oldText)
-            GlobalFunctions::setSettingValue (recentFilesSetting, newText);
+            GlobalFunctions::setSettingValue (SettingKeys::renderRecentFilesList, newText);
     }
 }
 

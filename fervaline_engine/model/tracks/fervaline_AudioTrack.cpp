@@ -675,7 +675,7 @@ void AudioTrack::setTrackToGhost (AudioTrack* other, bool shouldBeGhost, juce::U
 //==============================================================================
 void AudioTrack::resetMidiEditorRange()
 {
-    auto octaves = (int) GlobalFunctions::getUserSetting ("midiEditorOctaves", 3);
+    auto octaves = (int) GlobalFunctions::getUserSetting (SettingKeys::midiEditorOctaves);
     auto notes = octaves * 12;
 
     if (notes <= 0)
@@ -765,7 +765,7 @@ void AudioTrack::playGuideNote (int note, int channel, int velocity, Clip*, bool
 {
     turnOffGuideNotes (channel);
 
-    if (note < 0 || ! (force || (bool) GlobalFunctions::getUserSetting ("playMidiGuideNotes", true)))
+    if (note < 0 || ! (force || GlobalFunctions::getPlayMidiGuideNotes()))
         return;
 
     startGuideNote (juce::jmin (127, note), channel, velocity);
@@ -775,7 +775,7 @@ void AudioTrack::playGuideNotes (const juce::Array<int>& notes, int channel, con
 {
     turnOffGuideNotes (channel);
 
-    if (notes.size() < 1 || notes.size() > 7 || ! (bool) GlobalFunctions::getUserSetting ("playMidiGuideNotes", true))
+    if (notes.size() < 1 || notes.size() > 7 || ! GlobalFunctions::getPlayMidiGuideNotes())
         return;
 
     for (int i = 0; i < notes.size(); ++i)

@@ -34,7 +34,7 @@ namespace
 {
     bool isUsing64BitMixing (const CreateAudioNodeParams& params)
     {
-        return params.forRendering || (bool) GlobalFunctions::getSettingValue ("use64Bit", false);
+        return params.forRendering || (bool) GlobalFunctions::getSettingValue (SettingKeys::use64Bit);
     }
 
     bool isTrackAllowed (const CreateAudioNodeParams& params, const Track& t)

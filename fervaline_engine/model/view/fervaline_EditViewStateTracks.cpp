@@ -404,7 +404,7 @@ void EditViewState::toggleTrackExpansion (Track& track)
     if (! edit.containsTrack (&track))
         return;
 
-    auto mode = (int) GlobalFunctions::getUserSetting ("trackExpansionMode", 0);
+    auto mode = (int) GlobalFunctions::getUserSetting (SettingKeys::trackExpansionMode);
     auto h = trackManager->isTrackShown (track) ? track.getHeight() : 0.0;
 
     if (isMarkerOrTempoTrack (track))

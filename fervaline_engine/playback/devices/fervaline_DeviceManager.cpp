@@ -47,29 +47,9 @@ namespace
         return nullptr;
     }
 
-    std::unique_ptr<juce::XmlElement> getSettingXml (const juce::String& key)
+    int getIntSetting (const EngineSetting& key)
     {
-        if (auto* file = getSettingsFile())
-            return OutsideXml::parseXml (file->getValue (key), "the setting \"" + key + "\"");
-
-        return {};
-    }
-
-    void setSettingXml (const juce::String& key, const juce::XmlElement& xml)
-    {
-        if (auto* file = getSettingsFile())
-            file->setValue (key, &xml);
-    }
-
-    void removeSetting (const juce::String& key)
-    {
-        if (auto* file = getSettingsFile())
-            file->removeValue (key);
-    }
-
-    int getIntSetting (const juce::String& key, int defaultValue)
-    {
-        return GlobalFunctions::getSettingValue (key, defaultValue).toString().getIntValue();
+        return GlobalFunctions::getSettingValue (key).toString().getIntValue();
     }
 
     bool isMicrosoftGSSynthName (const juce::String& name)
@@ -87,7 +67,7 @@ namespace
 DeviceManager::DeviceManager()
 {
     channels.resetToDefaults();
-    setInternalBufferMultiplier (getIntSetting ("internalBuffer", 1));
+    setInternalBufferMultiplier (getIntSetting (SettingKeys::internalBuffer));
     deviceManager.addChangeListener (this);
 }
 
@@ -268,7 +248,7 @@ void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
         audioDeviceTypeName = device->getTypeName();
     }
 
-    defaultWaveOutIndex = getIntSetting ("defaultWaveDevice_" + audioDeviceTypeName, 0);
+    defaultWaveOutIndex = getIntSetting (SettingKeys::defaultWaveDevice (audioDeviceTypeName));
 
     if (hasChannelLayoutChanged())
         rebuildWaveDeviceList();
@@ -395,7 +375,7 @@ void DeviceManager::setDefaultWaveOutDevice (int index)
     if (auto* d = waveOutputs[index]; d != nullptr && d->isEnabled())
     {
         defaultWaveOutIndex = index;
-        GlobalFunctions::setSettingValue ("defaultWaveDevice_" + audioDeviceTypeName, index);
+        GlobalFunctions::setSettingValue (SettingKeys::defaultWaveDevice (audioDeviceTypeName), index);
     }
 
     checkDefaultDevicesAreValid();
@@ -407,7 +387,7 @@ void DeviceManager::setDefaultMidiOutDevice (int index)
     if (auto* d = midiOutputs[index]; d != nullptr && d->isEnabled())
     {
         defaultMidiOutIndex = index;
-        GlobalFunctions::setSettingValue ("defaultMidiDevice", index);
+        GlobalFunctions::setSettingValue (SettingKeys::defaultMidiDevice, index);
     }
 
     checkDefaultDevicesAreValid();
@@ -433,7 +413,7 @@ void DeviceManager::checkDefaultDevicesAreValid()
         defaultWaveOutIndex = firstEnabled (waveOutputs);
 
         if (defaultWaveOutIndex >= 0)
-            GlobalFunctions::setSettingValue ("defaultWaveDevice_" + audioDeviceTypeName, defaultWaveOutIndex);
+            GlobalFunctions::setSettingValue (SettingKeys::defaultWaveDevice (audioDeviceTypeName), defaultWaveOutIndex);
     }
 
     if (auto* d = midiOutputs[defaultMidiOutIndex]; d == nullptr || ! d->isEnabled())
@@ -441,7 +421,7 @@ void DeviceManager::checkDefaultDevicesAreValid()
         defaultMidiOutIndex = firstEnabled (midiOutputs);
 
         if (defaultMidiOutIndex >= 0)
-            GlobalFunctions::setSettingValue ("defaultMidiDevice", defaultMidiOutIndex);
+            GlobalFunctions::setSettingValue (SettingKeys::defaultMidiDevice, defaultMidiOutIndex);
     }
 }
 
@@ -556,7 +536,7 @@ void DeviceManager::initialiseMidi()
     newInputs.clear();
     newOutputs.clear();
 
-    defaultMidiOutIndex = getIntSetting ("defaultMidiDevice", 0);
+    defaultMidiOutIndex = getIntSetting (SettingKeys::defaultMidiDevice);
 
     juce::Logger::writeToLog ("Finding MIDI I/O");
 
@@ -580,7 +560,7 @@ void DeviceManager::initialiseMidi()
     for (int i = 0; i < midiInputNames.size(); ++i)
         newInputs.add (new PhysicalMidiInputDevice (midiInputNames[i], i, midiPortBackend.get()));
 
-    for (auto& name : parseVirtualMidiDeviceNames (GlobalFunctions::getSettingValue ("virtualmididevices").toString()))
+    for (auto& name : parseVirtualMidiDeviceNames (GlobalFunctions::getSettingValue (SettingKeys::virtualMidiDevices).toString()))
         newInputs.add (new VirtualMidiInputDevice (name, InputDevice::virtualMidiDevice));
 
     int numEnabled = 0;
@@ -612,8 +592,8 @@ void DeviceManager::initialiseMidi()
     for (auto* in : newInputs)
         enableAsSaved (*in, "MIDI input: ");
 
-    auto hadEnabledDefaults = (bool) GlobalFunctions::getSettingValue ("hasEnabledMidiDefaultDevs", false);
-    GlobalFunctions::setSettingValue ("hasEnabledMidiDefaultDevs", true);
+    auto hadEnabledDefaults = (bool) GlobalFunctions::getSettingValue (SettingKeys::hasEnabledMidiDefaultDevs);
+    GlobalFunctions::setSettingValue (SettingKeys::hasEnabledMidiDefaultDevs, true);
 
     if (auto* file = getSettingsFile())
         file->saveIfNeeded();
@@ -661,12 +641,12 @@ void DeviceManager::saveVirtualMidiDeviceList()
         if (in->getDeviceType() == InputDevice::virtualMidiDevice)
             list << in->getName() << ";";
 
-    GlobalFunctions::setSettingValue ("virtualmididevices", list);
+    GlobalFunctions::setSettingValue (SettingKeys::virtualMidiDevices, list);
 }
 
 juce::String DeviceManager::createVirtualMidiDevice (const juce::String& name)
 {
-    auto listed = parseVirtualMidiDeviceNames (GlobalFunctions::getSettingValue ("virtualmididevices").toString());
+    auto listed = parseVirtualMidiDeviceNames (GlobalFunctions::getSettingValue (SettingKeys::virtualMidiDevices).toString());
     listed.trim();
 
     if (listed.contains (name))
@@ -696,7 +676,7 @@ void DeviceManager::deleteVirtualMidiDevice (MidiInputDevice* device)
         return;
 
     releaseAllContextDeviceLists();
-    removeSetting ("virtualmidiin_" + device->getName());
+    GlobalFunctions::removeSettingValue (SettingKeys::virtualMidiInputDevice (device->getName()));
 
     std::unique_ptr<MidiInputDevice> removed;
 
@@ -737,7 +717,7 @@ void DeviceManager::loadSettings()
 
     // A saved set-up whose device fails is logged and the next choice opened: the toolkit's
     // own fall-back would drop the reason.
-    auto savedSetup = getSettingXml ("audio_device_setup");
+    auto savedSetup = GlobalFunctions::getXmlSettingValue (SettingKeys::audioDeviceSetup);
     deviceManager.openStartDevice (savedSetup.get(), channelsToOpen);
 
     refreshAudioDeviceTypeName();
@@ -745,7 +725,7 @@ void DeviceManager::loadSettings()
     channels.resetToDefaults();
 
     if (audioDeviceTypeName.isNotEmpty())
-        if (auto saved = getSettingXml ("audiosettings_" + audioDeviceTypeName))
+        if (auto saved = GlobalFunctions::getXmlSettingValue (SettingKeys::audioSettings (audioDeviceTypeName)))
             channels.loadFrom (*saved);
 
     juce::Logger::writeToLog ("Audio block size: " + juce::String (getBlockSize())
@@ -755,12 +735,12 @@ void DeviceManager::loadSettings()
 void DeviceManager::saveSettings()
 {
     if (auto state = deviceManager.createStateXml())
-        setSettingXml ("audio_device_setup", *state);
+        GlobalFunctions::setXmlSettingValue (SettingKeys::audioDeviceSetup, *state);
     else
-        removeSetting ("audio_device_setup");
+        GlobalFunctions::removeSettingValue (SettingKeys::audioDeviceSetup);
 
     if (deviceManager.getCurrentAudioDevice() != nullptr)
-        setSettingXml ("audiosettings_" + audioDeviceTypeName, *channels.createXml());
+        GlobalFunctions::setXmlSettingValue (SettingKeys::audioSettings (audioDeviceTypeName), *channels.createXml());
 }
 
 void DeviceManager::resetToDefaults (ResetOptions options)
@@ -772,18 +752,18 @@ void DeviceManager::resetToDefaults (ResetOptions options)
 
     deviceManager.removeAudioCallback (this);
 
-    removeSetting ("audio_device_setup");
-    removeSetting ("audiosettings_" + audioDeviceTypeName);
+    GlobalFunctions::removeSettingValue (SettingKeys::audioDeviceSetup);
+    GlobalFunctions::removeSettingValue (SettingKeys::audioSettings (audioDeviceTypeName));
 
-    GlobalFunctions::setSettingValue ("cpu", juce::SystemStats::getNumCpus());
+    GlobalFunctions::setSettingValue (SettingKeys::cpu, juce::SystemStats::getNumCpus());
     updateNumCPUs();
 
-    GlobalFunctions::setSettingValue ("maxLatency", 5.0);
-    GlobalFunctions::setSettingValue ("lowLatencyBuffer", (double) 5.8f);
-    GlobalFunctions::setSettingValue ("internalBuffer", 1);
+    GlobalFunctions::setSettingValue (SettingKeys::maxLatency, 5.0);
+    GlobalFunctions::setSettingValue (SettingKeys::lowLatencyBuffer, (double) 5.8f);
+    GlobalFunctions::setSettingValue (SettingKeys::internalBuffer, 1);
     setInternalBufferMultiplier (1);
-    GlobalFunctions::setSettingValue ("use64Bit", false);
-    GlobalFunctions::setSettingValue ("showOnlyEnabledDevices", false);
+    GlobalFunctions::setSettingValue (SettingKeys::use64Bit, false);
+    GlobalFunctions::setSettingValue (SettingKeys::showOnlyEnabledDevices, false);
 
     // The wave devices keep no settings of their own yet, so the two options reset nothing more.
 
@@ -796,13 +776,13 @@ void DeviceManager::resetToDefaults (ResetOptions options)
 
 bool DeviceManager::getSendControllerOffMessages()
 {
-    return (bool) GlobalFunctions::getUserSetting ("sendControllerOffMessages", true);
+    return (bool) GlobalFunctions::getUserSetting (SettingKeys::sendControllerOffMessages);
 }
 
 void DeviceManager::setSendControllerOffMessages (bool send)
 {
     sendControllerOffMessagesFlag = send;
-    GlobalFunctions::setUserSetting ("sendControllerOffMessages", send);
+    GlobalFunctions::setUserSetting (SettingKeys::sendControllerOffMessages, send);
 }
 
 bool DeviceManager::isSendingControllerOffMessages() noexcept
@@ -812,7 +792,7 @@ bool DeviceManager::isSendingControllerOffMessages() noexcept
 
 void DeviceManager::setAddAntiDenormalNoise (bool add)
 {
-    GlobalFunctions::setSettingValue ("addAntiDenormalNoise", add);
+    GlobalFunctions::setSettingValue (SettingKeys::addAntiDenormalNoise, add);
     antiDenormalNoiseCache = -1;
 }
 
@@ -822,7 +802,7 @@ bool shouldAddAntiDenormalNoise()
 
     if (cached < 0)
     {
-        cached = (bool) GlobalFunctions::getSettingValue ("addAntiDenormalNoise", false) ? 1 : 0;
+        cached = (bool) GlobalFunctions::getSettingValue (SettingKeys::addAntiDenormalNoise) ? 1 : 0;
         antiDenormalNoiseCache = cached;
     }
 

@@ -2,6 +2,7 @@
 
 #include "../../selection/fervaline_Selectable.h"
 #include "../fervaline_LevelMeasurer.h"
+#include "../../utilities/fervaline_SettingKeys.h"
 
 #include <juce_core/juce_core.h>
 
@@ -76,7 +77,7 @@ public:
     juce::String getAlias() const;
 
     /** Type name + "in_" + name + "_alias". */
-    juce::String getAliasPropertyName() const;
+    EngineSetting getAliasPropertyName() const;
 
     /** A short name for the device lists: the name, or for a long name of a physical device a
         head of it cut at a word, keeping a bracketed tail; when another device of the same kind

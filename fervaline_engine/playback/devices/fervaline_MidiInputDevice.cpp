@@ -174,7 +174,7 @@ void MidiInputDevice::addInstance (MidiInputDeviceInstanceBase* i)
     // Kept until the device goes, so the MIDI thread may use it once it sees it.
     if (retrospectiveBufferOwner == nullptr && ! isTrackDevice())
     {
-        retrospectiveBufferOwner = std::make_unique<RetrospectiveMidiBuffer> ((double) GlobalFunctions::getUserSetting ("retrospectiveRecord", 30));
+        retrospectiveBufferOwner = std::make_unique<RetrospectiveMidiBuffer> ((double) GlobalFunctions::getUserSetting (SettingKeys::retrospectiveRecord));
         retrospectiveBuffer = retrospectiveBufferOwner.get();
     }
 
@@ -266,15 +266,15 @@ void MidiInputDevice::flipEndToEnd()
 }
 
 //==============================================================================
-juce::String MidiInputDevice::getSettingsKey() const
+EngineSetting MidiInputDevice::getSettingsKey() const
 {
     if (getDeviceType() == physicalMidiDevice)
-        return "midiin_" + getName();
+        return SettingKeys::midiInputDevice (getName());
 
     if (isTrackDevice())
-        return "virtualmidiin_FERVALINE_TRACK_DEVICE";
+        return SettingKeys::virtualMidiInputDevice ("FERVALINE_TRACK_DEVICE");
 
-    return "virtualmidiin_" + getName();
+    return SettingKeys::virtualMidiInputDevice (getName());
 }
 
 void MidiInputDevice::loadProps()
@@ -291,7 +291,7 @@ void MidiInputDevice::loadProps()
     useFullVelocity = false;
     adjustmentMs = 0.0;
     disallowedChannels = 0;
-    alternateTiming = (bool) GlobalFunctions::getUserSetting ("alternateTiming", false);
+    alternateTiming = GlobalFunctions::getAlternateTimingSetting();
 
     if (auto xml = GlobalFunctions::getXmlSettingValue (getSettingsKey()))
     {

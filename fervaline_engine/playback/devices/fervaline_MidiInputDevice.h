@@ -92,7 +92,7 @@ public:
 
     /** "midiin_" + name for physical inputs, "virtualmidiin_" + name for virtual ones,
         "virtualmidiin_FERVALINE_TRACK_DEVICE" for every track device. */
-    juce::String getSettingsKey() const;
+    EngineSetting getSettingsKey() const;
 
     //==============================================================================
     double getAdjustmentValue() const noexcept      { return adjustmentMs.load(); }

@@ -139,7 +139,7 @@ private:
     int lastSustain = 0;
     juce::CriticalSection lock;
 
-    juce::String getSettingsKey() const     { return "midiout_" + getName(); }
+    EngineSetting getSettingsKey() const    { return SettingKeys::midiOutputDevice (getName()); }
     void sendToPort (const juce::MidiMessage&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOutputDevice)

@@ -151,7 +151,7 @@ void VirtualMidiInputDevice::saveAllVirtualMidiDeviceNames()
         if (d->getDeviceType() == virtualMidiDevice)
             list << d->getName() << ";";
 
-    GlobalFunctions::setSettingValue ("virtualmididevices", list);
+    GlobalFunctions::setSettingValue (SettingKeys::virtualMidiDevices, list);
 }
 
 } // namespace fervaline_engine

@@ -154,7 +154,7 @@ public:
     void loadSettings();
     void saveSettings();
     void resetToDefault();
-    juce::String getSettingsKey() const;
+    EngineSetting getSettingsKey() const;
 
     /** The file a take is recorded into: the mask with its tokens (any case) replaced —
         %projectdir% (the project's recording folder, or the current folder), %edit%, %track%

@@ -425,7 +425,7 @@ juce::String WaveInputDeviceInstance::prepareToRecord (double startTime, double 
         rc->recordRange = { punchInTime, juce::jmax (punchInTime, end) };
         rc->triggered = waveInput.getTriggerDb() <= -50.0f;
 
-        if (GlobalFunctions::getUserSetting ("waveformsVisible", true))
+        if (GlobalFunctions::getWaveformsVisible())
         {
             // Fed from the recording thread as the writer writes: the audio thread only queues.
             rc->thumbnail = RecordingThumbnailManager::getInstance()->getThumbnailFor (file);

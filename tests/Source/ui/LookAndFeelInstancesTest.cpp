@@ -5,6 +5,7 @@
 #include "ui/LightLookAndFeel.h"
 #include "ui/LookAndFeelInstances.h"
 #include "ui/RenderingHelpers.h"
+#include "misc/TreeViewWhichIgnoresFileDrag.h"
 
 #include <fervaline_engine/control_surfaces/fervaline_ControlSurface.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalController.h>
@@ -389,6 +390,28 @@ TEST_F (LookAndFeels, ComponentsFindTheirLookAndFeel)
     auto made = createLookAndFeelForCurrentScheme();
     EXPECT_EQ (dynamic_cast<LightLookAndFeel*> (made.get()), nullptr);
     EXPECT_EQ (getDefaultUnicodeFontName(), "Arial");
+}
+
+TEST_F (LookAndFeels, TheFileIgnoringTreeTakesTheTreeViewLookOfTheSetInForce)
+{
+    juce::LookAndFeel* darkTreeLook = holder->getRoles().treeviewLookAndFeel;
+    ASSERT_NE (darkTreeLook, nullptr);
+
+    TreeViewWhichIgnoresFileDrag tree;
+    juce::TreeView plain;
+    EXPECT_EQ (&tree.getLookAndFeel(), darkTreeLook);
+    EXPECT_NE (&plain.getLookAndFeel(), darkTreeLook);     // control: a plain tree has the default look
+
+    holder->setLightColourScheme (true);
+    juce::LookAndFeel* lightTreeLook = holder->getRoles().treeviewLookAndFeel;
+    ASSERT_NE (lightTreeLook, darkTreeLook);
+
+    tree.sendLookAndFeelChange();                           // as the windows' refresh does
+    EXPECT_EQ (&tree.getLookAndFeel(), lightTreeLook);
+
+    holder->setLightColourScheme (false);
+    tree.sendLookAndFeelChange();
+    EXPECT_EQ (&tree.getLookAndFeel(), darkTreeLook);
 }
 
 } // namespace fervaline_test

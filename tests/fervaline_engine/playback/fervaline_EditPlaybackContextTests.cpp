@@ -561,7 +561,7 @@ TEST_F (EditPlaybackContextTest, PlayerTokensRaiseTheProcessPriorityWhileTheyExi
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        fe::GlobalFunctions::setSettingValue ("useRealtime", c.useRealtime);
+        fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::useRealtime, c.useRealtime);
         LogCapture log;
 
         {
@@ -589,7 +589,7 @@ TEST_F (EditPlaybackContextTest, PlayerTokensRaiseTheProcessPriorityWhileTheyExi
     finish = true;
     other.join();
 
-    fe::GlobalFunctions::setSettingValue ("useRealtime", false);
+    fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::useRealtime, false);
 }
 
 } // namespace fervaline_test

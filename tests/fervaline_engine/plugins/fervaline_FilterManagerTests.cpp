@@ -202,7 +202,7 @@ protected:
         int exitCode = -1;
         auto output = runProgram ({ "/usr/bin/python3", script.getFullPathName(), settings.getFullPathName() }, exitCode);
         EXPECT_EQ (exitCode, 0) << output;
-        return juce::JSON::parse (output)[FilterManager::getKnownPluginListKey().toRawUTF8()].toString();
+        return juce::JSON::parse (output)[FilterManager::getKnownPluginListKey().name.toRawUTF8()].toString();
     }
 
     static juce::String xmllint (const juce::String& text, const juce::File& scratch)

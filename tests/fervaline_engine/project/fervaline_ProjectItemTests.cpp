@@ -175,7 +175,7 @@ TEST_F (ItemTest, RenamingFollowsTheRenameMode)
     for (auto& c : cases)
     {
         SCOPED_TRACE (n);
-        host.setSettingValue ("renameMode", c.setting);
+        host.setUserSettingValue (SettingKeys::renameMode, c.setting);
         auto before = c.item->getSourceFile();
         auto newName = "Name: " + juce::String (++n);
         c.item->setName (newName, c.mode);

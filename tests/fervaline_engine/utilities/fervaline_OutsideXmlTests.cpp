@@ -346,8 +346,8 @@ TEST_F (OutsideXmlEdits, HostileSettingsAndEditsAreRefusedWithAnErrorLine)
 {
     auto deep = repeated ("<a>", 100000) + repeated ("</a>", 100000);
 
-    GlobalFunctions::setSettingValue ("hostileXml", deep);
-    EXPECT_EQ (GlobalFunctions::getXmlSettingValue ("hostileXml"), nullptr);
+    GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "hostileXml" }, deep);
+    EXPECT_EQ (GlobalFunctions::getXmlSettingValue (fervaline_engine::EngineSetting { "hostileXml" }), nullptr);
     EXPECT_TRUE (log.contains ("*** ERROR: Can't read the setting \"hostileXml\""));
 
     log.clear();

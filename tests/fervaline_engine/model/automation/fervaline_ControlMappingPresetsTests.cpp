@@ -52,12 +52,12 @@ protected:
     {
         auto e = juce::parseXML (xml);
         ASSERT_NE (e, nullptr);
-        services.setUserSettingXml ("FilterControlMappingPresets", *e);
+        services.setUserSettingNode ("FilterControlMappingPresets", *e);
     }
 
     juce::String storedPresets()
     {
-        auto xml = services.getUserSettingXml ("FilterControlMappingPresets");
+        auto xml = services.getUserSettingNode ("FilterControlMappingPresets");
         return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String();
     }
 

@@ -100,9 +100,9 @@ TEST_F (WaveClipTest, RenamingAClipRenamesItsTakes)
     auto* clip = openClip ("", "<TAKES>" + take (tone) + take (a) + take (b) + "</TAKES>");
     ASSERT_NE (clip, nullptr);
 
-    GlobalFunctions::setUserSetting ("renameClipRenamesSource", true);
+    GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::renameClipRenamesSource, true);
     clip->setName ("Vox");
-    GlobalFunctions::setUserSetting ("renameClipRenamesSource", false);
+    GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::renameClipRenamesSource, false);
 
     EXPECT_EQ (tone->getName(), "Vox");
     EXPECT_EQ (a->getName(), "Vox #2");

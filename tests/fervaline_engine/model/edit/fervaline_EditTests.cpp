@@ -503,12 +503,12 @@ TEST_F (EditConstruction, ANewEditTakesItsClickLevelFromTheSetting)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.setting.toString());
-        fervaline_engine::GlobalFunctions::setSettingValue ("lastClickTrackLevel", c.setting);
+        fervaline_engine::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::lastClickTrackLevel, c.setting);
         auto edit = openMissing (0);
         EXPECT_NEAR (edit->clickLevel.get(), c.expected, 1.0e-6);
     }
 
-    fervaline_engine::GlobalFunctions::setSettingValue ("lastClickTrackLevel", 0.6);
+    fervaline_engine::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::lastClickTrackLevel, 0.6);
 }
 
 TEST_F (EditConstruction, TheTempoAndPitchSequencesAreBound)

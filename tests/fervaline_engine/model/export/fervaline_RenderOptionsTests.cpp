@@ -607,10 +607,10 @@ TEST_F (RenderOptionsTest, TypeDefaultsFollowTheirKeys)
     EXPECT_EQ (editClip.getDestinationFile(), juce::File()) << "no destination for Edit clips";
 
     // Track renders: "bypassFilters" holds the pass-through switch, the format is always WAV.
-    fe::GlobalFunctions::setUserSetting ("renderFormat", 3);
-    fe::GlobalFunctions::setUserSetting ("bypassFilters", false);
-    fe::GlobalFunctions::setUserSetting ("markedRegion", true);
-    fe::GlobalFunctions::setUserSetting ("trackRenderBits", 24);
+    fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::renderFormat, 3);
+    fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::bypassFilters, false);
+    fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::markedRegion, true);
+    fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::trackRenderBits, 24);
 
     fe::RenderOptions trackOptions;
     trackOptions.renderType = fe::RenderOptions::trackRender;
@@ -624,13 +624,13 @@ TEST_F (RenderOptionsTest, TypeDefaultsFollowTheirKeys)
     trackOptions.renderFilter = true;
     trackOptions.renderMarkedRegion = false;
     trackOptions.saveTypeDefaults();
-    EXPECT_TRUE ((bool) fe::GlobalFunctions::getUserSetting ("bypassFilters", false));
-    EXPECT_FALSE ((bool) fe::GlobalFunctions::getUserSetting ("markedRegion", true));
+    EXPECT_TRUE ((bool) fe::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::bypassFilters, false));
+    EXPECT_FALSE ((bool) fe::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::markedRegion, true));
 
     // Clip renders do not read the track render's marked-region key.
     fe::RenderOptions clipOptions;
     clipOptions.renderType = fe::RenderOptions::clipRender;
-    fe::GlobalFunctions::setUserSetting ("markedRegion", true);
+    fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::markedRegion, true);
     clipOptions.loadTypeDefaults();
     EXPECT_FALSE (clipOptions.renderMarkedRegion.get());
 
@@ -641,7 +641,7 @@ TEST_F (RenderOptionsTest, TypeDefaultsFollowTheirKeys)
     out.renderAddMetadata = true;
     out.renderQualityIndex = 2;
     out.saveTypeDefaults();
-    EXPECT_EQ ((int) fe::GlobalFunctions::getUserSetting ("exportFormat", 0), 2);
+    EXPECT_EQ ((int) fe::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::exportFormat, 0), 2);
 
     fe::RenderOptions in;
     in.loadTypeDefaults();
@@ -697,13 +697,13 @@ TEST_F (RenderOptionsTest, AnotherEditStartsFromTheLastExportFolder)
 
     EXPECT_EQ (fe::GlobalFunctions::getLastPath ("exportRender"), elsewhere);
     const auto idText = edit->getProjectItemID().toString();
-    EXPECT_EQ (fe::GlobalFunctions::getSettingValue ("lastEditRender").toString(), idText);
+    EXPECT_EQ (fe::GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::lastEditRender).toString(), idText);
 
     // After another Edit was rendered: the folder last used.
-    fe::GlobalFunctions::setSettingValue ("lastEditRender", "1/2");
+    fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::lastEditRender, "1/2");
     EXPECT_EQ (fe::RenderOptions::createForEditExport (*edit)->getDestinationFile(),
                elsewhere.getSiblingFile ("Song Export 1.wav"));
-    EXPECT_EQ (fe::GlobalFunctions::getSettingValue ("lastEditRender").toString(), idText);
+    EXPECT_EQ (fe::GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::lastEditRender).toString(), idText);
 
     // The same Edit again: its project's folder.
     EXPECT_EQ (fe::RenderOptions::createForEditExport (*edit)->getDestinationFile(),
@@ -715,7 +715,7 @@ TEST_F (RenderOptionsTest, BrowseMenuOffersBrowsingTheProjectDefaultAndRecentFil
     openSong (track (1));
     services.setActiveEdit (edit.get());
     auto o = fe::RenderOptions::createForEditExport (*edit);
-    fe::GlobalFunctions::setSettingValue (fe::RenderOptions::recentFilesSetting, "");
+    fe::GlobalFunctions::setSettingValue (fe::SettingKeys::renderRecentFilesList, "");
 
     struct Case { const char* text; bool showsMenu; };
     const Case cases[] = { { "$browse", true }, { "$BROWSE", true }, { "$Browse more", true },
@@ -731,11 +731,11 @@ TEST_F (RenderOptionsTest, BrowseMenuOffersBrowsingTheProjectDefaultAndRecentFil
 
     // Only the last text was a path; it heads the recent list.
     EXPECT_EQ (o->getDestinationFile(), juce::File ("/tmp/take$browse.wav"));
-    EXPECT_EQ (fe::GlobalFunctions::getSettingValue (fe::RenderOptions::recentFilesSetting).toString(),
+    EXPECT_EQ (fe::GlobalFunctions::getSettingValue (fe::SettingKeys::renderRecentFilesList).toString(),
                "/tmp/take$browse.wav");
 
     // An empty recent list: two items, no sub-menu.
-    fe::GlobalFunctions::setSettingValue (fe::RenderOptions::recentFilesSetting, "");
+    fe::GlobalFunctions::setSettingValue (fe::SettingKeys::renderRecentFilesList, "");
     services.clearShownItems();
     o->setDestinationPath ("$browse");
     EXPECT_EQ (shown ("menu")[0].trimEnd(), "Browse... [1]\nSet to project default [2]");
@@ -771,7 +771,7 @@ TEST_F (RenderOptionsTest, TheRecentListKeepsTenAndCopesWithMissingFolders)
         stored.add (folder.getChildFile ("gone " + juce::String (i)).getChildFile ("r.wav").getFullPathName());
 
     stored.insert (3, "");
-    fe::GlobalFunctions::setSettingValue (fe::RenderOptions::recentFilesSetting, stored.joinIntoString ("\n"));
+    fe::GlobalFunctions::setSettingValue (fe::SettingKeys::renderRecentFilesList, stored.joinIntoString ("\n"));
 
     services.clearShownItems();
     services.addAnswer (3 + 4);     // the fifth recent path: a folder that does not exist
@@ -782,7 +782,7 @@ TEST_F (RenderOptionsTest, TheRecentListKeepsTenAndCopesWithMissingFolders)
     EXPECT_EQ (menuLines[2], "Recent >");
 
     EXPECT_EQ (o->getDestinationFile().getFullPathName(), stored[5]);
-    auto recent = juce::StringArray::fromLines (fe::GlobalFunctions::getSettingValue (fe::RenderOptions::recentFilesSetting).toString());
+    auto recent = juce::StringArray::fromLines (fe::GlobalFunctions::getSettingValue (fe::SettingKeys::renderRecentFilesList).toString());
     EXPECT_EQ (recent.size(), 10);
     EXPECT_EQ (recent[0], stored[5]);
     EXPECT_EQ (recent.indexOf (stored[5], false, 1), -1) << "no second entry";

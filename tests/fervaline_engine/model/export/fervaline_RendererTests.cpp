@@ -266,7 +266,7 @@ TEST_F (RendererTest, TheSumUsesTheMixerThreadsOnlyForBlocksWorthHandingToThem)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        fe::GlobalFunctions::setSettingValue ("cpu", c.processors);
+        fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::cpu, c.processors);
         fe::MixerAudioNode::updateNumCPUs (c.processors);
 
         fe::CreateAudioNodeParams options;
@@ -287,7 +287,7 @@ TEST_F (RendererTest, TheSumUsesTheMixerThreadsOnlyForBlocksWorthHandingToThem)
         graph->releaseResources();
     }
 
-    fe::GlobalFunctions::setSettingValue ("cpu", 1);
+    fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::cpu, 1);
     fe::MixerAudioNode::updateNumCPUs (1);
 }
 

@@ -144,7 +144,7 @@ TEST_F (AudioTrackMidiHelpers, GuideNotesStartAndStopThroughTheTracksLiveMidi)
                                                                                                        "on 64/10 on 67/20 on 127/40" },
         { "eight stop the held",   [&] { track.playGuideNotes ({ 1, 2, 3, 4, 5, 6, 7, 8 }, 1, {}, nullptr); },
                                                                                                        "off 127 off 67 off 64" },
-        { "setting off",           [&] { GlobalFunctions::setUserSetting ("playMidiGuideNotes", false);
+        { "setting off",           [&] { GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::playMidiGuideNotes, false);
                                          track.playGuideNote (50, 1, 70, nullptr, false); },           "" },
         { "forced despite it",     [&] { track.playGuideNote (50, 1, 70, nullptr, true); },            "on 50/70" },
         { "group refused too",     [&] { track.playGuideNotes ({ 52 }, 1, { 1 }, nullptr); },          "off 50" },

@@ -306,7 +306,7 @@ TEST_F (AudioTracks, MidiEditorRangeFollowsTheOctaveSetting)
         services.clearUserSettings();
 
         if (! c.octaves.isVoid())
-            GlobalFunctions::setUserSetting ("midiEditorOctaves", c.octaves);
+            GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::midiEditorOctaves, c.octaves);
 
         openWith (audioTrackXml ("a", {}, c.stored));
         EXPECT_DOUBLE_EQ (audio ("a")->getMidiVisibleProportion(), c.proportion);

@@ -112,7 +112,7 @@ TEST_F (MidiInputDeviceTest, DisallowedChannelsAndActiveSensingAreDroppedSystemM
     keys->loadProps();
     EXPECT_FALSE (keys->isChannelEnabled (10));
     EXPECT_TRUE (keys->isChannelEnabled (9));
-    auto xml = GlobalFunctions::getXmlSettingValue ("midiin_Keys");
+    auto xml = GlobalFunctions::getXmlSettingValue (fervaline_engine::EngineSetting { "midiin_Keys" });
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("disallowedChannels"), "1000000000");
     context().recordingFinished ({ 0.0, 1.0 }, true);
@@ -170,12 +170,12 @@ TEST_F (MidiInputDeviceTest, AFailingOpenLeavesTheDeviceDisabledAndThePedalClear
 
     EXPECT_FALSE (broken.isEnabled());
     EXPECT_FALSE (broken.isPortOpen());
-    EXPECT_EQ (GlobalFunctions::getSettingValue ("deadMansPedal").toString(), "");
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::deadMansPedal).toString(), "");
     auto shown = services.getShownItems();
     ASSERT_FALSE (shown.empty());
     EXPECT_EQ (shown.back().text, "Couldn't open the MIDI port");
 
-    auto xml = GlobalFunctions::getXmlSettingValue ("midiin_Broken");
+    auto xml = GlobalFunctions::getXmlSettingValue (fervaline_engine::EngineSetting { "midiin_Broken" });
     ASSERT_NE (xml, nullptr);
     EXPECT_FALSE (xml->getBoolAttribute ("enabled", true));
 
@@ -234,7 +234,7 @@ TEST_F (MidiInputDeviceTest, SettingsRoundTripAndAPortForwardsToTheVirtualInputs
     EXPECT_EQ (hexOf (instance().getRecordedSequence()), "91327f");
     EXPECT_EQ (hexOf (mergedInstance->getRecordedSequence()), "91321e");
 
-    auto xml = GlobalFunctions::getXmlSettingValue ("virtualmidiin_Merged");
+    auto xml = GlobalFunctions::getXmlSettingValue (fervaline_engine::EngineSetting { "virtualmidiin_Merged" });
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("inputDevices"), "Keys");
     context().recordingFinished ({ 0.0, 1.0 }, true);

@@ -236,7 +236,7 @@ TEST_F (OutputDeviceTest, AliasesUseTheUntranslatedKeyAndIdsAreThe32BitHash)
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings ("language: Test\n\"MIDI Output\" = \"Sortie MIDI\"\n", false));
 
     MidiOutputDevice out ("Synth");
-    EXPECT_EQ (out.getAliasPropertyName(), "MIDI Outputout_Synth_alias");
+    EXPECT_EQ (out.getAliasPropertyName().name, "MIDI Outputout_Synth_alias");
     EXPECT_EQ (out.getDescription(), "Synth (Sortie MIDI)");
     juce::LocalisedStrings::setCurrentMappings (nullptr);
 
@@ -254,7 +254,7 @@ TEST_F (OutputDeviceTest, AliasesUseTheUntranslatedKeyAndIdsAreThe32BitHash)
     EXPECT_EQ (out.getAlias(), "Synth") << "a blank alias shows the name";
 
     WaveOutputDevice wave ("Output 1 + 2", "JACK", 0, 1);
-    EXPECT_EQ (wave.getAliasPropertyName(), "Wave Audio Outputout_Output 1 + 2_alias");
+    EXPECT_EQ (wave.getAliasPropertyName().name, "Wave Audio Outputout_Output 1 + 2_alias");
 
     for (auto [id, text] : { std::pair<juce::String, juce::String> { out.getDeviceID(), "SynthMIDI" },
                              { wave.getDeviceID(), "Output 1 + 2JACK" } })

@@ -222,7 +222,7 @@ TEST_F (WaveRecordingTest, LiveWaveformFollowsTheTakeWhenWaveformsAreShown)
     for (bool shown : { true, false })
     {
         SCOPED_TRACE (shown ? "waveforms shown" : "waveforms hidden");
-        GlobalFunctions::setUserSetting ("waveformsVisible", shown);
+        GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::waveformsVisible, shown);
         openEdit (project->getProjectId());
         mic->setTriggerDb (-30.0f);
 
