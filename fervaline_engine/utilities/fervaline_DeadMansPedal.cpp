@@ -13,7 +13,7 @@ namespace
     void saveSettingsNow()
     {
         if (auto* holder = GlobalFunctions::PropsFileHolder::getInstance())
-            holder->getPropertiesFile().saveIfNeeded();
+            holder->saveIfNeeded();
     }
 }
 
