@@ -8,6 +8,7 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/playback/devices/fervaline_UnfinishedRecordings.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
@@ -139,6 +140,9 @@ void FervalineApp::initialiseEngine()
 
     // Logs the note a crashed run left behind (the call it died in).
     getAndClearDeadMansPedalMessage();
+
+    // Takes that a killed run was recording are mended before any Edit reads them.
+    UnfinishedRecordings::repairLeftovers();
 
     juce::Logger::writeToLog ("Initialising projects...");
 
