@@ -4,6 +4,7 @@
 #include "../utilities/fervaline_TempFolderHolder.h"
 #include "../utilities/fervaline_OutsideText.h"
 #include "../utilities/fervaline_OutsideXml.h"
+#include "../utilities/fervaline_ErrorLog.h"
 
 #include <deque>
 #include <set>
@@ -363,7 +364,7 @@ juce::File MidiProgramManager::getPatchNamesZipFile() const
             return file;
     }
 
-    juce::Logger::writeToLog ("*** ERROR: Couldn't write the program-name archive: " + file.getFullPathName());
+    logError ("Couldn't write the program-name archive: " + file.getFullPathName());
     return {};
 }
 
@@ -443,7 +444,7 @@ bool MidiProgramManager::importProgramSet (int setIndex, const juce::File& file)
         // A file of some other kind would otherwise "import" as nothing and call it done.
         if (firstChildNamed (*xml, "bank") == nullptr)
         {
-            juce::Logger::writeToLog ("*** ERROR: The file holds no bank of program names: " + file.getFullPathName());
+            logError ("The file holds no bank of program names: " + file.getFullPathName());
         }
         else
         {
@@ -455,7 +456,7 @@ bool MidiProgramManager::importProgramSet (int setIndex, const juce::File& file)
     }
     else if (xml == nullptr)
     {
-        juce::Logger::writeToLog ("*** ERROR: The file is not a readable set of program names: " + file.getFullPathName());
+        logError ("The file is not a readable set of program names: " + file.getFullPathName());
     }
 
     saveAll();

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include "fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -30,7 +31,7 @@ juce::File GlobalFunctions::getAppDataFolder()
         if (lastFailedFolder != folder.getFullPathName())
         {
             lastFailedFolder = folder.getFullPathName();
-            juce::Logger::writeToLog ("*** ERROR: Failed to create folder: " + lastFailedFolder);
+            logError ("Failed to create folder: " + lastFailedFolder);
         }
     }
 
@@ -51,7 +52,7 @@ void GlobalFunctions::setSettingValue (const juce::String& key, const juce::var&
 
     if (key.isEmpty())
     {
-        juce::Logger::writeToLog ("*** ERROR: A setting without a name was not stored");
+        logError ("A setting without a name was not stored");
         return;
     }
 
@@ -66,7 +67,7 @@ void GlobalFunctions::setXmlSettingValue (const juce::String& key, const juce::X
 
     if (key.isEmpty())
     {
-        juce::Logger::writeToLog ("*** ERROR: A setting without a name was not stored");
+        logError ("A setting without a name was not stored");
         return;
     }
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include "fervaline_ErrorLog.h"
 
 namespace fervaline_engine::GlobalFunctions
 {
@@ -63,8 +64,8 @@ PropsFileHolder::PropsFileHolder()
 
     if (file.existsAsFile() && isMarkedReadOnly (file) && ! options.doNotSave)
     {
-        juce::Logger::writeToLog ("*** ERROR: The settings file is read-only, so changes will not be saved: "
-                                    + file.getFullPathName());
+        logError ("The settings file is read-only, so changes will not be saved: "
+                    + file.getFullPathName());
         options.doNotSave = true;
     }
 
@@ -85,8 +86,8 @@ PropsFileHolder::PropsFileHolder()
     {
         propertiesFile = std::make_unique<juce::PropertiesFile> (file.getNonexistentSibling(), options);
         damagedWhenOpened = true;
-        juce::Logger::writeToLog ("*** ERROR: The settings file could not be read, so defaults are used: "
-                                    + file.getFullPathName());
+        logError ("The settings file could not be read, so defaults are used: "
+                    + file.getFullPathName());
         return;
     }
 
@@ -101,8 +102,8 @@ PropsFileHolder::PropsFileHolder()
     if (! readable || ! propertiesFile->isValidFile())
     {
         damagedWhenOpened = true;
-        juce::Logger::writeToLog ("*** ERROR: The settings file could not be read, so defaults are used: "
-                                    + file.getFullPathName());
+        logError ("The settings file could not be read, so defaults are used: "
+                    + file.getFullPathName());
 
         // Clearing the array directly marks nothing as changed, so the damaged file stays on
         // disk until a real change is saved.
@@ -179,8 +180,7 @@ bool PropsFileHolder::save()
     }
 
     propertiesFile->setNeedsToBeSaved (true);
-    juce::Logger::writeToLog ("*** ERROR: The settings couldn't be saved, so the file keeps its earlier contents: "
-                                + written.getErrorMessage());
+    logError ("The settings couldn't be saved, so the file keeps its earlier contents: " + written.getErrorMessage());
 
     // Once until a save works again: the next change tries again without asking the user twice.
     if (! std::exchange (failureShown, true))
@@ -257,8 +257,8 @@ bool PropsFileHolder::canStore (const juce::String& key)
     if (all.size() < maxNumValues || propertiesFile->containsKey (key))
         return true;
 
-    juce::Logger::writeToLog ("*** ERROR: The settings file holds " + juce::String (all.size())
-                                + " values, the most it can; \"" + key + "\" was not stored");
+    logError ("The settings file holds " + juce::String (all.size())
+                + " values, the most it can; \"" + key + "\" was not stored");
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_Identifiers.h"
 #include <juce_audio_basics/juce_audio_basics.h>
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -42,8 +43,8 @@ namespace
 
     void logIgnoredRow (const juce::String& controllerID, const juce::String& channel, const juce::String& paramName)
     {
-        juce::Logger::writeToLog ("*** ERROR: A controller mapping with id " + controllerID + " on channel " + channel
-                                    + " was ignored: " + paramName.quoted());
+        logError ("A controller mapping with id " + controllerID + " on channel " + channel
+                    + " was ignored: " + paramName.quoted());
     }
 
     bool isMasterParameterName (const juce::String& name)
@@ -489,8 +490,8 @@ namespace
 
         if (xml != nullptr && ! xml->hasTagName (presetsTag.toString()))
         {
-            juce::Logger::writeToLog ("*** ERROR: The stored filter mapping presets are not readable: "
-                                        + xml->getTagName().quoted());
+            logError ("The stored filter mapping presets are not readable: "
+                        + xml->getTagName().quoted());
             return {};
         }
 

@@ -10,6 +10,7 @@
 #include "../../utilities/fervaline_BlockingFunction.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_OutsideText.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 #include <map>
 
@@ -22,11 +23,6 @@ namespace
 
     // A record needs at least its two ints, two empty names and the pair count.
     constexpr juce::int64 smallestRecordSize = 4 + 4 + 1 + 1 + 2;
-
-    void logError (const juce::String& text)
-    {
-        juce::Logger::writeToLog ("*** ERROR: " + text);
-    }
 
     juce::String withoutExtension (const juce::String& entryName)
     {

@@ -4,6 +4,7 @@
 #include "../../audio_files/fervaline_AudioFileUtils.h"
 #include "../edit/fervaline_EditFileWriter.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,11 +25,6 @@ namespace
     constexpr juce::int64 diskSpaceReserve = 16 * 1024 * 1024;
 
     constexpr const char* temporaryInfix = ".unpacking_";
-
-    void logError (const juce::String& text)
-    {
-        juce::Logger::writeToLog ("*** ERROR: " + text);
-    }
 
     /** The permissions a new file gets (mkstemp makes it private). */
     mode_t getNewFileMode()

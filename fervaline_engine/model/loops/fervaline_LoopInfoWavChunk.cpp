@@ -1,5 +1,6 @@
 #include "fervaline_LoopInfoWavChunk.h"
 #include "fervaline_LoopInfo.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 #include "../../utilities/fervaline_OutsideText.h"
 
 namespace fervaline_engine
@@ -129,8 +130,8 @@ bool LoopInfoWavChunk::write (const juce::File& wavFile, const LoopInfo& loopInf
         // not describe) would come back shorter: it is left as it is.
         if (walk == Walk::cutShort)
         {
-            juce::Logger::writeToLog ("*** ERROR: The loop info was not written: the file's chunks do not account for all of it: "
-                                        + wavFile.getFullPathName());
+            logError ("The loop info was not written: the file's chunks do not account for all of it: "
+                        + wavFile.getFullPathName());
             return false;
         }
 

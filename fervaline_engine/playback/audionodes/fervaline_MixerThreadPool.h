@@ -33,7 +33,7 @@ struct MixerRenderJob
     MixerRenderJob* next = nullptr;
     AudioNode* const* const inputs;
     juce::CriticalSection lock;
-    std::atomic<int> nextIndex, remaining;
+    std::atomic<int> nextIndex, remaining;      // counted down by every thread that renders an input
     juce::WaitableEvent done;
     const NodeRenderContext context;
     double* const* const sumChannels;
@@ -49,6 +49,8 @@ struct MixerRenderJob
 
     Created on first use, deleted at shut-down. addJob/removeJob/runNextJob hold the pool lock only
     to change the job list or to pick an input; the thread count changes on the message thread.
+    The pool lock and a job's lock are never held together: an input is rendered, and its result
+    added under the job's lock, after the pool lock has been let go.
 */
 class MixerThreadPool  : private juce::DeletedAtShutdown
 {
@@ -76,7 +78,7 @@ private:
     juce::CriticalSection lock;
     juce::OwnedArray<MixerThread> threads;
     MixerRenderJob* firstJob = nullptr;
-    std::atomic<int> numThreads { 0 };
+    std::atomic<int> numThreads { 0 };          // written by the message thread (setNumThreads)
 
     static inline SingletonHolder<MixerThreadPool, SingletonPolicy::recreatable> singletonHolder;
     friend class SingletonHolder<MixerThreadPool, SingletonPolicy::recreatable>;

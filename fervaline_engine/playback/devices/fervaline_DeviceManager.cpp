@@ -8,6 +8,7 @@
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_PropsFileHolder.h"
 #include "../../utilities/fervaline_OutsideXml.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -724,7 +725,7 @@ void DeviceManager::loadSettings()
 
         if (error.isNotEmpty())
         {
-            juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + error);
+            logError ("AudioDeviceManager init: " + error);
             error = deviceManager.initialise (channelsToOpen, channelsToOpen, nullptr, false);
         }
     }
@@ -734,7 +735,7 @@ void DeviceManager::loadSettings()
     }
 
     if (error.isNotEmpty())
-        juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + error);
+        logError ("AudioDeviceManager init: " + error);
 
     refreshAudioDeviceTypeName();
 

@@ -280,9 +280,9 @@ private:
     juce::OwnedArray<WaveInputDevice> waveInputs;
     juce::OwnedArray<WaveOutputDevice> waveOutputs;
     bool finishedInitialising = false;
-    std::atomic<double> cpuUsage { 0.0 }, streamTime { 0.0 };
+    std::atomic<double> cpuUsage { 0.0 }, streamTime { 0.0 };     // written by the audio callback (reset when the device starts)
     double blockSizeMs = 0.0, outputLatencySeconds = 0.0, currentSampleRate = 44100.0;
-    std::atomic<int> speedCompensation { 0 };
+    std::atomic<int> speedCompensation { 0 };      // written by the MIDI timecode reader (MIDI thread), read per block
     int internalBufferMultiplier = 1;
     juce::StringArray midiOutputNames, midiInputNames;
     WaveChannelSets channels;

@@ -1,5 +1,6 @@
 #include "fervaline_UnfinishedRecordings.h"
 #include "../../audio_files/fervaline_AudioFileHeaderRepair.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 
 #include <cerrno>
@@ -17,11 +18,6 @@ namespace
     {
         auto path = take.getFullPathName();
         return UnfinishedRecordings::getFolder().getChildFile (juce::String::toHexString (path.hashCode64()) + entryExtension);
-    }
-
-    void logError (const juce::String& text)
-    {
-        juce::Logger::writeToLog ("*** ERROR: " + text);
     }
 
     /** An entry: the recording process's id on the first line, the take's path on the second. */

@@ -23,6 +23,7 @@
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_LevelHelpers.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -34,11 +35,6 @@ namespace
 
     // How much of a take a kill may cost: its writer brings the header up to date this often.
     constexpr double maxSecondsBetweenHeaderUpdates = 0.5;
-
-    void logError (const juce::String& text)
-    {
-        juce::Logger::writeToLog ("*** ERROR: " + text);
-    }
 
     juce::String replaceDeviceName (const juce::String& text, const WaveInputDevice& d)
     {
