@@ -9,16 +9,10 @@
 #include <fervaline_engine/model/loops/fervaline_LoopInfoWavChunk.h>
 
 using namespace fervaline_engine;
+using fervaline_fuzz::fileBytes;
 
 namespace
 {
-    juce::MemoryBlock fileBytes (const juce::File& f)
-    {
-        juce::MemoryBlock b;
-        f.loadFileAsData (b);
-        return b;
-    }
-
     std::vector<juce::MemoryBlock> makeSeeds()
     {
         juce::WavAudioFormat wav;

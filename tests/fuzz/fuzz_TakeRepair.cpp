@@ -9,16 +9,10 @@
 #include <fervaline_engine/audio_files/fervaline_AudioFileHeaderRepair.h>
 
 using namespace fervaline_engine;
+using fervaline_fuzz::fileBytes;
 
 namespace
 {
-    juce::MemoryBlock fileBytes (const juce::File& f)
-    {
-        juce::MemoryBlock b;
-        f.loadFileAsData (b);
-        return b;
-    }
-
     /** Finds a chunk's size field (the first chunk of that id after the 12-byte file header). */
     size_t findChunk (const juce::MemoryBlock& b, const char* id)
     {
