@@ -17,6 +17,7 @@
 #include <fervaline_engine/audio_files/formats/fervaline_LAMEInstaller.h>
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/playback/devices/fervaline_UnfinishedRecordings.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
@@ -172,6 +173,9 @@ void FervalineApp::initialiseEngine()
 
     // MP3 is written through the system's encoder when one is installed.
     LAMEInstaller::registerLameFormatIfFound();
+
+    // Takes that a killed run was recording are mended before any Edit reads them.
+    UnfinishedRecordings::repairLeftovers();
 
     juce::Logger::writeToLog ("Initialising projects...");
 

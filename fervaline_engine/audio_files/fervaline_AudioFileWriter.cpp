@@ -50,11 +50,16 @@ bool AudioFileWriter::appendBuffer (juce::AudioBuffer<float>& buffer, int numSam
 
     if (samplesUntilFlush < 1)
     {
-        samplesUntilFlush = framesBetweenFlushes;
+        samplesUntilFlush = flushInterval;
         writer->flush();
     }
 
     return true;
+}
+
+void AudioFileWriter::setFramesBetweenFlushes (int numFrames) noexcept
+{
+    flushInterval = samplesUntilFlush = juce::jmax (1, numFrames);
 }
 
 void AudioFileWriter::setLiveReceiver (juce::AudioFormatWriter::ThreadedWriter::IncomingDataReceiver* receiver) noexcept

@@ -128,6 +128,9 @@ void Project::unpackArchiveIntoProject (const juce::File& archiveFile)
     juce::Array<juce::File> written;
     bool aborted = false;
 
+    // An archived project file of the same name must not replace this project's own.
+    archive.setFilesNotToReplace ({ getFile() });
+
     if (! archive.extractAllWithProgress (getDirectory(), true, written, aborted))
     {
         host.showBubbleMessage (TRANS ("Errors occurred whilst trying to unpack this archive"));

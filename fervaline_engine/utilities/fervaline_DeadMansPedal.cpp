@@ -12,7 +12,7 @@ namespace
     void saveSettingsNow()
     {
         if (auto* holder = GlobalFunctions::PropsFileHolder::getInstance())
-            holder->getPropertiesFile().saveIfNeeded();
+            holder->saveIfNeeded();
     }
 }
 

@@ -34,6 +34,20 @@ namespace
             || id == channelPressureID;
     }
 
+    /** The rows a stored mapping may hold: a controller never sends any other (only a
+        hand-edited file does), and the reader refuses them, so nothing writes them either. */
+    bool isReadableRow (int controllerID, int channel) noexcept
+    {
+        return controllerID >= 0 && (controllerID == 0 || isControllerID (controllerID))
+                && channel >= 1 && channel <= 16;
+    }
+
+    void logIgnoredRow (const juce::String& controllerID, const juce::String& channel, const juce::String& paramName)
+    {
+        logError ("A controller mapping with id " + controllerID + " on channel " + channel
+                    + " was ignored: " + paramName.quoted());
+    }
+
     bool isMasterParameterName (const juce::String& name)
     {
         return name == TRANS ("Master volume") || name == TRANS ("Master pan");
@@ -132,12 +146,9 @@ void ParameterControlMappings::loadFrom (const juce::ValueTree& v)
         const auto paramName = m[IDs::param].toString();
         const auto filterID = m[IDs::filterid].toString();
 
-        // Only a hand-edited file holds these; a controller never sends them.
-        if (controllerID < 0 || (controllerID != 0 && ! isControllerID (controllerID)) || ! juce::isPositiveAndBelow (channel - 1, 16))
+        if (! isReadableRow (controllerID, channel))
         {
-            logError ("A controller mapping with id " + m[IDs::id].toString()
-                        + " on channel " + m[IDs::channel].toString() + " was ignored: "
-                        + paramName.quoted());
+            logIgnoredRow (m[IDs::id].toString(), m[IDs::channel].toString(), paramName);
             continue;
         }
 
@@ -865,8 +876,19 @@ void ParameterControlMappings::applyFilterMappingPreset (int index)
 
         for (auto* m : preset->getChildIterator())
         {
+            // A channel left out reads as 1, as in an Edit's rows.
+            const auto controllerID = m->getIntAttribute ("controller");
+            const auto channel = m->getIntAttribute ("channel", 1);
+
+            if (! isReadableRow (controllerID, channel))
+            {
+                logIgnoredRow (m->getStringAttribute ("controller"), m->getStringAttribute ("channel"),
+                               m->getStringAttribute ("parameter"));
+                continue;
+            }
+
             auto* p = chosen->getAutomatableParameterByID (m->getStringAttribute ("parameter"));
-            appendRow (m->getIntAttribute ("controller"), m->getIntAttribute ("channel"), p,
+            appendRow (controllerID, channel, p,
                        p != nullptr ? p->getFullPathName() : juce::String(),
                        p != nullptr ? p->getOwnerID().toString() : juce::String());
         }

@@ -324,26 +324,39 @@ void LoopInfo::limitValuesFromFile()
         state.setProperty (outMarkerID, (juce::int64) -1, nullptr);
     }
 
-    // Only the known children, and only so many of them.
-    for (int i = state.getNumChildren(); --i >= 0;)
+    // Only the known children, and only so many of them. What stays is gathered and put back
+    // in one go: removing children one by one from the middle moves all behind them each time.
+    auto keepOnly = [] (juce::ValueTree& parent, auto&& shouldKeep, int limit)
     {
-        auto child = state.getChild (i);
-        auto known = child.hasType (IDs::LOOPPOINTS) ? IDs::LOOPPOINT
-                   : child.hasType (IDs::TAGS) ? IDs::TAG : juce::Identifier();
-        auto limit = child.hasType (IDs::LOOPPOINTS) ? maximumNumLoopPoints : maximumNumTags;
+        juce::Array<juce::ValueTree> kept;
+        bool changed = false;
 
-        if (! known.isValid())
+        for (auto child : parent)
         {
-            state.removeChild (i, nullptr);
-            continue;
+            if (kept.size() < limit && shouldKeep (child))
+                kept.add (child);
+            else
+                changed = true;
         }
 
-        for (int j = child.getNumChildren(); --j >= 0;)
-            if (! child.getChild (j).hasType (known))
-                child.removeChild (j, nullptr);
+        if (! changed)
+            return;
 
-        while (child.getNumChildren() > limit)
-            child.removeChild (child.getNumChildren() - 1, nullptr);
+        parent.removeAllChildren (nullptr);
+
+        for (auto& child : kept)
+            parent.appendChild (child, nullptr);
+    };
+
+    keepOnly (state, [] (const juce::ValueTree& child) { return child.hasType (IDs::LOOPPOINTS) || child.hasType (IDs::TAGS); },
+              std::numeric_limits<int>::max());
+
+    for (auto child : state)
+    {
+        auto isLoopPoints = child.hasType (IDs::LOOPPOINTS);
+        auto known = isLoopPoints ? IDs::LOOPPOINT : IDs::TAG;
+        keepOnly (child, [&known] (const juce::ValueTree& c) { return c.hasType (known); },
+                  isLoopPoints ? maximumNumLoopPoints : maximumNumTags);
     }
 }
 

@@ -595,8 +595,8 @@ void DeviceManager::initialiseMidi()
     auto hadEnabledDefaults = (bool) GlobalFunctions::getSettingValue (SettingKeys::hasEnabledMidiDefaultDevs);
     GlobalFunctions::setSettingValue (SettingKeys::hasEnabledMidiDefaultDevs, true);
 
-    if (auto* file = getSettingsFile())
-        file->saveIfNeeded();
+    if (auto* holder = GlobalFunctions::PropsFileHolder::getInstance())
+        holder->saveIfNeeded();
 
     // Only the very first run switches the first ports on by itself.
     if (numEnabled == 0 && ! hadEnabledDefaults)

@@ -3,6 +3,7 @@
 #include "fervaline_RetrospectiveInputRing.h"
 #include "fervaline_DiskSpaceCheckTask.h"
 #include "fervaline_DeviceManager.h"
+#include "fervaline_UnfinishedRecordings.h"
 #include "../fervaline_EditPlaybackContext.h"
 #include "../fervaline_TransportControl.h"
 #include "../fervaline_LevelMeasurer.h"
@@ -32,6 +33,8 @@ namespace
     constexpr double openEndedRecordSeconds = 172800.0;
     constexpr int recordingItemCategory = 2;
 
+    // How much of a take a kill may cost: its writer brings the header up to date this often.
+    constexpr double maxSecondsBetweenHeaderUpdates = 0.5;
 
     juce::String replaceDeviceName (const juce::String& text, const WaveInputDevice& d)
     {
@@ -163,6 +166,7 @@ struct WaveInputDeviceInstance::RecordingContext
         {
             thread.waitForWriterToFinish (*w);
             w->closeForWriting();
+            UnfinishedRecordings::remove (w->getFile().getFile());
         }
     }
 
@@ -383,6 +387,10 @@ juce::String WaveInputDeviceInstance::prepareToRecord (double startTime, double 
             logError ("Record fail: couldn't write to file: " + file.getFullPathName());
             return TRANS ("Couldn't record!") + "\n\n" + TRANS ("Couldn't create the file: XZZX").replace ("XZZX", file.getFullPathName());
         }
+
+        // A take killed mid-way keeps all but its last half second, and is mended at the next start.
+        rc->writer->setFramesBetweenFlushes ((int) std::ceil (sampleRate * maxSecondsBetweenHeaderUpdates));
+        UnfinishedRecordings::add (file);
 
         const auto adjustSeconds = waveInput.getRecordAdjustmentSeconds();
         auto end = punchInTime + openEndedRecordSeconds;

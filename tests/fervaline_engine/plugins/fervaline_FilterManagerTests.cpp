@@ -196,7 +196,7 @@ protected:
     /** What the independent reader finds under "knownPluginList" in the saved file. */
     juce::String readStoredListWithPython()
     {
-        GlobalFunctions::PropsFileHolder::getInstance()->getPropertiesFile().saveIfNeeded();
+        GlobalFunctions::PropsFileHolder::getInstance()->saveIfNeeded();
         auto script = getTestSourceFolder().getChildFile ("fervaline_engine/utilities/read_properties_file.py");
         auto settings = GlobalFunctions::getAppDataFolder().getChildFile (GlobalFunctions::PropsFileHolder::settingsFileName);
         int exitCode = -1;

@@ -255,6 +255,50 @@ TEST_F (EngineSettingsTest, ChildProcessNeverWritesTheFile)
     EXPECT_EQ (getSettingsFile().getLastModificationTime(), modified);
 }
 
+// A save that cannot be written whole (here a file too large for the process; a full disk is
+// the same failure) keeps the file as it was and says so, rather than putting a cut file in place.
+TEST_F (EngineSettingsTest, ASaveThatFailsIsReportedAndKeepsTheFile)
+{
+    auto writer = fervaline_test::getHelperProgram ("fervaline_settings_writer");
+    ASSERT_TRUE (writer.existsAsFile());
+
+    int exitCode = -1;
+    fervaline_test::runProgram ({ writer.getFullPathName(), "normal", "userName", "Frank" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+    auto before = bytesOf (getSettingsFile());
+    ASSERT_GT (before.getSize(), 0u);
+
+    // The new file fits the toolkit's write buffer but not the limit: the failure only shows
+    // when the buffer is written out.
+    auto limit = juce::String ("limited:") + juce::String ((int) before.getSize() + 64);
+    struct Case { const char* name; juce::String value; bool saved; };
+    const Case cases[] =
+    {
+        { "a value that fits (the control)", "Grace", true },
+        { "a value past the limit", juce::String::repeatedString ("x", 4000), false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        before = bytesOf (getSettingsFile());
+        auto output = fervaline_test::runProgram ({ writer.getFullPathName(), limit, "userName", c.value }, exitCode);
+        EXPECT_EQ (exitCode, 0) << output;
+
+        if (c.saved)
+        {
+            EXPECT_EQ (readWithPython()["userName"].toString(), c.value);
+            EXPECT_FALSE (output.contains ("*** ERROR")) << output;
+        }
+        else
+        {
+            EXPECT_EQ (bytesOf (getSettingsFile()), before);
+            EXPECT_TRUE (output.contains ("*** ERROR: The settings couldn't be saved")) << output;
+            EXPECT_TRUE (output.contains ("shown: warning | Settings not saved")) << output;
+        }
+    }
+}
+
 TEST_F (EngineSettingsTest, CPUCountFollowsTheSettingWithinTheMachine)
 {
     auto machine = juce::jmax (1, juce::SystemStats::getNumCpus());
@@ -378,6 +422,8 @@ TEST_F (EngineSettingsTest, HostileFilesOpenFastAndWhatOpenedSurvivesTheNextStar
         { "surrogate in a key",           fileOf ({ { "k\xed\xa0\x80", "v" }, { "cpu", "2" } }), true, "cpu", "2" },
         { "valid text",                   fileOf ({ { "tempDirectory", "/tmp/caf\xc3\xa9" } }), true,
           "tempDirectory", juce::String::fromUTF8 ("/tmp/caf\xc3\xa9") },
+        { "a 1 MB value of Latin-1 text", fileOf ({ { "userName", std::string ((size_t) 1 << 20, '\xe9') } }), true,
+          "userName", juce::String::repeatedString (juce::String::charToString (0xe9), 1 << 20) },
         { "the limit's count",            fileOf (manyKeys (PropsFileHolder::maxNumValues)), true, "key9999", "value" },
         { "100000 keys",                  fileOf (manyKeys (100000)), false, "key5", {} },
         { "a count above the keys held",  fileOf ({ { "cpu", "2" } }, 0x7fffffff), false, "cpu", {} },
