@@ -174,7 +174,8 @@ void BubbleController::show (MainWindow& window, const BubbleMessage& request)
     }
 
     // Lays the text out at most 256 pixels wide, 15 pixels from the aim with a 10-pixel arrow.
-    bubble->showAt (aim, text, getDisplayTimeMs (request.text), true, false);
+    shownDurationMs = getDisplayTimeMs (request.text);
+    bubble->showAt (aim, text, shownDurationMs, true, false);
 
     bubble->setBounds (bubble->getBounds().constrainedWithin (parent->getLocalBounds()));
     bubble->toFront (false);

@@ -80,6 +80,9 @@ public:
     /** The text the bubble shows, or empty while none exists. */
     juce::String getShownText() const                                       { return bubble != nullptr ? shownText : juce::String(); }
 
+    /** How long the newest bubble was asked to stay up, in milliseconds (0 before the first). */
+    int getShownDurationMs() const noexcept                                 { return shownDurationMs; }
+
     //==============================================================================
     /** @internal */
     void handleMessage (const juce::Message&) override;
@@ -93,6 +96,7 @@ private:
     juce::DropShadowEffect shadow;                  // declared first: the bubble uses it until it goes
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
     juce::String shownText;
+    int shownDurationMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BubbleController)
 };

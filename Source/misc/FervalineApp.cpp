@@ -4,6 +4,9 @@
 #include "FervalineServices.h"
 #include "FervalineProjectHost.h"
 #include "../ui/mainwindow/MainWindow.h"
+#include "../ui/ColourScheme.h"
+#include "../ui/FervalineLookAndFeel.h"
+#include "../ui/LookAndFeelInstances.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
@@ -20,6 +23,7 @@
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 namespace
 {
@@ -75,12 +79,20 @@ void FervalineApp::initialise (const juce::String& commandLine)
     services->setApplicationInitialising (true);
     fervaline_engine::ApplicationServices::setInstance (services.get());
 
+    // Before any window, in every role: the colour variables are transparent until a scheme is in force.
+    applyColourScheme (ColourScheme());
+
     // A hosting child serves only that role and never saves settings.
     if (fervaline_engine::startPluginSlaveProcess (commandLine))
     {
         ApplicationState::setChildProcess (true);
         return;
     }
+
+    // The holder restores the stored light or dark scheme, then makes the look-and-feels.
+    auto* lookAndFeels = LookAndFeelInstances::getInstance();
+    lookAndFeels->createLookAndFeels();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeels->getRoles().lookAndFeel);
 
     juce::Logger::writeToLog ("Initialising...");
 
@@ -146,7 +158,7 @@ void FervalineApp::initialiseEngine()
 
     if (panLaw < 0 || panLaw > 4)
     {
-        juce::Logger::writeToLog ("*** ERROR: unknown pan law " + juce::String (panLaw) + ", using linear");
+        logError ("unknown pan law " + juce::String (panLaw) + ", using linear");
         panLaw = 0;
     }
 

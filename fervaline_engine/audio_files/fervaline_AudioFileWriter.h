@@ -55,6 +55,7 @@ private:
     AudioFile file;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     int samplesUntilFlush = framesBetweenFlushes;
+    // Set by the message thread (a recording's thumbnail), read by the writing thread.
     std::atomic<juce::AudioFormatWriter::ThreadedWriter::IncomingDataReceiver*> liveReceiver { nullptr };
     juce::int64 framesAppended = 0;
 

@@ -189,4 +189,10 @@ void ExternalController::setSelectionColour (juce::Colour newColour)
         surface->markChanged();
 }
 
+bool ExternalController::isChannelInBank (int channel) const noexcept
+{
+    return surface != nullptr && channel >= 0
+            && channel - channelStart >= 0 && channel - channelStart < surface->numFaderChannels;
+}
+
 } // namespace fervaline_engine

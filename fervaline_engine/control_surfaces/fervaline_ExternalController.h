@@ -74,10 +74,18 @@ public:
     Selectable* getParamSource() const noexcept         { return paramSource; }
     void setParamSource (Selectable* s) noexcept        { paramSource = s; }
 
+    /** The first channel of the fader bank (0 .. 127): the bank shows the channels from it for
+        as many as the surface has strips. */
+    int getChannelStart() const noexcept                { return channelStart; }
+
+    /** True when the surface channel lies in the fader bank. */
+    bool isChannelInBank (int channel) const noexcept;
+
 private:
     std::unique_ptr<ControlSurface> surface;
     juce::String inputDeviceName, backChannelDeviceName;
     bool enabled = false, showSelection = false;
+    int channelStart = 0;
     juce::Colour selectionColour;
     Selectable* paramSource = nullptr;
     MidiOutputDevice* outputDevice = nullptr;

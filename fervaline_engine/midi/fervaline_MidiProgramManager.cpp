@@ -3,6 +3,7 @@
 #include "../utilities/fervaline_GlobalFunctions.h"
 #include "../utilities/fervaline_TempFolderHolder.h"
 #include "../utilities/fervaline_OutsideXml.h"
+#include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -347,7 +348,7 @@ juce::File MidiProgramManager::getPatchNamesZipFile() const
             return file;
     }
 
-    juce::Logger::writeToLog ("*** ERROR: Couldn't write the program-name archive: " + file.getFullPathName());
+    logError ("Couldn't write the program-name archive: " + file.getFullPathName());
     return {};
 }
 

@@ -91,6 +91,9 @@ private:
 
     std::vector<std::unique_ptr<Entry>> devices;
     const Ticking ticking;
+    // listLock (the queues): the audio thread fills them, the timer's thread empties them, the
+    // message thread swaps the list. timeLock (the anchor): the audio thread sets it, the timer's
+    // thread reads it, also while it holds listLock: listLock first, then timeLock.
     juce::CriticalSection timeLock, listLock;
     double anchorEditTime = 0.0, anchorHiResMs = 0.0;
     std::atomic<bool> anchored { false };

@@ -252,7 +252,7 @@ TransportControl::~TransportControl()
     }
 
     fileFlushTimer.reset();
-    stop (false, true, true, false);
+    stop ({ .clearDevices = true, .canSendMMCStop = true });
     rewindRepeater.reset();
     fastForwardRepeater.reset();
     screenSaverToken.reset();
@@ -272,7 +272,7 @@ juce::Array<TransportControl*> TransportControl::getAllTransports()
 void TransportControl::stopAllTransports (bool releaseGraph)
 {
     for (auto* t : getAllTransports())
-        t->stop (false, releaseGraph, true, false);
+        t->stop ({ .clearDevices = releaseGraph, .canSendMMCStop = true });
 }
 
 void TransportControl::restartAllTransports (bool restartPlaying)
@@ -535,7 +535,7 @@ void TransportControl::stop (bool discardRecordings, bool clearDevices, bool can
 void TransportControl::stopIfRecording()
 {
     if (recording)
-        stop (false, false, true, false);
+        stop ({ .canSendMMCStop = true });
 }
 
 //==============================================================================
@@ -547,7 +547,7 @@ void TransportControl::record (bool machineControlFirst)
         return;
 
     clearSectionAndRestoreLoop();
-    stop (false, false, true, false);
+    stop ({ .canSendMMCStop = true });
 
     if (userDragging)
     {
@@ -691,7 +691,7 @@ void TransportControl::setCurrentPosition (double time, bool snapToGrid, bool mo
     edit.getAutomationRecordManager().punchOut (false);
 
     if (recording)
-        stop (false, false, true, false);
+        stop ({ .canSendMMCStop = true });
 
     auto* ph = getPlayHead();
 
@@ -1002,7 +1002,7 @@ void TransportControl::releaseGraphWhenStopped()
 
     if (! playing)
     {
-        stop (false, true, true, false);
+        stop ({ .clearDevices = true, .canSendMMCStop = true });
         updatePlaybackContext (false);
     }
 }
@@ -1086,7 +1086,7 @@ void TransportControl::timerCallback()
 
     if (playing && ph->getPosition() >= maximumTime)
     {
-        stop (false, false, true, false);
+        stop ({ .canSendMMCStop = true });
         moveCursor (maximumTime, true);
         return;
     }
@@ -1117,7 +1117,7 @@ void TransportControl::timerCallback()
     {
         if (recording)
         {
-            stop (false, false, true, false);
+            stop ({ .canSendMMCStop = true });
             return;
         }
 
@@ -1132,7 +1132,7 @@ void TransportControl::timerCallback()
     }
 
     if (sectionLength > 0.0 && getCursor() > sectionStart + sectionLength)
-        stop (false, false, true, false);
+        stop ({ .canSendMMCStop = true });
 }
 
 //==============================================================================

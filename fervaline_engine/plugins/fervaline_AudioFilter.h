@@ -164,6 +164,7 @@ public:
     /** The fraction of the available time the plug-in used: averageProcessMs × cpuScalePerMs. */
     double getCpuUsage() const noexcept                                     { return averageProcessMs.load() * cpuScalePerMs.load(); }
 
+    // Set while preparing (message thread); the average is then written by the thread that processes the plug-in.
     std::atomic<double> cpuScalePerMs { 0.0 }, averageProcessMs { 0.0 };
 
     /** Limits every output sample to ±3 after processing (set for plug-ins known to blow up). */

@@ -124,7 +124,7 @@ private:
     std::array<BandValues, numBands> valuesInUse;
     std::unique_ptr<juce::dsp::FFT> fft;
     static constexpr int fftSize = 1024;
-    std::array<std::atomic<bool>, numBands> bandDirty;
+    std::array<std::atomic<bool>, numBands> bandDirty;     // set by the message thread, taken by the audio thread
     juce::CriticalSection lock;
     std::unique_ptr<PropertyWatcher> propertyWatcher;
 

@@ -9,6 +9,7 @@
 #include "../utilities/fervaline_GlobalFunctions.h"
 #include "../utilities/fervaline_Identifiers.h"
 #include "../utilities/fervaline_OutsideXml.h"
+#include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -145,7 +146,7 @@ AudioFilter::Ptr FilterManager::createFilter (Edit& edit, const juce::ValueTree&
         result = ApplicationServices::get().createFallbackFilter (info);
 
     if (result == nullptr && ! isTypeAwaitingItsClass (type))
-        juce::Logger::writeToLog ("*** ERROR: Failed to create plugin: " + type);
+        logError ("Failed to create plugin: " + type);
 
     return result;
 }
@@ -201,7 +202,7 @@ void FilterManager::restoreKnownPluginList()
 
     if (xml == nullptr || ! isClosed || error.isNotEmpty() || ! xml->hasTagName ("KNOWNPLUGINS"))
     {
-        juce::Logger::writeToLog ("*** ERROR: The stored list of known plug-ins could not be read, so it starts empty");
+        logError ("The stored list of known plug-ins could not be read, so it starts empty");
         return;
     }
 

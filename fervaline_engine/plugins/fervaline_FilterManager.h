@@ -127,7 +127,7 @@ private:
     ScannerFactory scannerFactory;
     juce::CriticalSection registryLock;
     std::vector<std::unique_ptr<BuiltInType>> builtInTypes;
-    std::atomic<bool> builtInTypesRegistered { false };
+    std::atomic<bool> builtInTypesRegistered { false };    // set once, under registryLock, by the thread that registers
     bool initialised = false;
 
     void registerBuiltInTypes();

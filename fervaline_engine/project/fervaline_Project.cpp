@@ -7,6 +7,7 @@
 #include "fervaline_SearchOperation.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_OutsideText.h"
+#include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -22,7 +23,7 @@ namespace
 
     void logError (const juce::File& f, const juce::String& message)
     {
-        juce::Logger::writeToLog ("*** ERROR: " + f.getFullPathName() + ": " + message);
+        fervaline_engine::logError (f.getFullPathName() + ": " + message);
     }
 }
 

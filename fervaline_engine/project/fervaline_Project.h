@@ -141,15 +141,15 @@ private:
     using IndexEntry = ProjectItemIndex::Entry;
 
     juce::File file;
-    std::atomic<int> projectId { 0 };
+    std::atomic<int> projectId { 0 };           // written while loading or renumbering, read by any thread
     juce::NamedValueSet properties;
-    juce::CriticalSection itemLock, propertyLock;
+    juce::CriticalSection itemLock, propertyLock;   // any thread; the item lock is taken before the property lock
     std::unique_ptr<juce::BufferedInputStream> bufferedReader;
     juce::int64 readerLength = 0;
     ProjectItemIndex index;
     int indexOffset = 0, searchIndexOffset = 0;
     bool readOnly = false;
-    std::atomic<bool> changed { false };
+    std::atomic<bool> changed { false };        // set by any thread that changes the project, cleared by the save
 
     void load();
     bool openReader();

@@ -10,6 +10,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
+#include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -487,8 +488,8 @@ juce::File ProjectItem::resolveStoredPath() const
     }
 
     if (file == juce::File() && path.isNotEmpty())
-        juce::Logger::writeToLog ("*** ERROR: the stored path \"" + path + "\" of item " + itemID.toString()
-                                    + " leads outside its project folder");
+        logError ("the stored path \"" + path + "\" of item " + itemID.toString()
+                    + " leads outside its project folder");
 
     if (file.existsAsFile())
         return file;
@@ -584,7 +585,7 @@ bool ProjectItem::deleteSourceFile()
         if (! isInsideFolder (file, project->getDirectory())
              && ! ProjectHost::get().confirmDeletingOutsideFile (file))
         {
-            juce::Logger::writeToLog ("*** ERROR: not deleting " + file.getFullPathName() + ": it lies outside the project folder");
+            logError ("not deleting " + file.getFullPathName() + ": it lies outside the project folder");
             return false;
         }
     }
@@ -606,13 +607,13 @@ bool ProjectItem::deleteSourceFile()
 
     if (! ok)
     {
-        juce::String line ("*** ERROR: " + file.getFullPathName() + "  " + juce::File::descriptionOfSizeInBytes (file.getSize()));
+        juce::String line (file.getFullPathName() + "  " + juce::File::descriptionOfSizeInBytes (file.getSize()));
 
         if (isFileReadOnly (file))   line << "  (read only)";
         if (file.isDirectory())      line << "  (directory)";
 
         line << "  modified: " << file.getLastModificationTime().toString (true, true);
-        juce::Logger::writeToLog (line);
+        logError (line);
     }
 
     return ok;

@@ -154,7 +154,7 @@ private:
     ProjectItemID itemID;
     const juce::String type;
     juce::String name, description, storedPath;
-    std::atomic<double> length { 0.0 };
+    std::atomic<double> length { 0.0 };         // written by setLength (message thread), read by background jobs
 
     // Background jobs read the texts and the file while the message thread changes them.
     mutable juce::CriticalSection lock;

@@ -5,6 +5,7 @@
 #include "../utilities/fervaline_Identifiers.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_OutsideXml.h"
+#include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -226,7 +227,7 @@ static juce::ValueTree readTreeSetting (const juce::String& key)
     if (auto tree = OutsideXml::parseTree (value.toString(), error); tree.isValid())
         return tree;
 
-    juce::Logger::writeToLog ("*** ERROR: the setting \"" + key + "\" holds no readable XML (" + error + ")");
+    logError ("the setting \"" + key + "\" holds no readable XML (" + error + ")");
     return {};
 }
 
@@ -241,8 +242,8 @@ void ProjectManager::loadList()
     if (! folders.hasType (IDs::ROOT))
     {
         if (folders.isValid())
-            juce::Logger::writeToLog ("*** ERROR: the project list starts with " + folders.getType().toString().quoted()
-                                        + " instead of \"ROOT\"; starting an empty list");
+            logError ("the project list starts with " + folders.getType().toString().quoted()
+                        + " instead of \"ROOT\"; starting an empty list");
 
         folders = juce::ValueTree (IDs::ROOT);
     }

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include "fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -31,7 +32,7 @@ juce::File GlobalFunctions::getAppDataFolder()
         if (lastFailedFolder != folder.getFullPathName())
         {
             lastFailedFolder = folder.getFullPathName();
-            juce::Logger::writeToLog ("*** ERROR: Failed to create folder: " + lastFailedFolder);
+            logError ("Failed to create folder: " + lastFailedFolder);
         }
     }
 
@@ -52,7 +53,7 @@ void GlobalFunctions::setSettingValue (const juce::String& key, const juce::var&
 
     if (key.isEmpty())
     {
-        juce::Logger::writeToLog ("*** ERROR: A setting without a name was not stored");
+        logError ("A setting without a name was not stored");
         return;
     }
 
@@ -67,7 +68,7 @@ void GlobalFunctions::setXmlSettingValue (const juce::String& key, const juce::X
 
     if (key.isEmpty())
     {
-        juce::Logger::writeToLog ("*** ERROR: A setting without a name was not stored");
+        logError ("A setting without a name was not stored");
         return;
     }
 

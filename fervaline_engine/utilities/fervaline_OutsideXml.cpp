@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+#include "fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -1308,7 +1309,7 @@ std::unique_ptr<juce::XmlElement> OutsideXml::parseXml (const juce::String& text
     auto xml = parseXml (text, error);
 
     if (xml == nullptr)
-        juce::Logger::writeToLog ("*** ERROR: Can't read " + whatItWas + " (" + error + ")");
+        logError ("Can't read " + whatItWas + " (" + error + ")");
 
     return xml;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include "fervaline_ErrorLog.h"
 
 namespace fervaline_engine::GlobalFunctions
 {
@@ -61,8 +62,8 @@ PropsFileHolder::PropsFileHolder()
 
     if (file.existsAsFile() && isMarkedReadOnly (file) && ! options.doNotSave)
     {
-        juce::Logger::writeToLog ("*** ERROR: The settings file is read-only, so changes will not be saved: "
-                                    + file.getFullPathName());
+        logError ("The settings file is read-only, so changes will not be saved: "
+                    + file.getFullPathName());
         options.doNotSave = true;
     }
 
@@ -80,8 +81,8 @@ PropsFileHolder::PropsFileHolder()
     {
         propertiesFile = std::make_unique<juce::PropertiesFile> (file.getNonexistentSibling(), options);
         damagedWhenOpened = true;
-        juce::Logger::writeToLog ("*** ERROR: The settings file could not be read, so defaults are used: "
-                                    + file.getFullPathName());
+        logError ("The settings file could not be read, so defaults are used: "
+                    + file.getFullPathName());
         return;
     }
 
@@ -96,8 +97,8 @@ PropsFileHolder::PropsFileHolder()
     if (! readable || ! propertiesFile->isValidFile())
     {
         damagedWhenOpened = true;
-        juce::Logger::writeToLog ("*** ERROR: The settings file could not be read, so defaults are used: "
-                                    + file.getFullPathName());
+        logError ("The settings file could not be read, so defaults are used: "
+                    + file.getFullPathName());
 
         // Clearing the array directly marks nothing as changed, so the damaged file stays on
         // disk until a real change is saved.
@@ -178,8 +179,8 @@ bool PropsFileHolder::canStore (const juce::String& key)
     if (all.size() < maxNumValues || propertiesFile->containsKey (key))
         return true;
 
-    juce::Logger::writeToLog ("*** ERROR: The settings file holds " + juce::String (all.size())
-                                + " values, the most it can; \"" + key + "\" was not stored");
+    logError ("The settings file holds " + juce::String (all.size())
+                + " values, the most it can; \"" + key + "\" was not stored");
     return false;
 }
 

@@ -2,6 +2,7 @@
 #include "fervaline_CrashTracer.h"
 #include "fervaline_GlobalFunctions.h"
 #include "fervaline_PropsFileHolder.h"
+#include "fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -68,8 +69,8 @@ void TempFolderHolder::initialise()
 
     if (! isUsable())
     {
-        juce::Logger::writeToLog ("*** ERROR: The temporary folder can't be used, so the default is used: "
-                                    + tempFolder.getFullPathName());
+        logError ("The temporary folder can't be used, so the default is used: "
+                    + tempFolder.getFullPathName());
         resetToDefault();
     }
 }
@@ -150,7 +151,7 @@ juce::File TempFolderHolder::getTempFile (const juce::String& name) const
     if (f.isAChildOf (tempFolder))
         return f;
 
-    juce::Logger::writeToLog ("*** ERROR: A temporary file name leads outside the temporary folder: " + name);
+    logError ("A temporary file name leads outside the temporary folder: " + name);
     return tempFolder.getChildFile (juce::File::createLegalFileName (name));
 }
 

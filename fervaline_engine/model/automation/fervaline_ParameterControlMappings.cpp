@@ -15,6 +15,7 @@
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_Identifiers.h"
 #include <juce_audio_basics/juce_audio_basics.h>
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -133,9 +134,9 @@ void ParameterControlMappings::loadFrom (const juce::ValueTree& v)
         // Only a hand-edited file holds these; a controller never sends them.
         if (controllerID < 0 || (controllerID != 0 && ! isControllerID (controllerID)) || ! juce::isPositiveAndBelow (channel - 1, 16))
         {
-            juce::Logger::writeToLog ("*** ERROR: A controller mapping with id " + m[IDs::id].toString()
-                                        + " on channel " + m[IDs::channel].toString() + " was ignored: "
-                                        + paramName.quoted());
+            logError ("A controller mapping with id " + m[IDs::id].toString()
+                        + " on channel " + m[IDs::channel].toString() + " was ignored: "
+                        + paramName.quoted());
             continue;
         }
 
@@ -478,8 +479,8 @@ namespace
 
         if (xml != nullptr && ! xml->hasTagName (presetsTag.toString()))
         {
-            juce::Logger::writeToLog ("*** ERROR: The stored filter mapping presets are not readable: "
-                                        + xml->getTagName().quoted());
+            logError ("The stored filter mapping presets are not readable: "
+                        + xml->getTagName().quoted());
             return {};
         }
 

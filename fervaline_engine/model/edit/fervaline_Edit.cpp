@@ -33,6 +33,7 @@
 #include "../../plugins/fervaline_RackFilterTypeList.h"
 #include "../../plugins/ARA/fervaline_ARADocumentHolder.h"
 #include "../../playback/fervaline_TransportControl.h"
+#include "../../playback/fervaline_SharedLevelMeasurer.h"
 #include "../../control_surfaces/fervaline_ExternalControllerManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
@@ -823,6 +824,8 @@ bool Edit::save (bool showMessageOnError, bool writeInputDevices, bool saveEvenI
     return saver->save ({ showMessageOnError, writeInputDevices, saveEvenIfUnchanged, askBeforeClosing });
 }
 
+bool Edit::save (SaveOptions options)                               { return saver->save (options); }
+
 bool Edit::saveAs()                                                 { return saver->saveAs(); }
 bool Edit::saveAsFile (const juce::File& f)                         { return saver->saveAsFile (f); }
 bool Edit::saveTempVersion (bool force)                             { return saver->saveTempVersion (force); }
@@ -839,6 +842,18 @@ void Edit::sendSourceFileUpdate()                                   { saver->sen
 int Edit::importExternalMedia (bool reassign)                       { return saver->importExternalMedia (reassign); }
 juce::Time Edit::getLastSaveTime() const noexcept                   { return saver->getLastSaveTime(); }
 int Edit::getNumEditWritesInProgress() noexcept                     { return Saver::getNumEditWritesInProgress(); }
+
+//==============================================================================
+juce::ReferenceCountedObjectPtr<SharedLevelMeasurer> Edit::getSharedLevelMeasurer() const
+{
+    return sharedLevelMeasurer;
+}
+
+void Edit::setSharedLevelMeasurer (juce::ReferenceCountedObjectPtr<SharedLevelMeasurer> m)
+{
+    if (m != sharedLevelMeasurer)
+        sharedLevelMeasurer = std::move (m);
+}
 
 //==============================================================================
 // Playing settings: Edit::PlaySettings

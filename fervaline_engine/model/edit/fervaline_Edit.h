@@ -6,7 +6,6 @@
 #include "../tempo/fervaline_PitchSequence.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
 #include "../../utilities/fervaline_Identifiers.h"
-#include "../../playback/fervaline_SharedLevelMeasurer.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <map>
@@ -16,6 +15,7 @@ namespace fervaline_engine
 
 class EditViewState;
 class InputDevice;
+class SharedLevelMeasurer;
 class Track;
 class TrackList;
 class TrackItem;
@@ -457,7 +457,21 @@ public:
     void deleteTrack (Track*);
 
     //==============================================================================
+    /** How a paste goes; every flag is off unless named, e.g. paste (view, { .noDialogs = true }). */
+    struct PasteOptions
+    {
+        bool preferSelectedItems = false;
+        bool noDialogs = false;
+        bool ignoreSelectedTracks = false;
+        int separateTracksChoice = 0;
+        bool movePlayheadToEnd = false;
+        bool linkToOriginals = false;
+    };
+
     /** Pastes every clipboard entry at the view's insert point, one undo step (Edit::Paster). */
+    void paste (EditViewState&, PasteOptions);
+
+    /** The same with the settings in order. */
     void paste (EditViewState&, bool preferSelectedItems, bool noDialogs, bool ignoreSelectedTracks,
                 int separateTracksChoice, bool movePlayheadToEnd, bool linkToOriginals);
 
@@ -520,6 +534,18 @@ public:
         write failed and the user did not choose to carry on. */
     bool save (bool showMessageOnError, bool writeInputDevices, bool saveEvenIfUnchanged, bool askBeforeClosing);
 
+    /** How a save goes; every flag is off unless named, e.g. save ({ .showMessageOnError = true }). */
+    struct SaveOptions
+    {
+        bool showMessageOnError = false;
+        bool writeInputDevices = false;
+        bool saveEvenIfUnchanged = false;
+        bool askBeforeClosing = false;
+    };
+
+    /** The same with the options named. */
+    bool save (SaveOptions);
+
     /** Asks for a file and saves the Edit there as a new project item. */
     bool saveAs();
 
@@ -573,21 +599,17 @@ public:
     //==============================================================================
     /** The level measurer this Edit shares with the previews started from it (null by default):
         their graphs feed it, the Edit's preview meter reads it. Message thread. */
-    SharedLevelMeasurer::Ptr getSharedLevelMeasurer() const         { return sharedLevelMeasurer; }
+    juce::ReferenceCountedObjectPtr<SharedLevelMeasurer> getSharedLevelMeasurer() const;
 
     /** Replaces the shared measurer when it differs, releasing the old one. */
-    void setSharedLevelMeasurer (SharedLevelMeasurer::Ptr m)
-    {
-        if (m != sharedLevelMeasurer)
-            sharedLevelMeasurer = std::move (m);
-    }
+    void setSharedLevelMeasurer (juce::ReferenceCountedObjectPtr<SharedLevelMeasurer>);
 
     /** The Edit's AUTOMAPXML node, kept and saved as it came; the Automap surface writes its
         state through this reference. */
     juce::ValueTree& getAutomapState() noexcept                     { return automapState; }
 
 private:
-    SharedLevelMeasurer::Ptr sharedLevelMeasurer;
+    juce::ReferenceCountedObjectPtr<SharedLevelMeasurer> sharedLevelMeasurer;
 
 public:
     //==============================================================================
@@ -630,9 +652,10 @@ private:
     std::unique_ptr<TrackList> trackList;
 
     mutable double cachedLength = -1.0;
+    // Written by the loading thread (the message thread or a pool thread), read by any thread.
     std::atomic<bool> isLoadInProgress { true }, constructorFinished { false };
     bool changed = false, graphRebuildPending = false, filtersPreparedToPlay = false;
-    std::atomic<bool> messageThreadLoadFinished { false };
+    std::atomic<bool> messageThreadLoadFinished { false };     // written by the message thread
     LoadProgress* loadProgress = nullptr;
     juce::UndoManager undoManager;
     std::unique_ptr<UndoTransactionTimer> undoTransactionTimer;

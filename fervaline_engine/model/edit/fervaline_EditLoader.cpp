@@ -24,6 +24,7 @@
 #include "../../project/fervaline_Project.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -55,8 +56,8 @@ void Edit::Loader::loadFromFile (const juce::File& file)
 
     if (read.outcome == EditFileReader::Outcome::unreadable || read.outcome == EditFileReader::Outcome::notAFile)
     {
-        juce::Logger::writeToLog ("*** ERROR: Edit file is not a readable Edit (" + read.error
-                                    + "), starting a new one: " + file.getFullPathName());
+        logError ("Edit file is not a readable Edit (" + read.error
+                    + "), starting a new one: " + file.getFullPathName());
 
         if (read.outcome == EditFileReader::Outcome::unreadable)
             edit.saver->fileWasUnreadable (file);

@@ -9,6 +9,7 @@
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -490,7 +491,7 @@ void Edit::PlaySettings::setLowLatencyMonitoring (bool enabled, const juce::Arra
     auto error = deviceManager->setAudioDeviceSetup (setup, true);
 
     if (error.isNotEmpty())
-        juce::Logger::writeToLog ("*** ERROR: The buffer size could not be changed: " + error);
+        logError ("The buffer size could not be changed: " + error);
 
     transport.updatePlaybackContext (true);
 

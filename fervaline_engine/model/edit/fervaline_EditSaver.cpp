@@ -20,6 +20,7 @@
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../audio_files/fervaline_AudioFile.h"
 #include "../../audio_files/fervaline_SharedFileManager.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -405,7 +406,7 @@ bool Edit::Saver::keepUnreadableFileAside (const juce::File& file)
 
     if (! file.copyFileTo (kept))
     {
-        juce::Logger::writeToLog ("*** ERROR: Can't keep a copy of the unreadable edit file: " + kept.getFullPathName());
+        logError ("Can't keep a copy of the unreadable edit file: " + kept.getFullPathName());
         return false;
     }
 
@@ -451,7 +452,7 @@ void Edit::Saver::deleteOwnTempVersion()
 
 bool Edit::Saver::reportSaveFailure (const juce::File& file, bool showMessage)
 {
-    juce::Logger::writeToLog ("*** ERROR: Can't write to edit file: " + file.getFullPathName());
+    logError ("Can't write to edit file: " + file.getFullPathName());
 
     if (! showMessage)
         return false;
@@ -561,7 +562,7 @@ juce::File Edit::Saver::getTempDirectory (bool createIfNeeded) const
     }
 
     if (createIfNeeded && ! tempDirectory.isDirectory() && ! tempDirectory.createDirectory())
-        juce::Logger::writeToLog ("*** ERROR: Failed to create edit temp folder: " + tempDirectory.getFullPathName());
+        logError ("Failed to create edit temp folder: " + tempDirectory.getFullPathName());
 
     return tempDirectory;
 }

@@ -8,6 +8,7 @@
 #include "../../utilities/fervaline_BlockingFunction.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_OutsideText.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -23,10 +24,6 @@ namespace
     // Unpacking stops while this much is still free, so that the disk never fills up completely.
     constexpr juce::int64 diskSpaceReserve = 16 * 1024 * 1024;
 
-    void logError (const juce::String& text)
-    {
-        juce::Logger::writeToLog ("*** ERROR: " + text);
-    }
 
     juce::String withoutExtension (const juce::String& entryName)
     {

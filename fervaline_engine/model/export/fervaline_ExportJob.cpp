@@ -9,6 +9,7 @@
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_BlockingFunction.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -102,7 +103,7 @@ void ExportJob::exportEdit()
         if (editIndex > 0)
             newProject->moveItem (editIndex, 0);
 
-        edit->save (false, false, true, false);
+        edit->save ({ .saveEvenIfUnchanged = true });
     });
 }
 
@@ -257,7 +258,7 @@ void ExportJob::copyUse (Exportable& exportable, int useIndex, ProjectItemID id,
         else
         {
             failures.add (item->getSourceFile().getFullPathName());
-            juce::Logger::writeToLog ("*** ERROR: Failed to copy file during edit archive: " + destination.getFullPathName());
+            logError ("Failed to copy file during edit archive: " + destination.getFullPathName());
         }
 
         ++sectionsDone;

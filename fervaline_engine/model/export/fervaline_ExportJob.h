@@ -78,7 +78,7 @@ private:
     juce::StringArray& failures;
     juce::Array<Exportable*> exportables;
     std::map<ProjectItemID, juce::Array<Section>> sections;
-    std::atomic<float> progress { 0.0f };
+    std::atomic<float> progress { 0.0f };       // written by the pool thread
     FreeSpaceFunction freeSpace;
     bool diskSpaceWarningShown = false;
 

@@ -39,6 +39,7 @@ private:
     const bool askBeforeOverwriting;
     juce::Array<juce::File>& createdFiles;
     bool& wasAborted;
+    // Written by the pool thread, read by the progress window and the caller.
     std::atomic<float> progress { 0.0f };
     std::atomic<bool> finished { false };
 

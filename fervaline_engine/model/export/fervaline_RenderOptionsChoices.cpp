@@ -10,6 +10,7 @@
 #include <fervaline_engine/project/fervaline_DesktopTrash.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -52,7 +53,7 @@ namespace
         AudioFileManager::getInstance().releaseFile (AudioFile (file));
 
         if (! DesktopTrash::moveToTrash (file))
-            juce::Logger::writeToLog ("*** ERROR: Couldn't move the file to the trash: " + file.getFullPathName());
+            logError ("Couldn't move the file to the trash: " + file.getFullPathName());
     }
 
     juce::File fileForPath (const juce::String& path)

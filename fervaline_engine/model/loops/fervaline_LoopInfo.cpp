@@ -7,6 +7,7 @@
 #include "../../utilities/fervaline_OutsideXml.h"
 
 #include <cmath>
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -275,7 +276,7 @@ void LoopInfo::readLoopInfoText (const juce::String& text)
     auto tree = OutsideXml::parseTree (text, error);
 
     if (! tree.isValid() && text.isNotEmpty())
-        juce::Logger::writeToLog ("*** ERROR: Can't read the loop info of an audio file (" + error + ")");
+        logError ("Can't read the loop info of an audio file (" + error + ")");
 
     if (tree.hasType (IDs::LOOPINFO))
         setState (tree);

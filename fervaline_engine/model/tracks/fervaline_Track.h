@@ -260,7 +260,7 @@ private:
 
     juce::StringArray tags;
     bool imageChanged = false;
-    std::atomic<bool> audible { true };
+    std::atomic<bool> audible { true };         // written by the message thread (updateAudibility), read by the audio thread
     juce::WeakReference<Track> cachedParentTrack;
     FolderTrack* parentFolder = nullptr;
 

@@ -23,6 +23,7 @@
 #include "../../playback/audionodes/fervaline_TrackMutingAudioNode.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -89,7 +90,7 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
 
     if (depth.isTooDeep())
     {
-        juce::Logger::writeToLog ("*** ERROR: routing loop at track " + getName() + ": its chain is left out");
+        logError ("routing loop at track " + getName() + ": its chain is left out");
         return nullptr;
     }
 

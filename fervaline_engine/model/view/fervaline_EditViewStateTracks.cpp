@@ -746,7 +746,7 @@ void EditViewState::pasteClipSetOntoSelectedTracks()
         track->insertSpaceIntoTrack (t, span);
     }
 
-    edit.paste (*this, false, true, false, 0, true, false);
+    edit.paste (*this, { .noDialogs = true, .movePlayheadToEnd = true });
     edit.startUndoTransactionTimer();
 }
 

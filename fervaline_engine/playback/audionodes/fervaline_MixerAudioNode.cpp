@@ -2,6 +2,7 @@
 #include "fervaline_MixerThreadPool.h"
 #include <fervaline_engine/utilities/fervaline_AudioScratchBuffer.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_MidiScratchBuffer.h>
 
 #include <immintrin.h>
@@ -146,7 +147,7 @@ void MixerAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
     // Edit builds; a routing loop is refused when it loads) is mixed on one thread.
     if (useMultipleCPUs && ! reachesEveryNodeOnce())
     {
-        juce::Logger::writeToLog ("*** ERROR: a playback graph reaches one of its nodes twice: it is mixed on one thread");
+        logError ("a playback graph reaches one of its nodes twice: it is mixed on one thread");
         useMultipleCPUs = false;
     }
 

@@ -1,5 +1,6 @@
 #include "fervaline_MixerThreadPool.h"
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_RealtimeScheduling.h>
 #include <fervaline_engine/utilities/fervaline_ThreadPriority.h>
 
@@ -140,8 +141,8 @@ void MixerThreadPool::setNumThreads (int n)
 
         if (threadStartsFail || ! t->startThread (getThreadPriority (9)))
         {
-            juce::Logger::writeToLog ("*** ERROR: couldn't start mixer thread " + juce::String (i + 1) + " of "
-                                        + juce::String (n) + ": mixing stays on one thread");
+            logError ("couldn't start mixer thread " + juce::String (i + 1) + " of "
+                      + juce::String (n) + ": mixing stays on one thread");
             newThreads.clear();
             return;
         }

@@ -31,7 +31,8 @@ namespace fervaline_engine::MultiCPU
     They ask for real-time scheduling below the audio thread (RealtimeScheduling).
 
     Created on first use, deleted at shut-down. setNumThreads on the message thread (under the
-    audio callback lock); the rest on the rendering threads.
+    audio callback lock); the rest on the rendering threads. No lock is taken by the rendering
+    threads: the thread list's lock is the message thread's alone.
 */
 class MixerThreadPool  : private juce::DeletedAtShutdown
 {
@@ -107,7 +108,7 @@ private:
 
     juce::CriticalSection threadListLock;           ///< message thread only
     juce::OwnedArray<MixerThread> threads;
-    std::atomic<int> numThreads { 0 };
+    std::atomic<int> numThreads { 0 };          // written by the message thread (setNumThreads)
 
     static inline SingletonHolder<MixerThreadPool, SingletonPolicy::recreatable> singletonHolder;
     friend class SingletonHolder<MixerThreadPool, SingletonPolicy::recreatable>;

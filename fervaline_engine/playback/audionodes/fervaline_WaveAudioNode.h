@@ -111,7 +111,7 @@ protected:
     const double offset, speedRatio;
     const AudioFile file;
     const LiveClipLevel level;
-    std::atomic<double> fileSampleRate { 0.0 };
+    std::atomic<double> fileSampleRate { 0.0 };     // written while preparing, and by the render thread once the reader knows it
     int fileNumChannels = 0;
     const bool useLeftChannel, useRightChannel;
     AudioFileCache::Reader::Ptr reader;

@@ -9,6 +9,7 @@
 #include "../../utilities/fervaline_PropsFileHolder.h"
 #include "../../utilities/fervaline_RealtimeScheduling.h"
 #include "../../utilities/fervaline_OutsideXml.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -778,7 +779,7 @@ void DeviceManager::loadSettings()
 
         if (error.isNotEmpty())
         {
-            juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + error);
+            logError ("AudioDeviceManager init: " + error);
             error = deviceManager.initialise (channelsToOpen, channelsToOpen, nullptr, false);
         }
     }
@@ -788,7 +789,7 @@ void DeviceManager::loadSettings()
     }
 
     if (error.isNotEmpty())
-        juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + error);
+        logError ("AudioDeviceManager init: " + error);
 
     refreshAudioDeviceTypeName();
 

@@ -294,11 +294,11 @@ private:
     juce::OwnedArray<WaveInputDevice> waveInputs;
     juce::OwnedArray<WaveOutputDevice> waveOutputs;
     bool finishedInitialising = false;
-    std::atomic<double> cpuUsage { 0.0 }, streamTime { 0.0 };
-    std::atomic<bool> realtimeRequested { false };
-    std::atomic<int> realtimeResult { -1 };
+    std::atomic<double> cpuUsage { 0.0 }, streamTime { 0.0 };     // written by the audio callback (reset when the device starts)
+    std::atomic<bool> realtimeRequested { false };                  // the audio callback's first block asked
+    std::atomic<int> realtimeResult { -1 };                         // written by that block, read by the message thread
     double blockSizeMs = 0.0, outputLatencySeconds = 0.0, currentSampleRate = 44100.0;
-    std::atomic<int> speedCompensation { 0 };
+    std::atomic<int> speedCompensation { 0 };      // written by the MIDI timecode reader (MIDI thread), read per block
     int internalBufferMultiplier = 1;
     juce::StringArray midiOutputNames, midiInputNames;
     WaveChannelSets channels;

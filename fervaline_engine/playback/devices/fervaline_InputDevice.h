@@ -109,7 +109,7 @@ public:
 
 protected:
     bool endToEnd = false;
-    std::atomic<bool> retrospectivePaused { false };
+    std::atomic<bool> retrospectivePaused { false };    // written by the message thread (lockRetrospectiveBuffers), read by the device threads
 
 private:
     const juce::String deviceID, name;

@@ -5,6 +5,7 @@
 #include "../../midi/fervaline_MidiProgramManager.h"
 #include "../../utilities/fervaline_DeadMansPedal.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -183,8 +184,8 @@ juce::String MidiOutputDevice::openDevice()
 
     if (newPort == nullptr)
     {
-        juce::Logger::writeToLog ("*** ERROR: Failed to open MIDI output " + getName()
-                                    + (error.isNotEmpty() ? ": " + error : juce::String()));
+        logError ("Failed to open MIDI output " + getName()
+                    + (error.isNotEmpty() ? ": " + error : juce::String()));
         return TRANS ("Couldn't open device");
     }
 

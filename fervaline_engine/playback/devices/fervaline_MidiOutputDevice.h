@@ -138,7 +138,7 @@ private:
     int preDelayMs = 0, extraDelayMs = 0;
     bool sendTimecode = false, sendMidiClock = false;
     bool initialApply = true;
-    std::atomic<bool> clockWantedByController { false };
+    std::atomic<bool> clockWantedByController { false };    // written by the surfaces' message thread, read by the audio thread
     juce::String programSetName;
     bool sendingMachineControl = false;
     Edit* timecodeSourceEdit = nullptr;

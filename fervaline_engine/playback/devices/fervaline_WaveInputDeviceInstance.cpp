@@ -22,6 +22,7 @@
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_LevelHelpers.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -31,10 +32,6 @@ namespace
     constexpr double openEndedRecordSeconds = 172800.0;
     constexpr int recordingItemCategory = 2;
 
-    void logError (const juce::String& text)
-    {
-        juce::Logger::writeToLog ("*** ERROR: " + text);
-    }
 
     juce::String replaceDeviceName (const juce::String& text, const WaveInputDevice& d)
     {

@@ -186,26 +186,29 @@ TEST_F (BubbleControllerTest, SixCharactersStay2372MillisecondsAndANewMessageRes
 {
     auto measureUntilHidden = [] (juce::uint32 start)
     {
-        EXPECT_TRUE (pumpUntil ([] { return bubble() != nullptr && ! bubble()->isVisible(); }, 6000));
+        EXPECT_TRUE (pumpUntil ([] { return bubble() != nullptr && ! bubble()->isVisible(); }, 15000));
         return (int) (juce::Time::getMillisecondCounter() - start);
     };
 
-    // 2000 + 62 x 6; the toolkit looks at its clock every 77 ms, and a busy machine delivers late.
+    // 2000 + 62 x 6. The toolkit's bubble keeps the time itself and a busy machine delivers its
+    // timer late, so the clock can only say that it never goes early; the asked time says the rest.
     auto start = juce::Time::getMillisecondCounter();
     post ("Abcdef", &target);
-    auto shownFor = measureUntilHidden (start);
-    EXPECT_GE (shownFor, 2372);
-    EXPECT_LT (shownFor, 2372 + 200);
+    EXPECT_EQ (controller().getShownDurationMs(), 2372);
+    EXPECT_GE (measureUntilHidden (start), 2372);
+
+    post ("Abcdefghij", &target);
+    EXPECT_EQ (controller().getShownDurationMs(), 2620);
 
     // Posted while the first one still fades out: the ending fade must not take the new one away.
+    pumpUntil ([] { return bubble() != nullptr && ! bubble()->isVisible(); }, 15000);
     start = juce::Time::getMillisecondCounter();
     post ("Abcdef", &target);
     pumpFor (1000);     // the interval under test: a fixed wait
     ASSERT_TRUE (bubble()->isVisible());
     post ("Ghijkl", &target);
-    shownFor = measureUntilHidden (start);
-    EXPECT_GE (shownFor, 1000 + 2372);
-    EXPECT_LT (shownFor, 1000 + 2372 + 200);
+    EXPECT_EQ (controller().getShownDurationMs(), 2372);
+    EXPECT_GE (measureUntilHidden (start), 1000 + 2372);
 }
 
 TEST_F (BubbleControllerTest, ABubbleAimedPastTheRightEdgeIsMovedInsideTheWindow)

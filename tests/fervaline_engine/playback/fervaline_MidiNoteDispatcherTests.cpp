@@ -196,12 +196,18 @@ TEST_F (MidiNoteDispatcherTest, RenderedBlocksAreQueuedLaterByTheDeviceDelay)
 
     PlayHead playHead;
     playHead.playSection (0.0, 100.0);
+
+    // The clock stands 100 ms before the note: the running timer may send it once due, never drop it.
+    setNow (0.9);
     dispatcher.renderDeviceBlocks (playHead, { 1.0, 1.01 }, 480);
 
     EXPECT_NEAR (nodePtr->lastAddingContext.streamTime.getStart(), 0.985, 1.0e-9) << "rendered 15 ms early";
     ASSERT_EQ (seenByMeter.size(), 1);
     EXPECT_NEAR (seenByMeter[0].getTimeStamp(), 1.0, 1.0e-9) << "and stamped to sound 15 ms later";
-    EXPECT_EQ (dispatcher.getNumQueued(), 1);
+    {
+        const juce::ScopedLock sl (lock);
+        EXPECT_EQ (dispatcher.getNumQueued() + (int) sent.size(), 1) << "queued, or already sent when due";
+    }
 
     setNow (1.0);
     dispatcher.dispatchPendingMessages();

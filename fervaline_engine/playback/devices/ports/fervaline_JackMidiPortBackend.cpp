@@ -12,16 +12,13 @@
 #include <functional>
 #include <cstring>
 #include <vector>
+#include "../../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
 
 namespace
 {
-    void logError (const juce::String& text)
-    {
-        juce::Logger::writeToLog ("*** ERROR: " + text);
-    }
 
     /** A single-reader byte ring of records; writers are serialised by the caller. */
     class ByteRing
