@@ -50,7 +50,9 @@ TEST (RealtimeScheduling, TheAnswerAndTheThreadsClassAgree)
         RealtimeScheduling::setRefusedForTests (0);
 
         if (c.forcedRefusal != 0)
+        {
             EXPECT_EQ (a.result, c.forcedRefusal);
+        }
 
         if (a.result == 0)
         {
