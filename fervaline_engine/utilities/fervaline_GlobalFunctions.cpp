@@ -1,4 +1,5 @@
 #include "fervaline_GlobalFunctions.h"
+#include "fervaline_RealtimeScheduling.h"
 #include "fervaline_ApplicationServices.h"
 #include "fervaline_CrashTracer.h"
 #include "fervaline_PropsFileHolder.h"
@@ -392,8 +393,11 @@ void GlobalFunctions::setProcessPriority (int level)
         // most systems (and every container without CAP_SYS_NICE) refuse both to an ordinary user.
         bool ok = true;
 
+        // The audio and mixer threads keep their first-in first-out class: any level would
+        // lower them.
         for (auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-            if (const auto tid = (pid_t) task.getFileName().getIntValue(); tid > 0 && tid != self)
+            if (const auto tid = (pid_t) task.getFileName().getIntValue(); tid > 0 && tid != self
+                                                                              && ! RealtimeScheduling::isRealtime ((int) tid))
                 ok = setThreadPriorityLevel (tid, level) && ok;
 
         if (ok)

@@ -7,6 +7,7 @@
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_PropsFileHolder.h"
+#include "../../utilities/fervaline_RealtimeScheduling.h"
 #include "../../utilities/fervaline_OutsideXml.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_ErrorLog.h"
@@ -189,8 +190,39 @@ void DeviceManager::renderSilentBlock (const float* const* inputs, int numInputC
 
     cpuUsage = juce::jmin (getCpuUsage() * 0.99, 0.9);
     streamTime = getStreamTime() + getBlockLength (numSamples);
+    finishAudioBlock();
 
     juce::Thread::sleep (1);
+}
+
+void DeviceManager::finishAudioBlock() noexcept
+{
+    if (midiPortBackend != nullptr)
+        midiPortBackend->audioBlockFinished();
+}
+
+void DeviceManager::requestRealtimeScheduling() noexcept
+{
+    realtimeRequested = true;
+
+    // A device driven from the message thread (a test's) is no audio thread of its own.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    realtimeResult = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::audioThreadPriority);
+    triggerAsyncUpdate();
+}
+
+void DeviceManager::handleAsyncUpdate()
+{
+    auto result = realtimeResult.load();
+
+    if (result == 0)
+        juce::Logger::writeToLog ("The audio thread runs with real-time scheduling (first-in first-out, priority "
+                                  + juce::String (RealtimeScheduling::audioThreadPriority) + ")");
+    else if (result > 0)
+        juce::Logger::writeToLog ("Real-time scheduling refused for the audio thread (" + RealtimeScheduling::errorText (result)
+                                  + "): it runs at normal priority, and other work on the machine can make it drop out");
 }
 
 void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputChannels,
@@ -199,6 +231,9 @@ void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs
 {
     // The toolkit starts devices from the message thread, so the flush is set here, per block.
     const juce::ScopedNoDenormals noDenormals;
+
+    if (! realtimeRequested.load (std::memory_order_relaxed))
+        requestRealtimeScheduling();
 
     if (getCpuUsage() > 0.95)
     {
@@ -230,6 +265,7 @@ void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs
 
     streamTime = blockTime.getEnd();
     cpuUsage = deviceManager.getCpuUsage();
+    finishAudioBlock();
 }
 
 void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
@@ -238,6 +274,8 @@ void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     cpuUsage = 0.0;
     streamTime = 0.0;
+    realtimeRequested = false;
+    realtimeResult = -1;
 
     if (device != nullptr)
     {
@@ -247,6 +285,9 @@ void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
         outputLatencySeconds = device->getOutputLatencyInSamples() / currentSampleRate;
         audioDeviceTypeName = device->getTypeName();
     }
+
+    if (midiPortBackend != nullptr)
+        midiPortBackend->setAudioDeviceType (device != nullptr ? audioDeviceTypeName : juce::String());
 
     defaultWaveOutIndex = getIntSetting (SettingKeys::defaultWaveDevice (audioDeviceTypeName));
 
@@ -265,6 +306,9 @@ void DeviceManager::audioDeviceStopped()
 {
     cpuUsage = 0.0;
     releaseAllContextDeviceLists();
+
+    if (midiPortBackend != nullptr)
+        midiPortBackend->setAudioDeviceType ({});
 
     // Also called when the device stops by itself (its server went away), on the driver's thread.
     lossWatcher.deviceStopped();
@@ -492,7 +536,17 @@ void DeviceManager::setMidiPortBackend (std::unique_ptr<MidiPortBackend> backend
     for (auto* in : midiInputs)
         in->closeDevice();
 
-    midiPortBackend = std::move (backend);
+    // The audio callback tells the layer about each block: it changes between blocks.
+    if (backend != nullptr)
+        if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->isPlaying())
+            backend->setAudioDeviceType (device->getTypeName());
+
+    {
+        const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
+        std::swap (midiPortBackend, backend);
+    }
+
+    // The old layer goes here, outside the lock.
 }
 
 namespace

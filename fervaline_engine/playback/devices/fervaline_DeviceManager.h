@@ -32,7 +32,13 @@ namespace fervaline_engine
     Each audio block: the MIDI inputs get the stream time, the wave inputs get the input block,
     the outputs are cleared and every registered context adds into them under the context lock;
     then the stream time moves on by the block's length. A block above 95 % load is left silent
-    (the inputs still get it and the stream time still moves, so recordings keep in step).
+    (the inputs still get it and the stream time still moves, so recordings keep in step). At the
+    end of every block the MIDI port layer hears that the block's MIDI is handed over
+    (MidiPortBackend::audioBlockFinished), and it is told the type of each device that starts.
+
+    The first block after a device starts asks for real-time scheduling for the thread it runs on
+    (RealtimeScheduling, unless that is the message thread, as with a test's device driven by
+    hand); the message thread then logs whether the system granted it.
 
     Process-wide and made once (createdOnce): the application makes it at start-up, calls
     initialise, and calls shutdown before its windows close; after deletion getInstance gives
@@ -42,6 +48,7 @@ namespace fervaline_engine
 class DeviceManager  : public juce::ChangeBroadcaster,
                        public juce::AudioIODeviceCallback,
                        private juce::ChangeListener,
+                       private juce::AsyncUpdater,
                        private juce::DeletedAtShutdown
 {
 public:
@@ -90,6 +97,10 @@ public:
                                            const juce::AudioIODeviceCallbackContext&) override;
     void audioDeviceAboutToStart (juce::AudioIODevice*) override;
     void audioDeviceStopped() override;
+
+    /** What the audio thread got when it asked for real-time scheduling since the device started:
+        -1 not asked (yet), 0 granted, otherwise the system's error number. */
+    int getRealtimeSchedulingResult() const noexcept    { return realtimeResult.load(); }
 
     //==============================================================================
     /** The literal "(default audio output)" that Edits store; with translated, the shown form. */
@@ -267,6 +278,9 @@ public:
 private:
     //==============================================================================
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void handleAsyncUpdate() override;
+    void requestRealtimeScheduling() noexcept;
+    void finishAudioBlock() noexcept;
 
     void renderSilentBlock (const float* const* inputs, int numInputChannels, float* const* outputs,
                             int numOutputChannels, int numSamples);
@@ -288,6 +302,8 @@ private:
     juce::OwnedArray<WaveOutputDevice> waveOutputs;
     bool finishedInitialising = false;
     std::atomic<double> cpuUsage { 0.0 }, streamTime { 0.0 };     // written by the audio callback (reset when the device starts)
+    std::atomic<bool> realtimeRequested { false };                  // the audio callback's first block asked
+    std::atomic<int> realtimeResult { -1 };                         // written by that block, read by the message thread
     double blockSizeMs = 0.0, outputLatencySeconds = 0.0, currentSampleRate = 44100.0;
     std::atomic<int> speedCompensation { 0 };      // written by the MIDI timecode reader (MIDI thread), read per block
     int internalBufferMultiplier = 1;
