@@ -3,6 +3,8 @@
 #include "../../utilities/fervaline_ErrorLog.h"
 #include "../../utilities/fervaline_OutsideText.h"
 
+#include <cstring>
+
 namespace fervaline_engine
 {
 
@@ -18,7 +20,8 @@ namespace
         whole           // every byte belongs to a chunk (a last chunk may lack its pad byte)
     };
 
-    /** Walks the chunks of a RIFF WAVE stream. */
+    /** Walks the chunks of a RIFF WAVE stream; the visitor gets each chunk's id as its four bytes
+        (a text of them would turn bytes above 127 into others when written back). */
     template <typename Visitor>
     Walk forEachChunk (juce::InputStream& in, Visitor&& visit)
     {
@@ -42,7 +45,7 @@ namespace
             if (dataStart + size > total)
                 return Walk::cutShort;
 
-            if (! visit (juce::String (id, 4), dataStart, size))
+            if (! visit (static_cast<const char*> (id), dataStart, size))
                 return Walk::stopped;
 
             position = dataStart + size + (size & 1);
@@ -61,9 +64,9 @@ juce::String LoopInfoWavChunk::read (const juce::File& wavFile)
 
     juce::String text;
 
-    forEachChunk (in, [&] (const juce::String& id, juce::int64 start, juce::int64 size)
+    forEachChunk (in, [&] (const char* id, juce::int64 start, juce::int64 size)
     {
-        if (id != chunkId)
+        if (std::memcmp (id, chunkId, 4) != 0)
             return true;
 
         if (size <= LoopInfo::maximumMetadataTextLength)
@@ -110,12 +113,12 @@ bool LoopInfoWavChunk::write (const juce::File& wavFile, const LoopInfo& loopInf
 
         out.write ("RIFF\0\0\0\0WAVE", 12);
 
-        auto walk = forEachChunk (in, [&] (const juce::String& id, juce::int64 start, juce::int64 size)
+        auto walk = forEachChunk (in, [&] (const char* id, juce::int64 start, juce::int64 size)
         {
-            if (id == chunkId)
+            if (std::memcmp (id, chunkId, 4) == 0)
                 return true;
 
-            out.write (id.toRawUTF8(), 4);
+            out.write (id, 4);
             out.writeInt ((int) (juce::uint32) size);
             in.setPosition (start);
             copiedAll = out.writeFromInputStream (in, size) == size;

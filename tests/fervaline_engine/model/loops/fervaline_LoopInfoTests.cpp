@@ -506,15 +506,19 @@ TEST_F (LoopInfoFileTest, TheChunkWriterRefusesAFileItCannotWalkWhole)
         const char* name;
         std::function<void (juce::MemoryBlock&)> change;
         bool written;
+        std::string kept;   // bytes the written file must still hold, as they were
     };
 
     const Case cases[] =
     {
-        { "a whole file (the control)", [] (juce::MemoryBlock&) {}, true },
-        { "sample data cut short (a recording stopped by a crash)", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() - 1001); }, false },
-        { "bytes after the last chunk", appended ("\x01\x02\x03\x04\x05", 5), false },
-        { "a chunk header cut short", appended ("LIST\x10\x00", 6), false },
-        { "a chunk that claims more than the file holds", appended ("LIST\x40\x42\x0f\x00" "abcdefgh", 16), false },
+        { "a whole file (the control)", [] (juce::MemoryBlock&) {}, true, {} },
+        // The copy of another chunk kept its id as text, and wrote that text's UTF-8 back.
+        { "a chunk whose id has bytes above 127", appended ("f\xedt \x04\x00\x00\x00" "abcd", 12), true,
+          std::string ("f\xedt \x04\x00\x00\x00" "abcd", 12) },
+        { "sample data cut short (a recording stopped by a crash)", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() - 1001); }, false, {} },
+        { "bytes after the last chunk", appended ("\x01\x02\x03\x04\x05", 5), false, {} },
+        { "a chunk header cut short", appended ("LIST\x10\x00", 6), false, {} },
+        { "a chunk that claims more than the file holds", appended ("LIST\x40\x42\x0f\x00" "abcdefgh", 16), false, {} },
     };
 
     for (auto& c : cases)
@@ -535,6 +539,7 @@ TEST_F (LoopInfoFileTest, TheChunkWriterRefusesAFileItCannotWalkWhole)
             EXPECT_EQ (LoopInfo (wavFile).getNumBeats(), 4.0);
             int exitCode = -1;
             EXPECT_EQ (fervaline_test::runProgram ({ "soxi", "-s", wavFile.getFullPathName() }, exitCode).trim(), "88200");
+            EXPECT_NE (std::string (static_cast<const char*> (after.getData()), after.getSize()).find (c.kept), std::string::npos);
         }
         else
         {
