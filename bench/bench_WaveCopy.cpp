@@ -1,6 +1,6 @@
 // A wave clip at its file's own speed, block by block through the audio-file cache: the cost of
 // the copying path per block beside a plain memcpy of the same frames from memory, timed in the
-// same loop (ratio = node / memcpy). For scale, the interpolating path over the same blocks (the
+// same loop (ratio = node / memcpy), in processor time of batches of 32 blocks. For scale, the interpolating path over the same blocks (the
 // clip at a speed a hair away from 1, which every block of a clip's ends took before).
 //
 // Stereo 48 kHz files of 60 s, 32-bit float (the copy is then only the cache's frames) and 24-bit
@@ -14,6 +14,7 @@
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 using namespace fervaline_engine;
@@ -100,11 +101,25 @@ namespace
         juce::AudioBuffer<float> output;
     };
 
+    double threadSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    }
+
+    // The processor time this thread spends on a batch of blocks: on a shared machine the wall
+    // clock also counts the time other programs had the core.
+    constexpr int blocksPerBatch = 32;
+
     double secondsOf (const std::function<void()>& f)
     {
-        auto start = juce::Time::getHighResolutionTicks();
-        f();
-        return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+        auto start = threadSeconds();
+
+        for (int i = 0; i < blocksPerBatch; ++i)
+            f();
+
+        return threadSeconds() - start;
     }
 }
 
@@ -137,25 +152,31 @@ static void copyingPathAgainstMemcpy (benchmark::State& state)
 
     for (auto _ : state)
     {
-        node += secondsOf ([&] { copying.renderNext(); });
-        benchmark::DoNotOptimize (copying.output.getReadPointer (0));
+        node += secondsOf ([&]
+        {
+            copying.renderNext();
+            benchmark::DoNotOptimize (copying.output.getReadPointer (0));
+        });
 
-        const auto start = (int) ((b++ % numBlocks) * blockSize);
         limit += secondsOf ([&]
         {
+            const auto start = (int) ((b++ % numBlocks) * blockSize);
+
             for (int c = 0; c < 2; ++c)
                 std::memcpy (limitOut.getWritePointer (c), frames.getReadPointer (c, start), sizeof (float) * (size_t) blockSize);
+
+            benchmark::ClobberMemory();
         });
-        benchmark::DoNotOptimize (limitOut.getReadPointer (0));
 
         if (withInterpolation)
-        {
-            interp += secondsOf ([&] { interpolating.renderNext(); });
-            benchmark::DoNotOptimize (interpolating.output.getReadPointer (0));
-        }
+            interp += secondsOf ([&]
+            {
+                interpolating.renderNext();
+                benchmark::DoNotOptimize (interpolating.output.getReadPointer (0));
+            });
     }
 
-    const auto n = (double) state.iterations();
+    const auto n = (double) state.iterations() * blocksPerBatch;
     state.counters["node_us"] = node * 1.0e6 / n;
     state.counters["memcpy_us"] = limit * 1.0e6 / n;
     state.counters["ratio"] = limit > 0.0 ? node / limit : 0.0;
