@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <spawn.h>
@@ -207,7 +208,14 @@ namespace
 
     void runStartup (benchmark::State& state, const juce::StringArray& arguments, const std::string& name)
     {
+        // A loaded Xvfb can refuse a connection for a moment: asked again for up to 5 s.
         auto* display = XOpenDisplay (nullptr);
+
+        for (int i = 0; i < 50 && display == nullptr && std::getenv ("DISPLAY") != nullptr; ++i)
+        {
+            juce::Thread::sleep (100);
+            display = XOpenDisplay (nullptr);
+        }
 
         // A window may be gone by the time its pid is read (the program's own short-lived
         // windows, another client's): Xlib's default handler would end the bench on that.

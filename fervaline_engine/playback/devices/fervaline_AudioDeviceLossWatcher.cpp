@@ -35,7 +35,7 @@ void AudioDeviceLossWatcher::handleAsyncUpdate()
     lastReported = device;
 
     if (onLost != nullptr)
-        onLost (device->getName());
+        onLost (juce::String (device->getName()));   // a copy: the callback closes the device
 }
 
 } // namespace fervaline_engine

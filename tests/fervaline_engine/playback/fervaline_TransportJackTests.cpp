@@ -377,9 +377,10 @@ TEST_F (TransportJackTest, AServerThatDiesWhilePlayingStopsTheTransportAndSaysSo
     transport.play (false);
     ASSERT_TRUE (transport.isPlaying());
 
-    // Killed by its pid, as a crash or a user would end it.
+    // Ended by its pid, as a user would end it. Not SIGKILL: a killed server keeps its slot in
+    // libjack's machine-wide table of servers, and a few such runs leave no room for a new one.
     ASSERT_GT (server->pid, 0);
-    ::kill (server->pid, SIGKILL);
+    ::kill (server->pid, SIGTERM);
 
     ASSERT_TRUE (pumpUntil ([&] { return ! transport.isPlaying(); }, 20000));
     EXPECT_TRUE (pumpUntil ([&] { return log.contains ("*** ERROR: The audio device \"system\" has stopped"); }, 5000))
