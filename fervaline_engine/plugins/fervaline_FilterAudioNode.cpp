@@ -318,8 +318,9 @@ void FineGrainFilterAudioNode::renderFilter (const NodeRenderContext& rc)
             auto& in = *rc.midiBuffer;
 
             // The last slice takes whatever is left, so no message at the block end is lost.
+            // Compared in samples: a message on a slice's start stays there whatever the rounding.
             while (nextMessage < in.size()
-                    && (isLast || in.getReference (nextMessage).getTimeStamp() - offset < elapsed + length))
+                    && (isLast || juce::roundToInt ((in.getReference (nextMessage).getTimeStamp() - offset) / secondsPerSample) < done + n))
             {
                 sliceMidi.add (in.getReference (nextMessage++));
                 auto& m = sliceMidi.getReference (sliceMidi.size() - 1);

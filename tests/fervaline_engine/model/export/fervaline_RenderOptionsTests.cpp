@@ -578,7 +578,7 @@ TEST_F (RenderOptionsTest, WithLameOnThePathAnMp3RenderIsAnMp3ThatDecodersAccept
         int exitCode = -1;
         auto codec = runProgram ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
                                    "stream=codec_name,channels", "-of", "csv=p=0", f.getFullPathName() },
-                                 exitCode, 20000).trim();
+                                 exitCode, 20000).trim().trimCharactersAtEnd (",");   // some ffprobe versions end the row with a comma
         EXPECT_EQ (exitCode, 0);
         EXPECT_EQ (codec, "mp3,2");
 
