@@ -96,9 +96,12 @@ TEST_F (TrackCompPlaybackTest, SectionsOutOfOrderOrInsideOutPlayEachInstantFromA
         SCOPED_TRACE (k.name);
         openComp (k.sections);
 
-        // Both tracks at once would reach 0.375.
+        // Both tracks at once would reach 0.375. Inside a boundary's convex crossfade (sine in,
+        // cosine out) the two sum to at most the root of their squares, 0.2795.
+        const auto crossfadePeak = std::sqrt (0.25f * 0.25f + 0.125f * 0.125f);
+
         for (double t = 0.0; t < 4.0; t += 0.25)
-            EXPECT_LE (peakOver ({ t, t + 0.25 }), 0.25f + 3.0e-3f) << "at " << t;
+            EXPECT_LE (peakOver ({ t, t + 0.25 }), crossfadePeak + 3.0e-3f) << "at " << t;
     }
 }
 
