@@ -183,7 +183,7 @@ void TimeWindow::setCursorFromMouse (int x, bool snapToClips)
 
     if (getSecondsPerPixel() > 0.0)
     {
-        auto snap = static_cast<bool> (fervaline_engine::GlobalFunctions::getUserSetting ("snapCursor", false));
+        auto snap = static_cast<bool> (fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::snapCursor));
         auto& transport = edit.getTransport();
 
         if (dragMovesView)
