@@ -71,7 +71,7 @@ namespace
             return;
 
         MidiProgramManager::resetForTests();
-        GlobalFunctions::setUserSettingXml (MidiProgramManager::settingName, juce::XmlElement ("NONE"));
+        GlobalFunctions::setUserSettingNode (SettingKeys::midiProgramManager, juce::XmlElement ("NONE"));
         auto& manager = *MidiProgramManager::getInstance();
         manager.addNewProgramSet ("Imported");
         auto set = manager.getProgramSetIndex ("Imported");

@@ -519,13 +519,14 @@ TEST_F (OutsideXmlEdits, EveryEntryPointReadsAnInstructionBeforeText)
     ASSERT_EQ (collectAudioTracks (*edit).size(), 1);
     EXPECT_EQ (collectAudioTracks (*edit)[0]->getName(), "Drums");
 
-    GlobalFunctions::setSettingValue ("piSetting", "<LIST>" + inner + "<ITEM/></LIST>");
-    auto setting = GlobalFunctions::getXmlSettingValue ("piSetting");
+    const EngineSetting piSetting { "piSetting" };
+    GlobalFunctions::setSettingValue (piSetting, "<LIST>" + inner + "<ITEM/></LIST>");
+    auto setting = GlobalFunctions::getXmlSettingValue (piSetting);
     ASSERT_NE (setting, nullptr);
     EXPECT_NE (setting->getChildByName ("ITEM"), nullptr);
 
     services.setUserSetting ("piUserSetting", "<LIST>" + inner + "<ITEM/></LIST>");
-    auto userSetting = GlobalFunctions::getUserSettingXml ("piUserSetting");
+    auto userSetting = GlobalFunctions::getUserSettingNode (UserSetting { "piUserSetting" });
     ASSERT_NE (userSetting, nullptr);
     EXPECT_NE (userSetting->getChildByName ("ITEM"), nullptr);
 

@@ -29,7 +29,7 @@ protected:
         p.blockSize = blockSize;
         fe::CreateAudioNodeParams options;
         options.allowedTracks = &p.tracksToRender;
-        fe::Renderer::RenderTask task ("exact", p, fe::createRenderingAudioNode (options, *edit, false, p.blockSize));
+        fe::Renderer::RenderTask task ("exact", p, fe::createRenderingAudioNode (options, *edit, false));
         EXPECT_TRUE (services.runTaskWithProgressBar (task));
         EXPECT_TRUE (task.errorMessage.isEmpty()) << task.errorMessage;
         return f;

@@ -25,8 +25,8 @@ protected:
 
     void TearDown() override
     {
-        fe::GlobalFunctions::setSettingValue ("cpu", 1);
-        fe::GlobalFunctions::setSettingValue ("use64Bit", false);
+        fe::GlobalFunctions::setSettingValue (fe::SettingKeys::cpu, 1);
+        fe::GlobalFunctions::setSettingValue (fe::SettingKeys::use64Bit, false);
         fe::MixerAudioNode::updateNumCPUs (1);
         RenderTest::TearDown();
     }
@@ -41,7 +41,7 @@ protected:
         block to the threads, rendered block by block from 0. */
     Rendered render (int processors, int numBlocks, const std::function<void()>& afterOpening = {})
     {
-        fe::GlobalFunctions::setSettingValue ("cpu", processors);
+        fe::GlobalFunctions::setSettingValue (fe::SettingKeys::cpu, processors);
         fe::MixerAudioNode::updateNumCPUs (processors);
 
         Rendered result;
@@ -212,7 +212,7 @@ TEST_F (MixerThreadsRenderTest, ThreadsMixEveryGraphShapeBitForBitAsOneThread)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        fe::GlobalFunctions::setSettingValue ("use64Bit", c.doublePrecisionTracks);
+        fe::GlobalFunctions::setSettingValue (fe::SettingKeys::use64Bit, c.doublePrecisionTracks);
         openEditWith (c.body);
 
         if (c.keyedByTrack2)

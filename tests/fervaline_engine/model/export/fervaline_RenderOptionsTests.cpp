@@ -419,7 +419,7 @@ TEST_F (RenderOptionsTest, FormatsFallBackToWavWithTheForcedFlag)
         GTEST_SKIP() << "an MP3 encoder is registered in this process";
 
     // An encoder setting whose program is gone: the lookup finds none and says how to get one.
-    fe::GlobalFunctions::setSettingValue ("lameEncoder", folder.getChildFile ("gone/lame").getFullPathName());
+    fe::GlobalFunctions::setSettingValue (fe::SettingKeys::lameEncoder, folder.getChildFile ("gone/lame").getFullPathName());
 
     auto encoderOffers = [this]
     {
@@ -545,7 +545,7 @@ TEST_F (RenderOptionsTest, WithLameOnThePathAnMp3RenderIsAnMp3ThatDecodersAccept
         GTEST_SKIP() << "an MP3 encoder is registered in this process";
 
     // No setting: the encoder is the "lame" on the PATH, found when MP3 is chosen.
-    fe::GlobalFunctions::removeSettingValue ("lameEncoder");
+    fe::GlobalFunctions::removeSettingValue (fe::SettingKeys::lameEncoder);
     const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
     setenv ("PATH", "/usr/bin:/bin", 1);
 
@@ -570,7 +570,7 @@ TEST_F (RenderOptionsTest, WithLameOnThePathAnMp3RenderIsAnMp3ThatDecodersAccept
         fe::CreateAudioNodeParams options;
         options.allowedTracks = &p.tracksToRender;
         {
-            fe::Renderer::RenderTask task ("mp3", p, fe::createRenderingAudioNode (options, *edit, false, p.blockSize));
+            fe::Renderer::RenderTask task ("mp3", p, fe::createRenderingAudioNode (options, *edit, false));
             ASSERT_TRUE (services.runTaskWithProgressBar (task));
             EXPECT_TRUE (task.errorMessage.isEmpty()) << task.errorMessage;
         }
