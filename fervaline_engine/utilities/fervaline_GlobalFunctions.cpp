@@ -121,7 +121,8 @@ void GlobalFunctions::saveSettingsFile()
     const auto started = juce::Time::getMillisecondCounterHiRes();
     const auto path = file.getFile().getFullPathName();
 
-    if (! file.save())
+    // The holder writes the file itself: the toolkit's own save would not report a cut write.
+    if (! holder->saveIfNeeded())
     {
         logError ("Failed to write settings file: " + path);
         return;
