@@ -18,7 +18,10 @@ using namespace fervaline_engine;
 // The mix-effects cost goal: 64 tracks, each an equaliser with four bands on and a compressor,
 // 256 frames at 48 kHz, through the real plug-in nodes under a MixerAudioNode. Each run reports
 // p50 and p99 per block and their share of the 5.33 ms the block lasts (the goal is below 25 %),
-// beside an inline loop of the same biquads and detector with no nodes (the limit).
+// beside an inline loop of the same biquads and detector with no nodes (the limit). sideBySide
+// measures the inline loop, the nodes on one thread and the nodes on 4 threads in turns within
+// one run and reports the goals' ratios (nodes over inline at most 1.3, 4 threads over one at
+// most 0.4).
 namespace
 {
     constexpr int numTracks = 64, blockSize = 256;
@@ -123,66 +126,55 @@ namespace
         std::vector<double> times;
     };
 
-    void renderThroughMixer (benchmark::State& state, int mixerThreads)
+    /** The 64 tracks of real plug-in nodes under one mixer, block after block. */
+    struct MixerRig
     {
-        juce::ScopedNoDenormals noDenormals;
-        MultiCPU::MixerThreadPool::getInstance().setNumThreads (mixerThreads);
-
-        juce::ReferenceCountedArray<AudioFilter> filters;
-        MixerAudioNode mixer (false, mixerThreads > 0);
-
-        for (int t = 0; t < numTracks; ++t)
+        explicit MixerRig (bool useMixerThreads)  : mixer (false, useMixerThreads)
         {
-            AudioFilter::Ptr eq (new EqualiserFilter ({ getEdit(), eqState() }));
-            AudioFilter::Ptr comp (new CompressorFilter ({ getEdit(), compressorState() }));
-            filters.add (eq);
-            filters.add (comp);
-            mixer.addInput (new FilterAudioNode (new FilterAudioNode (new NoiseSource(), eq, true), comp, false));
+            for (int t = 0; t < numTracks; ++t)
+            {
+                AudioFilter::Ptr eq (new EqualiserFilter ({ getEdit(), eqState() }));
+                AudioFilter::Ptr comp (new CompressorFilter ({ getEdit(), compressorState() }));
+                filters.add (eq);
+                filters.add (comp);
+                mixer.addInput (new FilterAudioNode (new FilterAudioNode (new NoiseSource(), eq, true), comp, false));
+            }
+
+            playHead.play (0.0, 1.0e6, false);
+            NodePrepareInfo info;
+            info.sampleRate = rate;
+            info.blockSizeSamples = blockSize;
+            info.playHead = &playHead;
+            mixer.prepareAudioNodeToPlay (info);
         }
 
-        PlayHead playHead;
-        playHead.play (0.0, 1.0e6, false);
+        ~MixerRig()     { mixer.releaseResources(); }
 
-        NodePrepareInfo info;
-        info.sampleRate = rate;
-        info.blockSizeSamples = blockSize;
-        info.playHead = &playHead;
-        mixer.prepareAudioNodeToPlay (info);
-
-        juce::AudioBuffer<float> output (2, blockSize);
-        BlockTimes times;
-        juce::int64 b = 0;
-
-        for (auto _ : state)
+        void renderBlock()
         {
             NodeRenderContext rc;
             rc.playHead = &playHead;
             rc.destBuffer = &output;
             rc.bufferNumSamples = blockSize;
-            rc.streamTime = { (double) b * blockSize / rate, (double) (b + 1) * blockSize / rate };
-            ++b;
+            rc.streamTime = { (double) block * blockSize / rate, (double) (block + 1) * blockSize / rate };
+            ++block;
 
-            times.time ([&] { mixer.prepareForNextBlock (rc); mixer.renderOver (rc); });
+            mixer.prepareForNextBlock (rc);
+            mixer.renderOver (rc);
             benchmark::DoNotOptimize (output.getReadPointer (0)[0]);
         }
 
-        times.report (state);
-        mixer.releaseResources();
-        MultiCPU::MixerThreadPool::getInstance().setNumThreads (0);
-    }
+        juce::ReferenceCountedArray<AudioFilter> filters;
+        MixerAudioNode mixer;
+        PlayHead playHead;
+        juce::AudioBuffer<float> output { 2, blockSize };
+        juce::int64 block = 0;
+    };
 
-}
-
-static void inlineLoopLimit (benchmark::State& state)
-{
-    juce::ScopedNoDenormals noDenormals;
-    std::vector<fervaline_bench::InlineMixEffectsTrack> tracks (numTracks);
-    juce::AudioBuffer<float> work (2, blockSize), output (2, blockSize);
-    BlockTimes times;
-
-    for (auto _ : state)
+    /** The inline loop of the same work: the limit. */
+    struct InlineRig
     {
-        times.time ([&]
+        void renderBlock()
         {
             output.clear();
 
@@ -196,10 +188,91 @@ static void inlineLoopLimit (benchmark::State& state)
                 for (int c = 0; c < 2; ++c)
                     output.addFrom (c, 0, work, c, 0, blockSize);
             }
-        });
 
-        benchmark::DoNotOptimize (output.getReadPointer (0)[0]);
+            benchmark::DoNotOptimize (output.getReadPointer (0)[0]);
+        }
+
+        std::vector<fervaline_bench::InlineMixEffectsTrack> tracks = std::vector<fervaline_bench::InlineMixEffectsTrack> ((size_t) numTracks);
+        juce::AudioBuffer<float> work { 2, blockSize }, output { 2, blockSize };
+    };
+
+    void renderThroughMixer (benchmark::State& state, int mixerThreads)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        MultiCPU::MixerThreadPool::getInstance().setNumThreads (mixerThreads);
+
+        {
+            MixerRig rig (mixerThreads > 0);
+            BlockTimes times;
+
+            for (auto _ : state)
+                times.time ([&] { rig.renderBlock(); });
+
+            times.report (state);
+        }
+
+        MultiCPU::MixerThreadPool::getInstance().setNumThreads (0);
     }
+
+    double median (std::vector<double> v)
+    {
+        if (v.empty())
+            return 0.0;
+
+        std::sort (v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+}
+
+// The goals' ratios, measured side by side: rounds of 200 blocks each of the inline loop, the
+// nodes under a mixer on one thread and the nodes under a mixer with the pool's 3 threads beside
+// the calling one (4 threads), so that the machine's load weighs on all three alike.
+static void sideBySide (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    MultiCPU::MixerThreadPool::getInstance().setNumThreads (3);
+
+    {
+        InlineRig inlineLoop;
+        MixerRig oneThread (false), fourThreads (true);
+        std::vector<double> inlineTimes, oneTimes, fourTimes;
+
+        auto timeBlocks = [] (auto& rig, std::vector<double>& times)
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                rig.renderBlock();
+                times.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+            }
+        };
+
+        for (auto _ : state)
+        {
+            timeBlocks (inlineLoop, inlineTimes);
+            timeBlocks (oneThread, oneTimes);
+            timeBlocks (fourThreads, fourTimes);
+        }
+
+        const auto inlineUs = median (inlineTimes), oneUs = median (oneTimes), fourUs = median (fourTimes);
+        state.counters["inline_p50_us"] = inlineUs;
+        state.counters["nodes_1t_p50_us"] = oneUs;
+        state.counters["nodes_4t_p50_us"] = fourUs;
+        state.counters["nodes_1t_over_inline"] = inlineUs > 0.0 ? oneUs / inlineUs : 0.0;
+        state.counters["nodes_4t_over_1t"] = oneUs > 0.0 ? fourUs / oneUs : 0.0;
+    }
+
+    MultiCPU::MixerThreadPool::getInstance().setNumThreads (0);
+}
+
+static void inlineLoopLimit (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    InlineRig rig;
+    BlockTimes times;
+
+    for (auto _ : state)
+        times.time ([&] { rig.renderBlock(); });
 
     times.report (state);
 }
@@ -262,7 +335,8 @@ static void nodesUnderMixerPool (benchmark::State& state)         { renderThroug
 BENCHMARK (inlineLoopLimit)->Unit (benchmark::kMicrosecond);
 BENCHMARK (pluginsDirect)->Unit (benchmark::kMicrosecond);
 BENCHMARK (nodesUnderMixerOneThread)->Unit (benchmark::kMicrosecond);
-BENCHMARK (nodesUnderMixerPool)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (nodesUnderMixerPool)->Arg (1)->Arg (3)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (sideBySide)->Iterations (20)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)
 {

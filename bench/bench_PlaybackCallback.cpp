@@ -1,10 +1,13 @@
 // The audio callback of an Edit's playback context on a dummy JACK server (48 kHz, 256 frames):
-// 64 stereo tracks, each playing one 24-bit wave clip through the tracks' own chains, mixed with
-// 1, 2 and all mixer threads; then the same with the equaliser (four bands on) and the
-// compressor on every track. Reports the callback time per block as a share of the 5.33 ms
-// budget (p50, p99, max), the cache's missed reads and the server's xruns, and the ratio of the
-// median to a plain loop: summing 64 ready stereo blocks, and for the effects runs also the same
-// biquads and detector written inline over 64 ready blocks (fervaline_MixEffectsLimit.h).
+// 64 stereo tracks, each playing one 24-bit wave clip through the tracks' own chains; then the
+// same with the equaliser (four bands on) and the compressor on every track. Each case plays on
+// one mixer thread and then on 4, side by side in one run (60 s each; FERVALINE_BENCH_SECONDS
+// sets another length), and reports per thread count the callback time per block as a share of
+// the 5.33 ms budget (p50, p99, max), the blocks over budget, the server's xruns and the cache's
+// missed reads; then the ratio of the 4-thread median to the one-thread median, and of the
+// one-thread median to a plain loop: summing 64 ready stereo blocks, and for the effects runs
+// also the same biquads and detector written inline over 64 ready blocks
+// (fervaline_MixEffectsLimit.h).
 
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -38,7 +41,7 @@ namespace
         preallocated table (no allocation on the audio thread). */
     struct TimingContext  : public DevicePlaybackContext
     {
-        explicit TimingContext (EditPlaybackContext& c)  : inner (c)  { times.resize (100000); }
+        explicit TimingContext (EditPlaybackContext& c)  : inner (c)  {}
 
         void fillNextAudioBlock (juce::Range<double> t, float* const* outs, int numOuts, int n) override
         {
@@ -235,10 +238,69 @@ namespace
     }
 }
 
+namespace
+{
+    struct Figures
+    {
+        double p50 = 0, p99 = 0, maxMs = 0;
+        int blocks = 0, overBudget = 0, missed = 0, xruns = 0;
+    };
+
+    double getSecondsPerMeasurement()
+    {
+        auto text = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_SECONDS", "60");
+        return juce::jmax (1.0, text.getDoubleValue());
+    }
+
+    /** Plays the Edit with that many mixer threads allowed for the given time. */
+    Figures measure (DeviceManager& dm, juce::AudioIODevice& device, const juce::File& editFile,
+                     ProjectItemID editId, int threads, double seconds)
+    {
+        GlobalFunctions::setSettingValue ("cpu", threads);
+        dm.updateNumCPUs();
+
+        Figures f;
+        auto edit = std::make_unique<Edit> (0, nullptr, 1, editId, editFile);
+
+        {
+            EditPlaybackContext context (edit->getViewState());
+            TimingContext timing (context);
+            timing.times.resize ((size_t) (seconds * sampleRate / blockSize) + 1000);
+            dm.removeContext (&context);
+            dm.addContext (&timing);
+
+            context.getPlayHead().play (0.0, fileSeconds, true);
+            context.buildAndStart (0.0);
+            juce::Thread::sleep (1000);     // the cache maps the files
+
+            const auto xrunsBefore = device.getXRunCount();
+            timing.count = 0;
+            timing.missedReads = 0;
+            timing.recording = true;
+            juce::Thread::sleep ((int) (seconds * 1000.0));
+            timing.recording = false;
+            f.xruns = device.getXRunCount() - xrunsBefore;
+
+            dm.removeContext (&timing);
+            context.clearNodes();
+
+            std::vector<double> times (timing.times.begin(), timing.times.begin() + timing.count.load());
+            f.blocks = (int) times.size();
+            f.p50 = percentile (times, 0.5);
+            f.p99 = percentile (times, 0.99);
+            f.maxMs = times.empty() ? 0.0 : *std::max_element (times.begin(), times.end());
+            f.overBudget = (int) std::count_if (times.begin(), times.end(), [] (double ms) { return ms > budgetMs; });
+            f.missed = timing.missedReads.load();
+        }
+
+        return f;
+    }
+}
+
 static void playbackCallback (benchmark::State& state)
 {
-    const int threads = state.range (0) > 0 ? (int) state.range (0) : juce::SystemStats::getNumCpus();
-    const bool withEffects = state.range (1) != 0;
+    const bool withEffects = state.range (0) != 0;
+    constexpr int threadCounts[] = { 1, 4 };
 
     auto* dm = DeviceManager::getInstanceWithoutCreating();
     auto* device = dm != nullptr ? dm->getAudioDeviceManager().getCurrentAudioDevice() : nullptr;
@@ -249,89 +311,67 @@ static void playbackCallback (benchmark::State& state)
         return;
     }
 
-    GlobalFunctions::setSettingValue ("cpu", threads);
-    dm->updateNumCPUs();
-
     auto* output = dm->getWaveOutputDevice (0);
     SourceProject sources;
 
     auto editFile = getBenchFolder().getChildFile ("bench.fervalineedit");
     editFile.replaceWithText (makeEditText (sources, output->getName(), withEffects));
-    auto edit = std::make_unique<Edit> (0, nullptr, 1, ProjectItemID (77, sources.project->getProjectId()), editFile);
-
-    int numClips = 0, numFilters = 0;
-
-    for (auto* t : collectAudioTracks (*edit))
-    {
-        numClips += t->getClips().size();
-        numFilters += t->getPluginList().size();
-    }
-
-    if (numClips != numTracks || numFilters != (withEffects ? 2 * numTracks : 0))
-    {
-        state.SkipWithError ("the Edit did not load its clips and plug-ins");
-        return;
-    }
-
-    double p50 = 0, p99 = 0, maxMs = 0;
-    int missed = 0, xruns = 0, blocks = 0;
+    const ProjectItemID editId (77, sources.project->getProjectId());
 
     {
-        EditPlaybackContext context (edit->getViewState());
-        TimingContext timing (context);
-        dm->removeContext (&context);
-        dm->addContext (&timing);
+        Edit edit (0, nullptr, 1, editId, editFile);
+        int numClips = 0, numFilters = 0;
 
-        context.getPlayHead().play (0.0, fileSeconds, true);
-        context.buildAndStart (0.0);
-        juce::Thread::sleep (1000);     // the cache maps the files
-
-        const auto xrunsBefore = device->getXRunCount();
-
-        for (auto _ : state)
+        for (auto* t : collectAudioTracks (edit))
         {
-            timing.count = 0;
-            timing.missedReads = 0;
-            timing.recording = true;
-            juce::Thread::sleep (5000);
-            timing.recording = false;
+            numClips += t->getClips().size();
+            numFilters += t->getPluginList().size();
         }
 
-        xruns = device->getXRunCount() - xrunsBefore;
-        dm->removeContext (&timing);
-        context.clearNodes();
-
-        std::vector<double> times (timing.times.begin(), timing.times.begin() + timing.count.load());
-        blocks = (int) times.size();
-        p50 = percentile (times, 0.5);
-        p99 = percentile (times, 0.99);
-        maxMs = times.empty() ? 0.0 : *std::max_element (times.begin(), times.end());
-        missed = timing.missedReads.load();
+        if (numClips != numTracks || numFilters != (withEffects ? 2 * numTracks : 0))
+        {
+            state.SkipWithError ("the Edit did not load its clips and plug-ins");
+            return;
+        }
     }
 
-    edit.reset();
+    const auto seconds = getSecondsPerMeasurement();
+    Figures figures[2];
+
+    for (auto _ : state)
+        for (int i = 0; i < 2; ++i)
+            figures[i] = measure (*dm, *device, editFile, editId, threadCounts[i], seconds);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& f = figures[i];
+        const auto suffix = "_" + std::to_string (threadCounts[i]) + "t";
+        state.counters["blocks" + suffix] = f.blocks;
+        state.counters["p50_pct_budget" + suffix] = 100.0 * f.p50 / budgetMs;
+        state.counters["p99_pct_budget" + suffix] = 100.0 * f.p99 / budgetMs;
+        state.counters["max_pct_budget" + suffix] = 100.0 * f.maxMs / budgetMs;
+        state.counters["over_budget" + suffix] = f.overBudget;
+        state.counters["xruns" + suffix] = f.xruns;
+        state.counters["missed_reads" + suffix] = f.missed;
+    }
+
+    state.counters["p50_4t_over_1t"] = figures[0].p50 > 0.0 ? figures[1].p50 / figures[0].p50 : 0.0;
 
     const auto plainMs = measurePlainLoopMs();
-    state.counters["threads"] = threads;
-    state.counters["blocks"] = blocks;
-    state.counters["p50_pct_budget"] = 100.0 * p50 / budgetMs;
-    state.counters["p99_pct_budget"] = 100.0 * p99 / budgetMs;
-    state.counters["max_pct_budget"] = 100.0 * maxMs / budgetMs;
-    state.counters["missed_reads"] = missed;
-    state.counters["xruns"] = xruns;
-    state.counters["p50_over_plain_loop"] = plainMs > 0.0 ? p50 / plainMs : 0.0;
+    state.counters["p50_1t_over_plain_loop"] = plainMs > 0.0 ? figures[0].p50 / plainMs : 0.0;
 
     if (withEffects)
     {
         const auto limitMs = measureInlineEffectsMs();
-        state.counters["p50_over_inline_effects"] = limitMs > 0.0 ? p50 / limitMs : 0.0;
+        state.counters["p50_1t_over_inline_effects"] = limitMs > 0.0 ? figures[0].p50 / limitMs : 0.0;
     }
 
-    state.SetLabel (withEffects ? "wave clips + EQ + compressor" : "wave clips");
+    state.SetLabel (juce::String (juce::String (withEffects ? "wave clips + EQ + compressor" : "wave clips")
+                                   + ", " + juce::String (seconds, 0) + " s per thread count").toStdString());
 }
 
-// 1 and 2 mixer threads, then all of the machine's (0); plain tracks, then with the effects.
-BENCHMARK (playbackCallback)->ArgsProduct ({ { 1, 2, 0 }, { 0, 1 } })->ArgNames ({ "threads", "effects" })
+// Plain tracks, then with the effects; each on 1 and 4 mixer threads.
+BENCHMARK (playbackCallback)->Arg (0)->Arg (1)->ArgName ("effects")
     ->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)

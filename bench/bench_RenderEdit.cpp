@@ -3,9 +3,11 @@
 // by scripts/bench-render (hyperfine, beside ecasound, sox and bench_RenderPlainLoop).
 //
 //   bench_RenderEdit <folder of WAVs> <output.wav> [block size, default 512] [processors, default 1]
+//                    [effects, default 0]
 //
 // Processors above 1 start the mixer threads, as the device manager does for the processors the
-// user lets audio use; 1 renders on the job's thread alone, as the peers do.
+// user lets audio use; 1 renders on the job's thread alone, as the peers do. Effects 1 puts the
+// equaliser (four bands on) and the compressor on every track.
 
 #include "bench_RenderMixShared.h"
 
@@ -45,7 +47,7 @@ int main (int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::cerr << "usage: bench_RenderEdit <folder of WAVs> <output.wav> [block size]\n";
+        std::cerr << "usage: bench_RenderEdit <folder of WAVs> <output.wav> [block size] [processors] [effects]\n";
         return 2;
     }
 
@@ -55,6 +57,7 @@ int main (int argc, char** argv)
     const auto inputs = cwd.getChildFile (argv[1]), output = cwd.getChildFile (argv[2]);
     const int blockSize = argc > 3 ? juce::String (argv[3]).getIntValue() : 512;
     const int processors = argc > 4 ? juce::String (argv[4]).getIntValue() : 1;
+    const bool withEffects = argc > 5 && juce::String (argv[5]).getIntValue() != 0;
 
     juce::TemporaryFile scratch ("fervaline-render-bench");
     const auto work = scratch.getFile();
@@ -98,7 +101,13 @@ int main (int argc, char** argv)
 
         tracks << "<TRACK mediaId=\"1/" << (i + 1) << "\"><CLIP type=\"wave\" name=\"c\" start=\"0\" length=\""
                << seconds << "\" gain=\"" << render_bench::gainDb (i) << "\" pan=\"" << render_bench::pan (i)
-               << "\" source=\"" << item->getID().toString() << "\"/></TRACK>";
+               << "\" source=\"" << item->getID().toString() << "\"/>";
+
+        if (withEffects)
+            tracks << "<FILTER type=\"4bandEq\" loGain=\"3\" midGain1=\"-4\" midGain2=\"2\" hiGain=\"-3\"/>"
+                      "<FILTER type=\"compressor\" attack=\"5\"/>";
+
+        tracks << "</TRACK>";
     }
 
     auto editFile = work.getChildFile ("Bench/bench.fervalineedit");

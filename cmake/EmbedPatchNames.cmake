@@ -1,5 +1,7 @@
 # Zips the program-set files of fervaline_engine/midi/patchnames and writes them as a byte array the
-# engine compiles in (the program-name archive). Run with -P; SOURCE_DIR, ZIP and OUTPUT are given.
+# engine compiles in (the program-name archive), with a zero byte after it that the size leaves out
+# (the application's embedded resources hand the same array out). Run with -P; SOURCE_DIR, ZIP and
+# OUTPUT are given.
 file (GLOB entries RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.fvlnmidi")
 list (SORT entries)
 
@@ -25,6 +27,7 @@ namespace
     const unsigned char archive[] =
     {
     ${bytes}
+    0x00
     };
 }
 

@@ -5,10 +5,13 @@
 namespace
 {
     std::atomic<bool> childProcessFlag { false };
+    std::atomic<bool> initialisingFlag { false };
 }
 
 bool ApplicationState::isChildProcess() noexcept               { return childProcessFlag.load(); }
 void ApplicationState::setChildProcess (bool isChild) noexcept  { childProcessFlag = isChild; }
+bool ApplicationState::isInitialising() noexcept                { return initialisingFlag.load(); }
+void ApplicationState::setInitialising (bool b) noexcept        { initialisingFlag = b; }
 
 juce::String ApplicationState::getBuildDateText()
 {

@@ -14,6 +14,10 @@ struct ApplicationState
     static bool isChildProcess() noexcept;
     static void setChildProcess (bool isChild) noexcept;
 
+    /** True from the start of the application's initialise until its start-up has finished. */
+    static bool isInitialising() noexcept;
+    static void setInitialising (bool isInitialising) noexcept;
+
     /** "7.2.1 (Built: <day> <month> <year>)" from the build's compilation date. */
     static juce::String getVersionText();
 

@@ -165,7 +165,8 @@ void BubbleController::show (MainWindow& window, const BubbleMessage& request)
 
     if (target != nullptr)
     {
-        aim = parent->getLocalArea (target, request.area);
+        // An empty area stands for the whole target.
+        aim = parent->getLocalArea (target, request.area.isEmpty() ? target->getLocalBounds() : request.area);
     }
     else
     {

@@ -37,7 +37,7 @@ public:
 
         juce::String text;                                  // blank: hide the bubble
         juce::WeakReference<juce::Component> targetComponent;   // null, or gone before delivery: at the mouse
-        juce::Rectangle<int> area;                          // in the target's coordinates
+        juce::Rectangle<int> area;                          // in the target's coordinates; empty: all of it
         int placementFlags;                                 // juce::BubbleComponent placements; 0: any side
     };
 

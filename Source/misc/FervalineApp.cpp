@@ -3,11 +3,21 @@
 #include "ApplicationState.h"
 #include "FervalineServices.h"
 #include "FervalineProjectHost.h"
+#include "LanguageFileList.h"
+#include "Translations.h"
+#include "UserSettings.h"
 #include "../ui/mainwindow/MainWindow.h"
+#include "../ui/ColourScheme.h"
+#include "../ui/FervalineLookAndFeel.h"
+#include "../ui/LookAndFeelInstances.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
+#include <fervaline_engine/audio_files/formats/fervaline_LAMEInstaller.h>
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/playback/devices/fervaline_UnfinishedRecordings.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
@@ -20,6 +30,7 @@
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 namespace
 {
@@ -71,9 +82,12 @@ void FervalineApp::initialise (const juce::String& commandLine)
 {
     FERVALINE_CRASH_TRACER
 
+    ApplicationState::setInitialising (true);
     services = std::make_unique<FervalineServices>();
-    services->setApplicationInitialising (true);
     fervaline_engine::ApplicationServices::setInstance (services.get());
+
+    // Before any window, in every role: the colour variables are transparent until a scheme is in force.
+    applyColourScheme (ColourScheme());
 
     // A hosting child serves only that role and never saves settings.
     if (fervaline_engine::startPluginSlaveProcess (commandLine))
@@ -85,12 +99,21 @@ void FervalineApp::initialise (const juce::String& commandLine)
     juce::Logger::writeToLog ("Initialising...");
 
     createLogger();
+    initialiseTranslations();
+
+    // The holder restores the stored light or dark scheme, then makes the look-and-feels: after
+    // the logger (it reads the user settings, whose read errors belong in the log) and after the
+    // translations (the typeface follows the language), before anything may show a box.
+    auto* lookAndFeels = LookAndFeelInstances::getInstance();
+    lookAndFeels->createLookAndFeels();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeels->getRoles().lookAndFeel);
+
     initialiseEngine();
 
     mainWindow = std::make_unique<MainWindow>();
 
     // Jobs added during start-up get their progress poll only now.
-    services->setApplicationInitialising (false);
+    ApplicationState::setInitialising (false);
 
     if (auto* jobManager = fervaline_engine::BackgroundJobManager::getInstance())
         jobManager->startTimerIfNeeded();
@@ -107,6 +130,10 @@ void FervalineApp::shutdown()
 
     shutdownEngine();
     fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
+
+    // Saves pending changes; its failure notice still has the services to go to.
+    UserSettings::deleteInstance();
+    LanguageFileList::deleteInstance();
 
     if (services != nullptr)
     {
@@ -140,13 +167,23 @@ void FervalineApp::initialiseEngine()
     // Logs the note a crashed run left behind (the call it died in).
     getAndClearDeadMansPedalMessage();
 
+    juce::Logger::writeToLog ("Initialising file formats...");
+    AudioFileFormatManager::getInstance();
+    AudioFileManager::getInstance();
+
+    // MP3 is written through the system's encoder when one is installed.
+    LAMEInstaller::registerLameFormatIfFound();
+
+    // Takes that a killed run was recording are mended before any Edit reads them.
+    UnfinishedRecordings::repairLeftovers();
+
     juce::Logger::writeToLog ("Initialising projects...");
 
-    auto panLaw = static_cast<int> (GlobalFunctions::getUserSetting ("panLaw", 0));
+    auto panLaw = static_cast<int> (GlobalFunctions::getUserSetting (SettingKeys::panLaw));
 
     if (panLaw < 0 || panLaw > 4)
     {
-        juce::Logger::writeToLog ("*** ERROR: unknown pan law " + juce::String (panLaw) + ", using linear");
+        logError ("unknown pan law " + juce::String (panLaw) + ", using linear");
         panLaw = 0;
     }
 

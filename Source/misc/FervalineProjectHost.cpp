@@ -14,19 +14,24 @@ FervalineProjectHost::FervalineProjectHost() = default;
 FervalineProjectHost::~FervalineProjectHost() = default;
 
 //==============================================================================
-juce::var FervalineProjectHost::getSettingValue (const juce::String& key, const juce::var& defaultValue)
+juce::var FervalineProjectHost::getSettingValue (const fervaline_engine::EngineSetting& key)
 {
-    return GlobalFunctions::getSettingValue (key, defaultValue);
+    return GlobalFunctions::getSettingValue (key);
 }
 
-void FervalineProjectHost::setSettingValue (const juce::String& key, const juce::var& value)
+void FervalineProjectHost::setSettingValue (const fervaline_engine::EngineSetting& key, const juce::var& value)
 {
     GlobalFunctions::setSettingValue (key, value);
 }
 
-juce::var FervalineProjectHost::getUserSettingValue (const juce::String& key, const juce::var& defaultValue)
+juce::var FervalineProjectHost::getUserSettingValue (const fervaline_engine::UserSetting& key)
 {
-    return GlobalFunctions::getUserSetting (key, defaultValue);
+    return GlobalFunctions::getUserSetting (key);
+}
+
+void FervalineProjectHost::setUserSettingValue (const fervaline_engine::UserSetting& key, const juce::var& value)
+{
+    GlobalFunctions::setUserSetting (key, value);
 }
 
 juce::File FervalineProjectHost::getAppDataFolder()
@@ -54,16 +59,6 @@ int FervalineProjectHost::askYesNoCancel (const juce::String& title, const juce:
                                           const juce::String& cancelButton)
 {
     return ApplicationServices::get().showYesNoCancelBox (title, message, yesButton, noButton, cancelButton);
-}
-
-void FervalineProjectHost::showWarning (const juce::String& title, const juce::String& message)
-{
-    ApplicationServices::get().showMessageBox (ApplicationServices::BoxType::warning, title, message);
-}
-
-void FervalineProjectHost::showBubbleMessage (const juce::String& message)
-{
-    ApplicationServices::get().showBubbleMessage (message);
 }
 
 bool FervalineProjectHost::confirmDeletingOutsideFile (const juce::File& file)

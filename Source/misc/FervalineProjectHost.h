@@ -19,9 +19,10 @@ public:
     ~FervalineProjectHost() override;
 
     //==============================================================================
-    juce::var getSettingValue (const juce::String& key, const juce::var& defaultValue) override;
-    void setSettingValue (const juce::String& key, const juce::var& value) override;
-    juce::var getUserSettingValue (const juce::String& key, const juce::var& defaultValue) override;
+    juce::var getSettingValue (const fervaline_engine::EngineSetting& key) override;
+    void setSettingValue (const fervaline_engine::EngineSetting& key, const juce::var& value) override;
+    juce::var getUserSettingValue (const fervaline_engine::UserSetting& key) override;
+    void setUserSettingValue (const fervaline_engine::UserSetting& key, const juce::var& value) override;
 
     juce::File getAppDataFolder() override;
     juce::File getTemporaryFolder() override;
@@ -32,8 +33,6 @@ public:
     int askYesNoCancel (const juce::String& title, const juce::String& message,
                         const juce::String& yesButton, const juce::String& noButton,
                         const juce::String& cancelButton) override;
-    void showWarning (const juce::String& title, const juce::String& message) override;
-    void showBubbleMessage (const juce::String& message) override;
     bool confirmDeletingOutsideFile (const juce::File&) override;
 
     /** The toolkit's folder chooser, run modally. */

@@ -3,29 +3,87 @@
 #include "SafeRecordDialog.h"
 #include "ApplicationState.h"
 #include "BubbleController.h"
+#include "UserSettings.h"
+#include "WebAccess.h"
 #include "ui/automation/ParameterControlMappingsEditor.h"
+#include <fervaline_engine/utilities/fervaline_MenuModel.h>
 #include <fervaline_engine/utilities/fervaline_ThreadPoolJobWithProgress.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 FervalineServices::FervalineServices() = default;
 FervalineServices::~FervalineServices() = default;
 
-void FervalineServices::showBubbleMessage (const juce::String& text)
+//==============================================================================
+juce::var FervalineServices::getUserSetting (const juce::String& name, const juce::var& defaultValue)
 {
-    BubbleController::postBubbleMessageNearMouse (text);
+    if (auto* settings = UserSettings::getInstance())
+        return settings->getValueByName (name, defaultValue);
+
+    return defaultValue;
 }
 
-void FervalineServices::showBubbleMessageAt (const juce::String& text, juce::Component* targetComponent,
-                                             juce::Rectangle<int> area, int placementFlags)
+void FervalineServices::setUserSetting (const juce::String& name, const juce::var& value)
 {
-    BubbleController::postBubbleMessage (text, targetComponent, area, placementFlags);
+    if (auto* settings = UserSettings::getInstance())
+        settings->setValueByName (name, value);
 }
 
-void FervalineServices::showMessageBox (BoxType type, const juce::String& title, const juce::String& message)
+std::unique_ptr<juce::XmlElement> FervalineServices::getUserSettingNode (const juce::String& name)
 {
-    juce::AlertWindow::showMessageBox (type == BoxType::warning ? juce::MessageBoxIconType::WarningIcon
-                                                                 : juce::MessageBoxIconType::InfoIcon,
-                                       title, message);
+    if (auto* settings = UserSettings::getInstance())
+        return settings->getSettingXmlCopyByName (name);
+
+    return {};
+}
+
+void FervalineServices::setUserSettingNode (const juce::String& name, const juce::XmlElement& xml)
+{
+    if (auto* settings = UserSettings::getInstance())
+        settings->setSettingXmlByName (name, xml);
+}
+
+//==============================================================================
+void FervalineServices::showNotice (const Notice& notice)
+{
+    using Kind = Notice::Kind;
+
+    switch (notice.kind)
+    {
+        case Kind::bubble:
+            if (notice.targetComponent != nullptr)
+                BubbleController::postBubbleMessage (notice.text, notice.targetComponent, notice.area, notice.placementFlags);
+            else
+                BubbleController::postBubbleMessageNearMouse (notice.text);
+            break;
+
+        case Kind::editWindowBubble:
+            // The edit window's own bubble comes with the window manager; until then it is the
+            // main window's.
+            BubbleController::postBubbleMessageNearMouse (notice.text);
+            break;
+
+        case Kind::infoBox:
+        case Kind::warningBox:
+        {
+            auto icon = notice.kind == Kind::warningBox ? juce::MessageBoxIconType::WarningIcon
+                                                        : juce::MessageBoxIconType::InfoIcon;
+           #if JUCE_MODAL_LOOPS_PERMITTED
+            if (notice.waitForUser && juce::MessageManager::getInstance()->isThisTheMessageThread())
+            {
+                juce::AlertWindow::showMessageBox (icon, notice.title, notice.text);
+                break;
+            }
+           #endif
+
+            auto title = notice.title, text = notice.text;
+            juce::MessageManager::callAsync ([icon, title, text] { juce::AlertWindow::showMessageBoxAsync (icon, title, text); });
+            break;
+        }
+
+        case Kind::logLine:
+            juce::Logger::writeToLog (notice.text);
+            break;
+    }
 }
 
 bool FervalineServices::showOkCancelBox (const juce::String& title, const juce::String& message,
@@ -82,10 +140,7 @@ bool FervalineServices::showQuestionWithTickBox (const juce::String& title, cons
 
 fervaline_engine::SelectionManager* FervalineServices::getActiveSelectionManager()
 {
-    if (auto* sm = fervaline_engine::SelectionManager::findSelectionManager (juce::Component::getCurrentlyFocusedComponent()))
-        return sm;
-
-    return HeadlessApplicationServices::getActiveSelectionManager();
+    return fervaline_engine::SelectionManager::findSelectionManager (juce::Component::getCurrentlyFocusedComponent());
 }
 
 int FervalineServices::showYesNoCancelBox (const juce::String& title, const juce::String& message,
@@ -116,6 +171,11 @@ juce::File FervalineServices::browseForFile (const juce::String& title, const ju
 bool FervalineServices::isMouseButtonDown()
 {
     return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();
+}
+
+bool FervalineServices::isApplicationInitialising()
+{
+    return ApplicationState::isInitialising();
 }
 
 bool FervalineServices::isChildProcessOrSecondInstance()
@@ -166,7 +226,9 @@ bool FervalineServices::runTaskWithProgressBar (fervaline_engine::ThreadPoolJobW
     window.runThread();
     return ! job.shouldExit();
    #else
-    return HeadlessApplicationServices::runTaskWithProgressBar (job);
+    // Without modal loops the job runs on the calling thread, with nothing shown.
+    runJobToItsEnd (job);
+    return ! job.shouldExit();
    #endif
 }
 
@@ -266,9 +328,28 @@ void FervalineServices::showMappingsEditor (fervaline_engine::ParameterControlMa
 
 bool FervalineServices::openWebsite (const juce::String& address)
 {
-    if (! (address.startsWithIgnoreCase ("https://") || address.startsWithIgnoreCase ("http://")))
-        return false;
+    return WebAccess::openWebsite (address);
+}
 
-    juce::ChildProcess opener;
-    return opener.start (juce::StringArray { "xdg-open", address }, 0);
+//==============================================================================
+bool FervalineServices::areBigInputMetersShown()
+{
+    return bigInputMetersShown.load();
+}
+
+void FervalineServices::setBigInputMetersShown (bool shouldBeShown)
+{
+    if (bigInputMetersShown.exchange (shouldBeShown) == shouldBeShown)
+        return;
+
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i))
+            window->sendLookAndFeelChange();
+}
+
+bool FervalineServices::isCommandKeyDown()
+{
+    return juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown();
 }

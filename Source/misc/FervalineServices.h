@@ -1,28 +1,36 @@
 #pragma once
 
-#include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
 
 //==============================================================================
 /**
-    The application's services for the engine: bubble notices in the main window (through the
-    BubbleController), real message boxes, menus and file choosers, the real mouse-button state
-    and the process facts of ApplicationState. The user settings store is still the in-memory
-    one of the headless services.
+    The application's services for the engine: the user settings file (UserSettings), bubble
+    notices in the main window (through the BubbleController), real message boxes, menus and
+    file choosers, the real mouse-button state and the process facts of ApplicationState. The
+    window, tab and Edit questions keep the base's answers (there is none) until the window
+    manager and the main window's tabs exist.
 
     Owned by FervalineApp, installed for the life of the application. Dialogs: message thread.
 */
-class FervalineServices  : public fervaline_engine::HeadlessApplicationServices
+class FervalineServices  : public fervaline_engine::ApplicationServices
 {
 public:
     FervalineServices();
     ~FervalineServices() override;
 
-    void showBubbleMessage (const juce::String& text) override;
-    void showBubbleMessageAt (const juce::String& text, juce::Component* targetComponent,
-                              juce::Rectangle<int> area, int placementFlags) override;
+    //==============================================================================
+    /** The user settings file (UserSettings). Any thread. */
+    juce::var getUserSetting (const juce::String& name, const juce::var& defaultValue) override;
+    void setUserSetting (const juce::String& name, const juce::var& value) override;
+    std::unique_ptr<juce::XmlElement> getUserSettingNode (const juce::String& name) override;
+    void setUserSettingNode (const juce::String& name, const juce::XmlElement& xml) override;
 
-    void showMessageBox (BoxType type, const juce::String& title, const juce::String& message) override;
+    /** Bubbles through the BubbleController, boxes as the toolkit's alert windows (modal or
+        asynchronous), log lines to the log. */
+    void showNotice (const Notice&) override;
     bool showOkCancelBox (const juce::String& title, const juce::String& message,
                           const juce::String& okText, const juce::String& cancelText) override;
     bool showOkCancelBoxWithToggle (const juce::String& title, const juce::String& message,
@@ -40,6 +48,7 @@ public:
                               const juce::String& patterns, bool forSaving) override;
 
     bool isMouseButtonDown() override;
+    bool isApplicationInitialising() override;
     bool isChildProcessOrSecondInstance() override;
 
     void openSafeRecordWindow (fervaline_engine::TransportControl&) override;
@@ -66,15 +75,25 @@ public:
                                   const juce::String& tickText, const juce::String& firstButton,
                                   const juce::String& secondButton, bool& tickState) override;
 
-    /** The manager of the focused window part (its nearest ComponentWithSelectionManager),
-        else the one the windows set. */
+    /** The manager of the focused window part (its nearest ComponentWithSelectionManager), or
+        null. */
     fervaline_engine::SelectionManager* getActiveSelectionManager() override;
 
-    /** Starts xdg-open with the address as its one argument (no shell), for http(s) addresses. */
+    /** WebAccess::openWebsite: a vetted address, opened by xdg-open without a shell. */
     bool openWebsite (const juce::String& address) override;
+
+    //==============================================================================
+    /** The process's big-input-meters flag; a change sends a look-and-feel change to every
+        window, so that everything lays itself out and draws again. */
+    bool areBigInputMetersShown() override;
+    void setBigInputMetersShown (bool) override;
+
+    /** The toolkit's current modifier keys. */
+    bool isCommandKeyDown() override;
 
 private:
     juce::Component::SafePointer<juce::Component> safeRecordWindow;
+    std::atomic<bool> bigInputMetersShown { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineServices)
 };

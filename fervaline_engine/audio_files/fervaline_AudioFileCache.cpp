@@ -16,7 +16,6 @@ namespace
     using MappedReader = juce::MemoryMappedAudioFormatReader;
 
     constexpr juce::int64 framesBehind = 256, framesAhead = 48000;
-    constexpr const char* cacheSizeSetting = "cacheSizeSamples";
 
     juce::uint32 now() noexcept     { return juce::Time::getMillisecondCounter(); }
 
@@ -522,7 +521,7 @@ private:
 //==============================================================================
 AudioFileCache::AudioFileCache()
 {
-    auto stored = GlobalFunctions::getSettingValue (cacheSizeSetting, defaultCacheSizeSamples);
+    auto stored = GlobalFunctions::getSettingValue (SettingKeys::cacheSizeSamples, defaultCacheSizeSamples);
     setCacheSizeSamples ((juce::int64) stored.toString().getLargeIntValue());
 }
 
@@ -639,8 +638,8 @@ void AudioFileCache::setCacheSizeSamples (juce::int64 numSamples)
     stopThreads();
     cacheSizeSamples = numSamples;
 
-    if (GlobalFunctions::getSettingValue (cacheSizeSetting).toString() != juce::String (numSamples))
-        GlobalFunctions::setSettingValue (cacheSizeSetting, juce::String (numSamples));
+    if (GlobalFunctions::getSettingValue (SettingKeys::cacheSizeSamples).toString() != juce::String (numSamples))
+        GlobalFunctions::setSettingValue (SettingKeys::cacheSizeSamples, juce::String (numSamples));
 
     {
         const juce::ScopedWriteLock sl (fileListLock);

@@ -79,6 +79,7 @@ public:
         AudioFileCache& cache;
         MappedFileRecord* const cachedFile;
         std::unique_ptr<juce::AudioFormatReader> fallbackReader;
+        // Written by the reader's rendering thread, read by the cache's threads.
         std::atomic<juce::int64> readPosition { 0 }, loopStart { 0 }, loopLength { 0 };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Reader)
@@ -150,9 +151,10 @@ private:
     void deleteUnusedFiles();
     MappedFileRecord* findFile (juce::int64 hash) const;
 
-    std::atomic<juce::int64> cacheSizeSamples { 0 }, totalBytesMapped { 0 };
-    std::atomic<bool> hasMissedRead { false };
-    std::atomic<double> refresherLoadMs { 0.0 };
+    std::atomic<juce::int64> cacheSizeSamples { 0 };    // written by the message thread while the threads are stopped
+    std::atomic<juce::int64> totalBytesMapped { 0 };    // written by the mapper and refresher threads
+    std::atomic<bool> hasMissedRead { false };          // set by a reader's rendering thread
+    std::atomic<double> refresherLoadMs { 0.0 };        // written by the refresher thread
 
     juce::OwnedArray<MappedFileRecord> files;
     int nextFileToMap = 0;

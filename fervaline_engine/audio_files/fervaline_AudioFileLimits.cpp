@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 namespace fervaline_engine
 {
@@ -13,7 +14,7 @@ namespace
 {
     void refuse (const juce::File& f, const juce::String& why)
     {
-        juce::Logger::writeToLog ("*** ERROR: " + f.getFullPathName() + ": not read, " + why);
+        logError (f.getFullPathName() + ": not read, " + why);
     }
 
     /** The toolkit's WAV and AIFF readers allocate, or walk 8 bytes a step, whatever size a chunk

@@ -22,6 +22,9 @@ class FervalineThumbnailCache;
     thread and hold the manager's lock (a file asked about for the first time is read under it);
     the asynchronous checks run on the message thread. The playback cache, proxy generator and
     thumbnails attach as Clients, which are told outside the lock except in forceFileUpdate.
+    Locks, both taken on any thread: the manager's lock (the known files and pending checks)
+    before clientLock (the client list, held while the clients are told); a client's own locks
+    come after both.
 */
 class AudioFileManager  : private juce::DeletedAtShutdown,
                           private juce::AsyncUpdater

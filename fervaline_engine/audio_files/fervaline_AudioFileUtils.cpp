@@ -3,6 +3,7 @@
 #include "fervaline_AudioFileLimits.h"
 #include "fervaline_AudioFileManager.h"
 #include "fervaline_AudioFileWriter.h"
+#include "fervaline_FlacStreamDecoder.h"
 #include <algorithm>
 #include <bit>
 #include <vector>
@@ -458,47 +459,98 @@ juce::Range<juce::int64> AudioFileUtils::trimSilenceInPlace (const juce::File& f
     return range;
 }
 
-bool AudioFileUtils::readFromFormat (juce::AudioFormat& format, juce::InputStream& source, const juce::File& destination)
+juce::Result AudioFileUtils::readFromFormat (juce::AudioFormat& format, juce::InputStream& source, const juce::File& destination,
+                                             juce::AudioFormat* destinationFormat, juce::int64 maxOutputBytes)
 {
     FERVALINE_CRASH_TRACER
-    auto sourceLength = source.getTotalLength();
-
-    // The reader owns what it reads from; this stream forwards to the archive's stream without
-    // owning it, so that deleting the reader leaves the caller's stream alone.
-    auto* forwarding = new juce::SubregionStream (&source, 0, -1, false);
-    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (forwarding, true));
-
-    if (reader == nullptr || reader->sampleRate <= 0.0
-         || ! AudioFileLimits::checkReader (*reader, format, sourceLength, destination))
-        return false;
-
     auto& formats = AudioFileFormatManager::getInstance();
-    auto* destinationFormat = formats.getWriteFormats().findFormatForFileExtension (destination.getFileExtension());
+
+    if (destinationFormat == nullptr)
+        destinationFormat = formats.getWriteFormats().findFormatForFileExtension (destination.getFileExtension());
 
     if (destinationFormat == nullptr || formats.isLameFormat (destinationFormat))
         destinationFormat = formats.getWriteFormats().findFormatForFileExtension ("wav");
 
-    AudioFileWriter writer (AudioFile (destination), destinationFormat, (int) reader->numChannels, reader->sampleRate,
-                            (int) reader->bitsPerSample, AudioFileLimits::metadataForWriting (reader->metadataValues), 0);
+    if (destinationFormat == nullptr)
+        return juce::Result::fail ("no format to write");
 
-    if (! writer.isOpen())
-        return false;
+    auto bytesPerFrame = [] (int numChannels, int bits) { return (juce::int64) numChannels * ((bits + 7) / 8); };
+    juce::int64 framesWritten = 0;
 
-    constexpr int blockSize = 65536;
-    juce::AudioBuffer<float> buffer ((int) reader->numChannels, blockSize);
-
-    for (juce::int64 position = 0; position < reader->lengthInSamples;)
+    // FLAC is decoded strictly: the toolkit's reader fills what it cannot decode with silence.
+    if (&format == formats.getFlacFormat())
     {
-        auto numThisTime = (int) juce::jmin ((juce::int64) blockSize, reader->lengthInSamples - position);
+        FlacStreamDecoder decoder (source);
+        auto header = decoder.readHeader();
 
-        if (! reader->read (&buffer, 0, numThisTime, position, true, true) || ! writer.appendBuffer (buffer, numThisTime))
-            return false;
+        if (header.failed())
+            return header;
 
-        position += numThisTime;
+        if (decoder.getBitsPerSample() > 24)
+            return juce::Result::fail ("FLAC of more than 24 bits");
+
+        AudioFileWriter writer (AudioFile (destination), destinationFormat, decoder.getNumChannels(), decoder.getSampleRate(),
+                                decoder.getBitsPerSample() <= 16 ? 16 : 24, {}, 0);
+
+        if (! writer.isOpen())
+            return juce::Result::fail ("the file could not be created");
+
+        auto decoded = decoder.decodeInto (writer, maxOutputBytes);
+
+        if (decoded.failed())
+            return decoded;
+
+        writer.closeForWriting();
+        framesWritten = decoder.getLengthInFrames();
+    }
+    else
+    {
+        auto sourceLength = source.getTotalLength();
+
+        // The reader owns what it reads from; this stream forwards to the archive's stream without
+        // owning it, so that deleting the reader leaves the caller's stream alone.
+        auto* forwarding = new juce::SubregionStream (&source, 0, -1, false);
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (forwarding, true));
+
+        if (reader == nullptr || reader->sampleRate <= 0.0
+             || ! AudioFileLimits::checkReader (*reader, format, sourceLength, destination))
+            return juce::Result::fail ("not readable audio");
+
+        if (reader->lengthInSamples * bytesPerFrame ((int) reader->numChannels, (int) reader->bitsPerSample) > maxOutputBytes)
+            return juce::Result::fail ("audio far larger than its archive");
+
+        AudioFileWriter writer (AudioFile (destination), destinationFormat, (int) reader->numChannels, reader->sampleRate,
+                                (int) reader->bitsPerSample, AudioFileLimits::metadataForWriting (reader->metadataValues), 0);
+
+        if (! writer.isOpen())
+            return juce::Result::fail ("the file could not be created");
+
+        constexpr int blockSize = 65536;
+        juce::AudioBuffer<float> buffer ((int) reader->numChannels, blockSize);
+
+        for (juce::int64 position = 0; position < reader->lengthInSamples;)
+        {
+            auto numThisTime = (int) juce::jmin ((juce::int64) blockSize, reader->lengthInSamples - position);
+
+            if (! reader->read (&buffer, 0, numThisTime, position, true, true) || ! writer.appendBuffer (buffer, numThisTime))
+                return juce::Result::fail ("the audio could not be decoded or written");
+
+            position += numThisTime;
+        }
+
+        writer.closeForWriting();
+        framesWritten = reader->lengthInSamples;
     }
 
-    writer.closeForWriting();
-    return true;
+    // The writer finishes the file when it closes and cannot say whether that worked (a full
+    // disk): the file is read back, as its next reader will, and must hold every frame.
+    std::unique_ptr<juce::AudioFormatReader> check (destinationFormat->createReaderFor (new juce::FileInputStream (destination), true));
+
+    if (check == nullptr || ! AudioFileLimits::checkReader (*check, *destinationFormat, destination.getSize(), destination)
+         || check->lengthInSamples != framesWritten)
+        return juce::Result::fail ("the unpacked file was not written whole");
+
+    return juce::Result::ok();
 }
 
 } // namespace fervaline_engine

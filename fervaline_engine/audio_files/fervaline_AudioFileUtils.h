@@ -66,9 +66,14 @@ struct AudioFileUtils
     static juce::Range<juce::int64> trimSilenceInPlace (const juce::File&, float thresholdDb);
 
     /** Decodes a stream of the format (an archive's FLAC or Ogg Vorbis entry) into the destination,
-        written in the format registered for its extension (WAV otherwise). The stream stays the
+        written in the given format, else the one registered for the destination's extension (WAV
+        otherwise). Fails, with the reason, when the stream cannot be decoded whole (a FLAC stream
+        is checked frame by frame and against its checksum), when its audio would take more than
+        maxOutputBytes, or when the written file does not read back whole. The stream stays the
         caller's. */
-    static bool readFromFormat (juce::AudioFormat&, juce::InputStream& source, const juce::File& destination);
+    static juce::Result readFromFormat (juce::AudioFormat&, juce::InputStream& source, const juce::File& destination,
+                                        juce::AudioFormat* destinationFormat = nullptr,
+                                        juce::int64 maxOutputBytes = std::numeric_limits<juce::int64>::max());
 };
 
 } // namespace fervaline_engine

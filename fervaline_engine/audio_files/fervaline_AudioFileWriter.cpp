@@ -2,6 +2,7 @@
 #include "fervaline_AudioFileManager.h"
 #include "fervaline_AudioFileUtils.h"
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 namespace fervaline_engine
 {
@@ -15,7 +16,7 @@ AudioFileWriter::AudioFileWriter (const AudioFile& f, juce::AudioFormat* format,
 
     if (file.getFile().getParentDirectory().createDirectory().failed())
     {
-        juce::Logger::writeToLog ("*** ERROR: Can't create folder for " + file.getFile().getFullPathName());
+        logError ("Can't create folder for " + file.getFile().getFullPathName());
         return;
     }
 
@@ -49,11 +50,16 @@ bool AudioFileWriter::appendBuffer (juce::AudioBuffer<float>& buffer, int numSam
 
     if (samplesUntilFlush < 1)
     {
-        samplesUntilFlush = framesBetweenFlushes;
+        samplesUntilFlush = flushInterval;
         writer->flush();
     }
 
     return true;
+}
+
+void AudioFileWriter::setFramesBetweenFlushes (int numFrames) noexcept
+{
+    flushInterval = samplesUntilFlush = juce::jmax (1, numFrames);
 }
 
 void AudioFileWriter::setLiveReceiver (juce::AudioFormatWriter::ThreadedWriter::IncomingDataReceiver* receiver) noexcept

@@ -11,7 +11,7 @@ namespace fervaline_engine
 /**
     The one way the engine writes an audio file (recordings, renders, freezes, file utilities):
     wraps a format writer, creates the target folder, has the AudioFileManager let go of the file
-    before and after writing, and flushes to disk every 288000 frames.
+    before and after writing, and flushes to disk every 288000 frames (or as often as set).
 
     Reference-counted, so that recording keeps it alive while its thread still appends. One thread
     writes at a time; construction and closing take the manager's lock.
@@ -49,12 +49,19 @@ public:
     /** Frames still to be written before the next flush. */
     int getSamplesUntilFlush() const noexcept   { return samplesUntilFlush; }
 
+    /** How many frames go between two flushes (288000 unless set). A flush brings the file's
+        header up to date, so that a process killed while writing leaves a file that reads to
+        its last flush: recordings flush far more often. Before the first append. */
+    void setFramesBetweenFlushes (int numFrames) noexcept;
+
     static constexpr int framesBetweenFlushes = 288000;
 
 private:
     AudioFile file;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    int flushInterval = framesBetweenFlushes;
     int samplesUntilFlush = framesBetweenFlushes;
+    // Set by the message thread (a recording's thumbnail), read by the writing thread.
     std::atomic<juce::AudioFormatWriter::ThreadedWriter::IncomingDataReceiver*> liveReceiver { nullptr };
     juce::int64 framesAppended = 0;
 

@@ -5,6 +5,7 @@
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
 
 #include <sys/stat.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 namespace fervaline_engine
 {
@@ -101,7 +102,7 @@ bool FervalineThumbnailCache::loadNewThumb (juce::AudioThumbnailBase& thumb, juc
     if (thumb.loadFrom (in))
         return true;
 
-    juce::Logger::writeToLog ("*** ERROR: Unreadable thumbnail file, building it again: " + file.getFullPathName());
+    logError ("Unreadable thumbnail file, building it again: " + file.getFullPathName());
     return false;
 }
 

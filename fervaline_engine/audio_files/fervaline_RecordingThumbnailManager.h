@@ -36,8 +36,9 @@ public:
         const juce::File file;
         FervalineThumbnail thumbnail;
 
-        /** Edit time in seconds of the file's first frame: recording sets it when it starts,
-            and again when a trigger level holds the start back. Any thread. */
+        /** Edit time in seconds of the file's first frame: the recording sets it when it starts
+            (message thread), and again when a trigger level holds the start back (audio thread).
+            Read on any thread. */
         std::atomic<double> startTime { 0.0 };
 
     private:

@@ -52,7 +52,7 @@ public:
 
 private:
     const juce::File file;
-    std::atomic<int> refCount { 0 };
+    std::atomic<int> refCount { 0 };            // changed by whichever thread takes or drops a reference
     bool registered = false;
     juce::ListenerList<Listener> listeners;
 

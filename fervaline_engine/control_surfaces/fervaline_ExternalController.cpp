@@ -33,12 +33,12 @@ ExternalController::ExternalController (std::unique_ptr<ControlSurface> s)
     if (surface != nullptr)
         surface->controller = this;
 
-    inputDeviceName = GlobalFunctions::getSettingValue (getSettingKey ("externControlIn_"), juce::String()).toString();
-    backChannelDeviceName = GlobalFunctions::getSettingValue (getSettingKey ("externControlOut_"), juce::String()).toString();
-    showSelection = GlobalFunctions::getSettingValue (getSettingKey ("externControlShowSelection_"), false);
-    enabled = GlobalFunctions::getSettingValue (getSettingKey ("externControlEnable_"), false);
+    inputDeviceName = GlobalFunctions::getSettingValue (getSettingKey (SettingKeys::externControlIn)).toString();
+    backChannelDeviceName = GlobalFunctions::getSettingValue (getSettingKey (SettingKeys::externControlOut)).toString();
+    showSelection = GlobalFunctions::getSettingValue (getSettingKey (SettingKeys::externControlShowSelection));
+    enabled = GlobalFunctions::getSettingValue (getSettingKey (SettingKeys::externControlEnable));
 
-    auto colourText = GlobalFunctions::getSettingValue (getSettingKey ("externControlSelectionColour_"), juce::String()).toString();
+    auto colourText = GlobalFunctions::getSettingValue (getSettingKey (SettingKeys::externControlSelectionColour)).toString();
     selectionColour = colourText.isNotEmpty() ? juce::Colour::fromString (colourText) : getDefaultSelectionColour();
 
     midiInOutDevicesChanged();
@@ -55,9 +55,9 @@ juce::String ExternalController::getName() const
     return surface != nullptr ? surface->deviceDescription : juce::String();
 }
 
-juce::String ExternalController::getSettingKey (const char* prefix) const
+EngineSetting ExternalController::getSettingKey (const SettingKeyFamily<SettingStore::engine>& family) const
 {
-    return prefix + getName();
+    return family (getName());
 }
 
 //==============================================================================
@@ -105,7 +105,7 @@ void ExternalController::setMidiInputDevice (const juce::String& name)
                     other->setMidiInputDevice ({});
 
     inputDeviceName = name;
-    GlobalFunctions::setSettingValue (getSettingKey ("externControlIn_"), name);
+    GlobalFunctions::setSettingValue (getSettingKey (SettingKeys::externControlIn), name);
     midiInOutDevicesChanged();
 }
 
@@ -118,7 +118,7 @@ void ExternalController::setBackChannelDevice (const juce::String& name)
                     other->setBackChannelDevice ({});
 
     backChannelDeviceName = name;
-    GlobalFunctions::setSettingValue (getSettingKey ("externControlOut_"), name);
+    GlobalFunctions::setSettingValue (getSettingKey (SettingKeys::externControlOut), name);
     midiInOutDevicesChanged();
 }
 
@@ -136,7 +136,7 @@ void ExternalController::setEnabled (bool shouldBeEnabled)
         return;
 
     enabled = shouldBeEnabled;
-    GlobalFunctions::setSettingValue (getSettingKey ("externControlEnable_"), shouldBeEnabled);
+    GlobalFunctions::setSettingValue (getSettingKey (SettingKeys::externControlEnable), shouldBeEnabled);
 }
 
 void ExternalController::midiInOutDevicesChanged()
@@ -171,7 +171,7 @@ void ExternalController::setShowSelection (bool shouldShow)
         return;
 
     showSelection = shouldShow;
-    GlobalFunctions::setSettingValue (getSettingKey ("externControlShowSelection_"), shouldShow);
+    GlobalFunctions::setSettingValue (getSettingKey (SettingKeys::externControlShowSelection), shouldShow);
 
     if (surface != nullptr)
         surface->markChanged();
@@ -183,10 +183,16 @@ void ExternalController::setSelectionColour (juce::Colour newColour)
         return;
 
     selectionColour = newColour;
-    GlobalFunctions::setSettingValue (getSettingKey ("externControlSelectionColour_"), newColour.toString());
+    GlobalFunctions::setSettingValue (getSettingKey (SettingKeys::externControlSelectionColour), newColour.toString());
 
     if (surface != nullptr)
         surface->markChanged();
+}
+
+bool ExternalController::isChannelInBank (int channel) const noexcept
+{
+    return surface != nullptr && channel >= 0
+            && channel - channelStart >= 0 && channel - channelStart < surface->numFaderChannels;
 }
 
 } // namespace fervaline_engine

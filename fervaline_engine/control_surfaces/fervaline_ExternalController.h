@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_ControlSurface.h"
+#include "../utilities/fervaline_SettingKeys.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -74,15 +75,23 @@ public:
     Selectable* getParamSource() const noexcept         { return paramSource; }
     void setParamSource (Selectable* s) noexcept        { paramSource = s; }
 
+    /** The first channel of the fader bank (0 .. 127): the bank shows the channels from it for
+        as many as the surface has strips. */
+    int getChannelStart() const noexcept                { return channelStart; }
+
+    /** True when the surface channel lies in the fader bank. */
+    bool isChannelInBank (int channel) const noexcept;
+
 private:
     std::unique_ptr<ControlSurface> surface;
     juce::String inputDeviceName, backChannelDeviceName;
     bool enabled = false, showSelection = false;
+    int channelStart = 0;
     juce::Colour selectionColour;
     Selectable* paramSource = nullptr;
     MidiOutputDevice* outputDevice = nullptr;
 
-    juce::String getSettingKey (const char* prefix) const;
+    EngineSetting getSettingKey (const SettingKeyFamily<SettingStore::engine>&) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalController)
 };

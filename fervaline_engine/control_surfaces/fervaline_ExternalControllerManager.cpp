@@ -95,11 +95,10 @@ bool ExternalControllerManager::isMidiOutputUsedByController (const MidiOutputDe
 
 juce::Colour ExternalControllerManager::getSelectionColourFor (AudioFilter* filter) const
 {
-    juce::Colour colour;
-    bool anyShown = false;
+    juce::Array<ExternalController*> attached;
 
     if (filter == nullptr)
-        return colour;
+        return {};
 
     for (auto* c : controllers)
     {
@@ -108,16 +107,21 @@ juce::Colour ExternalControllerManager::getSelectionColourFor (AudioFilter* filt
         if (surface == nullptr || ! c->isShowingSelection() || ! c->isEnabled())
             continue;
 
-        const bool attached = surface->isControllingPlugin (filter)
-                                || (c->getParamSource() == filter && surface->showingPluginParams());
-
-        if (! attached)
-            continue;
-
-        colour = anyShown ? colour.overlaidWith (c->getSelectionColour().withAlpha (0.8f))
-                          : c->getSelectionColour();
-        anyShown = true;
+        if (surface->isControllingPlugin (filter)
+             || (c->getParamSource() == filter && surface->showingPluginParams()))
+            attached.add (c);
     }
+
+    return mixSelectionColours (attached);
+}
+
+juce::Colour ExternalControllerManager::mixSelectionColours (const juce::Array<ExternalController*>& showing)
+{
+    juce::Colour colour;
+
+    for (int i = 0; i < showing.size(); ++i)
+        colour = i == 0 ? showing[i]->getSelectionColour()
+                        : colour.overlaidWith (showing[i]->getSelectionColour().withAlpha (0.8f));
 
     return colour;
 }
@@ -191,6 +195,14 @@ void ExternalControllerManager::updateAllDevices()
     ++numDeviceUpdates;
 }
 
+void ExternalControllerManager::midiInOutDevicesChanged()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (auto* c : controllers)
+        c->midiInOutDevicesChanged();
+}
+
 void ExternalControllerManager::channelLevelChanged (int channel, float level)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -237,6 +249,31 @@ int ExternalControllerManager::getChannelForTrackIndex (int trackIndex) const
     });
 
     return result;
+}
+
+juce::Array<ExternalController*> ExternalControllerManager::getControllersShowingTrack (int trackIndex) const
+{
+    juce::Array<ExternalController*> result;
+    auto channel = getChannelForTrackIndex (trackIndex);
+
+    if (channel < 0)
+        return result;
+
+    for (auto* c : controllers)
+        if (c->isEnabled() && c->isShowingSelection() && c->isChannelInBank (channel))
+            result.add (c);
+
+    return result;
+}
+
+bool ExternalControllerManager::isTrackInSurfaceBank (int trackIndex) const
+{
+    return ! getControllersShowingTrack (trackIndex).isEmpty();
+}
+
+juce::Colour ExternalControllerManager::getSurfaceColourForTrack (int trackIndex) const
+{
+    return mixSelectionColours (getControllersShowingTrack (trackIndex));
 }
 
 } // namespace fervaline_engine

@@ -95,6 +95,10 @@ public:
 
     /** Lets every surface read its Edit's settings again. */
     void updateAllDevices();
+
+    /** Makes every controller look up its MIDI devices again (a MIDI input or output was
+        switched on or off). */
+    void midiInOutDevicesChanged();
     int getNumDeviceUpdates() const noexcept            { return numDeviceUpdates; }
 
     /** Tell every surface that the followed view's snapping or loop switch changed, or that
@@ -152,6 +156,14 @@ public:
         place among the audio and folder tracks that are shown; -1 for another track or index. */
     int getChannelForTrackIndex (int trackIndex) const;
 
+    /** True when a controller in use that shows its selection has the channel of the track at
+        this index (of the current Edit's tracks) in its fader bank. */
+    bool isTrackInSurfaceBank (int trackIndex) const;
+
+    /** The selection colour of those controllers, each further one's at 80 % over the first's;
+        transparent black when none shows the track. */
+    juce::Colour getSurfaceColourForTrack (int trackIndex) const;
+
     /** A surface told of every parameter the user changes (a host-side mapping client). No such
         client library exists on this platform, so none is there unless one is installed. */
     struct ParameterChangeSurface
@@ -179,6 +191,12 @@ private:
     ParameterChangeSurface* parameterChangeSurface = nullptr;
 
     void followEdit (Edit*);
+
+    /** The controllers in use, showing their selection, whose bank holds the track's channel. */
+    juce::Array<ExternalController*> getControllersShowingTrack (int trackIndex) const;
+
+    /** The first controller's selection colour with each further one's at 80 % over it. */
+    static juce::Colour mixSelectionColours (const juce::Array<ExternalController*>&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalControllerManager)
 };

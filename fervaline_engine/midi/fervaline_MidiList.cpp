@@ -5,6 +5,7 @@
 #include "../utilities/fervaline_OutsideText.h"
 
 #include <map>
+#include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -639,14 +640,14 @@ namespace
 
         if (! in.openedOk())
         {
-            juce::Logger::writeToLog ("*** ERROR: Cannot open the MIDI file " + file.getFullPathName());
+            logError ("Cannot open the MIDI file " + file.getFullPathName());
             return false;
         }
 
         if (! midiFile.readFrom (in, true))
         {
-            juce::Logger::writeToLog ("*** ERROR: Not a readable MIDI file (damaged or truncated): "
-                                      + file.getFullPathName());
+            logError ("Not a readable MIDI file (damaged or truncated): "
+                      + file.getFullPathName());
             return false;
         }
 
@@ -684,8 +685,8 @@ bool MidiList::readMidiFileIntoLists (const juce::File& file, juce::OwnedArray<M
 
     if (division <= 0)
     {
-        juce::Logger::writeToLog ("*** ERROR: MIDI files with frame-based or zero time division are not supported: "
-                                  + file.getFullPathName());
+        logError ("MIDI files with frame-based or zero time division are not supported: "
+                  + file.getFullPathName());
         return false;
     }
 

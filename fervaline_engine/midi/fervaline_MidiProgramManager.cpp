@@ -2,7 +2,12 @@
 #include "fervaline_PatchNamesArchive.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
 #include "../utilities/fervaline_TempFolderHolder.h"
+#include "../utilities/fervaline_OutsideText.h"
 #include "../utilities/fervaline_OutsideXml.h"
+#include "../utilities/fervaline_ErrorLog.h"
+
+#include <deque>
+#include <set>
 
 namespace fervaline_engine
 {
@@ -40,16 +45,27 @@ namespace
     }
 
     /** Null for a text with any parse error: the toolkit's reader would hand back a broken
-        file's first elements as if they were the whole document. */
+        file's first elements as if they were the whole document. The bytes are checked as
+        UTF-8 by the reader (the toolkit's string reads past the end of broken sequences). */
+    std::unique_ptr<juce::XmlElement> parseWhole (const void* data, size_t size)
+    {
+        juce::String error;
+        return OutsideXml::parseXml (data, size, error);
+    }
+
     std::unique_ptr<juce::XmlElement> parseWhole (const juce::String& text)
     {
         juce::String error;
         return OutsideXml::parseXml (text, error);
     }
 
-    std::unique_ptr<juce::XmlElement> parseWhole (const juce::File& file)
+    /** Elements are linked in one by one: appending walks the whole list each time, which
+        made a set of 100000 programs take minutes. Built backwards at the front instead. */
+    template <typename Items, typename MakeChild>
+    void addChildrenInOrder (juce::XmlElement& parent, const Items& items, MakeChild&& makeChild)
     {
-        return parseWhole (file.loadFileAsString());
+        for (auto i = std::rbegin (items); i != std::rend (items); ++i)
+            parent.prependChildElement (makeChild (*i).release());
     }
 
     juce::MemoryBlock getEmbeddedArchive()
@@ -75,12 +91,13 @@ std::unique_ptr<juce::XmlElement> MidiProgramManager::Bank::createXml() const
     xml->setAttribute ("low", number % 256);
     xml->setAttribute ("high", number / 256);
 
-    for (auto& [programNumber, programName] : programs)
+    addChildrenInOrder (*xml, programs, [] (const auto& program)
     {
-        auto* p = xml->createNewChildElement ("program");
-        p->setAttribute ("number", programNumber);
-        p->setAttribute ("name", programName);
-    }
+        auto p = std::make_unique<juce::XmlElement> ("program");
+        p->setAttribute ("number", program.first);
+        p->setAttribute ("name", program.second);
+        return p;
+    });
 
     return xml;
 }
@@ -125,7 +142,7 @@ std::unique_ptr<juce::XmlElement> MidiProgramManager::ProgramSet::createXml() co
 //==============================================================================
 MidiProgramManager::MidiProgramManager()
 {
-    auto stored = GlobalFunctions::getUserSettingXml (settingName);
+    auto stored = GlobalFunctions::getUserSettingNode (SettingKeys::midiProgramManager);
 
     if (stored != nullptr)
     {
@@ -306,13 +323,13 @@ void MidiProgramManager::deleteProgramSet (int setIndex)
 
 void MidiProgramManager::saveAll() const
 {
-    juce::XmlElement xml (settingName);
+    juce::XmlElement xml (SettingKeys::midiProgramManager.name);    // named after its setting
     xml.setAttribute ("createdRootGroup", "1");
 
-    for (auto* s : sets)
-        xml.addChildElement (s->createXml().release());
+    for (auto i = sets.size(); --i >= 0;)
+        xml.prependChildElement (sets.getUnchecked (i)->createXml().release());
 
-    GlobalFunctions::setUserSettingXml (settingName, xml);
+    GlobalFunctions::setUserSettingNode (SettingKeys::midiProgramManager, xml);
 }
 
 //==============================================================================
@@ -347,7 +364,7 @@ juce::File MidiProgramManager::getPatchNamesZipFile() const
             return file;
     }
 
-    juce::Logger::writeToLog ("*** ERROR: Couldn't write the program-name archive: " + file.getFullPathName());
+    logError ("Couldn't write the program-name archive: " + file.getFullPathName());
     return {};
 }
 
@@ -409,18 +426,37 @@ bool MidiProgramManager::importProgramSet (int setIndex, const juce::File& file)
     std::unique_ptr<juce::XmlElement> xml;
 
     if (file.hasFileExtension ("midnam"))
+    {
         xml = convertMidnamToProgramSet (file);
+    }
     else
-        xml = parseWhole (file);
+    {
+        juce::MemoryBlock data;
+
+        if (file.loadFileAsData (data))
+            xml = parseWhole (data.getData(), data.getSize());
+    }
 
     bool read = false;
 
     if (auto* s = getSet (setIndex); s != nullptr && xml != nullptr)
     {
-        auto keptName = s->name;
-        s->loadFrom (*xml);
-        s->name = keptName;
-        read = true;
+        // A file of some other kind would otherwise "import" as nothing and call it done.
+        if (firstChildNamed (*xml, "bank") == nullptr)
+        {
+            logError ("The file holds no bank of program names: " + file.getFullPathName());
+        }
+        else
+        {
+            auto keptName = s->name;
+            s->loadFrom (*xml);
+            s->name = keptName;
+            read = true;
+        }
+    }
+    else if (xml == nullptr)
+    {
+        logError ("The file is not a readable set of program names: " + file.getFullPathName());
     }
 
     saveAll();
@@ -446,42 +482,53 @@ namespace
                     continue;
 
                 auto number = patch->getIntAttribute ("ProgramChange");
-                auto known = std::any_of (programs.begin(), programs.end(), [number] (auto& p) { return p.first == number; });
 
-                if (! known)   // the first name of a number wins
+                if (numbers.insert (number).second)   // the first name of a number wins
                     programs.emplace_back (number, patchName);
             }
         }
+
+        std::set<int> numbers;
     };
 
-    MidnamBank& findOrAddBank (std::vector<MidnamBank>& banks, const juce::String& name)
+    /** The banks in the order they first appear, found by name in a map: files may hold many. */
+    struct MidnamBanks
     {
-        for (auto& b : banks)
-            if (b.name == name)
-                return b;
+        MidnamBank& findOrAdd (const juce::String& name)
+        {
+            auto found = indexes.find (name);
 
-        banks.push_back ({ name });
-        return banks.back();
-    }
+            if (found != indexes.end())
+                return banks[found->second];
+
+            indexes.emplace (name, banks.size());
+            banks.push_back ({ name });
+            return banks.back();
+        }
+
+        std::deque<MidnamBank> banks;
+        std::map<juce::String, size_t> indexes;
+    };
 
     std::unique_ptr<juce::XmlElement> parseMidnam (const juce::File& file)
     {
-        if (auto xml = parseWhole (file))
-            return xml;
-
-        // Some files carry bytes before the declaration or zeros inside: keep the markup only.
         juce::MemoryBlock data;
 
         if (! file.loadFileAsData (data))
             return {};
 
+        if (auto xml = parseWhole (data.getData(), data.getSize()))
+            return xml;
+
+        // Some files carry bytes before the declaration or zeros inside: keep the markup only,
+        // as UTF-8 when it is, else as Latin-1.
         auto* bytes = static_cast<char*> (data.getData());
 
         for (size_t i = 0; i < data.getSize(); ++i)
             if (bytes[i] == 0)
                 bytes[i] = ' ';
 
-        auto text = data.toString();
+        auto text = OutsideText::fromBytes (data.getData(), data.getSize());
         auto start = text.indexOfChar ('<'), end = text.lastIndexOfChar ('>');
 
         if (start < 0 || end < start)
@@ -503,24 +550,25 @@ std::unique_ptr<juce::XmlElement> MidiProgramManager::convertMidnamToProgramSet 
     if (master == nullptr)
         return {};
 
-    juce::String setName;
+    // Gathered in a stream: appending to a string copies it whole each time.
+    juce::MemoryOutputStream setName;
 
     if (auto* maker = firstChildNamed (*master, "Manufacturer"))
-        setName = maker->getAllSubText();
+        setName << maker->getAllSubText();
 
     for (auto* model : childrenNamed (*master, "Model"))
         setName << " " << model->getAllSubText();
 
-    std::vector<MidnamBank> banks;
+    MidnamBanks found;
 
     for (auto* list : childrenNamed (*master, "PatchNameList"))
-        findOrAddBank (banks, list->getStringAttribute ("Name")).addPatches (*list);
+        found.findOrAdd (list->getStringAttribute ("Name")).addPatches (*list);
 
     for (auto* channelSet : childrenNamed (*master, "ChannelNameSet"))
     {
         for (auto* patchBank : childrenNamed (*channelSet, "PatchBank"))
         {
-            auto& bank = findOrAddBank (banks, patchBank->getStringAttribute ("Name"));
+            auto& bank = found.findOrAdd (patchBank->getStringAttribute ("Name"));
 
             if (auto* commands = firstChildNamed (*patchBank, "MIDICommands"))
             {
@@ -543,28 +591,35 @@ std::unique_ptr<juce::XmlElement> MidiProgramManager::convertMidnamToProgramSet 
         }
     }
 
-    banks.erase (std::remove_if (banks.begin(), banks.end(), [] (auto& b) { return b.programs.empty(); }), banks.end());
+    std::vector<const MidnamBank*> banks;
+
+    for (auto& b : found.banks)
+        if (! b.programs.empty())
+            banks.push_back (&b);
 
     if (banks.empty())
         return {};
 
     auto xml = std::make_unique<juce::XmlElement> ("ProgramSet");
-    xml->setAttribute ("name", setName.trim());
+    xml->setAttribute ("name", setName.toString().trim());
 
-    for (auto& b : banks)
+    addChildrenInOrder (*xml, banks, [] (const MidnamBank* b)
     {
-        auto* bank = xml->createNewChildElement ("bank");
-        bank->setAttribute ("name", b.name);
-        bank->setAttribute ("high", b.high);
-        bank->setAttribute ("low", b.low);
+        auto bank = std::make_unique<juce::XmlElement> ("bank");
+        bank->setAttribute ("name", b->name);
+        bank->setAttribute ("high", b->high);
+        bank->setAttribute ("low", b->low);
 
-        for (auto& [number, name] : b.programs)
+        addChildrenInOrder (*bank, b->programs, [] (const auto& program)
         {
-            auto* p = bank->createNewChildElement ("program");
-            p->setAttribute ("name", name);
-            p->setAttribute ("number", number);
-        }
-    }
+            auto p = std::make_unique<juce::XmlElement> ("program");
+            p->setAttribute ("name", program.second);
+            p->setAttribute ("number", program.first);
+            return p;
+        });
+
+        return bank;
+    });
 
     return xml;
 }

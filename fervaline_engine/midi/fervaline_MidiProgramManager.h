@@ -32,7 +32,6 @@ public:
     FERVALINE_DECLARE_SINGLETON (MidiProgramManager, SingletonPolicy::recreatable)
 
     static constexpr int numBanks = 16;
-    static inline const juce::String settingName { "MidiProgramManager" };
 
     //==============================================================================
     /** One bank: its name, its number (bank select high x 256 + low) and its program names. */

@@ -7,6 +7,7 @@
 #include "audionodes/fervaline_WaveAudioNode.h"
 #include "audionodes/fervaline_FadeInOutAudioNode.h"
 #include "audionodes/fervaline_ClickNode.h"
+#include "audionodes/fervaline_PreviewLevelAudioNode.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../model/view/fervaline_EditViewState.h"
 #include "../model/tracks/fervaline_AudioTrack.h"
@@ -82,7 +83,7 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
     FERVALINE_CRASH_TRACER
 
     auto& edit = viewState.edit;
-    const bool use64Bit = GlobalFunctions::getSettingValue ("use64Bit", false);
+    const bool use64Bit = GlobalFunctions::getSettingValue (SettingKeys::use64Bit);
     const bool multiCPU = GlobalFunctions::getNumberOfCPUsToUse() > 1;
 
     CreateAudioNodeParams params;
@@ -150,9 +151,12 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
         if (nodeWrapper != nullptr)
             top = nodeWrapper (top);
 
-        // The preview meter of preview Edits comes with the Edit's preview flag.
         if (top != nullptr)
             top = createEditFadeNode (edit, top);
+
+        // A preview's level goes to the meter it shares with the other previews of its Edit.
+        if (top != nullptr && edit.isPreviewEdit)
+            top = new PreviewLevelAudioNode (top, edit.getSharedLevelMeasurer());
     }
 
     // The click: on the click's device while it is on (or only while recording), and for a

@@ -115,10 +115,10 @@ public:
 
 private:
     //==============================================================================
-    std::atomic<Mode> mode { peakMode };
-    std::atomic<int> levelsChanged { 1 };
-    std::atomic<bool> showMidi { false };
-    std::atomic<float> overallLevelDb { minusInfinityDb };
+    std::atomic<Mode> mode { peakMode };                    // written by the message thread
+    std::atomic<int> levelsChanged { 1 };                   // written by clear() only
+    std::atomic<bool> showMidi { false };                   // written by the message thread
+    std::atomic<float> overallLevelDb { minusInfinityDb };  // written by clear() only
     juce::Array<Client*> clients;
     mutable juce::SpinLock clientLock;
 

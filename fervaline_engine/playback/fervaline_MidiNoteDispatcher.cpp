@@ -1,11 +1,13 @@
 #include "fervaline_MidiNoteDispatcher.h"
 #include "fervaline_PlayHead.h"
 #include "devices/fervaline_MidiOutputDeviceInstance.h"
+#include "devices/fervaline_MidiOutputDevice.h"
+#include "../utilities/fervaline_RealtimeScheduling.h"
 
 namespace fervaline_engine
 {
 
-MidiNoteDispatcher::MidiNoteDispatcher()
+MidiNoteDispatcher::MidiNoteDispatcher (Ticking t)  : ticking (t)
 {
     toSend.reserve (queueCapacity);
     sendMessage = [] (MidiOutputDeviceInstance& instance, const juce::MidiMessage& m)
@@ -42,7 +44,7 @@ void MidiNoteDispatcher::setMidiDeviceList (const juce::Array<MidiOutputDeviceIn
         std::swap (devices, newDevices);
     }
 
-    if (hadNone && ! devices.empty())
+    if (hadNone && ! devices.empty() && ticking == Ticking::byTimer)
         startTimer (1);
 
     // The old entries and what they still held go here, outside the lock.
@@ -58,6 +60,7 @@ void MidiNoteDispatcher::setAnchor (double editTime, double hiResMs)
     const juce::ScopedLock sl (timeLock);
     anchorEditTime = editTime;
     anchorHiResMs = hiResMs;
+    anchored = true;
 }
 
 double MidiNoteDispatcher::getCurrentDispatchTime() const
@@ -84,14 +87,18 @@ void MidiNoteDispatcher::renderDeviceBlocks (PlayHead& playHead, juce::Range<dou
 
     for (auto& e : devices)
     {
-        auto delay = e->instance->getMidiOutput().getDeviceDelay();
-        auto& messages = e->instance->renderBlock (playHead, streamTime - delay, numSamples);
+        auto& out = e->instance->getMidiOutput();
+        auto& messages = e->instance->renderBlock (playHead, streamTime - out.getDeviceDelay(), numSamples);
 
         if (onBlockMessages != nullptr)
             onBlockMessages (messages);
 
-        for (auto& m : messages)
-            append (*e, m);
+        auto framesPerSecond = numSamples / juce::jmax (1.0e-9, streamTime.getLength());
+
+        if (messages.isEmpty()
+             || ! out.scheduleInAudioBlock (messages, e->instance->getLastBlockTimeBase(), framesPerSecond))
+            for (auto& m : messages)
+                append (*e, m);
 
         messages.clearQuick();
     }
@@ -121,6 +128,9 @@ int MidiNoteDispatcher::getNumQueued() const
 void MidiNoteDispatcher::dispatchPendingMessages()
 {
     toSend.clear();
+
+    if (! anchored)
+        return;
 
     {
         const juce::ScopedLock sl (listLock);
@@ -170,6 +180,21 @@ void MidiNoteDispatcher::dispatchPendingMessages()
 
 void MidiNoteDispatcher::hiResTimerCallback()
 {
+    // A late tick is a late note: the timer's thread runs with the audio threads, below them.
+    if (! askedForRealtime)
+    {
+        askedForRealtime = true;
+
+        if (auto error = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::midiTimerPriority))
+        {
+            static std::atomic<bool> logged { false };
+
+            if (! logged.exchange (true))
+                juce::Logger::writeToLog ("Real-time scheduling refused for the MIDI output timer ("
+                                          + RealtimeScheduling::errorText (error) + "): its notes may come late on a busy machine");
+        }
+    }
+
     dispatchPendingMessages();
 }
 

@@ -105,9 +105,18 @@ private:
     double drift = 0.0;
     int cycles = 0;
 
-    std::atomic<double> lastTime { 0.0 }, lastEditTime { 0.0 }, averageDrift { 0.0 }, offset { 0.0 };
+    // Written by the MIDI thread as it parses: the code's times, the drift and its count and
+    // compensation; relocating is set there and cleared by the message thread once the jump is made.
+    std::atomic<double> lastTime { 0.0 }, lastEditTime { 0.0 }, averageDrift { 0.0 };
     std::atomic<int> driftCount { 0 }, speedCompensation { 0 };
-    std::atomic<bool> relocating { false }, driftResetRequested { false }, transportPlaying { false };
+    std::atomic<bool> relocating { false };
+
+    // Written by the message thread: the Edit's offset, the transport's state, a drift reset
+    // (taken by the MIDI thread).
+    std::atomic<double> offset { 0.0 };
+    std::atomic<bool> driftResetRequested { false }, transportPlaying { false };
+
+    // Written by both: the MIDI thread on each quarter frame, the message thread when it locks on.
     std::atomic<double> lastQuarterFrameMs { 0.0 }, silenceLimitMs { 100.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiTimecodeReader)

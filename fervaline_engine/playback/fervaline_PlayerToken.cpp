@@ -43,13 +43,13 @@ int PlayerToken::getWantedPriorityLevel()
     if (numPlayerTokens <= 0)
         return 0;
 
-    const bool useRealtime = GlobalFunctions::getSettingValue ("useRealtime", false);
+    const bool useRealtime = GlobalFunctions::getSettingValue (SettingKeys::useRealtime);
     return useRealtime && numRealtimeSuppressions == 0 ? 2 : 1;
 }
 
 void updateProcessPriority()
 {
-    GlobalFunctions::applyPriorityLevel (PlayerToken::getWantedPriorityLevel());
+    GlobalFunctions::setProcessPriority (PlayerToken::getWantedPriorityLevel());
 }
 
 } // namespace fervaline_engine

@@ -39,7 +39,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlayerToken)
 };
 
-/** Hands the wanted level to GlobalFunctions::applyPriorityLevel; runs after every change of the
+/** Hands the wanted level to GlobalFunctions::setProcessPriority; runs after every change of the
     token or suppression count. Message thread. */
 void updateProcessPriority();
 

@@ -27,7 +27,7 @@ public:
 private:
     static std::atomic<int>& count() noexcept
     {
-        static std::atomic<int> numPlaying { 0 };
+        static std::atomic<int> numPlaying { 0 };   // counted by the message thread as transports start and stop
         return numPlaying;
     }
 

@@ -54,9 +54,9 @@ namespace
         return dm != nullptr && dm->getAudioDeviceManager().getCurrentAudioDevice() != nullptr;
     }
 
-    bool isUserSettingOn (const juce::String& name)
+    bool isUserSettingOn (const UserSetting& key)
     {
-        return static_cast<bool> (GlobalFunctions::getUserSetting (name, false));
+        return static_cast<bool> (GlobalFunctions::getUserSetting (key));
     }
 }
 
@@ -252,7 +252,7 @@ TransportControl::~TransportControl()
     }
 
     fileFlushTimer.reset();
-    stop (false, true, true, false);
+    stop ({ .clearDevices = true, .canSendMMCStop = true });
     rewindRepeater.reset();
     fastForwardRepeater.reset();
     screenSaverToken.reset();
@@ -272,7 +272,7 @@ juce::Array<TransportControl*> TransportControl::getAllTransports()
 void TransportControl::stopAllTransports (bool releaseGraph)
 {
     for (auto* t : getAllTransports())
-        t->stop (false, releaseGraph, true, false);
+        t->stop ({ .clearDevices = releaseGraph, .canSendMMCStop = true });
 }
 
 void TransportControl::restartAllTransports (bool restartPlaying)
@@ -516,7 +516,7 @@ void TransportControl::stop (StopOptions options)
 
     if (wasPlaying)
     {
-        const bool returnToStart = isUserSettingOn ("resetCursorOnStop") != options.invertReturnToStartPosSelection;
+        const bool returnToStart = isUserSettingOn (SettingKeys::resetCursorOnStop) != options.invertReturnToStartPosSelection;
 
         if (returnToStart && positionToReturnTo >= 0.0)
             setCurrentPosition (positionToReturnTo, false, false);
@@ -535,7 +535,7 @@ void TransportControl::stop (bool discardRecordings, bool clearDevices, bool can
 void TransportControl::stopIfRecording()
 {
     if (recording)
-        stop (false, false, true, false);
+        stop ({ .canSendMMCStop = true });
 }
 
 //==============================================================================
@@ -547,7 +547,7 @@ void TransportControl::record (bool machineControlFirst)
         return;
 
     clearSectionAndRestoreLoop();
-    stop (false, false, true, false);
+    stop ({ .canSendMMCStop = true });
 
     if (userDragging)
     {
@@ -636,7 +636,7 @@ void TransportControl::record (bool machineControlFirst)
     edit.writeInputDevicesToState();
     freePlaybackContext();
     playingToken = std::make_unique<PlayingTransportToken>();
-    safeRecording = isUserSettingOn ("safeRecord");
+    safeRecording = isUserSettingOn (SettingKeys::safeRecord);
 
     edit.updateMidiSyncDevices();
     playbackContext = std::make_unique<EditPlaybackContext> (viewState);
@@ -691,7 +691,7 @@ void TransportControl::setCurrentPosition (double time, bool snapToGrid, bool mo
     edit.getAutomationRecordManager().punchOut (false);
 
     if (recording)
-        stop (false, false, true, false);
+        stop ({ .canSendMMCStop = true });
 
     auto* ph = getPlayHead();
 
@@ -733,7 +733,7 @@ void TransportControl::scrub (double units, bool moveViewWithCursor)
     if (viewState.snapToTimecode.get())
         newTime = units > 0.0 ? viewState.snapTimeUp (newTime) : viewState.snapTimeDown (newTime, false);
 
-    const bool snap = userDragging && isUserSettingOn ("snapCursor");
+    const bool snap = userDragging && isUserSettingOn (SettingKeys::snapCursor);
     setCurrentPosition (newTime, snap, moveViewWithCursor);
 }
 
@@ -917,7 +917,7 @@ void TransportControl::syncToEdit (Edit* other, bool useOtherLoopLength)
 
 juce::Result TransportControl::applyRetrospectiveRecord()
 {
-    if (static_cast<double> (GlobalFunctions::getUserSetting ("retrospectiveRecord", 30)) == 0.0)
+    if (static_cast<double> (GlobalFunctions::getUserSetting (SettingKeys::retrospectiveRecord)) == 0.0)
         return juce::Result::fail (TRANS("Retrospective record is currently disabled"));
 
     makeContextIfNeeded();
@@ -1002,7 +1002,7 @@ void TransportControl::releaseGraphWhenStopped()
 
     if (! playing)
     {
-        stop (false, true, true, false);
+        stop ({ .clearDevices = true, .canSendMMCStop = true });
         updatePlaybackContext (false);
     }
 }
@@ -1086,7 +1086,7 @@ void TransportControl::timerCallback()
 
     if (playing && ph->getPosition() >= maximumTime)
     {
-        stop (false, false, true, false);
+        stop ({ .canSendMMCStop = true });
         moveCursor (maximumTime, true);
         return;
     }
@@ -1117,7 +1117,7 @@ void TransportControl::timerCallback()
     {
         if (recording)
         {
-            stop (false, false, true, false);
+            stop ({ .canSendMMCStop = true });
             return;
         }
 
@@ -1132,7 +1132,7 @@ void TransportControl::timerCallback()
     }
 
     if (sectionLength > 0.0 && getCursor() > sectionStart + sectionLength)
-        stop (false, false, true, false);
+        stop ({ .canSendMMCStop = true });
 }
 
 //==============================================================================

@@ -238,7 +238,7 @@ private:
     EditViewState& viewState;
     std::unique_ptr<EditPlaybackContext> playbackContext;
     bool playing = false;
-    std::atomic<bool> recording { false };
+    std::atomic<bool> recording { false };      // written by the message thread, read by the device threads
     bool safeRecording = false, userDragging = false, releaseGraphOnStop = false;
     double playStart = 0.0, playEnd = maximumTime;
     double positionToReturnTo = unsetReturnPosition;

@@ -33,6 +33,8 @@ AudioFilter::AudioFilter (const FilterCreationInfo& info)
     enabled.referTo (state, IDs::enabled, um, true);
     process.referTo (state, IDs::process, um, true);
     frozen.referTo (state, IDs::frozen, um, false);
+    enabledForPlayback.follow (enabled);
+    frozenForPlayback.follow (frozen);
     quickParamName.referTo (state, IDs::quickParamName, um, {});
     masterPluginID.referTo (state, IDs::masterPluginID, um, {});
     sidechainSourceID.referTo (state, IDs::sidechainSourceID, um, {});

@@ -5,6 +5,7 @@
 #include "../project/fervaline_Exportable.h"
 #include "../selection/fervaline_ReferenceCountedSelectable.h"
 #include "../utilities/fervaline_ValueTreeAllEventListener.h"
+#include "../utilities/fervaline_AudioThreadValue.h"
 #include "../playback/audionodes/fervaline_AudioNode.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -72,6 +73,10 @@ public:
     /** Writes "enabled" (with undo) when it changes; a plug-in that cannot be disabled stays on. */
     virtual void setEnabled (bool);
     bool isEnabled() const                                                  { return enabled.get(); }
+
+    /** "enabled" and "frozen" as the audio thread reads them. */
+    bool isEnabledForPlayback() const noexcept                              { return enabledForPlayback.get(); }
+    bool isFrozenForPlayback() const noexcept                               { return frozenForPlayback.get(); }
 
     //==============================================================================
     /** Called under the processing lock when the plug-in is first prepared or its rate or block size changed. */
@@ -164,6 +169,7 @@ public:
     /** The fraction of the available time the plug-in used: averageProcessMs × cpuScalePerMs. */
     double getCpuUsage() const noexcept                                     { return averageProcessMs.load() * cpuScalePerMs.load(); }
 
+    // Set while preparing (message thread); the average is then written by the thread that processes the plug-in.
     std::atomic<double> cpuScalePerMs { 0.0 }, averageProcessMs { 0.0 };
 
     /** Limits every output sample to ±3 after processing (set for plug-ins known to blow up). */
@@ -298,6 +304,7 @@ private:
     //==============================================================================
     const ProjectItemID filterItemID;
     juce::CachedValue<bool> enabled, frozen, process;
+    AudioThreadValue<bool> enabledForPlayback, frozenForPlayback;
     juce::CachedValue<juce::String> quickParamName, masterPluginID;
     juce::CachedValue<ProjectItemID> sidechainSourceID;
 

@@ -1,5 +1,6 @@
 #include "fervaline_AudioFilterList.h"
 #include "fervaline_AudioFilterCache.h"
+#include "fervaline_EqualiserFilter.h"
 #include "fervaline_LevelMeterFilter.h"
 #include "fervaline_VcaFilter.h"
 #include "fervaline_VolumeAndPanFilter.h"
@@ -144,14 +145,10 @@ bool AudioFilterList::contains (const AudioFilter* f) const
     return getFilters().contains (const_cast<AudioFilter*> (f));
 }
 
-VolumeAndPanFilter* AudioFilterList::getVolumeAndPanFilter() const
-{
-    for (auto* f : getFilters())
-        if (auto* v = dynamic_cast<VolumeAndPanFilter*> (f))
-            return v;
-
-    return nullptr;
-}
+VolumeAndPanFilter* AudioFilterList::getVolumeAndPanFilter() const  { return getFirstFilterOfType<VolumeAndPanFilter>(); }
+VcaFilter* AudioFilterList::getVcaFilter() const                    { return getFirstFilterOfType<VcaFilter>(); }
+LevelMeterFilter* AudioFilterList::getLevelMeterFilter() const      { return getFirstFilterOfType<LevelMeterFilter>(); }
+EqualiserFilter* AudioFilterList::getEqualiserFilter() const        { return getFirstFilterOfType<EqualiserFilter>(); }
 
 //==============================================================================
 int AudioFilterList::getMaximumNumFilters() const
@@ -181,6 +178,10 @@ Track* AudioFilterList::findOwnerTrack() const
 
 bool AudioFilterList::ownerAccepts (AudioFilter& f) const
 {
+    // Some kinds (VCAs, sends, racks) play only on a track or the master.
+    if (state.hasType (IDs::CLIP) && ! f.allowedOnClips())
+        return false;
+
     if (auto* track = findOwnerTrack())
     {
         // A folder's own test also tells the user when a plug-in turns it into a submix.

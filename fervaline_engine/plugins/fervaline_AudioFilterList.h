@@ -8,6 +8,9 @@ namespace fervaline_engine
 {
 
 class VolumeAndPanFilter;
+class VcaFilter;
+class LevelMeterFilter;
+class EqualiserFilter;
 class SelectionManager;
 
 //==============================================================================
@@ -50,7 +53,22 @@ public:
     void addFiltersTo (juce::ReferenceCountedArray<AudioFilter>&) const;
 
     bool contains (const AudioFilter*) const;
+
+    /** The first plug-in of the class in chain order, or null. */
+    template <typename FilterType>
+    FilterType* getFirstFilterOfType() const
+    {
+        for (auto* f : getFilters())
+            if (auto* found = dynamic_cast<FilterType*> (f))
+                return found;
+
+        return nullptr;
+    }
+
     VolumeAndPanFilter* getVolumeAndPanFilter() const;
+    VcaFilter* getVcaFilter() const;
+    LevelMeterFilter* getLevelMeterFilter() const;
+    EqualiserFilter* getEqualiserFilter() const;
 
     //==============================================================================
     /** The most plug-ins a clip's, a track's and the master chain hold. */

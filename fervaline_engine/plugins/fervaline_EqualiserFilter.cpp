@@ -215,15 +215,14 @@ void EqualiserFilter::updateCoefficients()
                      : band == 3 ? juce::IIRCoefficients::makeHighShelf (rate, values.frequency, values.q, (float) gain)
                                  : juce::IIRCoefficients::makePeakFilter (rate, values.frequency, values.q, (float) gain);
 
-        for (auto& f : filters[(size_t) band])
-            f.setCoefficients (c);
+        filters.setCoefficients (band, c);
     }
 }
 
 juce::IIRCoefficients EqualiserFilter::getBandCoefficients (int band)
 {
     updateCoefficients();
-    return filters[(size_t) band][0].getCoefficients();
+    return filters.getCoefficients (band);
 }
 
 //==============================================================================
@@ -231,9 +230,7 @@ void EqualiserFilter::initialiseFilter (const NodePrepareInfo& info)
 {
     const juce::ScopedLock sl (lock);
 
-    for (auto& band : filters)
-        for (auto& f : band)
-            f.reset();
+    filters.reset();
 
     if ((float) info.sampleRate != coefficientSampleRate && info.sampleRate > 0.0)
     {
@@ -262,19 +259,14 @@ void EqualiserFilter::applyToBuffer (const NodeRenderContext& rc)
     const int start = rc.bufferStartSample, num = rc.bufferNumSamples;
     addAntiDenormalNoise (buffer, start, num);
 
-    std::array<bool, numBands> bandOn;
-
     for (int band = 0; band < numBands; ++band)
-        bandOn[(size_t) band] = valuesInUse[(size_t) band].gainDb != 0.0f;
+        filters.setActive (band, valuesInUse[(size_t) band].gainDb != 0.0f);
 
-    for (int ch = juce::jmin (2, buffer.getNumChannels()); --ch >= 0;)
+    if (filters.isAnyActive() && buffer.getNumChannels() > 0 && num > 0)
     {
         buffer.setNotClear();
-        auto* samples = buffer.getWritePointer (ch, start);
-
-        for (int band = 0; band < numBands; ++band)
-            if (bandOn[(size_t) band])
-                filters[(size_t) band][(size_t) ch].processSamples (samples, num);
+        filters.process (buffer.getWritePointer (0, start),
+                         buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, start) : nullptr, num);
     }
 
     if (phaseInvertForPlayback.get())
@@ -299,15 +291,14 @@ void EqualiserFilter::rebuildResponseTable()
     std::vector<float> work (2056, 0.0f);
     work[0] = 1.0f;
 
-    for (int band = 0; band < numBands; ++band)
-    {
-        if (valuesInUse[(size_t) band].gainDb == 0.0f)
-            continue;
+    // The bands in use, with fresh state, one after the other on the same array.
+    auto impulseFilters = filters;
+    impulseFilters.reset();
 
-        juce::IIRFilter copy (filters[(size_t) band][0]);
-        copy.reset();
-        copy.processSamples (work.data(), fftSize);
-    }
+    for (int band = 0; band < numBands; ++band)
+        impulseFilters.setActive (band, valuesInUse[(size_t) band].gainDb != 0.0f);
+
+    impulseFilters.process (work.data(), nullptr, fftSize);
 
     fft->performRealOnlyForwardTransform (work.data());
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_AudioFilter.h"
+#include "fervaline_BiquadCascade.h"
 #include "../utilities/fervaline_AudioThreadValue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -46,7 +47,9 @@ public:
     The four-band equaliser (type "4bandEq"): a low shelf, two peaks and a high shelf in series
     on up to two channels, with a phase-invert switch. Property changes only set flags; the
     coefficients are made lazily, under the plug-in's lock, before the next block or curve query.
-    A band whose gain is exactly 0 dB is skipped and keeps its filter state.
+    A band whose gain is exactly 0 dB is skipped and keeps its filter state. The bands run as one
+    BiquadCascade: our transposed direct form II sections, all bands of both channels in one
+    pass, with the same results as one toolkit IIR filter per band and channel.
 
     Owned by the Edit's plug-in cache. applyToBuffer runs on the audio thread, the response curve
     (getResponseGainDb) and everything else on the message thread.
@@ -116,12 +119,12 @@ private:
     float coefficientSampleRate = 44100.0f;
     bool responseDirty = true;
 
-    // Band 0 low shelf, 1 and 2 peaks, 3 high shelf; index 0 of each pair serves channel 0.
-    std::array<std::array<juce::IIRFilter, 2>, numBands> filters;
+    // Sections 0 low shelf, 1 and 2 peaks, 3 high shelf, on both channels.
+    BiquadCascade filters;
     std::array<BandValues, numBands> valuesInUse;
     std::unique_ptr<juce::dsp::FFT> fft;
     static constexpr int fftSize = 1024;
-    std::array<std::atomic<bool>, numBands> bandDirty;
+    std::array<std::atomic<bool>, numBands> bandDirty;     // set by the message thread, taken by the audio thread
     juce::CriticalSection lock;
     std::unique_ptr<PropertyWatcher> propertyWatcher;
 

@@ -126,7 +126,7 @@ bool FilterAudioNode::isReadyToRender()
 //==============================================================================
 bool FilterAudioNode::shouldRun (const NodeRenderContext& rc) const noexcept
 {
-    return filter->isEnabled() && (rc.isRendering || ! filter->isFrozen());
+    return filter->isEnabledForPlayback() && (rc.isRendering || ! filter->isFrozenForPlayback());
 }
 
 double FilterAudioNode::getEditStartTime (const NodeRenderContext& rc) noexcept
@@ -292,8 +292,19 @@ void FineGrainFilterAudioNode::renderFilter (const NodeRenderContext& rc)
     slice.midiBuffer = rc.midiBuffer != nullptr ? &sliceMidi : nullptr;
     slice.midiBufferOffset = 0.0;
 
+    // The block's MIDI is stamped from the start of the whole block: this part begins at the
+    // offset, and what lies before it belongs to an earlier part and passes untouched.
+    const double offset = rc.midiBufferOffset;
     int done = 0, nextMessage = 0;
     double elapsed = 0.0;
+
+    if (rc.midiBuffer != nullptr)
+    {
+        auto& in = *rc.midiBuffer;
+
+        while (nextMessage < in.size() && in.getReference (nextMessage).getTimeStamp() < offset)
+            outputMidi.add (in.getReference (nextMessage++));
+    }
 
     while (done < numSamples)
     {
@@ -307,12 +318,13 @@ void FineGrainFilterAudioNode::renderFilter (const NodeRenderContext& rc)
             auto& in = *rc.midiBuffer;
 
             // The last slice takes whatever is left, so no message at the block end is lost.
+            // Compared in samples: a message on a slice's start stays there whatever the rounding.
             while (nextMessage < in.size()
-                    && (isLast || in.getReference (nextMessage).getTimeStamp() < elapsed + length))
+                    && (isLast || juce::roundToInt ((in.getReference (nextMessage).getTimeStamp() - offset) / secondsPerSample) < done + n))
             {
                 sliceMidi.add (in.getReference (nextMessage++));
                 auto& m = sliceMidi.getReference (sliceMidi.size() - 1);
-                m.setTimeStamp (juce::jmax (0.0, m.getTimeStamp() - elapsed));
+                m.setTimeStamp (juce::jmax (0.0, m.getTimeStamp() - offset - elapsed));
             }
         }
 
@@ -328,7 +340,7 @@ void FineGrainFilterAudioNode::renderFilter (const NodeRenderContext& rc)
             {
                 outputMidi.add (m);
                 auto& added = outputMidi.getReference (outputMidi.size() - 1);
-                added.setTimeStamp (added.getTimeStamp() + elapsed);
+                added.setTimeStamp (added.getTimeStamp() + offset + elapsed);
             }
         }
 

@@ -9,6 +9,7 @@
 #include "../utilities/fervaline_GlobalFunctions.h"
 #include "../utilities/fervaline_Identifiers.h"
 #include "../utilities/fervaline_OutsideXml.h"
+#include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -145,7 +146,7 @@ AudioFilter::Ptr FilterManager::createFilter (Edit& edit, const juce::ValueTree&
         result = ApplicationServices::get().createFallbackFilter (info);
 
     if (result == nullptr && ! isTypeAwaitingItsClass (type))
-        juce::Logger::writeToLog ("*** ERROR: Failed to create plugin: " + type);
+        logError ("Failed to create plugin: " + type);
 
     return result;
 }
@@ -185,8 +186,7 @@ AudioFilter::Ptr FilterManager::createNewFilter (Edit& edit, const juce::String&
 //==============================================================================
 void FilterManager::restoreKnownPluginList()
 {
-    auto key = getKnownPluginListKey();
-    auto stored = GlobalFunctions::getSettingValue (key).toString();
+    auto stored = GlobalFunctions::getSettingValue (getKnownPluginListKey()).toString();
 
     if (stored.isEmpty())
         return;
@@ -201,7 +201,7 @@ void FilterManager::restoreKnownPluginList()
 
     if (xml == nullptr || ! isClosed || error.isNotEmpty() || ! xml->hasTagName ("KNOWNPLUGINS"))
     {
-        juce::Logger::writeToLog ("*** ERROR: The stored list of known plug-ins could not be read, so it starts empty");
+        logError ("The stored list of known plug-ins could not be read, so it starts empty");
         return;
     }
 
@@ -233,33 +233,33 @@ void FilterManager::installScanner (bool useChildProcess)
 
 bool FilterManager::useSeparateProcessForScanning()
 {
-    return GlobalFunctions::getUserSetting ("useSeparateProcessForScanning", true);
+    return GlobalFunctions::getUserSetting (SettingKeys::useSeparateProcessForScanning);
 }
 
 void FilterManager::setUseSeparateProcessForScanning (bool shouldUse)
 {
-    GlobalFunctions::setUserSetting ("useSeparateProcessForScanning", shouldUse);
+    GlobalFunctions::setUserSetting (SettingKeys::useSeparateProcessForScanning, shouldUse);
     installScanner (shouldUse);
 }
 
 bool FilterManager::showFilterGui()
 {
-    return GlobalFunctions::getUserSetting ("filterGui", false);
+    return GlobalFunctions::getUserSetting (SettingKeys::filterGui);
 }
 
 void FilterManager::setShowFilterGui (bool b)
 {
-    GlobalFunctions::setUserSetting ("filterGui", b);
+    GlobalFunctions::setUserSetting (SettingKeys::filterGui, b);
 }
 
 bool FilterManager::openPluginWindowsOnDoubleClick()
 {
-    return GlobalFunctions::getUserSetting ("windowsDoubleClick", false);
+    return GlobalFunctions::getUserSetting (SettingKeys::windowsDoubleClick);
 }
 
 void FilterManager::setOpenPluginWindowsOnDoubleClick (bool b)
 {
-    GlobalFunctions::setUserSetting ("windowsDoubleClick", b);
+    GlobalFunctions::setUserSetting (SettingKeys::windowsDoubleClick, b);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_AudioFilter.h"
+#include "../utilities/fervaline_SettingKeys.h"
 #include "../utilities/fervaline_SingletonHolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -89,7 +90,7 @@ public:
     juce::KnownPluginList& getKnownPluginList() noexcept                 { return knownPluginList; }
     juce::AudioPluginFormatManager& getFormatManager() noexcept          { return formatManager; }
 
-    static juce::String getKnownPluginListKey()                          { return "knownPluginList"; }
+    static const EngineSetting& getKnownPluginListKey()                  { return SettingKeys::knownPluginList; }
 
     /** Called after a scan has ended, when set. */
     std::function<void()> onScanFinished;
@@ -127,7 +128,7 @@ private:
     ScannerFactory scannerFactory;
     juce::CriticalSection registryLock;
     std::vector<std::unique_ptr<BuiltInType>> builtInTypes;
-    std::atomic<bool> builtInTypesRegistered { false };
+    std::atomic<bool> builtInTypesRegistered { false };    // set once, under registryLock, by the thread that registers
     bool initialised = false;
 
     void registerBuiltInTypes();

@@ -14,6 +14,7 @@ LevelMeterFilter::LevelMeterFilter (const FilterCreationInfo& info)
     : AudioFilter (info)
 {
     showMidi.referTo (state, IDs::showMidi, &edit.getUndoManager(), false);
+    showMidiForPlayback.follow (showMidi);
     measurer.clear();
     measurer.setShowMidi (showMidi.get());
     measurer.addClient (*this);
@@ -106,7 +107,7 @@ void LevelMeterFilter::applyToBuffer (const NodeRenderContext& rc)
 
     if (rc.midiBuffer != nullptr)
     {
-        measurer.setShowMidi (showMidi.get());
+        measurer.setShowMidi (showMidiForPlayback.get());
         measurer.processMidi (*rc.midiBuffer);
     }
 }

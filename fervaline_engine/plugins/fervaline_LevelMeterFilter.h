@@ -62,6 +62,7 @@ public:
     void sendLevelToController();
 
 private:
+    AudioThreadValue<bool> showMidiForPlayback;
     LevelMeasurer measurer;
     int controllerChannel = -1;
 

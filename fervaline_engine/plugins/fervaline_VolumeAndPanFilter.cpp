@@ -211,7 +211,7 @@ float VolumeAndPanFilter::getParentVcaOffset (double editTime) const noexcept
     {
         auto& vca = *parentVcas[(size_t) i];
 
-        if (! vca.isEnabled())
+        if (! vca.isEnabledForPlayback())
             continue;
 
         // A folder's chain does not play, so its automation is stepped here.
@@ -235,7 +235,7 @@ void VolumeAndPanFilter::getCurrentGains (float vcaOffset, float& left, float& r
 
 void VolumeAndPanFilter::applyToBuffer (const NodeRenderContext& rc)
 {
-    if (! isEnabled())
+    if (! isEnabledForPlayback())
         return;
 
     if (rc.destBuffer != nullptr && rc.destBuffer->getNumChannels() > 0)

@@ -12,7 +12,6 @@ namespace fervaline_engine
 namespace
 {
     constexpr const char* projectFileExtension = ".fervaline";
-    constexpr const char* lastArchiveFolderSetting = "lastPath_projectfile";
 
     juce::Array<juce::File> onlyProjectFiles (const juce::Array<juce::File>& files)
     {
@@ -37,7 +36,7 @@ namespace
 
     juce::File getStartFolderForArchive (const juce::File& archive)
     {
-        juce::File last (ProjectHost::get().getUserSettingValue (lastArchiveFolderSetting, {}).toString());
+        juce::File last (ProjectHost::get().getUserSettingValue (SettingKeys::lastPath_projectfile).toString());
 
         if (! juce::File::isAbsolutePath (last.getFullPathName()))
             return archive;
@@ -128,6 +127,9 @@ void Project::unpackArchiveIntoProject (const juce::File& archiveFile)
 
     juce::Array<juce::File> written;
     bool aborted = false;
+
+    // An archived project file of the same name must not replace this project's own.
+    archive.setFilesNotToReplace ({ getFile() });
 
     if (! archive.extractAllWithProgress (getDirectory(), true, written, aborted))
     {

@@ -7,6 +7,7 @@
 #include "fervaline_SearchOperation.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_OutsideText.h"
+#include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -22,7 +23,7 @@ namespace
 
     void logError (const juce::File& f, const juce::String& message)
     {
-        juce::Logger::writeToLog ("*** ERROR: " + f.getFullPathName() + ": " + message);
+        fervaline_engine::logError (f.getFullPathName() + ": " + message);
     }
 }
 
@@ -34,6 +35,7 @@ Project::Project (const juce::File& f)  : file (f)
 
 Project::~Project()
 {
+    notifyListenersOfDeletion();
     save();
     cancelPendingUpdate();
 
@@ -54,7 +56,7 @@ int Project::getNumItems() const
     return index.size();
 }
 
-juce::String Project::getDescription() const
+juce::String Project::getDescription()
 {
     return readOnly ? TRANS ("Read-Only Project") : TRANS ("Project");
 }
@@ -451,6 +453,7 @@ void Project::markChanged()
 {
     changed = true;
     triggerAsyncUpdate();
+    Selectable::markChanged();
 }
 
 void Project::handleAsyncUpdate()

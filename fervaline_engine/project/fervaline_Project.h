@@ -2,6 +2,7 @@
 
 #include "fervaline_ProjectItem.h"
 #include "fervaline_ProjectItemIndex.h"
+#include "../selection/fervaline_Selectable.h"
 
 namespace fervaline_engine
 {
@@ -24,6 +25,7 @@ class SearchOperation;
     while it holds one of its own locks.
 */
 class Project  : public juce::ReferenceCountedObject,
+                 public Selectable,
                  private juce::AsyncUpdater
 {
 public:
@@ -42,7 +44,7 @@ public:
     int getNumItems() const;
 
     /** "Project" or "Read-Only Project", translated. */
-    juce::String getDescription() const;
+    juce::String getDescription() override;
 
     /** True while a change waits to be saved. */
     bool hasChanged() const noexcept               { return changed; }
@@ -127,8 +129,9 @@ public:
     void mergeProject (const juce::File& otherProjectFile);
 
     //==============================================================================
-    /** Marks the file as needing a rewrite and saves it soon, on the message thread. */
-    void markChanged();
+    /** Marks the file as needing a rewrite and saves it soon, on the message thread; the
+        project's selection listeners hear of it. */
+    void markChanged() override;
 
     /** Called by an item of this project when its stored path changes (the lookup by file follows). */
     void itemFileChanged (const ProjectItem&);
@@ -141,15 +144,15 @@ private:
     using IndexEntry = ProjectItemIndex::Entry;
 
     juce::File file;
-    std::atomic<int> projectId { 0 };
+    std::atomic<int> projectId { 0 };           // written while loading or renumbering, read by any thread
     juce::NamedValueSet properties;
-    juce::CriticalSection itemLock, propertyLock;
+    juce::CriticalSection itemLock, propertyLock;   // any thread; the item lock is taken before the property lock
     std::unique_ptr<juce::BufferedInputStream> bufferedReader;
     juce::int64 readerLength = 0;
     ProjectItemIndex index;
     int indexOffset = 0, searchIndexOffset = 0;
     bool readOnly = false;
-    std::atomic<bool> changed { false };
+    std::atomic<bool> changed { false };        // set by any thread that changes the project, cleared by the save
 
     void load();
     bool openReader();

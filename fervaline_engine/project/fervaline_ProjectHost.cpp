@@ -1,4 +1,5 @@
 #include "fervaline_ProjectHost.h"
+#include "../utilities/fervaline_ApplicationServices.h"
 #include "../model/export/fervaline_ArchiveFile.h"
 #include "../audio_files/fervaline_AudioFileUtils.h"
 
@@ -28,21 +29,28 @@ void ProjectHost::setInstance (ProjectHost* newHost)
 }
 
 //==============================================================================
-juce::var ProjectHost::getSettingValue (const juce::String& key, const juce::var& defaultValue)
+juce::var ProjectHost::getSettingValue (const EngineSetting& key)
 {
     const juce::ScopedLock sl (settingsLock);
-    return settings.getWithDefault (key, defaultValue);
+    return engineSettings.getWithDefault (key.name, key.defaultValue);
 }
 
-void ProjectHost::setSettingValue (const juce::String& key, const juce::var& value)
+void ProjectHost::setSettingValue (const EngineSetting& key, const juce::var& value)
 {
     const juce::ScopedLock sl (settingsLock);
-    settings.set (key, value);
+    engineSettings.set (key.name, value);
 }
 
-juce::var ProjectHost::getUserSettingValue (const juce::String& key, const juce::var& defaultValue)
+juce::var ProjectHost::getUserSettingValue (const UserSetting& key)
 {
-    return getSettingValue (key, defaultValue);
+    const juce::ScopedLock sl (settingsLock);
+    return userSettings.getWithDefault (key.name, key.defaultValue);
+}
+
+void ProjectHost::setUserSettingValue (const UserSetting& key, const juce::var& value)
+{
+    const juce::ScopedLock sl (settingsLock);
+    userSettings.set (key.name, value);
 }
 
 juce::File ProjectHost::getAppDataFolder()
@@ -64,8 +72,8 @@ juce::File ProjectHost::getTemporaryFolder()
 bool ProjectHost::askOkCancel (const juce::String&, const juce::String&, const juce::String&, const juce::String&)   { return false; }
 int ProjectHost::askYesNoCancel (const juce::String&, const juce::String&, const juce::String&,
                                  const juce::String&, const juce::String&)                                   { return 0; }
-void ProjectHost::showWarning (const juce::String& title, const juce::String& message)    { juce::Logger::writeToLog (title + ": " + message); }
-void ProjectHost::showBubbleMessage (const juce::String& message)                         { juce::Logger::writeToLog (message); }
+void ProjectHost::showWarning (const juce::String& title, const juce::String& message)    { ApplicationServices::get().showMessageBox (ApplicationServices::BoxType::warning, title, message); }
+void ProjectHost::showBubbleMessage (const juce::String& message)                         { ApplicationServices::get().showBubbleMessage (message); }
 bool ProjectHost::confirmDeletingOutsideFile (const juce::File&)                          { return false; }
 void ProjectHost::refreshProjectViews()                                                   {}
 void ProjectHost::showProjectInProjectsTab (Project&)                                     {}

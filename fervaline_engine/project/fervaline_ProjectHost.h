@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_ProjectItemID.h"
+#include "../utilities/fervaline_SettingKeys.h"
 
 namespace fervaline_engine
 {
@@ -13,7 +14,8 @@ class Project;
     engine and user settings, folders, dialogs, view refreshes, transports, the audio file
     manager and open Edits. The application installs its implementation at start-up with
     ProjectHost::setInstance(); tests install a fake. The default answers keep settings in
-    memory, answer every question with its cancel button and do nothing else.
+    memory, answer every question with its cancel button, pass warnings and bubbles on to the
+    ApplicationServices notices and do nothing else.
 
     Owned by whoever installs it (it must outlive its use). Settings may be read from any
     thread; dialogs, refreshes and Edit work are asked for on the message thread only.
@@ -31,12 +33,14 @@ public:
     static void setInstance (ProjectHost*);
 
     //==============================================================================
-    /** Engine settings (the project list, recent projects, examples flag). */
-    virtual juce::var getSettingValue (const juce::String& key, const juce::var& defaultValue);
-    virtual void setSettingValue (const juce::String& key, const juce::var& value);
+    /** Engine settings (the project list, recent projects, examples flag): the stored value, or
+        the key's default when none is stored. */
+    virtual juce::var getSettingValue (const EngineSetting& key);
+    virtual void setSettingValue (const EngineSetting& key, const juce::var& value);
 
-    /** User settings (the rename mode of project items). */
-    virtual juce::var getUserSettingValue (const juce::String& key, const juce::var& defaultValue);
+    /** User settings (the rename mode of project items, the last archive folder). */
+    virtual juce::var getUserSettingValue (const UserSetting& key);
+    virtual void setUserSettingValue (const UserSetting& key, const juce::var& value);
 
     /** The application's data folder (examples live in its "examples" folder). */
     virtual juce::File getAppDataFolder();
@@ -54,6 +58,7 @@ public:
                                 const juce::String& yesButton, const juce::String& noButton,
                                 const juce::String& cancelButton);
 
+    /** A modal warning box and a bubble notice, through ApplicationServices::showNotice. */
     virtual void showWarning (const juce::String& title, const juce::String& message);
     virtual void showBubbleMessage (const juce::String& message);
 
@@ -112,7 +117,7 @@ public:
     virtual juce::File chooseFolder (const juce::String& title, const juce::File& initialLocation);
 
 private:
-    juce::NamedValueSet settings;
+    juce::NamedValueSet engineSettings, userSettings;
     juce::CriticalSection settingsLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectHost)

@@ -10,6 +10,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
+#include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -54,6 +55,7 @@ ProjectItem::ProjectItem (const juce::String& n, const juce::String& t, const ju
 
 ProjectItem::~ProjectItem()
 {
+    notifyListenersOfDeletion();
     stopTimer();
     cancelPendingUpdate();
 }
@@ -90,7 +92,7 @@ void ProjectItem::writeToStream (juce::OutputStream& out) const
 }
 
 //==============================================================================
-juce::String ProjectItem::getDescription() const
+juce::String ProjectItem::getDescription()
 {
     if (type == "edit")                      return TRANS ("Edit");
     if (type == "wave" || type == "midi")    return TRANS ("Audio File");
@@ -172,11 +174,6 @@ void ProjectItem::changed()
         p->markChanged();
 }
 
-void ProjectItem::markChanged()
-{
-    // Selection listeners would be told here; the project file follows through the project.
-}
-
 void ProjectItem::setName (const juce::String& newName, int renameMode)
 {
     FERVALINE_CRASH_TRACER
@@ -196,7 +193,7 @@ void ProjectItem::setName (const juce::String& newName, int renameMode)
 
     if (renameMode == renameAsUserSettingSays)
     {
-        auto setting = (int) ProjectHost::get().getUserSettingValue ("renameMode", 1);
+        auto setting = (int) ProjectHost::get().getUserSettingValue (SettingKeys::renameMode);
 
         if (setting == 0)
             renameMode = renameFileToo;
@@ -487,8 +484,8 @@ juce::File ProjectItem::resolveStoredPath() const
     }
 
     if (file == juce::File() && path.isNotEmpty())
-        juce::Logger::writeToLog ("*** ERROR: the stored path \"" + path + "\" of item " + itemID.toString()
-                                    + " leads outside its project folder");
+        logError ("the stored path \"" + path + "\" of item " + itemID.toString()
+                    + " leads outside its project folder");
 
     if (file.existsAsFile())
         return file;
@@ -584,7 +581,7 @@ bool ProjectItem::deleteSourceFile()
         if (! isInsideFolder (file, project->getDirectory())
              && ! ProjectHost::get().confirmDeletingOutsideFile (file))
         {
-            juce::Logger::writeToLog ("*** ERROR: not deleting " + file.getFullPathName() + ": it lies outside the project folder");
+            logError ("not deleting " + file.getFullPathName() + ": it lies outside the project folder");
             return false;
         }
     }
@@ -606,13 +603,13 @@ bool ProjectItem::deleteSourceFile()
 
     if (! ok)
     {
-        juce::String line ("*** ERROR: " + file.getFullPathName() + "  " + juce::File::descriptionOfSizeInBytes (file.getSize()));
+        juce::String line (file.getFullPathName() + "  " + juce::File::descriptionOfSizeInBytes (file.getSize()));
 
         if (isFileReadOnly (file))   line << "  (read only)";
         if (file.isDirectory())      line << "  (directory)";
 
         line << "  modified: " << file.getLastModificationTime().toString (true, true);
-        juce::Logger::writeToLog (line);
+        logError (line);
     }
 
     return ok;

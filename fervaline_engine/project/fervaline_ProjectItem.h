@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_ProjectItemID.h"
+#include "../selection/fervaline_Selectable.h"
 
 #include <juce_events/juce_events.h>
 
@@ -22,7 +23,8 @@ class Project;
     Changes happen on the message thread (the deferred rename and the source-file update run
     there); getSourceFile() and the read accessors may be called from background jobs.
 */
-class ProjectItem  : public juce::ReferenceCountedObject,
+class ProjectItem  : public Selectable,
+                     public juce::ReferenceCountedObject,
                      private juce::Timer,
                      private juce::AsyncUpdater
 {
@@ -48,7 +50,7 @@ public:
     juce::String getName() const;
 
     /** "Edit", "Audio File", "Video File" (translated) by the type. */
-    juce::String getDescription() const;
+    juce::String getDescription() override;
 
     /** The user's part of the description, before the first "|". */
     juce::String getItemDescription() const;
@@ -138,11 +140,8 @@ public:
     juce::File getPreviewFile() const;
 
     //==============================================================================
-    /** Marks the owning project changed (the item's own change notice). */
-    void markChanged();
-
     /** A selected item without a length reads it from its file. */
-    void selectedStateChanged (bool isSelected);
+    void selectedStateChanged (bool isSelected) override;
 
     /** True while a rename of the file waits for its timer. */
     bool isRenamePending() const                       { return isTimerRunning(); }
@@ -154,7 +153,7 @@ private:
     ProjectItemID itemID;
     const juce::String type;
     juce::String name, description, storedPath;
-    std::atomic<double> length { 0.0 };
+    std::atomic<double> length { 0.0 };         // written by setLength (message thread), read by background jobs
 
     // Background jobs read the texts and the file while the message thread changes them.
     mutable juce::CriticalSection lock;

@@ -5,6 +5,7 @@
 #include "../utilities/fervaline_Identifiers.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_OutsideXml.h"
+#include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -214,9 +215,9 @@ void ProjectManager::addStandardFolders()
         folders.appendChild (juce::ValueTree (IDs::TEMP), nullptr);
 }
 
-static juce::ValueTree readTreeSetting (const juce::String& key)
+static juce::ValueTree readTreeSetting (const EngineSetting& key)
 {
-    auto value = ProjectHost::get().getSettingValue (key, {});
+    auto value = ProjectHost::get().getSettingValue (key);
 
     if (value.isVoid() || value.toString().isEmpty())
         return {};
@@ -226,7 +227,7 @@ static juce::ValueTree readTreeSetting (const juce::String& key)
     if (auto tree = OutsideXml::parseTree (value.toString(), error); tree.isValid())
         return tree;
 
-    juce::Logger::writeToLog ("*** ERROR: the setting \"" + key + "\" holds no readable XML (" + error + ")");
+    logError ("the setting \"" + key.name + "\" holds no readable XML (" + error + ")");
     return {};
 }
 
@@ -235,14 +236,14 @@ void ProjectManager::loadList()
     FERVALINE_CRASH_TRACER
     const juce::ScopedLock sl (listLock);
 
-    const bool hadList = ProjectHost::get().getSettingValue ("projectList", {}).toString().isNotEmpty();
-    folders = readTreeSetting ("projectList");
+    const bool hadList = ProjectHost::get().getSettingValue (SettingKeys::projectList).toString().isNotEmpty();
+    folders = readTreeSetting (SettingKeys::projectList);
 
     if (! folders.hasType (IDs::ROOT))
     {
         if (folders.isValid())
-            juce::Logger::writeToLog ("*** ERROR: the project list starts with " + folders.getType().toString().quoted()
-                                        + " instead of \"ROOT\"; starting an empty list");
+            logError ("the project list starts with " + folders.getType().toString().quoted()
+                        + " instead of \"ROOT\"; starting an empty list");
 
         folders = juce::ValueTree (IDs::ROOT);
     }
@@ -261,7 +262,7 @@ void ProjectManager::loadList()
 
     if (! hadList)
     {
-        auto old = readTreeSetting ("projects");
+        auto old = readTreeSetting (SettingKeys::projects);
 
         auto moveChildren = [&old] (const juce::String& title, juce::ValueTree target)
         {
@@ -318,7 +319,7 @@ void ProjectManager::saveList()
             xmlText = xml->toString();
     }
 
-    ProjectHost::get().setSettingValue ("projectList", xmlText);
+    ProjectHost::get().setSettingValue (SettingKeys::projectList, xmlText);
 }
 
 void ProjectManager::createFolder (juce::ValueTree parent, const juce::String& name)
@@ -433,7 +434,7 @@ bool ProjectManager::isInTree (const juce::File& f)
 static juce::StringArray readRecentPaths()
 {
     juce::StringArray paths;
-    paths.addTokens (ProjectHost::get().getSettingValue ("recentProjects", {}).toString(), ";", {});
+    paths.addTokens (ProjectHost::get().getSettingValue (SettingKeys::recentProjects).toString(), ";", {});
     paths.trim();
     paths.removeEmptyStrings();
     return paths;
@@ -469,7 +470,7 @@ void ProjectManager::addToRecentProjects (const juce::File& f)
         return;
 
     paths.add (f.getFullPathName());
-    ProjectHost::get().setSettingValue ("recentProjects", paths.joinIntoString (";"));
+    ProjectHost::get().setSettingValue (SettingKeys::recentProjects, paths.joinIntoString (";"));
 }
 
 //==============================================================================
@@ -652,10 +653,10 @@ void ProjectManager::initialise()
 
     auto& host = ProjectHost::get();
 
-    if (! (bool) host.getSettingValue ("findExamples", false))
+    if (! (bool) host.getSettingValue (SettingKeys::findExamples))
         return;
 
-    host.setSettingValue ("findExamples", false);
+    host.setSettingValue (SettingKeys::findExamples, false);
 
     auto examples = host.getAppDataFolder().getChildFile ("examples")
                         .findChildFiles (juce::File::findFiles, true, juce::String ("*") + projectExtension);

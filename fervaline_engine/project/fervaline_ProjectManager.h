@@ -98,7 +98,7 @@ private:
 
     //==============================================================================
     juce::ValueTree folders;
-    juce::CriticalSection listLock, temporaryProjectLock;
+    juce::CriticalSection listLock, temporaryProjectLock;   // any thread: the list lock, then the temporary list's, then a project's
     juce::Array<Project*> temporaryProjects;
 
     template <typename Predicate>

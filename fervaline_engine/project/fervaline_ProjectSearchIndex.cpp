@@ -3,6 +3,7 @@
 #include "fervaline_SearchOperation.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_OutsideText.h"
+#include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -118,7 +119,7 @@ bool ProjectSearchIndex::readFromStream (juce::InputStream& in)
     // Every record takes at least three bytes (an empty word's zero byte and its count).
     if (count < 0 || (juce::int64) count * 3 > remaining())
     {
-        juce::Logger::writeToLog ("*** ERROR: search index claims " + juce::String (count) + " words");
+        logError ("search index claims " + juce::String (count) + " words");
         return false;
     }
 
@@ -146,7 +147,7 @@ bool ProjectSearchIndex::readFromStream (juce::InputStream& in)
 
     if (words.size() != count)
     {
-        juce::Logger::writeToLog ("*** ERROR: search index is damaged after " + juce::String (words.size()) + " words");
+        logError ("search index is damaged after " + juce::String (words.size()) + " words");
         words.clear();
         return false;
     }

@@ -50,7 +50,7 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<ReferenceCountedSelectable>;
 
 private:
-    std::atomic<int> refCount { 0 };
+    std::atomic<int> refCount { 0 };    // changed by whichever thread takes or drops a reference
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReferenceCountedSelectable)
 };

@@ -69,7 +69,7 @@ private:
     friend class SelectableUpdateTimer;
 
     juce::Array<SelectableListener*> listeners;
-    std::atomic<bool> needsAnUpdate { false };
+    std::atomic<bool> needsAnUpdate { false };  // set by markChanged (any thread), cleared by the message thread
     bool hasNotifiedListenersOfDeletion = false;
     const juce::uint64 generation;
 

@@ -16,7 +16,7 @@ class Selectable;
 
     Created by the application at start-up before any Selectable exists (getInstance()), deleted
     at shut-down after the last one. Its locks may be taken on any thread, briefly and never
-    around a callback; the notices are delivered on the message thread.
+    around a callback, and never together; the notices are delivered on the message thread.
 */
 class SelectableUpdateTimer  : public juce::AsyncUpdater,
                                private juce::DeletedAtShutdown

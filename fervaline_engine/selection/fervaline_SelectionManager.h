@@ -159,7 +159,7 @@ public:
 
 private:
     //==============================================================================
-    std::atomic<int> changeCount { 0 };
+    std::atomic<int> changeCount { 0 };         // counted by the message thread, read anywhere
     EditViewState* editViewState = nullptr;
     Edit* edit = nullptr;
     SelectableList selected;

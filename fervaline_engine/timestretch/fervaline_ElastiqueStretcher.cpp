@@ -2,6 +2,7 @@
 #include "../utilities/fervaline_CrashTracer.h"
 
 #include <cmath>
+#include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -18,7 +19,7 @@ ElastiqueStretcher::ElastiqueStretcher (int samplesPerBlock, int numChannels, Ti
 
     if (kit == nullptr)
     {
-        juce::Logger::writeToLog ("*** ERROR: Cannot create time-stretcher");
+        logError ("Cannot create time-stretcher");
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "fervaline_ApplicationServices.h"
 #include "fervaline_HeadlessApplicationServices.h"
+#include "fervaline_ThreadPoolJobWithProgress.h"
 #include "../plugins/fervaline_AudioFilter.h"
 
 #include <atomic>
@@ -31,10 +32,46 @@ ApplicationServices* ApplicationServices::setInstance (ApplicationServices* newS
     return installedServices.exchange (newServices, std::memory_order_acq_rel);
 }
 
-void ApplicationServices::showBubbleMessageAt (const juce::String& text, juce::Component*,
-                                               juce::Rectangle<int>, int)
+void ApplicationServices::showBubbleMessage (const juce::String& text)
 {
-    showBubbleMessage (text);
+    showNotice ({ .kind = Notice::Kind::bubble, .text = text });
+}
+
+void ApplicationServices::showBubbleMessageInActiveEditWindow (const juce::String& text)
+{
+    showNotice ({ .kind = Notice::Kind::editWindowBubble, .text = text });
+}
+
+void ApplicationServices::showBubbleMessageAt (const juce::String& text, juce::Component* targetComponent,
+                                               juce::Rectangle<int> area, int placementFlags)
+{
+    showNotice ({ .kind = Notice::Kind::bubble, .text = text, .targetComponent = targetComponent,
+                  .area = area, .placementFlags = placementFlags });
+}
+
+void ApplicationServices::showMessageBox (BoxType type, const juce::String& title, const juce::String& message)
+{
+    showNotice ({ .kind = type == BoxType::warning ? Notice::Kind::warningBox : Notice::Kind::infoBox,
+                  .title = title, .text = message, .waitForUser = true });
+}
+
+void ApplicationServices::showWarningMessage (const juce::String& title, const juce::String& message)
+{
+    showNotice ({ .kind = Notice::Kind::warningBox, .title = title, .text = message });
+}
+
+void ApplicationServices::runJobToItsEnd (ThreadPoolJobWithProgress& job, const std::function<void()>& beforeEachCall)
+{
+    for (;;)
+    {
+        if (beforeEachCall != nullptr)
+            beforeEachCall();
+
+        const bool stopAsked = job.shouldExit();
+
+        if (job.runJob() != juce::ThreadPoolJob::jobNeedsRunningAgain || stopAsked)
+            return;
+    }
 }
 
 juce::StringArray ApplicationServices::getKeyPressesForCommand (const juce::String&)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
 
 namespace juce
@@ -17,10 +18,10 @@ namespace fervaline_engine
 class TransportControl;
 class SelectionManager;
 class Project;
+class ProjectItem;
 class Edit;
 class MenuModel;
 class ParameterControlMappings;
-class SelectionManager;
 
 class AudioFilter;
 struct FilterCreationInfo;
@@ -56,32 +57,58 @@ public:
 
     //==============================================================================
     /** The value of a user setting as stored (text), or the default when it is not stored.
-        Any thread. */
+        This is the store itself: code reads settings through GlobalFunctions and the keys of
+        SettingKeys. Any thread. */
     virtual juce::var getUserSetting (const juce::String& name, const juce::var& defaultValue) = 0;
 
     /** Stores the value's text under a user setting. Any thread. */
     virtual void setUserSetting (const juce::String& name, const juce::var& value) = 0;
 
     /** A copy of the XML element stored under a user setting, or null when there is none. */
-    virtual std::unique_ptr<juce::XmlElement> getUserSettingXml (const juce::String& name) = 0;
+    virtual std::unique_ptr<juce::XmlElement> getUserSettingNode (const juce::String& name) = 0;
 
     /** Stores an XML value under a user setting, replacing the value of an existing setting. */
-    virtual void setUserSettingXml (const juce::String& name, const juce::XmlElement& xml) = 0;
+    virtual void setUserSettingNode (const juce::String& name, const juce::XmlElement& xml) = 0;
 
     //==============================================================================
-    /** Shows a short transient notice near the mouse. Any thread. */
-    virtual void showBubbleMessage (const juce::String& text) = 0;
+    /** Something to tell the user, and how: one call, showNotice, carries every kind. */
+    struct Notice
+    {
+        enum class Kind
+        {
+            bubble,             // a short transient notice near the mouse, or at an area of a component
+            editWindowBubble,   // a short transient notice in the active edit window
+            infoBox,            // a message box that the user only dismisses
+            warningBox,         // the same with the warning icon
+            logLine             // a line in the log and nothing on screen
+        };
 
-    /** Shows a short transient notice in the active edit window. Any thread. */
-    virtual void showBubbleMessageInActiveEditWindow (const juce::String& text) = 0;
+        Kind kind = Kind::bubble;
+        juce::String title, text;
 
-    /** Shows a short transient notice pointing at an area of a component (in its own
-        coordinates), or at the mouse when the component is null or has gone by the time the
-        notice is shown. placementFlags are the toolkit's bubble placements (0: any side); text
-        that is blank hides the notice that is up. Any thread; a component passed from another
-        thread must outlive the call. Services without placed notices show the plain notice. */
-    virtual void showBubbleMessageAt (const juce::String& text, juce::Component* targetComponent,
-                                      juce::Rectangle<int> area, int placementFlags);
+        /** Boxes: true shows the box modally and returns when it is dismissed (message thread);
+            false returns at once (any thread). */
+        bool waitForUser = false;
+
+        /** Bubbles: the component and the area of it (its own coordinates; empty for the whole
+            component) the bubble points at. None, or a component that has gone by the time the
+            bubble shows, means the mouse. placementFlags are the toolkit's bubble placements
+            (0: any side). A component passed from another thread must outlive the call. */
+        juce::Component* targetComponent = nullptr;
+        juce::Rectangle<int> area;
+        int placementFlags = 0;
+    };
+
+    /** The one door through which engine code tells the user something: a bubble, a message box
+        or a log line, as the notice's kind says. Blank bubble text hides the bubble that is up.
+        Any thread, apart from boxes that wait for the user (message thread). */
+    virtual void showNotice (const Notice&) = 0;
+
+    /** Short forms of showNotice. */
+    void showBubbleMessage (const juce::String& text);
+    void showBubbleMessageInActiveEditWindow (const juce::String& text);
+    void showBubbleMessageAt (const juce::String& text, juce::Component* targetComponent,
+                              juce::Rectangle<int> area, int placementFlags);
 
     /** The keys assigned to a command of the application, by the command's name (for instance
         "stopSafeRecord"), as the toolkit's key descriptions ("ctrl + shift + S"); empty when none
@@ -101,8 +128,11 @@ public:
         warning
     };
 
-    /** Shows a message that the user only dismisses. Message thread. */
-    virtual void showMessageBox (BoxType type, const juce::String& title, const juce::String& message) = 0;
+    /** A message box that the user only dismisses, shown modally (showNotice). Message thread. */
+    void showMessageBox (BoxType type, const juce::String& title, const juce::String& message);
+
+    /** A warning box that returns at once, the user dismissing it later (showNotice). Any thread. */
+    void showWarningMessage (const juce::String& title, const juce::String& message);
 
     /** Asks a question with two buttons; true when the user picked the first. Message thread. */
     virtual bool showOkCancelBox (const juce::String& title, const juce::String& message,
@@ -223,9 +253,11 @@ public:
     /** True while Ctrl (Command) is held, as the toolkit's current modifiers say. */
     virtual bool isCommandKeyDown()                             { return false; }
 
-    virtual void showEditTab()                                  {}
-    virtual void showProjectsTab()                              {}
-    virtual void showSettingsTab()                              {}
+    /** In the active main window: true when a tab of that kind is current already, otherwise
+        shows one and answers whether it could. Services without windows answer false. */
+    virtual bool showEditTab()                                  { return false; }
+    virtual bool showProjectsTab()                              { return false; }
+    virtual bool showSettingsTab()                              { return false; }
     virtual void findEditTabForCurrentEdit()                    {}
 
     /** Repaints the window that shows the Edit (after a zoom). */
@@ -238,10 +270,54 @@ public:
     virtual void stopAllFilePreviews()                          {}
 
     //==============================================================================
-    // Web sites (the MP3 encoder's help box)
+    // The windows, their tabs and the Edits they show, as GlobalFunctions hands them on. Message
+    // thread. Services without windows (and the application until its windows exist) answer
+    // that there is none.
+
+    /** True while a main window is, or last was, the one with the keyboard focus. */
+    virtual bool hasActiveMainWindow()                          { return false; }
+
+    /** The Edit the window manager last saw as active (it outlives the window's focus). */
+    virtual Edit* getLastActiveEdit()                           { return nullptr; }
+
+    /** True when an Edit tab of any main window shows the Edit and that tab is on screen. */
+    virtual bool isEditShowing (const Edit&)                    { return false; }
+
+    /** The Edits of all Edit tabs of all main windows. */
+    virtual juce::Array<Edit*> getAllOpenEdits()                { return {}; }
+
+    /** Selects the item in the active main window's selection manager and in its Projects tab. */
+    virtual void showProjectItemInProjectsTab (ProjectItem&)    {}
+
+    /** Every Projects tab rebuilds its tree; every main window refreshes its tab names. */
+    virtual void refreshAllProjectTabs()                        {}
+    virtual void updateAllTabNames()                            {}
+
+    /** Every main window closes its Edit tabs of the project, asking to save; false as soon as
+        one window's closing is refused. True when there is nothing to close. */
+    virtual bool closeAllEditTabsOfProject (Project&)           { return true; }
+
+    /** Fits the current Edit's tracks to its edit view's visible height. */
+    virtual void fitCurrentEditTracksToHeight()                 {}
+
+    /** Shows the current quantise level in the current Edit's view for a moment (after a zoom). */
+    virtual void showCurrentQuantiseLevel()                     {}
+
+    /** Pastes the clipboard's notes into the open MIDI editor, when one is open. */
+    virtual void pasteIntoOpenMidiEditor()                      {}
+
+    //==============================================================================
+    // Web sites
     /** Opens an http or https address in the user's browser; false when nothing was opened. The
         base opens nothing. Message thread. */
     virtual bool openWebsite (const juce::String& address);
+
+protected:
+    //==============================================================================
+    /** Calls the job's runJob until it no longer asks to run again (or, once asked to stop,
+        after the call that saw the request), calling beforeEachCall first each time (a progress
+        window updates itself and passes its cancel button on there). On the calling thread. */
+    static void runJobToItsEnd (ThreadPoolJobWithProgress&, const std::function<void()>& beforeEachCall = {});
 
 private:
     JUCE_DECLARE_NON_COPYABLE (ApplicationServices)

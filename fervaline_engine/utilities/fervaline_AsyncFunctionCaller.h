@@ -43,7 +43,7 @@ private:
     //==============================================================================
     struct Entry
     {
-        std::atomic<bool> pending { false };
+        std::atomic<bool> pending { false };    // set by any thread, cleared by the message thread
         std::function<void()> function;
     };
 

@@ -59,7 +59,7 @@ public:
         {
             juce::AudioBuffer<float> buffer;
             juce::Array<juce::MidiMessage> midi;    // for MidiScratchBuffer's borrows
-            std::atomic<bool> isFree { true };
+            std::atomic<bool> isFree { true };     // taken and given back by the thread that borrows it
         };
 
         /** The first free entry, marked borrowed; a new one when all are in use. */

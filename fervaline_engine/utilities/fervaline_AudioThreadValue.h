@@ -38,7 +38,7 @@ public:
 private:
     const juce::CachedValue<Type>* source = nullptr;
     juce::ValueTree tree;
-    std::atomic<Type> live {};
+    std::atomic<Type> live {};          // written by the message thread, read by the audio thread
 
     void update()
     {

@@ -1,6 +1,7 @@
 #include "fervaline_BackgroundJobManager.h"
 #include "fervaline_ApplicationServices.h"
 #include "fervaline_CrashTracer.h"
+#include "fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -72,7 +73,7 @@ void BackgroundJobManager::addJob (ThreadPoolJobWithProgress* job, bool deleteWh
 
         if (shuttingDown)
         {
-            juce::Logger::writeToLog ("*** ERROR: Job added during shut-down was not run: " + job->getJobName());
+            logError ("Job added during shut-down was not run: " + job->getJobName());
 
             if (deleteWhenFinished)
                 delete job;

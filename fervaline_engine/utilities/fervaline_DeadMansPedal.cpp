@@ -8,19 +8,18 @@ namespace fervaline_engine
 
 namespace
 {
-    constexpr const char* settingName = "deadMansPedal";
 
     void saveSettingsNow()
     {
         if (auto* holder = GlobalFunctions::PropsFileHolder::getInstance())
-            holder->getPropertiesFile().saveIfNeeded();
+            holder->saveIfNeeded();
     }
 }
 
 void setDeadMansPedalMessage (const juce::String& message)
 {
     FERVALINE_CRASH_TRACER
-    GlobalFunctions::setSettingValue (settingName, message);
+    GlobalFunctions::setSettingValue (SettingKeys::deadMansPedal, message);
     saveSettingsNow();
 }
 
@@ -29,7 +28,7 @@ void clearDeadMansPedal()
     FERVALINE_CRASH_TRACER
 
     if (auto* holder = GlobalFunctions::PropsFileHolder::getInstance())
-        holder->getPropertiesFile().removeValue (settingName);
+        holder->getPropertiesFile().removeValue (SettingKeys::deadMansPedal.name);
 
     saveSettingsNow();
 }
@@ -38,11 +37,11 @@ juce::String getAndClearDeadMansPedalMessage()
 {
     FERVALINE_CRASH_TRACER
 
-    auto message = GlobalFunctions::getSettingValue (settingName, {}).toString();
+    auto message = GlobalFunctions::getSettingValue (SettingKeys::deadMansPedal).toString();
 
     if (message.isNotEmpty())
     {
-        GlobalFunctions::setSettingValue (settingName, juce::String());
+        GlobalFunctions::setSettingValue (SettingKeys::deadMansPedal, juce::String());
         saveSettingsNow();
         juce::Logger::writeToLog (message);
     }

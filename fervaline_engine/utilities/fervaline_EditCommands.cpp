@@ -70,7 +70,7 @@ namespace
         out, and with discardRecordings the take being recorded is thrown away. */
     void stopForCommand (TransportControl& tc, bool discardRecordings)
     {
-        tc.stop (discardRecordings, false, true, false);
+        tc.stop ({ .discardRecordings = discardRecordings, .canSendMMCStop = true });
     }
 
     /** The warning of a full tempo or time-signature list; true when it was shown. */
@@ -196,7 +196,7 @@ void stop()
 {
     withTransport ([] (TransportControl& tc)
     {
-        tc.stop (false, false, true, ApplicationServices::get().isCommandKeyDown());
+        tc.stop ({ .canSendMMCStop = true, .invertReturnToStartPosSelection = ApplicationServices::get().isCommandKeyDown() });
     });
 }
 
@@ -290,7 +290,7 @@ void toggleArmAllInputs()
 //==============================================================================
 void undo()                     { withEdit ([] (Edit& e) { e.undoOrRedo (true); }); }
 void redo()                     { withEdit ([] (Edit& e) { e.undoOrRedo (false); }); }
-void save()                     { withEdit ([] (Edit& e) { e.save (true, true, false, false); }); }
+void save()                     { withEdit ([] (Edit& e) { e.save ({ .showMessageOnError = true, .writeInputDevices = true }); }); }
 void saveAs()                   { withEdit ([] (Edit& e) { e.saveAs(); }); }
 void restartUndoTransactionTimer()  { withEdit ([] (Edit& e) { e.startUndoTransactionTimer(); }); }
 
@@ -338,18 +338,7 @@ void splitSelectedClipsAtCursor()
 
 void cycleTimecodeFormat()
 {
-    withEdit ([] (Edit& e)
-    {
-        auto next = ((int) e.getTimecodeFormat() + 1) % 5;
-        e.setTimecodeFormat ((TimeDisplayFormat) next);
-
-        // Panels that show times refresh with a change message of their manager.
-        SelectionManager::Iterator managers;
-
-        while (managers.next())
-            if (auto* sm = managers.get(); sm->isForEdit (&e))
-                sm->changed();
-    });
+    withEdit ([] (Edit& e) { e.cycleTimecodeFormat(); });
 }
 
 void insertTempoChange()

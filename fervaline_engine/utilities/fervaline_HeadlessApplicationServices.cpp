@@ -79,7 +79,7 @@ void HeadlessApplicationServices::setUserSetting (const juce::String& name, cons
     userSettings.set (name, value.toString());
 }
 
-std::unique_ptr<juce::XmlElement> HeadlessApplicationServices::getUserSettingXml (const juce::String& name)
+std::unique_ptr<juce::XmlElement> HeadlessApplicationServices::getUserSettingNode (const juce::String& name)
 {
     juce::String text;
 
@@ -95,25 +95,22 @@ std::unique_ptr<juce::XmlElement> HeadlessApplicationServices::getUserSettingXml
     return OutsideXml::parseXml (text, "the user setting \"" + name + "\"");
 }
 
-void HeadlessApplicationServices::setUserSettingXml (const juce::String& name, const juce::XmlElement& xml)
+void HeadlessApplicationServices::setUserSettingNode (const juce::String& name, const juce::XmlElement& xml)
 {
     setUserSetting (name, xml.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
 }
 
 //==============================================================================
-void HeadlessApplicationServices::showBubbleMessage (const juce::String& text)
+void HeadlessApplicationServices::showNotice (const Notice& notice)
 {
-    record ("bubble", {}, text);
-}
-
-void HeadlessApplicationServices::showBubbleMessageInActiveEditWindow (const juce::String& text)
-{
-    record ("editWindowBubble", {}, text);
-}
-
-void HeadlessApplicationServices::showMessageBox (BoxType type, const juce::String& title, const juce::String& message)
-{
-    record (type == BoxType::warning ? "warning" : "info", title, message);
+    switch (notice.kind)
+    {
+        case Notice::Kind::bubble:              record ("bubble", {}, notice.text); break;
+        case Notice::Kind::editWindowBubble:    record ("editWindowBubble", {}, notice.text); break;
+        case Notice::Kind::infoBox:             record ("info", notice.title, notice.text); break;
+        case Notice::Kind::warningBox:          record ("warning", notice.title, notice.text); break;
+        case Notice::Kind::logLine:             record ("log", {}, notice.text); juce::Logger::writeToLog (notice.text); break;
+    }
 }
 
 bool HeadlessApplicationServices::showOkCancelBox (const juce::String& title, const juce::String& message,
@@ -193,21 +190,6 @@ namespace
         ThreadPoolJobWithProgress& job;
         std::function<void (ThreadPoolJobWithProgress&)> runner;
     };
-}
-
-void HeadlessApplicationServices::runJobToItsEnd (ThreadPoolJobWithProgress& job,
-                                                  const std::function<void()>& beforeEachCall)
-{
-    for (;;)
-    {
-        if (beforeEachCall != nullptr)
-            beforeEachCall();
-
-        const bool stopAsked = job.shouldExit();
-
-        if (job.runJob() != juce::ThreadPoolJob::jobNeedsRunningAgain || stopAsked)
-            return;
-    }
 }
 
 bool HeadlessApplicationServices::runTaskWithProgressBar (ThreadPoolJobWithProgress& job)

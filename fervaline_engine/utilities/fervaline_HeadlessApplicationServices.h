@@ -30,7 +30,7 @@ public:
     /** One notice or dialog as it was shown. */
     struct ShownItem
     {
-        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "menu", "file", "progress", "textEntry", "choice", "mappingsEditor", "command"
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "log", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "menu", "file", "progress", "textEntry", "choice", "mappingsEditor", "command"
         juce::String title;
         juce::String text;
     };
@@ -71,13 +71,13 @@ public:
     //==============================================================================
     juce::var getUserSetting (const juce::String& name, const juce::var& defaultValue) override;
     void setUserSetting (const juce::String& name, const juce::var& value) override;
-    std::unique_ptr<juce::XmlElement> getUserSettingXml (const juce::String& name) override;
-    void setUserSettingXml (const juce::String& name, const juce::XmlElement& xml) override;
+    std::unique_ptr<juce::XmlElement> getUserSettingNode (const juce::String& name) override;
+    void setUserSettingNode (const juce::String& name, const juce::XmlElement& xml) override;
 
-    void showBubbleMessage (const juce::String& text) override;
-    void showBubbleMessageInActiveEditWindow (const juce::String& text) override;
+    /** Records bubbles as "bubble" (placed or not) and "editWindowBubble", boxes as "info" and
+        "warning" (waiting or not), log lines as "log" (and writes them to the log). */
+    void showNotice (const Notice&) override;
 
-    void showMessageBox (BoxType type, const juce::String& title, const juce::String& message) override;
     bool showOkCancelBox (const juce::String& title, const juce::String& message,
                           const juce::String& okText, const juce::String& cancelText) override;
 
@@ -132,19 +132,13 @@ public:
     bool areBigInputMetersShown() override;
     void setBigInputMetersShown (bool) override;
     bool isCommandKeyDown() override;
-    void showEditTab() override                             { record ("command", {}, "showEditTab"); }
-    void showProjectsTab() override                         { record ("command", {}, "showProjectsTab"); }
-    void showSettingsTab() override                         { record ("command", {}, "showSettingsTab"); }
+    bool showEditTab() override                             { record ("command", {}, "showEditTab"); return false; }
+    bool showProjectsTab() override                         { record ("command", {}, "showProjectsTab"); return false; }
+    bool showSettingsTab() override                         { record ("command", {}, "showSettingsTab"); return false; }
     void findEditTabForCurrentEdit() override               { record ("command", {}, "findEditTabForCurrentEdit"); }
     void refreshWindowShowingEdit (Edit&) override          { record ("command", {}, "refreshWindowShowingEdit"); }
     void resetAllOverloadIndicators() override              { record ("command", {}, "resetAllOverloadIndicators"); }
     void stopAllFilePreviews() override                     { record ("command", {}, "stopAllFilePreviews"); }
-
-protected:
-    /** Calls the job's runJob until it no longer asks to run again (or, once asked to stop,
-        after the call that saw the request), calling beforeEachCall first each time (a progress
-        window updates itself and passes its cancel button on there). On the calling thread. */
-    static void runJobToItsEnd (ThreadPoolJobWithProgress&, const std::function<void()>& beforeEachCall = {});
 
 private:
     //==============================================================================

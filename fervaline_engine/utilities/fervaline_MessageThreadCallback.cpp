@@ -1,5 +1,6 @@
 #include "fervaline_MessageThreadCallback.h"
 #include "fervaline_CrashTracer.h"
+#include "fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -123,7 +124,7 @@ void MessageThreadCallback::triggerAndWaitForCallback()
         return;
     }
 
-    juce::Logger::writeToLog ("*** ERROR: Rogue call to triggerAndWaitForCallback()");
+    logError ("Rogue call to triggerAndWaitForCallback()");
     state->finishedEvent.wait (50);
 }
 

@@ -6,17 +6,17 @@ namespace fervaline_engine
 
 MeterSettings::MeterSettings()
 {
-    if (auto speed = (int) GlobalFunctions::getUserSetting ("meterDecaySpeed", {}); speed != 0)
+    if (auto speed = (int) GlobalFunctions::getUserSetting (SettingKeys::meterDecaySpeed); speed != 0)
         meterDecaySpeed = (float) speed;
 
-    if (auto hold = (int) GlobalFunctions::getUserSetting ("peakHoldMs", {}); hold != 0)
+    if (auto hold = (int) GlobalFunctions::getUserSetting (SettingKeys::peakHoldMs); hold != 0)
         peakHoldMs = hold;
 }
 
 void MeterSettings::saveMeterSettings() const
 {
-    GlobalFunctions::setUserSetting ("meterDecaySpeed", (double) getMeterDecaySpeed());
-    GlobalFunctions::setUserSetting ("peakHoldMs", getPeakHoldMs());
+    GlobalFunctions::setUserSetting (SettingKeys::meterDecaySpeed, (double) getMeterDecaySpeed());
+    GlobalFunctions::setUserSetting (SettingKeys::peakHoldMs, getPeakHoldMs());
 }
 
 MeterSettings& getMeterSettings()

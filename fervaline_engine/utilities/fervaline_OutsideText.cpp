@@ -67,13 +67,27 @@ juce::String fromBytes (const void* data, size_t numBytes)
     if (isValidUTF8 (s, numBytes))
         return juce::String::fromUTF8 (s, (int) juce::jmin (numBytes, (size_t) std::numeric_limits<int>::max()));
 
-    juce::String latin1;
-    latin1.preallocateBytes (numBytes * 2);
+    // Each byte is one character: two bytes of UTF-8 above 0x7f. Built in one go (appending a
+    // character at a time measures the string each time, which took seconds for a megabyte).
+    juce::HeapBlock<char> utf8 (numBytes * 2);
+    size_t n = 0;
 
     for (size_t i = 0; i < numBytes; ++i)
-        latin1 += (juce::juce_wchar) static_cast<juce::uint8> (s[i]);
+    {
+        auto b = static_cast<juce::uint8> (s[i]);
 
-    return latin1;
+        if (b < 0x80)
+        {
+            utf8[n++] = (char) b;
+        }
+        else
+        {
+            utf8[n++] = (char) (0xc0 | (b >> 6));
+            utf8[n++] = (char) (0x80 | (b & 0x3f));
+        }
+    }
+
+    return juce::String (juce::CharPointer_UTF8 (utf8.get()), juce::CharPointer_UTF8 (utf8.get() + n));
 }
 
 juce::String readString (juce::InputStream& in)

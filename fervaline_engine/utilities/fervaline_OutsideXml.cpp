@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+#include "fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -129,9 +130,11 @@ namespace
         void attribute (const juce::Identifier& name, juce::String&& value)
         {
             // The toolkit's "base64:" convention for binary values (NamedValueSet::setFromXmlAttributes).
+            // "base64:" alone names nothing: the toolkit would make a property without a name,
+            // which its writers and lookups cannot take; it stays a text value here.
             auto* chars = name.getCharPointer().getAddress();
 
-            if (chars[0] == 'b' && std::strncmp (chars, "base64:", 7) == 0)
+            if (chars[0] == 'b' && std::strncmp (chars, "base64:", 7) == 0 && chars[7] != 0)
             {
                 juce::MemoryBlock mb;
 
@@ -391,6 +394,10 @@ namespace
         }
 
         juce::String error;
+
+        /** Set when the text held an instruction followed by text inside an element, which the
+            toolkit's own reader never gets past. */
+        bool instructionBeforeText = false;
 
     private:
         //==============================================================================
@@ -1066,19 +1073,46 @@ namespace
 
                 if (*p == '<')
                 {
-                    if (! startsWith ("<!--"))
-                        break;
-
-                    auto* close = find (p + 4, "-->", noCommentEndAfter);
-
-                    if (close == nullptr)
+                    if (startsWith ("<!--"))
                     {
-                        outOfData = true;
-                        return fail ("unterminated comment");
+                        auto* close = find (p + 4, "-->", noCommentEndAfter);
+
+                        if (close == nullptr)
+                        {
+                            outOfData = true;
+                            return fail ("unterminated comment");
+                        }
+
+                        p = close + 3;
+                        continue;
                     }
 
-                    p = close + 3;
-                    continue;
+                    // An instruction followed by more text: the toolkit's reader skips it as
+                    // space, finds text, goes back to the instruction and stops there again, for
+                    // ever. Here it is passed over, and the text read on. An instruction before
+                    // an element or the end ends the text, as in the toolkit.
+                    if (peek (1) == '?')
+                    {
+                        auto* instruction = p;
+                        auto wasOutOfData = outOfData;
+                        skipSpace();
+
+                        if (outOfData || *p == '<')
+                        {
+                            p = instruction;
+                            outOfData = wasOutOfData;
+                            break;
+                        }
+
+                        // The space right after the last instruction belongs to the text.
+                        while (p > instruction && isSpace (p[-1]))
+                            --p;
+
+                        instructionBeforeText = true;
+                        continue;
+                    }
+
+                    break;
                 }
 
                 if (*p == '&')
@@ -1186,8 +1220,15 @@ namespace
         return numBytes >= 2 && ((b[0] == 0xff && b[1] == 0xfe) || (b[0] == 0xfe && b[1] == 0xff));
     }
 
+    /** What a parse saw besides its result. */
+    struct ParseNotes
+    {
+        bool instructionBeforeText = false;
+    };
+
     template <typename Sink>
-    bool parseText (const char* data, size_t numBytes, Sink& sink, juce::String& error, const OutsideXml::Limits& limits)
+    bool parseText (const char* data, size_t numBytes, Sink& sink, juce::String& error, const OutsideXml::Limits& limits,
+                    ParseNotes* notes = nullptr)
     {
         error.clear();
 
@@ -1211,8 +1252,12 @@ namespace
         }
 
         Parser<Sink> parser (data, end, limits, sink);
+        auto parsed = parser.parseDocument();
 
-        if (! parser.parseDocument())
+        if (notes != nullptr)
+            notes->instructionBeforeText = parser.instructionBeforeText;
+
+        if (! parsed)
         {
             error = parser.error;
             return false;
@@ -1308,7 +1353,7 @@ std::unique_ptr<juce::XmlElement> OutsideXml::parseXml (const juce::String& text
     auto xml = parseXml (text, error);
 
     if (xml == nullptr)
-        juce::Logger::writeToLog ("*** ERROR: Can't read " + whatItWas + " (" + error + ")");
+        logError ("Can't read " + whatItWas + " (" + error + ")");
 
     return xml;
 }
@@ -1343,11 +1388,18 @@ bool OutsideXml::isSafeForToolkitParser (const void* data, size_t numBytes, juce
     NullSink sink;
     Limits limits;
     juce::String error;
-    parseText (text, numBytes, sink, error, limits);
+    ParseNotes notes;
+    parseText (text, numBytes, sink, error, limits, &notes);
 
     if (error.startsWith ("elements nested"))
     {
         why = "its " + error;
+        return false;
+    }
+
+    if (notes.instructionBeforeText)
+    {
+        why = "it holds a processing instruction followed by text, which the toolkit's reader never gets past";
         return false;
     }
 

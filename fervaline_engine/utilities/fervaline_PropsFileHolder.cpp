@@ -3,11 +3,13 @@
 #include "fervaline_CrashTracer.h"
 #include "fervaline_GlobalFunctions.h"
 #include "fervaline_OutsideText.h"
+#include "../model/edit/fervaline_EditFileWriter.h"
 
 #include <map>
 
 #include <cstdio>
 #include <sys/stat.h>
+#include "fervaline_ErrorLog.h"
 
 namespace fervaline_engine::GlobalFunctions
 {
@@ -30,7 +32,8 @@ namespace
         juce::PropertiesFile::Options options;
         options.applicationName = "Fervaline";
         options.storageFormat = juce::PropertiesFile::storeAsBinary;
-        options.millisecondsBeforeSaving = PropsFileHolder::millisecondsBeforeSaving;
+        // The toolkit never writes: the holder does, and reports a failure (see save).
+        options.millisecondsBeforeSaving = -1;
         options.ignoreCaseOfKeyNames = false;
         options.commonToAllUsers = false;
         options.processLock = nullptr;
@@ -49,7 +52,7 @@ PropsFileHolder::PropsFileHolder()
 {
     FERVALINE_CRASH_TRACER
 
-    auto file = getAppDataFolder().getChildFile (settingsFileName);
+    file = getAppDataFolder().getChildFile (settingsFileName);
     juce::MemoryBlock contents;
     bool readable = true;
 
@@ -61,27 +64,30 @@ PropsFileHolder::PropsFileHolder()
 
     if (file.existsAsFile() && isMarkedReadOnly (file) && ! options.doNotSave)
     {
-        juce::Logger::writeToLog ("*** ERROR: The settings file is read-only, so changes will not be saved: "
-                                    + file.getFullPathName());
+        logError ("The settings file is read-only, so changes will not be saved: "
+                    + file.getFullPathName());
         options.doNotSave = true;
     }
+
+    mayWrite = ! options.doNotSave;
+    options.doNotSave = true;
 
     // The toolkit reads the file in its constructor, searching every key read so far for each
     // new one: a refused file must not reach it. It steps aside for that moment and comes back
     // (the next start puts it back should this process die in between).
     auto aside = file.getSiblingFile ("." + file.getFileName() + ".refused");
 
-    if (! options.doNotSave && aside.existsAsFile() && ! file.exists())
+    if (mayWrite && aside.existsAsFile() && ! file.exists())
         ::rename (aside.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8());
 
     // A process that never saves opens a refused file as no file at all: it must not move the
     // file the saving process may be replacing.
-    if (! readable && options.doNotSave)
+    if (! readable && ! mayWrite)
     {
         propertiesFile = std::make_unique<juce::PropertiesFile> (file.getNonexistentSibling(), options);
         damagedWhenOpened = true;
-        juce::Logger::writeToLog ("*** ERROR: The settings file could not be read, so defaults are used: "
-                                    + file.getFullPathName());
+        logError ("The settings file could not be read, so defaults are used: "
+                    + file.getFullPathName());
         return;
     }
 
@@ -96,8 +102,8 @@ PropsFileHolder::PropsFileHolder()
     if (! readable || ! propertiesFile->isValidFile())
     {
         damagedWhenOpened = true;
-        juce::Logger::writeToLog ("*** ERROR: The settings file could not be read, so defaults are used: "
-                                    + file.getFullPathName());
+        logError ("The settings file could not be read, so defaults are used: "
+                    + file.getFullPathName());
 
         // Clearing the array directly marks nothing as changed, so the damaged file stays on
         // disk until a real change is saved.
@@ -112,14 +118,87 @@ PropsFileHolder::PropsFileHolder()
         if (readBinaryFile (contents, checked))
             propertiesFile->getAllProperties() = checked;
     }
+
+    propertiesFile->addChangeListener (this);
 }
 
 PropsFileHolder::~PropsFileHolder()
 {
     FERVALINE_CRASH_TRACER
 
-    propertiesFile = nullptr;   // writes pending changes, unless this process must not save
+    stopTimer();
+    propertiesFile->removeChangeListener (this);
+    saveIfNeeded();             // pending changes, unless this process must not save
+    propertiesFile = nullptr;
     clearSingletonInstance();
+}
+
+bool PropsFileHolder::saveIfNeeded()
+{
+    if (! mayWrite)
+        return false;
+
+    return ! propertiesFile->needsToBeSaved() || save();
+}
+
+bool PropsFileHolder::save()
+{
+    FERVALINE_CRASH_TRACER
+    stopTimer();
+    const juce::ScopedLock saving (saveLock);
+
+    // The toolkit's binary layout, read back by the toolkit at the next start.
+    juce::MemoryOutputStream bytes;
+
+    {
+        const juce::ScopedLock sl (propertiesFile->getLock());
+        auto& all = propertiesFile->getAllProperties();
+
+        bytes.writeInt (binaryMagic);
+        bytes.writeInt (all.size());
+
+        for (int i = 0; i < all.size(); ++i)
+        {
+            bytes.writeString (all.getAllKeys()[i]);
+            bytes.writeString (all.getAllValues()[i]);
+        }
+
+        // Changes made from here on are written by the next save.
+        propertiesFile->setNeedsToBeSaved (false);
+    }
+
+    file.getParentDirectory().createDirectory();
+    auto written = EditFileWriter::writeAtomically (file, bytes.getData(), bytes.getDataSize());
+
+    if (written.wasOk())
+    {
+        if (failureShown)
+            juce::Logger::writeToLog ("The settings file was saved again: " + file.getFullPathName());
+
+        failureShown = false;
+        return true;
+    }
+
+    propertiesFile->setNeedsToBeSaved (true);
+    logError ("The settings couldn't be saved, so the file keeps its earlier contents: " + written.getErrorMessage());
+
+    // Once until a save works again: the next change tries again without asking the user twice.
+    if (! std::exchange (failureShown, true))
+        ApplicationServices::get().showMessageBox (ApplicationServices::BoxType::warning, TRANS ("Settings not saved"),
+                                                   TRANS ("The settings couldn't be saved:") + "\n" + written.getErrorMessage());
+
+    return false;
+}
+
+void PropsFileHolder::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (mayWrite)
+        startTimer (millisecondsBeforeSaving);
+}
+
+void PropsFileHolder::timerCallback()
+{
+    saveIfNeeded();
 }
 
 namespace
@@ -178,8 +257,8 @@ bool PropsFileHolder::canStore (const juce::String& key)
     if (all.size() < maxNumValues || propertiesFile->containsKey (key))
         return true;
 
-    juce::Logger::writeToLog ("*** ERROR: The settings file holds " + juce::String (all.size())
-                                + " values, the most it can; \"" + key + "\" was not stored");
+    logError ("The settings file holds " + juce::String (all.size())
+                + " values, the most it can; \"" + key + "\" was not stored");
     return false;
 }
 

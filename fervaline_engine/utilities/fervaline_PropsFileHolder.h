@@ -19,10 +19,19 @@ namespace fervaline_engine::GlobalFunctions
     settings; it is left on disk as it is until a real change is saved over it. Texts that are not
     valid UTF-8 are read as Latin-1, so that the next save writes what the next start reads.
 
+    The holder writes the file itself (the toolkit's save ignores a failed write and puts the cut
+    file in place of the good one): the whole file goes to a temporary sibling, is synced, and is
+    renamed over the old one (EditFileWriter), 2 seconds after the last change. A save that fails
+    (a full disk, a file too large) leaves the old file as it was, keeps the changes pending, and
+    is reported: an error line each time, and a message to the user once until a save works again.
+
     A re-creatable singleton deleted at shut-down; deleting it writes pending changes first. The
-    file object serialises its own access, so any thread may use it.
+    file object serialises its own access, so any thread may use it; the timed save runs on the
+    message thread.
 */
-class PropsFileHolder  : public juce::DeletedAtShutdown
+class PropsFileHolder  : public juce::DeletedAtShutdown,
+                         private juce::ChangeListener,
+                         private juce::Timer
 {
 public:
     FERVALINE_DECLARE_SINGLETON (PropsFileHolder, SingletonPolicy::recreatable)
@@ -41,6 +50,10 @@ public:
     /** False (logged) for a new key once the file holds maxNumValues: the next start would
         refuse a file with more. */
     bool canStore (const juce::String& key);
+
+    /** Writes the file now when anything changed since the last save; false (reported) when it
+        could not be written, or this process must not write it. */
+    bool saveIfNeeded();
 
     /** True when the file found at opening could not be read and its contents were ignored. */
     bool wasDamagedWhenOpened() const noexcept              { return damagedWhenOpened; }
@@ -62,7 +75,13 @@ private:
     PropsFileHolder();
 
     std::unique_ptr<juce::PropertiesFile> propertiesFile;
-    bool damagedWhenOpened = false;
+    juce::File file;
+    bool damagedWhenOpened = false, mayWrite = true, failureShown = false;
+    juce::CriticalSection saveLock;     // one save at a time (the timer's, a caller's, the last one)
+
+    bool save();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PropsFileHolder)
 };

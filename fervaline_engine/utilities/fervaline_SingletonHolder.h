@@ -108,7 +108,7 @@ public:
 
 private:
     //==============================================================================
-    std::atomic<Type*> instance { nullptr };
+    std::atomic<Type*> instance { nullptr };    // set under the lock by the creating thread, cleared by the instance's destructor
     juce::CriticalSection lock;
     bool beingCreated = false;
     bool createdOnce = false;

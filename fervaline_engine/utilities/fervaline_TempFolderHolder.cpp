@@ -2,6 +2,7 @@
 #include "fervaline_CrashTracer.h"
 #include "fervaline_GlobalFunctions.h"
 #include "fervaline_PropsFileHolder.h"
+#include "fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -16,7 +17,7 @@ namespace
     void removeSetting()
     {
         if (auto* holder = GlobalFunctions::PropsFileHolder::getInstance())
-            holder->getPropertiesFile().removeValue (TempFolderHolder::settingName);
+            holder->getPropertiesFile().removeValue (SettingKeys::tempDirectory.name);
     }
 
     /** atime alone is unreliable (relatime, noatime): a file counts as used when either time says so. */
@@ -56,7 +57,7 @@ void TempFolderHolder::initialise()
 {
     FERVALINE_CRASH_TRACER
 
-    auto path = GlobalFunctions::getSettingValue (settingName, {}).toString().trim();
+    auto path = GlobalFunctions::getSettingValue (SettingKeys::tempDirectory).toString().trim();
 
     if (path.isEmpty())
     {
@@ -68,8 +69,8 @@ void TempFolderHolder::initialise()
 
     if (! isUsable())
     {
-        juce::Logger::writeToLog ("*** ERROR: The temporary folder can't be used, so the default is used: "
-                                    + tempFolder.getFullPathName());
+        logError ("The temporary folder can't be used, so the default is used: "
+                    + tempFolder.getFullPathName());
         resetToDefault();
     }
 }
@@ -96,7 +97,7 @@ bool TempFolderHolder::setTempFolder (const juce::File& folder)
     auto parent = defaultFolder.getParentDirectory();
     auto path = folder.isAChildOf (parent) ? folder.getRelativePathFrom (parent) : folder.getFullPathName();
 
-    GlobalFunctions::setSettingValue (settingName, path);
+    GlobalFunctions::setSettingValue (SettingKeys::tempDirectory, path);
     initialise();
 
     // A refused folder leaves the holder on the default: that is no success for the caller.
@@ -150,7 +151,7 @@ juce::File TempFolderHolder::getTempFile (const juce::String& name) const
     if (f.isAChildOf (tempFolder))
         return f;
 
-    juce::Logger::writeToLog ("*** ERROR: A temporary file name leads outside the temporary folder: " + name);
+    logError ("A temporary file name leads outside the temporary folder: " + name);
     return tempFolder.getChildFile (juce::File::createLegalFileName (name));
 }
 

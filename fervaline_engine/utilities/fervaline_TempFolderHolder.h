@@ -62,7 +62,6 @@ public:
     void cleanUpTempFiles (const juce::Array<ProjectItemID>& itemsInUse);
 
     //==============================================================================
-    static constexpr const char* settingName = "tempDirectory";
     static constexpr const char* markerFileName = ".fervaline_temp_folder";
     static constexpr juce::int64 maxTotalBytes = 524288000;
     static constexpr int maxNumFiles = 500;

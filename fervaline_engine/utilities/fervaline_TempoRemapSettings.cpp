@@ -15,7 +15,7 @@ namespace
 TempoRemapSettings::TempoRemapSettings()
 {
     for (auto option : allOptions)
-        values[(int) option] = (bool) GlobalFunctions::getSettingValue (getKey (option), getDefault (option));
+        values[(int) option] = (bool) GlobalFunctions::getSettingValue (getKey (option));
 }
 
 bool TempoRemapSettings::get (Option option) const noexcept
@@ -29,22 +29,17 @@ void TempoRemapSettings::set (Option option, bool shouldRemap)
     GlobalFunctions::setSettingValue (getKey (option), shouldRemap);
 }
 
-juce::String TempoRemapSettings::getKey (Option option)
+const EngineSetting& TempoRemapSettings::getKey (Option option)
 {
     switch (option)
     {
-        case Option::audioClips:        return "remapAudioOnTempo";
-        case Option::autoTempoClips:    return "remapAutoTempoOnTempo";
-        case Option::midiClips:         return "remapMidiOnTempo";
-        case Option::pluginAutomation:  return "remapPluginAutomationOnTempo";
+        case Option::audioClips:        return SettingKeys::remapAudioOnTempo;
+        case Option::autoTempoClips:    return SettingKeys::remapAutoTempoOnTempo;
+        case Option::midiClips:         return SettingKeys::remapMidiOnTempo;
+        case Option::pluginAutomation:  break;
     }
 
-    return {};
-}
-
-bool TempoRemapSettings::getDefault (Option option) noexcept
-{
-    return option != Option::pluginAutomation;
+    return SettingKeys::remapPluginAutomationOnTempo;
 }
 
 TempoRemapSettings& getTempoRemapSettings()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "fervaline_SettingKeys.h"
 
 #include <atomic>
 
@@ -33,8 +33,8 @@ public:
     /** Changes the option for every later reader and stores it in the engine settings file. */
     void set (Option option, bool shouldRemap);
 
-    static juce::String getKey (Option option);
-    static bool getDefault (Option option) noexcept;
+    /** The option's key (its default is the table's). */
+    static const EngineSetting& getKey (Option option);
 
 private:
     //==============================================================================

@@ -72,6 +72,13 @@ bool fileHolds (const juce::File& f, const void* data, size_t size)
     return now.getSize() == size && (size == 0 || std::memcmp (now.getData(), data, size) == 0);
 }
 
+juce::MemoryBlock fileBytes (const juce::File& f)
+{
+    juce::MemoryBlock b;
+    f.loadFileAsData (b);
+    return b;
+}
+
 juce::File writeInput (const juce::String& fileName, const void* data, size_t size)
 {
     auto f = getScratchFolder().getChildFile (fileName);

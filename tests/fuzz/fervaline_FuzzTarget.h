@@ -52,6 +52,9 @@ inline void require (bool condition, const juce::String& message)
     memcmp null pointers). */
 bool fileHolds (const juce::File&, const void* data, size_t size);
 
+/** The file's bytes (empty when it cannot be read). */
+juce::MemoryBlock fileBytes (const juce::File&);
+
 /** Writes the bytes to a file in the scratch folder and returns it. */
 juce::File writeInput (const juce::String& fileName, const void* data, size_t size);
 

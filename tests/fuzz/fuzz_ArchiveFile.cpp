@@ -1,11 +1,15 @@
 // The ".fvlnarch" Edit archive: every file opens or is refused; every entry of an opened archive
-// reads and unpacks directly into the destination folder (or is refused); a file added to an
-// opened archive makes an archive that opens again with one entry more.
+// reads and unpacks directly into the destination folder (or is refused); an unpack that fails
+// changes no file of the folder, one that succeeds changes only its own, and neither leaves a
+// temporary behind; a file added to an opened archive makes an archive that opens again with one
+// entry more.
 
 #include "fervaline_FuzzTarget.h"
 
 #include <fervaline_engine/model/export/fervaline_ArchiveFile.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
+
+#include <map>
 
 using namespace fervaline_engine;
 
@@ -52,11 +56,26 @@ namespace
         return seeds;
     }
 
+    /** Every file of the folder and its bytes. */
+    std::map<juce::String, juce::MemoryBlock> folderContents (const juce::File& folder)
+    {
+        std::map<juce::String, juce::MemoryBlock> contents;
+
+        for (auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+            f.loadFileAsData (contents[f.getRelativePathFrom (folder)]);
+
+        return contents;
+    }
+
     void runOne (const std::uint8_t* data, size_t size)
     {
         auto f = fervaline_fuzz::writeInput ("fuzz.fvlnarch", data, size);
         auto destination = fervaline_fuzz::getScratchFolder().getChildFile ("unpacked");
         destination.deleteRecursively();
+
+        // The user's own files, named like the seeds' entries.
+        destination.getChildFile ("notes.txt").replaceWithText ("the user's notes");
+        destination.getChildFile ("Song.fervaline").replaceWithText ("the user's song");
         int numFiles = 0;
 
         {
@@ -79,10 +98,26 @@ namespace
                 }
 
                 juce::File created;
+                auto before = folderContents (destination);
 
                 if (a.extractFile (i, destination, created, false))
+                {
                     fervaline_fuzz::require (created == juce::File() || created.getParentDirectory() == destination,
                                              "an entry was unpacked outside the destination folder");
+                    AudioFileManager::getInstance().releaseAllFiles();
+                    auto after = folderContents (destination);
+
+                    for (auto& [name, bytes] : before)
+                        fervaline_fuzz::require (destination.getChildFile (name) == created || after[name] == bytes,
+                                                 "unpacking one entry changed another file: " + name);
+
+                    fervaline_fuzz::require (after.size() <= before.size() + 1, "unpacking one entry made more than one file");
+                }
+                else
+                {
+                    AudioFileManager::getInstance().releaseAllFiles();
+                    fervaline_fuzz::require (folderContents (destination) == before, "a failed unpack changed the folder");
+                }
             }
 
             AudioFileManager::getInstance().releaseAllFiles();

@@ -50,7 +50,7 @@ namespace
         {
             initialised = true;
             SelectableUpdateTimer::getInstance();
-            GlobalFunctions::setSettingValue ("userName", "Fuzzer");
+            GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::userName, "Fuzzer");
         }
 
         auto f = fervaline_fuzz::writeInput ("input.fervalineedit", data, size);

@@ -59,7 +59,7 @@ namespace
                                          "a key is not valid UTF-8");
 
             // One real change makes the next deletion write the file.
-            GlobalFunctions::setSettingValue ("fuzzMarker", "1");
+            GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "fuzzMarker" }, "1");
         }
 
         PropsFileHolder::deleteInstance();

@@ -1,6 +1,7 @@
 // Counts heap allocations made while a warmed-up mixer tree renders blocks, in every mixing mode:
 // trees of constant sources, and trees of clip nodes playing files through the audio-file cache
-// (loop wraps and position jumps included). Replaces the global allocation functions of this
+// (loop wraps and position jumps included); with the mixer threads every block goes to them, and
+// a control allocates only on them. Replaces the global allocation functions of this
 // process only; prints "mode count" lines. The cache's own threads may allocate: they are not
 // counted.
 
@@ -31,10 +32,21 @@ static bool isCacheThread() noexcept
             || std::strcmp (name, "Preview Buffer") == 0;
 }
 
+/** A thread of the mixer pool. */
+static bool isMixerThread() noexcept
+{
+    char name[32] = {};
+    pthread_getname_np (pthread_self(), name, sizeof (name));
+    return std::strcmp (name, "mixer") == 0;
+}
+
 using namespace fervaline_engine;
 
 namespace
 {
+    /** Blocks of sources rendered on the mixer threads: the threaded modes really used them. */
+    std::atomic<long> rendersOnMixerThreads { 0 };
+
     struct Source  : public AudioNode
     {
         void getNodeProperties (NodeProperties& p) override     { p.hasAudio = true; p.numberOfChannels = 2; }
@@ -47,6 +59,9 @@ namespace
 
         void renderOver (const NodeRenderContext& rc) override
         {
+            if (isMixerThread())
+                ++rendersOnMixerThreads;
+
             if (rc.destBuffer != nullptr)
                 for (int c = 0; c < rc.destBuffer->getNumChannels(); ++c)
                     juce::FloatVectorOperations::fill (rc.destBuffer->getWritePointer (c, rc.bufferStartSample), 0.125f, rc.bufferNumSamples);
@@ -82,13 +97,18 @@ namespace
         return files;
     }
 
-    /** The control: a source that allocates while rendering, which the count must catch. */
+    /** The control: a source that allocates while rendering, which the count must catch; with
+        the mixer threads it allocates only on them, so the count sees what they do. */
+    std::atomic<bool> allocateOnlyOnMixerThreads { false };
+
     struct AllocatingSource  : public Source
     {
         void renderOver (const NodeRenderContext& rc) override
         {
             Source::renderOver (rc);
-            kept.push_back (std::make_unique<int> (1));
+
+            if (! allocateOnlyOnMixerThreads || isMixerThread())
+                kept.push_back (std::make_unique<int> (1));
         }
 
         std::vector<std::unique_ptr<int>> kept;
@@ -139,6 +159,7 @@ namespace
     {
         static const auto files = makeFiles();
         MixerAudioNode mixer (doublePrecision, multiCPU);
+        mixer.getHandOffDecision().setAlwaysHandOff (multiCPU);    // every block to the threads
 
         for (int t = 0; t < 16; ++t)
         {
@@ -193,6 +214,7 @@ namespace
 
         renderBlocks (0, 2000);   // warm-up: buffers, pools and mappings reach their size
         allocations = 0;
+        rendersOnMixerThreads = 0;
         counting = true;
         lastRunWasAudible = false;
         lastRunMidiMessages = 0;
@@ -219,8 +241,11 @@ int main()
     MultiCPU::MixerThreadPool::getInstance().setNumThreads (3);
     juce::Thread::sleep (500);   // a new thread makes its crash-trace stack once, as it starts
     std::printf ("float-threads %ld\n", countFor (false, true));
+    std::printf ("threads-used %d\n", rendersOnMixerThreads.load() > 0 ? 1 : 0);
     std::printf ("double-threads %ld\n", countFor (true, true));
     std::printf ("clips-threads %ld\n", countFor (false, true, Sources::clips));
+    allocateOnlyOnMixerThreads = true;
+    std::printf ("control-threads %ld\n", countFor (false, true, Sources::allocating) > 0 ? 1L : 0L);
     MultiCPU::MixerThreadPool::getInstance().setNumThreads (0);
     clipFolder.deleteRecursively();
     return 0;

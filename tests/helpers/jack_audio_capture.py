@@ -5,6 +5,10 @@ A client with one audio input per channel connects each input to the next output
 client named by --source (a prefix, as JACK may add "-01" to a taken name). It lets --settle
 seconds pass once connected, then writes the next --seconds as a 24-bit WAV at the server's
 rate. It prints "RATE <sample rate>" and "FRAMES <count>", or "*** ERROR: " and exits 1.
+
+With --gaps, the cycles in which the server did not call this client (a loaded machine) are kept
+in the file as silence, so that the file stays on the server's time line, and listed in the gaps
+file as "<first frame> <count>" lines, for a judge that must not take them for sound.
 """
 import argparse
 import struct
@@ -22,12 +26,14 @@ parser.add_argument("--channels", type=int, default=2)
 parser.add_argument("--seconds", type=float, default=1.0)
 parser.add_argument("--settle", type=float, default=0.3)
 parser.add_argument("--out", required=True)
+parser.add_argument("--gaps")
 args = parser.parse_args()
 
 client = jack.Client(args.name, no_start_server=True)
 inports = [client.inports.register("in_%d" % (i + 1)) for i in range(args.channels)]
 blocks = []
-state = {"skip": 0, "wanted": 0, "recording": False}
+gaps = []
+state = {"skip": 0, "wanted": 0, "recording": False, "next": None, "frames": 0}
 done = threading.Event()
 
 
@@ -38,7 +44,17 @@ def process(frames):
     if state["skip"] > 0:
         state["skip"] -= frames
         return
+    if args.gaps:
+        start = client.last_frame_time
+        if state["next"] is not None and start > state["next"]:
+            missed = start - state["next"]
+            gaps.append((state["frames"], missed))
+            blocks.append([bytes(4 * missed) for _ in inports])
+            state["frames"] += missed
+            state["wanted"] -= missed
+        state["next"] = start + frames
     blocks.append([bytes(p.get_buffer()) for p in inports])
+    state["frames"] += frames
     state["wanted"] -= frames
     if state["wanted"] <= 0:
         done.set()
@@ -80,6 +96,11 @@ with wave.open(args.out, "wb") as w:
     w.setsampwidth(3)
     w.setframerate(rate)
     w.writeframes(bytes(frames))
+
+if args.gaps:
+    with open(args.gaps, "w") as g:
+        for first, missed in gaps:
+            g.write("%d %d\n" % (first, missed))
 
 print("RATE %d" % rate)
 print("FRAMES %d" % count)

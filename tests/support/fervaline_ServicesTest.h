@@ -1,7 +1,9 @@
 #pragma once
 
 #include "fervaline_TestSupport.h"
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 
 namespace fervaline_test
 {
@@ -30,6 +32,34 @@ protected:
 
 private:
     fervaline_engine::ApplicationServices* previousServices = nullptr;
+};
+
+//==============================================================================
+/**
+    Headless services and, besides, a fresh engine settings file for each test: the holder is
+    reopened from the test's folder and the cached settings are read again, before and after.
+*/
+class SettingsStoresTest  : public ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        resetEngineSettings();
+    }
+
+    void TearDown() override
+    {
+        resetEngineSettings();
+        ServicesTest::TearDown();
+    }
+
+private:
+    static void resetEngineSettings()
+    {
+        fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
+        fervaline_engine::GlobalFunctions::rereadCachedSettings();
+    }
 };
 
 } // namespace fervaline_test

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "../ColourVariables.h"
 
 namespace
 {
@@ -7,13 +8,16 @@ namespace
         static juce::Array<MainWindow*> windows;
         return windows;
     }
+
+    /** The scheme's background; a top-level window stays opaque even before a scheme is in force. */
+    juce::Colour getWindowColour()
+    {
+        return background.withAlpha (1.0f);
+    }
 }
 
 MainWindow::MainWindow (const juce::String& title)
-    : juce::DocumentWindow (title,
-                            juce::Desktop::getInstance().getDefaultLookAndFeel()
-                                .findColour (juce::ResizableWindow::backgroundColourId),
-                            juce::DocumentWindow::allButtons)
+    : juce::DocumentWindow (title, getWindowColour(), juce::DocumentWindow::allButtons)
 {
     getAllMainWindows().add (this);
 
@@ -28,6 +32,14 @@ MainWindow::MainWindow (const juce::String& title)
 MainWindow::~MainWindow()
 {
     getAllMainWindows().removeFirstMatchingValue (this);
+}
+
+void MainWindow::lookAndFeelChanged()
+{
+    juce::DocumentWindow::lookAndFeelChanged();
+
+    // The window's own colour follows the scheme, as everything drawn inside it does.
+    setBackgroundColour (getWindowColour());
 }
 
 void MainWindow::closeButtonPressed()

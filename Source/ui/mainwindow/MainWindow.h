@@ -20,6 +20,7 @@ public:
     ~MainWindow() override;
 
     void closeButtonPressed() override;
+    void lookAndFeelChanged() override;
 
     //==============================================================================
     /** The first main window that still exists, or null. */

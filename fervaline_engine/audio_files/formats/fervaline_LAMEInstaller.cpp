@@ -32,18 +32,18 @@ namespace
 
 juce::File LAMEInstaller::getLameEncoderLocation()
 {
-    auto path = GlobalFunctions::getSettingValue (settingName, {}).toString();
+    auto path = GlobalFunctions::getSettingValue (SettingKeys::lameEncoder).toString();
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
 void LAMEInstaller::setLameEncoderLocation (const juce::File& f)
 {
-    GlobalFunctions::setSettingValue (settingName, f.getFullPathName());
+    GlobalFunctions::setSettingValue (SettingKeys::lameEncoder, f.getFullPathName());
 }
 
 juce::File LAMEInstaller::findLameEncoder()
 {
-    if (GlobalFunctions::getSettingValue (settingName, {}).toString().isNotEmpty())
+    if (GlobalFunctions::getSettingValue (SettingKeys::lameEncoder).toString().isNotEmpty())
         return getLameEncoderLocation();
 
     return findOnPath ("lame");
@@ -92,7 +92,7 @@ void LAMEInstaller::offerToDownloadLame()
     if (! visit)
         return;
 
-    auto address = GlobalFunctions::getSettingValue (websiteSettingName, {}).toString().trim();
+    auto address = GlobalFunctions::getSettingValue (SettingKeys::lameWebsite).toString().trim();
 
     if (address.isNotEmpty())
         services.openWebsite (address);

@@ -44,8 +44,6 @@ struct LAMEInstaller
         it; "Visit Website" opens the address in the engine setting "lameWebsite". */
     static void offerToDownloadLame();
 
-    static constexpr const char* settingName = "lameEncoder";
-    static constexpr const char* websiteSettingName = "lameWebsite";
 };
 
 } // namespace fervaline_engine

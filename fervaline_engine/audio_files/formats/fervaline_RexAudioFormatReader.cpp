@@ -4,6 +4,7 @@
 #include "fervaline_RexSystem.h"
 #include "../fervaline_AudioFileLimits.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -16,7 +17,7 @@ namespace
 
     bool refuse (const juce::String& why)
     {
-        juce::Logger::writeToLog ("*** ERROR: REX file refused: " + why);
+        logError ("REX file refused: " + why);
         return false;
     }
 }

@@ -74,7 +74,6 @@ public:
     static std::unique_ptr<RexLibrary> load (const juce::File&, int& resultCode);
 
     /** The engine setting that names the library's file. */
-    static constexpr const char* settingName = "rexLibrary";
 
     /** PPQ units per quarter note. */
     static constexpr int ppqPerQuarterNote = 15360;

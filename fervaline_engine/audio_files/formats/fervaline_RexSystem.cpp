@@ -2,6 +2,7 @@
 #include "../../utilities/fervaline_GlobalFunctions.h"
 
 #include <mutex>
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -30,7 +31,7 @@ void RexSystem::resetForTests()
 
 RexSystem::RexSystem()
 {
-    auto path = GlobalFunctions::getSettingValue (RexLibrary::settingName, {}).toString();
+    auto path = GlobalFunctions::getSettingValue (SettingKeys::rexLibrary).toString();
     int code = RexLibrary::notFound;
     auto loaded = RexLibrary::load (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File(), code);
 
@@ -83,7 +84,7 @@ bool RexSystem::checkError (int code)
     if (code == RexLibrary::noError)
         return true;
 
-    juce::Logger::writeToLog ("*** ERROR: REX (Code " + juce::String (code) + "): " + getResultName (code));
+    logError ("REX (Code " + juce::String (code) + "): " + getResultName (code));
     return false;
 }
 

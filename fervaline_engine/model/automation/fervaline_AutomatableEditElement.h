@@ -173,9 +173,10 @@ private:
     juce::ReferenceCountedArray<AutomatableParameter> automatableParams;
     std::unique_ptr<AutomatableParameterTree> parameterTree;
     bool parameterTreeBuilt = false;
-    std::atomic<bool> automationActive { false }, savedValuesPending { false };
-    std::atomic<juce::uint32> lastUpdateMillis { 0 };
-    std::atomic<double> lastTime { 0.0 };
+    std::atomic<bool> automationActive { false };      // written by the message thread with the tables
+    std::atomic<bool> savedValuesPending { false };    // set by any thread, cleared by the message thread
+    std::atomic<juce::uint32> lastUpdateMillis { 0 };  // written by the thread that processes the element
+    std::atomic<double> lastTime { 0.0 };              // written by the message thread (position updates, new tables)
 
     juce::SpinLock lock;   // held by the message thread only to swap or patch the tables
     std::unique_ptr<PlaybackTables> playbackTables;

@@ -167,6 +167,9 @@ void AutomatableParameter::handleLiveChange (float oldValue, float newValue)
     curveHasChanged();
 
     auto& edit = getEdit();
+
+    if (dynamic_cast<AudioFilter*> (&owner) != nullptr)
+        edit.restartPluginChangeTimer();
     auto& recordManager = edit.getAutomationRecordManager();
 
     // Without a play head of its own yet, the transport's play state stands for a moving one.
@@ -285,7 +288,9 @@ int AutomatableParameter::thinOutCurve (int level, double start, double end)
 
 void AutomatableParameter::offsetOrScaleCurveRegion (bool isOffset, double regionStart, double regionEnd, float amount)
 {
-    // Plug-ins inside clips are not built yet, so automation time is Edit time here.
+    // The region needs no conversion: every curve, a clip plug-in's too, is played in Edit time
+    // (AudioFilter::runBlockWithAutomation reads it at the block's Edit time). A clip-relative
+    // time base for clip plug-ins would have to change both places together.
     double start = 0.0, end = 10000000000.0;
 
     if (regionStart != regionEnd)

@@ -197,7 +197,7 @@ private:
     AudioFilter* filter = nullptr;
     LFO* lfo = nullptr;
     AutomationCurve curve;
-    std::atomic<float> currentValue { 0.0f };
+    std::atomic<float> currentValue { 0.0f };   // written by applyNewValue: the message thread, or the thread that plays the curve
     juce::ListenerList<Listener> listeners;
     juce::WeakReference<LFO> lfoSource;
     std::unique_ptr<AttachedValue> attachedValue;

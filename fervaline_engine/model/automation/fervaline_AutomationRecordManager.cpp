@@ -27,7 +27,7 @@ struct AutomationRecordManager::AutomatableParameterRecord
 
 static double readGlideLengthSetting()
 {
-    auto seconds = static_cast<double> (GlobalFunctions::getUserSetting ("glideLength", 0.0));
+    auto seconds = static_cast<double> (GlobalFunctions::getUserSetting (SettingKeys::glideLength));
     return std::isfinite (seconds) ? juce::jmax (0.0, seconds) : 0.0;
 }
 
@@ -195,7 +195,7 @@ void AutomationRecordManager::applyChangesToParameter (AutomatableParameterRecor
         curve.addPoint (change.time, newValue, 0.0f);
     }
 
-    const bool simplify = GlobalFunctions::getUserSetting ("simplifyAfterRecording", true);
+    const bool simplify = GlobalFunctions::getUserSetting (SettingKeys::simplifyAfterRecording);
 
     for (int i = 0; i < passes.size(); ++i)
     {
@@ -227,7 +227,7 @@ void AutomationRecordManager::setGlideLength (double seconds)
         return;
 
     glideLength = seconds;
-    GlobalFunctions::setUserSetting ("glideLength", seconds);
+    GlobalFunctions::setUserSetting (SettingKeys::glideLength, seconds);
 }
 
 void AutomationRecordManager::changeListenerCallback (juce::ChangeBroadcaster*)

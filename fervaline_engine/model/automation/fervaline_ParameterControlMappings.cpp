@@ -13,8 +13,10 @@
 #include "../../utilities/fervaline_MenuModel.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
+#include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_Identifiers.h"
 #include <juce_audio_basics/juce_audio_basics.h>
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -30,6 +32,20 @@ namespace
             || (id >= nrpnBase && id < nrpnBase + 128 * 128)
             || (id >= rpnBase && id < rpnBase + 128 * 128)
             || id == channelPressureID;
+    }
+
+    /** The rows a stored mapping may hold: a controller never sends any other (only a
+        hand-edited file does), and the reader refuses them, so nothing writes them either. */
+    bool isReadableRow (int controllerID, int channel) noexcept
+    {
+        return controllerID >= 0 && (controllerID == 0 || isControllerID (controllerID))
+                && channel >= 1 && channel <= 16;
+    }
+
+    void logIgnoredRow (const juce::String& controllerID, const juce::String& channel, const juce::String& paramName)
+    {
+        logError ("A controller mapping with id " + controllerID + " on channel " + channel
+                    + " was ignored: " + paramName.quoted());
     }
 
     bool isMasterParameterName (const juce::String& name)
@@ -130,12 +146,9 @@ void ParameterControlMappings::loadFrom (const juce::ValueTree& v)
         const auto paramName = m[IDs::param].toString();
         const auto filterID = m[IDs::filterid].toString();
 
-        // Only a hand-edited file holds these; a controller never sends them.
-        if (controllerID < 0 || (controllerID != 0 && ! isControllerID (controllerID)) || ! juce::isPositiveAndBelow (channel - 1, 16))
+        if (! isReadableRow (controllerID, channel))
         {
-            juce::Logger::writeToLog ("*** ERROR: A controller mapping with id " + m[IDs::id].toString()
-                                        + " on channel " + m[IDs::channel].toString() + " was ignored: "
-                                        + paramName.quoted());
+            logIgnoredRow (m[IDs::id].toString(), m[IDs::channel].toString(), paramName);
             continue;
         }
 
@@ -468,18 +481,17 @@ juce::String ParameterControlMappings::getControllerName (int controllerID, int 
 //==============================================================================
 namespace
 {
-    const char* presetsSettingName = "FilterControlMappingPresets";
     const juce::Identifier presetsTag { "FILTERMAPPINGPRESETS" }, presetTag { "filter" }, mappingTag { "mapping" };
 
     /** The stored presets element, or null when nothing (readable) is stored. */
     std::unique_ptr<juce::XmlElement> getStoredPresets()
     {
-        auto xml = ApplicationServices::get().getUserSettingXml (presetsSettingName);
+        auto xml = GlobalFunctions::getUserSettingNode (SettingKeys::filterControlMappingPresets);
 
         if (xml != nullptr && ! xml->hasTagName (presetsTag.toString()))
         {
-            juce::Logger::writeToLog ("*** ERROR: The stored filter mapping presets are not readable: "
-                                        + xml->getTagName().quoted());
+            logError ("The stored filter mapping presets are not readable: "
+                        + xml->getTagName().quoted());
             return {};
         }
 
@@ -817,7 +829,7 @@ void ParameterControlMappings::createFilterMappingPreset (int entry)
             if (old->getStringAttribute ("name") != name)
                 presets.addChildElement (new juce::XmlElement (*old));
 
-    ApplicationServices::get().setUserSettingXml (presetsSettingName, presets);
+    GlobalFunctions::setUserSettingNode (SettingKeys::filterControlMappingPresets, presets);
 }
 
 void ParameterControlMappings::applyFilterMappingPreset (int index)
@@ -864,8 +876,19 @@ void ParameterControlMappings::applyFilterMappingPreset (int index)
 
         for (auto* m : preset->getChildIterator())
         {
+            // A channel left out reads as 1, as in an Edit's rows.
+            const auto controllerID = m->getIntAttribute ("controller");
+            const auto channel = m->getIntAttribute ("channel", 1);
+
+            if (! isReadableRow (controllerID, channel))
+            {
+                logIgnoredRow (m->getStringAttribute ("controller"), m->getStringAttribute ("channel"),
+                               m->getStringAttribute ("parameter"));
+                continue;
+            }
+
             auto* p = chosen->getAutomatableParameterByID (m->getStringAttribute ("parameter"));
-            appendRow (m->getIntAttribute ("controller"), m->getIntAttribute ("channel"), p,
+            appendRow (controllerID, channel, p,
                        p != nullptr ? p->getFullPathName() : juce::String(),
                        p != nullptr ? p->getOwnerID().toString() : juce::String());
         }
@@ -888,7 +911,7 @@ void ParameterControlMappings::deleteFilterMappingPreset (int index)
         if (i != index)
             remaining.addChildElement (new juce::XmlElement (*stored->getChildElement (i)));
 
-    ApplicationServices::get().setUserSettingXml (presetsSettingName, remaining);
+    GlobalFunctions::setUserSettingNode (SettingKeys::filterControlMappingPresets, remaining);
 }
 
 } // namespace fervaline_engine

@@ -43,7 +43,7 @@ private:
     void timerCallback() override               { writePendingValues(); }
 
     juce::Array<AutomatableEditElement*> elements;
-    static inline std::atomic<bool> anyWritePending { false };
+    static inline std::atomic<bool> anyWritePending { false };     // set by any thread, taken by the message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavedValueWriter)
 };

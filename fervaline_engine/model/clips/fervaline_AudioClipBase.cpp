@@ -1,23 +1,15 @@
 #include "fervaline_AudioClipBase.h"
+#include "fervaline_AudioClipNodeBuilder.h"
+#include "fervaline_AudioClipSourceUpdater.h"
 #include "../../audio_files/fervaline_AudioFileUtils.h"
 #include "fervaline_BeatDetector.h"
-#include "fervaline_ProxyGeneratorJob.h"
 #include "fervaline_ProxyRenderingInfo.h"
-#include "fervaline_TempoDetectTask.h"
-#include "../../audio_files/fervaline_AudioFileManager.h"
-#include "../../playback/audionodes/fervaline_TimestretchingPreviewAudioNode.h"
-#include "../../playback/fervaline_TransportControl.h"
 #include "../edit/fervaline_Edit.h"
 #include "../tempo/fervaline_PitchSetting.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../automation/fervaline_AutomatableParameter.h"
 #include "../../audio_files/fervaline_AudioFileFormatManager.h"
 #include "../../plugins/fervaline_VolumeAndPanFilter.h"
-#include "../../plugins/fervaline_FilterManager.h"
-#include "../tracks/fervaline_CreateAudioNodeParams.h"
-#include "../../playback/audionodes/fervaline_SubSampleWaveAudioNode.h"
-#include "../../playback/audionodes/fervaline_SpeedRampAudioNode.h"
-#include "../../playback/audionodes/fervaline_FadeInOutAudioNode.h"
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
@@ -30,38 +22,12 @@ namespace fervaline_engine
 
 namespace
 {
-    /** Speeds this close to 1 play unstretched; the margin keeps a stored 1.00001, whose binary
-        value lies a hair above, inside. */
-    bool differsFromUnitSpeed (double speed) noexcept   { return std::abs (speed - 1.0) > 1.0e-5 + 1.0e-12; }
-
     constexpr double maximumLoopingLength = 172800.0;
     constexpr double lengthOfUnknownSource = 100000.0;
     constexpr double crossfadeTolerance = 0.01;
 
     bool isFiniteNumber (double v) noexcept     { return std::isfinite (v); }
 
-    /** Merges the points (times from 0) into the curve over start..end, leaving both ends open.
-        Stands in for the curve's own merge (source start 0, no fade) until curves can merge. */
-    void mergeIntoCurve (AutomationCurve& curve, const juce::Array<AutomationCurve::AutomationPoint>& points,
-                         double start, double end)
-    {
-        if (points.isEmpty())
-            return;
-
-        auto valueAtStart = curve.getValueAt (start);
-        curve.removePointsInRange (start, end);
-
-        if (valueAtStart != points.getFirst().value)
-            curve.addPoint (start, valueAtStart, 0.0f);
-
-        for (auto& p : points)
-        {
-            auto t = p.time + start;
-
-            if (t >= start && t <= end)
-                curve.addPoint (t, p.value, p.curve);
-        }
-    }
 }
 
 //==============================================================================
@@ -118,8 +84,13 @@ AudioClipBase::AudioClipBase (const juce::ValueTree& v, ClipTrack& t, ProjectIte
 
 AudioClipBase::~AudioClipBase()
 {
-    stopTimer();
-    dropCurrentRenderJob();
+    sourceUpdater.reset();
+}
+
+bool AudioClipBase::differsFromUnitSpeed (double speed) noexcept
+{
+    // The margin keeps a stored 1.00001, whose binary value lies a hair above, inside.
+    return std::abs (speed - 1.0) > 1.0e-5 + 1.0e-12;
 }
 
 //==============================================================================
@@ -200,9 +171,10 @@ void AudioClipBase::initialise()
         refreshSourceFromItem();
     }
 
-    stopTimer();
+    if (sourceUpdater != nullptr)
+        sourceUpdater->stopUpdateTimer();
 
-    if (! renderFailed && needsRender())
+    if (! hasRenderFailed() && needsRender())
     {
         auto renderFile = getRenderFileForHash (edit.getTempDirectory (false), getHash());
 
@@ -286,21 +258,6 @@ AudioFileInfo AudioClipBase::getWaveInfo() const
     return getAudioFile().getInfo();
 }
 
-AudioFile AudioClipBase::getPlaybackFile() const
-{
-    auto source = getAudioFile();
-
-    if (areProxiesAllowed() && source.isValid())
-    {
-        auto stretched = usesTimeStretchedProxy();
-
-        if (stretched || source.getInfo().needsCachedProxy)
-            return getProxyFile (stretched);
-    }
-
-    return source;
-}
-
 bool AudioClipBase::areProxiesAllowed() const noexcept
 {
     // An Edit opened to render or to look at must never make or delete proxies: another Edit
@@ -309,246 +266,86 @@ bool AudioClipBase::areProxiesAllowed() const noexcept
 }
 
 //==============================================================================
-juce::int64 AudioClipBase::getProxyHash() const
+AudioClipBase::SourceUpdater& AudioClipBase::getSourceUpdater() const
 {
-    // Every double or float goes to 64 bits by truncation toward zero.
-    auto speed = getSpeedRatio();
-    auto pitch = getPitchChange();
+    if (sourceUpdater == nullptr)
+        sourceUpdater = std::make_unique<SourceUpdater> (const_cast<AudioClipBase&> (*this));
 
-    auto hash = (juce::int64) (getLoopLength() * 7733.0)
-              ^ (juce::int64) (getLoopStart() * 8971.0)
-              ^ (juce::int64) (getOffset() * 9997.0)
-              ^ getHash()
-              ^ (juce::int64) ((juce::uint64) (juce::int64) (pitch * 199.0f) * (juce::uint64) 7342847)
-              ^ (juce::int64) (getLength() * 10005.0)
-              ^ (juce::int64) (speed * 877.0)
-              ^ (juce::int64) getTimeStretchMode()
-              ^ getElastiqueProOptions().toString().hashCode64();
-
-    if (getAutoTempo() || getAutoPitch() || differsFromUnitSpeed (speed) || pitch != 0.0f)
-    {
-        const auto& blocks = getLoopData().getBlocks();
-
-        for (size_t i = 0; i < blocks.size(); ++i)
-        {
-            const auto& b = blocks[i];
-            auto h = (b.fadeOutAtEnd ? (juce::int64) 1234 : (juce::int64) 5432)
-                   ^ (juce::int64) (b.pitchChange * 117.0f)
-                   ^ (juce::int64) (b.speedRatio * 1003.0f)
-                   ^ (juce::int64) ((juce::uint64) b.numSourceSamples * 127u)
-                   ^ b.sourceStart;
-
-            hash ^= (juce::int64) ((double) h * ((double) i + 0.1));
-        }
-    }
-
-    return hash;
+    return *sourceUpdater;
 }
 
-AudioFile AudioClipBase::getProxyFile (bool timeStretched) const
+AudioFile AudioClipBase::getPlaybackFile() const                        { return getSourceUpdater().getPlaybackFile(); }
+juce::int64 AudioClipBase::getProxyHash() const                         { return getSourceUpdater().getProxyHash(); }
+AudioFile AudioClipBase::getProxyFile (bool timeStretched) const        { return getSourceUpdater().getProxyFile (timeStretched); }
+std::unique_ptr<ProxyRenderingInfo> AudioClipBase::createProxyRenderingInfo()   { return getSourceUpdater().createProxyRenderingInfo(); }
+const AudioFile& AudioClipBase::getLastProxyFile() const                { return getSourceUpdater().getLastProxyFile(); }
+void AudioClipBase::proxyRendered (const AudioFile& proxy)              { getSourceUpdater().proxyRendered (proxy); }
+bool AudioClipBase::performTempoDetect()                                { return getSourceUpdater().performTempoDetect(); }
+void AudioClipBase::updateSourceFile()                                  { getSourceUpdater().updateSourceFile(); }
+void AudioClipBase::startRenderJob()                                    { getSourceUpdater().startRenderJob(); }
+void AudioClipBase::retryRender()                                       { getSourceUpdater().retryRender(); }
+void AudioClipBase::renderJobFinished (SourceRenderJob& job, bool ok)   { getSourceUpdater().renderJobFinished (job, ok); }
+
+void AudioClipBase::cancelCurrentRender()
 {
-    auto folder = edit.getTempDirectory (true);
-
-    if (timeStretched)
-        return AudioFile (folder.getChildFile ("clip_" + itemID.toFileNameString() + "_"
-                                               + juce::String::toHexString (getProxyHash()) + ".wav"));
-
-    return AudioFile (folder.getChildFile ("proxy_" + juce::String (getHash()) + ".wav"));
+    if (sourceUpdater != nullptr)
+        sourceUpdater->cancelCurrentRender();
 }
 
-std::unique_ptr<ProxyRenderingInfo> AudioClipBase::createProxyRenderingInfo()
+bool AudioClipBase::hasRenderFailed() const noexcept
 {
-    auto info = std::make_unique<ProxyRenderingInfo>();
-
-    LoopData forRendering (*this, true, true);
-    info->segments = forRendering.getBlocks();
-    info->crossfadeLength = forRendering.getCrossfadeLength();
-    info->clipRange = { getStart(), juce::jmax (getStart(), getEnd()) };
-    info->speedRatio = getSpeedRatio();
-
-    // There is no ARA player here, and mode 0 only asks for a proxy while pitch or tempo follow
-    // the Edit or the pitch is changed: both render with the default stretcher.
-    auto mode = getTimeStretchMode();
-    info->mode = (mode == TimeStretcher::disabled || mode == TimeStretcher::melodyne) ? TimeStretcher::elastiquePro : mode;
-    info->options = getElastiqueProOptions();
-    return info;
+    return sourceUpdater != nullptr && sourceUpdater->hasRenderFailed();
 }
 
-void AudioClipBase::proxyRendered (const AudioFile& proxy)
+SourceRenderJob* AudioClipBase::getCurrentRenderJob() const noexcept
 {
-    if (proxy == getPlaybackFile())
-    {
-        markChanged();
-        edit.requestGraphRebuild();
-    }
+    return sourceUpdater != nullptr ? sourceUpdater->getCurrentRenderJob() : nullptr;
 }
 
-bool AudioClipBase::isAnyClipUsingFile (const AudioFile& file) const
+bool AudioClipBase::canStartUpdateTimer() const noexcept
 {
-    for (auto* clipTrack : edit.getClipTracks())
-        for (auto* c : clipTrack->getClips())
-            if (auto* audioClip = dynamic_cast<AudioClipBase*> (c))
-                if (audioClip->isUsingFile (file))
-                    return true;
-
-    return false;
+    return ! updateTimerHeld && areProxiesAllowed();
 }
 
-bool AudioClipBase::performTempoDetect()
+void AudioClipBase::startUpdateTimer()
 {
-    FERVALINE_CRASH_TRACER
-    TempoDetectTask task (getAudioFile().getFile());
-    ApplicationServices::get().runTaskWithProgressBar (task);
+    // A clip that may not run updates gets no updater for it.
+    if (canStartUpdateTimer())
+        getSourceUpdater().startUpdateTimer();
+}
 
-    if (! task.isResultSensible())
-        return false;
+void AudioClipBase::expediteUpdate()
+{
+    if (sourceUpdater != nullptr)
+        sourceUpdater->expediteUpdate();
+}
 
-    auto info = getWaveInfo();
-    loopInfo.setBpm (task.getBpm(), info.sampleRate, info.lengthInSamples);
-    return true;
+bool AudioClipBase::isUpdatePending() const
+{
+    return sourceUpdater != nullptr && sourceUpdater->isUpdatePending();
+}
+
+void AudioClipBase::setUsesProxy (bool b)
+{
+    proxyAllowed = b;
+
+    if (sourceUpdater != nullptr)
+        sourceUpdater->stopUpdateTimer();
 }
 
 //==============================================================================
-namespace
-{
-    /** Set while a setupARA call runs: a nested call must not report a reader that is not made yet. */
-    std::atomic<bool> araSetupInProgress { false };
-}
-
 AudioNode* AudioClipBase::createAudioNode (CreateAudioNodeParams& params)
 {
-    FERVALINE_CRASH_TRACER
-    auto start = getStart();
-    auto end = juce::jmax (getEnd(), start);
-
-    auto* node = createNodeForFile (getLiveClipLevel(), false, { start, end });
-
-    if (node == nullptr)
-        return nullptr;
-
-    // The clip's plug-ins, one node each in list order, around the file node.
-    if (params.includePlugins)
-        node = pluginList.createAudioNode (node, params.addAntiDenormalNoise);
-
-    auto in = getFadeIn(), out = getFadeOut();
-
-    if (! (in > 0.0 || out > 0.0))
-        return node;
-
-    auto rampIn = getFadeInBehaviour() == speedRamp && in > 0.0;
-    auto rampOut = getFadeOutBehaviour() == speedRamp && out > 0.0;
-
-    if (rampIn || rampOut)
-        node = new SpeedRampAudioNode (node,
-                                       rampIn ? juce::Range<double> (start, start + in) : juce::Range<double>(),
-                                       rampOut ? juce::Range<double> (end - out, end) : juce::Range<double>(),
-                                       getFadeInType(), getFadeOutType());
-
-    // A ramped end still gets a short level fade, so that the stop itself does not click.
-    constexpr double rampedEndFade = 0.003;
-    auto levelIn = rampIn ? juce::jmin (in, rampedEndFade) : in;
-    auto levelOut = rampOut ? juce::jmin (out, rampedEndFade) : out;
-
-    return new FadeInOutAudioNode (node, { start, start + levelIn }, { end - levelOut, end },
-                                   getFadeInType(), getFadeOutType(), true);
+    return NodeBuilder (*this).createAudioNode (params);
 }
 
 AudioNode* AudioClipBase::createNodeForFile (LiveClipLevel level, bool allowARA, juce::Range<double> editRange)
 {
-    auto playback = getPlaybackFile();
-
-    if (playback.isNull())
-        return nullptr;
-
-    if (setupARA (edit, false))
-    {
-        // No ARA reader can be made here (setupARA never succeeds), so there is no node to give.
-        juce::ignoreUnused (allowARA);
-        return nullptr;
-    }
-
-    auto source = getAudioFile();
-    auto stretched = usesTimeStretchedProxy();
-
-    if (! renderFailed && needsRender() && (source.isNull() || ! (source.getSampleRate() > 0.0)))
-        startUpdateTimer();
-
-    if ((stretched || source.getInfo().needsCachedProxy) && ! (playback.getSampleRate() > 0.0))
-        startUpdateTimer();
-
-    // A stretched proxy already holds the stretched, looped audio from the clip's start.
-    auto offset = stretched ? 0.0 : getOffset();
-    auto loop = stretched ? juce::Range<double>() : getLoopRange();
-    auto speed = stretched ? 1.0 : getSpeedRatio();
-
-    if (usePreviewNode && (loopInfo.getNumBeats() > 0.0 || loopInfo.getRootNote() != -1))
-        return new TimestretchingPreviewAudioNode (*this);
-
-    auto storedRamp = (getFadeInBehaviour() == speedRamp && fadeIn.get() > 0.0)
-                       || (getFadeOutBehaviour() == speedRamp && fadeOut.get() > 0.0);
-
-    if (storedRamp)
-        return new SubSampleWaveAudioNode (playback, level, useLeftChannel, useRightChannel,
-                                           editRange.getStart(), editRange.getEnd(), offset,
-                                           loop.getStart(), loop.getEnd(), speed);
-
-    return new WaveAudioNode (playback, level, useLeftChannel, useRightChannel,
-                              editRange.getStart(), editRange.getEnd(), offset,
-                              loop.getStart(), loop.getEnd(), speed);
+    return NodeBuilder (*this).createNodeForFile (level, allowARA, editRange);
 }
 
-AudioNode* AudioClipBase::createMelodyneAudioNode()
-{
-    // Only a clip with an ARA reader plays this way; any other plays through createAudioNode, and
-    // a node from here as well would play it twice.
-    if (! setupARA (edit, true))
-        return nullptr;
-
-    auto start = getStart();
-    auto end = juce::jmax (getEnd(), start);
-    auto* node = createNodeForFile (getLiveClipLevel(), true, { start, end });
-
-    if (node != nullptr && (getFadeIn() > 0.0 || getFadeOut() > 0.0))
-        node = new FadeInOutAudioNode (node, { start, start + getFadeIn() }, { end - getFadeOut(), end },
-                                       getFadeInType(), getFadeOutType(), true);
-
-    return node;
-}
-
-bool AudioClipBase::setupARA (Edit&, bool suppressErrors)
-{
-    // A nested call answers false: the reader the outer call makes may not exist yet.
-    if (araSetupInProgress.exchange (true))
-        return false;
-
-    struct ClearFlag { ~ClearFlag() { araSetupInProgress = false; } } clearFlag;
-
-    if (! isUsingMelodyne())
-        return false;
-
-    // There is no ARA host on this platform: no reader, and so never a player. The clip then plays
-    // its time-stretched proxy, which renders mode 5 as mode 6.
-    if (! suppressErrors)
-    {
-        juce::Logger::writeToLog ("*** ERROR: Failed setting up ARA for audio clip!");
-
-        bool anyMelodyne = false;
-
-        if (auto* manager = FilterManager::getInstanceWithoutCreating())
-            for (const auto& type : manager->getKnownPluginList().getTypes())
-                anyMelodyne = anyMelodyne || type.name.containsIgnoreCase ("Melodyne");
-
-        if (! anyMelodyne)
-        {
-            juce::Logger::writeToLog ("*** ERROR: No ARA-compatible plugins were found!");
-            ApplicationServices::get().showBubbleMessage (TRANS ("This audio clip is setup with Melodyne's time-stretching, but there aren't any ARA-compatible plugins available!")
-                                                            + "\n\n"
-                                                            + TRANS ("If you know you have ARA-compatible plugins installed, they must be scanned and part of the list of known plugins!"));
-        }
-    }
-
-    return false;
-}
+AudioNode* AudioClipBase::createMelodyneAudioNode()     { return NodeBuilder (*this).createMelodyneAudioNode(); }
+bool AudioClipBase::setupARA (Edit& e, bool suppressErrors)  { return NodeBuilder (*this).setupARA (e, suppressErrors); }
 
 //==============================================================================
 void AudioClipBase::setMuted (bool b)
@@ -795,28 +592,30 @@ void AudioClipBase::copyFadeToAutomation (bool useFadeIn)
     auto lo = juce::jmin (0.0f, v), hi = juce::jmax (0.0f, v);
     auto type = useFadeIn ? getFadeInType() : getFadeOutType();
 
-    juce::Array<AutomationCurve::AutomationPoint> points;
+    // The fade as a curve of its own from 0, merged in over the fade with both ends left open.
+    AutomationCurve fade;
+    fade.setOwnerParameter (param);
 
     if (type == convexFade || type == concaveFade || type == sCurveFade)
     {
         for (int i = 0; i < 10; ++i)
         {
             auto a = (float) i / 9.0f;
-            points.add ({ a * length, lo + (hi - lo) * getFadeCurveGain (type, useFadeIn ? a : 1.0f - a), 0.0f });
+            fade.addPoint (a * length, lo + (hi - lo) * getFadeCurveGain (type, useFadeIn ? a : 1.0f - a), 0.0f);
         }
     }
     else if (useFadeIn)
     {
-        points.add ({ 0.0, lo, 0.0f });
-        points.add ({ length, hi - lo, 0.0f });
+        fade.addPoint (0.0, lo, 0.0f);
+        fade.addPoint (length, hi - lo, 0.0f);
     }
     else
     {
-        points.add ({ 0.0, hi - lo, 0.0f });
-        points.add ({ length, lo, 0.0f });
+        fade.addPoint (0.0, hi - lo, 0.0f);
+        fade.addPoint (length, lo, 0.0f);
     }
 
-    mergeIntoCurve (curve, points, range.getStart(), range.getEnd());
+    curve.mergeOtherCurve (fade, range.getStart(), range.getEnd(), 0.0, 0.0, true, true);
 
     if (useFadeIn)
     {
@@ -1405,8 +1204,7 @@ void AudioClipBase::moveToBwavTimeReference()
 //==============================================================================
 juce::String AudioClipBase::canAddClipPlugin (const AudioFilter* plugin) const
 {
-    // Plug-ins that cannot sit on a clip will say so themselves once the plug-in base asks them.
-    if (plugin == nullptr)
+    if (plugin == nullptr || ! plugin->allowedOnClips())
         return TRANS ("Can't add this kind of filter to a clip!");
 
     if (pluginList.size() >= maximumClipPlugins)
@@ -1532,185 +1330,6 @@ void AudioClipBase::setTrack (ClipTrack* newTrack)
     // The clip's plug-in list follows its node; it learns of its owner track once plug-ins ask.
 }
 
-//==============================================================================
-void AudioClipBase::updateSourceFile()
-{
-    if (! initialised)
-        return;
-
-    auto renderFile = getRenderFileForHash (edit.getTempDirectory (true), getHash());
-
-    if (getSourceFile() != renderFile)
-    {
-        setSourceFile (renderFile, false);
-        markChanged();
-    }
-
-    AudioFile render (renderFile);
-
-    if (currentRenderJob != nullptr && currentRenderJob->getDestination() == render && ! currentRenderJob->shouldExit())
-        return;
-
-    if (renderFile.existsAsFile() || (render.getHash() != 0 && render.getSampleRate() > 0.0))
-        dropCurrentRenderJob();
-    else
-        startRenderJob();
-}
-
-void AudioClipBase::startRenderJob()
-{
-    FERVALINE_CRASH_TRACER
-    AudioFile source (getSourceFile());
-    auto& file = source.getFile();
-    auto isThere = file.existsAsFile() && file.getSize() > 0;
-
-    if (! isThere)
-    {
-        if (source.getSampleRate() > 0.0)
-        {
-            dropCurrentRenderJob();
-            renderComplete();
-            return;
-        }
-    }
-    else if (source.getSampleRate() > 0.0)
-    {
-        return;
-    }
-
-    if (currentRenderJob != nullptr && currentRenderJob->getDestination() == source)
-        return;
-
-    if (auto job = getRenderJob (source))
-    {
-        dropCurrentRenderJob();
-        currentRenderJob = job;
-        currentRenderJob->addListener (this);
-        markChanged();
-    }
-}
-
-void AudioClipBase::renderJobFinished (SourceRenderJob& job, bool completedOk)
-{
-    if (&job != currentRenderJob.get())
-        return;
-
-    renderFailed = ! completedOk;
-
-    if (! completedOk)
-        juce::Logger::writeToLog ("*** ERROR: Rendering failed: " + job.getDestination().getFile().getFileName());
-
-    dropCurrentRenderJob();
-    renderComplete();
-}
-
-void AudioClipBase::dropCurrentRenderJob()
-{
-    if (auto job = currentRenderJob)
-    {
-        currentRenderJob = nullptr;
-        job->removeListener (this);
-    }
-}
-
-void AudioClipBase::cancelCurrentRender()
-{
-    if (auto job = currentRenderJob)
-        job->cancelJob();
-}
-
-void AudioClipBase::retryRender()
-{
-    renderFailed = false;
-    startUpdateTimer();
-}
-
-void AudioClipBase::startUpdateTimer()
-{
-    if (! updateTimerHeld && areProxiesAllowed())
-        startTimer (updateTimerIntervalMs);
-}
-
-void AudioClipBase::expediteUpdate()
-{
-    if (areProxiesAllowed() && isTimerRunning())
-        startTimer (1);
-}
-
-void AudioClipBase::setUsesProxy (bool b)
-{
-    proxyAllowed = b;
-    stopTimer();
-}
-
-bool AudioClipBase::isUserDragging() const
-{
-    // A held mouse button stands in for drags the transport does not hear of (clips moved about).
-    return edit.getTransport().isUserDragging() || ApplicationServices::get().isMouseButtonDown();
-}
-
-void AudioClipBase::timerCallback()
-{
-    // Nothing while the Edit loads or the user drags; the timer keeps running.
-    if (edit.isLoading() || isUserDragging())
-        return;
-
-    if (! renderFailed && needsRender())
-    {
-        updateSourceFile();
-
-        if (getAudioFile().getSampleRate() <= 0.0)
-        {
-            startUpdateTimer();
-            return;
-        }
-    }
-
-    stopTimer();
-
-    if (! areProxiesAllowed())
-        return;
-
-    auto stretched = usesTimeStretchedProxy();
-    auto source = getAudioFile();
-    auto playback = getPlaybackFile();
-    auto proxyChanged = false;
-
-    if (playback == lastProxyFile)
-    {
-        if (playback.getFile().existsAsFile())
-            return;
-    }
-    else
-    {
-        // A clip's first look that finds it plays its own source changes nothing anyone plays.
-        proxyChanged = ! (lastProxyFile.isNull() && playback == source);
-
-        // Only our own files go: one in the Edit's temporary folder (paths compared exactly)
-        // that no clip of the Edit plays or reads.
-        auto tempFolder = edit.getTempDirectory (false);
-
-        if (! lastProxyFile.isNull() && lastProxyFile != source
-             && lastProxyFile.getFile().isAChildOf (tempFolder)
-             && ! isAnyClipUsingFile (lastProxyFile))
-            AudioFileManager::getInstance().getAudioProxyGenerator().deleteProxy (lastProxyFile);
-    }
-
-    lastProxyFile = playback;
-
-    // A clip that needs stretching but plays its source (no valid source) gets no job: the
-    // job's target would be the source itself.
-    if (playback != source)
-        AudioFileManager::getInstance().getAudioProxyGenerator()
-            .beginJob (new ProxyGeneratorJob (source, playback, *this, stretched));
-
-    if (proxyChanged || playback.getFile().existsAsFile())
-    {
-        markChanged();
-        edit.requestGraphRebuild();
-    }
-}
-
 void AudioClipBase::updateClipEffects()
 {
     // The clip-effects work builds and drops its list here.
@@ -1718,8 +1337,7 @@ void AudioClipBase::updateClipEffects()
         refreshSourceFromItem();
 
     markChanged();
-    renderFailed = false;
-    startUpdateTimer();
+    retryRender();
 }
 
 void AudioClipBase::reverseLoopPoints()

@@ -36,13 +36,17 @@ class WarpTimeManager;
     Reference counted like every clip; message thread. The audio thread only reads the live
     level values.
 */
-class AudioClipBase  : public Clip,
-                       public SourceRenderJob::Listener,
-                       private juce::Timer
+class AudioClipBase  : public Clip
 {
 public:
     AudioClipBase (const juce::ValueTree&, ClipTrack&, ProjectItemID, Type);
     ~AudioClipBase() override;
+
+    /** Keeps the playable audio up to date: playback file, proxies, render jobs, the update timer (see its file). */
+    class SourceUpdater;
+
+    /** Builds the audio nodes that play the clip (see its file). */
+    class NodeBuilder;
 
     /** How a fade is heard ("fadeInBehaviour", "fadeOutBehaviour"). */
     enum FadeBehaviour
@@ -122,7 +126,7 @@ public:
     std::unique_ptr<ProxyRenderingInfo> createProxyRenderingInfo();
 
     /** The proxy last asked for by the update timer. */
-    const AudioFile& getLastProxyFile() const noexcept  { return lastProxyFile; }
+    const AudioFile& getLastProxyFile() const;
 
     /** Proxies are allowed for the clip and its Edit was not opened without them. */
     bool areProxiesAllowed() const noexcept;
@@ -374,15 +378,15 @@ public:
 
     /** Clears a failed render so that the next update tries again. */
     void retryRender();
-    bool hasRenderFailed() const noexcept           { return renderFailed; }
-    SourceRenderJob* getCurrentRenderJob() const noexcept   { return currentRenderJob.get(); }
+    bool hasRenderFailed() const noexcept;
+    SourceRenderJob* getCurrentRenderJob() const noexcept;
 
     /** Starts the 600 ms update timer (when proxies are allowed). */
     void startUpdateTimer();
 
     /** Runs a pending update at once (after a drag of clips ends). */
     void expediteUpdate();
-    bool isUpdatePending() const                    { return isTimerRunning(); }
+    bool isUpdatePending() const;
 
     /** Proxies (and the update timer) off for clips that must not have them. */
     void setUsesProxy (bool);
@@ -396,7 +400,7 @@ public:
 
     //==============================================================================
     /** @internal */
-    void renderJobFinished (SourceRenderJob&, bool completedOk) override;
+    void renderJobFinished (SourceRenderJob&, bool completedOk);
 
 protected:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
@@ -434,17 +438,16 @@ private:
 
     LoopInfo loopInfo;
     mutable std::unique_ptr<LoopData> loopData;     // built on demand, also by const queries
-    AudioFile lastProxyFile;
     bool usePreviewNode = false;
 
+    // What the audio nodes read every block; written here on the message thread (updateLiveLevel).
     std::atomic<float> gainFactor { 1.0f }, livePan { 0.0f };
     std::atomic<bool> liveMute { false };
     double autoFadeIn = 0.0, autoFadeOut = 0.0;
     bool useLeftChannel = true, useRightChannel = true;
-    bool renderFailed = false;
-    SourceRenderJob::Ptr currentRenderJob;
     AudioFilterList pluginList;
     AsyncFunctionCaller asyncCaller;
+    mutable std::unique_ptr<SourceUpdater> sourceUpdater;   // made when first needed
 
     enum AsyncFunctions
     {
@@ -459,12 +462,13 @@ private:
     void updateChannelFlags();
     void convertLoopForAutoTempoChange();
     bool isUndoingOrRedoing() const;
-    void dropCurrentRenderJob();
     void refreshSourceFromItem();
     int findNearestMark (double time) const;
-    bool isAnyClipUsingFile (const AudioFile&) const;
-    bool isUserDragging() const;
-    void timerCallback() override;
+    bool canStartUpdateTimer() const noexcept;
+    SourceUpdater& getSourceUpdater() const;
+
+    /** Speeds this close to 1 play unstretched. */
+    static bool differsFromUnitSpeed (double speed) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioClipBase)
 };

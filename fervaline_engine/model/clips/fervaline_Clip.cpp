@@ -261,7 +261,7 @@ void Clip::setName (const juce::String& newName)
 
     clipName = newName;
 
-    if (! GlobalFunctions::getUserSetting ("renameClipRenamesSource", false))
+    if (! GlobalFunctions::getUserSetting (SettingKeys::renameClipRenamesSource))
         return;
 
     if (auto* pm = ProjectManager::getInstanceWithoutCreating())
@@ -329,6 +329,9 @@ void Clip::setSourceFile (const juce::File& newFile, bool updateItem)
     }
 
     sourceFile = newFile;
+
+    // A graph built on the old file keeps playing it until it is rebuilt.
+    edit.requestGraphRebuild();
 }
 
 juce::Array<ProjectItemID> Clip::getReferencedItems() const

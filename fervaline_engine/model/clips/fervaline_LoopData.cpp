@@ -9,6 +9,7 @@
 #include "../../audio_files/fervaline_AudioFileInfo.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../utilities/fervaline_SamplePosition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,23 +20,16 @@ namespace fervaline_engine
 
 namespace
 {
-    // Sample positions stay far inside the 64-bit range whatever a file or a tree holds.
-    constexpr double largestSamplePosition = 4.0e18;
-
-    juce::int64 truncateToSamples (double samples) noexcept
-    {
-        if (! (samples > 0.0))
-            return 0;
-
-        return (juce::int64) juce::jmin (samples, largestSamplePosition);
-    }
-
+    // Times become samples by the one rule the nodes and the renderer use: the nearest sample.
     juce::int64 roundToSamples (double samples) noexcept
     {
-        if (std::isnan (samples))
-            return 0;
+        return SamplePosition::nearest (samples);
+    }
 
-        return (juce::int64) std::floor (juce::jlimit (-largestSamplePosition, largestSamplePosition, samples) + 0.5);
+    /** The same for a count or a position that cannot lie before the file's start. */
+    juce::int64 toSampleCount (double samples) noexcept
+    {
+        return juce::jmax ((juce::int64) 0, SamplePosition::nearest (samples));
     }
 
     /** Scales a block's sample count with its new length, rounded to the nearest sample. */
@@ -73,7 +67,7 @@ LoopData::LoopData (AudioClipBase& c, bool shouldNormaliseStart, bool useCrossfa
 {
     if (useCrossfades)
     {
-        auto setting = static_cast<double> (GlobalFunctions::getUserSetting ("crossfadeBlock", defaultCrossfadeLength));
+        auto setting = static_cast<double> (GlobalFunctions::getUserSetting (SettingKeys::crossfadeBlock, defaultCrossfadeLength));
         crossfadeLength = std::isfinite (setting) ? juce::jlimit (0.0, 1.0, setting) : defaultCrossfadeLength;
     }
 
@@ -204,8 +198,8 @@ void LoopData::buildNormal (bool useCrossfades)
         if (! (loopLength > 0.0))
             return;
 
-        auto loopStartSample = truncateToSamples (clip.getLoopStart() * r);
-        auto loopLengthSamples = truncateToSamples (loopLength * r);
+        auto loopStartSample = toSampleCount (clip.getLoopStart() * r);
+        auto loopLengthSamples = toSampleCount (loopLength * r);
 
         // A loop shorter than a sample leaves every repetition empty.
         if (loopLengthSamples == 0)
@@ -237,7 +231,7 @@ void LoopData::buildNormal (bool useCrossfades)
 
             if (start < clipStart)
             {
-                auto dropped = truncateToSamples ((clipStart - start) * r);
+                auto dropped = toSampleCount ((clipStart - start) * r);
                 b.sourceStart += dropped;
                 b.numSourceSamples -= dropped;
                 start = clipStart;
@@ -245,7 +239,7 @@ void LoopData::buildNormal (bool useCrossfades)
 
             if (end > clipEnd)
             {
-                b.numSourceSamples -= truncateToSamples ((end - clipEnd) * r);
+                b.numSourceSamples -= toSampleCount ((end - clipEnd) * r);
                 end = clipEnd;
             }
 
@@ -275,8 +269,8 @@ void LoopData::buildNormal (bool useCrossfades)
         Block b;
         b.time = clipStart;
         b.length = clip.getLength();
-        b.sourceStart = juce::jlimit ((juce::int64) 0, fileLength, truncateToSamples (clip.getOffset() * r));
-        b.numSourceSamples = juce::jlimit ((juce::int64) 0, fileLength, truncateToSamples (b.length * r));
+        b.sourceStart = juce::jlimit ((juce::int64) 0, fileLength, toSampleCount (clip.getOffset() * r));
+        b.numSourceSamples = juce::jlimit ((juce::int64) 0, fileLength, toSampleCount (b.length * r));
         b.speedRatio = (float) speed;
         b.pitchChange = getPitchChangeAt (clipStart + 0.0001);
         b.fadeOutAtEnd = true;

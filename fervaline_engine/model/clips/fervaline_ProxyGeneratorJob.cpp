@@ -6,6 +6,7 @@
 #include "../../audio_files/fervaline_AudioFileUtils.h"
 #include "../../audio_files/fervaline_AudioFileWriter.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -57,8 +58,8 @@ bool ProxyGeneratorJob::render()
     }
     else if (! shouldExit())
     {
-        juce::Logger::writeToLog ("*** ERROR: Could not create the proxy " + proxyFile.getFileName()
-                                  + " of " + source.getFile().getFullPathName());
+        logError ("Could not create the proxy " + proxyFile.getFileName()
+                  + " of " + source.getFile().getFullPathName());
     }
 
     return ok;

@@ -5,6 +5,7 @@
 #include "../../utilities/fervaline_CrashTracer.h"
 
 #include <algorithm>
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -54,9 +55,9 @@ bool ProxyRenderingInfo::render (const AudioFile& source, AudioFileWriter& write
 
             if (! active.back()->isOk())
             {
-                juce::Logger::writeToLog ("*** ERROR: Cannot stretch " + source.getFile().getFileName()
-                                          + " at speed " + juce::String (segments[next].speedRatio)
-                                          + ", pitch " + juce::String (segments[next].pitchChange));
+                logError ("Cannot stretch " + source.getFile().getFileName()
+                          + " at speed " + juce::String (segments[next].speedRatio)
+                          + ", pitch " + juce::String (segments[next].pitchChange));
                 return false;
             }
         }
@@ -67,7 +68,7 @@ bool ProxyRenderingInfo::render (const AudioFile& source, AudioFileWriter& write
 
             if (segment->hasReadFailed())
             {
-                juce::Logger::writeToLog ("*** ERROR: Cannot read " + source.getFile().getFullPathName());
+                logError ("Cannot read " + source.getFile().getFullPathName());
                 return false;
             }
         }

@@ -5,6 +5,7 @@
 #include "../../utilities/fervaline_SingletonHolder.h"
 
 #include <juce_events/juce_events.h>
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -116,7 +117,7 @@ bool ReverseRenderJob::renderNextBlock()
                  && temp.overwriteTargetFileWithTemporary();
 
     if (! succeeded)
-        juce::Logger::writeToLog ("*** ERROR: Couldn't reverse " + sourceFile.getFullPathName());
+        logError ("Couldn't reverse " + sourceFile.getFullPathName());
 
     progress = 1.0f;
     AudioFileManager::getInstance().checkFileForChangesAsync (destination);

@@ -56,8 +56,10 @@ public:
 private:
     const AudioFile destination;
     const juce::File sourceFile;
-    std::atomic<bool> succeeded { false }, cancelled { false }, completionSent { false };
-    std::atomic<float> progress { -1.0f };
+    std::atomic<bool> succeeded { false };          // written by the pool thread
+    std::atomic<bool> cancelled { false };          // set by any thread (cancelJob)
+    std::atomic<bool> completionSent { false };     // taken once, by whichever thread finishes or cancels first
+    std::atomic<float> progress { -1.0f };          // written by the pool thread
     juce::Array<Listener*> listeners;
 
     JobStatus runJob() override;

@@ -249,6 +249,7 @@ private:
     std::unique_ptr<ChannelList> channelList;
     juce::ReferenceCountedArray<PatternInstance> sections;
 
+    // What the playback node reads every block; written here on the message thread.
     std::atomic<float> liveVolumeDb { 0.0f };
     std::atomic<bool> liveMute { false };
 

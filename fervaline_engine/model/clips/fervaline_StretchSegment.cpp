@@ -2,6 +2,7 @@
 #include "fervaline_ProxyRenderingInfo.h"
 #include "../../audio_files/fervaline_AudioFileManager.h"
 #include "../../utilities/fervaline_LevelHelpers.h"
+#include "../../utilities/fervaline_SamplePosition.h"
 
 namespace fervaline_engine
 {
@@ -30,6 +31,14 @@ StretchSegment::StretchSegment (const AudioFile& source, const ProxyRenderingInf
         }
     }
 
+    // At its own speed and pitch the block's frames are taken as they are: a stretcher would only
+    // blur them (a clip that follows the tempo at its file's own tempo plays its file).
+    if (passesFramesThrough())
+    {
+        stretcherIsOk = true;
+        return;
+    }
+
     stretcher.initialise (blockSize, outputBuffer.getNumChannels(), info.mode, false, sampleRate, info.options);
     stretcherIsOk = stretcher.isInitialised() && stretcher.setSpeedAndPitch (segment.speedRatio, segment.pitchChange);
     inputBuffer.setSize (outputBuffer.getNumChannels(), juce::jmax (1, stretcher.getMaxFramesNeeded()));
@@ -47,11 +56,12 @@ void StretchSegment::renderNextBlock (juce::AudioBuffer<float>& destination, dou
     if (endTime <= rangeStart || startTime >= rangeEnd)
         return;
 
-    // The part of the render block that this block covers: [first, last) of its samples.
+    // The part of the render block that this block covers: [first, last) of its samples, from the
+    // one nearest its start to the one before the one nearest its end.
     const auto numSamples = destination.getNumSamples();
     const auto samplesPerSecond = numSamples / (endTime - startTime);
-    auto last = endTime > rangeEnd ? juce::jmax (0, (int) ((rangeEnd - startTime) * samplesPerSecond)) : numSamples;
-    auto first = startTime < rangeStart ? juce::jlimit (0, last, (int) ((rangeStart - startTime) * samplesPerSecond)) : 0;
+    auto last = endTime > rangeEnd ? SamplePosition::inBlock (rangeEnd, startTime, samplesPerSecond, numSamples) : numSamples;
+    auto first = startTime < rangeStart ? juce::jmin (last, SamplePosition::inBlock (rangeStart, startTime, samplesPerSecond, numSamples)) : 0;
     auto remaining = last - first;
     const auto numOutputChannels = outputBuffer.getNumChannels();
 
@@ -78,8 +88,19 @@ void StretchSegment::renderNextBlock (juce::AudioBuffer<float>& destination, dou
 
 void StretchSegment::fillNextBlock()
 {
-    auto needed = stretcherIsOk ? stretcher.getFramesNeeded() : 0;
     outputBuffer.clear();
+    numReady = blockSize;
+    numConsumed = 0;
+
+    if (passesFramesThrough())
+    {
+        if (! reader->readSamples (blockSize, outputBuffer, 0, true, true, ProxyRenderingInfo::readTimeoutMs))
+            readFailed = true;
+
+        return;
+    }
+
+    auto needed = stretcherIsOk ? stretcher.getFramesNeeded() : 0;
 
     if (needed < 0)
     {
@@ -94,9 +115,6 @@ void StretchSegment::fillNextBlock()
 
         stretcher.processData (inputBuffer.getArrayOfReadPointers(), needed, outputBuffer.getArrayOfWritePointers());
     }
-
-    numReady = blockSize;
-    numConsumed = 0;
 }
 
 void StretchSegment::renderFades()

@@ -42,6 +42,9 @@ public:
 
     static constexpr int blockSize = 1024;
 
+    /** True for a block at speed 1 with no pitch change: its frames are copied, not stretched. */
+    bool passesFramesThrough() const noexcept   { return segment.speedRatio == 1.0f && segment.pitchChange == 0.0f; }
+
 private:
     //==============================================================================
     void fillNextBlock();

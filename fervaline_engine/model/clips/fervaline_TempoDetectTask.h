@@ -36,7 +36,7 @@ public:
 private:
     //==============================================================================
     const juce::File file;
-    std::atomic<float> progress { 0.0f };
+    std::atomic<float> progress { 0.0f };       // written by the pool thread
     bool resultIsSensible = false;
     float bpm = 12.0f;
 

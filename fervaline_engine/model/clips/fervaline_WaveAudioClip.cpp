@@ -414,7 +414,7 @@ void WaveAudioClip::fillMissingLoopInfo()
 
     if (info.getNumBeats() == 0.0)
         if (auto* setting = tempo.getTempoAt (getStart()))
-            info.setDoubleProperty (LoopInfo::numBeatsID, setting->getBpm() / 60.0 * getSourceLength());
+            info.setNumBeats (setting->getBpm() / 60.0 * getSourceLength());
 }
 
 void WaveAudioClip::copyPropertiesFrom (const Clip& other)

@@ -44,7 +44,7 @@ void ClipboardCommands::paste()
     if (auto* view = sm->getEditViewState())
     {
         view->edit.startUndoTransactionTimer();
-        view->edit.paste (*view, false, true, false, 0, true, false);
+        view->edit.paste (*view, { .noDialogs = true, .movePlayheadToEnd = true });
     }
     else if (auto* project = services.getShownProject())
     {

@@ -23,6 +23,7 @@
 #include "../tracks/fervaline_AutomationTrack.h"
 #include "../tracks/fervaline_TrackCompManager.h"
 #include "../clips/fervaline_AudioClipBase.h"
+#include "../../audio_files/fervaline_AudioFileManager.h"
 #include "../automation/fervaline_AutomationRecordManager.h"
 #include "../automation/fervaline_ParameterControlMappings.h"
 #include "../automation/fervaline_ParameterChangeHandler.h"
@@ -33,6 +34,7 @@
 #include "../../plugins/fervaline_RackFilterTypeList.h"
 #include "../../plugins/ARA/fervaline_ARADocumentHolder.h"
 #include "../../playback/fervaline_TransportControl.h"
+#include "../../playback/fervaline_SharedLevelMeasurer.h"
 #include "../../control_surfaces/fervaline_ExternalControllerManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
@@ -151,6 +153,7 @@ Edit::~Edit()
 {
     FERVALINE_CRASH_TRACER
 
+    endProxyJobs();
     stopTimer();
     loadFinishedCallback.reset();
     treeWatcher.reset();
@@ -190,6 +193,28 @@ Edit::~Edit()
     pluginCache.reset();
 
     masterReference.clear();
+}
+
+void Edit::endProxyJobs()
+{
+    // Proxies of a closing Edit are not wanted: a job still writing one would only leave a file
+    // nobody asked for.
+    auto* files = AudioFileManager::getInstanceWithoutCreating();
+
+    if (files == nullptr)
+        return;
+
+    auto& generator = files->getAudioProxyGenerator();
+
+    for (auto* ct : getClipTracks())
+    {
+        auto& clips = ct->getClips();
+
+        for (int i = clips.size(); --i >= 0;)
+            if (auto* audioClip = dynamic_cast<AudioClipBase*> (clips.getUnchecked (i)))
+                if (auto proxy = audioClip->getPlaybackFile(); generator.hasActiveJobFor (proxy))
+                    generator.deleteProxy (proxy);
+    }
 }
 
 //==============================================================================
@@ -772,9 +797,25 @@ void Edit::unregisterElement (EditElement& e)
     elementRegister.remove (e);
 }
 
-void Edit::callListeners (InputDevice* device, Track* track)
+void Edit::callListeners (int change, Selectable* object)
 {
-    editListeners.call ([&] (WastedMidiMessagesListener& l) { l.warnOfWastedMidiMessages (device, track); });
+    editListeners.call ([&] (Listener& l) { l.editCallback (change, object); });
+}
+
+void Edit::callListeners (InputDevice& device, Track* track)
+{
+    editListeners.call ([&] (Listener& l)
+    {
+        if (auto* wasted = dynamic_cast<WastedMidiMessagesListener*> (&l))
+            wasted->warnOfWastedMidiMessages (&device, track);
+    });
+}
+
+void Edit::WastedMidiMessagesListener::editCallback (int change, Selectable* object)
+{
+    if (change == 0)
+        if (auto* track = dynamic_cast<Track*> (object))
+            warnOfWastedMidiMessages (nullptr, track);
 }
 
 double Edit::getLength() const
@@ -823,6 +864,8 @@ bool Edit::save (bool showMessageOnError, bool writeInputDevices, bool saveEvenI
     return saver->save ({ showMessageOnError, writeInputDevices, saveEvenIfUnchanged, askBeforeClosing });
 }
 
+bool Edit::save (SaveOptions options)                               { return saver->save (options); }
+
 bool Edit::saveAs()                                                 { return saver->saveAs(); }
 bool Edit::saveAsFile (const juce::File& f)                         { return saver->saveAsFile (f); }
 bool Edit::saveTempVersion (bool force)                             { return saver->saveTempVersion (force); }
@@ -841,6 +884,18 @@ juce::Time Edit::getLastSaveTime() const noexcept                   { return sav
 int Edit::getNumEditWritesInProgress() noexcept                     { return Saver::getNumEditWritesInProgress(); }
 
 //==============================================================================
+juce::ReferenceCountedObjectPtr<SharedLevelMeasurer> Edit::getSharedLevelMeasurer() const
+{
+    return sharedLevelMeasurer;
+}
+
+void Edit::setSharedLevelMeasurer (juce::ReferenceCountedObjectPtr<SharedLevelMeasurer> m)
+{
+    if (m != sharedLevelMeasurer)
+        sharedLevelMeasurer = std::move (m);
+}
+
+//==============================================================================
 // Playing settings: Edit::PlaySettings
 
 int Edit::getNumCountInBeats() const                                { return playSettings->getNumCountInBeats(); }
@@ -850,7 +905,6 @@ juce::String Edit::getClickTrackOutputName() const                  { return pla
 bool Edit::isClickTrackDevice (const OutputDevice& d) const         { return playSettings->isClickTrackDevice (d); }
 TimeDisplayFormat Edit::getTimecodeFormat() const                   { return playSettings->getTimecodeFormat(); }
 void Edit::setTimecodeFormat (TimeDisplayFormat f)                  { playSettings->setTimecodeFormat (f); }
-void Edit::cycleTimecodeFormat()                                    { playSettings->cycleTimecodeFormat(); }
 void Edit::setMidiTimecodeEnabled (bool b)                          { playSettings->setMidiTimecodeEnabled (b); }
 void Edit::setMidiTimecodeSourceDevice (const InputDevice* d)       { playSettings->setMidiTimecodeSourceDevice (d); }
 void Edit::setMidiMachineControlSourceDevice (const InputDevice* d) { playSettings->setMidiMachineControlSourceDevice (d); }
@@ -866,6 +920,28 @@ juce::Array<InputDeviceInstance*> Edit::getAllInputDevices() const  { return pla
 void Edit::writeInputDevicesToState()                               { playSettings->writeInputDevicesToState(); }
 void Edit::updateInputDevicesFromEdit()                             { playSettings->updateInputDevicesFromEdit(); }
 juce::File Edit::getVideoFile() const                               { return playSettings->getVideoFile(); }
+
+void Edit::cycleTimecodeFormat()
+{
+    setTimecodeFormat (static_cast<TimeDisplayFormat> ((static_cast<int> (getTimecodeFormat()) + 1) % 5));
+
+    // A hosted VST's panel would be rebuilt (and its editor reopened) by the refresh.
+    for (SelectionManager::Iterator i; i.next();)
+    {
+        auto* sm = i.get();
+
+        if (sm == nullptr || ! sm->isForEdit (this))
+            continue;
+
+        bool holdsVST = false;
+
+        for (auto* f : sm->getSelectedObjectsOf<AudioFilter>())
+            holdsVST = holdsVST || f->getPluginType() == "vst";
+
+        if (! holdsVST)
+            sm->changed();
+    }
+}
 
 InputDeviceInstance* Edit::getCurrentInstanceForInputDevice (const InputDevice* d) const
 {

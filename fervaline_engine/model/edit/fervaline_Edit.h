@@ -6,7 +6,6 @@
 #include "../tempo/fervaline_PitchSequence.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
 #include "../../utilities/fervaline_Identifiers.h"
-#include "../../playback/fervaline_SharedLevelMeasurer.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <map>
@@ -16,7 +15,9 @@ namespace fervaline_engine
 
 class EditViewState;
 class InputDevice;
+class SharedLevelMeasurer;
 class Track;
+class Selectable;
 class TrackList;
 class TrackItem;
 class AudioTrack;
@@ -370,22 +371,36 @@ public:
     juce::File findSourceFileForItem (ProjectItemID) const;
     juce::Array<double> getMarksForItem (ProjectItemID) const;
 
-    /** Told when MIDI played into a track may be going unheard because no playback node took
-        it; the edit view warns at that track. */
-    struct WastedMidiMessagesListener
+    /** Told of an object to show (code 0 with a track whose guide note plays, a plug-in or a
+        clip) or of a code of the application's own. */
+    struct Listener
     {
-        virtual ~WastedMidiMessagesListener() = default;
-
-        /** The input device the MIDI came from (null when the program made it: guide notes, a
-            muted clip's notes-off) and the track it was meant for. */
-        virtual void warnOfWastedMidiMessages (InputDevice*, Track*) = 0;
+        virtual ~Listener() = default;
+        virtual void editCallback (int change, Selectable* object) = 0;
     };
 
-    void addWastedMidiMessagesListener (WastedMidiMessagesListener* l)       { editListeners.add (l); }
-    void removeWastedMidiMessagesListener (WastedMidiMessagesListener* l)    { editListeners.remove (l); }
+    /** A listener told when MIDI played into a track may be going unheard because no playback
+        node took it; the edit view warns at that track. Code 0 with a track reaches it as that
+        track with no device. */
+    struct WastedMidiMessagesListener  : public Listener
+    {
+        /** The input device the MIDI came from (null when the program made it: guide notes, a
+            muted clip's notes-off) and the track it was meant for (null for the device
+            manager's lost-MIDI report). */
+        virtual void warnOfWastedMidiMessages (InputDevice*, Track*) = 0;
 
-    /** Tells the listeners, the last added first. */
-    void callListeners (InputDevice*, Track*);
+        void editCallback (int change, Selectable* object) override;
+    };
+
+    void addListener (Listener* l)          { editListeners.add (l); }
+    void removeListener (Listener* l)       { editListeners.remove (l); }
+
+    /** Calls every listener with the code and the object, the last registered first. */
+    void callListeners (int change, Selectable* object);
+
+    /** MIDI from the device that nothing took (for the track, or null), for the wasted-MIDI
+        listeners, the last registered first. */
+    void callListeners (InputDevice&, Track*);
 
     //==============================================================================
     // Playing settings: Edit::PlaySettings
@@ -457,7 +472,21 @@ public:
     void deleteTrack (Track*);
 
     //==============================================================================
+    /** How a paste goes; every flag is off unless named, e.g. paste (view, { .noDialogs = true }). */
+    struct PasteOptions
+    {
+        bool preferSelectedItems = false;
+        bool noDialogs = false;
+        bool ignoreSelectedTracks = false;
+        int separateTracksChoice = 0;
+        bool movePlayheadToEnd = false;
+        bool linkToOriginals = false;
+    };
+
     /** Pastes every clipboard entry at the view's insert point, one undo step (Edit::Paster). */
+    void paste (EditViewState&, PasteOptions);
+
+    /** The same with the settings in order. */
     void paste (EditViewState&, bool preferSelectedItems, bool noDialogs, bool ignoreSelectedTracks,
                 int separateTracksChoice, bool movePlayheadToEnd, bool linkToOriginals);
 
@@ -520,6 +549,18 @@ public:
         write failed and the user did not choose to carry on. */
     bool save (bool showMessageOnError, bool writeInputDevices, bool saveEvenIfUnchanged, bool askBeforeClosing);
 
+    /** How a save goes; every flag is off unless named, e.g. save ({ .showMessageOnError = true }). */
+    struct SaveOptions
+    {
+        bool showMessageOnError = false;
+        bool writeInputDevices = false;
+        bool saveEvenIfUnchanged = false;
+        bool askBeforeClosing = false;
+    };
+
+    /** The same with the options named. */
+    bool save (SaveOptions);
+
     /** Asks for a file and saves the Edit there as a new project item. */
     bool saveAs();
 
@@ -573,21 +614,17 @@ public:
     //==============================================================================
     /** The level measurer this Edit shares with the previews started from it (null by default):
         their graphs feed it, the Edit's preview meter reads it. Message thread. */
-    SharedLevelMeasurer::Ptr getSharedLevelMeasurer() const         { return sharedLevelMeasurer; }
+    juce::ReferenceCountedObjectPtr<SharedLevelMeasurer> getSharedLevelMeasurer() const;
 
     /** Replaces the shared measurer when it differs, releasing the old one. */
-    void setSharedLevelMeasurer (SharedLevelMeasurer::Ptr m)
-    {
-        if (m != sharedLevelMeasurer)
-            sharedLevelMeasurer = std::move (m);
-    }
+    void setSharedLevelMeasurer (juce::ReferenceCountedObjectPtr<SharedLevelMeasurer>);
 
     /** The Edit's AUTOMAPXML node, kept and saved as it came; the Automap surface writes its
         state through this reference. */
     juce::ValueTree& getAutomapState() noexcept                     { return automapState; }
 
 private:
-    SharedLevelMeasurer::Ptr sharedLevelMeasurer;
+    juce::ReferenceCountedObjectPtr<SharedLevelMeasurer> sharedLevelMeasurer;
 
 public:
     //==============================================================================
@@ -615,6 +652,9 @@ private:
     std::unique_ptr<TempoHost> tempoHost;
     EditTempoHost& getTempoHost() const noexcept;
 
+    /** Stops the proxy jobs still writing for the Edit's audio clips and deletes those proxies. */
+    void endProxyJobs();
+
     std::unique_ptr<EditViewState> viewState;
     std::unique_ptr<AudioFilterCache> pluginCache;
     std::unique_ptr<TransportControl> transportControl;
@@ -630,9 +670,10 @@ private:
     std::unique_ptr<TrackList> trackList;
 
     mutable double cachedLength = -1.0;
+    // Written by the loading thread (the message thread or a pool thread), read by any thread.
     std::atomic<bool> isLoadInProgress { true }, constructorFinished { false };
     bool changed = false, graphRebuildPending = false, filtersPreparedToPlay = false;
-    std::atomic<bool> messageThreadLoadFinished { false };
+    std::atomic<bool> messageThreadLoadFinished { false };     // written by the message thread
     LoadProgress* loadProgress = nullptr;
     juce::UndoManager undoManager;
     std::unique_ptr<UndoTransactionTimer> undoTransactionTimer;
@@ -641,7 +682,7 @@ private:
     std::unique_ptr<ItemFinder> itemFinder;
     std::unique_ptr<PlaySettings> playSettings;
     EditElementRegister elementRegister;
-    juce::ListenerList<WastedMidiMessagesListener> editListeners;
+    juce::ListenerList<Listener> editListeners;
 
     class EditChangeResetterTimer;
     class PluginChangeTimer;

@@ -58,7 +58,7 @@ public:
     static int getNumParses() noexcept              { return numParses.load(); }
 
 private:
-    static inline std::atomic<int> numParses { 0 };
+    static inline std::atomic<int> numParses { 0 };     // counted by every thread that parses
 };
 
 } // namespace fervaline_engine

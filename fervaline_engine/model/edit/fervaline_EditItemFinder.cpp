@@ -1,5 +1,6 @@
 #include "fervaline_EditItemFinder.h"
 #include "../tracks/fervaline_ClipTrack.h"
+#include "../tracks/fervaline_AudioTrack.h"
 #include "../clips/fervaline_Clip.h"
 #include "fervaline_LFOList.h"
 #include "../../plugins/fervaline_AudioFilterList.h"
@@ -26,6 +27,37 @@ bool Edit::ItemFinder::referencesProjectItem (ProjectItemID id) const
         return ! found;
     });
 
+    return found;
+}
+
+juce::Array<Exportable*> Edit::ItemFinder::getAllExportables() const
+{
+    juce::Array<Exportable*> found;
+    auto addFilters = [&found] (const AudioFilterList& list)
+    {
+        for (auto* f : list.getFilters())
+            found.add (f);
+    };
+
+    for (auto* at : collectAudioTracks (edit))
+    {
+        for (auto* c : at->getClips())
+        {
+            found.add (c);
+
+            if (auto* list = c->getPluginList())
+                addFilters (*list);
+        }
+    }
+
+    edit.forEachTrack ([&] (Track& t)
+    {
+        addFilters (t.getPluginList());
+        return true;
+    });
+
+    addFilters (edit.getMasterPluginList());
+    found.removeAllInstancesOf (nullptr);
     return found;
 }
 

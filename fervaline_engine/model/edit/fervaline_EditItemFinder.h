@@ -23,6 +23,10 @@ public:
     TrackItem* findTrackItemForID (ProjectItemID) const;
     bool referencesProjectItem (ProjectItemID) const;
 
+    /** Everything of the Edit that may name project items: the clips of the audio tracks, their
+        plug-ins, every track's plug-ins and the master plug-ins. */
+    juce::Array<Exportable*> getAllExportables() const;
+
     double getFirstClipStart() const;
     double getPreviousClipEdge (double time) const;
     double getNextClipEdge (double time) const;

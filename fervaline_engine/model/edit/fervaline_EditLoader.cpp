@@ -24,6 +24,7 @@
 #include "../../project/fervaline_Project.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -40,7 +41,7 @@ static float getLastClickTrackLevel()
 {
     // The setting keeps the level as the user gave it; a new Edit takes it within the
     // setter's limits.
-    auto level = (double) GlobalFunctions::getSettingValue ("lastClickTrackLevel", 0.6);
+    auto level = (double) GlobalFunctions::getSettingValue (SettingKeys::lastClickTrackLevel);
     return (float) juce::jlimit (0.2, 1.0, std::isfinite (level) ? level : 0.6);
 }
 
@@ -55,8 +56,8 @@ void Edit::Loader::loadFromFile (const juce::File& file)
 
     if (read.outcome == EditFileReader::Outcome::unreadable || read.outcome == EditFileReader::Outcome::notAFile)
     {
-        juce::Logger::writeToLog ("*** ERROR: Edit file is not a readable Edit (" + read.error
-                                    + "), starting a new one: " + file.getFullPathName());
+        logError ("Edit file is not a readable Edit (" + read.error
+                    + "), starting a new one: " + file.getFullPathName());
 
         if (read.outcome == EditFileReader::Outcome::unreadable)
             edit.saver->fileWasUnreadable (file);

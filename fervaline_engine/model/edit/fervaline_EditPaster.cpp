@@ -30,6 +30,7 @@
 #include "../../utilities/fervaline_CrashTracer.h"
 
 #include <cmath>
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -466,7 +467,7 @@ Clip* Edit::Paster::importMidiFile (EditViewState& view, const juce::String& nam
     if (! MidiList::readMidiFileIntoLists (item->getSourceFile(), lists, tempoBeats, bpms, numerators,
                                            denominators, fileLengthBeats))
     {
-        juce::Logger::writeToLog ("*** ERROR: Can't read the MIDI file " + item->getSourceFile().getFullPathName());
+        logError ("Can't read the MIDI file " + item->getSourceFile().getFullPathName());
         return nullptr;
     }
 
@@ -821,6 +822,12 @@ void Edit::paste (EditViewState& view, bool preferSelectedItems, bool noDialogs,
 {
     Paster (*this).paste (view, preferSelectedItems, noDialogs, ignoreSelectedTracks, separateTracksChoice,
                           movePlayheadToEnd, linkToOriginals);
+}
+
+void Edit::paste (EditViewState& view, PasteOptions o)
+{
+    paste (view, o.preferSelectedItems, o.noDialogs, o.ignoreSelectedTracks, o.separateTracksChoice,
+           o.movePlayheadToEnd, o.linkToOriginals);
 }
 
 double Edit::pasteClipSet (EditViewState& view, const juce::XmlElement& clipSet, Track::Ptr track, bool selectPasted,

@@ -9,6 +9,7 @@
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -58,7 +59,7 @@ int Edit::PlaySettings::getNumCountInBeats() const
     auto* first = edit.tempoSequence.getTimeSig (0);
     auto numerator = first != nullptr ? first->getNumerator() : 4;
 
-    switch (static_cast<int> (GlobalFunctions::getUserSetting ("countInMode", 0)))
+    switch (static_cast<int> (GlobalFunctions::getUserSetting (SettingKeys::countInMode)))
     {
         case 1:     return numerator;
         case 2:     return numerator * 2;
@@ -77,7 +78,7 @@ void Edit::PlaySettings::setClickTrackVolume (float level)
     if (edit.clickLevel.get() != limited)
         edit.clickLevel = limited;
 
-    GlobalFunctions::setSettingValue ("lastClickTrackLevel", static_cast<double> (level));
+    GlobalFunctions::setSettingValue (SettingKeys::lastClickTrackLevel, static_cast<double> (level));
 }
 
 void Edit::PlaySettings::setClickTrackOutput (const juce::String& deviceName)
@@ -154,28 +155,6 @@ void Edit::PlaySettings::setTimecodeFormat (TimeDisplayFormat f)
         case TimeDisplayFormat::fps25:      edit.fps = 25; edit.timecodeFormat = "frames"; break;
         case TimeDisplayFormat::fps30:      edit.fps = 30; edit.timecodeFormat = "frames"; break;
         default:                            break;
-    }
-}
-
-void Edit::PlaySettings::cycleTimecodeFormat()
-{
-    setTimecodeFormat (static_cast<TimeDisplayFormat> ((static_cast<int> (getTimecodeFormat()) + 1) % 5));
-
-    // A hosted VST's panel would be rebuilt (and its editor reopened) by the refresh.
-    for (SelectionManager::Iterator i; i.next();)
-    {
-        auto* sm = i.get();
-
-        if (sm == nullptr || ! sm->isForEdit (&edit))
-            continue;
-
-        bool holdsVST = false;
-
-        for (auto* f : sm->getSelectedObjectsOf<AudioFilter>())
-            holdsVST = holdsVST || f->getPluginType() == "vst";
-
-        if (! holdsVST)
-            sm->changed();
     }
 }
 
@@ -452,7 +431,7 @@ void Edit::PlaySettings::setLowLatencyMonitoring (bool enabled, const juce::Arra
 
     if (enabled)
     {
-        auto ms = static_cast<double> (GlobalFunctions::getSettingValue ("lowLatencyBuffer", defaultLowLatencyBufferMs));
+        auto ms = static_cast<double> (GlobalFunctions::getSettingValue (SettingKeys::lowLatencyBuffer, defaultLowLatencyBufferMs));
 
         if (! std::isfinite (ms) || ms <= 0.0)
             ms = defaultLowLatencyBufferMs;
@@ -490,7 +469,7 @@ void Edit::PlaySettings::setLowLatencyMonitoring (bool enabled, const juce::Arra
     auto error = deviceManager->setAudioDeviceSetup (setup, true);
 
     if (error.isNotEmpty())
-        juce::Logger::writeToLog ("*** ERROR: The buffer size could not be changed: " + error);
+        logError ("The buffer size could not be changed: " + error);
 
     transport.updatePlaybackContext (true);
 

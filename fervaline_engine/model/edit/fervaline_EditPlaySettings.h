@@ -55,9 +55,6 @@ public:
     /** Writes fps (for frames) and then timecodeFormat with undo; nothing when unchanged. */
     void setTimecodeFormat (TimeDisplayFormat);
 
-    /** The next format (millisecs after fps30); open property panels redraw their times. */
-    void cycleTimecodeFormat();
-
     //==============================================================================
     void setMidiTimecodeEnabled (bool);
     void setMidiTimecodeSourceDevice (const InputDevice*);

@@ -33,7 +33,7 @@ void Edit::ensureNumberOfAudioTracks (int n)
     while (collectAudioTracks (*this).size() < n)
     {
         if (getTransport().isRecording())
-            getTransport().stop (false, false, true, false);
+            getTransport().stop ({ .canSendMMCStop = true });
 
         if (insertNewAudioTrack (nullptr, makeTrackInsertPoint (nullptr, getTopLevelTracks().getLast())) == nullptr)
             break;

@@ -20,6 +20,7 @@
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../audio_files/fervaline_AudioFile.h"
 #include "../../audio_files/fervaline_SharedFileManager.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -106,7 +107,7 @@ void Edit::Saver::writeSaveStamps()
     // What the save writes itself. The tree watcher ignores the stamps; the id and the mappings
     // are rewritten only when they differ, so an unchanged Edit stays unchanged.
     edit.state.setProperty (IDs::appVersion, applicationVersion, nullptr);
-    edit.state.setProperty (IDs::modifiedBy, GlobalFunctions::getSettingValue ("userName").toString(), nullptr);
+    edit.state.setProperty (IDs::modifiedBy, GlobalFunctions::getUserName(), nullptr);
     edit.state.setProperty (IDs::mediaId, edit.projectItemID.toString(), nullptr);
 
     edit.parameterControlMappings->saveTo (edit.controllerMappingsState);
@@ -405,7 +406,7 @@ bool Edit::Saver::keepUnreadableFileAside (const juce::File& file)
 
     if (! file.copyFileTo (kept))
     {
-        juce::Logger::writeToLog ("*** ERROR: Can't keep a copy of the unreadable edit file: " + kept.getFullPathName());
+        logError ("Can't keep a copy of the unreadable edit file: " + kept.getFullPathName());
         return false;
     }
 
@@ -451,7 +452,7 @@ void Edit::Saver::deleteOwnTempVersion()
 
 bool Edit::Saver::reportSaveFailure (const juce::File& file, bool showMessage)
 {
-    juce::Logger::writeToLog ("*** ERROR: Can't write to edit file: " + file.getFullPathName());
+    logError ("Can't write to edit file: " + file.getFullPathName());
 
     if (! showMessage)
         return false;
@@ -561,7 +562,7 @@ juce::File Edit::Saver::getTempDirectory (bool createIfNeeded) const
     }
 
     if (createIfNeeded && ! tempDirectory.isDirectory() && ! tempDirectory.createDirectory())
-        juce::Logger::writeToLog ("*** ERROR: Failed to create edit temp folder: " + tempDirectory.getFullPathName());
+        logError ("Failed to create edit temp folder: " + tempDirectory.getFullPathName());
 
     return tempDirectory;
 }
@@ -648,15 +649,20 @@ void Edit::Saver::sendSourceFileUpdate()
 int Edit::Saver::importExternalMedia (bool reassign)
 {
     FERVALINE_CRASH_TRACER
-    juce::Array<Clip*> clips;
+    auto exportables = edit.itemFinder->getAllExportables();
 
-    for (auto* at : collectAudioTracks (edit))
-        clips.addArray (at->getClips());
+    auto referencesOf = [] (const Exportable& e)
+    {
+        juce::Array<ProjectItemID> items;
+        juce::Array<double> starts, lengths;
+        e.getReferencedItems (items, starts, lengths);
+        return items;
+    };
 
     juce::Array<ProjectItemID> external;
 
-    for (auto* c : clips)
-        for (auto id : c->getReferencedItems())
+    for (auto* e : exportables)
+        for (auto id : referencesOf (*e))
             if (id.getProjectNumber() != edit.projectItemID.getProjectNumber())
                 external.addIfNotAlreadyThere (id);
 
@@ -681,12 +687,13 @@ int Edit::Saver::importExternalMedia (bool reassign)
 
     if (reassign)
     {
-        for (auto* c : clips)
+        for (auto* e : exportables)
         {
-            auto found = newIDs.find (c->getSourceID());
+            auto items = referencesOf (*e);
 
-            if (found != newIDs.end())
-                c->setSourceID (found->second);
+            for (int i = items.size(); --i >= 0;)
+                if (auto found = newIDs.find (items.getReference (i)); found != newIDs.end())
+                    e->reassignReferencedItem (i, found->second, 0.0);
         }
     }
 

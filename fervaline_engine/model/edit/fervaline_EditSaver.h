@@ -28,15 +28,7 @@ public:
     ~Saver();
 
     //==============================================================================
-    /** How a save goes; every flag is off unless named, e.g. save ({ .showMessageOnError = true }). */
-    struct SaveOptions
-    {
-        bool showMessageOnError = false;
-        bool writeInputDevices = false;
-        bool saveEvenIfUnchanged = false;
-        bool askBeforeClosing = false;
-    };
-
+    /** How a save goes: Edit::SaveOptions. */
     bool save (SaveOptions);
     bool saveAs();
     bool saveAsFile (const juce::File&);
@@ -91,7 +83,7 @@ private:
     juce::ValueTree lastWrittenState;                   // a copy of what the last write of the Edit's file held
     StateTreeChangeLog changesSinceLastWrite;           // the Edit's changes since the copy was exact
     StateTreeXmlWriter textWriter;                      // keeps the last text, copied where nothing changed
-    static inline std::atomic<int> numEditWritesInProgress { 0 };
+    static inline std::atomic<int> numEditWritesInProgress { 0 };   // counted by every thread that writes an Edit
 
     juce::ReferenceCountedObjectPtr<XmlEdit> findXmlEdit() const;
     void handOverToXmlEdit (std::unique_ptr<juce::XmlElement>, bool refresh);

@@ -103,6 +103,7 @@ private:
 
     // Serialises the audio threads' updates of the LFO's own parameters; the message thread never takes it.
     juce::SpinLock lock;
+    // Written by the audio thread that holds the lock; read by one that finds it taken.
     std::atomic<float> lastValue { 0.5f };
     std::atomic<bool> lastActive { false };
 

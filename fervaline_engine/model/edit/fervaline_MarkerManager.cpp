@@ -80,7 +80,7 @@ int MarkerManager::findUnusedMarkerNumber (int first) const
     for (auto* m : getMarkers())
         used.insert (m->getMarkerID());
 
-    auto n = juce::jmax (1, first);
+    auto n = first;
 
     while (used.count (n) != 0)
         ++n;
@@ -104,7 +104,7 @@ void MarkerManager::checkForDuplicateMarkerNumbers (MarkerClip& marker, bool ren
 
 int MarkerManager::getNewMarkerSync() const
 {
-    auto setting = (int) GlobalFunctions::getUserSetting ("newMarker", 0);
+    auto setting = (int) GlobalFunctions::getUserSetting (SettingKeys::newMarker);
 
     if (setting == 2)
         return edit.getTimecodeFormat() == TimeDisplayFormat::barsBeats ? 0 : 1;

@@ -41,7 +41,7 @@ public:
     MarkerClip* getPrevMarker (double time) const;
     MarkerClip* getNextMarker (double time) const;
 
-    /** The smallest number from first upwards that no marker uses (never below 1). */
+    /** The smallest number from first upwards that no marker uses. */
     int findUnusedMarkerNumber (int first) const;
 
     /** Other markers with the marker's number: with renumberOthers they get fresh numbers,

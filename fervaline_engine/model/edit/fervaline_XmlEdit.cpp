@@ -6,6 +6,7 @@
 #include "../../project/fervaline_ProjectManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_Identifiers.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -98,7 +99,7 @@ void XmlEdit::loadFile()
 
     if (parsed == nullptr || ! isTag (*parsed, IDs::EDIT))
     {
-        juce::Logger::writeToLog ("*** ERROR: Edit file is not a readable Edit: " + f.getFullPathName());
+        logError ("Edit file is not a readable Edit: " + f.getFullPathName());
         return;
     }
 

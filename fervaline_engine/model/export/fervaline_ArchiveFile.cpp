@@ -1,5 +1,7 @@
 #include "fervaline_ArchiveFile.h"
+#include "fervaline_ArchiveUnpacking.h"
 #include "fervaline_ExtractionTask.h"
+#include "../../audio_files/fervaline_AudioFileHeaderRepair.h"
 #include "../../audio_files/fervaline_AudioFile.h"
 #include "../../audio_files/fervaline_AudioFileInfo.h"
 #include "../../audio_files/fervaline_AudioFileFormatManager.h"
@@ -8,6 +10,9 @@
 #include "../../utilities/fervaline_BlockingFunction.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_OutsideText.h"
+#include "../../utilities/fervaline_ErrorLog.h"
+
+#include <map>
 
 namespace fervaline_engine
 {
@@ -15,18 +20,9 @@ namespace fervaline_engine
 namespace
 {
     constexpr int ioBufferSize = 16384;
-    constexpr int copyBlockSize = 65536;
 
     // A record needs at least its two ints, two empty names and the pair count.
     constexpr juce::int64 smallestRecordSize = 4 + 4 + 1 + 1 + 2;
-
-    // Unpacking stops while this much is still free, so that the disk never fills up completely.
-    constexpr juce::int64 diskSpaceReserve = 16 * 1024 * 1024;
-
-    void logError (const juce::String& text)
-    {
-        juce::Logger::writeToLog ("*** ERROR: " + text);
-    }
 
     juce::String withoutExtension (const juce::String& entryName)
     {
@@ -53,11 +49,13 @@ void ArchiveFile::readIndex()
     valid = needsWriting = headerWritten = false;
     indexOffset = dataEnd = 8;
 
-    juce::FileInputStream in (file);
+    juce::FileInputStream fileStream (file);
 
-    if (! in.openedOk())
+    if (! fileStream.openedOk())
         return;
 
+    // The names are read a byte at a time: from the file itself that is a system call each.
+    juce::BufferedInputStream in (fileStream, ioBufferSize);
     auto fileSize = in.getTotalLength();
     char header[4] = {};
 
@@ -119,11 +117,16 @@ bool ArchiveFile::readEntries (juce::InputStream& in, juce::int64 fileSize)
         if (numPairs < 0 || numPairs > in.getNumBytesRemaining() / 2)
             return false;
 
+        // Gathered, then added in one go: setting pair by pair searches the keys each time.
+        std::map<juce::String, juce::String> pairs;
+
         for (int p = 0; p < numPairs; ++p)
         {
             auto key = OutsideText::readString (in);
-            e->metadata.set (key, OutsideText::readString (in));
+            pairs[key] = OutsideText::readString (in);
         }
+
+        e->metadata.addMap (pairs);
 
         entries.add (e.release());
     }
@@ -265,7 +268,7 @@ bool ArchiveFile::writeEntryData (juce::FileOutputStream& out, Entry& entry, con
 
             // The FLAC writer takes 16 and 24 bits; deeper files and anything that is not
             // readable audio go through zlib, which keeps them byte for byte.
-            if (bits != 16 && bits != 24)
+            if ((bits != 16 && bits != 24) || mustBeStoredWhole (source))
                 return compressBytes();
 
             entry.storedName = base + ".flac";
@@ -312,6 +315,13 @@ bool ArchiveFile::writeEntryData (juce::FileOutputStream& out, Entry& entry, con
     }
 }
 
+bool ArchiveFile::mustBeStoredWhole (const juce::File& source) const
+{
+    // A take whose header was not brought up to date (its recording was killed) holds audio
+    // that every reader leaves out: encoded, the entry would be cut short. zlib keeps it all.
+    return AudioFileHeaderRepair::examine (source).hasUnclaimedAudio();
+}
+
 bool ArchiveFile::writeAudioThroughTemporaryFile (juce::FileOutputStream& out, const juce::File& source,
                                                   juce::AudioFormat& format, int qualityIndex)
 {
@@ -333,6 +343,13 @@ bool ArchiveFile::writeAudioThroughTemporaryFile (juce::FileOutputStream& out, c
         if (writer == nullptr || ! writer->writeFromAudioReader (*reader, 0, reader->lengthInSamples))
             return false;
     }
+
+    // The writer finishes the file as it goes and cannot say whether that worked: the encoded
+    // file must read back with every frame, or the entry would be cut short.
+    std::unique_ptr<juce::AudioFormatReader> check (format.createReaderFor (new juce::FileInputStream (temp.getFile()), true));
+
+    if (check == nullptr || check->lengthInSamples != reader->lengthInSamples)
+        return false;
 
     juce::FileInputStream encoded (temp.getFile());
     return encoded.openedOk() && out.writeFromInputStream (encoded, -1) == encoded.getTotalLength();
@@ -447,128 +464,24 @@ bool ArchiveFile::extractFile (int index, const juce::File& destinationFolder, j
     FERVALINE_CRASH_TRACER
     createdFile = juce::File();
 
-    if (! destinationFolder.createDirectory())
+    ArchiveUnpacking unpacking (*this, destinationFolder);
+    auto outcome = unpacking.unpack (index, askBeforeOverwriting);
+
+    if (outcome == ArchiveUnpacking::Outcome::leftAsItWas)
+        return true;
+
+    juce::Array<juce::File> written;
+
+    if (outcome != ArchiveUnpacking::Outcome::unpacked || ! unpacking.commit (written))
         return false;
 
-    // Sub-folders of entry names are not recreated, and nothing may land outside the folder.
-    auto name = getEntryFileName (index);
-
-    if (name.isEmpty() || name == "." || name == ".." || name.containsAnyOf ("/\\"))
-    {
-        logError ("Refused to unpack an archive entry with an unsafe name: " + getEntryName (index));
-        return false;
-    }
-
-    auto destination = destinationFolder.getChildFile (name);
-
-    if (destination.getParentDirectory() != destinationFolder)
-        return false;
-
-    if (askBeforeOverwriting && destination.existsAsFile())
-    {
-        auto answer = askAboutOverwriting (destination);
-
-        if (answer == 2)
-            return true;    // left as it was: not ours, so never on the list of written files
-
-        if (answer != 1)
-            return false;
-    }
-
-    if (destination.isDirectory())
-        return false;
-
-    if (destination.exists() && (! destination.hasWriteAccess() || ! destination.deleteFile()))
-        return false;
-
-    auto* e = entries[index];
-
-    if (e == nullptr)
-        return false;
-
-    auto in = createInputStream (index);
-
-    if (in == nullptr)
-        return false;
-
-    if (! unpackEntry (*e, *in, destination))
-    {
-        destination.deleteFile();
-        return false;
-    }
-
-    createdFile = destination;
+    createdFile = written.getFirst();
     return true;
 }
 
-bool ArchiveFile::unpackEntry (const Entry& e, juce::InputStream& in, const juce::File& destination)
+juce::int64 ArchiveFile::getFreeSpace (const juce::File& f) const
 {
-    auto& formats = AudioFileFormatManager::getInstance();
-
-    if (e.storedName != e.name)
-    {
-        if (e.storedName.endsWithIgnoreCase (".gz"))
-        {
-            juce::GZIPDecompressorInputStream unzipper (&in, false, juce::GZIPDecompressorInputStream::zlibFormat);
-
-            if (! copyLimited (unzipper, destination, juce::jmax ((juce::int64) 1, e.length) * maxZlibExpansion))
-            {
-                logError ("Failed to unpack archive entry: " + e.name);
-                return false;
-            }
-
-            return true;
-        }
-
-        if (e.storedName.endsWithIgnoreCase (".flac"))
-            return AudioFileUtils::readFromFormat (*formats.getFlacFormat(), in, destination);
-
-        if (e.storedName.endsWithIgnoreCase (".ogg"))
-            return AudioFileUtils::readFromFormat (*formats.getOggFormat(), in, destination);
-    }
-
-    return copyLimited (in, destination, e.length);
-}
-
-bool ArchiveFile::copyLimited (juce::InputStream& in, const juce::File& destination, juce::int64 maxBytes)
-{
-    juce::FileOutputStream out (destination, ioBufferSize);
-
-    if (! out.openedOk())
-        return false;
-
-    juce::HeapBlock<char> block (copyBlockSize);
-    juce::int64 total = 0;
-
-    for (;;)
-    {
-        auto numRead = in.read (block, copyBlockSize);
-
-        if (numRead <= 0)
-            break;
-
-        total += numRead;
-
-        if (total > maxBytes)
-        {
-            logError ("An archive entry unpacks to far more than it should: " + destination.getFileName());
-            return false;
-        }
-
-        auto free = freeSpace ? freeSpace (destination) : destination.getBytesFreeOnVolume();
-
-        if (free > 0 && free < numRead + diskSpaceReserve)
-        {
-            logError ("Not enough disk space to unpack: " + destination.getFullPathName());
-            return false;
-        }
-
-        if (! out.write (block, (size_t) numRead))
-            return false;
-    }
-
-    out.flush();
-    return out.getStatus().wasOk();
+    return freeSpace ? freeSpace (f) : f.getBytesFreeOnVolume();
 }
 
 int ArchiveFile::askAboutOverwriting (const juce::File& destination)
@@ -593,17 +506,13 @@ bool ArchiveFile::extractAll (const juce::File& destinationFolder, juce::Array<j
     if (! destinationFolder.createDirectory())
         return false;
 
-    for (int i = 0; i < entries.size(); ++i)
-    {
-        juce::File created;
+    ArchiveUnpacking unpacking (*this, destinationFolder);
 
-        if (! extractFile (i, destinationFolder, created, false))
+    for (int i = 0; i < entries.size(); ++i)
+        if (unpacking.unpack (i, false) != ArchiveUnpacking::Outcome::unpacked)
             return false;
 
-        createdFiles.add (created);
-    }
-
-    return true;
+    return unpacking.commit (createdFiles);
 }
 
 bool ArchiveFile::extractAllWithProgress (const juce::File& destinationFolder, bool askBeforeOverwriting,

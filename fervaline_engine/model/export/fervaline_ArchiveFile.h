@@ -24,8 +24,8 @@ namespace fervaline_engine
     below 2 GiB; a file that would take it past is refused.
 
     The index is read from outside files: its counts, offsets and lengths are checked against the
-    file before anything is believed, and unpacking keeps every entry directly inside the
-    destination folder.
+    file before anything is believed, and unpacking (ArchiveUnpacking) keeps every entry directly
+    inside the destination folder and replaces nothing with an entry it could not unpack whole.
 
     Owned by its user; no locks, one thread at a time.
 */
@@ -75,21 +75,30 @@ public:
 
     /** Unpacks one entry directly into the folder; createdFile receives the file that was written
         (empty when an existing one was left as it was). With askBeforeOverwriting, an existing file
-        brings up the overwrite question (on the message thread). */
+        brings up the overwrite question (on the message thread). An existing file is replaced only
+        by the entry unpacked whole (ArchiveUnpacking). */
     bool extractFile (int index, const juce::File& destinationFolder, juce::File& createdFile, bool askBeforeOverwriting);
 
-    /** Unpacks every entry without asking, appending each written file; stops at the first failure. */
+    /** Unpacks every entry without asking, appending each written file; all or nothing: at the
+        first failure nothing is put in place. */
     bool extractAll (const juce::File& destinationFolder, juce::Array<juce::File>& createdFiles);
 
     /** Unpacks every entry as a job under a modal progress window; true when it ran to its end.
-        A cancel sets wasAborted and removes what was written. Message thread. */
+        A cancel sets wasAborted and leaves the folder as it was. Message thread. */
     bool extractAllWithProgress (const juce::File& destinationFolder, bool askBeforeOverwriting,
                                  juce::Array<juce::File>& createdFiles, bool& wasAborted);
+
+    /** Files that unpacking must never write over (an open project's own file): an entry that
+        would land on one fails the unpacking. */
+    void setFilesNotToReplace (juce::Array<juce::File> files)   { filesNotToReplace = std::move (files); }
 
     //==============================================================================
     /** The free bytes on the volume of a file; replaceable so that tests can pretend a full disk. */
     using FreeSpaceFunction = std::function<juce::int64 (const juce::File&)>;
     void setFreeSpaceFunction (FreeSpaceFunction f)     { freeSpace = std::move (f); }
+
+    /** The free bytes on the volume of the file, as the function above (or the volume) says. */
+    juce::int64 getFreeSpace (const juce::File&) const;
 
     /** The largest archive the int32 offsets can describe. */
     static constexpr juce::int64 maxArchiveSize = 0x7fffffff;
@@ -113,8 +122,11 @@ private:
         juce::StringPairArray metadata;
     };
 
+    friend class ArchiveUnpacking;
+
     juce::File file;
     juce::OwnedArray<Entry> entries;
+    juce::Array<juce::File> filesNotToReplace;
     juce::int64 indexOffset = 8;    // where the index on disk starts (as the header says)
     juce::int64 dataEnd = 8;        // where the next entry's data goes
     bool valid = false, needsWriting = false, headerWritten = false;
@@ -125,8 +137,7 @@ private:
     bool writeEntryData (juce::FileOutputStream&, Entry&, const juce::File& source, int compressionType);
     bool writeAudioThroughTemporaryFile (juce::FileOutputStream&, const juce::File& source,
                                          juce::AudioFormat&, int qualityIndex);
-    bool unpackEntry (const Entry&, juce::InputStream&, const juce::File& destination);
-    bool copyLimited (juce::InputStream&, const juce::File& destination, juce::int64 maxBytes);
+    bool mustBeStoredWhole (const juce::File& source) const;
     int askAboutOverwriting (const juce::File& destination);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ArchiveFile)

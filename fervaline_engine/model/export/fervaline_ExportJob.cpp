@@ -9,6 +9,7 @@
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_BlockingFunction.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -38,6 +39,9 @@ juce::ThreadPoolJob::JobStatus ExportJob::runJob()
     FERVALINE_CRASH_TRACER
     juce::ScopedNoDenormals noDenormals;
 
+    // What the folder held before (the user's files, the caller's project) is never cleaned up.
+    auto filesBefore = targetFolder.findChildFiles (juce::File::findFiles, true, "*");
+
     if (edit != nullptr)
         exportEdit();
     else
@@ -56,7 +60,9 @@ juce::ThreadPoolJob::JobStatus ExportJob::runJob()
         }
         else
         {
-            filesList.addArray (targetFolder.findChildFiles (juce::File::findFiles, true, "*"));
+            for (auto& f : targetFolder.findChildFiles (juce::File::findFiles, true, "*"))
+                if (! filesBefore.contains (f))
+                    filesList.add (f);
         }
 
         failures.clear();
@@ -102,7 +108,7 @@ void ExportJob::exportEdit()
         if (editIndex > 0)
             newProject->moveItem (editIndex, 0);
 
-        edit->save (false, false, true, false);
+        edit->save ({ .saveEvenIfUnchanged = true });
     });
 }
 
@@ -257,7 +263,7 @@ void ExportJob::copyUse (Exportable& exportable, int useIndex, ProjectItemID id,
         else
         {
             failures.add (item->getSourceFile().getFullPathName());
-            juce::Logger::writeToLog ("*** ERROR: Failed to copy file during edit archive: " + destination.getFullPathName());
+            logError ("Failed to copy file during edit archive: " + destination.getFullPathName());
         }
 
         ++sectionsDone;

@@ -27,7 +27,8 @@ class Exportable;
     a private copy of the Edit prepared; run once under a progress window (runJob on a pool
     thread; changes to the Edit and the projects, saves and the disk-space warning run on the
     message thread, which the job waits for except for the warning), then read and destroyed by
-    the command. After a cancel, the files list says what to delete and the failures list is empty.
+    the command. After a cancel, the files list says what to delete (only files the job made: what
+    the folder held before stays) and the failures list is empty.
 */
 class ExportJob  : public ThreadPoolJobWithProgress
 {
@@ -78,7 +79,7 @@ private:
     juce::StringArray& failures;
     juce::Array<Exportable*> exportables;
     std::map<ProjectItemID, juce::Array<Section>> sections;
-    std::atomic<float> progress { 0.0f };
+    std::atomic<float> progress { 0.0f };       // written by the pool thread
     FreeSpaceFunction freeSpace;
     bool diskSpaceWarningShown = false;
 

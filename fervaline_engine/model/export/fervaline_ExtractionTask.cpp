@@ -1,5 +1,6 @@
 #include "fervaline_ExtractionTask.h"
 #include "fervaline_ArchiveFile.h"
+#include "fervaline_ArchiveUnpacking.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 
 namespace fervaline_engine
@@ -26,7 +27,9 @@ juce::ThreadPoolJob::JobStatus ExtractionTask::runJob()
     if (! destinationFolder.createDirectory())
         return jobHasFinished;
 
-    auto firstOfThisRun = createdFiles.size();
+    // Nothing is put in place before every entry has been unpacked whole: a cancel or a failure
+    // leaves the folder as it was.
+    ArchiveUnpacking unpacking (archive, destinationFolder);
     auto numEntries = archive.getNumFiles();
 
     for (int i = 0; i < numEntries; ++i)
@@ -34,24 +37,19 @@ juce::ThreadPoolJob::JobStatus ExtractionTask::runJob()
         if (shouldExit())
         {
             wasAborted = true;
-
-            // Only what this run wrote: the caller's list may hold older files.
-            for (int j = createdFiles.size(); --j >= firstOfThisRun;)
-                createdFiles.getReference (j).deleteFile();
-
             finished = true;
             return jobHasFinished;
         }
 
         progress = (float) i / (float) numEntries;
-        juce::File created;
+        auto outcome = unpacking.unpack (i, askBeforeOverwriting);
 
-        if (! archive.extractFile (i, destinationFolder, created, askBeforeOverwriting))
+        if (outcome == ArchiveUnpacking::Outcome::failed || outcome == ArchiveUnpacking::Outcome::cancelled)
             return jobHasFinished;
-
-        if (created != juce::File() && created.exists())
-            createdFiles.add (created);
     }
+
+    if (! unpacking.commit (createdFiles))
+        return jobHasFinished;
 
     progress = 1.0f;
     finished = true;

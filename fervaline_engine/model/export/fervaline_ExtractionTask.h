@@ -15,8 +15,9 @@ class ArchiveFile;
     the caller's list and flag outlive it. runJob on a pool thread; the overwrite question it may
     ask goes to the message thread.
 
-    A cancel deletes every file this run wrote (files that were left as they were are never on the
-    list) and sets the caller's aborted flag; a failed entry ends the run without the finished flag.
+    Entries are unpacked all or nothing (ArchiveUnpacking): a cancel leaves the folder as it was
+    and sets the caller's aborted flag; a failed entry ends the run without the finished flag,
+    also with nothing put in place. Files that were left as they were are never on the list.
 */
 class ExtractionTask  : public ThreadPoolJobWithProgress
 {
@@ -39,6 +40,7 @@ private:
     const bool askBeforeOverwriting;
     juce::Array<juce::File>& createdFiles;
     bool& wasAborted;
+    // Written by the pool thread, read by the progress window and the caller.
     std::atomic<float> progress { 0.0f };
     std::atomic<bool> finished { false };
 

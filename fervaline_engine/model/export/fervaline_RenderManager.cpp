@@ -6,6 +6,7 @@
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_BlockingFunction.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 namespace fervaline_engine
 {
@@ -366,7 +367,7 @@ bool RenderManager::Job::decReferenceCount() noexcept
         else if (juce::MessageManager::existsAndIsCurrentThread())
             delete this;
         else
-            juce::Logger::writeToLog ("*** ERROR: Render job released after shut-down was not deleted");
+            logError ("Render job released after shut-down was not deleted");
     }
 
     return false;

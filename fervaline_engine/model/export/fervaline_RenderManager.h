@@ -161,9 +161,11 @@ private:
     friend class RenderManager;
 
     juce::Array<Listener*> listeners;
-    std::atomic<int> refCount { 0 };
-    std::atomic<bool> selfReferenceHeld { false };
+    std::atomic<int> refCount { 0 };            // changed by whichever thread takes or drops a reference
+    std::atomic<bool> selfReferenceHeld { false };  // set at construction, dropped once (message thread, or the last user)
     std::atomic<bool> stopRequested { false };  // the pool clears its own flag when a job is added
+    // finishLock: any thread that finishes or cancels; the manager's list locks are taken under
+    // it. messageLock: the message thread only (redelivery), never with finishLock.
     juce::CriticalSection messageLock, finishLock;
     juce::Array<int> pendingMessages;
     bool setUpDone = false;

@@ -1,6 +1,7 @@
 #include "fervaline_RenderOptions.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
+#include <fervaline_engine/audio_files/formats/fervaline_LAMEInstaller.h>
 #include <fervaline_engine/model/clips/fervaline_EditClip.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -396,8 +397,9 @@ juce::AudioFormat* RenderOptions::getAudioFormat()
         case midiFormat:    return nullptr;
 
         case mp3Format:
-            // The encoder lookup (which may offer to locate or install the encoder) belongs
-            // here, before the fallback, once the encoder installer exists.
+            if (formats.getLameFormat() == nullptr)
+                LAMEInstaller::ensureLameEncoder();
+
             if (auto* lame = formats.getLameFormat())
                 return lame;
 
@@ -544,10 +546,10 @@ void RenderOptions::chooseDefaultDestination (Edit* edit)
 
 void RenderOptions::checkLastEditRendered (const juce::String& editIDText)
 {
-    if (GlobalFunctions::getSettingValue (lastEditRenderSetting).toString() != editIDText)
+    if (GlobalFunctions::getSettingValue (SettingKeys::lastEditRender).toString() != editIDText)
         destinationFile = GlobalFunctions::getLastPath ("exportRender");
 
-    GlobalFunctions::setSettingValue (lastEditRenderSetting, editIDText);
+    GlobalFunctions::setSettingValue (SettingKeys::lastEditRender, editIDText);
 }
 
 //==============================================================================
@@ -839,61 +841,56 @@ void RenderOptions::setRenderJobMaker (RenderJobMaker maker)
 //==============================================================================
 void RenderOptions::loadTypeDefaults()
 {
-    auto get = [] (const char* key, const juce::var& defaultValue)
-    {
-        return GlobalFunctions::getUserSetting (key, defaultValue);
-    };
-
-    auto loadBool = [&] (juce::CachedValue<bool>& v, const char* key, bool d)    { setIfDifferent (v, (bool) get (key, d)); };
-    auto loadInt = [&] (juce::CachedValue<int>& v, const char* key, int d)       { setIfDifferent (v, (int) get (key, d)); };
-    auto loadDouble = [&] (juce::CachedValue<double>& v, const char* key, double d) { setIfDifferent (v, (double) get (key, d)); };
+    auto loadBool = [] (juce::CachedValue<bool>& v, const UserSetting& key)      { setIfDifferent (v, (bool) GlobalFunctions::getUserSetting (key)); };
+    auto loadInt = [] (juce::CachedValue<int>& v, const UserSetting& key)        { setIfDifferent (v, (int) GlobalFunctions::getUserSetting (key)); };
+    auto loadDouble = [] (juce::CachedValue<double>& v, const UserSetting& key)  { setIfDifferent (v, (double) GlobalFunctions::getUserSetting (key)); };
 
     const auto type = renderType.get();
 
     if (type == editClipRender)
     {
-        loadDouble (renderSampleRate, "editClipRenderSampRate", 44100.0);
-        loadInt (renderBitDepth, "editClipRenderBits", 16);
-        loadBool (renderDither, "editClipRenderDither", true);
-        loadBool (renderRealTime, "editClipRealtime", false);
-        loadBool (renderStereo, "editClipRenderStereo", true);
-        loadBool (renderNormalise, "editClipRenderNormalise", false);
-        loadBool (renderAdjustBasedOnRMS, "editClipRenderRMS", false);
-        loadDouble (renderRMSLevelDb, "editClipRenderRMSLevelDb", -12.0);
-        loadDouble (renderPeakLevelDb, "editClipRenderPeakLevelDb", 0.0);
-        loadBool (renderFilter, "editClipPassThroughFilters", true);
+        loadDouble (renderSampleRate, SettingKeys::editClipRenderSampRate);
+        loadInt (renderBitDepth, SettingKeys::editClipRenderBits);
+        loadBool (renderDither, SettingKeys::editClipRenderDither);
+        loadBool (renderRealTime, SettingKeys::editClipRealtime);
+        loadBool (renderStereo, SettingKeys::editClipRenderStereo);
+        loadBool (renderNormalise, SettingKeys::editClipRenderNormalise);
+        loadBool (renderAdjustBasedOnRMS, SettingKeys::editClipRenderRMS);
+        loadDouble (renderRMSLevelDb, SettingKeys::editClipRenderRMSLevelDb);
+        loadDouble (renderPeakLevelDb, SettingKeys::editClipRenderPeakLevelDb);
+        loadBool (renderFilter, SettingKeys::editClipPassThroughFilters);
         return;
     }
 
     if (isTrackOrClipType (type))
     {
-        loadInt (renderFormat, "renderFormat", (int) wavFormat);
+        loadInt (renderFormat, SettingKeys::renderFormat);
         setIfDifferent (renderFormat, (int) wavFormat);     // track renders are always WAV
-        loadDouble (renderSampleRate, "trackRenderSampRate", 44100.0);
-        loadInt (renderBitDepth, "trackRenderBits", 16);
-        loadBool (renderFilter, "bypassFilters", true);
+        loadDouble (renderSampleRate, SettingKeys::trackRenderSampRate);
+        loadInt (renderBitDepth, SettingKeys::trackRenderBits);
+        loadBool (renderFilter, SettingKeys::bypassFilters);
 
         if (type == trackRender)
-            loadBool (renderMarkedRegion, "markedRegion", false);
+            loadBool (renderMarkedRegion, SettingKeys::markedRegion);
     }
     else if (type == editExport)
     {
-        loadInt (renderFormat, "exportFormat", (int) wavFormat);
-        loadBool (renderSelectedClips, "renderOnlySelectedClips", false);
-        loadBool (renderMarkedRegion, "renderOnlyMarked", false);
-        loadBool (renderNormalise, "renderNormalise", false);
-        loadBool (renderAdjustBasedOnRMS, "renderRMS", false);
-        loadDouble (renderRMSLevelDb, "renderRMSLevelDb", -12.0);
-        loadDouble (renderPeakLevelDb, "renderPeakLevelDb", 0.0);
-        loadBool (renderRemoveSilence, "renderTrimSilence", false);
-        loadDouble (renderSampleRate, "renderSampRate", 44100.0);
-        loadBool (renderStereo, "renderStereo", true);
-        loadInt (renderBitDepth, "renderBits", 16);
-        loadBool (renderDither, "renderDither", true);
-        loadInt (renderQualityIndex, "quality", 4);
-        loadBool (renderAddMetadata, "addId3Info", false);
-        loadBool (renderRealTime, "realtime", false);
-        loadBool (renderFilter, "passThroughFilters", true);
+        loadInt (renderFormat, SettingKeys::exportFormat);
+        loadBool (renderSelectedClips, SettingKeys::renderOnlySelectedClips);
+        loadBool (renderMarkedRegion, SettingKeys::renderOnlyMarked);
+        loadBool (renderNormalise, SettingKeys::renderNormalise);
+        loadBool (renderAdjustBasedOnRMS, SettingKeys::renderRMS);
+        loadDouble (renderRMSLevelDb, SettingKeys::renderRMSLevelDb);
+        loadDouble (renderPeakLevelDb, SettingKeys::renderPeakLevelDb);
+        loadBool (renderRemoveSilence, SettingKeys::renderTrimSilence);
+        loadDouble (renderSampleRate, SettingKeys::renderSampRate);
+        loadBool (renderStereo, SettingKeys::renderStereo);
+        loadInt (renderBitDepth, SettingKeys::renderBits);
+        loadBool (renderDither, SettingKeys::renderDither);
+        loadInt (renderQualityIndex, SettingKeys::quality);
+        loadBool (renderAddMetadata, SettingKeys::addId3Info);
+        loadBool (renderRealTime, SettingKeys::realtime);
+        loadBool (renderFilter, SettingKeys::passThroughFilters);
     }
 
     chooseDefaultDestination (nullptr);
@@ -901,50 +898,50 @@ void RenderOptions::loadTypeDefaults()
 
 void RenderOptions::saveTypeDefaults()
 {
-    auto set = [] (const char* key, const juce::var& value)    { GlobalFunctions::setUserSetting (key, value); };
+    auto set = [] (const UserSetting& key, const juce::var& value)    { GlobalFunctions::setUserSetting (key, value); };
     const auto type = renderType.get();
 
     if (type == editClipRender)
     {
-        set ("editClipRenderSampRate", renderSampleRate.get());
-        set ("editClipRenderBits", renderBitDepth.get());
-        set ("editClipRenderDither", renderDither.get());
-        set ("editClipRealtime", renderRealTime.get());
-        set ("editClipRenderStereo", renderStereo.get());
-        set ("editClipRenderNormalise", renderNormalise.get());
-        set ("editClipRenderRMS", renderAdjustBasedOnRMS.get());
-        set ("editClipRenderRMSLevelDb", renderRMSLevelDb.get());
-        set ("editClipRenderPeakLevelDb", renderPeakLevelDb.get());
-        set ("editClipPassThroughFilters", renderFilter.get());
+        set (SettingKeys::editClipRenderSampRate, renderSampleRate.get());
+        set (SettingKeys::editClipRenderBits, renderBitDepth.get());
+        set (SettingKeys::editClipRenderDither, renderDither.get());
+        set (SettingKeys::editClipRealtime, renderRealTime.get());
+        set (SettingKeys::editClipRenderStereo, renderStereo.get());
+        set (SettingKeys::editClipRenderNormalise, renderNormalise.get());
+        set (SettingKeys::editClipRenderRMS, renderAdjustBasedOnRMS.get());
+        set (SettingKeys::editClipRenderRMSLevelDb, renderRMSLevelDb.get());
+        set (SettingKeys::editClipRenderPeakLevelDb, renderPeakLevelDb.get());
+        set (SettingKeys::editClipPassThroughFilters, renderFilter.get());
     }
     else if (isTrackOrClipType (type))
     {
-        set ("renderFormat", renderFormat.get());
-        set ("trackRenderSampRate", renderSampleRate.get());
-        set ("trackRenderBits", renderBitDepth.get());
-        set ("bypassFilters", renderFilter.get());     // the name is old: it holds the pass-through switch
+        set (SettingKeys::renderFormat, renderFormat.get());
+        set (SettingKeys::trackRenderSampRate, renderSampleRate.get());
+        set (SettingKeys::trackRenderBits, renderBitDepth.get());
+        set (SettingKeys::bypassFilters, renderFilter.get());     // the name is old: it holds the pass-through switch
 
         if (type == trackRender)
-            set ("markedRegion", renderMarkedRegion.get());
+            set (SettingKeys::markedRegion, renderMarkedRegion.get());
     }
     else if (type == editExport)
     {
-        set ("exportFormat", renderFormat.get());
-        set ("renderOnlySelectedClips", renderSelectedClips.get());
-        set ("renderOnlyMarked", renderMarkedRegion.get());
-        set ("renderNormalise", renderNormalise.get());
-        set ("renderRMS", renderAdjustBasedOnRMS.get());
-        set ("renderRMSLevelDb", renderRMSLevelDb.get());
-        set ("renderPeakLevelDb", renderPeakLevelDb.get());
-        set ("renderTrimSilence", renderRemoveSilence.get());
-        set ("renderSampRate", renderSampleRate.get());
-        set ("renderStereo", renderStereo.get());
-        set ("renderBits", renderBitDepth.get());
-        set ("renderDither", renderDither.get());
-        set ("quality", renderQualityIndex.get());
-        set ("addId3Info", renderAddMetadata.get());
-        set ("realtime", renderRealTime.get());
-        set ("passThroughFilters", renderFilter.get());
+        set (SettingKeys::exportFormat, renderFormat.get());
+        set (SettingKeys::renderOnlySelectedClips, renderSelectedClips.get());
+        set (SettingKeys::renderOnlyMarked, renderMarkedRegion.get());
+        set (SettingKeys::renderNormalise, renderNormalise.get());
+        set (SettingKeys::renderRMS, renderAdjustBasedOnRMS.get());
+        set (SettingKeys::renderRMSLevelDb, renderRMSLevelDb.get());
+        set (SettingKeys::renderPeakLevelDb, renderPeakLevelDb.get());
+        set (SettingKeys::renderTrimSilence, renderRemoveSilence.get());
+        set (SettingKeys::renderSampRate, renderSampleRate.get());
+        set (SettingKeys::renderStereo, renderStereo.get());
+        set (SettingKeys::renderBits, renderBitDepth.get());
+        set (SettingKeys::renderDither, renderDither.get());
+        set (SettingKeys::quality, renderQualityIndex.get());
+        set (SettingKeys::addId3Info, renderAddMetadata.get());
+        set (SettingKeys::realtime, renderRealTime.get());
+        set (SettingKeys::passThroughFilters, renderFilter.get());
     }
 }
 

@@ -127,8 +127,9 @@ public:
 
     //==============================================================================
     /** The format for "renderFormat": AIFF, FLAC, Ogg Vorbis, the MP3 encoder, none for MIDI and
-        WAV otherwise. A number out of range, or MP3 without an encoder, becomes WAV and sets the
-        format-forced flag. */
+        WAV otherwise. MP3 without a registered encoder first looks for one (which may tell the
+        user how to install it). A number out of range, or MP3 still without an encoder, becomes
+        WAV and sets the format-forced flag. */
     juce::AudioFormat* getAudioFormat();
 
     /** ".mid" for MIDI, else the format's first extension (or empty). */
@@ -176,8 +177,9 @@ public:
     /** setFormat with the format the name stands for (WAV for an unknown name). */
     TargetFileFormat setFormatByDisplayName (const juce::String&);
 
-    /** Writes the format (WAV, with the format-forced flag, for MP3 without an encoder), then
-        fits the extension and the other settings to it. The resulting format. */
+    /** Writes the format, then fits the extension and the other settings to it. MP3 without a
+        registered encoder looks for one first; when there is still none, WAV is written with the
+        format-forced flag. The resulting format. */
     TargetFileFormat setFormat (TargetFileFormat);
 
     /** The quality choices of FLAC, Ogg Vorbis or the MP3 encoder; empty for the others. */
@@ -232,8 +234,6 @@ public:
 
     /** The engine settings holding the recent destinations (one path a line) and the ID of
         the last Edit rendered. */
-    static constexpr const char* recentFilesSetting = "renderRecentFilesList";
-    static constexpr const char* lastEditRenderSetting = "lastEditRender";
     static constexpr int maxRecentFiles = 10;
 
     //==============================================================================

@@ -6,10 +6,12 @@
 
 #include <fervaline_engine/audio_files/fervaline_AudioFile.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
+#include <fervaline_engine/audio_files/formats/fervaline_LAMEInstaller.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/project/fervaline_DesktopTrash.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -28,7 +30,7 @@ namespace
     {
         juce::StringArray recent;
 
-        for (auto& line : juce::StringArray::fromLines (GlobalFunctions::getSettingValue (RenderOptions::recentFilesSetting).toString()))
+        for (auto& line : juce::StringArray::fromLines (GlobalFunctions::getSettingValue (SettingKeys::renderRecentFilesList).toString()))
             if (line.isNotEmpty() && recent.size() < RenderOptions::maxRecentFiles)
                 recent.add (line);
 
@@ -52,7 +54,7 @@ namespace
         AudioFileManager::getInstance().releaseFile (AudioFile (file));
 
         if (! DesktopTrash::moveToTrash (file))
-            juce::Logger::writeToLog ("*** ERROR: Couldn't move the file to the trash: " + file.getFullPathName());
+            logError ("Couldn't move the file to the trash: " + file.getFullPathName());
     }
 
     juce::File fileForPath (const juce::String& path)
@@ -113,12 +115,15 @@ RenderOptions::TargetFileFormat RenderOptions::setFormat (TargetFileFormat forma
     if (renderFormat.get() != (int) format)
         renderFormat = (int) format;
 
-    // The encoder lookup, which may ask where the encoder is, belongs before this fallback once
-    // the encoder installer exists.
     if (format == mp3Format && AudioFileFormatManager::getInstance().getLameFormat() == nullptr)
     {
-        renderFormat = (int) wavFormat;
-        formatForced = true;
+        LAMEInstaller::ensureLameEncoder();
+
+        if (AudioFileFormatManager::getInstance().getLameFormat() == nullptr)
+        {
+            renderFormat = (int) wavFormat;
+            formatForced = true;
+        }
     }
 
     applyFormatExtension();
@@ -243,7 +248,7 @@ void RenderOptions::setDestinationPath (const juce::String& text)
             recent.remove (recent.size() - 1);
 
         if (auto newText = recent.joinIntoString ("\n"); newText != oldText)
-            GlobalFunctions::setSettingValue (recentFilesSetting, newText);
+            GlobalFunctions::setSettingValue (SettingKeys::renderRecentFilesList, newText);
     }
 }
 

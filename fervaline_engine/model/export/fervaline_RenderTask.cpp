@@ -17,6 +17,7 @@
 #include <fervaline_engine/plugins/vst/fervaline_PluginInstanceWrapper.h>
 #include <fervaline_engine/utilities/fervaline_BlockingFunction.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_SamplePosition.h>
 
 namespace fervaline_engine
 {
@@ -295,7 +296,7 @@ bool Renderer::RenderTask::performNormalisingAndTrimming (const Parameters& requ
 {
     FERVALINE_CRASH_TRACER
 
-    auto timeReference = (juce::int64) (requested.sampleRate * requested.timeRange.getStart());
+    auto timeReference = SamplePosition::ofTime (requested.timeRange.getStart(), requested.sampleRate);
 
     if (requested.trimSilentEnds)
     {

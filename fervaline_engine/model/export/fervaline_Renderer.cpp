@@ -92,7 +92,7 @@ ProjectItem::Ptr Renderer::render (const juce::String& taskDescription, const Pa
     options.includePlugins = p.processPlugins;
     options.addAntiDenormalNoise = p.antiDenormalNoise;
 
-    auto* graph = createRenderingAudioNode (options, *p.edit, p.processMasterPlugins, p.blockSize);
+    auto* graph = createRenderingAudioNode (options, *p.edit, p.processMasterPlugins);
 
     if (graph == nullptr)
     {
@@ -136,7 +136,7 @@ float Renderer::getMagnitude (const juce::String& taskDescription, Edit& edit, j
 
     float result = 0.0f;
 
-    if (auto* graph = createRenderingAudioNode (options, edit, true, blockSize))
+    if (auto* graph = createRenderingAudioNode (options, edit, true))
     {
         Parameters p;
         p.edit = &edit;

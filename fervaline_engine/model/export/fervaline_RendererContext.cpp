@@ -8,6 +8,7 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/playback/audionodes/fervaline_AudioNode.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_SamplePosition.h>
 
 namespace fervaline_engine
 {
@@ -25,7 +26,9 @@ int Renderer::RenderTask::RendererContext::getPreRollBlockCount (double sampleRa
 
 juce::int64 Renderer::RenderTask::RendererContext::getFramesToWrite (const Parameters& p) noexcept
 {
-    return (juce::int64) juce::roundToInt ((p.timeRange.getLength() + p.tailAllowance) * p.sampleRate);
+    // From the sample nearest the range's start to the one before the sample nearest its end.
+    const auto start = p.timeRange.getStart();
+    return juce::jmax ((juce::int64) 0, SamplePosition::inBlock (p.timeRange.getEnd() + p.tailAllowance, start, p.sampleRate));
 }
 
 //==============================================================================
@@ -78,7 +81,7 @@ Renderer::RenderTask::RendererContext::RendererContext (RenderTask& owner, const
     if (activeParams.forceMono || (activeParams.monoIfSourceIsMono && props.numberOfChannels < 2))
         channelCount = 1;
 
-    const auto timeReference = (juce::int64) (activeParams.sampleRate * activeParams.timeRange.getStart());
+    const auto timeReference = SamplePosition::ofTime (activeParams.timeRange.getStart(), activeParams.sampleRate);
     activeParams.metadata.addArray (AudioFileUtils::createBroadcastWaveMetadata (timeReference));
 
     if (activeParams.outputFile != juce::File())

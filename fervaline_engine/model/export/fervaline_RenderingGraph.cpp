@@ -17,15 +17,10 @@ namespace fervaline_engine
 
 namespace
 {
-    /** Frames per block times mixed inputs below which the mixer threads cost a render more than
-        they save: handing each block to them and waiting for the last one outweighs the work
-        (measured with 32 clips: slower up to 4096-frame blocks, faster from 8192). */
-    constexpr juce::int64 minimumWorkForMixerThreads = 8192 * 32;
-
     struct RenderGraphBuilder
     {
-        RenderGraphBuilder (const CreateAudioNodeParams& p, Edit& e, int frames)
-            : params (p), edit (e), allTracks (collectAllTracks (e)), blockSize (frames)
+        RenderGraphBuilder (const CreateAudioNodeParams& p, Edit& e)
+            : params (p), edit (e), allTracks (collectAllTracks (e))
         {
             params.forRendering = true;
         }
@@ -64,10 +59,8 @@ namespace
 
         void addSidechainSourcesOf (Track& t)
         {
-            for (auto* f : t.getPluginList().getFilters())
-                if (auto source = f->getSidechainSource(); source.isValid())
-                    if (auto* sourceTrack = edit.findTrackForID (source))
-                        sideChainSources.addIfNotAlreadyThere (sourceTrack);
+            for (auto* source : t.getSidechainSourceTracks())
+                sideChainSources.addIfNotAlreadyThere (source);
         }
 
         /** The track and every audio track feeding into it, nearest first. */
@@ -93,10 +86,10 @@ namespace
                 inputs.add (node);
         }
 
+        /** The sum's mixer decides block by block whether its threads pay (MixerHandOffDecision). */
         bool shouldMixOnMultipleCPUs() const
         {
-            return GlobalFunctions::getNumberOfCPUsToUse() > 1
-                    && (juce::int64) blockSize * inputs.size() >= minimumWorkForMixerThreads;
+            return GlobalFunctions::getNumberOfCPUsToUse() > 1 && inputs.size() > 1;
         }
 
         void addTracks()
@@ -178,18 +171,16 @@ namespace
         CreateAudioNodeParams params;
         Edit& edit;
         const juce::Array<Track*> allTracks;
-        const int blockSize;
         juce::Array<Track*> rendered, sideChainSources;
         juce::OwnedArray<AudioNode> inputs;
     };
 }
 
-AudioNode* createRenderingAudioNode (const CreateAudioNodeParams& params, Edit& edit, bool includeMasterPlugins,
-                                     int blockSize)
+AudioNode* createRenderingAudioNode (const CreateAudioNodeParams& params, Edit& edit, bool includeMasterPlugins)
 {
     FERVALINE_CRASH_TRACER
 
-    RenderGraphBuilder builder (params, edit, blockSize);
+    RenderGraphBuilder builder (params, edit);
     builder.addTracks();
     builder.addSidechainSources();
     return builder.finish (includeMasterPlugins);

@@ -15,9 +15,9 @@ class Edit;
     master volume and the Edit's fades over it. The params' forRendering is set here. The caller
     owns the result; null when no track contributed. Message thread.
 
-    blockSize is the frames per block the render will pull: the sum uses the mixer threads (when
-    the user allows more than one processor) only when a block carries enough work to be worth
-    handing to them, so that more processors never make a render slower. */
-AudioNode* createRenderingAudioNode (const CreateAudioNodeParams&, Edit&, bool includeMasterPlugins, int blockSize);
+    When the user allows more than one processor the sum may use the mixer threads: its mixer
+    hands a block to them only while they measurably render it faster (MixerHandOffDecision), so
+    that more processors never make a render slower. */
+AudioNode* createRenderingAudioNode (const CreateAudioNodeParams&, Edit&, bool includeMasterPlugins);
 
 } // namespace fervaline_engine

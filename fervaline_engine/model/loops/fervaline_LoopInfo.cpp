@@ -7,6 +7,7 @@
 #include "../../utilities/fervaline_OutsideXml.h"
 
 #include <cmath>
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -30,6 +31,9 @@ LoopInfo::LoopInfo (const juce::ValueTree& v, juce::UndoManager* um, bool inPare
 {
     if (! state.isValid())
         state = juce::ValueTree (IDs::LOOPINFO);
+
+    if (isInParentTree)
+        parentNode = state.getParent();
 
     initialiseMissingProps();
 }
@@ -86,6 +90,7 @@ LoopInfo& LoopInfo::operator= (const LoopInfo& other)
 
         const juce::ScopedLock sl (lock);
         state = copy;
+        parentNode = {};
         isInParentTree = false;
         undoManager = nullptr;
     }
@@ -118,6 +123,7 @@ void LoopInfo::initialiseMissingProps()
 void LoopInfo::setState (const juce::ValueTree& source)
 {
     const juce::ScopedLock sl (lock);
+    followParentsNode();
 
     if (state.getParent().isValid())
         replaceContents (source);
@@ -175,7 +181,7 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
         setIntProperty (numeratorID, integerOf (text ("rex numerator")));
         auto bpm = text ("rex tempo").getDoubleValue();
         setDoubleProperty (bpmID, bpm);
-        setDoubleProperty (numBeatsID, seconds / 60.0 * bpm);
+        setNumBeats (seconds / 60.0 * bpm);
 
         juce::StringArray points;
         addPiecesTo (points, text ("rex beat points"), ";");
@@ -190,7 +196,7 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
         setIntProperty (denominatorID, integerOf (text ("apple denominator")));
         setIntProperty (numeratorID, integerOf (text ("apple numerator")));
         auto beats = text ("apple beats").getDoubleValue();
-        setDoubleProperty (numBeatsID, beats);
+        setNumBeats (beats);
         setDoubleProperty (bpmID, tempoOver (beats));
 
         juce::StringArray tags;
@@ -209,7 +215,7 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
         {
             setIntProperty (rootNoteID, text ("acid root set") == "1" ? integerOf (text ("acid root note")) : -1);
             auto beats = text ("acid beats").getDoubleValue();
-            setDoubleProperty (numBeatsID, beats);
+            setNumBeats (beats);
             setOneShot (text ("acid one shot") == "1");
             setIntProperty (denominatorID, integerOf (text ("acid denominator")));
             setIntProperty (numeratorID, integerOf (text ("acid numerator")));
@@ -228,12 +234,12 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
             setDoubleProperty (bpmID, bpm);
 
             if (text ("tempo").isNotEmpty())
-                setDoubleProperty (numBeatsID, seconds / 60.0 * bpm);
+                setNumBeats (seconds / 60.0 * bpm);
 
             if (text ("beat count").isNotEmpty() && bpm == 0.0)
             {
                 auto count = integerOf (text ("beat count"));
-                setDoubleProperty (numBeatsID, count);
+                setNumBeats (count);
                 setDoubleProperty (bpmID, tempoOver (count));
             }
 
@@ -275,7 +281,7 @@ void LoopInfo::readLoopInfoText (const juce::String& text)
     auto tree = OutsideXml::parseTree (text, error);
 
     if (! tree.isValid() && text.isNotEmpty())
-        juce::Logger::writeToLog ("*** ERROR: Can't read the loop info of an audio file (" + error + ")");
+        logError ("Can't read the loop info of an audio file (" + error + ")");
 
     if (tree.hasType (IDs::LOOPINFO))
         setState (tree);
@@ -318,26 +324,39 @@ void LoopInfo::limitValuesFromFile()
         state.setProperty (outMarkerID, (juce::int64) -1, nullptr);
     }
 
-    // Only the known children, and only so many of them.
-    for (int i = state.getNumChildren(); --i >= 0;)
+    // Only the known children, and only so many of them. What stays is gathered and put back
+    // in one go: removing children one by one from the middle moves all behind them each time.
+    auto keepOnly = [] (juce::ValueTree& parent, auto&& shouldKeep, int limit)
     {
-        auto child = state.getChild (i);
-        auto known = child.hasType (IDs::LOOPPOINTS) ? IDs::LOOPPOINT
-                   : child.hasType (IDs::TAGS) ? IDs::TAG : juce::Identifier();
-        auto limit = child.hasType (IDs::LOOPPOINTS) ? maximumNumLoopPoints : maximumNumTags;
+        juce::Array<juce::ValueTree> kept;
+        bool changed = false;
 
-        if (! known.isValid())
+        for (auto child : parent)
         {
-            state.removeChild (i, nullptr);
-            continue;
+            if (kept.size() < limit && shouldKeep (child))
+                kept.add (child);
+            else
+                changed = true;
         }
 
-        for (int j = child.getNumChildren(); --j >= 0;)
-            if (! child.getChild (j).hasType (known))
-                child.removeChild (j, nullptr);
+        if (! changed)
+            return;
 
-        while (child.getNumChildren() > limit)
-            child.removeChild (child.getNumChildren() - 1, nullptr);
+        parent.removeAllChildren (nullptr);
+
+        for (auto& child : kept)
+            parent.appendChild (child, nullptr);
+    };
+
+    keepOnly (state, [] (const juce::ValueTree& child) { return child.hasType (IDs::LOOPPOINTS) || child.hasType (IDs::TAGS); },
+              std::numeric_limits<int>::max());
+
+    for (auto child : state)
+    {
+        auto isLoopPoints = child.hasType (IDs::LOOPPOINTS);
+        auto known = isLoopPoints ? IDs::LOOPPOINT : IDs::TAG;
+        keepOnly (child, [&known] (const juce::ValueTree& c) { return c.hasType (known); },
+                  isLoopPoints ? maximumNumLoopPoints : maximumNumTags);
     }
 }
 
@@ -389,6 +408,11 @@ void LoopInfo::setInt64Property (const juce::Identifier& id, juce::int64 value)
     duplicateIfShared();
     const juce::ScopedLock sl (lock);
     state.setProperty (id, value, undoManager);
+}
+
+void LoopInfo::setNumBeats (double beats)
+{
+    setDoubleProperty (numBeatsID, beats);
 }
 
 void LoopInfo::setDoubleProperty (const juce::Identifier& id, double value)
@@ -559,14 +583,22 @@ void LoopInfo::clearTags()
         state.removeChild (tags, undoManager);
 }
 
+void LoopInfo::followParentsNode()
+{
+    // An undo of a copy-on-write puts the owner's old node back: writes go on there.
+    if (parentNode.isValid() && state.getParent() != parentNode)
+        if (auto current = parentNode.getChildWithName (IDs::LOOPINFO); current.isValid())
+            state = current;
+}
+
 void LoopInfo::duplicateIfShared()
 {
     const juce::ScopedLock sl (lock);
+    followParentsNode();
 
-    // The parent's own reference does not make the node shared.
-    auto holders = state.getReferenceCount() - (state.getParent().isValid() ? 1 : 0);
-
-    if (holders <= 1)
+    // Every other reference counts, the parent's child list included: a node bound without
+    // its parent is never written in that parent's tree.
+    if (state.getReferenceCount() <= 1)
         return;
 
     auto copy = state.createCopy();
@@ -617,7 +649,7 @@ void LoopInfo::setBpm (double bpm, double sampleRate, juce::int64 lengthInSample
     auto current = getBeatsPerSecond (sampleRate, lengthInSamples) * 60.0;
 
     if (current > 0.0 && bpm != current)
-        setDoubleProperty (numBeatsID, juce::jmax (1.0, getNumBeats() * bpm / current));
+        setNumBeats (juce::jmax (1.0, getNumBeats() * bpm / current));
 }
 
 } // namespace fervaline_engine

@@ -53,6 +53,7 @@ public:
 
     void setIntProperty (const juce::Identifier&, int);
     void setInt64Property (const juce::Identifier&, juce::int64);
+    void setNumBeats (double);
     void setDoubleProperty (const juce::Identifier&, double);
     void setOneShot (bool);
     void setInMarker (juce::int64 position)     { setInt64Property (inMarkerID, position); }
@@ -145,10 +146,12 @@ public:
 
 private:
     juce::ValueTree state;
+    juce::ValueTree parentNode;     // the owner's node, for an object bound in it
     juce::CriticalSection lock;
     juce::UndoManager* undoManager = nullptr;
     bool isInParentTree = false;
 
+    void followParentsNode();
     void duplicateIfShared();
     void replaceContents (const juce::ValueTree& source);
     void readLoopInfoText (const juce::String&);

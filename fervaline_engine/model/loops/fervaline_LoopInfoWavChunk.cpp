@@ -1,5 +1,9 @@
 #include "fervaline_LoopInfoWavChunk.h"
 #include "fervaline_LoopInfo.h"
+#include "../../utilities/fervaline_ErrorLog.h"
+#include "../../utilities/fervaline_OutsideText.h"
+
+#include <cstring>
 
 namespace fervaline_engine
 {
@@ -8,35 +12,46 @@ namespace
 {
     constexpr juce::int64 maximumRiffSize = 0xffffffffLL;
 
-    /** Walks the chunks of a RIFF WAVE stream; false when it is no such stream. */
+    enum class Walk
+    {
+        notWave,        // no RIFF WAVE stream
+        stopped,        // the visitor stopped it
+        cutShort,       // a chunk runs past the end, or bytes are left that make no chunk
+        whole           // every byte belongs to a chunk (a last chunk may lack its pad byte)
+    };
+
+    /** Walks the chunks of a RIFF WAVE stream; the visitor gets each chunk's id as its four bytes
+        (a text of them would turn bytes above 127 into others when written back). */
     template <typename Visitor>
-    bool forEachChunk (juce::InputStream& in, Visitor&& visit)
+    Walk forEachChunk (juce::InputStream& in, Visitor&& visit)
     {
         char header[12] = {};
 
         if (in.read (header, 12) != 12 || memcmp (header, "RIFF", 4) != 0 || memcmp (header + 8, "WAVE", 4) != 0)
-            return false;
+            return Walk::notWave;
 
         auto total = in.getTotalLength();
+        auto position = (juce::int64) 12;
 
-        while (in.getPosition() + 8 <= total)
+        while (position + 8 <= total)
         {
             char id[4];
+            in.setPosition (position);
             in.read (id, 4);
             auto size = (juce::int64) (juce::uint32) in.readInt();
-            auto dataStart = in.getPosition();
+            auto dataStart = position + 8;
 
-            // A chunk said to run past the end of the file is cut off: stop there.
+            // A chunk said to run past the end of the file is cut off.
             if (dataStart + size > total)
-                break;
+                return Walk::cutShort;
 
-            if (! visit (juce::String (id, 4), dataStart, size))
-                break;
+            if (! visit (static_cast<const char*> (id), dataStart, size))
+                return Walk::stopped;
 
-            in.setPosition (dataStart + size + (size & 1));
+            position = dataStart + size + (size & 1);
         }
 
-        return true;
+        return position >= total ? Walk::whole : Walk::cutShort;
     }
 }
 
@@ -49,17 +64,18 @@ juce::String LoopInfoWavChunk::read (const juce::File& wavFile)
 
     juce::String text;
 
-    forEachChunk (in, [&] (const juce::String& id, juce::int64 start, juce::int64 size)
+    forEachChunk (in, [&] (const char* id, juce::int64 start, juce::int64 size)
     {
-        if (id != chunkId)
+        if (std::memcmp (id, chunkId, 4) != 0)
             return true;
 
         if (size <= LoopInfo::maximumMetadataTextLength)
         {
+            // Outside bytes: checked as UTF-8 (else read as Latin-1); the text ends at a zero.
             juce::MemoryBlock data;
             in.setPosition (start);
             in.readIntoMemoryBlock (data, (ssize_t) size);
-            text = juce::String::fromUTF8 ((const char*) data.getData(), (int) data.getSize()).trimCharactersAtEnd (juce::String::charToString (0));
+            text = OutsideText::fromBytes (data.getData(), data.getSize());
         }
 
         return false;
@@ -97,13 +113,12 @@ bool LoopInfoWavChunk::write (const juce::File& wavFile, const LoopInfo& loopInf
 
         out.write ("RIFF\0\0\0\0WAVE", 12);
 
-        auto isWave = forEachChunk (in, [&] (const juce::String& id, juce::int64 start, juce::int64 size)
+        auto walk = forEachChunk (in, [&] (const char* id, juce::int64 start, juce::int64 size)
         {
-            if (id == chunkId)
+            if (std::memcmp (id, chunkId, 4) == 0)
                 return true;
 
-            auto resume = in.getPosition();
-            out.write (id.toRawUTF8(), 4);
+            out.write (id, 4);
             out.writeInt ((int) (juce::uint32) size);
             in.setPosition (start);
             copiedAll = out.writeFromInputStream (in, size) == size;
@@ -111,11 +126,19 @@ bool LoopInfoWavChunk::write (const juce::File& wavFile, const LoopInfo& loopInf
             if (size & 1)
                 out.writeByte (0);
 
-            in.setPosition (resume);
             return copiedAll;
         });
 
-        if (! isWave || ! copiedAll)
+        // A file whose chunks do not reach its end (a recording cut short, bytes the header does
+        // not describe) would come back shorter: it is left as it is.
+        if (walk == Walk::cutShort)
+        {
+            logError ("The loop info was not written: the file's chunks do not account for all of it: "
+                        + wavFile.getFullPathName());
+            return false;
+        }
+
+        if (walk != Walk::whole || ! copiedAll)
             return false;
 
         juce::MemoryOutputStream text;

@@ -63,7 +63,7 @@ void GrooveTemplateManager::useTemplates (const juce::XmlElement* xml)
 
 void GrooveTemplateManager::reload()
 {
-    auto xml = GlobalFunctions::getUserSettingXml (settingName);
+    auto xml = GlobalFunctions::getUserSettingNode (SettingKeys::grooveTemplates);
     useTemplates (xml.get());
 }
 
@@ -74,7 +74,7 @@ void GrooveTemplateManager::save() const
     for (auto* t : templates)
         xml.addChildElement (t->createXml().release());
 
-    GlobalFunctions::setUserSettingXml (settingName, xml);
+    GlobalFunctions::setUserSettingNode (SettingKeys::grooveTemplates, xml);
 }
 
 juce::String GrooveTemplateManager::withoutNumberSuffix (const juce::String& name)

@@ -28,7 +28,6 @@ public:
 
     FERVALINE_DECLARE_SINGLETON (GrooveTemplateManager, SingletonPolicy::recreatable)
 
-    static inline const juce::String settingName { "GrooveTemplates" };
     static constexpr int maxNameLength = 32;
 
     //==============================================================================

@@ -74,7 +74,7 @@ AudioTrack::AudioTrack (Edit& e, const juce::ValueTree& v)
     auto idText = itemID.toString();
     waveInputDevice = std::make_unique<WaveInputDevice> (idText + " A", TRANS ("Track Wave Input"),
                                                          InputDevice::trackWaveDevice);
-    midiInputDevice = std::make_unique<VirtualMidiInputDevice> (idText + " M", InputDevice::trackMidiDevice);
+    midiInputDevice = std::make_unique<VirtualMidiInputDevice> (idText + " M", InputDevice::trackMidiDevice, this);
     output = std::make_unique<TrackOutput> (*this);
 
     auto offset = midiVOffset.get(), proportion = midiVProp.get();
@@ -675,7 +675,7 @@ void AudioTrack::setTrackToGhost (AudioTrack* other, bool shouldBeGhost, juce::U
 //==============================================================================
 void AudioTrack::resetMidiEditorRange()
 {
-    auto octaves = (int) GlobalFunctions::getUserSetting ("midiEditorOctaves", 3);
+    auto octaves = (int) GlobalFunctions::getUserSetting (SettingKeys::midiEditorOctaves);
     auto notes = octaves * 12;
 
     if (notes <= 0)
@@ -748,7 +748,7 @@ void AudioTrack::injectLiveMidiMessage (const juce::MidiMessage& message)
 {
     // Without a running graph nothing sounds: the user interface hears of it instead.
     if (! LiveMidiInjectingAudioNode::injectMessage (*this, message))
-        edit.callListeners (nullptr, this);
+        edit.callListeners (0, this);
 }
 
 //==============================================================================
@@ -765,7 +765,7 @@ void AudioTrack::playGuideNote (int note, int channel, int velocity, Clip*, bool
 {
     turnOffGuideNotes (channel);
 
-    if (note < 0 || ! (force || (bool) GlobalFunctions::getUserSetting ("playMidiGuideNotes", true)))
+    if (note < 0 || ! (force || GlobalFunctions::getPlayMidiGuideNotes()))
         return;
 
     startGuideNote (juce::jmin (127, note), channel, velocity);
@@ -775,7 +775,7 @@ void AudioTrack::playGuideNotes (const juce::Array<int>& notes, int channel, con
 {
     turnOffGuideNotes (channel);
 
-    if (notes.size() < 1 || notes.size() > 7 || ! (bool) GlobalFunctions::getUserSetting ("playMidiGuideNotes", true))
+    if (notes.size() < 1 || notes.size() > 7 || ! GlobalFunctions::getPlayMidiGuideNotes())
         return;
 
     for (int i = 0; i < notes.size(); ++i)

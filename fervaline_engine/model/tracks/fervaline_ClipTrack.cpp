@@ -580,7 +580,7 @@ Clip* ClipTrack::insertNewClip (const juce::String& name, TrackItem::Type kind, 
         }
 
         if (! node.hasProperty (IDs::autoCrossfade))
-            if (static_cast<bool> (GlobalFunctions::getUserSetting ("xFade", 0)))
+            if (static_cast<bool> (GlobalFunctions::getUserSetting (SettingKeys::xFade)))
                 node.setProperty (IDs::autoCrossfade, true, nullptr);
     }
 
@@ -625,7 +625,7 @@ Clip* ClipTrack::insertNewClip (const juce::String& name, TrackItem::Type kind, 
 
 Clip* ClipTrack::insertNewClipForView (EditViewState& view, TrackItem::Type kind, SelectionManager* sm)
 {
-    auto fit = static_cast<bool> (GlobalFunctions::getUserSetting ("fitClipsToRegion", true));
+    auto fit = static_cast<bool> (GlobalFunctions::getUserSetting (SettingKeys::fitClipsToRegion));
     return insertNewClip (kind, getNewClipPosition (view, view.cursorPosition.get(), kind, fit), sm);
 }
 

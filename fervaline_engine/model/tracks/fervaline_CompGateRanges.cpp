@@ -78,7 +78,7 @@ CompGateRanges CompGateRanges::fromSections (const juce::Array<juce::Range<doubl
 
 double CompGateRanges::getCrossfadeSeconds()
 {
-    auto ms = static_cast<double> (GlobalFunctions::getUserSetting ("compCrossfadeMs", defaultCrossfadeMs));
+    auto ms = static_cast<double> (GlobalFunctions::getUserSetting (SettingKeys::compCrossfadeMs, defaultCrossfadeMs));
 
     if (std::isnan (ms))
         ms = defaultCrossfadeMs;

@@ -134,19 +134,9 @@ bool FolderTrack::isFrozen (int freezeType) const
     return false;
 }
 
-VcaFilter* FolderTrack::getVcaFilter() const
-{
-    for (auto* p : getPluginList().getFilters())
-        if (auto* vca = dynamic_cast<VcaFilter*> (p))
-            if (vca->isEnabled())
-                return vca;
-
-    return nullptr;
-}
-
 float FolderTrack::getVcaLevelDb (double editTime) const
 {
-    if (auto* vca = getVcaFilter())
+    if (auto* vca = getVcaFilter(); vca != nullptr && vca->isEnabled())
         return vca->getVolumeDbAt (editTime);
 
     return 0.0f;

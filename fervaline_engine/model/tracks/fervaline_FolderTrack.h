@@ -59,11 +59,11 @@ public:
         through its plug-ins; null for a plain folder or an empty one. Message thread. */
     AudioNode* createAudioNode (CreateAudioNodeParams&);
 
-    /** The first enabled VCA fader of the folder's chain, or null. Message thread. */
-    VcaFilter* getVcaFilter() const;
+    /** The first volume-and-pan plug-in of the folder's chain, or null. */
+    VolumeAndPanFilter* getVolumePlugin() const     { return getVolumeAndPanFilter(); }
 
     /** The folder's VCA level at an edit time (its automation when it has points), 0 dB
-        without an enabled VCA. Message thread. */
+        when its VCA is off or it has none. Message thread. */
     float getVcaLevelDb (double editTime) const;
 
     /** True when an audio track inside, at any depth, names the device as its output. */

@@ -163,6 +163,18 @@ void Track::getAllPlugins (juce::Array<AudioFilter*>& dest) const
     dest.addArray (pluginList.getFilters());
 }
 
+juce::Array<Track*> Track::getSidechainSourceTracks() const
+{
+    juce::Array<Track*> sources;
+
+    for (auto* f : pluginList.getFilters())
+        if (auto id = f->getSidechainSource(); id.isValid())
+            if (auto* source = edit.findTrackForID (id))
+                sources.addIfNotAlreadyThere (source);
+
+    return sources;
+}
+
 bool Track::shouldBeAudible (bool anyTrackSoloed) const
 {
     if (anyTrackSoloed && ! isSolo (true) && ! isSoloIsolate (true))

@@ -190,6 +190,16 @@ public:
     AudioFilterList& getPluginList() noexcept       { return pluginList; }
     const AudioFilterList& getPluginList() const noexcept   { return pluginList; }
 
+    /** The first plug-in of that class in the track's chain, or null. */
+    LevelMeterFilter* getLevelMeterFilter() const       { return pluginList.getLevelMeterFilter(); }
+    VcaFilter* getVcaFilter() const                     { return pluginList.getVcaFilter(); }
+    VolumeAndPanFilter* getVolumeAndPanFilter() const   { return pluginList.getVolumeAndPanFilter(); }
+    EqualiserFilter* getEqualiserFilter() const         { return pluginList.getEqualiserFilter(); }
+
+    /** The tracks the chain's plug-ins take their side-chain input from, each once, in chain
+        order; ids that name no track are skipped. */
+    juce::Array<Track*> getSidechainSourceTracks() const;
+
     //==============================================================================
     /** The LFO modulators of the node's LFOS child; null while it has none. */
     LFOList* getLFOList() const noexcept            { return lfoList.get(); }
@@ -260,7 +270,7 @@ private:
 
     juce::StringArray tags;
     bool imageChanged = false;
-    std::atomic<bool> audible { true };
+    std::atomic<bool> audible { true };         // written by the message thread (updateAudibility), read by the audio thread
     juce::WeakReference<Track> cachedParentTrack;
     FolderTrack* parentFolder = nullptr;
 

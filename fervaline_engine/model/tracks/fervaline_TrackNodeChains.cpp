@@ -6,6 +6,8 @@
 #include "fervaline_TrackOutput.h"
 #include "fervaline_CreateAudioNodeParams.h"
 #include "fervaline_PluginStage.h"
+#include "fervaline_TrackComp.h"
+#include "fervaline_TrackCompManager.h"
 #include "../edit/fervaline_Edit.h"
 #include "../clips/fervaline_Clip.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
@@ -23,6 +25,7 @@
 #include "../../playback/audionodes/fervaline_TrackMutingAudioNode.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -31,7 +34,7 @@ namespace
 {
     bool isUsing64BitMixing (const CreateAudioNodeParams& params)
     {
-        return params.forRendering || (bool) GlobalFunctions::getSettingValue ("use64Bit", false);
+        return params.forRendering || (bool) GlobalFunctions::getSettingValue (SettingKeys::use64Bit);
     }
 
     bool isTrackAllowed (const CreateAudioNodeParams& params, const Track& t)
@@ -89,7 +92,7 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
 
     if (depth.isTooDeep())
     {
-        juce::Logger::writeToLog ("*** ERROR: routing loop at track " + getName() + ": its chain is left out");
+        logError ("routing loop at track " + getName() + ": its chain is left out");
         return nullptr;
     }
 
@@ -156,8 +159,12 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
     {
         AudioNode* node = new PlayHeadAudioNode (clipNode);
 
-        // Stages added by their own work: the ARA clips' nodes, the clips' side-chain sends and
-        // the comp group's gating.
+        // Stages added by their own work: the ARA clips' nodes and the clips' side-chain sends.
+
+        // A comp group lets the track be heard only in its own sections.
+        if (compGroup.get() != -1)
+            if (auto group = edit.getTrackCompManager().getTrackCompForTrack (this))
+                node = group->createAudioNode (*this, node);
 
         node = new LiveMidiInjectingAudioNode (node, *this);
 

@@ -404,7 +404,7 @@ void EditViewState::toggleTrackExpansion (Track& track)
     if (! edit.containsTrack (&track))
         return;
 
-    auto mode = (int) GlobalFunctions::getUserSetting ("trackExpansionMode", 0);
+    auto mode = (int) GlobalFunctions::getUserSetting (SettingKeys::trackExpansionMode);
     auto h = trackManager->isTrackShown (track) ? track.getHeight() : 0.0;
 
     if (isMarkerOrTempoTrack (track))
@@ -746,7 +746,7 @@ void EditViewState::pasteClipSetOntoSelectedTracks()
         track->insertSpaceIntoTrack (t, span);
     }
 
-    edit.paste (*this, false, true, false, 0, true, false);
+    edit.paste (*this, { .noDialogs = true, .movePlayheadToEnd = true });
     edit.startUndoTransactionTimer();
 }
 

@@ -18,8 +18,8 @@ namespace
 {
     constexpr int defaultBigNote = 37, defaultLittleNote = 76;
 
-    const char* sampleKey (bool big)    { return big ? "clickTrackSampleBig" : "clickTrackSampleSmall"; }
-    const char* noteKey (bool big)      { return big ? "clickTrackMidiNoteBig" : "clickTrackMidiNoteLittle"; }
+    const EngineSetting& sampleKey (bool big)   { return big ? SettingKeys::clickTrackSampleBig : SettingKeys::clickTrackSampleSmall; }
+    const EngineSetting& noteKey (bool big)     { return big ? SettingKeys::clickTrackMidiNoteBig : SettingKeys::clickTrackMidiNoteLittle; }
 
     /** The beat within its bar (0 = the bar's first beat) at the position, also before time 0,
         where the sections' own bar count stops being periodic. */
@@ -248,7 +248,7 @@ void ClickNode::renderSection (const NodeRenderContext& rc, double a, double b)
 //==============================================================================
 juce::String ClickNode::getClickTrackSampleFile (bool big)
 {
-    return GlobalFunctions::getSettingValue (sampleKey (big), juce::String()).toString();
+    return GlobalFunctions::getSettingValue (sampleKey (big)).toString();
 }
 
 void ClickNode::setClickTrackSampleFile (bool big, const juce::String& path)
@@ -260,7 +260,7 @@ void ClickNode::setClickTrackSampleFile (bool big, const juce::String& path)
 int ClickNode::getClickTrackMidiNote (bool big)
 {
     const auto fallback = big ? defaultBigNote : defaultLittleNote;
-    const auto text = GlobalFunctions::getSettingValue (noteKey (big), juce::String()).toString().trim();
+    const auto text = GlobalFunctions::getSettingValue (noteKey (big)).toString().trim();
 
     if (text.isEmpty() || ! text.trimCharactersAtStart ("-").containsOnly ("0123456789"))
         return fallback;

@@ -1,6 +1,7 @@
 #include "fervaline_CombiningAudioNode.h"
 #include "fervaline_EditWindowDriver.h"
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_SamplePosition.h>
 
 namespace fervaline_engine
 {
@@ -94,6 +95,7 @@ void CombiningAudioNode::getNodeProperties (NodeProperties& p)
 void CombiningAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
 {
     FERVALINE_CRASH_TRACER
+    sampleRate = info.sampleRate;
 
     for (auto* e : entries)
     {
@@ -193,7 +195,10 @@ void CombiningAudioNode::renderSection (const NodeRenderContext& rc, double a, d
     if (! juce::isPositiveAndBelow (bucketIndex, buckets.size()))
         return;
 
-    const auto streamLength = rc.streamTime.getLength();
+    const auto numSamples = juce::jmax (0, rc.bufferNumSamples);
+    const auto secondsPerSample = SamplePosition::secondsPerSample (rc.streamTime.getLength(), numSamples, sampleRate);
+    const auto samplesPerSecond = secondsPerSample > 0.0 ? 1.0 / secondsPerSample : 0.0;
+    const auto streamStart = rc.streamTime.getStart();
 
     for (auto* e : buckets.getReference (bucketIndex))
     {
@@ -203,34 +208,31 @@ void CombiningAudioNode::renderSection (const NodeRenderContext& rc, double a, d
         if (b <= e->start)
             break;
 
+        // An input is heard from the sample nearest its start up to the one before the sample
+        // nearest its end. Its part keeps the exact times (a clip node then finds its own start
+        // at its part's start, and a MIDI clip's first event is not cut away).
         auto copy = rc;
-        auto streamStart = rc.streamTime.getStart();
-        auto streamEnd = rc.streamTime.getEnd();
-        int count = juce::jmax (0, rc.bufferNumSamples);
+        auto partStart = streamStart, partEnd = rc.streamTime.getEnd();
+        int first = 0, last = numSamples;
 
         if (b > e->end)
         {
-            streamEnd = streamStart + juce::jmax (e->end - a, 0.0);
-            count = streamLength > 0.0 ? juce::jmax (0, (int) (rc.bufferNumSamples * (e->end - a) / streamLength)) : 0;
+            partEnd = streamStart + juce::jmax (e->end - a, 0.0);
+            last = SamplePosition::inBlock (e->end, a, samplesPerSecond, numSamples);
         }
 
         if (e->start > a)
         {
-            auto offset = e->start - a;
-            copy.midiBufferOffset += offset;
-            streamStart += offset;
-
-            auto span = streamEnd - rc.streamTime.getStart();
-            auto skip = span > 0.0 ? juce::jmin (count, (int) (count * offset / span)) : count;
-            copy.bufferStartSample += skip;
-            count -= skip;
-            streamEnd = juce::jmax (streamEnd, streamStart);
+            partStart = streamStart + (e->start - a);
+            first = juce::jmin (last, SamplePosition::inBlock (e->start, a, samplesPerSecond, numSamples));
+            copy.midiBufferOffset += e->start - a;
         }
 
-        copy.streamTime = { streamStart, juce::jmax (streamStart, streamEnd) };
-        copy.bufferNumSamples = count;
+        copy.streamTime = { partStart, juce::jmax (partStart, partEnd) };
+        copy.bufferStartSample += first;
+        copy.bufferNumSamples = last - first;
 
-        if (count > 0 || rc.midiBuffer != nullptr)
+        if (copy.bufferNumSamples > 0 || rc.midiBuffer != nullptr)
             e->node->renderAdding (copy);
     }
 }

@@ -9,6 +9,8 @@ namespace fervaline_engine
 /**
     Holds many inputs placed in edit time (the clips of a track) and renders only those that meet
     the block, found through 8-second buckets so that a block looks at one bucket, not every clip.
+    Each input is heard from the block's sample nearest its start up to the one before the sample
+    nearest its end (SamplePosition).
 
     Owns its inputs. Built on the message thread; renders on the audio or a render thread without
     allocating.
@@ -59,6 +61,7 @@ private:
     juce::Array<juce::Array<Entry*>> buckets;
     bool hasAudio = false, hasMidi = false;
     int maxChannels = 0;
+    double sampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CombiningAudioNode)
 };

@@ -1,4 +1,5 @@
 #include "fervaline_EditWindowDriver.h"
+#include <fervaline_engine/utilities/fervaline_SamplePosition.h>
 
 namespace fervaline_engine
 {
@@ -10,10 +11,12 @@ std::pair<NodeRenderContext, NodeRenderContext> EditWindowDriver::splitAtWrap (c
     const auto streamLength = rc.streamTime.getLength();
     const auto numSamples = juce::jmax (0, rc.bufferNumSamples);
 
+    // The wrap falls before the sample nearest to it, which is the second part's first: truncating
+    // put it a sample early whenever the product came out a hair under a whole number.
     int count1 = 0;
 
     if (streamLength > 0.0)
-        count1 = juce::jlimit (0, numSamples, (int) (numSamples * len1 / streamLength));
+        count1 = SamplePosition::inBlock (len1, 0.0, numSamples / streamLength, numSamples);
 
     auto first = rc;
     first.streamTime = { rc.streamTime.getStart(), rc.streamTime.getStart() + juce::jmax (len1, 0.0) };

@@ -2,6 +2,7 @@
 #include "fervaline_EditWindowDriver.h"
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
+#include <fervaline_engine/utilities/fervaline_SamplePosition.h>
 
 namespace fervaline_engine
 {
@@ -91,7 +92,12 @@ void FadeInOutAudioNode::renderFadeSection (const NodeRenderContext& rc, double 
     if (rc.destBuffer == nullptr || n <= 0 || ! (b > a))
         return;
 
-    auto sampleAt = [=] (double t) { return (int) juce::jlimit (-1.0, (double) n + 1.0, (t - a) * n / (b - a) + 0.5); };
+    // Fade ends fall on the samples nearest them, as the clip's own ends do.
+    const auto samplesPerSecond = n / (b - a);
+    auto sampleAt = [=] (double t)
+    {
+        return (int) juce::jlimit ((juce::int64) -1, (juce::int64) n + 1, SamplePosition::inBlock (t, a, samplesPerSecond));
+    };
 
     {
         auto c = fadeIn.getStart(), d = fadeIn.getEnd();

@@ -37,9 +37,11 @@ public:
 private:
     //==============================================================================
     const Track* owner;     // compared, never followed
+    // The queue's lock, taken after the list of live nodes' lock (the injecting thread, or the
+    // message thread preparing); the audio thread takes it only when hasQueued says there is work.
     juce::CriticalSection lock;
     juce::Array<juce::MidiMessage> queue;
-    std::atomic<bool> hasQueued { false };
+    std::atomic<bool> hasQueued { false };      // written under the lock
 
     void removeFromLiveList();
 

@@ -2,16 +2,73 @@
 #include "fervaline_MixerThreadPool.h"
 #include <fervaline_engine/utilities/fervaline_AudioScratchBuffer.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
+#include <fervaline_engine/utilities/fervaline_MidiScratchBuffer.h>
+
+#include <immintrin.h>
+#include <set>
 
 namespace fervaline_engine
 {
+
+namespace
+{
+    // The 64-bit sum's loops, two lanes at a time: the same conversions and additions as one
+    // sample at a time, so the sum is the same bit for bit.
+    void addToSum (double* sum, const float* src, int n) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto f = _mm_loadu_ps (src + i);
+            _mm_storeu_pd (sum + i, _mm_add_pd (_mm_loadu_pd (sum + i), _mm_cvtps_pd (f)));
+            _mm_storeu_pd (sum + i + 2, _mm_add_pd (_mm_loadu_pd (sum + i + 2), _mm_cvtps_pd (_mm_movehl_ps (f, f))));
+        }
+
+        for (; i < n; ++i)
+            sum[i] += (double) src[i];
+    }
+
+    void copyToSum (double* sum, const float* src, int n) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto f = _mm_loadu_ps (src + i);
+            _mm_storeu_pd (sum + i, _mm_cvtps_pd (f));
+            _mm_storeu_pd (sum + i + 2, _mm_cvtps_pd (_mm_movehl_ps (f, f)));
+        }
+
+        for (; i < n; ++i)
+            sum[i] = (double) src[i];
+    }
+
+    void copyFromSum (float* dest, const double* sum, int n) noexcept
+    {
+        int i = 0;
+
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_ps (dest + i, _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (sum + i)),
+                                                    _mm_cvtpd_ps (_mm_loadu_pd (sum + i + 2))));
+
+        for (; i < n; ++i)
+            dest[i] = (float) sum[i];
+    }
+}
 
 MixerAudioNode::MixerAudioNode (bool doublePrecision, bool multipleCPUs)
     : useDoublePrecision (doublePrecision), allowMultipleCPUs (multipleCPUs)
 {
 }
 
-MixerAudioNode::~MixerAudioNode() = default;
+MixerAudioNode::~MixerAudioNode()
+{
+    // The job points into the inputs' array: it goes first.
+    job.release();
+    inputs.clear();
+}
 
 void MixerAudioNode::mergeProperties (AudioNode& node)
 {
@@ -28,6 +85,10 @@ void MixerAudioNode::addInput (AudioNode* node)
         return;
 
     mergeProperties (*node);
+
+    // The threads' job points into the list: it waits for the next prepare.
+    job.release();
+    useMultipleCPUs = false;
     inputs.add (node);
 }
 
@@ -49,6 +110,24 @@ void MixerAudioNode::getNodeProperties (NodeProperties& p)
     p.numberOfChannels = juce::jmax (p.numberOfChannels, maxChannels);
 }
 
+bool MixerAudioNode::reachesEveryNodeOnce()
+{
+    struct Visitor  : public AudioNode::Visitor
+    {
+        void visit (AudioNode* n) override      { repeated = repeated || ! seen.insert (n).second; }
+
+        std::set<AudioNode*> seen;
+        bool repeated = false;
+    };
+
+    Visitor v;
+
+    for (auto* i : inputs)
+        i->visitNodes (v);
+
+    return ! v.repeated;
+}
+
 void MixerAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
 {
     FERVALINE_CRASH_TRACER
@@ -56,16 +135,31 @@ void MixerAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
     for (auto* i : inputs)
         i->prepareAudioNodeToPlay (info);
 
+    const int numChannels = juce::jmax (2, maxChannels), numSamples = juce::jmax (1, info.blockSizeSamples);
+
     if (useDoublePrecision)
-        sumBuffer.setSize (juce::jmax (2, maxChannels), juce::jmax (1, info.blockSizeSamples));
+        sumBuffer.setSize (numChannels, numSamples);
 
     useMultipleCPUs = allowMultipleCPUs && inputs.size() > 1
                        && MultiCPU::MixerThreadPool::getInstance().getNumThreads() > 0;
 
-    // Inputs that render adding through their own renderOver borrow scratch blocks, several at
-    // once when the mixer threads help: size them now rather than on the audio thread.
-    AudioScratchBuffer::reserve (AudioScratchBuffer::numBuffersForRendering, juce::jmax (2, maxChannels),
-                                 info.blockSizeSamples);
+    // Two threads must never render one node at once: a tree that reaches a node twice (which no
+    // Edit builds; a routing loop is refused when it loads) is mixed on one thread.
+    if (useMultipleCPUs && ! reachesEveryNodeOnce())
+    {
+        logError ("a playback graph reaches one of its nodes twice: it is mixed on one thread");
+        useMultipleCPUs = false;
+    }
+
+    if (useMultipleCPUs)
+        job.prepare (inputs.data(), inputs.size(), numChannels, numSamples);
+    else
+        job.release();
+
+    // Each input renders into a scratch block when the block stays on this thread, and inputs
+    // borrow their own, several at once when the mixer threads help: size them now rather than
+    // on the audio thread.
+    AudioScratchBuffer::reserve (AudioScratchBuffer::numBuffersForRendering, numChannels, info.blockSizeSamples);
 }
 
 bool MixerAudioNode::purgeSubNodes (bool keepAudio, bool keepMidi)
@@ -75,6 +169,8 @@ bool MixerAudioNode::purgeSubNodes (bool keepAudio, bool keepMidi)
             inputs.remove (i);
 
     inputs.minimiseStorageOverheads();
+    job.release();
+    useMultipleCPUs = false;
     return ! inputs.isEmpty();
 }
 
@@ -126,30 +222,100 @@ void MixerAudioNode::renderAdding (const NodeRenderContext& rc)
     if (inputs.isEmpty() || ! (hasAudio || hasMidi))
         return;
 
-    if (! useMultipleCPUs)
+    if (! useMultipleCPUs || ! job.fits (rc))
     {
-        renderAddingOnThisThread (rc);
+        renderInputsAlone (rc);
         return;
     }
 
-    if (handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads()))
+    const auto start = juce::Time::getHighResolutionTicks();
+    auto elapsed = [start] { return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start); };
+
+    if (handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads())
+         && renderInputsOnThreads (rc))
     {
-        renderAddingOnMultipleCPUs (rc);
+        handOffDecision.renderedWithHelpers (elapsed());
         return;
     }
 
-    auto start = juce::Time::getHighResolutionTicks();
-    renderAddingOnThisThread (rc);
-    handOffDecision.renderedAlone (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start));
+    renderInputsAlone (rc);
+    handOffDecision.renderedAlone (elapsed());
 }
 
-void MixerAudioNode::renderAddingOnThisThread (const NodeRenderContext& rc)
+//==============================================================================
+void MixerAudioNode::addInputResult (const NodeRenderContext& rc, bool intoSum, const juce::AudioBuffer<float>& audio,
+                                     const juce::Array<juce::MidiMessage>& midi)
 {
-    if (! useDoublePrecision || rc.destBuffer == nullptr)
-        for (auto* i : inputs)
-            i->renderAdding (rc);
-    else
-        renderAddingInDoublePrecision (rc);
+    const int numSamples = juce::jmax (0, rc.bufferNumSamples);
+
+    if (rc.destBuffer != nullptr && numSamples > 0 && ! audio.hasBeenCleared())
+    {
+        if (intoSum)
+        {
+            for (int c = juce::jmin (sumBuffer.getNumChannels(), audio.getNumChannels()); --c >= 0;)
+                addToSum (sumBuffer.getWritePointer (c), audio.getReadPointer (c), numSamples);
+        }
+        else
+        {
+            auto& dest = *rc.destBuffer;
+
+            for (int c = juce::jmin (dest.getNumChannels(), audio.getNumChannels()); --c >= 0;)
+                dest.addFrom (c, rc.bufferStartSample, audio, c, 0, numSamples);
+        }
+    }
+
+    if (rc.midiBuffer != nullptr && ! midi.isEmpty())
+        rc.midiBuffer->addArray (midi);
+}
+
+void MixerAudioNode::renderInputsAlone (const NodeRenderContext& rc)
+{
+    const bool intoSum = useDoublePrecision && rc.destBuffer != nullptr;
+
+    if (intoSum)
+        prepareSumBuffer (rc);
+
+    const int numSamples = juce::jmax (0, rc.bufferNumSamples);
+    AudioScratchBuffer scratch (rc.destBuffer != nullptr ? rc.destBuffer->getNumChannels() : 1, numSamples);
+    MidiScratchBuffer midi;
+
+    // As each input renders on a mixer thread: over, into a block of its own.
+    auto inputContext = rc;
+    inputContext.destBuffer = rc.destBuffer != nullptr ? &scratch.buffer : nullptr;
+    inputContext.bufferStartSample = 0;
+    inputContext.channelRoom = nullptr;
+    inputContext.midiBuffer = &midi.messages;
+
+    for (auto* input : inputs)
+    {
+        midi.messages.clearQuick();
+        input->renderOver (inputContext);
+        addInputResult (rc, intoSum, scratch.buffer, midi.messages);
+    }
+
+    if (intoSum)
+        writeSumBack (rc);
+}
+
+bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc)
+{
+    job.setContext (rc);
+
+    if (! MultiCPU::MixerThreadPool::getInstance().renderJob (job))
+        return false;
+
+    const bool intoSum = useDoublePrecision && rc.destBuffer != nullptr;
+
+    if (intoSum)
+        prepareSumBuffer (rc);
+
+    for (int i = 0; i < inputs.size(); ++i)
+        addInputResult (rc, intoSum, job.getAudio (i), job.getMidi (i));
+
+    if (intoSum)
+        writeSumBack (rc);
+
+    return true;
 }
 
 //==============================================================================
@@ -169,16 +335,9 @@ void MixerAudioNode::prepareSumBuffer (const NodeRenderContext& rc)
         auto* sum = sumBuffer.getWritePointer (c);
 
         if (c < dest.getNumChannels())
-        {
-            auto* src = dest.getReadPointer (c, rc.bufferStartSample);
-
-            for (int i = 0; i < numSamples; ++i)
-                sum[i] = (double) src[i];
-        }
+            copyToSum (sum, dest.getReadPointer (c, rc.bufferStartSample), numSamples);
         else
-        {
             juce::FloatVectorOperations::clear (sum, numSamples);
-        }
     }
 }
 
@@ -187,90 +346,9 @@ void MixerAudioNode::writeSumBack (const NodeRenderContext& rc)
     auto& dest = *rc.destBuffer;
     const int numSamples = juce::jmax (0, rc.bufferNumSamples);
 
+    // getWritePointer marks the destination not clear.
     for (int c = 0; c < dest.getNumChannels(); ++c)
-    {
-        auto* sum = sumBuffer.getReadPointer (c);
-        auto* d = dest.getWritePointer (c, rc.bufferStartSample);   // marks it not clear
-
-        for (int i = 0; i < numSamples; ++i)
-            d[i] = (float) sum[i];
-    }
-}
-
-void MixerAudioNode::renderAddingInDoublePrecision (const NodeRenderContext& rc)
-{
-    prepareSumBuffer (rc);
-
-    auto& dest = *rc.destBuffer;
-    const int numSamples = juce::jmax (0, rc.bufferNumSamples);
-
-    for (auto* input : inputs)
-    {
-        input->renderOverKeepingMidi (rc);
-
-        if (dest.hasBeenCleared())
-            continue;
-
-        for (int c = 0; c < dest.getNumChannels(); ++c)
-        {
-            auto* src = dest.getReadPointer (c, rc.bufferStartSample);
-            auto* sum = sumBuffer.getWritePointer (c);
-
-            for (int i = 0; i < numSamples; ++i)
-                sum[i] += (double) src[i];
-        }
-    }
-
-    writeSumBack (rc);
-}
-
-void MixerAudioNode::renderAddingOnMultipleCPUs (const NodeRenderContext& rc)
-{
-    // The sum channel pointers live on the stack, as the job does: no allocation per block.
-    constexpr int maxSumChannels = 64;
-    double* sumChannels[maxSumChannels] = {};
-    int numSumChannels = 0;
-
-    const bool withSum = useDoublePrecision && rc.destBuffer != nullptr;
-
-    if (withSum)
-    {
-        prepareSumBuffer (rc);
-        numSumChannels = juce::jmin (maxSumChannels, sumBuffer.getNumChannels());
-
-        for (int c = 0; c < numSumChannels; ++c)
-            sumChannels[c] = sumBuffer.getWritePointer (c);
-    }
-
-    MultiCPU::MixerRenderJob job (inputs.data(), inputs.size(), rc,
-                                  withSum ? sumChannels : nullptr, numSumChannels);
-
-    auto& pool = MultiCPU::MixerThreadPool::getInstance();
-    const auto start = juce::Time::getHighResolutionTicks();
-    pool.addJob (job);
-
-    {
-        AudioScratchBuffer scratch (rc.destBuffer != nullptr ? rc.destBuffer->getNumChannels() : 256,
-                                    rc.destBuffer != nullptr ? rc.destBuffer->getNumSamples() : 1);
-
-        for (;;)
-        {
-            auto i = job.takeNextInput();
-
-            if (i < 0)
-                break;
-
-            job.renderInput (i, scratch.buffer);
-        }
-
-        job.done.wait (-1);
-        pool.removeJob (job);
-    }
-
-    handOffDecision.renderedWithHelpers (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start));
-
-    if (withSum)
-        writeSumBack (rc);
+        copyFromSum (dest.getWritePointer (c, rc.bufferStartSample), sumBuffer.getReadPointer (c), numSamples);
 }
 
 } // namespace fervaline_engine

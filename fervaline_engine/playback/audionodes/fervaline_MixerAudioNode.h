@@ -2,6 +2,7 @@
 
 #include "fervaline_AudioNode.h"
 #include "fervaline_MixerHandOffDecision.h"
+#include "fervaline_MixerThreadPool.h"
 
 namespace fervaline_engine
 {
@@ -13,9 +14,13 @@ namespace fervaline_engine
     block goes to them only when its measured work outweighs waking them (MixerHandOffDecision),
     so that more threads never make the mix slower than one.
 
+    Every input renders over into a block of its own and the blocks are added in input order, on
+    one thread as on several: the mix is the same, bit for bit, whatever the thread count.
+
     Owns its inputs. Built on the message thread; renders on the audio or a render thread, handing
     inputs to the mixer threads when several CPUs may be used, so its inputs must not share
-    unlocked state. Allocates nothing while rendering once prepared for the block size.
+    unlocked state (a tree that reaches one node twice is refused the threads when prepared).
+    Allocates nothing while rendering once prepared for the block size.
 */
 class MixerAudioNode  : public AudioNode
 {
@@ -54,9 +59,11 @@ public:
 private:
     //==============================================================================
     void mergeProperties (AudioNode&);
-    void renderAddingInDoublePrecision (const NodeRenderContext&);
-    void renderAddingOnMultipleCPUs (const NodeRenderContext&);
-    void renderAddingOnThisThread (const NodeRenderContext&);
+    bool reachesEveryNodeOnce();
+    void renderInputsAlone (const NodeRenderContext&);
+    bool renderInputsOnThreads (const NodeRenderContext&);
+    void addInputResult (const NodeRenderContext&, bool intoSum, const juce::AudioBuffer<float>&,
+                         const juce::Array<juce::MidiMessage>&);
     void prepareSumBuffer (const NodeRenderContext&);
     void writeSumBack (const NodeRenderContext&);
 
@@ -67,6 +74,7 @@ private:
     const bool useDoublePrecision, allowMultipleCPUs;
     bool useMultipleCPUs = false;
     MixerHandOffDecision handOffDecision;
+    MultiCPU::MixerRenderJob job;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerAudioNode)
 };

@@ -1,87 +1,73 @@
 #include "fervaline_MixerThreadPool.h"
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
-#include <fervaline_engine/utilities/fervaline_MidiScratchBuffer.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
+#include <fervaline_engine/utilities/fervaline_RealtimeScheduling.h>
 #include <fervaline_engine/utilities/fervaline_ThreadPriority.h>
+
+#include <sched.h>
 
 namespace fervaline_engine::MultiCPU
 {
 
-MixerRenderJob::MixerRenderJob (AudioNode* const* inputsToRender, int numInputs, const NodeRenderContext& rc,
-                                double* const* sums, int numSums) noexcept
-    : inputs (inputsToRender), nextIndex (numInputs), remaining (numInputs),
-      context (rc), sumChannels (sums), numSumChannels (numSums)
+namespace
 {
-}
-
-void MixerRenderJob::prepareThreadBuffer (juce::AudioBuffer<float>& b) const
-{
-    int numChannels = 256, numSamples = 1;
-
-    if (context.destBuffer != nullptr)
+    /** The block and depth of the input the calling thread renders, if it renders one: a job
+        opened in there belongs to that block, one level deeper. */
+    struct TaskScope
     {
-        numChannels = context.destBuffer->getNumChannels();
-        numSamples = context.destBuffer->getNumSamples();
+        std::uint32_t block;
+        int depth;
+    };
+
+    thread_local const TaskScope* currentTask = nullptr;
+
+    std::atomic<bool> threadStartsFail { false };
+
+    void pause() noexcept
+    {
+        __builtin_ia32_pause();
     }
 
-    if (b.getNumChannels() != numChannels || b.getNumSamples() != numSamples)
-        b.setSize (numChannels, numSamples, false, false, true);
-}
-
-void MixerRenderJob::renderInput (int index, juce::AudioBuffer<float>& threadBuffer)
-{
-    FERVALINE_CRASH_TRACER
-    prepareThreadBuffer (threadBuffer);
-
-    MidiScratchBuffer localMidi;
-    auto rc = context;
-    rc.destBuffer = context.destBuffer != nullptr ? &threadBuffer : nullptr;
-    rc.bufferStartSample = 0;
-    rc.midiBuffer = &localMidi.messages;
-
-    inputs[index]->renderOver (rc);
-
+    /** Seconds of the high-resolution clock, cheap enough to read in a spin loop now and then. */
+    double now() noexcept
     {
-        const juce::ScopedLock sl (lock);
-        const int numSamples = juce::jmin (juce::jmax (0, context.bufferNumSamples), threadBuffer.getNumSamples());
-
-        if (sumChannels != nullptr)
-        {
-            for (int c = 0; c < juce::jmin (numSumChannels, threadBuffer.getNumChannels()); ++c)
-            {
-                auto* src = threadBuffer.getReadPointer (c);
-                auto* dst = sumChannels[c];
-
-                for (int i = 0; i < numSamples; ++i)
-                    dst[i] += (double) src[i];
-            }
-        }
-        else if (context.destBuffer != nullptr)
-        {
-            auto& dest = *context.destBuffer;
-
-            for (int c = 0; c < juce::jmin (dest.getNumChannels(), threadBuffer.getNumChannels()); ++c)
-                dest.addFrom (c, context.bufferStartSample, threadBuffer, c, 0, numSamples, 1.0f);
-        }
-
-        // Copied, not swapped: the caller's list keeps the storage it reserved.
-        if (context.midiBuffer != nullptr)
-            context.midiBuffer->addArray (localMidi.messages);
+        return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks());
     }
 
-    if (--remaining == 0)
-        done.signal();
+    // A thread that waits for the inputs of its own job looks for work this long before it
+    // sleeps: about what the last input of a block takes on another thread.
+    constexpr double ownerSpinSeconds = 50.0e-6;
+
+    // A mixer thread goes on looking this long after the last block closed, so that the next
+    // mixer of the same callback (another output, the MIDI graph) finds it awake.
+    constexpr double lingerSeconds = 100.0e-6;
+
+    // A thread that has spun this long without work lets others of its priority in between looks.
+    constexpr double yieldAfterSeconds = 200.0e-6;
+
+    constexpr std::uint64_t makeState (std::uint32_t generation, int next, int count) noexcept
+    {
+        return ((std::uint64_t) generation << 32) | ((std::uint64_t) (next & 0xffff) << 16) | (std::uint64_t) (count & 0xffff);
+    }
+
+    constexpr std::uint32_t generationOf (std::uint64_t state) noexcept    { return (std::uint32_t) (state >> 32); }
+    constexpr int nextOf (std::uint64_t state) noexcept                    { return (int) ((state >> 16) & 0xffff); }
+    constexpr int countOf (std::uint64_t state) noexcept                   { return (int) (state & 0xffff); }
+    constexpr bool isOpen (std::uint64_t state) noexcept                   { return (generationOf (state) & 1) != 0; }
 }
 
 //==============================================================================
 class MixerThreadPool::MixerThread  : public juce::Thread
 {
 public:
-    explicit MixerThread (MixerThreadPool& p)  : juce::Thread ("mixer"), pool (p)
-    {
-        buffer.setSize (2, 1024);
-    }
+    explicit MixerThread (MixerThreadPool& p)  : juce::Thread ("mixer"), pool (p) {}
 
-    ~MixerThread() override     { stopThread (5000); }
+    ~MixerThread() override
+    {
+        signalThreadShouldExit();
+        pool.wakeThreads();
+        stopThread (5000);
+    }
 
     void run() override
     {
@@ -91,14 +77,20 @@ public:
         // The audio thread's rule: denormals are flushed to zero on every thread that renders.
         juce::ScopedNoDenormals noDenormals;
 
-        while (! threadShouldExit())
-            if (! pool.runNextJob (buffer))
-                wait (1000);
+        if (const int refusal = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::mixerThreadPriority))
+        {
+            static std::atomic<bool> logged { false };
+
+            if (! logged.exchange (true))
+                juce::Logger::writeToLog ("Real-time scheduling refused for the mixer threads ("
+                                            + RealtimeScheduling::errorText (refusal) + "): they run at the highest ordinary priority");
+        }
+
+        pool.threadLoop (*this);
     }
 
 private:
     MixerThreadPool& pool;
-    juce::AudioBuffer<float> buffer;
 };
 
 //==============================================================================
@@ -123,89 +115,309 @@ int MixerThreadPool::getNumThreads() const
     return numThreads.load();
 }
 
+void MixerThreadPool::setThreadStartsFailForTests (bool shouldFail) noexcept
+{
+    threadStartsFail = shouldFail;
+}
+
 void MixerThreadPool::setNumThreads (int n)
 {
     FERVALINE_CRASH_TRACER
     n = juce::jmax (0, n);
 
+    const juce::ScopedLock sl (threadListLock);
+
     if (n == numThreads.load())
         return;
 
-    // Stopped outside the pool lock: a thread finishing an input needs that lock to pick the next.
-    juce::OwnedArray<MixerThread> oldThreads;
-
-    {
-        const juce::ScopedLock sl (lock);
-        oldThreads.swapWith (threads);
-        numThreads = 0;
-    }
-
-    for (auto* t : oldThreads)
-        t->signalThreadShouldExit();
-
-    oldThreads.clear();
+    numThreads = 0;
+    threads.clear();    // each stops, woken first, within 5 s
 
     juce::OwnedArray<MixerThread> newThreads;
 
     for (int i = 0; i < n; ++i)
-        newThreads.add (new MixerThread (*this))->startThread (getThreadPriority (9));
+    {
+        auto* t = newThreads.add (new MixerThread (*this));
 
-    const juce::ScopedLock sl (lock);
+        if (threadStartsFail || ! t->startThread (getThreadPriority (9)))
+        {
+            logError ("couldn't start mixer thread " + juce::String (i + 1) + " of "
+                      + juce::String (n) + ": mixing stays on one thread");
+            newThreads.clear();
+            return;
+        }
+    }
+
     threads.swapWith (newThreads);
     numThreads = n;
 }
 
-void MixerThreadPool::addJob (MixerRenderJob& job)
+//==============================================================================
+bool MixerThreadPool::addJob (MixerRenderJob& job)
 {
-    const juce::ScopedLock sl (lock);
-    job.next = firstJob;
-    firstJob = &job;
+    const int count = job.getNumInputs();
 
-    for (auto* t : threads)
-        t->notify();
+    if (count <= 0)
+        return false;
+
+    const bool outermost = currentTask == nullptr;
+    std::uint32_t block = 0;
+    int depth = 0;
+
+    if (outermost)
+    {
+        do { block = nextBlockId.fetch_add (1); } while (block == 0);
+    }
+    else
+    {
+        block = currentTask->block;
+        depth = currentTask->depth + 1;
+    }
+
+    for (int s = 0; s < maxOpenJobs; ++s)
+    {
+        auto& slot = slots[s];
+        auto state = slot.state.load (std::memory_order_relaxed);
+
+        if (isOpen (state))
+            continue;
+
+        // Reserved with nothing to take until the job is filled in.
+        const auto generation = generationOf (state) + 1;
+
+        if (! slot.state.compare_exchange_strong (state, makeState (generation, 0, 0), std::memory_order_acquire))
+            continue;
+
+        slot.job.store (&job, std::memory_order_relaxed);
+        slot.lineage.store (((std::uint64_t) block << 16) | (std::uint64_t) (depth & 0xffff), std::memory_order_relaxed);
+
+        job.slotIndex = s;
+        job.generation = generation;
+        job.block = block;
+        job.depth = depth;
+        job.outermost = outermost;
+        job.unfinished.value.store ((std::uint32_t) count);
+
+        for (int used = slotsInUse.load(); used < s + 1 && ! slotsInUse.compare_exchange_weak (used, s + 1);)
+        {}
+
+        if (outermost)
+            ++openBlocks;
+
+        slot.state.store (makeState (generation, 0, count), std::memory_order_release);
+        wakeThreads();
+        return true;
+    }
+
+    return false;
 }
 
 void MixerThreadPool::removeJob (MixerRenderJob& job)
 {
-    const juce::ScopedLock sl (lock);
+    jassert (job.unfinished.value.load() == 0);
+    slots[job.slotIndex].state.store (makeState (job.generation + 1, 0, 0), std::memory_order_release);
 
-    for (auto** j = &firstJob; *j != nullptr; j = &((*j)->next))
-    {
-        if (*j == &job)
-        {
-            *j = job.next;
-            break;
-        }
-    }
+    if (job.outermost)
+        --openBlocks;
 
-    job.next = nullptr;
+    job.slotIndex = -1;
 }
 
-bool MixerThreadPool::runNextJob (juce::AudioBuffer<float>& threadBuffer)
+bool MixerThreadPool::claimFrom (int s, std::uint32_t generation, Claim& claim) noexcept
 {
-    MixerRenderJob* found = nullptr;
-    int index = -1;
+    auto& slot = slots[s];
+    auto state = slot.state.load (std::memory_order_acquire);
 
+    for (;;)
     {
-        const juce::ScopedLock sl (lock);
+        if (! isOpen (state) || generationOf (state) != generation || nextOf (state) >= countOf (state))
+            return false;
 
-        for (auto* j = firstJob; j != nullptr; j = j->next)
+        // The job and lineage were written before the state that made them open.
+        if (slot.state.compare_exchange_weak (state, state + (1u << 16), std::memory_order_acquire))
         {
-            index = j->takeNextInput();
-
-            if (index >= 0)
-            {
-                found = j;
-                break;
-            }
+            const auto lineage = slot.lineage.load (std::memory_order_relaxed);
+            claim.job = slot.job.load (std::memory_order_relaxed);
+            claim.index = nextOf (state);
+            claim.block = (std::uint32_t) (lineage >> 16);
+            claim.depth = (int) (lineage & 0xffff);
+            return true;
         }
     }
+}
 
-    if (found == nullptr)
+bool MixerThreadPool::claimDeepest (bool sameBlockOnly, std::uint32_t block, int minDepth, Claim& claim) noexcept
+{
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        int best = -1, bestDepth = -1;
+        std::uint32_t bestGeneration = 0;
+        const int used = slotsInUse.load (std::memory_order_acquire);
+
+        for (int s = 0; s < used; ++s)
+        {
+            auto& slot = slots[s];
+            const auto state = slot.state.load (std::memory_order_acquire);
+
+            if (! isOpen (state) || nextOf (state) >= countOf (state))
+                continue;
+
+            const auto lineage = slot.lineage.load (std::memory_order_acquire);
+
+            // A slot that moved on between the two looks may have shown another job's lineage.
+            if (generationOf (slot.state.load (std::memory_order_acquire)) != generationOf (state))
+                continue;
+
+            const int depth = (int) (lineage & 0xffff);
+
+            if (sameBlockOnly && ((std::uint32_t) (lineage >> 16) != block || depth < minDepth))
+                continue;
+
+            if (depth > bestDepth)
+            {
+                best = s;
+                bestDepth = depth;
+                bestGeneration = generationOf (state);
+            }
+        }
+
+        if (best < 0)
+            return false;
+
+        if (claimFrom (best, bestGeneration, claim))
+            return true;
+    }
+
+    return false;
+}
+
+void MixerThreadPool::run (const Claim& claim) noexcept
+{
+    const TaskScope scope { claim.block, claim.depth };
+    auto* previous = currentTask;
+    currentTask = &scope;
+    claim.job->renderInput (claim.index);
+    currentTask = previous;
+
+    // After this the owner may close the job and its mixer may go: only the word's address is
+    // used, and a wake on memory that has moved on wakes nobody who minds.
+    auto& word = claim.job->unfinished;
+
+    if (word.value.fetch_sub (1) == 1)
+        word.wakeAll();
+}
+
+bool MixerThreadPool::runNextJob()
+{
+    Claim claim;
+
+    if (! claimDeepest (false, 0, 0, claim))
         return false;
 
-    found->renderInput (index, threadBuffer);
+    run (claim);
     return true;
+}
+
+bool MixerThreadPool::renderJob (MixerRenderJob& job)
+{
+    if (! addJob (job))
+        return false;
+
+    Claim claim;
+
+    while (claimFrom (job.slotIndex, job.generation, claim))
+        run (claim);
+
+    waitForJob (job);
+    removeJob (job);
+    return true;
+}
+
+void MixerThreadPool::waitForJob (MixerRenderJob& job) noexcept
+{
+    auto spinStart = now();
+
+    for (int spins = 0;; ++spins)
+    {
+        const auto left = job.unfinished.value.load();
+
+        if (left == 0)
+            return;
+
+        // Deeper jobs of this block hold up the inputs still running: help with those only.
+        Claim claim;
+
+        if (claimDeepest (true, job.block, job.depth + 1, claim))
+        {
+            run (claim);
+            spinStart = now();
+            continue;
+        }
+
+        if ((spins & 63) != 0 || now() - spinStart < ownerSpinSeconds)
+        {
+            pause();
+            continue;
+        }
+
+        // The last input finishing wakes the word.
+        job.unfinished.waitWhileEqual (left, 100000);
+        spinStart = now();
+    }
+}
+
+void MixerThreadPool::wakeThreads() noexcept
+{
+    wakeWord.value.fetch_add (1);
+
+    if (sleepingThreads.load() > 0)
+        wakeWord.wakeAll();
+}
+
+void MixerThreadPool::threadLoop (MixerThread& thread)
+{
+    auto lastWork = now();
+
+    for (int spins = 0; ! thread.threadShouldExit(); ++spins)
+    {
+        Claim claim;
+
+        if (claimDeepest (false, 0, 0, claim))
+        {
+            run (claim);
+            lastWork = now();
+            spins = 0;
+            continue;
+        }
+
+        if ((spins & 63) != 0)
+        {
+            pause();
+            continue;
+        }
+
+        const auto idle = now() - lastWork;
+
+        if (openBlocks.load() > 0 || idle < lingerSeconds)
+        {
+            if (idle > yieldAfterSeconds)
+                sched_yield();
+            else
+                pause();
+
+            continue;
+        }
+
+        // Between blocks: asleep until the next one opens (and now and then to look anyway).
+        const auto seen = wakeWord.value.load();
+        ++sleepingThreads;
+
+        if (openBlocks.load() == 0 && ! thread.threadShouldExit())
+            wakeWord.waitWhileEqual (seen, 1000000);
+
+        --sleepingThreads;
+        lastWork = now();
+    }
 }
 
 } // namespace fervaline_engine::MultiCPU

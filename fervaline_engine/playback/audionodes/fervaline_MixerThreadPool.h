@@ -1,69 +1,71 @@
 #pragma once
 
-#include "fervaline_AudioNode.h"
+#include "fervaline_MixerRenderJob.h"
 #include <juce_events/juce_events.h>
 #include <fervaline_engine/utilities/fervaline_SingletonHolder.h>
+#include <fervaline_engine/utilities/fervaline_WaitableWord.h>
+
+#include <atomic>
+#include <vector>
 
 namespace fervaline_engine::MultiCPU
 {
 
 //==============================================================================
 /**
-    One mixer's block, shared out input by input between the calling thread and the mixer threads.
-    Lives on the calling thread's stack for one render call.
+    The process-wide pool of "mixer" threads that mixer nodes hand their inputs to, so that the
+    tracks' chains are processed on several cores while the thread that renders the mix works
+    through them as well.
 
-    nextIndex and remaining are counted down atomically; the lock is held only while one input's
-    result is added into the destination (or sum) and the MIDI buffer.
-*/
-struct MixerRenderJob
-{
-    MixerRenderJob (AudioNode* const* inputsToRender, int numInputs, const NodeRenderContext&,
-                    double* const* sumChannels, int numSumChannels) noexcept;
+    Jobs sit in a fixed table of slots, one per open mixer call: a slot's state word holds its
+    generation, the next input to take and the number of inputs, so taking an input is one
+    compare-and-swap and a stale look at a slot that has moved on takes nothing. Mixers nest
+    (a folder's or a fed track's mixer inside a track's chain): a job opened while an input is
+    rendered belongs to that input's block one level deeper, the threads take the deepest inputs
+    first (whoever waits on them is blocked), and a thread waiting for its own job helps only
+    with the deeper jobs of the same block, so no block waits for another's work and no thread
+    waits on itself. No lock is held while an input renders, nothing allocates.
 
-    /** Takes the next input to render, or -1 when all are taken. */
-    int takeNextInput() noexcept    { return --nextIndex; }
+    While any block is open the mixer threads look for work without sleeping; between blocks
+    they sleep on a word that the next block wakes (and at most every 1000 ms they look anyway).
+    They ask for real-time scheduling below the audio thread (RealtimeScheduling).
 
-    /** Renders one input into a thread's own buffer and adds the result in; signals done after the
-        last one. */
-    void renderInput (int index, juce::AudioBuffer<float>& threadBuffer);
-
-    /** Sizes a thread's buffer as the destination (256 x 1 without one). */
-    void prepareThreadBuffer (juce::AudioBuffer<float>&) const;
-
-    MixerRenderJob* next = nullptr;
-    AudioNode* const* const inputs;
-    juce::CriticalSection lock;
-    std::atomic<int> nextIndex, remaining;
-    juce::WaitableEvent done;
-    const NodeRenderContext context;
-    double* const* const sumChannels;
-    const int numSumChannels;
-
-    JUCE_DECLARE_NON_COPYABLE (MixerRenderJob)
-};
-
-//==============================================================================
-/**
-    The process-wide pool of "mixer" threads that mixer nodes hand their inputs to, so that tracks
-    are processed on several cores while the audio thread works through them as well.
-
-    Created on first use, deleted at shut-down. addJob/removeJob/runNextJob hold the pool lock only
-    to change the job list or to pick an input; the thread count changes on the message thread.
+    Created on first use, deleted at shut-down. setNumThreads on the message thread (under the
+    audio callback lock); the rest on the rendering threads. No lock is taken by the rendering
+    threads: the thread list's lock is the message thread's alone.
 */
 class MixerThreadPool  : private juce::DeletedAtShutdown
 {
 public:
     static MixerThreadPool& getInstance();
 
-    /** Stops and replaces the threads when the count differs (each stop waits up to 5 s). */
+    /** Stops and replaces the threads when the count differs (each stop waits up to 5 s). A thread
+        that cannot be started leaves the pool without threads (mixing stays on one thread) and
+        logs an error. */
     void setNumThreads (int numThreads);
     int getNumThreads() const;
 
-    void addJob (MixerRenderJob&);
+    /** Renders every input of the job, on the calling thread and the mixer threads, returning
+        when all are done. False when the table of open jobs is full: nothing was rendered and the
+        caller renders the inputs alone. */
+    bool renderJob (MixerRenderJob&);
+
+    /** Opens the job for the threads; false when no slot is free. */
+    bool addJob (MixerRenderJob&);
+
+    /** Closes the job once all its inputs are done. */
     void removeJob (MixerRenderJob&);
 
-    /** Renders one input of the first job that still has one; false when there is none. */
-    bool runNextJob (juce::AudioBuffer<float>& threadBuffer);
+    /** Renders one input of the deepest open job that still has one; false when there is none. */
+    bool runNextJob();
+
+    /** True while a mixer call is open on any thread (the threads do not sleep then). */
+    bool isBlockInProgress() const noexcept         { return openBlocks.load() > 0; }
+
+    /** Makes the next thread starts fail, as a system out of threads would (for tests). */
+    static void setThreadStartsFailForTests (bool shouldFail) noexcept;
+
+    static constexpr int maxOpenJobs = 64;
 
     ~MixerThreadPool() override;
 
@@ -71,12 +73,42 @@ private:
     //==============================================================================
     class MixerThread;
 
+    struct Slot
+    {
+        /** generation (bits 32-63, odd while open) | next input (16-31) | number of inputs (0-15) */
+        std::atomic<std::uint64_t> state { 0 };
+        /** the block the job belongs to (bits 16-47) | its depth of nesting (0-15) */
+        std::atomic<std::uint64_t> lineage { 0 };
+        std::atomic<MixerRenderJob*> job { nullptr };
+    };
+
+    struct Claim
+    {
+        MixerRenderJob* job = nullptr;
+        int index = -1;
+        std::uint32_t block = 0;
+        int depth = 0;
+    };
+
     MixerThreadPool();
 
-    juce::CriticalSection lock;
+    bool claimFrom (int slot, std::uint32_t generation, Claim&) noexcept;
+    bool claimDeepest (bool sameBlockOnly, std::uint32_t block, int minDepth, Claim&) noexcept;
+    void run (const Claim&) noexcept;
+    void waitForJob (MixerRenderJob&) noexcept;
+    void wakeThreads() noexcept;
+    void threadLoop (MixerThread&);
+
+    Slot slots[maxOpenJobs];
+    std::atomic<int> slotsInUse { 0 };              ///< one past the highest slot ever opened
+    std::atomic<int> openBlocks { 0 };              ///< outermost jobs open now
+    std::atomic<std::uint32_t> nextBlockId { 1 };
+    WaitableWord wakeWord;
+    std::atomic<int> sleepingThreads { 0 };
+
+    juce::CriticalSection threadListLock;           ///< message thread only
     juce::OwnedArray<MixerThread> threads;
-    MixerRenderJob* firstJob = nullptr;
-    std::atomic<int> numThreads { 0 };
+    std::atomic<int> numThreads { 0 };          // written by the message thread (setNumThreads)
 
     static inline SingletonHolder<MixerThreadPool, SingletonPolicy::recreatable> singletonHolder;
     friend class SingletonHolder<MixerThreadPool, SingletonPolicy::recreatable>;

@@ -23,6 +23,41 @@ void SidechainSendAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info
 
     latestMidi.ensureStorageAllocated (256);
     pendingMidi.ensureStorageAllocated (256);
+    nothingAhead = true;
+}
+
+bool SidechainSendAudioNode::isAheadStale (const NodeRenderContext& rc) noexcept
+{
+    bool stale = nothingAhead || (rc.continuity & NodeRenderContext::blockContinuous) == 0;
+    nothingAhead = false;
+
+    if (rc.playHead != nullptr)
+    {
+        const auto interaction = rc.playHead->getLastUserInteractionTime();
+        const bool playing = rc.playHead->isPlaying();
+
+        stale = stale || interaction != lastInteraction || playing != wasPlaying;
+        lastInteraction = interaction;
+        wasPlaying = playing;
+    }
+
+    return stale;
+}
+
+void SidechainSendAudioNode::renderCurrentBlockIntoPending (const NodeRenderContext& rc)
+{
+    SingleInputAudioNode::prepareForNextBlock (rc);
+
+    auto now = rc;
+    now.destBuffer = &pending;
+    now.bufferStartSample = 0;
+    now.bufferNumSamples = juce::jmin (juce::jmax (0, rc.bufferNumSamples), pending.getNumSamples());
+    now.channelRoom = nullptr;
+    pendingMidi.clearQuick();
+    now.midiBuffer = rc.midiBuffer != nullptr ? &pendingMidi : nullptr;
+
+    pending.clear();
+    SingleInputAudioNode::renderOver (now);
 }
 
 NodeRenderContext SidechainSendAudioNode::aheadOf (const NodeRenderContext& rc) const noexcept
@@ -34,16 +69,23 @@ NodeRenderContext SidechainSendAudioNode::aheadOf (const NodeRenderContext& rc) 
 
 void SidechainSendAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
 {
-    SingleInputAudioNode::prepareForNextBlock (aheadOf (rc));
-
-    // The block rendered ahead last time is the current one now.
-    if (latest.hasBeenCleared())
-        pending.clear();
+    if (isAheadStale (rc))
+    {
+        renderCurrentBlockIntoPending (rc);
+    }
     else
-        for (int c = 0; c < pending.getNumChannels(); ++c)
-            pending.copyFrom (c, 0, latest, c, 0, pending.getNumSamples());
+    {
+        // The block rendered ahead last time is the current one now.
+        if (latest.hasBeenCleared())
+            pending.clear();
+        else
+            for (int c = 0; c < pending.getNumChannels(); ++c)
+                pending.copyFrom (c, 0, latest, c, 0, pending.getNumSamples());
 
-    pendingMidi.swapWith (latestMidi);
+        pendingMidi.swapWith (latestMidi);
+    }
+
+    SingleInputAudioNode::prepareForNextBlock (aheadOf (rc));
 }
 
 void SidechainSendAudioNode::renderOver (const NodeRenderContext& rc)

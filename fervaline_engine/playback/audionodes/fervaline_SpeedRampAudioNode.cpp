@@ -1,5 +1,6 @@
 #include "fervaline_SpeedRampAudioNode.h"
 #include "fervaline_EditWindowDriver.h"
+#include <fervaline_engine/utilities/fervaline_SamplePosition.h>
 
 #include <cmath>
 
@@ -13,7 +14,8 @@ namespace
         return ! ramp.isEmpty() && a < ramp.getEnd() && b > ramp.getStart();
     }
 
-    int rnd (double x) noexcept     { return juce::roundToInt (x); }
+    // Sample counts of the ramp's parts, by the rule the clip's own ends follow.
+    int rnd (double x) noexcept     { return (int) SamplePosition::nearest (x); }
 }
 
 SpeedRampAudioNode::SpeedRampAudioNode (AudioNode* inputToOwn, juce::Range<double> in, juce::Range<double> out,

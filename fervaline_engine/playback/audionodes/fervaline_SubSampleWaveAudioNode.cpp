@@ -1,4 +1,5 @@
 #include "fervaline_SubSampleWaveAudioNode.h"
+#include <fervaline_engine/utilities/fervaline_SamplePosition.h>
 
 #include <cmath>
 
@@ -12,10 +13,21 @@ void SubSampleWaveAudioNode::renderSection (const NodeRenderContext& rc, double 
 
     auto exactStart = getSourceSample (a);
     auto exactEnd = getSourceSample (b);
-    auto first = (juce::int64) std::floor (exactStart) - interpolatorDelayFrames;
-    auto count = (int) juce::jmax ((juce::int64) (leadInFrames + 1), (juce::int64) std::ceil (exactEnd) - first + leadInFrames);
 
     AudioFileCache::Reader::Ptr r (reader);   // held while it reads
+
+    // Past the ramps, at the file's own speed and on a whole frame, the frames are played as
+    // they are: interpolating there would only cost time.
+    auto wholeFrame = SamplePosition::nearest (exactStart);
+
+    if (playsFramesAsTheyAre (rc, a, b) && std::abs (exactStart - (double) wholeFrame) < wholeFrameTolerance)
+    {
+        copySection (rc, a, *r, wholeFrame);
+        return;
+    }
+
+    auto first = (juce::int64) std::floor (exactStart) - interpolatorDelayFrames;
+    auto count = (int) juce::jmax ((juce::int64) (leadInFrames + 1), (juce::int64) std::ceil (exactEnd) - first + leadInFrames);
 
     withScratch (rc, count, [&] (juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& output)
     {
@@ -35,7 +47,8 @@ void SubSampleWaveAudioNode::renderSection (const NodeRenderContext& rc, double 
             interpolators[i].process (fraction, in + 4, discard, 1);
         }
 
-        addInterpolated (rc, source, leadInFrames, (exactEnd - exactStart) / rc.bufferNumSamples, ok, output);
+        addInterpolated (rc, source, leadInFrames, (exactEnd - exactStart) / rc.bufferNumSamples,
+                         getBlendLength (rc, a, ok), output);
     });
 }
 

@@ -23,6 +23,9 @@ public:
         after the first frame read, at the start's fraction. */
     static constexpr int leadInFrames = 5;
 
+    /** A start this close to a whole frame is on it. */
+    static constexpr double wholeFrameTolerance = 1.0e-6;
+
 protected:
     void renderSection (const NodeRenderContext&, double a, double b) override;
     juce::int64 getReadAheadOffset() const noexcept override    { return -interpolatorDelayFrames; }

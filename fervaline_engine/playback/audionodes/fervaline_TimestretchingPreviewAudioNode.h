@@ -84,6 +84,7 @@ private:
     juce::AbstractFifo fifo { 8192 + 1 };
     juce::AudioBuffer<float> fifoBuffer, inputScratch, outputScratch;
 
+    // Counted by the render thread, read by tests and benches.
     std::atomic<int> numRepositions { 0 }, numMissedReads { 0 };
     std::atomic<double> longestReadWaitMs { 0.0 };
 

@@ -2,8 +2,10 @@
 #include "fervaline_EditWindowDriver.h"
 #include <fervaline_engine/utilities/fervaline_AudioScratchBuffer.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_SamplePosition.h>
 
 #include <cmath>
+#include <limits>
 
 namespace fervaline_engine
 {
@@ -56,6 +58,7 @@ void WaveAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
 {
     FERVALINE_CRASH_TRACER
     reader = file.isNull() ? nullptr : AudioFileManager::getInstance().getCache().createReader (file);
+    outputSampleRate = info.sampleRate;
     fileSampleRate = 0.0;
     updateFileSampleRate();
 
@@ -68,7 +71,7 @@ void WaveAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
     // the interpolators' look-ahead; with this node's output beside it. Sized now, not on the
     // audio thread.
     auto framesPerOutput = info.sampleRate > 0.0 ? speedRatio * fileSampleRate.load() / info.sampleRate : 1.0;
-    auto sourceFrames = (int) std::ceil (info.blockSizeSamples * juce::jmin (framesPerOutput, 64.0)) + 16;
+    auto sourceFrames = (int) std::ceil (info.blockSizeSamples * juce::jmin (framesPerOutput, 64.0)) + 16 + copyLeadInFrames;
     AudioScratchBuffer::reserve (AudioScratchBuffer::numBuffersForRendering, 2 + maxChannels,
                                  juce::jmax (info.blockSizeSamples, sourceFrames));
 }
@@ -112,8 +115,8 @@ bool WaveAudioNode::updateFileSampleRate()
     fileSampleRate = rate;
 
     if (! loopRange.isEmpty())
-        reader->setLoopRange ((juce::int64) (loopRange.getStart() * rate),
-                              (juce::int64) juce::jmax (loopRange.getEnd() * rate, loopRange.getStart() * rate));
+        reader->setLoopRange (SamplePosition::ofTime (loopRange.getStart(), rate),
+                              SamplePosition::ofTime (juce::jmax (loopRange.getEnd(), loopRange.getStart()), rate));
 
     return true;
 }
@@ -124,7 +127,7 @@ void WaveAudioNode::resetInterpolators() noexcept
         i.reset();
 
     std::fill (std::begin (lastSample), std::end (lastSample), 0.0f);
-    interpolatorsOnWholeFrames = true;
+    lastSectionEnd = std::numeric_limits<double>::lowest();
 }
 
 void WaveAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
@@ -133,7 +136,7 @@ void WaveAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
         return;
 
     auto w = rc.getEditTime();
-    reader->setReadPosition ((juce::int64) (getSourceSample (w.first.getStart()) + 0.5) + getReadAheadOffset());
+    reader->setReadPosition (SamplePosition::nearest (getSourceSample (w.first.getStart())) + getReadAheadOffset());
 }
 
 void WaveAudioNode::renderOver (const NodeRenderContext& rc)
@@ -168,21 +171,60 @@ bool WaveAudioNode::readSource (const NodeRenderContext& rc, AudioFileCache::Rea
     return ok;
 }
 
-void WaveAudioNode::addInterpolated (const NodeRenderContext& rc, const juce::AudioBuffer<float>& source,
-                                     int firstInput, double ratio, bool readSucceeded,
-                                     juce::AudioBuffer<float>& output, bool copyAtUnitRatio)
+bool WaveAudioNode::playsFramesAsTheyAre (const NodeRenderContext& rc, double a, double b) const noexcept
 {
-    const bool scrubbing = rc.playHead != nullptr && rc.playHead->isScrubbing();
+    const auto rate = outputSampleRate;
+    const auto framesPerSample = rate > 0.0 ? speedRatio * fileSampleRate.load (std::memory_order_relaxed) / rate : 0.0;
+
+    // The section must also run at the device's rate: one that does not (a device following a
+    // timecode a little fast or slow) is resampled to stay in step with the timeline.
+    return std::abs (framesPerSample - 1.0) <= unitSpeedTolerance
+            && std::abs ((b - a) * rate - rc.bufferNumSamples) < 1.0;
+}
+
+juce::int64 WaveAudioNode::getFrameAtSectionStart (double a) const noexcept
+{
+    // The clip's first sample plays the frame nearest its offset, every later sample the next
+    // frame: both ends rounded alone, so that the first frame is not moved by where the clip's
+    // start falls between two samples.
+    auto offsetFrame = SamplePosition::ofTime (offset, fileSampleRate.load (std::memory_order_relaxed));
+    return offsetFrame - SamplePosition::inBlock (editRange.getStart(), a, outputSampleRate);
+}
+
+int WaveAudioNode::getBlendLength (const NodeRenderContext& rc, double a, bool readSucceeded) noexcept
+{
+    // What this node played last was silence unless its previous section ended where this one
+    // begins: a blend from an older sample would bring back sound that was never there.
+    const auto secondsPerSample = SamplePosition::secondsPerSample (rc.streamTime.getLength(), rc.bufferNumSamples,
+                                                                    outputSampleRate);
+
+    if (std::abs (rc.streamTime.getStart() - lastSectionEnd) > 0.5 * secondsPerSample)
+        std::fill (std::begin (lastSample), std::end (lastSample), 0.0f);
+
+    lastSectionEnd = rc.streamTime.getEnd();
+
+    if (! readSucceeded)
+        return scrubOrMissFadeSamples;
+
+    // A section that starts the clip has no jump of its own to smooth, whatever brought the play
+    // head there: the clip begins with its first sample, as it does while playing straight on.
+    if (outputSampleRate > 0.0 && SamplePosition::inBlock (editRange.getStart(), a, outputSampleRate) == 0)
+        return 0;
+
     const bool discontinuous = (rc.continuity & NodeRenderContext::startsAtLoopStart) != 0
                                 || (rc.continuity & NodeRenderContext::blockContinuous) == 0;
 
-    int fadeLength = 0;
+    if (! discontinuous)
+        return 0;
 
-    if (! readSucceeded)
-        fadeLength = scrubOrMissFadeSamples;
-    else if (discontinuous)
-        fadeLength = scrubbing ? scrubOrMissFadeSamples : discontinuityFadeSamples;
+    const bool scrubbing = rc.playHead != nullptr && rc.playHead->isScrubbing();
+    return scrubbing ? scrubOrMissFadeSamples : discontinuityFadeSamples;
+}
 
+void WaveAudioNode::addInterpolated (const NodeRenderContext& rc, const juce::AudioBuffer<float>& source,
+                                     int firstInput, double ratio, int blendLength,
+                                     juce::AudioBuffer<float>& output, bool copy)
+{
     float gains[2];
 
     if (rc.destBuffer->getNumChannels() < 2)
@@ -190,7 +232,7 @@ void WaveAudioNode::addInterpolated (const NodeRenderContext& rc, const juce::Au
     else
         level.getLeftAndRightGains (gains[0], gains[1]);
 
-    if (scrubbing)
+    if (rc.playHead != nullptr && rc.playHead->isScrubbing())
     {
         gains[0] *= scrubGain;
         gains[1] *= scrubGain;
@@ -199,18 +241,15 @@ void WaveAudioNode::addInterpolated (const NodeRenderContext& rc, const juce::Au
     if (! (ratio > 0.0))
         return;
 
-    if (ratio != 1.0)
-        interpolatorsOnWholeFrames = false;
-
     const int numSamples = rc.bufferNumSamples;
-    const int m = juce::jmin (numSamples, fadeLength);
+    const int m = juce::jmin (numSamples, blendLength);
 
     for (int i = output.getNumChannels(); --i >= 0;)
     {
         auto* out = output.getWritePointer (i);
         auto* in = source.getReadPointer (juce::jmin (i, source.getNumChannels() - 1), firstInput);
 
-        if (copyAtUnitRatio)
+        if (copy)
         {
             // The frames the interpolator would have been fed end two after the block's last.
             float unused[interpolatorMemory];
@@ -247,26 +286,42 @@ void WaveAudioNode::addInterpolated (const NodeRenderContext& rc, const juce::Au
     }
 }
 
+void WaveAudioNode::copySection (const NodeRenderContext& rc, double a, AudioFileCache::Reader& r, juce::int64 firstFrame)
+{
+    // The read starts early enough for the interpolators' five frames of history, even in a
+    // section of one sample.
+    const auto numFrames = copyLeadInFrames + rc.bufferNumSamples + interpolatorDelayFrames;
+
+    withScratch (rc, numFrames, [&] (juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& output)
+    {
+        auto ok = readSource (rc, r, firstFrame - copyLeadInFrames, source, numFrames);
+        addInterpolated (rc, source, copyLeadInFrames, 1.0, getBlendLength (rc, a, ok), output, true);
+    });
+}
+
 void WaveAudioNode::renderSection (const NodeRenderContext& rc, double a, double b)
 {
     if (! canRenderSection (rc, a))
         return;
 
-    auto start = (juce::int64) (getSourceSample (a) + 0.5);
-    auto end = (juce::int64) (getSourceSample (b) + 0.5);
-    auto n = (int) juce::jmax ((juce::int64) 0, end - start);
-
     AudioFileCache::Reader::Ptr r (reader);   // held while it reads
 
-    // At the file's own speed the block is its frames as they are: no interpolation to pay for.
-    const bool copy = n == rc.bufferNumSamples && interpolatorsOnWholeFrames
-                        && n + interpolatorDelayFrames >= interpolatorMemory;
+    // At the file's own speed the section is its frames as they are: no interpolation to pay
+    // for, and nothing resampled at the clip's ends.
+    if (playsFramesAsTheyAre (rc, a, b))
+    {
+        copySection (rc, a, *r, getFrameAtSectionStart (a));
+        return;
+    }
+
+    auto start = SamplePosition::nearest (getSourceSample (a));
+    auto end = SamplePosition::nearest (getSourceSample (b));
+    auto n = (int) juce::jmax ((juce::int64) 0, end - start);
 
     withScratch (rc, n + 2, [&] (juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& output)
     {
-        auto readStart = start + getReadAheadOffset() - (copy ? interpolatorDelayFrames : 0);
-        auto ok = readSource (rc, *r, readStart, source, n + 2);
-        addInterpolated (rc, source, 0, n / (double) rc.bufferNumSamples, ok, output, copy);
+        auto ok = readSource (rc, *r, start + getReadAheadOffset(), source, n + 2);
+        addInterpolated (rc, source, 0, n / (double) rc.bufferNumSamples, getBlendLength (rc, a, ok), output);
     });
 }
 

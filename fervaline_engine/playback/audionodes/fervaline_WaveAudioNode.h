@@ -76,14 +76,32 @@ protected:
     bool readSource (const NodeRenderContext&, AudioFileCache::Reader&, juce::int64 start,
                      juce::AudioBuffer<float>& sourceView, int numFrames);
 
+    /** True when the section plays one source frame per output sample: the node's speed and
+        the file's rate give one frame per sample (give or take rounding noise), and the section
+        runs at the rate the node was prepared with. */
+    bool playsFramesAsTheyAre (const NodeRenderContext&, double a, double b) const noexcept;
+
+    /** At one frame per sample, the source frame under the section's first sample (before the
+        reader's loop wraps it). */
+    juce::int64 getFrameAtSectionStart (double a) const noexcept;
+
+    /** How many samples of this node's output fade in from its last sample: none in a section
+        that follows the last one or that starts the clip, 10 after a jump or a wrap, 40 while
+        scrubbing or after a missed read. Forgets the last sample when this node was silent
+        since it was played. */
+    int getBlendLength (const NodeRenderContext&, double a, bool readSucceeded) noexcept;
+
+    /** Adds the section's frames from firstFrame on, one per sample, with gain and blend. */
+    void copySection (const NodeRenderContext&, double a, AudioFileCache::Reader&, juce::int64 firstFrame);
+
     /** Interpolates the source (from firstInput) into each destination channel at the ratio,
         applies gain and the blend on this node's own output, and adds it to the destination.
-        With copyAtUnitRatio the source holds the block's own frames from its first one (two more
-        at its end): they are copied as they are, and the interpolators are fed the frames they
-        would have taken, so a later block at another speed goes on seamlessly. */
+        With copy the source holds the block's own frames from firstInput (two more at its end):
+        they are taken as they are, and the interpolators are fed the frames they would have
+        taken, so a later block at another speed goes on seamlessly. */
     void addInterpolated (const NodeRenderContext&, const juce::AudioBuffer<float>& source, int firstInput,
-                          double ratio, bool readSucceeded, juce::AudioBuffer<float>& outputView,
-                          bool copyAtUnitRatio = false);
+                          double ratio, int blendLength, juce::AudioBuffer<float>& outputView,
+                          bool copy = false);
 
     /** Runs a section with scratch views: the source (min (destination channels, 2) channels of
         numSourceFrames) and this node's output (one channel per destination channel). */
@@ -111,17 +129,22 @@ protected:
     const double offset, speedRatio;
     const AudioFile file;
     const LiveClipLevel level;
-    std::atomic<double> fileSampleRate { 0.0 };
+    std::atomic<double> fileSampleRate { 0.0 };     // written while preparing, and by the render thread once the reader knows it
     int fileNumChannels = 0;
     const bool useLeftChannel, useRightChannel;
     AudioFileCache::Reader::Ptr reader;
     juce::LagrangeInterpolator interpolators[maxChannels];
     float lastSample[maxChannels] = {};
 
-    // At a speed of exactly 1 an interpolator only delays its input, as long as no other speed
-    // has left it between two frames since it was reset: then a block can be copied instead.
-    bool interpolatorsOnWholeFrames = true;
+    double outputSampleRate = 0.0;          // the rate the node was prepared with
+    double lastSectionEnd = 0.0;            // stream time where the last section ended
     static constexpr int interpolatorMemory = 5;   // the four-point interpolator's history
+
+    /** Frames read before a copied block, so that the interpolators' history is there. */
+    static constexpr int copyLeadInFrames = interpolatorMemory - interpolatorDelayFrames;
+
+    /** Frames per sample this close to 1 are 1: what is left is rounding in the rates and speed. */
+    static constexpr double unitSpeedTolerance = 1.0e-9;
 
 private:
     void resetInterpolators() noexcept;

@@ -7,7 +7,10 @@
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_PropsFileHolder.h"
+#include "../../utilities/fervaline_RealtimeScheduling.h"
 #include "../../utilities/fervaline_OutsideXml.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -45,29 +48,9 @@ namespace
         return nullptr;
     }
 
-    std::unique_ptr<juce::XmlElement> getSettingXml (const juce::String& key)
+    int getIntSetting (const EngineSetting& key)
     {
-        if (auto* file = getSettingsFile())
-            return OutsideXml::parseXml (file->getValue (key), "the setting \"" + key + "\"");
-
-        return {};
-    }
-
-    void setSettingXml (const juce::String& key, const juce::XmlElement& xml)
-    {
-        if (auto* file = getSettingsFile())
-            file->setValue (key, &xml);
-    }
-
-    void removeSetting (const juce::String& key)
-    {
-        if (auto* file = getSettingsFile())
-            file->removeValue (key);
-    }
-
-    int getIntSetting (const juce::String& key, int defaultValue)
-    {
-        return GlobalFunctions::getSettingValue (key, defaultValue).toString().getIntValue();
+        return GlobalFunctions::getSettingValue (key).toString().getIntValue();
     }
 
     bool isMicrosoftGSSynthName (const juce::String& name)
@@ -85,7 +68,7 @@ namespace
 DeviceManager::DeviceManager()
 {
     channels.resetToDefaults();
-    setInternalBufferMultiplier (getIntSetting ("internalBuffer", 1));
+    setInternalBufferMultiplier (getIntSetting (SettingKeys::internalBuffer));
     deviceManager.addChangeListener (this);
 }
 
@@ -93,6 +76,10 @@ DeviceManager::~DeviceManager()
 {
     deviceManager.removeChangeListener (this);
     shutdown();
+
+    // Closed while the members live: a callback still registered (a reset can add this one
+    // twice) is told of the stop now, not by the toolkit manager once the loss watcher is gone.
+    deviceManager.closeAudioDevice();
     clearSingletonInstance();
 }
 
@@ -203,8 +190,39 @@ void DeviceManager::renderSilentBlock (const float* const* inputs, int numInputC
 
     cpuUsage = juce::jmin (getCpuUsage() * 0.99, 0.9);
     streamTime = getStreamTime() + getBlockLength (numSamples);
+    finishAudioBlock();
 
     juce::Thread::sleep (1);
+}
+
+void DeviceManager::finishAudioBlock() noexcept
+{
+    if (midiPortBackend != nullptr)
+        midiPortBackend->audioBlockFinished();
+}
+
+void DeviceManager::requestRealtimeScheduling() noexcept
+{
+    realtimeRequested = true;
+
+    // A device driven from the message thread (a test's) is no audio thread of its own.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    realtimeResult = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::audioThreadPriority);
+    triggerAsyncUpdate();
+}
+
+void DeviceManager::handleAsyncUpdate()
+{
+    auto result = realtimeResult.load();
+
+    if (result == 0)
+        juce::Logger::writeToLog ("The audio thread runs with real-time scheduling (first-in first-out, priority "
+                                  + juce::String (RealtimeScheduling::audioThreadPriority) + ")");
+    else if (result > 0)
+        juce::Logger::writeToLog ("Real-time scheduling refused for the audio thread (" + RealtimeScheduling::errorText (result)
+                                  + "): it runs at normal priority, and other work on the machine can make it drop out");
 }
 
 void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputChannels,
@@ -213,6 +231,9 @@ void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs
 {
     // The toolkit starts devices from the message thread, so the flush is set here, per block.
     const juce::ScopedNoDenormals noDenormals;
+
+    if (! realtimeRequested.load (std::memory_order_relaxed))
+        requestRealtimeScheduling();
 
     if (getCpuUsage() > 0.95)
     {
@@ -244,6 +265,7 @@ void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs
 
     streamTime = blockTime.getEnd();
     cpuUsage = deviceManager.getCpuUsage();
+    finishAudioBlock();
 }
 
 void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
@@ -252,6 +274,8 @@ void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     cpuUsage = 0.0;
     streamTime = 0.0;
+    realtimeRequested = false;
+    realtimeResult = -1;
 
     if (device != nullptr)
     {
@@ -262,7 +286,10 @@ void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
         audioDeviceTypeName = device->getTypeName();
     }
 
-    defaultWaveOutIndex = getIntSetting ("defaultWaveDevice_" + audioDeviceTypeName, 0);
+    if (midiPortBackend != nullptr)
+        midiPortBackend->setAudioDeviceType (device != nullptr ? audioDeviceTypeName : juce::String());
+
+    defaultWaveOutIndex = getIntSetting (SettingKeys::defaultWaveDevice (audioDeviceTypeName));
 
     if (hasChannelLayoutChanged())
         rebuildWaveDeviceList();
@@ -279,6 +306,24 @@ void DeviceManager::audioDeviceStopped()
 {
     cpuUsage = 0.0;
     releaseAllContextDeviceLists();
+
+    if (midiPortBackend != nullptr)
+        midiPortBackend->setAudioDeviceType ({});
+
+    // Also called when the device stops by itself (its server went away), on the driver's thread.
+    lossWatcher.deviceStopped();
+}
+
+void DeviceManager::handleDeviceLost (const juce::String& deviceName)
+{
+    logError ("The audio device \"" + deviceName + "\" has stopped");
+    TransportControl::stopAllTransports (false);
+
+    // Nothing may take the dead device for an open one (a play would wait for blocks forever).
+    deviceManager.closeAudioDevice();
+    ApplicationServices::get().showBubbleMessage (TRANS ("The audio device \"XZZX\" has stopped, and with it playback and recording.")
+                                                      .replace ("XZZX", deviceName));
+    sendChangeMessage();
 }
 
 void DeviceManager::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -374,7 +419,7 @@ void DeviceManager::setDefaultWaveOutDevice (int index)
     if (auto* d = waveOutputs[index]; d != nullptr && d->isEnabled())
     {
         defaultWaveOutIndex = index;
-        GlobalFunctions::setSettingValue ("defaultWaveDevice_" + audioDeviceTypeName, index);
+        GlobalFunctions::setSettingValue (SettingKeys::defaultWaveDevice (audioDeviceTypeName), index);
     }
 
     checkDefaultDevicesAreValid();
@@ -386,7 +431,7 @@ void DeviceManager::setDefaultMidiOutDevice (int index)
     if (auto* d = midiOutputs[index]; d != nullptr && d->isEnabled())
     {
         defaultMidiOutIndex = index;
-        GlobalFunctions::setSettingValue ("defaultMidiDevice", index);
+        GlobalFunctions::setSettingValue (SettingKeys::defaultMidiDevice, index);
     }
 
     checkDefaultDevicesAreValid();
@@ -412,7 +457,7 @@ void DeviceManager::checkDefaultDevicesAreValid()
         defaultWaveOutIndex = firstEnabled (waveOutputs);
 
         if (defaultWaveOutIndex >= 0)
-            GlobalFunctions::setSettingValue ("defaultWaveDevice_" + audioDeviceTypeName, defaultWaveOutIndex);
+            GlobalFunctions::setSettingValue (SettingKeys::defaultWaveDevice (audioDeviceTypeName), defaultWaveOutIndex);
     }
 
     if (auto* d = midiOutputs[defaultMidiOutIndex]; d == nullptr || ! d->isEnabled())
@@ -420,7 +465,7 @@ void DeviceManager::checkDefaultDevicesAreValid()
         defaultMidiOutIndex = firstEnabled (midiOutputs);
 
         if (defaultMidiOutIndex >= 0)
-            GlobalFunctions::setSettingValue ("defaultMidiDevice", defaultMidiOutIndex);
+            GlobalFunctions::setSettingValue (SettingKeys::defaultMidiDevice, defaultMidiOutIndex);
     }
 }
 
@@ -491,7 +536,17 @@ void DeviceManager::setMidiPortBackend (std::unique_ptr<MidiPortBackend> backend
     for (auto* in : midiInputs)
         in->closeDevice();
 
-    midiPortBackend = std::move (backend);
+    // The audio callback tells the layer about each block: it changes between blocks.
+    if (backend != nullptr)
+        if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->isPlaying())
+            backend->setAudioDeviceType (device->getTypeName());
+
+    {
+        const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
+        std::swap (midiPortBackend, backend);
+    }
+
+    // The old layer goes here, outside the lock.
 }
 
 namespace
@@ -535,7 +590,7 @@ void DeviceManager::initialiseMidi()
     newInputs.clear();
     newOutputs.clear();
 
-    defaultMidiOutIndex = getIntSetting ("defaultMidiDevice", 0);
+    defaultMidiOutIndex = getIntSetting (SettingKeys::defaultMidiDevice);
 
     juce::Logger::writeToLog ("Finding MIDI I/O");
 
@@ -559,7 +614,7 @@ void DeviceManager::initialiseMidi()
     for (int i = 0; i < midiInputNames.size(); ++i)
         newInputs.add (new PhysicalMidiInputDevice (midiInputNames[i], i, midiPortBackend.get()));
 
-    for (auto& name : parseVirtualMidiDeviceNames (GlobalFunctions::getSettingValue ("virtualmididevices").toString()))
+    for (auto& name : parseVirtualMidiDeviceNames (GlobalFunctions::getSettingValue (SettingKeys::virtualMidiDevices).toString()))
         newInputs.add (new VirtualMidiInputDevice (name, InputDevice::virtualMidiDevice));
 
     int numEnabled = 0;
@@ -591,11 +646,11 @@ void DeviceManager::initialiseMidi()
     for (auto* in : newInputs)
         enableAsSaved (*in, "MIDI input: ");
 
-    auto hadEnabledDefaults = (bool) GlobalFunctions::getSettingValue ("hasEnabledMidiDefaultDevs", false);
-    GlobalFunctions::setSettingValue ("hasEnabledMidiDefaultDevs", true);
+    auto hadEnabledDefaults = (bool) GlobalFunctions::getSettingValue (SettingKeys::hasEnabledMidiDefaultDevs);
+    GlobalFunctions::setSettingValue (SettingKeys::hasEnabledMidiDefaultDevs, true);
 
-    if (auto* file = getSettingsFile())
-        file->saveIfNeeded();
+    if (auto* holder = GlobalFunctions::PropsFileHolder::getInstance())
+        holder->saveIfNeeded();
 
     // Only the very first run switches the first ports on by itself.
     if (numEnabled == 0 && ! hadEnabledDefaults)
@@ -640,12 +695,12 @@ void DeviceManager::saveVirtualMidiDeviceList()
         if (in->getDeviceType() == InputDevice::virtualMidiDevice)
             list << in->getName() << ";";
 
-    GlobalFunctions::setSettingValue ("virtualmididevices", list);
+    GlobalFunctions::setSettingValue (SettingKeys::virtualMidiDevices, list);
 }
 
 juce::String DeviceManager::createVirtualMidiDevice (const juce::String& name)
 {
-    auto listed = parseVirtualMidiDeviceNames (GlobalFunctions::getSettingValue ("virtualmididevices").toString());
+    auto listed = parseVirtualMidiDeviceNames (GlobalFunctions::getSettingValue (SettingKeys::virtualMidiDevices).toString());
     listed.trim();
 
     if (listed.contains (name))
@@ -675,7 +730,7 @@ void DeviceManager::deleteVirtualMidiDevice (MidiInputDevice* device)
         return;
 
     releaseAllContextDeviceLists();
-    removeSetting ("virtualmidiin_" + device->getName());
+    GlobalFunctions::removeSettingValue (SettingKeys::virtualMidiInputDevice (device->getName()));
 
     std::unique_ptr<MidiInputDevice> removed;
 
@@ -714,34 +769,17 @@ void DeviceManager::loadSettings()
 {
     FERVALINE_CRASH_TRACER
 
-    juce::String error;
-
-    if (auto saved = getSettingXml ("audio_device_setup"))
-    {
-        // The toolkit would fall back to the default device by itself and drop the reason, so
-        // the fall-back is made here, after the failure has been logged.
-        error = deviceManager.initialise (channelsToOpen, channelsToOpen, saved.get(), false);
-
-        if (error.isNotEmpty())
-        {
-            juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + error);
-            error = deviceManager.initialise (channelsToOpen, channelsToOpen, nullptr, false);
-        }
-    }
-    else
-    {
-        error = deviceManager.initialise (channelsToOpen, channelsToOpen, nullptr, false);
-    }
-
-    if (error.isNotEmpty())
-        juce::Logger::writeToLog ("*** ERROR: AudioDeviceManager init: " + error);
+    // A saved set-up whose device fails is logged and the next choice opened: the toolkit's
+    // own fall-back would drop the reason.
+    auto savedSetup = GlobalFunctions::getXmlSettingValue (SettingKeys::audioDeviceSetup);
+    deviceManager.openStartDevice (savedSetup.get(), channelsToOpen);
 
     refreshAudioDeviceTypeName();
 
     channels.resetToDefaults();
 
     if (audioDeviceTypeName.isNotEmpty())
-        if (auto saved = getSettingXml ("audiosettings_" + audioDeviceTypeName))
+        if (auto saved = GlobalFunctions::getXmlSettingValue (SettingKeys::audioSettings (audioDeviceTypeName)))
             channels.loadFrom (*saved);
 
     juce::Logger::writeToLog ("Audio block size: " + juce::String (getBlockSize())
@@ -751,12 +789,12 @@ void DeviceManager::loadSettings()
 void DeviceManager::saveSettings()
 {
     if (auto state = deviceManager.createStateXml())
-        setSettingXml ("audio_device_setup", *state);
+        GlobalFunctions::setXmlSettingValue (SettingKeys::audioDeviceSetup, *state);
     else
-        removeSetting ("audio_device_setup");
+        GlobalFunctions::removeSettingValue (SettingKeys::audioDeviceSetup);
 
     if (deviceManager.getCurrentAudioDevice() != nullptr)
-        setSettingXml ("audiosettings_" + audioDeviceTypeName, *channels.createXml());
+        GlobalFunctions::setXmlSettingValue (SettingKeys::audioSettings (audioDeviceTypeName), *channels.createXml());
 }
 
 void DeviceManager::resetToDefaults (ResetOptions options)
@@ -768,18 +806,18 @@ void DeviceManager::resetToDefaults (ResetOptions options)
 
     deviceManager.removeAudioCallback (this);
 
-    removeSetting ("audio_device_setup");
-    removeSetting ("audiosettings_" + audioDeviceTypeName);
+    GlobalFunctions::removeSettingValue (SettingKeys::audioDeviceSetup);
+    GlobalFunctions::removeSettingValue (SettingKeys::audioSettings (audioDeviceTypeName));
 
-    GlobalFunctions::setSettingValue ("cpu", juce::SystemStats::getNumCpus());
+    GlobalFunctions::setSettingValue (SettingKeys::cpu, juce::SystemStats::getNumCpus());
     updateNumCPUs();
 
-    GlobalFunctions::setSettingValue ("maxLatency", 5.0);
-    GlobalFunctions::setSettingValue ("lowLatencyBuffer", (double) 5.8f);
-    GlobalFunctions::setSettingValue ("internalBuffer", 1);
+    GlobalFunctions::setSettingValue (SettingKeys::maxLatency, 5.0);
+    GlobalFunctions::setSettingValue (SettingKeys::lowLatencyBuffer, (double) 5.8f);
+    GlobalFunctions::setSettingValue (SettingKeys::internalBuffer, 1);
     setInternalBufferMultiplier (1);
-    GlobalFunctions::setSettingValue ("use64Bit", false);
-    GlobalFunctions::setSettingValue ("showOnlyEnabledDevices", false);
+    GlobalFunctions::setSettingValue (SettingKeys::use64Bit, false);
+    GlobalFunctions::setSettingValue (SettingKeys::showOnlyEnabledDevices, false);
 
     // The wave devices keep no settings of their own yet, so the two options reset nothing more.
 
@@ -792,13 +830,13 @@ void DeviceManager::resetToDefaults (ResetOptions options)
 
 bool DeviceManager::getSendControllerOffMessages()
 {
-    return (bool) GlobalFunctions::getUserSetting ("sendControllerOffMessages", true);
+    return (bool) GlobalFunctions::getUserSetting (SettingKeys::sendControllerOffMessages);
 }
 
 void DeviceManager::setSendControllerOffMessages (bool send)
 {
     sendControllerOffMessagesFlag = send;
-    GlobalFunctions::setUserSetting ("sendControllerOffMessages", send);
+    GlobalFunctions::setUserSetting (SettingKeys::sendControllerOffMessages, send);
 }
 
 bool DeviceManager::isSendingControllerOffMessages() noexcept
@@ -808,7 +846,7 @@ bool DeviceManager::isSendingControllerOffMessages() noexcept
 
 void DeviceManager::setAddAntiDenormalNoise (bool add)
 {
-    GlobalFunctions::setSettingValue ("addAntiDenormalNoise", add);
+    GlobalFunctions::setSettingValue (SettingKeys::addAntiDenormalNoise, add);
     antiDenormalNoiseCache = -1;
 }
 
@@ -818,7 +856,7 @@ bool shouldAddAntiDenormalNoise()
 
     if (cached < 0)
     {
-        cached = (bool) GlobalFunctions::getSettingValue ("addAntiDenormalNoise", false) ? 1 : 0;
+        cached = (bool) GlobalFunctions::getSettingValue (SettingKeys::addAntiDenormalNoise) ? 1 : 0;
         antiDenormalNoiseCache = cached;
     }
 

@@ -7,6 +7,8 @@
 #include "fervaline_WaveChannelSets.h"
 #include "fervaline_WaveDeviceLayout.h"
 #include "fervaline_DevicePlaybackContext.h"
+#include "fervaline_ProbingAudioDeviceManager.h"
+#include "fervaline_AudioDeviceLossWatcher.h"
 #include "ports/fervaline_MidiPortBackend.h"
 #include "../../utilities/fervaline_SingletonHolder.h"
 
@@ -30,7 +32,13 @@ namespace fervaline_engine
     Each audio block: the MIDI inputs get the stream time, the wave inputs get the input block,
     the outputs are cleared and every registered context adds into them under the context lock;
     then the stream time moves on by the block's length. A block above 95 % load is left silent
-    (the inputs still get it and the stream time still moves, so recordings keep in step).
+    (the inputs still get it and the stream time still moves, so recordings keep in step). At the
+    end of every block the MIDI port layer hears that the block's MIDI is handed over
+    (MidiPortBackend::audioBlockFinished), and it is told the type of each device that starts.
+
+    The first block after a device starts asks for real-time scheduling for the thread it runs on
+    (RealtimeScheduling, unless that is the message thread, as with a test's device driven by
+    hand); the message thread then logs whether the system granted it.
 
     Process-wide and made once (createdOnce): the application makes it at start-up, calls
     initialise, and calls shutdown before its windows close; after deletion getInstance gives
@@ -40,6 +48,7 @@ namespace fervaline_engine
 class DeviceManager  : public juce::ChangeBroadcaster,
                        public juce::AudioIODeviceCallback,
                        private juce::ChangeListener,
+                       private juce::AsyncUpdater,
                        private juce::DeletedAtShutdown
 {
 public:
@@ -61,6 +70,9 @@ public:
 
     /** The sound-card manager. */
     juce::AudioDeviceManager& getAudioDeviceManager() noexcept      { return deviceManager; }
+
+    /** Replaces what initialise asks of the machine when it chooses the audio system (tests). */
+    void setAudioSystemProbes (ProbingAudioDeviceManager::Probes probes)  { deviceManager.setProbes (std::move (probes)); }
 
     //==============================================================================
     /** Registers a context for the audio callback and waits (up to 200 ms) for one block to
@@ -85,6 +97,10 @@ public:
                                            const juce::AudioIODeviceCallbackContext&) override;
     void audioDeviceAboutToStart (juce::AudioIODevice*) override;
     void audioDeviceStopped() override;
+
+    /** What the audio thread got when it asked for real-time scheduling since the device started:
+        -1 not asked (yet), 0 granted, otherwise the system's error number. */
+    int getRealtimeSchedulingResult() const noexcept    { return realtimeResult.load(); }
 
     //==============================================================================
     /** The literal "(default audio output)" that Edits store; with translated, the shown form. */
@@ -205,8 +221,8 @@ public:
     bool isMicrosoftGSSynthEnabled() const;
 
     //==============================================================================
-    /** Opens the device of the saved set-up (or the default one) and reads the channel sets
-        saved for its driver type. */
+    /** Opens the device of the saved set-up, else a running JACK server, else the ALSA default
+        device (ProbingAudioDeviceManager), and reads the channel sets saved for its driver type. */
     void loadSettings();
     void saveSettings();
 
@@ -262,6 +278,9 @@ public:
 private:
     //==============================================================================
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void handleAsyncUpdate() override;
+    void requestRealtimeScheduling() noexcept;
+    void finishAudioBlock() noexcept;
 
     void renderSilentBlock (const float* const* inputs, int numInputChannels, float* const* outputs,
                             int numOutputChannels, int numSamples);
@@ -269,10 +288,12 @@ private:
     double getBlockLength (int numSamples) const noexcept;
     void rebuildWaveDeviceListOnce();
     void refreshAudioDeviceTypeName();
+    void handleDeviceLost (const juce::String& deviceName);
     void saveVirtualMidiDeviceList();
 
     //==============================================================================
-    juce::AudioDeviceManager deviceManager;
+    ProbingAudioDeviceManager deviceManager;
+    AudioDeviceLossWatcher lossWatcher { deviceManager, [this] (const juce::String& name) { handleDeviceLost (name); } };
     std::unique_ptr<MidiPortBackend> midiPortBackend;
     MidiInputNoteCallback midiInputNoteCallback;
     juce::OwnedArray<MidiInputDevice> midiInputs;
@@ -280,9 +301,11 @@ private:
     juce::OwnedArray<WaveInputDevice> waveInputs;
     juce::OwnedArray<WaveOutputDevice> waveOutputs;
     bool finishedInitialising = false;
-    std::atomic<double> cpuUsage { 0.0 }, streamTime { 0.0 };
+    std::atomic<double> cpuUsage { 0.0 }, streamTime { 0.0 };     // written by the audio callback (reset when the device starts)
+    std::atomic<bool> realtimeRequested { false };                  // the audio callback's first block asked
+    std::atomic<int> realtimeResult { -1 };                         // written by that block, read by the message thread
     double blockSizeMs = 0.0, outputLatencySeconds = 0.0, currentSampleRate = 44100.0;
-    std::atomic<int> speedCompensation { 0 };
+    std::atomic<int> speedCompensation { 0 };      // written by the MIDI timecode reader (MIDI thread), read per block
     int internalBufferMultiplier = 1;
     juce::StringArray midiOutputNames, midiInputNames;
     WaveChannelSets channels;

@@ -46,9 +46,9 @@ juce::String InputDevice::getDescription() const
     return name + " (" + getTypeName() + ")";
 }
 
-juce::String InputDevice::getAliasPropertyName() const
+EngineSetting InputDevice::getAliasPropertyName() const
 {
-    return typeName + "in_" + name + "_alias";
+    return SettingKeys::deviceAlias (typeName + "in_" + name);
 }
 
 void InputDevice::setAlias (const juce::String& newAlias)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "../../selection/fervaline_Selectable.h"
+#include "../fervaline_LevelMeasurer.h"
+#include "../../utilities/fervaline_SettingKeys.h"
 
 #include <juce_core/juce_core.h>
 
@@ -75,7 +77,7 @@ public:
     juce::String getAlias() const;
 
     /** Type name + "in_" + name + "_alias". */
-    juce::String getAliasPropertyName() const;
+    EngineSetting getAliasPropertyName() const;
 
     /** A short name for the device lists: the name, or for a long name of a physical device a
         head of it cut at a word, keeping a bracketed tail; when another device of the same kind
@@ -98,6 +100,10 @@ public:
     /** The length of the input's retrospective buffer, where it keeps one. */
     virtual void updateRetrospectiveBufferLength (double /*seconds*/)  {}
 
+    /** The input's meter: a wave input's peaks after its gain, a MIDI input's note-on
+        velocities. Fed on the audio or MIDI thread, read by the meters' clients. */
+    LevelMeasurer& getLevelMeasurer() noexcept              { return levelMeasurer; }
+
     //==============================================================================
     /** While set, the device hands no block to its retrospective buffer, so that the message
         thread can drain it. */
@@ -109,7 +115,8 @@ public:
 
 protected:
     bool endToEnd = false;
-    std::atomic<bool> retrospectivePaused { false };
+    std::atomic<bool> retrospectivePaused { false };    // written by the message thread (lockRetrospectiveBuffers), read by the device threads
+    LevelMeasurer levelMeasurer;
 
 private:
     const juce::String deviceID, name;

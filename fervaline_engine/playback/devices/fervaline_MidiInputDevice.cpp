@@ -10,6 +10,7 @@
 #include "../../model/tracks/fervaline_AudioTrack.h"
 #include "../../model/clips/fervaline_MidiClip.h"
 #include "../../midi/fervaline_MidiList.h"
+#include "../../control_surfaces/fervaline_ExternalControllerManager.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_DeadMansPedal.h"
@@ -35,6 +36,9 @@ MidiInputDevice::MidiInputDevice (const juce::String& id, const juce::String& n,
       quantisation (std::make_unique<QuantisationType>())
 {
     endToEnd = true;
+
+    // The meter shows the velocities of the notes played in.
+    levelMeasurer.setShowMidi (true);
 
     for (auto& v : keyVelocities)
         v.store (0.0f);
@@ -91,6 +95,8 @@ void MidiInputDevice::handleNoteOn (juce::MidiMessage& m)
 
     if (useFullVelocity.load (std::memory_order_relaxed))
         m.setVelocity (1.0f);
+
+    levelMeasurer.addMidiLevel (m.getFloatVelocity());
 
     keyVelocities[(size_t) m.getNoteNumber()].store (juce::jmax (m.getFloatVelocity(), 1.0e-6f),
                                                      std::memory_order_relaxed);
@@ -168,7 +174,7 @@ void MidiInputDevice::addInstance (MidiInputDeviceInstanceBase* i)
     // Kept until the device goes, so the MIDI thread may use it once it sees it.
     if (retrospectiveBufferOwner == nullptr && ! isTrackDevice())
     {
-        retrospectiveBufferOwner = std::make_unique<RetrospectiveMidiBuffer> ((double) GlobalFunctions::getUserSetting ("retrospectiveRecord", 30));
+        retrospectiveBufferOwner = std::make_unique<RetrospectiveMidiBuffer> ((double) GlobalFunctions::getUserSetting (SettingKeys::retrospectiveRecord));
         retrospectiveBuffer = retrospectiveBufferOwner.get();
     }
 
@@ -247,6 +253,9 @@ void MidiInputDevice::setEnabled (bool shouldBeEnabled)
 
     if (auto* dm = DeviceManager::getInstanceWithoutCreating())
         dm->checkDefaultDevicesAreValid();
+
+    if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
+        ecm->midiInOutDevicesChanged();
 }
 
 void MidiInputDevice::flipEndToEnd()
@@ -257,15 +266,15 @@ void MidiInputDevice::flipEndToEnd()
 }
 
 //==============================================================================
-juce::String MidiInputDevice::getSettingsKey() const
+EngineSetting MidiInputDevice::getSettingsKey() const
 {
     if (getDeviceType() == physicalMidiDevice)
-        return "midiin_" + getName();
+        return SettingKeys::midiInputDevice (getName());
 
     if (isTrackDevice())
-        return "virtualmidiin_FERVALINE_TRACK_DEVICE";
+        return SettingKeys::virtualMidiInputDevice ("FERVALINE_TRACK_DEVICE");
 
-    return "virtualmidiin_" + getName();
+    return SettingKeys::virtualMidiInputDevice (getName());
 }
 
 void MidiInputDevice::loadProps()
@@ -282,7 +291,7 @@ void MidiInputDevice::loadProps()
     useFullVelocity = false;
     adjustmentMs = 0.0;
     disallowedChannels = 0;
-    alternateTiming = (bool) GlobalFunctions::getUserSetting ("alternateTiming", false);
+    alternateTiming = GlobalFunctions::getAlternateTimingSetting();
 
     if (auto xml = GlobalFunctions::getXmlSettingValue (getSettingsKey()))
     {

@@ -92,7 +92,7 @@ public:
 
     /** "midiin_" + name for physical inputs, "virtualmidiin_" + name for virtual ones,
         "virtualmidiin_FERVALINE_TRACK_DEVICE" for every track device. */
-    juce::String getSettingsKey() const;
+    EngineSetting getSettingsKey() const;
 
     //==============================================================================
     double getAdjustmentValue() const noexcept      { return adjustmentMs.load(); }
@@ -247,6 +247,7 @@ protected:
         const bool previous;
     };
 
+    // The settings: written by the message thread (loading, setters), read by the MIDI thread.
     std::atomic<double> adjustmentMs { 0.0 };
     std::atomic<bool> useFullVelocity { false }, recEnabled { true }, mergeRecordings { true },
                       replaceExisting { false }, recordToNoteAutomation { false };
@@ -263,16 +264,16 @@ private:
     void timerCallback() override;
     void handleAsyncUpdate() override;
 
+    // Written by the audio thread (masterTimeUpdate), read by the MIDI thread.
     std::atomic<double> clockOffset { 0.0 }, lastMasterTime { -1.0 }, lastBlockLength { 16.0 / 44100.0 };
     std::unique_ptr<QuantisationType> quantisation;
     std::unique_ptr<RetrospectiveMidiBuffer> retrospectiveBufferOwner;
-    std::atomic<RetrospectiveMidiBuffer*> retrospectiveBuffer { nullptr };     // read on the MIDI thread
-    std::atomic<bool> retrospectivePaused { false };
+    std::atomic<RetrospectiveMidiBuffer*> retrospectiveBuffer { nullptr };     // set once by the message thread, read on the MIDI thread
 
     juce::CriticalSection instanceLock;
     juce::Array<MidiInputDeviceInstanceBase*> instances;
 
-    std::array<std::atomic<float>, 128> keyVelocities {};
+    std::array<std::atomic<float>, 128> keyVelocities {};   // written by the MIDI thread, taken by the message thread's timer
     juce::MidiKeyboardState keyboardState;
     juce::Array<MidiKeyChangeDispatcher::Listener*> keyChangeListeners;
 

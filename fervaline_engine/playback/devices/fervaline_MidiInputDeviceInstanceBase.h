@@ -26,6 +26,16 @@ class MidiInputDevice;
     the MIDI thread under the device's lock and never wait for the message thread: the recorded
     sequence is only tried on that side, and the message thread touches it only while no take
     runs (before the start, after the stop).
+
+    Locks, in the order they are taken (each held for a few moves or one message):
+    - the device's lock (MidiInputDevice), held by the MIDI thread around handleIncomingMidiMessage;
+    - sequenceLock guards the recorded sequence: the MIDI thread only tries it, the message
+      thread takes it while no take runs;
+    - nodeLock guards liveNodes: the MIDI thread hands each message to the nodes under it, the
+      message thread adds and removes nodes (and clears their instance when it goes);
+    - a node's pendingLock, then (released first) its loopLock: taken by the MIDI thread under
+      nodeLock, by the message thread while preparing, and only tried by the thread that renders
+      the node, so that a render never waits for the MIDI thread.
 */
 class MidiInputDeviceInstanceBase  : public InputDeviceInstance
 {
@@ -128,6 +138,7 @@ public:
     };
 
 protected:
+    // Written by the message thread (prepareToRecord, beginTake, stop), read by the MIDI and audio threads.
     std::atomic<bool> recording { false }, loopRecording { false };
     double startTime = 0.0;
 
@@ -148,6 +159,7 @@ private:
     juce::CriticalSection nodeLock;
     juce::Array<InputAudioNode*> liveNodes;
 
+    // Written by the audio thread (updateTimeSinceStop); a retrospective record resets lastEditTime.
     std::atomic<double> lastEditTime { -1.0 }, secondsSinceStop { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiInputDeviceInstanceBase)

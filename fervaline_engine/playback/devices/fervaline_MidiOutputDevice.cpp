@@ -3,8 +3,11 @@
 #include "fervaline_MidiOutputDeviceInstance.h"
 #include "../fervaline_TransportControl.h"
 #include "../../midi/fervaline_MidiProgramManager.h"
+#include "../../control_surfaces/fervaline_ExternalControllerManager.h"
+#include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_DeadMansPedal.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -114,7 +117,7 @@ void MidiOutputDevice::setSendingMidiClock (bool b)
     saveSettings();
 }
 
-void MidiOutputDevice::setProgramSetName (const juce::String& name)
+void MidiOutputDevice::setProgramNameSet (const juce::String& name)
 {
     if (name == programSetName)
         return;
@@ -122,6 +125,9 @@ void MidiOutputDevice::setProgramSetName (const juce::String& name)
     programSetName = name;
     markChanged();
     saveSettings();
+
+    // Panels that show program names read them again.
+    SelectionManager::refreshAllSelectionManagers();
 }
 
 //==============================================================================
@@ -161,6 +167,9 @@ void MidiOutputDevice::setEnabled (bool shouldBeEnabled)
 
     if (auto* dm = DeviceManager::getInstanceWithoutCreating())
         dm->checkDefaultDevicesAreValid();
+
+    if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
+        ecm->midiInOutDevicesChanged();
 }
 
 std::unique_ptr<MidiOutputDeviceInstance> MidiOutputDevice::createInstance (DevicePlaybackContext* context, Edit* edit,
@@ -183,8 +192,8 @@ juce::String MidiOutputDevice::openDevice()
 
     if (newPort == nullptr)
     {
-        juce::Logger::writeToLog ("*** ERROR: Failed to open MIDI output " + getName()
-                                    + (error.isNotEmpty() ? ": " + error : juce::String()));
+        logError ("Failed to open MIDI output " + getName()
+                    + (error.isNotEmpty() ? ": " + error : juce::String()));
         return TRANS ("Couldn't open device");
     }
 
@@ -226,6 +235,19 @@ void MidiOutputDevice::sendToPort (const juce::MidiMessage& m)
         port->sendMessageNow (m);
 }
 
+void MidiOutputDevice::track (const juce::MidiMessage& m)
+{
+    if (m.isNoteOnOrOff())
+    {
+        soundingNotes.setBit (m.getNoteNumber(), m.isNoteOn());     // isNoteOn is false for velocity 0
+        usedChannels.setBit (m.getChannel());
+    }
+    else if (m.isControllerOfType (64))
+    {
+        lastSustain = m.getControllerValue();
+    }
+}
+
 void MidiOutputDevice::sendMessageNow (const juce::MidiMessage& m)
 {
     auto* data = m.getRawData();
@@ -242,16 +264,35 @@ void MidiOutputDevice::sendMessageNow (const juce::MidiMessage& m)
 
     const juce::ScopedLock sl (lock);
     sendToPort (m);
+    track (m);
+}
 
-    if (m.isNoteOnOrOff())
+template <typename SendFunction>
+void MidiOutputDevice::emitNoteOffs (SendFunction&& send)
+{
+    for (int channel = 16; channel >= 1; --channel)
     {
-        soundingNotes.setBit (m.getNoteNumber(), m.isNoteOn());     // isNoteOn is false for velocity 0
-        usedChannels.setBit (m.getChannel());
+        if (! usedChannels[channel])
+            continue;
+
+        for (int note = 127; note >= 0; --note)
+            if (soundingNotes[note])
+                send (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0));
+
+        if (lastSustain > 0)
+        {
+            send (juce::MidiMessage::controllerEvent (channel, 64, 0));
+            send (juce::MidiMessage::controllerEvent (channel, 64, lastSustain));
+        }
+
+        send (juce::MidiMessage::controllerEvent (channel, 123, 0));
+
+        if (sendControllerOffMessages)
+            send (juce::MidiMessage::controllerEvent (channel, 121, 0));
     }
-    else if (m.isControllerOfType (64))
-    {
-        lastSustain = m.getControllerValue();
-    }
+
+    soundingNotes.clear();
+    usedChannels.clear();
 }
 
 void MidiOutputDevice::sendNoteOffMessages()
@@ -261,29 +302,40 @@ void MidiOutputDevice::sendNoteOffMessages()
     if (port == nullptr)
         return;
 
-    for (int channel = 16; channel >= 1; --channel)
+    port->dropScheduledMessages();
+    emitNoteOffs ([this] (const juce::MidiMessage& m) { sendToPort (m); });
+}
+
+bool MidiOutputDevice::scheduleInAudioBlock (const juce::Array<juce::MidiMessage>& messages, double blockStart,
+                                             double framesPerSecond)
+{
+    // Never waits: a device busy on another thread (closing, sending a stop's note-offs) leaves
+    // this block to the timer.
+    const juce::ScopedTryLock sl (lock);
+
+    if (! sl.isLocked() || port == nullptr || ! port->isClockedByAudioBlocks())
+        return false;
+
+    for (auto& m : messages)
     {
-        if (! usedChannels[channel])
-            continue;
+        const int frame = juce::jmax (0, juce::roundToInt ((m.getTimeStamp() - blockStart) * framesPerSecond));
+        auto* data = m.getRawData();
+        auto size = m.getRawDataSize();
 
-        for (int note = 127; note >= 0; --note)
-            if (soundingNotes[note])
-                sendToPort (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0));
-
-        if (lastSustain > 0)
+        if (size == 1 && data[0] == 0xfd)
         {
-            sendToPort (juce::MidiMessage::controllerEvent (channel, 64, 0));
-            sendToPort (juce::MidiMessage::controllerEvent (channel, 64, lastSustain));
+            emitNoteOffs ([this, frame] (const juce::MidiMessage& off) { port->scheduleInAudioBlock (off, frame); });
+            break;
         }
 
-        sendToPort (juce::MidiMessage::controllerEvent (channel, 123, 0));
+        if (size > 0 && data[0] == 0xff)
+            continue;
 
-        if (sendControllerOffMessages)
-            sendToPort (juce::MidiMessage::controllerEvent (channel, 121, 0));
+        port->scheduleInAudioBlock (m, frame);
+        track (m);
     }
 
-    soundingNotes.clear();
-    usedChannels.clear();
+    return true;
 }
 
 //==============================================================================

@@ -23,7 +23,8 @@ class TransportControl;
     set the user chose for it (MidiProgramManager; General MIDI without one).
 
     Owned by the device manager; message thread, except sendMessageNow and sendNoteOffMessages,
-    which the MIDI note dispatcher calls on its timer thread (under the device's lock).
+    which the MIDI note dispatcher calls on its timer thread (under the device's lock), and
+    scheduleInAudioBlock, which it calls on the audio thread (trying that lock only).
 */
 class MidiOutputDevice  : public OutputDevice
 {
@@ -61,8 +62,17 @@ public:
     void sendMessageNow (const juce::MidiMessage&);
 
     /** Note-offs for every sounding note on every used channel (highest first), sustain, all
-        notes off and (when the user wants it) reset all controllers. */
+        notes off and (when the user wants it) reset all controllers. Messages scheduled in audio
+        blocks and not yet played go first (their note-offs excepted), so nothing sounds after. */
     void sendNoteOffMessages();
+
+    /** Audio thread: when the port plays on the audio blocks' clock (JACK MIDI beside JACK audio),
+        hands it a block's rendered messages, each at its frame: (time stamp - blockStart) x
+        framesPerSecond after the block's start. 0xFD becomes the note-offs of the sounding notes
+        at its frame and ends the block's messages; 0xFF is dropped. Notes are tracked as
+        sendMessageNow tracks them. False, with nothing taken, when the port does not play that
+        way or the device is busy on another thread: the caller sends them by time instead. */
+    bool scheduleInAudioBlock (const juce::Array<juce::MidiMessage>&, double blockStart, double framesPerSecond);
 
     //==============================================================================
     int getPreDelayMs() const noexcept          { return preDelayMs; }
@@ -85,7 +95,9 @@ public:
 
     //==============================================================================
     const juce::String& getProgramSetName() const noexcept  { return programSetName; }
-    void setProgramSetName (const juce::String&);
+
+    /** Chooses the program-name set by name; panels that show program names refresh. */
+    void setProgramNameSet (const juce::String&);
 
     /** The 1-based index of the program set in the program manager; 0 when it has none. */
     int getProgramSetIndex() const;
@@ -128,7 +140,7 @@ private:
     int preDelayMs = 0, extraDelayMs = 0;
     bool sendTimecode = false, sendMidiClock = false;
     bool initialApply = true;
-    std::atomic<bool> clockWantedByController { false };
+    std::atomic<bool> clockWantedByController { false };    // written by the surfaces' message thread, read by the audio thread
     juce::String programSetName;
     bool sendingMachineControl = false;
     Edit* timecodeSourceEdit = nullptr;
@@ -137,7 +149,12 @@ private:
     int lastSustain = 0;
     juce::CriticalSection lock;
 
-    juce::String getSettingsKey() const     { return "midiout_" + getName(); }
+    EngineSetting getSettingsKey() const    { return SettingKeys::midiOutputDevice (getName()); }
+
+    void track (const juce::MidiMessage&);
+
+    template <typename SendFunction>
+    void emitNoteOffs (SendFunction&&);
     void sendToPort (const juce::MidiMessage&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOutputDevice)

@@ -107,6 +107,7 @@ juce::Array<juce::MidiMessage>& MidiOutputDeviceInstance::renderBlock (PlayHead&
     }
 
     auto shift = out.getDeviceDelay() + t0;
+    lastBlockTimeBase = shift;
 
     for (auto& m : messages)
         m.addToTimeStamp (shift);

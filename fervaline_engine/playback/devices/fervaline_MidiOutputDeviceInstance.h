@@ -46,6 +46,10 @@ public:
     juce::Array<juce::MidiMessage>& renderBlock (PlayHead&, juce::Range<double> streamTime, int numSamples);
 
     double getDelayMs() const noexcept      { return delayMs; }
+
+    /** Audio thread: the time stamp the last rendered block gave its first frame (a message's
+        frame in that block is its stamp minus this, in stream seconds). */
+    double getLastBlockTimeBase() const noexcept    { return lastBlockTimeBase; }
     bool isActive() const noexcept          { return active.load (std::memory_order_relaxed); }
 
     /** Stops the timecode and clock (the instance plays no more until the next prepareToPlay). */
@@ -55,7 +59,7 @@ private:
     TransportControl* const transport;
     MidiTCHandler timecode;
     MidiClockHandler clock;
-    double delayMs = 0.0;
+    double delayMs = 0.0, lastBlockTimeBase = 0.0;
     bool noteOffsPending = false, isDefault = false;
     std::atomic<bool> active { false };     // set by the message thread, read by the audio thread
     juce::Array<juce::MidiMessage> messages;

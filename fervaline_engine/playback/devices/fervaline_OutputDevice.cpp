@@ -21,9 +21,9 @@ juce::String OutputDevice::getDescription()
     return getName() + " (" + TRANS (typeName) + ")";
 }
 
-juce::String OutputDevice::getAliasPropertyName() const
+EngineSetting OutputDevice::getAliasPropertyName() const
 {
-    return typeName + "out_" + name + "_alias";
+    return SettingKeys::deviceAlias (typeName + "out_" + name);
 }
 
 juce::String OutputDevice::getAlias() const

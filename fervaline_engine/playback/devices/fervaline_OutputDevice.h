@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../selection/fervaline_Selectable.h"
+#include "../../utilities/fervaline_SettingKeys.h"
 
 #include <juce_core/juce_core.h>
 
@@ -40,7 +41,7 @@ public:
         empty text clears the alias. */
     void setAlias (const juce::String&);
 
-    juce::String getAliasPropertyName() const;
+    EngineSetting getAliasPropertyName() const;
 
     bool isEnabled() const noexcept                 { return enabled; }
     virtual void setEnabled (bool) = 0;

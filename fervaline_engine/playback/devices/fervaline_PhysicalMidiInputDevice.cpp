@@ -3,6 +3,7 @@
 #include "fervaline_VirtualMidiInputDevice.h"
 #include "fervaline_MidiControllerParser.h"
 #include "ports/fervaline_MidiPortBackend.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -38,7 +39,7 @@ juce::String PhysicalMidiInputDevice::openDevice()
         if (port == nullptr)
         {
             if (error.isNotEmpty())
-                juce::Logger::writeToLog ("*** ERROR: MIDI in device " + getName() + ": " + error);
+                logError ("MIDI in device " + getName() + ": " + error);
 
             return TRANS ("Couldn't open the MIDI port");
         }

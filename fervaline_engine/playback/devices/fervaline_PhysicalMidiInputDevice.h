@@ -87,6 +87,7 @@ private:
     MidiPortBackend* const ports;
     std::unique_ptr<MidiInputPort> port;
     std::unique_ptr<MidiControllerParser> controllerParser;
+    // Written by the message thread (the surface manager, the settings), read by the MIDI thread.
     std::atomic<ExternalController*> externalController { nullptr };
     std::atomic<bool> readingMidiTimecode { false }, readingMidiMachineControl { false },
                       ignoringHours { false }, controllerMessages { true };

@@ -15,7 +15,7 @@ namespace
 }
 
 RetrospectiveInputRing::RetrospectiveInputRing()
-    : lengthSeconds ((double) GlobalFunctions::getSettingValue ("retrospectiveRecord", 30.0)),
+    : lengthSeconds ((double) GlobalFunctions::getUserSetting (SettingKeys::retrospectiveRecord)),
       ring (1, 1)
 {
     ring.clear();

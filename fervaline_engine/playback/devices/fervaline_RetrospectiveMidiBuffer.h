@@ -45,8 +45,8 @@ public:
 private:
     mutable juce::SpinLock lock;
     std::deque<juce::MidiMessage> messages;
-    std::atomic<double> lengthSeconds;
-    std::atomic<int> numDropped { 0 };
+    std::atomic<double> lengthSeconds;          // written by the message thread (setLengthSeconds)
+    std::atomic<int> numDropped { 0 };          // counted by the MIDI thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RetrospectiveMidiBuffer)
 };

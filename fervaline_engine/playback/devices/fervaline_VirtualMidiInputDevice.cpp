@@ -1,5 +1,6 @@
 #include "fervaline_VirtualMidiInputDevice.h"
 #include "fervaline_VirtualMidiInputDeviceInstance.h"
+#include "../../model/tracks/fervaline_Track.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 
 #include <algorithm>
@@ -47,14 +48,22 @@ namespace
     }
 }
 
-VirtualMidiInputDevice::VirtualMidiInputDevice (const juce::String& n, DeviceType t)
-    : MidiInputDevice (n, n, virtualType (t))
+VirtualMidiInputDevice::VirtualMidiInputDevice (const juce::String& n, DeviceType t, Track* owner)
+    : MidiInputDevice (n, n, virtualType (t)), ownerTrack (owner)
 {
     VirtualMidiDeviceList::get().add (this);
 
     // A track's device loads its settings when it is switched on.
     if (! isTrackDevice())
         loadProps();
+}
+
+juce::String VirtualMidiInputDevice::getDescription() const
+{
+    if (getDeviceType() == trackMidiDevice && ownerTrack != nullptr)
+        return getName() + " (" + ownerTrack->getName() + ")";
+
+    return MidiInputDevice::getDescription();
 }
 
 VirtualMidiInputDevice::~VirtualMidiInputDevice()
@@ -142,7 +151,7 @@ void VirtualMidiInputDevice::saveAllVirtualMidiDeviceNames()
         if (d->getDeviceType() == virtualMidiDevice)
             list << d->getName() << ";";
 
-    GlobalFunctions::setSettingValue ("virtualmididevices", list);
+    GlobalFunctions::setSettingValue (SettingKeys::virtualMidiDevices, list);
 }
 
 } // namespace fervaline_engine

@@ -5,6 +5,8 @@
 namespace fervaline_engine
 {
 
+class Track;
+
 //==============================================================================
 /**
     A MIDI input with no port behind it: a virtual input the user made (type 3), which merges
@@ -19,8 +21,13 @@ namespace fervaline_engine
 class VirtualMidiInputDevice  : public MidiInputDevice
 {
 public:
-    VirtualMidiInputDevice (const juce::String& name, DeviceType);
+    /** A track's device (type 4) is given the track that owns it, whose name its description shows. */
+    VirtualMidiInputDevice (const juce::String& name, DeviceType, Track* ownerTrack = nullptr);
     ~VirtualMidiInputDevice() override;
+
+    /** For a track's device: its name + " (" + the track's name + ")"; otherwise the input's. */
+    juce::String getDescription() const override;
+    using MidiInputDevice::getDescription;
 
     /** A copy of the list, in the order the devices were made. Any thread. */
     static juce::Array<VirtualMidiInputDevice*> getAllVirtualDevices();
@@ -46,6 +53,7 @@ protected:
     void writeExtraProps (juce::XmlElement&) const override;
 
 private:
+    Track* const ownerTrack;
     mutable juce::SpinLock namesLock;
     juce::StringArray inputDeviceNames;
 

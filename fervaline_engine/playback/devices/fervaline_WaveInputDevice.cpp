@@ -359,9 +359,9 @@ void WaveInputDevice::setStereoPair (bool stereo)
 }
 
 //==============================================================================
-juce::String WaveInputDevice::getSettingsKey() const
+EngineSetting WaveInputDevice::getSettingsKey() const
 {
-    return "wavein_" + (isTrackDevice() ? juce::String ("FERVALINE_TRACK_DEVICE") : getName());
+    return SettingKeys::waveInputDevice (isTrackDevice() ? juce::String ("FERVALINE_TRACK_DEVICE") : getName());
 }
 
 void WaveInputDevice::setDefaults()

@@ -75,9 +75,6 @@ public:
     RetrospectiveInputRing* getRetrospectiveRing() const noexcept   { return retrospectiveRing.get(); }
     void updateRetrospectiveBufferLength (double seconds) override;
 
-    /** The input meter (peaks after the input gain). */
-    LevelMeasurer& getLevelMeasurer() noexcept              { return levelMeasurer; }
-
     /** Wraps a track's own node: its output reaches this (track) input one block late. */
     AudioNode* createWaveInputDeviceNode (AudioNode* trackNode);
 
@@ -157,7 +154,7 @@ public:
     void loadSettings();
     void saveSettings();
     void resetToDefault();
-    juce::String getSettingsKey() const;
+    EngineSetting getSettingsKey() const;
 
     /** The file a take is recorded into: the mask with its tokens (any case) replaced —
         %projectdir% (the project's recording folder, or the current folder), %edit%, %track%
@@ -174,7 +171,6 @@ public:
 private:
     const int leftChannel, rightChannel;
     bool followsChannelSets = false;
-    LevelMeasurer levelMeasurer;
     std::unique_ptr<RetrospectiveInputRing> retrospectiveRing;
     juce::Array<WaveInputDeviceInstance*> instances;     // guarded by instanceLock
     juce::CriticalSection instanceLock;

@@ -3,6 +3,7 @@
 #include "fervaline_RetrospectiveInputRing.h"
 #include "fervaline_DiskSpaceCheckTask.h"
 #include "fervaline_DeviceManager.h"
+#include "fervaline_UnfinishedRecordings.h"
 #include "../fervaline_EditPlaybackContext.h"
 #include "../fervaline_TransportControl.h"
 #include "../fervaline_LevelMeasurer.h"
@@ -22,6 +23,7 @@
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_LevelHelpers.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -31,10 +33,8 @@ namespace
     constexpr double openEndedRecordSeconds = 172800.0;
     constexpr int recordingItemCategory = 2;
 
-    void logError (const juce::String& text)
-    {
-        juce::Logger::writeToLog ("*** ERROR: " + text);
-    }
+    // How much of a take a kill may cost: its writer brings the header up to date this often.
+    constexpr double maxSecondsBetweenHeaderUpdates = 0.5;
 
     juce::String replaceDeviceName (const juce::String& text, const WaveInputDevice& d)
     {
@@ -166,6 +166,7 @@ struct WaveInputDeviceInstance::RecordingContext
         {
             thread.waitForWriterToFinish (*w);
             w->closeForWriting();
+            UnfinishedRecordings::remove (w->getFile().getFile());
         }
     }
 
@@ -387,6 +388,10 @@ juce::String WaveInputDeviceInstance::prepareToRecord (double startTime, double 
             return TRANS ("Couldn't record!") + "\n\n" + TRANS ("Couldn't create the file: XZZX").replace ("XZZX", file.getFullPathName());
         }
 
+        // A take killed mid-way keeps all but its last half second, and is mended at the next start.
+        rc->writer->setFramesBetweenFlushes ((int) std::ceil (sampleRate * maxSecondsBetweenHeaderUpdates));
+        UnfinishedRecordings::add (file);
+
         const auto adjustSeconds = waveInput.getRecordAdjustmentSeconds();
         auto end = punchInTime + openEndedRecordSeconds;
         rc->firstBlock = true;
@@ -428,7 +433,7 @@ juce::String WaveInputDeviceInstance::prepareToRecord (double startTime, double 
         rc->recordRange = { punchInTime, juce::jmax (punchInTime, end) };
         rc->triggered = waveInput.getTriggerDb() <= -50.0f;
 
-        if (GlobalFunctions::getUserSetting ("waveformsVisible", true))
+        if (GlobalFunctions::getWaveformsVisible())
         {
             // Fed from the recording thread as the writer writes: the audio thread only queues.
             rc->thumbnail = RecordingThumbnailManager::getInstance()->getThumbnailFor (file);

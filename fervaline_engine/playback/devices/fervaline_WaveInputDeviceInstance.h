@@ -35,9 +35,17 @@ class Track;
 
     Made by WaveInputDevice::createInstance and owned by the context. acceptInputBuffer and
     shouldTrackContentsBeMuted run on the audio thread; everything else on the message thread.
-    The main lock guards the recording context (held by the message thread only for pointer
-    moves: files are closed and clips made after the context has been taken out), the node
-    lock the list of live nodes.
+
+    Locks, each held for a few pointer moves or one block's copy:
+    - contextLock guards the recording context. The audio thread takes it for every block (and
+      in shouldTrackContentsBeMuted); the message thread only to read the context or move it
+      in or out (files are closed and clips made after it has been taken out). Under it the
+      audio thread queues the block with the WaveInputRecordingThread, whose locks come after.
+    - nodeLock guards liveNodes: the audio thread feeds the nodes under it, the message thread
+      adds and removes them. It is taken before a node's fifoLock and never with contextLock.
+    - InputAudioNode::fifoLock guards a node's FIFO: the audio thread fills it (under nodeLock),
+      the thread that renders the node (the audio thread or a mixer thread) empties it, the
+      message thread resizes it while preparing.
 */
 class WaveInputDeviceInstance  : public InputDeviceInstance
 {
@@ -151,7 +159,7 @@ private:
     WaveInputDevice& waveInput;
     std::unique_ptr<RecordingContext> recordingContext;     // guarded by contextLock
     juce::AudioBuffer<float> scratch, silence;
-    std::atomic<bool> insidePunchRange { false };
+    std::atomic<bool> insidePunchRange { false };    // written by the audio thread per block, cleared by prepareToRecord
     mutable juce::SpinLock contextLock;
 
     juce::Array<InputAudioNode*> liveNodes;                 // guarded by nodeLock

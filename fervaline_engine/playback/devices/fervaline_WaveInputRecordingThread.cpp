@@ -1,6 +1,7 @@
 #include "fervaline_WaveInputRecordingThread.h"
 #include "../fervaline_TransportControl.h"
 #include "../../audio_files/fervaline_AudioFileWriter.h"
+#include "../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -158,7 +159,7 @@ void WaveInputRecordingThread::run()
         if (! cantKeepUpReported && fellBehind.exchange (false))
         {
             cantKeepUpReported = true;
-            juce::Logger::writeToLog ("*** ERROR: Audio recording can't keep up!");
+            logError ("Audio recording can't keep up!");
         }
 
         auto* b = popForWriting();
@@ -182,7 +183,7 @@ void WaveInputRecordingThread::run()
         if (! written && ! failedToWriteReported)
         {
             failedToWriteReported = true;
-            juce::Logger::writeToLog ("*** ERROR: Audio recording failed to write to disk!");
+            logError ("Audio recording failed to write to disk!");
             triggerAsyncUpdate();
         }
 
@@ -193,7 +194,7 @@ void WaveInputRecordingThread::run()
 void WaveInputRecordingThread::handleAsyncUpdate()
 {
     for (auto* t : TransportControl::getAllTransports())
-        t->stop (false, false, true, false);
+        t->stop ({ .canSendMMCStop = true });
 }
 
 void WaveInputRecordingThread::waitForWriterToFinish (const AudioFileWriter& writer)

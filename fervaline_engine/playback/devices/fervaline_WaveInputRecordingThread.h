@@ -107,6 +107,10 @@ private:
         Block* next = nullptr;
     };
 
+    // Locks: blockListLock (this thread and the message thread, while making spares) is taken
+    // before freeLock; queueLock and freeLock (the audio thread, this thread and the message
+    // thread, for a few pointer moves) are never held together; shareLock (message thread) is
+    // never held with another.
     juce::OwnedArray<Block> allBlocks;          // guarded by blockListLock; freed only when stopped
     juce::CriticalSection blockListLock;
     juce::SpinLock queueLock, freeLock;         // held for a few pointer moves only
@@ -118,7 +122,8 @@ private:
     const AudioFileWriter* writerBeingWritten = nullptr;   // guarded by queueLock
     juce::WaitableEvent wakeUp;
 
-    std::atomic<int> numBlocksMade { 0 }, numDroppedBlocks { 0 };
+    std::atomic<int> numBlocksMade { 0 };       // counted under blockListLock (this thread, or the message thread reserving)
+    std::atomic<int> numDroppedBlocks { 0 };    // counted by the audio thread
     std::atomic<bool> fellBehind { false };    // set by the audio thread, reported by this one
     bool cantKeepUpReported = false, failedToWriteReported = false;
 

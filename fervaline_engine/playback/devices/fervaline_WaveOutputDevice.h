@@ -67,7 +67,7 @@ private:
     DeviceManager* const owner;
     bool dithering = false, reversed = false;
 
-    juce::String getSettingsKey() const     { return "waveout_" + getName(); }
+    EngineSetting getSettingsKey() const    { return SettingKeys::waveOutputDevice (getName()); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveOutputDevice)
 };

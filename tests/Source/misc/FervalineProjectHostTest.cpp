@@ -42,29 +42,29 @@ protected:
 //==============================================================================
 TEST_F (FervalineProjectHostTest, EngineSettingsGoToTheSettingsFileAndSurviveAReload)
 {
-    ProjectHost::get().setSettingValue ("recentProjects", "/a/one.fervaline;/b/two.fervaline");
-    GlobalFunctions::setSettingValue ("projectList", "<ROOT/>");
+    ProjectHost::get().setSettingValue (fervaline_engine::SettingKeys::recentProjects, "/a/one.fervaline;/b/two.fervaline");
+    GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::projectList, "<ROOT/>");
 
-    EXPECT_EQ (GlobalFunctions::getSettingValue ("recentProjects").toString(), "/a/one.fervaline;/b/two.fervaline");
-    EXPECT_EQ (ProjectHost::get().getSettingValue ("projectList", {}).toString(), "<ROOT/>");
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::recentProjects).toString(), "/a/one.fervaline;/b/two.fervaline");
+    EXPECT_EQ (ProjectHost::get().getSettingValue (fervaline_engine::SettingKeys::projectList).toString(), "<ROOT/>");
 
     // A new holder reads the file again: the host kept nothing of its own.
     GlobalFunctions::PropsFileHolder::deleteInstance();
 
-    EXPECT_EQ (ProjectHost::get().getSettingValue ("recentProjects", {}).toString(), "/a/one.fervaline;/b/two.fervaline");
-    EXPECT_EQ (ProjectHost::get().getSettingValue ("projectList", {}).toString(), "<ROOT/>");
-    EXPECT_EQ (ProjectHost::get().getSettingValue ("findExamples", "absent").toString(), "absent");
+    EXPECT_EQ (ProjectHost::get().getSettingValue (fervaline_engine::SettingKeys::recentProjects).toString(), "/a/one.fervaline;/b/two.fervaline");
+    EXPECT_EQ (ProjectHost::get().getSettingValue (fervaline_engine::SettingKeys::projectList).toString(), "<ROOT/>");
+    EXPECT_FALSE (GlobalFunctions::PropsFileHolder::getInstance()->getPropertiesFile().containsKey ("findExamples"));
 }
 
 TEST_F (FervalineProjectHostTest, UserSettingsAndFoldersComeFromTheEngine)
 {
-    EXPECT_EQ ((int) host.getUserSettingValue ("renameMode", 1), 1);
+    EXPECT_EQ ((int) host.getUserSettingValue (fervaline_engine::SettingKeys::renameMode), 1);
 
-    GlobalFunctions::setUserSetting ("renameMode", 2);
-    EXPECT_EQ ((int) host.getUserSettingValue ("renameMode", 1), 2);
+    GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::renameMode, 2);
+    EXPECT_EQ ((int) host.getUserSettingValue (fervaline_engine::SettingKeys::renameMode), 2);
 
     // Engine settings and user settings are separate stores.
-    EXPECT_EQ (host.getSettingValue ("renameMode", "none").toString(), "none");
+    EXPECT_FALSE (GlobalFunctions::PropsFileHolder::getInstance()->getPropertiesFile().containsKey ("renameMode"));
 
     EXPECT_EQ (host.getAppDataFolder(), GlobalFunctions::getAppDataFolder());
     EXPECT_TRUE (host.getAppDataFolder().isAChildOf (appDataFolder));

@@ -283,7 +283,7 @@ TEST_F (AudioFileCacheTest, SizeIsClampedAndStored)
         SCOPED_TRACE (c.asked);
         cache().setCacheSizeSamples (c.asked);
         EXPECT_EQ (cache().getCacheSizeSamples(), c.expected);
-        EXPECT_EQ (GlobalFunctions::getSettingValue ("cacheSizeSamples").toString(), juce::String (c.expected));
+        EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::cacheSizeSamples).toString(), juce::String (c.expected));
     }
 }
 

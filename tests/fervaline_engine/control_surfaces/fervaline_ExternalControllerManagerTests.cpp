@@ -202,6 +202,23 @@ TEST_F (ExternalControllers, OutputsOfControllersInUseAreNotOfferedToTracks)
     EXPECT_FALSE (ExternalControllerManager::isMidiOutputUsedByController (lights));
 }
 
+TEST_F (ExternalControllers, SwitchingAMidiOutputMakesControllersFindTheirPortsAgain)
+{
+    auto* controller = addAttachingSurface ("Faders", juce::Colours::red).controller;
+    controller->setBackChannelDevice ("Synth");
+    EXPECT_EQ (controller->getOutputDevice(), synth);
+
+    synth->setEnabled (false);
+    EXPECT_EQ (controller->getOutputDevice(), nullptr) << "a switched-off port is let go";
+
+    synth->setEnabled (true);
+    EXPECT_EQ (controller->getOutputDevice(), synth);
+
+    // Another output changing leaves the controller on its own port.
+    lights->setEnabled (false);
+    EXPECT_EQ (controller->getOutputDevice(), synth);
+}
+
 TEST_F (ExternalControllers, SelectionsWithAPluginAreTold)
 {
     auto* track = collectAudioTracks (*edit)[0];
@@ -237,6 +254,67 @@ TEST_F (ExternalControllers, TheTreeWatcherFollowsTheEditAndReleasesEveryTree)
     // Another Edit gets a new watcher; no Edit, none.
     manager->setCurrentEdit (nullptr);
     EXPECT_EQ (manager->getEditTreeWatcher(), nullptr);
+}
+
+TEST_F (ExternalControllers, SurfaceBanksShowTheirChannelTracksInTheirColours)
+{
+    auto banked = openEdit ("<EDIT><TRACK mediaId=\"1234/11\"/><TRACK mediaId=\"1234/12\" hidden=\"1\"/>"
+                            "<TRACK mediaId=\"1234/13\"/><TRACK mediaId=\"1234/14\"/></EDIT>");
+    manager->setCurrentEdit (banked.get());
+
+    // Track positions as the Edit visits them, and whether each is an audio track that is shown.
+    juce::Array<int> shownAudioTracks, hiddenTracks, otherTracks;
+    int index = 0;
+
+    banked->forEachTrack ([&] (Track& t)
+    {
+        if (dynamic_cast<AudioTrack*> (&t) == nullptr)
+            otherTracks.add (index);
+        else if (t.isHidden())
+            hiddenTracks.add (index);
+        else
+            shownAudioTracks.add (index);
+
+        ++index;
+        return true;
+    });
+
+    ASSERT_EQ (shownAudioTracks.size(), 3);
+    ASSERT_EQ (hiddenTracks.size(), 1);
+
+    auto& narrow = addAttachingSurface ("Narrow", juce::Colours::blue);
+    narrow.numFaderChannels = 2;
+
+    // Channels 0 and 1 are in the bank; the hidden track has no channel and the third is beyond.
+    EXPECT_TRUE (manager->isTrackInSurfaceBank (shownAudioTracks[0]));
+    EXPECT_TRUE (manager->isTrackInSurfaceBank (shownAudioTracks[1]));
+    EXPECT_FALSE (manager->isTrackInSurfaceBank (shownAudioTracks[2]));
+    EXPECT_FALSE (manager->isTrackInSurfaceBank (hiddenTracks[0]));
+    EXPECT_FALSE (manager->isTrackInSurfaceBank (-1));
+
+    for (auto i : otherTracks)
+        EXPECT_FALSE (manager->isTrackInSurfaceBank (i));
+
+    EXPECT_EQ (manager->getSurfaceColourForTrack (shownAudioTracks[0]), juce::Colours::blue);
+    EXPECT_EQ (manager->getSurfaceColourForTrack (shownAudioTracks[2]), juce::Colour());
+
+    // A second surface shows through the first at 80 %; one that is off or not showing its
+    // selection adds nothing.
+    auto& wide = addAttachingSurface ("Wide", juce::Colours::yellow);
+    wide.numFaderChannels = 8;
+    addAttachingSurface ("Off", juce::Colours::green, false).numFaderChannels = 8;
+    manager->getControllers().getLast()->setShowSelection (true);
+    auto& hiding = addAttachingSurface ("Hiding", juce::Colours::red);
+    hiding.numFaderChannels = 8;
+    hiding.controller->setShowSelection (false);
+
+    EXPECT_EQ (manager->getSurfaceColourForTrack (shownAudioTracks[0]),
+               juce::Colours::blue.overlaidWith (juce::Colours::yellow.withAlpha (0.8f)));
+    EXPECT_EQ (manager->getSurfaceColourForTrack (shownAudioTracks[2]), juce::Colours::yellow);
+    EXPECT_TRUE (manager->isTrackInSurfaceBank (shownAudioTracks[2]));
+
+    manager->setCurrentEdit (nullptr);
+    EXPECT_FALSE (manager->isTrackInSurfaceBank (shownAudioTracks[0]));
 }
 
 } // namespace fervaline_test

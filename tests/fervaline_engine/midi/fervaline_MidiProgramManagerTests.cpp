@@ -2,6 +2,7 @@
 
 #include <fervaline_engine/midi/fervaline_MidiProgramManager.h>
 #include <fervaline_engine/midi/fervaline_PatchNamesArchive.h>
+#include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 #include <support/fervaline_ServicesTest.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
 #include <support/fervaline_TestSupport.h>
@@ -182,11 +183,11 @@ TEST_F (MidiProgramManagerTest, SetsSurviveARestartAndOldSettingsGetACustomSet)
     EXPECT_EQ (manager().getDefaultProgramSetName(), "General MIDI");
 
     // Settings from before the flag: their sets first, then a new "Custom".
-    services.setUserSettingXml (MidiProgramManager::settingName,
+    services.setUserSettingNode (SettingKeys::midiProgramManager.name,
                                 *xmlOf (R"(<MidiProgramManager><ProgramSet name="Old"/></MidiProgramManager>)"));
     MidiProgramManager::resetForTests();
     EXPECT_EQ (manager().getProgramSetNames().joinIntoString ("|"), "General MIDI|Old|Custom");
-    EXPECT_TRUE (services.getUserSettingXml (MidiProgramManager::settingName)->getBoolAttribute ("createdRootGroup"));
+    EXPECT_TRUE (services.getUserSettingNode (SettingKeys::midiProgramManager.name)->getBoolAttribute ("createdRootGroup"));
 }
 
 TEST_F (MidiProgramManagerTest, ExportAndImportRoundTripAndImportMergesKeepingTheName)

@@ -3,6 +3,7 @@
 #include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
+#include "fervaline_engine/playback/fervaline_TransportControl.h"
 #include "fervaline_engine/playback/audionodes/fervaline_BufferingAudioNode.h"
 #include "fervaline_engine/playback/audionodes/fervaline_CombiningAudioNode.h"
 #include "fervaline_engine/playback/audionodes/fervaline_FadeInOutAudioNode.h"
@@ -12,6 +13,8 @@
 #include "fervaline_engine/playback/audionodes/fervaline_SidechainSendAudioNode.h"
 #include "fervaline_engine/playback/audionodes/fervaline_TrackMutingAudioNode.h"
 #include "fervaline_engine/playback/audionodes/fervaline_WaveAudioNode.h"
+#include "fervaline_engine/playback/fervaline_SharedLevelMeasurer.h"
+#include "fervaline_engine/playback/fervaline_PlayHead.h"
 
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
@@ -273,6 +276,113 @@ TEST_F (EditPlaybackContextTest, MasterSectionWrapsAudioAndMidiGraphs)
     EXPECT_EQ (context.getOutputInstanceFor (*speakers)->getAudioNode(), nullptr);
 }
 
+TEST_F (EditPlaybackContextTest, APreviewEditsGraphFeedsTheMeterItShares)
+{
+    for (bool isPreview : { false, true })
+    {
+        SCOPED_TRACE (isPreview ? "a preview Edit" : "an ordinary Edit");
+        edit = openPlayable (audioTrackXml ("a", "Speakers"));
+        edit->isPreviewEdit = isPreview;
+
+        fe::SharedLevelMeasurer::Ptr measurer = new fe::SharedLevelMeasurer();
+        edit->setSharedLevelMeasurer (measurer);
+        fe::LevelMeasurer::Client meter;
+        measurer->addClient (meter);
+
+        // The master section's output becomes a steady tone: 0.5 + i / 1024 in each block.
+        auto tone = [] (fe::AudioNode* n) { delete n; return (fe::AudioNode*) new ConstantNode (0.5f); };
+        std::unique_ptr<fe::AudioNode> graph (fe::createPlaybackAudioNode (edit->getViewState(), *speakers, false, tone));
+        ASSERT_NE (graph, nullptr);
+
+        constexpr int blockSize = 64;
+        fe::PlayHead playHead;
+        juce::Array<fe::AudioNode*> roots { graph.get() };
+        fe::NodePrepareInfo info;
+        info.sampleRate = 44100.0;
+        info.blockSizeSamples = blockSize;
+        info.rootNodes = &roots;
+        info.playHead = &playHead;
+        graph->prepareAudioNodeToPlay (info);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::Array<juce::MidiMessage> midi;
+
+        for (int block = 0; block < 3; ++block)
+        {
+            fe::NodeRenderContext rc;
+            rc.playHead = &playHead;
+            rc.streamTime = { block * blockSize / 44100.0, (block + 1) * blockSize / 44100.0 };
+            rc.destBuffer = &buffer;
+            rc.bufferNumSamples = blockSize;
+            rc.midiBuffer = &midi;
+            graph->prepareForNextBlock (rc);
+            graph->renderOver (rc);
+        }
+
+        graph->releaseResources();
+        const auto expectedDb = juce::Decibels::gainToDecibels (0.5f + (blockSize - 1) / 1024.0f);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            if (isPreview)
+                EXPECT_NEAR (meter.levels[c].levelDb.load(), expectedDb, 0.05f);
+            else
+                EXPECT_LT (meter.levels[c].levelDb.load(), -99.0f) << "nothing feeds the meter";
+        }
+
+        measurer->removeClient (meter);
+        graph.reset();
+        edit.reset();
+    }
+}
+
+TEST_F (EditPlaybackContextTest, ARepointedClipPlaysItsNewFileWithoutAnotherChange)
+{
+    auto found = appDataFolder.getChildFile ("found.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (found), 44100.0, 2, 16, {}, 0));
+        juce::AudioBuffer<float> b (2, 44100);
+        b.clear();
+        w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+    }
+
+    edit = openPlayable (audioTrackXml ("a", "Speakers", {}, "<CLIP type=\"wave\" name=\"lost\" start=\"0\" length=\"1\" "
+                                                         "mediaId=\"1234/c\" source=\"1234/99\"/>"));
+    auto& transport = edit->getTransport();
+    transport.makeContextIfNeeded();
+    ASSERT_TRUE (pumpUntil ([&] { return ! edit->isGraphRebuildPending(); }));
+
+    auto playedFiles = [&]
+    {
+        struct Files  : public fe::AudioNode::Visitor
+        {
+            void visit (fe::AudioNode* n) override
+            {
+                if (auto* w = dynamic_cast<fe::WaveAudioNode*> (n))
+                    files.add (w->getFile().getFile());
+            }
+
+            juce::Array<juce::File> files;
+        } visitor;
+
+        if (auto* context = transport.getCurrentPlaybackContext())
+            if (auto* out = context->getOutputInstanceFor (*speakers))
+                if (auto* node = out->getAudioNode())
+                    node->visitNodes (visitor);
+
+        return visitor.files;
+    };
+
+    ASSERT_FALSE (playedFiles().contains (found));
+
+    auto* clip = audio ("a")->getClips().getFirst();
+    ASSERT_NE (clip, nullptr);
+    clip->setSourceFile (found, false);
+
+    EXPECT_TRUE (pumpUntil ([&] { return playedFiles().contains (found); }));
+}
+
 TEST_F (EditPlaybackContextTest, FrozenTracksAddTheDeviceFreezeFilesOnce)
 {
     edit = openPlayable (audioTrackXml ("a", "Speakers", "frozen=\"1\"") + audioTrackXml ("b", "Speakers", "frozen=\"1\"")
@@ -451,7 +561,7 @@ TEST_F (EditPlaybackContextTest, PlayerTokensRaiseTheProcessPriorityWhileTheyExi
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        fe::GlobalFunctions::setSettingValue ("useRealtime", c.useRealtime);
+        fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::useRealtime, c.useRealtime);
         LogCapture log;
 
         {
@@ -479,7 +589,7 @@ TEST_F (EditPlaybackContextTest, PlayerTokensRaiseTheProcessPriorityWhileTheyExi
     finish = true;
     other.join();
 
-    fe::GlobalFunctions::setSettingValue ("useRealtime", false);
+    fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::useRealtime, false);
 }
 
 } // namespace fervaline_test

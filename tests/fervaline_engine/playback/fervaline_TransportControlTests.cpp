@@ -51,8 +51,9 @@ public:
     {
         edit.reset();
 
-        for (auto* name : { "resetCursorOnStop", "safeRecord", "countInMode", "snapCursor" })
-            fe::GlobalFunctions::setUserSetting (name, 0);
+        for (auto* key : { &fe::SettingKeys::resetCursorOnStop, &fe::SettingKeys::safeRecord,
+                           &fe::SettingKeys::countInMode, &fe::SettingKeys::snapCursor })
+            fe::GlobalFunctions::setUserSetting (*key, 0);
 
         edit = openEdit ("<EDIT><TRACK mediaId=\"1234/a\"/><TRACK mediaId=\"1234/b\"/></EDIT>", projectNumber, 0);
         edit->setMidiMachineControlDestDevice (mmcOut);
@@ -145,11 +146,11 @@ TEST_F (TransportTest, PlayRecordAndPositionFollowTheirRules)
                           EXPECT_TRUE (pumpUntil ([&t] { return ! t.transport().isPlaying(); })); },
           false, false, nan, fe::TransportControl::maximumTime, "" },
         { "resetCursorOnStop returns to where play started",
-          [] (auto& t) { fe::GlobalFunctions::setUserSetting ("resetCursorOnStop", true); t.view().setCursorPosition (2.0, false); },
+          [] (auto& t) { fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::resetCursorOnStop, true); t.view().setCursorPosition (2.0, false); },
           [] (auto& t) { t.transport().play (false); t.view().setCursorPosition (7.0, false); t.transport().stop (false, false, true, false); },
           false, false, nan, 2.0, "" },
         { "resetCursorOnStop with the toggle stays",
-          [] (auto& t) { fe::GlobalFunctions::setUserSetting ("resetCursorOnStop", true); t.view().setCursorPosition (2.0, false); },
+          [] (auto& t) { fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::resetCursorOnStop, true); t.view().setCursorPosition (2.0, false); },
           [] (auto& t) { t.transport().play (false); t.view().setCursorPosition (7.0, false); t.transport().stop (false, false, true, true); },
           false, false, nan, 7.0, "" },
         { "the toggle alone returns",
@@ -157,7 +158,7 @@ TEST_F (TransportTest, PlayRecordAndPositionFollowTheirRules)
           [] (auto& t) { t.transport().play (false); t.view().setCursorPosition (7.0, false); t.transport().stop (false, false, true, true); },
           false, false, nan, 2.0, "" },
         { "a count-in of 4 beats at 120 bpm from 10 s pre-rolls 2.25 s, in whole blocks",
-          [] (auto& t) { fe::GlobalFunctions::setUserSetting ("countInMode", 1); t.view().setCursorPosition (10.0, false); t.armMic(); },
+          [] (auto& t) { fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::countInMode, 1); t.view().setCursorPosition (10.0, false); t.armMic(); },
           [] (auto& t) { t.transport().record (false); }, true, true, roundedDown (10.0, 2.25), roundedDown (10.0, 2.25), "" },
         { "punch with the cursor past the out mark starts 1 s before the in mark",
           [] (auto& t) { t.edit->recordPunchInOut = true; t.view().setMarkInAndOut (4.0, 2.0); t.view().setCursorPosition (5.0, false); t.armMic(); },
@@ -372,7 +373,7 @@ TEST_F (TransportTest, AutomationRecordingHearsThePlayState)
     auto& manager = edit->getAutomationRecordManager();
     manager.setGlideLength (0.0);
     manager.setWritingAutomation (true);
-    fe::GlobalFunctions::setUserSetting ("simplifyAfterRecording", false);
+    fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::simplifyAfterRecording, false);
 
     int changes = 0;
     struct Counter  : public juce::ChangeListener

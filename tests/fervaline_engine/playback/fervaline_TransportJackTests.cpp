@@ -363,4 +363,35 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
     EXPECT_FALSE (edit->getTransport().isPlaying());
 }
 
+TEST_F (TransportJackTest, AServerThatDiesWhilePlayingStopsTheTransportAndSaysSo)
+{
+    ASSERT_TRUE (startDevices());
+    LogCapture log;
+
+    project = makeListedProject ("Lost");
+    auto editFile = project->getDirectory().getChildFile ("lost.fervalineedit");
+    editFile.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\"/></EDIT>");
+    edit = std::make_unique<fe::Edit> (0, nullptr, 1, fe::ProjectItemID (78, project->getProjectId()), editFile);
+
+    auto& transport = edit->getTransport();
+    transport.play (false);
+    ASSERT_TRUE (transport.isPlaying());
+
+    // Ended by its pid, as a user would end it. Not SIGKILL: a killed server keeps its slot in
+    // libjack's machine-wide table of servers, and a few such runs leave no room for a new one.
+    ASSERT_GT (server->pid, 0);
+    ::kill (server->pid, SIGTERM);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! transport.isPlaying(); }, 20000));
+    EXPECT_TRUE (pumpUntil ([&] { return log.contains ("*** ERROR: The audio device \"system\" has stopped"); }, 5000))
+        << log.getLines().joinIntoString ("\n");
+
+    auto shown = services.getShownItems();
+    EXPECT_TRUE (std::any_of (shown.begin(), shown.end(), [] (auto& item) { return item.kind == "bubble" && item.text.contains ("has stopped"); }));
+    EXPECT_EQ (log.countLinesContaining ("has stopped"), 1);
+
+    // The dead device is let go of, so nothing takes it for an open one.
+    EXPECT_EQ (fe::DeviceManager::getInstance()->getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+}
+
 } // namespace fervaline_test

@@ -1,4 +1,5 @@
 #include "fervaline_FilterChainTestSupport.h"
+#include "fervaline_engine/plugins/fervaline_LevelMeterFilter.h"
 
 using namespace fervaline_engine;
 
@@ -132,6 +133,77 @@ TEST_F (FilterAudioNodeTest, BypassPassesTheInputAndJumpsResetEvenWhenBypassed)
     }
 }
 
+TEST_F (FilterAudioNodeTest, SwitchesFlippedWhileTheAudioThreadRendersTakeEffectWithoutARace)
+{
+    constexpr int block = 64;
+    auto filter = ChainTestFilter::create (*edit);
+    filter->gain = 0.5f;
+    filter->logging = false;
+    auto meter = edit->getPluginCache().getOrCreateFilterFor (LevelMeterFilter::createState());
+    ASSERT_NE (meter, nullptr);
+
+    auto* source = new ChainTestSource();
+    source->level = 1.0f;
+    source->noteTime = 0.0;
+    source->logging = false;
+    FilterAudioNode node (new FilterAudioNode (source, filter, false), meter, false);
+    node.prepareAudioNodeToPlay (prepareInfo (48000.0, block, &playHead));
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::Array<juce::MidiMessage> midi;
+    midi.ensureStorageAllocated (16);
+
+    auto renderBlock = [&] (double start) -> float
+    {
+        NodeRenderContext rc;
+        rc.playHead = &playHead;
+        rc.destBuffer = &buffer;
+        rc.bufferNumSamples = block;
+        rc.midiBuffer = &midi;
+        rc.streamTime = { start, start + block / 48000.0 };
+        node.renderOver (rc);
+        return buffer.getSample (0, 0);
+    };
+
+    // The audio thread renders on while the message thread flips the switches, as a user does.
+    std::atomic<bool> done { false };
+    std::atomic<int> rendered { 0 };
+
+    std::thread audioThread ([&]
+    {
+        for (int b = 0; ! done; ++b)
+        {
+            renderBlock (b * block / 48000.0);
+            ++rendered;
+        }
+    });
+
+    ASSERT_TRUE (pumpUntil ([&] { return rendered > 10; }));
+
+    for (int i = 0; i < 300; ++i)
+    {
+        filter->setEnabled (i % 2 == 0);
+        filter->state.setProperty (IDs::frozen, i % 3 == 0, nullptr);
+        meter->state.setProperty (IDs::showMidi, i % 2 == 1, nullptr);
+    }
+
+    done = true;
+    audioThread.join();
+
+    struct Case { bool enabled, frozen; float expected; };
+    const Case cases[] = { { true, false, 0.5f }, { false, false, 1.0f }, { true, true, 1.0f }, { true, false, 0.5f } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.enabled) + " " + juce::String ((int) c.frozen));
+        filter->setEnabled (c.enabled);
+        filter->state.setProperty (IDs::frozen, c.frozen, nullptr);
+        EXPECT_FLOAT_EQ (renderBlock (0.0), c.expected);
+    }
+
+    node.releaseResources();
+}
+
 TEST_F (FilterAudioNodeTest, ClampOutputHoldsThreeAndAMissingInputGivesSilence)
 {
     auto filter = ChainTestFilter::create (*edit);
@@ -230,6 +302,38 @@ TEST_F (FilterAudioNodeTest, MidiIsSplitIntoSlicesAndMergedBackAtBlockTimes)
     node.renderOver (rc);
     ASSERT_EQ (midi.size(), 1);
     EXPECT_EQ (filter->blocks[2].numMidi, 1);
+}
+
+TEST_F (FilterAudioNodeTest, APartOfABlockSlicesItsMidiFromThePartsOwnStart)
+{
+    // The second part of a block split at a loop end: its MIDI is stamped from the block's start.
+    constexpr double rate = 44100.0;
+    constexpr double offset = 200 / rate;
+    auto filter = ChainTestFilter::create (*edit);
+    auto* source = new ChainTestSource();
+    source->noteTime = offset + 128 / rate;   // the start of the part's second slice
+    FineGrainFilterAudioNode node (source, filter, false);
+    node.prepareAudioNodeToPlay (prepareInfo (rate, 300, &playHead));
+
+    juce::AudioBuffer<float> out (2, 300);
+    juce::Array<juce::MidiMessage> midi;
+    NodeRenderContext rc;
+    rc.playHead = &playHead;
+    rc.destBuffer = &out;
+    rc.bufferNumSamples = 300;
+    rc.midiBuffer = &midi;
+    rc.midiBufferOffset = offset;
+    rc.streamTime = { 0.0, 300 / rate };
+    node.renderOver (rc);
+
+    ASSERT_EQ (filter->blocks.size(), 3u);
+    EXPECT_EQ (filter->blocks[0].numMidi, 0);
+    EXPECT_EQ (filter->blocks[1].numMidi, 1);
+    EXPECT_NEAR (filter->blocks[1].firstMidiTime, 0.0, 1e-9);
+    EXPECT_EQ (filter->blocks[2].numMidi, 0);
+
+    ASSERT_EQ (midi.size(), 1);
+    EXPECT_NEAR (midi[0].getTimeStamp(), offset + 128 / rate, 1e-9) << "back in the block's own times";
 }
 
 TEST_F (FilterAudioNodeTest, AutomatedPluginsGetFineGrainNodesUnlessTheChainNeedsWholeBlocks)

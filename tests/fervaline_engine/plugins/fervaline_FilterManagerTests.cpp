@@ -196,13 +196,13 @@ protected:
     /** What the independent reader finds under "knownPluginList" in the saved file. */
     juce::String readStoredListWithPython()
     {
-        GlobalFunctions::PropsFileHolder::getInstance()->getPropertiesFile().saveIfNeeded();
+        GlobalFunctions::PropsFileHolder::getInstance()->saveIfNeeded();
         auto script = getTestSourceFolder().getChildFile ("fervaline_engine/utilities/read_properties_file.py");
         auto settings = GlobalFunctions::getAppDataFolder().getChildFile (GlobalFunctions::PropsFileHolder::settingsFileName);
         int exitCode = -1;
         auto output = runProgram ({ "/usr/bin/python3", script.getFullPathName(), settings.getFullPathName() }, exitCode);
         EXPECT_EQ (exitCode, 0) << output;
-        return juce::JSON::parse (output)[FilterManager::getKnownPluginListKey().toRawUTF8()].toString();
+        return juce::JSON::parse (output)[FilterManager::getKnownPluginListKey().name.toRawUTF8()].toString();
     }
 
     static juce::String xmllint (const juce::String& text, const juce::File& scratch)

@@ -1,6 +1,7 @@
 #include "fervaline_ProjectTestFixture.h"
 
 #include <fervaline_engine/model/export/fervaline_ArchiveFile.h>
+#include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
 
 #include <gtest/gtest.h>
 
@@ -259,4 +260,40 @@ TEST_F (ArchiveImport, MergedPathsMustStayInsideTheProject)
     }
 
     EXPECT_TRUE (log.contains ("leads outside the project folder"));
+}
+
+// An archived project file of the receiving project's own name must not replace the open
+// project's file, even when the user answers "Overwrite": the unpacking fails and puts nothing in place.
+TEST_F (ArchiveImport, AnEntryNamedLikeTheOpenProjectsOwnFileIsRefused)
+{
+    auto receiving = makeListedProject ("Home");
+    juce::MemoryBlock before;
+    ASSERT_TRUE (receiving->getFile().loadFileAsData (before));
+
+    auto packed = folder.getChildFile ("packed/Home.fervaline");
+    makeProjectToArchive (packed);
+    auto archive = makeArchive (packed.getParentDirectory(), "Home.fvlnarch");
+
+    HeadlessApplicationServices answering;
+
+    for (int i = 0; i < 10; ++i)
+        answering.addAnswer (1);
+
+    auto* previous = ApplicationServices::setInstance (&answering);
+    fervaline_test::LogCapture log;
+    receiving->unpackArchiveIntoProject (archive);
+    ApplicationServices::setInstance (previous);
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (receiving->getFile().loadFileAsData (after));
+    EXPECT_TRUE (after == before);
+    EXPECT_TRUE (log.contains ("*** ERROR: Refused to unpack an archive entry over the open project's own file"));
+    EXPECT_TRUE (importHost.bubbles.contains ("Errors occurred whilst trying to unpack this archive"));
+    EXPECT_FALSE (receiving->getDirectory().getChildFile ("drums.wav").exists());
+
+    // The control: into a project of another name the same archive unpacks and merges.
+    auto other = makeListedProject ("Away");
+    other->unpackArchiveIntoProject (archive);
+    EXPECT_TRUE (other->getDirectory().getChildFile ("drums.wav").existsAsFile()
+                 || other->getDefaultMediaFolder (2).getChildFile ("drums.wav").existsAsFile());
 }

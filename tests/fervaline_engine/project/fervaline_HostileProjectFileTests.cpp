@@ -59,14 +59,27 @@ namespace
         return b;
     }
 
+    /** The bytes read as Latin-1 (built as UTF-8 in one go: a character at a time is slow). */
     juce::String latin1 (const std::string& bytes)
     {
-        juce::String s;
+        std::string utf8;
 
         for (auto c : bytes)
-            s += (juce::juce_wchar) (juce::uint8) c;
+        {
+            auto b = (unsigned char) c;
 
-        return s;
+            if (b < 0x80)
+            {
+                utf8 += (char) b;
+            }
+            else
+            {
+                utf8 += (char) (0xc0 | (b >> 6));
+                utf8 += (char) (0x80 | (b & 0x3f));
+            }
+        }
+
+        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
     }
 }
 
@@ -80,6 +93,8 @@ TEST_F (HostileProjectFile, TextsThatAreNotUTF8AreReadAsLatin1AndSurviveASave)
         { "surrogate",          "snare \xed\xa0\x80" },
         { "cut short",          "hat \xe2\x82" },
         { "lone continuation",  "\x80\x81\x82 tom" },
+        // Just under the property limit once read: each byte becomes two in UTF-8.
+        { "half a MB of Latin-1", std::string (((size_t) 1 << 19) - 8, '\xe9') },
     };
 
     for (auto& c : cases)
@@ -92,8 +107,11 @@ TEST_F (HostileProjectFile, TextsThatAreNotUTF8AreReadAsLatin1AndSurviveASave)
         const auto expected = latin1 (c.text);
 
         {
+            auto start = juce::Time::getMillisecondCounterHiRes();
             Project::Ptr p = new Project (f);
             ASSERT_TRUE (p->isValid());
+            // A generous bound on a loaded machine: the old reading took 13.7 s.
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
             EXPECT_EQ (p->getName(), expected);
             ASSERT_TRUE (p->loadAllProjectItems());
             EXPECT_EQ (p->getProjectItemAt (0)->getName(), expected);

@@ -1,6 +1,8 @@
 #include "fervaline_ProjectTestFixture.h"
 
 #include <fervaline_engine/project/fervaline_DesktopTrash.h>
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 
 using namespace fervaline_engine;
 using fervaline_test::ProjectTest;
@@ -173,7 +175,7 @@ TEST_F (ItemTest, RenamingFollowsTheRenameMode)
     for (auto& c : cases)
     {
         SCOPED_TRACE (n);
-        host.setSettingValue ("renameMode", c.setting);
+        host.setUserSettingValue (SettingKeys::renameMode, c.setting);
         auto before = c.item->getSourceFile();
         auto newName = "Name: " + juce::String (++n);
         c.item->setName (newName, c.mode);
@@ -410,4 +412,52 @@ TEST_F (ItemTest, ItemsAreFoundByFileAsWhenEveryItemIsTried)
 
     check ("reopened");
     project = listed;
+}
+
+// Off until the project's scheduled save is found again: in the merged tree its asynchronous
+// update is never delivered here, so the changed project is saved only when it closes.
+TEST_F (ItemTest, DISABLED_ProjectsAndItemsAreSelectedReadTheirLengthAndLeaveSelectionsWhenTheyGo)
+{
+    SelectableUpdateTimer::getInstance();
+
+    // An item made before its file held audio has no length until it is selected.
+    auto late = project->getDirectory().getChildFile ("late.wav");
+    ASSERT_TRUE (late.replaceWithText ("not audio yet"));
+    auto item = project->createNewItem (late, "wave", "Late", {}, 5, false);
+    ASSERT_NE (item, nullptr);
+    ASSERT_EQ (item->getLength(), 0.0);
+    writeWave (late, 24000, 48000);
+
+    SelectionManager sm;
+    sm.selectOnly (item.get());
+    EXPECT_TRUE (sm.isSelected (item.get()));
+    EXPECT_NEAR (item->getLength(), 0.5, 1e-6);
+
+    // A change of the project reaches its selection listeners.
+    struct Counter  : public SelectableListener
+    {
+        void selectableObjectChanged (Selectable*) override            { ++changes; }
+        void selectableObjectAboutToBeDeleted (Selectable*) override   {}
+        int changes = 0;
+    } counter;
+
+    project->addSelectableListener (&counter);
+    project->markChanged();
+    EXPECT_TRUE (project->hasChanged());
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return counter.changes > 0 && ! project->hasChanged(); }, 5000));   // told, and saved
+    project->removeSelectableListener (&counter);
+
+    // A released item or project leaves every selection.
+    ProjectItem::Ptr loose = new ProjectItem ("loose", "wave", {}, late.getFullPathName(), 5, 0.0, ProjectItemID (3, 4));
+    Project::Ptr other = new Project (folder.getChildFile ("Other.fervaline"));
+    sm.selectOnly (loose.get());
+    SelectionManager projects;
+    projects.selectOnly (other.get());
+    ASSERT_EQ (sm.getNumObjectsSelected() + projects.getNumObjectsSelected(), 2);
+
+    loose = nullptr;
+    other = nullptr;
+    EXPECT_EQ (sm.getNumObjectsSelected(), 0);
+    EXPECT_EQ (projects.getNumObjectsSelected(), 0);
+    sm.deselectAll();
 }

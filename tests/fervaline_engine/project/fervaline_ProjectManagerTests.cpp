@@ -13,7 +13,7 @@ namespace
 {
     juce::ValueTree readListSetting (fervaline_test::FakeProjectHost& host)
     {
-        auto xml = juce::parseXML (host.getSettingValue ("projectList", {}).toString());
+        auto xml = juce::parseXML (host.getSettingValue (SettingKeys::projectList).toString());
         return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
     }
 
@@ -40,7 +40,7 @@ TEST_F (ProjectTest, AnEmptyOrForeignListGivesTheStandardFoldersWithUids)
     {
         SCOPED_TRACE (c.name);
         log.clear();
-        host.setSettingValue ("projectList", c.setting);
+        host.setSettingValue (SettingKeys::projectList, c.setting);
         auto* pm = ProjectManager::getInstance();
         pm->loadList();
         auto root = pm->getFolders();
@@ -63,7 +63,7 @@ TEST_F (ProjectTest, TheOlderListFormatIsTakenOverInOrder)
     auto a = makeProjectFile (folder.getChildFile ("a/a.fervaline"));
     auto b = makeProjectFile (folder.getChildFile ("b/b.fervaline"));
     auto c = makeProjectFile (folder.getChildFile ("c/c.fervaline"));
-    host.setSettingValue ("projects",
+    host.setSettingValue (SettingKeys::projects,
         "<ROOT><FOLDER name=\"Active Projects\"><PROJECT file=\"" + a.getFullPathName() + "\"/><PROJECT file=\"" + b.getFullPathName() + "\"/></FOLDER>"
         "<FOLDER name=\"Library Projects\"><PROJECT file=\"" + c.getFullPathName() + "\"/></FOLDER></ROOT>");
 
@@ -204,7 +204,7 @@ TEST_F (ProjectTest, RecentProjectsSkipListedAndMissingFilesAndKeepEight)
 
     pm->addToRecentProjects (files[9]);            // already there
     pm->addToRecentProjects (listed->getFile());   // in the tree
-    EXPECT_EQ (juce::StringArray::fromTokens (host.getSettingValue ("recentProjects", {}).toString(), ";", {}).size(), 10);
+    EXPECT_EQ (juce::StringArray::fromTokens (host.getSettingValue (SettingKeys::recentProjects).toString(), ";", {}).size(), 10);
 
     files[5].deleteFile();
     auto recent = pm->getRecentProjects (false);
@@ -300,14 +300,14 @@ TEST_F (ProjectTest, ExamplesAreAddedOnceWithTheWelcomeProjectFirst)
     makeProjectFile (examples.getChildFile ("A/Alpha.fervaline"));
     makeProjectFile (examples.getChildFile ("W/Welcome Tour.fervaline"));
     ProjectManager::resetForTests();
-    host.setSettingValue ("findExamples", true);
+    host.setSettingValue (SettingKeys::findExamples, true);
 
     auto* pm = ProjectManager::getInstance();
     pm->initialise();
     auto active = pm->getActiveProjectsFolder();
     ASSERT_EQ (active.getNumChildren(), 2);
     EXPECT_TRUE (active.getChild (0)["file"].toString().endsWith ("Welcome Tour.fervaline"));
-    EXPECT_FALSE ((bool) host.getSettingValue ("findExamples", true));
+    EXPECT_FALSE ((bool) host.getSettingValue (SettingKeys::findExamples));
 
     ProjectManager::resetForTests();
     ProjectManager::getInstance()->initialise();

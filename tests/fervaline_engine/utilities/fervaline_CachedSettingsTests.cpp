@@ -53,7 +53,7 @@ TEST_F (CachedSettingsTest, TempoRemapReadsStoredTextsAsBools)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.stored);
-        GlobalFunctions::setSettingValue ("remapMidiOnTempo", juce::String (c.stored));
+        GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::remapMidiOnTempo, juce::String (c.stored));
         TempoRemapSettings settings;
         EXPECT_EQ (settings.get (Option::midiClips), c.expected);
         EXPECT_TRUE (settings.get (Option::audioClips));
@@ -68,8 +68,8 @@ TEST_F (CachedSettingsTest, SettingAnOptionStoresItAndTakesEffectAtOnce)
 
     EXPECT_TRUE (settings.get (Option::pluginAutomation));
     EXPECT_FALSE (settings.get (Option::audioClips));
-    EXPECT_EQ (GlobalFunctions::getSettingValue ("remapPluginAutomationOnTempo").toString(), "1");
-    EXPECT_EQ (GlobalFunctions::getSettingValue ("remapAudioOnTempo").toString(), "0");
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::remapPluginAutomationOnTempo).toString(), "1");
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::remapAudioOnTempo).toString(), "0");
 
     TempoRemapSettings reread;
     EXPECT_TRUE (reread.get (Option::pluginAutomation));
@@ -93,8 +93,8 @@ TEST_F (CachedSettingsTest, MeterValuesKeepTheirDefaultsUnlessANonZeroNumberIsSt
 
         if (! c.stored.isVoid())
         {
-            GlobalFunctions::setUserSetting ("meterDecaySpeed", c.stored);
-            GlobalFunctions::setUserSetting ("peakHoldMs", c.stored);
+            GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::meterDecaySpeed, c.stored);
+            GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::peakHoldMs, c.stored);
         }
 
         MeterSettings settings;
@@ -130,7 +130,7 @@ TEST_F (CachedSettingsTest, ProcessRecordsAreReadOnceEvenFromTwoThreads)
 
     // Later changes of the stored values do not reach the process record.
     auto speed = getMeterSettings().getMeterDecaySpeed();
-    GlobalFunctions::setUserSetting ("meterDecaySpeed", speed + 10.0f);
+    GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::meterDecaySpeed, speed + 10.0f);
     EXPECT_FLOAT_EQ (getMeterSettings().getMeterDecaySpeed(), speed);
 }
 

@@ -18,6 +18,8 @@
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "fervaline_engine/selection/fervaline_SelectableClass.h"
 #include "fervaline_engine/utilities/fervaline_Identifiers.h"
+#include "fervaline_engine/plugins/fervaline_FilterManager.h"
+#include "../plugins/fervaline_PluginTestSupport.h"
 
 using namespace fervaline_engine;
 
@@ -472,6 +474,45 @@ TEST_F (EditCommandsTest, MarkerJumpsMoveTheTransportToTheNeighbouringMarker)
     vs.setCursorPosition (4.0, false);
     EditCommands::jumpToPreviousMarker();
     EXPECT_NEAR (edit->getTransport().getPosition(), 3.0, 1.0e-9);
+}
+
+//==============================================================================
+TEST_F (EditCommandsTest, TheTimecodeModeCommandLeavesASelectedHostedPluginsPanelAlone)
+{
+    // A stand-in for a hosted plug-in: only its type counts here.
+    struct HostedType  : public FilterManager::BuiltInType
+    {
+        HostedType() : BuiltInType ("vst") {}
+        AudioFilter::Ptr create (const FilterCreationInfo& info) override   { return new CountingFilter (info); }
+    };
+
+    FilterManager::resetForTests();
+    FilterManager::getInstance()->addBuiltInType (std::make_unique<HostedType>());
+    reopen (Edit::noPlayback, "<TRACK mediaId=\"1234/1\"><FILTER type=\"vst\"/><FILTER type=\"volume\"/></TRACK>");
+    auto filters = edit->findTrackForID (ProjectItemID ("1234/1"))->getPluginList().getFilters();
+    ASSERT_EQ (filters.size(), 2);
+    ASSERT_EQ (filters[0]->getPluginType(), "vst");
+
+    SelectionManager hosted, plain;
+    hosted.setEditViewState (&edit->getViewState(), edit.get());
+    plain.setEditViewState (&edit->getViewState(), edit.get());
+    hosted.selectOnly (filters[0]);
+    plain.selectOnly (filters[1]);
+
+    auto format = edit->getTimecodeFormat();
+    auto hostedCount = hosted.getChangeCount(), plainCount = plain.getChangeCount(), shownCount = manager.getChangeCount();
+    EditCommands::cycleTimecodeFormat();
+
+    EXPECT_NE (edit->getTimecodeFormat(), format);
+    EXPECT_EQ (hosted.getChangeCount(), hostedCount);
+    EXPECT_EQ (plain.getChangeCount(), plainCount + 1);
+    EXPECT_EQ (manager.getChangeCount(), shownCount + 1);
+
+    hosted.deselectAll();
+    plain.deselectAll();
+    manager.deselectAll();
+    edit.reset();
+    FilterManager::resetForTests();
 }
 
 } // namespace fervaline_test

@@ -4,9 +4,11 @@
 #include <fervaline_engine/audio_files/fervaline_AudioFileUtils.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_TrackInsertPoint.h>
+#include <fervaline_engine/model/loops/fervaline_LoopInfo.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -321,6 +323,12 @@ TEST (OutsideXml, HostileTextsAreAnsweredQuickly)
         { "a comment that never ends", "<EDIT>" + repeated ("<!--", 200000), false },
         { "many unknown entities", "<EDIT>" + repeated ("&x;", 300000) + "</EDIT>", true },
         { "many elements", "<EDIT>" + repeated ("<T a=\"1\" b=\"two\"/>", 50000) + "</EDIT>", true },
+        { "an instruction before text (the toolkit's reader never ends)", "<EDIT><?x?>a</EDIT>", true },
+        { "instructions among text", "<EDIT> x <?a?> <?b?>y<T/>z<?c?></EDIT>", true },
+        { "many instructions before text", "<EDIT>" + repeated ("<?p?>", 100000) + "a</EDIT>", true },
+        { "an instruction before text that never ends", "<EDIT><?x?>a", false },
+        { "an unterminated instruction after text", "<EDIT>a<?x", false },
+        { "base64 with no name after it", "<EDIT base64:=\"AAEC\"/>", true },
     };
 
     for (auto& c : cases)
@@ -346,8 +354,8 @@ TEST_F (OutsideXmlEdits, HostileSettingsAndEditsAreRefusedWithAnErrorLine)
 {
     auto deep = repeated ("<a>", 100000) + repeated ("</a>", 100000);
 
-    GlobalFunctions::setSettingValue ("hostileXml", deep);
-    EXPECT_EQ (GlobalFunctions::getXmlSettingValue ("hostileXml"), nullptr);
+    GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "hostileXml" }, deep);
+    EXPECT_EQ (GlobalFunctions::getXmlSettingValue (fervaline_engine::EngineSetting { "hostileXml" }), nullptr);
     EXPECT_TRUE (log.contains ("*** ERROR: Can't read the setting \"hostileXml\""));
 
     log.clear();
@@ -356,6 +364,87 @@ TEST_F (OutsideXmlEdits, HostileSettingsAndEditsAreRefusedWithAnErrorLine)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
     EXPECT_TRUE (log.contains ("*** ERROR: Edit file is not a readable Edit (elements nested more than 256 deep)"));
     EXPECT_EQ (collectAudioTracks (*edit).size(), 8);
+}
+
+// Texts the toolkit's reader takes badly: an instruction followed by text loops it for ever, and
+// "base64:" alone would name a property with no name. Read here with a sensible reading.
+TEST (OutsideXml, InstructionsBeforeTextAndNamelessBinaryValuesReadSoundly)
+{
+    juce::String error;
+    auto tree = OutsideXml::parseTree ("<EDIT a=\"1\"><?x?>text<T b=\"2\"/><?y?>more</EDIT>", error);
+    ASSERT_TRUE (tree.isValid()) << error;
+    EXPECT_EQ (tree.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), "<EDIT a=\"1\"><T b=\"2\"/></EDIT>");
+
+    auto xml = OutsideXml::parseXml ("<EDIT><?x?>text<T/><?y?> more</EDIT>", error);
+    ASSERT_NE (xml, nullptr) << error;
+    EXPECT_EQ (xml->getAllSubText(), "text more");
+
+    // The control: an instruction before an element is read as the toolkit reads it.
+    EXPECT_EQ (compareReaders ("<EDIT><?x?><T/> <?y?> </EDIT>"), juce::String());
+
+    const auto encoded = juce::MemoryBlock ("\x00\x01\x02", 3).toBase64Encoding();
+    auto binary = OutsideXml::parseTree ("<EDIT base64:=\"" + encoded + "\" base64:d=\"" + encoded + "\"/>", error);
+    ASSERT_TRUE (binary.isValid()) << error;
+    ASSERT_EQ (binary.getNumProperties(), 2);
+
+    for (int i = 0; i < binary.getNumProperties(); ++i)
+        EXPECT_TRUE (binary.getPropertyName (i).isValid());
+
+    EXPECT_EQ (binary["base64:"].toString(), encoded);
+    EXPECT_NE (binary["d"].getBinaryData(), nullptr);
+    EXPECT_TRUE (binary.toXmlString().isNotEmpty());
+}
+
+// An attribute without a quoted value ends its element there, as in the toolkit, and leaves no
+// property without a name behind (the next writer or lookup would crash on it), also where the
+// same element type was seen before with that attribute (the reader's template of its names).
+TEST (OutsideXml, AnAttributeWithoutAQuotedValueLeavesNoNamelessProperty)
+{
+    const char* texts[] = {
+        "<r r=>",
+        "<r r= />",
+        "<r r=></r>",
+        "<a><r r=\"1\"/><r r=></a>",
+        "<a><r r=\"1\" s=\"2\"/><r r=\"1\" s=><x/></r></a>",
+        "<a><r base64:=\"AAEC\"/><r base64:=></a>",
+        "<r r=\"1\" s=",
+    };
+
+    std::function<juce::String (const juce::ValueTree&)> namelessIn = [&] (const juce::ValueTree& t)
+    {
+        for (int i = 0; i < t.getNumProperties(); ++i)
+            if (! t.getPropertyName (i).isValid() || t.getPropertyName (i).toString().isEmpty())
+                return t.getType().toString();
+
+        for (const auto& c : t)
+            if (auto found = namelessIn (c); found.isNotEmpty())
+                return found;
+
+        return juce::String();
+    };
+
+    for (auto* text : texts)
+    {
+        SCOPED_TRACE (text);
+        EXPECT_EQ (compareReaders (text), juce::String());
+
+        juce::String error;
+        auto tree = OutsideXml::parseTree (text, error);
+        ASSERT_TRUE (tree.isValid()) << error;
+        EXPECT_EQ (namelessIn (tree), juce::String());
+        EXPECT_TRUE (tree.toXmlString().isNotEmpty());
+
+        auto xml = OutsideXml::parseXml (text, error);
+        ASSERT_NE (xml, nullptr) << error;
+
+        for (int i = 0; i < xml->getNumAttributes(); ++i)
+            EXPECT_TRUE (xml->getAttributeName (i).isNotEmpty());
+    }
+
+    // The control: the toolkit's own tree of "base64:" alone holds a property without a name.
+    const auto encoded = juce::MemoryBlock ("\x00\x01\x02", 3).toBase64Encoding();
+    EXPECT_EQ (namelessIn (ToolkitReading ("<a><r base64:d=\"" + encoded + "\"/></a>").tree), juce::String());
+    EXPECT_EQ (namelessIn (ToolkitReading ("<a><r base64:=\"" + encoded + "\"/></a>").tree), "r");
 }
 
 namespace
@@ -411,5 +500,39 @@ TEST_F (OutsideXmlEdits, AWavFileWithHostileXmlMetadataIsRefused)
                                        repeated ("<a>", 100000) + repeated ("</a>", 100000));
         EXPECT_EQ (readerFor (deep), nullptr);
         EXPECT_TRUE (log.contains ("chunk cannot be read safely: its elements nested more than 256 deep"));
+
+        // The toolkit's reader would never get past this one.
+        log.clear();
+        auto looping = writeWavWithChunk (folder.getChildFile (juce::String (type) + "-pi.wav"), type, "<BWFXML><?x?>a</BWFXML>");
+        EXPECT_EQ (readerFor (looping), nullptr);
+        EXPECT_TRUE (log.contains ("a processing instruction followed by text"));
     }
+}
+
+// Every reader of outside XML meets the text that loops the toolkit's reader, and reads it.
+TEST_F (OutsideXmlEdits, EveryEntryPointReadsAnInstructionBeforeText)
+{
+    const juce::String inner = "<?x?>a";
+    auto start = juce::Time::getMillisecondCounterHiRes();
+
+    auto edit = open (writeFile ("<EDIT><TRACK mediaId=\"1234/1\" name=\"Drums\">" + inner + "</TRACK></EDIT>"));
+    ASSERT_EQ (collectAudioTracks (*edit).size(), 1);
+    EXPECT_EQ (collectAudioTracks (*edit)[0]->getName(), "Drums");
+
+    const EngineSetting piSetting { "piSetting" };
+    GlobalFunctions::setSettingValue (piSetting, "<LIST>" + inner + "<ITEM/></LIST>");
+    auto setting = GlobalFunctions::getXmlSettingValue (piSetting);
+    ASSERT_NE (setting, nullptr);
+    EXPECT_NE (setting->getChildByName ("ITEM"), nullptr);
+
+    services.setUserSetting ("piUserSetting", "<LIST>" + inner + "<ITEM/></LIST>");
+    auto userSetting = GlobalFunctions::getUserSettingNode (UserSetting { "piUserSetting" });
+    ASSERT_NE (userSetting, nullptr);
+    EXPECT_NE (userSetting->getChildByName ("ITEM"), nullptr);
+
+    auto wav = writeWavWithChunk (folder.getChildFile ("loop.wav"), "fvli", "<LOOPINFO numBeats=\"4\">" + inner + "</LOOPINFO>");
+    EXPECT_EQ (LoopInfo (wav).getNumBeats(), 4.0);
+
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+    EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
 }

@@ -67,11 +67,11 @@ protected:
 //==============================================================================
 TEST_F (EngineSettingsTest, WrittenFileIsReadByAnIndependentReader)
 {
-    GlobalFunctions::setSettingValue ("userName", juce::String::fromUTF8 ("Ann \xc3\xa9"));
-    GlobalFunctions::setSettingValue ("lastClickTrackLevel", 0.6);
-    GlobalFunctions::setSettingValue ("remapPluginAutomationOnTempo", true);
-    GlobalFunctions::setSettingValue ("tempDirectory", "");
-    GlobalFunctions::setSettingValue ("UserName", "other case");
+    GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "userName" }, juce::String::fromUTF8 ("Ann \xc3\xa9"));
+    GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::lastClickTrackLevel, 0.6);
+    GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::remapPluginAutomationOnTempo, true);
+    GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::tempDirectory, "");
+    GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "UserName" }, "other case");
 
     PropsFileHolder::deleteInstance();   // closing writes at once
 
@@ -87,24 +87,24 @@ TEST_F (EngineSettingsTest, WrittenFileIsReadByAnIndependentReader)
     EXPECT_EQ (pairs.getDynamicObject()->getProperties().size(), 5);
 
     // And the engine reads back what it wrote.
-    EXPECT_EQ (GlobalFunctions::getUserName(), juce::String::fromUTF8 ("Ann \xc3\xa9"));
-    EXPECT_EQ (GlobalFunctions::getSettingValue ("lastClickTrackLevel").toString(), "0.6");
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::EngineSetting { "userName" }).toString(), juce::String::fromUTF8 ("Ann \xc3\xa9"));
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::lastClickTrackLevel).toString(), "0.6");
 }
 
 TEST_F (EngineSettingsTest, MissingKeysGiveTheDefaultsText)
 {
-    EXPECT_EQ (GlobalFunctions::getSettingValue ("lowLatencyBuffer", 5.8), juce::var ("5.8"));
-    EXPECT_TRUE (GlobalFunctions::getSettingValue ("lowLatencyBuffer", 5.8).isString());
-    EXPECT_EQ (GlobalFunctions::getSettingValue ("absent").toString(), "");
-    EXPECT_EQ (GlobalFunctions::getUserName(), "");
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::lowLatencyBuffer, 5.8), juce::var ("5.8"));
+    EXPECT_TRUE (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::lowLatencyBuffer, 5.8).isString());
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::EngineSetting { "absent" }).toString(), "");
+    EXPECT_EQ (GlobalFunctions::getUserName(), juce::SystemStats::getLogonName()) << "the user setting's default";
     EXPECT_FALSE (getSettingsFile().exists()) << "reading alone must not write the file";
 }
 
 TEST_F (EngineSettingsTest, ChangesAreWrittenOnceTwoSecondsAfterTheLastOne)
 {
-    GlobalFunctions::setSettingValue ("first", 1);
+    GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "first" }, 1);
     fervaline_test::pumpFor (1000);
-    GlobalFunctions::setSettingValue ("second", 2);
+    GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "second" }, 2);
     auto secondChange = juce::Time::getMillisecondCounter();
 
     // A write 2 s after the first change would come at about 1 s from now.
@@ -157,7 +157,7 @@ TEST_F (EngineSettingsTest, DamagedFileGivesDefaultsAndStaysUntilARealChange)
                       && getSettingsFile().appendData (c.bytes.getData(), c.bytes.getSize()));
 
         fervaline_test::LogCapture log;
-        EXPECT_EQ (GlobalFunctions::getSettingValue ("userName", "nobody").toString(), "nobody");
+        EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::EngineSetting { "userName" }, "nobody").toString(), "nobody");
         EXPECT_EQ (GlobalFunctions::getNumberOfCPUsToUse(), juce::jmax (1, juce::SystemStats::getNumCpus()));
         EXPECT_TRUE (log.contains ("*** ERROR: ")) << "no error logged";
         EXPECT_TRUE (PropsFileHolder::getInstance()->wasDamagedWhenOpened());
@@ -167,7 +167,7 @@ TEST_F (EngineSettingsTest, DamagedFileGivesDefaultsAndStaysUntilARealChange)
     }
 
     // A real change replaces it with a good file holding only what was set since.
-    GlobalFunctions::setSettingValue ("userName", "Carol");
+    GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "userName" }, "Carol");
     PropsFileHolder::deleteInstance();
 
     auto pairs = readWithPython();
@@ -187,7 +187,7 @@ TEST_F (EngineSettingsTest, WellFormedFileIsReadBack)
     ASSERT_TRUE (getSettingsFile().replaceWithData (valid.getData(), valid.getDataSize()));
 
     fervaline_test::LogCapture log;
-    EXPECT_EQ (GlobalFunctions::getUserName(), "Dora");
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::EngineSetting { "userName" }).toString(), "Dora");
     EXPECT_FALSE (log.contains ("*** ERROR: "));
 }
 
@@ -198,8 +198,8 @@ TEST_F (EngineSettingsTest, UncreatableFolderIsLoggedAndNothingBreaks)
     ::setenv ("FERVALINE_APPDATA", blocker.getChildFile ("below").getFullPathName().toRawUTF8(), 1);
 
     fervaline_test::LogCapture log;
-    GlobalFunctions::setSettingValue ("userName", "Eve");
-    EXPECT_EQ (GlobalFunctions::getUserName(), "Eve");   // kept in memory
+    GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "userName" }, "Eve");
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::EngineSetting { "userName" }).toString(), "Eve");   // kept in memory
     PropsFileHolder::deleteInstance();
 
     auto expected = "*** ERROR: Failed to create folder: "
@@ -212,14 +212,14 @@ TEST_F (EngineSettingsTest, UncreatableFolderIsLoggedAndNothingBreaks)
 
 TEST_F (EngineSettingsTest, ReadOnlyFileIsNeverReplaced)
 {
-    GlobalFunctions::setSettingValue ("userName", "Hal");
+    GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "userName" }, "Hal");
     PropsFileHolder::deleteInstance();
     ASSERT_TRUE (getSettingsFile().setReadOnly (true));
     auto before = bytesOf (getSettingsFile());
 
     fervaline_test::LogCapture log;
-    EXPECT_EQ (GlobalFunctions::getUserName(), "Hal");
-    GlobalFunctions::setSettingValue ("userName", "Ivy");
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::EngineSetting { "userName" }).toString(), "Hal");
+    GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "userName" }, "Ivy");
     PropsFileHolder::deleteInstance();
 
     EXPECT_TRUE (log.contains ("*** ERROR: The settings file is read-only"));
@@ -255,6 +255,50 @@ TEST_F (EngineSettingsTest, ChildProcessNeverWritesTheFile)
     EXPECT_EQ (getSettingsFile().getLastModificationTime(), modified);
 }
 
+// A save that cannot be written whole (here a file too large for the process; a full disk is
+// the same failure) keeps the file as it was and says so, rather than putting a cut file in place.
+TEST_F (EngineSettingsTest, ASaveThatFailsIsReportedAndKeepsTheFile)
+{
+    auto writer = fervaline_test::getHelperProgram ("fervaline_settings_writer");
+    ASSERT_TRUE (writer.existsAsFile());
+
+    int exitCode = -1;
+    fervaline_test::runProgram ({ writer.getFullPathName(), "normal", "userName", "Frank" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+    auto before = bytesOf (getSettingsFile());
+    ASSERT_GT (before.getSize(), 0u);
+
+    // The new file fits the toolkit's write buffer but not the limit: the failure only shows
+    // when the buffer is written out.
+    auto limit = juce::String ("limited:") + juce::String ((int) before.getSize() + 64);
+    struct Case { const char* name; juce::String value; bool saved; };
+    const Case cases[] =
+    {
+        { "a value that fits (the control)", "Grace", true },
+        { "a value past the limit", juce::String::repeatedString ("x", 4000), false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        before = bytesOf (getSettingsFile());
+        auto output = fervaline_test::runProgram ({ writer.getFullPathName(), limit, "userName", c.value }, exitCode);
+        EXPECT_EQ (exitCode, 0) << output;
+
+        if (c.saved)
+        {
+            EXPECT_EQ (readWithPython()["userName"].toString(), c.value);
+            EXPECT_FALSE (output.contains ("*** ERROR")) << output;
+        }
+        else
+        {
+            EXPECT_EQ (bytesOf (getSettingsFile()), before);
+            EXPECT_TRUE (output.contains ("*** ERROR: The settings couldn't be saved")) << output;
+            EXPECT_TRUE (output.contains ("shown: warning | Settings not saved")) << output;
+        }
+    }
+}
+
 TEST_F (EngineSettingsTest, CPUCountFollowsTheSettingWithinTheMachine)
 {
     auto machine = juce::jmax (1, juce::SystemStats::getNumCpus());
@@ -270,7 +314,7 @@ TEST_F (EngineSettingsTest, CPUCountFollowsTheSettingWithinTheMachine)
         if (c.stored.isVoid())
             PropsFileHolder::getInstance()->getPropertiesFile().removeValue ("cpu");
         else
-            GlobalFunctions::setSettingValue ("cpu", c.stored);
+            GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::cpu, c.stored);
 
         EXPECT_EQ (GlobalFunctions::getNumberOfCPUsToUse(), c.expected);
     }
@@ -279,26 +323,26 @@ TEST_F (EngineSettingsTest, CPUCountFollowsTheSettingWithinTheMachine)
 //==============================================================================
 TEST_F (EngineSettingsTest, UserSettingsGoThroughTheInstalledServices)
 {
-    EXPECT_EQ (GlobalFunctions::getUserSetting ("compCrossfadeMs", 20), juce::var (20));
+    EXPECT_EQ (GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::compCrossfadeMs, 20), juce::var (20));
 
-    GlobalFunctions::setUserSetting ("compCrossfadeMs", 35);
-    EXPECT_EQ (GlobalFunctions::getUserSetting ("compCrossfadeMs", 20).toString(), "35");
-    EXPECT_EQ ((int) GlobalFunctions::getUserSetting ("compCrossfadeMs", 20), 35);
+    GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::compCrossfadeMs, 35);
+    EXPECT_EQ (GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::compCrossfadeMs, 20).toString(), "35");
+    EXPECT_EQ ((int) GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::compCrossfadeMs, 20), 35);
     EXPECT_EQ (services.getUserSetting ("compCrossfadeMs", {}).toString(), "35");
-    EXPECT_TRUE (GlobalFunctions::getUserSetting ("CompCrossfadeMs", "none") == juce::var ("none"));
+    EXPECT_TRUE (GlobalFunctions::getUserSetting (fervaline_engine::UserSetting { "CompCrossfadeMs" }, "none") == juce::var ("none"));
 
-    EXPECT_EQ (GlobalFunctions::getUserSettingXml ("GrooveTemplates"), nullptr);
+    EXPECT_EQ (GlobalFunctions::getUserSettingNode (fervaline_engine::SettingKeys::grooveTemplates), nullptr);
 
     juce::XmlElement grooves ("GROOVETEMPLATES");
     grooves.createNewChildElement ("GROOVETEMPLATE")->setAttribute ("name", "Swing");
-    GlobalFunctions::setUserSettingXml ("GrooveTemplates", grooves);
+    GlobalFunctions::setUserSettingNode (fervaline_engine::SettingKeys::grooveTemplates, grooves);
 
-    auto back = GlobalFunctions::getUserSettingXml ("GrooveTemplates");
+    auto back = GlobalFunctions::getUserSettingNode (fervaline_engine::SettingKeys::grooveTemplates);
     ASSERT_NE (back, nullptr);
     EXPECT_TRUE (back->isEquivalentTo (&grooves, false));
 
     // Engine settings are a separate store.
-    EXPECT_EQ (GlobalFunctions::getSettingValue ("compCrossfadeMs", "x").toString(), "x");
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::EngineSetting { "compCrossfadeMs" }, "x").toString(), "x");
 }
 
 TEST_F (EngineSettingsTest, HeadlessDialogsAnswerFromTheQueue)
@@ -378,6 +422,8 @@ TEST_F (EngineSettingsTest, HostileFilesOpenFastAndWhatOpenedSurvivesTheNextStar
         { "surrogate in a key",           fileOf ({ { "k\xed\xa0\x80", "v" }, { "cpu", "2" } }), true, "cpu", "2" },
         { "valid text",                   fileOf ({ { "tempDirectory", "/tmp/caf\xc3\xa9" } }), true,
           "tempDirectory", juce::String::fromUTF8 ("/tmp/caf\xc3\xa9") },
+        { "a 1 MB value of Latin-1 text", fileOf ({ { "userName", std::string ((size_t) 1 << 20, '\xe9') } }), true,
+          "userName", juce::String::repeatedString (juce::String::charToString (0xe9), 1 << 20) },
         { "the limit's count",            fileOf (manyKeys (PropsFileHolder::maxNumValues)), true, "key9999", "value" },
         { "100000 keys",                  fileOf (manyKeys (100000)), false, "key5", {} },
         { "a count above the keys held",  fileOf ({ { "cpu", "2" } }, 0x7fffffff), false, "cpu", {} },
@@ -395,15 +441,15 @@ TEST_F (EngineSettingsTest, HostileFilesOpenFastAndWhatOpenedSurvivesTheNextStar
         auto* holder = PropsFileHolder::getInstance();
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
         EXPECT_EQ (holder->wasDamagedWhenOpened(), ! c.opens);
-        EXPECT_EQ (GlobalFunctions::getSettingValue (c.key).toString(), c.expected);
+        EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::EngineSetting { c.key }).toString(), c.expected);
 
         // At the limit a new key is refused (the next start would refuse the file); a change of
         // a held one is saved.
         auto opened = holder->getPropertiesFile().getAllProperties();
         const bool full = opened.size() >= PropsFileHolder::maxNumValues;
         const auto changedKey = full ? opened.getAllKeys()[0] : juce::String ("marker");
-        GlobalFunctions::setSettingValue ("another", "1");
-        GlobalFunctions::setSettingValue (changedKey, "changed");
+        GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "another" }, "1");
+        GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { changedKey }, "changed");
         PropsFileHolder::deleteInstance();
 
         auto* again = PropsFileHolder::getInstance();

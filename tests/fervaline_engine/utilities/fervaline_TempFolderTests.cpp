@@ -41,7 +41,7 @@ protected:
 
     static juce::String storedSetting()
     {
-        return GlobalFunctions::getSettingValue (TempFolderHolder::settingName, "(absent)").toString();
+        return GlobalFunctions::getSettingValue (SettingKeys::tempDirectory, "(absent)").toString();
     }
 
     /** A small file whose access and modification times lie the given number of days back. */
@@ -76,7 +76,7 @@ TEST_F (TempFolderTest, FolderFollowsTheSetting)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.setting);
-        GlobalFunctions::setSettingValue (TempFolderHolder::settingName, c.setting);
+        GlobalFunctions::setSettingValue (SettingKeys::tempDirectory, c.setting);
 
         auto& holder = restartHolder();
         EXPECT_EQ (holder.getTempFolder(), c.expected);
@@ -135,7 +135,7 @@ TEST_F (TempFolderTest, UnusableFolderFallsBackToTheDefault)
     EXPECT_TRUE (log.contains ("*** ERROR: "));
     EXPECT_EQ (aFile.loadFileAsString(), "x");
 
-    GlobalFunctions::setSettingValue (TempFolderHolder::settingName, aFile.getFullPathName());
+    GlobalFunctions::setSettingValue (SettingKeys::tempDirectory, aFile.getFullPathName());
     EXPECT_EQ (restartHolder().getTempFolder(), TempFolderHolder::getDefaultTempFolder());
 }
 

@@ -1,4 +1,6 @@
 #include "fervaline_JackMidiPortBackend.h"
+#include "../../../utilities/fervaline_RealtimeScheduling.h"
+#include "../../../utilities/fervaline_WaitableWord.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -10,16 +12,13 @@
 #include <functional>
 #include <cstring>
 #include <vector>
+#include "../../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
 
 namespace
 {
-    void logError (const juce::String& text)
-    {
-        juce::Logger::writeToLog ("*** ERROR: " + text);
-    }
 
     /** A single-reader byte ring of records; writers are serialised by the caller. */
     class ByteRing
@@ -66,9 +65,21 @@ namespace
 
     struct RecordHeader
     {
-        double time;        // output: the server frame time at sending; input: seconds of the hi-res counter
+        double time;        // output: the server frame time at sending, or the frame to play at;
+                            // input: seconds of the hi-res counter
         juce::uint32 size;
     };
+
+    /** Frames from b to a on the server's wrapping 32-bit frame clock. */
+    inline int framesBetween (double a, jack_nframes_t b) noexcept
+    {
+        return (int) (std::int32_t) ((jack_nframes_t) a - b);
+    }
+
+    inline bool isNoteOff (const juce::uint8* data, juce::uint32 size) noexcept
+    {
+        return size == 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0));
+    }
 
     constexpr int ringBytes = 1 << 16;
 }
@@ -82,8 +93,10 @@ struct JackMidiPort
 
     virtual ~JackMidiPort() = default;
 
-    /** Process thread. */
-    virtual void process (jack_nframes_t numFrames, jack_nframes_t lastFrameTime) noexcept = 0;
+    /** Process thread: the cycle of numFrames starting at frame cycleStart, which began at the
+        hi-res counter's cycleStartSeconds. */
+    virtual void process (jack_nframes_t numFrames, jack_nframes_t cycleStart, double cycleStartSeconds) noexcept = 0;
+    virtual bool isOutput() const noexcept = 0;
 
     void setError (const juce::String& text)
     {
@@ -144,6 +157,7 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         if (c->handle == nullptr)
             return {};
 
+        c->sampleRate = (double) jack_get_sample_rate (c->handle);
         jack_set_process_callback (c->handle, processCallback, c.get());
         jack_on_shutdown (c->handle, shutdownCallback, c.get());
         jack_set_port_registration_callback (c->handle, registrationCallback, c.get());
@@ -183,8 +197,61 @@ struct JackMidiPortBackend::Client  : private juce::Thread
             jack_port_unregister (handle, p->port);
     }
 
+    /** Audio thread, at the end of each audio block of a device on this server: the block's MIDI
+        is all scheduled, and the outputs may be written for the cycle it belongs to. */
+    void audioBlockFinished() noexcept
+    {
+        if (! alive || ! audioClocked)
+            return;
+
+        const auto cycle = (juce::uint32) jack_last_frame_time (handle);
+
+        // Our process callback went through this cycle before the audio block was done: JACK runs
+        // the audio device's client after ours (a connection from our MIDI to its inputs, or a
+        // server that runs clients one after another). Waiting would only eat the cycle, so after
+        // a few such blocks the MIDI goes out a cycle later, still at its offset.
+        if (processedCycle.load() == cycle && ! audioRunsAfterUs)
+            if (++blocksAfterUs >= 3)
+                audioRunsAfterUs = true;
+
+        if (processedCycle.load() != cycle)
+            blocksAfterUs = 0;
+
+        finishedAudioCycle.value.store (cycle);
+
+        if (waitingForAudio.load())
+            finishedAudioCycle.wakeAll();
+    }
+
+    /** Message thread: the audio device now running is (or is no longer) a JACK device on this
+        server. */
+    void setClockedByAudio (bool clocked) noexcept
+    {
+        audioRunsAfterUs = false;
+        blocksAfterUs = 0;
+        audioClocked = clocked;
+    }
+
+    /** Frames by which the scheduled messages are late: a cycle when the audio blocks run after
+        our process callback. */
+    jack_nframes_t getScheduledDelay (jack_nframes_t numFrames) const noexcept
+    {
+        return audioRunsAfterUs ? numFrames : 0;
+    }
+
     jack_client_t* handle = nullptr;
+    double sampleRate = 48000.0;
     std::atomic<bool> alive { false }, serverStopped { false };
+
+    // While a JACK audio device of this process plays on the same server, its blocks schedule
+    // their MIDI at frames of the cycle, and the outputs are written once that cycle's audio
+    // block is through (the audio device's client and this one run side by side in a cycle).
+    std::atomic<bool> audioClocked { false }, waitingForAudio { false }, audioRunsAfterUs { false };
+    std::atomic<juce::uint32> processedCycle { 0 };
+    bool askedForRealtime = false;          // process thread
+    std::atomic<int> realtimeRefusal { 0 };
+    int blocksAfterUs = 0;      // audio thread
+    WaitableWord finishedAudioCycle;
 
     // The process thread only tries portsLock; the delivery thread and closing take deliveryLock.
     juce::SpinLock portsLock;
@@ -197,17 +264,53 @@ private:
     static int processCallback (jack_nframes_t numFrames, void* arg)
     {
         auto& c = *static_cast<Client*> (arg);
+
+        // The MIDI of the audio blocks goes out here: this thread keeps pace with theirs.
+        if (! c.askedForRealtime)
+        {
+            c.askedForRealtime = true;
+            c.realtimeRefusal = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::audioThreadPriority);
+        }
+
+        const auto cycleStart = jack_last_frame_time (c.handle);
+        const auto cycleStartSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
+
+        if (c.audioClocked && ! c.audioRunsAfterUs)
+            c.waitForAudioBlock (cycleStart, numFrames);
+
         const juce::SpinLock::ScopedTryLockType sl (c.portsLock);
 
         if (sl.isLocked())
-        {
-            auto lastFrameTime = jack_last_frame_time (c.handle);
-
             for (auto* p : c.ports)
-                p->process (numFrames, lastFrameTime);
+                p->process (numFrames, cycleStart, cycleStartSeconds);
+
+        c.processedCycle = (juce::uint32) cycleStart;
+        return 0;
+    }
+
+    /** Waits for the audio block of this cycle to hand over its MIDI, at most three quarters of
+        the cycle: an audio block that overruns leaves its MIDI to the next cycle, late. */
+    void waitForAudioBlock (jack_nframes_t cycleStart, jack_nframes_t numFrames) noexcept
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 750.0 * numFrames / sampleRate;
+        waitingForAudio = true;
+
+        for (;;)
+        {
+            const auto finished = finishedAudioCycle.value.load();
+
+            if (framesBetween ((double) finished, cycleStart) >= 0)
+                break;
+
+            const auto leftMs = deadline - juce::Time::getMillisecondCounterHiRes();
+
+            if (leftMs <= 0.0)
+                break;
+
+            finishedAudioCycle.waitWhileEqual (finished, juce::jmax (1L, (long) (leftMs * 1000.0)));
         }
 
-        return 0;
+        waitingForAudio = false;
     }
 
     static void shutdownCallback (void* arg)
@@ -243,8 +346,17 @@ private:
 
     void run() override
     {
+        bool refusalLogged = false;
+
         while (! threadShouldExit())
         {
+            if (auto refusal = realtimeRefusal.load(); refusal != 0 && ! refusalLogged)
+            {
+                refusalLogged = true;
+                juce::Logger::writeToLog ("Real-time scheduling refused for the JACK MIDI client ("
+                                          + RealtimeScheduling::errorText (refusal) + "): its MIDI may come late on a busy machine");
+            }
+
             {
                 const juce::ScopedLock dl (deliveryLock);
 
@@ -292,42 +404,131 @@ namespace
             ring.write (m.getRawData(), (int) header.size);
         }
 
-        void process (jack_nframes_t numFrames, jack_nframes_t lastFrameTime) noexcept override
+        bool isOutput() const noexcept override             { return true; }
+
+        bool isClockedByAudioBlocks() const noexcept override
+        {
+            return client->audioClocked && client->alive && ! failed;
+        }
+
+        bool scheduleInAudioBlock (const juce::MidiMessage& m, int frameOffset) noexcept override
+        {
+            if (failed || ! client->alive || frameOffset < 0)
+                return false;
+
+            // The audio thread is the only writer of this queue.
+            const auto frame = jack_last_frame_time (client->handle) + (jack_nframes_t) frameOffset;
+            RecordHeader header { (double) frame, (juce::uint32) m.getRawDataSize() };
+
+            if (scheduled.getFreeSpace() < (int) (sizeof (header) + header.size))
+                return false;
+
+            scheduled.write (&header, (int) sizeof (header));
+            scheduled.write (m.getRawData(), (int) header.size);
+            return true;
+        }
+
+        void dropScheduledMessages() noexcept override      { dropRequested = true; }
+
+        void process (jack_nframes_t numFrames, jack_nframes_t cycleStart, double) noexcept override
         {
             auto* buffer = jack_port_get_buffer (port, numFrames);
             jack_midi_clear_buffer (buffer);
             jack_nframes_t previous = 0;
 
-            while (ring.getNumReady() >= (int) sizeof (RecordHeader))
+            auto write = [&] (ByteRing& from, int frame, juce::uint32 size)
             {
-                RecordHeader header;
-                ring.read (&header, (int) sizeof (header));
+                // JACK takes a cycle's events in time order.
+                auto f = (jack_nframes_t) juce::jlimit (0, (int) numFrames - 1, frame);
+                f = std::max (f, previous);
+                previous = f;
+
+                if (auto* dest = jack_midi_event_reserve (buffer, f, size))
+                    from.read (dest, (int) size);
+                else
+                    skip (from, (int) size);
+            };
+
+            if (dropRequested.exchange (false))
+                dropScheduled (buffer, previous);
+
+            const auto delay = client->getScheduledDelay (numFrames);
+
+            for (;;)
+            {
+                RecordHeader sent {}, due {};
+                int sentFrame = 0, dueFrame = 0;
+                const bool haveSent = ring.getNumReady() >= (int) sizeof (RecordHeader);
+                bool haveDue = scheduled.getNumReady() >= (int) sizeof (RecordHeader);
 
                 // Sent during the last period: played at the same offset of this one.
-                auto offset = (double) header.time + numFrames - (double) lastFrameTime;
-                auto frame = (jack_nframes_t) juce::jlimit (0.0, (double) numFrames - 1.0, std::floor (offset));
-                frame = std::max (frame, previous);
-                previous = frame;
+                if (haveSent)
+                {
+                    ring.peek (sent);
+                    sentFrame = framesBetween (sent.time, cycleStart) + (int) numFrames;
+                }
 
-                if (auto* dest = jack_midi_event_reserve (buffer, frame, header.size))
-                    ring.read (dest, (int) header.size);
+                // Scheduled by an audio block: played at its frame, once its cycle has come.
+                if (haveDue)
+                {
+                    scheduled.peek (due);
+                    dueFrame = framesBetween (due.time, cycleStart) + (int) delay;
+                    haveDue = dueFrame < (int) numFrames;
+                }
+
+                if (haveDue && (! haveSent || dueFrame <= sentFrame))
+                {
+                    scheduled.read (&due, (int) sizeof (due));
+                    write (scheduled, dueFrame, due.size);
+                }
+                else if (haveSent)
+                {
+                    ring.read (&sent, (int) sizeof (sent));
+                    write (ring, sentFrame, sent.size);
+                }
                 else
-                    skip ((int) header.size);
+                {
+                    break;
+                }
             }
         }
 
-        void skip (int numBytes) noexcept
+        /** Empties the scheduled queue, playing only its note-offs, at once. */
+        void dropScheduled (void* buffer, jack_nframes_t& previous) noexcept
+        {
+            while (scheduled.getNumReady() >= (int) sizeof (RecordHeader))
+            {
+                RecordHeader header;
+                scheduled.read (&header, (int) sizeof (header));
+                juce::uint8 data[3];
+
+                if (header.size != 3)
+                {
+                    skip (scheduled, (int) header.size);
+                    continue;
+                }
+
+                scheduled.read (data, 3);
+
+                if (isNoteOff (data, 3))
+                    jack_midi_event_write (buffer, previous, data, 3);
+            }
+        }
+
+        static void skip (ByteRing& from, int numBytes) noexcept
         {
             juce::uint8 scratch[64];
 
             while (numBytes > 0)
             {
                 auto n = std::min (numBytes, (int) sizeof (scratch));
-                ring.read (scratch, n);
+                from.read (scratch, n);
                 numBytes -= n;
             }
         }
 
+        ByteRing scheduled { ringBytes };
+        std::atomic<bool> dropRequested { false };
         juce::CriticalSection writeLock;
     };
 
@@ -343,12 +544,13 @@ namespace
         void start() override                   { running = true; }
         void stop() override                    { running = false; }
 
-        void process (jack_nframes_t numFrames, jack_nframes_t) noexcept override
+        bool isOutput() const noexcept override             { return false; }
+
+        void process (jack_nframes_t numFrames, jack_nframes_t, double now) noexcept override
         {
             auto* buffer = jack_port_get_buffer (port, numFrames);
             auto numEvents = jack_midi_get_event_count (buffer);
-            auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
-            auto rate = (double) jack_get_sample_rate (client->handle);
+            auto rate = client->sampleRate;
 
             for (jack_nframes_t i = 0; i < numEvents; ++i)
             {
@@ -407,7 +609,17 @@ JackMidiPortBackend::Client* JackMidiPortBackend::getClient()
 {
     if (client == nullptr || ! client->alive)
     {
+        // The audio thread may still be telling the old client about a block: it stays allocated
+        // as long as the backend.
+        if (client != nullptr)
+            retiredClients.push_back (client);
+
         client = Client::open (clientName, serverName);
+
+        if (client != nullptr)
+            client->setClockedByAudio (audioOnSameServer);
+
+        clockClient = client.get();
 
         // The delivery thread already runs: it reads the function under the same lock.
         if (client != nullptr)
@@ -422,6 +634,28 @@ JackMidiPortBackend::Client* JackMidiPortBackend::getClient()
     }
 
     return client.get();
+}
+
+void JackMidiPortBackend::setAudioDeviceType (const juce::String& typeName)
+{
+    // JUCE's JACK device opens its client on JACK's default server.
+    auto defaultServer = juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", "default");
+    auto ourServer = serverName.isNotEmpty() ? serverName : defaultServer;
+    audioOnSameServer = typeName == "JACK" && ourServer == defaultServer;
+
+    if (client != nullptr)
+        client->setClockedByAudio (audioOnSameServer);
+}
+
+void JackMidiPortBackend::audioBlockFinished() noexcept
+{
+    if (auto* c = clockClient.load())
+        c->audioBlockFinished();
+}
+
+bool JackMidiPortBackend::isClockedByAudioBlocks() const
+{
+    return client != nullptr && client->alive && client->audioClocked;
 }
 
 bool JackMidiPortBackend::isConnected() const

@@ -4,6 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
 namespace fervaline_engine
 {
 
@@ -18,11 +22,21 @@ namespace fervaline_engine
     every message is late by the same period and keeps its spacing. Inputs: the process
     callback queues incoming events and a delivery thread of the client hands them on.
 
+    Beside a JACK audio device on the same server (setAudioDeviceType), the audio blocks hand
+    their MIDI to the ports at frames of the cycle they play in (scheduleInAudioBlock, a second
+    lock-free queue per port with the audio thread as its only writer). Our process callback
+    then waits, at most three quarters of the cycle, for that cycle's audio block to finish
+    (audioBlockFinished wakes it), and writes each message at its frame: a note leaves on the
+    frame of the audio it belongs to. When JACK runs the audio device's client after ours (our
+    MIDI feeds its inputs, or a server that runs clients one by one), three such blocks in a row
+    stop the waiting and the messages go out one cycle later at their offsets.
+
     A peer that goes away or a server that stops gives the open ports an error text and a
     "*** ERROR: " log line; sends are then dropped. The next scan after the server stopped
     opens a new client.
 
-    Owned by the device manager (or a test); message thread. Ports may outlive the backend.
+    Owned by the device manager (or a test); message thread, except audioBlockFinished (audio
+    thread). Ports may outlive the backend.
 */
 class JackMidiPortBackend  : public MidiPortBackend
 {
@@ -38,6 +52,13 @@ public:
     std::unique_ptr<MidiOutputPort> openOutputPort (int index, juce::String& error) override;
     std::unique_ptr<MidiInputPort> openInputPort (int index, MidiInputPort::Callback&, juce::String& error) override;
 
+    void setAudioDeviceType (const juce::String& typeName) override;
+    void audioBlockFinished() noexcept override;
+
+    /** True while the outputs take their MIDI from the audio blocks of a JACK device on our
+        server (a client is open and setAudioDeviceType said so). */
+    bool isClockedByAudioBlocks() const;
+
     /** True while the client is connected to a running server. */
     bool isConnected() const;
 
@@ -49,6 +70,9 @@ public:
 private:
     const juce::String clientName, serverName;
     std::shared_ptr<Client> client;
+    std::vector<std::shared_ptr<Client>> retiredClients;
+    std::atomic<Client*> clockClient { nullptr };
+    std::atomic<bool> audioOnSameServer { false };
     juce::StringArray lastInputNames, lastOutputNames;
 
     Client* getClient();

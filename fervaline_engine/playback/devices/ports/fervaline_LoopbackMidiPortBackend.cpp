@@ -1,4 +1,5 @@
 #include "fervaline_LoopbackMidiPortBackend.h"
+#include "../../../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
 {
@@ -227,7 +228,7 @@ void LoopbackMidiPortBackend::removePort (const juce::String& portName)
         if (p->portName == portName && p->error.isEmpty())
         {
             p->error = "The MIDI port " + portName + " has gone away";
-            juce::Logger::writeToLog ("*** ERROR: " + p->error);
+            logError (p->error);
         }
     }
 }

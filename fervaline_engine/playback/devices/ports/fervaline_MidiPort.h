@@ -24,6 +24,26 @@ public:
 
     /** Empty while the port works. */
     virtual juce::String getError() const = 0;
+
+    //==============================================================================
+    /** True while the port plays on the clock of the audio device's blocks (JACK MIDI beside a
+        JACK audio device on the same server): the audio thread then hands it each block's
+        messages with their frames (scheduleInAudioBlock), and it plays each at exactly that frame
+        of the server's cycle, beside the block's audio. */
+    virtual bool isClockedByAudioBlocks() const noexcept                        { return false; }
+
+    /** Audio thread, while clocked by the audio blocks: plays the message frameOffset frames
+        after the start of the audio block being rendered now (in a later block when the offset
+        lies past its end). False when it cannot take it (its queue is full, the port is gone). */
+    virtual bool scheduleInAudioBlock (const juce::MidiMessage&, int frameOffset) noexcept
+    {
+        juce::ignoreUnused (frameOffset);
+        return false;
+    }
+
+    /** Drops the scheduled messages not yet played, note-offs excepted (those go out at once), so
+        that the messages sent next (a stop's note-offs) are the last to sound. Any thread. */
+    virtual void dropScheduledMessages() noexcept                               {}
 };
 
 //==============================================================================

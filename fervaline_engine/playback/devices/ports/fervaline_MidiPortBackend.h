@@ -18,7 +18,7 @@ namespace fervaline_engine
     ports. An index refers to the lists of the last call to the name functions, so a port opens
     as it was scanned even when others came or went since.
 
-    Owned by the device manager; message thread.
+    Owned by the device manager; message thread, except audioBlockFinished (audio thread).
 */
 class MidiPortBackend
 {
@@ -32,6 +32,16 @@ public:
     virtual std::unique_ptr<MidiOutputPort> openOutputPort (int index, juce::String& error) = 0;
     virtual std::unique_ptr<MidiInputPort> openInputPort (int index, MidiInputPort::Callback&,
                                                           juce::String& error) = 0;
+
+    //==============================================================================
+    /** The type of the audio device now running (empty when none), so that a layer on the same
+        clock (JACK MIDI beside JACK audio) can play the audio blocks' MIDI at their frames.
+        Message thread. */
+    virtual void setAudioDeviceType (const juce::String& typeName)      { juce::ignoreUnused (typeName); }
+
+    /** Audio thread, at the end of every audio block: every message of the block has been handed
+        to the ports (MidiOutputPort::scheduleInAudioBlock). */
+    virtual void audioBlockFinished() noexcept                          {}
 
     /** The layer for this machine: JUCE's ALSA MIDI when the ALSA sequencer exists
         (/dev/snd/seq), otherwise JACK MIDI. */

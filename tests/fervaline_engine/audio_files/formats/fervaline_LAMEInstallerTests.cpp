@@ -33,8 +33,8 @@ namespace
         void TearDown() override
         {
             ::setenv ("PATH", previousPath.toRawUTF8(), 1);
-            GlobalFunctions::removeSettingValue (LAMEInstaller::settingName);
-            GlobalFunctions::removeSettingValue (LAMEInstaller::websiteSettingName);
+            GlobalFunctions::removeSettingValue (SettingKeys::lameEncoder);
+            GlobalFunctions::removeSettingValue (SettingKeys::lameWebsite);
             ServicesTest::TearDown();
         }
 
@@ -80,21 +80,21 @@ TEST_F (LameEncoder, OnlyARunnableProgramNamedLameCounts)
     {
         SCOPED_TRACE (c.name);
         ::setenv ("PATH", c.path.toRawUTF8(), 1);
-        GlobalFunctions::setSettingValue (LAMEInstaller::settingName, c.setting);
+        GlobalFunctions::setSettingValue (SettingKeys::lameEncoder, c.setting);
         EXPECT_EQ (LAMEInstaller::isLameEncoderInstalled(), c.expected);
     }
 
     LAMEInstaller::setLameEncoderLocation (juce::File ("/usr/bin/lame"));
     EXPECT_EQ (LAMEInstaller::getLameEncoderLocation(), juce::File ("/usr/bin/lame"));
-    EXPECT_EQ (GlobalFunctions::getSettingValue (LAMEInstaller::settingName).toString(), "/usr/bin/lame");
+    EXPECT_EQ (GlobalFunctions::getSettingValue (SettingKeys::lameEncoder).toString(), "/usr/bin/lame");
 }
 
 TEST_F (LameEncoder, MissingEncodersAreExplainedNotDownloaded)
 {
     WebsiteServices website;
     auto* previous = ApplicationServices::setInstance (&website);
-    GlobalFunctions::setSettingValue (LAMEInstaller::settingName, folder.getChildFile ("gone/lame").getFullPathName());
-    GlobalFunctions::setSettingValue (LAMEInstaller::websiteSettingName, "https://lame.example.org/");
+    GlobalFunctions::setSettingValue (SettingKeys::lameEncoder, folder.getChildFile ("gone/lame").getFullPathName());
+    GlobalFunctions::setSettingValue (SettingKeys::lameWebsite, "https://lame.example.org/");
 
     website.addAnswer (1);      // "Visit Website"
     EXPECT_FALSE (LAMEInstaller::ensureLameEncoder());

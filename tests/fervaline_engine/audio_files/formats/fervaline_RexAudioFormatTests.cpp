@@ -29,7 +29,7 @@ namespace
         {
             ServicesTest::SetUp();
             RexSystem::resetForTests();
-            GlobalFunctions::setSettingValue (RexLibrary::settingName, getFakeLibrary().getFullPathName());
+            GlobalFunctions::setSettingValue (SettingKeys::rexLibrary, getFakeLibrary().getFullPathName());
             folder = appDataFolder.getChildFile ("loops");
             folder.createDirectory();
         }
@@ -37,7 +37,7 @@ namespace
         void TearDown() override
         {
             RexSystem::resetForTests();
-            GlobalFunctions::removeSettingValue (RexLibrary::settingName);
+            GlobalFunctions::removeSettingValue (SettingKeys::rexLibrary);
             ServicesTest::TearDown();
         }
 
@@ -202,7 +202,7 @@ TEST_F (RexFormat, WithoutTheLibraryEveryLoopIsUnreadableAndThatIsLoggedOnce)
     {
         SCOPED_TRACE (c.name);
         RexSystem::resetForTests();
-        GlobalFunctions::setSettingValue (RexLibrary::settingName, c.setting);
+        GlobalFunctions::setSettingValue (SettingKeys::rexLibrary, c.setting);
         fervaline_test::LogCapture log;
 
         EXPECT_EQ (open (first), nullptr);
@@ -219,11 +219,11 @@ TEST_F (RexFormat, WithoutTheLibraryEveryLoopIsUnreadableAndThatIsLoggedOnce)
 
     // With the library back the same file reads (a stream that failed stays the caller's).
     RexSystem::resetForTests();
-    GlobalFunctions::setSettingValue (RexLibrary::settingName, getFakeLibrary().getFullPathName());
+    GlobalFunctions::setSettingValue (SettingKeys::rexLibrary, getFakeLibrary().getFullPathName());
     EXPECT_NE (open (first), nullptr);
 
     RexSystem::resetForTests();
-    GlobalFunctions::setSettingValue (RexLibrary::settingName, juce::String());
+    GlobalFunctions::setSettingValue (SettingKeys::rexLibrary, juce::String());
     juce::FileInputStream stream (first);
     EXPECT_EQ (RexAudioFormat().createReaderFor (&stream, false), nullptr);
     EXPECT_TRUE (stream.openedOk());

@@ -31,7 +31,7 @@ protected:
     /** A fresh Edit, writing and playing. */
     void startPass()
     {
-        fervaline_engine::GlobalFunctions::setUserSetting ("simplifyAfterRecording", false);
+        fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::simplifyAfterRecording, false);
         edit.reset();
         edit = openEdit ("<EDIT/>", projectNumber, 0);
         volume = edit->getMasterVolumeFilter()->getVolumeParameter();
@@ -197,7 +197,7 @@ TEST_F (AutomationRecording, SimplifyingAfterRecordingIsASetting)
     {
         SCOPED_TRACE (c.simplify);
         startPass();
-        fervaline_engine::GlobalFunctions::setUserSetting ("simplifyAfterRecording", c.simplify);
+        fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::simplifyAfterRecording, c.simplify);
 
         for (int i = 0; i < 10; ++i)
             moveAt (1.0 + i * 0.1, 0.5f + (i % 2) * 0.001f);
@@ -264,10 +264,10 @@ TEST_F (AutomationRecording, BadInputChangesNothing)
     // A negative or non-number glide is 0.
     manager->setGlideLength (-2.0);
     EXPECT_EQ (manager->getGlideLength(), 0.0);
-    fervaline_engine::GlobalFunctions::setUserSetting ("glideLength", -3.0);
+    fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::glideLength, -3.0);
     auto other = openEdit ("<EDIT/>", projectNumber, 0);
     EXPECT_EQ (other->getAutomationRecordManager().getGlideLength(), 0.0);
-    fervaline_engine::GlobalFunctions::setUserSetting ("glideLength", 0.25);
+    fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::glideLength, 0.25);
     auto third = openEdit ("<EDIT/>", projectNumber, 0);
     EXPECT_EQ (third->getAutomationRecordManager().getGlideLength(), 0.25);
 }

@@ -52,12 +52,12 @@ protected:
     {
         auto e = juce::parseXML (xml);
         ASSERT_NE (e, nullptr);
-        services.setUserSettingXml ("FilterControlMappingPresets", *e);
+        services.setUserSettingNode ("FilterControlMappingPresets", *e);
     }
 
     juce::String storedPresets()
     {
-        auto xml = services.getUserSettingXml ("FilterControlMappingPresets");
+        auto xml = services.getUserSettingNode ("FilterControlMappingPresets");
         return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String();
     }
 
@@ -287,12 +287,13 @@ TEST_F (ControlMappingPresetsTest, BadPresetContentGivesRowsWithoutParametersOrN
 {
     open ("<EDIT><TRACK name=\"Bass\" mediaId=\"1234/a\">" + plugin ("Synth", 3) + "</TRACK></EDIT>");
 
-    // An unknown parameter and missing attributes (read as 0).
+    // An unknown parameter and missing attributes (the controller read as 0, the channel as 1,
+    // as in an Edit's rows).
     storePresets ("<FILTERMAPPINGPRESETS><filter name=\"x\" filter=\"Synth\">"
                   "<mapping controller=\"65543\" channel=\"1\" parameter=\"nope\"/><mapping parameter=\"p2\"/>"
                   "</filter></FILTERMAPPINGPRESETS>");
     mappings().applyFilterMappingPreset (0);
-    EXPECT_EQ (describeRows(), "10007/1/-, 0/0/Bass >> Synth >> Param 2");
+    EXPECT_EQ (describeRows(), "10007/1/-, 0/1/Bass >> Synth >> Param 2");
     juce::ValueTree saved (IDs::CONTROLLERMAPPINGS);
     mappings().saveTo (saved);
     EXPECT_EQ (saved.getNumChildren(), 0);
@@ -309,6 +310,44 @@ TEST_F (ControlMappingPresetsTest, BadPresetContentGivesRowsWithoutParametersOrN
     EXPECT_TRUE (ParameterControlMappings::getFilterMappingPresetNames().isEmpty());
     mappings().applyFilterMappingPreset (0);
     EXPECT_EQ (mappings().getNumMappings(), 2);
+}
+
+// Rows that the Edit's reader refuses (no controller sends them) are not taken from a preset
+// either: otherwise the next save would write rows the next load throws away.
+TEST_F (ControlMappingPresetsTest, PresetRowsTheReaderRefusesAreNotApplied)
+{
+    open ("<EDIT><TRACK name=\"Bass\" mediaId=\"1234/a\">" + plugin ("Synth", 3) + "</TRACK></EDIT>");
+
+    struct Case { const char* name; const char* controller; const char* channel; bool applied; };
+    const Case cases[] =
+    {
+        { "a controller and channel 16 (the control)", "65543", "16", true },
+        { "a negative controller", "-5", "1", false },
+        { "a number no controller sends", "12345", "1", false },
+        { "channel 0", "65543", "0", false },
+        { "channel 17", "65543", "17", false },
+        { "a channel far outside", "65543", "-2147483648", false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mappings().loadFrom ({});
+        storePresets (juce::String ("<FILTERMAPPINGPRESETS><filter name=\"x\" filter=\"Synth\"><mapping controller=\"")
+                        + c.controller + "\" channel=\"" + c.channel + "\" parameter=\"p1\"/></filter></FILTERMAPPINGPRESETS>");
+
+        LogCapture log;
+        mappings().applyFilterMappingPreset (0);
+        EXPECT_EQ (mappings().getNumMappings(), c.applied ? 1 : 0);
+        EXPECT_EQ (log.contains ("*** ERROR: A controller mapping with id"), ! c.applied);
+
+        // What is saved loads again as it was.
+        juce::ValueTree saved (IDs::CONTROLLERMAPPINGS);
+        mappings().saveTo (saved);
+        EXPECT_EQ (saved.getNumChildren(), c.applied ? 1 : 0);
+        mappings().loadFrom (saved);
+        EXPECT_EQ (mappings().getNumMappings(), c.applied ? 1 : 0);
+    }
 }
 
 //==============================================================================

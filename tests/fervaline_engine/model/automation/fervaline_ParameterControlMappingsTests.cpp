@@ -79,7 +79,7 @@ TEST_F (ControllerMappingTest, AControllerMovesEveryRowOfItsChannelOverTheParame
 TEST_F (ControllerMappingTest, AControllerMoveIsRecordedWhileAutomationIsWritten)
 {
     ScopedFakeAudioCard card;   // the transport plays only with an audio device
-    GlobalFunctions::setUserSetting ("simplifyAfterRecording", false);
+    GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::simplifyAfterRecording, false);
     open (twoTracks, 0);
     auto* param = mappables()[0]->param (1);
     mappings().addMapping (cc7, 1, *param);

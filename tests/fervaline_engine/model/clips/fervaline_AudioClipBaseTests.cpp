@@ -1,5 +1,4 @@
-#include "../edit/fervaline_EditFileTestFixture.h"
-#include "fervaline_StandInRenderJob.h"
+#include "fervaline_AudioClipTestFixture.h"
 
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
 #include <fervaline_engine/model/clips/fervaline_BeatDetector.h>
@@ -10,90 +9,14 @@
 #include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
+#include <fervaline_engine/plugins/fervaline_VcaFilter.h>
 #include <fervaline_engine/utilities/fervaline_NoteNames.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 
 using namespace fervaline_engine;
 
-namespace
-{
-    /** An Edit of one audio track in a listed project, with a 4 s stereo tone as a project item. */
-    class AudioClips  : public fervaline_test::EditFileTest
-    {
-    protected:
-        void SetUp() override
-        {
-            EditFileTest::SetUp();
-            project = makeListedProject ("Clips");
-            tone = project->getDirectory().getChildFile ("tone.wav");
-            ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "44100", "-c", "2", "-b", "16", tone.getFullPathName(), "synth", "4", "sine", "440" }));
-            toneItem = project->createNewItem (tone, "wave", "tone", {}, 5, false);
-            ASSERT_NE (toneItem, nullptr);
-        }
-
-        void TearDown() override
-        {
-            edit = nullptr;
-            toneItem = nullptr;
-            project = nullptr;
-            EditFileTest::TearDown();
-        }
-
-        /** Opens an Edit whose audio track holds the clips; "$tone" stands for the tone's item id. */
-        void openWith (const juce::String& clips)
-        {
-            edit = nullptr;
-            editFile = project->getDirectory().getChildFile ("song.fervalineedit");
-            editFile.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\">" + clips.replace ("$tone", toneItem->getID().toString())
-                                      + "</TRACK></EDIT>");
-            edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()), editFile);
-            track = collectAudioTracks (*edit)[0];
-        }
-
-        /** One clip of the tone at 0, 4 s long unless the attributes give a length. */
-        AudioClipBase* openOne (const juce::String& attributes = {}, const juce::String& children = {})
-        {
-            auto length = attributes.contains ("length=") ? juce::String() : juce::String ("length=\"4\" ");
-            openWith ("<CLIP type=\"wave\" name=\"c\" start=\"0\" " + length + "source=\"$tone\" " + attributes + ">"
-                      + children + "</CLIP>");
-            return clip ("c");
-        }
-
-        static void expectNear (const juce::Array<double>& actual, const juce::Array<double>& expected)
-        {
-            ASSERT_EQ (actual.size(), expected.size());
-
-            for (int i = 0; i < actual.size(); ++i)
-                EXPECT_NEAR (actual[i], expected[i], 1.0e-9) << "at " << i;
-        }
-
-        AudioClipBase* clip (const juce::String& name) const
-        {
-            for (auto* c : track->getClips())
-                if (c->getName() == name)
-                    return dynamic_cast<AudioClipBase*> (c);
-
-            return nullptr;
-        }
-
-        /** The attribute of a named clip in the saved file, as xmllint reads it. */
-        juce::String savedAttribute (const juce::String& clipName, const juce::String& attribute) const
-        {
-            int exitCode = -1;
-            auto text = fervaline_test::runProgram ({ "xmllint", "--xpath", "string(//CLIP[@name='" + clipName + "']/@" + attribute + ")",
-                                                      editFile.getFullPathName() }, exitCode);
-            return exitCode == 0 ? text.trim() : "exit " + juce::String (exitCode);
-        }
-
-        juce::UndoManager& undo()     { return edit->getUndoManager(); }
-
-        Project::Ptr project;
-        juce::File tone, editFile;
-        ProjectItem::Ptr toneItem;
-        std::unique_ptr<Edit> edit;
-        AudioTrack* track = nullptr;
-    };
-}
+using fervaline_test::AudioClips;
+using fervaline_test::RenderingClip;
 
 //==============================================================================
 TEST_F (AudioClips, StoredValuesAreCorrectedOnLoadAndSavedBack)
@@ -635,6 +558,26 @@ TEST_F (AudioClips, ClipPluginsAreLimitedToFive)
     EXPECT_EQ (audio->canAddClipPlugin (plugins[0]), "Can't add any more filters to this clip!");
 }
 
+TEST_F (AudioClips, KindsThatPlayOnlyOnTracksAreRefusedByTheClipAndItsChain)
+{
+    auto* audio = openOne();
+    auto vca = edit->getPluginCache().getOrCreateFilterFor (VcaFilter::createState());
+    ASSERT_NE (vca, nullptr);
+    ASSERT_FALSE (vca->allowedOnClips());
+
+    EXPECT_EQ (audio->canAddClipPlugin (vca.get()), "Can't add this kind of filter to a clip!");
+    EXPECT_FALSE (audio->addClipPlugin (vca.get(), nullptr));
+
+    // Straight into the clip's chain (a paste, a drag): refused as well, the tree unchanged.
+    EXPECT_EQ (audio->getPluginList()->insertFilter (VcaFilter::createState(), -1), nullptr);
+    EXPECT_FALSE (audio->state.getChildWithName (IDs::FILTER).isValid());
+
+    // Control: a kind that may sit on a clip goes in.
+    auto volume = edit->getPluginCache().getOrCreateFilterFor (VolumeAndPanFilter::createState());
+    EXPECT_EQ (audio->canAddClipPlugin (volume.get()), "");
+    EXPECT_TRUE (audio->addClipPlugin (volume.get(), nullptr));
+}
+
 TEST_F (AudioClips, ReversingMirrorsOffsetAndLoopInfo)
 {
     auto* audio = openOne ("length=\"1\" offset=\"0.5\"", "<LOOPINFO inMarker=\"0\" outMarker=\"-1\"/>");
@@ -787,124 +730,6 @@ TEST_F (AudioClips, ABroadcastWaveTimeReferenceMovesTheClip)
     EXPECT_EQ (s->getLength(), 0.1);
 
     EXPECT_FALSE (clip ("t")->hasBwavTimeReference());
-}
-
-//==============================================================================
-namespace
-{
-    /** A wave clip that plays a render of its source, made by stand-in jobs the test finishes. */
-    class RenderingClip  : public WaveAudioClip
-    {
-    public:
-        RenderingClip (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id, juce::int64 h)
-            : WaveAudioClip (v, t, id), hash (h) {}
-
-        bool needsRender() const override       { return true; }
-        juce::int64 getHash() const override    { return hash; }
-
-        SourceRenderJob::Ptr getRenderJob (const AudioFile& f) override
-        {
-            jobs.add (new fervaline_test::StandInRenderJob (f));
-            return jobs.getLast().get();
-        }
-
-        juce::int64 hash;
-        juce::ReferenceCountedArray<fervaline_test::StandInRenderJob> jobs;
-    };
-}
-
-TEST_F (AudioClips, ARenderedSourceIsRenderedOnceAndPlayedWhenDone)
-{
-    openWith ({});
-    juce::ValueTree v (IDs::CLIP);
-    v.setProperty (IDs::type, "wave", nullptr).setProperty (IDs::length, 4.0, nullptr)
-     .setProperty (IDs::source, toneItem->getID().toString(), nullptr);
-
-    juce::ReferenceCountedObjectPtr<RenderingClip> rendering (new RenderingClip (v, *track, edit->createNewProjectItemID(), -12345));
-    rendering->initialise();
-
-    auto renderFile = edit->getTempDirectory (false).getChildFile ("render_-12345.wav");
-    EXPECT_EQ (rendering->getSourceFile(), renderFile);
-
-    // The timer waits while a mouse button is held.
-    services.setMouseButtonDown (true);
-    rendering->startUpdateTimer();
-    fervaline_test::pumpFor (800);     // fixed: past the timer, and no job may start
-    EXPECT_EQ (rendering->jobs.size(), 0);
-
-    services.setMouseButtonDown (false);
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return rendering->jobs.size() == 1; }));
-    auto job = rendering->jobs[0];
-    EXPECT_EQ (job->getDestination(), AudioFile (renderFile));
-    EXPECT_EQ (rendering->getCurrentRenderJob(), job.get());
-
-    // Asking again while it runs reuses the job.
-    rendering->updateSourceFile();
-    rendering->expediteUpdate();
-    fervaline_test::pumpFor (50);      // fixed: no second job may start
-    EXPECT_EQ (rendering->jobs.size(), 1);
-
-    job->finish (true);
-    EXPECT_EQ (rendering->getCurrentRenderJob(), nullptr);
-    EXPECT_EQ (job->getNumListeners(), 0);
-    EXPECT_FALSE (rendering->hasRenderFailed());
-    EXPECT_TRUE (renderFile.existsAsFile());
-    EXPECT_EQ (rendering->getPlaybackFile(), AudioFile (renderFile));
-    EXPECT_TRUE (rendering->isUsingFile (AudioFile (renderFile)));
-    EXPECT_FALSE (rendering->isUsingFile (AudioFile (tone)));
-
-    // A render that is there already is not made again.
-    rendering->startUpdateTimer();
-    rendering->expediteUpdate();
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! rendering->isUpdatePending(); }));
-    EXPECT_EQ (rendering->jobs.size(), 1);
-
-    // A second clip of the same content finds the file and starts nothing.
-    juce::ReferenceCountedObjectPtr<RenderingClip> second (new RenderingClip (v.createCopy(), *track, edit->createNewProjectItemID(), -12345));
-    second->initialise();
-    second->updateSourceFile();
-    EXPECT_EQ (second->jobs.size(), 0);
-}
-
-TEST_F (AudioClips, AFailedRenderWaitsForARetry)
-{
-    openWith ({});
-    juce::ValueTree v (IDs::CLIP);
-    v.setProperty (IDs::type, "wave", nullptr).setProperty (IDs::length, 4.0, nullptr);
-
-    juce::ReferenceCountedObjectPtr<RenderingClip> rendering (new RenderingClip (v, *track, edit->createNewProjectItemID(), 777));
-    rendering->initialise();
-    rendering->updateSourceFile();
-    ASSERT_EQ (rendering->jobs.size(), 1);
-
-    rendering->jobs[0]->finish (false);
-    EXPECT_TRUE (rendering->hasRenderFailed());
-    EXPECT_EQ (rendering->getCurrentRenderJob(), nullptr);
-
-    rendering->startUpdateTimer();
-    rendering->expediteUpdate();
-    fervaline_test::pumpFor (100);     // fixed: no new job until the retry
-    EXPECT_EQ (rendering->jobs.size(), 1);
-
-    rendering->retryRender();
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return rendering->jobs.size() == 2; }));
-
-    // Cancelling tells the clip at once, as a failure.
-    rendering->cancelCurrentRender();
-    EXPECT_TRUE (rendering->jobs[1]->shouldExit());
-    EXPECT_TRUE (rendering->hasRenderFailed());
-    EXPECT_EQ (rendering->getCurrentRenderJob(), nullptr);
-    EXPECT_FALSE (edit->getTempDirectory (false).getChildFile ("render_777.wav").exists());
-
-    // New clip effects clear the failure too; a clip without proxies runs no updates.
-    rendering->state.appendChild (juce::ValueTree (IDs::EFFECTS), nullptr);
-    EXPECT_FALSE (rendering->hasRenderFailed());
-    EXPECT_TRUE (rendering->isUpdatePending());
-
-    rendering->setUsesProxy (false);
-    EXPECT_FALSE (rendering->isUpdatePending());
-    rendering->startUpdateTimer();
-    EXPECT_FALSE (rendering->isUpdatePending());
 }
 
 TEST_F (AudioClips, ClipsOffAudioTracksChangeNoAutomation)

@@ -105,10 +105,10 @@ TEST_F (ClipSources, RenamingRenamesTheSourceOnlyWhenTheUserAsks)
     clip->setName ("Verse");
     EXPECT_EQ (originalItem->getName(), "take");
 
-    GlobalFunctions::setUserSetting ("renameClipRenamesSource", true);
+    GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::renameClipRenamesSource, true);
     clip->setName ("Chorus");
     EXPECT_EQ (originalItem->getName(), "Chorus");
-    GlobalFunctions::setUserSetting ("renameClipRenamesSource", false);
+    GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::renameClipRenamesSource, false);
 }
 
 TEST_F (ClipSources, ATrackKnowsWhichFilesItsAudioClipsPlay)

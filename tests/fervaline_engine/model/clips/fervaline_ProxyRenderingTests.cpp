@@ -405,6 +405,46 @@ TEST_F (ProxyTest, RenderWritesWholeBlocksAndEndsAtTheClipEnd)
     EXPECT_EQ (clip->createProxyRenderingInfo()->mode, TimeStretcher::elastiquePro);
 }
 
+// A clip that follows the tempo, at its file's own tempo, plays its file untouched: the proxy is
+// the file's frames as they are. At another tempo it is stretched (the control).
+TEST_F (ProxyTest, AClipFollowingTheTempoAtItsFilesOwnTempoIsACopyOfTheFile)
+{
+    auto item = makeItem ("beat", { "synth", "2", "whitenoise", "vol", "0.5" });
+    auto source = fervaline_test::readWaveFile (item->getSourceFile());
+
+    struct Case { const char* name; double bpm; bool copied; };
+    const Case cases[] = { { "the file's own tempo", 120.0, true }, { "a slower Edit", 100.0, false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* clip = open ("<TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"" + juce::String (c.bpm) + "\" curve=\"1\"/>"
+                           "<TIMESIG numerator=\"4\" denominator=\"4\" startBeat=\"0\"/></TEMPOSEQUENCE>"
+                           "<TRACK mediaId=\"1/1\">"
+                           + clipOf (item, "start=\"0\" length=\"" + juce::String (2.0 * 120.0 / c.bpm) + "\" autoTempo=\"1\"",
+                                     "<LOOPINFO numBeats=\"4\" numerator=\"4\" denominator=\"4\" rootNote=\"-1\"/>")
+                           + "</TRACK>");
+        ASSERT_NE (clip, nullptr);
+        ASSERT_TRUE (clip->usesTimeStretchedProxy());
+        ASSERT_TRUE (updateAndWait (*clip));
+
+        auto proxy = fervaline_test::readWaveFile (clip->getPlaybackFile().getFile());
+        ASSERT_GE (proxy.getNumSamples(), source.getNumSamples());
+        float worst = 0.0f;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < source.getNumSamples(); ++i)
+                worst = juce::jmax (worst, std::abs (proxy.getSample (ch, i) - source.getSample (ch, i)));
+
+        // The toolkit's writer scales floats by 2^31 - 1 before it drops to 16 bits, so a sample
+        // above 0.5 may come back one step lower: that is all a copy may differ by.
+        if (c.copied)
+            EXPECT_LE (worst, 1.0f / 32768.0f);
+        else
+            EXPECT_GT (worst, 0.1f);
+    }
+}
+
 TEST_F (ProxyTest, EditsWithoutProxiesTouchNoProxies)
 {
     auto item = makeItem ("tone", { "synth", "1", "sine", "500" });
@@ -429,4 +469,29 @@ TEST_F (ProxyTest, EditsWithoutProxiesTouchNoProxies)
     fervaline_test::pumpFor (700);     // fixed: past a 600 ms timer, during which nothing may happen
     EXPECT_TRUE (proxy.getFile().existsAsFile());
     EXPECT_EQ (edit->getTempDirectory (false).findChildFiles (juce::File::findFiles, false).size(), 1);
+}
+
+TEST_F (ProxyTest, ClosingAnEditEndsItsProxyJobsAndKeepsFinishedProxies)
+{
+    auto shortItem = makeItem ("short", { "synth", "1", "sine", "500" });
+    auto longItem = makeItem ("long", { "synth", "60", "sine", "440" });
+    open ("<TRACK mediaId=\"1/1\">" + clipOf (shortItem, "start=\"0\" length=\"1.111111\" speed=\"0.9\" elastiqueMode=\"6\"")
+            + clipOf (longItem, "start=\"2\" length=\"66.666\" speed=\"0.9\" elastiqueMode=\"6\"") + "</TRACK>");
+    auto clips = track->getClips();
+    ASSERT_EQ (clips.size(), 2);
+    auto* finished = dynamic_cast<AudioClipBase*> (clips[0]);
+    auto* running = dynamic_cast<AudioClipBase*> (clips[1]);
+    ASSERT_TRUE (updateAndWait (*finished));
+
+    auto finishedProxy = finished->getPlaybackFile(), runningProxy = running->getPlaybackFile();
+    ASSERT_TRUE (finishedProxy.getFile().existsAsFile());
+    generator().beginJob (new ProxyGeneratorJob (running->getAudioFile(), runningProxy, *running, true));
+    ASSERT_TRUE (pumpUntil ([&] { return generator().getJobProgressFor (runningProxy) > 0.05f; }, 60000));
+
+    edit = nullptr;
+
+    EXPECT_FALSE (generator().hasActiveJobFor (runningProxy));
+    EXPECT_FALSE (runningProxy.getFile().exists());
+    EXPECT_TRUE (finishedProxy.getFile().existsAsFile());
+    EXPECT_TRUE (runningProxy.getFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "temp_proxy_*").isEmpty());
 }

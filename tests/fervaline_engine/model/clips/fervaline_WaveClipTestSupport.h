@@ -75,6 +75,40 @@ protected:
 };
 
 //==============================================================================
+/** An Edit of one audio track whose clips play a sox-made tone unless they say otherwise. */
+class WaveClipTest  : public WaveClipEditTest
+{
+protected:
+    void SetUp() override
+    {
+        WaveClipEditTest::SetUp();
+        tone = makeItem ("tone", { "synth", "2", "sine", "1000" });
+    }
+
+    void TearDown() override
+    {
+        tone = nullptr;
+        WaveClipEditTest::TearDown();
+    }
+
+    /** A clip of the tone, from 1 s and 1.5 s long unless the attributes say otherwise. */
+    fervaline_engine::WaveAudioClip* openClip (juce::String attributes, const juce::String& children = {})
+    {
+        if (! attributes.contains ("start="))   attributes << " start=\"1\"";
+        if (! attributes.contains ("length="))  attributes << " length=\"1.5\"";
+
+        return open ("<TRACK mediaId=\"1/1\">" + clipOf (tone, attributes, children) + "</TRACK>");
+    }
+
+    static juce::String take (const fervaline_engine::ProjectItem::Ptr& item, bool comp = false)
+    {
+        return "<TAKE mediaId=\"" + item->getID().toString() + "\"" + (comp ? " isComp=\"1\"" : "") + "/>";
+    }
+
+    fervaline_engine::ProjectItem::Ptr tone;
+};
+
+//==============================================================================
 /** Renders a node from edit time 0 block by block, as the playback graph would. */
 struct ClipNodeRenderer
 {

@@ -26,7 +26,7 @@ protected:
         fervaline_engine::SelectableUpdateTimer::getInstance();
         fervaline_engine::TempFolderHolder::resetForTests();
         previousServices = fervaline_engine::ApplicationServices::setInstance (&services);
-        fervaline_engine::GlobalFunctions::setSettingValue ("userName", "Tester");
+        fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::userName, "Tester");
     }
 
     void TearDown() override

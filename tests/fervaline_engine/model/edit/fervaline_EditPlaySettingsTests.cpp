@@ -111,7 +111,7 @@ TEST_F (PlaySettingsTest, CountInFollowsTheModeAndTheFirstTimeSignature)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.mode.toString().toStdString());
-        GlobalFunctions::setUserSetting ("countInMode", c.mode);
+        GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::countInMode, c.mode);
         EXPECT_EQ (edit->getNumCountInBeats(), c.beats);
     }
 }
@@ -128,7 +128,7 @@ TEST_F (PlaySettingsTest, ClickVolumeIsLimitedWhileTheSettingKeepsTheLevelGiven)
         SCOPED_TRACE (c.given);
         edit->setClickTrackVolume (c.given);
         EXPECT_FLOAT_EQ (static_cast<float> (edit->state.getChildWithName (IDs::CLICKTRACK)[IDs::level]), c.stored);
-        EXPECT_DOUBLE_EQ (static_cast<double> (GlobalFunctions::getSettingValue ("lastClickTrackLevel")), static_cast<double> (c.given));
+        EXPECT_DOUBLE_EQ (static_cast<double> (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::lastClickTrackLevel)), static_cast<double> (c.given));
     }
 
     // A new Edit takes the remembered level within the same limits, never 1.5 or 0.1; a
@@ -150,10 +150,10 @@ TEST_F (PlaySettingsTest, ClickVolumeIsLimitedWhileTheSettingKeepsTheLevelGiven)
     // Not a number: neither the Edit nor the setting changes.
     edit->setClickTrackVolume (std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ (edit->clickLevel.get(), 0.05f);
-    EXPECT_FLOAT_EQ (static_cast<float> (GlobalFunctions::getSettingValue ("lastClickTrackLevel")), 0.7f);
+    EXPECT_FLOAT_EQ (static_cast<float> (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::lastClickTrackLevel)), 0.7f);
 
     // The setting outlives the test: later Edits expect the default level.
-    GlobalFunctions::setSettingValue ("lastClickTrackLevel", 0.6);
+    GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::lastClickTrackLevel, 0.6);
 }
 
 TEST_F (PlaySettingsTest, ClickOutputFallsBackToTheDefaultOutputs)

@@ -2,6 +2,7 @@
 
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/edit/fervaline_XmlEdit.h>
 
 #include <sys/stat.h>
@@ -170,6 +171,8 @@ TEST_F (EditSaveAs, MediaOfOtherProjectsIsCopiedIntoTheEditsProject)
     auto take = makeFile (other->getDirectory().getChildFile ("take.wav"));
     auto otherItem = other->createNewItem (take, "wave", "take", "a good one", 5, false);
     ASSERT_NE (otherItem, nullptr);
+    auto secondTake = other->createNewItem (makeFile (other->getDirectory().getChildFile ("take2.wav")), "wave", "take 2", {}, 5, false);
+    ASSERT_NE (secondTake, nullptr);
     auto missing = ProjectItemID (5, 0x7777);
 
     auto file = item->getSourceFile();
@@ -177,13 +180,15 @@ TEST_F (EditSaveAs, MediaOfOtherProjectsIsCopiedIntoTheEditsProject)
                           "<CLIP type=\"wave\" name=\"a\" start=\"0\" length=\"1\" source=\"" + otherItem->getID().toString() + "\"/>"
                           "<CLIP type=\"wave\" name=\"b\" start=\"2\" length=\"1\" source=\"" + otherItem->getID().toString() + "\"/>"
                           "<CLIP type=\"wave\" name=\"c\" start=\"4\" length=\"1\" source=\"" + missing.toString() + "\"/>"
-                          "</TRACK></EDIT>");
+                          "<CLIP type=\"wave\" name=\"d\" start=\"6\" length=\"1\" source=\"" + secondTake->getID().toString() + "\">"
+                            "<TAKES><TAKE mediaId=\"" + otherItem->getID().toString() + "\"/><TAKE mediaId=\"" + secondTake->getID().toString() + "\"/></TAKES>"
+                          "</CLIP></TRACK></EDIT>");
     edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, item->getID());
 
-    EXPECT_EQ (edit->importExternalMedia (true), 2);
+    EXPECT_EQ (edit->importExternalMedia (true), 3);
 
     auto clips = collectAudioTracks (*edit)[0]->getClips();
-    ASSERT_EQ (clips.size(), 3);
+    ASSERT_EQ (clips.size(), 4);
     auto copied = project->getProjectItemForID (clips[0]->getSourceID());
     ASSERT_NE (copied, nullptr);
     EXPECT_EQ (copied->getSourceFile(), take);
@@ -191,6 +196,17 @@ TEST_F (EditSaveAs, MediaOfOtherProjectsIsCopiedIntoTheEditsProject)
     EXPECT_EQ (copied->getItemDescription(), "a good one");
     EXPECT_EQ (clips[1]->getSourceID(), clips[0]->getSourceID());
     EXPECT_EQ (clips[2]->getSourceID(), missing);
+
+    // Every take is re-pointed, the current one with the clip's source.
+    auto* withTakes = dynamic_cast<AudioClipBase*> (clips[3]);
+    ASSERT_NE (withTakes, nullptr);
+    auto takes = withTakes->getTakes();
+    ASSERT_EQ (takes.size(), 2);
+    EXPECT_EQ (takes[0], clips[0]->getSourceID());
+    auto copiedSecond = project->getProjectItemForID (takes[1]);
+    ASSERT_NE (copiedSecond, nullptr);
+    EXPECT_EQ (copiedSecond->getSourceFile(), secondTake->getSourceFile());
+    EXPECT_EQ (clips[3]->getSourceID(), takes[1]);
 
     auto shown = services.getShownItems();
     ASSERT_EQ (shown.size(), 1u);

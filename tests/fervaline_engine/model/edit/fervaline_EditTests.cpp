@@ -503,12 +503,12 @@ TEST_F (EditConstruction, ANewEditTakesItsClickLevelFromTheSetting)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.setting.toString());
-        fervaline_engine::GlobalFunctions::setSettingValue ("lastClickTrackLevel", c.setting);
+        fervaline_engine::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::lastClickTrackLevel, c.setting);
         auto edit = openMissing (0);
         EXPECT_NEAR (edit->clickLevel.get(), c.expected, 1.0e-6);
     }
 
-    fervaline_engine::GlobalFunctions::setSettingValue ("lastClickTrackLevel", 0.6);
+    fervaline_engine::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::lastClickTrackLevel, 0.6);
 }
 
 TEST_F (EditConstruction, TheTempoAndPitchSequencesAreBound)
@@ -518,6 +518,24 @@ TEST_F (EditConstruction, TheTempoAndPitchSequencesAreBound)
     EXPECT_GE (edit->getTempoSequence().getNumTimeSigs(), 1);
     EXPECT_EQ (edit->state.getChildWithName (IDs::TEMPOSEQUENCE).getNumChildren(), 2);
     EXPECT_FALSE (edit->getUndoManager().canUndo());
+}
+
+//==============================================================================
+TEST_F (EditConstruction, AMovedPluginKnobStampsTheLastPluginChangeOnceItSettles)
+{
+    auto edit = openEdit ("<EDIT><TRACK mediaId=\"1234/1\"><FILTER type=\"volume\"/></TRACK></EDIT>");
+    ASSERT_TRUE (pumpUntil ([&] { return edit->hasMessageThreadLoadFinished(); }, 5000));
+    auto* volume = collectAudioTracks (*edit).getFirst()->getPluginList().getVolumeAndPanFilter()->getVolumeParameter();
+    ASSERT_FALSE (edit->state.hasProperty (IDs::lastPluginChange));
+
+    auto before = juce::Time::currentTimeMillis();
+    volume->setNormalisedParameter (0.3f);
+    EXPECT_FALSE (edit->state.hasProperty (IDs::lastPluginChange));     // not before the knob settles
+
+    ASSERT_TRUE (pumpUntil ([&] { return edit->state.hasProperty (IDs::lastPluginChange); }, 5000));
+    auto stamp = (juce::int64) edit->state[IDs::lastPluginChange];
+    EXPECT_GE (stamp, before);      // the timer's own delay is juce's to keep (it may fire a little early)
+    EXPECT_LT (stamp - before, 60000);
 }
 
 } // namespace fervaline_test

@@ -83,7 +83,8 @@ TEST_F (MarkerManagerTest, MarkersComeTrackByTrackAndNumbersFillTheGaps)
     EXPECT_EQ (numbers(), juce::Array<int> ({ 7, 1, 2, 4 }));
     EXPECT_EQ (markers().findUnusedMarkerNumber (1), 3);
     EXPECT_EQ (markers().findUnusedMarkerNumber (5), 5);
-    EXPECT_EQ (markers().findUnusedMarkerNumber (-4), 3);
+    EXPECT_EQ (markers().findUnusedMarkerNumber (-4), -4);   // from first up, whatever first is
+    EXPECT_EQ (markers().findUnusedMarkerNumber (0), 0);
     EXPECT_EQ (markers().getMarkerByNumber (2)->getStart(), 5.0);
     EXPECT_EQ (markers().getMarkerByNumber (3), nullptr);
 }

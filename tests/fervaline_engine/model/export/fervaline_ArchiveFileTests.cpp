@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace fervaline_engine;
 
 namespace
@@ -585,4 +587,300 @@ TEST_F (ArchiveFileTest, CancellingRemovesOnlyWhatTheRunWrote)
     EXPECT_FALSE (aborted);
     EXPECT_EQ (second.size(), 3);
     EXPECT_EQ (dest.getChildFile ("b.txt").loadFileAsString(), "b.txt");
+}
+
+//==============================================================================
+namespace
+{
+    juce::MemoryBlock zlibBytes (const juce::MemoryBlock& plain, int windowBits)
+    {
+        juce::MemoryOutputStream out;
+
+        {
+            juce::GZIPCompressorOutputStream zipper (out, 9, windowBits);
+            zipper.write (plain.getData(), plain.getSize());
+        }
+
+        return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock repeatedText (const juce::String& text, int times)
+    {
+        juce::MemoryOutputStream out;
+
+        for (int i = 0; i < times; ++i)
+            out << text << i << "\n";
+
+        return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock withBytesFlipped (juce::MemoryBlock b, size_t from, size_t count)
+    {
+        for (size_t i = from; i < from + count && i < b.getSize(); ++i)
+            static_cast<juce::uint8*> (b.getData())[i] ^= 0x5a;
+
+        return b;
+    }
+
+    juce::MemoryBlock firstBytes (const juce::MemoryBlock& b, size_t n)
+    {
+        return { b.getData(), juce::jmin (n, b.getSize()) };
+    }
+
+    /** Every file of a folder (hidden ones too) with its bytes, to compare before and after. */
+    std::map<juce::String, juce::MemoryBlock> snapshot (const juce::File& folder)
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+
+        for (auto& f : folder.findChildFiles (juce::File::findFiles, true))
+        {
+            juce::MemoryBlock b;
+            f.loadFileAsData (b);
+            files[f.getRelativePathFrom (folder)] = b;
+        }
+
+        return files;
+    }
+}
+
+// Entries whose streams do not end as they should: unpacking fails with an error line and
+// never replaces the user's file of that name, whether asked first ("Overwrite") or not.
+TEST_F (ArchiveFileTest, EntriesThatDoNotEndProperlyFailAndLeaveTheUsersFile)
+{
+    if (! haveTool ("flac"))
+        FERVALINE_SKIP_UNLESS_PROMISED ("flac is needed");
+
+    auto text = repeatedText ("a line of the user's notes ", 4000);
+    auto zlib = zlibBytes (text, 0);
+    auto tone = makeTone ("tone.wav", { "-r", "44100", "-c", "2", "-b", "16" }, 3.0);
+    auto flacFile = folder.getChildFile ("tone.flac");
+    ASSERT_TRUE (runOk ({ "flac", "--silent", "-f", "-o", flacFile.getFullPathName(), tone.getFullPathName() }));
+    juce::MemoryBlock flac;
+    flacFile.loadFileAsData (flac);
+    ASSERT_GT (flac.getSize(), 20000u);
+
+    struct Case
+    {
+        const char* name;
+        const char* entryName;
+        const char* storedName;
+        juce::MemoryBlock data;
+        bool unpacks;
+    };
+
+    const Case cases[] =
+    {
+        { "a whole zlib stream (the control)", "notes.txt", "notes.gz", zlib, true },
+        { "a whole FLAC stream (the control)", "take.wav", "take.flac", flac, true },
+        { "a damaged zlib stream", "notes.txt", "notes.gz", withBytesFlipped (zlib, zlib.getSize() / 2, 16), false },
+        { "a zlib stream cut short", "notes.txt", "notes.gz", firstBytes (zlib, zlib.getSize() / 2), false },
+        { "a gzip stream where zlib belongs", "notes.txt", "notes.gz", zlibBytes (text, 31), false },
+        { "bytes after the end of a zlib stream", "notes.txt", "notes.gz", [&] { auto b = zlib; b.append ("junk", 4); return b; }(), false },
+        { "FLAC frames that do not decode", "take.wav", "take.flac", withBytesFlipped (flac, flac.getSize() / 2, 64), false },
+        { "a FLAC stream cut short", "take.wav", "take.flac", firstBytes (flac, flac.getSize() / 2), false },
+    };
+
+    auto dest = folder.getChildFile ("project");
+
+    for (auto& c : cases)
+    {
+        for (bool ask : { true, false })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (ask ? ", answered Overwrite" : ", not asked"));
+
+            auto archiveFile = writeRaw ("hostile.fvlnarch", [&] (auto& m)
+            {
+                m.write ("FVLA", 4);
+                m.writeInt (8 + (int) c.data.getSize());
+                m.write (c.data.getData(), c.data.getSize());
+                m.writeInt (1);
+                writeRecord (m, 8, (int) c.data.getSize(), c.entryName, c.storedName);
+            });
+
+            dest.deleteRecursively();
+            dest.createDirectory();
+            auto usersFile = dest.getChildFile (c.entryName);
+            usersFile.replaceWithText ("the user's own file");
+            auto before = snapshot (dest);
+
+            ArchiveFile a (archiveFile);
+            ASSERT_EQ (a.getNumFiles(), 1);
+            fervaline_test::LogCapture log;
+            juce::Array<juce::File> written;
+            bool aborted = false, unpacked;
+
+            if (ask)
+            {
+                services.addAnswer (1);
+                unpacked = a.extractAllWithProgress (dest, true, written, aborted);
+            }
+            else
+            {
+                unpacked = a.extractAll (dest, written);
+            }
+
+            EXPECT_EQ (unpacked, c.unpacks);
+            EXPECT_FALSE (aborted);
+
+            if (c.unpacks)
+            {
+                EXPECT_EQ (written.size(), 1);
+                EXPECT_NE (snapshot (dest), before);
+                EXPECT_EQ (dest.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), 1);
+                EXPECT_FALSE (log.hasError());
+            }
+            else
+            {
+                EXPECT_TRUE (written.isEmpty());
+                EXPECT_EQ (snapshot (dest), before);    // the user's file as it was, and nothing else left
+                EXPECT_TRUE (log.contains ("*** ERROR: Failed to unpack archive entry: " + juce::String (c.entryName)));
+            }
+        }
+    }
+}
+
+// Index records that all point at one small zlib entry that unpacks big: each stays within the
+// entry's own limit, so the whole archive's limit stops them, and nothing is left.
+TEST_F (ArchiveFileTest, TheWholeArchiveHasAnUnpackingLimit)
+{
+    juce::MemoryBlock zeros (1 << 20, true);
+    auto bomb = zlibBytes (zeros, 0);
+    ASSERT_LT (bomb.getSize(), 2000u);
+
+    auto archiveFileFor = [&] (int numRecords)
+    {
+        return writeRaw ("bomb.fvlnarch", [&] (auto& m)
+        {
+            m.write ("FVLA", 4);
+            m.writeInt (8 + (int) bomb.getSize());
+            m.write (bomb.getData(), bomb.getSize());
+            m.writeInt (numRecords);
+
+            for (int i = 0; i < numRecords; ++i)
+                writeRecord (m, 8, (int) bomb.getSize(), "z" + juce::String (i) + ".bin", "z" + juce::String (i) + ".gz");
+        });
+    };
+
+    struct Case { int numRecords; bool unpacks; };
+
+    for (auto c : { Case { 1, true }, Case { 3000, false } })
+    {
+        SCOPED_TRACE (c.numRecords);
+        ArchiveFile a (archiveFileFor (c.numRecords));
+        ASSERT_EQ (a.getNumFiles(), c.numRecords);
+        a.setFreeSpaceFunction ([] (const juce::File&) { return (juce::int64) 1 << 50; });
+
+        auto dest = folder.getChildFile ("bombed");
+        dest.deleteRecursively();
+        fervaline_test::LogCapture log;
+        juce::Array<juce::File> written;
+        EXPECT_EQ (a.extractAll (dest, written), c.unpacks);
+
+        auto bytesLeft = (juce::int64) 0;
+
+        for (auto& f : dest.findChildFiles (juce::File::findFiles, false, "*"))
+            bytesLeft += f.getSize();
+
+        EXPECT_EQ (bytesLeft, c.unpacks ? (juce::int64) c.numRecords * (1 << 20) : 0);
+        EXPECT_EQ (log.contains ("unpacks to far more than it should"), ! c.unpacks);
+    }
+}
+
+// A WAV whose header claims less audio than the file holds (a take whose recording was killed):
+// encoded, the entry would hold only what the header says; it is stored whole instead.
+TEST_F (ArchiveFileTest, AddingATakeWithAStaleHeaderKeepsAllOfIt)
+{
+    auto take = makeTone ("take.wav", { "-r", "44100", "-c", "1", "-b", "16" }, 2.0);
+    juce::MemoryBlock whole;
+    take.loadFileAsData (whole);
+
+    // The header of the same file as it was half a second in.
+    juce::MemoryBlock stale (whole);
+    auto* bytes = static_cast<char*> (stale.getData());
+    auto dataSize = (juce::uint32) (22050 * 2);
+    std::memcpy (bytes + 40, &dataSize, 4);
+    auto riffSize = (juce::uint32) (36 + dataSize);
+    std::memcpy (bytes + 4, &riffSize, 4);
+    ASSERT_EQ (juce::String (bytes + 36, 4), "data");
+    take.replaceWithData (stale.getData(), stale.getSize());
+
+    auto archiveFile = folder.getChildFile ("takes.fvlnarch");
+
+    {
+        ArchiveFile a (archiveFile);
+        ASSERT_TRUE (a.addFile (take, source, ArchiveFile::lossless));
+    }
+
+    ArchiveFile a (archiveFile);
+    EXPECT_EQ (a.getStoredName (0), "take.gz");
+    auto dest = folder.getChildFile ("out");
+    juce::File created;
+    ASSERT_TRUE (a.extractFile (0, dest, created, false));
+    juce::MemoryBlock unpacked;
+    created.loadFileAsData (unpacked);
+    EXPECT_TRUE (unpacked == stale);
+
+    // The control: the same take with its header up to date goes in as FLAC.
+    auto wholeTake = take.getSiblingFile ("whole.wav");
+    ASSERT_TRUE (wholeTake.replaceWithData (whole.getData(), whole.getSize()));
+    ArchiveFile b (folder.getChildFile ("whole.fvlnarch"));
+    ASSERT_TRUE (b.addFile (wholeTake, source, ArchiveFile::lossless));
+    EXPECT_EQ (b.getStoredName (0), "whole.flac");
+}
+
+// A name or metadata a megabyte long, or many metadata pairs, open in linear time.
+TEST_F (ArchiveFileTest, LongNamesAndManyMetadataPairsOpenQuickly)
+{
+    juce::MemoryBlock latin1Name (1 << 20);
+    std::memset (latin1Name.getData(), 0xe9, latin1Name.getSize());    // "é" in Latin-1, no UTF-8
+
+    auto archiveFile = writeRaw ("long.fvlnarch", [&] (auto& m)
+    {
+        m.write ("FVLA", 4);
+        m.writeInt (12);
+        m.write ("abcd", 4);
+        m.writeInt (2);
+        m.writeInt (8);
+        m.writeInt (4);
+        m.write (latin1Name.getData(), latin1Name.getSize());
+        m.writeByte (0);
+        m.writeString ("a.txt");
+        m.writeShort (0);
+        writeRecord (m, 8, 4, "b.txt", "b.txt");
+    });
+
+    auto manyPairs = writeRaw ("pairs.fvlnarch", [&] (auto& m)
+    {
+        m.write ("FVLA", 4);
+        m.writeInt (12);
+        m.write ("abcd", 4);
+        m.writeInt (1);
+        m.writeInt (8);
+        m.writeInt (4);
+        m.writeString ("a.txt");
+        m.writeString ("a.txt");
+        m.writeShort (30000);
+
+        for (int i = 0; i < 30000; ++i)
+        {
+            m.writeString ("key" + juce::String (i));
+            m.writeString ("value");
+        }
+    });
+
+    for (auto& f : { archiveFile, manyPairs })
+    {
+        SCOPED_TRACE (f.getFileName());
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        ArchiveFile a (f);
+        // A generous bound on a loaded machine: the old reading took 13.7 s or never ended.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+        EXPECT_TRUE (a.isValid());
+        EXPECT_GE (a.getNumFiles(), 1);
+    }
+
+    ArchiveFile a (archiveFile);
+    ASSERT_EQ (a.getNumFiles(), 2);
+    EXPECT_EQ (a.getEntryName (0).length(), 1 << 20);
+    EXPECT_EQ (a.getEntryName (0)[0], (juce::juce_wchar) 0xe9);
 }

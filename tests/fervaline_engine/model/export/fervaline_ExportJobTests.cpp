@@ -330,3 +330,35 @@ TEST_F (ExportJobTest, AUseOutsideItsItemEndsUpPointingAtNoItem)
     EXPECT_EQ (filesInTarget(), juce::StringArray ({ "tone.wav" }));
     EXPECT_NEAR (secondsOf (target.getChildFile ("tone.wav")), 1.0, 0.01);
 }
+
+TEST_F (ExportJobTest, AStoppedFolderExportListsOnlyTheFilesItWrote)
+{
+    auto second = sourceProject->getDirectory().getChildFile ("second.wav");
+    ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "8000", "-c", "1", "-b", "16", second.getFullPathName(), "synth", "1", "sine", "220" }));
+    sourceProject->createNewItem (second, "wave", "second", {}, 2, false);
+    ASSERT_TRUE (sourceProject->save());
+
+    // The user's own files, there before the export.
+    auto exportFolder = folder.getChildFile ("projectExport");
+    ASSERT_TRUE (exportFolder.getChildFile ("sub").createDirectory());
+    auto notes = exportFolder.getChildFile ("notes.txt"), kept = exportFolder.getChildFile ("sub/kept.wav");
+    ASSERT_TRUE (notes.replaceWithText ("mine"));
+    ASSERT_TRUE (kept.replaceWithText ("mine too"));
+
+    juce::Array<juce::File> files;
+    juce::StringArray failures { "stale" };
+    ExportJob job (nullptr, exportFolder, nullptr, sourceProject, nullptr, { .includeLibraryMedia = true }, files, failures);
+
+    // Stopped while the first item is copied.
+    job.setFreeSpaceFunction ([&] (const juce::File&) { job.signalJobShouldExit(); return (juce::int64) 1 << 40; });
+    run (job);
+
+    files.sort();
+    juce::Array<juce::File> expected { exportFolder.getChildFile ("Source.fervaline"), exportFolder.getChildFile ("tone.wav") };
+    expected.sort();
+    EXPECT_EQ (files, expected);
+    EXPECT_TRUE (failures.isEmpty());
+    EXPECT_FALSE (exportFolder.getChildFile ("second.wav").exists());
+    EXPECT_TRUE (notes.existsAsFile());
+    EXPECT_TRUE (kept.existsAsFile());
+}

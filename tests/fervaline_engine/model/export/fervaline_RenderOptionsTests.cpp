@@ -418,6 +418,20 @@ TEST_F (RenderOptionsTest, FormatsFallBackToWavWithTheForcedFlag)
     if (fe::AudioFileFormatManager::getInstance().getLameFormat() != nullptr)
         GTEST_SKIP() << "an MP3 encoder is registered in this process";
 
+    // An encoder setting whose program is gone: the lookup finds none and says how to get one.
+    fe::GlobalFunctions::setSettingValue (fe::SettingKeys::lameEncoder, folder.getChildFile ("gone/lame").getFullPathName());
+
+    auto encoderOffers = [this]
+    {
+        int n = 0;
+
+        for (auto& item : services.getShownItems())
+            if (item.kind == "okCancel" && item.title == "MP3 Encoder Not Found")
+                ++n;
+
+        return n;
+    };
+
     for (auto number : { 4, 6, 9, -1 })
     {
         SCOPED_TRACE (number);
@@ -429,10 +443,13 @@ TEST_F (RenderOptionsTest, FormatsFallBackToWavWithTheForcedFlag)
         EXPECT_TRUE (o.takeFormatForcedFlag());
     }
 
+    EXPECT_EQ (encoderOffers(), 1) << "only the MP3 choice looks for the encoder";
+
     fe::RenderOptions o;
     o.takeFormatForcedFlag();
     EXPECT_EQ (o.setFormatByDisplayName ("MP3 file"), fe::RenderOptions::wavFormat);
     EXPECT_TRUE (o.takeFormatForcedFlag());
+    EXPECT_EQ (encoderOffers(), 2) << "choosing MP3 looks for the encoder";
     EXPECT_EQ (fe::RenderOptions::getFormatDisplayName (fe::RenderOptions::mp3Format), "");
 
     // A format that exists is no fallback.
@@ -516,6 +533,67 @@ TEST_F (RenderOptionsTest, ARegisteredMp3EncoderIsUsedWithItsOwnChoices)
     EXPECT_EQ (fe::AudioFileFormatManager::getInstance().getLameFormat(), nullptr);
 }
 
+TEST_F (RenderOptionsTest, WithLameOnThePathAnMp3RenderIsAnMp3ThatDecodersAccept)
+{
+    for (auto* tool : { "/usr/bin/lame", "/usr/bin/ffprobe", "/usr/bin/mpg123" })
+        if (! juce::File (tool).existsAsFile())
+            FERVALINE_SKIP_UNLESS_PROMISED ("the lame, ffmpeg and mpg123 packages are needed");
+
+    auto* manager = &fe::AudioFileFormatManager::getInstance();
+
+    if (manager->getLameFormat() != nullptr)
+        GTEST_SKIP() << "an MP3 encoder is registered in this process";
+
+    // No setting: the encoder is the "lame" on the PATH, found when MP3 is chosen.
+    fe::GlobalFunctions::removeSettingValue (fe::SettingKeys::lameEncoder);
+    const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", "/usr/bin:/bin", 1);
+
+    const auto source = makeSource ("tone.wav", { "-r", "44100", "-c", "2", "-b", "16" },
+                                    { "synth", "2", "sine", "441", "vol", "0.5" });
+    openEditWith ("<TRACK mediaId=\"1234/1\">" + waveClip (source, 0.0, 2.0) + "</TRACK>");
+
+    {
+        fe::RenderOptions o;
+        o.renderType = fe::RenderOptions::editExport;
+        o.takeFormatForcedFlag();
+        EXPECT_EQ (o.setFormat (fe::RenderOptions::mp3Format), fe::RenderOptions::mp3Format);
+        EXPECT_FALSE (o.takeFormatForcedFlag());
+
+        auto f = out ("song.mp3");
+        auto p = audioParams (f, { 0.0, 2.0 });
+        p.outputFormat = o.getAudioFormat();
+        p.bitDepth = 16;
+        ASSERT_NE (p.outputFormat, nullptr);
+        EXPECT_TRUE (manager->isLameFormat (p.outputFormat));
+
+        fe::CreateAudioNodeParams options;
+        options.allowedTracks = &p.tracksToRender;
+        {
+            fe::Renderer::RenderTask task ("mp3", p, fe::createRenderingAudioNode (options, *edit, false));
+            ASSERT_TRUE (services.runTaskWithProgressBar (task));
+            EXPECT_TRUE (task.errorMessage.isEmpty()) << task.errorMessage;
+        }
+
+        int exitCode = -1;
+        auto codec = runProgram ({ "ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                   "stream=codec_name,channels", "-of", "csv=p=0", f.getFullPathName() },
+                                 exitCode, 20000).trim().trimCharactersAtEnd (",");   // some ffprobe versions end the row with a comma
+        EXPECT_EQ (exitCode, 0);
+        EXPECT_EQ (codec, "mp3,2");
+
+        runProgram ({ "mpg123", "-t", "-q", f.getFullPathName() }, exitCode, 20000);
+        EXPECT_EQ (exitCode, 0) << "mpg123 decodes the whole file";
+    }
+
+    setenv ("PATH", previousPath.toRawUTF8(), 1);
+
+    // Gone again for the rest of the process.
+    edit = nullptr;
+    fe::AudioFileManager::getInstance().clearFiles();
+    delete manager;
+}
+
 //==============================================================================
 TEST_F (RenderOptionsTest, TypeDefaultsFollowTheirKeys)
 {
@@ -529,10 +607,10 @@ TEST_F (RenderOptionsTest, TypeDefaultsFollowTheirKeys)
     EXPECT_EQ (editClip.getDestinationFile(), juce::File()) << "no destination for Edit clips";
 
     // Track renders: "bypassFilters" holds the pass-through switch, the format is always WAV.
-    fe::GlobalFunctions::setUserSetting ("renderFormat", 3);
-    fe::GlobalFunctions::setUserSetting ("bypassFilters", false);
-    fe::GlobalFunctions::setUserSetting ("markedRegion", true);
-    fe::GlobalFunctions::setUserSetting ("trackRenderBits", 24);
+    fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::renderFormat, 3);
+    fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::bypassFilters, false);
+    fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::markedRegion, true);
+    fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::trackRenderBits, 24);
 
     fe::RenderOptions trackOptions;
     trackOptions.renderType = fe::RenderOptions::trackRender;
@@ -546,13 +624,13 @@ TEST_F (RenderOptionsTest, TypeDefaultsFollowTheirKeys)
     trackOptions.renderFilter = true;
     trackOptions.renderMarkedRegion = false;
     trackOptions.saveTypeDefaults();
-    EXPECT_TRUE ((bool) fe::GlobalFunctions::getUserSetting ("bypassFilters", false));
-    EXPECT_FALSE ((bool) fe::GlobalFunctions::getUserSetting ("markedRegion", true));
+    EXPECT_TRUE ((bool) fe::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::bypassFilters, false));
+    EXPECT_FALSE ((bool) fe::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::markedRegion, true));
 
     // Clip renders do not read the track render's marked-region key.
     fe::RenderOptions clipOptions;
     clipOptions.renderType = fe::RenderOptions::clipRender;
-    fe::GlobalFunctions::setUserSetting ("markedRegion", true);
+    fe::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::markedRegion, true);
     clipOptions.loadTypeDefaults();
     EXPECT_FALSE (clipOptions.renderMarkedRegion.get());
 
@@ -563,7 +641,7 @@ TEST_F (RenderOptionsTest, TypeDefaultsFollowTheirKeys)
     out.renderAddMetadata = true;
     out.renderQualityIndex = 2;
     out.saveTypeDefaults();
-    EXPECT_EQ ((int) fe::GlobalFunctions::getUserSetting ("exportFormat", 0), 2);
+    EXPECT_EQ ((int) fe::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::exportFormat, 0), 2);
 
     fe::RenderOptions in;
     in.loadTypeDefaults();
@@ -619,13 +697,13 @@ TEST_F (RenderOptionsTest, AnotherEditStartsFromTheLastExportFolder)
 
     EXPECT_EQ (fe::GlobalFunctions::getLastPath ("exportRender"), elsewhere);
     const auto idText = edit->getProjectItemID().toString();
-    EXPECT_EQ (fe::GlobalFunctions::getSettingValue ("lastEditRender").toString(), idText);
+    EXPECT_EQ (fe::GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::lastEditRender).toString(), idText);
 
     // After another Edit was rendered: the folder last used.
-    fe::GlobalFunctions::setSettingValue ("lastEditRender", "1/2");
+    fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::lastEditRender, "1/2");
     EXPECT_EQ (fe::RenderOptions::createForEditExport (*edit)->getDestinationFile(),
                elsewhere.getSiblingFile ("Song Export 1.wav"));
-    EXPECT_EQ (fe::GlobalFunctions::getSettingValue ("lastEditRender").toString(), idText);
+    EXPECT_EQ (fe::GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::lastEditRender).toString(), idText);
 
     // The same Edit again: its project's folder.
     EXPECT_EQ (fe::RenderOptions::createForEditExport (*edit)->getDestinationFile(),
@@ -637,7 +715,7 @@ TEST_F (RenderOptionsTest, BrowseMenuOffersBrowsingTheProjectDefaultAndRecentFil
     openSong (track (1));
     services.setActiveEdit (edit.get());
     auto o = fe::RenderOptions::createForEditExport (*edit);
-    fe::GlobalFunctions::setSettingValue (fe::RenderOptions::recentFilesSetting, "");
+    fe::GlobalFunctions::setSettingValue (fe::SettingKeys::renderRecentFilesList, "");
 
     struct Case { const char* text; bool showsMenu; };
     const Case cases[] = { { "$browse", true }, { "$BROWSE", true }, { "$Browse more", true },
@@ -653,11 +731,11 @@ TEST_F (RenderOptionsTest, BrowseMenuOffersBrowsingTheProjectDefaultAndRecentFil
 
     // Only the last text was a path; it heads the recent list.
     EXPECT_EQ (o->getDestinationFile(), juce::File ("/tmp/take$browse.wav"));
-    EXPECT_EQ (fe::GlobalFunctions::getSettingValue (fe::RenderOptions::recentFilesSetting).toString(),
+    EXPECT_EQ (fe::GlobalFunctions::getSettingValue (fe::SettingKeys::renderRecentFilesList).toString(),
                "/tmp/take$browse.wav");
 
     // An empty recent list: two items, no sub-menu.
-    fe::GlobalFunctions::setSettingValue (fe::RenderOptions::recentFilesSetting, "");
+    fe::GlobalFunctions::setSettingValue (fe::SettingKeys::renderRecentFilesList, "");
     services.clearShownItems();
     o->setDestinationPath ("$browse");
     EXPECT_EQ (shown ("menu")[0].trimEnd(), "Browse... [1]\nSet to project default [2]");
@@ -693,7 +771,7 @@ TEST_F (RenderOptionsTest, TheRecentListKeepsTenAndCopesWithMissingFolders)
         stored.add (folder.getChildFile ("gone " + juce::String (i)).getChildFile ("r.wav").getFullPathName());
 
     stored.insert (3, "");
-    fe::GlobalFunctions::setSettingValue (fe::RenderOptions::recentFilesSetting, stored.joinIntoString ("\n"));
+    fe::GlobalFunctions::setSettingValue (fe::SettingKeys::renderRecentFilesList, stored.joinIntoString ("\n"));
 
     services.clearShownItems();
     services.addAnswer (3 + 4);     // the fifth recent path: a folder that does not exist
@@ -704,7 +782,7 @@ TEST_F (RenderOptionsTest, TheRecentListKeepsTenAndCopesWithMissingFolders)
     EXPECT_EQ (menuLines[2], "Recent >");
 
     EXPECT_EQ (o->getDestinationFile().getFullPathName(), stored[5]);
-    auto recent = juce::StringArray::fromLines (fe::GlobalFunctions::getSettingValue (fe::RenderOptions::recentFilesSetting).toString());
+    auto recent = juce::StringArray::fromLines (fe::GlobalFunctions::getSettingValue (fe::SettingKeys::renderRecentFilesList).toString());
     EXPECT_EQ (recent.size(), 10);
     EXPECT_EQ (recent[0], stored[5]);
     EXPECT_EQ (recent.indexOf (stored[5], false, 1), -1) << "no second entry";

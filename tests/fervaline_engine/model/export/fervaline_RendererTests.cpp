@@ -121,7 +121,7 @@ TEST_F (RendererTest, OneClipRendersAsAPythonMixOfItsSourceWithinOneLsb)
     auto p = audioParams (f, { 0.25, 1.25 });
     fe::CreateAudioNodeParams options;
     options.allowedTracks = &p.tracksToRender;
-    fe::Renderer::RenderTask task ("mix", p, fe::createRenderingAudioNode (options, *edit, false, p.blockSize));
+    fe::Renderer::RenderTask task ("mix", p, fe::createRenderingAudioNode (options, *edit, false));
     ASSERT_TRUE (services.runTaskWithProgressBar (task));
     ASSERT_TRUE (task.errorMessage.isEmpty()) << task.errorMessage;
 
@@ -248,29 +248,27 @@ TEST_F (RendererTest, ATrimmedWavKeepsTheTimeReferenceOfItsFirstFrame)
     EXPECT_NEAR (soxi (f, "-s").getLargeIntValue(), 44100, 4);
 }
 
-TEST_F (RendererTest, TheSumUsesTheMixerThreadsOnlyForBlocksWorthHandingToThem)
+TEST_F (RendererTest, TheSumMayUseTheMixerThreadsWhenMoreThanOneProcessorIsAllowed)
 {
     const auto a = makeSine ("a.wav", 0.25f), b = makeSine ("b.wav", 0.125f);
     openEditWith (track (1, waveClip (a, 0.0, 2.0)) + track (2, waveClip (b, 0.0, 2.0)));
 
-    struct Case { const char* name; int processors, blockSize; bool expectThreads; };
+    // Whether a block goes to them is the mixer's measured decision, at any block size.
+    struct Case { const char* name; int processors; bool expectThreads; };
 
-    // Two inputs: a block of 131072 frames carries as much work as 8192 frames of 32 clips.
     const Case cases[] = {
-        { "device-sized blocks", 4, 512, false },
-        { "blocks just too small", 4, 131071, false },
-        { "blocks worth the threads", 4, 131072, true },
-        { "one processor allowed", 1, 131072, false },
+        { "4 processors", 4, true },
+        { "one processor allowed", 1, false },
     };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        fe::GlobalFunctions::setSettingValue ("cpu", c.processors);
+        fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::cpu, c.processors);
         fe::MixerAudioNode::updateNumCPUs (c.processors);
 
         fe::CreateAudioNodeParams options;
-        std::unique_ptr<fe::AudioNode> graph (fe::createRenderingAudioNode (options, *edit, false, c.blockSize));
+        std::unique_ptr<fe::AudioNode> graph (fe::createRenderingAudioNode (options, *edit, false));
         auto* mixer = dynamic_cast<fe::MixerAudioNode*> (graph.get());
         ASSERT_NE (mixer, nullptr);
         EXPECT_EQ (mixer->getNumInputs(), 2);
@@ -279,7 +277,7 @@ TEST_F (RendererTest, TheSumUsesTheMixerThreadsOnlyForBlocksWorthHandingToThem)
         const juce::Array<fe::AudioNode*> roots { graph.get() };
         fe::NodePrepareInfo info;
         info.sampleRate = 44100.0;
-        info.blockSizeSamples = c.blockSize;
+        info.blockSizeSamples = 512;
         info.rootNodes = &roots;
         info.playHead = &playHead;
         graph->prepareAudioNodeToPlay (info);
@@ -287,7 +285,7 @@ TEST_F (RendererTest, TheSumUsesTheMixerThreadsOnlyForBlocksWorthHandingToThem)
         graph->releaseResources();
     }
 
-    fe::GlobalFunctions::setSettingValue ("cpu", 1);
+    fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::cpu, 1);
     fe::MixerAudioNode::updateNumCPUs (1);
 }
 

@@ -1,4 +1,5 @@
 #include "support/fervaline_TestSupport.h"
+#include "support/fervaline_LogCapture.h"
 
 #include <fervaline_engine/model/loops/fervaline_LoopInfo.h>
 #include <fervaline_engine/model/loops/fervaline_LoopInfoWavChunk.h>
@@ -8,6 +9,8 @@
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace fervaline_engine;
 
@@ -208,6 +211,56 @@ TEST (LoopInfoState, SetStateReplacesAClipsNodeInPlaceOrAFreeOneByACopy)
     free.setState (source);
     source.setProperty (IDs::numBeats, 9.0, nullptr);
     EXPECT_EQ (free.getNumBeats(), 4.0);                 // a copy, not the caller's tree
+}
+
+TEST (LoopInfoState, AWriteNeverReachesAnotherHoldersNode)
+{
+    struct Case { const char* name; bool boundInParent; bool keepOuterHandle; bool parentSeesWrite; };
+
+    const Case cases[] =
+    {
+        { "a clip's own node",                    true,  false, true },
+        { "a clip's node someone else holds",     true,  true,  true },
+        { "a node bound without its parent",      false, false, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::UndoManager undo;
+        juce::ValueTree clip ("CLIP");
+        clip.appendChild (juce::ValueTree (IDs::LOOPINFO).setProperty (IDs::numBeats, 4.0, nullptr), nullptr);
+
+        juce::ValueTree outer;
+
+        if (c.keepOuterHandle)
+            outer = clip.getChild (0);
+
+        LoopInfo info (clip.getChild (0), &undo, c.boundInParent);
+        info.setNumBeats (16.0);
+
+        EXPECT_EQ (info.getNumBeats(), 16.0);
+        EXPECT_EQ (clip.getNumChildren(), 1);
+        EXPECT_EQ ((double) clip.getChild (0)[IDs::numBeats], c.parentSeesWrite ? 16.0 : 4.0);
+
+        if (outer.isValid())
+            EXPECT_EQ ((double) outer[IDs::numBeats], 4.0);
+
+        if (c.parentSeesWrite)
+        {
+            undo.undo();
+            EXPECT_EQ ((double) clip.getChild (0)[IDs::numBeats], 4.0);
+
+            // The undo put the clip's old node back: later writes and states still reach the clip.
+            undo.beginNewTransaction();
+            info.setNumBeats (12.0);
+            EXPECT_EQ ((double) clip.getChild (0)[IDs::numBeats], 12.0);
+            undo.undo();
+            info.setState (juce::ValueTree (IDs::LOOPINFO).setProperty (IDs::numBeats, 5.0, nullptr));
+            EXPECT_EQ ((double) clip.getChild (0)[IDs::numBeats], 5.0);
+            EXPECT_EQ (info.getNumBeats(), 5.0);
+        }
+    }
 }
 
 TEST (LoopInfoState, TagsAndLoopPointsComeAndGo)
@@ -430,4 +483,110 @@ TEST_F (LoopInfoFileTest, ATruncatedChunkIsIgnored)
     text.replaceWithText ("RIFF");
     EXPECT_FALSE (LoopInfoWavChunk::write (text, written));
     EXPECT_EQ (LoopInfoWavChunk::read (text), "");
+}
+
+//==============================================================================
+// The chunk writer copies every chunk into a new file: a file whose chunks do not account for
+// all of its bytes would come back shorter, so it is refused and left as it was.
+TEST_F (LoopInfoFileTest, TheChunkWriterRefusesAFileItCannotWalkWhole)
+{
+    LoopInfo info;
+    info.setDoubleProperty (IDs::numBeats, 4.0);
+
+    juce::MemoryBlock whole;
+    makeFile ("whole.wav").loadFileAsData (whole);
+
+    auto appended = [] (const char* bytes, size_t n)
+    {
+        return [bytes, n] (juce::MemoryBlock& b) { b.append (bytes, n); };
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::MemoryBlock&)> change;
+        bool written;
+        std::string kept;   // bytes the written file must still hold, as they were
+    };
+
+    const Case cases[] =
+    {
+        { "a whole file (the control)", [] (juce::MemoryBlock&) {}, true, {} },
+        // The copy of another chunk kept its id as text, and wrote that text's UTF-8 back.
+        { "a chunk whose id has bytes above 127", appended ("f\xedt \x04\x00\x00\x00" "abcd", 12), true,
+          std::string ("f\xedt \x04\x00\x00\x00" "abcd", 12) },
+        { "sample data cut short (a recording stopped by a crash)", [] (juce::MemoryBlock& b) { b.setSize (b.getSize() - 1001); }, false, {} },
+        { "bytes after the last chunk", appended ("\x01\x02\x03\x04\x05", 5), false, {} },
+        { "a chunk header cut short", appended ("LIST\x10\x00", 6), false, {} },
+        { "a chunk that claims more than the file holds", appended ("LIST\x40\x42\x0f\x00" "abcdefgh", 16), false, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto bytes = whole;
+        c.change (bytes);
+        auto wavFile = appDataFolder.getChildFile ("changed.wav");
+        wavFile.replaceWithData (bytes.getData(), bytes.getSize());
+
+        fervaline_test::LogCapture log;
+        EXPECT_EQ (LoopInfoWavChunk::write (wavFile, info), c.written);
+        juce::MemoryBlock after;
+        wavFile.loadFileAsData (after);
+
+        if (c.written)
+        {
+            EXPECT_EQ (LoopInfo (wavFile).getNumBeats(), 4.0);
+            int exitCode = -1;
+            EXPECT_EQ (fervaline_test::runProgram ({ "soxi", "-s", wavFile.getFullPathName() }, exitCode).trim(), "88200");
+            EXPECT_NE (std::string (static_cast<const char*> (after.getData()), after.getSize()).find (c.kept), std::string::npos);
+        }
+        else
+        {
+            EXPECT_TRUE (after == bytes);
+            EXPECT_TRUE (log.contains ("*** ERROR: The loop info was not written"));
+        }
+
+        AudioFileManager::getInstance().clearFiles();
+    }
+}
+
+// Loop info from a file is pruned to its known children, and a text of many unknown ones
+// (each removal from the middle moved every child behind it) reads in linear time.
+TEST (LoopInfoMetadata, ManyUnknownChildrenAndManyKeysReadQuickly)
+{
+    juce::WavAudioFormat wav;
+    juce::MemoryOutputStream points;
+
+    for (int i = 0; i < 200000; ++i)
+        points << "<x/><LOOPPOINT/>";
+
+    juce::StringPairArray manyKeys;
+    std::map<juce::String, juce::String> keys;
+
+    for (int i = 0; i < 200000; ++i)
+        keys["Cue" + juce::String (i) + "Offset"] = juce::String (i);
+
+    keys["fervaline loop info"] = "<LOOPINFO numBeats=\"8\"/>";
+    manyKeys.addMap (keys);
+
+    struct Case { const char* name; juce::StringPairArray meta; double numBeats; int numLoopPoints; };
+    const Case cases[] =
+    {
+        { "unknown children between the loop points",
+          pairs ({ { "fervaline loop info", "<LOOPINFO numBeats=\"4\"><LOOPPOINTS>" + points.toString() + "</LOOPPOINTS></LOOPINFO>" } }),
+          4.0, LoopInfo::maximumNumLoopPoints },
+        { "the loop info among 200000 other keys", manyKeys, 8.0, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        auto info = readAs (wav, c.meta);
+        // A generous bound on a loaded machine: the old pruning was quadratic, minutes here.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+        EXPECT_EQ (info.getNumBeats(), c.numBeats);
+        EXPECT_EQ (info.getNumLoopPoints(), c.numLoopPoints);
+    }
 }

@@ -277,7 +277,7 @@ TEST_F (GrooveTemplateManagerTest, UpdatesNumberDuplicateNamesAndSavedListsReadB
     EXPECT_EQ (manager().getTemplateName (0), "Groove (2)");
 
     // What was saved reads back equal, and is well-formed XML to an outside checker.
-    auto saved = services.getUserSettingXml (GrooveTemplateManager::settingName);
+    auto saved = services.getUserSettingNode (SettingKeys::grooveTemplates.name);
     ASSERT_NE (saved, nullptr);
     std::vector<GrooveTemplate> before;
 
@@ -306,7 +306,7 @@ TEST_F (GrooveTemplateManagerTest, ASettingOfAnotherKindFallsBackToTheBuiltIns)
 {
     juce::XmlElement wrong ("SOMETHINGELSE");
     wrong.createNewChildElement ("GROOVETEMPLATE")->setAttribute ("name", "Stray");
-    services.setUserSettingXml (GrooveTemplateManager::settingName, wrong);
+    services.setUserSettingNode (SettingKeys::grooveTemplates.name, wrong);
     GrooveTemplateManager::resetForTests();
 
     EXPECT_EQ (manager().getNumTemplates(), 176);
@@ -315,7 +315,7 @@ TEST_F (GrooveTemplateManagerTest, ASettingOfAnotherKindFallsBackToTheBuiltIns)
     // A stored list is used as it is.
     juce::XmlElement mine ("GROOVETEMPLATES");
     mine.addChildElement (makeGroove (4, 2, { 0.0f, 0.5f }, "Mine").createXml().release());
-    services.setUserSettingXml (GrooveTemplateManager::settingName, mine);
+    services.setUserSettingNode (SettingKeys::grooveTemplates.name, mine);
     GrooveTemplateManager::resetForTests();
     EXPECT_EQ (manager().getTemplateNames().joinIntoString ("|"), "Mine");
 }

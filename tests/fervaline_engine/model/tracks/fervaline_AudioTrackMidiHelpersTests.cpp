@@ -122,7 +122,7 @@ TEST_F (AudioTrackMidiHelpers, GuideNotesStartAndStopThroughTheTracksLiveMidi)
 
     // Without a playing graph nothing takes the notes: the Edit's listeners hear of each one.
     MidiHelpersWastedCounter wasted;
-    edit->addWastedMidiMessagesListener (&wasted);
+    edit->addListener (&wasted);
     track.playGuideNote (60, 1, 100, nullptr, false);
     track.turnOffGuideNotes (1);
     EXPECT_EQ (wasted.calls, 2);
@@ -144,7 +144,7 @@ TEST_F (AudioTrackMidiHelpers, GuideNotesStartAndStopThroughTheTracksLiveMidi)
                                                                                                        "on 64/10 on 67/20 on 127/40" },
         { "eight stop the held",   [&] { track.playGuideNotes ({ 1, 2, 3, 4, 5, 6, 7, 8 }, 1, {}, nullptr); },
                                                                                                        "off 127 off 67 off 64" },
-        { "setting off",           [&] { GlobalFunctions::setUserSetting ("playMidiGuideNotes", false);
+        { "setting off",           [&] { GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::playMidiGuideNotes, false);
                                          track.playGuideNote (50, 1, 70, nullptr, false); },           "" },
         { "forced despite it",     [&] { track.playGuideNote (50, 1, 70, nullptr, true); },            "on 50/70" },
         { "group refused too",     [&] { track.playGuideNotes ({ 52 }, 1, { 1 }, nullptr); },          "off 50" },
@@ -158,7 +158,7 @@ TEST_F (AudioTrackMidiHelpers, GuideNotesStartAndStopThroughTheTracksLiveMidi)
     }
 
     EXPECT_EQ (wasted.calls, 2) << "the live node took every later message";
-    edit->removeWastedMidiMessagesListener (&wasted);
+    edit->removeListener (&wasted);
     live.releaseResources();
 }
 
@@ -202,7 +202,7 @@ TEST_F (AudioTrackMidiHelpers, NoteAndBankNamesComeFromTheFirstThatKnows)
     auto module = programs->getProgramSetIndex ("Module");
     programs->setBankName (module, 2, "Strings");
     programs->setBankNumber (module, 2, 258);
-    synth->setProgramSetName ("Module");
+    synth->setProgramNameSet ("Module");
 
     EXPECT_EQ (audio ("a")->getNameForMidiBank (3), "Plug-in's Bank");
     EXPECT_EQ (audio ("b")->getNameForMidiBank (3), "Plug-in's Bank");

@@ -197,7 +197,7 @@ TEST_F (AudioTracks, MutingMidiClipsSendsAllNotesOffOncePerTurn)
                                            "<CLIP type=\"midi\" mediaId=\"1234/c2\" start=\"2\" length=\"1\"/>"
                                            "<CLIP type=\"wave\" mediaId=\"1234/c3\" start=\"4\" length=\"1\"/>"));
     CallbackCounter counter;
-    edit->addWastedMidiMessagesListener (&counter);
+    edit->addListener (&counter);
     auto* t = audio ("a");
     auto clips = t->getClips();
 
@@ -225,7 +225,7 @@ TEST_F (AudioTracks, MutingMidiClipsSendsAllNotesOffOncePerTurn)
     clips[2]->state.setProperty (IDs::mute, true, nullptr);
     EXPECT_EQ (controllersSent(), 0u);
 
-    edit->removeWastedMidiMessagesListener (&counter);
+    edit->removeListener (&counter);
 }
 
 TEST_F (AudioTracks, FreezingATrackThatFeedsAnotherIsRefused)
@@ -260,7 +260,7 @@ TEST_F (AudioTracks, ProgramNamesComeFromTheFirstThatKnows)
     auto kit = programs->getProgramSetIndex ("My Kit");
     programs->setZeroBased (kit, true);
     programs->setProgramName (kit, 0, 5, "Big Room");
-    synth->setProgramSetName ("My Kit");
+    synth->setProgramNameSet ("My Kit");
 
     openWith (audioTrackXml ("a") + audioTrackXml ("b", "track 3") + audioTrackXml ("c", "Synth Port"));
 
@@ -306,7 +306,7 @@ TEST_F (AudioTracks, MidiEditorRangeFollowsTheOctaveSetting)
         services.clearUserSettings();
 
         if (! c.octaves.isVoid())
-            GlobalFunctions::setUserSetting ("midiEditorOctaves", c.octaves);
+            GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::midiEditorOctaves, c.octaves);
 
         openWith (audioTrackXml ("a", {}, c.stored));
         EXPECT_DOUBLE_EQ (audio ("a")->getMidiVisibleProportion(), c.proportion);
@@ -378,6 +378,70 @@ TEST_F (AudioTracks, GhostTracksAndLengthsThroughFeeders)
     EXPECT_DOUBLE_EQ (audio ("b")->getLengthIncludingInputTracks(), 15.0);
     EXPECT_DOUBLE_EQ (audio ("d")->getLengthIncludingInputTracks(), 15.0);
     EXPECT_EQ (audio ("c")->getInputTracks(), juce::Array<AudioTrack*> ({ audio ("b"), audio ("d") }));
+}
+
+//==============================================================================
+TEST_F (AudioTracks, EditListenersHearCodeAndObjectLastRegisteredFirst)
+{
+    openWith (audioTrackXml ("a", {}, {}, "<CLIP type=\"midi\" mediaId=\"1234/c1\" start=\"0\" length=\"1\"/>"));
+    auto* t = audio ("a");
+    auto* clip = t->getClips().getFirst();
+    std::vector<juce::String> heard;
+
+    struct Named  : public Edit::Listener
+    {
+        Named (const char* n, std::vector<juce::String>& h) : name (n), log (h) {}
+        void editCallback (int change, Selectable* object) override
+        {
+            log.push_back (name + juce::String (change) + (object == nullptr ? "-" : object->getDescription()));
+        }
+        juce::String name;
+        std::vector<juce::String>& log;
+    };
+
+    struct Wasted  : public Edit::WastedMidiMessagesListener
+    {
+        explicit Wasted (std::vector<juce::String>& h) : log (h) {}
+        void warnOfWastedMidiMessages (InputDevice* d, Track* track) override
+        {
+            log.push_back ("wasted:" + juce::String (d == nullptr ? "none" : "device") + ":" + track->getName());
+        }
+        std::vector<juce::String>& log;
+    };
+
+    Named first ("first", heard), last ("last", heard);
+    Wasted wasted (heard);
+    edit->addListener (&first);
+    edit->addListener (&wasted);
+    edit->addListener (&last);
+
+    struct Case { int change; Selectable* object; std::vector<juce::String> expected; };
+    auto trackText = t->getDescription(), clipText = clip->getDescription();
+
+    const Case cases[] =
+    {
+        { 0, t,       { "last0" + trackText, "wasted:none:" + t->getName(), "first0" + trackText } },
+        { 0, clip,    { "last0" + clipText, "first0" + clipText } },
+        { 3, t,       { "last3" + trackText, "first3" + trackText } },      // the application's codes are not MIDI notices
+        { 0, nullptr, { "last0-", "first0-" } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.change);
+        heard.clear();
+        edit->callListeners (c.change, c.object);
+        EXPECT_EQ (heard, c.expected);
+    }
+
+    // Live MIDI that no node takes is the code-0 notice with the track.
+    heard.clear();
+    t->injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    EXPECT_EQ (heard, (std::vector<juce::String> { "last0" + trackText, "wasted:none:" + t->getName(), "first0" + trackText }));
+
+    edit->removeListener (&first);
+    edit->removeListener (&wasted);
+    edit->removeListener (&last);
 }
 
 } // namespace fervaline_test

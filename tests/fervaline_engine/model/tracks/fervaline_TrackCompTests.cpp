@@ -464,7 +464,7 @@ TEST_F (TrackComps, CrossfadeSettingIsHeldWithinLimits)
         services.clearUserSettings();
 
         if (! c.stored.isVoid())
-            fervaline_engine::GlobalFunctions::setUserSetting ("compCrossfadeMs", c.stored);
+            fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::compCrossfadeMs, c.stored);
 
         EXPECT_NEAR (CompGateRanges::getCrossfadeSeconds(), c.seconds, 1.0e-12);
     }
@@ -549,7 +549,7 @@ TEST_F (TrackComps, GateNodeShapeFollowsTheTracksSections)
         services.clearUserSettings();
 
         if (! c.crossfadeMs.isVoid())
-            fervaline_engine::GlobalFunctions::setUserSetting ("compCrossfadeMs", c.crossfadeMs);
+            fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::compCrossfadeMs, c.crossfadeMs);
 
         std::unique_ptr<fervaline_engine::AudioNode> node (findGroup (0)->createAudioNode (*track (c.track),
                                                               new StreamTimeNode (10000.0, -1, 1.0f)));

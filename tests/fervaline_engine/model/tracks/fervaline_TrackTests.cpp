@@ -8,6 +8,9 @@
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
+#include "fervaline_engine/plugins/fervaline_EqualiserFilter.h"
+#include "fervaline_engine/plugins/fervaline_LevelMeterFilter.h"
+#include "fervaline_engine/plugins/fervaline_VcaFilter.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 #include "../../plugins/fervaline_PluginTestSupport.h"
 
@@ -145,6 +148,35 @@ TEST_F (Tracks, TogglingPluginsLeavesTheVolumeAlone)
     t->toggleAllPluginsEnabled();
     ASSERT_NE (t->getPluginList().getVolumeAndPanFilter(), nullptr);
     EXPECT_TRUE (t->getPluginList().getVolumeAndPanFilter()->isEnabled());
+}
+
+TEST_F (Tracks, ChainQueriesFindTheFirstPluginOfTheirClassAndTheSidechainSources)
+{
+    openWith ("<TRACK mediaId=\"1234/1\">"
+                "<FILTER type=\"4bandEq\" sidechainSourceID=\"1234/3\"/><FILTER type=\"level\"/>"
+                "<FILTER type=\"volume\" sidechainSourceID=\"1234/2\"/><FILTER type=\"4bandEq\" sidechainSourceID=\"1234/3\"/>"
+                "<FILTER type=\"level\" sidechainSourceID=\"1234/99\"/></TRACK>"
+              "<TRACK mediaId=\"1234/2\"/><TRACK mediaId=\"1234/3\"/>"
+              "<FOLDERTRACK mediaId=\"1234/4\"><FILTER type=\"vca\"/><FILTER type=\"volume\"/></FOLDERTRACK>");
+
+    auto* t = track ("1234/1");
+    auto filters = t->getPluginList().getFilters();
+    ASSERT_EQ (filters.size(), 5);
+    EXPECT_EQ ((AudioFilter*) t->getEqualiserFilter(), filters[0]);
+    EXPECT_EQ ((AudioFilter*) t->getLevelMeterFilter(), filters[1]);
+    EXPECT_EQ ((AudioFilter*) t->getVolumeAndPanFilter(), filters[2]);
+    EXPECT_EQ (t->getVcaFilter(), nullptr);
+
+    // In chain order, each once; an id that names no track is skipped.
+    EXPECT_EQ (t->getSidechainSourceTracks(), (juce::Array<Track*> { track ("1234/3"), track ("1234/2") }));
+    EXPECT_TRUE (track ("1234/2")->getSidechainSourceTracks().isEmpty());
+
+    auto* folder = dynamic_cast<FolderTrack*> (track ("1234/4"));
+    ASSERT_NE (folder, nullptr);
+    ASSERT_NE (folder->getVcaFilter(), nullptr);
+    ASSERT_NE (folder->getVolumePlugin(), nullptr);
+    EXPECT_EQ (folder->getVolumePlugin(), folder->getVolumeAndPanFilter());
+    EXPECT_EQ (folder->getLevelMeterFilter(), nullptr);
 }
 
 TEST_F (Tracks, AnAudioTrackWithoutANameIsNumbered)

@@ -174,8 +174,8 @@ TEST_F (ClickNodeTest, ALoopWrapPlacesTheSecondPartsClickAfterTheFirstPart)
     for (bool midi : { false, true })
     {
         SCOPED_TRACE (midi ? "MIDI" : "audio");
-        fe::GlobalFunctions::setSettingValue ("clickTrackMidiNoteBig", "200");
-        fe::GlobalFunctions::setSettingValue ("clickTrackMidiNoteLittle", "-3");
+        fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::clickTrackMidiNoteBig, "200");
+        fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::clickTrackMidiNoteLittle, "-3");
 
         fe::ClickNode node (midi, *edit, 100.0);
         prepare (node, 0.9);
@@ -209,7 +209,7 @@ TEST_F (ClickNodeTest, ALoopWrapPlacesTheSecondPartsClickAfterTheFirstPart)
         }
     }
 
-    fe::GlobalFunctions::setSettingValue ("clickTrackMidiNoteBig", "40");
+    fe::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::clickTrackMidiNoteBig, "40");
     EXPECT_EQ (fe::ClickNode::getClickTrackMidiNote (true), 40);
 }
 

@@ -2,7 +2,13 @@
 #include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
 #include <fervaline_engine/playback/audionodes/fervaline_MixerThreadPool.h>
 
+#include "support/fervaline_LogCapture.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace fervaline_engine;
 using fervaline_test::ConstantNode;
@@ -229,6 +235,204 @@ TEST (MixerAudioNode, ZeroThreadsFallsBackToOneThread)
     EXPECT_EQ (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), 2);
     MixerAudioNode::updateNumCPUs (-4);
     EXPECT_EQ (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), 0);
+}
+
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+
+    /** The first time a thread other than the owner renders it, it stays stuck, as a plug-in
+        stuck in its processing would, until the test lets it go (or 20 s have passed). */
+    struct StallingNode  : public ConstantNode
+    {
+        using ConstantNode::ConstantNode;
+
+        void renderOver (const NodeRenderContext& rc) override
+        {
+            if (std::this_thread::get_id() == owner)
+            {
+                tookItMyself = true;
+            }
+            else if (! stalled.exchange (true))
+            {
+                const auto giveUp = Clock::now() + std::chrono::seconds (20);
+
+                while (! release && Clock::now() < giveUp)
+                    std::this_thread::yield();
+
+                stallOver = true;
+            }
+
+            ConstantNode::renderOver (rc);
+        }
+
+        std::thread::id owner;
+        std::atomic<bool> stalled { false }, stallOver { false }, release { false }, tookItMyself { false };
+    };
+
+    /** On the owner's thread, waits until a mixer thread has taken the stalling input (or the
+        owner took it itself this block): the owner cannot race through every input alone, so a
+        mixer thread takes the last one however the machine schedules them. */
+    struct GatedNode  : public ConstantNode
+    {
+        GatedNode (float v, int note, StallingNode& s)  : ConstantNode (v, note), staller (s) {}
+
+        void renderOver (const NodeRenderContext& rc) override
+        {
+            const auto giveUp = Clock::now() + std::chrono::seconds (10);
+
+            if (std::this_thread::get_id() == staller.owner)
+                while (! staller.stalled && ! staller.tookItMyself && Clock::now() < giveUp)
+                    std::this_thread::yield();
+
+            ConstantNode::renderOver (rc);
+        }
+
+        StallingNode& staller;
+    };
+
+    /** Every sample of the block is makeMixer's sum over its first numInputs inputs. */
+    bool holdsTheSum (const Block& b, int numInputs)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < b.rc.bufferNumSamples; ++i)
+                if (b.buffer.getSample (c, b.rc.bufferStartSample + i) != expectedSample (numInputs, i, 0.0f))
+                    return false;
+
+        return true;
+    }
+}
+
+// A thread stuck in one input holds up only the block that waits for that input: other mixers go
+// on with the other threads meanwhile, and the next blocks are whole once it is back.
+TEST (MixerAudioNode, AStuckMixerThreadDoesNotHoldUpOtherBlocks)
+{
+    PoolThreads threads (3);
+
+    // makeMixer's eight inputs, the last one stalling and the others gated on the owner's thread.
+    auto stuck = std::make_unique<MixerAudioNode> (false, true);
+    stuck->getHandOffDecision().setAlwaysHandOff (true);
+    auto* staller = new StallingNode (8 * 0.125f, 47);
+
+    for (int i = 0; i < 7; ++i)
+        stuck->addInput (new GatedNode ((float) (i + 1) * 0.125f, 40 + i, *staller));
+
+    stuck->addInput (staller);
+    NodePrepareInfo info;
+    info.blockSizeSamples = 512;    // a job sized for the blocks, or they stay on one thread
+    stuck->prepareAudioNodeToPlay (info);
+    auto other = makeMixer (false, true, 8);
+
+    // Blocks of the stuck mixer on a thread of their own until a mixer thread has taken the
+    // stalling input, and a few after it came back.
+    std::atomic<bool> stuckBlocksWhole { true };
+    std::promise<void> ownerKnown;
+    auto ownerSet = ownerKnown.get_future();
+
+    auto stuckBlocks = std::async (std::launch::async, [&]
+    {
+        staller->owner = std::this_thread::get_id();
+        ownerKnown.set_value();
+
+        for (int block = 0; block < 2000 && ! staller->stalled; ++block)
+        {
+            staller->tookItMyself = false;
+            Block b (256);
+            stuck->renderAdding (b.rc);
+            stuckBlocksWhole = stuckBlocksWhole && holdsTheSum (b, 8);
+        }
+
+        for (int block = 0; block < 5; ++block)
+        {
+            Block b (256);
+            stuck->renderAdding (b.rc);
+            stuckBlocksWhole = stuckBlocksWhole && holdsTheSum (b, 8);
+        }
+    });
+
+    ownerSet.wait();
+    const auto deadline = Clock::now() + std::chrono::seconds (30);
+
+    while (! staller->stalled && Clock::now() < deadline)
+        std::this_thread::yield();
+
+    ASSERT_TRUE (staller->stalled.load()) << "no mixer thread ever took the stalling input";
+
+    for (int block = 0; block < 20; ++block)
+    {
+        Block b (256);
+        other->renderAdding (b.rc);
+        EXPECT_TRUE (holdsTheSum (b, 8)) << block;
+    }
+
+    // Had the other mixer's blocks waited for the stuck thread they would only have ended when it
+    // gave up by itself.
+    EXPECT_FALSE (staller->stallOver.load()) << "the other mixer's blocks waited for the stuck thread";
+    staller->release = true;
+
+    ASSERT_EQ (stuckBlocks.wait_for (std::chrono::seconds (60)), std::future_status::ready) << "deadlocked";
+    EXPECT_TRUE (staller->stallOver.load());
+    EXPECT_TRUE (stuckBlocksWhole.load());
+}
+
+namespace
+{
+    /** Renders a node that another part of the tree owns: a tree that reaches it twice. */
+    struct BorrowingNode  : public fervaline_engine::AudioNode
+    {
+        explicit BorrowingNode (AudioNode& n)  : lent (n) {}
+
+        void getNodeProperties (NodeProperties& p) override         { lent.getNodeProperties (p); }
+        void prepareAudioNodeToPlay (const NodePrepareInfo&) override {}
+        bool purgeSubNodes (bool, bool) override                    { return true; }
+        void releaseResources() override                            {}
+        void visitNodes (Visitor& v) override                       { v.visit (this); lent.visitNodes (v); }
+        bool isReadyToRender() override                             { return true; }
+        void renderOver (const NodeRenderContext& rc) override      { lent.renderOver (rc); }
+        void renderAdding (const NodeRenderContext& rc) override    { lent.renderAdding (rc); }
+
+        AudioNode& lent;
+    };
+}
+
+TEST (MixerAudioNode, ATreeThatReachesANodeTwiceIsMixedOnOneThread)
+{
+    PoolThreads threads (3);
+    fervaline_test::LogCapture log;
+
+    MixerAudioNode mixer (false, true);
+    mixer.getHandOffDecision().setAlwaysHandOff (true);
+    auto* shared = new ConstantNode (0.125f, 40);
+    mixer.addInput (shared);
+    mixer.addInput (new BorrowingNode (*shared));
+    mixer.addInput (new ConstantNode (0.25f, 41));
+    mixer.prepareAudioNodeToPlay ({});
+
+    EXPECT_FALSE (mixer.isUsingMultipleCPUs());
+    EXPECT_TRUE (log.contains ("*** ERROR: a playback graph reaches one of its nodes twice")) << log.getLines().joinIntoString ("\n");
+
+    Block b (64);
+    mixer.renderAdding (b.rc);
+    EXPECT_EQ (b.buffer.getSample (0, 10), (0.125f + 10 / 1024.0f) * 2.0f + 0.25f + 10 / 1024.0f);
+}
+
+TEST (MixerAudioNode, AMixerThreadThatCannotStartLeavesMixingOnOneThread)
+{
+    PoolThreads threads (0);
+    fervaline_test::LogCapture log;
+    MultiCPU::MixerThreadPool::setThreadStartsFailForTests (true);
+    MixerAudioNode::updateNumCPUs (4);
+    MultiCPU::MixerThreadPool::setThreadStartsFailForTests (false);
+
+    EXPECT_EQ (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), 0);
+    EXPECT_TRUE (log.contains ("*** ERROR: couldn't start mixer thread 1 of 3: mixing stays on one thread"))
+        << log.getLines().joinIntoString ("\n");
+
+    auto mixer = makeMixer (false, true, 6);
+    EXPECT_FALSE (mixer->isUsingMultipleCPUs());
+    Block b (128);
+    mixer->renderAdding (b.rc);
+    EXPECT_TRUE (holdsTheSum (b, 6));
 }
 
 //==============================================================================

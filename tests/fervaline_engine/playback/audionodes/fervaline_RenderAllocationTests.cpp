@@ -23,8 +23,9 @@ TEST (AudioRendering, SteadyStateRenderingAllocatesNothing)
         EXPECT_EQ (counts[mode], "0");
     }
 
-    // The clip trees really played (audio and MIDI), and an allocating source is caught.
-    for (auto check : { "clips-audible", "clips-midi", "control" })
+    // The clip trees really played (audio and MIDI), the mixer threads really rendered, and an
+    // allocating source is caught, on the rendering thread and on the mixer threads.
+    for (auto check : { "clips-audible", "clips-midi", "control", "threads-used", "control-threads" })
     {
         SCOPED_TRACE (check);
         EXPECT_EQ (counts[check], "1") << output;

@@ -1,5 +1,6 @@
 #include "../../audio_files/fervaline_AudioFileTestSupport.h"
 #include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
+#include <fervaline_engine/playback/audionodes/fervaline_CombiningAudioNode.h>
 #include <fervaline_engine/playback/audionodes/fervaline_MidiAudioNode.h>
 #include <fervaline_engine/playback/audionodes/fervaline_SpeedRampAudioNode.h>
 #include <fervaline_engine/playback/audionodes/fervaline_SubSampleWaveAudioNode.h>
@@ -230,7 +231,8 @@ TEST_F (SourceNodeTest, DiscontinuitiesBlendOnlyThisNodesOutput)
         gain = 0.5f;
         player.playHead.setScrubbing (c.scrub);
         const float other = 0.125f;
-        auto& out = player.render (0.5, 0, other);   // a jump
+        player.playHead.setPosition (0.5);
+        auto& out = player.render (blockSize / rate, 0, other);   // the next block, after a jump
 
         for (int j = 0; j < c.fade + 5; ++j)
         {
@@ -267,15 +269,64 @@ TEST_F (SourceNodeTest, LoopWrapBlendsFromTheLastSampleBeforeIt)
         auto last = all[k - 1];
         EXPECT_NEAR (last, expected.getSample (0, loopStart + loopLength - 1), 1.0e-6f);
 
-        // (The first two samples after the wrap come from the interpolator's history.)
         for (int j = 0; j < 15; ++j)
         {
             auto own = expected.getSample (0, loopStart + j);
             auto want = j < 10 ? (1.0f - j / 10.0f) * last + own * (j / 10.0f) : own;
-
-            if (j == 0 || j >= WaveAudioNode::interpolatorDelayFrames)
-                ASSERT_NEAR (all[k + j], want, 1.0e-5f) << j;
+            ASSERT_NEAR (all[k + j], want, 1.0e-5f) << j;
         }
+    }
+}
+
+// A clip on a track (a combining node over its wave node) whose start lies between two samples:
+// it plays from the sample nearest its start, the frame nearest its offset under it, up to the
+// sample before the one nearest its end, whether the play head played on into it, jumped into
+// the block that holds its start, or wrapped onto its start or before it.
+TEST_F (SourceNodeTest, AClipPlaysFromItsNearestSampleAfterJumpsAndWraps)
+{
+    auto f = makeTone ("clip.wav", rate, 1, 1.0);
+    auto file = readWhole (f);
+    const double start = 0.30001, end = 0.50001, offset = 0.01;     // samples 13230.441, 22050.441, 441
+    const int first = 13230, last = 22049, offsetFrame = 441;
+
+    struct Case { const char* name; double playFrom; double loopStart, loopEnd; int blocks; };
+    const Case cases[] = {
+        { "playing on into it",          0.0,     0.0,     0.0, 50 },
+        { "a jump into its first block", 0.29,    0.0,     0.0, 30 },
+        { "wraps before it",             0.25,    0.25,    0.6, 70 },
+        { "wraps onto its start",        start,   start,   0.55001, 60 },   // a loop of whole samples
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CombiningAudioNode track;
+        track.addInput (start, end, new WaveAudioNode (AudioFile (f), level, true, true, start, end, offset, 0.0, 0.0, 1.0));
+        NodePlayer player (track, 1);
+
+        if (c.loopEnd > c.loopStart)
+            player.playHead.play (c.loopStart, c.loopEnd, true);
+        else
+            player.playHead.setPosition (c.playFrom);
+
+        int heardFirst = 0;
+
+        for (int b = 0; b < c.blocks; ++b)
+        {
+            auto& out = player.render (b * blockSize / rate, b == 0 ? NodeRenderContext::positionJumped
+                                                                    : NodeRenderContext::blockContinuous);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                auto editTime = player.playHead.streamTimeToEditTime ((b * blockSize + i) / rate);
+                auto e = (int) std::floor (editTime * rate + 0.5);
+                auto want = e >= first && e <= last ? file.getSample (0, offsetFrame + e - first) : 0.0f;
+                ASSERT_NEAR (out.getSample (0, i), want, 1.0e-6f) << "block " << b << " sample " << i << " (edit sample " << e << ")";
+                heardFirst += e == first ? 1 : 0;
+            }
+        }
+
+        EXPECT_GE (heardFirst, 1);
     }
 }
 

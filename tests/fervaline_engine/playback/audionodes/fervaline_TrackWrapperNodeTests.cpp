@@ -6,6 +6,7 @@
 #include <fervaline_engine/playback/audionodes/fervaline_FadeInOutAudioNode.h>
 #include <fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h>
 #include <fervaline_engine/playback/fervaline_EditPlaybackContext.h>
+#include <fervaline_engine/playback/fervaline_SharedLevelMeasurer.h>
 #include <fervaline_engine/playback/devices/fervaline_WaveInputDevice.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 

@@ -293,40 +293,73 @@ TEST (BufferingAudioNode, MidiComesOutInTheBlockItBelongsTo)
 }
 
 //==============================================================================
-TEST (SidechainSendAudioNode, OutputsItsInputAtTheCurrentTime)
+TEST (SidechainSendAudioNode, OutputsItsInputAtTheCurrentTimeFromTheFirstBlockAndAfterJumps)
 {
+    /** A track's output that follows the edit time (so that a jump changes it), with a note in
+        every block. */
+    struct EditTimeNode  : public StreamTimeNode
+    {
+        EditTimeNode() : StreamTimeNode (rate, 60) {}
+
+        void renderOver (const NodeRenderContext& rc) override
+        {
+            auto editRc = rc;
+            editRc.streamTime += rc.playHead->streamTimeToEditTime (rc.streamTime.getStart()) - rc.streamTime.getStart();
+            StreamTimeNode::renderOver (editRc);
+        }
+    };
+
     PlayHead playHead;
     playHead.play (0.0, 100.0, false);
 
-    auto* source = new StreamTimeNode (rate, 60);
+    auto* source = new EditTimeNode();
     SidechainSendAudioNode node (source, ProjectItemID (5, 0x1234));
     node.prepareAudioNodeToPlay (prepareInfo (playHead, 128));
     EXPECT_EQ (node.getSourceID(), ProjectItemID (5, 0x1234));
 
+    // The track's own output, rendered for the same blocks.
+    EditTimeNode own;
     const double blockLength = 128 / rate;
-    StreamTimeNode reference (rate);
+    double t = 0.0;
 
-    for (int b = 0; b < 5; ++b)
+    auto checkNextBlock = [&]
     {
-        SCOPED_TRACE (b);
-        Block block (playHead, b * blockLength, (b + 1) * blockLength);
+        Block block (playHead, t, t + blockLength), ownBlock (playHead, t, t + blockLength);
+        own.renderOver (ownBlock.rc);
         node.prepareForNextBlock (block.rc);
 
-        if (b > 0)
-        {
-            // What a receiver reads before the send renders: the current block, complete.
-            EXPECT_EQ (node.getPendingBuffer().getSample (0, 3), reference.expectedAt (b * blockLength, 3));
-        }
+        // What a receiver reads before the send renders: the current block, complete.
+        EXPECT_EQ (node.getPendingBuffer().getSample (0, 3), ownBlock.at (3));
 
         node.renderOver (block.rc);
 
         for (int i = 0; i < 128; i += 5)
-            ASSERT_EQ (block.at (i, 1), b == 0 ? 0.0f : reference.expectedAt (b * blockLength, i)) << i;
+            ASSERT_EQ (block.at (i, 1), ownBlock.at (i, 1)) << i;
 
-        EXPECT_EQ (block.midi.size(), b == 0 ? 0 : 1);
+        EXPECT_EQ (block.midi.size(), 1);
+        t += blockLength;
+    };
+
+    struct Step { const char* name; std::function<void()> change; };
+    const Step steps[] = {
+        { "the first block after preparing",    [] {} },
+        { "a following block",                  [] {} },
+        { "a jump",                             [&] { playHead.setPosition (10.0); } },
+        { "the block after the jump",           [] {} },
+        { "a jump back",                        [&] { playHead.setPosition (0.5); } },
+        { "stopped",                            [&] { playHead.stop(); } },
+        { "started again",                      [&] { playHead.play (3.0, 100.0, false); } },
+        { "playing on",                         [] {} },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.change();
+        checkNextBlock();
     }
 
-    EXPECT_EQ (source->numPrepareForNextBlock, 5);
+    node.releaseResources();
 }
 
 //==============================================================================

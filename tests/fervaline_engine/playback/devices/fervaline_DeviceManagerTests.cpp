@@ -248,7 +248,7 @@ TEST_F (DeviceManagerTest, OutputsByNameMatchExactlyAndKnowNoDefaults)
 TEST_F (DeviceManagerTest, MidiOutputNamesFallBackForBanksProgramsAndNotesOutOfRange)
 {
     MidiOutputDevice synth ("Synth");
-    synth.setProgramSetName ("General MIDI");     // no stored set: General MIDI names
+    synth.setProgramNameSet ("General MIDI");     // no stored set: General MIDI names
     ASSERT_EQ (synth.getProgramSetIndex(), 0);
 
     EXPECT_EQ (synth.getBankName (0), "Bank 1");

@@ -68,9 +68,9 @@ TEST_F (InputDeviceSettingsTest, AShortNameTakenByAnEarlierDeviceBecomesTheFirst
 
 TEST_F (InputDeviceSettingsTest, AliasesAreCutTrimmedAndReadFromTheUntranslatedKey)
 {
-    GlobalFunctions::setSettingValue ("Wave Audio Inputin_Mic_alias", "Vocal Mic");
+    GlobalFunctions::setSettingValue (fervaline_engine::EngineSetting { "Wave Audio Inputin_Mic_alias" }, "Vocal Mic");
     auto mic = makeWaveIn ("Mic");
-    EXPECT_EQ (mic->getAliasPropertyName(), "Wave Audio Inputin_Mic_alias");
+    EXPECT_EQ (mic->getAliasPropertyName().name, "Wave Audio Inputin_Mic_alias");
     EXPECT_EQ (mic->getAlias(), "Vocal Mic");
     EXPECT_EQ (mic->getDescription(), "Mic (Wave Audio Input)");
 
@@ -90,7 +90,7 @@ TEST_F (InputDeviceSettingsTest, AliasesAreCutTrimmedAndReadFromTheUntranslatedK
 
     // The track's own inputs keep their aliases in memory only.
     auto keys = std::make_unique<VirtualMidiInputDevice> ("1234/a M", InputDevice::trackMidiDevice);
-    EXPECT_EQ (keys->getAliasPropertyName(), "Track MIDI Inputin_1234/a M_alias");
+    EXPECT_EQ (keys->getAliasPropertyName().name, "Track MIDI Inputin_1234/a M_alias");
     EXPECT_EQ (keys->getDescription(), "1234/a M (Track MIDI Input)");
 }
 
@@ -135,7 +135,7 @@ TEST_F (InputDeviceSettingsTest, WaveSettingsFallBackToWhatTheFormatOffers)
         xml.setAttribute ("format", c.format);
         xml.setAttribute ("bits", c.bits);
         xml.setAttribute ("adjustMs", "120");
-        GlobalFunctions::setXmlSettingValue ("wavein_Mic", xml);
+        GlobalFunctions::setXmlSettingValue (fervaline_engine::EngineSetting { "wavein_Mic" }, xml);
 
         LogCapture log;
         auto mic = makeWaveIn ("Mic");
@@ -171,7 +171,7 @@ TEST_F (InputDeviceSettingsTest, ChangesAreSavedAndTrackInputsShareOneKey)
     EXPECT_EQ (mic->getTriggerDb(), -50.0f);                  // the track input's change went elsewhere
 
     auto trackB = makeWaveIn ("1234/b A", InputDevice::trackWaveDevice);
-    EXPECT_EQ (trackB->getSettingsKey(), "wavein_FERVALINE_TRACK_DEVICE");
+    EXPECT_EQ (trackB->getSettingsKey().name, "wavein_FERVALINE_TRACK_DEVICE");
     EXPECT_EQ (trackB->getTriggerDb(), -20.0f);
 
     mic->setFilenameMask ({});
@@ -179,7 +179,7 @@ TEST_F (InputDeviceSettingsTest, ChangesAreSavedAndTrackInputsShareOneKey)
 
     mic->resetToDefault();
     EXPECT_EQ (mic->getGainDb(), 0.0f);
-    EXPECT_EQ (GlobalFunctions::getXmlSettingValue ("wavein_Mic"), nullptr);
+    EXPECT_EQ (GlobalFunctions::getXmlSettingValue (fervaline_engine::EngineSetting { "wavein_Mic" }), nullptr);
 }
 
 TEST_F (InputDeviceSettingsTest, TheRecordAdjustmentStaysWithinThreeSeconds)

@@ -112,7 +112,7 @@ TEST_F (MidiInputDeviceTest, DisallowedChannelsAndActiveSensingAreDroppedSystemM
     keys->loadProps();
     EXPECT_FALSE (keys->isChannelEnabled (10));
     EXPECT_TRUE (keys->isChannelEnabled (9));
-    auto xml = GlobalFunctions::getXmlSettingValue ("midiin_Keys");
+    auto xml = GlobalFunctions::getXmlSettingValue (fervaline_engine::EngineSetting { "midiin_Keys" });
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("disallowedChannels"), "1000000000");
     context().recordingFinished ({ 0.0, 1.0 }, true);
@@ -170,12 +170,12 @@ TEST_F (MidiInputDeviceTest, AFailingOpenLeavesTheDeviceDisabledAndThePedalClear
 
     EXPECT_FALSE (broken.isEnabled());
     EXPECT_FALSE (broken.isPortOpen());
-    EXPECT_EQ (GlobalFunctions::getSettingValue ("deadMansPedal").toString(), "");
+    EXPECT_EQ (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::deadMansPedal).toString(), "");
     auto shown = services.getShownItems();
     ASSERT_FALSE (shown.empty());
     EXPECT_EQ (shown.back().text, "Couldn't open the MIDI port");
 
-    auto xml = GlobalFunctions::getXmlSettingValue ("midiin_Broken");
+    auto xml = GlobalFunctions::getXmlSettingValue (fervaline_engine::EngineSetting { "midiin_Broken" });
     ASSERT_NE (xml, nullptr);
     EXPECT_FALSE (xml->getBoolAttribute ("enabled", true));
 
@@ -234,7 +234,7 @@ TEST_F (MidiInputDeviceTest, SettingsRoundTripAndAPortForwardsToTheVirtualInputs
     EXPECT_EQ (hexOf (instance().getRecordedSequence()), "91327f");
     EXPECT_EQ (hexOf (mergedInstance->getRecordedSequence()), "91321e");
 
-    auto xml = GlobalFunctions::getXmlSettingValue ("virtualmidiin_Merged");
+    auto xml = GlobalFunctions::getXmlSettingValue (fervaline_engine::EngineSetting { "virtualmidiin_Merged" });
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("inputDevices"), "Keys");
     context().recordingFinished ({ 0.0, 1.0 }, true);
@@ -308,6 +308,40 @@ TEST_F (MidiInputDeviceTest, PlayedKeysReachStepEntryAndTheOnScreenKeyboardPlays
     context().recordingFinished ({ 0.0, 1.0 }, true);
     keys->removeKeyChangeListener (&listener);
     MidiControllerParser::setActiveEditFinder ({});
+}
+
+TEST_F (MidiInputDeviceTest, NotesPlayedInShowOnTheInputsMeter)
+{
+    LevelMeasurer::Client meter;
+    keys->getLevelMeasurer().addClient (meter);
+
+    // Control: a note-off and a controller show nothing.
+    keys->handleIncomingMidiMessage (juce::MidiMessage::noteOff (1, 60));
+    keys->handleIncomingMidiMessage (juce::MidiMessage::controllerEvent (1, 7, 127));
+    EXPECT_LT (meter.midiLevelDb.load(), -99.0f);
+
+    keys->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 60, 0.5f));
+    EXPECT_NEAR (meter.midiLevelDb.load(), juce::Decibels::gainToDecibels (0.5f), 0.1f);
+
+    // With full velocity every note is at 0 dB.
+    keys->setUseFullVelocity (true);
+    keys->handleIncomingMidiMessage (juce::MidiMessage::noteOn (1, 62, 0.1f));
+    EXPECT_NEAR (meter.midiLevelDb.load(), 0.0f, 0.01f);
+
+    keys->getLevelMeasurer().removeClient (meter);
+}
+
+TEST_F (MidiInputDeviceTest, ATracksOwnMidiInputIsDescribedByItsTrack)
+{
+    auto& trackInput = track()->getMidiInputDevice();
+    EXPECT_EQ (trackInput.getDescription(), trackInput.getName() + " (Piano)");
+
+    track()->setName ("Lead");
+    EXPECT_EQ (trackInput.getDescription(), trackInput.getName() + " (Lead)");
+
+    // Other virtual inputs keep the input's own description.
+    VirtualMidiInputDevice merged ("Merged", InputDevice::virtualMidiDevice);
+    EXPECT_EQ (merged.getDescription(), "Merged (" + merged.getTypeName() + ")");
 }
 
 TEST_F (MidiInputDeviceTest, ATracksMidiIsPlayedIntoItsDeviceOneBlockAhead)

@@ -2,6 +2,7 @@
 #include "support/fervaline_JackTestServer.h"
 #include "../fervaline_TransportTestSupport.h"
 #include "fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h"
+#include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "fervaline_engine/utilities/fervaline_PropsFileHolder.h"
 
 namespace fervaline_test
@@ -85,14 +86,15 @@ protected:
 
 TEST_F (MidiInputJackTest, NotesPlayedByAJackPeerLandInAClipAtTheirTimes)
 {
-    // Stamped with the clock as they arrive (the default), or with the port layer's own times.
+    // Stamped with the clock as they arrive, or (the alternate timing option, on unless the
+    // settings file says otherwise) with the port layer's own times.
     for (bool alternateTiming : { false, true })
     {
         SCOPED_TRACE (alternateTiming ? "alternate timing" : "clock timing");
         edit.reset();
         keys.reset();
         ports.reset();
-        services.setUserSetting ("alternateTiming", alternateTiming);
+        GlobalFunctions::setAlternateTiming (alternateTiming);
 
         connect (3.0, { "--at", "0.30:903c64", "0.55:803c00", "0.80:904070", "1.13:804000", "1.40:914550", "1.60:814500" });
 

@@ -215,6 +215,32 @@ TEST_F (MidiRecordingTest, ARetrospectiveRecordStartsTheClipAtTheWholeSecondBefo
     EXPECT_FALSE (instance().applyRetrospectiveRecord (nullptr));
 }
 
+TEST_F (MidiRecordingTest, APausedInputKeepsNothingInItsRetrospectiveBuffer)
+{
+    auto* buffer = keys->getRetrospectiveMidiBuffer();
+    ASSERT_NE (buffer, nullptr);
+    buffer->clear();
+
+    auto numKept = [buffer]
+    {
+        juce::MidiMessageSequence s;
+        buffer->getMidiMessages (s);
+        return s.getNumEvents();
+    };
+
+    // Paused the way a retrospective record pauses every input of the context.
+    InputDevice::lockRetrospectiveBuffers (context().getAllInputs(), true);
+    EXPECT_TRUE (keys->isRetrospectivePaused());
+    keys->handleIncomingMidiMessage (juce::MidiMessage::controllerEvent (1, 1, 9));
+    EXPECT_EQ (numKept(), 0);
+
+    // Control: once resumed, the same message is kept.
+    InputDevice::lockRetrospectiveBuffers (context().getAllInputs(), false);
+    EXPECT_FALSE (keys->isRetrospectivePaused());
+    keys->handleIncomingMidiMessage (juce::MidiMessage::controllerEvent (1, 1, 9));
+    EXPECT_EQ (numKept(), 1);
+}
+
 TEST_F (MidiRecordingTest, TheLiveNodeInjectsPendingMessagesAndDropsBeyondItsPool)
 {
     std::unique_ptr<AudioNode> node (instance().createInputAudioNode());

@@ -3,6 +3,7 @@
 #include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_MidiOutputDeviceInstance.h"
 #include "fervaline_engine/utilities/fervaline_DeadMansPedal.h"
+#include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 
 using namespace fervaline_engine;
@@ -158,7 +159,7 @@ TEST_F (OutputDeviceTest, MidiSettingsRoundTripAndGarbageGivesDefaults)
         out.setPreDelayMs (15);
         out.setSendingTimecode (true);
         out.setSendingMidiClock (true);
-        out.setProgramSetName ("My Set");
+        out.setProgramNameSet ("My Set");
         out.setEnabled (true);
     }
 
@@ -185,6 +186,24 @@ TEST_F (OutputDeviceTest, MidiSettingsRoundTripAndGarbageGivesDefaults)
 
     MidiOutputDevice gs ("Microsoft GS Wavetable SW Synth");
     EXPECT_EQ (gs.getProgramSetName(), "General MIDI");
+}
+
+TEST_F (OutputDeviceTest, ChoosingAnotherProgramSetRefreshesEverySelection)
+{
+    MidiOutputDevice out ("Synth", 0, &ports);
+    SelectionManager panel, mixer;
+
+    struct Case { const char* set; int refreshes; };
+    const Case cases[] = { { "My Set", 1 }, { "My Set", 0 }, { "General MIDI", 1 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.set);
+        auto panelCount = panel.getChangeCount(), mixerCount = mixer.getChangeCount();
+        out.setProgramNameSet (c.set);
+        EXPECT_EQ (panel.getChangeCount(), panelCount + c.refreshes);
+        EXPECT_EQ (mixer.getChangeCount(), mixerCount + c.refreshes);
+    }
 }
 
 TEST_F (OutputDeviceTest, WaveSettingsRoundTripAndReset)
@@ -217,7 +236,7 @@ TEST_F (OutputDeviceTest, AliasesUseTheUntranslatedKeyAndIdsAreThe32BitHash)
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings ("language: Test\n\"MIDI Output\" = \"Sortie MIDI\"\n", false));
 
     MidiOutputDevice out ("Synth");
-    EXPECT_EQ (out.getAliasPropertyName(), "MIDI Outputout_Synth_alias");
+    EXPECT_EQ (out.getAliasPropertyName().name, "MIDI Outputout_Synth_alias");
     EXPECT_EQ (out.getDescription(), "Synth (Sortie MIDI)");
     juce::LocalisedStrings::setCurrentMappings (nullptr);
 
@@ -235,7 +254,7 @@ TEST_F (OutputDeviceTest, AliasesUseTheUntranslatedKeyAndIdsAreThe32BitHash)
     EXPECT_EQ (out.getAlias(), "Synth") << "a blank alias shows the name";
 
     WaveOutputDevice wave ("Output 1 + 2", "JACK", 0, 1);
-    EXPECT_EQ (wave.getAliasPropertyName(), "Wave Audio Outputout_Output 1 + 2_alias");
+    EXPECT_EQ (wave.getAliasPropertyName().name, "Wave Audio Outputout_Output 1 + 2_alias");
 
     for (auto [id, text] : { std::pair<juce::String, juce::String> { out.getDeviceID(), "SynthMIDI" },
                              { wave.getDeviceID(), "Output 1 + 2JACK" } })

@@ -12,7 +12,18 @@
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDeviceInstance.h"
 #include "fervaline_engine/playback/devices/fervaline_RetrospectiveInputRing.h"
+#include "fervaline_engine/playback/devices/fervaline_UnfinishedRecordings.h"
+#include "fervaline_engine/audio_files/fervaline_AudioFileHeaderRepair.h"
 #include "support/fervaline_LogCapture.h"
+
+#include <csignal>
+#include <iostream>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace fervaline_test
 {
@@ -222,7 +233,7 @@ TEST_F (WaveRecordingTest, LiveWaveformFollowsTheTakeWhenWaveformsAreShown)
     for (bool shown : { true, false })
     {
         SCOPED_TRACE (shown ? "waveforms shown" : "waveforms hidden");
-        GlobalFunctions::setUserSetting ("waveformsVisible", shown);
+        GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::waveformsVisible, shown);
         openEdit (project->getProjectId());
         mic->setTriggerDb (-30.0f);
 
@@ -1010,6 +1021,259 @@ TEST_F (WaveRecordingTest, RetrospectiveRecordPutsTheClipWhereItWasHeard)
         // The ring is empty now: a second command finds nothing.
         EXPECT_TRUE (context().applyRetrospectiveRecord().failed());
     }
+}
+
+//==============================================================================
+// Run in a child process by the test below (and by nothing else): records 4 s, waits until the
+// recording thread has written them, says where, and waits to be killed.
+TEST_F (WaveRecordingTest, DISABLED_RecordsUntilKilled)
+{
+    startPlaying (0.0, 1000.0, false);
+    ASSERT_TRUE (context().beginRecording (0.0, 0.0));
+    auto file = instance->getRecordingFile();
+    const auto numFrames = (int) (4.0 * rate);
+    feed ((numFrames + blockSize - 1) / blockSize);
+
+    // The writer's stream keeps up to 32 KiB of its own: the rest is in the file.
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        auto claim = AudioFileHeaderRepair::examine (file);
+        return claim.bytesPerFrame > 0 && file.getSize() - claim.dataStart >= (juce::int64) numFrames * claim.bytesPerFrame - 32768;
+    }, 30000));
+
+    std::cout << "take: " << file.getFullPathName() << std::endl
+              << "appdata: " << juce::SystemStats::getEnvironmentVariable ("FERVALINE_APPDATA", {}) << std::endl
+              << "recorded" << std::endl;
+
+    // Waiting for the kill is the point here; it comes within a moment of the line above.
+    pumpFor (60000);
+    FAIL() << "was not killed";
+}
+
+// Run in a child process by the test below: the next start, which mends what the killed run left.
+TEST (WaveRecordingKill, DISABLED_StartsAgain)
+{
+    LogCapture log;
+    std::cout << "repaired: " << UnfinishedRecordings::repairLeftovers() << std::endl;
+
+    for (auto& line : log.getLines())
+        std::cout << line << std::endl;
+}
+
+namespace
+{
+    /** Runs this test program on one disabled test to its end; its output. */
+    juce::String runThisProgram (juce::ChildProcess& child, const juce::String& test, const juce::String& appData)
+    {
+        auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+
+        if (! child.start (juce::StringArray { "env", "FERVALINE_APPDATA=" + appData, self.getFullPathName(),
+                                               "--gtest_also_run_disabled_tests", "--gtest_filter=" + test }))
+            return {};
+
+        return child.readAllProcessOutput();
+    }
+
+    /** This test program run on one disabled test, its output read as it comes (the toolkit's
+        child process reads a pipe a whole buffer at a time), killed with SIGKILL when done. */
+    struct LiveChild
+    {
+        explicit LiveChild (const juce::String& test)
+        {
+            int fds[2];
+
+            if (::pipe (fds) != 0)
+                return;
+
+            auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString();
+            std::string filter = "--gtest_filter=" + test.toStdString(), disabled = "--gtest_also_run_disabled_tests";
+            char* argv[] = { self.data(), disabled.data(), filter.data(), nullptr };
+
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init (&actions);
+            posix_spawn_file_actions_adddup2 (&actions, fds[1], STDOUT_FILENO);
+            posix_spawn_file_actions_addclose (&actions, fds[0]);
+
+            if (::posix_spawn (&pid, self.c_str(), &actions, nullptr, argv, environ) != 0)
+                pid = -1;
+
+            posix_spawn_file_actions_destroy (&actions);
+            ::close (fds[1]);
+            fd = fds[0];
+        }
+
+        ~LiveChild()
+        {
+            kill();
+
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        /** The output so far, once it holds the text, the child ended, or the time is up. */
+        juce::String readUntil (const juce::String& text, int timeoutMs)
+        {
+            auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+            while (fd >= 0 && ! output.contains (text))
+            {
+                auto left = (int) (deadline - juce::Time::getMillisecondCounterHiRes());
+                pollfd p { fd, POLLIN, 0 };
+
+                if (left <= 0 || ::poll (&p, 1, left) <= 0)
+                    break;
+
+                char buffer[4096];
+                auto n = ::read (fd, buffer, sizeof (buffer));
+
+                if (n <= 0)
+                    break;
+
+                output += juce::String::fromUTF8 (buffer, (int) n);
+            }
+
+            return output;
+        }
+
+        bool kill()
+        {
+            if (pid <= 0)
+                return false;
+
+            ::kill (pid, SIGKILL);
+            int status = 0;
+            auto waited = ::waitpid (pid, &status, 0) == pid;
+            pid = -1;
+            return waited && WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL;
+        }
+
+        pid_t pid = -1;
+        int fd = -1;
+        juce::String output;
+    };
+
+    juce::String lineAfter (const juce::String& output, const juce::String& key)
+    {
+        return output.fromFirstOccurrenceOf (key, false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+    }
+
+    double soxiSeconds (const juce::File& f)
+    {
+        int exitCode = -1;
+        auto text = runProgram ({ "soxi", "-D", f.getFullPathName() }, exitCode);
+        return exitCode == 0 ? text.trim().getDoubleValue() : -1.0;
+    }
+}
+
+// A recording killed (kill -9) after 4 s keeps what its writer had written: the header is up to
+// date to within half a second, so sox reads at least 3 s; the next start mends the header so
+// that all of it reads, and says so.
+TEST (WaveRecordingKill, AKilledTakeReadsBackAndIsRepairedAtTheNextStart)
+{
+    LiveChild recording ("WaveRecordingTest.DISABLED_RecordsUntilKilled");
+    auto output = recording.readUntil ("recorded", 120000);
+    ASSERT_TRUE (output.contains ("recorded")) << output;
+    ASSERT_TRUE (recording.kill());
+
+    juce::File take (lineAfter (output, "take:"));
+    ASSERT_TRUE (take.existsAsFile()) << output;
+    auto killed = soxiSeconds (take);
+    EXPECT_GE (killed, 3.0);
+    EXPECT_LT (killed, 4.0);
+
+    // The child's own scratch folder holds the note of the take in progress.
+    auto childAppData = lineAfter (output, "appdata:");
+    juce::ChildProcess nextStart;
+    auto repairOutput = runThisProgram (nextStart, "WaveRecordingKill.DISABLED_StartsAgain", childAppData);
+    nextStart.waitForProcessToFinish (30000);
+    EXPECT_TRUE (repairOutput.contains ("repaired: 1")) << repairOutput;
+    EXPECT_TRUE (repairOutput.contains ("Repaired a recording that was not finished: " + take.getFullPathName())) << repairOutput;
+    // All that reached the file: the 4 s, less what the killed writer still held in its buffer.
+    auto repaired = soxiSeconds (take);
+    EXPECT_GT (repaired, killed);
+    EXPECT_GT (repaired, 3.85);
+    EXPECT_LT (repaired, 4.01);
+
+    // Once mended the note is gone: a second start changes nothing.
+    auto again = runThisProgram (nextStart, "WaveRecordingKill.DISABLED_StartsAgain", childAppData);
+    EXPECT_TRUE (again.contains ("repaired: 0")) << again;
+
+    juce::File (childAppData).deleteRecursively();
+}
+
+namespace
+{
+    class UnfinishedRecordingsTest  : public ScratchAppDataTest {};
+
+    /** A 16-bit stereo WAV file of 1000 frames whose header claims only the first 100. */
+    juce::File writeStaleTake (const juce::File& f)
+    {
+        {
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, 2, 16, {}, 0));
+            juce::AudioBuffer<float> buffer (2, 1000);
+            buffer.clear();
+            writer->writeFromAudioSampleBuffer (buffer, 0, 1000);
+        }
+
+        auto claim = AudioFileHeaderRepair::examine (f);
+        juce::FileOutputStream out (f);
+        out.setPosition (claim.dataStart - 4);
+        out.writeInt (100 * 4);
+        return f;
+    }
+
+    juce::File writeEntry (const juce::String& name, int processId, const juce::File& take)
+    {
+        UnfinishedRecordings::getFolder().createDirectory();
+        auto entry = UnfinishedRecordings::getFolder().getChildFile (name + ".take");
+        entry.replaceWithText (juce::String (processId) + "\n" + take.getFullPathName() + "\n");
+        return entry;
+    }
+}
+
+// Only takes whose recording process has ended are repaired: a second instance starting while
+// the first records leaves its take alone, and a finished file named nowhere is never touched.
+TEST_F (UnfinishedRecordingsTest, OnlyTakesOfEndedProcessesAreRepaired)
+{
+    // A process that ran and ended: its id names nothing now.
+    auto ended = ::fork();
+
+    if (ended == 0)
+        ::_exit (0);
+
+    ASSERT_GT (ended, 0);
+    ::waitpid (ended, nullptr, 0);
+
+    struct Case { const char* name; int processId; bool repaired; };
+    const Case cases[] = {
+        { "a take of a process that ended", (int) ended, true },
+        { "a take of the process that still records it", (int) ::getppid(), false },
+    };
+
+    auto unlisted = writeStaleTake (appDataFolder.getChildFile ("unlisted.wav"));
+    juce::MemoryBlock unlistedBefore;
+    unlisted.loadFileAsData (unlistedBefore);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto take = writeStaleTake (appDataFolder.getChildFile ("take.wav"));
+        ASSERT_TRUE (AudioFileHeaderRepair::examine (take).hasUnclaimedAudio());
+        auto entry = writeEntry ("one", c.processId, take);
+
+        LogCapture log;
+        EXPECT_EQ (UnfinishedRecordings::repairLeftovers(), c.repaired ? 1 : 0);
+        EXPECT_EQ (AudioFileHeaderRepair::examine (take).hasUnclaimedAudio(), ! c.repaired);
+        EXPECT_EQ (AudioFileHeaderRepair::examine (take).claimedBytes, c.repaired ? 4000 : 400);
+        EXPECT_EQ (log.contains ("Repaired a recording that was not finished: " + take.getFullPathName()), c.repaired);
+        EXPECT_EQ (entry.existsAsFile(), ! c.repaired);     // the running recorder's note stays
+        entry.deleteFile();
+    }
+
+    juce::MemoryBlock unlistedAfter;
+    unlisted.loadFileAsData (unlistedAfter);
+    EXPECT_EQ (unlistedAfter, unlistedBefore);
 }
 
 } // namespace fervaline_test

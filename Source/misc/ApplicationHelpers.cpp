@@ -1,0 +1,87 @@
+#include "ApplicationHelpers.h"
+
+#include <fervaline_engine/model/edit/fervaline_EditFileWriter.h>
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
+
+PluginFormatIcon getPluginFormatIconKind (const juce::String& formatName)
+{
+    if (formatName.startsWith ("AudioUnit"))    return PluginFormatIcon::audioUnit;
+    if (formatName.startsWith ("VST3"))         return PluginFormatIcon::vst3;
+    if (formatName.startsWith ("VST"))          return PluginFormatIcon::vst;
+    if (formatName == "FervalineInternal")      return PluginFormatIcon::internal;
+
+    return PluginFormatIcon::none;
+}
+
+std::unique_ptr<juce::Drawable> getPluginFormatIcon (const juce::String& formatName)
+{
+    // The icons are drawings of the predefined graphics; they take their place here when those
+    // exist, one for each kind but none.
+    juce::ignoreUnused (getPluginFormatIconKind (formatName));
+    return {};
+}
+
+//==============================================================================
+juce::String joinTagList (const juce::StringArray& tags)
+{
+    juce::StringArray stored;
+
+    for (auto& tag : tags)
+        if (auto trimmed = tag.trim(); trimmed.isNotEmpty())
+            stored.add (trimmed.replaceCharacter (' ', '_'));
+
+    return stored.joinIntoString ("|");
+}
+
+juce::StringArray splitTagList (const juce::String& storedList)
+{
+    juce::StringArray tags;
+    tags.addTokens (storedList, "|", "\"");
+    return tags;
+}
+
+juce::StringArray getTagsFromTree (const juce::ValueTree& tree)
+{
+    static const juce::Identifier tagsProperty ("tags");
+
+    if (! tree.hasProperty (tagsProperty))
+        return {};
+
+    return splitTagList (tree[tagsProperty].toString());
+}
+
+//==============================================================================
+bool writeValueTreeToXmlFile (const juce::File& file, const juce::ValueTree& tree)
+{
+    if (! tree.isValid())
+        return false;
+
+    auto xml = tree.createXml();
+
+    if (xml == nullptr)
+        return false;
+
+    const auto text = xml->toString();     // owns the bytes that utf8 points into
+    auto utf8 = text.toUTF8();
+    return fervaline_engine::EditFileWriter::writeAtomically (file, utf8.getAddress(), utf8.sizeInBytes() - 1).wasOk();
+}
+
+juce::ValueTree readValueTreeFromXmlFile (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+        return {};
+
+    juce::String error;
+    return fervaline_engine::OutsideXml::parseTree (bytes.getData(), bytes.getSize(), error);
+}
+
+bool setIfDifferent (juce::String& variable, const juce::String& newText)
+{
+    if (variable == newText)
+        return false;
+
+    variable = newText;
+    return true;
+}

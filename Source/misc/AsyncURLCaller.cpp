@@ -1,0 +1,192 @@
+#include "AsyncURLCaller.h"
+
+#include <fervaline_engine/utilities/fervaline_MessageThreadCallback.h>
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+    /** Cancels a stream from its own thread when the time limit passes or a stop is asked for;
+        does nothing once it is destroyed (at the end of the fetch). */
+    class StreamWatchdog
+    {
+    public:
+        enum class Outcome { running, timedOut, stopped };
+
+        StreamWatchdog (juce::WebInputStream& s, int timeoutMs, const std::function<bool()>& shouldStop)
+            : stream (s), deadline (std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs)),
+              stopRequested (shouldStop),
+              thread ([this] { watch(); })
+        {
+        }
+
+        ~StreamWatchdog()
+        {
+            {
+                const std::lock_guard<std::mutex> l (mutex);
+                finished = true;
+            }
+
+            wake.notify_all();
+            thread.join();
+        }
+
+        Outcome getOutcome() const      { return outcome.load(); }
+
+    private:
+        void watch()
+        {
+            std::unique_lock<std::mutex> l (mutex);
+
+            while (! finished)
+            {
+                if (std::chrono::steady_clock::now() >= deadline)
+                {
+                    outcome = Outcome::timedOut;
+                    break;
+                }
+
+                if (stopRequested != nullptr && stopRequested())
+                {
+                    outcome = Outcome::stopped;
+                    break;
+                }
+
+                wake.wait_for (l, std::chrono::milliseconds (50));
+            }
+
+            if (outcome != Outcome::running)
+            {
+                l.unlock();
+                stream.cancel();    // the toolkit's cancel may be called while another thread reads
+            }
+        }
+
+        juce::WebInputStream& stream;
+        const std::chrono::steady_clock::time_point deadline;
+        const std::function<bool()>& stopRequested;
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool finished = false;                      // guarded by mutex
+        std::atomic<Outcome> outcome { Outcome::running };
+        std::thread thread;                         // last: starts when the rest exists
+    };
+}
+
+//==============================================================================
+class AsyncURLCaller::CallbackCaller  : public fervaline_engine::MessageThreadCallback
+{
+public:
+    explicit CallbackCaller (AsyncURLCaller& c) : caller (c) {}
+    ~CallbackCaller() override      { cancelAndWaitForAction(); }
+
+    void performAction() override
+    {
+        if (caller.callback != nullptr)
+            caller.callback (caller.context, std::move (caller.fetched));
+    }
+
+private:
+    AsyncURLCaller& caller;
+};
+
+//==============================================================================
+AsyncURLCaller::AsyncURLCaller (const juce::URL& u, Callback cb, void* ctx, Limits l)
+    : ThreadPoolJobWithProgress (TRANS ("URL Load")),
+      callback (std::move (cb)), url (u), context (ctx), limits (l)
+{
+}
+
+AsyncURLCaller::AsyncURLCaller (const juce::URL& u, Callback cb, void* ctx)
+    : AsyncURLCaller (u, std::move (cb), ctx, Limits())
+{
+}
+
+AsyncURLCaller::~AsyncURLCaller() = default;
+
+juce::ThreadPoolJob::JobStatus AsyncURLCaller::runJob()
+{
+    juce::String whyNot;
+    fetched = fetchXml (url, usePost, limits, whyNot, [this] { return shouldExit(); });
+
+    if (fetched == nullptr && ! shouldExit())
+        juce::Logger::writeToLog ("URL load of " + url.toString (false) + " gave nothing: " + whyNot);
+
+    CallbackCaller caller (*this);
+    caller.triggerAndWaitForCallback();
+    return jobHasFinished;
+}
+
+std::unique_ptr<juce::XmlElement> AsyncURLCaller::fetchXml (const juce::URL& url, bool usePost, const Limits& limits,
+                                                            juce::String& whyNot, const std::function<bool()>& shouldStop)
+{
+    juce::WebInputStream stream (url, usePost);
+    stream.withConnectionTimeout (limits.timeoutMs)
+          .withNumRedirectsToFollow (0);
+
+    // The toolkit's reads block until their buffer is full, so a silent or trickling server is
+    // stopped from outside: the watchdog cancels the stream at the limit or on a stop request.
+    StreamWatchdog watchdog (stream, limits.timeoutMs, shouldStop);
+
+    auto reasonIfCancelled = [&] (const juce::String& otherwise) -> juce::String
+    {
+        switch (watchdog.getOutcome())
+        {
+            case StreamWatchdog::Outcome::timedOut:  return "no complete reply within " + juce::String (limits.timeoutMs) + " ms";
+            case StreamWatchdog::Outcome::stopped:   return "stopped";
+            case StreamWatchdog::Outcome::running:   break;
+        }
+
+        return otherwise;
+    };
+
+    if (! stream.connect (nullptr))
+    {
+        whyNot = reasonIfCancelled ("no connection");
+        return {};
+    }
+
+    if (auto status = stream.getStatusCode(); status < 200 || status >= 300)
+    {
+        whyNot = reasonIfCancelled ("status " + juce::String (status));
+        return {};
+    }
+
+    juce::MemoryOutputStream reply;
+    juce::HeapBlock<char> buffer (8192);
+
+    while (! stream.isExhausted())
+    {
+        auto numRead = stream.read (buffer, 8192);
+
+        if (numRead < 0)
+            break;
+
+        reply.write (buffer, (size_t) numRead);
+
+        if (reply.getDataSize() > limits.maxReplyBytes)
+        {
+            whyNot = "a reply larger than " + juce::String ((juce::int64) limits.maxReplyBytes) + " bytes";
+            return {};
+        }
+    }
+
+    if (stream.isError() || watchdog.getOutcome() != StreamWatchdog::Outcome::running)
+    {
+        whyNot = reasonIfCancelled ("the connection broke off");
+        return {};
+    }
+
+    juce::String error;
+    auto xml = fervaline_engine::OutsideXml::parseXml (reply.getData(), reply.getDataSize(), error);
+
+    if (xml == nullptr)
+        whyNot = error.isNotEmpty() ? error : juce::String ("not XML");
+
+    return xml;
+}

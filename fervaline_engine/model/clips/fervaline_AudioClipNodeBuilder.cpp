@@ -1,0 +1,159 @@
+#include "fervaline_AudioClipNodeBuilder.h"
+#include "../edit/fervaline_Edit.h"
+#include "../tracks/fervaline_CreateAudioNodeParams.h"
+#include "../../playback/audionodes/fervaline_FadeInOutAudioNode.h"
+#include "../../playback/audionodes/fervaline_SpeedRampAudioNode.h"
+#include "../../playback/audionodes/fervaline_SubSampleWaveAudioNode.h"
+#include "../../playback/audionodes/fervaline_TimestretchingPreviewAudioNode.h"
+#include "../../plugins/fervaline_FilterManager.h"
+#include "../../utilities/fervaline_ApplicationServices.h"
+#include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_ErrorLog.h"
+
+namespace fervaline_engine
+{
+
+namespace
+{
+    /** Set while a setupARA call runs: a nested call must not report a reader that is not made yet. */
+    std::atomic<bool> araSetupInProgress { false };
+}
+
+AudioNode* AudioClipBase::NodeBuilder::createAudioNode (CreateAudioNodeParams& params)
+{
+    FERVALINE_CRASH_TRACER
+    auto start = clip.getStart();
+    auto end = juce::jmax (clip.getEnd(), start);
+
+    auto* node = createNodeForFile (clip.getLiveClipLevel(), false, { start, end });
+
+    if (node == nullptr)
+        return nullptr;
+
+    // The clip's plug-ins, one node each in list order, around the file node.
+    if (params.includePlugins)
+        node = clip.pluginList.createAudioNode (node, params.addAntiDenormalNoise);
+
+    auto in = clip.getFadeIn(), out = clip.getFadeOut();
+
+    if (! (in > 0.0 || out > 0.0))
+        return node;
+
+    auto rampIn = clip.getFadeInBehaviour() == speedRamp && in > 0.0;
+    auto rampOut = clip.getFadeOutBehaviour() == speedRamp && out > 0.0;
+
+    if (rampIn || rampOut)
+        node = new SpeedRampAudioNode (node,
+                                       rampIn ? juce::Range<double> (start, start + in) : juce::Range<double>(),
+                                       rampOut ? juce::Range<double> (end - out, end) : juce::Range<double>(),
+                                       clip.getFadeInType(), clip.getFadeOutType());
+
+    // A ramped end still gets a short level fade, so that the stop itself does not click.
+    constexpr double rampedEndFade = 0.003;
+    auto levelIn = rampIn ? juce::jmin (in, rampedEndFade) : in;
+    auto levelOut = rampOut ? juce::jmin (out, rampedEndFade) : out;
+
+    return new FadeInOutAudioNode (node, { start, start + levelIn }, { end - levelOut, end },
+                                   clip.getFadeInType(), clip.getFadeOutType(), true);
+}
+
+AudioNode* AudioClipBase::NodeBuilder::createNodeForFile (LiveClipLevel level, bool allowARA, juce::Range<double> editRange)
+{
+    auto playback = clip.getPlaybackFile();
+
+    if (playback.isNull())
+        return nullptr;
+
+    if (setupARA (clip.edit, false))
+    {
+        // No ARA reader can be made here (setupARA never succeeds), so there is no node to give.
+        juce::ignoreUnused (allowARA);
+        return nullptr;
+    }
+
+    auto source = clip.getAudioFile();
+    auto stretched = clip.usesTimeStretchedProxy();
+
+    if (! clip.hasRenderFailed() && clip.needsRender() && (source.isNull() || ! (source.getSampleRate() > 0.0)))
+        clip.startUpdateTimer();
+
+    if ((stretched || source.getInfo().needsCachedProxy) && ! (playback.getSampleRate() > 0.0))
+        clip.startUpdateTimer();
+
+    // A stretched proxy already holds the stretched, looped audio from the clip's start. A
+    // looped clip's offset counts from its loop start (editTimeToSourceTime): the node's reader
+    // wraps positions into the loop, so it is given the position in the file.
+    auto loop = stretched ? juce::Range<double>() : clip.getLoopRange();
+    auto offset = stretched ? 0.0 : clip.getOffset() + (loop.isEmpty() ? 0.0 : loop.getStart());
+    auto speed = stretched ? 1.0 : clip.getSpeedRatio();
+
+    if (clip.usePreviewNode && (clip.loopInfo.getNumBeats() > 0.0 || clip.loopInfo.getRootNote() != -1))
+        return new TimestretchingPreviewAudioNode (clip);
+
+    auto storedRamp = (clip.getFadeInBehaviour() == speedRamp && clip.fadeIn.get() > 0.0)
+                       || (clip.getFadeOutBehaviour() == speedRamp && clip.fadeOut.get() > 0.0);
+
+    if (storedRamp)
+        return new SubSampleWaveAudioNode (playback, level, clip.useLeftChannel, clip.useRightChannel,
+                                           editRange.getStart(), editRange.getEnd(), offset,
+                                           loop.getStart(), loop.getEnd(), speed);
+
+    return new WaveAudioNode (playback, level, clip.useLeftChannel, clip.useRightChannel,
+                              editRange.getStart(), editRange.getEnd(), offset,
+                              loop.getStart(), loop.getEnd(), speed);
+}
+
+AudioNode* AudioClipBase::NodeBuilder::createMelodyneAudioNode()
+{
+    // Only a clip with an ARA reader plays this way; any other plays through createAudioNode, and
+    // a node from here as well would play it twice.
+    if (! setupARA (clip.edit, true))
+        return nullptr;
+
+    auto start = clip.getStart();
+    auto end = juce::jmax (clip.getEnd(), start);
+    auto* node = createNodeForFile (clip.getLiveClipLevel(), true, { start, end });
+
+    if (node != nullptr && (clip.getFadeIn() > 0.0 || clip.getFadeOut() > 0.0))
+        node = new FadeInOutAudioNode (node, { start, start + clip.getFadeIn() }, { end - clip.getFadeOut(), end },
+                                       clip.getFadeInType(), clip.getFadeOutType(), true);
+
+    return node;
+}
+
+bool AudioClipBase::NodeBuilder::setupARA (Edit&, bool suppressErrors)
+{
+    // A nested call answers false: the reader the outer call makes may not exist yet.
+    if (araSetupInProgress.exchange (true))
+        return false;
+
+    struct ClearFlag { ~ClearFlag() { araSetupInProgress = false; } } clearFlag;
+
+    if (! clip.isUsingMelodyne())
+        return false;
+
+    // There is no ARA host on this platform: no reader, and so never a player. The clip then plays
+    // its time-stretched proxy, which renders mode 5 as mode 6.
+    if (! suppressErrors)
+    {
+        logError ("Failed setting up ARA for audio clip!");
+
+        bool anyMelodyne = false;
+
+        if (auto* manager = FilterManager::getInstanceWithoutCreating())
+            for (const auto& type : manager->getKnownPluginList().getTypes())
+                anyMelodyne = anyMelodyne || type.name.containsIgnoreCase ("Melodyne");
+
+        if (! anyMelodyne)
+        {
+            logError ("No ARA-compatible plugins were found!");
+            ApplicationServices::get().showBubbleMessage (TRANS ("This audio clip is setup with Melodyne's time-stretching, but there aren't any ARA-compatible plugins available!")
+                                                            + "\n\n"
+                                                            + TRANS ("If you know you have ARA-compatible plugins installed, they must be scanned and part of the list of known plugins!"));
+        }
+    }
+
+    return false;
+}
+
+} // namespace fervaline_engine

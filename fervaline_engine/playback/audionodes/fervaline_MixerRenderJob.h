@@ -1,0 +1,72 @@
+#pragma once
+
+#include "fervaline_AudioNode.h"
+#include <fervaline_engine/utilities/fervaline_WaitableWord.h>
+
+#include <vector>
+
+namespace fervaline_engine::MultiCPU
+{
+
+//==============================================================================
+/**
+    One mixer's inputs for one render call, shared out input by input between the thread that
+    renders the mixer and the mixer threads.
+
+    Each input renders over into a result of its own (audio and MIDI), which the mixer adds into
+    its destination in input order once every input is done: the sum is the same, bit for bit,
+    whichever threads rendered which inputs, and the same as the mixer's own one-thread sum.
+
+    Owned by its mixer, sized when the mixer is prepared (message thread); the audio thread and the
+    mixer threads only render into the results, so a block allocates nothing (beyond what the node
+    contract allows for MIDI).
+*/
+class MixerRenderJob
+{
+public:
+    MixerRenderJob() = default;
+
+    /** Message thread: results for the inputs, each up to numChannels x numSamples. */
+    void prepare (AudioNode* const* inputs, int numInputs, int numChannels, int numSamples);
+
+    /** Drops the results' memory. */
+    void release();
+
+    /** True when a block of this context fits the prepared results. */
+    bool fits (const NodeRenderContext&) const noexcept;
+
+    /** Takes the block to share out: each input will render this context into its own result. */
+    void setContext (const NodeRenderContext&) noexcept;
+
+    /** Renders one input over into its result; any thread. */
+    void renderInput (int index) noexcept;
+
+    int getNumInputs() const noexcept                                       { return numInputs; }
+
+    /** An input's rendered block (from sample 0) and its MIDI. */
+    const juce::AudioBuffer<float>& getAudio (int index) const noexcept    { return results[(size_t) index].audio; }
+    const juce::Array<juce::MidiMessage>& getMidi (int index) const noexcept { return results[(size_t) index].midi; }
+
+    //==============================================================================
+    /** What the pool keeps of a job while it is open (the pool's own bookkeeping). */
+    int slotIndex = -1, depth = 0;
+    std::uint32_t generation = 0, block = 0;
+    bool outermost = false;
+    WaitableWord unfinished;            ///< inputs not yet rendered; the owner sleeps on it
+
+private:
+    struct Result
+    {
+        juce::AudioBuffer<float> audio;
+        juce::Array<juce::MidiMessage> midi;
+    };
+
+    AudioNode* const* inputs = nullptr;
+    int numInputs = 0, maxChannels = 0, maxSamples = 0;
+    std::vector<Result> results;
+    NodeRenderContext context;
+
+    JUCE_DECLARE_NON_COPYABLE (MixerRenderJob)
+};
+
+} // namespace fervaline_engine::MultiCPU

@@ -1,0 +1,35 @@
+#include "ComponentTestHelpers.h"
+
+namespace fervaline_test
+{
+
+bool pressKey (juce::Component& focused, const juce::KeyPress& key)
+{
+    juce::WeakReference<juce::Component> target (&focused);
+
+    while (target != nullptr)
+    {
+        // A handler may delete its component (or the parent) while it runs.
+        juce::WeakReference<juce::Component> parent (target->getParentComponent());
+
+        if (target->keyPressed (key))
+            return true;
+
+        target = parent;
+    }
+
+    return false;
+}
+
+void typeText (juce::Component& focused, const juce::String& text)
+{
+    for (auto character : text)
+        pressKey (focused, juce::KeyPress ((int) character, {}, character));
+}
+
+juce::Image paintToImage (juce::Component& component, float scale)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
+}
+
+} // namespace fervaline_test

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace fervaline_test
+{
+
+//==============================================================================
+/** Delivers a key press as the toolkit does to a focused component: to it first, then to each
+    parent until one takes it. True when one took it. */
+bool pressKey (juce::Component& focused, const juce::KeyPress& key);
+
+/** Types text into a component, one key press per character. */
+void typeText (juce::Component& focused, const juce::String& text);
+
+/** The component painted (with its children) into an image of its size, at the scale. */
+juce::Image paintToImage (juce::Component& component, float scale = 1.0f);
+
+} // namespace fervaline_test

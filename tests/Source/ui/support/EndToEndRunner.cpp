@@ -1,0 +1,398 @@
+#include "EndToEndRunner.h"
+#include "support/fervaline_TestSupport.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fervaline_test
+{
+
+//==============================================================================
+/** A child process of our own (the toolkit's gives no process id to signal), its output in a
+    file, its environment the test's with some variables replaced. */
+class EndToEndRunner::Process
+{
+public:
+    ~Process()
+    {
+        if (pid > 0 && isRunning())
+        {
+            ::kill (pid, SIGKILL);
+            waitForExit (5000);
+        }
+    }
+
+    bool start (const juce::StringArray& arguments, const juce::StringPairArray& variables, const juce::File& output)
+    {
+        outputFile = output;
+
+        std::vector<std::string> argStorage, envStorage;
+
+        for (auto& a : arguments)
+            argStorage.push_back (a.toStdString());
+
+        for (char** e = environ; *e != nullptr; ++e)
+        {
+            const auto entry = juce::String::fromUTF8 (*e);
+
+            if (! variables.getAllKeys().contains (entry.upToFirstOccurrenceOf ("=", false, false)))
+                envStorage.push_back (entry.toStdString());
+        }
+
+        for (auto& key : variables.getAllKeys())
+            envStorage.push_back ((key + "=" + variables[key]).toStdString());
+
+        std::vector<char*> argv, envp;
+
+        for (auto& a : argStorage)  argv.push_back (a.data());
+        for (auto& e : envStorage)  envp.push_back (e.data());
+
+        argv.push_back (nullptr);
+        envp.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, output.getFullPathName().toRawUTF8(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
+
+        const auto result = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy (&actions);
+
+        if (result != 0)
+            pid = -1;
+
+        return pid > 0;
+    }
+
+    bool isRunning()
+    {
+        if (pid <= 0 || exited)
+            return false;
+
+        int status = 0;
+
+        if (::waitpid (pid, &status, WNOHANG) == pid)
+            noteExit (status);
+
+        return ! exited;
+    }
+
+    /** Waits for the process to end; false when it is still running after the time-out. */
+    bool waitForExit (int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (isRunning())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            juce::Thread::sleep (20);
+        }
+
+        return true;
+    }
+
+    void signal (int sig)
+    {
+        if (isRunning())
+            ::kill (pid, sig);
+    }
+
+    pid_t getPid() const noexcept           { return pid; }
+    int getExitCode() const noexcept        { return exitCode; }
+    juce::String getOutput() const          { return outputFile.loadFileAsString(); }
+
+private:
+    pid_t pid = -1;
+    bool exited = false;
+    int exitCode = -1;
+    juce::File outputFile;
+
+    void noteExit (int status)
+    {
+        exited = true;
+        exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    }
+};
+
+//==============================================================================
+EndToEndRunner::EndToEndRunner()  : EndToEndRunner (Options()) {}
+
+EndToEndRunner::EndToEndRunner (Options o)
+    : options (std::move (o)),
+      display (options.display.isNotEmpty() ? options.display
+                                            : juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}))
+{
+    scratch = juce::File::createTempFile ("fervaline_e2e");
+    scratch.createDirectory();
+    scratch.getChildFile ("appdata").createDirectory();
+
+    auto keep = juce::SystemStats::getEnvironmentVariable ("FERVALINE_SCREENSHOT_DIR", {});
+    screenshotFolder = keep.isNotEmpty() ? juce::File (keep) : scratch.getChildFile ("screenshots");
+    screenshotFolder.createDirectory();
+}
+
+EndToEndRunner::~EndToEndRunner()
+{
+    if (program != nullptr && program->isRunning())
+        quit (10000);
+
+    for (auto* helper : { windowManager.get(), displayServer.get() })
+    {
+        if (helper != nullptr)
+        {
+            helper->signal (SIGTERM);
+            helper->waitForExit (5000);
+        }
+    }
+
+    program = nullptr;
+    windowManager = nullptr;
+    displayServer = nullptr;
+    scratch.deleteRecursively();
+}
+
+juce::File EndToEndRunner::getProgramFile()
+{
+    return juce::File (FERVALINE_PROGRAM_FILE);
+}
+
+juce::File EndToEndRunner::getAppDataFolder() const
+{
+    return scratch.getChildFile ("appdata");
+}
+
+//==============================================================================
+juce::String EndToEndRunner::runTool (const juce::StringArray& arguments, int& exitCode, int timeoutMs) const
+{
+    auto all = arguments;
+    all.insert (0, "DISPLAY=" + display);
+    all.insert (0, "env");
+    return runProgram (all, exitCode, timeoutMs);
+}
+
+bool EndToEndRunner::displayAnswers()
+{
+    int exitCode = -1;
+    runTool ({ "xdpyinfo" }, exitCode, 10000);
+    return exitCode == 0;
+}
+
+juce::Result EndToEndRunner::startOwnDisplay()
+{
+    // FERVALINE_OWN_DISPLAY names the number to use (a developer's own, ":119"); else a number
+    // from the process id, well away from the low numbers desktops use. A number already taken
+    // makes Xvfb quit at once, and the next is tried.
+    auto named = juce::SystemStats::getEnvironmentVariable ("FERVALINE_OWN_DISPLAY", {}).trimCharactersAtStart (":");
+    const auto first = named.containsOnly ("0123456789") && named.isNotEmpty() ? named.getIntValue()
+                                                                               : 300 + (int) (::getpid() % 300);
+    juce::String tried;
+
+    for (int number = first; number < first + 10; ++number)
+    {
+        // A socket there is another server's (a stale lock without one Xvfb clears itself).
+        if (juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists())
+            continue;
+
+        display = ":" + juce::String (number);
+        auto output = scratch.getChildFile ("xvfb.log");
+        displayServer = std::make_unique<Process>();
+
+        if (! displayServer->start ({ "Xvfb", display, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }, {}, output))
+            return juce::Result::fail ("Xvfb could not be started (is it installed?)");
+
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+        while (juce::Time::getMillisecondCounter() < end && displayServer->isRunning())
+        {
+            if (displayAnswers() && displayServer->isRunning())
+                return juce::Result::ok();
+
+            juce::Thread::sleep (20);
+        }
+
+        tried << display << ": " << output.loadFileAsString().trim().getLastCharacters (200) << "\n";
+        displayServer = nullptr;
+    }
+
+    display = {};
+    return juce::Result::fail ("no X display of its own could be started:\n" + tried);
+}
+
+juce::Result EndToEndRunner::startWindowManager()
+{
+    windowManager = std::make_unique<Process>();
+
+    if (! windowManager->start ({ "openbox", "--sm-disable" }, [this] { juce::StringPairArray v; v.set ("DISPLAY", display); return v; }(),
+                                scratch.getChildFile ("openbox.log")))
+        return juce::Result::fail ("openbox could not be started (is it installed?)");
+
+    // Ready once it has announced itself on the root window.
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+    while (juce::Time::getMillisecondCounter() < end && windowManager->isRunning())
+    {
+        int exitCode = -1;
+        auto text = runTool ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }, exitCode, 5000);
+
+        if (exitCode == 0 && text.contains ("window id"))
+            return juce::Result::ok();
+
+        juce::Thread::sleep (50);
+    }
+
+    return juce::Result::fail ("openbox did not start on " + display + ": " + windowManager->getOutput());
+}
+
+juce::Result EndToEndRunner::start()
+{
+    if (options.ownDisplay || options.withWindowManager)
+        if (auto r = startOwnDisplay(); r.failed())
+            return r;
+
+    if (display.isEmpty())
+        return juce::Result::fail ("no X display: DISPLAY is not set");
+
+    if (! displayAnswers())
+        return juce::Result::fail ("no X display answers at " + display);
+
+    const auto programFile = options.program != juce::File() ? options.program : getProgramFile();
+
+    if (! programFile.existsAsFile())
+        return juce::Result::fail ("the program is not there: " + programFile.getFullPathName());
+
+    if (options.withWindowManager)
+        if (auto r = startWindowManager(); r.failed())
+            return r;
+
+    auto variables = options.environment;
+    variables.set ("DISPLAY", display);
+    variables.set ("FERVALINE_APPDATA", getAppDataFolder().getFullPathName());
+
+    auto arguments = options.arguments;
+    arguments.insert (0, programFile.getFullPathName());
+
+    program = std::make_unique<Process>();
+
+    if (! program->start (arguments, variables, scratch.getChildFile ("program-output.txt")))
+        return juce::Result::fail ("the program could not be started: " + programFile.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+//==============================================================================
+bool EndToEndRunner::xdotool (const juce::StringArray& arguments, juce::String* output)
+{
+    auto all = arguments;
+    all.insert (0, "xdotool");
+    int exitCode = -1;
+    auto text = runTool (all, exitCode);
+
+    if (output != nullptr)
+        *output = text;
+
+    return exitCode == 0;
+}
+
+juce::String EndToEndRunner::waitForWindow (const juce::String& title, int timeoutMs)
+{
+    if (program == nullptr)
+        return {};
+
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (program->isRunning() && juce::Time::getMillisecondCounter() < end)
+    {
+        juce::StringArray search { "search", "--onlyvisible" };
+
+        if (options.program == juce::File())
+            search.addArray ({ "--pid", juce::String (program->getPid()) });
+
+        search.addArray ({ "--name", title });
+
+        juce::String found;
+
+        if (xdotool (search, &found))
+            if (auto id = found.trim().upToFirstOccurrenceOf ("\n", false, false); id.isNotEmpty())
+                return id;
+
+        juce::Thread::sleep (100);
+    }
+
+    return {};
+}
+
+juce::Rectangle<int> EndToEndRunner::getWindowGeometry (const juce::String& windowId)
+{
+    juce::String text;
+
+    if (! xdotool ({ "getwindowgeometry", "--shell", windowId }, &text))
+        return {};
+
+    juce::StringPairArray values;
+
+    for (auto& line : juce::StringArray::fromLines (text))
+        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    return { values["X"].getIntValue(), values["Y"].getIntValue(),
+             values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
+}
+
+juce::File EndToEndRunner::takeScreenshot (const juce::String& name)
+{
+    auto file = screenshotFolder.getChildFile (juce::File::createLegalFileName (name) + ".png");
+    file.deleteFile();
+
+    int exitCode = -1;
+    runTool ({ "import", "-display", display, "-window", "root", file.getFullPathName() }, exitCode);
+    return file;
+}
+
+int EndToEndRunner::quit (int timeoutMs)
+{
+    if (program == nullptr)
+        return -1;
+
+    // The toolkit quits the application on an interrupt, running the whole shut-down.
+    program->signal (SIGINT);
+
+    if (program->waitForExit (timeoutMs))
+        return program->getExitCode();
+
+    program->signal (SIGKILL);
+    program->waitForExit (5000);
+    return -1;
+}
+
+bool EndToEndRunner::isRunning()
+{
+    return program != nullptr && program->isRunning();
+}
+
+int EndToEndRunner::getProcessId() const noexcept
+{
+    return program != nullptr ? (int) program->getPid() : -1;
+}
+
+juce::String EndToEndRunner::getProgramOutput() const
+{
+    return program != nullptr ? program->getOutput() : juce::String();
+}
+
+juce::String EndToEndRunner::readLog() const
+{
+    for (auto& f : getAppDataFolder().findChildFiles (juce::File::findFiles, true, "Fervaline7Log.txt"))
+        return f.loadFileAsString();
+
+    return {};
+}
+
+} // namespace fervaline_test

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+
+namespace fervaline_test
+{
+
+//==============================================================================
+/**
+    Runs the real program on an X display for an end-to-end test: a scratch app-data folder of
+    its own, optionally a display and a window manager (openbox) of its own first, then xdotool
+    to find and drive its windows and ImageMagick's import to take screenshots into the scratch
+    folder (never the repository). The display is the test script's Xvfb ($DISPLAY) unless the
+    options name one or ask for one of the runner's own.
+
+    A missing display, program or tool makes start() fail with the reason; the test reports it
+    as a failure (FERVALINE_SKIP_UNLESS_PROMISED in a developer's own run), never as a pass.
+
+    @code
+    EndToEndRunner program;
+    ASSERT_TRUE (program.start().wasOk());
+    auto window = program.waitForWindow ("Fervaline");
+    auto shot = program.takeScreenshot ("main-window");
+    EXPECT_EQ (program.quit(), 0);
+    @endcode
+
+    The destructor quits the program (and the window manager) if the test did not. Set
+    FERVALINE_SCREENSHOT_DIR to keep the screenshots after the run (they go there instead).
+    Any thread; one runner per test.
+*/
+class EndToEndRunner
+{
+public:
+    struct Options
+    {
+        juce::StringArray arguments;            // the program's command line
+        juce::File program;                     // empty: the program the build made; another
+                                                // (a script that starts it): windows are found
+                                                // by title alone
+        juce::String display;                   // empty: $DISPLAY
+
+        /** An Xvfb of the runner's own (on $FERVALINE_OWN_DISPLAY, else a free number from 300
+            up): the test script's display is shared by the tests that run side by side, so a
+            test that needs the screen to itself (a window manager, whole-screen pixels) asks. */
+        bool ownDisplay = false;
+
+        /** openbox on the display before the program (implies ownDisplay: a display has room
+            for one window manager). */
+        bool withWindowManager = false;
+        juce::StringPairArray environment;      // more variables for the program (name, value)
+    };
+
+    EndToEndRunner();
+    explicit EndToEndRunner (Options);
+    ~EndToEndRunner();
+
+    /** The program the build made (build/Fervaline). */
+    static juce::File getProgramFile();
+
+    //==============================================================================
+    /** Checks the display, starts the window manager when asked, then the program. */
+    juce::Result start();
+
+    /** Waits for a visible window of the program whose title contains the text; its X window
+        id, or empty when none appeared in time (or the program ended). */
+    juce::String waitForWindow (const juce::String& title = "Fervaline", int timeoutMs = 30000);
+
+    /** The window's place on the screen, or an empty rectangle when it cannot be found. */
+    juce::Rectangle<int> getWindowGeometry (const juce::String& windowId);
+
+    /** A screenshot of the whole screen as a PNG file "<name>.png" in the screenshot folder; a
+        non-existent file when it failed. */
+    juce::File takeScreenshot (const juce::String& name);
+
+    /** Runs xdotool with the arguments on the display; true when it succeeded, with its output. */
+    bool xdotool (const juce::StringArray& arguments, juce::String* output = nullptr);
+
+    /** Asks the program to quit as Ctrl+C does and waits for it: its exit code, or -1 when it
+        had to be killed after the time-out. */
+    int quit (int timeoutMs = 30000);
+
+    bool isRunning();
+    int getProcessId() const noexcept;
+
+    /** The app-data folder the program was given. */
+    juce::File getAppDataFolder() const;
+
+    /** What the program wrote to its standard output and error. */
+    juce::String getProgramOutput() const;
+
+    /** The program's log file text ("Fervaline7Log.txt" under its app-data folder), or empty. */
+    juce::String readLog() const;
+
+    /** The display used, as ":N". */
+    juce::String getDisplay() const      { return display; }
+
+private:
+    //==============================================================================
+    class Process;
+
+    Options options;
+    juce::String display;
+    juce::File scratch, screenshotFolder;
+    std::unique_ptr<Process> program, windowManager, displayServer;
+
+    juce::String runTool (const juce::StringArray& arguments, int& exitCode, int timeoutMs = 20000) const;
+    bool displayAnswers();
+    juce::Result startOwnDisplay();
+    juce::Result startWindowManager();
+
+    JUCE_DECLARE_NON_COPYABLE (EndToEndRunner)
+};
+
+} // namespace fervaline_test

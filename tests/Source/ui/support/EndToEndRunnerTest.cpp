@@ -1,0 +1,83 @@
+#include "EndToEndRunner.h"
+#include "support/fervaline_TestSupport.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace
+{
+    /** The colours at a few points around the centre of an area of the image. */
+    juce::Array<juce::Colour> coloursAroundCentre (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        juce::Array<juce::Colour> colours;
+        const auto c = area.getCentre();
+
+        for (auto offset : { juce::Point<int> (0, 0), { -100, -60 }, { 100, -60 }, { -100, 60 }, { 100, 60 } })
+            colours.add (image.getPixelAt (c.x + offset.x, c.y + offset.y));
+
+        return colours;
+    }
+}
+
+//==============================================================================
+TEST (EndToEndRunnerTest, TheProgramsWindowIsFoundAndShot)
+{
+    struct Case { const char* name; bool withWindowManager; };
+
+    for (auto c : { Case { "the test script's display", false }, Case { "a display of its own with openbox", true } })
+    {
+        SCOPED_TRACE (c.name);
+        fervaline_test::EndToEndRunner::Options options;
+        options.withWindowManager = c.withWindowManager;
+        fervaline_test::EndToEndRunner program (options);
+
+        if (auto started = program.start(); started.failed())
+        {
+            if (! c.withWindowManager && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+                FERVALINE_SKIP_UNLESS_PROMISED (started.getErrorMessage());
+
+            FAIL() << started.getErrorMessage();
+        }
+
+        const auto window = program.waitForWindow ("Fervaline");
+        ASSERT_TRUE (window.isNotEmpty()) << program.getProgramOutput();
+
+        const auto area = program.getWindowGeometry (window);
+        EXPECT_GT (area.getWidth(), 600);
+        EXPECT_GT (area.getHeight(), 300);
+
+        // The shot (taken again until the window has drawn) shows the window filled with its
+        // background: one colour that is neither the empty screen's black nor a pattern.
+        const auto name = juce::String ("main-window-") + (c.withWindowManager ? "openbox" : "plain");
+        juce::Image image;
+
+        auto drawn = fervaline_test::pumpUntil ([&]
+        {
+            image = juce::ImageFileFormat::loadFrom (program.takeScreenshot (name));
+
+            if (! image.isValid() || ! image.getBounds().contains (area))
+                return false;
+
+            auto colours = coloursAroundCentre (image, area);
+            return colours.getFirst() != juce::Colours::black
+                && std::all_of (colours.begin(), colours.end(), [&] (auto x) { return x == colours.getFirst(); });
+        }, 10000);
+
+        EXPECT_TRUE (drawn);
+
+        EXPECT_EQ (program.quit(), 0) << program.getProgramOutput();
+        EXPECT_TRUE (program.readLog().contains ("Finished shutdown"));
+    }
+}
+
+TEST (EndToEndRunnerTest, AMissingDisplayFailsTheStart)
+{
+    fervaline_test::EndToEndRunner::Options options;
+    options.display = ":1999";
+    fervaline_test::EndToEndRunner program (options);
+
+    auto started = program.start();
+    EXPECT_TRUE (started.failed());
+    EXPECT_TRUE (started.getErrorMessage().contains ("no X display")) << started.getErrorMessage();
+    EXPECT_TRUE (program.waitForWindow ("Fervaline", 100).isEmpty());
+    EXPECT_FALSE (program.isRunning());
+}

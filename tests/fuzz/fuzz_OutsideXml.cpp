@@ -1,0 +1,108 @@
+// The bounded reader of XML from outside (Edits, program sets, midnam files, settings, metadata
+// chunks): every text is read or refused in bounded time; what it reads has a name on every
+// element and attribute, writes out and reads back as the same thing; and a text the toolkit's
+// own parser accepts (when that parser can take it at all) is read as that parser reads it.
+
+#include "fervaline_FuzzTarget.h"
+
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    std::vector<juce::MemoryBlock> makeSeeds()
+    {
+        auto text = [] (const char* s) { return juce::MemoryBlock (s, std::strlen (s)); };
+
+        return {
+            text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<EDIT a=\"1\" b='two &amp; &#233;'>"
+                  "<TRACK name=\"Drums\"><CLIP/><!-- c --></TRACK><![CDATA[x<y]]>text</EDIT>"),
+            text ("<!DOCTYPE x [ <!ENTITY e \"ee\"> ]><ProgramSet name=\"&e;\"><bank name=\"B\" low=\"0\">"
+                  "<program number=\"0\" name=\"P\"/></bank></ProgramSet>"),
+            text ("<MIDINameDocument><?pi data?><MasterDeviceNames><Manufacturer>M</Manufacturer>"
+                  "<PatchNameList Name=\"L\"><Patch Name=\"Z\" ProgramChange=\"0\"/></PatchNameList>"
+                  "</MasterDeviceNames></MIDINameDocument>"),
+            text ("<LOOPINFO base64:data=\"AAEC\" root=\"60\"><TAG x=\"\"/></LOOPINFO>"),
+        };
+    }
+
+    void checkNames (const juce::XmlElement& e)
+    {
+        fervaline_fuzz::require (e.isTextElement() || e.getTagName().isNotEmpty(), "an element without a name");
+
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+            fervaline_fuzz::require (e.getAttributeName (i).isNotEmpty(), "an attribute without a name in " + e.getTagName());
+
+        for (auto* c : e.getChildIterator())
+            checkNames (*c);
+    }
+
+    void checkNames (const juce::ValueTree& t)
+    {
+        fervaline_fuzz::require (t.getType().isValid(), "a node without a type");
+
+        for (int i = 0; i < t.getNumProperties(); ++i)
+            fervaline_fuzz::require (t.getPropertyName (i).isValid(), "a property without a name in " + t.getType().toString());
+
+        for (auto c : t)
+            checkNames (c);
+    }
+
+    void removeTextElements (juce::XmlElement& e)
+    {
+        e.deleteAllTextElements();
+
+        for (auto* c : e.getChildIterator())
+            removeTextElements (*c);
+    }
+
+    void runOne (const std::uint8_t* data, size_t size)
+    {
+        juce::String treeError, xmlError;
+        auto tree = OutsideXml::parseTree (data, size, treeError);
+        auto xml = OutsideXml::parseXml (data, size, xmlError);
+
+        fervaline_fuzz::require (tree.isValid() == (xml != nullptr), "the tree and the element readings disagree: " + treeError + " / " + xmlError);
+
+        if (! tree.isValid())
+        {
+            fervaline_fuzz::require (treeError.isNotEmpty() && xmlError.isNotEmpty(), "a text was refused without a reason");
+            return;
+        }
+
+        checkNames (*xml);
+        checkNames (tree);
+
+        // What was read is written and read again as the same.
+        auto written = tree.toXmlString();
+        juce::String againError;
+        auto again = OutsideXml::parseTree (written, againError);
+        fervaline_fuzz::require (again.isValid(), "a tree it read does not read back: " + againError);
+        fervaline_fuzz::require (again.isEquivalentTo (tree), "a tree it read reads back otherwise");
+
+        auto xmlText = xml->toString();
+        auto xmlAgain = OutsideXml::parseXml (xmlText, againError);
+        fervaline_fuzz::require (xmlAgain != nullptr, "an element it read does not read back: " + againError);
+
+        // The toolkit's parser, where it can go: UTF-8 text it neither loops on nor overflows with.
+        juce::String why;
+
+        if (size < 65536 && juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size)
+              && OutsideXml::isSafeForToolkitParser (data, size, why))
+        {
+            auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+            juce::XmlDocument doc (text);
+
+            if (auto toolkit = doc.getDocumentElement())
+            {
+                fervaline_fuzz::require (xml->isEquivalentTo (toolkit.get(), false), "another element than the toolkit's");
+
+                removeTextElements (*toolkit);
+                fervaline_fuzz::require (tree.isEquivalentTo (juce::ValueTree::fromXml (*toolkit)), "another tree than the toolkit's");
+            }
+        }
+    }
+}
+
+FERVALINE_FUZZ_TARGET ("OutsideXml", makeSeeds, runOne)

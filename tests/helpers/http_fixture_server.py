@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+"""A small web server for tests, on 127.0.0.1 only. Prints its port on the first line of its
+output, then serves until it is killed or the process that started it ends.
+
+Paths:
+  /xml            a small XML document ("<REPLY ok="1"/>")
+  /slow?s=N       waits N seconds (default 30) before answering with the XML document
+  /trickle?s=N    sends one byte a second for N seconds (default 30), never finishing quickly
+  /notxml         plain text that is not XML
+  /huge?mb=N      N MiB (default 5) of XML-looking text, streamed
+  /error          status 500
+  /api/apprequests.php   echoes the request's method and query/body as <REQUEST method= data=/>
+Anything else is 404.
+"""
+
+import http.server
+import os
+import socketserver
+import threading
+import time
+import urllib.parse
+from xml.sax.saxutils import quoteattr
+
+XML = b'<?xml version="1.0" encoding="UTF-8"?>\n<REPLY ok="1"/>\n'
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, body, content_type="text/xml"):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def number(self, query, name, default):
+        try:
+            return float(urllib.parse.parse_qs(query).get(name, [default])[0])
+        except ValueError:
+            return default
+
+    def handle_request(self, method, data):
+        url = urllib.parse.urlsplit(self.path)
+        try:
+            if url.path == "/xml":
+                self.reply(200, XML)
+            elif url.path == "/slow":
+                time.sleep(self.number(url.query, "s", 30))
+                self.reply(200, XML)
+            elif url.path == "/trickle":
+                self.send_response(200)
+                self.send_header("Content-Type", "text/xml")
+                self.end_headers()
+                for _ in range(int(self.number(url.query, "s", 30))):
+                    self.wfile.write(b" ")
+                    self.wfile.flush()
+                    time.sleep(1)
+                self.wfile.write(XML)
+            elif url.path == "/notxml":
+                self.reply(200, b"this is not XML at all\n", "text/plain")
+            elif url.path == "/huge":
+                size = int(self.number(url.query, "mb", 5) * 1024 * 1024)
+                self.send_response(200)
+                self.send_header("Content-Type", "text/xml")
+                self.end_headers()
+                self.wfile.write(b"<HUGE>")
+                chunk = b"<A b=\"" + b"x" * 1000 + b"\"/>"
+                sent = 0
+                while sent < size:
+                    self.wfile.write(chunk)
+                    sent += len(chunk)
+                self.wfile.write(b"</HUGE>")
+            elif url.path == "/error":
+                self.reply(500, b"<ERROR/>")
+            elif url.path == "/api/apprequests.php":
+                body = '<REQUEST method=%s data=%s/>' % (quoteattr(method), quoteattr(data if method == "POST" else url.query))
+                self.reply(200, body.encode("utf-8"))
+            else:
+                self.reply(404, b"<NOTFOUND/>")
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def do_GET(self):
+        self.handle_request("GET", "")
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0") or 0)
+        data = self.rfile.read(length).decode("utf-8", "replace") if length > 0 else ""
+        self.handle_request("POST", data)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    print(server.server_address[1], flush=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    parent = os.getppid()
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()

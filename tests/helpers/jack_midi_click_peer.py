@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""A JACK peer that hears MIDI and audio together, for the frame-exact MIDI tests.
+
+A client with a MIDI input "in" and one audio input "audio" connects "audio" to the first audio
+output port of the client named by --source (a prefix), as soon as that port exists. It prints
+"READY" once active. In every process cycle it notes the server frame of each MIDI event on
+"in" and of each click on "audio" (a sample above 0.3 after at least 100 frames below it). After
+--seconds it prints "RATE <sample rate>", "XRUNS <count>", then "NOTE <frame> <hex bytes>" and
+"CLICK <frame>" lines, and exits.
+
+The process thread asks for real-time scheduling on its first cycle, so that the load the test
+puts on the machine does not make the peer itself miss cycles.
+"""
+import argparse
+import array
+import os
+import sys
+import threading
+import time
+
+import jack
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--name", required=True)
+parser.add_argument("--source", required=True)
+parser.add_argument("--seconds", type=float, default=5.0)
+args = parser.parse_args()
+
+client = jack.Client(args.name, no_start_server=True)
+midi_in = client.midi_inports.register("in")
+audio_in = client.inports.register("audio")
+notes, clicks = [], []
+state = {"quiet": 1000, "asked": False, "xruns": 0}
+lock = threading.Lock()
+
+
+@client.set_process_callback
+def process(frames):
+    if not state["asked"]:
+        state["asked"] = True
+        try:
+            os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(5))
+        except OSError:
+            pass
+
+    start = client.last_frame_time
+    heard = [(start + offset, bytes(data).hex()) for offset, data in midi_in.incoming_midi_events()]
+
+    samples = array.array("f")
+    samples.frombytes(bytes(audio_in.get_buffer()))
+    found = []
+    quiet = state["quiet"]
+
+    if max(samples) <= 0.3:
+        quiet += frames
+    else:
+        for i, s in enumerate(samples):
+            if s > 0.3:
+                if quiet >= 100:
+                    found.append(start + i)
+                quiet = 0
+            else:
+                quiet += 1
+
+    state["quiet"] = quiet
+
+    if heard or found:
+        with lock:
+            notes.extend(heard)
+            clicks.extend(found)
+
+
+@client.set_xrun_callback
+def xrun(delay):
+    state["xruns"] += 1
+
+
+with client:
+    print("READY", flush=True)
+    deadline = time.monotonic() + args.seconds
+    connected = False
+
+    while time.monotonic() < deadline:
+        if not connected:
+            sources = [p.name for p in client.get_ports(is_audio=True, is_output=True)
+                       if p.name.split(":")[0].startswith(args.source)]
+            if sources:
+                client.connect(sources[0], audio_in)
+                connected = True
+        time.sleep(0.02)
+
+    rate = client.samplerate
+
+with lock:
+    print("RATE %d" % rate)
+    print("XRUNS %d" % state["xruns"])
+    for frame, data in notes:
+        print("NOTE %d %s" % (frame, data))
+    for frame in clicks:
+        print("CLICK %d" % frame)
+
+sys.stdout.flush()
