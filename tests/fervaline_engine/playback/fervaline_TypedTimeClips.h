@@ -125,12 +125,12 @@ struct TypedTimeClips
         for (int i = 0; i < (int) clips.size(); ++i)
         {
             auto& c = clips[(size_t) i];
-            auto spec = getSource (sourceFolder, i).getFullPathName() + "," + c.start + "," + c.length + "," + c.offset;
+            auto clipArgument = getSource (sourceFolder, i).getFullPathName() + "," + c.start + "," + c.length + "," + c.offset;
 
             if (c.loopStart != nullptr)
-                spec << "," << c.loopStart << "," << c.loopLength;
+                clipArgument << "," << c.loopStart << "," << c.loopLength;
 
-            args.addArray ({ "--clip", spec });
+            args.addArray ({ "--clip", clipArgument });
         }
 
         args.addArray (extra);
