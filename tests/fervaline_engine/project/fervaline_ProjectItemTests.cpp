@@ -13,6 +13,8 @@ namespace
     {
         void SetUp() override
         {
+            // As at start-up: the updater exists before any selectable it is to tell about changes.
+            SelectableUpdateTimer::getInstance();
             ProjectTest::SetUp();
             project = makeListedProject ("Items");
             ASSERT_NE (project, nullptr);
@@ -414,12 +416,8 @@ TEST_F (ItemTest, ItemsAreFoundByFileAsWhenEveryItemIsTried)
     project = listed;
 }
 
-// Off until the project's scheduled save is found again: in the merged tree its asynchronous
-// update is never delivered here, so the changed project is saved only when it closes.
-TEST_F (ItemTest, DISABLED_ProjectsAndItemsAreSelectedReadTheirLengthAndLeaveSelectionsWhenTheyGo)
+TEST_F (ItemTest, ProjectsAndItemsAreSelectedReadTheirLengthAndLeaveSelectionsWhenTheyGo)
 {
-    SelectableUpdateTimer::getInstance();
-
     // An item made before its file held audio has no length until it is selected.
     auto late = project->getDirectory().getChildFile ("late.wav");
     ASSERT_TRUE (late.replaceWithText ("not audio yet"));
