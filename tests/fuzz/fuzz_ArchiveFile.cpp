@@ -72,6 +72,7 @@ namespace
         auto f = fervaline_fuzz::writeInput ("fuzz.fvlnarch", data, size);
         auto destination = fervaline_fuzz::getScratchFolder().getChildFile ("unpacked");
         destination.deleteRecursively();
+        destination.createDirectory();
 
         // The user's own files, named like the seeds' entries.
         destination.getChildFile ("notes.txt").replaceWithText ("the user's notes");
