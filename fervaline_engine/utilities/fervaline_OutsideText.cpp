@@ -5,20 +5,15 @@
 namespace fervaline_engine::OutsideText
 {
 
-bool isValidUTF8 (const void* data, size_t numBytes) noexcept
+namespace
 {
-    auto* s = static_cast<const juce::uint8*> (data);
-    size_t i = 0;
-
-    while (i < numBytes)
+    /** The length of the strict UTF-8 sequence at i, or 0 when the bytes there are not one. */
+    size_t getSequenceLength (const juce::uint8* s, size_t i, size_t numBytes) noexcept
     {
         const auto b = s[i];
 
         if (b < 0x80)
-        {
-            ++i;
-            continue;
-        }
+            return 1;
 
         int extra;
         juce::uint32 minValue;
@@ -27,28 +22,112 @@ bool isValidUTF8 (const void* data, size_t numBytes) noexcept
         if ((b & 0xe0) == 0xc0)       { extra = 1; minValue = 0x80;    value = b & 0x1fu; }
         else if ((b & 0xf0) == 0xe0)  { extra = 2; minValue = 0x800;   value = b & 0x0fu; }
         else if ((b & 0xf8) == 0xf0)  { extra = 3; minValue = 0x10000; value = b & 0x07u; }
-        else                          return false;
+        else                          return 0;
 
         if (numBytes - i <= (size_t) extra)
-            return false;
+            return 0;
 
         for (int k = 1; k <= extra; ++k)
         {
             const auto c = s[i + (size_t) k];
 
             if ((c & 0xc0) != 0x80)
-                return false;
+                return 0;
 
             value = (value << 6) | (c & 0x3fu);
         }
 
         if (value < minValue || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return 0;
+
+        return (size_t) extra + 1;
+    }
+
+    /** The number of bytes from i on that are plain ASCII, counted a word at a time. */
+    size_t skipAscii (const juce::uint8* s, size_t i, size_t numBytes) noexcept
+    {
+        auto start = i;
+
+        while (numBytes - i >= 8)
+        {
+            juce::uint64 w;
+            std::memcpy (&w, s + i, 8);
+
+            if ((w & 0x8080808080808080ull) != 0)
+                break;
+
+            i += 8;
+        }
+
+        return i - start;
+    }
+
+    /** The length of a malformed sequence at i: its lead byte with the continuation bytes that follow. */
+    size_t getMalformedLength (const juce::uint8* s, size_t i, size_t numBytes) noexcept
+    {
+        auto n = (size_t) 1;
+
+        if (s[i] >= 0xc0)
+            while (n < 4 && i + n < numBytes && (s[i + n] & 0xc0) == 0x80)
+                ++n;
+
+        return n;
+    }
+}
+
+bool isValidUTF8 (const void* data, size_t numBytes) noexcept
+{
+    auto* s = static_cast<const juce::uint8*> (data);
+    size_t i = 0;
+
+    while (i < numBytes)
+    {
+        i += skipAscii (s, i, numBytes);
+
+        if (i == numBytes)
+            break;
+
+        auto n = getSequenceLength (s, i, numBytes);
+
+        if (n == 0)
             return false;
 
-        i += (size_t) extra + 1;
+        i += n;
     }
 
     return true;
+}
+
+std::string withMalformedSequencesReplaced (const void* data, size_t numBytes)
+{
+    static constexpr char replacement[] = "\xef\xbf\xbd";
+    auto* s = static_cast<const juce::uint8*> (data);
+    std::string out;
+    out.reserve (numBytes + 16);
+    size_t i = 0;
+
+    while (i < numBytes)
+    {
+        auto ascii = skipAscii (s, i, numBytes);
+        out.append (reinterpret_cast<const char*> (s + i), ascii);
+        i += ascii;
+
+        if (i == numBytes)
+            break;
+
+        if (auto n = getSequenceLength (s, i, numBytes))
+        {
+            out.append (reinterpret_cast<const char*> (s + i), n);
+            i += n;
+        }
+        else
+        {
+            out.append (replacement, 3);
+            i += getMalformedLength (s, i, numBytes);
+        }
+    }
+
+    return out;
 }
 
 juce::String fromBytes (const void* data, size_t numBytes)

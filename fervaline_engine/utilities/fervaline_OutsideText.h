@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 namespace fervaline_engine
 {
 
@@ -19,6 +21,11 @@ namespace OutsideText
 {
     /** True when the bytes are strict UTF-8 (a zero byte counts as text). */
     bool isValidUTF8 (const void* data, size_t numBytes) noexcept;
+
+    /** The bytes with every sequence that is not strict UTF-8 (an overlong form, a surrogate, a value
+        above U+10FFFF, a stray byte) replaced by U+FFFD, so that they read as characters that write
+        back the same. */
+    std::string withMalformedSequencesReplaced (const void* data, size_t numBytes);
 
     /** The bytes as text: UTF-8 when valid, otherwise Latin-1. Stops at the first zero byte. */
     juce::String fromBytes (const void* data, size_t numBytes);

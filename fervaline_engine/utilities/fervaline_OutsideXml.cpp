@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 #include "fervaline_ErrorLog.h"
+#include "fervaline_OutsideText.h"
 
 namespace fervaline_engine
 {
@@ -681,7 +682,8 @@ namespace
         //==============================================================================
         static void appendCodePoint (std::string& out, juce::int64 code)
         {
-            auto c = (juce::juce_wchar) (juce::uint32) code;
+            // Unsigned: juce_wchar is signed here, and a misread number can set its top bit.
+            auto c = (juce::uint32) code;
 
             if (c == 0)
                 return;
@@ -691,9 +693,9 @@ namespace
                 c = 0xfffd;
 
             char bytes[8];
-            auto n = juce::CharPointer_UTF8 (bytes).getBytesRequiredFor (c);
+            auto n = juce::CharPointer_UTF8 (bytes).getBytesRequiredFor ((juce::juce_wchar) c);
             juce::CharPointer_UTF8 writer (bytes);
-            writer.write (c);
+            writer.write ((juce::juce_wchar) c);
             out.append (bytes, n);
         }
 
@@ -1244,6 +1246,18 @@ namespace
 
         if (end - data >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0)
             data += 3;
+
+        // The toolkit takes surrogates and overlong forms as characters, which then write out as
+        // something that reads back otherwise (or cuts a name at an overlong zero): they read as
+        // U+FFFD instead, so that what is read writes back the same.
+        std::string repaired;
+
+        if (! OutsideText::isValidUTF8 (data, (size_t) (end - data)))
+        {
+            repaired = OutsideText::withMalformedSequencesReplaced (data, (size_t) (end - data));
+            data = repaired.data();
+            end = data + repaired.size();
+        }
 
         if (data == end)
         {

@@ -5,7 +5,11 @@
 
 #include "fervaline_FuzzTarget.h"
 
+#include <fervaline_engine/utilities/fervaline_OutsideText.h>
 #include <fervaline_engine/utilities/fervaline_OutsideXml.h>
+
+#include <cctype>
+#include <string_view>
 
 using namespace fervaline_engine;
 
@@ -49,6 +53,55 @@ namespace
             checkNames (c);
     }
 
+    /** False when a numeric character reference is not digits ended by ';' or names no character:
+        the toolkit then folds whatever follows into a number (the reader gives U+FFFD). */
+    bool numericReferencesAreWellFormed (std::string_view text)
+    {
+        for (auto at = text.find ("&#"); at != std::string_view::npos; at = text.find ("&#", at + 2))
+        {
+            auto i = at + 2;
+            auto hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+            i += hex ? 1 : 0;
+            auto first = i;
+            std::uint64_t value = 0;
+
+            while (i < text.size() && i - first < (hex ? 8u : 12u) && (hex ? std::isxdigit ((unsigned char) text[i]) : std::isdigit ((unsigned char) text[i])))
+                value = value * (hex ? 16 : 10) + (std::uint64_t) juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[i++]);
+
+            if (i == first || i >= text.size() || text[i] != ';' || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+                return false;
+        }
+
+        return true;
+    }
+
+    /** A name given twice is kept by the toolkit's element twice, and answered with the first
+        value; the reader keeps only that one. */
+    void keepFirstOfRepeatedAttributes (juce::XmlElement& e)
+    {
+        juce::StringArray names, values;
+
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+        {
+            if (! names.contains (e.getAttributeName (i)))
+            {
+                names.add (e.getAttributeName (i));
+                values.add (e.getAttributeValue (i));
+            }
+        }
+
+        if (names.size() < e.getNumAttributes())
+        {
+            e.removeAllAttributes();
+
+            for (int i = 0; i < names.size(); ++i)
+                e.setAttribute (names[i], values[i]);
+        }
+
+        for (auto* c : e.getChildIterator())
+            keepFirstOfRepeatedAttributes (*c);
+    }
+
     void removeTextElements (juce::XmlElement& e)
     {
         e.deleteAllTextElements();
@@ -85,17 +138,19 @@ namespace
         auto xmlAgain = OutsideXml::parseXml (xmlText, againError);
         fervaline_fuzz::require (xmlAgain != nullptr, "an element it read does not read back: " + againError);
 
-        // The toolkit's parser, where it can go: UTF-8 text it neither loops on nor overflows with.
+        // The toolkit's parser, where it can go: strict UTF-8 text it neither loops on nor overflows
+        // with, whose character references it reads as characters.
         juce::String why;
 
-        if (size < 65536 && juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size)
-              && OutsideXml::isSafeForToolkitParser (data, size, why))
+        if (size < 65536 && OutsideText::isValidUTF8 (data, size) && OutsideXml::isSafeForToolkitParser (data, size, why)
+              && numericReferencesAreWellFormed ({ reinterpret_cast<const char*> (data), size }))
         {
             auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
             juce::XmlDocument doc (text);
 
             if (auto toolkit = doc.getDocumentElement())
             {
+                keepFirstOfRepeatedAttributes (*toolkit);
                 fervaline_fuzz::require (xml->isEquivalentTo (toolkit.get(), false), "another element than the toolkit's");
 
                 removeTextElements (*toolkit);

@@ -178,11 +178,42 @@ TEST (OutsideXml, ANameGivenTwiceAnswersWithItsFirstValue)
 TEST (OutsideXml, ReferencesToNoCharacterReadAsTheReplacementCharacter)
 {
     juce::String error;
-    auto tree = OutsideXml::parseTree ("<EDIT f=\"&#x110000;\" g=\"&#xD800;\" h=\"&#9731;\"/>", error);
+    // Twelve digits overflow into the top bit of a 32-bit character.
+    auto tree = OutsideXml::parseTree ("<EDIT f=\"&#x110000;\" g=\"&#xD800;\" h=\"&#9731;\" j=\"&#999999999999;\"/>", error);
     ASSERT_TRUE (tree.isValid()) << error;
     EXPECT_EQ (tree["f"].toString(), juce::String::charToString (0xfffd));
     EXPECT_EQ (tree["g"].toString(), juce::String::charToString (0xfffd));
     EXPECT_EQ (tree["h"].toString(), juce::String::charToString (9731));
+    EXPECT_EQ (tree["j"].toString(), juce::String::charToString (0xfffd));
+}
+
+// The toolkit's check of the bytes lets surrogates and overlong forms through, and its strings then
+// hold what writes out as something else (or ends a name at an overlong zero). They read as U+FFFD,
+// so that what was read writes and reads back the same; a real character beside them stays.
+TEST (OutsideXml, SurrogatesAndOverlongFormsReadAsTheReplacementCharacter)
+{
+    const auto replacement = juce::String::charToString (0xfffd);
+    struct Case { const char* bytes; juce::String expected; };
+    const Case cases[] = { { "a\xed\xa0\x80z", "a" + replacement + "z" },                 // a surrogate
+                           { "Pian\xe0\x80\x80os", "Pian" + replacement + "os" },          // an overlong zero
+                           { "\xc0\xaf", replacement },                                      // an overlong '/'
+                           { "\xe2\x82\xac\xed\xbf\xbf", juce::String::charToString (0x20ac) + replacement } };
+
+    for (auto& c : cases)
+    {
+        auto text = std::string ("<EDIT name=\"") + c.bytes + "\"><T n=\"" + c.bytes + "\"/></EDIT>";
+        SCOPED_TRACE (juce::String::toHexString (text.data(), (int) text.size()).toStdString());
+
+        juce::String error;
+        auto tree = OutsideXml::parseTree (text.data(), text.size(), error);
+        ASSERT_TRUE (tree.isValid()) << error;
+        EXPECT_EQ (tree["name"].toString(), c.expected);
+        EXPECT_EQ (tree.getChild (0)["n"].toString(), c.expected);
+        EXPECT_EQ (OutsideXml::parseXml (text.data(), text.size(), error)->getStringAttribute ("name"), c.expected);
+
+        auto again = OutsideXml::parseTree (tree.toXmlString(), error);
+        EXPECT_TRUE (again.isEquivalentTo (tree)) << again.toXmlString();
+    }
 }
 
 TEST (OutsideXml, ReadsUTF16WithItsByteOrderMark)
