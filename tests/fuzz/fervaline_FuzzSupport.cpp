@@ -34,6 +34,11 @@ void initialiseOnce()
     ::setenv ("FERVALINE_TESTS", "1", 1);
     juce::MessageManager::getInstance();
 
+    // The toolkit's list of objects deleted at shutdown is a static made by the first such object.
+    // Made now, before the driver registers shutdown() to run at exit, it outlives that call.
+    struct First  : juce::DeletedAtShutdown {};
+    delete new First();
+
     // Readers log every refusal; a fuzz run would print millions of lines.
     if (juce::SystemStats::getEnvironmentVariable ("FERVALINE_FUZZ_LOG", {}).isEmpty())
     {
