@@ -556,9 +556,13 @@ namespace
                 if (*p != '<')
                     return;
 
+                // An unended comment or instruction leaves the reading past its opening (a tag's
+                // attributes after it are still named, with empty values, as the toolkit reads them).
                 if (startsWith ("<!--"))
                 {
-                    if (auto* close = find (p + 4, "-->", noCommentEndAfter))
+                    p += 4;
+
+                    if (auto* close = find (p, "-->", noCommentEndAfter))
                     {
                         p = close + 3;
                         continue;
@@ -570,7 +574,9 @@ namespace
 
                 if (peek (1) == '?')
                 {
-                    if (auto* close = find (p + 2, "?>", noInstructionEndAfter))
+                    p += 2;
+
+                    if (auto* close = find (p, "?>", noInstructionEndAfter))
                     {
                         p = close + 2;
                         continue;

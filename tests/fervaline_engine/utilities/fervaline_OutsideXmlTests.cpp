@@ -136,6 +136,8 @@ TEST (OutsideXml, ReadsEveryShapeAsTheToolkitDoes)
         { "names beyond ASCII (no letters to the toolkit)", juce::String::fromUTF8 ("<\xc3\x89""DIT \xc3\xa9=\"1\"><T\xc3\xa9/></\xc3\x89""DIT>"), false },
         { "whitespace-only text is dropped", "<EDIT>  \n <T/>   </EDIT>", true },
         { "an unterminated comment inside the root tag", "<EDIT a=\"1\" <!-- never ends", true },
+        { "an attribute after an unterminated comment is named, empty", "<EDIT<!--a=\"&e;\"><T/></EDIT>", true },
+        { "an attribute after an unterminated instruction is named, empty", "<EDIT <?b='&x'>", true },
         { "an ampersand with no semicolon after it", "<EDIT a=\"x&y\"/>", false },
         { "a child cut short", "<EDIT><T a=\"1\"", false },
         { "a value cut short", "<EDIT><T a=\"x", false },
