@@ -1246,6 +1246,12 @@ namespace
             return false;
         }
 
+        if (data == nullptr || numBytes == 0)
+        {
+            error = "not enough input";
+            return false;
+        }
+
         // The toolkit's text ends at the first zero byte.
         auto* zero = static_cast<const char*> (std::memchr (data, 0, numBytes));
         auto* end = zero != nullptr ? zero : data + numBytes;
