@@ -1389,6 +1389,13 @@ bool OutsideXml::isSafeForToolkitParser (const void* data, size_t numBytes, juce
     auto* text = static_cast<const char*> (data);
     std::string_view view (text, numBytes);
 
+    // The toolkit walks its text by the lead bytes, past the end of one whose sequences are broken.
+    if (! isValidUTF8 (text, numBytes))
+    {
+        why = "it is not UTF-8 text";
+        return false;
+    }
+
     auto hasEntityDeclarations = [&]
     {
         auto doctype = view.find ("<!DOCTYPE");

@@ -59,7 +59,8 @@ public:
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, const juce::String& whatItWas);
 
     /** For texts that a toolkit reader parses itself (a WAV file's iXML and aXML chunks): false,
-        with the reason, when that parse would overflow the stack (nesting deeper than the limit),
+        with the reason, when that parse would walk past the text's end (bytes that are not UTF-8),
+        overflow the stack (nesting deeper than the limit),
         grow exponentially (entities declared in a DTD) or search to the end of the text for each
         of many '&' (quadratic). */
     static bool isSafeForToolkitParser (const void* data, size_t numBytes, juce::String& why);

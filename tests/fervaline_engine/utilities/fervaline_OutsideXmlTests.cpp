@@ -483,7 +483,7 @@ TEST (OutsideXml, AnAttributeWithoutAQuotedValueLeavesNoNamelessProperty)
 namespace
 {
     /** A short WAV file with an extra chunk after its sample data. */
-    juce::File writeWavWithChunk (const juce::File& file, const char* chunkType, const juce::String& text)
+    juce::File writeWavWithChunkBytes (const juce::File& file, const char* chunkType, std::string_view text)
     {
         {
             juce::WavAudioFormat wav;
@@ -497,10 +497,10 @@ namespace
         file.loadFileAsData (bytes);
         juce::MemoryOutputStream out (bytes, true);
         out.write (chunkType, 4);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
 
-        if (text.getNumBytesAsUTF8() % 2 != 0)
+        if (text.size() % 2 != 0)
             out.writeByte (0);
 
         out.flush();
@@ -508,6 +508,11 @@ namespace
         std::memcpy (static_cast<char*> (bytes.getData()) + 4, &riffSize, 4);
         file.replaceWithData (bytes.getData(), bytes.getSize());
         return file;
+    }
+
+    juce::File writeWavWithChunk (const juce::File& file, const char* chunkType, const juce::String& text)
+    {
+        return writeWavWithChunkBytes (file, chunkType, std::string_view (text.toRawUTF8(), text.getNumBytesAsUTF8()));
     }
 }
 
@@ -539,6 +544,12 @@ TEST_F (OutsideXmlEdits, AWavFileWithHostileXmlMetadataIsRefused)
         auto looping = writeWavWithChunk (folder.getChildFile (juce::String (type) + "-pi.wav"), type, "<BWFXML><?x?>a</BWFXML>");
         EXPECT_EQ (readerFor (looping), nullptr);
         EXPECT_TRUE (log.contains ("a processing instruction followed by text"));
+
+        // It walks its text by the lead bytes, past the end of this one.
+        log.clear();
+        auto broken = writeWavWithChunkBytes (folder.getChildFile (juce::String (type) + "-bytes.wav"), type, std::string_view ("<BWFXML>\x92x\xe2", 11));
+        EXPECT_EQ (readerFor (broken), nullptr);
+        EXPECT_TRUE (log.contains ("chunk cannot be read safely: it is not UTF-8 text"));
     }
 }
 
