@@ -12,6 +12,7 @@
 #include "../ui/FervalineLookAndFeel.h"
 #include "../ui/LookAndFeelInstances.h"
 #include "../ui/PopupHelp.h"
+#include "../ui/StandardDialogueBoxSelectableClass.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
@@ -169,6 +170,7 @@ void FervalineApp::initialiseEngine()
     SelectableUpdateTimer::getInstance();
 
     selectableClasses = std::make_unique<SelectableClass::Registrations>();
+    StandardDialogueBoxSelectableClass::registerWith (*selectableClasses);
 
     // Copying fills the clipboard only once it has installed itself.
     Clipboard::getInstance();
