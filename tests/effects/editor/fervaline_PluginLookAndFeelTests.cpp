@@ -1,6 +1,9 @@
 #include "../../Source/ui/PixelProbe.h"
 
+#include "support/fervaline_TestSupport.h"
+
 #include <effects/editor/fervaline_DarkPluginLookAndFeel.h>
+#include <effects/editor/fervaline_DesktopLabel.h>
 #include <effects/editor/fervaline_LightPluginLookAndFeel.h>
 #include <effects/editor/fervaline_PluginLookAndFeelInstances.h>
 
@@ -272,6 +275,104 @@ TEST (PluginLookAndFeel, VerticalSliderFillsUpToTheThumb)
 
     EXPECT_TRUE (probe.hasColourAt (10, 70, juce::Colours::black.overlaidWith (thumb)));
     EXPECT_FALSE (probe.hasColourAt (10, 40, juce::Colours::black.overlaidWith (thumb)));
+}
+
+TEST (PluginLookAndFeel, HorizontalSliderValueStartsAtTheCentreOnlyWithFromCentre)
+{
+    fervaline::DarkPluginLookAndFeel lookAndFeel;
+    auto value = juce::Colours::black.overlaidWith (lookAndFeel.findColour (PluginLookAndFeel::accentColourId));
+
+    struct Case { const char* name; bool fromCentre; bool litLeftOfCentre; };
+    const Case cases[] = { { "from the start", false, true }, { "from the centre", true, false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+        slider.setLookAndFeel (&lookAndFeel);
+
+        if (c.fromCentre)
+            slider.getProperties().set ("fromCentre", 0);
+
+        // Thumb at 80 of 100: the bar lies in y 9..10 (mid = 0 + 20 / 2 - 1).
+        PixelProbe probe (100, 20, juce::Colours::black);
+        probe.paint ([&] (juce::Graphics& g)
+        {
+            lookAndFeel.drawLinearSliderBackground (g, 0, 0, 100, 20, 80.0f, 0.0f, 0.0f, juce::Slider::LinearHorizontal, slider);
+        });
+
+        EXPECT_TRUE (probe.hasColourAt (65, 9, value));                       // between centre and thumb
+        EXPECT_EQ ((bool) probe.hasColourAt (20, 9, value), c.litLeftOfCentre);
+        EXPECT_FALSE (probe.hasColourAt (90, 9, value));                      // beyond the thumb
+    }
+}
+
+TEST (PluginLookAndFeel, SliderButtonsAreTrianglesInTheSlidersTextColour)
+{
+    fervaline::LightPluginLookAndFeel lookAndFeel;
+    juce::Slider slider;
+    slider.setColour (juce::TextButton::textColourOffId, juce::Colours::red);
+
+    for (auto increment : { true, false })
+    {
+        SCOPED_TRACE (increment ? "increment" : "decrement");
+        std::unique_ptr<juce::Button> button (lookAndFeel.createSliderButton (slider, increment));
+        auto* drawableButton = dynamic_cast<juce::DrawableButton*> (button.get());
+        ASSERT_NE (drawableButton, nullptr);
+        EXPECT_EQ (drawableButton->getStyle(), juce::DrawableButton::ImageOnButtonBackground);
+        EXPECT_EQ (drawableButton->getEdgeIndent(), 5);
+
+        auto* image = dynamic_cast<juce::DrawablePath*> (drawableButton->getNormalImage());
+        ASSERT_NE (image, nullptr);
+        EXPECT_EQ (image->getFill().colour, juce::Colours::red);
+        EXPECT_EQ (image->getPath().contains (0.5f, 0.1f), increment);     // the point is at the top
+        EXPECT_EQ (image->getPath().contains (0.5f, 0.95f), ! increment);
+    }
+}
+
+TEST (PluginLookAndFeel, SliderTextBoxIsADesktopLabelInTheSlidersColours)
+{
+    fervaline::DarkPluginLookAndFeel lookAndFeel;
+
+    struct Case { juce::Slider::SliderStyle style; float editorAlpha; };
+    for (auto c : { Case { juce::Slider::LinearBar, 0.7f }, Case { juce::Slider::LinearHorizontal, 1.0f } })
+    {
+        juce::Slider slider (c.style, juce::Slider::TextBoxBelow);
+        slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::navy);
+        slider.setColour (juce::TextButton::buttonColourId, juce::Colours::white);
+
+        std::unique_ptr<juce::Label> label (lookAndFeel.createSliderTextBox (slider));
+        ASSERT_NE (dynamic_cast<fervaline::DesktopLabel*> (label.get()), nullptr);
+        EXPECT_EQ (label->findColour (juce::Label::outlineColourId), juce::Colours::black.withAlpha (0.3f));
+        EXPECT_EQ (label->findColour (juce::Label::backgroundColourId), juce::Colours::navy);
+        EXPECT_EQ (label->findColour (juce::TextEditor::backgroundColourId), juce::Colours::navy.withAlpha (c.editorAlpha));
+        EXPECT_EQ (label->findColour (juce::TextEditor::textColourId), juce::Colours::black);
+        EXPECT_FLOAT_EQ (label->getFont().getHeight(), 11.0f);
+    }
+}
+
+TEST (DesktopLabel, TypesOnTheDesktopAndGoesBackWhereItWas)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs a display");
+
+    juce::Component parent;
+    parent.setBounds (100, 100, 200, 100);
+    parent.addToDesktop (0);
+
+    fervaline::DesktopLabel label;
+    label.setEditable (true);
+    parent.addAndMakeVisible (label);
+    label.setBounds (10, 20, 80, 18);
+
+    label.showEditor();
+    EXPECT_TRUE (label.isOnDesktop());
+    EXPECT_EQ (label.getParentComponent(), nullptr);
+
+    label.hideEditor (true);
+    EXPECT_FALSE (label.isOnDesktop());
+    EXPECT_EQ (label.getParentComponent(), &parent);
+    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (10, 20, 80, 18));
 }
 
 } // namespace fervaline_test
