@@ -277,6 +277,61 @@ TEST (PluginLookAndFeel, VerticalSliderFillsUpToTheThumb)
     EXPECT_FALSE (probe.hasColourAt (10, 40, juce::Colours::black.overlaidWith (thumb)));
 }
 
+TEST (PluginLookAndFeel, ButtonBackgroundFollowsPressHoverAndEnablement)
+{
+    fervaline::DarkPluginLookAndFeel lookAndFeel;
+    const juce::Colour base (0xff2060a0), ground (juce::Colours::black);
+
+    struct Case { const char* name; bool over, down, enabled; juce::Colour expectedFill; };
+    const Case cases[] =
+    {
+        { "idle",     false, false, true,  base },
+        { "hovered",  true,  false, true,  base.contrasting (0.1f) },
+        { "pressed",  true,  true,  true,  base.contrasting (0.2f) },
+        { "disabled", false, false, false, base.withMultipliedAlpha (0.5f) }
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::TextButton button;
+        button.setBounds (0, 0, 60, 24);
+        button.setEnabled (c.enabled);
+
+        PixelProbe probe (60, 24, ground);
+        probe.paint ([&] (juce::Graphics& g) { lookAndFeel.drawButtonBackground (g, button, base, c.over, c.down); });
+
+        EXPECT_TRUE (probe.hasColourAt (30, 12, ground.overlaidWith (c.expectedFill)));
+        EXPECT_TRUE (probe.isUntouchedAt (0, 0));    // the rounded corner stays clear
+    }
+}
+
+TEST (PluginLookAndFeel, GroupOutlineIsAFilledPanelFadedWhenDisabled)
+{
+    fervaline::DarkPluginLookAndFeel lookAndFeel;
+    const juce::Colour ground (juce::Colours::black);
+    auto panel = lookAndFeel.findColour (juce::GroupComponent::outlineColourId);
+
+    for (auto enabled : { true, false })
+    {
+        SCOPED_TRACE (enabled ? "enabled" : "disabled");
+        juce::GroupComponent group;
+        group.setLookAndFeel (&lookAndFeel);
+        group.setEnabled (enabled);
+
+        PixelProbe probe (120, 80, ground);
+        probe.paint ([&] (juce::Graphics& g)
+        {
+            lookAndFeel.drawGroupComponentOutline (g, 120, 80, "Title", juce::Justification::centredLeft, group);
+        });
+
+        EXPECT_TRUE (probe.hasColourAt (60, 60, ground.overlaidWith (panel.withMultipliedAlpha (enabled ? 1.0f : 0.5f))));
+        EXPECT_TRUE (probe.isUntouchedAt (0, 0));
+        EXPECT_GE (probe.countColourChangesAlongRow (11, { 8, 60 }, 30), 4);    // the title's glyphs, top left
+        EXPECT_EQ (probe.countColourChangesAlongRow (40, { 8, 60 }, 30), 0);
+    }
+}
+
 TEST (PluginLookAndFeel, HorizontalSliderValueStartsAtTheCentreOnlyWithFromCentre)
 {
     fervaline::DarkPluginLookAndFeel lookAndFeel;
