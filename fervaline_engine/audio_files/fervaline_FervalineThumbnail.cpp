@@ -490,11 +490,18 @@ void FervalineThumbnail::getApproximateMinMax (double startTime, double endTime,
     auto rate = sampleRate.load();
     auto spts = samplesPerThumbSample.load();
 
-    if (! juce::isPositiveAndBelow (channelIndex, channels.size()) || rate <= 0)
+    if (! juce::isPositiveAndBelow (channelIndex, channels.size()) || rate <= 0 || spts <= 0)
         return;
 
-    auto start = juce::jmax (0, (int) (rate * startTime / spts));
-    auto end = (int) ((rate * endTime + spts - 1) / spts);
+    // Times from outside (a file's claimed length, a caller's range) can lie beyond any index.
+    auto toIndex = [] (double position)
+    {
+        return position >= (double) std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                                     : (position > 0 ? (int) position : 0);
+    };
+
+    auto start = toIndex (rate * startTime / spts);
+    auto end = toIndex ((rate * endTime + spts - 1) / spts);
     auto range = channels.getUnchecked (channelIndex)->getLevelRange (start, end);
     minValue = range.minValue / 128.0f;
     maxValue = range.maxValue / 128.0f;

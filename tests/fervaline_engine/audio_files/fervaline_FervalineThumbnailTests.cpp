@@ -219,6 +219,8 @@ TEST_F (FervalineThumbnailTest, LevelsOfSilenceFullScaleAndEmptyRanges)
         { "negative full scale", -1.0f, 0.0, 0.1, -127 / 128.0f, -126 / 128.0f },
         { "range past the end",  0.5f, 5.0, 6.0,   1 / 128.0f,   0 / 128.0f },
         { "reversed range",      0.5f, 0.5, 0.2,   1 / 128.0f,   0 / 128.0f },
+        { "an end beyond any index covers the rest", 0.5f, 0.0, 1.0e12, 64 / 128.0f, 65 / 128.0f },
+        { "a start beyond any index",  0.5f, 1.0e12, 2.0e12, 1 / 128.0f, 0 / 128.0f },
     };
 
     for (auto& c : cases)
