@@ -27,6 +27,7 @@
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
+#include <fervaline_engine/utilities/fervaline_MenuModel.h>
 
 #include <unordered_map>
 
@@ -561,10 +562,12 @@ void TrackComponentHolder::showBackgroundMenu()
     for (auto* t : audioTracks)
         anySelected = anySelected || selectionManager.isSelected (t);
 
-    juce::PopupMenu m;
+    MenuModel m;
+    auto addSeparator = [&m] { if (! m.endsWithSeparator()) m.addSeparator(); };
+
     m.addItem (1, TRANS ("Create a new track"));
     m.addItem (2, TRANS ("Create a new folder track"));
-    m.addSeparator();
+    addSeparator();
 
     if (! audioTracks.isEmpty())
     {
@@ -573,14 +576,14 @@ void TrackComponentHolder::showBackgroundMenu()
         else
             m.addItem (4, (selectionManager.getSelectedObjectsOf<AudioTrack>().size() == 1) ? TRANS ("Deselect track")
                                                                                            : TRANS ("Deselect all tracks"));
-        m.addSeparator();
+        addSeparator();
         m.addItem (5, one ? TRANS ("Fit track on screen") : TRANS ("Fit all tracks on screen"));
         m.addItem (6, one ? TRANS ("Set track to default height") : TRANS ("Set all tracks to default height"));
     }
 
     TrackInsertPoint insertPoint;
 
-    switch (ApplicationServices::get().showMenu (m))
+    switch (ApplicationServices::get().runMenu (m))
     {
         case 1:
             viewState.getInsertPointFromSelection (insertPoint);
