@@ -93,24 +93,19 @@ int TrackItemHolder::findFirstItemInView (double viewStart) const
     if (track == nullptr)
         return 0;
 
-    // The first item starting at or after the view's start ...
-    int lo = 0, hi = track->getNumTrackItems();
+    // A walk from the first item: a long item can hold shorter ones inside it, so no search by
+    // start can tell how far back an item reaching into the view lies.
+    int i = 0;
 
-    while (lo < hi)
+    for (const int n = track->getNumTrackItems(); i < n; ++i)
     {
-        auto mid = (lo + hi) / 2;
+        auto* item = track->getTrackItem (i);
 
-        if (track->getTrackItem (mid)->getStart() < viewStart)
-            lo = mid + 1;
-        else
-            hi = mid;
+        if (item->getEnd() > viewStart || item->getStart() >= viewStart)
+            break;
     }
 
-    // ... and the items before it that still reach into the view.
-    while (lo > 0 && track->getTrackItem (lo - 1)->getEnd() > viewStart)
-        --lo;
-
-    return lo;
+    return i;
 }
 
 template <typename Fn>

@@ -55,8 +55,8 @@ public:
         ±10000 pixels, at least 2 pixels wide. */
     juce::Rectangle<float> getItemBounds (fervaline_engine::TrackItem*) const;
 
-    /** The index of the first item that may be in view from the start time on (a binary search
-        by start, stepping back over items that still reach into the view). */
+    /** The index of the first item that ends after the start time or starts at or after it (the
+        item count when none does). */
     int findFirstItemInView (double viewStart) const;
 
     /** The item the time lies in, else the next one; null when none follows. */

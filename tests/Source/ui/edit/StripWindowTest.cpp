@@ -114,7 +114,7 @@ TEST_F (EditWindowTest, TheWheelZoomsScrollsOrMovesTheTracksByWhereAndWhatIsHeld
         // The factors are single floats.
         EXPECT_NEAR (view().viewLeft.get(), c.left, 1.0e-5);
         EXPECT_NEAR (view().viewRight.get(), c.right, 1.0e-5);
-        EXPECT_EQ (view().trackTop.get() != 0.0, c.tracksMoved) 
+        EXPECT_EQ (view().trackTop.get() != 0.0, c.tracksMoved);
     }
 
     // A zoom shows the snap resolution for a moment.
@@ -124,17 +124,48 @@ TEST_F (EditWindowTest, TheWheelZoomsScrollsOrMovesTheTracksByWhereAndWhatIsHeld
 TEST_F (EditWindowTest, CtrlWheelScalesTheTrackHeights)
 {
     auto& w = open (manyTracks (4));
-    auto* first = collectAllTracks (*edit)[0];
+    auto tracks = collectAllTracks (*edit);
+    auto heights = [&tracks]
+    {
+        juce::Array<double> h;
 
-    for (auto* t : collectAllTracks (*edit))
-        if (dynamic_cast<AudioTrack*> (t) != nullptr && first->isPinnedTrack())
-            first = t;
+        for (auto* t : tracks)
+            if (! t->isPinnedTrack())
+                h.add (t->getHeight());
 
-    auto before = first->getHeight();
+        return h;
+    };
 
+    // The list's bottom is moved to 1.7 x the last track's top, so every unpinned track is
+    // scaled by one ratio: (1.7 lastTop - base) / (bottom - base), base the first unpinned top.
+    auto tops = view().getTrackTopPositions();
+    const int last = tracks.size() - 1;
+    int firstUnpinned = 0;
+
+    while (tracks[firstUnpinned]->isPinnedTrack())
+        ++firstUnpinned;
+
+    const double base = juce::jmax (0.0, tops[firstUnpinned]);
+    const double ratio = (1.7 * tops[last] - base) / (view().trackPositionToY (tracks.size()) - base);
+    ASSERT_GT (ratio, 1.0);
+
+    auto before = heights();
     fervaline_test::MouseDriver mouse (w, &services);
+
+    // Control: without ctrl the same wheel leaves the heights alone.
+    mouse.wheel ({ 500.0f, 100.0f }, 0.0f, 1.0f, {});
+    EXPECT_EQ (heights(), before);
+    view().viewLeft = 0.0;
+    view().viewRight = 10.0;
+    update();
+
     mouse.wheel ({ 500.0f, 100.0f }, 0.0f, 1.0f, juce::ModifierKeys::ctrlModifier);
-    EXPECT_NEAR (first->getHeight(), before * 1.7, 1.0);
+    auto after = heights();
+    ASSERT_EQ (after.size(), before.size());
+
+    for (int i = 0; i < after.size(); ++i)
+        EXPECT_NEAR (after[i], before[i] * ratio, 0.01) << "track " << i;
+
     EXPECT_DOUBLE_EQ (view().viewRight.get(), 10.0);   // time untouched
 }
 
@@ -216,7 +247,9 @@ TEST_F (EditWindowTest, LostMidiWarnsOnceInTenQuietSecondsWithTheReasonForIt)
 
     juce::int64 now = 1000000;
     w.setClock ([&now] { return now; });
-    auto* track = collectAllTracks (*edit).getFirst();
+    // The Edit's first tracks are pinned ones; the report is about the first audio track.
+    Track* track = edit->getTracksOfType<AudioTrack>().getFirst();
+    ASSERT_NE (track, nullptr);
 
     auto bubbles = [this]
     {
@@ -240,6 +273,14 @@ TEST_F (EditWindowTest, LostMidiWarnsOnceInTenQuietSecondsWithTheReasonForIt)
         EXPECT_EQ (bubbles() - before, c.shown ? 1 : 0);
     }
 
+    // Only an audio track's report is taken: a pinned track's shows nothing, even after quiet.
+    auto* pinned = collectAllTracks (*edit).getFirst();
+    ASSERT_EQ (dynamic_cast<AudioTrack*> (pinned), nullptr);
+    now += 20000;
+    auto beforePinned = bubbles();
+    w.warnOfWastedMidiMessages (nullptr, pinned);
+    EXPECT_EQ (bubbles(), beforePinned);
+
     // The reason depends on whether the engine runs while stopped.
     edit->endToEnd = false;
     EXPECT_TRUE (w.getMidiLossWarningText (false, track).contains ("'Run audio engine when stopped' is disabled"));
@@ -258,7 +299,7 @@ TEST_F (EditWindowTest, LostMidiWarnsOnceInTenQuietSecondsWithTheReasonForIt)
 TEST_F (EditWindowTest, ReportsForATrackOrDeviceTheWindowDoesNotShowShowNothing)
 {
     auto& w = open (threeTracks());
-    auto* track = collectAllTracks (*edit).getFirst();
+    Track* track = edit->getTracksOfType<AudioTrack>().getFirst();
 
     // Not showing: nothing, but the report still starts the quiet time.
     w.setClock ([] { return (juce::int64) 500000; });

@@ -79,6 +79,10 @@ TEST_F (TrackItemHolderTest, OnlyItemsInViewCountAndTheRowHeightDecidesWhoDrawsT
     // [0, 2) ends at the view's start: out. [1, 5) reaches in from before. [8, 9) starts at its end.
     EXPECT_EQ (lane.findFirstItemInView (2.0), 1);
 
+    // From 4.5 s [3, 4) has ended but [1, 5), which holds it, still reaches in. Past the last: none.
+    EXPECT_EQ (lane.findFirstItemInView (4.5), 1);
+    EXPECT_EQ (lane.findFirstItemInView (11.0), 5);
+
     struct Case { int rowHeight; int inView, paintedByLane, components; };
 
     for (auto c : { Case { 9, 0, 0, 0 }, Case { 10, 2, 2, 0 }, Case { 12, 2, 2, 0 }, Case { 15, 2, 2, 0 }, Case { 16, 2, 0, 2 }, Case { 48, 2, 0, 2 } })
@@ -141,48 +145,89 @@ TEST_F (TrackItemHolderTest, APressInAnUnselectedClipLeavesTheCursorAClickSelect
     view().cursorPosition = 7.0;
     auto xOf = [&lane] (double t) { return (float) lane.timeToX (t); };
     fervaline_test::MouseDriver mouse (lane, &services);
+    auto* c1 = a->getClips()[1];
     auto* c2 = a->getClips()[2];
 
-    // Inside the unselected clip [3, 4): no cursor move, the click selects it.
-    mouse.click ({ xOf (3.5), 10.0f });
+    // At 4.5 only [1, 5) holds the time. Unselected: no cursor move, the click selects it.
+    mouse.click ({ xOf (4.5), 10.0f });
     EXPECT_DOUBLE_EQ (view().cursorPosition.get(), 7.0);
-    EXPECT_TRUE (selection->isSelected (c2));
+    EXPECT_TRUE (selection->isSelected (c1));
 
     // Now selected: a press there moves the cursor.
+    mouse.click ({ xOf (4.5), 10.0f });
+    EXPECT_NEAR (view().cursorPosition.get(), 4.5, 0.05);
+
+    // Where [1, 5) and [3, 4) overlap, the first by start is the one under the mouse.
+    selection->deselectAll();
     mouse.click ({ xOf (3.5), 10.0f });
-    EXPECT_NEAR (view().cursorPosition.get(), 3.5, 0.05);
+    EXPECT_TRUE (selection->isSelected (c1));
+    EXPECT_FALSE (selection->isSelected (c2));
 
     // Ctrl toggles, Shift adds, Shift-Alt does nothing.
-    auto* c1 = a->getClips()[1];
-    mouse.click ({ xOf (3.5), 10.0f }, juce::ModifierKeys::ctrlModifier);
-    EXPECT_FALSE (selection->isSelected (c2));
-    selection->selectOnly (c1);
-    mouse.click ({ xOf (3.5), 10.0f }, juce::ModifierKeys::shiftModifier);
+    mouse.click ({ xOf (4.5), 10.0f }, juce::ModifierKeys::ctrlModifier);
+    EXPECT_FALSE (selection->isSelected (c1));
+    selection->selectOnly (c2);
+    mouse.click ({ xOf (4.5), 10.0f }, juce::ModifierKeys::shiftModifier);
     EXPECT_TRUE (selection->isSelected (c1) && selection->isSelected (c2));
     selection->deselectAll();
-    mouse.click ({ xOf (3.5), 10.0f }, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier);
+    mouse.click ({ xOf (4.5), 10.0f }, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier);
+    EXPECT_EQ (selection->getNumObjectsSelected(), 0);
+
+    // In the gap after [1, 5) the next item is [8, 9), which starts later: nothing is selected.
+    mouse.click ({ xOf (6.0), 10.0f });
     EXPECT_EQ (selection->getNumObjectsSelected(), 0);
 }
 
-TEST_F (TrackItemHolderTest, ASelectedItemInATwelvePixelRowIsPaintedInTheSelectionColour)
+namespace
+{
+    /** Records the items the lane asks to highlight (the look-and-feel's own outline needs rows over 50 px). */
+    struct HighlightRecorder  : public DarkLookAndFeel
+    {
+        void drawTrackItemHighlight (juce::Graphics& g, TrackItem& item, juce::Rectangle<float> area) override
+        {
+            highlighted.push_back ({ &item, area });
+            DarkLookAndFeel::drawTrackItemHighlight (g, item, area);
+        }
+
+        std::vector<std::pair<TrackItem*, juce::Rectangle<float>>> highlighted;
+    };
+}
+
+TEST_F (TrackItemHolderTest, ASelectedItemInAShortRowIsHighlightedByTheLane)
 {
     auto& lane = openLane();
-    DarkLookAndFeel lookAndFeel;
+    HighlightRecorder lookAndFeel;
     lane.setLookAndFeel (&lookAndFeel);
     setRowHeight (12);
     ASSERT_EQ (lane.getNumItemsPaintedByLane(), 2);
-
     auto* c2 = a->getClips()[2];
-    auto edgeX = (int) lane.getItemBounds (c2).getX();
-    auto before = fervaline_test::paintToImage (lane).getPixelAt (edgeX, 6);
+    auto* c4 = a->getClips()[4];
 
+    // Control: nothing selected, nothing highlighted.
+    fervaline_test::paintToImage (lane);
+    EXPECT_TRUE (lookAndFeel.highlighted.empty());
+
+    // A selected item in view is highlighted at its bounds; a selected one out of view is not.
     selection->selectOnly (c2);
-    auto after = fervaline_test::paintToImage (lane).getPixelAt (edgeX, 6);
-    lane.setLookAndFeel (nullptr);
+    selection->addToSelection (c4);
+    fervaline_test::paintToImage (lane);
+    ASSERT_EQ (lookAndFeel.highlighted.size(), 1u);
+    EXPECT_EQ (lookAndFeel.highlighted[0].first, c2);
+    EXPECT_EQ (lookAndFeel.highlighted[0].second, lane.getItemBounds (c2));
 
-    EXPECT_NE (before, after);
-    EXPECT_GT (after.getRed(), after.getGreen() + 40) << after.toString();
-    EXPECT_GT (after.getRed(), after.getBlue() + 40) << after.toString();
+    // In a tall row the item's component draws its own highlight; the lane adds none.
+    lookAndFeel.highlighted.clear();
+    setRowHeight (60);
+    ASSERT_EQ (lane.getNumItemsPaintedByLane(), 0);
+    fervaline_test::paintToImage (lane);
+    int byLane = 0;
+
+    for (auto& h : lookAndFeel.highlighted)
+        if (h.second == lane.getItemBounds (c2))   // a component draws in its own coordinates
+            ++byLane;
+
+    lane.setLookAndFeel (nullptr);
+    EXPECT_EQ (byLane, 0);
 }
 
 TEST_F (TrackItemHolderTest, DropsOnOtherTracksOrWithArchivesAreRefused)
