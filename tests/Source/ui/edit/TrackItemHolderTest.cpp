@@ -306,7 +306,8 @@ TEST_F (LaneDropTest, TwoDropsInQuickSuccessionLandInTheirOrder)
     auto* track = audioTrackNamed (*edit, "a");
     auto& lane = stack().findTrackComponentFor (track)->getLane();
 
-    // The second drop, further left, comes 50 ms after the first: each goes where it was dropped.
+    // The second drop, further left, comes before the first is imported (well within the 100 ms
+    // the queue waits): each lands where it was dropped, in the order dropped.
     lane.filesDropped ({ first.getFullPathName(), appDataFolder.getFullPathName(), "" }, lane.timeToX (4.0), 10);
     lane.filesDropped ({ second.getFullPathName(), folder.getChildFile ("notes.xyz").getFullPathName() }, lane.timeToX (1.0), 10);
     EXPECT_EQ (lane.getPendingDrops().size(), 2u);
