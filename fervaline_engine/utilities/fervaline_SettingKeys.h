@@ -114,6 +114,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   snapCursor,                      "snapCursor",                       false) \
     X (user,   snapToNeighbouringClips,         "snapToNeighbouringClips",          false) \
     X (user,   sidePanelPosition,               "sidePanelPosition",                0) \
+    X (user,   showMidiLossWarning,             "showMidiLossWarning",              true) \
     X (user,   userMacros,                      "userMacros",                       juce::var())     /* an XML value */ \
     /* user settings: the look */ \
     X (user,   userFont,                        "userFont",                         juce::String())  /* empty: the look's own font */ \
