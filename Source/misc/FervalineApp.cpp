@@ -7,6 +7,7 @@
 #include "Translations.h"
 #include "UserSettings.h"
 #include "../ui/mainwindow/MainWindow.h"
+#include "../ui/mainwindow/WindowManager.h"
 #include "../ui/ColourScheme.h"
 #include "../ui/FervalineLookAndFeel.h"
 #include "../ui/LookAndFeelInstances.h"
@@ -110,7 +111,8 @@ void FervalineApp::initialise (const juce::String& commandLine)
 
     initialiseEngine();
 
-    mainWindow = std::make_unique<MainWindow>();
+    windowManager = std::make_unique<WindowManager>();
+    windowManager->restoreWindows (false);
 
     // Jobs added during start-up get their progress poll only now.
     ApplicationState::setInitialising (false);
@@ -126,7 +128,7 @@ void FervalineApp::shutdown()
     // No block may render into an Edit whose windows are going.
     fervaline_engine::DeviceManager::shutdownInstance();
 
-    mainWindow = nullptr;
+    windowManager = nullptr;
 
     shutdownEngine();
     fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
@@ -236,7 +238,11 @@ void FervalineApp::shutdownEngine()
 
 void FervalineApp::systemRequestedQuit()
 {
-    quit();
+    // Each window's Edits are offered for saving; removing the last window quits.
+    if (windowManager != nullptr && ! windowManager->getWindows().isEmpty())
+        windowManager->closeAllWindows();
+    else
+        quit();
 }
 
 void FervalineApp::anotherInstanceStarted (const juce::String&)

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MainWindow;
+class WindowManager;
 class FervalineServices;
 class FervalineProjectHost;
 
@@ -42,7 +42,7 @@ private:
     //==============================================================================
     std::unique_ptr<FervalineServices> services;
     std::unique_ptr<FervalineProjectHost> projectHost;
-    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<FervalineLogger> logger;
 
     void initialiseEngine();

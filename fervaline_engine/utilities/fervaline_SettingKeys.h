@@ -101,6 +101,9 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, websiteDisplayName,              "websiteDisplayName",               juce::String()) \
     X (engine, forumURL,                        "forumURL",                         juce::String()) \
     X (engine, marketplaceURL,                  "marketplaceURL",                   juce::String()) \
+    /* engine settings file: the shell's windows */ \
+    X (engine, askBeforeSaving,                 "askBeforeSaving",                  true) \
+    X (engine, hasEverOpenedAnEdit,             "hasEverOpenedAnEdit",              false) \
     /* user settings: the shell */ \
     X (user,   userName,                        "userName",                         juce::var())     /* the system's logon name */ \
     X (user,   language,                        "language",                         "English") \

@@ -1,0 +1,16 @@
+#include "TabBase.h"
+#include "../ColourVariables.h"
+
+TabBase::TabBase (MainWindow& owner)
+    : ownerWindow (&owner)
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+}
+
+TabBase::~TabBase() = default;
+
+juce::Colour TabBase::commonTabColour()
+{
+    return containerBackground;
+}
