@@ -148,6 +148,10 @@ MainWindowContent::~MainWindowContent()
 //==============================================================================
 juce::String MainWindowContent::cutTabName (const juce::String& name)
 {
+    // The bar refuses a button without text, which would break the one-button-per-tab rule.
+    if (name.isEmpty())
+        return " ";
+
     if (name.length() <= maxShownNameLength)
         return name;
 

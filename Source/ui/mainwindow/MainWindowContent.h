@@ -94,7 +94,7 @@ public:
     void refreshTabButtons();
 
     /** A tab name as its button shows it: longer than 24 characters, the first 22 (without
-        trailing blanks) and "...". */
+        trailing blanks) and "..."; an empty name shows as a blank. */
     static juce::String cutTabName (const juce::String& name);
 
     //==============================================================================

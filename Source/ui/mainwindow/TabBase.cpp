@@ -14,3 +14,8 @@ juce::Colour TabBase::commonTabColour()
 {
     return containerBackground;
 }
+
+void TabBase::paint (juce::Graphics& g)
+{
+    g.fillAll (background);
+}

@@ -46,6 +46,9 @@ public:
     static juce::Colour commonTabColour();
 
     MainWindow& getOwnerWindow() const noexcept         { return *ownerWindow; }
+
+    /** A tab is opaque: it fills itself with the scheme's background unless it draws more. */
+    void paint (juce::Graphics&) override;
     void setOwnerWindow (MainWindow& newOwner) noexcept { ownerWindow = &newOwner; }
 
 private:
