@@ -101,6 +101,8 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, websiteDisplayName,              "websiteDisplayName",               juce::String()) \
     X (engine, forumURL,                        "forumURL",                         juce::String()) \
     X (engine, marketplaceURL,                  "marketplaceURL",                   juce::String()) \
+    /* engine settings file: the interface */ \
+    X (engine, longPopupDelay,                  "longPopupDelay",                   false)           /* pop-up help waits 1500 ms, not 100 */ \
     /* engine settings file: the shell's windows */ \
     X (engine, askBeforeSaving,                 "askBeforeSaving",                  true) \
     X (engine, hasEverOpenedAnEdit,             "hasEverOpenedAnEdit",              false) \
@@ -120,6 +122,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   userFont,                        "userFont",                         juce::String())  /* empty: the look's own font */ \
     X (user,   lowContrastUI,                   "lowContrastUI",                    false) \
     X (user,   renderLowDetail,                 "renderLowDetail",                  false) \
+    X (user,   popupHelpEnabled,                "popupHelpEnabled",                 true) \
     /* user settings: the view flags, in the order of their flag numbers */ \
     X (user,   waveformsVisible,                "waveformsVisible",                 true) \
     X (user,   hiResWaveforms,                  "hiResWaveforms",                   true) \

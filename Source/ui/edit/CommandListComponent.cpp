@@ -5,10 +5,8 @@
 
 CommandListComponent::MenuButton::MenuButton (CommandListComponent& o, const juce::String& name, int s,
                                               const juce::String& tooltip, int c, int row, int w)
-    : juce::TextButton (name, tooltip), owner (o), style (s), column (c), gridRow (row), widthUnits (w)
+    : StandardButton (name, s, tooltip), owner (o), style (s), column (c), gridRow (row), widthUnits (w)
 {
-    // "<p>" marks a button that opens a menu; it is not shown.
-    setButtonText (name.upToLastOccurrenceOf ("<p>", false, false));
 }
 
 void CommandListComponent::MenuButton::updatePosition()
@@ -24,6 +22,7 @@ void CommandListComponent::MenuButton::updatePosition()
 
 void CommandListComponent::MenuButton::clicked()
 {
+    StandardButton::clicked();
     owner.sendActionMessage (getName());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "../StandardButton.h"
 
 //==============================================================================
 /**
@@ -19,7 +19,7 @@ public:
 
     //==============================================================================
     /** One button of the grid; its name is its command. */
-    class MenuButton  : public juce::TextButton
+    class MenuButton  : public StandardButton
     {
     public:
         MenuButton (CommandListComponent& owner, const juce::String& name, int style,

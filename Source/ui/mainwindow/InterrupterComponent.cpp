@@ -6,7 +6,6 @@
 InterrupterComponent::InterrupterComponent (fervaline_engine::ThreadPoolJobWithProgress& j, MainWindowContent& c)
     : job (j), content (c)
 {
-    cancelButton.setButtonText (TRANS ("Cancel"));
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (progressBar);
     cancelButton.addListener (this);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <fervaline_engine/utilities/fervaline_ThreadPoolJobWithProgress.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "../StandardButton.h"
 
 class MainWindowContent;
 
@@ -47,7 +47,7 @@ private:
     MainWindowContent& content;
     double progress = 0.0;
     juce::String jobName;
-    juce::TextButton cancelButton;
+    StandardButton cancelButton { TRANS ("Cancel"), StandardButton::plainButton, {} };
     juce::ProgressBar progressBar { progress };
     juce::Rectangle<int> panelArea;
 

@@ -8,7 +8,8 @@ namespace fervaline_engine { class SelectionManager; }
 /**
     The properties pane of a tab: shows a UIPropertyPanel for what its selection manager holds.
     So far it keeps the panel it is given (none at first) and listens to the selection; building
-    a panel from the selection's class joins it with the property panels.
+    a panel from the selection's class, the section tabs and the lock join it with the property
+    panels.
 
     Owned by its tab. Message thread only.
 */

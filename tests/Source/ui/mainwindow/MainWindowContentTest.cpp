@@ -13,6 +13,7 @@
 #include "ui/mainwindow/FullScreenButton.h"
 #include "ui/edit/CommandListComponent.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
+#include "ui/propertypanels/PropertyCompSet.h"
 #include "ui/workspace/MediaListComponent.h"
 #include "ui/workspace/ProjectListComponent.h"
 #include "misc/ApplicationState.h"
@@ -440,13 +441,24 @@ TEST_F (MainWindowContentTest, TheTabKeyGivesTheFocusToTheFirstProperty)
     auto* projects = content->createProjectsTab();
     ASSERT_TRUE (fervaline_test::pumpUntil ([this] { return content->isShowing(); }));
 
-    auto panel = std::make_unique<UIPropertyPanel>();
-    juce::Component label, field;
-    field.setWantsKeyboardFocus (true);
-    panel->addAndMakeVisible (label);
-    panel->addAndMakeVisible (field);
-    auto* fieldPointer = &field;
-    projects->getPropertiesHolder()->setPanel (std::move (panel));
+    // A label row first, then a row that takes the focus.
+    struct Row  : public PropertyComp
+    {
+        Row (const char* name, bool focus) : PropertyComp (name, {}, {}), takesFocus (focus)
+        {
+            setWantsKeyboardFocus (focus);
+        }
+
+        bool wantsFocus() override      { return takesFocus; }
+        bool takesFocus;
+    };
+
+    PropertyCompSet set ({});
+    PropertyComp::Ptr label (new Row ("Label", false)), field (new Row ("Field", true));
+    set.addComponent (label.get(), 0, 0, 8, 1);
+    set.addComponent (field.get(), 8, 0, 8, 1);
+    auto* fieldPointer = field.get();
+    projects->getPropertiesHolder()->setPanel (std::make_unique<UIPropertyPanel> (set, 32, 8, 1));
 
     struct Case { juce::KeyPress key; bool focuses; };
 
