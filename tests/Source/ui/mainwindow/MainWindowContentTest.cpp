@@ -6,6 +6,7 @@
 #include "ui/mainwindow/SettingsTab.h"
 #include "ui/mainwindow/TabIcon.h"
 #include "ui/mainwindow/TabCloseButton.h"
+#include "ui/edit/AdvancedComponentAnimator.h"
 #include "ui/mainwindow/MarkerKeyDisplay.h"
 #include "ui/mainwindow/TaskProgressDisplay.h"
 #include "ui/mainwindow/FirstRunComponent.h"
@@ -21,7 +22,7 @@
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
 #include "../support/ComponentTestHelpers.h"
-#include "../support/WindowTest.h"
+#include "MainWindowTest.h"
 
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -54,25 +55,10 @@ namespace
         }
     };
 
-    /** A window of a window manager of the test's own, whose quit request is counted. */
-    class MainWindowContentTest  : public fervaline_test::WindowTest
+    /** Tabs of every kind in a window of the test's own, with a project for Edit items. */
+    class MainWindowContentTest  : public fervaline_test::MainWindowTest
     {
     protected:
-        void SetUp() override
-        {
-            WindowTest::SetUp();
-
-            // The colours are transparent until a scheme is in force, as before start-up.
-            applyColourScheme (ColourScheme());
-
-            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-                FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display");
-
-            manager = std::make_unique<WindowManager> ([this] { ++quitRequests; });
-            window = manager->createNewWindow (nullptr, false);
-            content = window->getContent();
-        }
-
         void TearDown() override
         {
             MainWindowContent::setEditTabFactory ({});
@@ -82,7 +68,7 @@ namespace
 
             // The Projects tab makes the project manager; the next test starts without one.
             ProjectManager::resetForTests();
-            WindowTest::TearDown();
+            MainWindowTest::TearDown();
         }
 
         PlainTab* addPlainTab (const juce::String& name)
@@ -168,10 +154,6 @@ namespace
             return texts;
         }
 
-        std::unique_ptr<WindowManager> manager;
-        MainWindow* window = nullptr;
-        MainWindowContent* content = nullptr;
-        int quitRequests = 0;
         Project::Ptr project;
     };
 }
@@ -239,6 +221,15 @@ TEST_F (MainWindowContentTest, ClosingTheOnlyTabRemovesTheWindowAndATabRemovedTw
     content->removeTab (other);
     EXPECT_EQ (content->getTabs().size(), 1) << "a tab of no content is not removed";
     delete other;
+
+    // A tab with a close button of its own (the marketplace kind) goes with a click on it.
+    auto* closable = addPlainTab ("Closable");
+    content->getTabBar().getTabButton (1)->setExtraComponent (new ComponentTabCloseButton (*closable),
+                                                             juce::TabBarButton::afterText);
+    content->getTabBar().getTabButton (1)->getExtraComponent()->setVisible (true);
+    dynamic_cast<juce::Button*> (content->getTabBar().getTabButton (1)->getExtraComponent())->triggerClick();
+    EXPECT_TRUE (fervaline_test::pumpUntil ([this] { return content->getTabs().size() == 1; }));
+    EXPECT_EQ (content->getTabBar().getNumTabs(), 1);
 
     juce::Component::SafePointer<MainWindowContent> safeContent (content);
     content->removeTab (only);
@@ -347,6 +338,15 @@ TEST_F (MainWindowContentTest, AForcedRemovalRemovesTheTabButStillReportsTheRefu
     EXPECT_EQ (close->getItemID(), askedID);
     close->triggerClick();
     EXPECT_TRUE (fervaline_test::pumpUntil ([this] { return content->getTabs().size() == 1; }));
+
+    // Closing a project's Edits: a cancel keeps the tab and says so; discarding closes it.
+    addChangedEditTab ("Of the project");
+    services.addAnswer (0);
+    EXPECT_FALSE (content->closeEditTabsOfProject (getProject()));
+    EXPECT_NE (content->getFirstEditTab(), nullptr);
+    services.addAnswer (2);
+    EXPECT_TRUE (content->closeEditTabsOfProject (getProject()));
+    EXPECT_EQ (content->getFirstEditTab(), nullptr);
 }
 
 TEST_F (MainWindowContentTest, ClosingTheLastEditTabBringsTheProjectsTabForward)
@@ -568,4 +568,36 @@ TEST_F (MainWindowContentTest, TheProjectsTabLaysOutItsColumnsAndBottomStrip)
     ApplicationState::setMarketplaceEnabled (false);
     EXPECT_NE (tab->getMenuPanel()->findButton ("Marketplace<p>"), nullptr);
     EXPECT_EQ (tab->getMenuPanel()->getButtons().size(), 7);
+}
+
+TEST_F (MainWindowContentTest, TheFirstRunPanelSlidesInAndOutAndAStateItHasAlreadyChangesNothing)
+{
+    auto* tab = addPlainTab ("A");
+    content->setBounds (0, 0, 1000, 500);
+    GlobalFunctions::setUserSetting (SettingKeys::firstRunVisible, true);
+    content->resized();
+    ASSERT_EQ (content->getFirstRunComponent().getX(), 4);
+
+    // Hidden, the panel keeps the place of the slide's last step, under the tabs.
+    struct Case { bool show; int tabX; };
+
+    for (auto c : { Case { true, 225 }, Case { false, 0 }, Case { false, 0 }, Case { true, 225 } })
+    {
+        SCOPED_TRACE (c.show);
+        content->setFirstRunPanelShown (c.show);
+        EXPECT_EQ ((bool) GlobalFunctions::getUserSetting (SettingKeys::firstRunVisible), c.show);
+
+        auto* animator = AdvancedComponentAnimator::getInstance();
+        EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! animator->isAnimating (content); }));
+        EXPECT_EQ (tab->getX(), c.tabX);
+
+        if (c.show)
+        {
+            EXPECT_EQ (content->getFirstRunComponent().getBounds(), juce::Rectangle<int> (4, 34, 221, 462));
+        }
+        else
+        {
+            EXPECT_LT (content->getFirstRunComponent().getX(), 4);
+        }
+    }
 }

@@ -5,7 +5,7 @@
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
 #include "../support/ComponentTestHelpers.h"
-#include "../support/WindowTest.h"
+#include "MainWindowTest.h"
 
 #include "support/fervaline_LogCapture.h"
 
@@ -29,34 +29,7 @@ namespace
         std::atomic<float> progress { 0.0f };
     };
 
-    class TaskOverlayTest  : public fervaline_test::WindowTest
-    {
-    protected:
-        void SetUp() override
-        {
-            WindowTest::SetUp();
-
-            // The colours are transparent until a scheme is in force, as before start-up.
-            applyColourScheme (ColourScheme());
-
-            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-                FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display");
-
-            manager = std::make_unique<WindowManager> ([] {});
-            window = manager->createNewWindow (nullptr, false);
-            content = window->getContent();
-        }
-
-        void TearDown() override
-        {
-            manager = nullptr;
-            WindowTest::TearDown();
-        }
-
-        std::unique_ptr<WindowManager> manager;
-        MainWindow* window = nullptr;
-        MainWindowContent* content = nullptr;
-    };
+    using TaskOverlayTest = fervaline_test::MainWindowTest;
 }
 
 //==============================================================================
