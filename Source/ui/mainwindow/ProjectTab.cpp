@@ -1,4 +1,5 @@
 #include "ProjectTab.h"
+#include "ClipboardContentsComponentHolder.h"
 #include "../edit/CommandListComponent.h"
 #include "../propertypanels/DetailComponentHolder.h"
 #include "../workspace/MediaListComponent.h"
@@ -53,6 +54,7 @@ ProjectTab::~ProjectTab()
     if (propertiesHolder != nullptr)
         propertiesHolder->clearPanel();
 
+    clipboardHolder = nullptr;
     mediaList = nullptr;
     projectList = nullptr;
     propertiesHolder = nullptr;
@@ -70,6 +72,9 @@ void ProjectTab::createContent()
 
     projectList = std::make_unique<ProjectListComponent> (selectionManager, *mediaList);
     addAndMakeVisible (*projectList);
+
+    clipboardHolder = std::make_unique<ClipboardContentsComponentHolder>();
+    addAndMakeVisible (*clipboardHolder);
 
     for (auto& row : menuButtonRows)
     {
@@ -124,8 +129,10 @@ void ProjectTab::resized()
     if (menuPanel != nullptr)
         menuPanel->setBounds (strip.removeFromLeft (w).reduced (4).withTrimmedRight (-2));
 
-    // The clipboard contents take the strip's right column.
-    strip.removeFromRight (w);
+    auto clipboardArea = strip.removeFromRight (w);
+
+    if (clipboardHolder != nullptr)
+        clipboardHolder->setBounds (clipboardArea.reduced (4).withTrimmedLeft (-2));
 
     if (propertiesHolder != nullptr)
         propertiesHolder->setBounds (strip.reduced (2, 4));

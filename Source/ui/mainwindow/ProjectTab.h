@@ -4,6 +4,7 @@
 
 class ProjectListComponent;
 class MediaListComponent;
+class ClipboardContentsComponentHolder;
 
 //==============================================================================
 /**
@@ -21,6 +22,7 @@ public:
 
     ProjectListComponent* getProjectList() const noexcept   { return projectList.get(); }
     MediaListComponent* getMediaList() const noexcept       { return mediaList.get(); }
+    ClipboardContentsComponentHolder* getClipboardHolder() const noexcept  { return clipboardHolder.get(); }
 
     void createContent() override;
     void saveState (juce::XmlElement& parent) override;
@@ -38,6 +40,7 @@ public:
 private:
     std::unique_ptr<ProjectListComponent> projectList;
     std::unique_ptr<MediaListComponent> mediaList;
+    std::unique_ptr<ClipboardContentsComponentHolder> clipboardHolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectTab)
 };

@@ -3,6 +3,7 @@
 #include "ui/mainwindow/WindowManager.h"
 #include "ui/mainwindow/EditTab.h"
 #include "ui/mainwindow/ProjectTab.h"
+#include "ui/mainwindow/ClipboardContentsComponentHolder.h"
 #include "ui/mainwindow/SettingsTab.h"
 #include "ui/mainwindow/TabIcon.h"
 #include "ui/mainwindow/TabCloseButton.h"
@@ -548,6 +549,7 @@ TEST_F (MainWindowContentTest, TheProjectsTabLaysOutItsColumnsAndBottomStrip)
     }
 
     tab->setBounds (0, 0, 1000, 600);
+    EXPECT_EQ (tab->getClipboardHolder()->getBounds(), juce::Rectangle<int> (802, 454, 194, 142));
     EXPECT_EQ (tab->getProjectList()->getBounds(), juce::Rectangle<int> (4, 4, 194, 446));
     EXPECT_EQ (tab->getMediaList()->getBounds(), juce::Rectangle<int> (202, 4, 794, 446));
 
