@@ -3,7 +3,9 @@
 #include "WindowManager.h"
 #include "../ColourVariables.h"
 
+#include "../../misc/UserSettings.h"
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 namespace
 {
@@ -56,6 +58,12 @@ MainWindow::~MainWindow()
     getAllMainWindows().removeFirstMatchingValue (this);
     clearContentComponent();
     content = nullptr;
+}
+
+void MainWindow::toggleFirstRunPanel()
+{
+    if (content != nullptr)
+        content->setFirstRunPanelShown (! (bool) fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::firstRunVisible));
 }
 
 void MainWindow::restoreState (const juce::XmlElement& state, bool reopenEdits)

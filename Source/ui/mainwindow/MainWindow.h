@@ -33,6 +33,9 @@ public:
     void lookAndFeelChanged() override;
     void activeWindowStatusChanged() override;
 
+    /** Slides the first-run panel in when the setting says it is hidden, else out. */
+    void toggleFirstRunPanel();
+
     //==============================================================================
     /** The first main window that still exists, or null. */
     static MainWindow* getFirstMainWindow();

@@ -103,8 +103,8 @@ void ProjectTab::saveState (juce::XmlElement& parent)
 
 bool ProjectTab::handleMenuButton (const juce::String& name)
 {
-    // "New Project...", "Open Project...", "Create Folder..." and "Marketplace<p>" come with the
-    // project screen's commands and the tab menus.
+    // "New Project...", "Open Project..." and "Create Folder..." come with the project
+    // screen's commands.
     return TabWithMenu::handleMenuButton (name);
 }
 

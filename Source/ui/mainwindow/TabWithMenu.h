@@ -33,6 +33,27 @@ public:
 
     CommandListComponent* getMenuPanel() const noexcept     { return menuPanel.get(); }
 
+    //==============================================================================
+    /** The help menu for the given state: the help website, the quick-start guide, pop-up help
+        off or on, its longer delay (ticked when on), the first-run panel hidden or shown, the
+        log file, the update check and the about box. */
+    static juce::PopupMenu createHelpMenu (bool popupHelpOn, bool longPopupDelay, bool firstRunVisible);
+
+    /** Carries out an item of the help menu; 0 (dismissed) does nothing. */
+    static void handleHelpMenuResult (int result);
+
+    /** Shows the help menu built from the present state. */
+    static void showHelpMenu();
+
+    /** The marketplace menu: its tab and its settings page. */
+    static juce::PopupMenu createMarketplaceMenu();
+
+    /** Carries out an item of the marketplace menu; 0 (dismissed) does nothing. */
+    static void handleMarketplaceMenuResult (int result);
+
+    /** Shows the marketplace menu. */
+    static void showMarketplaceMenu();
+
     /** @internal */
     void actionListenerCallback (const juce::String& message) override;
 
