@@ -1,4 +1,5 @@
 #include "PixelProbe.h"
+#include "support/ComponentTestHelpers.h"
 #include "support/fervaline_TestSupport.h"
 #include "support/MouseDriver.h"
 
@@ -14,11 +15,6 @@ namespace fervaline_test
 
 namespace
 {
-    bool hasDisplay()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-    }
-
     /** A row that shows its value as text, as the row kinds do. */
     struct TextRow  : public PropertyComp
     {

@@ -1,4 +1,5 @@
 #include "PixelProbe.h"
+#include "support/ComponentTestHelpers.h"
 #include "support/fervaline_TestSupport.h"
 
 #include "misc/UserSettings.h"
@@ -18,11 +19,6 @@ namespace
 {
     namespace GlobalFunctions = fervaline_engine::GlobalFunctions;
     namespace SettingKeys = fervaline_engine::SettingKeys;
-
-    bool hasDisplay()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-    }
 
     /** A component with a tooltip that counts the presses it receives. */
     struct Control  : public juce::Component,
