@@ -8,6 +8,7 @@
 #include "UserSettings.h"
 #include "../commands/FervalineCommandManager.h"
 #include "../ui/mainwindow/MainWindow.h"
+#include "../ui/mainwindow/WindowManager.h"
 #include "../ui/ColourScheme.h"
 #include "../ui/FervalineLookAndFeel.h"
 #include "../ui/LookAndFeelInstances.h"
@@ -114,7 +115,8 @@ void FervalineApp::initialise (const juce::String& commandLine)
     initialiseEngine();
 
     commandManager = std::make_unique<FervalineCommandManager>();
-    mainWindow = std::make_unique<MainWindow>();
+    windowManager = std::make_unique<WindowManager>();
+    windowManager->restoreWindows (false);
 
     // Listens to every mouse-down from now on, so that a click removes any help bubble.
     PopupHelp::getInstance();
@@ -135,7 +137,7 @@ void FervalineApp::shutdown()
 
     // Its bubble lives in the main window.
     PopupHelp::deleteInstance();
-    mainWindow = nullptr;
+    windowManager = nullptr;
     commandManager = nullptr;
 
     shutdownEngine();
@@ -250,7 +252,11 @@ void FervalineApp::shutdownEngine()
 
 void FervalineApp::systemRequestedQuit()
 {
-    quit();
+    // Each window's Edits are offered for saving; removing the last window quits.
+    if (windowManager != nullptr && ! windowManager->getWindows().isEmpty())
+        windowManager->closeAllWindows();
+    else
+        quit();
 }
 
 void FervalineApp::anotherInstanceStarted (const juce::String&)

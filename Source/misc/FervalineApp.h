@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MainWindow;
+class WindowManager;
 class FervalineCommandManager;
 class FervalineServices;
 class FervalineProjectHost;
@@ -50,7 +50,7 @@ private:
     std::unique_ptr<FervalineProjectHost> projectHost;
     std::unique_ptr<fervaline_engine::SelectableClass::Registrations> selectableClasses;
     std::unique_ptr<FervalineCommandManager> commandManager;
-    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<FervalineLogger> logger;
 
     void initialiseEngine();

@@ -103,6 +103,9 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, marketplaceURL,                  "marketplaceURL",                   juce::String()) \
     /* engine settings file: the interface */ \
     X (engine, longPopupDelay,                  "longPopupDelay",                   false)           /* pop-up help waits 1500 ms, not 100 */ \
+    /* engine settings file: the shell's windows */ \
+    X (engine, askBeforeSaving,                 "askBeforeSaving",                  true) \
+    X (engine, hasEverOpenedAnEdit,             "hasEverOpenedAnEdit",              false) \
     /* user settings: the shell */ \
     X (user,   userName,                        "userName",                         juce::var())     /* the system's logon name */ \
     X (user,   language,                        "language",                         "English") \

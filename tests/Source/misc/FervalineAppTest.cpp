@@ -112,10 +112,12 @@ TEST (FervalineApp, TheMainWindowShowsTheDefaultSchemesBackground)
     };
 
     // The window may not exist or be painted yet; the last colour read is the one reported.
+    // The middle of the window is the Projects tab's media list, in the default scheme's
+    // container background (not the toolkit's grey).
     juce::String pixel;
-    fervaline_test::pumpUntil ([&] { pixel = readCentrePixel(); return pixel == "(19,22,36)"; }, 20000);
+    fervaline_test::pumpUntil ([&] { pixel = readCentrePixel(); return pixel == "(38,44,61)"; }, 20000);
 
-    EXPECT_EQ (pixel, "(19,22,36)") << "the default background is 0xFF131624";
+    EXPECT_EQ (pixel, "(38,44,61)") << "the default container background is 0xFF262C3D";
 }
 
 TEST (FervalineApp, LoggerStampsEveryLineAndCrashHandlerStaysSilentInChildProcesses)
