@@ -12,6 +12,27 @@ namespace
                                                   exitCode, 20000);
         return output.fromFirstOccurrenceOf ("0,0: ", false, false).upToFirstOccurrenceOf (")", true, false);
     }
+
+    /** The pixels of a screen rectangle, one line each, read from the X server. */
+    juce::StringArray readPixels (const juce::String& display, juce::Rectangle<int> r)
+    {
+        int exitCode = -1;
+        auto output = fervaline_test::runProgram ({ "env", "DISPLAY=" + display, "import", "-window", "root", "-depth", "8", "-crop",
+                                                    juce::String (r.getWidth()) + "x" + juce::String (r.getHeight()) + "+" + juce::String (r.getX())
+                                                      + "+" + juce::String (r.getY()), "txt:-" },
+                                                  exitCode, 20000);
+        return juce::StringArray::fromLines (output.fromFirstOccurrenceOf ("\n", false, false));
+    }
+
+    int countDifferences (const juce::StringArray& a, const juce::StringArray& b)
+    {
+        int n = std::abs (a.size() - b.size());
+
+        for (int i = 0; i < juce::jmin (a.size(), b.size()); ++i)
+            n += a[i] != b[i] ? 1 : 0;
+
+        return n;
+    }
 }
 
 //==============================================================================
@@ -50,4 +71,54 @@ TEST (MainWindowEndToEnd, TheWindowOpensOnTheProjectsTabAndTheSettingsTabIsAClic
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
     EXPECT_TRUE (run.readLog().contains ("Finished shutdown"));
+}
+
+// The main road of the help: the mouse rests on a menu button; the strip names it, the pop-up
+// help's bubble follows after its delay, and a click elsewhere removes the bubble.
+TEST (MainWindowEndToEnd, TheControlUnderTheMouseIsNamedInTheStripAndExplainedInABubble)
+{
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    if (auto started = run.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    auto id = run.waitForWindow ("Fervaline");
+    ASSERT_TRUE (id.isNotEmpty()) << run.getProgramOutput();
+    auto window = run.getWindowGeometry (id);
+    ASSERT_FALSE (window.isEmpty());
+
+    auto rowPoint = window.getPosition() + juce::Point<int> (400, 30 + 4 + 10);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return readPixel (run.getDisplay(), rowPoint) == "(38,44,61)"; }, 20000));
+
+    auto moveTo = [&] (juce::Point<int> p) { return run.xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) }); };
+
+    // The strip right of the tabs, and the area above the menu panel where the bubble appears.
+    // "New Project..." is the first button of the menu panel, bottom left of the tab area.
+    auto strip = window.withHeight (30).withTrimmedLeft (window.getWidth() / 2);
+    auto newProjectButton = window.getPosition() + juce::Point<int> (277, 646);
+    auto bubbleArea = juce::Rectangle<int> (newProjectButton.x - 60, window.getY() + 40, 500, newProjectButton.y - 20 - window.getY() - 40);
+    auto emptyPlace = window.getPosition() + juce::Point<int> (800, 300);
+
+    // Over a place without a tooltip the strip shows nothing (the pointer starts over the window's
+    // middle, which has none either).
+    ASSERT_TRUE (moveTo (emptyPlace));
+    auto plainStrip = readPixels (run.getDisplay(), strip);
+    auto plainArea = readPixels (run.getDisplay(), bubbleArea);
+    ASSERT_GT (plainStrip.size(), 1000);
+
+    ASSERT_TRUE (moveTo (newProjectButton));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return countDifferences (readPixels (run.getDisplay(), strip), plainStrip) > 50; }, 20000))
+        << "the strip does not name the button";
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return countDifferences (readPixels (run.getDisplay(), bubbleArea), plainArea) > 500; }, 20000))
+        << "no bubble";
+    run.takeScreenshot ("popup-help");
+
+    auto click = emptyPlace;
+    ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (click.x), juce::String (click.y), "click", "1" }));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return countDifferences (readPixels (run.getDisplay(), bubbleArea), plainArea) == 0; }, 20000))
+        << "the bubble stays after a click";
+
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 }
