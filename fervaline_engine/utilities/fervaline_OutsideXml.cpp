@@ -37,6 +37,21 @@ namespace
         return { juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + length) };
     }
 
+    /** The toolkit's binary values are "size.text", six bits a character; it makes a block of the
+        size it is told before it decodes, so a few bytes could claim gigabytes (or a negative size).
+        A value whose text cannot fill its size stays text. */
+    bool base64ValueFitsItsText (const juce::String& value)
+    {
+        auto dot = value.indexOfChar ('.');
+
+        if (dot < 0)
+            return false;
+
+        auto claimed = value.substring (0, dot).getLargeIntValue();
+        auto numChars = (juce::int64) value.length() - dot - 1;
+        return claimed >= 0 && claimed <= (numChars * 6 + 7) / 8;
+    }
+
     /** CharPointer_UTF8::isValidString, stepping over runs of plain ASCII a word at a time. */
     bool isValidUTF8 (const char* data, size_t numBytes) noexcept
     {
@@ -139,7 +154,7 @@ namespace
             {
                 juce::MemoryBlock mb;
 
-                if (mb.fromBase64Encoding (value))
+                if (base64ValueFitsItsText (value) && mb.fromBase64Encoding (value))
                 {
                     auto& plain = getPlainName (name);
 

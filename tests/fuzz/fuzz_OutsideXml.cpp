@@ -102,6 +102,31 @@ namespace
             keepFirstOfRepeatedAttributes (*c);
     }
 
+    /** The toolkit's tree makes a binary value of the size its text claims before decoding it, so
+        a few bytes can claim gigabytes; the reader keeps such a value as text, and the comparison
+        with the toolkit's tree stops short of it. */
+    bool binaryValuesFitTheirText (const juce::XmlElement& e)
+    {
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+        {
+            if (e.getAttributeName (i).startsWith ("base64:"))
+            {
+                auto value = e.getAttributeValue (i);
+                auto dot = value.indexOfChar ('.');
+                auto claimed = value.substring (0, juce::jmax (0, dot)).getLargeIntValue();
+
+                if (dot >= 0 && (claimed < 0 || claimed > ((juce::int64) (value.length() - dot - 1) * 6 + 7) / 8))
+                    return false;
+            }
+        }
+
+        for (auto* c : e.getChildIterator())
+            if (! binaryValuesFitTheirText (*c))
+                return false;
+
+        return true;
+    }
+
     void removeTextElements (juce::XmlElement& e)
     {
         e.deleteAllTextElements();
@@ -154,7 +179,9 @@ namespace
                 fervaline_fuzz::require (xml->isEquivalentTo (toolkit.get(), false), "another element than the toolkit's");
 
                 removeTextElements (*toolkit);
-                fervaline_fuzz::require (tree.isEquivalentTo (juce::ValueTree::fromXml (*toolkit)), "another tree than the toolkit's");
+
+                if (binaryValuesFitTheirText (*toolkit))
+                    fervaline_fuzz::require (tree.isEquivalentTo (juce::ValueTree::fromXml (*toolkit)), "another tree than the toolkit's");
             }
         }
     }

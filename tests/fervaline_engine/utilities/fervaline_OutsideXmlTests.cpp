@@ -426,6 +426,21 @@ TEST (OutsideXml, InstructionsBeforeTextAndNamelessBinaryValuesReadSoundly)
     EXPECT_EQ (binary["base64:"].toString(), encoded);
     EXPECT_NE (binary["d"].getBinaryData(), nullptr);
     EXPECT_TRUE (binary.toXmlString().isNotEmpty());
+
+    // The toolkit makes a block of the size a value claims before it decodes: a few bytes could ask
+    // for gigabytes, or a negative size. Such a value stays text; one its text fills is binary.
+    const auto text = encoded.fromFirstOccurrenceOf (".", false, false);
+    struct Case { juce::String value; bool binary; };
+    const Case cases[] = { { encoded, true }, { "2." + text, true }, { "4." + text, false }, { "999999999999." + text, false },
+                           { "-1." + text, false } };
+
+    for (auto& c : cases)
+    {
+        auto t = OutsideXml::parseTree ("<EDIT base64:d=\"" + c.value + "\"/>", error);
+        ASSERT_TRUE (t.isValid()) << error;
+        EXPECT_EQ (t["d"].isBinaryData(), c.binary) << c.value;
+        EXPECT_EQ (t["base64:d"].isString(), ! c.binary) << c.value;
+    }
 }
 
 // An attribute without a quoted value ends its element there, as in the toolkit, and leaves no
