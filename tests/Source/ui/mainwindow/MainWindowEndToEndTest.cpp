@@ -101,6 +101,10 @@ TEST (MainWindowEndToEnd, TheControlUnderTheMouseIsNamedInTheStripAndExplainedIn
     auto bubbleArea = juce::Rectangle<int> (newProjectButton.x - 60, window.getY() + 40, 500, newProjectButton.y - 20 - window.getY() - 40);
     auto emptyPlace = window.getPosition() + juce::Point<int> (800, 300);
 
+    // The first-run panel slides the tabs into place after the window shows: the captures wait
+    // for the button to stand where it stays (its face, not the panel's background, there).
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = readPixel (run.getDisplay(), newProjectButton); return p.isNotEmpty() && p != "(38,44,61)"; }, 20000));
+
     // Over a place without a tooltip the strip shows nothing (the pointer starts over the window's
     // middle, which has none either).
     ASSERT_TRUE (moveTo (emptyPlace));
@@ -108,8 +112,14 @@ TEST (MainWindowEndToEnd, TheControlUnderTheMouseIsNamedInTheStripAndExplainedIn
     auto plainArea = readPixels (run.getDisplay(), bubbleArea);
     ASSERT_GT (plainStrip.size(), 1000);
 
-    ASSERT_TRUE (moveTo (newProjectButton));
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return countDifferences (readPixels (run.getDisplay(), strip), plainStrip) > 50; }, 20000))
+    // The program learns what is under a resting pointer only when it moves (a layout that
+    // changes under it goes unnoticed), so each look moves it by a pixel.
+    int nudge = 0;
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     moveTo (newProjectButton + juce::Point<int> (nudge++ % 2, 0));
+                     return countDifferences (readPixels (run.getDisplay(), strip), plainStrip) > 50;
+                 }, 20000))
         << "the strip does not name the button";
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return countDifferences (readPixels (run.getDisplay(), bubbleArea), plainArea) > 500; }, 20000))
         << "no bubble";
