@@ -1,5 +1,7 @@
-# Makes the application's embedded resources, the BinaryData module, from the resource list. Run
-# with -P; ROOT (the repository), LIST (the resource list) and OUTPUT_DIR are given.
+# Makes a module of embedded resources from a resource list: the application's BinaryData, and
+# the effect suite's own data. Run with -P; ROOT (the repository), LIST (the resource list) and
+# OUTPUT_DIR are given. NAMESPACE (BinaryData by default) names the module: its namespace, and
+# its files with "::" made "_"; SUMMARY is the first line of the header's doc.
 #
 # The bytes of files go in through the assembler's .incbin, so that megabytes of fonts cost no
 # compile time; each is followed by a zero byte that its size leaves out, so that a text resource
@@ -8,6 +10,15 @@
 # the generated source, so that a changed file changes it and the compiler and ccache build it again.
 cmake_minimum_required (VERSION 3.22)
 include ("${CMAKE_CURRENT_LIST_DIR}/FervalineResourceList.cmake")
+
+if (NOT DEFINED NAMESPACE)
+    set (NAMESPACE "BinaryData")
+    set (SUMMARY "The fixed data the program carries: colour schemes, fonts, icons, cursors, key maps, racks, click
+    sounds, track pictures, the default settings and the rest.")
+endif()
+
+string (REPLACE "::" "_" moduleName "${NAMESPACE}")
+file (RELATIVE_PATH listPath "${ROOT}" "${LIST}")
 
 fervaline_read_resource_list ("${LIST}" res)
 list (LENGTH res_NAMES numResources)
@@ -19,6 +30,7 @@ set (declarations "")
 set (definitions "")
 set (nameList "")
 set (cases "")
+set (engineIncludes "")
 
 foreach (name IN LISTS res_NAMES)
     set (kind "${res_KIND_${name}}")
@@ -30,6 +42,9 @@ foreach (name IN LISTS res_NAMES)
     string (APPEND cases "            case hashName (\"${name}\"): return found (\"${name}\", ${name}, ${name}Size);\n")
 
     if (kind STREQUAL "engine")
+        set (engineIncludes "#include <fervaline_engine/midi/fervaline_PatchNamesArchive.h>
+#include <fervaline_engine/playback/audionodes/fervaline_ClickSounds.h>
+")
         string (APPEND definitions "    const char* const ${name} = reinterpret_cast<const char*> (${source});\n"
                                    "    const int ${name}Size = (int) ${extra};\n\n")
         continue()
@@ -67,23 +82,22 @@ foreach (name IN LISTS res_NAMES)
 
     file (SIZE "${file}" size)
     file (MD5 "${file}" md5)
-    set (symbol "fervalineResource_${name}")
+    set (symbol "${moduleName}_resource_${name}")
 
     string (APPEND assembly "    .balign 16\n${symbol}:\n    .incbin \"${file}\"    # md5 ${md5}\n    .byte 0\n")
     string (APPEND definitions "    const char* const ${name} = ${symbol};\n    const int ${name}Size = ${size};\n\n")
     string (APPEND symbolDeclarations "    extern const char ${symbol}[] __attribute__ ((visibility (\"hidden\")));\n")
 endforeach()
 
-file (WRITE "${OUTPUT_DIR}/BinaryData.h.new"
-"// Made by cmake/EmbedResources.cmake from Source/ui/resources/ResourceList.txt; do not edit.
+file (WRITE "${OUTPUT_DIR}/${moduleName}.h.new"
+"// Made by cmake/EmbedResources.cmake from ${listPath}; do not edit.
 #pragma once
 
-/** The fixed data the program carries: colour schemes, fonts, icons, cursors, key maps, racks, click
-    sounds, track pictures, the default settings and the rest. Each resource is read-only bytes
+/** ${SUMMARY} Each resource is read-only bytes
     followed by a zero byte that its size does not count. Code that needs one resource uses its
     name and size below; code that scans a family walks namedResourceList. Any thread.
 */
-namespace BinaryData
+namespace ${NAMESPACE}
 {
 ${declarations}    /** The names of every resource, in their fixed order. */
     extern const char* const namedResourceList[];
@@ -100,17 +114,14 @@ ${declarations}    /** The names of every resource, in their fixed order. */
 }
 ")
 
-file (WRITE "${OUTPUT_DIR}/BinaryData.cpp.new"
-"// Made by cmake/EmbedResources.cmake from Source/ui/resources/ResourceList.txt; do not edit.
-#include \"BinaryData.h\"
+file (WRITE "${OUTPUT_DIR}/${moduleName}.cpp.new"
+"// Made by cmake/EmbedResources.cmake from ${listPath}; do not edit.
+#include \"${moduleName}.h\"
 
-#include <fervaline_engine/midi/fervaline_PatchNamesArchive.h>
-#include <fervaline_engine/playback/audionodes/fervaline_ClickSounds.h>
-
-#include <cstring>
+${engineIncludes}#include <cstring>
 
 asm (R\"(
-    .pushsection .rodata.fervalineResources, \"a\", @progbits
+    .pushsection .rodata.${moduleName}, \"a\", @progbits
 ${assembly}    .popsection
 )\");
 
@@ -118,7 +129,7 @@ extern \"C\"
 {
 ${symbolDeclarations}}
 
-namespace BinaryData
+namespace ${NAMESPACE}
 {
 ${definitions}    const char* const namedResourceList[] =
     {
@@ -168,7 +179,7 @@ ${cases}            default: return nullptr;
 }
 ")
 
-foreach (generated BinaryData.h BinaryData.cpp)
+foreach (generated ${moduleName}.h ${moduleName}.cpp)
     file (COPY_FILE "${OUTPUT_DIR}/${generated}.new" "${OUTPUT_DIR}/${generated}" ONLY_IF_DIFFERENT)
     file (REMOVE "${OUTPUT_DIR}/${generated}.new")
 endforeach()

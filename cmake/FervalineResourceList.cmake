@@ -56,3 +56,36 @@ function (fervaline_get_zip_resource_entries folder outEntries)
     list (SORT entries)
     set (${outEntries} "${entries}" PARENT_SCOPE)
 endfunction()
+
+# fervaline_add_embedded_resources (<target> <resource list> <namespace> <summary>): makes the module
+# of the list's resources at build time (cmake/EmbedResources.cmake) and adds it to the target. The
+# module's files are named after the namespace with "::" made "_"; the summary opens its doc.
+function (fervaline_add_embedded_resources target listFile nameSpace summary)
+    set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${listFile}")
+    fervaline_read_resource_list ("${listFile}" res)
+
+    set (resourceFiles)
+    foreach (name IN LISTS res_NAMES)
+        if (res_KIND_${name} STREQUAL "file")
+            list (APPEND resourceFiles "${CMAKE_SOURCE_DIR}/${res_SOURCE_${name}}")
+        elseif (res_KIND_${name} STREQUAL "system")
+            list (APPEND resourceFiles "${res_SOURCE_${name}}")
+        elseif (res_KIND_${name} STREQUAL "zip")
+            file (GLOB_RECURSE zipEntries CONFIGURE_DEPENDS LIST_DIRECTORIES false "${CMAKE_SOURCE_DIR}/${res_SOURCE_${name}}/*")
+            list (APPEND resourceFiles ${zipEntries})
+        endif()
+    endforeach()
+
+    string (REPLACE "::" "_" moduleName "${nameSpace}")
+    set (outputDir "${CMAKE_CURRENT_BINARY_DIR}/${moduleName}")
+    add_custom_command (OUTPUT "${outputDir}/${moduleName}.h" "${outputDir}/${moduleName}.cpp"
+                        COMMAND "${CMAKE_COMMAND}" "-DROOT=${CMAKE_SOURCE_DIR}" "-DLIST=${listFile}"
+                                "-DOUTPUT_DIR=${outputDir}" "-DNAMESPACE=${nameSpace}" "-DSUMMARY=${summary}"
+                                -P "${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake"
+                        DEPENDS "${listFile}" ${resourceFiles}
+                                "${CMAKE_SOURCE_DIR}/cmake/EmbedResources.cmake"
+                                "${CMAKE_SOURCE_DIR}/cmake/FervalineResourceList.cmake"
+                        COMMENT "Embedding the resources of ${nameSpace}" VERBATIM)
+    target_sources (${target} PRIVATE "${outputDir}/${moduleName}.h" "${outputDir}/${moduleName}.cpp")
+    target_include_directories (${target} PUBLIC "${outputDir}")
+endfunction()

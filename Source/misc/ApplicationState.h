@@ -18,6 +18,11 @@ struct ApplicationState
     static bool isInitialising() noexcept;
     static void setInitialising (bool isInitialising) noexcept;
 
+    /** True when a full start-up has enabled the marketplace; every marketplace entry of the
+        interface is offered only then. Off until the marketplace is built. */
+    static bool isMarketplaceEnabled() noexcept;
+    static void setMarketplaceEnabled (bool enabled) noexcept;
+
     /** "7.2.1 (Built: <day> <month> <year>)" from the build's compilation date. */
     static juce::String getVersionText();
 

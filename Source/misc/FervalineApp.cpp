@@ -6,10 +6,14 @@
 #include "LanguageFileList.h"
 #include "Translations.h"
 #include "UserSettings.h"
+#include "../commands/FervalineCommandManager.h"
 #include "../ui/mainwindow/MainWindow.h"
+#include "../ui/mainwindow/WindowManager.h"
 #include "../ui/ColourScheme.h"
 #include "../ui/FervalineLookAndFeel.h"
 #include "../ui/LookAndFeelInstances.h"
+#include "../ui/PopupHelp.h"
+#include "../ui/StandardDialogueBoxSelectableClass.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
@@ -110,7 +114,12 @@ void FervalineApp::initialise (const juce::String& commandLine)
 
     initialiseEngine();
 
-    mainWindow = std::make_unique<MainWindow>();
+    commandManager = std::make_unique<FervalineCommandManager>();
+    windowManager = std::make_unique<WindowManager>();
+    windowManager->restoreWindows (false);
+
+    // Listens to every mouse-down from now on, so that a click removes any help bubble.
+    PopupHelp::getInstance();
 
     // Jobs added during start-up get their progress poll only now.
     ApplicationState::setInitialising (false);
@@ -126,7 +135,10 @@ void FervalineApp::shutdown()
     // No block may render into an Edit whose windows are going.
     fervaline_engine::DeviceManager::shutdownInstance();
 
-    mainWindow = nullptr;
+    // Its bubble lives in the main window.
+    PopupHelp::deleteInstance();
+    windowManager = nullptr;
+    commandManager = nullptr;
 
     shutdownEngine();
     fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
@@ -158,6 +170,9 @@ void FervalineApp::initialiseEngine()
 
     // Selectables post their change notices through it, so it must exist before any of them.
     SelectableUpdateTimer::getInstance();
+
+    selectableClasses = std::make_unique<SelectableClass::Registrations>();
+    StandardDialogueBoxSelectableClass::registerWith (*selectableClasses);
 
     // Copying fills the clipboard only once it has installed itself.
     Clipboard::getInstance();
@@ -232,11 +247,16 @@ void FervalineApp::shutdownEngine()
 
     ProjectHost::setInstance (nullptr);
     projectHost = nullptr;
+    selectableClasses = nullptr;
 }
 
 void FervalineApp::systemRequestedQuit()
 {
-    quit();
+    // Each window's Edits are offered for saving; removing the last window quits.
+    if (windowManager != nullptr && ! windowManager->getWindows().isEmpty())
+        windowManager->closeAllWindows();
+    else
+        quit();
 }
 
 void FervalineApp::anotherInstanceStarted (const juce::String&)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <fervaline_engine/selection/fervaline_SelectableClass.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MainWindow;
+class WindowManager;
+class FervalineCommandManager;
 class FervalineServices;
 class FervalineProjectHost;
 
@@ -38,11 +41,16 @@ public:
     /** The running application object, or null outside the application (tests, helper processes). */
     static FervalineApp* getInstance();
 
+    /** The application's command manager; null in a hosting child process. */
+    FervalineCommandManager* getCommandManager() const noexcept     { return commandManager.get(); }
+
 private:
     //==============================================================================
     std::unique_ptr<FervalineServices> services;
     std::unique_ptr<FervalineProjectHost> projectHost;
-    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<fervaline_engine::SelectableClass::Registrations> selectableClasses;
+    std::unique_ptr<FervalineCommandManager> commandManager;
+    std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<FervalineLogger> logger;
 
     void initialiseEngine();

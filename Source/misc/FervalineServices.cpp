@@ -1,4 +1,7 @@
 #include "FervalineServices.h"
+#include "../ui/mainwindow/MainWindow.h"
+#include "../ui/mainwindow/MainWindowContent.h"
+#include "../ui/mainwindow/WindowManager.h"
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include "SafeRecordDialog.h"
 #include "ApplicationState.h"
@@ -201,6 +204,18 @@ void FervalineServices::closeSafeRecordWindow()
 //==============================================================================
 bool FervalineServices::runTaskWithProgressBar (fervaline_engine::ThreadPoolJobWithProgress& job)
 {
+    // The active main window (else the first) runs it behind its overlay.
+    if (auto* manager = WindowManager::getInstance())
+    {
+        auto* window = manager->getActiveMainWindow();
+
+        if (window == nullptr)
+            window = manager->getWindows().getFirst();
+
+        if (window != nullptr && window->getContent() != nullptr)
+            return window->getContent()->runTaskWithProgressBar (job);
+    }
+
    #if JUCE_MODAL_LOOPS_PERMITTED
     struct ProgressWindow  : public juce::ThreadWithProgressWindow
     {

@@ -41,8 +41,9 @@ public:
                             const juce::String& cancelText) override;
     int showMenu (const juce::PopupMenu& menu) override;
 
-    /** A modal progress window with the job's name, its progress bar and a cancel button that
-        asks the job to stop; the job runs on the window's thread. */
+    /** In the active main window (else the first) behind its overlay; without a main window a
+        modal progress window with the job's name, its progress bar and a cancel button that
+        asks the job to stop, the job running on the window's thread. */
     bool runTaskWithProgressBar (fervaline_engine::ThreadPoolJobWithProgress& job) override;
     juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                               const juce::String& patterns, bool forSaving) override;

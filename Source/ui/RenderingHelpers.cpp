@@ -2,6 +2,8 @@
 #include "ColourVariables.h"
 #include "FervalineLookAndFeel.h"
 
+#include <effects/editor/fervaline_PluginLookAndFeel.h>
+
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
@@ -288,4 +290,11 @@ void createMuteSoloButtonShapes (juce::Path& top, juce::Path& bottom, float inde
 
     top = makeHalf ({ 2.0f, 2.0f }, { w - 3.0f, 2.0f }, { w - 3.0f, h / 2.0f - 1.0f }, h / 2.0f - 1.0f);
     bottom = makeHalf ({ w - 3.0f, h / 2.0f + 1.0f }, { w - 3.0f, h - 2.0f }, { 2.0f, h - 2.0f }, h / 2.0f + 1.0f);
+}
+
+std::unique_ptr<juce::DrawablePath> createWhiteIcon (const fervaline::PluginLookAndFeel& lookAndFeel, const juce::String& text)
+{
+    auto icon = lookAndFeel.createTextIcon (text);
+    icon->replaceColour (juce::Colours::black, juce::Colours::white);
+    return icon;
 }

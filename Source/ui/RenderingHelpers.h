@@ -7,6 +7,11 @@ namespace fervaline_engine
     class Track;
 }
 
+namespace fervaline
+{
+    class PluginLookAndFeel;
+}
+
 //==============================================================================
 /*
     Drawing helpers that the look-and-feels, the track headers and the lanes share: edged shapes,
@@ -24,6 +29,9 @@ juce::AffineTransform scaleAboutCentre (juce::Rectangle<float> bounds, float del
     out). */
 void fillShapeWithEdges (juce::Graphics&, const juce::Path& shape, const juce::Path& edge,
                          juce::Colour fill, juce::Colour outerEdge, juce::Colour innerEdge);
+
+/** A white text icon: the look-and-feel's tag shape with the text cut out, its black made white. */
+std::unique_ptr<juce::DrawablePath> createWhiteIcon (const fervaline::PluginLookAndFeel&, const juce::String& text);
 
 /** The three-layer rounded button: a dark outline, the base tinted while hovered or pressed, and
     an inner edge; a fully transparent base draws only the tint. */

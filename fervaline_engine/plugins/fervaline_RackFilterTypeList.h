@@ -31,6 +31,10 @@ public:
     juce::Array<AudioFilter*> getAllPlugins() const     { return {}; }
     juce::ValueTree getState() const    { return state; }
 
+    /** Adds the rack types of rack files (".fvlnrack") dropped on the Edit. Until the rack
+        framework reads them, every file is refused with an error line and false comes back. */
+    bool importRackFiles (const juce::Array<juce::File>&);
+
 private:
     Edit& edit;
     juce::ValueTree state;

@@ -101,6 +101,11 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, websiteDisplayName,              "websiteDisplayName",               juce::String()) \
     X (engine, forumURL,                        "forumURL",                         juce::String()) \
     X (engine, marketplaceURL,                  "marketplaceURL",                   juce::String()) \
+    /* engine settings file: the interface */ \
+    X (engine, longPopupDelay,                  "longPopupDelay",                   false)           /* pop-up help waits 1500 ms, not 100 */ \
+    /* engine settings file: the shell's windows */ \
+    X (engine, askBeforeSaving,                 "askBeforeSaving",                  true) \
+    X (engine, hasEverOpenedAnEdit,             "hasEverOpenedAnEdit",              false) \
     /* user settings: the shell */ \
     X (user,   userName,                        "userName",                         juce::var())     /* the system's logon name */ \
     X (user,   language,                        "language",                         "English") \
@@ -112,11 +117,13 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   snapCursor,                      "snapCursor",                       false) \
     X (user,   snapToNeighbouringClips,         "snapToNeighbouringClips",          false) \
     X (user,   sidePanelPosition,               "sidePanelPosition",                0) \
+    X (user,   showMidiLossWarning,             "showMidiLossWarning",              true) \
     X (user,   userMacros,                      "userMacros",                       juce::var())     /* an XML value */ \
     /* user settings: the look */ \
     X (user,   userFont,                        "userFont",                         juce::String())  /* empty: the look's own font */ \
     X (user,   lowContrastUI,                   "lowContrastUI",                    false) \
     X (user,   renderLowDetail,                 "renderLowDetail",                  false) \
+    X (user,   popupHelpEnabled,                "popupHelpEnabled",                 true) \
     /* user settings: the view flags, in the order of their flag numbers */ \
     X (user,   waveformsVisible,                "waveformsVisible",                 true) \
     X (user,   hiResWaveforms,                  "hiResWaveforms",                   true) \

@@ -1,5 +1,11 @@
 #include "MainWindow.h"
+#include "MainWindowContent.h"
+#include "WindowManager.h"
 #include "../ColourVariables.h"
+
+#include "../../misc/UserSettings.h"
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 namespace
 {
@@ -21,17 +27,69 @@ MainWindow::MainWindow (const juce::String& title)
 {
     getAllMainWindows().add (this);
 
+    content = new MainWindowContent (*this);
+
     setUsingNativeTitleBar (true);
     setResizable (true, false);
     setResizeLimits (640, 400, 10000, 10000);
-    setContentOwned (new juce::Component(), false);
+    setContentOwned (content, false);
     centreWithSize (1200, 800);
     setVisible (true);
+
+    if (auto* manager = WindowManager::getInstance())
+        manager->mainWindowActivated (*this);
+}
+
+MainWindow::MainWindow (const juce::XmlElement* state, bool reopenEdits)
+    : MainWindow()
+{
+    if (state != nullptr)
+        restoreState (*state, reopenEdits);
 }
 
 MainWindow::~MainWindow()
 {
+    if (content != nullptr)
+        content->cancelCurrentTask();
+
+    if (auto* manager = WindowManager::getInstance())
+        manager->mainWindowDeleted (*this);
+
     getAllMainWindows().removeFirstMatchingValue (this);
+    clearContentComponent();
+    content = nullptr;
+}
+
+void MainWindow::toggleFirstRunPanel()
+{
+    if (content != nullptr)
+        content->setFirstRunPanelShown (! (bool) fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::firstRunVisible));
+}
+
+void MainWindow::restoreState (const juce::XmlElement& state, bool reopenEdits)
+{
+    restoreWindowStateFromString (state.getStringAttribute ("bounds"));
+
+    for (auto* child : state.getChildIterator())
+    {
+        auto tag = child->getTagName();
+
+        if (tag.equalsIgnoreCase ("PROJECTS"))
+        {
+            content->createProjectsTab();
+        }
+        else if (tag.equalsIgnoreCase ("SETTINGS"))
+        {
+            content->createSettingsTab();
+        }
+        else if (reopenEdits && (tag.equalsIgnoreCase ("EDIT") || tag.equalsIgnoreCase ("MIXER")))
+        {
+            if (auto* projects = fervaline_engine::ProjectManager::getInstance())
+                if (auto item = projects->getProjectItem (fervaline_engine::ProjectItemID (child->getStringAttribute ("id"))))
+                    if (item->getSourceFile().existsAsFile() && item->getSourceFile().hasFileExtension (".fervalineedit"))
+                        content->restoreEditTab (item);
+        }
+    }
 }
 
 void MainWindow::lookAndFeelChanged()
@@ -42,9 +100,21 @@ void MainWindow::lookAndFeelChanged()
     setBackgroundColour (getWindowColour());
 }
 
+void MainWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+
+    if (isActiveWindow())
+        if (auto* manager = WindowManager::getInstance())
+            manager->mainWindowActivated (*this);
+}
+
 void MainWindow::closeButtonPressed()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    if (auto* manager = WindowManager::getInstance())
+        manager->userTryingToCloseWindow (*this);
+    else if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
 }
 
 MainWindow* MainWindow::getFirstMainWindow()

@@ -1,5 +1,8 @@
 #include "MainWindowHelpers.h"
 #include "../LookAndFeelInstances.h"
+#include "../../misc/ApplicationHelpers.h"
+
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
 
 void refreshUserInterface()
 {
@@ -16,4 +19,46 @@ void refreshUserInterface()
             c->sendLookAndFeelChange();
         }
     }
+}
+
+juce::ValueTree findTreeChildWithProperty (const juce::ValueTree& tree, const juce::Identifier& property,
+                                           const juce::var& value)
+{
+    // An explicit stack: trees from files may be deep.
+    juce::Array<juce::ValueTree> pending;
+
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        pending.add (tree.getChild (i));
+
+    while (! pending.isEmpty())
+    {
+        auto node = pending.removeAndReturn (pending.size() - 1);
+
+        if (node.hasProperty (property) && node[property] == value)
+            return node;
+
+        for (int i = node.getNumChildren(); --i >= 0;)
+            pending.add (node.getChild (i));
+    }
+
+    return {};
+}
+
+void setNameIfMissing (juce::ValueTree& tree, const juce::var& name)
+{
+    static const juce::Identifier nameProperty ("name");
+
+    if (! tree.hasProperty (nameProperty))
+        tree.setProperty (nameProperty, name, nullptr);
+}
+
+bool saveTreeToXmlFile (const juce::File& file, const juce::ValueTree& tree)
+{
+    return writeValueTreeToXmlFile (file, tree);
+}
+
+juce::ValueTree loadXmlDocument (const juce::String& text)
+{
+    juce::String error;
+    return fervaline_engine::OutsideXml::parseTree (text, error);
 }

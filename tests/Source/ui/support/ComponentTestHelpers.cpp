@@ -3,6 +3,11 @@
 namespace fervaline_test
 {
 
+bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
 bool pressKey (juce::Component& focused, const juce::KeyPress& key)
 {
     juce::WeakReference<juce::Component> target (&focused);

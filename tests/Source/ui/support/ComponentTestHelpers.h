@@ -13,6 +13,9 @@ bool pressKey (juce::Component& focused, const juce::KeyPress& key);
 /** Types text into a component, one key press per character. */
 void typeText (juce::Component& focused, const juce::String& text);
 
+/** Whether an X display is there for windows ($DISPLAY is set). */
+bool hasDisplay();
+
 /** The component painted (with its children) into an image of its size, at the scale. */
 juce::Image paintToImage (juce::Component& component, float scale = 1.0f);
 

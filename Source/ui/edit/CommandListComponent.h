@@ -1,0 +1,66 @@
+#pragma once
+
+#include "../StandardButton.h"
+
+//==============================================================================
+/**
+    A grid of menu buttons under the title "MENU": two columns and eight rows below the title
+    row. A pressed button's name is broadcast as an action message; names ending in "<p>" mark
+    buttons that open a menu.
+
+    Owned by the tab or panel that shows it, which listens to its messages. Message thread only.
+*/
+class CommandListComponent  : public juce::Component,
+                              public juce::ActionBroadcaster
+{
+public:
+    CommandListComponent();
+    ~CommandListComponent() override;
+
+    //==============================================================================
+    /** One button of the grid; its name is its command. */
+    class MenuButton  : public StandardButton
+    {
+    public:
+        MenuButton (CommandListComponent& owner, const juce::String& name, int style,
+                    const juce::String& tooltip, int column, int gridRow, int widthUnits);
+
+        /** Places the button in its cell of the owner's grid. */
+        void updatePosition();
+
+        int getColumn() const noexcept      { return column; }
+        int getGridRow() const noexcept     { return gridRow; }
+        int getStyle() const noexcept       { return style; }
+
+        /** @internal */
+        void clicked() override;
+
+    private:
+        CommandListComponent& owner;
+        const int style, column, gridRow, widthUnits;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MenuButton)
+    };
+
+    //==============================================================================
+    /** Adds a button: columnUnit 0 (left) or 4 (right), row 0 to 7 (under the title), widthUnit 4. */
+    MenuButton* createMenuButton (const juce::String& name, int style, const juce::String& tooltip,
+                                  int columnUnit, int row, int widthUnit);
+
+    /** The first button of that name, or null. */
+    MenuButton* findButton (const juce::String& name) const;
+
+    const juce::OwnedArray<MenuButton>& getButtons() const noexcept     { return buttons; }
+    void clearButtons();
+
+    /** @internal */
+    void paint (juce::Graphics&) override;
+    /** @internal */
+    void resized() override;
+
+private:
+    juce::Font font;
+    juce::OwnedArray<MenuButton> buttons;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommandListComponent)
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+//==============================================================================
+/**
+    The box under the time bar that shows the snap resolution for a moment after a zoom.
+
+    The least the edit window needs: showForAMoment makes it visible and hides it again 500 ms
+    after the last call. What it draws is the item panel's work. Message thread only.
+*/
+class CurrentQuantiseLevelComp  : public juce::Component,
+                                  private juce::Timer
+{
+public:
+    CurrentQuantiseLevelComp();
+    ~CurrentQuantiseLevelComp() override;
+
+    static constexpr int showTimeMs = 500;
+
+    void showForAMoment();
+
+private:
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurrentQuantiseLevelComp)
+};

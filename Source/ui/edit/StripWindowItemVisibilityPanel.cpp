@@ -1,0 +1,4 @@
+#include "StripWindowItemVisibilityPanel.h"
+
+StripWindow::ItemVisibilityPanel::ItemVisibilityPanel() = default;
+StripWindow::ItemVisibilityPanel::~ItemVisibilityPanel() = default;

@@ -1,0 +1,604 @@
+#include "TrackComponent.h"
+#include "DraggedTracks.h"
+#include "EditDrawing.h"
+#include "MidiPopoutKeyboard.h"
+#include "RenameItemCallback.h"
+#include "StripWindow.h"
+#include "TrackComponentHolder.h"
+#include "TrackItemHolder.h"
+#include "../ColourVariables.h"
+#include "../FervalineLookAndFeelMethods.h"
+
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_AutomationTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_MarkerTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_TempoTrack.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+
+#include <cmath>
+
+using namespace fervaline_engine;
+
+//==============================================================================
+TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm)
+    : track (&t), viewState (v), selectionManager (sm)
+{
+    lane = std::make_unique<TrackItemHolder> (viewState, track.get(), &selectionManager);
+    addAndMakeVisible (*lane);
+    lane->setInterceptsMouseClicks (true, true);
+
+    depth = computeDepth();
+    shownName = track->getName();
+    wasSelected = selectionManager.isSelected (track.get());
+    selectionManager.addChangeListener (this);
+}
+
+TrackComponent::~TrackComponent()
+{
+    selectionManager.removeChangeListener (this);
+
+    if (shiftAnchorIndex >= 0 && shiftAnchorIndex == track->getIndexInEditTrackList())
+        shiftAnchorIndex = -1;
+
+    closeMidiPopup();
+    lane = nullptr;
+}
+
+TrackComponentHolder* TrackComponent::findTrackStack() const
+{
+    return findParentComponentOfClass<TrackComponentHolder>();
+}
+
+bool TrackComponent::isAudioTrack() const
+{
+    return dynamic_cast<AudioTrack*> (track.get()) != nullptr;
+}
+
+int TrackComponent::computeDepth() const
+{
+    int d = 0;
+
+    for (auto* f = track->getParentFolderTrack(); f != nullptr; f = f->getParentFolderTrack())
+        ++d;
+
+    return d;
+}
+
+//==============================================================================
+void TrackComponent::refreshHeader()
+{
+    auto newDepth = computeDepth();
+    auto name = track->getName();
+
+    if (newDepth != depth || name != shownName)
+    {
+        depth = newDepth;
+        shownName = name;
+        resized();
+        repaint();
+    }
+}
+
+void TrackComponent::trackChanged()
+{
+    updateClipPositions (false);
+
+    if (auto* stack = findTrackStack())
+        stack->repaintClipArea();
+
+    resized();
+    repaint();
+}
+
+void TrackComponent::updateClipPositions (bool full)
+{
+    lane->setVisibleRange (viewState.viewLeft.get(), viewState.viewRight.get());
+    lane->updateClipPositions (false);
+
+    if (full && isAudioTrack())
+        resized();
+
+    updateMidiPopupPosition();
+}
+
+void TrackComponent::refreshInputDisplays()
+{
+    lane->updateRecordingDisplay();
+}
+
+juce::Component* TrackComponent::getInputComponent (int) const
+{
+    // Input blocks come with the track's inputs; a row without them has none to point at.
+    return nullptr;
+}
+
+void TrackComponent::showRenameEditor()
+{
+    auto* stack = findTrackStack();
+    auto headerWidth = stack != nullptr ? stack->getHeaderWidth() : nameArea.getRight();
+    auto width = headerWidth - depth * 10 - (dynamic_cast<FolderTrack*> (track.get()) != nullptr ? 16 : 0) - 3;
+    auto bounds = nameArea.withWidth (juce::jmax (10, width)).withHeight (juce::jmax (nameArea.getHeight(), 16));
+
+    Track::Ptr t (track);
+    new RenameItemCallback (*this, bounds, [t] (const juce::String& newName)
+    {
+        if (newName.isNotEmpty())
+            t->setName (newName);
+    });
+}
+
+//==============================================================================
+juce::Array<juce::Rectangle<int>> TrackComponent::layoutInputComponents (juce::Rectangle<int> area, int n)
+{
+    juce::Array<juce::Rectangle<int>> blocks;
+
+    if (n <= 0)
+        return blocks;
+
+    auto rows = juce::jmax (1, juce::jmin (n, area.getHeight() / 20));
+    auto rowHeight = juce::jmin (30, area.getHeight() / rows);
+    auto columns = (n + rows - 1) / rows;
+    auto columnWidth = area.getWidth() / columns;
+    auto strip = area.removeFromTop (rowHeight);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (strip.getWidth() < columnWidth)
+            strip = area.removeFromTop (rowHeight);
+
+        blocks.add (strip.removeFromRight (columnWidth));
+    }
+
+    return blocks;
+}
+
+void TrackComponent::layoutInputArea (int headerWidth, bool)
+{
+    nameGlyphs.clear();
+    nameArea = {};
+
+    auto header = juce::Rectangle<int> (0, 0, headerWidth, getHeight()).withTrimmedLeft (depth * 10);
+
+    if (dynamic_cast<FolderTrack*> (track.get()) != nullptr)
+        header.removeFromLeft (16);
+
+    auto fontHeight = juce::jmin (16.0f, 0.8f * (float) header.getHeight());
+
+    if (dynamic_cast<AutomationTrack*> (track.get()) != nullptr)
+        fontHeight *= 0.8f;
+
+    juce::Font font (juce::jlimit (0.1f, 10000.0f, fontHeight));
+    const auto name = track->getName();
+
+    if (header.getHeight() < 30)
+    {
+        auto remaining = header.getWidth();   // no input blocks reserve room yet
+
+        if (remaining > 20)
+            nameGlyphs.addFittedText (font, name, (float) header.getX() + 2.0f, (float) header.getY(),
+                                      (float) remaining - 2.0f, (float) header.getHeight(),
+                                      juce::Justification::centredLeft, 1, 1.0f);
+    }
+    else
+    {
+        nameGlyphs.addFittedText (font, name, (float) header.getX() + 2.0f, (float) header.getY() + 2.0f,
+                                  (float) header.getWidth() - 2.0f, (float) header.getHeight() - 1.0f,
+                                  juce::Justification::topLeft,
+                                  juce::jmax (1, (int) ((float) header.getHeight() / font.getHeight())), 1.0f);
+    }
+
+    if (nameGlyphs.getNumGlyphs() > 0)
+        nameArea = nameGlyphs.getBoundingBox (0, -1, true).getSmallestIntegerContainer();
+}
+
+void TrackComponent::resized()
+{
+    pluginAreaY = pluginAreaHeight = 0;
+    auto* stack = findTrackStack();
+
+    if (stack == nullptr)
+        return;
+
+    const auto L = stack->getHeaderWidth(), R = stack->getClipAreaRight(), P = stack->getPluginAreaWidth();
+    const auto H = getHeight();
+
+    layoutInputArea (L, viewState.inputsVisible.get());
+
+    const bool showPlugins = H >= 13 && ! track->isFrozen (Track::groupFreeze);
+
+    if (showPlugins && P > 3)
+        pluginAreaHeight = juce::jmin (H - 1, 60);
+
+    lane->setBounds (L, 0, juce::jmax (0, R - L), H);
+    updateMidiPopupPosition();
+    repaint();
+}
+
+void TrackComponent::moved()
+{
+    updateMidiPopupPosition();
+}
+
+void TrackComponent::paint (juce::Graphics& g)
+{
+    auto indent = getLocalBounds().removeFromLeft (depth * 10);
+    g.setColour (containerBackground);
+    g.fillRect (indent);
+
+    if (auto* lf = EditDrawing::findLookAndFeel (*this))
+        lf->drawTrackHeaderBackground (g, getLocalBounds(), track->getColour());
+    else
+        g.fillAll (defaultTrackColour);
+
+    if (! nameArea.isEmpty() && g.getClipBounds().intersects (nameArea))
+    {
+        g.setColour (textColour);
+        nameGlyphs.draw (g);
+    }
+}
+
+void TrackComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (! selectionManager.isSelected (track.get()))
+        return;
+
+    auto area = getLocalBounds().withTrimmedLeft (depth * 10);
+
+    if (auto* lf = EditDrawing::findLookAndFeel (*this))
+    {
+        lf->drawSelectionOutline (g, area);
+    }
+    else
+    {
+        g.setColour (red);
+        g.drawRect (area, 2);
+    }
+}
+
+juce::String TrackComponent::getTooltip()
+{
+    auto helpId = dynamic_cast<MarkerTrack*> (track.get()) != nullptr ? "$markertrack"
+                : dynamic_cast<TempoTrack*> (track.get()) != nullptr  ? "$globaltrack"
+                                                                      : "$track";
+
+    return TRANS ("Click to select this track; double-click to expand or shrink it") + helpId;
+}
+
+//==============================================================================
+juce::MouseCursor TrackComponent::getMouseCursor()
+{
+    const bool movable = isAudioTrack() || dynamic_cast<FolderTrack*> (track.get()) != nullptr;
+
+    if (movable && juce::ModifierKeys::getCurrentModifiers().isAnyMouseButtonDown())
+        return juce::MouseCursor::DraggingHandCursor;
+
+    if (auto* parent = getParentComponent())
+        return parent->getMouseCursor();
+
+    return juce::MouseCursor::NormalCursor;
+}
+
+void TrackComponent::mouseMove (const juce::MouseEvent& e)
+{
+    auto* stack = findTrackStack();
+    auto laneLeft = stack != nullptr ? stack->getHeaderWidth() : lane->getX();
+    auto over = e.x >= 0 && e.y >= 0 && e.x < laneLeft && e.y < getHeight();
+
+    if (over != mouseOverHeader)
+    {
+        mouseOverHeader = over;
+        repaint();
+    }
+}
+
+void TrackComponent::mouseDown (const juce::MouseEvent& e)
+{
+    dragStarted = false;
+    const bool before = selectionManager.isSelected (track.get());
+
+    if (! e.mods.isRightButtonDown() && ! before)
+        userPressedMouse (e);
+
+    selectionChangedOnMouseDown = before != selectionManager.isSelected (track.get());
+    track->edit.startUndoTransactionTimer();
+}
+
+void TrackComponent::userPressedMouse (const juce::MouseEvent& e)
+{
+    auto index = track->getIndexInEditTrackList();
+
+    if (e.mods.isShiftDown() && shiftAnchorIndex >= 0)
+    {
+        auto all = collectAllTracks (track->edit);
+        selectionManager.deselectAll();
+
+        for (int i = juce::jmin (shiftAnchorIndex, index); i <= juce::jmax (shiftAnchorIndex, index); ++i)
+            if (auto* t = all[i])
+                selectionManager.addToSelection (t);
+
+        return;
+    }
+
+    if (! e.mods.isCtrlDown())
+        selectionManager.deselectAll();
+
+    shiftAnchorIndex = index;
+
+    if (e.mods.isCtrlDown() && selectionManager.isSelected (track.get()))
+        selectionManager.deselect (track.get());
+    else
+        selectionManager.select (track.get(), e.mods.isShiftDown() || e.mods.isCtrlDown());
+}
+
+void TrackComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    auto selected = selectionManager.isSelected (track.get());
+
+    if (selected != wasSelected)
+    {
+        wasSelected = selected;
+        selectedStateChanged (selected);
+    }
+}
+
+void TrackComponent::selectedStateChanged (bool isNowSelected)
+{
+    // The selection manager tells its listeners later, when the keys of the click may no longer
+    // be held: a click sets the anchor itself (userPressedMouse), so here a track selected in
+    // another way only becomes the anchor when there is none.
+    auto index = track->getIndexInEditTrackList();
+
+    if (isNowSelected)
+    {
+        viewState.setInsertPoint (track.get(), viewState.cursorPosition.get());
+
+        if (shiftAnchorIndex < 0)
+            shiftAnchorIndex = index;
+    }
+    else if (shiftAnchorIndex == index && ! selectionManager.isSelected (track.get()))
+    {
+        // A later click may have moved the anchor here again; only a track still unselected drops it.
+        if (selectionManager.getNumObjectsSelected() == 0)
+            shiftAnchorIndex = -1;
+    }
+
+    repaint();
+}
+
+void TrackComponent::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+        return;   // the track menu is the header menus' work
+
+    if (! e.mouseWasDraggedSinceMouseDown() && ! selectionChangedOnMouseDown)
+        userPressedMouse (e);
+}
+
+void TrackComponent::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (! e.mods.isRightButtonDown())
+        viewState.toggleTrackExpansion (*track);
+}
+
+juce::Array<Track*> TrackComponent::getTracksToDrag() const
+{
+    auto selected = selectionManager.getSelectedObjectsOf<Track>();
+    juce::Array<Track*> result;
+
+    for (auto* t : selected)
+        if (t->isPinnedTrack())
+            return {};
+
+    for (auto* t : selected)
+    {
+        if (dynamic_cast<AutomationTrack*> (t) != nullptr)
+            continue;
+
+        bool insideAnother = false;
+
+        for (auto* other : selected)
+            insideAnother = insideAnother || (other != t && t->isAChildOf (other));
+
+        if (! insideAnother)
+            result.add (t);
+    }
+
+    return result;
+}
+
+void TrackComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragStarted || ! e.mods.isLeftButtonDown() || e.getDistanceFromDragStart() < dragThreshold)
+        return;
+
+    auto tracks = getTracksToDrag();
+
+    if (tracks.isEmpty())
+        return;
+
+    dragStarted = true;
+
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
+    {
+        setOpaque (false);
+        container->startDragging (juce::var (new DraggedTracks (tracks)), this);
+        setOpaque (true);
+    }
+}
+
+//==============================================================================
+bool TrackComponent::isInterestedInDragSource (const SourceDetails& details)
+{
+    if (auto* dragged = dynamic_cast<DraggedTracks*> (details.description.getDynamicObject()))
+        return ! dragged->tracks.isEmpty();
+
+    return false;
+}
+
+void TrackComponent::itemDragEnter (const SourceDetails& details)
+{
+    itemDragMove (details);
+}
+
+void TrackComponent::itemDragMove (const SourceDetails& details)
+{
+    auto* window = StripWindow::findFor (this);
+
+    if (window == nullptr)
+        return;
+
+    auto h = window->getHeight();
+    auto y = juce::jlimit (0, h, window->getLocalPoint (this, details.localPosition).y);
+
+    if (y < juce::roundToInt (0.1 * h))
+        viewState.scrollTracksVertically (y - 10, window->getTrackStack().getHeight());
+    else if (y > juce::roundToInt (0.9 * h))
+        viewState.scrollTracksVertically (y - h + 10, window->getTrackStack().getHeight());
+
+    juce::Desktop::getInstance().beginDragAutoRepeat (50);
+}
+
+//==============================================================================
+double TrackComponent::getMidiProportion() const
+{
+    auto* at = dynamic_cast<AudioTrack*> (track.get());
+    return at != nullptr ? juce::jmax (0.1, at->getMidiVisibleProportion()) : 1.0;
+}
+
+double TrackComponent::getMidiOffset() const
+{
+    auto* at = dynamic_cast<AudioTrack*> (track.get());
+    return at != nullptr ? at->getMidiVisibleOffset() : 0.0;
+}
+
+double TrackComponent::getNoteAreaPixels() const
+{
+    // A row of 22 pixels or less has no note area: one pixel keeps the mapping finite.
+    return juce::jmax (1.0, (double) getHeight() - 22.0);
+}
+
+void TrackComponent::setVerticalScale (double anchorPosition, double anchorFraction, double newProportion)
+{
+    if (auto* at = dynamic_cast<AudioTrack*> (track.get()))
+    {
+        at->setMidiVerticalPos (newProportion, anchorPosition - (1.0 - anchorFraction) * newProportion);
+        repaint();
+    }
+}
+
+void TrackComponent::setVerticalOffset (int pixels)
+{
+    if (auto* at = dynamic_cast<AudioTrack*> (track.get()))
+    {
+        auto p = getMidiProportion();
+        at->setMidiVerticalPos (p, pixels * p / getNoteAreaPixels());
+        repaint();
+    }
+}
+
+int TrackComponent::getVerticalOffset() const
+{
+    return isAudioTrack() ? juce::roundToInt (getNoteAreaPixels() / getMidiProportion() * getMidiOffset()) : 0;
+}
+
+int TrackComponent::getNoteHeight() const
+{
+    return isAudioTrack() ? (int) (getNoteAreaPixels() / getMidiProportion() / 128.0) : 0;
+}
+
+int TrackComponent::getNoteNumberForY (int y) const
+{
+    if (! isAudioTrack())
+        return 0;
+
+    return 127 - (int) (((y - noteAreaTop) / (getNoteAreaPixels() / getMidiProportion()) + getMidiOffset()) * 128.0);
+}
+
+int TrackComponent::getYForNoteNumber (int noteNumber) const
+{
+    if (! isAudioTrack())
+        return 0;
+
+    return noteAreaTop - (int) (getNoteAreaPixels() / getMidiProportion() * ((noteNumber - 128) / 128.0 + getMidiOffset()));
+}
+
+//==============================================================================
+void TrackComponent::showMidiPopups()
+{
+    if (popoutKeyboard != nullptr)
+    {
+        updateMidiPopupPosition();
+        return;
+    }
+
+    auto* stack = findTrackStack();
+
+    if (stack == nullptr || stack->getParentComponent() == nullptr)
+        return;
+
+    for (auto* row : stack->getRows())
+        if (row != this)
+            row->closeMidiPopup();
+
+    auto* keyboard = new MidiPopoutKeyboard (*this);
+    stack->getParentComponent()->addAndMakeVisible (keyboard);
+    popoutKeyboard = keyboard;
+
+    // Opened because the mouse entered one of this row's strips: placed without asking again.
+    keyboard->setBounds (keyboard->getParentComponent()->getLocalArea (this, getMidiPopupArea()));
+    keyboard->mouseEnteredStrip();
+}
+
+void TrackComponent::closeMidiPopup()
+{
+    if (popoutKeyboard != nullptr)
+        delete popoutKeyboard.getComponent();
+
+    popoutKeyboard = nullptr;
+}
+
+juce::Rectangle<int> TrackComponent::getMidiPopupArea() const
+{
+    return { lane->getX() - MidiPopoutKeyboard::width, 0, MidiPopoutKeyboard::width, getHeight() };
+}
+
+MidiPopoutKeyboard* TrackComponent::getMidiPopup() const
+{
+    return popoutKeyboard.getComponent();
+}
+
+void TrackComponent::updateMidiPopupPosition()
+{
+    auto* keyboard = popoutKeyboard.getComponent();
+
+    if (keyboard == nullptr || keyboard->getParentComponent() == nullptr)
+        return;
+
+    auto area = getMidiPopupArea();
+
+    if (! keyboard->isPinned())
+    {
+        bool keep = false;
+
+        for (auto* c = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(); c != nullptr; c = c->getParentComponent())
+        {
+            if (c == keyboard || c == this)
+            {
+                keep = true;
+                break;
+            }
+        }
+
+        if (! keep)
+        {
+            closeMidiPopup();
+            return;
+        }
+    }
+
+    keyboard->setBounds (keyboard->getParentComponent()->getLocalArea (this, area));
+    keyboard->mouseEnteredStrip();
+}

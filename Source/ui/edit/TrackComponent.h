@@ -1,0 +1,142 @@
+#pragma once
+
+#include <fervaline_engine/model/tracks/fervaline_Track.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace fervaline_engine
+{
+    class EditViewState;
+    class SelectionManager;
+}
+
+class MidiPopoutKeyboard;
+class TrackComponentHolder;
+class TrackItemHolder;
+
+//==============================================================================
+/**
+    One row of the track stack: the header of a track (folder indent, name, input blocks), its
+    clip lane (TrackItemHolder) and, right of the lane, the plug-in area. It selects its track
+    on clicks (a Shift-click selects the range from the last plainly clicked track, across rows),
+    starts track drags after 6 pixels, scrolls the stack while something is dragged over it near
+    the edges, and keeps the MIDI note view of an audio track (which note lies at which y) and
+    its pop-out keyboard.
+
+    Made by the track stack for each shown track. Message thread only.
+*/
+class TrackComponent  : public juce::Component,
+                        public juce::TooltipClient,
+                        public juce::DragAndDropTarget,
+                        private juce::ChangeListener
+{
+public:
+    TrackComponent (fervaline_engine::Track&, fervaline_engine::EditViewState&, fervaline_engine::SelectionManager&);
+    ~TrackComponent() override;
+
+    fervaline_engine::Track& getTrack() const noexcept          { return *track; }
+    TrackItemHolder& getLane() const noexcept                   { return *lane; }
+
+    //==============================================================================
+    void refreshHeader();
+    void trackChanged();
+    void updateClipPositions (bool full);
+    void refreshMuteSolo()                                      {}
+    void refreshInputDisplays();
+    void refreshCurveEditor()                                   {}
+    juce::Component* getInputComponent (int index) const;
+    void showRenameEditor();
+
+    int getDepth() const noexcept                               { return depth; }
+    juce::Rectangle<int> getNameArea() const noexcept           { return nameArea; }
+    bool isShowingPlugins() const noexcept                      { return pluginAreaHeight > 0; }
+
+    //==============================================================================
+    /** The input blocks' rectangles in an area: rows of at most 30 pixels, as many as fit at
+        20 pixels each (at least one), blocks placed from the right of each row. */
+    static juce::Array<juce::Rectangle<int>> layoutInputComponents (juce::Rectangle<int> area, int numBlocks);
+
+    //==============================================================================
+    // The MIDI note view of an audio track: the note area is the row less 18 pixels at the top
+    // and 4 at the bottom. Other kinds answer 0.
+    void setVerticalScale (double anchorPosition, double anchorFraction, double newProportion);
+    void setVerticalOffset (int pixels);
+    int getVerticalOffset() const;
+    int getNoteHeight() const;
+    int getNoteNumberForY (int y) const;
+    int getYForNoteNumber (int noteNumber) const;
+    int getNoteAreaHeight() const                               { return getHeight() - 22; }
+    int getNoteAreaTop() const                                  { return 18; }
+
+    static constexpr int noteAreaTop = 18;
+
+    //==============================================================================
+    void showMidiPopups();
+    void closeMidiPopup();
+    MidiPopoutKeyboard* getMidiPopup() const;
+    void updateMidiPopupPosition();
+
+    /** Where the keyboard goes: 42 pixels wide, the row's height, its right edge at the lane's left. */
+    juce::Rectangle<int> getMidiPopupArea() const;
+
+    //==============================================================================
+    /** The tracks a drag from this row would move: the selected tracks less automation tracks
+        and tracks inside other selected ones; empty when a marker or tempo track is selected. */
+    juce::Array<fervaline_engine::Track*> getTracksToDrag() const;
+
+    static constexpr int dragThreshold = 6;
+
+    /** The index of the last plainly clicked track in the Edit's track list, shared by every
+        row; -1 for none. */
+    static inline int shiftAnchorIndex = -1;
+
+    //==============================================================================
+    void resized() override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void moved() override;
+    juce::MouseCursor getMouseCursor() override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent& e) override         { mouseMove (e); }
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    juce::String getTooltip() override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override           {}
+    void itemDropped (const SourceDetails&) override            {}
+
+private:
+    //==============================================================================
+    fervaline_engine::Track::Ptr track;
+    fervaline_engine::EditViewState& viewState;
+    fervaline_engine::SelectionManager& selectionManager;
+    std::unique_ptr<TrackItemHolder> lane;
+    juce::Component::SafePointer<MidiPopoutKeyboard> popoutKeyboard;
+    int pluginAreaY = 0, pluginAreaHeight = 0;
+    bool mouseOverHeader = false;
+    bool dragStarted = false;
+    bool selectionChangedOnMouseDown = false;
+    bool wasSelected = false;
+    juce::Rectangle<int> nameArea;
+    juce::GlyphArrangement nameGlyphs;
+    juce::String shownName;
+    int depth = 0;
+
+    TrackComponentHolder* findTrackStack() const;
+    void layoutInputArea (int headerWidth, bool showInputs);
+    void userPressedMouse (const juce::MouseEvent&);
+    void selectedStateChanged (bool isNowSelected);
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    bool isAudioTrack() const;
+    double getNoteAreaPixels() const;
+    double getMidiProportion() const;
+    double getMidiOffset() const;
+    int computeDepth() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackComponent)
+};

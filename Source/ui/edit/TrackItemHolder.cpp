@@ -1,0 +1,553 @@
+#include "TrackItemHolder.h"
+#include "CurrentQuantiseLevelComp.h"
+#include "DragStepYield.h"
+#include "EditDrawing.h"
+#include "StripWindow.h"
+#include "TrackComponent.h"
+#include "TrackComponentHolder.h"
+#include "TrackItemComponentManager.h"
+#include "../ColourVariables.h"
+#include "../FervalineLookAndFeelMethods.h"
+#include "../workspace/FileImport.h"
+
+#include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
+#include <fervaline_engine/model/clips/fervaline_MidiClip.h>
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_MarkerTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_TempoTrack.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+
+#include <cmath>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    bool isArchiveOrEdit (const juce::String& path)
+    {
+        return juce::File (path).hasFileExtension (".fvlnarch;.fervaline");
+    }
+}
+
+//==============================================================================
+TrackItemHolder::TrackDragTargetPimpl::TrackDragTargetPimpl (TrackItemHolder& l)
+    : TrackDragTarget (l.getEditViewState(), l.selectionManager), lane (l)
+{
+}
+
+TrackItemHolder::TrackDragTargetPimpl::~TrackDragTargetPimpl() = default;
+
+double TrackItemHolder::TrackDragTargetPimpl::xToTime (int x)
+{
+    return lane.xToTime (x);
+}
+
+int TrackItemHolder::TrackDragTargetPimpl::timeToX (double t)
+{
+    return lane.timeToX (t);
+}
+
+int TrackItemHolder::TrackDragTargetPimpl::getDefaultNewClipType()
+{
+    return dynamic_cast<MarkerTrack*> (lane.getTrack()) != nullptr ? (int) TrackItem::Type::marker : 0;
+}
+
+//==============================================================================
+TrackItemHolder::TrackItemHolder (EditViewState& v, Track* t, SelectionManager* sm)
+    : TimeWindow (v), track (t), selectionManager (sm)
+{
+    dropTarget = std::make_unique<TrackDragTargetPimpl> (*this);
+
+    if (selectionManager != nullptr)
+        selectionManager->addChangeListener (this);
+}
+
+TrackItemHolder::~TrackItemHolder()
+{
+    if (selectionManager != nullptr)
+        selectionManager->removeChangeListener (this);
+
+    stopTimer();
+    dropTarget = nullptr;
+}
+
+TrackComponentHolder* TrackItemHolder::findTrackStack() const
+{
+    return findParentComponentOfClass<TrackComponentHolder>();
+}
+
+int TrackItemHolder::getRowHeight() const
+{
+    auto* parent = getParentComponent();
+    return parent != nullptr ? parent->getHeight() : getHeight();
+}
+
+//==============================================================================
+int TrackItemHolder::findFirstItemInView (double viewStart) const
+{
+    if (track == nullptr)
+        return 0;
+
+    // A walk from the first item: a long item can hold shorter ones inside it, so no search by
+    // start can tell how far back an item reaching into the view lies.
+    int i = 0;
+
+    for (const int n = track->getNumTrackItems(); i < n; ++i)
+    {
+        auto* item = track->getTrackItem (i);
+
+        if (item->getEnd() > viewStart || item->getStart() >= viewStart)
+            break;
+    }
+
+    return i;
+}
+
+template <typename Fn>
+void TrackItemHolder::forEachItemInView (double start, double end, Fn&& fn) const
+{
+    if (track == nullptr)
+        return;
+
+    for (int i = findFirstItemInView (start), n = track->getNumTrackItems(); i < n; ++i)
+    {
+        auto* item = track->getTrackItem (i);
+
+        if (item->getStart() >= end)
+            break;
+
+        if (item->getEnd() > start)
+            fn (*item);
+    }
+}
+
+TrackItem* TrackItemHolder::findItemAtOrAfter (double time) const
+{
+    if (track == nullptr)
+        return nullptr;
+
+    for (int i = findFirstItemInView (time), n = track->getNumTrackItems(); i < n; ++i)
+    {
+        auto* item = track->getTrackItem (i);
+
+        if (item->getEnd() > time || item->getStart() >= time)
+            return item;
+    }
+
+    return nullptr;
+}
+
+juce::Rectangle<float> TrackItemHolder::getItemBounds (TrackItem* item) const
+{
+    if (item == nullptr)
+        return {};
+
+    const auto S = visibleStart, L = visibleLength;
+    const auto W = (double) getWidth();
+    const auto H = (float) getHeight();
+
+    if (L <= 0.0 || W <= 0.0)
+        return {};
+
+    auto start = item->getStart();
+
+    if (! std::isfinite (start))
+        return {};
+
+    auto left = juce::jmax (start, S - 50.0 * L / W);
+    auto x = (float) std::floor (juce::jmax ((left - S) * W / L, -10000.0) + 0.5);
+
+    if (item->type == TrackItem::Type::pitch || item->type == TrackItem::Type::timeSig)
+    {
+        auto t = 0.66f * juce::jmin (H, 40.0f);
+        return item->type == TrackItem::Type::pitch ? juce::Rectangle<float> (x, t, 20.0f, H - t)
+                                                    : juce::Rectangle<float> (x, 0.0f, 20.0f, t);
+    }
+
+    auto length = item->getLength();
+    auto end = juce::jmax (start + (std::isfinite (length) ? length : 0.0), start);
+    auto right = juce::jmin (end, S + (W + 50.0) * L / W);
+    auto x2 = (float) std::floor (juce::jmin ((right - S) * W / L, 10000.0) + 0.5);
+
+    return { x, 0.0f, juce::jmax (x2 - x, 2.0f), H };
+}
+
+void TrackItemHolder::updateClipPositions (bool updateComponents)
+{
+    const auto h = getRowHeight();
+
+    for (int i = getNumChildComponents(); --i >= 0;)
+        removeChildComponent (i);
+
+    const int oldInView = itemsInView, oldPainted = itemsPaintedByLane;
+    itemsInView = 0;
+    itemsPaintedByLane = 0;
+
+    if (h >= minHeightForItems)
+    {
+        auto* stack = findTrackStack();
+        auto* manager = stack != nullptr ? &stack->getItemComponentManager() : nullptr;
+
+        forEachItemInView (getEditViewState().viewLeft.get(), getEditViewState().viewRight.get(), [&] (TrackItem& item)
+        {
+            ++itemsInView;
+
+            if (h > maxHeightPaintedByLane)
+            {
+                if (manager == nullptr)
+                    return;
+
+                if (auto* c = manager->getOrCreateComponentFor (&item, selectionManager, true))
+                {
+                    addAndMakeVisible (c);
+
+                    if (updateComponents)
+                        c->changeToSelectable (*this);
+                    else
+                        c->updatePosition (*this);
+                }
+            }
+            else
+            {
+                ++itemsPaintedByLane;
+            }
+        });
+    }
+
+    if (itemsPaintedByLane > 0 || oldInView != itemsInView || oldPainted != itemsPaintedByLane)
+        repaint();
+}
+
+void TrackItemHolder::updateRecordingDisplay()
+{
+    // The recording strip is the clip components' work; a lane without it has nothing to show.
+}
+
+//==============================================================================
+void TrackItemHolder::resized()
+{
+    updateClipPositions (false);
+}
+
+void TrackItemHolder::lookAndFeelChanged()
+{
+    resized();
+    repaint();
+}
+
+void TrackItemHolder::paint (juce::Graphics& g)
+{
+    auto* lf = EditDrawing::findLookAndFeel (*this);
+
+    if (lf != nullptr)
+        lf->fillTrackItemHolderBackground (g, getLocalBounds().toFloat());
+    else
+        g.fillAll (trackItemHolder);
+
+    // Items with components draw themselves; the lane draws only those of a low row.
+    if (itemsPaintedByLane == 0)
+        return;
+
+    auto clip = g.getClipBounds();
+
+    forEachItemInView (visibleStart, visibleEnd, [&] (TrackItem& item)
+    {
+        if (item.isGrouped())
+            return;
+
+        auto area = getItemBounds (&item);
+
+        if (area.getRight() < (float) clip.getX() || area.getX() > (float) clip.getRight())
+            return;
+
+        if (lf != nullptr)
+        {
+            lf->drawTrackItemBackground (g, item, area);
+        }
+        else
+        {
+            g.setColour (audioClipBackground);
+            g.fillRect (area);
+        }
+    });
+}
+
+void TrackItemHolder::paintOverChildren (juce::Graphics& g)
+{
+    if (itemsPaintedByLane > 0 && selectionManager != nullptr)
+    {
+        auto* lf = EditDrawing::findLookAndFeel (*this);
+
+        forEachItemInView (visibleStart, visibleEnd, [&] (TrackItem& item)
+        {
+            if (! selectionManager->isSelected (&item))
+                return;
+
+            auto area = getItemBounds (&item);
+
+            if (lf != nullptr)
+            {
+                lf->drawTrackItemHighlight (g, item, area);
+            }
+            else
+            {
+                g.setColour (red);
+                g.drawRect (area, 1.0f);
+            }
+        });
+    }
+
+    dropTarget->drawDropIndicator (g);
+}
+
+juce::MouseCursor TrackItemHolder::getMouseCursor()
+{
+    if (auto* parent = getParentComponent())
+        return parent->getMouseCursor();
+
+    return juce::MouseCursor::NormalCursor;
+}
+
+juce::String TrackItemHolder::getTooltip()
+{
+    auto helpId = dynamic_cast<MarkerTrack*> (track) != nullptr ? "$markertrack"
+                : dynamic_cast<TempoTrack*> (track) != nullptr  ? "$globaltrack"
+                                                                : "$track";
+
+    return TRANS ("Click and drag to move the cursor; right-button-drag to zoom") + helpId;
+}
+
+//==============================================================================
+void TrackItemHolder::mouseDown (const juce::MouseEvent& e)
+{
+    auto& view = getEditViewState();
+
+    if (e.mods.isLeftButtonDown())
+        view.setInsertPoint (track, juce::jmax (0.0, xToTime (e.x)));
+
+    isMarqueeDrag = e.mods.isAltDown();
+
+    if (isMarqueeDrag)
+    {
+        isCursorDrag = false;
+
+        if (auto* stack = findTrackStack())
+            stack->updateMarquee (stack->getLocalPoint (this, e.getPosition()), e.mods);
+
+        return;
+    }
+
+    isCursorDrag = ! e.mods.isRightButtonDown();
+
+    if (isCursorDrag)
+    {
+        auto time = xToTime (e.x);
+
+        if (auto* item = findItemAtOrAfter (time))
+        {
+            const bool inside = time >= item->getStart() && time < item->getEnd();
+            const bool selected = selectionManager != nullptr && selectionManager->isSelected (item);
+            const bool tallMidi = dynamic_cast<MidiClip*> (item) != nullptr && getRowHeight() > 180;
+
+            if (inside && ! selected && ! tallMidi)
+                isCursorDrag = false;
+        }
+    }
+
+    if (isCursorDrag)
+    {
+        beginDrag (e.x, e.mods.isShiftDown());
+        setCursorFromMouse (e.x, e.mods.isCtrlDown());
+    }
+    else if (e.mods.isRightButtonDown())
+    {
+        auto anchor = juce::jlimit (visibleStart, visibleEnd, view.cursorPosition.get());
+        beginViewDrag (e.x, e.y, anchor);
+    }
+}
+
+void TrackItemHolder::mouseDrag (const juce::MouseEvent& e)
+{
+    yieldAfterDragStep();
+    auto* stack = findTrackStack();
+
+    if (stack == nullptr)
+        return;
+
+    if (isMarqueeDrag)
+    {
+        stack->updateMarquee (stack->getLocalPoint (this, e.getPosition()), e.mods);
+    }
+    else if (isCursorDrag)
+    {
+        setCursorFromMouse (e.x, e.mods.isCtrlDown());
+    }
+    else if (e.mods.isRightButtonDown())
+    {
+        if (static_cast<bool> (GlobalFunctions::getUserSetting (SettingKeys::scrollTracksWhenDragging)))
+            dragScroll (e.x, e.y, true, stack->getHeight());
+        else
+            dragZoom (e.x);
+
+        stack->getStripWindow().getSnapResolutionBox().showForAMoment();
+    }
+}
+
+void TrackItemHolder::mouseUp (const juce::MouseEvent& e)
+{
+    auto* stack = findTrackStack();
+
+    if (isMarqueeDrag)
+    {
+        if (stack != nullptr)
+            stack->endMarquee();
+    }
+    else if (isCursorDrag)
+    {
+        if (isDragInProgress())
+            endDrag (e.x, e.mods.isCtrlDown());
+
+        Track* target = track;
+
+        if (stack != nullptr)
+            if (auto* row = stack->findTrackComponentAt (stack->getLocalPoint (this, e.getPosition()).x,
+                                                         stack->getLocalPoint (this, e.getPosition()).y))
+                target = &row->getTrack();
+
+        getEditViewState().setInsertPoint (target, juce::jmax (0.0, xToTime (e.x)));
+    }
+
+    isMarqueeDrag = false;
+    isCursorDrag = false;
+
+    if (e.mouseWasDraggedSinceMouseDown() || selectionManager == nullptr)
+        return;
+
+    auto time = xToTime (e.x);
+    TrackItem* item = findItemAtOrAfter (time);
+
+    if (item == nullptr || time < item->getStart())
+        return;
+
+    if (item->isGrouped())
+        if (auto* group = item->getGroupClip())
+            item = group;
+
+    if (e.mods.isShiftDown() && e.mods.isAltDown())
+        return;
+
+    if (e.mods.isCtrlDown())
+    {
+        if (selectionManager->isSelected (item))
+            selectionManager->deselect (item);
+        else
+            selectionManager->addToSelection (item);
+    }
+    else if (e.mods.isShiftDown())
+    {
+        selectionManager->addToSelection (item);
+    }
+    else
+    {
+        selectionManager->selectOnly (item);
+    }
+}
+
+void TrackItemHolder::mouseDoubleClick (const juce::MouseEvent&)
+{
+    auto& transport = getEdit().getTransport();
+
+    if (transport.isPlaying())
+        transport.stop ({});
+    else
+        transport.play (false);
+}
+
+void TrackItemHolder::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (itemsPaintedByLane > 0)
+        repaint();
+}
+
+//==============================================================================
+bool TrackItemHolder::isInterestedInDragSource (const SourceDetails& details)
+{
+    if (auto* tree = dynamic_cast<juce::ValueTree*> (details.description.getObject()))
+        return tree->hasType ("PRESET") && tree->getChild (0).hasType ("CLIP");
+
+    // File lists and new-clip drags are the drop target's; until they exist nothing is taken.
+    return false;
+}
+
+bool TrackItemHolder::shouldDrawDragImageWhenOver()
+{
+    return dynamic_cast<AudioTrack*> (track) != nullptr;
+}
+
+bool TrackItemHolder::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (auto& f : files)
+        if (isArchiveOrEdit (f))
+            return false;
+
+    return true;
+}
+
+void TrackItemHolder::filesDropped (const juce::StringArray& files, int x, int)
+{
+    if (auto* top = getTopLevelComponent(); top != nullptr && top->isOnDesktop())
+        top->toFront (true);
+
+    if (! isInterestedInFileDrag (files) || dynamic_cast<AudioTrack*> (track) == nullptr)
+        return;
+
+    auto time = juce::ModifierKeys::getCurrentModifiers().isCtrlDown() ? getEditViewState().cursorPosition.get()
+                                                                       : xToTime (x);
+    pendingDrops.push_back ({ files, std::isfinite (time) ? time : 0.0 });
+    startTimer (dropDelayMs);
+}
+
+void TrackItemHolder::timerCallback()
+{
+    stopTimer();
+    processPendingDrops();
+}
+
+void TrackItemHolder::processPendingDrops()
+{
+    stopTimer();
+
+    while (! pendingDrops.empty())
+    {
+        auto drop = std::move (pendingDrops.front());
+        pendingDrops.pop_front();
+
+        getEditViewState().setInsertPoint (track, juce::jmax (0.0, drop.time));
+
+        juce::Array<juce::File> racks;
+        juce::StringArray others;
+
+        for (auto& path : drop.files)
+        {
+            if (path.trim().isEmpty() || ! juce::File::isAbsolutePath (path) || juce::File (path).isDirectory())
+                continue;
+
+            if (juce::File (path).hasFileExtension (".fvlnrack"))
+                racks.add (juce::File (path));
+            else
+                others.add (path);
+        }
+
+        if (! racks.isEmpty())
+            getEdit().getRackList().importRackFiles (racks);
+
+        if (! others.isEmpty())
+            importFilesIntoEdit (getEditViewState(), others, 0, 0,
+                                 ! juce::ModifierKeys::getCurrentModifiers().isAltDown());
+    }
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "TimeWindow.h"
+#include "TrackDragTarget.h"
+
+#include <deque>
+
+namespace fervaline_engine
+{
+    class SelectionManager;
+    class Track;
+    class TrackItem;
+}
+
+class TrackComponentHolder;
+
+//==============================================================================
+/**
+    The clip lane of one track row: a TimeWindow over the edit view's visible range that shows
+    the items in view. Rows of 16 pixels and more get one TrackItemComponent per item in view
+    (from the track stack's manager); rows of 10 to 15 pixels paint their items themselves, and
+    lower rows show none. The walk over the items starts at the first one in view (a binary
+    search by start) and stops at the first that starts after it.
+
+    Presses move the cursor (unless they land in an unselected item), right-drags zoom, Alt hands
+    the press to the track stack's marquee, and a click selects the item under it. Files dropped
+    on an audio track's lane wait 100 ms, first in first out, then go to the import.
+
+    Made by its TrackComponent. Message thread only.
+*/
+class TrackItemHolder  : public TimeWindow,
+                         public juce::TooltipClient,
+                         public juce::DragAndDropTarget,
+                         public juce::FileDragAndDropTarget,
+                         public juce::ChangeListener,
+                         private juce::Timer
+{
+public:
+    TrackItemHolder (fervaline_engine::EditViewState&, fervaline_engine::Track*, fervaline_engine::SelectionManager*);
+    ~TrackItemHolder() override;
+
+    class TrackDragTargetPimpl;
+
+    static constexpr int minHeightForItems = 10;
+    static constexpr int maxHeightPaintedByLane = 15;
+    static constexpr int dropDelayMs = 100;
+
+    /** Places the items in view; updateComponents makes each component show its item anew. */
+    void updateClipPositions (bool updateComponents);
+
+    /** Shows or removes the strip of a recording on this track. */
+    void updateRecordingDisplay();
+
+    /** An item's rectangle in the lane, at most 50 pixels beyond either edge and within
+        ±10000 pixels, at least 2 pixels wide. */
+    juce::Rectangle<float> getItemBounds (fervaline_engine::TrackItem*) const;
+
+    /** The index of the first item that ends after the start time or starts at or after it (the
+        item count when none does). */
+    int findFirstItemInView (double viewStart) const;
+
+    /** The item the time lies in, else the next one; null when none follows. */
+    fervaline_engine::TrackItem* findItemAtOrAfter (double time) const;
+
+    fervaline_engine::Track* getTrack() const noexcept          { return track; }
+    int getNumItemsInView() const noexcept                      { return itemsInView; }
+    int getNumItemsPaintedByLane() const noexcept               { return itemsPaintedByLane; }
+    TrackDragTargetPimpl& getDropTarget() const noexcept        { return *dropTarget; }
+
+    /** A drop waiting for the timer: the files and the time they go to. */
+    struct PendingFileDrop
+    {
+        juce::StringArray files;
+        double time = 0.0;
+    };
+
+    const std::deque<PendingFileDrop>& getPendingDrops() const noexcept     { return pendingDrops; }
+
+    /** Imports every waiting drop now, oldest first (the timer does this 100 ms after a drop). */
+    void processPendingDrops();
+
+    //==============================================================================
+    void resized() override;
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    juce::MouseCursor getMouseCursor() override;
+    juce::String getTooltip() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override          {}
+    void itemDragMove (const SourceDetails&) override           {}
+    void itemDragExit (const SourceDetails&) override           {}
+    void itemDropped (const SourceDetails&) override            {}
+    bool shouldDrawDragImageWhenOver() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray&, int x, int y) override;
+
+private:
+    //==============================================================================
+    fervaline_engine::Track* track;
+    fervaline_engine::SelectionManager* selectionManager;
+    std::unique_ptr<TrackDragTargetPimpl> dropTarget;
+    bool isCursorDrag = false;
+    bool isMarqueeDrag = false;
+    int itemsInView = 0;
+    int itemsPaintedByLane = 0;
+    std::deque<PendingFileDrop> pendingDrops;
+
+    TrackComponentHolder* findTrackStack() const;
+    int getRowHeight() const;
+    void timerCallback() override;
+
+    template <typename Fn>
+    void forEachItemInView (double start, double end, Fn&&) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackItemHolder)
+};
+
+//==============================================================================
+/** The drop target that stands for one lane: its x maps as the lane's, its track is the lane's,
+    drops are allowed everywhere, and a new-clip drag makes a marker on a marker track. */
+class TrackItemHolder::TrackDragTargetPimpl  : public TrackDragTarget
+{
+public:
+    explicit TrackDragTargetPimpl (TrackItemHolder&);
+    ~TrackDragTargetPimpl() override;
+
+    double xToTime (int x) override;
+    int timeToX (double) override;
+    juce::Component& getComponent() override                    { return lane; }
+    fervaline_engine::Track* getTrack() override                { return lane.getTrack(); }
+    bool isDropAllowedAt (int, int) override                    { return true; }
+    int getDefaultNewClipType() override;
+
+private:
+    TrackItemHolder& lane;
+
+    JUCE_DECLARE_NON_COPYABLE (TrackDragTargetPimpl)
+};

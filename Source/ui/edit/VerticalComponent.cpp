@@ -1,0 +1,8 @@
+#include "VerticalComponent.h"
+
+VerticalComponent::VerticalComponent()
+{
+    setAlwaysOnTop (true);
+}
+
+VerticalComponent::~VerticalComponent() = default;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+//==============================================================================
+/**
+    The strip's processor-load gauge.
+    A place in the main window's strip so far; what it shows and does joins it later.
+
+    Owned by its MainWindowContent. Message thread only.
+*/
+class CPUMeterComponent  : public juce::Component
+{
+public:
+    CPUMeterComponent() = default;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CPUMeterComponent)
+};

@@ -1,0 +1,145 @@
+#include "ProjectTab.h"
+#include "ClipboardContentsComponentHolder.h"
+#include "../edit/CommandListComponent.h"
+#include "../propertypanels/DetailComponentHolder.h"
+#include "../workspace/MediaListComponent.h"
+#include "../workspace/ProjectListComponent.h"
+#include "../ColourVariables.h"
+#include "../../misc/ApplicationState.h"
+
+#include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+
+namespace
+{
+    struct MenuButtonRow
+    {
+        const char* name;
+        int style, column, row;
+        const char* tooltip;
+        const char* helpId;
+    };
+
+    // In the order they are made; the marketplace button only when the marketplace is on.
+    const MenuButtonRow menuButtonRows[] =
+    {
+        { "New Project...",    3, 0, 1, "Creates a new project",                          "createnewproject" },
+        { "Open Project...",   3, 0, 2, "Opens an existing project",                      "openproject" },
+        { "Create Folder...",  3, 0, 3, "Creates a new top level folder",                 nullptr },
+        { "Get Demo Songs...", 3, 0, 4, "Download demo songs",                            nullptr },
+        { "Marketplace<p>",    3, 0, 5, "Shows the Fervaline Marketplace options menu",   nullptr },
+        { "Help<p>",           3, 0, 8, "Show the help pages",                            nullptr },
+        { "Run Script<p>",     0, 1, 8, "Run a script",                                   nullptr }
+    };
+
+    /** A button's name as the interface shows it: translated, keeping the menu mark "<p>". */
+    juce::String getButtonName (const juce::String& source)
+    {
+        if (source.endsWith ("<p>"))
+            return TRANS (source.dropLastCharacters (3)) + "<p>";
+
+        return TRANS (source);
+    }
+}
+
+ProjectTab::ProjectTab (MainWindow& owner)
+    : TabWithMenu (owner)
+{
+    createContent();
+}
+
+ProjectTab::~ProjectTab()
+{
+    selectionManager.deselectAll();
+
+    if (propertiesHolder != nullptr)
+        propertiesHolder->clearPanel();
+
+    clipboardHolder = nullptr;
+    mediaList = nullptr;
+    projectList = nullptr;
+    propertiesHolder = nullptr;
+    menuPanel = nullptr;
+}
+
+void ProjectTab::createContent()
+{
+    // The project list shows its projects in the media list, so it goes first.
+    projectList = nullptr;
+    createCommonComponents();
+
+    mediaList = std::make_unique<MediaListComponent> (selectionManager);
+    addAndMakeVisible (*mediaList);
+
+    projectList = std::make_unique<ProjectListComponent> (selectionManager, *mediaList);
+    addAndMakeVisible (*projectList);
+
+    clipboardHolder = std::make_unique<ClipboardContentsComponentHolder>();
+    addAndMakeVisible (*clipboardHolder);
+
+    for (auto& row : menuButtonRows)
+    {
+        if (juce::String (row.name) == "Marketplace<p>" && ! ApplicationState::isMarketplaceEnabled())
+            continue;
+
+        auto tooltip = TRANS (row.tooltip);
+
+        if (row.helpId != nullptr)
+            tooltip << "$" << row.helpId;
+
+        menuPanel->createMenuButton (getButtonName (row.name), row.style, tooltip, row.column * 4, row.row - 1, 4);
+    }
+
+    resized();
+}
+
+void ProjectTab::saveState (juce::XmlElement& parent)
+{
+    auto* element = parent.createNewChildElement ("PROJECTS");
+
+    if (projectList != nullptr)
+        if (auto openness = projectList->getOpennessState())
+            element->addChildElement (openness.release());
+}
+
+bool ProjectTab::handleMenuButton (const juce::String& name)
+{
+    // "New Project...", "Open Project..." and "Create Folder..." come with the project
+    // screen's commands.
+    return TabWithMenu::handleMenuButton (name);
+}
+
+int ProjectTab::getBottomStripHeight (int tabHeight)
+{
+    return juce::jlimit (100, 250, juce::roundToInt (tabHeight * 0.25));
+}
+
+void ProjectTab::paint (juce::Graphics& g)
+{
+    g.fillAll (background);
+}
+
+void ProjectTab::resized()
+{
+    FERVALINE_CRASH_TRACER
+
+    auto r = getLocalBounds();
+    auto w = juce::roundToInt (getWidth() * 0.2);
+    auto strip = r.removeFromBottom (getBottomStripHeight (getHeight()));
+
+    if (menuPanel != nullptr)
+        menuPanel->setBounds (strip.removeFromLeft (w).reduced (4).withTrimmedRight (-2));
+
+    auto clipboardArea = strip.removeFromRight (w);
+
+    if (clipboardHolder != nullptr)
+        clipboardHolder->setBounds (clipboardArea.reduced (4).withTrimmedLeft (-2));
+
+    if (propertiesHolder != nullptr)
+        propertiesHolder->setBounds (strip.reduced (2, 4));
+
+    if (projectList != nullptr)
+        projectList->setBounds (r.removeFromLeft (w).reduced (4).withTrimmedBottom (-4).withTrimmedRight (-2));
+
+    if (mediaList != nullptr)
+        mediaList->setBounds (r.reduced (4).withTrimmedBottom (-4).withTrimmedLeft (-2));
+}

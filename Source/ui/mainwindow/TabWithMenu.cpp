@@ -1,0 +1,191 @@
+#include "TabWithMenu.h"
+#include "../edit/CommandListComponent.h"
+#include "../propertypanels/DetailComponentHolder.h"
+#include "../PopupHelp.h"
+#include "MainWindow.h"
+#include "MainWindowContent.h"
+#include "WindowManager.h"
+#include "../../commands/FervalineCommandManager.h"
+#include "../../misc/FervalineApp.h"
+#include "../../misc/UserSettings.h"
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+
+namespace
+{
+    enum HelpMenuItem
+    {
+        helpWebsite = 1,
+        popupHelpOff = 2,
+        popupHelpOn = 3,
+        longDelay = 4,
+        logFile = 6,
+        updateCheck = 7,
+        aboutBox = 8,
+        firstRunPanel = 9,
+        quickStartGuide = 11
+    };
+
+    enum MarketplaceMenuItem
+    {
+        marketplaceTab = 1,
+        marketplaceSettings = 4
+    };
+
+    void invokeCommandNamed (const juce::String& name)
+    {
+        if (auto* app = FervalineApp::getInstance())
+            if (auto* commands = app->getCommandManager())
+                if (auto id = commands->findCommandIDByName (name))
+                    commands->invokeDirectly (id, false);
+    }
+
+    void logNotYetAvailable (const juce::String& what)
+    {
+        DBG (what << " is not available yet");
+        juce::ignoreUnused (what);
+    }
+}
+
+TabWithMenu::TabWithMenu (MainWindow& owner)
+    : TabBase (owner)
+{
+}
+
+TabWithMenu::~TabWithMenu()
+{
+    selectionManager.deselectAll();
+
+    if (menuPanel != nullptr)
+        menuPanel->removeActionListener (this);
+}
+
+DetailComponentHolder* TabWithMenu::getPropertiesHolder()
+{
+    return propertiesHolder.get();
+}
+
+void TabWithMenu::createCommonComponents()
+{
+    menuPanel = std::make_unique<CommandListComponent>();
+    addAndMakeVisible (*menuPanel);
+
+    propertiesHolder = std::make_unique<DetailComponentHolder> (selectionManager);
+    addAndMakeVisible (*propertiesHolder);
+
+    menuPanel->addActionListener (this);
+}
+
+void TabWithMenu::actionListenerCallback (const juce::String& message)
+{
+    handleMenuButton (message);
+}
+
+bool TabWithMenu::handleMenuButton (const juce::String& name)
+{
+    // "Run Script<p>", "Clipboard<p>" and "Get Demo Songs..." come with the macro manager, the
+    // edit-operations menu and the demo-song dialog.
+    if (name == "Help<p>")
+    {
+        showHelpMenu();
+        return true;
+    }
+
+    if (name == "Marketplace<p>")
+    {
+        showMarketplaceMenu();
+        return true;
+    }
+
+    return false;
+}
+
+juce::PopupMenu TabWithMenu::createHelpMenu (bool popupHelpIsOn, bool longPopupDelay, bool firstRunVisible)
+{
+    juce::PopupMenu m;
+    m.addItem (helpWebsite, "Visit the Fervaline Help Website...");
+    m.addItem (quickStartGuide, "Show the quick start guide");
+    m.addSeparator();
+
+    if (popupHelpIsOn)
+        m.addItem (popupHelpOff, "Turn off pop-up help");
+    else
+        m.addItem (popupHelpOn, "Turn on pop-up help");
+
+    m.addItem (longDelay, "Use longer delay before popup help appears", true, longPopupDelay);
+    m.addSeparator();
+    m.addItem (firstRunPanel, firstRunVisible ? "Hide First Run Setup" : "Show First Run Setup");
+    m.addSeparator();
+    m.addItem (logFile, "Show the Fervaline log file");
+    m.addSeparator();
+    m.addItem (updateCheck, "Check for updates");
+    m.addItem (aboutBox, "About");
+    return m;
+}
+
+void TabWithMenu::handleHelpMenuResult (int result)
+{
+    switch (result)
+    {
+        case helpWebsite:       invokeCommandNamed ("showHelp"); break;
+        case popupHelpOff:      PopupHelp::getInstance()->setPopupHelpEnabled (false); break;
+        case popupHelpOn:       PopupHelp::getInstance()->setPopupHelpEnabled (true); break;
+        case longDelay:         PopupHelp::getInstance()->setLongPopupDelay (! PopupHelp::isLongPopupDelay()); break;
+
+        case firstRunPanel:
+            if (auto* wm = WindowManager::getInstance())
+                if (auto* window = wm->getActiveMainWindow())
+                    window->toggleFirstRunPanel();
+            break;
+
+        case quickStartGuide:
+            logNotYetAvailable ("The quick start guide");
+            PopupHelp::getInstance()->setPopupHelpEnabled (false);
+            break;
+
+        case logFile:           logNotYetAvailable ("The log file browser"); break;
+        case updateCheck:       logNotYetAvailable ("The update check"); break;
+        case aboutBox:          logNotYetAvailable ("The about box"); break;
+        default:                break;
+    }
+}
+
+void TabWithMenu::showHelpMenu()
+{
+    auto* help = PopupHelp::getInstance();
+    createHelpMenu (help->isPopupHelpEnabled(), PopupHelp::isLongPopupDelay(),
+                    (bool) fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::firstRunVisible))
+        .showMenuAsync ({}, [] (int result) { handleHelpMenuResult (result); });
+}
+
+juce::PopupMenu TabWithMenu::createMarketplaceMenu()
+{
+    juce::PopupMenu m;
+    m.addItem (marketplaceTab, "Show the Marketplace tab");
+    m.addItem (marketplaceSettings, "Show the Marketplace settings");
+    return m;
+}
+
+void TabWithMenu::handleMarketplaceMenuResult (int result)
+{
+    if (result == marketplaceTab)
+    {
+        logNotYetAvailable ("The Marketplace tab");
+    }
+    else if (result == marketplaceSettings)
+    {
+        if (auto* wm = WindowManager::getInstance())
+            for (auto* window : wm->getWindows())
+                if (auto* content = window->getContent())
+                    if (content->showSettingsTab ("Marketplace"))
+                        break;
+    }
+}
+
+void TabWithMenu::showMarketplaceMenu()
+{
+    createMarketplaceMenu().showMenuAsync ({}, [] (int result) { handleMarketplaceMenuResult (result); });
+}
+
+void TabWithMenu::handleEditOpsMenuResult (int)
+{
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "TabBase.h"
+
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+
+class CommandListComponent;
+
+//==============================================================================
+/**
+    A tab with a selection of its own, a grid of menu buttons and a properties panel: the
+    Projects tab and the Edit tabs. It owns the selection manager (by value), the menu panel and
+    the properties holder; a click on a menu button arrives as the button's name.
+
+    Message thread only.
+*/
+class TabWithMenu  : public TabBase,
+                     public fervaline_engine::SelectionManager::ComponentWithSelectionManager,
+                     public juce::ActionListener
+{
+public:
+    explicit TabWithMenu (MainWindow& owner);
+    ~TabWithMenu() override;
+
+    fervaline_engine::SelectionManager* getSelectionManager() override     { return &selectionManager; }
+    DetailComponentHolder* getPropertiesHolder() override;
+
+    /** A button of the menu panel was clicked; true when handled. */
+    virtual bool handleMenuButton (const juce::String& name);
+
+    /** The item chosen in the edit-operations menu. */
+    virtual void handleEditOpsMenuResult (int result);
+
+    CommandListComponent* getMenuPanel() const noexcept     { return menuPanel.get(); }
+
+    //==============================================================================
+    /** The help menu for the given state: the help website, the quick-start guide, pop-up help
+        off or on, its longer delay (ticked when on), the first-run panel hidden or shown, the
+        log file, the update check and the about box. */
+    static juce::PopupMenu createHelpMenu (bool popupHelpOn, bool longPopupDelay, bool firstRunVisible);
+
+    /** Carries out an item of the help menu; 0 (dismissed) does nothing. */
+    static void handleHelpMenuResult (int result);
+
+    /** Shows the help menu built from the present state. */
+    static void showHelpMenu();
+
+    /** The marketplace menu: its tab and its settings page. */
+    static juce::PopupMenu createMarketplaceMenu();
+
+    /** Carries out an item of the marketplace menu; 0 (dismissed) does nothing. */
+    static void handleMarketplaceMenuResult (int result);
+
+    /** Shows the marketplace menu. */
+    static void showMarketplaceMenu();
+
+    /** @internal */
+    void actionListenerCallback (const juce::String& message) override;
+
+protected:
+    /** Makes the menu panel and the properties holder afresh (each replaced one is deleted);
+        every createContent starts with it. */
+    void createCommonComponents();
+
+    fervaline_engine::SelectionManager selectionManager;
+    std::unique_ptr<CommandListComponent> menuPanel;
+    std::unique_ptr<DetailComponentHolder> propertiesHolder;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TabWithMenu)
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+//==============================================================================
+/**
+    The key of a property row: an English interface text ("Name", "Set Program<p>") with its
+    64-bit hash, which alone decides equality. A text ending in "<p>" labels a button that opens
+    a menu; the mark survives translation.
+
+    A small value type; any thread.
+*/
+class PropertyId
+{
+public:
+    PropertyId() = default;
+    PropertyId (const char* text);
+    PropertyId (const juce::String& text);
+
+    bool operator== (const PropertyId& other) const noexcept    { return hash == other.hash; }
+    bool operator!= (const PropertyId& other) const noexcept    { return hash != other.hash; }
+
+    const juce::String& getText() const noexcept                 { return text; }
+    juce::uint64 getHash() const noexcept                        { return hash; }
+    bool endsWithMenuMark() const noexcept                       { return endsWithP; }
+
+    /** The text translated for display; a trailing "<p>" is kept out of the translation and
+        appended again. Message thread (the translations). */
+    juce::String getDisplayText() const;
+
+private:
+    juce::String text;
+    juce::uint64 hash = 0;
+    bool endsWithP = false;
+};

@@ -1,0 +1,307 @@
+// The edit window on a big arrangement. (1) 300 tracks of 400 clips in a 1920 x 1080 window:
+// one wheel-zoom step, one time-scroll step and one track-scroll step, each from the event to
+// the whole window painted into an image; median and 99th percentile against a 60 Hz frame
+// (16.7 ms) and against a plain loop that fills the same rectangles (rows and clips) into an
+// image of the same size. (2) The first layout of 100 and 1000 tracks (goal under 1 s, growing
+// linearly). (3) One undo that moves 10,000 clip starts: the change watcher's classification and
+// its one update, against the undo itself (goal under 0.1), with one visibleRangeChanged.
+// (4) One layout of the window against the 20 ms tick of a side-panel slide.
+
+#include "fervaline_BenchBigEdit.h"
+#include "fervaline_BenchMain.h"
+#include "fervaline_BenchTiming.h"
+
+#include "ui/ColourScheme.h"
+#include "ui/edit/StripWindow.h"
+#include "ui/edit/StripWindowTreeWatcher.h"
+#include "ui/edit/TrackComponent.h"
+#include "ui/edit/TrackComponentHolder.h"
+#include "ui/edit/TrackItemHolder.h"
+
+#include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
+
+#include <algorithm>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    struct Window
+    {
+        explicit Window (Edit& e, int w = 1920, int h = 1080)  : edit (e)
+        {
+            auto& v = edit.getViewState();
+            v.viewLeft = 100.0;
+            v.viewRight = 160.0;
+            v.trackTop = 0.0;
+            selection.setEditViewState (&v, &edit);
+            strip = std::make_unique<StripWindow> (v, edit.getTransport(), selection);
+            strip->setBounds (0, 0, w, h);
+            settle();
+        }
+
+        void settle()                           { strip->getTreeWatcher().handleUpdateNowIfNeeded(); }
+
+        void paint()
+        {
+            juce::Graphics g (image);
+            strip->paintEntireComponent (g, true);
+        }
+
+        void wheel (float dx, float dy, juce::ModifierKeys mods, juce::Point<float> where)
+        {
+            auto source = juce::Desktop::getInstance().getMainMouseSource();
+            juce::MouseEvent e (source, where, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, strip.get(), strip.get(),
+                                juce::Time::getCurrentTime(), where, juce::Time::getCurrentTime(), 1, false);
+            juce::MouseWheelDetails d { dx, dy, false, false, false };
+            strip->mouseWheelMove (e, d);
+            settle();
+        }
+
+        /** The rectangles a plain drawing of the same picture fills: rows and item components. */
+        juce::Array<juce::Rectangle<int>> collectRectangles() const
+        {
+            juce::Array<juce::Rectangle<int>> rects;
+            auto& stack = strip->getTrackStack();
+
+            for (auto* row : stack.getRows())
+            {
+                auto rowArea = strip->getLocalArea (row, row->getLocalBounds());
+
+                if (! rowArea.intersects (strip->getLocalBounds()))
+                    continue;
+
+                rects.add (rowArea);
+                auto& lane = row->getLane();
+
+                for (auto* c : lane.getChildren())
+                    rects.add (strip->getLocalArea (&lane, c->getBounds()));
+            }
+
+            return rects;
+        }
+
+        Edit& edit;
+        SelectionManager selection;
+        std::unique_ptr<StripWindow> strip;
+        juce::Image image { juce::Image::ARGB, 1920, 1080, true };
+    };
+
+    struct Figures
+    {
+        double median = 0.0, p99 = 0.0;
+    };
+
+    Figures figuresOf (std::vector<double> ms)
+    {
+        std::sort (ms.begin(), ms.end());
+        return { ms[ms.size() / 2], ms[std::min (ms.size() - 1, (size_t) (0.99 * (double) ms.size()))] };
+    }
+
+    // Made once for the three step benches and let go before the toolkit shuts down.
+    std::unique_ptr<fervaline_bench::BigEdit> bigFile;
+    std::unique_ptr<Edit> bigEdit;
+
+    Edit& bigArrangement()
+    {
+        if (bigEdit == nullptr)
+        {
+            bigFile = std::make_unique<fervaline_bench::BigEdit> ("fervaline_bench_editwindow", 300, 400);
+            bigEdit = bigFile->open();
+        }
+
+        return *bigEdit;
+    }
+
+    void stepBench (benchmark::State& state, const std::function<void (Window&, int)>& step)
+    {
+        applyColourScheme (ColourScheme());
+        Window w (bigArrangement());
+        std::vector<double> ms;
+
+        for (auto _ : state)
+        {
+            for (int i = 0; i < 40; ++i)
+            {
+                auto start = juce::Time::getMillisecondCounterHiRes();
+                step (w, i);
+                w.paint();
+                ms.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+            }
+        }
+
+        // The peer: the same rectangles filled by a plain loop into an image of the same size.
+        auto rects = w.collectRectangles();
+        juce::Image plain (juce::Image::ARGB, 1920, 1080, true);
+        auto plainMs = 1000.0 * fervaline_bench::bestSecondsOf (20, [&]
+        {
+            juce::Graphics g (plain);
+            g.fillAll (juce::Colours::black);
+
+            for (auto& r : rects)
+            {
+                g.setColour (juce::Colours::grey);
+                g.fillRect (r);
+            }
+        });
+
+        auto f = figuresOf (ms);
+        state.counters["median_ms"] = f.median;
+        state.counters["p99_ms"] = f.p99;
+        state.counters["median_per_frame_budget"] = f.median / 16.7;
+        state.counters["p99_per_frame_budget"] = f.p99 / 16.7;
+        state.counters["plain_loop_ms"] = plainMs;
+        state.counters["median_per_plain_loop"] = f.median / juce::jmax (1.0e-6, plainMs);
+        state.counters["rectangles"] = rects.size();
+    }
+}
+
+//==============================================================================
+static void BM_WheelZoomStep (benchmark::State& state)
+{
+    stepBench (state, [] (Window& w, int i)
+    {
+        auto& bar = w.strip->getTimeBar();
+        w.wheel (0.0f, (i % 2) == 0 ? 0.1f : -0.1f, {}, { (float) bar.getX() + bar.getWidth() * 0.5f, 500.0f });
+    });
+}
+
+static void BM_TimeScrollStep (benchmark::State& state)
+{
+    stepBench (state, [] (Window& w, int i)
+    {
+        auto& bar = w.strip->getTimeBar();
+        w.wheel ((i % 2) == 0 ? 0.1f : -0.1f, 0.0f, {}, { (float) bar.getX() + 100.0f, 500.0f });
+    });
+}
+
+static void BM_TrackScrollStep (benchmark::State& state)
+{
+    stepBench (state, [] (Window& w, int i)
+    {
+        w.wheel (0.0f, (i % 2) == 0 ? -0.5f : 0.5f, {}, { 20.0f, 500.0f });
+    });
+}
+
+//==============================================================================
+static void BM_FirstLayout (benchmark::State& state)
+{
+    const auto tracks = (int) state.range (0);
+    fervaline_bench::BigEdit big ("fervaline_bench_editwindow_layout", tracks, 20);
+    auto edit = big.open();
+    double seconds = 0.0;
+
+    for (auto _ : state)
+    {
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        Window w (*edit);
+        seconds = fervaline_bench::secondsSince (start);
+        benchmark::DoNotOptimize (w.strip.get());
+    }
+
+    state.counters["first_layout_ms"] = seconds * 1000.0;
+    state.counters["ms_per_track"] = seconds * 1000.0 / tracks;
+    state.counters["per_second_goal"] = seconds;
+}
+
+//==============================================================================
+static void BM_UndoOfTenThousandClipMoves (benchmark::State& state)
+{
+    fervaline_bench::BigEdit big ("fervaline_bench_editwindow_undo", 50, 200);
+    auto edit = big.open();
+    Window w (*edit);
+    juce::Array<juce::ValueTree> clipNodes;
+
+    for (auto* t : collectAllTracks (*edit))
+        for (auto c : t->state)
+            if (c.hasType (IDs::CLIP))
+                clipNodes.add (c);
+
+    double undoWithWatcherMs = 0.0, undoAloneMs = 0.0, updateMs = 0.0;
+    int rangeChanges = 0;
+
+    auto moveAll = [&]
+    {
+        edit->getUndoManager().beginNewTransaction();
+
+        for (auto& c : clipNodes)
+            c.setProperty (IDs::start, (double) c[IDs::start] + 0.5, &edit->getUndoManager());
+
+        edit->getUndoManager().beginNewTransaction();
+    };
+
+    for (auto _ : state)
+    {
+        // With the window watching: the undo (its tree callbacks classify), then the one update.
+        moveAll();
+        w.settle();
+        auto before = w.strip->getNumVisibleRangeChanges();
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        edit->getUndoManager().undo();
+        undoWithWatcherMs = juce::Time::getMillisecondCounterHiRes() - start;
+        start = juce::Time::getMillisecondCounterHiRes();
+        w.settle();
+        updateMs = juce::Time::getMillisecondCounterHiRes() - start;
+        rangeChanges = w.strip->getNumVisibleRangeChanges() - before;
+    }
+
+    // The same undo with no window watching.
+    {
+        w.strip = nullptr;
+        moveAll();
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        edit->getUndoManager().undo();
+        undoAloneMs = juce::Time::getMillisecondCounterHiRes() - start;
+    }
+
+    auto classification = juce::jmax (0.0, undoWithWatcherMs - undoAloneMs);
+    state.counters["undo_alone_ms"] = undoAloneMs;
+    state.counters["classification_ms"] = classification;
+    state.counters["update_ms"] = updateMs;
+    state.counters["watcher_per_undo"] = (classification + updateMs) / juce::jmax (1.0e-6, undoAloneMs);
+    state.counters["visibleRangeChanged_calls"] = rangeChanges;
+}
+
+//==============================================================================
+static void BM_LayoutAgainstTheSlideTick (benchmark::State& state)
+{
+    fervaline_bench::BigEdit big ("fervaline_bench_editwindow_slide", 100, 20);
+    auto edit = big.open();
+    Window w (*edit);
+    double ms = 0.0;
+
+    for (auto _ : state)
+    {
+        auto start = juce::Time::getMillisecondCounterHiRes();
+
+        for (int i = 0; i < 17; ++i)   // one 333 ms slide
+            w.strip->updateLayout ((float) i / 16.0f);
+
+        ms = (juce::Time::getMillisecondCounterHiRes() - start) / 17.0;
+    }
+
+    state.counters["layout_ms"] = ms;
+    state.counters["per_tick"] = ms / 20.0;
+}
+
+BENCHMARK (BM_WheelZoomStep)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_TimeScrollStep)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_TrackScrollStep)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_FirstLayout)->Arg (100)->Arg (1000)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_UndoOfTenThousandClipMoves)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_LayoutAgainstTheSlideTick)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+int main (int argc, char** argv)
+{
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, []
+    {
+        bigEdit = nullptr;
+        bigFile = nullptr;
+    });
+}

@@ -1,0 +1,334 @@
+#include "EditWindowTestFixture.h"
+#include "../support/MouseDriver.h"
+#include "../support/ComponentTestHelpers.h"
+#include "ui/DarkLookAndFeel.h"
+#include "ui/ColourVariables.h"
+#include "ui/edit/TrackItemComponent.h"
+#include "fervaline_engine/project/fervaline_ProjectTestFixture.h"
+
+#include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
+
+#include <limits>
+
+using namespace fervaline_engine;
+using fervaline_test::EditWindowTest;
+
+namespace
+{
+    /** An item at any start and length, as a damaged or extreme Edit could hold. */
+    struct LooseItem  : public TrackItem
+    {
+        LooseItem (Edit& e, double s, double l)  : TrackItem (e, {}, Type::wave), start (s), length (l) {}
+
+        Track* getTrack() const override            { return nullptr; }
+        double getStart() const override            { return start; }
+        double getLength() const override           { return length; }
+        double getEnd() const override              { return start + length; }
+        double getOffset() const override           { return 0.0; }
+        juce::String getName() override             { return "loose"; }
+        juce::String getDescription() override      { return "loose"; }
+
+        double start, length;
+    };
+
+    AudioTrack* audioTrackNamed (const Edit& e, const juce::String& name)
+    {
+        for (auto* t : collectAllTracks (e))
+            if (t->getName() == name)
+                return dynamic_cast<AudioTrack*> (t);
+
+        return nullptr;
+    }
+}
+
+class TrackItemHolderTest  : public EditWindowTest
+{
+protected:
+    /** Lane "a" with clips at [0, 2), [1, 5), [3, 4), [8, 9) and [9, 10); the view on 2 .. 8 s. */
+    TrackItemHolder& openLane()
+    {
+        open ("<EDIT>" + track ("a", clip (0.0, 2.0, "c0") + clip (1.0, 4.0, "c1") + clip (3.0, 1.0, "c2")
+                                        + clip (8.0, 1.0, "c3") + clip (9.0, 1.0, "c4"))
+                + "</EDIT>");
+        view().viewLeft = 2.0;
+        view().viewRight = 8.0;
+        update();
+        a = audioTrackNamed (*edit, "a");
+        row = stack().findTrackComponentFor (a);
+        return row->getLane();
+    }
+
+    void setRowHeight (int h)
+    {
+        row->setSize (row->getWidth(), h);
+        row->getLane().updateClipPositions (false);
+    }
+
+    AudioTrack* a = nullptr;
+    TrackComponent* row = nullptr;
+};
+
+//==============================================================================
+TEST_F (TrackItemHolderTest, OnlyItemsInViewCountAndTheRowHeightDecidesWhoDrawsThem)
+{
+    auto& lane = openLane();
+
+    // [0, 2) ends at the view's start: out. [1, 5) reaches in from before. [8, 9) starts at its end.
+    EXPECT_EQ (lane.findFirstItemInView (2.0), 1);
+
+    // From 4.5 s [3, 4) has ended but [1, 5), which holds it, still reaches in. Past the last: none.
+    EXPECT_EQ (lane.findFirstItemInView (4.5), 1);
+    EXPECT_EQ (lane.findFirstItemInView (11.0), 5);
+
+    struct Case { int rowHeight; int inView, paintedByLane, components; };
+
+    for (auto c : { Case { 9, 0, 0, 0 }, Case { 10, 2, 2, 0 }, Case { 12, 2, 2, 0 }, Case { 15, 2, 2, 0 }, Case { 16, 2, 0, 2 }, Case { 48, 2, 0, 2 } })
+    {
+        SCOPED_TRACE (c.rowHeight);
+        setRowHeight (c.rowHeight);
+        EXPECT_EQ (lane.getNumItemsInView(), c.inView);
+        EXPECT_EQ (lane.getNumItemsPaintedByLane(), c.paintedByLane);
+        EXPECT_EQ (lane.getNumChildComponents(), c.components);
+    }
+
+    // The components are those of the clips in view, placed by getItemBounds, later ones in front.
+    auto* first = dynamic_cast<TrackItemComponent*> (lane.getChildComponent (0));
+    auto* second = dynamic_cast<TrackItemComponent*> (lane.getChildComponent (1));
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    EXPECT_EQ (&first->getItem(), a->getClips()[1]);
+    EXPECT_EQ (&second->getItem(), a->getClips()[2]);
+    EXPECT_EQ (second->getBounds(), lane.getItemBounds (a->getClips()[2]).getSmallestIntegerContainer());
+}
+
+TEST_F (TrackItemHolderTest, ItemBoundsStayNearTheLaneAndAtLeastTwoPixelsWide)
+{
+    auto& lane = openLane();
+    view().viewLeft = 0.0;
+    view().viewRight = 10.0;
+    update();
+    lane.setSize (600, 40);
+    lane.setVisibleRange (0.0, 10.0);   // 60 pixels a second
+
+    struct Case { const char* name; double start, length; juce::Rectangle<float> expected; };
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+
+    const Case cases[] = {
+        { "inside",                      2.0,     1.0,      { 120.0f, 0.0f, 60.0f, 40.0f } },
+        { "from far left: 50 px out",    -100.0,  102.0,    { -50.0f, 0.0f, 170.0f, 40.0f } },
+        { "to far right: 50 px out",     9.0,     1000.0,   { 540.0f, 0.0f, 110.0f, 40.0f } },
+        { "shorter than two pixels",     5.0,     0.001,    { 300.0f, 0.0f, 2.0f, 40.0f } },
+        { "a negative length",           5.0,     -3.0,     { 300.0f, 0.0f, 2.0f, 40.0f } },
+        { "a start that is not a number", nan,    1.0,      {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::ReferenceCountedObjectPtr<LooseItem> item (new LooseItem (*edit, c.start, c.length));
+        EXPECT_EQ (lane.getItemBounds (item.get()), c.expected);
+    }
+
+    // Zoomed in so far that the item spans millions of pixels: still within 10000.
+    lane.setVisibleRange (5.0, 5.0 + 1.0e-5);
+    juce::ReferenceCountedObjectPtr<LooseItem> wide (new LooseItem (*edit, 0.0, 100.0));
+    auto r = lane.getItemBounds (wide.get());
+    EXPECT_GE (r.getX(), -10000.0f);
+    EXPECT_LE (r.getRight(), 10000.0f);
+}
+
+TEST_F (TrackItemHolderTest, APressInAnUnselectedClipLeavesTheCursorAClickSelectsIt)
+{
+    auto& lane = openLane();
+    view().cursorPosition = 7.0;
+    auto xOf = [&lane] (double t) { return (float) lane.timeToX (t); };
+    fervaline_test::MouseDriver mouse (lane, &services);
+    auto* c1 = a->getClips()[1];
+    auto* c2 = a->getClips()[2];
+
+    // At 4.5 only [1, 5) holds the time. Unselected: no cursor move, the click selects it.
+    mouse.click ({ xOf (4.5), 10.0f });
+    EXPECT_DOUBLE_EQ (view().cursorPosition.get(), 7.0);
+    EXPECT_TRUE (selection->isSelected (c1));
+
+    // Now selected: a press there moves the cursor.
+    mouse.click ({ xOf (4.5), 10.0f });
+    EXPECT_NEAR (view().cursorPosition.get(), 4.5, 0.05);
+
+    // Where [1, 5) and [3, 4) overlap, the first by start is the one under the mouse.
+    selection->deselectAll();
+    mouse.click ({ xOf (3.5), 10.0f });
+    EXPECT_TRUE (selection->isSelected (c1));
+    EXPECT_FALSE (selection->isSelected (c2));
+
+    // Ctrl toggles, Shift adds, Shift-Alt does nothing.
+    mouse.click ({ xOf (4.5), 10.0f }, juce::ModifierKeys::ctrlModifier);
+    EXPECT_FALSE (selection->isSelected (c1));
+    selection->selectOnly (c2);
+    mouse.click ({ xOf (4.5), 10.0f }, juce::ModifierKeys::shiftModifier);
+    EXPECT_TRUE (selection->isSelected (c1) && selection->isSelected (c2));
+    selection->deselectAll();
+    mouse.click ({ xOf (4.5), 10.0f }, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier);
+    EXPECT_EQ (selection->getNumObjectsSelected(), 0);
+
+    // In the gap after [1, 5) the next item is [8, 9), which starts later: nothing is selected.
+    mouse.click ({ xOf (6.0), 10.0f });
+    EXPECT_EQ (selection->getNumObjectsSelected(), 0);
+}
+
+namespace
+{
+    /** Records the items the lane asks to highlight (the look-and-feel's own outline needs rows over 50 px). */
+    struct HighlightRecorder  : public DarkLookAndFeel
+    {
+        void drawTrackItemHighlight (juce::Graphics& g, TrackItem& item, juce::Rectangle<float> area) override
+        {
+            highlighted.push_back ({ &item, area });
+            DarkLookAndFeel::drawTrackItemHighlight (g, item, area);
+        }
+
+        std::vector<std::pair<TrackItem*, juce::Rectangle<float>>> highlighted;
+    };
+}
+
+TEST_F (TrackItemHolderTest, ASelectedItemInAShortRowIsHighlightedByTheLane)
+{
+    auto& lane = openLane();
+    HighlightRecorder lookAndFeel;
+    lane.setLookAndFeel (&lookAndFeel);
+    setRowHeight (12);
+    ASSERT_EQ (lane.getNumItemsPaintedByLane(), 2);
+    auto* c2 = a->getClips()[2];
+    auto* c4 = a->getClips()[4];
+
+    // Control: nothing selected, nothing highlighted.
+    fervaline_test::paintToImage (lane);
+    EXPECT_TRUE (lookAndFeel.highlighted.empty());
+
+    // A selected item in view is highlighted at its bounds; a selected one out of view is not.
+    selection->selectOnly (c2);
+    selection->addToSelection (c4);
+    fervaline_test::paintToImage (lane);
+    ASSERT_EQ (lookAndFeel.highlighted.size(), 1u);
+    EXPECT_EQ (lookAndFeel.highlighted[0].first, c2);
+    EXPECT_EQ (lookAndFeel.highlighted[0].second, lane.getItemBounds (c2));
+
+    // In a tall row the item's component draws its own highlight; the lane adds none.
+    lookAndFeel.highlighted.clear();
+    setRowHeight (60);
+    ASSERT_EQ (lane.getNumItemsPaintedByLane(), 0);
+    fervaline_test::paintToImage (lane);
+    int byLane = 0;
+
+    for (auto& h : lookAndFeel.highlighted)
+        if (h.second == lane.getItemBounds (c2))   // a component draws in its own coordinates
+            ++byLane;
+
+    lane.setLookAndFeel (nullptr);
+    EXPECT_EQ (byLane, 0);
+}
+
+TEST_F (TrackItemHolderTest, DropsOnOtherTracksOrWithArchivesAreRefused)
+{
+    auto& lane = openLane();
+    EXPECT_TRUE (lane.isInterestedInFileDrag ({ "/x/a.wav", "/x/b.txt" }));
+    EXPECT_FALSE (lane.isInterestedInFileDrag ({ "/x/a.wav", "/x/song.fervaline" }));
+    EXPECT_FALSE (lane.isInterestedInFileDrag ({ "/x/a.fvlnarch" }));
+
+    lane.filesDropped ({ "/x/a.wav", "/x/song.fervaline" }, 10, 10);
+    EXPECT_TRUE (lane.getPendingDrops().empty());
+
+    auto* tempoRow = stack().findTrackComponentFor (edit->getTempoTrack());
+
+    if (tempoRow != nullptr)
+    {
+        tempoRow->getLane().filesDropped ({ "/x/a.wav" }, 10, 10);
+        EXPECT_TRUE (tempoRow->getLane().getPendingDrops().empty());
+    }
+
+    lane.filesDropped ({ "/x/a.wav" }, 10, 10);
+    EXPECT_EQ (lane.getPendingDrops().size(), 1u);
+}
+
+//==============================================================================
+/** A lane of an Edit inside a listed project, so that dropped files are really imported. */
+class LaneDropTest  : public TrackItemHolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TrackItemHolderTest::SetUp();
+        host.appData = appDataFolder;
+        fervaline_engine::ProjectHost::setInstance (&host);
+    }
+
+    void TearDown() override
+    {
+        window = nullptr;
+        edit.reset();
+        ProjectManager::resetForTests();
+        fervaline_engine::ProjectHost::setInstance (nullptr);
+        TrackItemHolderTest::TearDown();
+    }
+
+    fervaline_test::FakeProjectHost host;
+};
+
+TEST_F (LaneDropTest, TwoDropsInQuickSuccessionLandInTheirOrder)
+{
+    auto folder = appDataFolder.getChildFile ("work/Demo");
+    folder.createDirectory();
+    auto projectFile = folder.getChildFile ("Demo.fervaline");
+    {
+        Project::Ptr p = new Project (projectFile);
+        p->createNewProjectId();
+        p->setProjectProperty ("name", "Demo");
+        p->save();
+    }
+    auto* pm = ProjectManager::getInstance();
+    auto project = pm->addProjectToFolder (projectFile, true, -1, pm->getActiveProjectsFolder());
+    ASSERT_NE (project, nullptr);
+
+    auto first = folder.getChildFile ("first.wav"), second = folder.getChildFile ("second.wav");
+    ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "44100", "-c", "1", first.getFullPathName(), "synth", "1", "sine", "440" }));
+    ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "44100", "-c", "1", second.getFullPathName(), "synth", "0.5", "sine", "220" }));
+
+    edit = openEdit ("<EDIT>" + track ("a") + "</EDIT>", project->getProjectId());
+    ASSERT_NE (edit->findOwningProject(), nullptr);
+    selection = std::make_unique<SelectionManager>();
+    window = std::make_unique<StripWindow> (view(), edit->getTransport(), *selection);
+    window->setBounds (0, 0, 1000, 600);
+    view().viewLeft = 0.0;
+    view().viewRight = 10.0;
+    update();
+    auto* track = audioTrackNamed (*edit, "a");
+    auto& lane = stack().findTrackComponentFor (track)->getLane();
+
+    // The second drop, further left, comes before the first is imported (well within the 100 ms
+    // the queue waits): each lands where it was dropped, in the order dropped.
+    lane.filesDropped ({ first.getFullPathName(), appDataFolder.getFullPathName(), "" }, lane.timeToX (4.0), 10);
+    lane.filesDropped ({ second.getFullPathName(), folder.getChildFile ("notes.xyz").getFullPathName() }, lane.timeToX (1.0), 10);
+    EXPECT_EQ (lane.getPendingDrops().size(), 2u);
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&lane] { return lane.getPendingDrops().empty(); }));
+    ASSERT_EQ (track->getClips().size(), 2);
+
+    auto* clipA = track->getClips()[0];
+    auto* clipB = track->getClips()[1];
+    EXPECT_EQ (clipA->getName(), "second");
+    EXPECT_NEAR (clipA->getStart(), 1.0, 0.05);
+    EXPECT_NEAR (clipA->getLength(), 0.5, 0.001);
+    EXPECT_EQ (clipB->getName(), "first");
+    EXPECT_NEAR (clipB->getStart(), 4.0, 0.05);
+    EXPECT_NEAR (clipB->getLength(), 1.0, 0.001);
+
+    // The unknown file among them was skipped with a message, the folder and the empty path silently.
+    bool told = false;
+
+    for (auto& item : services.getShownItems())
+        told = told || item.text.contains ("notes.xyz");
+
+    EXPECT_TRUE (told);
+}

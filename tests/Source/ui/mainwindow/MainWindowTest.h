@@ -1,0 +1,46 @@
+#pragma once
+
+#include "../support/WindowTest.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowContent.h"
+#include "ui/mainwindow/WindowManager.h"
+#include "ui/ColourScheme.h"
+
+namespace fervaline_test
+{
+
+//==============================================================================
+/**
+    A main window of a window manager of the test's own (on the test script's display), whose
+    quit request is only counted, with the default colour scheme in force (the colours are
+    transparent before one is, as before start-up).
+*/
+class MainWindowTest  : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        applyColourScheme (ColourScheme());
+
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display");
+
+        manager = std::make_unique<WindowManager> ([this] { ++quitRequests; });
+        window = manager->createNewWindow (nullptr, false);
+        content = window->getContent();
+    }
+
+    void TearDown() override
+    {
+        manager = nullptr;
+        WindowTest::TearDown();
+    }
+
+    std::unique_ptr<WindowManager> manager;
+    MainWindow* window = nullptr;
+    MainWindowContent* content = nullptr;
+    int quitRequests = 0;
+};
+
+} // namespace fervaline_test

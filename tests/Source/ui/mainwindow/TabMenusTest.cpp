@@ -1,0 +1,153 @@
+#include "ui/mainwindow/TabWithMenu.h"
+#include "ui/mainwindow/ProjectTab.h"
+#include "ui/mainwindow/SettingsTab.h"
+#include "ui/PopupHelp.h"
+#include "misc/UserSettings.h"
+#include "MainWindowTest.h"
+
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+
+#include <gtest/gtest.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    struct Item { int id; juce::String text; bool ticked; };
+
+    std::vector<Item> itemsOf (const juce::PopupMenu& m)
+    {
+        std::vector<Item> items;
+
+        for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+        {
+            auto& i = it.getItem();
+
+            if (i.isSeparator)
+                items.push_back ({ 0, "---", false });
+            else
+                items.push_back ({ i.itemID, i.text, i.isTicked });
+        }
+
+        return items;
+    }
+
+    juce::String describe (const std::vector<Item>& items)
+    {
+        juce::StringArray s;
+
+        for (auto& i : items)
+            s.add (juce::String (i.id) + ":" + i.text + (i.ticked ? "[x]" : ""));
+
+        return s.joinIntoString ("|");
+    }
+
+    bool firstRunVisible()
+    {
+        return (bool) GlobalFunctions::getUserSetting (SettingKeys::firstRunVisible);
+    }
+}
+
+TEST (TabMenus, TheHelpMenuFollowsThePopupHelpTheDelayAndTheFirstRunPanel)
+{
+    struct Case { bool popupOn, longDelay, firstRun; const char* expected; };
+
+    const Case cases[] = {
+        { true, false, true,
+          "1:Visit the Fervaline Help Website...|11:Show the quick start guide|0:---"
+          "|2:Turn off pop-up help|4:Use longer delay before popup help appears|0:---"
+          "|9:Hide First Run Setup|0:---|6:Show the Fervaline log file|0:---|7:Check for updates|8:About" },
+        { false, true, false,
+          "1:Visit the Fervaline Help Website...|11:Show the quick start guide|0:---"
+          "|3:Turn on pop-up help|4:Use longer delay before popup help appears[x]|0:---"
+          "|9:Show First Run Setup|0:---|6:Show the Fervaline log file|0:---|7:Check for updates|8:About" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        EXPECT_EQ (describe (itemsOf (TabWithMenu::createHelpMenu (c.popupOn, c.longDelay, c.firstRun))),
+                   juce::String (c.expected));
+    }
+}
+
+TEST (TabMenus, HelpMenuItemsSwitchThePopupHelpAndItsDelayAndADismissedMenuDoesNothing)
+{
+    auto* help = PopupHelp::getInstance();
+    help->setPopupHelpEnabled (true);
+    help->setLongPopupDelay (false);
+
+    TabWithMenu::handleHelpMenuResult (0);
+    EXPECT_TRUE (help->isPopupHelpEnabled());
+    EXPECT_FALSE (PopupHelp::isLongPopupDelay());
+
+    TabWithMenu::handleHelpMenuResult (2);
+    EXPECT_FALSE (help->isPopupHelpEnabled());
+    TabWithMenu::handleHelpMenuResult (3);
+    EXPECT_TRUE (help->isPopupHelpEnabled());
+
+    // The delay item inverts the option each time, and the delay starts again from it.
+    TabWithMenu::handleHelpMenuResult (4);
+    EXPECT_TRUE (PopupHelp::isLongPopupDelay());
+    EXPECT_EQ (help->getDelayMs(), 1500);
+    TabWithMenu::handleHelpMenuResult (4);
+    EXPECT_FALSE (PopupHelp::isLongPopupDelay());
+    EXPECT_EQ (help->getDelayMs(), 100);
+
+    // The quick-start guide turns the pop-up help off.
+    TabWithMenu::handleHelpMenuResult (11);
+    EXPECT_FALSE (help->isPopupHelpEnabled());
+    help->setPopupHelpEnabled (true);
+}
+
+using TabMenusInAWindowTest = fervaline_test::MainWindowTest;
+
+TEST_F (TabMenusInAWindowTest, TheFirstRunItemTogglesThePanelOfTheActiveWindowOnly)
+{
+    GlobalFunctions::setUserSetting (SettingKeys::firstRunVisible, false);
+
+    if (manager->getActiveMainWindow() == nullptr)
+    {
+        // With no active main window the item has nothing to act on.
+        TabWithMenu::handleHelpMenuResult (9);
+        EXPECT_FALSE (firstRunVisible());
+        manager->mainWindowActivated (*window);
+    }
+
+    ASSERT_EQ (manager->getActiveMainWindow(), window);
+    TabWithMenu::handleHelpMenuResult (9);
+    EXPECT_TRUE (firstRunVisible());
+    TabWithMenu::handleHelpMenuResult (9);
+    EXPECT_FALSE (firstRunVisible());
+}
+
+TEST_F (TabMenusInAWindowTest, TheMarketplaceSettingsItemMakesTheSettingsTabCurrent)
+{
+    EXPECT_EQ (describe (itemsOf (TabWithMenu::createMarketplaceMenu())),
+               juce::String ("1:Show the Marketplace tab|4:Show the Marketplace settings"));
+
+    // Without a Settings tab the item has nothing to show.
+    TabWithMenu::handleMarketplaceMenuResult (4);
+    EXPECT_EQ (content->getSettingsTab(), nullptr);
+
+    content->createProjectsTab();
+    content->createSettingsTab();
+    content->showWorkspace();
+    ASSERT_NE (content->getCurrentTab(), content->getSettingsTab());
+
+    TabWithMenu::handleMarketplaceMenuResult (0);
+    EXPECT_NE (content->getCurrentTab(), content->getSettingsTab());
+
+    TabWithMenu::handleMarketplaceMenuResult (4);
+    EXPECT_EQ (content->getCurrentTab(), content->getSettingsTab());
+}
+
+TEST_F (TabMenusInAWindowTest, TheHelpAndMarketplaceButtonsAreHandledAndOthersAreNot)
+{
+    auto* projects = content->createProjectsTab();
+
+    EXPECT_FALSE (projects->handleMenuButton ("No Such Button"));
+    EXPECT_TRUE (projects->handleMenuButton ("Help<p>"));
+    EXPECT_TRUE (projects->handleMenuButton ("Marketplace<p>"));
+    juce::PopupMenu::dismissAllActiveMenus();
+}
