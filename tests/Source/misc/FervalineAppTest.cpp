@@ -30,9 +30,10 @@ TEST (FervalineApp, StartsWithAMainWindowTitledFervaline)
     auto log = run.readLog();
     EXPECT_TRUE (log.contains ("Fervaline 32-bit version: 7.2.1 (Built: "));
 
-    // The devices are opened at start-up, before the window shows.
+    // The devices are opened at start-up, before the window shows; their list may be rebuilt
+    // again when the device manager tells of its device, which can come after the window.
     EXPECT_TRUE (log.contains ("Initialising devices..."));
-    EXPECT_TRUE (log.contains ("Rebuilding Wave Device List..."));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return run.readLog().contains ("Rebuilding Wave Device List..."); }, 20000));
 
     // The system's MP3 encoder is registered at start-up, found on the PATH.
     if (juce::File ("/usr/bin/lame").existsAsFile()
@@ -60,22 +61,11 @@ TEST (FervalineApp, TheMainWindowShowsTheDefaultSchemesBackground)
     auto window = run.getWindowGeometry (id);
     ASSERT_FALSE (window.isEmpty());
 
-    // The colour in the middle of the window as the X server shows it, for instance "(19,22,36)".
-    auto readCentrePixel = [&]
-    {
-        int exitCode = -1;
-        auto centre = window.getCentre();
-        auto output = fervaline_test::runProgram ({ "env", "DISPLAY=" + run.getDisplay(), "import", "-window", "root", "-depth", "8",
-                                                    "-crop", "1x1+" + juce::String (centre.x) + "+" + juce::String (centre.y), "txt:-" },
-                                                  exitCode, 20000);
-        return output.fromFirstOccurrenceOf ("0,0: ", false, false).upToFirstOccurrenceOf (")", true, false);
-    };
-
     // The window may not be painted yet; the last colour read is the one reported. The middle of
     // the window is the Projects tab's media list, in the default scheme's container background
     // (not the toolkit's grey).
     juce::String pixel;
-    fervaline_test::pumpUntil ([&] { pixel = readCentrePixel(); return pixel == "(38,44,61)"; }, 20000);
+    fervaline_test::pumpUntil ([&] { pixel = run.readPixel (window.getCentre()); return pixel == "(38,44,61)"; }, 20000);
 
     EXPECT_EQ (pixel, "(38,44,61)") << "the default container background is 0xFF262C3D";
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();

@@ -289,6 +289,31 @@ juce::Result EndToEndRunner::start()
 }
 
 //==============================================================================
+juce::StringArray EndToEndRunner::readPixels (juce::Rectangle<int> area) const
+{
+    // "# ImageMagick pixel enumeration: ..." then lines as "0,0: (19,22,36)  #131624  srgb(19,22,36)".
+    int exitCode = -1;
+    auto output = runTool ({ "import", "-window", "root", "-depth", "8", "-crop",
+                             juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" + juce::String (area.getX())
+                               + "+" + juce::String (area.getY()), "txt:-" }, exitCode, 20000);
+    juce::StringArray pixels;
+
+    if (exitCode != 0)
+        return pixels;
+
+    for (auto& line : juce::StringArray::fromLines (output))
+        if (line.isNotEmpty() && ! line.startsWithChar ('#'))
+            pixels.add (line.fromFirstOccurrenceOf (": ", false, false).upToFirstOccurrenceOf (")", true, false));
+
+    return pixels;
+}
+
+juce::String EndToEndRunner::readPixel (juce::Point<int> where) const
+{
+    return readPixels ({ where.x, where.y, 1, 1 })[0];
+}
+
+//==============================================================================
 bool EndToEndRunner::xdotool (const juce::StringArray& arguments, juce::String* output)
 {
     auto all = arguments;

@@ -78,6 +78,13 @@ public:
     /** Runs xdotool with the arguments on the display; true when it succeeded, with its output. */
     bool xdotool (const juce::StringArray& arguments, juce::String* output = nullptr);
 
+    /** The colours of a screen rectangle as the X server shows them, one "(r,g,b)" a pixel, row
+        by row; empty when they could not be read. */
+    juce::StringArray readPixels (juce::Rectangle<int> area) const;
+
+    /** The colour of one screen pixel, as "(r,g,b)"; empty when it could not be read. */
+    juce::String readPixel (juce::Point<int> where) const;
+
     /** Asks the program to quit as Ctrl+C does and waits for it: its exit code, or -1 when it
         had to be killed after the time-out. */
     int quit (int timeoutMs = 30000);
