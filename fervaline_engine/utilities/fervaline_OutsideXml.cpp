@@ -1399,6 +1399,44 @@ std::unique_ptr<juce::XmlElement> OutsideXml::parseXml (const juce::String& text
     return xml;
 }
 
+juce::ValueTree OutsideXml::treeFromElement (const juce::XmlElement& xml)
+{
+    if (xml.isTextElement())
+        return {};
+
+    juce::ValueTree tree (xml.getTagName());
+
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
+    {
+        auto name = xml.getAttributeName (i);
+        auto value = xml.getAttributeValue (i);
+
+        if (name.startsWith ("base64:") && name.length() > 7)
+        {
+            juce::MemoryBlock mb;
+
+            if (base64ValueFitsItsText (value) && mb.fromBase64Encoding (value))
+            {
+                auto plain = name.substring (7);
+
+                if (! tree.hasProperty (plain))
+                    tree.setProperty (plain, juce::var (std::move (mb)), nullptr);
+
+                continue;
+            }
+        }
+
+        if (! tree.hasProperty (name))
+            tree.setProperty (name, value, nullptr);
+    }
+
+    for (auto* child : xml.getChildIterator())
+        if (! child->isTextElement())
+            tree.appendChild (treeFromElement (*child), nullptr);
+
+    return tree;
+}
+
 bool OutsideXml::isSafeForToolkitParser (const void* data, size_t numBytes, juce::String& why)
 {
     auto* text = static_cast<const char*> (data);

@@ -58,6 +58,13 @@ public:
         naming what it was ("the stored plug-in list"); empty text is no error. */
     static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text, const juce::String& whatItWas);
 
+    /** ValueTree::fromXml for an element read from outside and changed since (an old Edit's
+        conversion, a pasted clip): the tree parseTree would have built from its text. A binary
+        value whose text cannot fill the size it claims stays text (the toolkit would first make
+        a block of that size); a name given twice keeps its first value; text elements are left
+        out. The element's depth is the reader's, so the walk's is bounded. */
+    static juce::ValueTree treeFromElement (const juce::XmlElement&);
+
     /** For texts that a toolkit reader parses itself (a WAV file's iXML and aXML chunks): false,
         with the reason, when that parse would walk past the text's end (bytes that are not UTF-8),
         overflow the stack (nesting deeper than the limit),

@@ -2,6 +2,7 @@
 #include "fervaline_AutomatableParameter.h"
 #include "fervaline_AutomatableEditElement.h"
 #include "../edit/fervaline_Edit.h"
+#include "../../utilities/fervaline_OutsideXml.h"
 #include <cmath>
 
 namespace fervaline_engine
@@ -771,7 +772,7 @@ bool AutomationCurve::pasteSection (const juce::XmlElement& xml, double pasteTim
         return false;
 
     // Clipboard text comes from anywhere: a point that is not a number refuses the whole section.
-    auto sourceState = juce::ValueTree::fromXml (*curveXml);
+    auto sourceState = OutsideXml::treeFromElement (*curveXml);
 
     for (auto point : sourceState)
         for (auto id : { IDs::t, IDs::v, IDs::c })

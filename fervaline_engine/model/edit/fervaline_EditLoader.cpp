@@ -25,6 +25,7 @@
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
 #include "../../utilities/fervaline_ErrorLog.h"
+#include "../../utilities/fervaline_OutsideXml.h"
 
 namespace fervaline_engine
 {
@@ -79,7 +80,7 @@ void Edit::Loader::loadFromFile (const juce::File& file)
             if (auto xml = EditFileReader::parseXml (read.bytes, error))
             {
                 OldEditConversion::convert (*xml);
-                state = juce::ValueTree::fromXml (*xml);
+                state = OutsideXml::treeFromElement (*xml);
             }
         }
 

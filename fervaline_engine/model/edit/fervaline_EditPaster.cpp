@@ -28,6 +28,7 @@
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_ApplicationServices.h"
 #include "../../utilities/fervaline_CrashTracer.h"
+#include "../../utilities/fervaline_OutsideXml.h"
 
 #include <cmath>
 #include "../../utilities/fervaline_ErrorLog.h"
@@ -280,7 +281,7 @@ double Edit::Paster::pasteClipSet (EditViewState& view, const juce::XmlElement& 
             juce::ValueTree state;
 
             if (auto* inner = child->getChildByName ("CLIP"))
-                state = juce::ValueTree::fromXml (*inner);
+                state = OutsideXml::treeFromElement (*inner);
 
             // A huge offset would only ask for tracks that cannot exist.
             auto trackOffset = juce::jlimit (0, Edit::maximumNumTracks, child->getIntAttribute ("trackOffset", 0));
@@ -612,7 +613,7 @@ void Edit::Paster::pasteTrackSet (const juce::XmlElement& trackSet, Track::Ptr t
 
     for (auto* copy : copies)
     {
-        auto* newTrack = edit.insertTrack (sm, makeTrackInsertPoint (parent, preceding), juce::ValueTree::fromXml (*copy));
+        auto* newTrack = edit.insertTrack (sm, makeTrackInsertPoint (parent, preceding), OutsideXml::treeFromElement (*copy));
 
         if (newTrack == nullptr)
             break;      // the Edit is full
@@ -701,7 +702,7 @@ void Edit::Paster::pastePlugin (const juce::XmlElement& entry, Track* track, Sel
     juce::XmlElement copy (entry);
     FilterManager::assignNewIDsToFilters (copy);
 
-    auto plugin = edit.getPluginCache().getOrCreateFilterFor (juce::ValueTree::fromXml (copy));
+    auto plugin = edit.getPluginCache().getOrCreateFilterFor (OutsideXml::treeFromElement (copy));
 
     if (plugin == nullptr)
         return;
@@ -754,7 +755,7 @@ void Edit::Paster::pasteLFO (const juce::XmlElement& entry, Track* track, Select
     for (auto* lfo : lfos)
         lfo->setAttribute (IDs::mediaId, ProjectItemID::createNewID (projectNumber).toString());
 
-    auto node = juce::ValueTree::fromXml (copy);
+    auto node = OutsideXml::treeFromElement (copy);
 
     if (auto* selected = sm.getFirstItemOfType<LFO>())
     {

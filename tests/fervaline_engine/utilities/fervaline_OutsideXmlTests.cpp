@@ -595,3 +595,36 @@ TEST_F (OutsideXmlEdits, EveryEntryPointReadsAnInstructionBeforeText)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
     EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
 }
+
+// An element read from outside and changed before it becomes a tree (an old Edit's conversion, a
+// paste) gives the tree its text would have given; the toolkit's conversion differs where a value
+// claims more than its text holds (it makes the block first) and where a name is given twice.
+TEST (OutsideXml, AnElementBecomesTheTreeItsTextWouldHaveGiven)
+{
+    const auto encoded = juce::MemoryBlock ("\x00\x01\x02", 3).toBase64Encoding();
+    const auto overclaimed = "4." + encoded.fromFirstOccurrenceOf (".", false, false);
+    const juce::String texts[] = {
+        "<EDIT a=\"1\"><TRACK name=\"T\"><CLIP/></TRACK>text<T/></EDIT>",
+        "<EDIT base64:d=\"" + encoded + "\" base64:=\"" + encoded + "\"/>",
+        "<EDIT base64:d=\"" + overclaimed + "\"/>",
+        "<EDIT a=\"1\" a=\"2\"><T b=\"x\" b=\"y\"/></EDIT>",
+    };
+
+    int toolkitDiffers = 0;
+
+    for (auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        juce::String error;
+        auto xml = OutsideXml::parseXml (text, error);
+        ASSERT_NE (xml, nullptr) << error;
+        auto expected = OutsideXml::parseTree (text, error);
+
+        EXPECT_TRUE (OutsideXml::treeFromElement (*xml).isEquivalentTo (expected)) << OutsideXml::treeFromElement (*xml).toXmlString();
+
+        xml->deleteAllTextElements();
+        toolkitDiffers += juce::ValueTree::fromXml (*xml).isEquivalentTo (expected) ? 0 : 1;
+    }
+
+    EXPECT_GE (toolkitDiffers, 2) << "the control: the toolkit's own conversion differs on the last two";
+}
