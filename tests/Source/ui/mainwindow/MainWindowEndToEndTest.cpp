@@ -17,10 +17,11 @@ namespace
             return {};
         }
 
+        // A window just shown can be missing from a query on a loaded server for a moment.
         auto id = run.waitForWindow ("Fervaline");
-        auto window = id.isNotEmpty() ? run.getWindowGeometry (id) : juce::Rectangle<int>();
+        juce::Rectangle<int> window;
 
-        if (window.isEmpty())
+        if (id.isEmpty() || ! fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
         {
             ADD_FAILURE() << "no window: " << run.getProgramOutput();
             return {};
