@@ -289,8 +289,13 @@ TEST (OutsideXml, EveryFileOfTheTestsReadsAsTheToolkitReadsIt)
     int numFiles = 0;
     juce::Array<juce::File> files;
 
+    // The fuzz targets' kept inputs are hostile on purpose; their own target decides where the
+    // readers may differ (a value claiming gigabytes would make the toolkit allocate them).
+    const auto fuzzInputs = juce::File (FERVALINE_TEST_SOURCE_DIR).getChildFile ("fuzz").getChildFile ("corpus");
+
     for (const auto& entry : juce::RangedDirectoryIterator (juce::File (FERVALINE_TEST_SOURCE_DIR), true, "*", juce::File::findFiles))
-        files.add (entry.getFile());
+        if (! entry.getFile().isAChildOf (fuzzInputs))
+            files.add (entry.getFile());
 
     if (auto* extra = ::getenv ("FERVALINE_COMPARE_XML_IN"))
         for (const auto& entry : juce::RangedDirectoryIterator (juce::File (extra), true, "*", juce::File::findFiles))
