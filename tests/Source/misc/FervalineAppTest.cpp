@@ -27,7 +27,9 @@ TEST (FervalineApp, StartsWithAMainWindowTitledFervaline)
         FAIL() << started.getErrorMessage();
 
     ASSERT_TRUE (run.waitForWindow ("Fervaline").isNotEmpty()) << run.getProgramOutput();
-    auto log = run.readLog();
+    // The log is read once its start-up lines are there (a loaded machine may show the file late).
+    juce::String log;
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { log = run.readLog(); return log.contains ("Finding MIDI I/O"); }, 20000)) << log;
     EXPECT_TRUE (log.contains ("Fervaline 32-bit version: 7.2.1 (Built: "));
 
     // The devices are opened at start-up, before the window shows; their list may be rebuilt
