@@ -461,16 +461,38 @@ TEST_F (MainWindowContentTest, TheTabKeyGivesTheFocusToTheFirstProperty)
     auto* fieldPointer = field.get();
     projects->getPropertiesHolder()->setPanel (std::make_unique<UIPropertyPanel> (set, 32, 8, 1));
 
+    // Other test programs share the display and may take the window's focus at any moment, and a
+    // window without it gives none to its controls: a press that leaves the field unfocused is
+    // tried again, so that only a press that never focuses it reads as one that does not.
+    auto pressFocusesTheField = [&] (const juce::KeyPress& key)
+    {
+        auto* peer = content->getPeer();
+
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            fervaline_test::pumpUntil ([peer] { peer->grabFocus(); return peer->isFocused(); }, 2000);
+            content->grabKeyboardFocus();
+
+            if (! content->hasKeyboardFocus (false))
+                continue;
+
+            content->keyPressed (key);
+            EXPECT_TRUE (fervaline_test::deliverPendingMessages());
+
+            if (fieldPointer->hasKeyboardFocus (false))
+                return true;
+        }
+
+        return false;
+    };
+
     struct Case { juce::KeyPress key; bool focuses; };
 
     for (auto c : { Case { juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0), false },
                     Case { juce::KeyPress (juce::KeyPress::tabKey), true } })
     {
         SCOPED_TRACE (c.key.getTextDescription());
-        content->grabKeyboardFocus();
-        content->keyPressed (c.key);
-        ASSERT_TRUE (fervaline_test::deliverPendingMessages());
-        EXPECT_EQ (fieldPointer->hasKeyboardFocus (false), c.focuses);
+        EXPECT_EQ (pressFocusesTheField (c.key), c.focuses);
     }
 
     projects->getPropertiesHolder()->clearPanel();
