@@ -12,6 +12,7 @@
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDeviceInstance.h"
 #include "fervaline_engine/playback/devices/fervaline_RetrospectiveInputRing.h"
+#include "fervaline_engine/playback/devices/fervaline_WaveInputRecordingThread.h"
 #include "fervaline_engine/playback/devices/fervaline_UnfinishedRecordings.h"
 #include "fervaline_engine/audio_files/fervaline_AudioFileHeaderRepair.h"
 #include "support/fervaline_LogCapture.h"
@@ -140,11 +141,25 @@ protected:
                 block.setSample (1, i, v);
             }
 
+            waitForRoomInTheRecordingQueue();
             mic->consumeNextAudioBlock (block.getArrayOfReadPointers(), 2, blockSize, streamTime);
             sampleCount += blockSize;
             streamTime += blockSize / rate;
             playHead().setCurrentStreamTime (streamTime);
         }
+    }
+
+    // A device hands over a block every 12 ms; these come as fast as the loop runs, so a disk
+    // thread held up by a busy machine would see blocks dropped that a device never drops.
+    // Waits without delivering messages, so what a test reads afterwards is unchanged.
+    static void waitForRoomInTheRecordingQueue()
+    {
+        auto* thread = WaveInputRecordingThread::getInstance();
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (thread != nullptr && thread->isRunning() && thread->getNumSpareBlocks() < 2
+                && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
     }
 
     juce::StringArray bubbles() const
