@@ -1,4 +1,5 @@
 #include "FervalineApp.h"
+#include "CommandLineFiles.h"
 #include "FervalineLogger.h"
 #include "ApplicationState.h"
 #include "FervalineServices.h"
@@ -101,6 +102,7 @@ void FervalineApp::initialise (const juce::String& commandLine)
     }
 
     juce::Logger::writeToLog ("Initialising...");
+    pendingCommandLine = commandLine;
 
     createLogger();
     initialiseTranslations();
@@ -126,6 +128,8 @@ void FervalineApp::initialise (const juce::String& commandLine)
 
     if (auto* jobManager = fervaline_engine::BackgroundJobManager::getInstance())
         jobManager->startTimerIfNeeded();
+
+    openCommandLineFiles (std::exchange (pendingCommandLine, {}));
 }
 
 void FervalineApp::shutdown()
@@ -259,6 +263,17 @@ void FervalineApp::systemRequestedQuit()
         quit();
 }
 
-void FervalineApp::anotherInstanceStarted (const juce::String&)
+void FervalineApp::anotherInstanceStarted (const juce::String& commandLine)
 {
+    // During start-up only the latest hand-over is opened, once the windows are there.
+    if (ApplicationState::isInitialising())
+        pendingCommandLine = commandLine;
+    else
+        openCommandLineFiles (commandLine);
+}
+
+void FervalineApp::openCommandLineFiles (const juce::String& commandLine)
+{
+    if (windowManager != nullptr)
+        CommandLineFiles::open (commandLine, *windowManager);
 }

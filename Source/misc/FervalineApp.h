@@ -44,6 +44,9 @@ public:
     /** The application's command manager; null in a hosting child process. */
     FervalineCommandManager* getCommandManager() const noexcept     { return commandManager.get(); }
 
+    /** Opens the projects, Edits or archive the command line names (CommandLineFiles). */
+    void openCommandLineFiles (const juce::String& commandLine);
+
 private:
     //==============================================================================
     std::unique_ptr<FervalineServices> services;
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<FervalineCommandManager> commandManager;
     std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<FervalineLogger> logger;
+    juce::String pendingCommandLine;        // opened once start-up is over
 
     void initialiseEngine();
     void shutdownEngine();

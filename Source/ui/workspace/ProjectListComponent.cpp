@@ -66,23 +66,69 @@ ProjectListComponent::ProjectListComponent (fervaline_engine::SelectionManager& 
 
 ProjectListComponent::~ProjectListComponent()
 {
+    listenedList.removeListener (this);
     tree.setRootItem (nullptr);
 }
 
 void ProjectListComponent::refresh()
 {
+    cancelPendingUpdate();
+    auto openness = rootRow != nullptr ? tree.getOpennessState (true) : nullptr;
+
     tree.setRootItem (nullptr);
     rootRow = nullptr;
+    listenedList.removeListener (this);
+    listenedList = {};
 
     if (auto* manager = fervaline_engine::ProjectManager::getInstance())
     {
-        rootRow = std::make_unique<Row> (*this, manager->getFolders());
+        listenedList = manager->getFolders();
+        listenedList.addListener (this);
+
+        rootRow = std::make_unique<Row> (*this, listenedList);
         tree.setRootItem (rootRow.get());
         rootRow->setOpen (true);
 
         for (int i = 0; i < rootRow->getNumSubItems(); ++i)
             rootRow->getSubItem (i)->setOpen (true);
+
+        if (openness != nullptr)
+            tree.restoreOpennessState (*openness, true);
     }
+}
+
+void ProjectListComponent::handleAsyncUpdate()
+{
+    refresh();
+}
+
+bool ProjectListComponent::selectProject (const fervaline_engine::Project& project)
+{
+    handleUpdateNowIfNeeded();
+
+    std::function<Row* (juce::TreeViewItem*)> findRow = [&] (juce::TreeViewItem* item) -> Row*
+    {
+        if (auto* row = dynamic_cast<Row*> (item); row != nullptr && row->project.get() == &project)
+            return row;
+
+        for (int i = 0; i < item->getNumSubItems(); ++i)
+            if (auto* found = findRow (item->getSubItem (i)))
+                return found;
+
+        return nullptr;
+    };
+
+    auto* row = rootRow != nullptr ? findRow (rootRow.get()) : nullptr;
+
+    if (row == nullptr)
+        return false;
+
+    for (auto* parent = row->getParentItem(); parent != nullptr; parent = parent->getParentItem())
+        parent->setOpen (true);
+
+    row->setSelected (true, true);
+    tree.scrollToKeepItemVisible (row);
+    return true;
 }
 
 fervaline_engine::Project::Ptr ProjectListComponent::getSelectedProject() const

@@ -11,13 +11,15 @@ class MediaListComponent;
 //==============================================================================
 /**
     The tree of project folders and projects that the project manager keeps, at the left of the
-    project screen. Selecting a project shows its items in the media list. So far a plain tree
-    of the list as it stands when the component is made (or refreshed); the project rows'
-    selection, properties, menus and search join it with the project screen.
+    project screen. Selecting a project shows its items in the media list. The rows follow the
+    manager's list: a change to it rebuilds them (once per burst, keeping the openness and the
+    selection). The project rows' properties, menus and search join it with the project screen.
 
     Owned by the Projects tab; works on the tab's selection manager. Message thread only.
 */
-class ProjectListComponent  : public juce::Component
+class ProjectListComponent  : public juce::Component,
+                              private juce::ValueTree::Listener,
+                              private juce::AsyncUpdater
 {
 public:
     ProjectListComponent (fervaline_engine::SelectionManager&, MediaListComponent&);
@@ -28,6 +30,10 @@ public:
 
     /** Builds the rows again from the project manager's list. */
     void refresh();
+
+    /** Selects the project's row (a change still on its way to the rows is taken first) and
+        scrolls it into view; false when the list has no row for it. */
+    bool selectProject (const fervaline_engine::Project&);
 
     /** The tree's openness (with the selection), for the saved window layout. */
     std::unique_ptr<juce::XmlElement> getOpennessState() const;
@@ -44,8 +50,15 @@ private:
     MediaListComponent& mediaList;
     TreeViewWhichIgnoresFileDrag tree;
     std::unique_ptr<Row> rootRow;
+    juce::ValueTree listenedList;
 
     void projectRowSelected (fervaline_engine::Project::Ptr);
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override   { triggerAsyncUpdate(); }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override              { triggerAsyncUpdate(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override       { triggerAsyncUpdate(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override               { triggerAsyncUpdate(); }
+    void handleAsyncUpdate() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectListComponent)
 };

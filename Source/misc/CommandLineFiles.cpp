@@ -1,0 +1,140 @@
+#include "CommandLineFiles.h"
+
+#include "../ui/mainwindow/MainWindow.h"
+#include "../ui/mainwindow/MainWindowContent.h"
+#include "../ui/mainwindow/ProjectTab.h"
+#include "../ui/mainwindow/WindowManager.h"
+#include "../ui/workspace/ProjectListComponent.h"
+
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    // Right after start-up the window system may not have activated the first window yet.
+    MainWindow* findTargetWindow (WindowManager& windows)
+    {
+        if (auto* active = windows.getActiveMainWindow())
+            return active;
+
+        return windows.getWindows().getFirst();
+    }
+}
+
+juce::StringArray CommandLineFiles::tokenise (const juce::String& commandLine)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (commandLine, " \n\t\r", "\"");
+    tokens.removeEmptyStrings();
+
+    for (auto& token : tokens)
+        token = token.unquoted();
+
+    tokens.removeEmptyStrings();
+    return tokens;
+}
+
+void CommandLineFiles::open (const juce::String& commandLine, WindowManager& windows)
+{
+    auto tokens = tokenise (commandLine);
+
+    if (tokens.isEmpty())
+        return;
+
+    if (tokens.size() == 1)
+    {
+        // A relative name is taken from where the program was started, as a shell user means it.
+        auto file = juce::File::getCurrentWorkingDirectory().getChildFile (tokens[0]);
+
+        if (file.hasFileExtension (".fervaline"))
+            return openProject (file, windows);
+
+        if (file.hasFileExtension (".fervalineedit;.fvlnedit"))
+        {
+            if (! openEdit (file, windows))
+                logError ("No project in \"" + file.getParentDirectory().getFullPathName()
+                            + "\" lists the Edit \"" + file.getFileName() + "\": it was not opened");
+            return;
+        }
+
+        if (file.hasFileExtension (".fvlnarch"))
+        {
+            if (auto* manager = ProjectManager::getInstance())
+                manager->unpackArchiveFile (file, manager->getActiveProjectsFolder());
+
+            return;
+        }
+    }
+
+    // Other files are what a drop on the window takes; the window takes no drops yet.
+    logError ("Not opened from the command line (not a project, Edit or archive): " + tokens.joinIntoString (", "));
+    juce::ignoreUnused (windows);
+}
+
+void CommandLineFiles::openProject (const juce::File& file, WindowManager& windows)
+{
+    auto* manager = ProjectManager::getInstance();
+
+    if (manager == nullptr)
+        return;
+
+    auto folder = manager->getActiveProjectsFolder();
+    auto project = file.existsAsFile() ? manager->addProjectToFolder (file, true, -1, folder)
+                                       : manager->createProjectFile (file, folder);
+
+    if (project == nullptr)
+    {
+        logError ("The project \"" + file.getFullPathName() + "\" could not be opened");
+        return;
+    }
+
+    if (auto* window = findTargetWindow (windows))
+    {
+        auto* content = window->getContent();
+        content->showWorkspace();
+
+        if (auto* tab = content->getProjectTab())
+            if (auto* list = tab->getProjectList())
+                list->selectProject (*project);
+    }
+}
+
+bool CommandLineFiles::openEdit (const juce::File& editFile, WindowManager& windows)
+{
+    auto* manager = ProjectManager::getInstance();
+
+    if (manager == nullptr)
+        return false;
+
+    for (auto& projectFile : editFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.fervaline"))
+    {
+        auto project = manager->getProjectForFile (projectFile);
+        const bool addedNow = (project == nullptr);
+
+        if (addedNow)
+        {
+            project = manager->addProjectToFolder (projectFile, true, -1, manager->getActiveProjectsFolder());
+
+            if (project == nullptr)
+            {
+                manager->removeProject (projectFile);
+                continue;
+            }
+        }
+
+        if (auto item = project->getProjectItemForFile (editFile))
+        {
+            if (auto* window = findTargetWindow (windows))
+                window->getContent()->showEdit (item);
+
+            return true;
+        }
+
+        if (addedNow)
+            manager->removeProject (projectFile);
+    }
+
+    return false;
+}
