@@ -2,7 +2,6 @@
 
 #include "../ui/mainwindow/MainWindow.h"
 #include "../ui/mainwindow/MainWindowContent.h"
-#include "../ui/mainwindow/ProjectTab.h"
 #include "../ui/mainwindow/WindowManager.h"
 #include "../ui/workspace/ProjectListComponent.h"
 
@@ -49,7 +48,7 @@ void CommandLineFiles::open (const juce::String& commandLine, WindowManager& win
         auto file = juce::File::getCurrentWorkingDirectory().getChildFile (tokens[0]);
 
         if (file.hasFileExtension (".fervaline"))
-            return openProject (file, windows);
+            return openProject (file);
 
         if (file.hasFileExtension (".fervalineedit;.fvlnedit"))
         {
@@ -73,7 +72,7 @@ void CommandLineFiles::open (const juce::String& commandLine, WindowManager& win
     juce::ignoreUnused (windows);
 }
 
-void CommandLineFiles::openProject (const juce::File& file, WindowManager& windows)
+void CommandLineFiles::openProject (const juce::File& file)
 {
     auto* manager = ProjectManager::getInstance();
 
@@ -90,15 +89,7 @@ void CommandLineFiles::openProject (const juce::File& file, WindowManager& windo
         return;
     }
 
-    if (auto* window = findTargetWindow (windows))
-    {
-        auto* content = window->getContent();
-        content->showWorkspace();
-
-        if (auto* tab = content->getProjectTab())
-            if (auto* list = tab->getProjectList())
-                list->selectProject (*project);
-    }
+    ProjectListComponent::showProjectInProjectsTab (*project);
 }
 
 bool CommandLineFiles::openEdit (const juce::File& editFile, WindowManager& windows)

@@ -22,6 +22,6 @@ struct CommandLineFiles
     static void open (const juce::String& commandLine, WindowManager&);
 
 private:
-    static void openProject (const juce::File&, WindowManager&);
+    static void openProject (const juce::File&);
     static bool openEdit (const juce::File&, WindowManager&);
 };

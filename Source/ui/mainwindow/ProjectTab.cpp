@@ -7,6 +7,7 @@
 #include "../ColourVariables.h"
 #include "../../misc/ApplicationState.h"
 
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
 namespace
@@ -103,8 +104,21 @@ void ProjectTab::saveState (juce::XmlElement& parent)
 
 bool ProjectTab::handleMenuButton (const juce::String& name)
 {
-    // "New Project...", "Open Project..." and "Create Folder..." come with the project
-    // screen's commands.
+    auto* projects = fervaline_engine::ProjectManager::getInstance();
+
+    if (projects != nullptr && name == "Open Project...")
+    {
+        ProjectListComponent::loadProjectOrArchive (projects->getActiveProjectsFolder());
+        return true;
+    }
+
+    if (projects != nullptr && name == "Create Folder...")
+    {
+        ProjectListComponent::createProjectFolder (projects->getFolders());
+        return true;
+    }
+
+    // "New Project..." comes with the new-project dialog.
     return TabWithMenu::handleMenuButton (name);
 }
 

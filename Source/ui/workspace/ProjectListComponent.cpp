@@ -2,7 +2,14 @@
 #include "MediaListComponent.h"
 #include "../ColourVariables.h"
 
+#include "../mainwindow/MainWindow.h"
+#include "../mainwindow/MainWindowContent.h"
+#include "../mainwindow/ProjectTab.h"
+#include "../mainwindow/WindowManager.h"
+
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 //==============================================================================
 /** One node of the project manager's list: a folder with its children, or a project. */
@@ -152,4 +159,73 @@ void ProjectListComponent::projectRowSelected (fervaline_engine::Project::Ptr pr
 void ProjectListComponent::resized()
 {
     tree.setBounds (getLocalBounds());
+}
+
+//==============================================================================
+void ProjectListComponent::loadProjectOrArchive (juce::ValueTree folder)
+{
+    auto* manager = fervaline_engine::ProjectManager::getInstance();
+    auto& services = fervaline_engine::ApplicationServices::get();
+
+    if (manager == nullptr)
+        return;
+
+    auto file = services.browseForFile (TRANS ("Select a project or archive file to load"),
+                                        fervaline_engine::GlobalFunctions::getLastPath ("projectfile"),
+                                        "*.fervaline;*.fvlnarch", false);
+
+    if (! file.existsAsFile())
+        return;
+
+    if (file.hasFileExtension (".fervaline"))
+    {
+        if (auto project = manager->addProjectToFolder (file, true, -1, folder))
+            showProjectInProjectsTab (*project);
+        else
+            fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("Couldn't load the project file") + "\n" + file.getFullPathName());
+    }
+    else if (file.hasFileExtension (".fvlnarch"))
+    {
+        manager->unpackArchiveFile (file, folder);
+    }
+    else
+    {
+        return;
+    }
+
+    manager->saveList();
+}
+
+void ProjectListComponent::createProjectFolder (juce::ValueTree folder)
+{
+    auto* manager = fervaline_engine::ProjectManager::getInstance();
+    juce::String name;
+
+    // Taken as typed: duplicates and any characters are the user's to choose.
+    if (manager != nullptr
+         && fervaline_engine::ApplicationServices::get().showTextEntryBox (TRANS ("New project folder"),
+                                                                             TRANS ("Create a new project folder"),
+                                                                             TRANS ("Name:"), name)
+         && name.isNotEmpty())
+        manager->createFolder (folder, name);
+}
+
+void ProjectListComponent::showProjectInProjectsTab (const fervaline_engine::Project& project)
+{
+    auto* windows = WindowManager::getInstance();
+    auto* window = windows != nullptr ? windows->getActiveMainWindow() : nullptr;
+
+    // Right after start-up the window system may not have activated the first window yet.
+    if (window == nullptr && windows != nullptr)
+        window = windows->getWindows().getFirst();
+
+    if (window == nullptr)
+        return;
+
+    auto* content = window->getContent();
+    content->showWorkspace();
+
+    if (auto* tab = content->getProjectTab())
+        if (auto* list = tab->getProjectList())
+            list->selectProject (project);
 }

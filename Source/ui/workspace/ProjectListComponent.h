@@ -40,6 +40,17 @@ public:
 
     juce::TreeView& getTreeView() noexcept      { return tree; }
 
+    //==============================================================================
+    /** Asks for a project or Edit archive file and lists the project, or unpacks the archive,
+        in the folder node; a project that cannot be read is named in a bubble. */
+    static void loadProjectOrArchive (juce::ValueTree folder);
+
+    /** Asks for a name and makes a folder of that name first in the folder node. */
+    static void createProjectFolder (juce::ValueTree folder);
+
+    /** Brings the active main window's Projects tab forward with the project's row selected. */
+    static void showProjectInProjectsTab (const fervaline_engine::Project&);
+
     /** @internal */
     void resized() override;
 

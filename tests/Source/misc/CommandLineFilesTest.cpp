@@ -1,11 +1,7 @@
 #include "misc/CommandLineFiles.h"
 #include "ui/mainwindow/EditTab.h"
-#include "ui/mainwindow/ProjectTab.h"
-#include "ui/workspace/ProjectListComponent.h"
-#include "../ui/mainwindow/MainWindowTest.h"
+#include "../ui/mainwindow/ProjectsTabTest.h"
 #include "support/fervaline_LogCapture.h"
-
-#include <fervaline_engine/project/fervaline_ProjectManager.h>
 
 #include <gtest/gtest.h>
 
@@ -13,14 +9,13 @@ using namespace fervaline_engine;
 
 namespace
 {
-    /** A main window of the test's own with a Projects tab; Edit tabs are only counted. */
-    class CommandLineFilesTest  : public fervaline_test::MainWindowTest
+    /** The Projects tab's window; Edit tabs are only counted. */
+    class CommandLineFilesTest  : public fervaline_test::ProjectsTabTest
     {
     protected:
         void SetUp() override
         {
-            MainWindowTest::SetUp();
-            content->createProjectsTab();
+            ProjectsTabTest::SetUp();
 
             MainWindowContent::setEditTabFactory ([this] (MainWindow& w, ProjectItem::Ptr item)
             {
@@ -32,45 +27,7 @@ namespace
         void TearDown() override
         {
             MainWindowContent::setEditTabFactory ({});
-            manager = nullptr;
-            ProjectManager::resetForTests();
-            MainWindowTest::TearDown();
-        }
-
-        /** A project file with its first Edit, in a folder of its own, not on the list. */
-        juce::File makeUnlistedProject (const juce::String& name, juce::File* firstEdit = nullptr)
-        {
-            // A folder of its own in every run: the test script's runs share one application folder.
-            auto folder = appDataFolder.getChildFile ("work").getNonexistentChildFile (name, {}, false);
-            auto file = folder.getChildFile (name + ".fervaline");
-            folder.createDirectory();
-            auto* projects = ProjectManager::getInstance();
-
-            if (auto project = projects->createProjectFile (file, projects->getActiveProjectsFolder()))
-            {
-                EXPECT_GT (project->getNumItems(), 0);
-
-                if (firstEdit != nullptr && project->getNumItems() > 0)
-                    *firstEdit = project->getProjectItemAt (0)->getSourceFile();
-            }
-            else
-            {
-                ADD_FAILURE() << "no project made";
-            }
-
-            projects->removeProject (file);
-            return file;
-        }
-
-        bool isListed (const juce::File& projectFile)
-        {
-            auto* projects = ProjectManager::getInstance();
-
-            for (auto& p : projects->getAllProjects (projects->getActiveProjectsFolder()))
-                if (p->getFile() == projectFile)
-                    return true;
-
-            return false;
+            ProjectsTabTest::TearDown();
         }
 
         void open (const juce::String& commandLine)
@@ -106,9 +63,7 @@ TEST_F (CommandLineFilesTest, AProjectIsListedAndSelectedInTheProjectsTab)
     open (file.getFullPathName().quoted());
 
     EXPECT_TRUE (isListed (file));
-    auto* list = content->getProjectTab()->getProjectList();
-    ASSERT_NE (list->getSelectedProject(), nullptr);
-    EXPECT_EQ (list->getSelectedProject()->getFile(), file);
+    EXPECT_EQ (selectedProjectFile(), file);
     EXPECT_EQ (content->getCurrentTab(), content->getProjectTab());
     EXPECT_TRUE (openedItems.isEmpty());
 }
