@@ -198,6 +198,10 @@ void FervalineApp::initialiseEngine()
 
     juce::Logger::writeToLog ("Initialising projects...");
 
+    // The user's list of projects, as the last run left it.
+    if (auto* projects = ProjectManager::getInstance())
+        projects->initialise();
+
     auto panLaw = static_cast<int> (GlobalFunctions::getUserSetting (SettingKeys::panLaw));
 
     if (panLaw < 0 || panLaw > 4)

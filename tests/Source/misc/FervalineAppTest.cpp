@@ -111,3 +111,52 @@ TEST (FervalineApp, LoggerStampsEveryLineAndCrashHandlerStaysSilentInChildProces
 
     folder.deleteRecursively();
 }
+
+// A project named on the command line is listed; the next start, with nothing on its command
+// line, shows the list as the last run left it and leaves it so when it quits.
+TEST (FervalineApp, TheProjectListOutlivesTheRunThatMadeIt)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    auto songs = juce::File::createTempFile ("fervaline_songs");
+    auto project = songs.getChildFile ("My Songs").getChildFile ("Tune.fervaline");
+    ASSERT_TRUE (project.getParentDirectory().createDirectory());
+
+    auto listsTheProject = [&project] (const fervaline_test::EndToEndRunner& run)
+    {
+        // The settings file is binary: its text is searched for the path as bytes.
+        juce::MemoryBlock data;
+
+        for (auto& f : run.getAppDataFolder().findChildFiles (juce::File::findFiles, true, "*.settings"))
+            if (f.loadFileAsData (data)
+                 && std::string ((const char*) data.getData(), data.getSize()).find (project.getFullPathName().toStdString()) != std::string::npos)
+                return true;
+
+        return false;
+    };
+
+    fervaline_test::EndToEndRunner::Options firstOptions;
+    firstOptions.arguments = { project.getFullPathName() };
+    fervaline_test::EndToEndRunner first (firstOptions);
+
+    if (auto started = first.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    ASSERT_TRUE (first.waitForWindow ("Fervaline").isNotEmpty()) << first.getProgramOutput();
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return project.existsAsFile(); }, 20000));
+    EXPECT_EQ (first.quit(), 0) << first.getProgramOutput();
+    ASSERT_TRUE (listsTheProject (first)) << "the control: the first run lists what it opened";
+
+    fervaline_test::EndToEndRunner second;
+    ASSERT_TRUE (first.getAppDataFolder().copyDirectoryTo (second.getAppDataFolder()));
+
+    if (auto started = second.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    ASSERT_TRUE (second.waitForWindow ("Fervaline").isNotEmpty()) << second.getProgramOutput();
+    EXPECT_EQ (second.quit(), 0) << second.getProgramOutput();
+    EXPECT_TRUE (listsTheProject (second));
+
+    songs.deleteRecursively();
+}
