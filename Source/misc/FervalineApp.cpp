@@ -1,5 +1,6 @@
 #include "FervalineApp.h"
 #include "CommandLineFiles.h"
+#include "InstanceChannel.h"
 #include "FervalineLogger.h"
 #include "ApplicationState.h"
 #include "FervalineServices.h"
@@ -101,6 +102,18 @@ void FervalineApp::initialise (const juce::String& commandLine)
         return;
     }
 
+    // One copy per application-data folder: a later one hands its command line over and quits
+    // before it touches anything.
+    instanceChannel = std::make_unique<InstanceChannel> (fervaline_engine::GlobalFunctions::getAppDataFolder(),
+                                                         [this] (const juce::String& line) { anotherInstanceStarted (line); });
+
+    if (instanceChannel->claim (commandLine) == InstanceChannel::Role::handedOver)
+    {
+        ApplicationState::setChildProcess (true);
+        quit();
+        return;
+    }
+
     juce::Logger::writeToLog ("Initialising...");
     pendingCommandLine = commandLine;
 
@@ -143,6 +156,9 @@ void FervalineApp::shutdown()
     PopupHelp::deleteInstance();
     windowManager = nullptr;
     commandManager = nullptr;
+
+    // A copy started from now on runs by itself.
+    instanceChannel = nullptr;
 
     shutdownEngine();
     fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();

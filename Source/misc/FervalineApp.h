@@ -7,6 +7,7 @@
 class WindowManager;
 class FervalineCommandManager;
 class FervalineServices;
+class InstanceChannel;
 class FervalineProjectHost;
 
 //==============================================================================
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<FervalineCommandManager> commandManager;
     std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<FervalineLogger> logger;
+    std::unique_ptr<InstanceChannel> instanceChannel;
     juce::String pendingCommandLine;        // opened once start-up is over
 
     void initialiseEngine();

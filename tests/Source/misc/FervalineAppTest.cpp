@@ -4,6 +4,7 @@
 #include "misc/ApplicationState.h"
 #include "../ui/support/EndToEndRunner.h"
 
+#include <map>
 #include <regex>
 
 namespace
@@ -159,4 +160,50 @@ TEST (FervalineApp, TheProjectListOutlivesTheRunThatMadeIt)
     EXPECT_TRUE (listsTheProject (second));
 
     songs.deleteRecursively();
+}
+
+// A second start over the same application folder hands its project to the running copy and
+// leaves at once, writing nothing of its own.
+TEST (FervalineApp, ASecondCopyHandsItsFileToTheFirstAndQuits)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    fervaline_test::EndToEndRunner first;
+
+    if (auto started = first.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    ASSERT_TRUE (first.waitForWindow ("Fervaline").isNotEmpty()) << first.getProgramOutput();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return first.readLog().contains ("Reloading Windows")
+                                                           || first.readLog().contains ("Finding MIDI I/O"); }, 20000));
+
+    auto project = first.getAppDataFolder().getSiblingFile ("songs").getChildFile ("Second Tune.fervaline");
+    ASSERT_TRUE (project.getParentDirectory().createDirectory());
+
+    auto settingsFiles = [&] { return first.getAppDataFolder().findChildFiles (juce::File::findFiles, true, "*.settings"); };
+    std::map<juce::String, juce::Time> stamps;
+
+    for (auto& f : settingsFiles())
+        stamps[f.getFullPathName()] = f.getLastModificationTime();
+
+    fervaline_test::EndToEndRunner::Options secondOptions;
+    secondOptions.arguments = { project.getFullPathName() };
+    secondOptions.appDataFolder = first.getAppDataFolder();
+    fervaline_test::EndToEndRunner second (secondOptions);
+
+    if (auto started = second.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! second.isRunning(); }, 20000)) << "the second copy quits by itself";
+    EXPECT_EQ (second.quit(), 0) << second.getProgramOutput();
+
+    // The first copy made the project it was handed and lists it.
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return project.existsAsFile(); }, 20000)) << first.readLog();
+
+    for (auto& f : settingsFiles())
+        if (stamps.count (f.getFullPathName()) > 0)
+            EXPECT_EQ (f.getLastModificationTime(), stamps[f.getFullPathName()]) << f.getFullPathName() << " was written by the second copy";
+
+    EXPECT_EQ (first.quit(), 0) << first.getProgramOutput();
 }

@@ -167,7 +167,7 @@ juce::File EndToEndRunner::getProgramFile()
 
 juce::File EndToEndRunner::getAppDataFolder() const
 {
-    return scratch.getChildFile ("appdata");
+    return options.appDataFolder != juce::File() ? options.appDataFolder : scratch.getChildFile ("appdata");
 }
 
 //==============================================================================

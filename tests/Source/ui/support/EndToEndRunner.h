@@ -51,6 +51,9 @@ public:
             for one window manager). */
         bool withWindowManager = false;
         juce::StringPairArray environment;      // more variables for the program (name, value)
+
+        /** Empty: a folder of the runner's own. Another runner's, for a second copy over it. */
+        juce::File appDataFolder;
     };
 
     EndToEndRunner();
