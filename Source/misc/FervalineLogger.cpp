@@ -1,11 +1,43 @@
 #include "FervalineLogger.h"
 #include "ApplicationState.h"
 
-#include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_CrashReport.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+    // The crash handler runs in a signal handler: it may read an atomic and call write(2).
+    std::atomic<int> crashLogDescriptor { -1 };
+
+    void writeText (int fd, const char* text) noexcept
+    {
+        size_t length = 0;
+
+        while (text[length] != 0)
+            ++length;
+
+        [[maybe_unused]] auto written = ::write (fd, text, length);
+    }
+}
 
 FervalineApp::FervalineLogger::FervalineLogger (const juce::File& logFile)
     : juce::FileLogger (logFile, getLogWelcomeMessage(), 1024 * 1024)
 {
+    // The newest logger's file takes the report.
+    crashDescriptor = ::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    crashLogDescriptor.store (crashDescriptor);
+}
+
+FervalineApp::FervalineLogger::~FervalineLogger()
+{
+    auto own = crashDescriptor;
+    crashLogDescriptor.compare_exchange_strong (own, -1);
+
+    if (crashDescriptor >= 0)
+        ::close (crashDescriptor);
 }
 
 void FervalineApp::FervalineLogger::logMessage (const juce::String& message)
@@ -26,10 +58,11 @@ juce::String FervalineApp::FervalineLogger::getLogWelcomeMessage()
 
 void FervalineApp::FervalineLogger::logCrash (void*)
 {
-    if (ApplicationState::isChildProcess())
+    auto fd = crashLogDescriptor.load();
+
+    if (ApplicationState::isChildProcess() || fd < 0)
         return;
 
-    juce::Logger::writeToLog ("Crashed");
-    juce::Logger::writeToLog ({});
-    fervaline_engine::CrashTracer::dump();
+    writeText (fd, "Crashed\n\n");
+    fervaline_engine::writeCrashReport (fd);
 }

@@ -12,8 +12,10 @@
 class FervalineApp::FervalineLogger  : public juce::FileLogger
 {
 public:
-    /** Opens (and if needed trims to 1 MiB) the log file, then writes the welcome block. */
+    /** Opens (and if needed trims to 1 MiB) the log file, then writes the welcome block, and
+        keeps a descriptor of the file open for the crash handler. */
     explicit FervalineLogger (const juce::File& logFile);
+    ~FervalineLogger() override;
 
     void logMessage (const juce::String& message) override;
 
@@ -23,9 +25,14 @@ public:
 
     static juce::String getLogWelcomeMessage();
 
-    /** The application's crash handler: writes "Crashed" and the crash-trace report to the log. */
+    /** The application's crash handler: writes "Crashed" and the crash-trace report to the log
+        through the descriptor of the newest logger, with write(2) alone, so that a crash while
+        another thread holds a lock or is inside the allocator still reports and ends. Silent in
+        a child process. */
     static void logCrash (void*);
 
 private:
+    int crashDescriptor = -1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineLogger)
 };

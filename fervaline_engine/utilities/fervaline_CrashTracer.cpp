@@ -1,4 +1,5 @@
 #include "fervaline_CrashTracer.h"
+#include "fervaline_CrashReport.h"
 
 #include <atomic>
 #include <unistd.h>
@@ -217,6 +218,120 @@ juce::StringArray CrashTracer::getReportLines()
     }
 
     return lines;
+}
+
+namespace
+{
+    /** A line built in a fixed buffer and written with write(2): nothing that allocates or locks. */
+    struct SignalSafeLine
+    {
+        explicit SignalSafeLine (int f) noexcept : fd (f) {}
+
+        SignalSafeLine& operator<< (const char* text) noexcept
+        {
+            for (; text != nullptr && *text != 0 && length < sizeof (buffer) - 1; ++text)
+                buffer[length++] = *text;
+
+            return *this;
+        }
+
+        SignalSafeLine& operator<< (int number) noexcept
+        {
+            char digits[12];
+            int n = 0;
+            auto value = (unsigned int) (number < 0 ? -(juce::int64) number : number);
+
+            do { digits[n++] = (char) ('0' + value % 10); value /= 10; } while (value != 0 && n < 11);
+
+            if (number < 0 && length < sizeof (buffer) - 1)
+                buffer[length++] = '-';
+
+            while (n > 0 && length < sizeof (buffer) - 1)
+                buffer[length++] = digits[--n];
+
+            return *this;
+        }
+
+        void end() noexcept
+        {
+            buffer[length++] = '\n';
+
+            for (size_t done = 0; done < length;)
+            {
+                auto written = ::write (fd, buffer + done, length - done);
+
+                if (written <= 0)
+                    break;
+
+                done += (size_t) written;
+            }
+
+            length = 0;
+        }
+
+        int fd;
+        char buffer[1024];
+        size_t length = 0;
+    };
+}
+
+void writeCrashReport (int fd) noexcept
+{
+    // The same order as getReportLines: threads by their newest record, newest first.
+    constexpr int maxThreads = 64;
+    ThreadRecordStack* stacks[maxThreads];
+    juce::uint64 newest[maxThreads];
+    int numThreads = 0;
+
+    for (auto* s = allStacks.load (std::memory_order_acquire); s != nullptr && numThreads < maxThreads; s = s->next)
+    {
+        if (! s->inUse.load())
+            continue;
+
+        auto depth = juce::jmin (s->depth.load (std::memory_order_acquire), (int) ThreadRecordStack::capacity);
+
+        if (depth <= 0)
+            continue;
+
+        juce::uint64 stamp = 0;
+
+        for (int i = 0; i < depth; ++i)
+            stamp = juce::jmax (stamp, s->slots[i].stamp);
+
+        // Insertion keeps equal stamps in walk order, as the stable sort does.
+        int at = numThreads;
+
+        while (at > 0 && newest[at - 1] < stamp)
+        {
+            stacks[at] = stacks[at - 1];
+            newest[at] = newest[at - 1];
+            --at;
+        }
+
+        stacks[at] = s;
+        newest[at] = stamp;
+        ++numThreads;
+    }
+
+    SignalSafeLine line (fd);
+
+    for (int k = 0; k < numThreads; ++k)
+    {
+        (line << "Thread " << k << ":").end();
+
+        auto* s = stacks[k];
+        auto depth = juce::jmin (s->depth.load (std::memory_order_acquire), (int) ThreadRecordStack::capacity);
+
+        for (int i = depth, n = 0; --i >= 0; ++n)
+        {
+            auto slot = s->slots[i];
+
+            if (slot.pluginName != nullptr)
+                (line << "  ** Plugin crashed: " << slot.pluginName).end();
+
+            (line << "  " << n << ": " << CrashTracer::getFileNameFromPath (slot.file) << ":" << slot.function << ":" << slot.line).end();
+        }
+    }
 }
 
 void CrashTracer::dump()

@@ -1,5 +1,7 @@
 // Starts the application's logger in the folder given on the command line, leaves a thread inside
 // a traced plug-in call, then crashes in a traced function, so that a test can read the report.
+// With "stuckLogger" after the folder, a logger that never returns holds another thread when the
+// crash comes, as a crash during a log write would find it.
 
 #include "misc/FervalineLogger.h"
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
@@ -27,6 +29,26 @@ namespace
         juce::WaitableEvent inside;
     };
 
+    /** Every message waits forever, inside the lock that writing takes. */
+    struct StuckLogger  : public juce::Logger
+    {
+        void logMessage (const juce::String&) override
+        {
+            const juce::ScopedLock sl (lock);
+            entered.signal();
+            juce::WaitableEvent().wait (-1);
+        }
+
+        juce::CriticalSection lock;
+        juce::WaitableEvent entered;
+    };
+
+    struct StuckWriter  : public juce::Thread
+    {
+        StuckWriter() : juce::Thread ("stuck writer") {}
+        void run() override     { juce::Logger::writeToLog ("never ends"); }
+    };
+
     struct CrashingWork
     {
         static void crashNow()
@@ -50,6 +72,16 @@ int main (int argc, char** argv)
     PluginCall pluginCall;
     pluginCall.startThread();
     pluginCall.inside.wait (5000);
+
+    StuckLogger stuckLogger;
+    StuckWriter stuckWriter;
+
+    if (argc > 2 && juce::String (argv[2]) == "stuckLogger")
+    {
+        juce::Logger::setCurrentLogger (&stuckLogger);
+        stuckWriter.startThread();
+        stuckLogger.entered.wait (5000);
+    }
 
     CrashingWork::crashNow();
     return 0;

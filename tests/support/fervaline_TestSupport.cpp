@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace fervaline_test
 {
@@ -68,9 +69,25 @@ juce::String runProgram (const juce::StringArray& arguments, int& exitCode, int 
     if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return {};
 
-    auto output = process.readAllProcessOutput();
+    // Reading waits for the end of the output, which a hung program never gives: a watchdog
+    // ends it at the deadline, and the exit code stays -1.
+    juce::WaitableEvent finished;
+    std::atomic<bool> killed { false };
+    std::thread watchdog ([&]
+    {
+        if (! finished.wait (timeoutMs))
+        {
+            killed = true;
+            process.kill();
+        }
+    });
 
-    if (process.waitForProcessToFinish (timeoutMs))
+    auto output = process.readAllProcessOutput();
+    const bool ended = process.waitForProcessToFinish (killed ? 5000 : timeoutMs);
+    finished.signal();
+    watchdog.join();
+
+    if (ended && ! killed)
         exitCode = (int) process.getExitCode();
     else
         process.kill();

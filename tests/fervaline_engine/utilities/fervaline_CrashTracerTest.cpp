@@ -1,7 +1,10 @@
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_CrashReport.h>
 #include "support/fervaline_TestSupport.h"
 
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace fervaline_engine
 {
@@ -145,35 +148,73 @@ TEST (CrashTracer, FileNamesLoseTheirFolders)
     EXPECT_STREQ (CrashTracer::getFileNameFromPath ("plain.cpp"), "plain.cpp");
 }
 
+// The report goes straight to the log file from the signal handler, so a crash that finds
+// another thread inside the logger still reports and ends.
 TEST (CrashTracer, ACrashingProcessLeavesItsReportInTheLog)
 {
-    auto logFolder = juce::File::createTempFile ("crashlog");
-    ASSERT_TRUE (logFolder.createDirectory());
+    for (auto mode : { juce::String(), juce::String ("stuckLogger") })
+    {
+        SCOPED_TRACE (mode.isEmpty() ? "plain" : mode);
+        auto logFolder = juce::File::createTempFile ("crashlog");
+        ASSERT_TRUE (logFolder.createDirectory());
 
-    int exitCode = 0;
-    auto output = fervaline_test::runProgram ({ fervaline_test::getHelperProgram ("crash_helper").getFullPathName(),
-                                                logFolder.getFullPathName() }, exitCode);
-    EXPECT_NE (exitCode, -1) << "the helper did not end: " << output;
+        juce::StringArray arguments { fervaline_test::getHelperProgram ("crash_helper").getFullPathName(),
+                                      logFolder.getFullPathName() };
 
-    auto log = logFolder.getChildFile ("Fervaline7Log.txt").loadFileAsString();
-    logFolder.deleteRecursively();
+        if (mode.isNotEmpty())
+            arguments.add (mode);
 
-    EXPECT_TRUE (log.contains ("Fervaline 32-bit version: ")) << log;
-    EXPECT_TRUE (log.contains ("  Crashed")) << log;
+        int exitCode = 0;
+        auto output = fervaline_test::runProgram (arguments, exitCode, 20000);
+        EXPECT_NE (exitCode, -1) << "the helper did not end: " << output;
 
-    // Each log line starts with the date and time, then two blanks, then the report's own text.
-    juce::StringArray lines;
-    lines.addLines (log);
-    juce::StringArray reportLines;
+        auto log = logFolder.getChildFile ("Fervaline7Log.txt").loadFileAsString();
+        logFolder.deleteRecursively();
 
-    for (auto& l : lines)
-        if (l.containsIgnoreCase ("Thread ") || l.contains ("  ** ") || l.contains (": crash_helper.cpp:"))
-            reportLines.add (l.fromFirstOccurrenceOf ("  ", false, false));
+        EXPECT_TRUE (log.contains ("Fervaline 32-bit version: ")) << log;
 
-    auto report = reportLines.joinIntoString ("\n");
-    EXPECT_TRUE (report.contains ("Thread 0:\n  0: crash_helper.cpp:CrashingWork::crashNow:")) << report;
-    EXPECT_TRUE (report.contains ("  ** Plugin crashed: Test Synth\n  0: crash_helper.cpp:PluginCall::process:")) << report;
-    EXPECT_TRUE (report.contains ("Thread 1:")) << report;
+        // The report's lines follow "Crashed" and a blank line, as they are (a signal handler
+        // cannot make the local time of the other lines' stamps).
+        auto report = log.fromFirstOccurrenceOf ("\nCrashed\n\n", false, false);
+        EXPECT_TRUE (report.startsWith ("Thread 0:\n  0: crash_helper.cpp:CrashingWork::crashNow:")) << log;
+        EXPECT_TRUE (report.contains ("  ** Plugin crashed: Test Synth\n  0: crash_helper.cpp:PluginCall::process:")) << log;
+        EXPECT_TRUE (report.contains ("\nThread 1:\n")) << log;
+    }
+}
+
+// The signal handler's writer gives the same lines as the report the log dump writes.
+TEST (CrashTracer, TheSignalSafeReportReadsAsTheDump)
+{
+    struct InsideCall  : public juce::Thread
+    {
+        InsideCall() : juce::Thread ("inside") {}
+        void run() override
+        {
+            FERVALINE_CRASH_TRACER_PLUGIN ("Deep Synth")
+            inside.signal();
+            release.wait (10000);
+        }
+        juce::WaitableEvent inside, release;
+    };
+
+    InsideCall call;
+    call.startThread();
+    ASSERT_TRUE (call.inside.wait (5000));
+
+    FERVALINE_CRASH_TRACER
+    auto file = juce::File::createTempFile ("report");
+    auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE (fd, 0);
+    writeCrashReport (fd);
+    ::close (fd);
+
+    auto expected = CrashTracer::getReportLines().joinIntoString ("\n") + "\n";
+    call.release.signal();
+    call.stopThread (5000);
+
+    EXPECT_EQ (file.loadFileAsString(), expected);
+    EXPECT_TRUE (expected.contains ("** Plugin crashed: Deep Synth")) << "the control: both threads are in the report";
+    file.deleteFile();
 }
 
 } // namespace fervaline_engine
