@@ -7,6 +7,7 @@
 #include "Translations.h"
 #include "UserSettings.h"
 #include "../commands/FervalineCommandManager.h"
+#include "../commands/ZoomCommands.h"
 #include "../ui/mainwindow/MainWindow.h"
 #include "../ui/mainwindow/WindowManager.h"
 #include "../ui/ColourScheme.h"
@@ -115,6 +116,8 @@ void FervalineApp::initialise (const juce::String& commandLine)
     initialiseEngine();
 
     commandManager = std::make_unique<FervalineCommandManager>();
+    zoomCommands = std::make_unique<ZoomCommands>();
+    commandManager->registerAllCommandsForTarget (zoomCommands.get());
     windowManager = std::make_unique<WindowManager>();
     windowManager->restoreWindows (false);
 
@@ -128,6 +131,11 @@ void FervalineApp::initialise (const juce::String& commandLine)
         jobManager->startTimerIfNeeded();
 }
 
+juce::ApplicationCommandTarget* FervalineApp::getNextCommandTarget()
+{
+    return zoomCommands.get();
+}
+
 void FervalineApp::shutdown()
 {
     FERVALINE_CRASH_TRACER
@@ -139,6 +147,7 @@ void FervalineApp::shutdown()
     PopupHelp::deleteInstance();
     windowManager = nullptr;
     commandManager = nullptr;
+    zoomCommands = nullptr;
 
     shutdownEngine();
     fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
