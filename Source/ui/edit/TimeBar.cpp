@@ -128,7 +128,7 @@ void TimeBar::paint (juce::Graphics& g)
 
     const auto baseGrid = getBaseGrid();
     lastLabelLevel = paintTicks (g, clip, baseGrid);
-    paintLabels (g, clip, baseGrid, lastLabelLevel);
+    paintLabels (g, lastLabelLevel);
 
     if (editViewState.isMarkerModeTwo())
         paintMarkers (g);
@@ -196,12 +196,16 @@ int TimeBar::paintTicks (juce::Graphics& g, juce::Rectangle<int> clip, SnapGrid 
     for (auto& list : tickRectangles)
         list.clear();
 
+    ticksInClip.clearQuick();
+    const auto labelsFrom = clip.getX() - labelWidth - 1;
+
     TickGaps gaps;
     SnapGridIterator ticks (edit.getTempoSequence(), baseGrid, xToTime (-1.0 - labelWidth));
 
     for (int n = 0; n < maxTicksPerPass; ++n)
     {
-        const auto x = timeToX (ticks.next());
+        const auto time = ticks.next();
+        const auto x = timeToX (time);
         const auto importance = juce::jlimit (0, numImportances - 1, ticks.getCurrentLineGrid().level - baseGrid.level);
 
         gaps.add (x, importance);
@@ -211,6 +215,9 @@ int TimeBar::paintTicks (juce::Graphics& g, juce::Rectangle<int> clip, SnapGrid 
             const auto t = getTickHeight (importance, h);
             tickRectangles[(size_t) importance].addWithoutMerging ({ (float) x - 0.5f, (float) (h - t), 1.0f, (float) t });
         }
+
+        if (x >= labelsFrom && x <= right)
+            ticksInClip.add ({ x, importance, time, ticks.getCurrentLineGrid() });
         else if (x > right + tickOverrunPixels)
         {
             break;
@@ -233,30 +240,23 @@ int TimeBar::paintTicks (juce::Graphics& g, juce::Rectangle<int> clip, SnapGrid 
     return gaps.getLabelLevel (labelWidth);
 }
 
-void TimeBar::paintLabels (juce::Graphics& g, juce::Rectangle<int> clip, SnapGrid baseGrid, int labelLevel)
+void TimeBar::paintLabels (juce::Graphics& g, int labelLevel)
 {
     const auto h = getHeight();
     const auto text = getTextColour();
-    SnapGridIterator ticks (edit.getTempoSequence(), baseGrid, xToTime ((double) (clip.getX() - labelWidth - 1)));
+    auto& tempoSequence = edit.getTempoSequence();
 
-    for (int n = 0; n < maxTicksPerPass; ++n)
+    for (auto& tick : ticksInClip)
     {
-        const auto x = timeToX (ticks.next());
-
-        if (x > clip.getRight())
-            break;
-
-        const auto importance = ticks.getCurrentLineGrid().level - baseGrid.level;
-
-        if (importance < labelLevel)
+        if (tick.importance < labelLevel)
             continue;
 
-        const auto t = getTickHeight (importance, h);
-        g.setColour (containerBackground.overlaidWith (text.withAlpha (juce::jmin (1.0f, 0.25f * (float) (importance - labelLevel) + 0.5f))));
-        g.fillRect (juce::Rectangle<float> ((float) x - 0.5f, (float) (h - t), 1.0f, (float) t));
+        const auto t = getTickHeight (tick.importance, h);
+        g.setColour (containerBackground.overlaidWith (text.withAlpha (juce::jmin (1.0f, 0.25f * (float) (tick.importance - labelLevel) + 0.5f))));
+        g.fillRect (juce::Rectangle<float> ((float) tick.x - 0.5f, (float) (h - t), 1.0f, (float) t));
 
-        g.setFont (labelFont.withHeight (labelFont.getHeight() * juce::jmin (1.0f, 1.0f - 0.08f * (float) (5 - importance))));
-        g.drawSingleLineText (ticks.getCurrentLineText(), x, h - t - 3);
+        g.setFont (labelFont.withHeight (labelFont.getHeight() * juce::jmin (1.0f, 1.0f - 0.08f * (float) (5 - tick.importance))));
+        g.drawSingleLineText (SnapGrid::getGridLineText (tick.grid, tempoSequence, tick.time), tick.x, h - t - 3);
     }
 }
 

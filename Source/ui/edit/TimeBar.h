@@ -103,13 +103,24 @@ private:
     static constexpr int numImportances = 20;
     std::array<juce::RectangleList<float>, numImportances> tickRectangles;
 
+    /** The first pass's ticks inside the clip, which the label pass takes up again (it starts
+        no further left than the first). */
+    struct Tick
+    {
+        int x, importance;
+        double time;
+        fervaline_engine::SnapGrid grid;
+    };
+
+    juce::Array<Tick> ticksInClip;
+
     juce::Colour getTextColour() const;
     static int getTickHeight (int importance, int height) noexcept;
 
     void paintFades (juce::Graphics&, juce::Rectangle<int> clip);
     void paintFadeCurve (juce::Graphics&, int curveType, float xFrom, float xTo, bool fadeIn);
     int paintTicks (juce::Graphics&, juce::Rectangle<int> clip, fervaline_engine::SnapGrid baseGrid);
-    void paintLabels (juce::Graphics&, juce::Rectangle<int> clip, fervaline_engine::SnapGrid baseGrid, int labelLevel);
+    void paintLabels (juce::Graphics&, int labelLevel);
     void paintMarkers (juce::Graphics&);
 
     fervaline_engine::SnapGrid getBaseGrid() const;
