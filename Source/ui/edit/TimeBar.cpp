@@ -118,7 +118,8 @@ SnapGrid TimeBar::getBaseGrid() const
 void TimeBar::paint (juce::Graphics& g)
 {
     g.fillAll (containerBackground);
-    numMarkersLastPainted = 0;
+    numMarkersLastPainted = numLabelsLastPainted = 0;
+    closestLabelStep = 65535;
 
     if (getWidth() <= 0 || ! (visibleLength > 0.0))
         return;
@@ -245,11 +246,18 @@ void TimeBar::paintLabels (juce::Graphics& g, int labelLevel)
     const auto h = getHeight();
     const auto text = getTextColour();
     auto& tempoSequence = edit.getTempoSequence();
+    int lastLabelX = 0;
 
     for (auto& tick : ticksInClip)
     {
         if (tick.importance < labelLevel)
             continue;
+
+        if (tick.x > 0 && lastLabelX > 0)
+            closestLabelStep = juce::jmin (closestLabelStep, tick.x - lastLabelX);
+
+        lastLabelX = tick.x;
+        ++numLabelsLastPainted;
 
         const auto t = getTickHeight (tick.importance, h);
         g.setColour (containerBackground.overlaidWith (text.withAlpha (juce::jmin (1.0f, 0.25f * (float) (tick.importance - labelLevel) + 0.5f))));

@@ -46,6 +46,11 @@ public:
     /** The lowest importance the last paint labelled (4 when ticks stood too close below it). */
     int getLastLabelLevel() const noexcept                  { return lastLabelLevel; }
 
+    /** The last paint's labels: how many, and the smallest step between two right of x 0
+        (65535 for fewer than two). */
+    int getNumLabelsLastPainted() const noexcept            { return numLabelsLastPainted; }
+    int getClosestLabelStepLastPainted() const noexcept     { return closestLabelStep; }
+
     /** How many marker flags the last paint drew. */
     int getNumMarkersLastPainted() const noexcept           { return numMarkersLastPainted; }
 
@@ -97,7 +102,7 @@ private:
     double viewLengthAtPress = 0.0;
     double markAnchorTime = 0.0;
 
-    int lastLabelLevel = 0, numMarkersLastPainted = 0;
+    int lastLabelLevel = 0, numMarkersLastPainted = 0, numLabelsLastPainted = 0, closestLabelStep = 65535;
 
     /** One rectangle list per importance, kept between paints so that they keep their storage. */
     static constexpr int numImportances = 20;

@@ -128,16 +128,19 @@ TEST_F (TimeBarPaintTest, BarLinesStandOutMoreThanBeatLinesAndTheGapsStayBackgro
 
 TEST_F (TimeBarPaintTest, TheTickLoopsEndAndLabelsKeepApartAtTheExtremesOfZoomAndTempo)
 {
-    struct Case { const char* name; double bpm, left, right; TimeDisplayFormat format; };
+    // The labelled cases make sure the spacing check sees labels at all.
+    struct Case { const char* name; double bpm, left, right; TimeDisplayFormat format; bool labelled; };
 
     const Case cases[] = {
-        { "the narrowest view",             120.0, 3.0, 3.0 + 0.00227, TimeDisplayFormat::barsBeats },
-        { "the narrowest view in frames",   120.0, 3.0, 3.0 + 0.00227, TimeDisplayFormat::fps25 },
-        { "48 hours",                       120.0, 0.0, 172800.0,      TimeDisplayFormat::barsBeats },
-        { "48 hours in seconds",            120.0, 0.0, 172800.0,      TimeDisplayFormat::millisecs },
-        { "48 hours at 20 bpm",             20.0,  0.0, 172800.0,      TimeDisplayFormat::barsBeats },
-        { "a second at 300 bpm",            300.0, 0.0, 1.0,           TimeDisplayFormat::barsBeats },
-        { "an empty range",                 120.0, 5.0, 5.0,           TimeDisplayFormat::barsBeats },
+        { "ten seconds",                    120.0, 0.0, 10.0,          TimeDisplayFormat::barsBeats, true },
+        { "ten seconds in frames",          120.0, 0.0, 10.0,          TimeDisplayFormat::fps25,     true },
+        { "the narrowest view",             120.0, 3.0, 3.0 + 0.00227, TimeDisplayFormat::barsBeats, true },
+        { "the narrowest view in frames",   120.0, 3.0, 3.0 + 0.00227, TimeDisplayFormat::fps25,     false },
+        { "48 hours",                       120.0, 0.0, 172800.0,      TimeDisplayFormat::barsBeats, false },
+        { "48 hours in seconds",            120.0, 0.0, 172800.0,      TimeDisplayFormat::millisecs, false },
+        { "48 hours at 20 bpm",             20.0,  0.0, 172800.0,      TimeDisplayFormat::barsBeats, false },
+        { "a second at 300 bpm",            300.0, 0.0, 1.0,           TimeDisplayFormat::barsBeats, true },
+        { "an empty range",                 120.0, 5.0, 5.0,           TimeDisplayFormat::barsBeats, false },
     };
 
     for (auto& c : cases)
@@ -149,8 +152,11 @@ TEST_F (TimeBarPaintTest, TheTickLoopsEndAndLabelsKeepApartAtTheExtremesOfZoomAn
         fervaline_test::paintToImage (*bar);
 
         // Labels never stand closer than a label's width.
-        EXPECT_GE (bar->getLastLabelLevel(), 0);
-        EXPECT_LE (bar->getLastLabelLevel(), 4);
+        if (c.labelled)
+            EXPECT_GT (bar->getNumLabelsLastPainted(), 1);
+
+        if (bar->getNumLabelsLastPainted() > 1)
+            EXPECT_GT (bar->getClosestLabelStepLastPainted(), bar->getLabelWidth());
     }
 }
 
