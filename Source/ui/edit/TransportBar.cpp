@@ -120,46 +120,60 @@ void TransportBar::updatePropertiesButton()
 }
 
 //==============================================================================
-void TransportBar::resized()
+TransportBar::Layout TransportBar::getLayout (juce::Rectangle<int> bounds)
 {
-    const auto w = getWidth();
-    auto area = getLocalBounds().withSizeKeepingCentre (juce::jmin (w - 12, 1250), 40);
+    Layout l;
+    auto area = bounds.withSizeKeepingCentre (juce::jmin (bounds.getWidth() - 12, 1250), 40);
 
     auto left = area.removeFromLeft (juce::jmax (0, area.getWidth() / 2 - 140));
     auto right = area.withLeft (left.getRight() + 280);
-    transportButtons->setBounds (left.getRight(), area.getY(), 280, area.getHeight());
+    l.transportButtons = { left.getRight(), area.getY(), 280, area.getHeight() };
 
-    auto place = [] (juce::Component* c, juce::Rectangle<int> r)
-    {
-        if (c != nullptr)
-            c->setBounds (r);
-    };
+    auto toggleSlot = left.removeFromLeft (28);
+    l.layoutToggle = toggleSlot.withSizeKeepingCentre (juce::jmin (toggleSlot.getWidth(), 28), juce::jmin (toggleSlot.getHeight(), 28));
+    l.menuButton = left.removeFromLeft (40);
+    l.undoButton = left.removeFromLeft (40);
+    l.redoButton = left.removeFromLeft (40);
+    l.propertiesButton = left.removeFromLeft (40);
+    l.modeButtons = left.withSizeKeepingCentre (juce::jmin (left.getWidth(), 130), left.getHeight());
 
-    place (layoutToggle.get(), left.removeFromLeft (28).withSizeKeepingCentre (28, 28));
+    l.meterFrame = right.removeFromRight (30);
+    l.masterVolume = right.removeFromRight (44).withTrimmedRight (4);
+    l.chainShown = right.getWidth() > 350;
 
-    for (auto* b : { menuButton.get(), undoButton.get(), redoButton.get(), propertiesButton.get() })
-        place (b, left.removeFromLeft (40));
-
-    place (modeButtons.get(), left.withSizeKeepingCentre (juce::jmin (left.getWidth(), 130), left.getHeight()));
-
-    place (meterFrame.get(), right.removeFromRight (30));
-    place (masterVolume.get(), right.removeFromRight (44).withTrimmedRight (4));
-
-    const bool chainFits = right.getWidth() > 350;
-
-    if (masterChain != nullptr)
-        masterChain->setVisible (chainFits);
-
-    if (masterPluginsButton != nullptr)
-        masterPluginsButton->setVisible (! chainFits);
-
-    if (chainFits)
-        place (masterChain.get(), right.removeFromRight (204).withTrimmedRight (4));
+    if (l.chainShown)
+        l.masterChain = right.removeFromRight (204).withTrimmedRight (4);
     else
-        place (masterPluginsButton.get(), right.removeFromRight (54).withTrimmedRight (4));
+        l.masterPluginsButton = right.removeFromRight (54).withTrimmedRight (4);
 
     auto displays = right.withSizeKeepingCentre (juce::jmin (right.getWidth(), 200), right.getHeight());
-    place (tempoReadout.get(), displays.removeFromLeft (70));
-    place (timeDisplay.get(), displays.removeFromTop (displays.getHeight() / 2));
-    place (secondTimeDisplay.get(), displays);
+    l.tempoReadout = displays.removeFromLeft (70);
+    l.timeDisplay = displays.removeFromTop (displays.getHeight() / 2);
+    l.secondTimeDisplay = displays;
+    return l;
+}
+
+void TransportBar::resized()
+{
+    const auto l = getLayout (getLocalBounds());
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> places[] =
+    {
+        { layoutToggle.get(), l.layoutToggle }, { menuButton.get(), l.menuButton }, { undoButton.get(), l.undoButton },
+        { redoButton.get(), l.redoButton }, { propertiesButton.get(), l.propertiesButton },
+        { modeButtons.get(), l.modeButtons }, { transportButtons.get(), l.transportButtons },
+        { meterFrame.get(), l.meterFrame }, { masterVolume.get(), l.masterVolume }, { masterChain.get(), l.masterChain },
+        { masterPluginsButton.get(), l.masterPluginsButton }, { tempoReadout.get(), l.tempoReadout },
+        { timeDisplay.get(), l.timeDisplay }, { secondTimeDisplay.get(), l.secondTimeDisplay }
+    };
+
+    for (auto& [child, area] : places)
+        if (child != nullptr)
+            child->setBounds (area);
+
+    if (masterChain != nullptr)
+        masterChain->setVisible (l.chainShown);
+
+    if (masterPluginsButton != nullptr)
+        masterPluginsButton->setVisible (! l.chainShown);
 }

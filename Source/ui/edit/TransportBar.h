@@ -37,6 +37,19 @@ public:
     static int getSecondDisplayFormat (int editFormat) noexcept    { return editFormat == 1 ? 0 : 1; }
 
     //==============================================================================
+    /** Where the bar's children go in a bar of that size. */
+    struct Layout
+    {
+        juce::Rectangle<int> layoutToggle, menuButton, undoButton, redoButton, propertiesButton, modeButtons,
+                             transportButtons, meterFrame, masterVolume, masterChain, masterPluginsButton,
+                             tempoReadout, timeDisplay, secondTimeDisplay;
+        /** More than 350 pixels were left for the chain; else the "Master Plugins" block stands in. */
+        bool chainShown = false;
+    };
+
+    static Layout getLayout (juce::Rectangle<int> localBounds);
+
+    //==============================================================================
     void resized() override;
     void lookAndFeelChanged() override;
 
