@@ -4,6 +4,7 @@
 #include "support/fervaline_JackTestServer.h"
 #include "fervaline_engine/playback/fervaline_TransportTestSupport.h"
 #include "ui/ColourVariables.h"
+#include "ui/edit/ModeButtons.h"
 #include "ui/edit/TransportButtons.h"
 #include "ui/edit/TransportComponent.h"
 
@@ -128,6 +129,30 @@ TEST_F (TransportButtonsJackTest, PlayAndRecordShowTheRealTransportAndRecordingS
     EXPECT_FALSE (transport().isRecording());
     ASSERT_TRUE (pumpUntil ([&] { return button (Id::panic).isVisible(); }));
     EXPECT_FALSE (button (Id::abort).isVisible());
+}
+
+TEST_F (TransportButtonsJackTest, LoopAndPunchStopARecordingBeforeTheyToggleJack)
+{
+    ASSERT_TRUE (startDevices());
+    reopenForPlayback();
+    ASSERT_NE (armTestInput (*edit), nullptr);
+    panel = std::make_unique<TransportComponent> (view(), transport());
+    panel->setBounds (0, 0, 400, 300);
+
+    for (auto type : { ModeButtons::loopButton, ModeButtons::punchButton })
+    {
+        SCOPED_TRACE ((int) type);
+        view().setMarkInAndOut (0.0, 4.0);
+        transport().record (false);
+        ASSERT_TRUE (transport().isRecording());
+
+        auto& modes = *panel->getModeButtons();
+        const bool before = modes.isFlagOn (type);
+        MouseDriver (modes.getButton (type)).click ({ 3.0f, 3.0f });
+        EXPECT_FALSE (transport().isRecording());
+        EXPECT_NE (modes.isFlagOn (type), before);
+        EXPECT_EQ (modes.getButton (type).isHighlighted(), ! before);
+    }
 }
 
 } // namespace fervaline_test
