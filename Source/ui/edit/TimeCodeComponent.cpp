@@ -28,6 +28,9 @@ TimeCodeComponent::TimeCodeComponent (const juce::String& componentName, fervali
       drawsBackground (background)
 {
     setSize (130, 26);
+
+    // The fields take the focus when clicked, never as the window's first focusable component.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     rebuildSubPartsIfNeeded();
 }
 
