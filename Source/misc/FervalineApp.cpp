@@ -7,7 +7,6 @@
 #include "Translations.h"
 #include "UserSettings.h"
 #include "../commands/FervalineCommandManager.h"
-#include "../commands/ZoomCommands.h"
 #include "../ui/mainwindow/MainWindow.h"
 #include "../ui/mainwindow/WindowManager.h"
 #include "../ui/ColourScheme.h"
@@ -116,10 +115,13 @@ void FervalineApp::initialise (const juce::String& commandLine)
     initialiseEngine();
 
     commandManager = std::make_unique<FervalineCommandManager>();
-    zoomCommands = std::make_unique<ZoomCommands>();
-    commandManager->registerAllCommandsForTarget (zoomCommands.get());
+    commandManager->registerBuiltInCommands();
     windowManager = std::make_unique<WindowManager>();
     windowManager->restoreWindows (false);
+
+    // Keys that no component takes reach the window last, and there the command keys.
+    for (auto* window : windowManager->getWindows())
+        window->addKeyListener (commandManager->getKeyMappings());
 
     // Listens to every mouse-down from now on, so that a click removes any help bubble.
     PopupHelp::getInstance();
@@ -129,11 +131,6 @@ void FervalineApp::initialise (const juce::String& commandLine)
 
     if (auto* jobManager = fervaline_engine::BackgroundJobManager::getInstance())
         jobManager->startTimerIfNeeded();
-}
-
-juce::ApplicationCommandTarget* FervalineApp::getNextCommandTarget()
-{
-    return zoomCommands.get();
 }
 
 void FervalineApp::shutdown()
@@ -147,7 +144,6 @@ void FervalineApp::shutdown()
     PopupHelp::deleteInstance();
     windowManager = nullptr;
     commandManager = nullptr;
-    zoomCommands = nullptr;
 
     shutdownEngine();
     fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();

@@ -6,7 +6,6 @@
 
 class WindowManager;
 class FervalineCommandManager;
-class ZoomCommands;
 class FervalineServices;
 class FervalineProjectHost;
 
@@ -42,9 +41,6 @@ public:
     /** The running application object, or null outside the application (tests, helper processes). */
     static FervalineApp* getInstance();
 
-    /** After the application object, the command table's targets answer commands. */
-    juce::ApplicationCommandTarget* getNextCommandTarget() override;
-
     /** The application's command manager; null in a hosting child process. */
     FervalineCommandManager* getCommandManager() const noexcept     { return commandManager.get(); }
 
@@ -54,7 +50,6 @@ private:
     std::unique_ptr<FervalineProjectHost> projectHost;
     std::unique_ptr<fervaline_engine::SelectableClass::Registrations> selectableClasses;
     std::unique_ptr<FervalineCommandManager> commandManager;
-    std::unique_ptr<ZoomCommands> zoomCommands;
     std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<FervalineLogger> logger;
 
