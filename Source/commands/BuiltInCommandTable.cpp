@@ -1,6 +1,7 @@
 #include "BuiltInCommandTable.h"
 
 #include <fervaline_engine/utilities/fervaline_EditCommands.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 namespace BuiltInCommandTable
 {
@@ -28,6 +29,19 @@ const std::vector<Command>& getCommands()
           { "H" },                                  EditCommands::toggleAutomationRead },
         { IDs::toStart,                  "toStart",                  "Move cursor to start of marked clips or edit", "Moving/Zooming Controls",
           { "home" },                               EditCommands::returnToStart },
+
+        { IDs::zoomTracksIn,             "zoomTracksIn",             "Vertical zoom-in", "Moving/Zooming Controls",
+          {},                                       EditCommands::growTracks },
+        { IDs::zoomTracksOut,            "zoomTracksOut",            "Vertical zoom-out", "Moving/Zooming Controls",
+          {},                                       EditCommands::shrinkTracks },
+        { IDs::zoomIn,                   "zoomIn",                   "Zoom in", "Moving/Zooming Controls",
+          {},                                       EditCommands::zoomIn },
+        { IDs::zoomOut,                  "zoomOut",                  "Zoom out", "Moving/Zooming Controls",
+          {},                                       EditCommands::zoomOut },
+        { IDs::zoomToFit,                "zoomToFit",                "Zoom out to fit the entire edit on-screen", "Moving/Zooming Controls",
+          {},                                       EditCommands::zoomToShowWholeEdit },
+        { IDs::zoomToFitTracks,          "zoomToFitTracks",          "Rescale all tracks to fit on-screen", "Moving/Zooming Controls",
+          {},                                       GlobalFunctions::fitCurrentEditTracksToHeight },
     };
 
     return commands;

@@ -38,6 +38,13 @@ namespace BuiltInCommandTable
         constexpr juce::CommandID stopRecordingAndRestart   = 0x34de6054;
         constexpr juce::CommandID toStart                   = (juce::CommandID) 0x94981577;
         constexpr juce::CommandID panic                     = 0x34de6055;
+
+        constexpr juce::CommandID zoomTracksIn              = (juce::CommandID) 0xe386cab5;
+        constexpr juce::CommandID zoomTracksOut             = (juce::CommandID) 0x8d52a3be;
+        constexpr juce::CommandID zoomIn                    = (juce::CommandID) 0xf9706c92;
+        constexpr juce::CommandID zoomOut                   = 0x349d3d81;
+        constexpr juce::CommandID zoomToFit                 = 0x3f10080f;
+        constexpr juce::CommandID zoomToFitTracks           = 0x5078a356;
     }
 
     /** Every built-in command, in the order of the action list. */

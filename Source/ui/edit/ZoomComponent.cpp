@@ -2,8 +2,7 @@
 #include "DragStepYield.h"
 #include "ZoomButton.h"
 #include "../../commands/FervalineCommandManager.h"
-#include "../../commands/ZoomCommands.h"
-#include "../../misc/FervalineApp.h"
+#include "../../commands/BuiltInCommandTable.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -20,16 +19,16 @@ namespace
     // Fit, zoom in, zoom out; the command texts are the table's and are not translated.
     const ButtonTexts horizontalTexts[] =
     {
-        { "Zoom out to fit the entire edit on-screen", "%%$horizontalzoomtofit", ZoomCommands::zoomToFit },
-        { "Zoom in",                                   "%%$horizontalzoomin",    ZoomCommands::zoomIn },
-        { "Zoom out",                                  "%%$horizontalzoomout",   ZoomCommands::zoomOut }
+        { "Zoom out to fit the entire edit on-screen", "%%$horizontalzoomtofit", BuiltInCommandTable::IDs::zoomToFit },
+        { "Zoom in",                                   "%%$horizontalzoomin",    BuiltInCommandTable::IDs::zoomIn },
+        { "Zoom out",                                  "%%$horizontalzoomout",   BuiltInCommandTable::IDs::zoomOut }
     };
 
     const ButtonTexts verticalTexts[] =
     {
-        { "Rescale all tracks to fit on-screen",       "%%$verticalzoomtofit",   ZoomCommands::zoomToFitTracks },
-        { "Vertical zoom-in",                          "%%$verticalzoomin",      ZoomCommands::zoomTracksIn },
-        { "Vertical zoom-out",                         "%%$verticalzoomout",     ZoomCommands::zoomTracksOut }
+        { "Rescale all tracks to fit on-screen",       "%%$verticalzoomtofit",   BuiltInCommandTable::IDs::zoomToFitTracks },
+        { "Vertical zoom-in",                          "%%$verticalzoomin",      BuiltInCommandTable::IDs::zoomTracksIn },
+        { "Vertical zoom-out",                         "%%$verticalzoomout",     BuiltInCommandTable::IDs::zoomTracksOut }
     };
 
     constexpr int edgeGap = 2;
@@ -71,9 +70,8 @@ ZoomComponent::~ZoomComponent()
 
 void ZoomComponent::invokeThroughApplication (juce::CommandID command)
 {
-    if (auto* app = FervalineApp::getInstance())
-        if (auto* commands = app->getCommandManager())
-            commands->invokeDirectly (command, false);
+    if (auto* commands = FervalineCommandManager::getInstance())
+        commands->invokeCommand (command, false);
 }
 
 void ZoomComponent::setCommandInvoker (CommandInvoker invoker)
@@ -163,7 +161,7 @@ void ZoomComponent::mouseDoubleClick (const juce::MouseEvent& e)
         return;
 
     if (invokeCommand != nullptr)
-        invokeCommand (isVertical ? ZoomCommands::zoomToFitTracks : ZoomCommands::zoomToFit);
+        invokeCommand (isVertical ? BuiltInCommandTable::IDs::zoomToFitTracks : BuiltInCommandTable::IDs::zoomToFit);
 }
 
 juce::String ZoomComponent::getTooltip()

@@ -3,9 +3,11 @@
 #include "../support/ComponentTestHelpers.h"
 #include "ui/ColourVariables.h"
 #include "ui/edit/ZoomButton.h"
-#include "commands/ZoomCommands.h"
+#include "commands/FervalineCommandManager.h"
+#include "commands/BuiltInCommandTable.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
 
 using namespace fervaline_engine;
 
@@ -26,12 +28,15 @@ protected:
         WindowTest::TearDown();
     }
 
-    ZoomComponent& open (bool vertical, const juce::String& editXml)
+    ZoomComponent& open (bool vertical, const juce::String& editXml, bool recordCommands = true)
     {
         bar = nullptr;
         openEditFromXml (editXml);
         bar = std::make_unique<ZoomComponent> (view(), vertical);
-        bar->setCommandInvoker ([this] (juce::CommandID c) { commands.push_back (c); });
+
+        if (recordCommands)
+            bar->setCommandInvoker ([this] (juce::CommandID c) { commands.push_back (c); });
+
         bar->setBounds (vertical ? juce::Rectangle<int> (0, 0, 14, 400) : juce::Rectangle<int> (0, 0, 600, 14));
         return *bar;
     }
@@ -128,8 +133,8 @@ TEST_F (ZoomComponentTest, ButtonsRunTheirCommandsAndOnlyTheScrollBarFitsOnDoubl
         }
 
         const std::vector<juce::CommandID> expectedButtons = vertical
-            ? std::vector<juce::CommandID> { ZoomCommands::zoomTracksIn, ZoomCommands::zoomTracksOut, ZoomCommands::zoomToFitTracks }
-            : std::vector<juce::CommandID> { ZoomCommands::zoomIn, ZoomCommands::zoomOut, ZoomCommands::zoomToFit };
+            ? std::vector<juce::CommandID> { BuiltInCommandTable::IDs::zoomTracksIn, BuiltInCommandTable::IDs::zoomTracksOut, BuiltInCommandTable::IDs::zoomToFitTracks }
+            : std::vector<juce::CommandID> { BuiltInCommandTable::IDs::zoomIn, BuiltInCommandTable::IDs::zoomOut, BuiltInCommandTable::IDs::zoomToFit };
 
         ASSERT_EQ (commands.size(), 3u);
         EXPECT_EQ (commands, expectedButtons);
@@ -143,7 +148,7 @@ TEST_F (ZoomComponentTest, ButtonsRunTheirCommandsAndOnlyTheScrollBarFitsOnDoubl
         auto e = fervaline_test::MouseDriver (scroll, &services).makeEvent ({ 5.0f, 5.0f }).getEventRelativeTo (&scroll);
         z.mouseDoubleClick (e);
         ASSERT_EQ (commands.size(), 4u);
-        EXPECT_EQ (commands.back(), vertical ? ZoomCommands::zoomToFitTracks : ZoomCommands::zoomToFit);
+        EXPECT_EQ (commands.back(), vertical ? BuiltInCommandTable::IDs::zoomToFitTracks : BuiltInCommandTable::IDs::zoomToFit);
     }
 }
 
@@ -181,4 +186,24 @@ TEST_F (ZoomComponentTest, AButtonLightsUpWhileHoveredOrHeld)
 
     for (auto [over, down] : { std::pair { true, false }, std::pair { false, true } })
         EXPECT_EQ (fillWhen (over, down), lit);
+}
+
+TEST_F (ZoomComponentTest, TheButtonsRunTheApplicationsZoomCommandsOnTheCurrentEdit)
+{
+    FervalineCommandManager manager;
+    manager.registerBuiltInCommands();
+    auto& h = open (false, tracks (2, 50), false);
+    services.setActiveEdit (edit.get());
+    view().setVisibleTimeRange (0.0, 10.0, false);
+
+    h.getZoomInButton().clicked();
+    EXPECT_LT (view().viewRight.get() - view().viewLeft.get(), 10.0);
+
+    auto& v = open (true, tracks (2, 50), false);
+    services.setActiveEdit (edit.get());
+    const auto bottomBefore = view().getTrackListBottom();
+    v.getZoomInButton().clicked();
+    EXPECT_GT (view().getTrackListBottom(), bottomBefore + 5.0);
+
+    services.setActiveEdit (nullptr);
 }
