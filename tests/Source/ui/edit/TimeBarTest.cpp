@@ -2,6 +2,7 @@
 #include "../support/MouseDriver.h"
 #include "../support/ComponentTestHelpers.h"
 #include "ui/ColourVariables.h"
+#include "ui/LookAndFeelInstances.h"
 #include "ui/edit/CurrentQuantiseLevelComp.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -109,6 +110,34 @@ protected:
 
     std::unique_ptr<TimeBar> bar;
 };
+
+TEST_F (TimeBarPaintTest, TheLabelFontIsLargerWithTheBuiltInTypefaceAndAtMost20High)
+{
+    auto& b = open();
+    auto* looks = LookAndFeelInstances::getInstance();
+
+    struct Case { const char* name; const char* userFont; int height; float expectedFontHeight; };
+    const Case cases[] = {
+        { "built-in, 28 high",        "",            28, 0.5f * 28 * 1.3f },
+        { "built-in, 60 high",        "",            60, 20.0f },
+        { "an installed face",        "DejaVu Sans", 28, 14.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        looks->setUserFont (c.userFont);
+        looks->updateTypeface();
+        ASSERT_EQ (looks->isUsingBuiltInTypeface(), juce::String (c.userFont).isEmpty());
+        b.setBounds (0, 0, 1000, c.height);
+        b.lookAndFeelChanged();
+
+        EXPECT_FLOAT_EQ (b.getLabelFont().getHeight(), c.expectedFontHeight);
+    }
+
+    looks->setUserFont ({});
+    looks->updateTypeface();
+}
 
 TEST_F (TimeBarPaintTest, BarLinesStandOutMoreThanBeatLinesAndTheGapsStayBackground)
 {
