@@ -1,6 +1,7 @@
 // Shows the edit window over a small generated Edit (three tracks with clips by default) in a
 // window of its own, for a look under Xvfb: `edit_window_viewer [tracks] [cursor seconds]`.
-// With "--move" the cursor steps right by a second every 500 ms, as it would while playing.
+// With "--move" the cursor steps right by a second every 500 ms, as it would while playing;
+// "--seconds" or "--frames" shows the time in that format in place of bars and beats.
 
 #include "ui/ColourScheme.h"
 #include "ui/DarkLookAndFeel.h"
@@ -8,6 +9,7 @@
 #include "ui/edit/StripWindowTreeWatcher.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tempo/fervaline_TimeText.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
@@ -53,6 +55,11 @@ namespace
             auto args = juce::StringArray::fromTokens (commandLine, true);
             moving = args.contains ("--move");
             args.removeString ("--move");
+            const auto format = args.contains ("--seconds") ? TimeDisplayFormat::millisecs
+                              : args.contains ("--frames")  ? TimeDisplayFormat::fps25
+                                                            : TimeDisplayFormat::barsBeats;
+            args.removeString ("--seconds");
+            args.removeString ("--frames");
             auto numTracks = args.size() > 0 ? juce::jlimit (1, 500, args[0].getIntValue()) : 3;
             auto cursor = args.size() > 1 ? args[1].getDoubleValue() : 4.0;
 
@@ -62,6 +69,7 @@ namespace
 
             editFile = writeEdit (numTracks);
             edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, 0x1234), editFile);
+            edit->setTimecodeFormat (format);
             auto& v = edit->getViewState();
             v.viewLeft = 0.0;
             v.viewRight = 30.0;
