@@ -5,7 +5,7 @@
 #include "StripWindow.h"
 #include "TrackComponent.h"
 #include "TrackComponentHolder.h"
-#include "TrackItemComponentManager.h"
+#include "trackitems/TrackItemComponentManager.h"
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeelMethods.h"
 #include "../workspace/FileImport.h"
@@ -181,6 +181,12 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
 {
     const auto h = getRowHeight();
 
+    juce::Array<TrackItemComponent*> previous;
+
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (auto* c = dynamic_cast<TrackItemComponent*> (getChildComponent (i)))
+            previous.add (c);
+
     for (int i = getNumChildComponents(); --i >= 0;)
         removeChildComponent (i);
 
@@ -188,11 +194,11 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
     itemsInView = 0;
     itemsPaintedByLane = 0;
 
+    auto* stack = findTrackStack();
+    auto* manager = stack != nullptr ? &stack->getItemComponentManager() : nullptr;
+
     if (h >= minHeightForItems)
     {
-        auto* stack = findTrackStack();
-        auto* manager = stack != nullptr ? &stack->getItemComponentManager() : nullptr;
-
         forEachItemInView (getEditViewState().viewLeft.get(), getEditViewState().viewRight.get(), [&] (TrackItem& item)
         {
             ++itemsInView;
@@ -205,9 +211,10 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
                 if (auto* c = manager->getOrCreateComponentFor (&item, selectionManager, true))
                 {
                     addAndMakeVisible (c);
+                    c->setInView (true);
 
                     if (updateComponents)
-                        c->changeToSelectable (*this);
+                        c->changeToSelectable();
                     else
                         c->updatePosition (*this);
                 }
@@ -217,6 +224,23 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
                 ++itemsPaintedByLane;
             }
         });
+    }
+
+    // A selected component, or one under the mouse, that left the view stays parented at zero
+    // size, so that a drag it started goes on and the manager keeps it.
+    for (auto* c : previous)
+    {
+        if (c->getParentComponent() != nullptr || c->getItem().getTrack() != track)
+            continue;
+
+        const bool selected = selectionManager != nullptr && selectionManager->isSelected (&c->getItem());
+
+        if (selected || c->isMouseOverOrDragging (true))
+        {
+            addChildComponent (c);
+            c->setInView (false);
+            c->updatePosition (*this);
+        }
     }
 
     if (itemsPaintedByLane > 0 || oldInView != itemsInView || oldPainted != itemsPaintedByLane)
