@@ -98,8 +98,7 @@ Clip* DragClipsOperation::DraggedItem::makeCopy (bool linked)
 DragClipsOperation::DragClipsOperation (StripWindow& w, TrackItemComponent& clicked, const juce::MouseEvent& e,
                                         int m, bool s)
     : component (&clicked), edit (clicked.getItem().edit), viewState (w.getEditViewState()),
-      selectionManager (w.getSelectionManager()), lane (clicked.getLane()), window (&w), mode (m), stretch (s),
-      lastEvent (e)
+      selectionManager (w.getSelectionManager()), lane (clicked.getLane()), window (&w), mode (m), stretch (s)
 {
     rebuildHold = std::make_unique<TransportControl::ScopedRebuildHold> (w.getTransport());
 
@@ -164,7 +163,7 @@ DragClipsOperation::~DragClipsOperation()
 {
     auto& um = edit.getUndoManager();
 
-    if (hasDragged && isAlive() && lastEvent.has_value())
+    if (hasDragged && isAlive())
     {
         // Replay the last step from the initial positions, so the Edit holds one change.
         if (um.getNumActionsInCurrentTransaction() > 0)
@@ -180,7 +179,7 @@ DragClipsOperation::~DragClipsOperation()
         if (copy)
             makeCopies (mode == linkedCopy);
 
-        drag (*lastEvent, true);
+        applyStep ({ lastMouseX, lastMouseY }, lastMods, true, true);
     }
     else if (copy && um.getNumActionsInCurrentTransaction() > 0)
     {
@@ -316,36 +315,45 @@ juce::String DragClipsOperation::drag (const juce::MouseEvent& e, bool force)
     if (! isAlive())
         return {};
 
-    const auto inLane = e.getEventRelativeTo (lane);
+    return applyStep (e.getEventRelativeTo (lane).getPosition(), e.mods, force, false);
+}
+
+juce::String DragClipsOperation::applyStep (juce::Point<int> inLane, juce::ModifierKeys mods, bool force, bool replay)
+{
+    if (! isAlive())
+        return {};
+
     const int x = inLane.x, y = inLane.y;
     auto& stack = window->getTrackStack();
 
     Times t;
-    t.trackDelta = trackDeltaAt (stack.getLocalPoint (lane.getComponent(), inLane.getPosition()));
-    const bool scrolled = autoScroll (x);
+    // A replay repeats the last step's times and tracks: the view or the rows may have moved since.
+    t.trackDelta = replay ? lastTrackDelta : trackDeltaAt (stack.getLocalPoint (lane.getComponent(), inLane));
+    const bool scrolled = ! replay && autoScroll (x);
 
     if (x == lastMouseX && y == lastMouseY && ! scrolled && ! restartEachStep && ! force)
         return {};
 
     lastMouseX = x;
     lastMouseY = y;
+    lastMods = mods;
     hasDragged = true;
-    lastEvent.emplace (e);
     component->toFront (false);
 
-    const auto timeAtMouse = lane->xToTime (x);
+    const auto timeAtMouse = replay ? lastTimeAtMouse : lane->xToTime (x);
+    lastTimeAtMouse = timeAtMouse;
     t.x = x;
     t.deltaTime = timeAtMouse - mouseDownTime;
     t.deltaBeats = beats (timeAtMouse) - beats (mouseDownTime);
 
-    if (! e.mods.isCtrlDown())
+    if (! mods.isCtrlDown())
         ctrlInvertsSnap = true;
 
-    invertSnap = ctrlInvertsSnap && e.mods.isCtrlDown();
+    invertSnap = ctrlInvertsSnap && mods.isCtrlDown();
     t.gridSnap = viewState.isSnapping() != invertSnap;
-    t.shift = e.mods.isShiftDown();
+    t.shift = mods.isShiftDown();
 
-    if (e.mods.isAltDown())
+    if (mods.isAltDown())
         t.clipSnap = ! t.gridSnap;
     else
         t.clipSnap = t.gridSnap && ! t.shift

@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <optional>
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
@@ -100,14 +99,14 @@ private:
     juce::Component::SafePointer<StripWindow> window;
     std::unique_ptr<fervaline_engine::TransportControl::ScopedRebuildHold> rebuildHold;
 
-    double earliestStart = maximumTime, mouseDownTime = 0.0, snapTolerance = 0.0;
+    double earliestStart = maximumTime, mouseDownTime = 0.0, snapTolerance = 0.0, lastTimeAtMouse = 0.0;
     int mode = wholeClips, anchorTrackIndex = 0, lastMouseX = 0, lastMouseY = 0, lastTrackDelta = 0;
     bool stretch = false, copy = false, restartEachStep = false, ctrlInvertsSnap = false, hasDragged = false;
     juce::uint32 lastVerticalScrollTime = 0;
     juce::OwnedArray<DraggedItem> items;
     DraggedItem* anchor = nullptr;
     juce::Array<fervaline_engine::Clip*> copies;
-    std::optional<juce::MouseEvent> lastEvent;
+    juce::ModifierKeys lastMods;
 
     fervaline_engine::TempoSequence& tempo() const;
     double beats (double time) const;
@@ -130,6 +129,7 @@ private:
     double snapToOtherClips (double offset, int trackDelta, bool snapStarts, bool snapEnds) const;
     void setNewPosition (DraggedItem&, double offsetBeats);
 
+    juce::String applyStep (juce::Point<int> inLane, juce::ModifierKeys, bool force, bool replay);
     juce::String formatOffset (double offsetBeats) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragClipsOperation)

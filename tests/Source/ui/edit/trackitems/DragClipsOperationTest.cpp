@@ -164,7 +164,8 @@ TEST_F (DragClipsTableTest, DragsMoveTrimAndStretchInOneUndoStep)
         for (auto& n : c.selected)
             selection->addToSelection (clipNamed (n));
 
-        const auto bubble = gesture ("A", c.mode, c.stretch, noKeys, c.steps);
+        // The lanes place the strips anew after each step, as the tree watcher has them do.
+        const auto bubble = gesture ("A", c.mode, c.stretch, noKeys, c.steps, [this] { relayOut(); });
 
         EXPECT_NEAR (a->getStart(), c.start, c.tolerance);
         EXPECT_NEAR (a->getLength(), c.length, c.tolerance);
