@@ -19,16 +19,8 @@ DraggableTrackItemComponent::~DraggableTrackItemComponent() = default;
 
 void DraggableTrackItemComponent::mouseDown (const juce::MouseEvent& e)
 {
-    handledOnMouseDown = e.mods.isShiftDown() || e.mods.isCtrlDown() || ! isItemSelected();
-    marqueeGesture = e.mods.isAltDown();
-
-    if (marqueeGesture)
-    {
-        if (auto* stack = findParentComponentOfClass<TrackComponentHolder>())
-            stack->updateMarquee (stack->getLocalPoint (this, e.getPosition()), e.mods);
-
+    if (beginGesture (e))
         return;
-    }
 
     SelectableComponent::userPressedMouse (e);
 
@@ -38,20 +30,13 @@ void DraggableTrackItemComponent::mouseDown (const juce::MouseEvent& e)
         item->edit.getUndoManager().beginNewTransaction();
     }
 
-    if (isItemSelected())
-        if (auto* view = getEditViewState())
-            view->setInsertAfterSelection();
+    letInsertPointFollowSelection();
 }
 
 void DraggableTrackItemComponent::mouseDrag (const juce::MouseEvent& e)
 {
-    if (marqueeGesture)
-    {
-        if (auto* stack = findParentComponentOfClass<TrackComponentHolder>())
-            stack->updateMarquee (stack->getLocalPoint (this, e.getPosition()), e.mods);
-
+    if (passToMarquee (e, false))
         return;
-    }
 
     auto* lane = getLane();
 
@@ -106,15 +91,8 @@ void DraggableTrackItemComponent::moveSelectedItems (double deltaBeats)
             p->setStartBeat (juce::jmax (0.0, p->getStartBeat() + deltaBeats));
 }
 
-void DraggableTrackItemComponent::mouseUp (const juce::MouseEvent&)
+void DraggableTrackItemComponent::mouseUp (const juce::MouseEvent& e)
 {
-    if (marqueeGesture)
-    {
-        marqueeGesture = false;
-
-        if (auto* stack = findParentComponentOfClass<TrackComponentHolder>())
-            stack->endMarquee();
-    }
-
+    passToMarquee (e, true);
     dragging = false;
 }

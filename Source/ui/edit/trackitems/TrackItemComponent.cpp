@@ -343,38 +343,54 @@ void TrackItemComponent::forwardMouseDown (const juce::MouseEvent& e)
         parent->mouseDown (e.getEventRelativeTo (parent));
 }
 
-void TrackItemComponent::mouseDown (const juce::MouseEvent& e)
+bool TrackItemComponent::beginGesture (const juce::MouseEvent& e)
 {
     handledOnMouseDown = e.mods.isShiftDown() || e.mods.isCtrlDown() || ! isItemSelected();
     marqueeGesture = e.mods.isAltDown();
+    return passToMarquee (e, false);
+}
 
-    if (marqueeGesture)
+bool TrackItemComponent::passToMarquee (const juce::MouseEvent& e, bool end)
+{
+    if (! marqueeGesture)
+        return false;
+
+    if (auto* stack = findParentComponentOfClass<TrackComponentHolder>())
     {
-        if (auto* stack = findParentComponentOfClass<TrackComponentHolder>())
+        if (end)
+            stack->endMarquee();
+        else
             stack->updateMarquee (stack->getLocalPoint (this, e.getPosition()), e.mods);
-
-        return;
     }
+
+    marqueeGesture = ! end;
+    return true;
+}
+
+void TrackItemComponent::letInsertPointFollowSelection()
+{
+    if (isItemSelected())
+        if (auto* view = getEditViewState())
+            view->setInsertAfterSelection();
+}
+
+void TrackItemComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (beginGesture (e))
+        return;
 
     if (! handledOnMouseDown || e.mods.isRightButtonDown())
         forwardMouseDown (e);
     else
         userPressedMouse (e);
 
-    if (isItemSelected())
-        if (auto* view = getEditViewState())
-            view->setInsertAfterSelection();
+    letInsertPointFollowSelection();
 }
 
 void TrackItemComponent::mouseDrag (const juce::MouseEvent& e)
 {
-    if (marqueeGesture)
-    {
-        if (auto* stack = findParentComponentOfClass<TrackComponentHolder>())
-            stack->updateMarquee (stack->getLocalPoint (this, e.getPosition()), e.mods);
-
+    if (passToMarquee (e, false))
         return;
-    }
 
     if (handledOnMouseDown)
     {
@@ -395,15 +411,8 @@ void TrackItemComponent::mouseDrag (const juce::MouseEvent& e)
 
 void TrackItemComponent::mouseUp (const juce::MouseEvent& e)
 {
-    if (marqueeGesture)
-    {
-        marqueeGesture = false;
-
-        if (auto* stack = findParentComponentOfClass<TrackComponentHolder>())
-            stack->endMarquee();
-
+    if (passToMarquee (e, true))
         return;
-    }
 
     const bool dragged = e.mouseWasDraggedSinceMouseDown();
 

@@ -129,6 +129,15 @@ protected:
     /** The mouse event handed to the lane, in its coordinates. */
     void forwardMouseDown (const juce::MouseEvent&);
 
+    /** Notes the press's keys; true when Alt gave the whole gesture to the track stack's marquee. */
+    bool beginGesture (const juce::MouseEvent&);
+
+    /** While the gesture is the marquee's, hands it the step (or, with end, ends it); true then. */
+    bool passToMarquee (const juce::MouseEvent&, bool end);
+
+    /** After a press on a selected item, the next insert point follows the selection. */
+    void letInsertPointFollowSelection();
+
     bool isItemSelected() const;
 
     std::unique_ptr<HideTimer> hideTimer;

@@ -315,3 +315,38 @@ TEST_F (TrackItemComponentTest, ASelectedClipShowsTheSelectionColourAndACutOffCl
 
     window->setLookAndFeel (nullptr);
 }
+
+TEST_F (TrackItemComponentTest, TheBarShowsOnHoverAndStaysWhileSelectedAndAltGivesTheGestureToTheMarquee)
+{
+    openFiveTracks();
+    auto* b = clipNamed ("B");
+    auto* strip = componentOf (b);
+    ASSERT_NE (strip, nullptr);
+
+    for (bool selected : { false, true })
+    {
+        SCOPED_TRACE (selected);
+
+        if (selected)
+            selection->selectOnly (b);
+        else
+            selection->deselectAll();
+
+        fervaline_test::MouseDriver mouse (*strip, &services);
+        mouse.enter ({ 5.0f, 30.0f });
+        ASSERT_NE (strip->getButtons(), nullptr);
+        EXPECT_EQ (strip->getButtons()->getHeight(), TrackItemComponent::buttonBarHeight);
+        mouse.exit ({ 500.0f, 300.0f });
+        EXPECT_EQ (strip->getButtons() != nullptr, selected);
+    }
+
+    // With Alt the press starts the track stack's marquee and selects nothing itself.
+    selection->deselectAll();
+    EXPECT_EQ (stack().getMarquee(), nullptr);
+    fervaline_test::MouseDriver mouse (*strip, &services);
+    mouse.down ({ 5.0f, 30.0f }, juce::ModifierKeys::altModifier);
+    EXPECT_FALSE (selection->isSelected (b));
+    mouse.drag ({ 60.0f, 40.0f });
+    EXPECT_NE (stack().getMarquee(), nullptr);
+    mouse.up ({ 60.0f, 40.0f });
+}
