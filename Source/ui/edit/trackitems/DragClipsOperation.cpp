@@ -15,6 +15,7 @@
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/tempo/fervaline_TimeText.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_MarkerTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -253,10 +254,26 @@ void DragClipsOperation::makeCopies (bool linked)
 }
 
 //==============================================================================
-bool DragClipsOperation::autoScroll (int x)
+bool DragClipsOperation::autoScroll (int x, int yInStack)
 {
     if (mode == slipContents || lane == nullptr || lane->getWidth() <= 0)
         return false;
+
+    // Up or down by a row at most every 200 ms; marker clips stay on their pinned track.
+    const auto now = clock != nullptr ? clock() : juce::Time::getMillisecondCounter();
+    auto& stack = window->getTrackStack();
+    const int stackHeight = stack.getHeight();
+    bool scrolled = false;
+
+    if (dynamic_cast<MarkerTrack*> (anchor->initialTrack.get()) == nullptr && now - lastVerticalScrollTime > (juce::uint32) verticalScrollIntervalMs
+         && (yInStack < autoScrollMargin || yInStack >= stackHeight - autoScrollMargin))
+    {
+        const double rowHeight = juce::jmax (1, lane->getHeight());
+        // The list moves down to show a track above the top, up for one below the bottom.
+        viewState.scrollTracksVertically (yInStack < autoScrollMargin ? rowHeight : -rowHeight, stackHeight);
+        lastVerticalScrollTime = now;
+        scrolled = true;
+    }
 
     const auto secondsPerPixel = lane->getVisibleLength() / lane->getWidth();
     const int w = lane->getWidth();
@@ -273,7 +290,7 @@ bool DragClipsOperation::autoScroll (int x)
         return true;
     }
 
-    return false;
+    return scrolled;
 }
 
 int DragClipsOperation::trackDeltaAt (juce::Point<int> inStack)
@@ -329,7 +346,7 @@ juce::String DragClipsOperation::applyStep (juce::Point<int> inLane, juce::Modif
     Times t;
     // A replay repeats the last step's times and tracks: the view or the rows may have moved since.
     t.trackDelta = replay ? lastTrackDelta : trackDeltaAt (stack.getLocalPoint (lane.getComponent(), inLane));
-    const bool scrolled = ! replay && autoScroll (x);
+    const bool scrolled = ! replay && autoScroll (x, stack.getLocalPoint (lane.getComponent(), inLane).y);
 
     if (x == lastMouseX && y == lastMouseY && ! scrolled && ! restartEachStep && ! force)
         return {};

@@ -117,7 +117,7 @@ private:
     void makeCopies (bool linked);
     bool isAlive() const;
     int findTargetTrackIndex (const DraggedItem&, int trackDelta, const juce::Array<fervaline_engine::Track*>&) const;
-    bool autoScroll (int x);
+    bool autoScroll (int x, int yInStack);
     int trackDeltaAt (juce::Point<int> inStack);
 
     double dragEntireTrackItems (const Times&);

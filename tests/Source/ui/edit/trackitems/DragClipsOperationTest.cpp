@@ -310,3 +310,58 @@ TEST_F (DragClipsOperationTest, AClipDeletedDuringTheDragEndsIt)
     EXPECT_EQ (a->getClipTrack(), nullptr);
     EXPECT_EQ (trackNamed ("a1")->getNumTrackItems(), 0);
 }
+
+TEST_F (DragClipsOperationTest, NearTheEdgesTheViewScrollsAndTracksScrollAtMostEvery200Ms)
+{
+    juce::String rows;
+
+    for (int i = 1; i <= 12; ++i)
+        rows << row ("a" + juce::String (i), i == 1 ? namedClip ("A", 4.0, 1.0) : juce::String());
+
+    openRows (rows);
+    view().viewLeft = 2.0;
+    view().viewRight = 12.0;
+    relayOut();
+    auto* a = clipNamed ("A");
+    selection->selectOnly (a);
+    auto* strip = componentOf (a);
+    ASSERT_NE (strip, nullptr);
+    strip->showButtons();
+    auto* bar = dynamic_cast<StripComponentButtons*> (strip->getButtons());
+    ASSERT_NE (bar, nullptr);
+
+    fervaline_test::MouseDriver mouse (*bar, &services);
+    mouse.down ({ 10.0f, 5.0f });
+    ASSERT_NE (bar->getDragOperation(), nullptr);
+    juce::uint32 now = 1000;
+    bar->getDragOperation()->clock = [&now] { return now; };
+
+    // Inside the lane, away from its edges: no scrolling (the control).
+    auto& lane = *strip->getLane();
+    auto at = [&] (int laneX, int stackY)
+    {
+        auto p = bar->getLocalPoint (&stack(), juce::Point<int> (stack().getLocalPoint (&lane, juce::Point<int> (laneX, 0)).x, stackY));
+        bar->mouseDrag (mouse.makeEvent (p.toFloat()).withNewPosition (p));
+    };
+
+    at (lane.getWidth() / 2, 100);
+    EXPECT_DOUBLE_EQ (view().viewLeft.get(), 2.0);
+    EXPECT_DOUBLE_EQ (view().trackTop.get(), 0.0);
+
+    // Left of 8 pixels the view goes back in time.
+    at (2, 100);
+    EXPECT_LT (view().viewLeft.get(), 2.0);
+
+    // At the bottom the tracks scroll once, again only after 200 ms.
+    const int bottom = stack().getHeight() - 2;
+    at (lane.getWidth() / 2, bottom);
+    const double once = view().trackTop.get();
+    EXPECT_NE (once, 0.0);
+    now += 100;
+    at (lane.getWidth() / 2 + 5, bottom);
+    EXPECT_DOUBLE_EQ (view().trackTop.get(), once);
+    now += 150;
+    at (lane.getWidth() / 2 + 10, bottom);
+    EXPECT_NE (view().trackTop.get(), once);
+    mouse.up ({ 10.0f, 5.0f });
+}
