@@ -22,6 +22,7 @@
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace fervaline_engine;
@@ -180,22 +181,13 @@ juce::Rectangle<float> TrackItemHolder::getItemBounds (TrackItem* item) const
 void TrackItemHolder::updateClipPositions (bool updateComponents)
 {
     const auto h = getRowHeight();
-
-    juce::Array<TrackItemComponent*> previous;
-
-    for (int i = getNumChildComponents(); --i >= 0;)
-        if (auto* c = dynamic_cast<TrackItemComponent*> (getChildComponent (i)))
-            previous.add (c);
-
-    for (int i = getNumChildComponents(); --i >= 0;)
-        removeChildComponent (i);
-
     const int oldInView = itemsInView, oldPainted = itemsPaintedByLane;
     itemsInView = 0;
     itemsPaintedByLane = 0;
 
     auto* stack = findTrackStack();
     auto* manager = stack != nullptr ? &stack->getItemComponentManager() : nullptr;
+    shownComponents.clear();
 
     if (h >= minHeightForItems)
     {
@@ -210,7 +202,11 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
 
                 if (auto* c = manager->getOrCreateComponentFor (&item, selectionManager, true))
                 {
-                    addAndMakeVisible (c);
+                    // Components already here keep their place in front or behind.
+                    if (c->getParentComponent() != this)
+                        addAndMakeVisible (c);
+
+                    shownComponents.push_back (c);
                     c->setInView (true);
 
                     if (updateComponents)
@@ -226,20 +222,27 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
         });
     }
 
-    // A selected component, or one under the mouse, that left the view stays parented at zero
-    // size, so that a drag it started goes on and the manager keeps it.
-    for (auto* c : previous)
+    std::sort (shownComponents.begin(), shownComponents.end());
+
+    // The rest go, except a selected one or one under the mouse whose item is still on this
+    // track: it stays at zero size, so that a drag it started goes on and the manager keeps it.
+    for (int i = getNumChildComponents(); --i >= 0;)
     {
-        if (c->getParentComponent() != nullptr || c->getItem().getTrack() != track)
+        auto* c = dynamic_cast<TrackItemComponent*> (getChildComponent (i));
+
+        if (c == nullptr || std::binary_search (shownComponents.begin(), shownComponents.end(), c))
             continue;
 
         const bool selected = selectionManager != nullptr && selectionManager->isSelected (&c->getItem());
 
-        if (selected || c->isMouseOverOrDragging (true))
+        if (c->getItem().getTrack() == track && (selected || c->isMouseOverOrDragging (true)))
         {
-            addChildComponent (c);
             c->setInView (false);
             c->updatePosition (*this);
+        }
+        else
+        {
+            removeChildComponent (i);
         }
     }
 

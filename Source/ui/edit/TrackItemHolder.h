@@ -4,6 +4,7 @@
 #include "TrackDragTarget.h"
 
 #include <deque>
+#include <vector>
 
 namespace fervaline_engine
 {
@@ -113,6 +114,7 @@ private:
     int itemsInView = 0;
     int itemsPaintedByLane = 0;
     std::deque<PendingFileDrop> pendingDrops;
+    std::vector<juce::Component*> shownComponents;   // kept between passes: no allocation each time
 
     TrackComponentHolder* findTrackStack() const;
     int getRowHeight() const;
