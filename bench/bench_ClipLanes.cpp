@@ -170,6 +170,12 @@ static void BM_DragStepOf200Clips (benchmark::State& state)
     }
 
     std::sort (stepMs.begin(), stepMs.end());
+    int moved = 0;
+
+    for (auto* c : clips)
+        moved += w.selection.isSelected (c) ? 1 : 0;
+
+    const bool firstMoved = std::abs (first->getStart() - firstStart) > 1.0e-9;
     um.undo();
     const bool oneUndoStep = ! um.canUndo() && std::abs (first->getStart() - firstStart) < 1.0e-9;
 
@@ -195,6 +201,8 @@ static void BM_DragStepOf200Clips (benchmark::State& state)
     state.counters["median_per_plain_loop"] = stepMs[stepMs.size() / 2] / juce::jmax (1.0e-6, plainMs);
     state.counters["median_per_frame_budget"] = stepMs[stepMs.size() / 2] / 16.0;
     state.counters["one_undo_step"] = oneUndoStep ? 1 : 0;
+    state.counters["selected_clips"] = moved;
+    state.counters["first_clip_moved"] = firstMoved ? 1 : 0;
 }
 
 BENCHMARK (BM_LaneLayoutOf5000Items)->Iterations (1)->Unit (benchmark::kMillisecond);
