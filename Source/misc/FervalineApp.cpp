@@ -8,6 +8,7 @@
 #include "UserSettings.h"
 #include "../commands/FervalineCommandManager.h"
 #include "../ui/mainwindow/MainWindow.h"
+#include "../ui/mainwindow/EditTab.h"
 #include "../ui/mainwindow/WindowManager.h"
 #include "../ui/ColourScheme.h"
 #include "../ui/FervalineLookAndFeel.h"
@@ -115,6 +116,7 @@ void FervalineApp::initialise (const juce::String& commandLine)
     initialiseEngine();
 
     commandManager = std::make_unique<FervalineCommandManager>();
+    EditTab::installFactory();
     windowManager = std::make_unique<WindowManager>();
     windowManager->restoreWindows (false);
 
@@ -193,6 +195,9 @@ void FervalineApp::initialiseEngine()
     UnfinishedRecordings::repairLeftovers();
 
     juce::Logger::writeToLog ("Initialising projects...");
+
+    if (auto* projects = ProjectManager::getInstance())
+        projects->initialise();
 
     auto panLaw = static_cast<int> (GlobalFunctions::getUserSetting (SettingKeys::panLaw));
 
