@@ -14,6 +14,8 @@
 #include "../edit/CommandListComponent.h"
 #include "../edit/EmptyShapeButton.h"
 #include "../edit/StripWindow.h"
+#include "../edit/TransportBar.h"
+#include "../edit/TransportComponent.h"
 #include "../edit/TrackComponentHolder.h"
 #include "../propertypanels/DetailComponentHolder.h"
 #include "../../misc/ApplicationState.h"
@@ -111,6 +113,8 @@ EditTab::~EditTab()
 
     // The clip components' cache belongs to the edit view's track stack and goes with it.
     editView = nullptr;
+    transportComponent = nullptr;
+    transportBar = nullptr;
 
     if (edit != nullptr)
     {
@@ -257,6 +261,10 @@ void EditTab::createContent()
         minimalTransportButton->getToggleStateValue().referTo (viewState->minimalTransportBar.getPropertyAsValue());
         editView = std::make_unique<StripWindow> (*viewState, *transport, selectionManager);
         addAndMakeVisible (*editView);
+        transportBar = std::make_unique<TransportBar> (*viewState, *transport, &selectionManager);
+        addAndMakeVisible (*transportBar);
+        transportComponent = std::make_unique<TransportComponent> (*viewState, *transport, &selectionManager, true);
+        addAndMakeVisible (*transportComponent);
     }
 
     lookAndFeelChanged();
@@ -395,16 +403,19 @@ void EditTab::layoutComponents (float p)
 
         if (minimal)
         {
+            place (transportBar.get(), true, strip.reduced (4));
             place (menuPanel.get(), false);
             place (minimalTransportButton.get(), false);
+            place (transportComponent.get(), false);
             place (propertiesHolder.get(), false);
         }
         else
         {
+            place (transportBar.get(), false);
             auto panel = strip.removeFromLeft (juce::roundToInt (w * 0.2)).reduced (2, 4).withTrimmedLeft (2);
             place (menuPanel.get(), true, panel);
             place (minimalTransportButton.get(), true, panel.withHeight (26).removeFromRight (30).reduced (4));
-            strip.removeFromRight (juce::roundToInt (w * 0.2));
+            place (transportComponent.get(), true, strip.removeFromRight (juce::roundToInt (w * 0.2)).reduced (2, 4).withTrimmedRight (2));
             place (propertiesHolder.get(), true, strip.reduced (2, 4));
         }
 
@@ -415,7 +426,9 @@ void EditTab::layoutComponents (float p)
     {
         place (menuPanel.get(), false);
         place (minimalTransportButton.get(), false);
+        place (transportComponent.get(), false);
         place (propertiesHolder.get(), false);
+        place (transportBar.get(), false);
     }
 
     if (editView != nullptr)
@@ -461,6 +474,15 @@ void EditTab::updateUndoRedoButtons()
 
     if (auto* redo = findButton (TRANS ("Redo")))
         redo->setEnabled (edit != nullptr && edit->getUndoManager().canRedo());
+}
+
+void EditTab::refreshTransportDisplays()
+{
+    if (transportComponent != nullptr)
+        transportComponent->updateTimecodeFormat();
+
+    if (transportBar != nullptr)
+        transportBar->updateTimecodeFormat();
 }
 
 void EditTab::refreshProjectItem()

@@ -7,6 +7,8 @@
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
 
 class StripWindow;
+class TransportBar;
+class TransportComponent;
 class EmptyShapeButton;
 class SpinningWaitComponent;
 class HoverZones;
@@ -16,7 +18,8 @@ struct AutoSaveTimer;
 /**
     The tab of a main window that shows one Edit, identified by the Edit's project item. It loads
     the Edit as a background job behind a spinner (offering first a newer temporary copy of the
-    file), then shows the edit view over a strip of controls that slides in and out, listens to
+    file), then shows the edit view over a strip of controls (the transport panel, or the one-row
+    transport bar in the minimal layout) that slides in and out, listens to
     the Edit's transport (autosave) and undo manager, autosaves through its
     AutoSaveTimer and writes a temporary version whenever it is hidden. Closing it during the load
     abandons the job without waiting; the job's Edit goes to the Edit deleter.
@@ -89,6 +92,14 @@ public:
     /** The undo depth new Edits get: "maxUndoLevels", clamped to 5 .. 1000. */
     static int getMaxUndoLevels();
 
+    /** The one-row transport of the minimal layout and the transport panel of the full one;
+        null until the Edit has loaded. */
+    TransportBar* getTransportBar() const noexcept                          { return transportBar.get(); }
+    TransportComponent* getTransportComponent() const noexcept              { return transportComponent.get(); }
+
+    /** Brings the transport panel and bar to the Edit's time format. */
+    void refreshTransportDisplays();
+
     HoverZones& getHoverZones() const noexcept                              { return *hoverZones; }
     AutoSaveTimer* getAutoSaveTimer() const noexcept                        { return autoSaveTimer.get(); }
     EmptyShapeButton* getMinimalTransportButton() const noexcept            { return minimalTransportButton.get(); }
@@ -108,6 +119,8 @@ private:
     fervaline_engine::EditViewState* viewState = nullptr;
     fervaline_engine::TransportControl* transport = nullptr;
     std::unique_ptr<StripWindow> editView;
+    std::unique_ptr<TransportBar> transportBar;
+    std::unique_ptr<TransportComponent> transportComponent;
     std::unique_ptr<HoverZones> hoverZones;
     std::unique_ptr<EmptyShapeButton> minimalTransportButton;
     std::unique_ptr<fervaline_engine::Edit> edit;

@@ -6,6 +6,8 @@
 #include "ui/edit/CommandListComponent.h"
 #include "ui/edit/EmptyShapeButton.h"
 #include "ui/edit/StripWindow.h"
+#include "ui/edit/TransportBar.h"
+#include "ui/edit/TransportComponent.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "MainWindowTest.h"
 
@@ -278,6 +280,13 @@ TEST_F (EditTabTest, TheUndoDepthIsClampedAndTheStripHeightFollowsTheTab)
         EXPECT_EQ (tab->getStripWindow()->getBottom(), c.tabHeight - c.strip) << c.tabHeight;
         EXPECT_EQ (tab->getHoverZones().getHoldArea (EditTab::controlsZone), juce::Rectangle<int> (0, c.tabHeight - c.strip, 1000, c.strip + 10));
         EXPECT_EQ (tab->getMenuPanel()->isVisible(), ! c.minimal);
+        EXPECT_EQ (tab->getTransportComponent()->isVisible(), ! c.minimal);
+        EXPECT_EQ (tab->getTransportBar()->isVisible(), c.minimal);
+
+        if (c.minimal)
+            EXPECT_EQ (tab->getTransportBar()->getBounds(), juce::Rectangle<int> (4, c.tabHeight - 60 + 4, 992, 52));
+        else
+            EXPECT_EQ (tab->getTransportComponent()->getRight(), 1000 - 2 - 2);
     }
 
     // Half hidden: the strip is moved down by half its height; fully hidden the view is whole.
@@ -287,6 +296,7 @@ TEST_F (EditTabTest, TheUndoDepthIsClampedAndTheStripHeightFollowsTheTab)
     EXPECT_EQ (tab->getMenuPanel()->getY(), 600 - 150 + 75 + 4);
     tab->layoutComponents (0.0f);
     EXPECT_FALSE (tab->getMenuPanel()->isVisible());
+    EXPECT_FALSE (tab->getTransportComponent()->isVisible());
     EXPECT_EQ (tab->getStripWindow()->getBottom(), 600);
 }
 
