@@ -8,6 +8,7 @@
 #include "UserSettings.h"
 #include "../commands/FervalineCommandManager.h"
 #include "../ui/mainwindow/MainWindow.h"
+#include "../ui/mainwindow/EditTab.h"
 #include "../ui/mainwindow/WindowManager.h"
 #include "../ui/ColourScheme.h"
 #include "../ui/FervalineLookAndFeel.h"
@@ -116,6 +117,7 @@ void FervalineApp::initialise (const juce::String& commandLine)
 
     commandManager = std::make_unique<FervalineCommandManager>();
     commandManager->registerBuiltInCommands();
+    EditTab::installFactory();
     windowManager = std::make_unique<WindowManager>();
     windowManager->restoreWindows (false);
 
@@ -198,6 +200,9 @@ void FervalineApp::initialiseEngine()
     UnfinishedRecordings::repairLeftovers();
 
     juce::Logger::writeToLog ("Initialising projects...");
+
+    if (auto* projects = ProjectManager::getInstance())
+        projects->initialise();
 
     auto panLaw = static_cast<int> (GlobalFunctions::getUserSetting (SettingKeys::panLaw));
 
