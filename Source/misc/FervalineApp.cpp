@@ -10,6 +10,7 @@
 #include "UserSettings.h"
 #include "../commands/FervalineCommandManager.h"
 #include "../ui/mainwindow/MainWindow.h"
+#include "../ui/mainwindow/EditTab.h"
 #include "../ui/mainwindow/WindowManager.h"
 #include "../ui/ColourScheme.h"
 #include "../ui/FervalineLookAndFeel.h"
@@ -131,6 +132,7 @@ void FervalineApp::initialise (const juce::String& commandLine)
 
     commandManager = std::make_unique<FervalineCommandManager>();
     commandManager->registerBuiltInCommands();
+    EditTab::installFactory();
     windowManager = std::make_unique<WindowManager>();
     windowManager->restoreWindows (false);
 

@@ -36,7 +36,6 @@ TransportBar::TransportBar (fervaline_engine::EditViewState& vs, fervaline_engin
     layoutToggle = std::make_unique<EmptyShapeButton> (createLayoutToggleShape(), 7);
     layoutToggle->setClickingTogglesState (true);
     layoutToggle->getToggleStateValue().referTo (viewState.minimalTransportBar.getPropertyAsValue());
-    layoutToggle->setTooltip (TRANS ("Switch between the transport bar and the transport panel"));
     addAndMakeVisible (layoutToggle.get());
 
     undoButton = makeGlyphButton ("Undo", 0xf0e2, "Undo");

@@ -60,29 +60,23 @@ namespace
         return p;
     }
 
-    juce::Path createPlayIcon (bool playing)
+    /** Play's triangle or record's circle, or the square either shows while active. */
+    juce::Path createPlayOrRecordIcon (bool isRecord, bool active)
     {
         juce::Path p;
 
-        if (playing)
+        if (active)
             p.addRectangle (0.0f, 0.0f, 100.0f, 100.0f);
+        else if (isRecord)
+            p.addEllipse (0.0f, 0.0f, 100.0f, 100.0f);
         else
             p.addTriangle (0.0f, 0.0f, 0.0f, 100.0f, 100.0f, 50.0f);
 
         return p;
     }
 
-    juce::Path createRecordIcon (bool recording)
-    {
-        juce::Path p;
-
-        if (recording)
-            p.addRectangle (0.0f, 0.0f, 100.0f, 100.0f);
-        else
-            p.addEllipse (0.0f, 0.0f, 100.0f, 100.0f);
-
-        return p;
-    }
+    juce::Path createPlayIcon (bool playing)        { return createPlayOrRecordIcon (false, playing); }
+    juce::Path createRecordIcon (bool recording)    { return createPlayOrRecordIcon (true, recording); }
 
     std::unique_ptr<MidiLearnButton> makeLearnButton (const char* name, juce::Path icon, int style,
                                                       const juce::String& tooltip, Action action)

@@ -31,15 +31,6 @@ namespace
         { "Help<p>",           3, 0, 8, "Show the help pages",                            nullptr },
         { "Run Script<p>",     0, 1, 8, "Run a script",                                   nullptr }
     };
-
-    /** A button's name as the interface shows it: translated, keeping the menu mark "<p>". */
-    juce::String getButtonName (const juce::String& source)
-    {
-        if (source.endsWith ("<p>"))
-            return TRANS (source.dropLastCharacters (3)) + "<p>";
-
-        return TRANS (source);
-    }
 }
 
 ProjectTab::ProjectTab (MainWindow& owner)
@@ -87,7 +78,7 @@ void ProjectTab::createContent()
         if (row.helpId != nullptr)
             tooltip << "$" << row.helpId;
 
-        menuPanel->createMenuButton (getButtonName (row.name), row.style, tooltip, row.column * 4, row.row - 1, 4);
+        menuPanel->createMenuButton (getMenuButtonName (row.name), row.style, tooltip, row.column * 4, row.row - 1, 4);
     }
 
     resized();

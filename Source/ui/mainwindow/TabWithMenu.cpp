@@ -64,6 +64,14 @@ DetailComponentHolder* TabWithMenu::getPropertiesHolder()
     return propertiesHolder.get();
 }
 
+juce::String TabWithMenu::getMenuButtonName (const juce::String& source)
+{
+    if (source.endsWith ("<p>"))
+        return TRANS (source.dropLastCharacters (3)) + "<p>";
+
+    return TRANS (source);
+}
+
 void TabWithMenu::createCommonComponents()
 {
     menuPanel = std::make_unique<CommandListComponent>();

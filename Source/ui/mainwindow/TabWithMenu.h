@@ -58,6 +58,10 @@ public:
     void actionListenerCallback (const juce::String& message) override;
 
 protected:
+    /** A menu button's name in the user's language; a "<p>" ending (a button that opens a menu)
+        stays as it is. */
+    static juce::String getMenuButtonName (const juce::String& source);
+
     /** Makes the menu panel and the properties holder afresh (each replaced one is deleted);
         every createContent starts with it. */
     void createCommonComponents();

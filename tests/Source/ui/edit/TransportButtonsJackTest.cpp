@@ -41,6 +41,10 @@ protected:
 
     bool startDevices()
     {
+        // A device manager that a fake card met first never offers the machine's systems: this
+        // test starts from a new one.
+        fervaline_engine::DeviceManager::resetForTests();
+
         for (int attempt = 0; attempt < 7; ++attempt)
         {
             server = nullptr;
