@@ -112,6 +112,24 @@ namespace
         return true;
     }
 
+    /** Where a word first stands in the text from `from` on, in any case (as the toolkit's parser
+        compares keywords of the DTD); npos when nowhere. */
+    size_t findIgnoringCase (std::string_view text, std::string_view lowerCaseWord, size_t from)
+    {
+        for (auto i = from; i + lowerCaseWord.size() <= text.size(); ++i)
+        {
+            size_t j = 0;
+
+            while (j < lowerCaseWord.size() && (char) std::tolower ((unsigned char) text[i + j]) == lowerCaseWord[j])
+                ++j;
+
+            if (j == lowerCaseWord.size())
+                return i;
+        }
+
+        return std::string_view::npos;
+    }
+
     struct StringViewHash
     {
         using is_transparent = void;
@@ -944,22 +962,6 @@ namespace
             return true;
         }
 
-        static size_t findIgnoringCase (std::string_view text, std::string_view lowerCaseWord, size_t from)
-        {
-            for (auto i = from; i + lowerCaseWord.size() <= text.size(); ++i)
-            {
-                size_t j = 0;
-
-                while (j < lowerCaseWord.size() && (char) std::tolower ((unsigned char) text[i + j]) == lowerCaseWord[j])
-                    ++j;
-
-                if (j == lowerCaseWord.size())
-                    return i;
-            }
-
-            return std::string_view::npos;
-        }
-
         //==============================================================================
         enum class Opened { failed, open, closed };
 
@@ -1452,7 +1454,7 @@ bool OutsideXml::isSafeForToolkitParser (const void* data, size_t numBytes, juce
     auto hasEntityDeclarations = [&]
     {
         auto doctype = view.find ("<!DOCTYPE");
-        return doctype != std::string_view::npos && view.find ("<!ENTITY", doctype) != std::string_view::npos;
+        return doctype != std::string_view::npos && findIgnoringCase (view, "<!entity", doctype) != std::string_view::npos;
     };
 
     if (hasEntityDeclarations())

@@ -570,6 +570,17 @@ TEST_F (OutsideXmlEdits, AWavFileWithHostileXmlMetadataIsRefused)
         auto broken = writeWavWithChunkBytes (folder.getChildFile (juce::String (type) + "-bytes.wav"), type, std::string_view ("<BWFXML>\x92x\xe2", 11));
         EXPECT_EQ (readerFor (broken), nullptr);
         EXPECT_TRUE (log.contains ("chunk cannot be read safely: it is not UTF-8 text"));
+
+        // The toolkit expands entities declared in any case: each spelling is refused.
+        for (auto* keyword : { "ENTITY", "entity", "ENTITy" })
+        {
+            SCOPED_TRACE (keyword);
+            log.clear();
+            auto declaring = writeWavWithChunk (folder.getChildFile (juce::String (type) + "-" + keyword + ".wav"), type,
+                                                "<!DOCTYPE x [ <!" + juce::String (keyword) + " a \"b\"> ]><BWFXML>&a;</BWFXML>");
+            EXPECT_EQ (readerFor (declaring), nullptr);
+            EXPECT_TRUE (log.contains ("chunk cannot be read safely: it declares entities"));
+        }
     }
 }
 
