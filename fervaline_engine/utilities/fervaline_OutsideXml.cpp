@@ -433,6 +433,10 @@ namespace
             toolkit's own reader never gets past. */
         bool instructionBeforeText = false;
 
+        /** Set when an entity in text stood for markup ("&<a><?x?>b</a;"): the toolkit's reader
+            reads such a text as elements, unchecked (and loops on the shape above in it). */
+        bool markupInEntity = false;
+
     private:
         //==============================================================================
         const char* p;
@@ -1147,6 +1151,8 @@ namespace
                     if (! readEntity (entityText))
                         return false;
 
+                    markupInEntity = markupInEntity || (entityText.size() > 1 && entityText[0] == '<');
+
                     for (auto c : entityText)
                         meaningful = meaningful || ! isSpace (c);
 
@@ -1248,7 +1254,7 @@ namespace
     /** What a parse saw besides its result. */
     struct ParseNotes
     {
-        bool instructionBeforeText = false;
+        bool instructionBeforeText = false, markupInEntity = false;
     };
 
     template <typename Sink>
@@ -1298,7 +1304,10 @@ namespace
         auto parsed = parser.parseDocument();
 
         if (notes != nullptr)
+        {
             notes->instructionBeforeText = parser.instructionBeforeText;
+            notes->markupInEntity = parser.markupInEntity;
+        }
 
         if (! parsed)
         {
@@ -1488,6 +1497,12 @@ bool OutsideXml::isSafeForToolkitParser (const void* data, size_t numBytes, juce
     if (notes.instructionBeforeText)
     {
         why = "it holds a processing instruction followed by text, which the toolkit's reader never gets past";
+        return false;
+    }
+
+    if (notes.markupInEntity)
+    {
+        why = "it holds an entity that stands for markup, which the toolkit's reader reads as elements unchecked";
         return false;
     }
 

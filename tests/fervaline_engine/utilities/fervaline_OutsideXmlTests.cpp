@@ -571,6 +571,14 @@ TEST_F (OutsideXmlEdits, AWavFileWithHostileXmlMetadataIsRefused)
         EXPECT_EQ (readerFor (broken), nullptr);
         EXPECT_TRUE (log.contains ("chunk cannot be read safely: it is not UTF-8 text"));
 
+        // The toolkit reads an entity that stands for markup as elements, where this instruction
+        // before text would hold it for ever.
+        log.clear();
+        auto markup = writeWavWithChunk (folder.getChildFile (juce::String (type) + "-markup.wav"), type,
+                                         "<BWFXML>t &<a><?x?>b</a; u</BWFXML>");
+        EXPECT_EQ (readerFor (markup), nullptr);
+        EXPECT_TRUE (log.contains ("chunk cannot be read safely: it holds an entity that stands for markup"));
+
         // The toolkit expands entities declared in any case: each spelling is refused.
         for (auto* keyword : { "ENTITY", "entity", "ENTITy" })
         {
