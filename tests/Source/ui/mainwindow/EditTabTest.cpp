@@ -148,6 +148,12 @@ TEST_F (EditTabTest, AnOpenedEditLoadsInTheBackgroundAndShowsItsViewAndControls)
     ASSERT_NE (tab->getEdit(), nullptr);
     EXPECT_EQ (tab->getSpinner(), nullptr);
     EXPECT_FALSE (tab->isLoading());
+    juce::StringArray trackNames;
+
+    for (auto* t : tab->getEdit()->getClipTracks())
+        trackNames.add (t->getName());
+
+    EXPECT_TRUE (trackNames.contains ("One")) << "the Edit was not read from its file: " << trackNames.joinIntoString (", ");
     ASSERT_NE (tab->getStripWindow(), nullptr);
     EXPECT_TRUE (tab->getStripWindow()->isVisible());
     EXPECT_NE (tab->getAutoSaveTimer(), nullptr);
