@@ -49,6 +49,11 @@ EditTab::LoadTask::LoadTask (int r, int undoLevels, ProjectItemID id)
 {
     loadContext.job = this;
     checkForTemporaryVersion (itemID);
+
+    // The project lookups belong to the message thread; the pool thread gets the file itself.
+    if (auto* projects = ProjectManager::getInstance())
+        if (auto item = projects->getProjectItem (itemID))
+            editFile = item->getSourceFile();
 }
 
 EditTab::LoadTask::~LoadTask()
@@ -109,7 +114,8 @@ void EditTab::LoadTask::startInBackground()
 juce::ThreadPoolJob::JobStatus EditTab::LoadTask::runJob()
 {
     FERVALINE_CRASH_TRACER
-    auto newEdit = std::make_unique<Edit> (role, &loadContext, maxUndoLevels, itemID);
+    auto newEdit = editFile != juce::File() ? std::make_unique<Edit> (role, &loadContext, maxUndoLevels, itemID, editFile)
+                                            : std::make_unique<Edit> (role, &loadContext, maxUndoLevels, itemID);
 
     if (loadContext.completed)
     {

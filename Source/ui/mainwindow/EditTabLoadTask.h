@@ -46,6 +46,7 @@ public:
     const int role, maxUndoLevels;
 
 private:
+    juce::File editFile;        // the item's file, found on the message thread
     fervaline_engine::Edit::LoadProgress loadContext;
     juce::CriticalSection lock;
     std::unique_ptr<fervaline_engine::Edit> loadedEdit;

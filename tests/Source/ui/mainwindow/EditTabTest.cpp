@@ -50,20 +50,7 @@ namespace
         Project& getProject()
         {
             if (project == nullptr)
-            {
-                auto f = appDataFolder.getChildFile ("work").getChildFile ("Demo").getChildFile ("Demo.fervaline");
-                f.getParentDirectory().createDirectory();
-
-                {
-                    Project::Ptr p = new Project (f);
-                    p->createNewProjectId();
-                    p->setProjectProperty ("name", "Demo");
-                    p->save();
-                }
-
-                auto* projects = ProjectManager::getInstance();
-                project = projects->addProjectToFolder (f, true, -1, projects->getActiveProjectsFolder());
-            }
+                project = fervaline_test::addListedDemoProject (appDataFolder);
 
             return *project;
         }
@@ -148,6 +135,12 @@ TEST_F (EditTabTest, AnOpenedEditLoadsInTheBackgroundAndShowsItsViewAndControls)
     ASSERT_NE (tab->getEdit(), nullptr);
     EXPECT_EQ (tab->getSpinner(), nullptr);
     EXPECT_FALSE (tab->isLoading());
+    juce::StringArray trackNames;
+
+    for (auto* t : tab->getEdit()->getClipTracks())
+        trackNames.add (t->getName());
+
+    EXPECT_TRUE (trackNames.contains ("One")) << "the Edit was not read from its file: " << trackNames.joinIntoString (", ");
     ASSERT_NE (tab->getStripWindow(), nullptr);
     EXPECT_TRUE (tab->getStripWindow()->isVisible());
     EXPECT_NE (tab->getAutoSaveTimer(), nullptr);

@@ -83,20 +83,7 @@ namespace
         Project& getProject()
         {
             if (project == nullptr)
-            {
-                auto f = appDataFolder.getChildFile ("work").getChildFile ("Demo").getChildFile ("Demo.fervaline");
-                f.getParentDirectory().createDirectory();
-
-                {
-                    Project::Ptr p = new Project (f);
-                    p->createNewProjectId();
-                    p->setProjectProperty ("name", "Demo");
-                    p->save();
-                }
-
-                auto* projects = ProjectManager::getInstance();
-                project = projects->addProjectToFolder (f, true, -1, projects->getActiveProjectsFolder());
-            }
+                project = fervaline_test::addListedDemoProject (appDataFolder);
 
             return *project;
         }
