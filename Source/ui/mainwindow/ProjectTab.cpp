@@ -7,6 +7,7 @@
 #include "../ColourVariables.h"
 #include "../../misc/ApplicationState.h"
 
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
 namespace
@@ -103,9 +104,38 @@ void ProjectTab::saveState (juce::XmlElement& parent)
 
 bool ProjectTab::handleMenuButton (const juce::String& name)
 {
-    // "New Project...", "Open Project..." and "Create Folder..." come with the project
-    // screen's commands.
+    if (name == TRANS ("New Project..."))
+    {
+        newProject();
+        return true;
+    }
+
+    // "Open Project..." and "Create Folder..." come with the project screen's commands.
     return TabWithMenu::handleMenuButton (name);
+}
+
+void ProjectTab::newProject()
+{
+    auto folder = juce::File::getCurrentWorkingDirectory();
+
+    if (projectList != nullptr)
+        if (auto selected = projectList->getSelectedProject())
+            folder = selected->getDirectory();
+
+    auto* manager = fervaline_engine::ProjectManager::getInstance();
+
+    if (manager == nullptr)
+        return;
+
+    juce::Component::SafePointer<ProjectTab> self (this);
+    auto project = createNewProject (folder, manager->getActiveProjectsFolder());
+
+    // The tab may have been rebuilt or closed while the dialog ran.
+    if (self != nullptr && project != nullptr && projectList != nullptr)
+    {
+        projectList->selectProject (project);
+        selectionManager.selectOnly (project.get());
+    }
 }
 
 int ProjectTab::getBottomStripHeight (int tabHeight)

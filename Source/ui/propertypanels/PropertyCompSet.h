@@ -36,7 +36,32 @@ public:
 
     //==============================================================================
     /** Places the row at that cell in the current section and keeps it. */
-    void addComponent (PropertyComp* row, int x, int y, int w, int h);
+    void addComponent (PropertyComp* row, int x = 0, int y = 0, int w = 8, int h = 1);
+
+    //==============================================================================
+    // Each add operation makes one row over the set's selection and places it at the cell.
+
+    /** A push button showing the key's display text; buttonType is the StandardButton type.
+        A shortcut key code other than 0 (with its modifiers) also clicks it. */
+    PropertyComp* addButton (const PropertyId& id, const juce::String& tooltip, int buttonType,
+                             int x, int y, int w, int h, int shortcutKey = 0, juce::ModifierKeys shortcutModifiers = {});
+
+    /** A toggle that shows the selection's state and sends its opposite; the icon (may be null)
+        is owned, its size a proportion of the button's height. */
+    PropertyComp* addButtonProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                     juce::Path* icon, float iconProportion);
+
+    /** A button offering the choices in a menu. */
+    PropertyComp* addChoiceProperty (const PropertyId& id, const juce::StringArray& choices, const juce::String& tooltip,
+                                     int x, int y, int w, int h);
+
+    /** A labelled text box; the label width is in grid columns. */
+    PropertyComp* addStringProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                     bool multiLine, bool readOnly, float labelWidth);
+
+    /** A labelled path box with a browse button. */
+    PropertyComp* addFileProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                   bool readOnly, float labelWidth);
 
     int getNumComponents() const noexcept                       { return rows.size(); }
 

@@ -85,6 +85,32 @@ void ProjectListComponent::refresh()
     }
 }
 
+void ProjectListComponent::selectProject (fervaline_engine::Project::Ptr project)
+{
+    refresh();
+
+    std::function<Row* (Row&)> find = [&] (Row& row) -> Row*
+    {
+        if (row.project == project)
+            return &row;
+
+        for (int i = 0; i < row.getNumSubItems(); ++i)
+            if (auto* found = find (*static_cast<Row*> (row.getSubItem (i))))
+                return found;
+
+        return nullptr;
+    };
+
+    if (rootRow != nullptr && project != nullptr)
+    {
+        if (auto* row = find (*rootRow))
+        {
+            row->setSelected (true, true);
+            tree.scrollToKeepItemVisible (row);
+        }
+    }
+}
+
 fervaline_engine::Project::Ptr ProjectListComponent::getSelectedProject() const
 {
     if (auto* row = dynamic_cast<Row*> (tree.getSelectedItem (0)))

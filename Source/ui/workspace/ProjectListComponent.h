@@ -29,6 +29,9 @@ public:
     /** Builds the rows again from the project manager's list. */
     void refresh();
 
+    /** Builds the rows again and selects the row of that project (which shows its media). */
+    void selectProject (fervaline_engine::Project::Ptr);
+
     /** The tree's openness (with the selection), for the saved window layout. */
     std::unique_ptr<juce::XmlElement> getOpennessState() const;
 

@@ -130,3 +130,51 @@ TEST (MainWindowEndToEnd, TheControlUnderTheMouseIsNamedInTheStripAndExplainedIn
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 }
+
+// The main road of a new project: "New Project...", a name and a folder typed into the dialog,
+// "Create Project"; the project is made there and the dialog goes.
+TEST (MainWindowEndToEnd, NewProjectAsksForANameAndMakesTheProject)
+{
+    fervaline_test::EndToEndRunner run (ownDisplay());
+    auto window = startAndShowTheProjectsTab (run);
+    ASSERT_FALSE (window.isEmpty());
+
+    auto folder = run.getAppDataFolder().getSiblingFile ("new-projects");
+    ASSERT_TRUE (folder.createDirectory());
+
+    auto newProjectButton = window.getPosition() + juce::Point<int> (277, 646);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (newProjectButton); return p.isNotEmpty() && p != projectsRow; }, 20000));
+    ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (newProjectButton.x), juce::String (newProjectButton.y), "click", "1" }));
+
+    auto dialogId = run.waitForWindow ("New Project", 20000);
+    ASSERT_TRUE (dialogId.isNotEmpty()) << run.getProgramOutput();
+    juce::Rectangle<int> dialog;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { dialog = run.getWindowGeometry (dialogId); return ! dialog.isEmpty(); }, 20000));
+
+    // The rows sit 6 px in and 4 down, 24 px each, on 8 columns of 50 px; their text boxes
+    // start after a label of 2 columns. The buttons are the bottom 30 px, "Create Project" the right half.
+    auto rowPoint = [&] (int row) { return dialog.getPosition() + juce::Point<int> (6 + 150, 4 + 24 * row + 12); };
+    auto clickAt = [&] (juce::Point<int> p) { return run.xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y), "click", "1" }); };
+
+    ASSERT_TRUE (clickAt (rowPoint (0)));
+    ASSERT_TRUE (run.xdotool ({ "type", "--delay", "20", "Night Song" }));
+    ASSERT_TRUE (run.xdotool ({ "key", "Return" }));
+    ASSERT_TRUE (clickAt (rowPoint (1)));
+    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+a" }));
+    ASSERT_TRUE (run.xdotool ({ "type", "--delay", "10", folder.getFullPathName() }));
+    ASSERT_TRUE (run.xdotool ({ "key", "Return" }));
+    run.takeScreenshot ("new-project-dialog");
+
+    ASSERT_TRUE (clickAt (dialog.getBottomRight() - juce::Point<int> (dialog.getWidth() / 4, 15)));
+
+    juce::Array<juce::File> made;
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { made = folder.findChildFiles (juce::File::findFiles, true, "*.fervaline"); return made.size() == 1; }, 20000))
+        << run.getProgramOutput();
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return run.getWindowGeometry (dialogId).isEmpty(); }, 20000)) << "the dialog stays";
+    run.takeScreenshot ("new-project-listed");
+
+    if (! made.isEmpty())
+        EXPECT_TRUE (made[0].getParentDirectory().getFileName().startsWith ("Night Song")) << made[0].getFullPathName();
+
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+}
