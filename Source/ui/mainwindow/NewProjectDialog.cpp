@@ -153,7 +153,7 @@ void NewProjectDialog::showDeleteTemplateMenu()
 }
 
 //==============================================================================
-void NewProjectDialog::okButtonPressed()
+void NewProjectDialog::commitTyping()
 {
     // A text box still being edited commits its text when it loses the focus.
     auto* manager = WindowManager::getInstance();
@@ -163,6 +163,11 @@ void NewProjectDialog::okButtonPressed()
 
     if (auto* focused = juce::Component::getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused))
         focused->giveAwayKeyboardFocus();
+}
+
+void NewProjectDialog::okButtonPressed()
+{
+    commitTyping();
 
     if (name.isEmpty())
         showError (TRANS ("You must enter a project name"));
@@ -174,6 +179,8 @@ void NewProjectDialog::okButtonPressed()
 
 void NewProjectDialog::closeButtonPressed()
 {
+    // Typing that commits as the dialog goes must not bring a name back.
+    commitTyping();
     name = {};
     close (0);
 }

@@ -49,6 +49,7 @@ private:
     void handleAsyncUpdate() override;
     void setLocationFromText (const juce::String&);
     void showDeleteTemplateMenu();
+    void commitTyping();
     void close (int result);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProjectDialog)

@@ -108,6 +108,7 @@ void ButtonComp::refresh()
     else if (value.toString().isNotEmpty() && value.toString() != getName())
     {
         setName (value.toString());
+        setButtonText (value.toString());
         repaint();
     }
 }

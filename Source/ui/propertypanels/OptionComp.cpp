@@ -29,6 +29,7 @@ void OptionComp::refresh()
     if (caption != getName())
     {
         setName (caption);
+        setButtonText (caption);
         repaint();
     }
 }

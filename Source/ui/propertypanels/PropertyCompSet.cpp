@@ -2,6 +2,7 @@
 #include "ButtonPropertyComp.h"
 #include "ChoicePropertyComp.h"
 #include "FilePropertyComp.h"
+#include "NumberPropertyComp.h"
 #include "StringPropertyComp.h"
 
 PropertyCompSet::PropertyCompSet (const fervaline_engine::SelectableList& s)
@@ -105,6 +106,18 @@ PropertyComp* PropertyCompSet::addFileProperty (const PropertyId& id, const juce
                                                 bool readOnly, float labelWidth)
 {
     auto* row = new FilePropertyComp (id, tooltip, selection, readOnly, labelWidth);
+    addComponent (row, x, y, w, h);
+    return row;
+}
+
+PropertyComp* PropertyCompSet::addNumberProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                                  bool editableText, bool incDecButtons, float labelWidth, bool releaseOnDragEnd,
+                                                  bool wheelEnabled, double (*textToValue) (int, const juce::String&), int textToValueContext,
+                                                  fervaline_engine::Edit* edit, double minimum, double maximum, double interval,
+                                                  double skew)
+{
+    auto* row = new NumberPropertyComp (id, tooltip, selection, editableText, incDecButtons, labelWidth, releaseOnDragEnd,
+                                        wheelEnabled, textToValue, textToValueContext, edit, minimum, maximum, interval, skew);
     addComponent (row, x, y, w, h);
     return row;
 }

@@ -2,6 +2,8 @@
 
 #include "PropertyComp.h"
 
+namespace fervaline_engine { class Edit; }
+
 //==============================================================================
 /**
     The rows of one properties page, each placed in a cell of the panel's grid and assigned to a
@@ -58,6 +60,15 @@ public:
     /** A labelled text box; the label width is in grid columns. */
     PropertyComp* addStringProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
                                      bool multiLine, bool readOnly, float labelWidth);
+
+    /** A number box showing the key's display text and the value; a null textToValue keeps the
+        digits, "-" and "." of typed text. The Edit (may be null) is held from rebuilding its
+        playback while a button is down on the box. */
+    PropertyComp* addNumberProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                     bool editableText, bool incDecButtons, float labelWidth, bool releaseOnDragEnd,
+                                     bool wheelEnabled, double (*textToValue) (int, const juce::String&), int textToValueContext,
+                                     fervaline_engine::Edit* edit, double minimum, double maximum, double interval,
+                                     double skew = 1.0);
 
     /** A labelled path box with a browse button. */
     PropertyComp* addFileProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,

@@ -36,8 +36,13 @@ namespace
     /** Types into a text row and presses Return, as a user does. */
     void typeInto (StringPropComp& box, const juce::String& text)
     {
-        box.setText ({});
-        typeText (box, text);
+        box.selectAll();      // typing replaces it, as a user's would
+
+        if (text.isEmpty())
+            pressKey (box, juce::KeyPress (juce::KeyPress::backspaceKey));
+        else
+            typeText (box, text);
+
         pressKey (box, juce::KeyPress (juce::KeyPress::returnKey));
         EXPECT_TRUE (deliverPendingMessages());
     }
@@ -165,7 +170,8 @@ TEST_F (NewProjectDialogTest, TemplatesAreOfferedAndDeletedOnlyAfterTheQuestion)
 {
     // No templates: the list is "<none>" alone, the delete menu one disabled "<none>".
     EXPECT_EQ (NewProjectDialog::getTemplateList(), juce::StringArray ("<none>"));
-    juce::PopupMenu::MenuItemIterator none (NewProjectDialog::createDeleteTemplateMenu ({}));
+    const auto noneMenu = NewProjectDialog::createDeleteTemplateMenu ({});
+    juce::PopupMenu::MenuItemIterator none (noneMenu);
     ASSERT_TRUE (none.next());
     EXPECT_EQ (none.getItem().text, "<none>");
     EXPECT_FALSE (none.getItem().isEnabled);
@@ -200,8 +206,10 @@ TEST_F (NewProjectDialogTest, TemplatesAreOfferedAndDeletedOnlyAfterTheQuestion)
         if (c.menuAnswer > 0)
             services.addAnswer (c.questionAnswer);
 
+        // A menu button acts on mouse-down; the rows it rebuilds take the button with them.
         auto& button = rowOf<ButtonPropertyComp> (dialog, "Delete Template<p>").getButton();
-        MouseDriver (button, &services).click (button.getLocalBounds().getCentre().toFloat());
+        EXPECT_TRUE (button.getTriggeredOnMouseDown());
+        MouseDriver (button, &services).down (button.getLocalBounds().getCentre().toFloat());
 
         EXPECT_EQ (NewProjectDialog::getTemplateList(), c.left);
         EXPECT_EQ (choicesShown(), c.left);     // the rows were made again
@@ -253,6 +261,7 @@ protected:
 
 TEST_F (NewProjectCommandTest, NewProjectMakesTheProjectInTheFolderAndSelectsItInTheList)
 {
+    content->createProjectsTab();
     auto* tab = content->getProjectTab();
     ASSERT_NE (tab, nullptr);
     auto folder = appDataFolder.getChildFile ("songs");
@@ -270,7 +279,7 @@ TEST_F (NewProjectCommandTest, NewProjectMakesTheProjectInTheFolderAndSelectsItI
     auto projects = manager->getAllProjects (manager->getActiveProjectsFolder());
     ASSERT_EQ (projects.size(), 1);
     EXPECT_EQ (projects[0]->getName(), "First Song");
-    EXPECT_TRUE (folder.isAncestorOf (projects[0]->getFile()));
+    EXPECT_TRUE (projects[0]->getFile().isAChildOf (folder));
     EXPECT_EQ (fervaline_engine::GlobalFunctions::getLastPath ("projectfile"), folder);
 
     auto* list = tab->getProjectList();

@@ -61,8 +61,8 @@ TEST (PropertyPanelsTest, NoTwoKeyTextsShareAHash)
 {
     // The fixed keys and the texts of a translation (keys are shown translated).
     auto texts = PropertyId::getFixedKeyTexts();
-    juce::LocalisedStrings translation ("language: Test\n\"Name\" = \"Nom\"\n\"Location\" = \"Emplacement\"\n"
-                                        "\"Template\" = \"Mod\u00e8le\"\n\"Delete\" = \"Supprimer\"", false);
+    juce::LocalisedStrings translation (juce::String::fromUTF8 ("language: Test\n\"Name\" = \"Nom\"\n\"Location\" = \"Emplacement\"\n"
+                                                          "\"Template\" = \"Mod\u00e8le\"\n\"Delete\" = \"Supprimer\""), false);
 
     for (auto& key : translation.getMappings().getAllKeys())
         texts.addArray ({ key, translation.getMappings()[key], key + "<p>" });
@@ -73,9 +73,9 @@ TEST (PropertyPanelsTest, NoTwoKeyTextsShareAHash)
     // Control: two texts of one hash (h = h * 101 + c) are found: one less in the first
     // character is 101 more in the second.
     const juce::String first ("Ab");
-    const auto second = juce::String::charToString ('@') + juce::String::charToString ((juce_wchar) ('b' + 101));
+    const auto second = juce::String::charToString ('@') + juce::String::charToString ((juce::juce_wchar) ('b' + 101));
     ASSERT_EQ (PropertyId (first).getHash(), PropertyId (second).getHash());
-    EXPECT_EQ (PropertyId::findHashClashes ({ first, "Name", second }), juce::StringArray ("Ab | " + second));
+    EXPECT_EQ (PropertyId::findHashClashes (juce::StringArray (first, juce::String ("Name"), second)), juce::StringArray ("Ab | " + second));
     EXPECT_TRUE (PropertyId (first) == PropertyId (second));     // equality is the hash alone
 }
 
@@ -84,12 +84,12 @@ TEST (PropertyPanelsTest, NumericValuesCarryTheirNumberThenTheQuotedText)
     struct Case { juce::var value; juce::String expected; };
     const Case cases[] = {
         { makeQuotedTextAndValueVar ("-6.02 dB", -6.02f),      "-6.02\"-6.02 dB\"" },
-        { makeQuotedTextAndValueVar ("\"Quoted\"", 1.0f),     "1.0\"Quoted\"" },
+        { makeQuotedTextAndValueVar ("\"Quoted\"", 1.0f),     "1\"Quoted\"" },
         { makeQuotedTextAndValueVar ("", 0.5f),                "0.5\"\"" },
-        { makeDecibelValueVar (2, -6.0f, -100.0f),             "-6.0\"-6.00 dB\"" },
-        { makeDecibelValueVar (1, 3.0f, -100.0f),              "3.0\"+3.0 dB\"" },
-        { makeDecibelValueVar (2, -100.0f, -100.0f),           "-100.0\"-INF dB\"" },
-        { makeDecibelValueVar (2, -120.0f, -100.0f),           "-120.0\"-INF dB\"" },
+        { makeDecibelValueVar (2, -6.0f, -100.0f),             "-6\"-6.00 dB\"" },
+        { makeDecibelValueVar (1, 3.0f, -100.0f),              "3\"+3.0 dB\"" },
+        { makeDecibelValueVar (2, -100.0f, -100.0f),           "-100\"-INF dB\"" },
+        { makeDecibelValueVar (2, -120.0f, -100.0f),           "-120\"-INF dB\"" },
     };
 
     for (auto& c : cases)

@@ -10,6 +10,7 @@
 #include "ui/propertypanels/ChoicePropertyComp.h"
 #include "ui/propertypanels/FilePropComp.h"
 #include "ui/propertypanels/FilePropertyComp.h"
+#include "ui/propertypanels/NumberPropertyComp.h"
 #include "ui/propertypanels/OptionComp.h"
 #include "ui/propertypanels/SelectableClassWithPropertyPanel.h"
 #include "ui/propertypanels/StringPropComp.h"
@@ -17,6 +18,7 @@
 #include "ui/propertypanels/UIPropertyPanel.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
 
 namespace fervaline_test
 {
@@ -41,7 +43,7 @@ namespace
             sent.add (r.id.getText() + "=" + r.value.toString());
 
             if (edit != nullptr)
-                edit->state.setProperty ("changes", sent.size(), &edit->getUndoManager());
+                edit->state.setProperty ("changes", ++changes, &edit->getUndoManager());
         }
 
         juce::var getProperty (const GetPropertyRequest& r) override
@@ -54,6 +56,7 @@ namespace
 
         juce::StringArray sent;
         fervaline_engine::Edit* edit = nullptr;
+        int changes = 0;
     };
 
     juce::Point<float> centreOf (juce::Component& c)      { return c.getLocalBounds().getCentre().toFloat(); }
@@ -110,77 +113,78 @@ TEST_F (PropertyRowsTest, EachRowKindSendsWhatTheUserDidAndMakesItAnUndoStep)
     struct Case
     {
         const char* what;
-        std::function<void (PropertyRowsTest&)> act;
+        std::function<void()> act;
         const char* expected;       // empty: nothing is sent
     };
 
     const Case cases[] =
     {
-        { "typed text and Return", [] (PropertyRowsTest& t)
+        { "typed text and Return", [this]
           {
-              auto& box = t.sized<StringPropertyComp> (t.set->addStringProperty ("Name", {}, 0, 0, 8, 1, false, false, 2.0f)).getTextBox();
-              box.setText ({});
+              auto& box = sized<StringPropertyComp> (set->addStringProperty ("Name", {}, 0, 0, 8, 1, false, false, 2.0f)).getTextBox();
+              box.selectAll();      // typing replaces it, as a user's would
               typeText (box, "Lead");
+              EXPECT_EQ (box.getText(), "Lead");
               pressKey (box, juce::KeyPress (juce::KeyPress::returnKey));
           }, "Name=Lead" },
-        { "Return on unchanged text", [] (PropertyRowsTest& t)
+        { "Return on unchanged text", [this]
           {
-              auto& box = t.sized<StringPropertyComp> (t.set->addStringProperty ("Name", {}, 0, 0, 8, 1, false, false, 2.0f)).getTextBox();
+              auto& box = sized<StringPropertyComp> (set->addStringProperty ("Name", {}, 0, 0, 8, 1, false, false, 2.0f)).getTextBox();
               pressKey (box, juce::KeyPress (juce::KeyPress::returnKey));
           }, "" },
-        { "typed text and Escape", [] (PropertyRowsTest& t)
+        { "typed text and Escape", [this]
           {
-              auto& box = t.sized<StringPropertyComp> (t.set->addStringProperty ("Name", {}, 0, 0, 8, 1, false, false, 2.0f)).getTextBox();
+              auto& box = sized<StringPropertyComp> (set->addStringProperty ("Name", {}, 0, 0, 8, 1, false, false, 2.0f)).getTextBox();
               typeText (box, "xyz");
               pressKey (box, juce::KeyPress (juce::KeyPress::escapeKey));
               EXPECT_TRUE (deliverPendingMessages());
               EXPECT_EQ (box.getText(), "Bass");
               box.commit();     // what the focus leaving would do
           }, "" },
-        { "the file row's \"...\"", [] (PropertyRowsTest& t)
+        { "the file row's \"...\"", [this]
           {
-              auto& row = t.sized<FilePropertyComp> (t.set->addFileProperty ("Folder", {}, 0, 0, 8, 1, false, 2.0f));
+              auto& row = sized<FilePropertyComp> (set->addFileProperty ("Folder", {}, 0, 0, 8, 1, false, 2.0f));
               EXPECT_EQ (row.getPathBox().getText(), "/tmp");
-              MouseDriver (row.getBrowseButton(), &t.services).click (centreOf (row.getBrowseButton()));
+              MouseDriver (row.getBrowseButton(), &services).click (centreOf (row.getBrowseButton()));
           }, "Folder=$browse" },
-        { "a picked choice", [] (PropertyRowsTest& t)
+        { "a picked choice", [this]
           {
-              auto& row = t.sized<ChoicePropertyComp> (t.set->addChoiceProperty ("Mode", { "Slow", "Fast" }, {}, 0, 0, 8, 1));
-              t.services.addAnswer (2);
-              MouseDriver (row.getOptionButton(), &t.services).click (centreOf (row.getOptionButton()));
+              auto& row = sized<ChoicePropertyComp> (set->addChoiceProperty ("Mode", { "Slow", "Fast" }, {}, 0, 0, 8, 1));
+              services.addAnswer (2);
+              MouseDriver (row.getOptionButton(), &services).click (centreOf (row.getOptionButton()));
           }, "Mode=Fast" },
-        { "a dismissed choice menu", [] (PropertyRowsTest& t)
+        { "a dismissed choice menu", [this]
           {
-              auto& row = t.sized<ChoicePropertyComp> (t.set->addChoiceProperty ("Mode", { "Slow", "Fast" }, {}, 0, 0, 8, 1));
-              t.services.addAnswer (0);
-              MouseDriver (row.getOptionButton(), &t.services).click (centreOf (row.getOptionButton()));
+              auto& row = sized<ChoicePropertyComp> (set->addChoiceProperty ("Mode", { "Slow", "Fast" }, {}, 0, 0, 8, 1));
+              services.addAnswer (0);
+              MouseDriver (row.getOptionButton(), &services).click (centreOf (row.getOptionButton()));
           }, "" },
-        { "a push button", [] (PropertyRowsTest& t)
+        { "a push button", [this]
           {
-              auto& row = t.sized<ButtonPropertyComp> (t.set->addButton ("Delete Plugin", {}, 2, 0, 0, 4, 1));
-              MouseDriver (row.getButton(), &t.services).click (centreOf (row.getButton()));
+              auto& row = sized<ButtonPropertyComp> (set->addButton ("Delete Plugin", {}, 2, 0, 0, 4, 1));
+              MouseDriver (row.getButton(), &services).click (centreOf (row.getButton()));
           }, "Delete Plugin=Delete Plugin" },
-        { "the push button's shortcut", [] (PropertyRowsTest& t)
+        { "the push button's shortcut", [this]
           {
-              auto& row = t.sized<ButtonPropertyComp> (t.set->addButton ("Apply", {}, 3, 0, 0, 4, 1, juce::KeyPress::returnKey));
+              auto& row = sized<ButtonPropertyComp> (set->addButton ("Apply", {}, 3, 0, 0, 4, 1, juce::KeyPress::returnKey));
               EXPECT_TRUE (row.getButton().isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)));
               row.getButton().triggerClick();
               EXPECT_TRUE (deliverPendingMessages());
           }, "Apply=Apply" },
-        { "an asking toggle whose value is true, shown stale as off", [] (PropertyRowsTest& t)
+        { "an asking toggle whose value is true, shown stale as off", [this]
           {
-              auto& row = t.sized<ButtonPropertyComp> (t.set->addButtonProperty ("Solo", {}, 0, 0, 4, 1, nullptr, 0.5f));
+              auto& row = sized<ButtonPropertyComp> (set->addButtonProperty ("Solo", {}, 0, 0, 4, 1, nullptr, 0.5f));
               EXPECT_TRUE (row.getButton().isHighlighted());
               row.getButton().setHighlighted (false);
-              MouseDriver (row.getButton(), &t.services).click (centreOf (row.getButton()));
+              MouseDriver (row.getButton(), &services).click (centreOf (row.getButton()));
               EXPECT_FALSE (row.getButton().isHighlighted());
           }, "Solo=0" },
-        { "a toggle whose value is true", [] (PropertyRowsTest& t)
+        { "a toggle whose value is true", [this]
           {
-              auto& row = t.sized<ButtonPropertyComp> (new ButtonPropertyComp ("Mute", {}, { t.patch.get() }, 3, 0, {}, true, nullptr, 0.4f));
-              t.set->addComponent (&row);
+              auto& row = sized<ButtonPropertyComp> (new ButtonPropertyComp ("Mute", {}, { patch.get() }, 3, 0, {}, true, nullptr, 0.4f));
+              set->addComponent (&row);
               EXPECT_TRUE (row.getButton().getToggleState());
-              MouseDriver (row.getButton(), &t.services).click (centreOf (row.getButton()));
+              MouseDriver (row.getButton(), &services).click (centreOf (row.getButton()));
           }, "Mute=0" },
     };
 
@@ -191,7 +195,7 @@ TEST_F (PropertyRowsTest, EachRowKindSendsWhatTheUserDidAndMakesItAnUndoStep)
         SCOPED_TRACE (c.what);
         set->clear();
         panelClass->sent.clear();
-        c.act (*this);
+        c.act();
         EXPECT_TRUE (deliverPendingMessages());
 
         if (juce::String (c.expected).isEmpty())
@@ -200,7 +204,7 @@ TEST_F (PropertyRowsTest, EachRowKindSendsWhatTheUserDidAndMakesItAnUndoStep)
             continue;
         }
 
-        EXPECT_EQ (panelClass->sent, juce::StringArray (c.expected));
+        EXPECT_EQ (panelClass->sent, juce::StringArray (c.expected)) << panelClass->sent.joinIntoString (", ");
 
         // The row restarted the Edit's undo timer, which closes the change into a step.
         EXPECT_GT (undo.getNumActionsInCurrentTransaction(), 0);
@@ -277,6 +281,66 @@ TEST_F (PropertyRowsTest, RowsWhoseOnlyObjectDiedSendNothingAndLeaveNoListener)
     text.getTextBox().commit();
     EXPECT_TRUE (deliverPendingMessages());
     EXPECT_TRUE (panelClass->sent.isEmpty());
+}
+
+TEST_F (PropertyRowsTest, ANumberBoxSendsOnlyChangesOfAnIntervalAndHoldsTheGraphWhileDown)
+{
+    auto& e = openEditFromXml ("<EDIT/>");
+    auto& transport = e.getTransport();
+    patch->values.set ("Level", "3\"Three\"");
+
+    auto& row = sized<NumberPropertyComp> (set->addNumberProperty ("Level", "Level", 0, 0, 8, 1, true, false, 0.0f, true,
+                                                                   false, nullptr, 0, &e, 0.0, 100.0, 0.01));
+    auto& box = row.getNumberBox();
+    EXPECT_EQ (box.getValue(), 3.0);
+    EXPECT_EQ (box.getTextFromValue (box.getValue()), "Level: Three");
+    EXPECT_EQ (box.getBounds(), juce::Rectangle<int> (1, 1, 198, 22));
+
+    // Changes smaller than the interval are not sent; typed text keeps its number only.
+    struct Case { std::function<void()> change; const char* expected; };
+    const Case cases[] = {
+        { [&] { box.setValue (3.004, juce::sendNotificationSync); },                        "" },
+        { [&] { box.setValue (3.01, juce::sendNotificationSync); },                         "Level=3.01" },
+        { [&] { box.setValue (box.getValueFromText ("12abc"), juce::sendNotificationSync); }, "Level=12" },
+        { [&] { box.setValue (box.getValueFromText ("abc"), juce::sendNotificationSync); },   "" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        panelClass->sent.clear();
+        patch->values.set ("Level", "3");
+        row.refresh();
+        c.change();
+        EXPECT_EQ (panelClass->sent, juce::String (c.expected).isEmpty() ? juce::StringArray() : juce::StringArray (c.expected));
+    }
+
+    // A drag ends with the release form; the transport is held while a button is down.
+    panelClass->sent.clear();
+    {
+        MouseDriver mouse (box, &services);
+        mouse.down ({ 20.0f, 12.0f });
+        EXPECT_EQ (transport.getNumRebuildHolds(), 1);
+        mouse.drag ({ 60.0f, 12.0f });
+        mouse.drag ({ 120.0f, 12.0f });
+        mouse.up ({ 120.0f, 12.0f });
+        EXPECT_EQ (transport.getNumRebuildHolds(), 0);
+    }
+
+    ASSERT_GE (panelClass->sent.size(), 2);
+    EXPECT_TRUE (panelClass->sent[panelClass->sent.size() - 1].endsWith ("\"release\"")) << panelClass->sent.joinIntoString (", ");
+    EXPECT_FALSE (panelClass->sent[0].contains ("release"));
+
+    // Leaving the box or deleting it lets the hold go too.
+    MouseDriver (box, &services).down ({ 20.0f, 12.0f });
+    EXPECT_EQ (transport.getNumRebuildHolds(), 1);
+    box.mouseExit (MouseDriver (box).makeEvent ({ 250.0f, 12.0f }));
+    EXPECT_EQ (transport.getNumRebuildHolds(), 0);
+
+    MouseDriver (box, &services).down ({ 20.0f, 12.0f });
+    EXPECT_EQ (transport.getNumRebuildHolds(), 1);
+    set->clear();
+    EXPECT_EQ (transport.getNumRebuildHolds(), 0);
 }
 
 //==============================================================================
