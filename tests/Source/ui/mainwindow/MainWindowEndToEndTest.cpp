@@ -139,30 +139,57 @@ TEST (MainWindowEndToEnd, NewProjectAsksForANameAndMakesTheProject)
     auto window = startAndShowTheProjectsTab (run);
     ASSERT_FALSE (window.isEmpty());
 
-    auto folder = run.getAppDataFolder().getSiblingFile ("new-projects");
+    auto folder = run.getAppDataFolder().getChildFile ("new-projects");
     ASSERT_TRUE (folder.createDirectory());
 
     auto newProjectButton = window.getPosition() + juce::Point<int> (277, 646);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (newProjectButton); return p.isNotEmpty() && p != projectsRow; }, 20000));
     ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (newProjectButton.x), juce::String (newProjectButton.y), "click", "1" }));
 
-    auto dialogId = run.waitForWindow ("New Project", 20000);
-    ASSERT_TRUE (dialogId.isNotEmpty()) << run.getProgramOutput();
+    // Found by its title alone (the runner's search by the program's id as well would take
+    // any of the program's windows); the display is the test's own.
+    juce::String dialogId;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     juce::String found;
+                     run.xdotool ({ "search", "--onlyvisible", "--name", "^New Project$" }, &found);
+                     dialogId = found.trim();
+                     return dialogId.isNotEmpty();
+                 }, 20000)) << run.getProgramOutput();
+    EXPECT_EQ (juce::StringArray::fromLines (dialogId).size(), 1) << dialogId;
+    dialogId = juce::StringArray::fromLines (dialogId)[0];
     juce::Rectangle<int> dialog;
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { dialog = run.getWindowGeometry (dialogId); return ! dialog.isEmpty(); }, 20000));
+    // The window shows before the program centres it on the main window: wait for its place.
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     dialog = run.getWindowGeometry (dialogId);
+                     return ! dialog.isEmpty() && dialog.getCentre().getDistanceFrom (window.getCentre()) < 4;
+                 }, 20000)) << dialog.toString();
 
     // The rows sit 6 px in and 4 down, 24 px each, on 8 columns of 50 px; their text boxes
     // start after a label of 2 columns. The buttons are the bottom 30 px, "Create Project" the right half.
     auto rowPoint = [&] (int row) { return dialog.getPosition() + juce::Point<int> (6 + 150, 4 + 24 * row + 12); };
     auto clickAt = [&] (juce::Point<int> p) { return run.xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y), "click", "1" }); };
 
-    ASSERT_TRUE (clickAt (rowPoint (0)));
-    ASSERT_TRUE (run.xdotool ({ "type", "--delay", "20", "Night Song" }));
-    ASSERT_TRUE (run.xdotool ({ "key", "Return" }));
-    ASSERT_TRUE (clickAt (rowPoint (1)));
-    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+a" }));
-    ASSERT_TRUE (run.xdotool ({ "type", "--delay", "10", folder.getFullPathName() }));
-    ASSERT_TRUE (run.xdotool ({ "key", "Return" }));
+    // A field takes the keys once the program has seen the click that focuses it: each try
+    // clicks, replaces the field's text and looks whether the row changed.
+    auto typeIntoRow = [&] (int row, const juce::String& text)
+    {
+        auto area = juce::Rectangle<int> (rowPoint (row).x - 40, rowPoint (row).y - 8, 200, 16);
+        auto before = run.readPixels (area);
+
+        return fervaline_test::pumpUntil ([&]
+        {
+            clickAt (rowPoint (row));
+            run.xdotool ({ "key", "ctrl+a" });
+            run.xdotool ({ "type", "--delay", "10", text });
+            run.xdotool ({ "key", "Return" });
+            return countDifferences (run.readPixels (area), before) > 20;
+        }, 20000);
+    };
+
+    EXPECT_TRUE (typeIntoRow (0, "Night Song"));
+    EXPECT_TRUE (typeIntoRow (1, folder.getFullPathName()));
     run.takeScreenshot ("new-project-dialog");
 
     ASSERT_TRUE (clickAt (dialog.getBottomRight() - juce::Point<int> (dialog.getWidth() / 4, 15)));
