@@ -179,6 +179,16 @@ juce::File FervalineServices::browseForFile (const juce::String& title, const ju
     return {};
 }
 
+juce::File FervalineServices::browseForFolder (const juce::String& title, const juce::File& initialLocation)
+{
+    juce::FileChooser chooser (title, initialLocation, "*", true);
+
+    if (chooser.browseForDirectory())
+        return chooser.getResult();
+
+    return {};
+}
+
 bool FervalineServices::isMouseButtonDown()
 {
     return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown();

@@ -47,6 +47,7 @@ public:
     bool runTaskWithProgressBar (fervaline_engine::ThreadPoolJobWithProgress& job) override;
     juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                               const juce::String& patterns, bool forSaving) override;
+    juce::File browseForFolder (const juce::String& title, const juce::File& initialLocation) override;
 
     bool isMouseButtonDown() override;
     bool isApplicationInitialising() override;

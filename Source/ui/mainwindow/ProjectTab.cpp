@@ -95,6 +95,12 @@ void ProjectTab::saveState (juce::XmlElement& parent)
 
 bool ProjectTab::handleMenuButton (const juce::String& name)
 {
+    if (name == "New Project...")
+    {
+        newProject();
+        return true;
+    }
+
     auto* projects = fervaline_engine::ProjectManager::getInstance();
 
     if (projects != nullptr && name == "Open Project...")
@@ -109,8 +115,31 @@ bool ProjectTab::handleMenuButton (const juce::String& name)
         return true;
     }
 
-    // "New Project..." comes with the new-project dialog.
     return TabWithMenu::handleMenuButton (name);
+}
+
+void ProjectTab::newProject()
+{
+    auto folder = juce::File::getCurrentWorkingDirectory();
+
+    if (projectList != nullptr)
+        if (auto selected = projectList->getSelectedProject())
+            folder = selected->getDirectory();
+
+    auto* manager = fervaline_engine::ProjectManager::getInstance();
+
+    if (manager == nullptr)
+        return;
+
+    juce::Component::SafePointer<ProjectTab> self (this);
+    auto project = createNewProject (folder, manager->getActiveProjectsFolder());
+
+    // The tab may have been rebuilt or closed while the dialog ran.
+    if (self != nullptr && project != nullptr && projectList != nullptr)
+    {
+        projectList->selectProject (*project);
+        selectionManager.selectOnly (project.get());
+    }
 }
 
 int ProjectTab::getBottomStripHeight (int tabHeight)

@@ -2,6 +2,7 @@
 
 #include "TabBase.h"
 
+#include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 
 class CommandListComponent;
@@ -53,6 +54,12 @@ public:
 
     /** Shows the marketplace menu. */
     static void showMarketplaceMenu();
+
+    /** The new-project command: asks for a name, a location (the folder when it exists, else
+        the last project folder) and a template with the "New Project" dialog, then makes the
+        project inside that node of the project list. Null when cancelled or when the project
+        manager could not make it (it reports why). */
+    static fervaline_engine::Project::Ptr createNewProject (const juce::File& folder, juce::ValueTree projectListFolder);
 
     /** @internal */
     void actionListenerCallback (const juce::String& message) override;
