@@ -114,25 +114,38 @@ void EditTab::LoadTask::startInBackground()
 juce::ThreadPoolJob::JobStatus EditTab::LoadTask::runJob()
 {
     FERVALINE_CRASH_TRACER
-    auto newEdit = editFile != juce::File() ? std::make_unique<Edit> (role, &loadContext, maxUndoLevels, itemID, editFile)
-                                            : std::make_unique<Edit> (role, &loadContext, maxUndoLevels, itemID);
 
-    if (loadContext.completed)
-    {
-        const juce::ScopedLock sl (lock);
-        handToEditDeleter (std::move (loadedEdit));
-        loadedEdit = std::move (newEdit);
-    }
-    else
-    {
-        handToEditDeleter (std::move (newEdit));
-    }
-
+    // The Edit itself is built by takeLoadedEdit on the message thread: while it is built, its
+    // clips' and tracks' asynchronous updates already run there, and they would meet the
+    // half-built Edit of another thread (the heap was seen corrupted one load in four).
+    readyToBuild = ! shouldExit();
     return jobHasFinished;
 }
 
 std::unique_ptr<Edit> EditTab::LoadTask::takeLoadedEdit()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // The pool marks every job that has ended as stopping: what counts is how it ran.
+    if (readyToBuild.exchange (false))
+    {
+        // Nothing can stop a build on this thread; the ended job would read as stopping.
+        loadContext.job = nullptr;
+        auto newEdit = editFile != juce::File() ? std::make_unique<Edit> (role, &loadContext, maxUndoLevels, itemID, editFile)
+                                                : std::make_unique<Edit> (role, &loadContext, maxUndoLevels, itemID);
+
+        if (loadContext.completed)
+        {
+            const juce::ScopedLock sl (lock);
+            handToEditDeleter (std::move (loadedEdit));
+            loadedEdit = std::move (newEdit);
+        }
+        else
+        {
+            handToEditDeleter (std::move (newEdit));
+        }
+    }
+
     const juce::ScopedLock sl (lock);
     return std::move (loadedEdit);
 }

@@ -6,10 +6,12 @@
 
 //==============================================================================
 /**
-    Loads an Edit on a pool thread of the background job manager ("Loading Edit", cancellable
-    from the task list). Its constructor first offers to open a newer temporary copy of the Edit's
-    file, on the message thread. An Edit that did not finish loading (the job was asked to stop),
-    or that nobody took when the job is deleted, goes to the Edit deleter.
+    Loads an Edit through the background job manager ("Loading Edit", cancellable from the task
+    list while it waits there); the Edit is built on the message thread once the job has run
+    (takeLoadedEdit), as the engine's Edit is not yet safe to build beside the message thread.
+    Its constructor first offers to open a newer temporary copy of the Edit's file, on the
+    message thread. An Edit that did not finish loading, or that nobody took when the job is
+    deleted, goes to the Edit deleter.
 
     Owned by the Edit tab, or by itself once the tab abandoned it while it ran (abandon()).
 */
@@ -50,6 +52,7 @@ private:
     fervaline_engine::Edit::LoadProgress loadContext;
     juce::CriticalSection lock;
     std::unique_ptr<fervaline_engine::Edit> loadedEdit;
+    std::atomic<bool> readyToBuild { false };
 
     class Reaper;
 
