@@ -10,6 +10,7 @@
 #include "UserSettings.h"
 #include "../commands/FervalineCommandManager.h"
 #include "../ui/mainwindow/MainWindow.h"
+#include "../ui/mainwindow/EditTab.h"
 #include "../ui/mainwindow/WindowManager.h"
 #include "../ui/ColourScheme.h"
 #include "../ui/FervalineLookAndFeel.h"
@@ -130,8 +131,14 @@ void FervalineApp::initialise (const juce::String& commandLine)
     initialiseEngine();
 
     commandManager = std::make_unique<FervalineCommandManager>();
+    commandManager->registerBuiltInCommands();
+    EditTab::installFactory();
     windowManager = std::make_unique<WindowManager>();
     windowManager->restoreWindows (false);
+
+    // Keys that no component takes reach the window last, and there the command keys.
+    for (auto* window : windowManager->getWindows())
+        window->addKeyListener (commandManager->getKeyMappings());
 
     // Listens to every mouse-down from now on, so that a click removes any help bubble.
     PopupHelp::getInstance();

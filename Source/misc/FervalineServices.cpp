@@ -146,6 +146,14 @@ fervaline_engine::SelectionManager* FervalineServices::getActiveSelectionManager
     return fervaline_engine::SelectionManager::findSelectionManager (juce::Component::getCurrentlyFocusedComponent());
 }
 
+fervaline_engine::Edit* FervalineServices::getActiveEdit()
+{
+    if (auto* manager = WindowManager::getInstance())
+        return manager->getCurrentEdit();
+
+    return nullptr;
+}
+
 int FervalineServices::showYesNoCancelBox (const juce::String& title, const juce::String& message,
                                            const juce::String& yesText, const juce::String& noText,
                                            const juce::String& cancelText)
@@ -166,6 +174,16 @@ juce::File FervalineServices::browseForFile (const juce::String& title, const ju
     juce::FileChooser chooser (title, initialLocation, patterns);
 
     if (forSaving ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen())
+        return chooser.getResult();
+
+    return {};
+}
+
+juce::File FervalineServices::browseForFolder (const juce::String& title, const juce::File& initialLocation)
+{
+    juce::FileChooser chooser (title, initialLocation, "*", true);
+
+    if (chooser.browseForDirectory())
         return chooser.getResult();
 
     return {};

@@ -10,8 +10,8 @@
     The application's services for the engine: the user settings file (UserSettings), bubble
     notices in the main window (through the BubbleController), real message boxes, menus and
     file choosers, the real mouse-button state and the process facts of ApplicationState. The
-    window, tab and Edit questions keep the base's answers (there is none) until the window
-    manager and the main window's tabs exist.
+    active Edit is the window manager's current one; the other window, tab and Edit
+    questions keep the base's answers (there is none) until the main window's tabs answer them.
 
     Owned by FervalineApp, installed for the life of the application. Dialogs: message thread.
 */
@@ -47,6 +47,7 @@ public:
     bool runTaskWithProgressBar (fervaline_engine::ThreadPoolJobWithProgress& job) override;
     juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                               const juce::String& patterns, bool forSaving) override;
+    juce::File browseForFolder (const juce::String& title, const juce::File& initialLocation) override;
 
     bool isMouseButtonDown() override;
     bool isApplicationInitialising() override;
@@ -91,6 +92,9 @@ public:
 
     /** The toolkit's current modifier keys. */
     bool isCommandKeyDown() override;
+
+    /** The window manager's current Edit (the active window's Edit tab): commands act on it. */
+    fervaline_engine::Edit* getActiveEdit() override;
 
 private:
     juce::Component::SafePointer<juce::Component> safeRecordWindow;

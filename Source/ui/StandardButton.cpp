@@ -74,6 +74,12 @@ void StandardButton::setHighlighted (bool shouldBeHighlighted)
     }
 }
 
+void StandardButton::setIconPath (const juce::Path& newPath)
+{
+    iconPath = std::make_unique<juce::Path> (newPath);
+    repaint();
+}
+
 void StandardButton::setIndicatorState (bool isOn)
 {
     if (! hasIndicator)

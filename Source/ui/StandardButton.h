@@ -60,6 +60,10 @@ public:
     void setFlashMode (int intervalMs);
     bool isFlashOn() const noexcept                     { return flashOn; }
 
+    /** Replaces the icon path with a copy of that one and repaints. */
+    void setIconPath (const juce::Path&);
+    const juce::Path* getIconPath() const noexcept      { return iconPath.get(); }
+
     juce::String getTooltip() override                  { return tooltip; }
 
     /** Sets the text getTooltip answers (the base's own tooltip string is never read). */

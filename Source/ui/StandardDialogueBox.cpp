@@ -28,6 +28,10 @@ StandardDialogueBox::StandardDialogueBox (const juce::String& name, int columns,
 
 StandardDialogueBox::~StandardDialogueBox()
 {
+    // The rows lose their object first: a text row that commits as the window loses the focus
+    // must not reach this half-destroyed dialog.
+    internalSelectable = nullptr;
+
     exitModalState (0);
     setVisible (false);
 
@@ -35,7 +39,6 @@ StandardDialogueBox::~StandardDialogueBox()
         if (! mainWindow->isCurrentlyBlockedByAnotherModalComponent())
             mainWindow->grabKeyboardFocus();
 
-    internalSelectable = nullptr;
     clearContentComponent();
 }
 

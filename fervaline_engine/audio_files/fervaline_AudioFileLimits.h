@@ -34,7 +34,10 @@ struct AudioFileLimits
     static bool checkBeforeReading (juce::AudioFormat&, const juce::File&);
 
     /** True when the reader's header is usable; its length is cut down to what a file of this
-        size can hold. A refused header is logged with the file's name and the reason. */
+        size can hold. A refused header is logged with the file's name and the reason.
+        The length checked here is the file's for good: whole-file loops take it once, since the
+        toolkit's FLAC reader takes any stream header it meets while decoding as the new length
+        (a 200-byte file can claim 2^32 frames there). */
     static bool checkReader (juce::AudioFormatReader&, juce::AudioFormat&, juce::int64 fileSize,
                              const juce::File& fileForLog);
 

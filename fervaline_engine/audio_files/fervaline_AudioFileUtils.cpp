@@ -203,10 +203,11 @@ namespace
             return false;
 
         juce::AudioBuffer<float> buffer ((int) reader.numChannels, 65536);
+        const auto length = reader.lengthInSamples;   // as checked (AudioFileLimits::checkReader)
 
-        for (juce::int64 pos = 0; pos < reader.lengthInSamples; pos += 65536)
+        for (juce::int64 pos = 0; pos < length; pos += 65536)
         {
-            auto n = (int) juce::jmin ((juce::int64) 65536, reader.lengthInSamples - pos);
+            auto n = (int) juce::jmin ((juce::int64) 65536, length - pos);
 
             if (! reader.read (&buffer, 0, n, pos, true, true) || ! writer.appendBuffer (buffer, n))
                 return false;
@@ -326,10 +327,11 @@ juce::Range<juce::int64> AudioFileUtils::findNonSilentRange (const juce::File& f
     channels[numChannels] = nullptr;
 
     juce::int64 first = -1, last = -1;
+    const auto length = reader->lengthInSamples;   // as checked (AudioFileLimits::checkReader)
 
-    for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += blockSize)
+    for (juce::int64 pos = 0; pos < length; pos += blockSize)
     {
-        const auto n = (int) juce::jmin ((juce::int64) blockSize, reader->lengthInSamples - pos);
+        const auto n = (int) juce::jmin ((juce::int64) blockSize, length - pos);
         std::fill (data.get(), data.get() + (size_t) numChannels * blockSize, 0);
 
         if (! reader->read (channels.get(), numChannels, pos, n, false))
@@ -527,10 +529,11 @@ juce::Result AudioFileUtils::readFromFormat (juce::AudioFormat& format, juce::In
 
         constexpr int blockSize = 65536;
         juce::AudioBuffer<float> buffer ((int) reader->numChannels, blockSize);
+        const auto length = reader->lengthInSamples;   // as checked (AudioFileLimits::checkReader)
 
-        for (juce::int64 position = 0; position < reader->lengthInSamples;)
+        for (juce::int64 position = 0; position < length;)
         {
-            auto numThisTime = (int) juce::jmin ((juce::int64) blockSize, reader->lengthInSamples - position);
+            auto numThisTime = (int) juce::jmin ((juce::int64) blockSize, length - position);
 
             if (! reader->read (&buffer, 0, numThisTime, position, true, true) || ! writer.appendBuffer (buffer, numThisTime))
                 return juce::Result::fail ("the audio could not be decoded or written");
@@ -539,7 +542,7 @@ juce::Result AudioFileUtils::readFromFormat (juce::AudioFormat& format, juce::In
         }
 
         writer.closeForWriting();
-        framesWritten = reader->lengthInSamples;
+        framesWritten = length;
     }
 
     // The writer finishes the file when it closes and cannot say whether that worked (a full

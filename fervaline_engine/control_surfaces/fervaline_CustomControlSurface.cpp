@@ -109,4 +109,32 @@ void CustomControlSurface::addMappingsForAction (int targetId, juce::Array<Mappi
     }
 }
 
+//==============================================================================
+juce::String CustomControlSurface::getNameForActionID (ActionID action)
+{
+    switch (action)
+    {
+        case play:                      return "Play";
+        case record:                    return "Record";
+        case home:                      return "Home";
+        case rewind:                    return "Rewind";
+        case fastForward:               return "Fast Forward";
+        case masterVolume:              return "Master volume";
+        case masterPan:                 return "Master pan";
+        case automationRead:            return "Automation Read";
+        case abort:                     return "Abort";
+        case abortAndRestart:           return "Abort & Restart";
+        case automationRecord:          return "Automation Record";
+        case toggleBeatsSecondsMode:    return "Toggle beats/seconds mode";
+        case toggleLoop:                return "Toggle loop";
+        case togglePunch:               return "Toggle punch";
+        case toggleClick:               return "Toggle click";
+        case toggleSnap:                return "Toggle snap";
+        case toggleSlave:               return "Toggle slave";
+        case toggleScroll:              return "Toggle scroll";
+        case none:
+        default:                        return {};
+    }
+}
+
 } // namespace fervaline_engine

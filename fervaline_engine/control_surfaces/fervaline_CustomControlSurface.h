@@ -31,6 +31,36 @@ public:
     ~CustomControlSurface() override;
 
     //==============================================================================
+    /** The actions a row can drive, by the numbers stored in MAPPING's "function" (those MIDI
+        learn assigns to the transport's controls). */
+    enum ActionID
+    {
+        play = 1,
+        record = 3,
+        home = 4,
+        rewind = 6,
+        fastForward = 7,
+        masterVolume = 8,
+        masterPan = 9,
+        automationRead = 12,
+        abort = 18,
+        abortAndRestart = 19,
+        automationRecord = 23,
+        toggleBeatsSecondsMode = 50,
+        toggleLoop = 51,
+        togglePunch = 52,
+        toggleClick = 53,
+        toggleSnap = 54,
+        toggleSlave = 55,
+        toggleScroll = 57,
+        none = 9999
+    };
+
+    /** The action's name in the surface's action list; empty for none and for numbers the list
+        lacks. */
+    static juce::String getNameForActionID (ActionID);
+
+    //==============================================================================
     /** One row: the message it listens to and the action it drives. */
     struct Mapping
     {

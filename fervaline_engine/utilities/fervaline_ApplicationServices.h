@@ -161,6 +161,10 @@ public:
     virtual juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                                       const juce::String& patterns, bool forSaving) = 0;
 
+    /** Asks for a folder, starting at initialLocation; an empty File when cancelled (or when
+        the application has no chooser). Message thread. */
+    virtual juce::File browseForFolder (const juce::String& /*title*/, const juce::File& /*initialLocation*/)   { return {}; }
+
     /** Runs the job to its end on a thread of its own while the message thread goes on
         dispatching messages (so that the job can wait for work it hands to the message thread),
         showing the job's name and progress; cancelling asks the job to stop. Returns true when

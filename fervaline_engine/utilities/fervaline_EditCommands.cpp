@@ -238,6 +238,15 @@ void restartRecording()
     });
 }
 
+void panic()
+{
+    withTransport ([] (TransportControl& tc)
+    {
+        tc.freePlaybackContext();
+        tc.updatePlaybackContext (false);
+    });
+}
+
 void stopWithFirstFlag()        { withTransport ([] (TransportControl& tc) { stopForCommand (tc, true); }); }
 void returnToZero()             { withTransport ([] (TransportControl& tc) { tc.setCurrentPosition (0.0, false, true); }); }
 void returnToStart()            { returnToZero(); }

@@ -66,6 +66,8 @@ namespace EditCommands
     void setMarkInAtPosition();
     void setMarkOutAtPosition();
     void toggleArmAllInputs();
+    /** Lets the playback context go and makes a new one: sounding notes and tails stop. */
+    void panic();
 
     //==============================================================================
     // Edit and clipboard

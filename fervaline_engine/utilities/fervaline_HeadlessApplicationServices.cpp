@@ -240,7 +240,17 @@ juce::File HeadlessApplicationServices::browseForFile (const juce::String& title
                                                        const juce::String& patterns, bool)
 {
     record ("file", title, patterns);
+    return takeFileAnswer();
+}
 
+juce::File HeadlessApplicationServices::browseForFolder (const juce::String& title, const juce::File& initialLocation)
+{
+    record ("folder", title, initialLocation.getFullPathName());
+    return takeFileAnswer();
+}
+
+juce::File HeadlessApplicationServices::takeFileAnswer()
+{
     const juce::ScopedLock sl (lock);
 
     if (fileAnswers.empty())

@@ -30,7 +30,7 @@ public:
     /** One notice or dialog as it was shown. */
     struct ShownItem
     {
-        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "log", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "menu", "file", "progress", "textEntry", "choice", "mappingsEditor", "command"
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "log", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "menu", "file", "folder", "progress", "textEntry", "choice", "mappingsEditor", "command"
         juce::String title;
         juce::String text;
     };
@@ -43,7 +43,7 @@ public:
         yesNoCancel 1, 2 or 0; for a menu the item id. */
     void addAnswer (int answer);
 
-    /** Queues the file the next file chooser returns. */
+    /** Queues the file the next file or folder chooser returns. */
     void addFileAnswer (const juce::File& file);
 
     void setMouseButtonDown (bool isDown);
@@ -101,6 +101,7 @@ public:
 
     juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                               const juce::String& patterns, bool forSaving) override;
+    juce::File browseForFolder (const juce::String& title, const juce::File& initialLocation) override;
 
     bool isMouseButtonDown() override;
     bool isApplicationInitialising() override;
@@ -143,6 +144,7 @@ public:
 private:
     //==============================================================================
     void record (const juce::String& kind, const juce::String& title, const juce::String& text);
+    juce::File takeFileAnswer();
     int takeAnswer();
 
     juce::CriticalSection lock;

@@ -112,6 +112,24 @@ namespace
         return true;
     }
 
+    /** Where a word first stands in the text from `from` on, in any case (as the toolkit's parser
+        compares keywords of the DTD); npos when nowhere. */
+    size_t findIgnoringCase (std::string_view text, std::string_view lowerCaseWord, size_t from)
+    {
+        for (auto i = from; i + lowerCaseWord.size() <= text.size(); ++i)
+        {
+            size_t j = 0;
+
+            while (j < lowerCaseWord.size() && (char) std::tolower ((unsigned char) text[i + j]) == lowerCaseWord[j])
+                ++j;
+
+            if (j == lowerCaseWord.size())
+                return i;
+        }
+
+        return std::string_view::npos;
+    }
+
     struct StringViewHash
     {
         using is_transparent = void;
@@ -414,6 +432,10 @@ namespace
         /** Set when the text held an instruction followed by text inside an element, which the
             toolkit's own reader never gets past. */
         bool instructionBeforeText = false;
+
+        /** Set when an entity in text stood for markup ("&<a><?x?>b</a;"): the toolkit's reader
+            reads such a text as elements, unchecked (and loops on the shape above in it). */
+        bool markupInEntity = false;
 
     private:
         //==============================================================================
@@ -944,22 +966,6 @@ namespace
             return true;
         }
 
-        static size_t findIgnoringCase (std::string_view text, std::string_view lowerCaseWord, size_t from)
-        {
-            for (auto i = from; i + lowerCaseWord.size() <= text.size(); ++i)
-            {
-                size_t j = 0;
-
-                while (j < lowerCaseWord.size() && (char) std::tolower ((unsigned char) text[i + j]) == lowerCaseWord[j])
-                    ++j;
-
-                if (j == lowerCaseWord.size())
-                    return i;
-            }
-
-            return std::string_view::npos;
-        }
-
         //==============================================================================
         enum class Opened { failed, open, closed };
 
@@ -1145,6 +1151,8 @@ namespace
                     if (! readEntity (entityText))
                         return false;
 
+                    markupInEntity = markupInEntity || (entityText.size() > 1 && entityText[0] == '<');
+
                     for (auto c : entityText)
                         meaningful = meaningful || ! isSpace (c);
 
@@ -1246,7 +1254,7 @@ namespace
     /** What a parse saw besides its result. */
     struct ParseNotes
     {
-        bool instructionBeforeText = false;
+        bool instructionBeforeText = false, markupInEntity = false;
     };
 
     template <typename Sink>
@@ -1296,7 +1304,10 @@ namespace
         auto parsed = parser.parseDocument();
 
         if (notes != nullptr)
+        {
             notes->instructionBeforeText = parser.instructionBeforeText;
+            notes->markupInEntity = parser.markupInEntity;
+        }
 
         if (! parsed)
         {
@@ -1452,7 +1463,7 @@ bool OutsideXml::isSafeForToolkitParser (const void* data, size_t numBytes, juce
     auto hasEntityDeclarations = [&]
     {
         auto doctype = view.find ("<!DOCTYPE");
-        return doctype != std::string_view::npos && view.find ("<!ENTITY", doctype) != std::string_view::npos;
+        return doctype != std::string_view::npos && findIgnoringCase (view, "<!entity", doctype) != std::string_view::npos;
     };
 
     if (hasEntityDeclarations())
@@ -1486,6 +1497,12 @@ bool OutsideXml::isSafeForToolkitParser (const void* data, size_t numBytes, juce
     if (notes.instructionBeforeText)
     {
         why = "it holds a processing instruction followed by text, which the toolkit's reader never gets past";
+        return false;
+    }
+
+    if (notes.markupInEntity)
+    {
+        why = "it holds an entity that stands for markup, which the toolkit's reader reads as elements unchecked";
         return false;
     }
 

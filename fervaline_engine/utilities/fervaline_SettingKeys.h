@@ -106,6 +106,8 @@ using UserSetting = SettingKey<SettingStore::user>;
     /* engine settings file: the shell's windows */ \
     X (engine, askBeforeSaving,                 "askBeforeSaving",                  true) \
     X (engine, hasEverOpenedAnEdit,             "hasEverOpenedAnEdit",              false) \
+    X (engine, maxUndoLevels,                   "maxUndoLevels",                    30)              /* read clamped to 5 .. 1000 */ \
+    X (engine, recentEditFilesList,             "recentEditFilesList",              juce::String())  /* paths, newest first, one a line */ \
     /* user settings: the shell */ \
     X (user,   userName,                        "userName",                         juce::var())     /* the system's logon name */ \
     X (user,   language,                        "language",                         "English") \
@@ -119,6 +121,8 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   sidePanelPosition,               "sidePanelPosition",                0) \
     X (user,   showMidiLossWarning,             "showMidiLossWarning",              true) \
     X (user,   userMacros,                      "userMacros",                       juce::var())     /* an XML value */ \
+    X (user,   autoSaveInterval,                "autoSaveInterval",                 5.0)             /* minutes; 0 or less: off; at most 60 */ \
+    X (user,   renderEditPreviews,              "renderEditPreviews",               true) \
     /* user settings: the look */ \
     X (user,   userFont,                        "userFont",                         juce::String())  /* empty: the look's own font */ \
     X (user,   lowContrastUI,                   "lowContrastUI",                    false) \

@@ -71,9 +71,10 @@ namespace
     {
         constexpr int block = 4096;
         juce::AudioBuffer<float> buffer ((int) reader.numChannels, block);
+        const auto length = reader.lengthInSamples;   // as the engine reads: the length as checked
 
-        for (juce::int64 pos = 0; pos < reader.lengthInSamples; pos += block)
-            reader.read (&buffer, 0, (int) juce::jmin ((juce::int64) block, reader.lengthInSamples - pos), pos, true, true);
+        for (juce::int64 pos = 0; pos < length; pos += block)
+            reader.read (&buffer, 0, (int) juce::jmin ((juce::int64) block, length - pos), pos, true, true);
     }
 
     void runOne (const std::uint8_t* data, size_t size)

@@ -9,12 +9,22 @@ CurrentQuantiseLevelComp::~CurrentQuantiseLevelComp() = default;
 
 void CurrentQuantiseLevelComp::showForAMoment()
 {
+    showFor (showTimeMs);
+}
+
+void CurrentQuantiseLevelComp::showFor (int milliseconds)
+{
     setVisible (true);
-    startTimer (showTimeMs);
+    startTimer (milliseconds);
+}
+
+void CurrentQuantiseLevelComp::hide()
+{
+    stopTimer();
+    setVisible (false);
 }
 
 void CurrentQuantiseLevelComp::timerCallback()
 {
-    stopTimer();
-    setVisible (false);
+    hide();
 }

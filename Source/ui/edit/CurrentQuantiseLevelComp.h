@@ -20,6 +20,10 @@ public:
 
     void showForAMoment();
 
+    /** Shows the box and hides it again after that long without another call. */
+    void showFor (int milliseconds);
+    void hide();
+
 private:
     void timerCallback() override;
 

@@ -6,7 +6,7 @@
 #include "TrackComponent.h"
 #include "TrackComponentHolder.h"
 #include "TrackItemHolder.h"
-#include "TransparentToMouseInTrackItemComp.h"
+#include "trackitems/TransparentToMouseInTrackItemComp.h"
 #include "../ColourVariables.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>

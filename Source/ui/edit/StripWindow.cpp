@@ -85,8 +85,8 @@ StripWindow::StripWindow (EditViewState& v, TransportControl& t, SelectionManage
     filterAreaResizer = std::make_unique<UprightResizeComponent> (UprightResizeComponent::filterArea);
     addAndMakeVisible (*filterAreaResizer);
 
-    verticalZoom = std::make_unique<ZoomComponent> (viewState, 1);
-    horizontalZoom = std::make_unique<ZoomComponent> (viewState, 0);
+    verticalZoom = std::make_unique<ZoomComponent> (viewState, true);
+    horizontalZoom = std::make_unique<ZoomComponent> (viewState, false);
     addAndMakeVisible (*verticalZoom);
     addAndMakeVisible (*horizontalZoom);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TrackDragTarget.h"
-#include "TrackItemComponentManager.h"
+#include "trackitems/TrackItemComponentManager.h"
 #include "TrackStackColumns.h"
 
 #include <fervaline_engine/model/tracks/fervaline_Track.h>

@@ -5,7 +5,7 @@
 #include "StripWindow.h"
 #include "TrackComponent.h"
 #include "TrackComponentHolder.h"
-#include "TrackItemComponentManager.h"
+#include "trackitems/TrackItemComponentManager.h"
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeelMethods.h"
 #include "../workspace/FileImport.h"
@@ -22,6 +22,7 @@
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace fervaline_engine;
@@ -180,19 +181,16 @@ juce::Rectangle<float> TrackItemHolder::getItemBounds (TrackItem* item) const
 void TrackItemHolder::updateClipPositions (bool updateComponents)
 {
     const auto h = getRowHeight();
-
-    for (int i = getNumChildComponents(); --i >= 0;)
-        removeChildComponent (i);
-
     const int oldInView = itemsInView, oldPainted = itemsPaintedByLane;
     itemsInView = 0;
     itemsPaintedByLane = 0;
 
+    auto* stack = findTrackStack();
+    auto* manager = stack != nullptr ? &stack->getItemComponentManager() : nullptr;
+    shownComponents.clear();
+
     if (h >= minHeightForItems)
     {
-        auto* stack = findTrackStack();
-        auto* manager = stack != nullptr ? &stack->getItemComponentManager() : nullptr;
-
         forEachItemInView (getEditViewState().viewLeft.get(), getEditViewState().viewRight.get(), [&] (TrackItem& item)
         {
             ++itemsInView;
@@ -204,10 +202,15 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
 
                 if (auto* c = manager->getOrCreateComponentFor (&item, selectionManager, true))
                 {
-                    addAndMakeVisible (c);
+                    // Components already here keep their place in front or behind.
+                    if (c->getParentComponent() != this)
+                        addAndMakeVisible (c);
+
+                    shownComponents.push_back (c);
+                    c->setInView (true);
 
                     if (updateComponents)
-                        c->changeToSelectable (*this);
+                        c->changeToSelectable();
                     else
                         c->updatePosition (*this);
                 }
@@ -217,6 +220,30 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
                 ++itemsPaintedByLane;
             }
         });
+    }
+
+    std::sort (shownComponents.begin(), shownComponents.end());
+
+    // The rest go, except a selected one or one under the mouse whose item is still on this
+    // track: it stays at zero size, so that a drag it started goes on and the manager keeps it.
+    for (int i = getNumChildComponents(); --i >= 0;)
+    {
+        auto* c = dynamic_cast<TrackItemComponent*> (getChildComponent (i));
+
+        if (c == nullptr || std::binary_search (shownComponents.begin(), shownComponents.end(), c))
+            continue;
+
+        const bool selected = selectionManager != nullptr && selectionManager->isSelected (&c->getItem());
+
+        if (c->getItem().getTrack() == track && (selected || c->isMouseOverOrDragging (true)))
+        {
+            c->setInView (false);
+            c->updatePosition (*this);
+        }
+        else
+        {
+            removeChildComponent (i);
+        }
     }
 
     if (itemsPaintedByLane > 0 || oldInView != itemsInView || oldPainted != itemsPaintedByLane)

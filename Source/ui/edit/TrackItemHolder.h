@@ -4,6 +4,7 @@
 #include "TrackDragTarget.h"
 
 #include <deque>
+#include <vector>
 
 namespace fervaline_engine
 {
@@ -19,8 +20,9 @@ class TrackComponentHolder;
     The clip lane of one track row: a TimeWindow over the edit view's visible range that shows
     the items in view. Rows of 16 pixels and more get one TrackItemComponent per item in view
     (from the track stack's manager); rows of 10 to 15 pixels paint their items themselves, and
-    lower rows show none. The walk over the items starts at the first one in view (a binary
-    search by start) and stops at the first that starts after it.
+    lower rows show none. A selected component (or one under the mouse) whose item left the
+    view stays a child at zero size, so that a drag it started goes on. The walk over the items
+    starts at the first one in view and stops at the first that starts after it.
 
     Presses move the cursor (unless they land in an unselected item), right-drags zoom, Alt hands
     the press to the track stack's marquee, and a click selects the item under it. Files dropped
@@ -112,6 +114,7 @@ private:
     int itemsInView = 0;
     int itemsPaintedByLane = 0;
     std::deque<PendingFileDrop> pendingDrops;
+    std::vector<juce::Component*> shownComponents;   // kept between passes: no allocation each time
 
     TrackComponentHolder* findTrackStack() const;
     int getRowHeight() const;

@@ -3,48 +3,146 @@
 #include "TabWithMenu.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
 
 class StripWindow;
+class TransportBar;
+class TransportComponent;
+class EmptyShapeButton;
+class SpinningWaitComponent;
+class HoverZones;
+struct AutoSaveTimer;
 
 //==============================================================================
 /**
-    The tab of a main window that shows one Edit, identified by the Edit's project item. So far
-    it holds the item and the Edit once there is one; loading, the edit view and the controls
-    join it with the Edit tab's own work, which also installs the factory that
-    MainWindowContent makes Edit tabs with (MainWindowContent::setEditTabFactory).
+    The tab of a main window that shows one Edit, identified by the Edit's project item. It loads
+    the Edit as a background job behind a spinner (offering first a newer temporary copy of the
+    file), then shows the edit view over a strip of controls (the transport panel, or the one-row
+    transport bar in the minimal layout) that slides in and out, listens to
+    the Edit's transport (autosave) and undo manager, autosaves through its
+    AutoSaveTimer and writes a temporary version whenever it is hidden. Closing it during the load
+    abandons the job without waiting; the job's Edit goes to the Edit deleter.
 
-    Owned by its MainWindowContent. Message thread only.
+    Owned by its MainWindowContent, which makes it through the factory installFactory() sets.
+    Message thread only.
 */
-class EditTab  : public TabWithMenu
+class EditTab  : public TabWithMenu,
+                 private juce::Timer,
+                 private juce::ChangeListener,
+                 private fervaline_engine::TransportControl::Listener
 {
 public:
     EditTab (MainWindow& owner, fervaline_engine::ProjectItem::Ptr item);
     ~EditTab() override;
+
+    /** Makes MainWindowContent create its Edit tabs as this class. */
+    static void installFactory();
+
+    class LoadTask;
+    class TreeWatcher;
 
     fervaline_engine::ProjectItem::Ptr getProjectItem() const noexcept     { return projectItem; }
     fervaline_engine::ProjectItemID getProjectItemID() const;
 
     /** The loaded Edit, or null while it loads (or when it could not be loaded). */
     fervaline_engine::Edit* getEdit() const noexcept                       { return edit.get(); }
-    fervaline_engine::TransportControl* getTransport() const noexcept;
-    fervaline_engine::EditViewState* getEditViewState() const noexcept;
+    fervaline_engine::TransportControl* getTransport() const noexcept      { return transport; }
+    fervaline_engine::EditViewState* getEditViewState() const noexcept     { return viewState; }
 
     /** The edit view, or null while there is none. */
-    virtual StripWindow* getStripWindow() const                             { return nullptr; }
+    virtual StripWindow* getStripWindow() const                             { return editView.get(); }
 
+    /** True while the load job exists. */
+    bool isLoading() const noexcept                                         { return loadTask != nullptr; }
+
+    //==============================================================================
     void createContent() override;
     void saveState (juce::XmlElement& parent) override;
     juce::Colour getTabColour() override                                    { return commonTabColour(); }
 
+    void visibilityChanged() override;
+    void lookAndFeelChanged() override;
+    void focusGained (FocusChangeType) override;
+    void resized() override;
+
+    //==============================================================================
+    /** Writes a temporary version of a changed Edit that has something to undo; true when there
+        was nothing to write or the write succeeded. */
+    bool autoSaveNow();
+
+    /** Lays out the strip of controls: 1 shows it whole, 0 puts it just below the tab. */
+    void layoutComponents (float proportion);
+
+    /** Slides the controls in or out (333 ms) as the view state's controlsVisible says. */
+    void animateControls();
+
+    static constexpr int controlsAnimationMs = 333;
+
+    /** The strip's height for a tab of that height. */
+    static int getControlsStripHeight (bool minimalTransportBar, int tabHeight);
+
+    void refreshProjectItem();
+    void updateUndoRedoButtons();
+    void scrollToShowTrack (fervaline_engine::Track&);
+
+    /** Drops the unsaved changes of the Edit and opens it again from its file. */
+    static void revertEdit (MainWindow&, fervaline_engine::Edit&);
+
+    /** The undo depth new Edits get: "maxUndoLevels", clamped to 5 .. 1000. */
+    static int getMaxUndoLevels();
+
+    /** The one-row transport of the minimal layout and the transport panel of the full one;
+        null until the Edit has loaded. */
+    TransportBar* getTransportBar() const noexcept                          { return transportBar.get(); }
+    TransportComponent* getTransportComponent() const noexcept              { return transportComponent.get(); }
+
+    /** Brings the transport panel and bar to the Edit's time format. */
+    void refreshTransportDisplays();
+
+    HoverZones& getHoverZones() const noexcept                              { return *hoverZones; }
+    AutoSaveTimer* getAutoSaveTimer() const noexcept                        { return autoSaveTimer.get(); }
+    EmptyShapeButton* getMinimalTransportButton() const noexcept            { return minimalTransportButton.get(); }
+    juce::Component* getSpinner() const noexcept;
+
+    static constexpr const char* controlsZone = "controls";
+
 protected:
-    /** Takes the loaded Edit. */
-    void setEdit (std::unique_ptr<fervaline_engine::Edit>);
+    /** A tab over an Edit already loaded (tools and tests): no load job, straight to the
+        finished state. */
+    EditTab (MainWindow& owner, fervaline_engine::ProjectItem::Ptr item, std::unique_ptr<fervaline_engine::Edit> loaded);
 
     fervaline_engine::ProjectItem::Ptr projectItem;
 
 private:
+    //==============================================================================
+    fervaline_engine::EditViewState* viewState = nullptr;
+    fervaline_engine::TransportControl* transport = nullptr;
+    std::unique_ptr<StripWindow> editView;
+    std::unique_ptr<TransportBar> transportBar;
+    std::unique_ptr<TransportComponent> transportComponent;
+    std::unique_ptr<HoverZones> hoverZones;
+    std::unique_ptr<EmptyShapeButton> minimalTransportButton;
     std::unique_ptr<fervaline_engine::Edit> edit;
+    std::unique_ptr<SpinningWaitComponent> spinner;
+    std::unique_ptr<LoadTask> loadTask;
+    std::unique_ptr<TreeWatcher> treeWatcher;
+    std::unique_ptr<AutoSaveTimer> autoSaveTimer;
+
+    void setUpHoverZone();
+    void startLoading (int maxUndoLevels);
+    void editLoaded (std::unique_ptr<fervaline_engine::Edit>);
+    void abandonLoadTask();
+    void addMenuButtons();
+    void followWithControlSurfaces (bool follow);
+    juce::Component* findButton (const juce::String& name) const;
+
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    // The transport's calls.
+    void stillPlaying() override;
+    bool recordingStopped() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditTab)
 };

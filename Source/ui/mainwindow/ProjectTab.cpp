@@ -31,15 +31,6 @@ namespace
         { "Help<p>",           3, 0, 8, "Show the help pages",                            nullptr },
         { "Run Script<p>",     0, 1, 8, "Run a script",                                   nullptr }
     };
-
-    /** A button's name as the interface shows it: translated, keeping the menu mark "<p>". */
-    juce::String getButtonName (const juce::String& source)
-    {
-        if (source.endsWith ("<p>"))
-            return TRANS (source.dropLastCharacters (3)) + "<p>";
-
-        return TRANS (source);
-    }
 }
 
 ProjectTab::ProjectTab (MainWindow& owner)
@@ -87,7 +78,7 @@ void ProjectTab::createContent()
         if (row.helpId != nullptr)
             tooltip << "$" << row.helpId;
 
-        menuPanel->createMenuButton (getButtonName (row.name), row.style, tooltip, row.column * 4, row.row - 1, 4);
+        menuPanel->createMenuButton (getMenuButtonName (row.name), row.style, tooltip, row.column * 4, row.row - 1, 4);
     }
 
     resized();
@@ -104,6 +95,12 @@ void ProjectTab::saveState (juce::XmlElement& parent)
 
 bool ProjectTab::handleMenuButton (const juce::String& name)
 {
+    if (name == "New Project...")
+    {
+        newProject();
+        return true;
+    }
+
     auto* projects = fervaline_engine::ProjectManager::getInstance();
 
     if (projects != nullptr && name == "Open Project...")
@@ -118,8 +115,31 @@ bool ProjectTab::handleMenuButton (const juce::String& name)
         return true;
     }
 
-    // "New Project..." comes with the new-project dialog.
     return TabWithMenu::handleMenuButton (name);
+}
+
+void ProjectTab::newProject()
+{
+    auto folder = juce::File::getCurrentWorkingDirectory();
+
+    if (projectList != nullptr)
+        if (auto selected = projectList->getSelectedProject())
+            folder = selected->getDirectory();
+
+    auto* manager = fervaline_engine::ProjectManager::getInstance();
+
+    if (manager == nullptr)
+        return;
+
+    juce::Component::SafePointer<ProjectTab> self (this);
+    auto project = createNewProject (folder, manager->getActiveProjectsFolder());
+
+    // The tab may have been rebuilt or closed while the dialog ran.
+    if (self != nullptr && project != nullptr && projectList != nullptr)
+    {
+        projectList->selectProject (*project);
+        selectionManager.selectOnly (project.get());
+    }
 }
 
 int ProjectTab::getBottomStripHeight (int tabHeight)

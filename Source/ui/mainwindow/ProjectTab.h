@@ -42,5 +42,9 @@ private:
     std::unique_ptr<MediaListComponent> mediaList;
     std::unique_ptr<ClipboardContentsComponentHolder> clipboardHolder;
 
+    /** "New Project...": made beside the selected project (else in the working folder) and
+        selected in the list. */
+    void newProject();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectTab)
 };

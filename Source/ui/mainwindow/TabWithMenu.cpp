@@ -4,10 +4,13 @@
 #include "../PopupHelp.h"
 #include "MainWindow.h"
 #include "MainWindowContent.h"
+#include "NewProjectDialog.h"
 #include "WindowManager.h"
 #include "../../commands/FervalineCommandManager.h"
 #include "../../misc/FervalineApp.h"
 #include "../../misc/UserSettings.h"
+#include <fervaline_engine/model/export/fervaline_ArchiveFile.h>
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 namespace
@@ -62,6 +65,14 @@ TabWithMenu::~TabWithMenu()
 DetailComponentHolder* TabWithMenu::getPropertiesHolder()
 {
     return propertiesHolder.get();
+}
+
+juce::String TabWithMenu::getMenuButtonName (const juce::String& source)
+{
+    if (source.endsWith ("<p>"))
+        return TRANS (source.dropLastCharacters (3)) + "<p>";
+
+    return TRANS (source);
 }
 
 void TabWithMenu::createCommonComponents()
@@ -188,4 +199,48 @@ void TabWithMenu::showMarketplaceMenu()
 
 void TabWithMenu::handleEditOpsMenuResult (int)
 {
+}
+
+//==============================================================================
+fervaline_engine::Project::Ptr TabWithMenu::createNewProject (const juce::File& folder, juce::ValueTree projectListFolder)
+{
+    namespace GF = fervaline_engine::GlobalFunctions;
+
+    auto location = folder;
+
+    if (! location.isDirectory())
+    {
+        location = GF::getLastPath ("projectfile");
+
+        if (location.existsAsFile())
+            location = location.getParentDirectory();
+    }
+
+    const auto noTemplate = "<" + TRANS ("None") + ">";
+    juce::String name, templateName = noTemplate;
+
+    {
+        NewProjectDialog dialog (name, location, templateName);
+        dialog.launch();
+        dialog.runModalLoop();
+    }
+
+    if (name.isEmpty())
+        return {};
+
+    if (templateName == noTemplate || templateName == NewProjectDialog::getNoTemplateEntry())
+        templateName = {};
+
+    GF::setLastPath (location, "projectfile");
+
+    auto* manager = fervaline_engine::ProjectManager::getInstance();
+
+    if (manager == nullptr)
+        return {};
+
+    if (templateName.isEmpty())
+        return manager->createNewProject (name, location, projectListFolder);
+
+    auto archive = NewProjectDialog::getTemplatesFolder().getChildFile (templateName + fervaline_engine::ArchiveFile::fileExtension);
+    return manager->createNewProjectFromTemplate (name, location, archive, projectListFolder);
 }

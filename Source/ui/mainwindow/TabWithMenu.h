@@ -2,6 +2,7 @@
 
 #include "TabBase.h"
 
+#include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 
 class CommandListComponent;
@@ -54,10 +55,20 @@ public:
     /** Shows the marketplace menu. */
     static void showMarketplaceMenu();
 
+    /** The new-project command: asks for a name, a location (the folder when it exists, else
+        the last project folder) and a template with the "New Project" dialog, then makes the
+        project inside that node of the project list. Null when cancelled or when the project
+        manager could not make it (it reports why). */
+    static fervaline_engine::Project::Ptr createNewProject (const juce::File& folder, juce::ValueTree projectListFolder);
+
     /** @internal */
     void actionListenerCallback (const juce::String& message) override;
 
 protected:
+    /** A menu button's name in the user's language; a "<p>" ending (a button that opens a menu)
+        stays as it is. */
+    static juce::String getMenuButtonName (const juce::String& source);
+
     /** Makes the menu panel and the properties holder afresh (each replaced one is deleted);
         every createContent starts with it. */
     void createCommonComponents();

@@ -3,6 +3,7 @@
 #include "MainWindowContent.h"
 #include "EditTab.h"
 
+#include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 WindowManager* WindowManager::instance = nullptr;
@@ -165,6 +166,12 @@ void WindowManager::windowAgreedToClose (MainWindow& window, fervaline_engine::E
 void WindowManager::setCurrentEdit (fervaline_engine::Edit* edit) noexcept
 {
     currentEdit = edit;
+}
+
+void WindowManager::updateExternalControllers()
+{
+    if (auto* controllers = fervaline_engine::ExternalControllerManager::getInstanceWithoutCreating())
+        controllers->setCurrentEdit (currentEdit);
 }
 
 EditTab* WindowManager::findEditTabForID (fervaline_engine::ProjectItemID id) const

@@ -73,6 +73,9 @@ public:
     fervaline_engine::Edit* getCurrentEdit() const noexcept    { return currentEdit; }
     void setCurrentEdit (fervaline_engine::Edit*) noexcept;
 
+    /** Points the control surfaces (when their manager exists) at the current Edit. */
+    void updateExternalControllers();
+
     /** The Edit tab of any window showing that Edit, or null. */
     EditTab* findEditTabForID (fervaline_engine::ProjectItemID) const;
 

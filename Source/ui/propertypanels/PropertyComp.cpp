@@ -1,6 +1,12 @@
 #include "PropertyComp.h"
-#include "PropertyRequests.h"
+#include "DetailComponentHolder.h"
 #include "SelectableClassWithPropertyPanel.h"
+#include "../mainwindow/EditTab.h"
+#include "../mainwindow/MainWindow.h"
+#include "../mainwindow/MainWindowContent.h"
+
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 
 namespace
 {
@@ -12,12 +18,53 @@ namespace
         return dynamic_cast<SelectableClassWithPropertyPanel*> (fervaline_engine::SelectableClass::findClassFor (selection.getFirst()));
     }
 
-    /** The Edit of the row's surroundings; no Edit tab or details holder exists yet to give one. */
-    PropertyContext findPropertyContext (juce::Component&)
+    PropertyContext contextOf (fervaline_engine::SelectionManager* manager)
     {
+        if (manager != nullptr)
+            if (auto* viewState = manager->getEditViewState())
+                return { manager->getEdit(), viewState };
+
         return {};
     }
 }
+
+PropertyContext PropertyComp::findPropertyContext (juce::Component& c)
+{
+    if (auto* tab = c.findParentComponentOfClass<EditTab>())
+        return { tab->getEdit(), tab->getEditViewState() };
+
+    auto* holder = dynamic_cast<DetailComponentHolder*> (&c);
+
+    if (holder == nullptr)
+        holder = c.findParentComponentOfClass<DetailComponentHolder>();
+
+    if (holder != nullptr)
+        if (auto context = contextOf (&holder->getSelectionManager()); context.viewState != nullptr)
+            return context;
+
+    for (auto* p = c.getParentComponent(); p != nullptr; p = p->getParentComponent())
+        if (auto* withManager = dynamic_cast<fervaline_engine::SelectionManager::ComponentWithSelectionManager*> (p))
+            if (auto* manager = withManager->getSelectionManager())
+                return contextOf (manager);
+
+    return {};
+}
+
+void PropertyComp::startUndoTimerForUserChange (juce::Component& c)
+{
+    fervaline_engine::Edit* edit = nullptr;
+
+    if (auto* window = MainWindow::findMainWindowOf (&c))
+        if (auto* content = window->getContent())
+            edit = content->getCurrentEdit();
+
+    if (edit == nullptr)
+        edit = fervaline_engine::ApplicationServices::get().getActiveEdit();
+
+    if (edit != nullptr)
+        edit->startUndoTransactionTimer();
+}
+
 
 PropertyComp::PropertyComp (const PropertyId& newId, const juce::String& newTooltip,
                             const fervaline_engine::SelectableList& newSelection)

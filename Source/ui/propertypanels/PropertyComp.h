@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PropertyId.h"
+#include "PropertyRequests.h"
 
 #include <fervaline_engine/selection/fervaline_Selectable.h>
 #include <fervaline_engine/selection/fervaline_SelectableListener.h>
@@ -44,6 +45,17 @@ public:
     void setValue (const juce::var& newValue);
 
     const PropertyId& getPropertyId() const noexcept            { return id; }
+
+    /** The Edit and view state a row inside this component works on: those of the nearest
+        Edit tab, else of the nearest details holder whose selection manager shows an Edit,
+        else of the nearest component with a selection manager that shows one; else none. */
+    static PropertyContext findPropertyContext (juce::Component&);
+
+    /** Restarts the undo-transaction timer of the Edit the user works on, so that the change
+        about to be made becomes an undo step of its own: the current Edit of the main window
+        holding the component, else the application's active Edit. Editors call it before
+        sending a change the user made. */
+    static void startUndoTimerForUserChange (juce::Component&);
     const fervaline_engine::SelectableList& getSelection() const noexcept   { return selection; }
 
     juce::String getTooltip() override                          { return tooltip; }

@@ -1,4 +1,9 @@
 #include "PropertyCompSet.h"
+#include "ButtonPropertyComp.h"
+#include "ChoicePropertyComp.h"
+#include "FilePropertyComp.h"
+#include "NumberPropertyComp.h"
+#include "StringPropertyComp.h"
 
 PropertyCompSet::PropertyCompSet (const fervaline_engine::SelectableList& s)
     : selection (s)
@@ -62,4 +67,57 @@ PropertyComp* PropertyCompSet::findComponent (const juce::String& name) const
             return row;
 
     return nullptr;
+}
+
+//==============================================================================
+PropertyComp* PropertyCompSet::addButton (const PropertyId& id, const juce::String& tooltip, int buttonType,
+                                          int x, int y, int w, int h, int shortcutKey, juce::ModifierKeys shortcutModifiers)
+{
+    auto* row = new ButtonPropertyComp (id, tooltip, selection, buttonType, shortcutKey, shortcutModifiers, false, nullptr, 0.4f);
+    addComponent (row, x, y, w, h);
+    return row;
+}
+
+PropertyComp* PropertyCompSet::addButtonProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                                  juce::Path* icon, float iconProportion)
+{
+    auto* row = new ButtonPropertyComp (id, tooltip, selection, icon, iconProportion);
+    addComponent (row, x, y, w, h);
+    return row;
+}
+
+PropertyComp* PropertyCompSet::addChoiceProperty (const PropertyId& id, const juce::StringArray& choices, const juce::String& tooltip,
+                                                  int x, int y, int w, int h)
+{
+    auto* row = new ChoicePropertyComp (id, tooltip, selection, choices);
+    addComponent (row, x, y, w, h);
+    return row;
+}
+
+PropertyComp* PropertyCompSet::addStringProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                                  bool multiLine, bool readOnly, float labelWidth)
+{
+    auto* row = new StringPropertyComp (id, tooltip, selection, multiLine, readOnly, labelWidth);
+    addComponent (row, x, y, w, h);
+    return row;
+}
+
+PropertyComp* PropertyCompSet::addFileProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                                bool readOnly, float labelWidth)
+{
+    auto* row = new FilePropertyComp (id, tooltip, selection, readOnly, labelWidth);
+    addComponent (row, x, y, w, h);
+    return row;
+}
+
+PropertyComp* PropertyCompSet::addNumberProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                                  bool editableText, bool incDecButtons, float labelWidth, bool releaseOnDragEnd,
+                                                  bool wheelEnabled, double (*textToValue) (int, const juce::String&), int textToValueContext,
+                                                  fervaline_engine::Edit* edit, double minimum, double maximum, double interval,
+                                                  double skew)
+{
+    auto* row = new NumberPropertyComp (id, tooltip, selection, editableText, incDecButtons, labelWidth, releaseOnDragEnd,
+                                        wheelEnabled, textToValue, textToValueContext, edit, minimum, maximum, interval, skew);
+    addComponent (row, x, y, w, h);
+    return row;
 }

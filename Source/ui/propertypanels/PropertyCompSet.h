@@ -2,6 +2,8 @@
 
 #include "PropertyComp.h"
 
+namespace fervaline_engine { class Edit; }
+
 //==============================================================================
 /**
     The rows of one properties page, each placed in a cell of the panel's grid and assigned to a
@@ -36,7 +38,41 @@ public:
 
     //==============================================================================
     /** Places the row at that cell in the current section and keeps it. */
-    void addComponent (PropertyComp* row, int x, int y, int w, int h);
+    void addComponent (PropertyComp* row, int x = 0, int y = 0, int w = 8, int h = 1);
+
+    //==============================================================================
+    // Each add operation makes one row over the set's selection and places it at the cell.
+
+    /** A push button showing the key's display text; buttonType is the StandardButton type.
+        A shortcut key code other than 0 (with its modifiers) also clicks it. */
+    PropertyComp* addButton (const PropertyId& id, const juce::String& tooltip, int buttonType,
+                             int x, int y, int w, int h, int shortcutKey = 0, juce::ModifierKeys shortcutModifiers = {});
+
+    /** A toggle that shows the selection's state and sends its opposite; the icon (may be null)
+        is owned, its size a proportion of the button's height. */
+    PropertyComp* addButtonProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                     juce::Path* icon, float iconProportion);
+
+    /** A button offering the choices in a menu. */
+    PropertyComp* addChoiceProperty (const PropertyId& id, const juce::StringArray& choices, const juce::String& tooltip,
+                                     int x, int y, int w, int h);
+
+    /** A labelled text box; the label width is in grid columns. */
+    PropertyComp* addStringProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                     bool multiLine, bool readOnly, float labelWidth);
+
+    /** A number box showing the key's display text and the value; a null textToValue keeps the
+        digits, "-" and "." of typed text. The Edit (may be null) is held from rebuilding its
+        playback while a button is down on the box. */
+    PropertyComp* addNumberProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                     bool editableText, bool incDecButtons, float labelWidth, bool releaseOnDragEnd,
+                                     bool wheelEnabled, double (*textToValue) (int, const juce::String&), int textToValueContext,
+                                     fervaline_engine::Edit* edit, double minimum, double maximum, double interval,
+                                     double skew = 1.0);
+
+    /** A labelled path box with a browse button. */
+    PropertyComp* addFileProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                   bool readOnly, float labelWidth);
 
     int getNumComponents() const noexcept                       { return rows.size(); }
 

@@ -1,5 +1,7 @@
 #include "PropertyId.h"
 
+#include <unordered_map>
+
 namespace
 {
     const juce::String menuMark ("<p>");
@@ -23,4 +25,52 @@ juce::String PropertyId::getDisplayText() const
         return juce::translate (text.replace (menuMark, {})) + menuMark;
 
     return juce::translate (text);
+}
+
+//==============================================================================
+namespace
+{
+    // One entry per fixed key text; the empty key is for rows that are never asked a value.
+    const char* const fixedKeyTexts[] =
+    {
+        "",
+        "Colour",
+        "Delete Template<p>",
+        "info",
+        "Library Order",
+        "Location",
+        "Loop Directories",
+        "Name",
+        "PW",
+        "Sidechain Routing",
+        "Template",
+    };
+}
+
+const juce::StringArray& PropertyId::getFixedKeyTexts()
+{
+    static const juce::StringArray texts = []
+    {
+        juce::StringArray t (fixedKeyTexts, (int) std::size (fixedKeyTexts));
+        jassert (findHashClashes (t).isEmpty());   // equal hashes must mean equal texts
+        return t;
+    }();
+
+    return texts;
+}
+
+juce::StringArray PropertyId::findHashClashes (const juce::StringArray& texts)
+{
+    std::unordered_map<juce::uint64, juce::String> byHash;
+    juce::StringArray clashes;
+
+    for (auto& t : texts)
+    {
+        auto [it, isNew] = byHash.emplace (PropertyId (t).getHash(), t);
+
+        if (! isNew && it->second != t)
+            clashes.add (it->second + " | " + t);
+    }
+
+    return clashes;
 }

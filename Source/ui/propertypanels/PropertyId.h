@@ -28,6 +28,14 @@ public:
         appended again. Message thread (the translations). */
     juce::String getDisplayText() const;
 
+    //==============================================================================
+    /** The texts of the keys the framework's own rows use; the panels' keys join the table in
+        PropertyId.cpp. Checked once (debug builds) for two texts of one hash. */
+    static const juce::StringArray& getFixedKeyTexts();
+
+    /** Pairs of different texts with the same hash, as "first | second"; empty when none. */
+    static juce::StringArray findHashClashes (const juce::StringArray& texts);
+
 private:
     juce::String text;
     juce::uint64 hash = 0;

@@ -37,6 +37,7 @@ public:
     int getIdealHeight() const;
 
     const PropertyCompSet& getPropertySet() const noexcept  { return set; }
+    int getNumColumns() const noexcept                  { return numColumns; }
 
     //==============================================================================
     fervaline_engine::SelectionManager* getSelectionManager() override  { return selectionManager; }

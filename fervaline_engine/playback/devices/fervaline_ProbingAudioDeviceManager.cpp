@@ -1,4 +1,5 @@
 #include "fervaline_ProbingAudioDeviceManager.h"
+#include "fervaline_JackAudioDeviceType.h"
 #include "../../utilities/fervaline_ErrorLog.h"
 
 #include <alsa/asoundlib.h>
@@ -45,7 +46,7 @@ ProbingAudioDeviceManager::Probes ProbingAudioDeviceManager::Probes::forThisMach
     Probes p;
     p.isJackServerRunning = probeJackServer;
     p.hasAlsaSoundCard = probeAlsaCard;
-    p.createJackType = [] { return std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_JACK()); };
+    p.createJackType = [] { return std::unique_ptr<juce::AudioIODeviceType> (std::make_unique<JackAudioDeviceType>()); };
     p.createAlsaType = [] { return std::unique_ptr<juce::AudioIODeviceType> (juce::AudioIODeviceType::createAudioIODeviceType_ALSA()); };
     return p;
 }

@@ -34,7 +34,8 @@ public:
         std::function<bool()> hasAlsaSoundCard;
         std::function<std::unique_ptr<juce::AudioIODeviceType>()> createJackType, createAlsaType;
 
-        /** libjack and alsa-lib, and the toolkit's JACK and ALSA types. */
+        /** libjack and alsa-lib, the toolkit's ALSA type, and its JACK type held in a
+            JackAudioDeviceType. */
         static Probes forThisMachine();
     };
 

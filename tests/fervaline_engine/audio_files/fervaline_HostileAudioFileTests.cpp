@@ -131,6 +131,36 @@ TEST_F (HostileAudioFile, HeadersAreCheckedAgainstLimitsAndTheFileSize)
     }
 }
 
+// The toolkit's FLAC reader takes a stream header met while decoding as the file's new length: a
+// 195-byte file found by the fuzz target claims 118528 frames at its start and 2^32 - 1 midway.
+// Whole-file work keeps to the length checked when the file was opened (before: 2 s of scanning).
+TEST_F (HostileAudioFile, AStreamHeaderMetWhileDecodingDoesNotLengthenWholeFileWork)
+{
+    juce::MemoryBlock input;
+    ASSERT_TRUE (juce::File (FERVALINE_TEST_SOURCE_DIR).getChildFile ("fuzz/corpus/AudioFile/flac-with-a-stream-header-midway.bin")
+                     .loadFileAsData (input));
+    auto f = folder.getChildFile ("midway.flac");
+    f.replaceWithData (static_cast<const char*> (input.getData()) + 1, input.getSize() - 1);   // the first byte picks the target's extension
+
+    juce::AudioFormat* format = nullptr;
+    std::unique_ptr<juce::AudioFormatReader> reader (AudioFileUtils::createReaderFor (f, format));
+    ASSERT_NE (reader, nullptr);
+    const auto checked = reader->lengthInSamples;
+    EXPECT_LE (checked, f.getSize() * AudioFileLimits::maxFramesPerCompressedByte);
+
+    // Control: read to its end, the toolkit's reader does claim far more than it was checked for.
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, 32768);
+
+    for (juce::int64 pos = 0; pos < checked; pos += 32768)
+        reader->read (&buffer, 0, (int) juce::jmin ((juce::int64) 32768, checked - pos), pos, true, true);
+
+    EXPECT_GT (reader->lengthInSamples, 1000 * checked);
+
+    auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (AudioFileUtils::findNonSilentRange (f, -40.0f).isEmpty());
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+}
+
 // The engine's raw float format: a frame count the file cannot hold reads only what is there.
 TEST_F (HostileAudioFile, FloatFormatLengthIsWhatTheBytesHold)
 {

@@ -363,10 +363,7 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
     EXPECT_FALSE (edit->getTransport().isPlaying());
 }
 
-// Off until the crash it finds is mended: on an idle machine the server's death reaches the
-// toolkit's device on JACK's thread (its close runs from both shutdown callbacks) while the device
-// goes on ours, and the process dies of a pure virtual call, three runs in four.
-TEST_F (TransportJackTest, DISABLED_AServerThatDiesWhilePlayingStopsTheTransportAndSaysSo)
+TEST_F (TransportJackTest, AServerThatDiesWhilePlayingStopsTheTransportAndSaysSo)
 {
     ASSERT_TRUE (startDevices());
     LogCapture log;

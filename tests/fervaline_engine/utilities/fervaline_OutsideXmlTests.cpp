@@ -570,6 +570,25 @@ TEST_F (OutsideXmlEdits, AWavFileWithHostileXmlMetadataIsRefused)
         auto broken = writeWavWithChunkBytes (folder.getChildFile (juce::String (type) + "-bytes.wav"), type, std::string_view ("<BWFXML>\x92x\xe2", 11));
         EXPECT_EQ (readerFor (broken), nullptr);
         EXPECT_TRUE (log.contains ("chunk cannot be read safely: it is not UTF-8 text"));
+
+        // The toolkit reads an entity that stands for markup as elements, where this instruction
+        // before text would hold it for ever.
+        log.clear();
+        auto markup = writeWavWithChunk (folder.getChildFile (juce::String (type) + "-markup.wav"), type,
+                                         "<BWFXML>t &<a><?x?>b</a; u</BWFXML>");
+        EXPECT_EQ (readerFor (markup), nullptr);
+        EXPECT_TRUE (log.contains ("chunk cannot be read safely: it holds an entity that stands for markup"));
+
+        // The toolkit expands entities declared in any case: each spelling is refused.
+        for (auto* keyword : { "ENTITY", "entity", "ENTITy" })
+        {
+            SCOPED_TRACE (keyword);
+            log.clear();
+            auto declaring = writeWavWithChunk (folder.getChildFile (juce::String (type) + "-" + keyword + ".wav"), type,
+                                                "<!DOCTYPE x [ <!" + juce::String (keyword) + " a \"b\"> ]><BWFXML>&a;</BWFXML>");
+            EXPECT_EQ (readerFor (declaring), nullptr);
+            EXPECT_TRUE (log.contains ("chunk cannot be read safely: it declares entities"));
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "EditWindowTestFixture.h"
 #include "../support/MouseDriver.h"
-#include "ui/edit/TransparentToMouseInTrackItemComp.h"
+#include "ui/edit/trackitems/TransparentToMouseInTrackItemComp.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tempo/fervaline_TimeText.h>

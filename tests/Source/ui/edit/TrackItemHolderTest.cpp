@@ -3,7 +3,7 @@
 #include "../support/ComponentTestHelpers.h"
 #include "ui/DarkLookAndFeel.h"
 #include "ui/ColourVariables.h"
-#include "ui/edit/TrackItemComponent.h"
+#include "ui/edit/trackitems/TrackItemComponent.h"
 #include "fervaline_engine/project/fervaline_ProjectTestFixture.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>

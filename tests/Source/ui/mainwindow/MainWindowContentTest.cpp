@@ -46,13 +46,12 @@ namespace
         juce::Colour getTabColour() override                    { return commonTabColour(); }
     };
 
-    /** An Edit tab that is handed its Edit, as the loading tab will be. */
+    /** An Edit tab over an Edit already loaded. */
     struct LoadedEditTab  : public EditTab
     {
         LoadedEditTab (MainWindow& w, ProjectItem::Ptr item, std::unique_ptr<Edit> e)
-            : EditTab (w, std::move (item))
+            : EditTab (w, std::move (item), std::move (e))
         {
-            setEdit (std::move (e));
         }
     };
 
@@ -84,20 +83,7 @@ namespace
         Project& getProject()
         {
             if (project == nullptr)
-            {
-                auto f = appDataFolder.getChildFile ("work").getChildFile ("Demo").getChildFile ("Demo.fervaline");
-                f.getParentDirectory().createDirectory();
-
-                {
-                    Project::Ptr p = new Project (f);
-                    p->createNewProjectId();
-                    p->setProjectProperty ("name", "Demo");
-                    p->save();
-                }
-
-                auto* projects = ProjectManager::getInstance();
-                project = projects->addProjectToFolder (f, true, -1, projects->getActiveProjectsFolder());
-            }
+                project = fervaline_test::addListedDemoProject (appDataFolder);
 
             return *project;
         }

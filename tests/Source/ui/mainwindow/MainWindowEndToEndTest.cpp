@@ -130,3 +130,78 @@ TEST (MainWindowEndToEnd, TheControlUnderTheMouseIsNamedInTheStripAndExplainedIn
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 }
+
+// The main road of a new project: "New Project...", a name and a folder typed into the dialog,
+// "Create Project"; the project is made there and the dialog goes.
+TEST (MainWindowEndToEnd, NewProjectAsksForANameAndMakesTheProject)
+{
+    fervaline_test::EndToEndRunner run (ownDisplay());
+    auto window = startAndShowTheProjectsTab (run);
+    ASSERT_FALSE (window.isEmpty());
+
+    auto folder = run.getAppDataFolder().getChildFile ("new-projects");
+    ASSERT_TRUE (folder.createDirectory());
+
+    auto newProjectButton = window.getPosition() + juce::Point<int> (277, 646);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (newProjectButton); return p.isNotEmpty() && p != projectsRow; }, 20000));
+    ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (newProjectButton.x), juce::String (newProjectButton.y), "click", "1" }));
+
+    // Found by its title alone (the runner's search by the program's id as well would take
+    // any of the program's windows); the display is the test's own.
+    juce::String dialogId;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     juce::String found;
+                     run.xdotool ({ "search", "--onlyvisible", "--name", "^New Project$" }, &found);
+                     dialogId = found.trim();
+                     return dialogId.isNotEmpty();
+                 }, 20000)) << run.getProgramOutput();
+    EXPECT_EQ (juce::StringArray::fromLines (dialogId).size(), 1) << dialogId;
+    dialogId = juce::StringArray::fromLines (dialogId)[0];
+    juce::Rectangle<int> dialog;
+    // The window shows before the program centres it on the main window: wait for its place.
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     dialog = run.getWindowGeometry (dialogId);
+                     return ! dialog.isEmpty() && dialog.getCentre().getDistanceFrom (window.getCentre()) < 4;
+                 }, 20000)) << dialog.toString();
+
+    // The rows sit 6 px in and 4 down, 24 px each, on 8 columns of 50 px; their text boxes
+    // start after a label of 2 columns. The buttons are the bottom 30 px, "Create Project" the right half.
+    auto rowPoint = [&] (int row) { return dialog.getPosition() + juce::Point<int> (6 + 150, 4 + 24 * row + 12); };
+    auto clickAt = [&] (juce::Point<int> p) { return run.xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y), "click", "1" }); };
+
+    // A field takes the keys once the program has seen the click that focuses it: each try
+    // clicks, replaces the field's text and looks whether the row changed.
+    auto typeIntoRow = [&] (int row, const juce::String& text)
+    {
+        auto area = juce::Rectangle<int> (rowPoint (row).x - 40, rowPoint (row).y - 8, 200, 16);
+        auto before = run.readPixels (area);
+
+        return fervaline_test::pumpUntil ([&]
+        {
+            clickAt (rowPoint (row));
+            run.xdotool ({ "key", "ctrl+a" });
+            run.xdotool ({ "type", "--delay", "10", text });
+            run.xdotool ({ "key", "Return" });
+            return countDifferences (run.readPixels (area), before) > 20;
+        }, 20000);
+    };
+
+    EXPECT_TRUE (typeIntoRow (0, "Night Song"));
+    EXPECT_TRUE (typeIntoRow (1, folder.getFullPathName()));
+    run.takeScreenshot ("new-project-dialog");
+
+    ASSERT_TRUE (clickAt (dialog.getBottomRight() - juce::Point<int> (dialog.getWidth() / 4, 15)));
+
+    juce::Array<juce::File> made;
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { made = folder.findChildFiles (juce::File::findFiles, true, "*.fervaline"); return made.size() == 1; }, 20000))
+        << run.getProgramOutput();
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return run.getWindowGeometry (dialogId).isEmpty(); }, 20000)) << "the dialog stays";
+    run.takeScreenshot ("new-project-listed");
+
+    if (! made.isEmpty())
+        EXPECT_TRUE (made[0].getParentDirectory().getFileName().startsWith ("Night Song")) << made[0].getFullPathName();
+
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+}

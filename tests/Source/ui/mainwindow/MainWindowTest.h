@@ -6,8 +6,29 @@
 #include "ui/mainwindow/WindowManager.h"
 #include "ui/ColourScheme.h"
 
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
+
 namespace fervaline_test
 {
+
+/** A new project "Demo" under the folder, listed among the project manager's active projects. */
+inline fervaline_engine::Project::Ptr addListedDemoProject (const juce::File& appDataFolder)
+{
+    using namespace fervaline_engine;
+    auto f = appDataFolder.getChildFile ("work").getChildFile ("Demo").getChildFile ("Demo.fervaline");
+    f.getParentDirectory().createDirectory();
+
+    {
+        Project::Ptr p = new Project (f);
+        p->createNewProjectId();
+        p->setProjectProperty ("name", "Demo");
+        p->save();
+    }
+
+    auto* projects = ProjectManager::getInstance();
+    return projects->addProjectToFolder (f, true, -1, projects->getActiveProjectsFolder());
+}
 
 //==============================================================================
 /**
@@ -34,6 +55,9 @@ protected:
     void TearDown() override
     {
         manager = nullptr;
+
+        // Edit tabs load through the process's job manager; the next test starts without one.
+        fervaline_engine::BackgroundJobManager::resetForTests();
         WindowTest::TearDown();
     }
 

@@ -1,5 +1,6 @@
 #include "support/fervaline_TestSupport.h"
 
+#include "ui/propertypanels/PropertyRequests.h"
 #include "ui/propertypanels/SelectableClassWithPropertyPanel.h"
 #include "ui/propertypanels/UIPropertyPanel.h"
 
@@ -54,6 +55,53 @@ TEST (PropertyPanelsTest, KeysAreEqualByTheirTextAndShowTheirMenuMarkAfterTransl
     EXPECT_EQ (PropertyId ("Name").getDisplayText(), "Nom");
     juce::LocalisedStrings::setCurrentMappings (nullptr);
     EXPECT_EQ (PropertyId ("Set Program<p>").getDisplayText(), "Set Program<p>");
+}
+
+TEST (PropertyPanelsTest, NoTwoKeyTextsShareAHash)
+{
+    // The fixed keys and the texts of a translation (keys are shown translated).
+    auto texts = PropertyId::getFixedKeyTexts();
+    juce::LocalisedStrings translation (juce::String::fromUTF8 ("language: Test\n\"Name\" = \"Nom\"\n\"Location\" = \"Emplacement\"\n"
+                                                          "\"Template\" = \"Mod\u00e8le\"\n\"Delete\" = \"Supprimer\""), false);
+
+    for (auto& key : translation.getMappings().getAllKeys())
+        texts.addArray ({ key, translation.getMappings()[key], key + "<p>" });
+
+    EXPECT_GT (texts.size(), 10);
+    EXPECT_TRUE (PropertyId::findHashClashes (texts).isEmpty()) << PropertyId::findHashClashes (texts).joinIntoString (", ");
+
+    // Control: two texts of one hash (h = h * 101 + c) are found: one less in the first
+    // character is 101 more in the second.
+    const juce::String first ("Ab");
+    const auto second = juce::String::charToString ('@') + juce::String::charToString ((juce::juce_wchar) ('b' + 101));
+    ASSERT_EQ (PropertyId (first).getHash(), PropertyId (second).getHash());
+    EXPECT_EQ (PropertyId::findHashClashes (juce::StringArray (first, juce::String ("Name"), second)), juce::StringArray ("Ab | " + second));
+    EXPECT_TRUE (PropertyId (first) == PropertyId (second));     // equality is the hash alone
+}
+
+TEST (PropertyPanelsTest, NumericValuesCarryTheirNumberThenTheQuotedText)
+{
+    struct Case { juce::var value; juce::String expected; };
+    const Case cases[] = {
+        { makeQuotedTextAndValueVar ("-6.02 dB", -6.02f),      "-6.02\"-6.02 dB\"" },
+        { makeQuotedTextAndValueVar ("\"Quoted\"", 1.0f),     "1\"Quoted\"" },
+        { makeQuotedTextAndValueVar ("", 0.5f),                "0.5\"\"" },
+        { makeDecibelValueVar (2, -6.0f, -100.0f),             "-6\"-6.00 dB\"" },
+        { makeDecibelValueVar (1, 3.0f, -100.0f),              "3\"+3.0 dB\"" },
+        { makeDecibelValueVar (2, -100.0f, -100.0f),           "-100\"-INF dB\"" },
+        { makeDecibelValueVar (2, -120.0f, -100.0f),           "-120\"-INF dB\"" },
+    };
+
+    for (auto& c : cases)
+    {
+        EXPECT_TRUE (c.value.isString());
+        EXPECT_EQ (c.value.toString(), c.expected);
+
+        // A reader splits at the first quote: the number before, the text up to the last character.
+        auto text = c.value.toString();
+        auto quote = text.indexOfChar ('"');
+        EXPECT_EQ (text.substring (0, quote).getFloatValue(), c.expected.upToFirstOccurrenceOf ("\"", false, false).getFloatValue());
+    }
 }
 
 TEST (PropertyPanelsTest, RowsGoToTheSectionInForceAndCopiesShareThem)

@@ -43,6 +43,9 @@ public:
     /** A drag from one point to another in the given number of equal steps, then up. */
     void dragFromTo (juce::Point<float> from, juce::Point<float> to, int steps = 4, juce::ModifierKeys modifiers = {});
 
+    /** Makes the next press the n-th click of a multiple click (for a double-click that drags). */
+    void setNumberOfClicks (int n)              { clicks = juce::jmax (1, n); }
+
     void move (juce::Point<float> position);
     void enter (juce::Point<float> position);
     void exit (juce::Point<float> position);

@@ -1,0 +1,6 @@
+#include "MidiLearnButton.h"
+
+void MidiLearnButton::paintOverChildren (juce::Graphics& g)
+{
+    paintOverlay (g, getLocalBounds());
+}

@@ -1,0 +1,23 @@
+#include "MidiLearnOverlay.h"
+#include "ColourVariables.h"
+
+#include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
+
+void MidiLearnOverlay::setSingleAssignment (fervaline_engine::CustomControlSurface::ActionID newAction,
+                                            const juce::String& name)
+{
+    action = newAction;
+    actionName = name.isNotEmpty() ? name : fervaline_engine::CustomControlSurface::getNameForActionID (newAction);
+}
+
+void MidiLearnOverlay::paintOverlay (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    if (action == fervaline_engine::CustomControlSurface::none || ! fervaline_engine::MidiLearn::getInstance()->isActive())
+        return;
+
+    g.setColour (glow.withAlpha (0.3f));
+    g.fillRect (area);
+    g.setColour (::textColour);
+    g.setFont (juce::Font (12.0f));
+    g.drawFittedText (actionName, area.reduced (2), juce::Justification::centred, 2);
+}

@@ -1,0 +1,75 @@
+#include "SelectableComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+
+using namespace fervaline_engine;
+
+SelectableComponent::SelectableComponent (Selectable* s, SelectionManager& sm)
+    : selectable (s), selectionManager (sm)
+{
+    isSelected = wasSelected = isSelectedInManager();
+
+    if (selectable != nullptr)
+        selectable->addSelectableListener (this);
+
+    selectionManager.addChangeListener (this);
+}
+
+SelectableComponent::~SelectableComponent()
+{
+    selectionManager.removeChangeListener (this);
+
+    if (Selectable::isSelectableValid (selectable))
+        selectable->removeSelectableListener (this);
+}
+
+bool SelectableComponent::isSelectedInManager() const
+{
+    return selectable != nullptr && selectionManager.isSelected (selectable);
+}
+
+void SelectableComponent::userPressedMouse (const juce::MouseEvent& e)
+{
+    if (selectable == nullptr)
+        return;
+
+    if (e.mods.isCtrlDown() && selectionManager.isSelected (selectable))
+    {
+        isSelected = false;
+        SelectionManager::deselectFromAllManagers (selectable);
+        return;
+    }
+
+    if (! e.mods.isCtrlDown() && ! e.mods.isShiftDown())
+    {
+        isSelected = false;
+        selectionManager.deselectAll();
+    }
+
+    selectionManager.addToSelection (selectable);
+    isSelected = isSelectedInManager();
+}
+
+void SelectableComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    const bool now = isSelectedInManager();
+
+    if (now != wasSelected)
+    {
+        isSelected = wasSelected = now;
+        selectionStateChanged();
+    }
+}
+
+void SelectableComponent::selectableObjectChanged (Selectable*)
+{
+    changeToSelectable();
+}
+
+void SelectableComponent::selectableObjectAboutToBeDeleted (Selectable* s)
+{
+    if (s == selectable)
+        selectable = nullptr;
+}

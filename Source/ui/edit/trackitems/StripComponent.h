@@ -1,0 +1,39 @@
+#pragma once
+
+#include "StripLabel.h"
+#include "TrackItemComponent.h"
+
+#include <fervaline_engine/model/clips/fervaline_Clip.h>
+
+//==============================================================================
+/**
+    The base of the clip strips (audio, MIDI, step and marker clips): a track item component
+    for a clip, with the clip's name and, while hovered or selected, the button bar whose body
+    moves the selected clips.
+
+    Made by the TrackItemComponentManager. Message thread only.
+*/
+class StripComponent  : public TrackItemComponent,
+                        public juce::TooltipClient
+{
+public:
+    StripComponent (fervaline_engine::Clip&, fervaline_engine::SelectionManager&);
+    ~StripComponent() override;
+
+    fervaline_engine::Clip& getClip() const noexcept        { return *clip; }
+    StripLabel& getLabel() const noexcept                   { return *label; }
+
+    /** Called when the strip's view of the clip's notes should be rebuilt; the MIDI strip's. */
+    virtual void updateNoteDisplay() {}
+
+    void showButtons() override;
+    juce::String getTooltip() override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    fervaline_engine::Clip::Ptr clip;
+    std::unique_ptr<StripLabel> label;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripComponent)
+};

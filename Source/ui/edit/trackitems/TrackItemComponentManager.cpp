@@ -1,0 +1,89 @@
+#include "TrackItemComponentManager.h"
+#include "DraggableTrackItemComponent.h"
+#include "StripComponent.h"
+
+#include <fervaline_engine/model/clips/fervaline_Clip.h>
+
+using namespace fervaline_engine;
+
+TrackItemComponentManager::TrackItemComponentManager() = default;
+
+TrackItemComponentManager::~TrackItemComponentManager()
+{
+    stopTimer();
+    retired.clear();
+    components.clear();
+}
+
+std::unique_ptr<TrackItemComponent> TrackItemComponentManager::createComponentFor (TrackItem& item, SelectionManager& sm)
+{
+    // The strips of the clip kinds and the tempo-track items join this table as they are built.
+    if (item.type == TrackItem::Type::timeSig || item.type == TrackItem::Type::pitch)
+        return std::make_unique<DraggableTrackItemComponent> (item, sm);
+
+    if (auto* clip = dynamic_cast<Clip*> (&item))
+        return std::make_unique<StripComponent> (*clip, sm);
+
+    return {};
+}
+
+TrackItemComponent* TrackItemComponentManager::getOrCreateComponentFor (TrackItem* item, SelectionManager* sm, bool create)
+{
+    if (item == nullptr || sm == nullptr)
+        return nullptr;
+
+    startTimer (lookupIntervalMs);
+
+    const Key key { item, sm };
+    auto found = components.find (key);
+
+    if (found != components.end())
+    {
+        if (found->second->getSelectable() != nullptr)
+            return found->second.get();
+
+        retired.push_back (std::move (found->second));
+        components.erase (found);
+    }
+
+    if (! create)
+        return nullptr;
+
+    auto c = createComponentFor (*item, *sm);
+
+    if (c == nullptr)
+        return nullptr;
+
+    return (components[key] = std::move (c)).get();
+}
+
+juce::Array<TrackItemComponent*> TrackItemComponentManager::getComponentsForTrack (const Track& track) const
+{
+    juce::Array<TrackItemComponent*> result;
+
+    for (auto& [key, c] : components)
+        if (c->getParentComponent() != nullptr && c->getItem().getTrack() == &track)
+            result.add (c.get());
+
+    return result;
+}
+
+void TrackItemComponentManager::timerCallback()
+{
+    for (auto it = components.begin(); it != components.end();)
+    {
+        if (it->second->getParentComponent() == nullptr)
+            it = components.erase (it);
+        else
+            ++it;
+    }
+
+    retired.erase (std::remove_if (retired.begin(), retired.end(),
+                                   [] (auto& c) { return c->getParentComponent() == nullptr; }),
+                   retired.end());
+
+    if (getNumComponents() > 0)
+        startTimer (idleIntervalMs);
+    else
+        stopTimer();
+}

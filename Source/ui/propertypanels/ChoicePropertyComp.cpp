@@ -1,0 +1,23 @@
+#include "ChoicePropertyComp.h"
+#include "OptionComp.h"
+
+ChoicePropertyComp::ChoicePropertyComp (const PropertyId& newId, const juce::String& newTooltip,
+                                        const fervaline_engine::SelectableList& newSelection, const juce::StringArray& choices)
+    : PropertyComp (newId, newTooltip, newSelection),
+      option (std::make_unique<OptionComp> (choices))
+{
+    option->setTooltip (newTooltip);
+    addAndMakeVisible (*option);
+}
+
+ChoicePropertyComp::~ChoicePropertyComp() = default;
+
+void ChoicePropertyComp::refresh()
+{
+    option->refresh();
+}
+
+void ChoicePropertyComp::resized()
+{
+    option->setBounds (getLocalBounds());
+}

@@ -1,0 +1,24 @@
+#include "NumberPropertyComp.h"
+
+NumberPropertyComp::NumberPropertyComp (const PropertyId& newId, const juce::String& newTooltip,
+                                        const fervaline_engine::SelectableList& newSelection,
+                                        bool editableText, bool incDecButtons, float width, bool releaseOnDragEnd, bool wheelEnabled,
+                                        NumberComp::TextToValue textToValue, int textToValueContext, fervaline_engine::Edit* edit,
+                                        double minimum, double maximum, double interval, double skew)
+    : LabeledPropertyComp (newId, newTooltip, newSelection, width)
+{
+    setEditor (numberBox = new NumberComp (editableText, incDecButtons, releaseOnDragEnd, wheelEnabled,
+                                           textToValue, textToValueContext, edit, minimum, maximum, interval, skew));
+}
+
+void NumberPropertyComp::resized()
+{
+    if (numberBox != nullptr)
+        numberBox->setBounds (getLocalBounds().reduced (1));
+}
+
+void NumberPropertyComp::focusGained (FocusChangeType)
+{
+    if (numberBox->isTextBoxEditable() && numberBox->isShowing())
+        numberBox->showTextBox();
+}

@@ -1,0 +1,167 @@
+#include "fervaline_JackAudioDevice.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/** The toolkit's device and the callback given to it: all that libjack's threads can reach, so
+    it is what outlives the JackAudioDevice when the server stopped it. */
+struct JackAudioDevice::Core  : public juce::AudioIODeviceCallback
+{
+    Core (JackAudioDevice& o, std::unique_ptr<juce::AudioIODevice> d)
+        : owner (&o), device (std::move (d))
+    {
+    }
+
+    ~Core() override
+    {
+        // First, while the rest is whole: the toolkit's device reports its close to this callback.
+        device = nullptr;
+    }
+
+    /** From now on nothing reaches the JackAudioDevice or its callback; waits for a report of
+        the server's death that is under way. Message thread. */
+    void detach()
+    {
+        const std::lock_guard<std::mutex> sl (reporting);
+        callback = nullptr;
+        owner = nullptr;
+    }
+
+    //==============================================================================
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override
+    {
+        // The toolkit's device calls this under the lock it swaps its callback with.
+        if (auto* c = callback.load (std::memory_order_acquire))
+            c->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override
+    {
+        if (auto* c = callback.load (std::memory_order_acquire))
+            c->audioDeviceAboutToStart (owner);
+    }
+
+    void audioDeviceStopped() override
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            reportStopped();
+            return;
+        }
+
+        // Elsewhere than on the message thread, only the toolkit's handling of the server's death
+        // stops its device. The message thread may let the device go meanwhile: detach() waits.
+        stoppedByServer = true;
+        const std::lock_guard<std::mutex> sl (reporting);
+        reportStopped();
+    }
+
+    void audioDeviceError (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> sl (reporting);
+
+        if (auto* c = callback.load (std::memory_order_acquire))
+            c->audioDeviceError (message);
+    }
+
+    /** Devices whose server died: libjack may call into them at any later time. Destroyed with
+        the process's other statics, when no server's report is under way any more. */
+    static void keepUntilTheProcessEnds (std::unique_ptr<Core> core)
+    {
+        static std::vector<std::unique_ptr<Core>> deadDevices;
+        deadDevices.push_back (std::move (core));
+    }
+
+    void reportStopped()
+    {
+        if (auto* c = callback.load (std::memory_order_acquire))
+            c->audioDeviceStopped();
+    }
+
+    JackAudioDevice* owner;
+    std::atomic<juce::AudioIODeviceCallback*> callback { nullptr };
+    std::atomic<bool> stoppedByServer { false };
+    std::mutex reporting;
+    std::unique_ptr<juce::AudioIODevice> device;
+};
+
+//==============================================================================
+JackAudioDevice::JackAudioDevice (std::unique_ptr<juce::AudioIODevice> toolkitDevice)
+    : juce::AudioIODevice (toolkitDevice->getName(), toolkitDevice->getTypeName()),
+      core (std::make_unique<Core> (*this, std::move (toolkitDevice)))
+{
+}
+
+JackAudioDevice::~JackAudioDevice()
+{
+    core->detach();
+
+    if (core->stoppedByServer)
+        Core::keepUntilTheProcessEnds (std::move (core));
+}
+
+juce::AudioIODevice& JackAudioDevice::getToolkitDevice() const noexcept     { return *core->device; }
+bool JackAudioDevice::wasStoppedByItsServer() const noexcept                 { return core->stoppedByServer; }
+
+//==============================================================================
+// The dead server's client is gone: what asks libjack about ports answers nothing.
+juce::StringArray JackAudioDevice::getOutputChannelNames()       { return wasStoppedByItsServer() ? juce::StringArray() : core->device->getOutputChannelNames(); }
+juce::StringArray JackAudioDevice::getInputChannelNames()        { return wasStoppedByItsServer() ? juce::StringArray() : core->device->getInputChannelNames(); }
+int JackAudioDevice::getOutputLatencyInSamples()                 { return wasStoppedByItsServer() ? 0 : core->device->getOutputLatencyInSamples(); }
+int JackAudioDevice::getInputLatencyInSamples()                  { return wasStoppedByItsServer() ? 0 : core->device->getInputLatencyInSamples(); }
+bool JackAudioDevice::isOpen()                                   { return ! wasStoppedByItsServer() && core->device->isOpen(); }
+bool JackAudioDevice::isPlaying()                                { return ! wasStoppedByItsServer() && core->device->isPlaying(); }
+
+juce::Array<double> JackAudioDevice::getAvailableSampleRates()   { return core->device->getAvailableSampleRates(); }
+juce::Array<int> JackAudioDevice::getAvailableBufferSizes()      { return core->device->getAvailableBufferSizes(); }
+int JackAudioDevice::getDefaultBufferSize()                      { return core->device->getDefaultBufferSize(); }
+juce::String JackAudioDevice::getLastError()                     { return core->device->getLastError(); }
+int JackAudioDevice::getCurrentBufferSizeSamples()               { return core->device->getCurrentBufferSizeSamples(); }
+double JackAudioDevice::getCurrentSampleRate()                   { return core->device->getCurrentSampleRate(); }
+int JackAudioDevice::getCurrentBitDepth()                        { return core->device->getCurrentBitDepth(); }
+juce::BigInteger JackAudioDevice::getActiveOutputChannels() const { return core->device->getActiveOutputChannels(); }
+juce::BigInteger JackAudioDevice::getActiveInputChannels() const { return core->device->getActiveInputChannels(); }
+int JackAudioDevice::getXRunCount() const noexcept               { return core->device->getXRunCount(); }
+
+juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
+                                    double sampleRate, int bufferSizeSamples)
+{
+    if (wasStoppedByItsServer())
+        return "The JACK server of this device has stopped";
+
+    return core->device->open (inputChannels, outputChannels, sampleRate, bufferSizeSamples);
+}
+
+void JackAudioDevice::close()
+{
+    if (! wasStoppedByItsServer())
+        core->device->close();
+}
+
+void JackAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
+{
+    if (newCallback == core->callback.load() || wasStoppedByItsServer())
+        return;
+
+    // The toolkit's device sees one callback throughout (this one's core): a change of the
+    // callback outside is a stop and a start inside.
+    core->device->stop();
+    core->callback = newCallback;
+
+    if (newCallback != nullptr)
+        core->device->start (core.get());
+}
+
+void JackAudioDevice::stop()
+{
+    start (nullptr);
+}
+
+} // namespace fervaline_engine

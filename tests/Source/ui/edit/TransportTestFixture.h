@@ -1,0 +1,54 @@
+#pragma once
+
+#include "../support/WindowTest.h"
+#include "commands/FervalineCommandManager.h"
+#include "ui/ColourScheme.h"
+#include "ui/DarkLookAndFeel.h"
+
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
+
+namespace fervaline_test
+{
+
+//==============================================================================
+/** An Edit with one audio track, made the active Edit, and the application's command manager
+    with the built-in commands, so that the transport's buttons run what the keys run. */
+class TransportTest  : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        applyColourScheme (ColourScheme());
+        commands = std::make_unique<FervalineCommandManager>();
+        commands->registerBuiltInCommands();
+        openEditFromXml (editXml);
+        services.setActiveEdit (edit.get());
+    }
+
+    /** Opens the Edit again, this time able to play. */
+    void reopenForPlayback()
+    {
+        services.setActiveEdit (nullptr);
+        edit = openEdit (editXml, projectNumber, 0);
+        services.setActiveEdit (edit.get());
+    }
+
+    void TearDown() override
+    {
+        services.setActiveEdit (nullptr);
+        commands = nullptr;
+        WindowTest::TearDown();
+    }
+
+    fervaline_engine::EditViewState& view() const           { return edit->getViewState(); }
+    fervaline_engine::TransportControl& transport() const   { return edit->getTransport(); }
+
+    std::unique_ptr<FervalineCommandManager> commands;
+    DarkLookAndFeel lookAndFeel;
+    const juce::String editXml { "<EDIT><TRACK name=\"a\" mediaId=\"1234/1\"/></EDIT>" };
+};
+
+} // namespace fervaline_test

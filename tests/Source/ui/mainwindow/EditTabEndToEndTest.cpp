@@ -1,0 +1,146 @@
+#include "support/fervaline_TestSupport.h"
+#include "../support/EndToEndRunner.h"
+
+#include <fervaline_engine/project/fervaline_Project.h>
+
+namespace
+{
+    const juce::String projectsRow ("(38,44,61)");   // the scheme's container background
+
+    /** An example project with one Edit of three tracks, which the program lists at its first
+        start (the "findExamples" setting). */
+    bool writeExampleProject (const juce::File& appData)
+    {
+        // The program's own folder inside the app-data root it is given.
+        auto folder = appData.getChildFile ("Fervaline 4").getChildFile ("examples").getChildFile ("Demo");
+
+        if (! folder.createDirectory())
+            return false;
+
+        juce::String text ("<EDIT>");
+
+        for (int t = 0; t < 3; ++t)
+        {
+            text << "<TRACK name=\"Drums " << (t + 1) << "\" mediaId=\"1234/" << juce::String::toHexString (t + 10) << "\">";
+
+            for (int c = 0; c < 4; ++c)
+                text << "<CLIP type=\"wave\" name=\"Clip " << (c + 1) << "\" start=\"" << (c * 4.0 + t) << "\" length=\"3\""
+                     << " mediaId=\"1234/" << juce::String::toHexString (100 + t * 10 + c) << "\"/>";
+
+            text << "</TRACK>";
+        }
+
+        auto editFile = folder.getChildFile ("Song.fervalineedit");
+
+        if (! editFile.replaceWithText (text + "</EDIT>"))
+            return false;
+
+        fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Demo.fervaline"));
+        project->createNewProjectId();
+        project->setProjectProperty ("name", "Demo");
+        return project->createNewItem (editFile, "edit", "Song", {}, 1, false) != nullptr && project->save();
+    }
+
+    int countDifferences (const juce::StringArray& a, const juce::StringArray& b)
+    {
+        int n = std::abs (a.size() - b.size());
+
+        for (int i = 0; i < juce::jmin (a.size(), b.size()); ++i)
+            n += a[i] != b[i] ? 1 : 0;
+
+        return n;
+    }
+}
+
+//==============================================================================
+// The main road: the Projects tab lists the project, a double click on its Edit opens the Edit
+// tab, which loads the Edit and shows its edit window over the controls; play moves the cursor.
+TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJack)
+{
+    // The program plays through the test run's JACK server.
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    ASSERT_TRUE (writeExampleProject (run.getAppDataFolder()));
+    int exitCode = -1;
+    fervaline_test::runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + run.getAppDataFolder().getFullPathName(),
+                                  fervaline_test::getHelperProgram ("fervaline_settings_writer").getFullPathName(),
+                                  "normal", "findExamples", "1" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+
+    ASSERT_TRUE (run.start().wasOk());
+    auto id = run.waitForWindow ("Fervaline");
+    juce::Rectangle<int> window;
+    ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
+        << run.getProgramOutput();
+
+    auto rowPoint = window.getPosition() + juce::Point<int> (400, 30 + 4 + 10);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (rowPoint) == projectsRow; }, 20000));
+
+    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+    auto click = [&] (juce::Point<int> p, int clicks)
+    {
+        auto q = at (p);
+        return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "--repeat", juce::String (clicks), "1" });
+    };
+
+    // The tabs start right of the first-run panel (225 pixels) under the 30-pixel strip. The
+    // project tree's first row is "Active Projects" (opened with the Right key), the project is
+    // the row under it; selecting it lists its items on the right, the Edit first.
+    const juce::Point<int> activeRow (280, 44), projectRow (300, 64), editRow (500, 44);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (at ({ 277, 646 })); return p.isNotEmpty() && p != projectsRow; }, 20000))
+        << "the first-run panel did not settle";
+
+    auto editRowText = juce::Rectangle<int> (424, 38, 40, 12) + window.getPosition();
+    auto hasText = [&] (juce::Rectangle<int> r)
+    {
+        for (auto& p : run.readPixels (r))
+            if (p != projectsRow)
+                return true;
+
+        return false;
+    };
+
+    // The panel may still be sliding the tabs at the first tries.
+    auto listed = fervaline_test::pumpUntil ([&]
+    {
+        click (activeRow, 1);
+        run.xdotool ({ "key", "Right" });
+        click (projectRow, 1);
+        return hasText (editRowText);
+    }, 20000);
+    run.takeScreenshot ("edit-tab-1-project");
+    ASSERT_TRUE (listed) << "the project's items do not show";
+
+    // The Edit tab: a third tab button, then the edit window over the controls strip, whose
+    // transport panel (bottom right) holds the play button.
+    ASSERT_TRUE (click (editRow, 2));
+    const auto tabButton = juce::Point<int> (200, 15);
+    const auto trackArea = juce::Rectangle<int> (360, 556, 540, 1);
+    const auto playButton = juce::Point<int> (1101, 645);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at (tabButton)) != run.readPixel (at ({ 500, 15 })); }, 20000))
+        << "no Edit tab";
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at (playButton)) != projectsRow && run.readPixel (at (playButton)).isNotEmpty(); }, 30000))
+        << "the Edit did not load into its window";
+    run.xdotool ({ "mousemove", juce::String (at ({ 700, 720 }).x), juce::String (at ({ 700, 720 }).y) });
+    run.takeScreenshot ("edit-tab-2-loaded");
+
+    // Stopped, the track area stays as it is (the control); playing, the play head crosses it.
+    auto area = trackArea + window.getPosition();
+    auto still = run.readPixels (area);
+    ASSERT_GT (still.size(), 100);
+    fervaline_test::pumpFor (500);      // nothing may change while stopped: time itself is tested
+    EXPECT_EQ (countDifferences (run.readPixels (area), still), 0) << "the view moves while stopped";
+
+    ASSERT_TRUE (click (playButton, 1));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return countDifferences (run.readPixels (area), still) > 0; }, 20000))
+        << "the play head does not move after play";
+    run.takeScreenshot ("edit-tab-3-playing");
+
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+    EXPECT_FALSE (run.readLog().contains ("*** ERROR")) << run.readLog();
+}
