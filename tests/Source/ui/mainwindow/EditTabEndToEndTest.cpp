@@ -118,12 +118,18 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
 
     // The Edit tab: a third tab button, then the edit window over the controls strip, whose
     // transport panel (bottom right) holds the play button.
-    ASSERT_TRUE (click (editRow, 2));
     const auto tabButton = juce::Point<int> (200, 15);
     const auto trackArea = juce::Rectangle<int> (360, 556, 540, 1);
     const auto playButton = juce::Point<int> (1101, 645);
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at (tabButton)) != run.readPixel (at ({ 500, 15 })); }, 20000))
-        << "no Edit tab";
+    auto hasEditTab = [&] { return run.readPixel (at (tabButton)) != run.readPixel (at ({ 500, 15 })); };
+
+    // A loaded machine can part the two clicks of a double click: it is given again until the
+    // tab shows (a second opening of an open Edit only brings its tab forward).
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click (editRow, 2);
+        return fervaline_test::pumpUntil (hasEditTab, 3000);
+    }, 30000)) << "no Edit tab";
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at (playButton)) != projectsRow && run.readPixel (at (playButton)).isNotEmpty(); }, 30000))
         << "the Edit did not load into its window";
     run.xdotool ({ "mousemove", juce::String (at ({ 700, 720 }).x), juce::String (at ({ 700, 720 }).y) });
@@ -140,6 +146,22 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return countDifferences (run.readPixels (area), still) > 0; }, 20000))
         << "the play head does not move after play";
     run.takeScreenshot ("edit-tab-3-playing");
+
+    // The transport's time display counts while playing (its digits change between reads);
+    // Space stops the transport, and then two reads half a second apart are the same.
+    const auto timeDisplay = juce::Rectangle<int> (1120, 620, 70, 12) + window.getPosition();
+    auto shown = run.readPixels (timeDisplay);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return countDifferences (run.readPixels (timeDisplay), shown) > 0; }, 5000))
+        << "the time display does not count while playing";
+
+    run.xdotool ({ "key", "space" });
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        auto first = run.readPixels (timeDisplay);
+        fervaline_test::pumpFor (500);
+        return countDifferences (run.readPixels (timeDisplay), first) == 0;
+    }, 10000)) << "Space does not stop the transport";
+    run.takeScreenshot ("edit-tab-4-stopped");
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
     EXPECT_FALSE (run.readLog().contains ("*** ERROR")) << run.readLog();
