@@ -164,5 +164,15 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
     run.takeScreenshot ("edit-tab-4-stopped");
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
-    EXPECT_FALSE (run.readLog().contains ("*** ERROR")) << run.readLog();
+
+    // The test run's JACK server is shared: the MIDI ports of other tests' clients come and go,
+    // and the program rightly says so. Any other error line is this run's own.
+    juce::StringArray lines, errors;
+    lines.addLines (run.readLog());
+
+    for (auto& line : lines)
+        if (line.contains ("*** ERROR") && ! (line.contains ("The MIDI port ") && line.endsWith (" has gone away")))
+            errors.add (line);
+
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 }
