@@ -10,23 +10,10 @@
 
 using namespace fervaline_engine;
 
-namespace
-{
-    // Right after start-up the window system may not have activated the first window yet.
-    MainWindow* findTargetWindow (WindowManager& windows)
-    {
-        if (auto* active = windows.getActiveMainWindow())
-            return active;
-
-        return windows.getWindows().getFirst();
-    }
-}
-
 juce::StringArray CommandLineFiles::tokenise (const juce::String& commandLine)
 {
     juce::StringArray tokens;
     tokens.addTokens (commandLine, " \n\t\r", "\"");
-    tokens.removeEmptyStrings();
 
     for (auto& token : tokens)
         token = token.unquoted();
@@ -69,7 +56,6 @@ void CommandLineFiles::open (const juce::String& commandLine, WindowManager& win
 
     // Other files are what a drop on the window takes; the window takes no drops yet.
     logError ("Not opened from the command line (not a project, Edit or archive): " + tokens.joinIntoString (", "));
-    juce::ignoreUnused (windows);
 }
 
 void CommandLineFiles::openProject (const juce::File& file)
@@ -117,7 +103,7 @@ bool CommandLineFiles::openEdit (const juce::File& editFile, WindowManager& wind
 
         if (auto item = project->getProjectItemForFile (editFile))
         {
-            if (auto* window = findTargetWindow (windows))
+            if (auto* window = windows.getActiveOrFirstMainWindow())
                 window->getContent()->showEdit (item);
 
             return true;

@@ -133,6 +133,14 @@ MainWindow* WindowManager::getActiveMainWindow() const
     return dynamic_cast<MainWindow*> (activeWindow.getComponent());
 }
 
+MainWindow* WindowManager::getActiveOrFirstMainWindow() const
+{
+    if (auto* active = getActiveMainWindow())
+        return active;
+
+    return windows.getFirst();
+}
+
 void WindowManager::mainWindowActivated (MainWindow& window)
 {
     if (activeWindow.getComponent() != &window)

@@ -59,6 +59,10 @@ public:
     //==============================================================================
     MainWindow* getActiveMainWindow() const;
 
+    /** The active main window, else the first: right after start-up the window system may not
+        have activated one yet. Null without windows. */
+    MainWindow* getActiveOrFirstMainWindow() const;
+
     /** A window was made or became active. */
     void mainWindowActivated (MainWindow&);
 

@@ -213,11 +213,7 @@ void ProjectListComponent::createProjectFolder (juce::ValueTree folder)
 void ProjectListComponent::showProjectInProjectsTab (const fervaline_engine::Project& project)
 {
     auto* windows = WindowManager::getInstance();
-    auto* window = windows != nullptr ? windows->getActiveMainWindow() : nullptr;
-
-    // Right after start-up the window system may not have activated the first window yet.
-    if (window == nullptr && windows != nullptr)
-        window = windows->getWindows().getFirst();
+    auto* window = windows != nullptr ? windows->getActiveOrFirstMainWindow() : nullptr;
 
     if (window == nullptr)
         return;
