@@ -283,7 +283,11 @@ TEST_F (PopupHelpTest, TheKeyboardActionFindsTheHelpIdInTheTooltipOfTheControlOr
         help().showHelpFor ("playbutton", &control, true);
         ASSERT_TRUE (pumpUntil ([&] { return help().getBubble() != nullptr; }));
 
+        // Other programs on the test display move the real pointer at any moment, and the window
+        // hears of it while messages are delivered: the pointer is put back over the control with
+        // no message in between.
         control.setTooltip (c.tooltip);
+        sendMouse (centreOf (inner), {});
         help().showHelpForComponentUnderMouse();
 
         if (c.expectedText == nullptr)
