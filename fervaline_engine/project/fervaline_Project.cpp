@@ -692,10 +692,13 @@ ProjectItem::Ptr Project::createNewItem (const juce::File& f, const juce::String
         return {};
     }
 
-    ProjectItem::Ptr item = new ProjectItem (name, type, description, {}, category, 0, createUniqueItemID());
+    // The path comes from this project's own folder: a project that is not on the manager's
+    // list yet (being written before it is added) would otherwise keep an item without a file.
+    ProjectItem::Ptr item = new ProjectItem (name, type, description, ProjectItem::getStoredPathFor (f, getDirectory()),
+                                             category, 0, createUniqueItemID());
     addEntry (item, atTop);
 
-    item->setSourceFile (f);
+    item->setSourceFile (f);        // tells the index and the host, when listed
     item->updateLengthFromFile();
     markChanged();
     return item;

@@ -525,7 +525,7 @@ void ProjectItem::setSourceFile (const juce::File& file)
 
     {
         const juce::ScopedLock sl (lock);
-        storedPath = isInsideFolder (file, folder) ? file.getRelativePathFrom (folder) : file.getFullPathName();
+        storedPath = getStoredPathFor (file, folder);
         resolvedFile = juce::File();
     }
 
@@ -534,6 +534,11 @@ void ProjectItem::setSourceFile (const juce::File& file)
     markChanged();
     project->markChanged();
     triggerAsyncUpdate();
+}
+
+juce::String ProjectItem::getStoredPathFor (const juce::File& file, const juce::File& projectFolder)
+{
+    return isInsideFolder (file, projectFolder) ? file.getRelativePathFrom (projectFolder) : file.getFullPathName();
 }
 
 void ProjectItem::handleAsyncUpdate()

@@ -117,6 +117,9 @@ public:
     /** Stores the file (relative when it lies inside the project folder). */
     void setSourceFile (const juce::File&);
 
+    /** The path an item of a project in this folder stores for the file. */
+    static juce::String getStoredPathFor (const juce::File&, const juce::File& projectFolder);
+
     juce::String getSourceFileName() const;
     bool refersToFile (const juce::File&) const;
 

@@ -68,6 +68,42 @@ TEST_F (ProjectTest, AFreshProjectIsInvalidUntilItGetsANumberAndThenSavesAnEmpty
     EXPECT_EQ (parsed["words"].getDynamicObject()->getProperties().size(), 0);
 }
 
+// A project written before it is on the manager's list (an example set, a project made by a
+// tool) keeps its items' files; once listed, they resolve. The listed case is the control.
+TEST_F (ProjectTest, ItemsMadeBeforeTheProjectIsListedKeepTheirFiles)
+{
+    for (bool listedFirst : { false, true })
+    {
+        SCOPED_TRACE (listedFirst ? "listed first" : "listed after");
+        const juce::String name (listedFirst ? "Listed" : "Unlisted");
+        auto f = folder.getChildFile (name).getChildFile (name + ".fervaline");
+        auto inside = makeFile (f.getParentDirectory().getChildFile ("Song.fervalineedit"), "<EDIT/>");
+        auto outside = makeFile (folder.getChildFile ("elsewhere").getChildFile (name + ".wav"));
+        auto* pm = ProjectManager::getInstance();
+
+        Project::Ptr p = listedFirst ? makeListedProject (name) : Project::Ptr (new Project (f));
+
+        if (! listedFirst)
+            p->createNewProjectId();
+
+        auto a = p->createNewItem (inside, "edit", "Song", {}, 1, false);
+        auto b = p->createNewItem (outside, "wave", "Take", {}, 5, false);
+        ASSERT_TRUE (a != nullptr && b != nullptr);
+        EXPECT_EQ (a->getStoredPath(), "Song.fervalineedit");
+        EXPECT_EQ (b->getStoredPath(), outside.getFullPathName());
+        ASSERT_TRUE (p->save());
+        p = nullptr;
+
+        auto listed = pm->addProjectToFolder (f, true, -1, pm->getActiveProjectsFolder());
+        ASSERT_NE (listed, nullptr);
+        auto edit = listed->getProjectItemForID (a->getID());
+        auto take = listed->getProjectItemForID (b->getID());
+        ASSERT_TRUE (edit != nullptr && take != nullptr);
+        EXPECT_EQ (edit->getSourceFile(), inside);
+        EXPECT_EQ (take->getSourceFile(), outside);
+    }
+}
+
 TEST_F (ProjectTest, ASavedProjectReadsBackTheSameInAnIndependentReader)
 {
     auto p = makeListedProject ("Reader");

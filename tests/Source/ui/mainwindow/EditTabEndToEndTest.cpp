@@ -135,6 +135,23 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
     run.xdotool ({ "mousemove", juce::String (at ({ 700, 720 }).x), juce::String (at ({ 700, 720 }).y) });
     run.takeScreenshot ("edit-tab-2-loaded");
 
+    // The file's tracks hold clips from the first bar on: their blocks stand out warm on the
+    // lanes, which are cool greys and blues when empty (a blank Edit in its place shows none).
+    auto warmPixels = [&] (juce::Rectangle<int> r)
+    {
+        int n = 0;
+
+        for (auto& p : run.readPixels (r + window.getPosition()))
+        {
+            auto rgb = juce::StringArray::fromTokens (p.removeCharacters ("()"), ",", {});
+            n += rgb.size() == 3 && rgb[0].getIntValue() > rgb[2].getIntValue() + 40 ? 1 : 0;
+        }
+
+        return n;
+    };
+    EXPECT_GT (warmPixels ({ 420, 90, 400, 40 }), 100) << "the lanes show none of the Edit's clips";
+    EXPECT_EQ (warmPixels ({ 420, 300, 400, 20 }), 0) << "the check cannot tell a clip from the empty area";
+
     // Stopped, the track area stays as it is (the control); playing, the play head crosses it.
     auto area = trackArea + window.getPosition();
     auto still = run.readPixels (area);
