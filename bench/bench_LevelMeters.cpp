@@ -87,9 +87,12 @@ namespace
             DeviceManager::getInstance()->getAudioDeviceManager().removeAudioCallback (&feeder);
         }
 
-        void start()
+        /** Starts the audio callback's feeding; the device's xrun count once it runs. */
+        int startFeeding()
         {
             DeviceManager::getInstance()->getAudioDeviceManager().addAudioCallback (&feeder);
+            juce::Thread::sleep (200);
+            return getDevice()->getXRunCount();
         }
 
         std::array<LevelMeasurer, numMeasurers> measurers;
@@ -149,9 +152,7 @@ static void meterWall (benchmark::State& state)
     }
 
     Wall wall;
-    wall.start();
-    juce::Thread::sleep (200);
-    const auto xrunsBefore = getDevice()->getXRunCount();
+    const auto xrunsBefore = wall.startFeeding();
 
     for (auto _ : state)
     {
@@ -177,9 +178,7 @@ static void feederAlone (benchmark::State& state)
     }
 
     Wall wall;
-    wall.start();
-    juce::Thread::sleep (200);
-    const auto xrunsBefore = getDevice()->getXRunCount();
+    const auto xrunsBefore = wall.startFeeding();
 
     for (auto _ : state)
     {

@@ -27,12 +27,7 @@ namespace
             selection = nullptr;
             edit = nullptr;
 
-            if (auto* dm = DeviceManager::getInstanceWithoutCreating())
-            {
-                dm->shutdown();
-                dm->clearAllDevices();
-                dm->getAudioDeviceManager().closeAudioDevice();
-            }
+            fervaline_test::closeDeviceManager();
 
             EditWindowTest::TearDown();
         }

@@ -1,6 +1,8 @@
 #include "fervaline_engine/model/clips/fervaline_WaveClipTestSupport.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_TestSupport.h"
+
+#include <jack/jack.h>
 #include "ui/ColourScheme.h"
 #include "ui/edit/MasterLevelMeter.h"
 #include "ui/edit/TransportComponent.h"
@@ -13,6 +15,30 @@
 
 namespace
 {
+    /** Every output port that feeds system:playback_1 or _2. */
+    juce::StringArray findPortsFeedingThePlaybackPorts()
+    {
+        juce::StringArray found;
+        jack_status_t status {};
+        auto* client = jack_client_open ("meter-reference", JackNoStartServer, &status);
+
+        if (client == nullptr)
+            return found;
+
+        for (auto* sink : { "system:playback_1", "system:playback_2" })
+            if (auto* port = jack_port_by_name (client, sink))
+                if (auto** connections = jack_port_get_all_connections (client, port))
+                {
+                    for (int i = 0; connections[i] != nullptr; ++i)
+                        found.add (connections[i]);
+
+                    jack_free (connections);
+                }
+
+        jack_client_close (client);
+        return found;
+    }
+
     class MasterLevelMeterJackTest  : public fervaline_test::WaveClipEditTest
     {
     protected:
@@ -21,12 +47,7 @@ namespace
             panel = nullptr;
             edit = nullptr;
 
-            if (auto* dm = fervaline_engine::DeviceManager::getInstanceWithoutCreating())
-            {
-                dm->shutdown();
-                dm->clearAllDevices();
-                dm->getAudioDeviceManager().closeAudioDevice();
-            }
+            fervaline_test::closeDeviceManager();
 
             WaveClipEditTest::TearDown();
         }
@@ -44,7 +65,11 @@ TEST_F (MasterLevelMeterJackTest, APlayingMinus6dBSineShowsAtItsScalePositionOnT
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
 
     applyColourScheme (ColourScheme());
+    // Other test programs' clients on the shared server feed the playback ports too: this
+    // process's are the ones that were not there before its device opened (the server offers
+    // no client's pid to tell them apart).
     fervaline_engine::DeviceManager::resetForTests();
+    const auto othersBefore = findPortsFeedingThePlaybackPorts();
     ASSERT_TRUE (fervaline_test::openDeviceManagerOnTestServer());
 
     auto sine = makeItem ("sine", { "synth", "30", "sine", "440", "gain", "-6" }, { "-r", "48000" });
@@ -64,17 +89,13 @@ TEST_F (MasterLevelMeterJackTest, APlayingMinus6dBSineShowsAtItsScalePositionOnT
     LevelMeterComponentManager::setPlaying (true);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return meter->getLevelPosition (0) > 0; }, 10000)) << "nothing on the meter";
 
-    // The reference: what the program sends to the server, recorded by jack_rec from the ports
+    // The reference: what this process sends to the server, recorded by jack_rec from its ports
     // that feed the playback ports and read by sox.
+    auto sources = findPortsFeedingThePlaybackPorts();
+    for (auto& other : othersBefore)
+        sources.removeString (other);
+    ASSERT_EQ (sources.size(), 2) << sources.joinIntoString (", ");
     int exitCode = -1;
-    juce::StringArray lines, sources;
-    lines.addLines (fervaline_test::runProgram ({ "jack_lsp", "-c" }, exitCode));
-
-    for (int i = 0; i + 1 < lines.size(); ++i)
-        if (lines[i].startsWith ("system:playback_") && lines[i + 1].startsWithChar (' '))
-            sources.add (lines[i + 1].trim());
-
-    ASSERT_EQ (sources.size(), 2) << lines.joinIntoString ("\n");
     const auto take = project->getDirectory().getChildFile ("master.wav");
     fervaline_test::runProgram ({ "jack_rec", "-f", take.getFullPathName(), "-d", "1", sources[0], sources[1] }, exitCode);
     ASSERT_TRUE (take.existsAsFile());
