@@ -9,6 +9,7 @@
 #include "UserSettings.h"
 #include "WebAccess.h"
 #include "ui/automation/ParameterControlMappingsEditor.h"
+#include "ui/meters/LevelMeterComponentManager.h"
 #include <fervaline_engine/utilities/fervaline_MenuModel.h>
 #include <fervaline_engine/utilities/fervaline_ThreadPoolJobWithProgress.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -365,6 +366,11 @@ bool FervalineServices::openWebsite (const juce::String& address)
 }
 
 //==============================================================================
+void FervalineServices::resetAllOverloadIndicators()
+{
+    LevelMeterComponentManager::resetAllOverloadIndicators();
+}
+
 bool FervalineServices::areBigInputMetersShown()
 {
     return bigInputMetersShown.load();

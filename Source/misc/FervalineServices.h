@@ -90,6 +90,9 @@ public:
     bool areBigInputMetersShown() override;
     void setBigInputMetersShown (bool) override;
 
+    /** Every level meter's overload indicator clears at its next refresh. */
+    void resetAllOverloadIndicators() override;
+
     /** The toolkit's current modifier keys. */
     bool isCommandKeyDown() override;
 

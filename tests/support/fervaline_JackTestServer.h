@@ -48,6 +48,18 @@ inline bool openDeviceManagerOnTestServer()
     return false;
 }
 
+/** Closes the process's device manager, its devices and its JACK client (before the server
+    goes), when there is one. */
+inline void closeDeviceManager()
+{
+    if (auto* dm = fervaline_engine::DeviceManager::getInstanceWithoutCreating())
+    {
+        dm->shutdown();
+        dm->clearAllDevices();
+        dm->getAudioDeviceManager().closeAudioDevice();
+    }
+}
+
 /** Points this process's JACK clients at another server for its lifetime. */
 struct ScopedJackServerName
 {

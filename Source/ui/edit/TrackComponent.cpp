@@ -1,6 +1,7 @@
 #include "TrackComponent.h"
 #include "DraggedTracks.h"
 #include "EditDrawing.h"
+#include "GhostTrackContainer.h"
 #include "MidiPopoutKeyboard.h"
 #include "RenameItemCallback.h"
 #include "StripWindow.h"
@@ -213,8 +214,37 @@ void TrackComponent::resized()
         pluginAreaHeight = juce::jmin (H - 1, 60);
 
     lane->setBounds (L, 0, juce::jmax (0, R - L), H);
+    updateGhostTracks();
     updateMidiPopupPosition();
     repaint();
+}
+
+void TrackComponent::updateGhostTracks()
+{
+    auto* audioTrack = dynamic_cast<fervaline_engine::AudioTrack*> (track.get());
+    const auto ghosts = audioTrack != nullptr ? audioTrack->getGhostTracks() : juce::Array<fervaline_engine::AudioTrack*>();
+
+    if (ghosts.isEmpty())
+    {
+        ghostTrackContainer = nullptr;
+        return;
+    }
+
+    juce::Array<fervaline_engine::ClipTrack*> clipTracks;
+
+    for (auto* t : ghosts)
+        clipTracks.add (t);
+
+    if (ghostTrackContainer == nullptr)
+    {
+        ghostTrackContainer = std::make_unique<GhostTrackContainer> (*lane);
+        addAndMakeVisible (*ghostTrackContainer);
+    }
+
+    if (ghostTrackContainer->getGhostTracks() != clipTracks)
+        ghostTrackContainer->setGhostTracks (clipTracks);
+
+    ghostTrackContainer->setBounds (lane->getBounds());
 }
 
 void TrackComponent::moved()

@@ -37,6 +37,14 @@ public:
     fervaline_engine::Track& getTrack() const noexcept          { return *track; }
     TrackItemHolder& getLane() const noexcept                   { return *lane; }
 
+    class GhostTrackContainer;
+
+    /** The layer of the track's ghost tracks over the lane, or null while it has none. */
+    GhostTrackContainer* getGhostTrackContainer() const noexcept    { return ghostTrackContainer.get(); }
+
+    /** Makes, updates or removes the ghost-track layer from the track's ghost-track list. */
+    void updateGhostTracks();
+
     //==============================================================================
     void refreshHeader();
     void trackChanged();
@@ -116,6 +124,7 @@ private:
     fervaline_engine::EditViewState& viewState;
     fervaline_engine::SelectionManager& selectionManager;
     std::unique_ptr<TrackItemHolder> lane;
+    std::unique_ptr<GhostTrackContainer> ghostTrackContainer;
     juce::Component::SafePointer<MidiPopoutKeyboard> popoutKeyboard;
     int pluginAreaY = 0, pluginAreaHeight = 0;
     bool mouseOverHeader = false;

@@ -1,7 +1,9 @@
 #include "TrackItemHolder.h"
+#include "BigTrackMeterComp.h"
 #include "CurrentQuantiseLevelComp.h"
 #include "DragStepYield.h"
 #include "EditDrawing.h"
+#include "RecordingStripComponent.h"
 #include "StripWindow.h"
 #include "TrackComponent.h"
 #include "TrackComponentHolder.h"
@@ -19,7 +21,9 @@
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
+#include <fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 #include <algorithm>
@@ -74,6 +78,9 @@ TrackItemHolder::~TrackItemHolder()
         selectionManager->removeChangeListener (this);
 
     stopTimer();
+    bigMeter = nullptr;
+    recordingStrip = nullptr;
+    recordingItem = nullptr;
     dropTarget = nullptr;
 }
 
@@ -189,8 +196,14 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
     auto* manager = stack != nullptr ? &stack->getItemComponentManager() : nullptr;
     shownComponents.clear();
 
+    if (bigMeter != nullptr)
+        bigMeter->update();
+
     if (h >= minHeightForItems)
     {
+        if (recordingStrip != nullptr)
+            recordingStrip->updatePosition (*this);
+
         forEachItemInView (getEditViewState().viewLeft.get(), getEditViewState().viewRight.get(), [&] (TrackItem& item)
         {
             ++itemsInView;
@@ -230,7 +243,8 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
     {
         auto* c = dynamic_cast<TrackItemComponent*> (getChildComponent (i));
 
-        if (c == nullptr || std::binary_search (shownComponents.begin(), shownComponents.end(), c))
+        if (c == nullptr || c == recordingStrip.get()
+             || std::binary_search (shownComponents.begin(), shownComponents.end(), c))
             continue;
 
         const bool selected = selectionManager != nullptr && selectionManager->isSelected (&c->getItem());
@@ -252,12 +266,54 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
 
 void TrackItemHolder::updateRecordingDisplay()
 {
-    // The recording strip is the clip components' work; a lane without it has nothing to show.
+    bool recordingHere = false;
+
+    if (track != nullptr && track->edit.getTransport().isRecording())
+        for (auto* instance : track->edit.getAllInputDevices())
+            if (instance->isRecordingActive() && (Track*) instance->findTargetTrack() == track)
+                recordingHere = true;
+
+    if (recordingHere && selectionManager != nullptr)
+    {
+        if (recordingStrip == nullptr)
+        {
+            recordingItem = new DummyRecordingTrackItem (*track);
+            recordingStrip = std::make_unique<RecordingStripComponent> (*this, *selectionManager, *recordingItem);
+            addAndMakeVisible (*recordingStrip);
+            recordingStrip->refresh();
+        }
+    }
+    else
+    {
+        recordingStrip = nullptr;
+        recordingItem = nullptr;
+    }
+
+    if (bigMeter != nullptr)
+        bigMeter->update();
 }
 
 //==============================================================================
 void TrackItemHolder::resized()
 {
+    if (ApplicationServices::get().areBigInputMetersShown())
+    {
+        if (bigMeter == nullptr)
+        {
+            bigMeter = std::make_unique<BigTrackMeterComp>();
+            addAndMakeVisible (*bigMeter);
+            bigMeter->addMouseListener (this, true);
+        }
+
+        bigMeter->setBounds (getLocalBounds());
+        bigMeter->toFront (false);
+    }
+    else if (bigMeter != nullptr)
+    {
+        bigMeter = nullptr;
+        updateClipPositions (true);
+    }
+
     updateClipPositions (false);
 }
 

@@ -13,6 +13,7 @@ namespace fervaline_engine
     class TrackItem;
 }
 
+class DummyRecordingTrackItem;
 class TrackComponentHolder;
 
 //==============================================================================
@@ -42,6 +43,8 @@ public:
     ~TrackItemHolder() override;
 
     class TrackDragTargetPimpl;
+    class BigTrackMeterComp;
+    class RecordingStripComponent;
 
     static constexpr int minHeightForItems = 10;
     static constexpr int maxHeightPaintedByLane = 15;
@@ -50,8 +53,15 @@ public:
     /** Places the items in view; updateComponents makes each component show its item anew. */
     void updateClipPositions (bool updateComponents);
 
-    /** Shows or removes the strip of a recording on this track. */
+    /** Shows or removes the strip of a recording on this track, and brings the big input meter
+        to the track's inputs. */
     void updateRecordingDisplay();
+
+    /** The strip of the recording on this track, or null while it records nothing. */
+    RecordingStripComponent* getRecordingStrip() const noexcept     { return recordingStrip.get(); }
+
+    /** The big input meter, or null while big input meters are hidden. */
+    BigTrackMeterComp* getBigMeter() const noexcept                 { return bigMeter.get(); }
 
     /** An item's rectangle in the lane, at most 50 pixels beyond either edge and within
         ±10000 pixels, at least 2 pixels wide. */
@@ -109,6 +119,9 @@ private:
     fervaline_engine::Track* track;
     fervaline_engine::SelectionManager* selectionManager;
     std::unique_ptr<TrackDragTargetPimpl> dropTarget;
+    std::unique_ptr<BigTrackMeterComp> bigMeter;
+    std::unique_ptr<RecordingStripComponent> recordingStrip;
+    juce::ReferenceCountedObjectPtr<DummyRecordingTrackItem> recordingItem;
     bool isCursorDrag = false;
     bool isMarqueeDrag = false;
     int itemsInView = 0;

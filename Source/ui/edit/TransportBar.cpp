@@ -170,6 +170,10 @@ void TransportBar::resized()
         if (child != nullptr)
             child->setBounds (area);
 
+    // Until the frame exists the meter takes the frame's place less its 2-pixel border.
+    if (levelMeter != nullptr && meterFrame == nullptr)
+        levelMeter->setBounds (l.meterFrame.reduced (2));
+
     if (masterChain != nullptr)
         masterChain->setVisible (l.chainShown);
 

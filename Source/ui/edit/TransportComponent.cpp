@@ -1,11 +1,13 @@
 #include "TransportComponent.h"
 #include "CurrentTimeDisplay.h"
+#include "MasterLevelMeter.h"
 #include "ModeButtons.h"
 #include "TransportButtons.h"
 #include "ui/FervalineLookAndFeel.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/playback/fervaline_EditPlaybackContext.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
 
 TransportComponent::TransportComponent (fervaline_engine::EditViewState& vs, fervaline_engine::TransportControl& tc,
@@ -22,6 +24,8 @@ TransportComponent::TransportComponent (fervaline_engine::EditViewState& vs, fer
         addAndMakeVisible (transportButtons.get());
         addAndMakeVisible (modeButtons.get());
     }
+
+    createMasterLevelMeter();
 }
 
 TransportComponent::~TransportComponent()
@@ -43,6 +47,18 @@ void TransportComponent::showFormat (CurrentTimeDisplay& display, int format)
 void TransportComponent::updateTimecodeFormat()
 {
     showFormat (*timeDisplay, (int) viewState.edit.getTimecodeFormat());
+}
+
+void TransportComponent::createMasterLevelMeter()
+{
+    auto* context = transport.getCurrentPlaybackContext();
+
+    if (context == nullptr)
+        return;
+
+    levelMeter = std::make_unique<MasterLevelMeter> (context->getLevelMeasurer());
+    addAndMakeVisible (levelMeter.get());
+    resized();
 }
 
 void TransportComponent::handleAsyncUpdate()
@@ -108,4 +124,8 @@ void TransportComponent::resized()
         if (c.child != nullptr)
             c.child->setBounds (getTransportGridCell (*this, c.column, c.row, c.columns, c.rows,
                                                       c.gridColumns, c.gap, c.topTrim, c.bottomTrim));
+
+    // Until the frame exists the meter takes the frame's cell less its 2-pixel border.
+    if (levelMeter != nullptr && meterFrame == nullptr)
+        levelMeter->setBounds (getTransportGridCell (*this, 11, 3, 2, 6, 13, 4, 2, 0).reduced (2));
 }

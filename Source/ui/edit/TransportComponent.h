@@ -38,6 +38,12 @@ public:
         calls it when either changes. */
     virtual void updateTimecodeFormat();
 
+    /** With a playback context, replaces the master meter by one on the context's level
+        measurer and lays the panel out again; without one it does nothing. */
+    void createMasterLevelMeter();
+
+    juce::Component* getMasterLevelMeter() const noexcept  { return levelMeter.get(); }
+
     /** Repaints the master volume (coalesced). */
     void triggerMasterVolumeRepaint()                       { triggerAsyncUpdate(); }
 

@@ -17,6 +17,7 @@
 #include "../edit/TransportBar.h"
 #include "../edit/TransportComponent.h"
 #include "../edit/TrackComponentHolder.h"
+#include "../meters/LevelMeterComponentManager.h"
 #include "../propertypanels/DetailComponentHolder.h"
 #include "../../misc/ApplicationState.h"
 #include "../../misc/BubbleController.h"
@@ -102,7 +103,10 @@ EditTab::~EditTab()
     }
 
     if (transport != nullptr)
+    {
+        transport->removeChangeListener (this);
         transport->setListener (nullptr);
+    }
 
     LoadTask::abandon (std::move (loadTask));
 
@@ -239,6 +243,7 @@ void EditTab::editLoaded (std::unique_ptr<Edit> loaded)
     treeWatcher = std::make_unique<TreeWatcher> (*this, edit->state);
     autoSaveTimer = std::make_unique<AutoSaveTimer> (*this);
     transport->setListener (this);
+    transport->addChangeListener (this);    // the play-state broadcaster: the meters follow it
 
     spinner = nullptr;
     createContent();
@@ -456,10 +461,17 @@ void EditTab::animateControls()
 }
 
 //==============================================================================
-void EditTab::changeListenerCallback (juce::ChangeBroadcaster*)
+void EditTab::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (edit != nullptr)
+    if (transport != nullptr && source == transport)
+        setMetersPlaying (transport->isPlaying());
+    else if (edit != nullptr)
         updateUndoRedoButtons();
+}
+
+void EditTab::setMetersPlaying (bool isPlaying)
+{
+    LevelMeterComponentManager::setPlaying (isPlaying);
 }
 
 juce::Component* EditTab::findButton (const juce::String& name) const

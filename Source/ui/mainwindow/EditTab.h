@@ -144,5 +144,8 @@ private:
     void stillPlaying() override;
     bool recordingStopped() override;
 
+    /** Passes the transport's play state to every level meter. */
+    void setMetersPlaying (bool isPlaying);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditTab)
 };

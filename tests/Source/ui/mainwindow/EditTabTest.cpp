@@ -8,6 +8,7 @@
 #include "ui/edit/StripWindow.h"
 #include "ui/edit/TransportBar.h"
 #include "ui/edit/TransportComponent.h"
+#include "ui/meters/LevelMeterComponentManager.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "MainWindowTest.h"
 
@@ -448,4 +449,21 @@ TEST_F (EditTabTest, TheRecentListKeepsTheTwentyNewestExistingEditsAndItsMenuSho
 
     EXPECT_EQ (ids, juce::Array<int> ({ 1, 3 }));
     EXPECT_EQ (names, juce::StringArray ({ "Edit0", "Edit1" }));
+}
+
+TEST_F (EditTabTest, TheLevelMetersFollowTheTransportsPlayStateBroadcaster)
+{
+    auto* tab = addLoadedTab (makeItem ("Song"));
+    ASSERT_NE (tab->getEdit(), nullptr);
+    auto& transport = tab->getEdit()->getTransport();
+    LevelMeterComponentManager::setPlaying (true);
+
+    // Another broadcaster the tab hears (its undo manager) leaves the meters alone.
+    tab->getEdit()->getUndoManager().sendSynchronousChangeMessage();
+    EXPECT_TRUE (LevelMeterComponentManager::isPlaying());
+
+    // The transport's announcement carries its state: stopped.
+    ASSERT_FALSE (transport.isPlaying());
+    transport.sendSynchronousChangeMessage();
+    EXPECT_FALSE (LevelMeterComponentManager::isPlaying());
 }
