@@ -31,6 +31,13 @@ void MidiTCHandler::reset (int fps, double offsetSeconds)
     quarterFrameLength = 1.0 / (4.0 * framesPerSecond);
 }
 
+void MidiTCHandler::restart() noexcept
+{
+    lastPlaying = false;
+    lastDragging = false;
+    lastTime = 0.0;
+}
+
 void MidiTCHandler::convert (double t) noexcept
 {
     auto v = std::max (offset + t, 0.0) + 1.0 / 1920000.0;

@@ -30,6 +30,9 @@ public:
     void reset (const Edit*);
     void reset (int framesPerSecond, double offsetSeconds);
 
+    /** Forgets the last block's play state: the next block sends a full frame, as at a start. */
+    void restart() noexcept;
+
     /** Appends the messages for the edit-time window, stamped in seconds from its start. The
         transport gives the cursor while stopped or dragging (0 without one). */
     void addMessages (const PlayHead&, const TransportControl*, juce::Array<juce::MidiMessage>&,

@@ -49,7 +49,16 @@ juce::String MidiOutputDeviceInstance::prepareToPlay (bool isDefaultMidiOutput, 
 
     sendPendingNoteOffs();
     timecode.reset (edit);
-    clock.reset (edit);
+
+    // A graph rebuilt while playing keeps the clock and timecode running (a reset would hold the
+    // clock back to the next beat and send its song position again); a fresh start begins both
+    // anew, with the full frame and the song position.
+    if (! active)
+    {
+        timecode.restart();
+        clock.reset (edit);
+    }
+
     isDefault = isDefaultMidiOutput;
     messages.ensureStorageAllocated (maxMessages);
     active = true;

@@ -35,8 +35,10 @@ public:
         (block size and rate given; 16 samples at 44100 Hz when there is no device). */
     bool start (int blockSize, double sampleRate);
 
-    /** An error text without an open port; otherwise sends pending note-offs, resets the
-        timecode and clock from the Edit and becomes active. Keeps room for maxMessages. */
+    /** An error text without an open port; otherwise sends pending note-offs, takes the
+        timecode's format from the Edit and becomes active. An instance that was not active
+        starts its timecode (a full frame first) and clock (song position) anew; an active one (its
+        graph rebuilt while playing) keeps both running. Keeps room for maxMessages. */
     juce::String prepareToPlay (bool isDefaultMidiOutput, int maxMessages = 1024);
 
     void sendPendingNoteOffs();

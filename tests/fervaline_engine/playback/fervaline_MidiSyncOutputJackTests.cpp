@@ -3,6 +3,7 @@
 #include "fervaline_engine/playback/fervaline_MidiNoteDispatcher.h"
 #include "fervaline_engine/playback/fervaline_PlayHead.h"
 #include "fervaline_engine/playback/devices/fervaline_MidiOutputDeviceInstance.h"
+#include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 
 using namespace fervaline_engine;
 using namespace fervaline_test;
@@ -91,4 +92,82 @@ print(kinds[:3], kinds.count('clock'), kinds.count('quarter_frame'), codes == so
     EXPECT_NEAR (clocks, 48, 2) << output;
     EXPECT_NEAR (quarterFrames, 96, 3) << output;
     EXPECT_EQ (parts[parts.size() - 1], "True") << output;
+}
+
+//==============================================================================
+class MidiSyncOutputTest  : public EditTest {};
+
+// A graph rebuilt while playing prepares its outputs again: the clock and timecode go on as if
+// nothing happened, while a stop and a new start begin both again.
+TEST_F (MidiSyncOutputTest, AGraphRebuiltWhilePlayingKeepsClockAndTimecodeRunningAndANewStartBeginsThemAgain)
+{
+    auto edit = openEdit ("<EDIT/>");     // 120 bpm: 48 clocks a second; 24 frames timecode
+    ASSERT_NE (edit, nullptr);
+
+    LoopbackMidiPortBackend ports { {}, { "Synth" } };
+    MidiOutputDevice device ("Synth", 0, &ports);
+    device.setEnabled (true);
+    ASSERT_TRUE (device.isPortOpen());
+    device.setSendingTimecode (true);
+    device.setSendingMidiClock (true);
+
+    // Two outputs play the same blocks; only the first has its graph rebuilt.
+    MidiOutputDeviceInstance rebuilt (device, nullptr, edit.get()), steady (device, nullptr, edit.get());
+    PlayHead playHead;
+    playHead.playSection (0.0, 100.0);
+
+    for (auto* i : { &rebuilt, &steady })
+    {
+        i->start (480, 48000.0);
+        ASSERT_EQ (i->prepareToPlay (false), "");
+    }
+
+    struct Counts { int clocks = 0, songPositions = 0, fullFrames = 0, quarterFrames = 0; };
+
+    auto play = [&] (MidiOutputDeviceInstance& instance, double from, double to)
+    {
+        Counts c;
+
+        for (int n = 0; from + n * 0.01 < to - 1.0e-9; ++n)
+        {
+            auto t = from + n * 0.01;
+            auto& messages = instance.renderBlock (playHead, { t, t + 0.01 }, 480);
+
+            for (auto& m : messages)
+            {
+                auto status = m.getRawData()[0];
+                c.clocks += status == 0xf8 ? 1 : 0;
+                c.songPositions += status == 0xf2 ? 1 : 0;
+                c.fullFrames += m.getRawDataSize() == 10 ? 1 : 0;
+                c.quarterFrames += status == 0xf1 ? 1 : 0;
+            }
+
+            messages.clearQuick();
+        }
+
+        return c;
+    };
+
+    auto describe = [] (const Counts& c)
+    {
+        return juce::String (c.clocks) + " clocks, " + juce::String (c.songPositions) + " song positions, "
+                 + juce::String (c.fullFrames) + " full frames, " + juce::String (c.quarterFrames) + " quarter frames";
+    };
+
+    auto started = play (rebuilt, 0.0, 0.5);
+    EXPECT_EQ (describe (started), describe (play (steady, 0.0, 0.5)));
+    EXPECT_EQ (started.songPositions, 1);
+    EXPECT_EQ (started.fullFrames, 1);
+
+    ASSERT_EQ (rebuilt.prepareToPlay (false), "");      // the rebuild, while active
+    auto afterRebuild = play (rebuilt, 0.5, 1.0);
+    EXPECT_EQ (describe (afterRebuild), describe (play (steady, 0.5, 1.0))) << "the clock is not held back to the next beat";
+    EXPECT_GT (afterRebuild.clocks, 20);
+
+    // The control: stopped (as the playback context stops its outputs) and started again.
+    rebuilt.setActive (false);
+    ASSERT_EQ (rebuilt.prepareToPlay (false), "");
+    auto restarted = play (rebuilt, 1.0, 1.5);
+    EXPECT_EQ (restarted.songPositions, 1);
+    EXPECT_EQ (restarted.fullFrames, 1);
 }

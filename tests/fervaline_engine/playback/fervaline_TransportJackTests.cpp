@@ -13,6 +13,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <iostream>
+
 namespace fervaline_test
 {
 
@@ -241,6 +243,9 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
     dm->setMidiPortBackend (std::move (ports));
     dm->initialise();
     ASSERT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+    const int period = dm->getBlockSize();
+    ASSERT_GT (period, 0);
+    ASSERT_EQ (dm->getSampleRate(), 48000.0);
 
     fe::MidiOutputDevice* device = nullptr;
 
@@ -283,6 +288,52 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
         }
     }
 
+    // A client that is late for a cycle on a loaded machine leaves its port's buffer as it was,
+    // and the server hands the peer that period again: the same bytes at the same offsets one
+    // period later. Such a period is heard once. (Quarter frames are 500 frames apart and clocks
+    // 1000, so no real period repeats the one before it.)
+    {
+        auto periodOf = [period] (const Event& e) { return e.frame / period; };
+        auto samePeriods = [&] (size_t a, size_t b, size_t n)
+        {
+            for (size_t i = 0; i < n; ++i)
+                if (events[a + i].frame + period != events[b + i].frame || events[a + i].bytes != events[b + i].bytes)
+                    return false;
+
+            return true;
+        };
+
+        std::vector<Event> heard;
+        size_t previousStart = 0, previousCount = 0, replayed = 0;
+
+        for (size_t start = 0; start < events.size();)
+        {
+            auto end = start;
+
+            while (end < events.size() && periodOf (events[end]) == periodOf (events[start]))
+                ++end;
+
+            const auto count = end - start;
+            const bool replay = previousCount == count && periodOf (events[previousStart]) + 1 == periodOf (events[start])
+                                  && samePeriods (previousStart, start, count);
+
+            if (replay)
+                ++replayed;
+            else
+                for (auto i = start; i < end; ++i)
+                    heard.push_back (events[i]);
+
+            previousStart = start;
+            previousCount = count;
+            start = end;
+        }
+
+        if (replayed > 0)
+            std::cout << replayed << " periods heard twice" << std::endl;
+
+        events = std::move (heard);
+    }
+
     // The timecode: a full frame at the play position, then quarter frames; each cycle of eight
     // carries the time of its piece 0, two frames after the cycle before.
     double fullFrameTime = -1.0;
@@ -290,7 +341,7 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
     std::vector<Code> codes;
     std::vector<size_t> clocks;
     int pieces[8] = {};
-    bool cycleComplete = false;
+    int lastPieceInRun = -1;     // pieces 0, 1, ... heard one after the other; -1: none
 
     for (size_t n = 0; n < events.size(); ++n)
     {
@@ -306,11 +357,13 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
         if (e.bytes.getSize() != 2 || b[0] != 0xf1)
             continue;
 
+        // A code is read from the eight pieces of one cycle heard in a row, as a receiver reads
+        // it: a lost period takes a piece, and that cycle gives no code.
         const int type = b[1] >> 4;
         pieces[type] = b[1] & 0x0f;
-        cycleComplete = type == 0 ? true : cycleComplete;
+        lastPieceInRun = type == lastPieceInRun + 1 ? type : (type == 0 ? 0 : -1);
 
-        if (type == 7 && cycleComplete)
+        if (type == 7 && lastPieceInRun == 7)
             codes.push_back ({ (pieces[6] | ((pieces[7] & 1) << 4)) * 3600.0 + (pieces[4] | (pieces[5] << 4)) * 60.0
                                  + (pieces[2] | (pieces[3] << 4)) + (pieces[0] | (pieces[1] << 4)) / 24.0, n });
     }

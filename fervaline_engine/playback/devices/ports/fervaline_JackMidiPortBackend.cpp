@@ -29,13 +29,26 @@ namespace
         int getFreeSpace() const noexcept   { return fifo.getFreeSpace(); }
         int getNumReady() const noexcept    { return fifo.getNumReady(); }
 
-        void write (const void* data, int size) noexcept
+        /** Writes a record's header and data as one: the reader never sees a header whose data
+            is still on its way. */
+        void write (const void* header, int headerSize, const void* data, int dataSize) noexcept
         {
-            auto scope = fifo.write (size);
-            auto* src = static_cast<const juce::uint8*> (data);
+            auto scope = fifo.write (headerSize + dataSize);
+            int index = 0;
 
-            if (scope.blockSize1 > 0)   std::memcpy (bytes.data() + scope.startIndex1, src, (size_t) scope.blockSize1);
-            if (scope.blockSize2 > 0)   std::memcpy (bytes.data() + scope.startIndex2, src + scope.blockSize1, (size_t) scope.blockSize2);
+            auto copy = [&] (const void* from, int size)
+            {
+                auto* src = static_cast<const juce::uint8*> (from);
+                const auto first = juce::jlimit (0, size, scope.blockSize1 - index);
+
+                if (first > 0)      std::memcpy (bytes.data() + scope.startIndex1 + index, src, (size_t) first);
+                if (size > first)   std::memcpy (bytes.data() + scope.startIndex2 + index + first - scope.blockSize1, src + first, (size_t) (size - first));
+
+                index += size;
+            };
+
+            copy (header, headerSize);
+            copy (data, dataSize);
         }
 
         void read (void* dest, int size) noexcept
@@ -47,16 +60,19 @@ namespace
             if (scope.blockSize2 > 0)   std::memcpy (dst + scope.blockSize1, bytes.data() + scope.startIndex2, (size_t) scope.blockSize2);
         }
 
-        template <typename T>
-        void peek (T& value) const noexcept
+        /** Copies the next size bytes (at most what is ready) without reading them. */
+        void peekBytes (void* dest, int size) const noexcept
         {
             int start1, size1, start2, size2;
-            fifo.prepareToRead ((int) sizeof (T), start1, size1, start2, size2);
-            auto* dst = reinterpret_cast<juce::uint8*> (&value);
+            fifo.prepareToRead (size, start1, size1, start2, size2);
+            auto* dst = static_cast<juce::uint8*> (dest);
 
             if (size1 > 0)  std::memcpy (dst, bytes.data() + start1, (size_t) size1);
             if (size2 > 0)  std::memcpy (dst + size1, bytes.data() + start2, (size_t) size2);
         }
+
+        template <typename T>
+        void peek (T& value) const noexcept     { peekBytes (&value, (int) sizeof (T)); }
 
     private:
         juce::AbstractFifo fifo;
@@ -400,8 +416,7 @@ namespace
             if (ring.getFreeSpace() < (int) (sizeof (header) + header.size))
                 return;     // a full buffer drops the message rather than block the sender
 
-            ring.write (&header, (int) sizeof (header));
-            ring.write (m.getRawData(), (int) header.size);
+            ring.write (&header, (int) sizeof (header), m.getRawData(), (int) header.size);
         }
 
         bool isOutput() const noexcept override             { return true; }
@@ -423,12 +438,22 @@ namespace
             if (scheduled.getFreeSpace() < (int) (sizeof (header) + header.size))
                 return false;
 
-            scheduled.write (&header, (int) sizeof (header));
-            scheduled.write (m.getRawData(), (int) header.size);
+            scheduled.write (&header, (int) sizeof (header), m.getRawData(), (int) header.size);
+            scheduledBytesWritten.store (scheduledBytesWritten.load (std::memory_order_relaxed) + sizeof (header) + header.size,
+                                         std::memory_order_release);
             return true;
         }
 
-        void dropScheduledMessages() noexcept override      { dropRequested = true; }
+        /** Marks what is scheduled by now; the process thread drops it as it comes to it. What the
+            audio blocks schedule after this call (a rebuilt graph's first block) stays. */
+        void dropScheduledMessages() noexcept override
+        {
+            const auto upTo = scheduledBytesWritten.load (std::memory_order_acquire);
+            auto current = dropUpTo.load();
+
+            while (current < upTo && ! dropUpTo.compare_exchange_weak (current, upTo))
+            {}
+        }
 
         void process (jack_nframes_t numFrames, jack_nframes_t cycleStart, double) noexcept override
         {
@@ -449,10 +474,22 @@ namespace
                     skip (from, (int) size);
             };
 
-            if (dropRequested.exchange (false))
-                dropScheduled (buffer, previous);
+            // Takes the scheduled message at the head and plays it at that frame, or skips it.
+            auto takeScheduled = [&] (bool play, int frame)
+            {
+                RecordHeader header;
+                scheduled.read (&header, (int) sizeof (header));
+
+                if (play)
+                    write (scheduled, frame, header.size);
+                else
+                    skip (scheduled, (int) header.size);
+
+                scheduledBytesRead += sizeof (RecordHeader) + header.size;
+            };
 
             const auto delay = client->getScheduledDelay (numFrames);
+            const auto dropLimit = dropUpTo.load();
 
             for (;;)
             {
@@ -473,13 +510,27 @@ namespace
                 {
                     scheduled.peek (due);
                     dueFrame = framesBetween (due.time, cycleStart) + (int) delay;
+
+                    if (scheduledBytesRead < dropLimit)
+                    {
+                        const auto fate = classifyDropped (due.size);
+
+                        if (fate == Dropped::skip)
+                        {
+                            takeScheduled (false, 0);
+                            continue;
+                        }
+
+                        if (fate == Dropped::playNow)
+                            dueFrame = 0;
+                    }
+
                     haveDue = dueFrame < (int) numFrames;
                 }
 
                 if (haveDue && (! haveSent || dueFrame <= sentFrame))
                 {
-                    scheduled.read (&due, (int) sizeof (due));
-                    write (scheduled, dueFrame, due.size);
+                    takeScheduled (true, dueFrame);
                 }
                 else if (haveSent)
                 {
@@ -493,26 +544,21 @@ namespace
             }
         }
 
-        /** Empties the scheduled queue, playing only its note-offs, at once. */
-        void dropScheduled (void* buffer, jack_nframes_t& previous) noexcept
+        /** What becomes of a scheduled message that a drop covers: its note-offs play at once, the
+            rest of what sounds (notes, controllers, programs) is dropped, and the system messages
+            (clock, timecode, SysEx) keep their frames: the peer's sync must not lose a tick. */
+        enum class Dropped { skip, playNow, keep };
+
+        Dropped classifyDropped (juce::uint32 size) const noexcept
         {
-            while (scheduled.getNumReady() >= (int) sizeof (RecordHeader))
-            {
-                RecordHeader header;
-                scheduled.read (&header, (int) sizeof (header));
-                juce::uint8 data[3];
+            juce::uint8 head[sizeof (RecordHeader) + 3] = {};
+            scheduled.peekBytes (head, (int) sizeof (RecordHeader) + (int) std::min (size, (juce::uint32) 3));
+            const auto* data = head + sizeof (RecordHeader);
 
-                if (header.size != 3)
-                {
-                    skip (scheduled, (int) header.size);
-                    continue;
-                }
+            if (size == 0 || data[0] >= 0xf0)
+                return Dropped::keep;
 
-                scheduled.read (data, 3);
-
-                if (isNoteOff (data, 3))
-                    jack_midi_event_write (buffer, previous, data, 3);
-            }
+            return isNoteOff (data, size) ? Dropped::playNow : Dropped::skip;
         }
 
         static void skip (ByteRing& from, int numBytes) noexcept
@@ -528,7 +574,10 @@ namespace
         }
 
         ByteRing scheduled { ringBytes };
-        std::atomic<bool> dropRequested { false };
+        // Bytes of records put in and taken from the scheduled ring since the port opened (the
+        // audio thread writes, the process thread reads); a drop covers the records before dropUpTo.
+        std::atomic<juce::uint64> scheduledBytesWritten { 0 }, dropUpTo { 0 };
+        juce::uint64 scheduledBytesRead = 0;
         juce::CriticalSection writeLock;
     };
 
@@ -564,8 +613,7 @@ namespace
                 if (ring.getFreeSpace() < (int) (sizeof (header) + event.size))
                     break;
 
-                ring.write (&header, (int) sizeof (header));
-                ring.write (event.buffer, (int) event.size);
+                ring.write (&header, (int) sizeof (header), event.buffer, (int) event.size);
             }
         }
 

@@ -41,8 +41,10 @@ public:
         return false;
     }
 
-    /** Drops the scheduled messages not yet played, note-offs excepted (those go out at once), so
-        that the messages sent next (a stop's note-offs) are the last to sound. Any thread. */
+    /** Drops the messages scheduled so far and not yet played, so that the messages sent next (a
+        stop's note-offs) are the last to sound: their note-offs go out at once, and the system
+        messages (clock, timecode, SysEx) stay at their frames. What is scheduled after the call
+        stays. Any thread. */
     virtual void dropScheduledMessages() noexcept                               {}
 };
 

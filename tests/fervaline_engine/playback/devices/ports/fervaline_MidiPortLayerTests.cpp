@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <thread>
 
 using namespace fervaline_engine;
 using namespace fervaline_test;
@@ -177,6 +178,55 @@ TEST (MidiPortLayerJack, PeersReceiveWhatIsSentAndSendIntoOurInputs)
         juce::Thread::sleep (10);
 
     EXPECT_TRUE (out->getError().isNotEmpty()) << "the peer has gone";
+}
+
+TEST (MidiPortLayerJack, ADropOfScheduledMessagesEndsTheNotesButSparesTheSyncAndWhatIsScheduledAfterIt)
+{
+    if (getTestServerName().isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+
+    JackMidiPortBackend ports ("FervalineDropTest");
+    ports.setAudioDeviceType ("JACK");      // the outputs play on the audio blocks' clock
+    JackMidiPeer peer (uniquePeerName ("dropped"), 5.0);
+    ASSERT_TRUE (peer.waitUntilListed (ports));
+
+    juce::String error;
+    auto out = ports.openOutputPort (ports.getOutputPortNames().indexOf (peer.name + ":in"), error);
+    ASSERT_NE (out, nullptr) << error;
+    ASSERT_TRUE (out->isClockedByAudioBlocks());
+
+    // A second ahead, so that none of it plays before the drop (a rebuilt graph's first block
+    // schedules its messages while the stop of the old one is being dropped).
+    const int ahead = 48000;
+    const juce::uint8 fullFrame[] = { 0xf0, 0x7f, 0x7f, 0x01, 0x01, 0x00, 0x00, 0x0a, 0x00, 0xf7 };
+    ASSERT_TRUE (out->scheduleInAudioBlock (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), ahead));
+    ASSERT_TRUE (out->scheduleInAudioBlock (juce::MidiMessage::midiClock(), ahead + 10));
+    ASSERT_TRUE (out->scheduleInAudioBlock (juce::MidiMessage (fullFrame, (int) sizeof (fullFrame)), ahead + 20));
+    ASSERT_TRUE (out->scheduleInAudioBlock (juce::MidiMessage::controllerEvent (1, 7, 64), ahead + 25));
+    ASSERT_TRUE (out->scheduleInAudioBlock (juce::MidiMessage::noteOff (1, 61), ahead + 30));
+    out->dropScheduledMessages();
+    ASSERT_TRUE (out->scheduleInAudioBlock (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90), ahead + 40));
+    ASSERT_TRUE (out->scheduleInAudioBlock (juce::MidiMessage::midiClock(), ahead + 50));
+
+    // Stands for the audio device's blocks, which let our process callback go on at once.
+    std::atomic<bool> peerDone { false };
+    std::thread blocks ([&]
+    {
+        while (! peerDone)
+        {
+            ports.audioBlockFinished();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    const auto received = peer.finishAndGetReceived().joinIntoString (" ");
+    peerDone = true;
+    blocks.join();
+
+    // The dropped note-on and controller are the control: the drop did happen. The note-off
+    // comes at once (behind what was due before it), the clock and the full frame in their
+    // places, the later note too.
+    EXPECT_EQ (received, "f8 f07f7f010100000a00f7 803d00 903e5a f8") << peer.output;
 }
 
 TEST (MidiPortLayerJack, JackMidiDumpReceivesWhatIsSent)
