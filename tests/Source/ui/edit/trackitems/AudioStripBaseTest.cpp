@@ -135,8 +135,8 @@ TEST_F (AudioStripBaseTest, WhatTheStripShowsForEachKindOfSource)
 }
 
 //==============================================================================
-// Rows 60 high: the waveform area starts at row 3 and is 54 rows high; a stereo clip's left
-// channel takes rows 3 .. 30 (centre 16.5), its right one rows 30 .. 57 (centre 43.5).
+// Strips 58 high (rows of 60): the waveform area starts at row 2 and is 54 rows high; a stereo
+// clip's left channel takes rows 2 .. 29 (centre 15.5), its right one rows 29 .. 56 (centre 42.5).
 TEST_F (AudioStripBaseTest, WaveformRowsFollowLevelChannelsAndPan)
 {
     auto full = makeSine ("full");
@@ -152,11 +152,11 @@ TEST_F (AudioStripBaseTest, WaveformRowsFollowLevelChannelsAndPan)
     };
 
     const Case cases[] = {
-        { "full scale reaches the top",            full, {},                    3,  { 10, 50 },     {} },
-        { "half scale reaches a quarter",          half, {},                    10, { 12, 45 },     { 6, 30 } },
-        { "right channel off: left over all rows", half, "right=\"0\"",         17, { 20, 30, 40 }, { 10, 48 } },
-        { "left channel off: right over all rows", half, "left=\"0\"",          17, { 20, 30, 40 }, { 10, 48 } },
-        { "pan -1: left doubled, right flat",      half, "pan=\"-1\"",          3,  { 5, 25 },      { 38, 50 } },
+        { "full scale reaches the top",            full, {},                    2,  { 10, 50 },     {} },
+        { "half scale reaches a quarter",          half, {},                    9,  { 12, 45 },     { 6, 30 } },
+        { "right channel off: left over all rows", half, "channels=\"l\"",      16, { 20, 30, 40 }, { 10, 48 } },
+        { "left channel off: right over all rows", half, "channels=\"r\"",      16, { 20, 30, 40 }, { 10, 48 } },
+        { "pan -1: left doubled, right flat",      half, "pan=\"-1\"",          2,  { 5, 25 },      { 38, 50 } },
     };
 
     for (auto& c : cases)
@@ -212,7 +212,7 @@ TEST_F (AudioStripBaseTest, AStripWhollyUnderALaterStripIsDrawnOnlyInTheCoveredC
         juce::Image image (juce::Image::ARGB, strip.getWidth(), strip.getHeight(), true);
         juce::Graphics g (image);
         g.fillAll (black);
-        strip.drawThumbnail (g, strip.getAudioClip(), *strip.getThumbnail(), strip.getLocalBounds(), 3, 54);
+        strip.drawThumbnail (g, strip.getAudioClip(), *strip.getThumbnail(), strip.getLocalBounds(), 2, 54);
         int n = 0;
 
         for (int y = 0; y < image.getHeight(); ++y)
@@ -267,7 +267,7 @@ TEST_F (AudioStripBaseTest, LoopBarsAreATwentiethOfTheirSpacingBetweenATenthAndT
         // The first boundary lies one loop in; measure its bar alone.
         const int x = juce::roundToInt (strip.itemTimeToX (loopLength));
         const int reach = juce::jmax (1, (int) c.loopPixels / 2);
-        EXPECT_NEAR (coverageAtRow (image, x - reach, x + reach, 10), c.width, 0.06f);
+        EXPECT_NEAR (coverageAtRow (image, x - reach, x + reach, 10) / laneText.getFloatAlpha(), c.width, 0.06f);
     }
 }
 
@@ -522,7 +522,9 @@ TEST_F (AudioStripBaseTest, ClipEffectsMenuShowsAndRemovesTheEffects)
 
     juce::StringArray items;
 
-    for (juce::PopupMenu::MenuItemIterator it (barOf (strip).createClipEffectsMenu()); it.next();)
+    const auto menu = barOf (strip).createClipEffectsMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         items.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
 
     EXPECT_EQ (items.joinIntoString (", "), "65281 Show Clip Effects, 65282 Remove all Effects, 0 , 0 Add effect");

@@ -36,6 +36,10 @@ protected:
     {
         window = nullptr;
         edit = nullptr;
+
+        if (project != nullptr)
+            project->save();   // now, not after the scratch folder has gone
+
         project = nullptr;
         fervaline_engine::AudioFileManager::getInstance().clearFiles();
         TrackItemTest::TearDown();
@@ -71,7 +75,11 @@ protected:
     /** Waits until the strip's thumbnail holds the whole file. */
     static bool waitForWaveform (AudioStripBase& strip)
     {
-        return pumpUntil ([&strip] { return strip.getThumbnail() != nullptr && strip.getThumbnail()->isFullyLoaded(); }, 10000);
+        return pumpUntil ([&strip]
+                          {
+                              auto* t = strip.getThumbnail();
+                              return t != nullptr && t->getTotalLength() > 0.0 && t->isFullyLoaded();
+                          }, 10000);
     }
 
     fervaline_engine::Project::Ptr project;
