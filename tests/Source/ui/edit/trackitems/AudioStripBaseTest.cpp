@@ -539,3 +539,28 @@ TEST_F (AudioStripBaseTest, ClipEffectsMenuShowsAndRemovesTheEffects)
     ASSERT_TRUE (fervaline_test::pumpUntil ([&clip] { return ! clip.state.getChildWithName ("EFFECTS").isValid(); }));
     EXPECT_EQ (strip.getClipEffectsEditor(), nullptr);
 }
+
+TEST_F (AudioStripBaseTest, AFadeInIsDrawnOverItsOwnSpanOnly)
+{
+    auto half = makeWave ("half", { "synth", "4", "sine", "100", "vol", "0.5" });
+
+    auto paintWithFade = [&] (double fadeIn)
+    {
+        auto& strip = openOne (waveClip ("A", half, 0.0, 4.0, "fadeIn=\"" + juce::String (fadeIn) + "\""));
+        EXPECT_TRUE (waitForWaveform (strip));
+        return std::pair { paintOnBlack (strip), juce::roundToInt (strip.itemTimeToX (1.0)) };
+    };
+
+    auto [plain, fadeEndX] = paintWithFade (0.0);
+    auto [faded, ignored] = paintWithFade (1.0);
+    ASSERT_EQ (plain.getBounds(), faded.getBounds());
+    int changedInFade = 0, changedAfter = 0;
+
+    for (int y = 1; y < plain.getHeight() - 1; ++y)
+        for (int x = 1; x < plain.getWidth() - 1; ++x)
+            if (! isNear (plain.getPixelAt (x, y), faded.getPixelAt (x, y)))
+                ++(x < fadeEndX + 2 ? changedInFade : changedAfter);
+
+    EXPECT_GT (changedInFade, 100);
+    EXPECT_EQ (changedAfter, 0);
+}
