@@ -1,5 +1,9 @@
 #include "StripComponent.h"
 #include "StripComponentButtons.h"
+#include "TrackItemComponentManager.h"
+#include "../TrackComponentHolder.h"
+
+#include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 
 using namespace fervaline_engine;
 
@@ -43,4 +47,66 @@ void StripComponent::paint (juce::Graphics& g)
 
     if (getHeight() > buttonBarHeight)
         label->paint (g, *this, clip->getName(), false, nullptr, clip->getColour());
+}
+
+void StripComponent::getVisibleAndCoveredAreas (juce::RectangleList<int>& covered, juce::RectangleList<int>& visible) const
+{
+    covered.clear();
+    visible.clear();
+    const auto bounds = getBounds();
+    visible.add (bounds);
+
+    auto* parent = getParentComponent();
+    auto* stack = findParentComponentOfClass<TrackComponentHolder>();
+    auto* track = clip->getTrack();
+
+    if (parent != nullptr && stack != nullptr && track != nullptr)
+    {
+        const int ownIndex = parent->getIndexOfChildComponent (this);
+
+        for (auto* other : stack->getItemComponentManager().getComponentsForTrack (*track))
+        {
+            if (other == this || other->getParentComponent() != parent)
+                continue;
+
+            if (other->getItem().type == TrackItem::Type::collection
+                 && dynamic_cast<FolderTrack*> (other->getItem().getTrack()) == nullptr)
+                continue;
+
+            // Only the strips painted in front of this one cover it.
+            if (parent->getIndexOfChildComponent (other) > ownIndex)
+            {
+                visible.subtract (other->getBounds().reduced (1, 0));
+                covered.add (other->getBounds());
+            }
+        }
+    }
+
+    visible.consolidate();
+    covered.clipTo (bounds);
+    covered.consolidate();
+    visible.offsetAll (-bounds.getX(), -bounds.getY());
+    covered.offsetAll (-bounds.getX(), -bounds.getY());
+}
+
+void StripComponent::shadeOutsideSource (double sourceStartInClip, double sourceEndInClip, juce::Graphics& g) const
+{
+    const double span = visibleEnd - visibleStart;
+
+    if (! (span > 0.0))
+        return;
+
+    g.setColour (juce::Colours::grey.withAlpha (0.3f));
+    const double before = sourceStartInClip - (visibleStart - itemStart);
+
+    if (before > 0.0)
+        g.fillRect (0, 0, juce::roundToInt (getWidth() * before / span), getHeight());
+
+    const double after = visibleEnd - (itemStart + sourceEndInClip);
+
+    if (after > 0.0)
+    {
+        const int w = juce::roundToInt (getWidth() * juce::jmin (after, span) / span);
+        g.fillRect (getWidth() - w, 0, w, getHeight());
+    }
 }

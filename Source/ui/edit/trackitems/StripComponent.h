@@ -26,6 +26,14 @@ public:
     /** Called when the strip's view of the clip's notes should be rebuilt; the MIDI strip's. */
     virtual void updateNoteDisplay() {}
 
+    /** The strip's areas (in its own coordinates) in view and covered by the strips of its
+        track that are painted in front of it. */
+    void getVisibleAndCoveredAreas (juce::RectangleList<int>& covered, juce::RectangleList<int>& visible) const;
+
+    /** Shades, in grey, where the strip reaches before the source's start or past its end
+        (clip-relative times). */
+    void shadeOutsideSource (double sourceStartInClip, double sourceEndInClip, juce::Graphics&) const;
+
     void showButtons() override;
     juce::String getTooltip() override;
     bool hitTest (int x, int y) override;

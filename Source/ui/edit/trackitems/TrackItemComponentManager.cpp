@@ -1,4 +1,5 @@
 #include "TrackItemComponentManager.h"
+#include "AudioStripBase.h"
 #include "DraggableTrackItemComponent.h"
 #include "StripComponent.h"
 
@@ -20,6 +21,10 @@ std::unique_ptr<TrackItemComponent> TrackItemComponentManager::createComponentFo
     // The strips of the clip kinds and the tempo-track items join this table as they are built.
     if (item.type == TrackItem::Type::timeSig || item.type == TrackItem::Type::pitch)
         return std::make_unique<DraggableTrackItemComponent> (item, sm);
+
+    if (item.type == TrackItem::Type::wave || item.type == TrackItem::Type::edit)
+        if (auto* audioClip = dynamic_cast<AudioClipBase*> (&item))
+            return std::make_unique<AudioStripBase> (*audioClip, sm);
 
     if (auto* clip = dynamic_cast<Clip*> (&item))
         return std::make_unique<StripComponent> (*clip, sm);

@@ -332,6 +332,8 @@ TEST_F (DragClipsOperationTest, NearTheEdgesTheViewScrollsAndTracksScrollAtMostE
 
     fervaline_test::MouseDriver mouse (*bar, &services);
     mouse.down ({ 10.0f, 5.0f });
+    EXPECT_EQ (bar->getDragOperation(), nullptr);   // a press alone is a click
+    mouse.drag ({ 14.0f, 5.0f });
     ASSERT_NE (bar->getDragOperation(), nullptr);
     juce::uint32 now = 1000;
     bar->getDragOperation()->clock = [&now] { return now; };

@@ -1,6 +1,7 @@
 #include "TrackItemTestFixture.h"
 #include "ui/ColourVariables.h"
 #include "ui/DarkLookAndFeel.h"
+#include "ui/RenderingHelpers.h"
 #include "ui/edit/trackitems/DraggableTrackItemComponent.h"
 #include "ui/edit/trackitems/StripComponent.h"
 
@@ -292,10 +293,11 @@ TEST_F (TrackItemComponentTest, ASelectedClipShowsTheSelectionColourAndACutOffCl
         EXPECT_EQ (best < 60, selected) << best;
     }
 
-    // The name starts 4 pixels into the visible part, in the colour that contrasts with the clip's.
+    // The name starts 4 pixels into the visible part, in the colour that contrasts with the
+    // clip's as shown (an audio clip's name sits on the palette colour nearest its own).
     selection->deselectAll();
     auto image = paintLane();
-    const auto textColour = clip->getColour().contrasting (1.0f);
+    const auto textColour = quantiseToPaletteColour (clip->getColour()).contrasting (1.0f);
     int leftmost = -1;
 
     for (int x = 0; x < 60 && leftmost < 0; ++x)
