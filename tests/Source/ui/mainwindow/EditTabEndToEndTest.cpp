@@ -19,7 +19,8 @@ namespace
 
 //==============================================================================
 // The main road: the Projects tab lists the project, a double click on its Edit opens the Edit
-// tab, which loads the Edit and shows its edit window over the controls; play moves the cursor.
+// tab, which loads the Edit and shows its edit window over the controls; play moves the cursor;
+// F2 switches to the Settings tab.
 TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJack)
 {
     // The program plays through the test run's JACK server.
@@ -127,6 +128,13 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
         return countDifferences (run.readPixels (timeDisplay), first) == 0;
     }, 10000)) << "Space does not stop the transport";
     run.takeScreenshot ("edit-tab-4-stopped");
+
+    // F2 goes through the command manager's keys: the Settings tab takes the Edit tab's place.
+    auto editShown = [&] { auto p = run.readPixel (at (playButton)); return p.isNotEmpty() && p != projectsRow; };
+    ASSERT_TRUE (editShown());
+    ASSERT_TRUE (run.xdotool ({ "key", "F2" }));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! editShown(); }, 20000)) << "F2 did not leave the Edit tab";
+    run.takeScreenshot ("edit-tab-5-settings");
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 
