@@ -8,7 +8,7 @@
 #include "LanguageFileList.h"
 #include "Translations.h"
 #include "UserSettings.h"
-#include "../commands/FervalineCommandManager.h"
+#include "../ui/macros/FervalineCommandManager.h"
 #include "../ui/mainwindow/MainWindow.h"
 #include "../ui/mainwindow/EditTab.h"
 #include "../ui/mainwindow/WindowManager.h"

@@ -1,6 +1,10 @@
 #include "FervalineServices.h"
+#include "../ui/macros/FervalineCommandManager.h"
+#include "../ui/mainwindow/EditTab.h"
 #include "../ui/mainwindow/MainWindow.h"
 #include "../ui/mainwindow/MainWindowContent.h"
+#include "../ui/mainwindow/ProjectTab.h"
+#include "../ui/mainwindow/SettingsTab.h"
 #include "../ui/mainwindow/WindowManager.h"
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include "SafeRecordDialog.h"
@@ -155,6 +159,74 @@ fervaline_engine::Edit* FervalineServices::getActiveEdit()
     return nullptr;
 }
 
+juce::StringArray FervalineServices::getKeyPressesForCommand (const juce::String& commandName)
+{
+    juce::StringArray descriptions;
+
+    if (auto* commands = FervalineCommandManager::getInstance())
+        if (auto id = commands->findCommandIDByName (commandName))
+            for (auto& key : commands->getKeyMappings()->getKeyPressesAssignedToCommand (id))
+                descriptions.add (FervalineCommandManager::describeKey (key));
+
+    return descriptions;
+}
+
+namespace
+{
+    MainWindowContent* getContentOfActiveOrFirstWindow()
+    {
+        if (auto* manager = WindowManager::getInstance())
+        {
+            auto* window = manager->getActiveMainWindow();
+
+            if (window == nullptr)
+                window = manager->getWindows().getFirst();
+
+            if (window != nullptr)
+                return window->getContent();
+        }
+
+        return nullptr;
+    }
+}
+
+bool FervalineServices::showEditTab()
+{
+    if (auto* content = getContentOfActiveOrFirstWindow())
+    {
+        if (dynamic_cast<EditTab*> (content->getCurrentTab()) == nullptr)
+            content->showLastEditTab();
+
+        return dynamic_cast<EditTab*> (content->getCurrentTab()) != nullptr;
+    }
+
+    return false;
+}
+
+bool FervalineServices::showProjectsTab()
+{
+    if (auto* content = getContentOfActiveOrFirstWindow())
+    {
+        if (content->getCurrentTab() == nullptr || content->getCurrentTab() != content->getProjectTab())
+            content->showWorkspace();
+
+        return content->getProjectTab() != nullptr && content->getCurrentTab() == content->getProjectTab();
+    }
+
+    return false;
+}
+
+bool FervalineServices::showSettingsTab()
+{
+    auto* content = getContentOfActiveOrFirstWindow();
+
+    if (content == nullptr)
+        return false;
+
+    auto* current = content->getCurrentTab();
+    return (current != nullptr && current == content->getSettingsTab()) || content->showSettingsTab ({});
+}
+
 int FervalineServices::showYesNoCancelBox (const juce::String& title, const juce::String& message,
                                            const juce::String& yesText, const juce::String& noText,
                                            const juce::String& cancelText)
@@ -224,16 +296,8 @@ void FervalineServices::closeSafeRecordWindow()
 bool FervalineServices::runTaskWithProgressBar (fervaline_engine::ThreadPoolJobWithProgress& job)
 {
     // The active main window (else the first) runs it behind its overlay.
-    if (auto* manager = WindowManager::getInstance())
-    {
-        auto* window = manager->getActiveMainWindow();
-
-        if (window == nullptr)
-            window = manager->getWindows().getFirst();
-
-        if (window != nullptr && window->getContent() != nullptr)
-            return window->getContent()->runTaskWithProgressBar (job);
-    }
+    if (auto* content = getContentOfActiveOrFirstWindow())
+        return content->runTaskWithProgressBar (job);
 
    #if JUCE_MODAL_LOOPS_PERMITTED
     struct ProgressWindow  : public juce::ThreadWithProgressWindow

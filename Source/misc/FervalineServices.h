@@ -99,6 +99,16 @@ public:
     /** The window manager's current Edit (the active window's Edit tab): commands act on it. */
     fervaline_engine::Edit* getActiveEdit() override;
 
+    /** The keys of the command of that name (its text or its accelerator name) in the command
+        manager's current mappings. */
+    juce::StringArray getKeyPressesForCommand (const juce::String& commandName) override;
+
+    /** In the active main window (else the first): the last Edit tab, the Projects tab, the
+        Settings tab; whether that tab is current afterwards. */
+    bool showEditTab() override;
+    bool showProjectsTab() override;
+    bool showSettingsTab() override;
+
 private:
     juce::Component::SafePointer<juce::Component> safeRecordWindow;
     std::atomic<bool> bigInputMetersShown { false };

@@ -1,5 +1,5 @@
 #include "PopupHelpText.h"
-#include "../commands/FervalineCommandManager.h"
+#include "macros/FervalineCommandManager.h"
 #include "../misc/FervalineApp.h"
 
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
@@ -124,7 +124,7 @@ juce::String expandCommandShortcuts (const juce::String& text, const FervalineCo
     juce::String keys;
 
     if (commands != nullptr)
-        keys = commands->getKeyDescriptionForCommand (commands->findCommandIDByName (name));
+        keys = commands->getKeyPressDescriptions (commands->findCommandIDByName (name));
 
     juce::String replacement;
 

@@ -2,7 +2,7 @@
 // device (JACK), with the built-in command keys on the window: `transport_viewer [seconds]`
 // quits after that many seconds (default 60). For a look, and for xdotool, under Xvfb.
 
-#include "commands/FervalineCommandManager.h"
+#include "ui/macros/FervalineCommandManager.h"
 #include "ui/ColourScheme.h"
 #include "ui/DarkLookAndFeel.h"
 #include "ui/edit/TransportBar.h"

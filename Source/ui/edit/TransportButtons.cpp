@@ -1,7 +1,7 @@
 #include "TransportButtons.h"
 #include "TransportComponent.h"
-#include "commands/BuiltInCommandTable.h"
-#include "commands/FervalineCommandManager.h"
+#include "ui/macros/BuiltInCommandTable.h"
+#include "ui/macros/FervalineCommandManager.h"
 #include "ui/ColourVariables.h"
 #include "ui/PredefinedGraphics.h"
 

@@ -1,8 +1,8 @@
 #include "ZoomComponent.h"
 #include "DragStepYield.h"
 #include "ZoomButton.h"
-#include "../../commands/FervalineCommandManager.h"
-#include "../../commands/BuiltInCommandTable.h"
+#include "../macros/FervalineCommandManager.h"
+#include "../macros/BuiltInCommandTable.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>

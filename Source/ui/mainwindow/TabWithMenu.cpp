@@ -6,7 +6,9 @@
 #include "MainWindowContent.h"
 #include "NewProjectDialog.h"
 #include "WindowManager.h"
-#include "../../commands/FervalineCommandManager.h"
+#include "../macros/BuiltInCommandTable.h"
+#include "../macros/FervalineCommandManager.h"
+#include "../macros/PopupMenuUtilities.h"
 #include "../../misc/FervalineApp.h"
 #include "../../misc/UserSettings.h"
 #include <fervaline_engine/model/export/fervaline_ArchiveFile.h>
@@ -112,15 +114,17 @@ bool TabWithMenu::handleMenuButton (const juce::String& name)
 
 juce::PopupMenu TabWithMenu::createHelpMenu (bool popupHelpIsOn, bool longPopupDelay, bool firstRunVisible)
 {
+    namespace ID = BuiltInCommandTable::IDs;
+
     juce::PopupMenu m;
-    m.addItem (helpWebsite, "Visit the Fervaline Help Website...");
+    addPopupMenuItem (m, "Visit the Fervaline Help Website...", helpWebsite, ID::showHelp, true);
     m.addItem (quickStartGuide, "Show the quick start guide");
     m.addSeparator();
 
     if (popupHelpIsOn)
-        m.addItem (popupHelpOff, "Turn off pop-up help");
+        addPopupMenuItem (m, "Turn off pop-up help", popupHelpOff, ID::togglePopupHelp, true);
     else
-        m.addItem (popupHelpOn, "Turn on pop-up help");
+        addPopupMenuItem (m, "Turn on pop-up help", popupHelpOn, ID::togglePopupHelp, true);
 
     m.addItem (longDelay, "Use longer delay before popup help appears", true, longPopupDelay);
     m.addSeparator();

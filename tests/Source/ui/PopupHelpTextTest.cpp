@@ -1,6 +1,6 @@
 #include "support/fervaline_TestSupport.h"
 
-#include "commands/FervalineCommandManager.h"
+#include "ui/macros/FervalineCommandManager.h"
 #include "ui/PopupHelpText.h"
 
 namespace fervaline_test
@@ -65,6 +65,7 @@ namespace
     {
         Commands()
         {
+            manager.clearCommands();    // the built-in commands would answer first
             add (1, "Start/stop playing", { juce::KeyPress ('p') });
             add (2, "Save the current edit", { juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0) });
             add (3, "Zoom in", { juce::KeyPress (juce::KeyPress::spaceKey), juce::KeyPress (juce::KeyPress::F5Key) });

@@ -1,6 +1,6 @@
 #include "TransportTestFixture.h"
 #include "../support/MouseDriver.h"
-#include "commands/BuiltInCommandTable.h"
+#include "ui/macros/BuiltInCommandTable.h"
 #include "support/fervaline_LogCapture.h"
 #include "ui/ColourVariables.h"
 #include "ui/MidiLearnButton.h"
@@ -141,7 +141,7 @@ TEST_F (ModeButtonsTest, AnUnknownCommandLogsOneErrorAndTheBuiltInTableHasEveryT
         SCOPED_TRACE (c.text);
         ASSERT_NE (commands->getCommandForID (c.id), nullptr);
         EXPECT_EQ (commands->findCommandIDByName (c.text), c.id);
-        EXPECT_EQ (commands->getKeyDescriptionForCommand (c.id).upToFirstOccurrenceOf (",", false, false), c.key);
+        EXPECT_EQ (commands->getKeyPressDescriptions (c.id).upToFirstOccurrenceOf (",", false, false), c.key);
     }
 
     // The keys run the command as the buttons do.

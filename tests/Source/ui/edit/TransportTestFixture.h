@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../support/WindowTest.h"
-#include "commands/FervalineCommandManager.h"
+#include "ui/macros/FervalineCommandManager.h"
 #include "ui/ColourScheme.h"
 #include "ui/DarkLookAndFeel.h"
 

@@ -3,8 +3,8 @@
 #include "../support/ComponentTestHelpers.h"
 #include "ui/ColourVariables.h"
 #include "ui/edit/ZoomButton.h"
-#include "commands/FervalineCommandManager.h"
-#include "commands/BuiltInCommandTable.h"
+#include "ui/macros/FervalineCommandManager.h"
+#include "ui/macros/BuiltInCommandTable.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>

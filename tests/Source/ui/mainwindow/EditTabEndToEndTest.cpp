@@ -1,45 +1,10 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
-
-#include <fervaline_engine/project/fervaline_Project.h>
+#include "../support/ExampleProject.h"
 
 namespace
 {
     const juce::String projectsRow ("(38,44,61)");   // the scheme's container background
-
-    /** An example project with one Edit of three tracks, which the program lists at its first
-        start (the "findExamples" setting). */
-    bool writeExampleProject (const juce::File& appData)
-    {
-        // The program's own folder inside the app-data root it is given.
-        auto folder = appData.getChildFile ("Fervaline 4").getChildFile ("examples").getChildFile ("Demo");
-
-        if (! folder.createDirectory())
-            return false;
-
-        juce::String text ("<EDIT>");
-
-        for (int t = 0; t < 3; ++t)
-        {
-            text << "<TRACK name=\"Drums " << (t + 1) << "\" mediaId=\"1234/" << juce::String::toHexString (t + 10) << "\">";
-
-            for (int c = 0; c < 4; ++c)
-                text << "<CLIP type=\"wave\" name=\"Clip " << (c + 1) << "\" start=\"" << (c * 4.0 + t) << "\" length=\"3\""
-                     << " mediaId=\"1234/" << juce::String::toHexString (100 + t * 10 + c) << "\"/>";
-
-            text << "</TRACK>";
-        }
-
-        auto editFile = folder.getChildFile ("Song.fervalineedit");
-
-        if (! editFile.replaceWithText (text + "</EDIT>"))
-            return false;
-
-        fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Demo.fervaline"));
-        project->createNewProjectId();
-        project->setProjectProperty ("name", "Demo");
-        return project->createNewItem (editFile, "edit", "Song", {}, 1, false) != nullptr && project->save();
-    }
 
     int countDifferences (const juce::StringArray& a, const juce::StringArray& b)
     {
@@ -54,7 +19,8 @@ namespace
 
 //==============================================================================
 // The main road: the Projects tab lists the project, a double click on its Edit opens the Edit
-// tab, which loads the Edit and shows its edit window over the controls; play moves the cursor.
+// tab, which loads the Edit and shows its edit window over the controls; play moves the cursor;
+// F2 switches to the Settings tab.
 TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJack)
 {
     // The program plays through the test run's JACK server.
@@ -65,7 +31,7 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
     options.ownDisplay = true;
     fervaline_test::EndToEndRunner run (options);
 
-    ASSERT_TRUE (writeExampleProject (run.getAppDataFolder()));
+    ASSERT_TRUE (fervaline_test::writeExampleProject (run.getAppDataFolder()).existsAsFile());
     int exitCode = -1;
     fervaline_test::runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + run.getAppDataFolder().getFullPathName(),
                                   fervaline_test::getHelperProgram ("fervaline_settings_writer").getFullPathName(),
@@ -180,16 +146,15 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
     }, 10000)) << "Space does not stop the transport";
     run.takeScreenshot ("edit-tab-4-stopped");
 
+    // F2 goes through the command manager's keys: the Settings tab takes the Edit tab's place.
+    auto editShown = [&] { auto p = run.readPixel (at (playButton)); return p.isNotEmpty() && p != projectsRow; };
+    ASSERT_TRUE (editShown());
+    ASSERT_TRUE (run.xdotool ({ "key", "F2" }));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! editShown(); }, 20000)) << "F2 did not leave the Edit tab";
+    run.takeScreenshot ("edit-tab-5-settings");
+
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 
-    // The test run's JACK server is shared: the MIDI ports of other tests' clients come and go,
-    // and the program rightly says so. Any other error line is this run's own.
-    juce::StringArray lines, errors;
-    lines.addLines (run.readLog());
-
-    for (auto& line : lines)
-        if (line.contains ("*** ERROR") && ! (line.contains ("The MIDI port ") && line.endsWith (" has gone away")))
-            errors.add (line);
-
+    auto errors = fervaline_test::getOwnErrorLines (run.readLog());
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 }

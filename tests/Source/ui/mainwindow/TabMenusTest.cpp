@@ -2,6 +2,7 @@
 #include "ui/mainwindow/ProjectTab.h"
 #include "ui/mainwindow/SettingsTab.h"
 #include "ui/PopupHelp.h"
+#include "ui/macros/FervalineCommandManager.h"
 #include "misc/UserSettings.h"
 #include "MainWindowTest.h"
 
@@ -69,6 +70,27 @@ TEST (TabMenus, TheHelpMenuFollowsThePopupHelpTheDelayAndTheFirstRunPanel)
         EXPECT_EQ (describe (itemsOf (TabWithMenu::createHelpMenu (c.popupOn, c.longDelay, c.firstRun))),
                    juce::String (c.expected));
     }
+}
+
+TEST (TabMenus, TheHelpMenuShowsTheKeysOfItsCommands)
+{
+    auto shortcuts = [] (const juce::PopupMenu& m)
+    {
+        juce::StringArray s;
+
+        for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+            if (it.getItem().shortcutKeyDescription.isNotEmpty())
+                s.add (juce::String (it.getItem().itemID) + ":" + it.getItem().shortcutKeyDescription);
+
+        return s.joinIntoString ("|");
+    };
+
+    // Control: without a command manager there are no keys to show.
+    EXPECT_EQ (shortcuts (TabWithMenu::createHelpMenu (true, false, false)), "");
+
+    FervalineCommandManager commands;
+    EXPECT_EQ (shortcuts (TabWithMenu::createHelpMenu (true, false, false)), "1:[F12]|2:[F11]");
+    EXPECT_EQ (shortcuts (TabWithMenu::createHelpMenu (false, false, false)), "1:[F12]|3:[F11]");
 }
 
 TEST (TabMenus, HelpMenuItemsSwitchThePopupHelpAndItsDelayAndADismissedMenuDoesNothing)

@@ -1,0 +1,56 @@
+#include "ExampleProject.h"
+
+#include <fervaline_engine/project/fervaline_Project.h>
+
+namespace fervaline_test
+{
+
+juce::File writeExampleProject (const juce::File& appData)
+{
+    // The program's own folder inside the app-data root it is given.
+    auto folder = appData.getChildFile ("Fervaline 4").getChildFile ("examples").getChildFile ("Demo");
+
+    if (! folder.createDirectory())
+        return {};
+
+    juce::String text ("<EDIT>");
+
+    for (int t = 0; t < 3; ++t)
+    {
+        text << "<TRACK name=\"Drums " << (t + 1) << "\" mediaId=\"1234/" << juce::String::toHexString (t + 10) << "\">";
+
+        for (int c = 0; c < 4; ++c)
+            text << "<CLIP type=\"wave\" name=\"Clip " << (c + 1) << "\" start=\"" << (c * 4.0 + t) << "\" length=\"3\""
+                 << " mediaId=\"1234/" << juce::String::toHexString (100 + t * 10 + c) << "\"/>";
+
+        text << "</TRACK>";
+    }
+
+    auto editFile = folder.getChildFile ("Song.fervalineedit");
+
+    if (! editFile.replaceWithText (text + "</EDIT>"))
+        return {};
+
+    fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Demo.fervaline"));
+    project->createNewProjectId();
+    project->setProjectProperty ("name", "Demo");
+
+    if (project->createNewItem (editFile, "edit", "Song", {}, 1, false) == nullptr || ! project->save())
+        return {};
+
+    return editFile;
+}
+
+juce::StringArray getOwnErrorLines (const juce::String& logText)
+{
+    juce::StringArray lines, errors;
+    lines.addLines (logText);
+
+    for (auto& line : lines)
+        if (line.contains ("*** ERROR") && ! (line.contains ("The MIDI port ") && line.endsWith (" has gone away")))
+            errors.add (line);
+
+    return errors;
+}
+
+} // namespace fervaline_test

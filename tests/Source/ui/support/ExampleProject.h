@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Pieces the end-to-end tests of the main window share.
+
+namespace fervaline_test
+{
+
+/** Writes the example project "Demo" with one Edit "Song" of three tracks of four wave clips
+    into the program's examples folder inside an app-data root (which the program lists at its
+    first start with the "findExamples" setting). Returns the Edit's file, or a non-existent
+    file when something could not be written. */
+juce::File writeExampleProject (const juce::File& appDataFolder);
+
+/** The error lines of a program's log that are its own: on the test run's shared JACK server the
+    MIDI ports of other tests' clients come and go, and the program rightly says so. */
+juce::StringArray getOwnErrorLines (const juce::String& logText);
+
+} // namespace fervaline_test
