@@ -17,6 +17,7 @@
 #include "../ui/LookAndFeelInstances.h"
 #include "../ui/PopupHelp.h"
 #include "../ui/StandardDialogueBoxSelectableClass.h"
+#include "../ui/settings/SettingsPanel.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
@@ -200,6 +201,7 @@ void FervalineApp::initialiseEngine()
 
     selectableClasses = std::make_unique<SelectableClass::Registrations>();
     StandardDialogueBoxSelectableClass::registerWith (*selectableClasses);
+    SettingsPanel::registerSelectableClasses (*selectableClasses);
 
     // Copying fills the clipboard only once it has installed itself.
     Clipboard::getInstance();
