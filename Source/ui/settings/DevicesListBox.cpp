@@ -24,31 +24,40 @@ namespace
         return height;
     }
 
-    /** Every output device, wave ones first: the order the enable search walks backwards. */
-    juce::Array<fervaline_engine::OutputDevice*> getOutputDevicesInOrder (DeviceManager& dm)
+    /** Every output (or input) device, wave ones first: the order the searches walk backwards. */
+    template <typename DeviceType, typename WaveGetter, typename MidiGetter>
+    juce::Array<DeviceType*> getDevicesInOrder (int numWave, WaveGetter wave, int numMidi, MidiGetter midi)
     {
-        juce::Array<fervaline_engine::OutputDevice*> devices;
+        juce::Array<DeviceType*> devices;
 
-        for (int i = 0; i < dm.getNumWaveOutputDevices(); ++i)
-            devices.add (dm.getWaveOutputDevice (i));
+        for (int i = 0; i < numWave; ++i)
+            devices.add (wave (i));
 
-        for (int i = 0; i < dm.getNumMidiOutputDevices(); ++i)
-            devices.add (dm.getMidiOutputDevice (i));
+        for (int i = 0; i < numMidi; ++i)
+            devices.add (midi (i));
 
         return devices;
     }
 
+    juce::Array<fervaline_engine::OutputDevice*> getOutputDevicesInOrder (DeviceManager& dm)
+    {
+        return getDevicesInOrder<fervaline_engine::OutputDevice> (dm.getNumWaveOutputDevices(), [&] (int i) { return dm.getWaveOutputDevice (i); },
+                                                                  dm.getNumMidiOutputDevices(), [&] (int i) { return dm.getMidiOutputDevice (i); });
+    }
+
     juce::Array<fervaline_engine::InputDevice*> getInputDevicesInOrder (DeviceManager& dm)
     {
-        juce::Array<fervaline_engine::InputDevice*> devices;
+        return getDevicesInOrder<fervaline_engine::InputDevice> (dm.getNumWaveInputDevices(), [&] (int i) { return dm.getWaveInputDevice (i); },
+                                                                 dm.getNumMidiInputDevices(), [&] (int i) { return dm.getMidiInputDevice (i); });
+    }
 
-        for (int i = 0; i < dm.getNumWaveInputDevices(); ++i)
-            devices.add (dm.getWaveInputDevice (i));
-
-        for (int i = 0; i < dm.getNumMidiInputDevices(); ++i)
-            devices.add (dm.getMidiInputDevice (i));
-
-        return devices;
+    /** Switches the last device of that name, if any. */
+    template <typename DeviceType>
+    void toggleLastNamed (const juce::Array<DeviceType*>& devices, const juce::String& name)
+    {
+        for (int i = devices.size(); --i >= 0;)
+            if (auto* d = devices.getUnchecked (i); d->getName() == name)
+                return d->setEnabled (! d->isEnabled());
     }
 }
 
@@ -360,30 +369,11 @@ void DevicesListBox::DevicesListRow::toggleEnabled()
     if (! audioDevices)
         dm->releaseAllContextDeviceLists();
 
-    bool found = false;
-
+    // A row whose device went away only repaints.
     if (isOutput)
-    {
-        auto outputs = getOutputDevicesInOrder (*dm);
-
-        for (int i = outputs.size(); --i >= 0 && ! found;)
-            if (auto* d = outputs.getUnchecked (i); d->getName() == deviceName)
-            {
-                d->setEnabled (! d->isEnabled());
-                found = true;
-            }
-    }
+        toggleLastNamed (getOutputDevicesInOrder (*dm), deviceName);
     else
-    {
-        auto inputs = getInputDevicesInOrder (*dm);
-
-        for (int i = inputs.size(); --i >= 0 && ! found;)
-            if (auto* d = inputs.getUnchecked (i); d->getName() == deviceName)
-            {
-                d->setEnabled (! d->isEnabled());
-                found = true;
-            }
-    }
+        toggleLastNamed (getInputDevicesInOrder (*dm), deviceName);
 
     if (! audioDevices)
         dm->rebuildAllContextDeviceLists();
