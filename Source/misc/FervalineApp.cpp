@@ -18,6 +18,7 @@
 #include "../ui/PopupHelp.h"
 #include "../ui/StandardDialogueBoxSelectableClass.h"
 #include "../ui/edit/DummyRecordingTrackItemSelectableClass.h"
+#include "../ui/settings/SettingsPanel.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
@@ -202,6 +203,7 @@ void FervalineApp::initialiseEngine()
     selectableClasses = std::make_unique<SelectableClass::Registrations>();
     StandardDialogueBoxSelectableClass::registerWith (*selectableClasses);
     DummyRecordingTrackItemSelectableClass::registerWith (*selectableClasses);
+    SettingsPanel::registerSelectableClasses (*selectableClasses);
 
     // Copying fills the clipboard only once it has installed itself.
     Clipboard::getInstance();

@@ -35,15 +35,27 @@ namespace
     {
         "",
         "Colour",
+        "CPU Cores to Use",
         "Delete Template<p>",
+        "Help",
         "info",
+        "interBufferInfo",
+        "Internal Buffer Multiplier",
         "Library Order",
         "Location",
         "Loop Directories",
+        "Low Latency Buffer Size",
+        "lowLatencyInfo",
+        "Max Monitoring Latency",
+        "maxLatencyInfo",
         "Name",
+        "Only Show Enabled Devices",
         "PW",
+        "Reset Audio Settings",
         "Sidechain Routing",
         "Template",
+        "Use 64-bit Maths When Mixing Tracks (Uses More CPU)",
+        "Use Realtime Priority Mode",
     };
 }
 

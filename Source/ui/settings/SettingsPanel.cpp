@@ -1,6 +1,21 @@
 #include "SettingsPanel.h"
+#include "DevicesSettingsPanel.h"
+#include "DevicesSettingsPanelSelectableClass.h"
+#include "PropertySetSettingsPanelSelectableClass.h"
 #include "../ColourVariables.h"
 #include "../../misc/ApplicationState.h"
+
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+
+namespace
+{
+    /** A page whose content has not been built yet: its name and an empty help text. */
+    struct PageStillToCome  : public SettingsPanelComponent
+    {
+        using SettingsPanelComponent::SettingsPanelComponent;
+        juce::String getHelpText() override     { return getHelpHeading (getName()); }
+    };
+}
 
 SettingsPanel::SettingsPanel()
 {
@@ -9,8 +24,18 @@ SettingsPanel::SettingsPanel()
     pageList.setColour (juce::ListBox::backgroundColourId, containerBackground);
     addAndMakeVisible (pageList);
 
+    helpLabel.setJustificationType (juce::Justification::topLeft);
+    helpLabel.setColour (juce::Label::textColourId, textColourDim);
+    helpLabel.setFont (13.0f);
+    addAndMakeVisible (helpLabel);
+
     for (auto& name : getPageNames())
-        addChildComponent (pages.add (new SettingsPanelComponent (name)));
+    {
+        if (name == "Audio Devices")
+            addChildComponent (pages.add (new DevicesSettingsPanel()));
+        else
+            addChildComponent (pages.add (new PageStillToCome (name)));
+    }
 
     pageList.updateContent();
     pageList.selectRow (0);
@@ -19,6 +44,8 @@ SettingsPanel::SettingsPanel()
 SettingsPanel::~SettingsPanel()
 {
     pageList.setModel (nullptr);
+    currentPage = nullptr;
+    pages.clear();
 }
 
 juce::StringArray SettingsPanel::getPageNames()
@@ -32,11 +59,25 @@ juce::StringArray SettingsPanel::getPageNames()
     return names;
 }
 
+void SettingsPanel::registerSelectableClasses (fervaline_engine::SelectableClass::Registrations& registrations)
+{
+    DevicesSettingsPanelSelectableClass::registerWith (registrations);
+    PropertySetSettingsPanelSelectableClass::registerWith (registrations);
+}
+
+SettingsPanelComponent* SettingsPanel::findPage (const juce::String& pageName) const
+{
+    for (auto* page : pages)
+        if (page->getName().equalsIgnoreCase (pageName))
+            return page;
+
+    return nullptr;
+}
+
 void SettingsPanel::showPage (const juce::String& pageName)
 {
-    for (int i = 0; i < pages.size(); ++i)
-        if (pages.getUnchecked (i)->getName() == pageName)
-            pageList.selectRow (i);
+    if (auto* page = findPage (pageName))
+        pageList.selectRow (pages.indexOf (page));
 }
 
 fervaline_engine::SelectionManager* SettingsPanel::getSelectionManager()
@@ -49,6 +90,11 @@ DetailComponentHolder* SettingsPanel::getPropertiesHolder() const
     return currentPage != nullptr ? currentPage->getPropertiesHolder() : nullptr;
 }
 
+juce::Component* SettingsPanel::getContentComponent() const
+{
+    return currentPage != nullptr ? currentPage->getContentComponent() : nullptr;
+}
+
 void SettingsPanel::paint (juce::Graphics& g)
 {
     g.fillAll (background);
@@ -57,7 +103,9 @@ void SettingsPanel::paint (juce::Graphics& g)
 void SettingsPanel::resized()
 {
     auto r = getLocalBounds();
-    pageList.setBounds (r.removeFromLeft (juce::jmin (200, r.getWidth() / 4)));
+    auto left = r.removeFromLeft (juce::jmin (200, r.getWidth() / 4));
+    pageList.setBounds (left.removeFromTop (pageList.getRowHeight() * pages.size() + 2));
+    helpLabel.setBounds (left.reduced (4));
 
     for (auto* page : pages)
         page->setBounds (r.withTrimmedLeft (4));
@@ -94,9 +142,14 @@ void SettingsPanel::selectedRowsChanged (int lastRowSelected)
     if (page == nullptr || page == currentPage)
         return;
 
-    if (currentPage != nullptr)
-        currentPage->setVisible (false);
+    for (auto* other : pages)
+        if (other != page)
+            other->setVisible (false);
 
     currentPage = page;
-    currentPage->setVisible (true);
+    helpLabel.setText (page->getHelpText(), juce::dontSendNotification);
+    page->setVisible (true);
+    page->resized();
+
+    fervaline_engine::GlobalFunctions::saveSettingsFile();
 }

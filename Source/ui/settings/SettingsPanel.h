@@ -2,10 +2,13 @@
 
 #include "SettingsPanelComponent.h"
 
+#include <fervaline_engine/selection/fervaline_SelectableClass.h>
+
 //==============================================================================
 /**
-    The content of the Settings tab: the list of settings pages at the left and the selected
-    page filling the rest. Other parts of the shell open a page by its name.
+    The content of the Settings tab: the list of settings pages at the left with the current
+    page's help text under it, and the selected page filling the rest. Other parts of the shell
+    open a page by its name.
 
     Owned by the Settings tab. Message thread only.
 */
@@ -20,10 +23,16 @@ public:
     /** The page names, in list order. */
     static juce::StringArray getPageNames();
 
-    /** Shows the page with that name; nothing for an unknown name. */
+    /** Enters the selectable classes of the settings pages' rows; start-up calls it once. */
+    static void registerSelectableClasses (fervaline_engine::SelectableClass::Registrations&);
+
+    /** Shows the page with that name (compared ignoring case); nothing for an unknown name. */
     void showPage (const juce::String& pageName);
 
     SettingsPanelComponent* getCurrentPage() const noexcept     { return currentPage; }
+
+    /** The page with that name (ignoring case), or null. */
+    SettingsPanelComponent* findPage (const juce::String& pageName) const;
 
     juce::SparseSet<int> getSelectedRows() const                { return pageList.getSelectedRows(); }
     void setSelectedRows (const juce::SparseSet<int>& rows)     { pageList.setSelectedRows (rows); }
@@ -34,7 +43,11 @@ public:
     /** The current page's properties holder, or null. */
     DetailComponentHolder* getPropertiesHolder() const;
 
+    /** The component the current page shows bubble messages over, or null. */
+    juce::Component* getContentComponent() const;
+
     juce::ListBox& getPageList() noexcept                       { return pageList; }
+    juce::Label& getHelpLabel() noexcept                        { return helpLabel; }
 
     /** @internal */
     void paint (juce::Graphics&) override;
@@ -45,12 +58,14 @@ public:
 
 private:
     juce::ListBox pageList;
+    juce::Label helpLabel;
     juce::OwnedArray<SettingsPanelComponent> pages;
     SettingsPanelComponent* currentPage = nullptr;
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
+    juce::MouseCursor getMouseCursorForRow (int) override      { return juce::MouseCursor::PointingHandCursor; }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanel)
 };

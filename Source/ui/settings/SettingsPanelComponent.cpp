@@ -1,5 +1,6 @@
 #include "SettingsPanelComponent.h"
 #include "../ColourVariables.h"
+#include "../propertypanels/DetailComponentHolder.h"
 
 SettingsPanelComponent::SettingsPanelComponent (const juce::String& pageName)
 {
@@ -9,6 +10,16 @@ SettingsPanelComponent::SettingsPanelComponent (const juce::String& pageName)
 SettingsPanelComponent::~SettingsPanelComponent()
 {
     selectionManager.deselectAll();
+}
+
+juce::String SettingsPanelComponent::getHelpHeading (const juce::String& pageName)
+{
+    return pageName + ":\r\n";
+}
+
+DetailComponentHolder* SettingsPanelComponent::getPropertiesHolder()
+{
+    return dynamic_cast<DetailComponentHolder*> (getContentComponent());
 }
 
 void SettingsPanelComponent::paint (juce::Graphics& g)

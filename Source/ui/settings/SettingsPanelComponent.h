@@ -7,9 +7,9 @@ class DetailComponentHolder;
 
 //==============================================================================
 /**
-    One page of the settings screen, named by its component name ("Audio Devices", ...). So far
-    an empty page with a selection of its own; each page's properties join it with the settings
-    work.
+    One page of the settings screen, named by its component name ("Audio Devices", ...), with a
+    selection of its own. The screen shows getHelpText beside the page and shows bubble messages
+    over getContentComponent.
 
     Owned by the SettingsPanel. Message thread only.
 */
@@ -20,16 +20,26 @@ public:
     explicit SettingsPanelComponent (const juce::String& pageName);
     ~SettingsPanelComponent() override;
 
+    /** The text the screen shows beside the page: getHelpHeading, then the description. */
+    virtual juce::String getHelpText() = 0;
+
+    /** The component bubble messages appear over; null means the whole window content. */
+    virtual juce::Component* getContentComponent()                          { return nullptr; }
+
+    /** The page name, ":" and a line break: the first line of every page's help text. */
+    static juce::String getHelpHeading (const juce::String& pageName);
+
     fervaline_engine::SelectionManager* getSelectionManager() override     { return &selectionManager; }
 
-    /** The page's properties holder, or null. */
-    virtual DetailComponentHolder* getPropertiesHolder()                    { return nullptr; }
+    /** The content component when it is a properties holder, else null. */
+    DetailComponentHolder* getPropertiesHolder();
 
     /** @internal */
     void paint (juce::Graphics&) override;
 
-private:
+protected:
     fervaline_engine::SelectionManager selectionManager;
 
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanelComponent)
 };
