@@ -255,12 +255,16 @@ TEST (FervalineApp, ALargeLogIsCutToItsLastMebibyteAtALineStart)
     for (auto c : { Case { 30000, true }, Case { 1000, false } })
     {
         // Numbered lines of 100 bytes, so that a cut inside a line shows as a broken number.
-        juce::String old;
+        {
+            logFile.deleteFile();
+            juce::FileOutputStream old (logFile);
 
-        for (int i = 0; i < c.numLines; ++i)
-            old << "old line " << juce::String (i).paddedLeft ('0', 8) << juce::String::repeatedString ("x", 82) << "\n";
+            for (int i = 0; i < c.numLines; ++i)
+                old << "old line " << juce::String (i).paddedLeft ('0', 8) << juce::String::repeatedString ("x", 82) << "\n";
 
-        ASSERT_TRUE (logFile.replaceWithText (old));
+            ASSERT_TRUE (old.openedOk());
+        }
+
         { FervalineApp::FervalineLogger logger (logFile); }
 
         auto text = logFile.loadFileAsString();
