@@ -222,10 +222,11 @@ namespace
         return pid;
     }
 
-    /** Starts the program and waits for a top-level window of its process to be mapped; the
-        seconds from the spawn to the map, or a negative number on failure. */
-    double timeToFirstWindow (Display* display, const juce::StringArray& arguments, const juce::File& appDataTemplate,
-                              std::map<juce::String, double>& stages)
+    /** Starts the program and waits for the top-level window of its process that comes after
+        the given number of others (the splash screen) to be mapped; the seconds from the spawn to
+        the map, or a negative number on failure. */
+    double timeToFirstWindow (Display* display, const juce::StringArray& arguments, int windowsBeforeTheMain,
+                              const juce::File& appDataTemplate, std::map<juce::String, double>& stages)
     {
         auto appData = getScratchFolder().getChildFile ("appdata-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
 
@@ -242,6 +243,7 @@ namespace
 
         const auto start = juce::Time::getHighResolutionTicks();
         const auto pid = spawn (arguments, appData);
+        int windowsMapped = 0;
         double seconds = -1.0;
 
         if (pid > 0)
@@ -255,7 +257,10 @@ namespace
                     XEvent event;
                     XNextEvent (display, &event);
 
-                    if (event.type == MapNotify && getWindowPid (display, event.xmap.window) == (long) pid)
+                    // The main window, not the splash screen mapped before it (the title may come
+                    // after the map, so windows are counted).
+                    if (event.type == MapNotify && getWindowPid (display, event.xmap.window) == (long) pid
+                         && ++windowsMapped == windowsBeforeTheMain + 1)
                     {
                         seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
                         break;
@@ -323,7 +328,8 @@ namespace
         for (auto _ : state)
         {
             std::map<juce::String, double> stages;
-            const auto seconds = timeToFirstWindow (display, arguments, appDataTemplate, stages);
+            const auto seconds = timeToFirstWindow (display, arguments, name == "plain" ? 0 : 1,
+                                                    appDataTemplate, stages);
 
             for (auto& [line, at] : stages)
             {
