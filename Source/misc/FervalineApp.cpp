@@ -5,6 +5,7 @@
 #include "ApplicationState.h"
 #include "FervalineServices.h"
 #include "FervalineProjectHost.h"
+#include "FervalineSplashScreen.h"
 #include "LanguageFileList.h"
 #include "Translations.h"
 #include "UserSettings.h"
@@ -24,6 +25,9 @@
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/audio_files/formats/fervaline_LAMEInstaller.h>
+#include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
+#include <fervaline_engine/model/edit/fervaline_EditDeleter.h>
+#include <fervaline_engine/model/export/fervaline_FloatingPointState.h>
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/devices/fervaline_UnfinishedRecordings.h>
@@ -43,6 +47,15 @@
 
 namespace
 {
+    // Engine settings that only the start-up and the shut-down read and write.
+    const fervaline_engine::EngineSetting applicationFileSetting { "applicationFile", juce::String() };
+    const fervaline_engine::EngineSetting applicationVersionSetting { "applicationVersion", juce::String() };
+    // On disk for as long as a run goes on: found at the next start, it tells of a crash or a kill.
+    const fervaline_engine::EngineSetting failedShutdownSetting { "failedShutdownF6", juce::var() };
+
+    /** The splash screen stays up at least this long, counted from "Initialising...". */
+    constexpr double minimumSplashSeconds = 2.0;
+
     /** The items of every project the manager has loaded; their previews survive the clean-up. */
     juce::Array<fervaline_engine::ProjectItemID> getItemIDsOfLoadedProjects()
     {
@@ -77,7 +90,11 @@ FervalineApp* FervalineApp::getInstance()
 
 void FervalineApp::createLogger()
 {
-    auto temporaryFolder = fervaline_engine::GlobalFunctions::getAppDataFolder().getChildFile ("Temporary");
+    // The engine's temporary folder: the "tempDirectory" setting, else "Temporary" in the
+    // application-data folder (the holder falls back to that when the chosen one is unusable).
+    auto* temporaryFolders = fervaline_engine::getTempFolderHolder();
+    auto temporaryFolder = temporaryFolders != nullptr ? temporaryFolders->getTempFolder()
+                                                       : fervaline_engine::TempFolderHolder::getDefaultTempFolder();
     temporaryFolder.createDirectory();
 
     auto newLogger = std::make_unique<FervalineLogger> (FervalineLogger::getLogFile (temporaryFolder));
@@ -98,6 +115,10 @@ void FervalineApp::initialise (const juce::String& commandLine)
     // Before any window, in every role: the colour variables are transparent until a scheme is in force.
     applyColourScheme (ColourScheme());
 
+    // The child roles come first, each ending the start-up when it takes the process over.
+    // Plug-in scanning ("PluginScan") and thumbnail scanning ("PluginThumbnailScan") join here,
+    // in that order, when their scanners exist.
+
     // A hosting child serves only that role and never saves settings.
     if (fervaline_engine::startPluginSlaveProcess (commandLine))
     {
@@ -117,85 +138,76 @@ void FervalineApp::initialise (const juce::String& commandLine)
         return;
     }
 
-    juce::Logger::writeToLog ("Initialising...");
-    pendingCommandLine = commandLine;
-
-    createLogger();
-    initialiseTranslations();
-
-    // The holder restores the stored light or dark scheme, then makes the look-and-feels: after
-    // the logger (it reads the user settings, whose read errors belong in the log) and after the
-    // translations (the typeface follows the language), before anything may show a box.
-    auto* lookAndFeels = LookAndFeelInstances::getInstance();
-    lookAndFeels->createLookAndFeels();
-    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeels->getRoles().lookAndFeel);
-
-    initialiseEngine();
-
-    commandManager = std::make_unique<FervalineCommandManager>();
-    commandManager->registerBuiltInCommands();
-    EditTab::installFactory();
-    windowManager = std::make_unique<WindowManager>();
-    windowManager->restoreWindows (false);
-
-    // Keys that no component takes reach the window last, and there the command keys.
-    for (auto* window : windowManager->getWindows())
-        window->addKeyListener (commandManager->getKeyMappings());
-
-    // Listens to every mouse-down from now on, so that a click removes any help bubble.
-    PopupHelp::getInstance();
-
-    // Jobs added during start-up get their progress poll only now.
-    ApplicationState::setInitialising (false);
-
-    if (auto* jobManager = fervaline_engine::BackgroundJobManager::getInstance())
-        jobManager->startTimerIfNeeded();
-
-    openCommandLineFiles (std::exchange (pendingCommandLine, {}));
+    startUp (commandLine);
 }
 
-void FervalineApp::shutdown()
-{
-    FERVALINE_CRASH_TRACER
-
-    // No block may render into an Edit whose windows are going.
-    fervaline_engine::DeviceManager::shutdownInstance();
-
-    // Its bubble lives in the main window.
-    PopupHelp::deleteInstance();
-    windowManager = nullptr;
-    commandManager = nullptr;
-
-    // A copy started from now on runs by itself.
-    instanceChannel = nullptr;
-
-    shutdownEngine();
-    fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
-
-    // Saves pending changes; its failure notice still has the services to go to.
-    UserSettings::deleteInstance();
-    LanguageFileList::deleteInstance();
-
-    if (services != nullptr)
-    {
-        fervaline_engine::ApplicationServices::setInstance (nullptr);
-        services = nullptr;
-    }
-
-    if (! ApplicationState::isChildProcess())
-        juce::Logger::writeToLog ("Finished shutdown");
-
-    juce::Logger::setCurrentLogger (nullptr);
-    logger = nullptr;
-}
-
-void FervalineApp::initialiseEngine()
+void FervalineApp::startUp (const juce::String& commandLine)
 {
     FERVALINE_CRASH_TRACER
     using namespace fervaline_engine;
 
+    // The marketplace flag is set here once the marketplace exists.
+
+    // Written before the logger exists: these lines reach the debugger only.
+    juce::Logger::writeToLog ("Initialising...");
+    const auto startTime = juce::Time::getCurrentTime();
+
+    // The colour scheme has been in force since initialise began. The waveform drawing's
+    // high-resolution flag is copied from the user settings here once that drawing has one.
+
+    juce::Logger::writeToLog ("Initialising windows...");
+    initialiseTranslations();
+
+    // The typeface of the look-and-feels follows the language, and the splash screen is drawn
+    // with them.
+    auto* lookAndFeels = LookAndFeelInstances::getInstance();
+    lookAndFeels->createLookAndFeels();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeels->getRoles().lookAndFeel);
+
+    auto splash = std::make_unique<FervalineSplashScreen>();
+    auto showStage = [&splash] (const char* text) { splash->setStartupMessage (TRANS (text) + "..."); };
+    showStage ("Initialising");
+
+    pendingCommandLine = commandLine;
+    createLogger();
+
     projectHost = std::make_unique<FervalineProjectHost>();
     ProjectHost::setInstance (projectHost.get());
+
+    GlobalFunctions::setSettingValue (applicationFileSetting, juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+    GlobalFunctions::setSettingValue (applicationVersionSetting, getApplicationVersion());
+    Edit::applicationVersion = getApplicationName() + " " + FERVALINE_VERSION_STRING;
+
+    // The first-run setup runs here once it exists; cancelled, it quits before the flag below is set.
+
+    // The flag goes to disk at once and only a clean shut-down removes it.
+    const bool lastRunClean = ! static_cast<bool> (GlobalFunctions::getSettingValue (failedShutdownSetting));
+    GlobalFunctions::setSettingValue (failedShutdownSetting, true);
+    GlobalFunctions::saveSettingsFile();
+
+    if (! lastRunClean)
+        juce::Logger::writeToLog ("Last run failed to shut down cleanly");
+
+    resetX87Unit();
+    logMachine();
+
+    if (juce::SystemStats::getNumCpus() <= 1)
+        GlobalFunctions::showWarningMessage ("Fervaline", TRANS ("Your computer appears to only have a single CPU - Fervaline is designed for use on modern multi-core machines, so playback on older single-core machines may not be glitch-free..."));
+
+    juce::Logger::writeToLog ("Initialising file formats...");
+    AudioFileFormatManager::getInstance();
+    AudioFileManager::getInstance();
+
+    // MP3 is written through the system's encoder when one is installed.
+    LAMEInstaller::registerLameFormatIfFound();
+
+    // Takes that a killed run was recording are mended before any Edit reads them.
+    UnfinishedRecordings::repairLeftovers();
+
+    // Denormals flush to zero on the message thread too (flush-to-zero, denormals-are-zero).
+    enableFlushToZero();
+
+    juce::Logger::writeToLog ("Initialising projects...");
 
     // Selectables post their change notices through it, so it must exist before any of them.
     SelectableUpdateTimer::getInstance();
@@ -208,26 +220,104 @@ void FervalineApp::initialiseEngine()
     // Copying fills the clipboard only once it has installed itself.
     Clipboard::getInstance();
 
-    Edit::applicationVersion = getApplicationName() + " " + FERVALINE_VERSION_STRING;
-
-    // Logs the note a crashed run left behind (the call it died in).
-    getAndClearDeadMansPedalMessage();
-
-    juce::Logger::writeToLog ("Initialising file formats...");
-    AudioFileFormatManager::getInstance();
-    AudioFileManager::getInstance();
-
-    // MP3 is written through the system's encoder when one is installed.
-    LAMEInstaller::registerLameFormatIfFound();
-
-    // Takes that a killed run was recording are mended before any Edit reads them.
-    UnfinishedRecordings::repairLeftovers();
-
-    juce::Logger::writeToLog ("Initialising projects...");
-
     // The user's list of projects, as the last run left it.
     if (auto* projects = ProjectManager::getInstance())
         projects->initialise();
+
+    initialisePanLaw();
+
+    juce::Logger::writeToLog ("Initialising plugins...");
+    showStage ("Initialising Plugins");
+
+    if (auto* filters = FilterManager::getInstance())
+        filters->initialise();
+
+    // The image library, the controllers' MIDI-learn manager and the online translation check
+    // are made here once they exist.
+
+    // A plug-in call that crashed the last run left its note behind (logged as it is cleared).
+    if (auto crashedCall = getAndClearDeadMansPedalMessage(); crashedCall.isNotEmpty())
+        GlobalFunctions::showWarningMessage (TRANS ("Warning"), crashedCall);
+
+    juce::Logger::writeToLog ("Initialising devices...");
+    showStage ("Initialising Audio Devices");
+
+    if (auto* devices = DeviceManager::getInstance())
+    {
+        devices->setMidiPortBackend (MidiPortBackend::createForThisMachine());
+        devices->initialise();
+    }
+
+    // ReWire has no library on this system; its start would sit between the two resets, which
+    // undo what such a library may leave in the x87 unit.
+    juce::Logger::writeToLog ("Initialising ReWire...");
+    resetX87Unit();
+    showStage ("Initialising ReWire");
+    resetX87Unit();
+
+    juce::Logger::writeToLog ("Initialising controllers...");
+    showStage ("Initialising Controllers");
+    ExternalControllerManager::getInstance();
+    Edit::EditDeleter::getInstance();
+
+    // The preset, loop and plug-in libraries are taken on here once they exist.
+
+    commandManager = std::make_unique<FervalineCommandManager>();
+    commandManager->registerBuiltInCommands();
+    EditTab::installFactory();
+
+    showStage ("Initialising");
+
+    // A quit asked for meanwhile ends the wait.
+    while ((juce::Time::getCurrentTime() - startTime).inSeconds() < minimumSplashSeconds)
+        if (! juce::MessageManager::getInstance()->runDispatchLoopUntil (200))
+            break;
+
+    juce::Logger::writeToLog ("Reloading Windows...");
+
+    // After a crash the Edits that were open stay closed: one of them may be what crashed.
+    const bool reloadEdits = lastRunClean && static_cast<bool> (GlobalFunctions::getUserSetting (SettingKeys::reloadEdits));
+    windowManager = std::make_unique<WindowManager>();
+    windowManager->restoreWindows (reloadEdits);
+
+    // Keys that no component takes reach the window last, and there the command keys.
+    for (auto* window : windowManager->getWindows())
+        window->addKeyListener (commandManager->getKeyMappings());
+
+    // Listens to every mouse-down from now on, so that a click removes any help bubble.
+    PopupHelp::getInstance();
+
+    checkTemporaryFolder();
+    splash->setVisible (false);
+
+    if (auto* jobManager = BackgroundJobManager::getInstance())
+        jobManager->startTimerIfNeeded();
+
+    ApplicationState::setInitialising (false);
+    openCommandLineFiles (std::exchange (pendingCommandLine, {}));
+
+    // Freeze and proxy files of Edits that no project knows any more.
+    Edit::purgeOrphanEditTempFolders();
+
+    // The engine raises the audio thread's priority itself.
+    if (static_cast<bool> (GlobalFunctions::getSettingValue (SettingKeys::useRealtime)))
+        juce::Logger::writeToLog ("Realtime on");
+
+    // The automatic update check starts here once it exists.
+}
+
+void FervalineApp::logMachine()
+{
+    juce::Logger::writeToLog (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+    juce::Logger::writeToLog (juce::SystemStats::getOperatingSystemName());
+    juce::Logger::writeToLog ("CPU: " + juce::String (juce::SystemStats::getCpuSpeedInMegahertz())
+                                + "MHz  Cores: " + juce::String (juce::SystemStats::getNumCpus())
+                                + "  " + juce::String (juce::SystemStats::getMemorySizeInMegabytes()) + "MB");
+}
+
+void FervalineApp::initialisePanLaw()
+{
+    using namespace fervaline_engine;
 
     auto panLaw = static_cast<int> (GlobalFunctions::getUserSetting (SettingKeys::panLaw));
 
@@ -238,21 +328,69 @@ void FervalineApp::initialiseEngine()
     }
 
     setDefaultPanLaw (panLaw);
+}
 
-    juce::Logger::writeToLog ("Initialising devices...");
+void FervalineApp::checkTemporaryFolder()
+{
+    using namespace fervaline_engine;
+    auto* holder = getTempFolderHolder();
 
-    if (auto* devices = DeviceManager::getInstance())
+    if (holder != nullptr && holder->isUsable())
+        return;
+
+    auto folder = holder != nullptr ? holder->getTempFolder() : TempFolderHolder::getDefaultTempFolder();
+    logError ("the temporary folder can't be used: " + folder.getFullPathName());
+    GlobalFunctions::showWarningMessage (TRANS ("Temporary Directory"),
+                                         TRANS ("Can't create the fervaline temp directory (XZZX). Make sure you select a suitable temporary folder using the settings screen ASAP!")
+                                            .replace ("XZZX", folder.getFullPathName()));
+}
+
+void FervalineApp::shutdown()
+{
+    FERVALINE_CRASH_TRACER
+    using namespace fervaline_engine;
+
+    // A child role or a second copy made nothing of the program's and must save nothing.
+    if (! ApplicationState::isChildProcess())
     {
-        devices->setMidiPortBackend (MidiPortBackend::createForThisMachine());
-        devices->initialise();
+        // No block may render into an Edit whose windows are going.
+        DeviceManager::shutdownInstance();
+
+        // Normally no window is left: the last one to go asked for the quit.
+        if (windowManager != nullptr)
+            windowManager->closeAllWindows();
+
+        // Its bubble lives in the main window.
+        PopupHelp::deleteInstance();
+        windowManager = nullptr;
+        commandManager = nullptr;
+
+        // A copy started from now on runs by itself.
+        instanceChannel = nullptr;
+
+        // The run has come to a clean end.
+        GlobalFunctions::removeSettingValue (failedShutdownSetting);
+        GlobalFunctions::saveSettingsFile();
+
+        shutdownEngine();
+        juce::Logger::writeToLog ("Finished shutdown");
+    }
+    else if (projectHost == nullptr)
+    {
+        // A hosting child never started the engine; only its job manager may run.
+        BackgroundJobManager::deleteAtShutdown();
     }
 
-    // Freeze and proxy files of Edits that no project knows any more.
-    Edit::purgeOrphanEditTempFolders();
+    instanceChannel = nullptr;
 
-    juce::Logger::writeToLog ("Initialising plugins...");
-    if (auto* filters = FilterManager::getInstance())
-        filters->initialise();
+    if (services != nullptr)
+    {
+        ApplicationServices::setInstance (nullptr);
+        services = nullptr;
+    }
+
+    juce::Logger::setCurrentLogger (nullptr);
+    logger = nullptr;
 }
 
 void FervalineApp::shutdownEngine()
@@ -260,17 +398,13 @@ void FervalineApp::shutdownEngine()
     FERVALINE_CRASH_TRACER
     using namespace fervaline_engine;
 
-    // A hosting child never started the engine and must not clean the parent's folder.
-    if (projectHost == nullptr)
-    {
-        BackgroundJobManager::deleteAtShutdown();
-        return;
-    }
-
     if (auto* holder = getTempFolderHolder())
         holder->cleanUpTempFiles (getItemIDsOfLoadedProjects());
 
-    // Render jobs stop and go while the pool they run on is still there.
+    // Waiting Edits go before the jobs and devices they may still use. Render jobs stop and go
+    // while the pool they run on is still there; the pool then gets its 30 s and 5 s to empty.
+    Edit::EditDeleter::deleteInstance();
+
     RenderManager::cleanUpAndDelete();
     BackgroundJobManager::deleteAtShutdown();
     DeviceManager::deleteInstance();
@@ -279,10 +413,15 @@ void FervalineApp::shutdownEngine()
     // Projects talk to the host while they go, so the host leaves after the manager.
     ProjectManager::deleteInstance();
     TempFolderHolder::deleteInstance();
-
     ProjectHost::setInstance (nullptr);
     projectHost = nullptr;
     selectableClasses = nullptr;
+
+    // Writes the settings still pending, then the user settings (whose failure notice still has
+    // the services to go to).
+    GlobalFunctions::PropsFileHolder::deleteInstance();
+    UserSettings::deleteInstance();
+    LanguageFileList::deleteInstance();
 }
 
 void FervalineApp::systemRequestedQuit()

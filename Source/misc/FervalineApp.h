@@ -59,7 +59,10 @@ private:
     std::unique_ptr<InstanceChannel> instanceChannel;
     juce::String pendingCommandLine;        // opened once start-up is over
 
-    void initialiseEngine();
+    void startUp (const juce::String& commandLine);
+    void logMachine();
+    void initialisePanLaw();
+    void checkTemporaryFolder();
     void shutdownEngine();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineApp)

@@ -1,5 +1,6 @@
 #include "FervalineLogger.h"
 #include "ApplicationState.h"
+#include "OpenWithSystemHandler.h"
 
 #include <fervaline_engine/utilities/fervaline_CrashReport.h>
 
@@ -24,7 +25,7 @@ namespace
 }
 
 FervalineApp::FervalineLogger::FervalineLogger (const juce::File& logFile)
-    : juce::FileLogger (logFile, getLogWelcomeMessage(), 1024 * 1024)
+    : juce::FileLogger (logFile, getLogWelcomeMessage(), maxInitialFileSize)
 {
     // The newest logger's file takes the report.
     crashDescriptor = ::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -54,6 +55,19 @@ juce::File FervalineApp::FervalineLogger::getLogFile (const juce::File& temporar
 juce::String FervalineApp::FervalineLogger::getLogWelcomeMessage()
 {
     return "Fervaline 32-bit version: " + ApplicationState::getVersionText();
+}
+
+bool FervalineApp::FervalineLogger::showLogFile()
+{
+    auto* current = dynamic_cast<juce::FileLogger*> (juce::Logger::getCurrentLogger());
+
+    if (current == nullptr || ! current->getLogFile().existsAsFile())
+        return false;
+
+    juce::Logger::writeToLog ("Showing log file");
+
+    // The desktop's handler has no way to select a file in its folder: the folder is shown.
+    return openWithSystemHandler (current->getLogFile().getParentDirectory());
 }
 
 void FervalineApp::FervalineLogger::logCrash (void*)

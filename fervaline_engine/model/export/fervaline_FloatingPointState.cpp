@@ -31,4 +31,11 @@ void enableFlushToZero() noexcept
     juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
 }
 
+void resetX87Unit() noexcept
+{
+   #if JUCE_INTEL
+    asm volatile ("fninit");
+   #endif
+}
+
 } // namespace fervaline_engine

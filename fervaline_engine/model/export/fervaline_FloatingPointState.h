@@ -9,7 +9,12 @@ namespace fervaline_engine
 void resetFloatingPointState() noexcept;
 
 /** Makes the calling thread flush denormals to zero (the flush-to-zero and denormals-are-zero
-    flags), as the audio thread does. Render and job threads. */
+    flags), as the audio thread does. Render and job threads, and the message thread at start-up. */
 void enableFlushToZero() noexcept;
+
+/** Puts the x87 unit alone back into its power-on state (control word 0x037f, status and tags
+    cleared), as a system library may have changed it; the SSE control register, and with it
+    flush-to-zero, is left as it is. Any thread. */
+void resetX87Unit() noexcept;
 
 } // namespace fervaline_engine

@@ -48,7 +48,12 @@ TEST (CommandLineFilesTokens, BlanksSplitOutsideQuotesAndQuotesGo)
                      Case { "   \t\n ", {} },
                      Case { "/a/b.fervaline", { "/a/b.fervaline" } },
                      Case { "\"/my songs/b.fervaline\"", { "/my songs/b.fervaline" } },
-                     Case { "one \"two three\"\tfour\nfive", { "one", "two three", "four", "five" } } })
+                     Case { "one \"two three\"\tfour\nfive", { "one", "two three", "four", "five" } },
+                     // An unbalanced quote runs to the end; quoted blanks, a lone quote and
+                     // repeated blanks name no file.
+                     Case { "\"/my songs/b.fervaline", { "/my songs/b.fervaline" } },
+                     Case { "a.fervaline \"/x y/c.fervalineedit", { "a.fervaline", "/x y/c.fervalineedit" } },
+                     Case { " \"  \"\r\n \" ", {} } })
     {
         SCOPED_TRACE (c.line);
         EXPECT_EQ (CommandLineFiles::tokenise (c.line), c.tokens);

@@ -4,6 +4,7 @@
 #include "misc/ApplicationState.h"
 #include "../ui/support/EndToEndRunner.h"
 
+#include <csignal>
 #include <map>
 #include <regex>
 
@@ -12,6 +13,48 @@ namespace
     bool hasDisplay()
     {
         return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+    }
+
+    /** Writes one engine setting into the folder as a separate process would. */
+    bool writeEngineSetting (const juce::File& appData, const juce::String& key, const juce::String& value)
+    {
+        int exitCode = -1;
+        fervaline_test::runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + appData.getFullPathName(),
+                                      fervaline_test::getHelperProgram ("fervaline_settings_writer").getFullPathName(),
+                                      "normal", key, value }, exitCode);
+        return exitCode == 0;
+    }
+
+    /** Whether the engine settings file (binary) holds the text, as bytes. */
+    bool settingsFileHolds (const juce::File& appData, const juce::String& text)
+    {
+        juce::MemoryBlock data;
+
+        for (auto& f : appData.findChildFiles (juce::File::findFiles, true, "Fervaline.settings"))
+            if (f.loadFileAsData (data)
+                 && std::string ((const char*) data.getData(), data.getSize()).find (text.toStdString()) != std::string::npos)
+                return true;
+
+        return false;
+    }
+
+    /** The line numbers of the first log lines with these messages, -1 for one not there. */
+    std::vector<int> positionsOf (const juce::String& log, const juce::StringArray& messages)
+    {
+        juce::StringArray lines;
+        lines.addLines (log);
+        std::vector<int> positions;
+
+        for (auto& message : messages)
+        {
+            positions.push_back (-1);
+
+            for (int i = 0; i < lines.size() && positions.back() < 0; ++i)
+                if (lines[i].endsWith ("  " + message))
+                    positions.back() = i;
+        }
+
+        return positions;
     }
 }
 
@@ -109,6 +152,148 @@ TEST (FervalineApp, LoggerStampsEveryLineAndCrashHandlerStaysSilentInChildProces
                                    std::regex (R"(\d{1,2} [A-Z][a-z]{2} \d{4} \d{1,2}:\d{2}:\d{2}  \*\*\* ERROR: something)")))
         << errorLine;
     EXPECT_FALSE (logFile.loadFileAsString().contains ("Crashed"));
+
+    folder.deleteRecursively();
+}
+
+// One launch for the whole road: the splash screen first, the stages in their order in the log
+// (which lies in the chosen temporary folder), the main window, and a clean shut-down that takes
+// back the flag the run kept on disk.
+TEST (FervalineApp, StartsInItsStagesBehindTheSplashScreenAndShutsDownCleanly)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    fervaline_test::EndToEndRunner run;
+    auto appData = run.getAppDataFolder();
+    auto chosenTemp = appData.getChildFile ("chosen temp");
+    ASSERT_TRUE (writeEngineSetting (appData, "tempDirectory", chosenTemp.getFullPathName()));
+
+    if (auto started = run.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    EXPECT_TRUE (run.waitForWindow ("Start-up Screen", 20000).isNotEmpty()) << run.getProgramOutput();
+    run.takeScreenshot ("splash-screen");
+    ASSERT_TRUE (run.waitForWindow ("Fervaline").isNotEmpty()) << run.getProgramOutput();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readLog().contains ("Reloading Windows..."); }, 20000)) << run.readLog();
+
+    auto logFile = FervalineApp::FervalineLogger::getLogFile (chosenTemp);
+    EXPECT_TRUE (logFile.existsAsFile());
+    EXPECT_FALSE (appData.getChildFile ("Fervaline 4").getChildFile ("Temporary").getChildFile ("Fervaline7Log.txt").exists());
+    EXPECT_TRUE (settingsFileHolds (appData, "failedShutdownF6")) << "the control: the running copy keeps the flag on disk";
+
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+    auto log = logFile.loadFileAsString();
+
+    auto stages = positionsOf (log, { "Initialising file formats...", "Initialising projects...", "Initialising plugins...",
+                                      "Initialising devices...", "Initialising ReWire...", "Initialising controllers...",
+                                      "Reloading Windows...", "Finished shutdown" });
+
+    for (size_t i = 0; i < stages.size(); ++i)
+    {
+        EXPECT_GE (stages[i], 0) << "stage " << i << " missing:\n" << log;
+
+        if (i > 0)
+        {
+            EXPECT_LT (stages[i - 1], stages[i]) << "stage " << i << " out of order:\n" << log;
+        }
+    }
+
+    // Written before the logger exists.
+    EXPECT_EQ (positionsOf (log, { "Initialising...", "Initialising windows..." }), (std::vector<int> { -1, -1 }));
+    EXPECT_TRUE (log.contains ("MHz  Cores: "));
+    EXPECT_FALSE (log.contains ("Last run failed to shut down cleanly"));
+    EXPECT_FALSE (settingsFileHolds (appData, "failedShutdownF6"));
+}
+
+// A run that is killed leaves its flag behind: the next start over the same folder says so, and
+// runs alone although the dead copy's socket is still at its path.
+TEST (FervalineApp, AKilledRunIsReportedAtTheNextStart)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    fervaline_test::EndToEndRunner first;
+
+    if (auto started = first.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return first.readLog().contains ("Reloading Windows..."); }, 30000)) << first.getProgramOutput();
+    ::kill (first.getProcessId(), SIGKILL);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! first.isRunning(); }, 20000));
+    EXPECT_FALSE (first.readLog().contains ("Last run failed to shut down cleanly")) << "the control: a first run is clean";
+
+    fervaline_test::EndToEndRunner::Options options;
+    options.appDataFolder = first.getAppDataFolder();
+    fervaline_test::EndToEndRunner second (options);
+
+    if (auto started = second.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    ASSERT_TRUE (second.waitForWindow ("Fervaline").isNotEmpty()) << second.getProgramOutput();
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return second.readLog().contains ("Reloading Windows..."); }, 20000));
+
+    auto log = second.readLog();
+    auto secondRun = log.lastIndexOf ("Log started: ");
+    auto reported = log.indexOf ("  Last run failed to shut down cleanly");
+    EXPECT_GT (reported, secondRun) << log;
+
+    EXPECT_EQ (second.quit(), 0) << second.getProgramOutput();
+    EXPECT_FALSE (settingsFileHolds (first.getAppDataFolder(), "failedShutdownF6"));
+}
+
+// A log of 3 MB is cut to its last MiB from the first line start inside it, before the new
+// run's welcome block; a log below the limit keeps every line.
+TEST (FervalineApp, ALargeLogIsCutToItsLastMebibyteAtALineStart)
+{
+    auto folder = juce::File::createTempFile ("fervaline_log");
+    ASSERT_TRUE (folder.createDirectory());
+    auto logFile = FervalineApp::FervalineLogger::getLogFile (folder);
+
+    struct Case { int numLines; bool cut; };
+
+    for (auto c : { Case { 30000, true }, Case { 1000, false } })
+    {
+        // Numbered lines of 100 bytes, so that a cut inside a line shows as a broken number.
+        {
+            logFile.deleteFile();
+            juce::FileOutputStream old (logFile);
+
+            for (int i = 0; i < c.numLines; ++i)
+                old << "old line " << juce::String (i).paddedLeft ('0', 8) << juce::String::repeatedString ("x", 82) << "\n";
+
+            ASSERT_TRUE (old.openedOk());
+        }
+
+        { FervalineApp::FervalineLogger logger (logFile); }
+
+        auto text = logFile.loadFileAsString();
+        auto welcome = text.indexOf ("*****");
+        ASSERT_GT (welcome, 0);
+
+        juce::StringArray kept;
+        kept.addLines (text.substring (0, welcome));
+        kept.removeEmptyStrings();
+
+        ASSERT_FALSE (kept.isEmpty());
+        EXPECT_EQ (kept[kept.size() - 1].substring (9, 17).getIntValue(), c.numLines - 1) << "the newest old line stays";
+
+        for (auto& line : kept)
+            ASSERT_EQ (line.length(), 99) << "a line cut in two: " << line;
+
+        if (c.cut)
+        {
+            EXPECT_LE (text.substring (0, welcome).getNumBytesAsUTF8(), FervalineApp::FervalineLogger::maxInitialFileSize);
+            EXPECT_GT (text.substring (0, welcome).getNumBytesAsUTF8(), FervalineApp::FervalineLogger::maxInitialFileSize - 100);
+        }
+        else
+        {
+            EXPECT_EQ (kept.size(), c.numLines);
+        }
+
+        EXPECT_TRUE (text.contains ("Fervaline 32-bit version: 7.2.1 (Built: "));
+        logFile.deleteFile();
+    }
 
     folder.deleteRecursively();
 }

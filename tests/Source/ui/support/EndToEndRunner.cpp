@@ -345,9 +345,21 @@ juce::String EndToEndRunner::waitForWindow (const juce::String& title, int timeo
 
         juce::String found;
 
+        // xdotool's name search also matches the window class, which every window of the
+        // program shares (the splash screen's too): the title itself is checked.
         if (xdotool (search, &found))
-            if (auto id = found.trim().upToFirstOccurrenceOf ("\n", false, false); id.isNotEmpty())
-                return id;
+        {
+            juce::StringArray ids;
+            ids.addLines (found.trim());
+
+            for (auto& id : ids)
+            {
+                juce::String name;
+
+                if (id.trim().isNotEmpty() && xdotool ({ "getwindowname", id.trim() }, &name) && name.containsIgnoreCase (title))
+                    return id.trim();
+            }
+        }
 
         juce::Thread::sleep (100);
     }

@@ -1,11 +1,21 @@
 // How long the program takes from exec to its main window on the screen (the window's MapNotify,
 // found by its _NET_WM_PID), beside a plain toolkit program that opens one window of the same
 // size (this program itself, started with --plain-window): with no settings (a fresh
-// FERVALINE_APPDATA each run) and with a 100-track Edit named on the command line. Needs an X
-// display ($DISPLAY, an Xvfb will do); reports each mean and its ratio to the plain window.
+// FERVALINE_APPDATA each run), with 50 projects to list at the start, and with a 100-track Edit
+// named on the command line. While it waits it watches the log for the start-up's stage lines
+// and reports when each appeared, beside the splash screen's 2 s floor. Needs an X display
+// ($DISPLAY, an Xvfb will do) and an audio server if the devices are to be part of it (JACK's
+// dummy driver will do).
+//
+// Also: cutting a 3 MB log to its last MiB at start, beside `tail -c 1048576`.
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <fervaline_engine/project/fervaline_Project.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
+#include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -86,6 +96,76 @@ namespace
         return file;
     }
 
+    /** A folder holding 50 example projects that the program lists at its first start (the
+        "findExamples" setting); each run starts from a copy. */
+    juce::File getFiftyProjectsTemplate()
+    {
+        auto root = getScratchFolder().getChildFile ("fifty projects");
+
+        if (root.isDirectory())
+            return root;
+
+        // The engine writes the project files and the setting into the template, as the program would.
+        juce::ScopedJuceInitialiser_GUI toolkit;
+        fervaline_engine::HeadlessApplicationServices services;
+        fervaline_engine::ApplicationServices::setInstance (&services);
+        const auto oldRoot = juce::SystemStats::getEnvironmentVariable ("FERVALINE_APPDATA", {});
+        ::setenv ("FERVALINE_APPDATA", root.getFullPathName().toRawUTF8(), 1);
+
+        auto examples = root.getChildFile ("Fervaline 4").getChildFile ("examples");
+
+        for (int i = 1; i <= 50; ++i)
+        {
+            auto folder = examples.getChildFile ("Song " + juce::String (i));
+            folder.createDirectory();
+            fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Song " + juce::String (i) + ".fervaline"));
+            project->createNewProjectId();
+            project->setProjectProperty ("name", "Song " + juce::String (i));
+            project->save();
+        }
+
+        fervaline_engine::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::findExamples, true);
+        fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
+
+        if (oldRoot.isNotEmpty())
+            ::setenv ("FERVALINE_APPDATA", oldRoot.toRawUTF8(), 1);
+        else
+            ::unsetenv ("FERVALINE_APPDATA");
+
+        fervaline_engine::ApplicationServices::setInstance (nullptr);
+        return root;
+    }
+
+    /** The stage lines of the start-up, in their order. */
+    const juce::StringArray& getStageLines()
+    {
+        static const juce::StringArray lines { "Initialising file formats...", "Initialising projects...",
+                                               "Initialising plugins...", "Initialising devices...",
+                                               "Initialising controllers...", "Reloading Windows..." };
+        return lines;
+    }
+
+    /** Per case and stage line: the sum of the seconds from the spawn to the line's appearance
+        in the log, and the number of runs that saw it. */
+    std::map<std::string, std::map<juce::String, std::pair<double, int>>>& stageTotals()
+    {
+        static std::map<std::string, std::map<juce::String, std::pair<double, int>>> totals;
+        return totals;
+    }
+
+    /** Notes the stage lines that have appeared in the log since the last look. */
+    void watchStages (const juce::File& logFile, double secondsSinceSpawn, std::map<juce::String, double>& seen)
+    {
+        if (seen.size() == (size_t) getStageLines().size() || ! logFile.existsAsFile())
+            return;
+
+        auto text = logFile.loadFileAsString();
+
+        for (auto& line : getStageLines())
+            if (seen.count (line) == 0 && text.contains ("  " + line))
+                seen[line] = secondsSinceSpawn;
+    }
+
     pid_t spawn (const juce::StringArray& arguments, const juce::File& appData)
     {
         std::vector<std::string> args, env;
@@ -142,12 +222,20 @@ namespace
         return pid;
     }
 
-    /** Starts the program and waits for a top-level window of its process to be mapped; the
-        seconds from the spawn to the map, or a negative number on failure. */
-    double timeToFirstWindow (Display* display, const juce::StringArray& arguments)
+    /** Starts the program and waits for the top-level window of its process that comes after
+        the given number of others (the splash screen) to be mapped; the seconds from the spawn to
+        the map, or a negative number on failure. */
+    double timeToFirstWindow (Display* display, const juce::StringArray& arguments, int windowsBeforeTheMain,
+                              const juce::File& appDataTemplate, std::map<juce::String, double>& stages)
     {
         auto appData = getScratchFolder().getChildFile ("appdata-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
-        appData.createDirectory();
+
+        if (appDataTemplate.isDirectory())
+            appDataTemplate.copyDirectoryTo (appData);
+        else
+            appData.createDirectory();
+
+        const auto logFile = appData.getChildFile ("Fervaline 4").getChildFile ("Temporary").getChildFile ("Fervaline7Log.txt");
 
         const auto root = DefaultRootWindow (display);
         XSelectInput (display, root, SubstructureNotifyMask);
@@ -155,6 +243,7 @@ namespace
 
         const auto start = juce::Time::getHighResolutionTicks();
         const auto pid = spawn (arguments, appData);
+        int windowsMapped = 0;
         double seconds = -1.0;
 
         if (pid > 0)
@@ -168,12 +257,17 @@ namespace
                     XEvent event;
                     XNextEvent (display, &event);
 
-                    if (event.type == MapNotify && getWindowPid (display, event.xmap.window) == (long) pid)
+                    // The main window, not the splash screen mapped before it (the title may come
+                    // after the map, so windows are counted).
+                    if (event.type == MapNotify && getWindowPid (display, event.xmap.window) == (long) pid
+                         && ++windowsMapped == windowsBeforeTheMain + 1)
                     {
                         seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
                         break;
                     }
                 }
+
+                watchStages (logFile, juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start), stages);
 
                 if (seconds < 0)
                 {
@@ -206,7 +300,8 @@ namespace
         return m;
     }
 
-    void runStartup (benchmark::State& state, const juce::StringArray& arguments, const std::string& name)
+    void runStartup (benchmark::State& state, const juce::StringArray& arguments, const std::string& name,
+                     const juce::File& appDataTemplate = {})
     {
         // A loaded Xvfb can refuse a connection for a moment: asked again for up to 5 s.
         auto* display = XOpenDisplay (nullptr);
@@ -232,7 +327,16 @@ namespace
 
         for (auto _ : state)
         {
-            const auto seconds = timeToFirstWindow (display, arguments);
+            std::map<juce::String, double> stages;
+            const auto seconds = timeToFirstWindow (display, arguments, name == "plain" ? 0 : 1,
+                                                    appDataTemplate, stages);
+
+            for (auto& [line, at] : stages)
+            {
+                auto& total = stageTotals()[name][line];
+                total.first += at;
+                ++total.second;
+            }
 
             if (seconds < 0)
             {
@@ -264,17 +368,100 @@ namespace
         runStartup (state, program(), "fervaline");
     }
 
+    void BM_FervalineWithFiftyProjects (benchmark::State& state)
+    {
+        runStartup (state, program(), "fervaline50projects", getFiftyProjectsTemplate());
+    }
+
     void BM_FervalineWithHundredTrackEdit (benchmark::State& state)
     {
         auto arguments = program();
         arguments.add (getHundredTrackEdit().getFullPathName());
         runStartup (state, arguments, "fervaline100");
     }
+
+    //==============================================================================
+    constexpr juce::int64 mebibyte = 1024 * 1024;
+
+    /** A 3 MB log of lines as the program writes them. */
+    const juce::File& getBigLog()
+    {
+        static const juce::File file = []
+        {
+            auto f = getScratchFolder().getChildFile ("big log.txt");
+            juce::FileOutputStream out (f);
+
+            for (int i = 0; out.getPosition() < 3 * 1000 * 1000; ++i)
+                out << "18 Dec 2026 05:00:00  Initialising devices... line " << i << " of a long run\r\n";
+
+            return f;
+        }();
+        return file;
+    }
+
+    std::map<std::string, double>& trimMeans()
+    {
+        static std::map<std::string, double> m;
+        return m;
+    }
+
+    /** Each iteration copies the big log (not timed), then times the cut alone. */
+    void runTrim (benchmark::State& state, const std::string& name, const std::function<void (const juce::File&)>& cut)
+    {
+        auto copy = getScratchFolder().getChildFile ("trimmed log.txt");
+        double total = 0.0;
+        int runs = 0;
+
+        for (auto _ : state)
+        {
+            getBigLog().copyFileTo (copy);
+            const auto start = juce::Time::getHighResolutionTicks();
+            cut (copy);
+            const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+
+            if (copy.getSize() > mebibyte)
+            {
+                state.SkipWithError ("the log was not cut");
+                break;
+            }
+
+            state.SetIterationTime (seconds);
+            total += seconds;
+            ++runs;
+        }
+
+        if (runs > 0)
+            trimMeans()[name] = total / runs;
+    }
+
+    void BM_TrimThreeMegabyteLog (benchmark::State& state)
+    {
+        // What the logger does to a log over its limit when it opens it.
+        runTrim (state, "logger", [] (const juce::File& f) { juce::FileLogger::trimFileSize (f, mebibyte); });
+    }
+
+    void BM_TailCommandOnThreeMegabyteLog (benchmark::State& state)
+    {
+        runTrim (state, "tail", [] (const juce::File& f)
+        {
+            auto cut = f.getSiblingFile ("tail output.txt");
+            juce::ChildProcess tail;
+
+            if (tail.start (juce::StringArray { "/bin/sh", "-c", "tail -c 1048576 \"$0\" > \"$1\"",
+                                                f.getFullPathName(), cut.getFullPathName() }))
+                tail.waitForProcessToFinish (10000);
+
+            cut.moveFileTo (f);
+        });
+    }
 }
 
 BENCHMARK (BM_PlainToolkitWindow)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FervalineNoSettings)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FervalineWithFiftyProjects)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FervalineWithHundredTrackEdit)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_TrimThreeMegabyteLog)->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_TailCommandOnThreeMegabyteLog)->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
@@ -293,6 +480,23 @@ int main (int argc, char** argv)
             if (name != "plain")
                 std::printf ("%s / plain toolkit window: %.2f (%.0f ms / %.0f ms)\n", name.c_str(), mean / plain,
                              mean * 1000.0, plain * 1000.0);
+
+    for (auto& [name, stages] : stageTotals())
+    {
+        std::printf ("%s stages (mean ms after the spawn):", name.c_str());
+
+        for (auto& line : getStageLines())
+            if (auto& [sum, runs] = stages[line]; runs > 0)
+                std::printf ("  %s %.0f", line.toRawUTF8(), sum * 1000.0 / runs);
+
+        std::printf ("\n");
+    }
+
+    std::printf ("the splash screen's floor: 2000 ms from the start-up's first step to \"Reloading Windows...\"\n");
+
+    if (auto tail = trimMeans()["tail"]; tail > 0.0)
+        std::printf ("log cut / tail -c 1048576: %.2f (%.2f ms / %.2f ms)\n", trimMeans()["logger"] / tail,
+                     trimMeans()["logger"] * 1000.0, tail * 1000.0);
 
     getScratchFolder().deleteRecursively();
     return 0;
