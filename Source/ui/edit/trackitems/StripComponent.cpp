@@ -66,7 +66,9 @@ void StripComponent::getVisibleAndCoveredAreas (juce::RectangleList<int>& covere
 
         for (auto* other : stack->getItemComponentManager().getComponentsForTrack (*track))
         {
-            if (other == this || other->getParentComponent() != parent)
+            // Most strips of a lane are nowhere near this one: the cheap test first, since the
+            // painting order below costs a walk of the lane's children.
+            if (other == this || other->getParentComponent() != parent || ! other->getBounds().intersects (bounds))
                 continue;
 
             if (other->getItem().type == TrackItem::Type::collection
