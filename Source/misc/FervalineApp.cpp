@@ -134,7 +134,7 @@ void FervalineApp::initialise (const juce::String& commandLine)
     commandManager->registerBuiltInCommands();
     EditTab::installFactory();
     windowManager = std::make_unique<WindowManager>();
-    windowManager->restoreWindows (false);
+    windowManager->restoreWindows (static_cast<bool> (fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::reloadEdits)));
 
     // Keys that no component takes reach the window last, and there the command keys.
     for (auto* window : windowManager->getWindows())

@@ -371,6 +371,14 @@ juce::Rectangle<int> EndToEndRunner::getWindowGeometry (const juce::String& wind
              values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
 }
 
+juce::Rectangle<int> EndToEndRunner::setWindowSize (const juce::String& windowId, int width, int height)
+{
+    juce::Rectangle<int> geometry;
+    xdotool ({ "windowsize", "--sync", windowId, juce::String (width), juce::String (height) });
+    pumpUntil ([&] { geometry = getWindowGeometry (windowId); return geometry.getWidth() == width && geometry.getHeight() == height; }, 20000);
+    return geometry.getWidth() == width && geometry.getHeight() == height ? geometry : juce::Rectangle<int>();
+}
+
 juce::File EndToEndRunner::takeScreenshot (const juce::String& name)
 {
     auto file = screenshotFolder.getChildFile (juce::File::createLegalFileName (name) + ".png");
