@@ -49,6 +49,7 @@ MainWindow::MainWindow (const juce::XmlElement* state, bool reopenEdits)
         centreWithDefaultSize();
 
     setVisible (true);
+    startTimer (minimisedCheckIntervalMs);
 
     if (auto* manager = WindowManager::getInstance())
         manager->mainWindowActivated (*this);
@@ -62,6 +63,8 @@ MainWindow::MainWindow (const juce::String& title)
 
 MainWindow::~MainWindow()
 {
+    stopTimer();
+
     if (content != nullptr)
         content->cancelCurrentTask();
 
@@ -300,6 +303,7 @@ EditTab* MainWindow::getCurrentEditTab() const
 void MainWindow::minimisationStateChanged (bool isNowMinimised)
 {
     using namespace fervaline_engine;
+    knownMinimised = isNowMinimised;
 
     if (content == nullptr || ! (bool) GlobalFunctions::getUserSetting (WindowSettingKeys::stopPlayWhenMinimised))
         return;
@@ -331,6 +335,13 @@ void MainWindow::minimisationStateChanged (bool isNowMinimised)
 
     if (auto* view = editTab->getStripWindow())
         view->repaint();
+}
+
+void MainWindow::timerCallback()
+{
+    if (auto* peer = getPeer())
+        if (peer->isMinimised() != knownMinimised)
+            minimisationStateChanged (! knownMinimised);
 }
 
 void MainWindow::parentHierarchyChanged()

@@ -25,7 +25,8 @@ class TabBase;
 class MainWindow  : public juce::DocumentWindow,
                     public juce::DragAndDropContainer,
                     public juce::FileDragAndDropTarget,
-                    public juce::ApplicationCommandTarget
+                    public juce::ApplicationCommandTarget,
+                    private juce::Timer
 {
 public:
     /** A window restored from a saved WINDOW element (or a fresh one without). */
@@ -107,8 +108,16 @@ public:
     /** @internal */
     bool perform (const InvocationInfo&) override;
 
+    /** How often the window looks whether the window system has minimised it. */
+    static constexpr int minimisedCheckIntervalMs = 250;
+
 private:
     MainWindowContent* content = nullptr;
+    bool knownMinimised = false;
+
+    // On X11 the toolkit notices that a window manager iconified a window only when a
+    // configure event happens to arrive meanwhile, so the window also looks for itself.
+    void timerCallback() override;
 
     /** Restores bounds and tabs; false when the bounds could not be restored. */
     bool restoreState (const juce::XmlElement&, bool reopenEdits);

@@ -7,9 +7,11 @@ namespace
 {
     const juce::String containerBackground ("(38,44,61)");
 
-    /** A project of one Edit (one track of clips) in the folder; the Edit file. */
-    juce::File writeProjectWithEdit (const juce::File& folder)
+    /** An example project of one Edit (one track of clips), which the program lists at its
+        first start (the "findExamples" setting); the Edit's item id, or an invalid one. */
+    fervaline_engine::ProjectItemID writeExampleProject (const juce::File& appData)
     {
+        auto folder = appData.getChildFile ("Fervaline 4").getChildFile ("examples").getChildFile ("Demo");
         folder.createDirectory();
         juce::String text ("<EDIT><TRACK name=\"Drums\" mediaId=\"1234/a\">");
 
@@ -23,9 +25,20 @@ namespace
         fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Demo.fervaline"));
         project->createNewProjectId();
         project->setProjectProperty ("name", "Demo");
-        project->createNewItem (editFile, "edit", "Song", {}, 1, false);
-        project->save();
-        return editFile;
+        // Stored by its path in the project folder: this process has no project manager, which
+        // a new item needs to find the folder of its project.
+        auto item = project->createItemWithID (editFile.getFileName(), "edit", "Song", {}, 1,
+                                               fervaline_engine::ProjectItemID (0x1234, project->getProjectId()));
+        return item != nullptr && project->save() ? item->getID() : fervaline_engine::ProjectItemID();
+    }
+
+    bool writeSetting (const juce::File& appData, const juce::String& key, const juce::String& value)
+    {
+        int exitCode = -1;
+        fervaline_test::runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + appData.getFullPathName(),
+                                      fervaline_test::getHelperProgram ("fervaline_settings_writer").getFullPathName(),
+                                      "normal", key, value }, exitCode);
+        return exitCode == 0;
     }
 
     int countDifferences (const juce::StringArray& a, const juce::StringArray& b)
@@ -41,19 +54,18 @@ namespace
     /** One start of the program under openbox on a display of its own, over a shared app-data folder. */
     struct Start
     {
-        Start (const juce::File& appData, const juce::StringArray& arguments)
+        explicit Start (const juce::File& appData)
         {
             fervaline_test::EndToEndRunner::Options options;
             options.ownDisplay = true;
             options.withWindowManager = true;
             options.appDataFolder = appData;
-            options.arguments = arguments;
             run = std::make_unique<fervaline_test::EndToEndRunner> (options);
         }
 
-        /** Started, its window found with an Edit tab (the third), which is brought forward
-            when asked, and its Edit loaded. */
-        bool startAndWaitForTheEdit (bool clickTheEditTab)
+        /** Started, its window found (and given the size, when one is named) with an Edit tab
+            (the third, restored without being shown), brought forward and its Edit loaded. */
+        bool startAndWaitForTheEdit (juce::Point<int> sizeToGive = {})
         {
             if (auto started = run->start(); started.failed())
             {
@@ -69,28 +81,22 @@ namespace
                 return false;
             }
 
-            // The places below are measured in a window of 1200 x 800: the first start is given
-            // that size, the next one must come back with it.
-            if (! clickTheEditTab && (window = run->setWindowSize (id, 1200, 800)).isEmpty())
+            if (! sizeToGive.isOrigin() && (window = run->setWindowSize (id, sizeToGive.x, sizeToGive.y)).isEmpty())
             {
                 ADD_FAILURE() << "the window did not take the size";
                 return false;
             }
 
-            // The Edit tab's button follows the Projects and Settings buttons; once loaded, the
-            // transport panel holds the play button at the bottom right.
-            if (! fervaline_test::pumpUntil ([&] { return run->readPixel (at (editTabButton)) != run->readPixel (at ({ 500, 15 })); }, 30000))
-            {
-                ADD_FAILURE() << "no Edit tab";
-                return false;
-            }
 
-            if (clickTheEditTab)
-                click (editTabButton);
+            // The Edit tab's button follows the Projects and Settings buttons; once its Edit has
+            // loaded, the transport panel holds the play button at the bottom right. The tab is
+            // clicked again until that shows (a click on a tab already current changes nothing).
+            auto loaded = [&] { auto p = run->readPixel (at (playButton)); return p.isNotEmpty() && p != containerBackground; };
 
-            if (! fervaline_test::pumpUntil ([&] { auto p = run->readPixel (at (playButton)); return p.isNotEmpty() && p != containerBackground; }, 30000))
+            if (! fervaline_test::pumpUntil ([&] { click (editTabButton); return fervaline_test::pumpUntil (loaded, 3000); }, 40000))
             {
-                ADD_FAILURE() << "the Edit did not load";
+                run->takeScreenshot ("no-edit");
+                ADD_FAILURE() << "no Edit tab, or its Edit did not load: " << run->readLog();
                 return false;
             }
 
@@ -117,7 +123,7 @@ namespace
         juce::String id;
         juce::Rectangle<int> window;
 
-        const juce::Point<int> editTabButton { 200, 15 }, playButton { 1101, 645 };
+        const juce::Point<int> editTabButton { 220, 15 }, playButton { 1101, 645 };
         const juce::Rectangle<int> timeDisplay { 1120, 620, 70, 12 };
     };
 }
@@ -130,13 +136,21 @@ TEST (WindowLayoutEndToEnd, AMinimisedWindowStopsPlayingAndTheNextStartShowsTheS
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
 
-    auto appData = juce::File::createTempFile ("fervaline_layout");
+    auto appData = juce::File::createTempFile ({});
     ASSERT_TRUE (appData.createDirectory());
-    auto editFile = writeProjectWithEdit (appData.getChildFile ("work").getChildFile ("Demo"));
+    auto editID = writeExampleProject (appData);
+    ASSERT_TRUE (editID.isValid()) << "the project could not be written";
+
+    // The layout a user left: one window with the Projects, Settings and Edit tabs. The user
+    // makes it 1200 x 800 (the size the places below are measured in); the next start must
+    // come back at that size.
+    ASSERT_TRUE (writeSetting (appData, "findExamples", "1"));
+    ASSERT_TRUE (writeSetting (appData, "windowLayout", "<WINDOWS><WINDOW bounds=\"100 100 1100 760\"><PROJECTS/><SETTINGS/>"
+                                                       "<EDIT id=\"" + editID.toString() + "\"/></WINDOW></WINDOWS>"));
 
     {
-        Start first (appData, { editFile.getFullPathName() });
-        ASSERT_TRUE (first.startAndWaitForTheEdit (false)) << first.run->getProgramOutput();
+        Start first (appData);
+        ASSERT_TRUE (first.startAndWaitForTheEdit ({ 1200, 800 })) << first.run->getProgramOutput();
 
         ASSERT_TRUE (first.click (first.playButton));
         ASSERT_TRUE (first.timeMoves (20000)) << "the Edit does not play";
@@ -152,10 +166,18 @@ TEST (WindowLayoutEndToEnd, AMinimisedWindowStopsPlayingAndTheNextStartShowsTheS
         // Control above: it moved while playing. Now two looks a second apart are the same.
         EXPECT_FALSE (first.timeMoves (1000)) << "still playing after the window was minimised";
 
-
         // The close button's way: openbox closes the active window on Alt+F4.
         ASSERT_TRUE (first.run->xdotool ({ "windowactivate", "--sync", first.id }));
         ASSERT_TRUE (first.run->xdotool ({ "key", "alt+F4" }));
+
+        // The Edit is offered for saving when it has changed: Return takes the box's first
+        // button ("Save").
+        if (! fervaline_test::pumpUntil ([&] { return ! first.run->isRunning(); }, 5000))
+        {
+            first.run->takeScreenshot ("layout-2b-asked");
+            first.run->xdotool ({ "key", "Return" });
+        }
+
         ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! first.run->isRunning(); }, 30000)) << "the program did not end";
 
         auto log = first.run->readLog();
@@ -164,9 +186,8 @@ TEST (WindowLayoutEndToEnd, AMinimisedWindowStopsPlayingAndTheNextStartShowsTheS
     }
 
     {
-        Start second (appData, {});
-        // The next start shows the Projects tab first; the Edit's tab is there beside it.
-        ASSERT_TRUE (second.startAndWaitForTheEdit (true)) << "the Edit tab did not come back: " << second.run->getProgramOutput();
+        Start second (appData);
+        ASSERT_TRUE (second.startAndWaitForTheEdit()) << "the Edit tab did not come back: " << second.run->getProgramOutput();
         second.run->takeScreenshot ("layout-3-next-start");
 
         EXPECT_EQ (second.window.getWidth(), 1200) << "not the size it was closed at";

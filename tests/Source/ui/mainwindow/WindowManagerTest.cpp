@@ -290,7 +290,8 @@ TEST_F (WindowManagerTest, ClosingAWindowMovesTheProjectsAndSettingsTabsToASurvi
     EXPECT_EQ (describeWindows(), juce::StringArray ({ "E:Song P S" }));
     EXPECT_EQ (quitRequests, 0);
 
-    // The last window's close is everyone's close: then the quit.
+    // The last window's close is everyone's close: then the quit ("No" to saving the new Edit).
+    services.addAnswer (2);
     m.userTryingToCloseWindow (*other);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return m.getWindows().isEmpty(); }));
     EXPECT_EQ (quitRequests, 1);
