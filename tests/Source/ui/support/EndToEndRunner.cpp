@@ -375,9 +375,18 @@ juce::Rectangle<int> EndToEndRunner::getWindowGeometry (const juce::String& wind
 
 juce::Rectangle<int> EndToEndRunner::setWindowSize (const juce::String& windowId, int width, int height)
 {
+    // The window keeps its centre, as a window centred on the screen stays centred.
+    auto wanted = getWindowGeometry (windowId).withSizeKeepingCentre (width, height);
     juce::Rectangle<int> geometry;
     xdotool ({ "windowsize", "--sync", windowId, juce::String (width), juce::String (height) });
-    pumpUntil ([&] { geometry = getWindowGeometry (windowId); return geometry.getWidth() == width && geometry.getHeight() == height; }, 20000);
+    xdotool ({ "windowmove", "--sync", windowId, juce::String (wanted.getX()), juce::String (wanted.getY()) });
+    // A window manager's frame may offset the place a little; the size is exact.
+    pumpUntil ([&]
+    {
+        geometry = getWindowGeometry (windowId);
+        return geometry.getWidth() == width && geometry.getHeight() == height
+                && geometry.getPosition().getDistanceFrom (wanted.getPosition()) < 30;
+    }, 20000);
     return geometry.getWidth() == width && geometry.getHeight() == height ? geometry : juce::Rectangle<int>();
 }
 
