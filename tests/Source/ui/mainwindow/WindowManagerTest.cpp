@@ -35,16 +35,12 @@ namespace
 
     /** Window managers of the test's own, made and dropped as a start and a quit of the
         program would, over one settings file and one listed project. */
-    class WindowManagerTest  : public fervaline_test::WindowTest
+    class WindowManagerTest  : public fervaline_test::WindowsOnDisplayTest
     {
     protected:
         void SetUp() override
         {
-            WindowTest::SetUp();
-            applyColourScheme (ColourScheme());
-
-            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-                FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display");
+            WindowsOnDisplayTest::SetUp();
 
             MainWindowContent::setEditTabFactory ([] (MainWindow& w, ProjectItem::Ptr item) -> EditTab*
             {
