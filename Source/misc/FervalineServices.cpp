@@ -5,6 +5,11 @@
 #include "../ui/mainwindow/MainWindowContent.h"
 #include "../ui/mainwindow/ProjectTab.h"
 #include "../ui/mainwindow/SettingsTab.h"
+#include "../ui/edit/StripWindow.h"
+#include "../ui/workspace/MediaListComponent.h"
+#include "../ui/workspace/ProjectListComponent.h"
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include "../ui/mainwindow/WindowManager.h"
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include "SafeRecordDialog.h"
@@ -153,10 +158,15 @@ fervaline_engine::SelectionManager* FervalineServices::getActiveSelectionManager
 
 fervaline_engine::Edit* FervalineServices::getActiveEdit()
 {
-    if (auto* manager = WindowManager::getInstance())
-        return manager->getCurrentEdit();
+    auto* manager = WindowManager::getInstance();
 
-    return nullptr;
+    if (manager == nullptr)
+        return nullptr;
+
+    if (auto* window = manager->getActiveMainWindow())
+        return window->getContent()->getCurrentEdit();
+
+    return manager->getCurrentEdit();
 }
 
 juce::StringArray FervalineServices::getKeyPressesForCommand (const juce::String& commandName)
@@ -169,62 +179,6 @@ juce::StringArray FervalineServices::getKeyPressesForCommand (const juce::String
                 descriptions.add (FervalineCommandManager::describeKey (key));
 
     return descriptions;
-}
-
-namespace
-{
-    MainWindowContent* getContentOfActiveOrFirstWindow()
-    {
-        if (auto* manager = WindowManager::getInstance())
-        {
-            auto* window = manager->getActiveMainWindow();
-
-            if (window == nullptr)
-                window = manager->getWindows().getFirst();
-
-            if (window != nullptr)
-                return window->getContent();
-        }
-
-        return nullptr;
-    }
-}
-
-bool FervalineServices::showEditTab()
-{
-    if (auto* content = getContentOfActiveOrFirstWindow())
-    {
-        if (dynamic_cast<EditTab*> (content->getCurrentTab()) == nullptr)
-            content->showLastEditTab();
-
-        return dynamic_cast<EditTab*> (content->getCurrentTab()) != nullptr;
-    }
-
-    return false;
-}
-
-bool FervalineServices::showProjectsTab()
-{
-    if (auto* content = getContentOfActiveOrFirstWindow())
-    {
-        if (content->getCurrentTab() == nullptr || content->getCurrentTab() != content->getProjectTab())
-            content->showWorkspace();
-
-        return content->getProjectTab() != nullptr && content->getCurrentTab() == content->getProjectTab();
-    }
-
-    return false;
-}
-
-bool FervalineServices::showSettingsTab()
-{
-    auto* content = getContentOfActiveOrFirstWindow();
-
-    if (content == nullptr)
-        return false;
-
-    auto* current = content->getCurrentTab();
-    return (current != nullptr && current == content->getSettingsTab()) || content->showSettingsTab ({});
 }
 
 int FervalineServices::showYesNoCancelBox (const juce::String& title, const juce::String& message,
@@ -296,8 +250,9 @@ void FervalineServices::closeSafeRecordWindow()
 bool FervalineServices::runTaskWithProgressBar (fervaline_engine::ThreadPoolJobWithProgress& job)
 {
     // The active main window (else the first) runs it behind its overlay.
-    if (auto* content = getContentOfActiveOrFirstWindow())
-        return content->runTaskWithProgressBar (job);
+    if (auto* manager = WindowManager::getInstance())
+        if (auto* window = manager->getActiveOrFirstMainWindow())
+            return window->getContent()->runTaskWithProgressBar (job);
 
    #if JUCE_MODAL_LOOPS_PERMITTED
     struct ProgressWindow  : public juce::ThreadWithProgressWindow
@@ -455,4 +410,171 @@ void FervalineServices::setBigInputMetersShown (bool shouldBeShown)
 bool FervalineServices::isCommandKeyDown()
 {
     return juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown();
+}
+
+//==============================================================================
+namespace
+{
+    MainWindowContent* getActiveContent()
+    {
+        if (auto* manager = WindowManager::getInstance())
+            if (auto* window = manager->getActiveMainWindow())
+                return window->getContent();
+
+        return nullptr;
+    }
+
+    template <typename TabKind>
+    bool isCurrentTabA (MainWindowContent& content)
+    {
+        return dynamic_cast<TabKind*> (content.getCurrentTab()) != nullptr;
+    }
+
+    template <typename Visitor>
+    void forEachContent (Visitor&& visit)
+    {
+        if (auto* manager = WindowManager::getInstance())
+            for (auto* window : manager->getWindows())
+                if (auto* content = window->getContent())
+                    visit (*content);
+    }
+}
+
+bool FervalineServices::showEditTab()
+{
+    auto* content = getActiveContent();
+
+    if (content == nullptr)
+        return false;
+
+    if (! isCurrentTabA<EditTab> (*content))
+        content->showLastEditTab();
+
+    return isCurrentTabA<EditTab> (*content);
+}
+
+bool FervalineServices::showProjectsTab()
+{
+    auto* content = getActiveContent();
+
+    if (content == nullptr)
+        return false;
+
+    if (! isCurrentTabA<ProjectTab> (*content))
+        content->showWorkspace();
+
+    return isCurrentTabA<ProjectTab> (*content);
+}
+
+bool FervalineServices::showSettingsTab()
+{
+    auto* content = getActiveContent();
+
+    if (content == nullptr)
+        return false;
+
+    return isCurrentTabA<SettingsTab> (*content) || content->showSettingsTab ({});
+}
+
+void FervalineServices::refreshWindowShowingEdit (fervaline_engine::Edit& edit)
+{
+    if (auto* manager = WindowManager::getInstance())
+        if (auto* tab = manager->findEditTabFor (edit))
+            tab->getOwnerWindow().repaint();
+}
+
+bool FervalineServices::hasActiveMainWindow()
+{
+    auto* manager = WindowManager::getInstance();
+    return manager != nullptr && manager->getActiveMainWindow() != nullptr;
+}
+
+fervaline_engine::Edit* FervalineServices::getLastActiveEdit()
+{
+    auto* manager = WindowManager::getInstance();
+    return manager != nullptr ? manager->getCurrentEdit() : nullptr;
+}
+
+bool FervalineServices::isEditShowing (const fervaline_engine::Edit& edit)
+{
+    bool showing = false;
+
+    forEachContent ([&] (MainWindowContent& content)
+    {
+        if (auto* tab = content.getEditTabFor (edit))
+            showing = showing || tab->isShowing();
+    });
+
+    return showing;
+}
+
+juce::Array<fervaline_engine::Edit*> FervalineServices::getAllOpenEdits()
+{
+    juce::Array<fervaline_engine::Edit*> edits;
+
+    if (auto* manager = WindowManager::getInstance())
+        manager->getAllOpenEdits (edits);
+
+    return edits;
+}
+
+void FervalineServices::showProjectItemInProjectsTab (fervaline_engine::ProjectItem& item)
+{
+    auto* content = getActiveContent();
+
+    if (content == nullptr)
+        return;
+
+    if (auto* tab = content->getCurrentTab())
+        if (auto* selection = tab->getSelectionManager())
+            selection->selectOnly (&item);
+
+    if (auto* projectsTab = content->getProjectTab())
+        if (auto* list = projectsTab->getProjectList())
+            if (auto project = item.findOwningProject(); project != nullptr && list->selectProject (*project))
+                if (auto* media = projectsTab->getMediaList())
+                    media->selectItem (&item);
+}
+
+fervaline_engine::Project* FervalineServices::getShownProject()
+{
+    if (auto* content = getActiveContent(); content != nullptr && isCurrentTabA<ProjectTab> (*content))
+        return content->getSelectedProject();
+
+    return nullptr;
+}
+
+void FervalineServices::refreshAllProjectTabs()
+{
+    forEachContent ([] (MainWindowContent& content)
+    {
+        if (auto* tab = content.getProjectTab())
+            if (auto* list = tab->getProjectList())
+                list->refresh();
+    });
+}
+
+void FervalineServices::updateAllTabNames()
+{
+    forEachContent ([] (MainWindowContent& content) { content.refreshTabButtons(); });
+}
+
+bool FervalineServices::closeAllEditTabsOfProject (fervaline_engine::Project& project)
+{
+    if (auto* manager = WindowManager::getInstance())
+        for (auto* window : juce::Array<MainWindow*> (manager->getWindows().begin(), manager->getWindows().size()))
+            if (manager->ownsWindow (window) && ! window->getContent()->closeEditTabsOfProject (project))
+                return false;
+
+    return true;
+}
+
+void FervalineServices::fitCurrentEditTracksToHeight()
+{
+    auto* manager = WindowManager::getInstance();
+    auto* tab = manager != nullptr && manager->getCurrentEdit() != nullptr ? manager->findEditTabFor (*manager->getCurrentEdit()) : nullptr;
+
+    if (tab != nullptr && tab->getEditViewState() != nullptr)
+        if (auto* view = tab->getStripWindow())
+            tab->getEditViewState()->fitTracksToHeight (view->getHeight());
 }

@@ -96,18 +96,30 @@ public:
     /** The toolkit's current modifier keys. */
     bool isCommandKeyDown() override;
 
-    /** The window manager's current Edit (the active window's Edit tab): commands act on it. */
+    /** The active main window's current Edit (its current Edit tab's, else its first Edit
+        tab's); without an active window the window manager's last active Edit. */
     fervaline_engine::Edit* getActiveEdit() override;
 
     /** The keys of the command of that name (its text or its accelerator name) in the command
         manager's current mappings. */
     juce::StringArray getKeyPressesForCommand (const juce::String& commandName) override;
 
-    /** In the active main window (else the first): the last Edit tab, the Projects tab, the
-        Settings tab; whether that tab is current afterwards. */
+    //==============================================================================
+    // The windows, their tabs and Edits, answered by the window manager's windows.
     bool showEditTab() override;
     bool showProjectsTab() override;
     bool showSettingsTab() override;
+    void refreshWindowShowingEdit (fervaline_engine::Edit&) override;
+    bool hasActiveMainWindow() override;
+    fervaline_engine::Edit* getLastActiveEdit() override;
+    bool isEditShowing (const fervaline_engine::Edit&) override;
+    juce::Array<fervaline_engine::Edit*> getAllOpenEdits() override;
+    void showProjectItemInProjectsTab (fervaline_engine::ProjectItem&) override;
+    fervaline_engine::Project* getShownProject() override;
+    void refreshAllProjectTabs() override;
+    void updateAllTabNames() override;
+    bool closeAllEditTabsOfProject (fervaline_engine::Project&) override;
+    void fitCurrentEditTracksToHeight() override;
 
 private:
     juce::Component::SafePointer<juce::Component> safeRecordWindow;

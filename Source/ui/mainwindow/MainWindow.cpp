@@ -1,63 +1,271 @@
 #include "MainWindow.h"
+#include "WindowSettingKeys.h"
 #include "MainWindowContent.h"
+#include "DroppedFiles.h"
+#include "EditTab.h"
+#include "ProjectTab.h"
 #include "WindowManager.h"
-#include "../ColourVariables.h"
+#include "../edit/StripWindow.h"
+#include "../propertypanels/PropertyComp.h"
+#include "../workspace/FileImport.h"
+#include "../workspace/MediaListComponent.h"
+#include "../workspace/ProjectListComponent.h"
 
-#include "../../misc/UserSettings.h"
+#include "../../misc/ApplicationState.h"
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 namespace
 {
-    juce::Array<MainWindow*>& getAllMainWindows()
+    juce::StringArray toPaths (const juce::Array<juce::File>& files)
     {
-        static juce::Array<MainWindow*> windows;
-        return windows;
-    }
+        juce::StringArray paths;
 
-    /** The scheme's background; a top-level window stays opaque even before a scheme is in force. */
-    juce::Colour getWindowColour()
-    {
-        return background.withAlpha (1.0f);
+        for (auto& f : files)
+            paths.add (f.getFullPathName());
+
+        return paths;
     }
 }
 
-MainWindow::MainWindow (const juce::String& title)
-    : juce::DocumentWindow (title, getWindowColour(), juce::DocumentWindow::allButtons)
+MainWindow::MainWindow (const juce::XmlElement* state, bool reopenEdits)
+    : juce::DocumentWindow ("Fervaline", getWindowBackground(), juce::DocumentWindow::allButtons, false)
 {
-    getAllMainWindows().add (this);
-
     content = new MainWindowContent (*this);
 
     setUsingNativeTitleBar (true);
     setResizable (true, false);
-    setResizeLimits (640, 400, 10000, 10000);
+    setResizeLimits (minimumWidth, minimumHeight, 10000, 10000);
+    setWantsKeyboardFocus (false);
     setContentOwned (content, false);
-    centreWithSize (1200, 800);
+    addToDesktop();
+
+    if (state == nullptr || ! restoreState (*state, reopenEdits))
+        centreWithDefaultSize();
+
     setVisible (true);
+    startTimer (minimisedCheckIntervalMs);
 
     if (auto* manager = WindowManager::getInstance())
         manager->mainWindowActivated (*this);
 }
 
-MainWindow::MainWindow (const juce::XmlElement* state, bool reopenEdits)
-    : MainWindow()
+MainWindow::MainWindow (const juce::String& title)
+    : MainWindow (nullptr, false)
 {
-    if (state != nullptr)
-        restoreState (*state, reopenEdits);
+    setName (title);
 }
 
 MainWindow::~MainWindow()
 {
+    stopTimer();
+
     if (content != nullptr)
         content->cancelCurrentTask();
 
     if (auto* manager = WindowManager::getInstance())
         manager->mainWindowDeleted (*this);
 
-    getAllMainWindows().removeFirstMatchingValue (this);
     clearContentComponent();
     content = nullptr;
+}
+
+juce::Colour MainWindow::getWindowBackground()
+{
+    return juce::Colour::greyLevel (0.6f);
+}
+
+void MainWindow::centreWithDefaultSize()
+{
+    auto area = juce::Rectangle<int> (1400, 1000);
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        area = display->userArea.reduced (50, 10);
+
+    centreWithSize (juce::jmin (1400, area.getWidth()), juce::jmin (1000, area.getHeight()));
+}
+
+//==============================================================================
+bool MainWindow::restoreState (const juce::XmlElement& state, bool reopenEdits)
+{
+    auto boundsRestored = restoreWindowStateFromString (state.getStringAttribute ("bounds"));
+
+    for (auto* child : state.getChildIterator())
+    {
+        auto tag = child->getTagName();
+
+        if (tag.equalsIgnoreCase ("PROJECTS"))
+        {
+            auto* projectsTab = content->createProjectsTab();
+
+            if (auto* openness = child->getFirstChildElement())
+                if (projectsTab != nullptr && projectsTab->getProjectList() != nullptr)
+                    projectsTab->getProjectList()->restoreOpennessState (*openness);
+        }
+        else if (tag.equalsIgnoreCase ("SETTINGS"))
+        {
+            content->createSettingsTab();
+        }
+        else if (tag.equalsIgnoreCase ("MARKETPLACE"))
+        {
+            if (ApplicationState::isMarketplaceEnabled())
+                content->createMarketplaceTab();
+        }
+        else if (reopenEdits && (tag.equalsIgnoreCase ("EDIT") || tag.equalsIgnoreCase ("MIXER")))
+        {
+            fervaline_engine::ProjectItemID id (child->getStringAttribute ("id"));
+            auto* projects = fervaline_engine::ProjectManager::getInstance();
+
+            if (! id.isValid() || projects == nullptr)
+                continue;
+
+            if (auto item = projects->getProjectItem (id))
+                if (item->getSourceFile().existsAsFile() && item->getSourceFile().hasFileExtension (".fervalineedit"))
+                    content->restoreEditTab (item);
+        }
+    }
+
+    return boundsRestored;
+}
+
+std::unique_ptr<juce::XmlElement> MainWindow::createWindowState() const
+{
+    if (getWidth() <= 40 || getHeight() <= 40 || content == nullptr)
+        return {};
+
+    auto state = std::make_unique<juce::XmlElement> ("WINDOW");
+    state->setAttribute ("bounds", const_cast<MainWindow*> (this)->getWindowStateAsString());
+
+    for (auto* tab : content->getTabs())
+        tab->saveState (*state);
+
+    return state;
+}
+
+void MainWindow::setCurrentRenderingEngineIndex (int index)
+{
+    auto* peer = getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    // Only the peer's own engines: no request names the OpenGL one past them.
+    if (index >= 0 && index < peer->getAvailableRenderingEngines().size())
+        peer->setCurrentRenderingEngine (index);
+}
+
+//==============================================================================
+bool MainWindow::handleDroppedArchivesAndProjects (const juce::StringArray& paths)
+{
+    using namespace fervaline_engine;
+    DroppedFiles dropped (paths);
+
+    // Presets go in whatever else the drop holds.
+    for (auto& preset : dropped.presets)
+        logError ("Presets cannot be imported yet: " + preset.getFullPathName());
+
+    auto* projects = ProjectManager::getInstance();
+
+    if (content == nullptr || projects == nullptr)
+        return false;
+
+    if (! dropped.archives.isEmpty())
+    {
+        content->showWorkspace();
+
+        for (auto& archive : dropped.archives)
+            projects->unpackArchiveFile (archive, projects->getActiveProjectsFolder());
+
+        return true;
+    }
+
+    if (! dropped.projects.isEmpty())
+    {
+        content->showWorkspace();
+
+        for (auto& projectFile : dropped.projects)
+            if (auto project = projects->addProjectToFolder (projectFile, true, -1, projects->getActiveProjectsFolder()))
+                if (auto* tab = content->getProjectTab(); tab != nullptr && tab->getProjectList() != nullptr)
+                    tab->getProjectList()->selectProject (*project);
+
+        return true;
+    }
+
+    if (! dropped.edits.isEmpty())
+    {
+        content->showWorkspace();
+
+        if (auto* tab = content->getProjectTab(); tab != nullptr && tab->getMediaList() != nullptr)
+            tab->getMediaList()->importFiles (dropped.edits);
+    }
+
+    // Media, racks and scripts dropped beside Edit files are still the caller's.
+    return false;
+}
+
+void MainWindow::filesDropped (const juce::StringArray& paths, int, int)
+{
+    if (handleDroppedArchivesAndProjects (paths) || content == nullptr)
+        return;
+
+    DroppedFiles dropped (paths);
+    auto* current = content->getCurrentTab();
+    auto* projectsTab = dynamic_cast<ProjectTab*> (current);
+    auto* editTab = dynamic_cast<EditTab*> (current);
+
+    if (! dropped.media.isEmpty())
+    {
+        if (projectsTab != nullptr && projectsTab->getMediaList() != nullptr)
+            projectsTab->getMediaList()->importFiles (dropped.media);
+        else if (editTab != nullptr && editTab->getEditViewState() != nullptr)
+            importFilesIntoEdit (*editTab->getEditViewState(), toPaths (dropped.media), 0, 0, false);
+    }
+
+    if (! dropped.racks.isEmpty() && editTab != nullptr && editTab->getEdit() != nullptr)
+        editTab->getEdit()->getRackList().importRackFiles (dropped.racks);
+
+    for (auto& script : dropped.scripts)
+        fervaline_engine::logError ("Scripts cannot be imported yet: " + script.getFullPathName());
+}
+
+//==============================================================================
+void MainWindow::createNewEdit (fervaline_engine::Project& project)
+{
+    auto item = project.createNewEdit();
+
+    if (item == nullptr || content == nullptr)
+        return;
+
+    auto* projectsTab = content->getProjectTab();
+    auto* mediaList = projectsTab != nullptr ? projectsTab->getMediaList() : nullptr;
+
+    if (mediaList != nullptr && mediaList->getProject().get() == &project)
+    {
+        mediaList->refresh();
+        mediaList->selectItem (item);
+    }
+
+    content->showEdit (item);
+
+    if (projectsTab != nullptr)
+        if (auto* selection = projectsTab->getSelectionManager())
+            selection->selectOnly (item.get());
+}
+
+void MainWindow::toggleProjectsAndEditTab()
+{
+    if (content == nullptr)
+        return;
+
+    if (dynamic_cast<EditTab*> (content->getCurrentTab()) != nullptr)
+        content->showWorkspace();
+    else
+        content->showLastEditTab();
 }
 
 void MainWindow::toggleFirstRunPanel()
@@ -66,38 +274,95 @@ void MainWindow::toggleFirstRunPanel()
         content->setFirstRunPanelShown (! (bool) fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::firstRunVisible));
 }
 
-void MainWindow::restoreState (const juce::XmlElement& state, bool reopenEdits)
+bool MainWindow::closeEditTabsFor (fervaline_engine::ProjectItemID id, bool removeEvenIfNotSaved, bool askToSave)
 {
-    restoreWindowStateFromString (state.getStringAttribute ("bounds"));
+    return content == nullptr || content->closeEditTabsFor (id, removeEvenIfNotSaved, askToSave);
+}
 
-    for (auto* child : state.getChildIterator())
+fervaline_engine::Edit* MainWindow::getEditOfCurrentTab() const
+{
+    if (content != nullptr)
+        if (auto* editTab = dynamic_cast<EditTab*> (content->getCurrentTab()))
+            return editTab->getEdit();
+
+    return nullptr;
+}
+
+EditTab* MainWindow::getCurrentEditTab() const
+{
+    if (content == nullptr)
+        return nullptr;
+
+    if (auto* editTab = dynamic_cast<EditTab*> (content->getCurrentTab()))
+        return editTab;
+
+    return content->getFirstEditTab();
+}
+
+//==============================================================================
+void MainWindow::minimisationStateChanged (bool isNowMinimised)
+{
+    using namespace fervaline_engine;
+    knownMinimised = isNowMinimised;
+
+    if (content == nullptr || ! (bool) GlobalFunctions::getUserSetting (WindowSettingKeys::stopPlayWhenMinimised))
+        return;
+
+    if (isNowMinimised)
     {
-        auto tag = child->getTagName();
+        // Nothing keeps playing in a window nobody sees; a recording goes on.
+        for (auto* tab : content->getTabs())
+            if (auto* editTab = dynamic_cast<EditTab*> (tab))
+                if (auto* transport = editTab->getTransport())
+                    transport->freePlaybackContextIfNotRecording();
 
-        if (tag.equalsIgnoreCase ("PROJECTS"))
-        {
-            content->createProjectsTab();
-        }
-        else if (tag.equalsIgnoreCase ("SETTINGS"))
-        {
-            content->createSettingsTab();
-        }
-        else if (reopenEdits && (tag.equalsIgnoreCase ("EDIT") || tag.equalsIgnoreCase ("MIXER")))
-        {
-            if (auto* projects = fervaline_engine::ProjectManager::getInstance())
-                if (auto item = projects->getProjectItem (fervaline_engine::ProjectItemID (child->getStringAttribute ("id"))))
-                    if (item->getSourceFile().existsAsFile() && item->getSourceFile().hasFileExtension (".fervalineedit"))
-                        content->restoreEditTab (item);
-        }
+        return;
     }
+
+    auto* editTab = getCurrentEditTab();
+
+    if (editTab == nullptr || editTab->getEdit() == nullptr)
+        return;
+
+    if (auto* manager = WindowManager::getInstance(); manager != nullptr && manager->getCurrentEdit() != editTab->getEdit())
+    {
+        manager->setCurrentEdit (editTab->getEdit());
+        manager->updateExternalControllers();
+    }
+
+    if (auto* transport = editTab->getTransport())
+        transport->updatePlaybackContext (false);
+
+    if (auto* view = editTab->getStripWindow())
+        view->repaint();
+}
+
+void MainWindow::timerCallback()
+{
+    if (auto* peer = getPeer())
+        if (peer->isMinimised() != knownMinimised)
+            minimisationStateChanged (! knownMinimised);
+}
+
+void MainWindow::parentHierarchyChanged()
+{
+    juce::DocumentWindow::parentHierarchyChanged();
+    setCurrentRenderingEngineIndex (0);
 }
 
 void MainWindow::lookAndFeelChanged()
 {
     juce::DocumentWindow::lookAndFeelChanged();
+    setBackgroundColour (getWindowBackground());
+}
 
-    // The window's own colour follows the scheme, as everything drawn inside it does.
-    setBackgroundColour (getWindowColour());
+void MainWindow::broughtToFront()
+{
+    juce::DocumentWindow::broughtToFront();
+
+    if (auto* manager = WindowManager::getInstance())
+        if (auto* active = manager->getActiveMainWindow(); active != nullptr && ! active->isCurrentlyBlockedByAnotherModalComponent())
+            WindowManager::bringPluginWindowsToFront();
 }
 
 void MainWindow::activeWindowStatusChanged()
@@ -117,9 +382,20 @@ void MainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+//==============================================================================
+// The named actions and user macros are this window's commands once their manager exists;
+// every other command goes to the application.
+void MainWindow::getAllCommands (juce::Array<juce::CommandID>&) {}
+void MainWindow::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) {}
+bool MainWindow::perform (const InvocationInfo&)     { return false; }
+
+//==============================================================================
 MainWindow* MainWindow::getFirstMainWindow()
 {
-    return getAllMainWindows().getFirst();
+    if (auto* manager = WindowManager::getInstance())
+        return manager->getWindows().getFirst();
+
+    return nullptr;
 }
 
 MainWindow* MainWindow::findMainWindowOf (juce::Component* component)
@@ -128,4 +404,14 @@ MainWindow* MainWindow::findMainWindowOf (juce::Component* component)
         return window;
 
     return component != nullptr ? component->findParentComponentOfClass<MainWindow>() : nullptr;
+}
+
+//==============================================================================
+void refreshPropertyComps (juce::Component& component)
+{
+    if (auto* property = dynamic_cast<PropertyComp*> (&component))
+        property->refresh();
+
+    for (int i = component.getNumChildComponents(); --i >= 0;)
+        refreshPropertyComps (*component.getChildComponent (i));
 }

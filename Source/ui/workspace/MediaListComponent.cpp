@@ -3,6 +3,9 @@
 #include "../mainwindow/MainWindowContent.h"
 #include "../ColourVariables.h"
 
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+
 MediaListComponent::MediaListComponent (fervaline_engine::SelectionManager& manager)
     : selectionManager (manager)
 {
@@ -50,6 +53,45 @@ void MediaListComponent::openItemOnRow (int row)
     if (auto* window = MainWindow::findMainWindowOf (this))
         if (auto* content = window->getContent())
             content->openEdit (item);
+}
+
+void MediaListComponent::selectItem (const fervaline_engine::ProjectItem::Ptr& item)
+{
+    if (project == nullptr || item == nullptr)
+        return;
+
+    for (int row = 0; row < project->getNumItems(); ++row)
+        if (project->getProjectItemAt (row) == item)
+        {
+            list.selectRow (row);
+            return;
+        }
+}
+
+int MediaListComponent::importFiles (const juce::Array<juce::File>& files)
+{
+    if (project == nullptr)
+    {
+        fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("Before drag-and-dropping audio files, select a project to which they should be added."));
+        return 0;
+    }
+
+    int imported = 0;
+
+    for (auto& file : files)
+    {
+        auto type = file.hasFileExtension (".fervalineedit;.fvlnedit") ? "edit"
+                  : file.hasFileExtension ("mid;rmi;rmid;midi")      ? "midi"
+                                                                       : "wave";
+
+        if (project->createNewItem (file, type, file.getFileNameWithoutExtension(), {}, 0, false) != nullptr)
+            ++imported;
+        else
+            fervaline_engine::logError ("Not added to the project: " + file.getFullPathName());
+    }
+
+    refresh();
+    return imported;
 }
 
 void MediaListComponent::resized()

@@ -33,6 +33,14 @@ public:
     /** Opens the item of a row as a double click does (an Edit opens in the window's tab). */
     void openItemOnRow (int row);
 
+    /** Selects the item's row, when the list shows it. */
+    void selectItem (const fervaline_engine::ProjectItem::Ptr&);
+
+    /** Adds the files to the shown project as items (Edit files as Edits, MIDI files as MIDI,
+        the rest as audio), as a drop does; without a project it asks the user to choose one
+        first. Returns how many items the project holds for them. */
+    int importFiles (const juce::Array<juce::File>&);
+
     juce::ListBox& getListBox() noexcept    { return list; }
 
     /** @internal */

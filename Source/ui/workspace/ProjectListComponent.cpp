@@ -151,6 +151,11 @@ std::unique_ptr<juce::XmlElement> ProjectListComponent::getOpennessState() const
     return tree.getOpennessState (true);
 }
 
+void ProjectListComponent::restoreOpennessState (const juce::XmlElement& state)
+{
+    tree.restoreOpennessState (state, true);
+}
+
 void ProjectListComponent::projectRowSelected (fervaline_engine::Project::Ptr project)
 {
     mediaList.setProject (std::move (project));

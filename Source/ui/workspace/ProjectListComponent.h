@@ -38,6 +38,9 @@ public:
     /** The tree's openness (with the selection), for the saved window layout. */
     std::unique_ptr<juce::XmlElement> getOpennessState() const;
 
+    /** Opens the rows (and selects the one) a saved openness state names. */
+    void restoreOpennessState (const juce::XmlElement&);
+
     juce::TreeView& getTreeView() noexcept      { return tree; }
 
     //==============================================================================

@@ -3,6 +3,7 @@
 #include "misc/BubbleController.h"
 #include "misc/FervalineServices.h"
 #include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/WindowManager.h"
 
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -28,8 +29,7 @@ namespace
                 << "needs an X display (scripts/test starts Xvfb)";
 
             BubbleController::deleteInstance();
-            window = std::make_unique<MainWindow> (testWindowTitle);
-            content = window->getContentComponent();
+            openWindow();
             ASSERT_NE (content, nullptr);
 
             target.setBounds (100, 100, 80, 30);
@@ -45,7 +45,7 @@ namespace
         void TearDown() override
         {
             BubbleController::deleteInstance();
-            window = nullptr;
+            closeWindow();
         }
 
         static BubbleController& controller()                   { return *BubbleController::getInstance(); }
@@ -77,7 +77,23 @@ namespace
                     && bubble()->getBounds().expanded (1).intersects (juce::Rectangle<int> (21, 21).withCentre (mouseInContent));
         }
 
-        std::unique_ptr<MainWindow> window;
+        /** The controller finds main windows through the window manager. */
+        void openWindow()
+        {
+            windows = std::make_unique<WindowManager> ([] {});
+            window = windows->createNewWindow (nullptr, false);
+            window->setName (testWindowTitle);
+            content = window->getContentComponent();
+        }
+
+        void closeWindow()
+        {
+            window = nullptr;
+            windows = nullptr;
+        }
+
+        std::unique_ptr<WindowManager> windows;
+        MainWindow* window = nullptr;
         juce::Component* content = nullptr;
         juce::Component target;
         juce::Point<int> mouseInContent;
@@ -273,8 +289,8 @@ TEST_F (BubbleControllerTest, TheNearMouseChoicePointsAtTheNearestEnclosingButto
         { "label in a button",                      &buttonLabel, &button,       button.getLocalBounds() },
         { "label in a property",                    &label,       &property,     property.getLocalBounds() },
         { "a property in a button: buttons first",  &deepLabel,   &outerButton,  outerButton.getLocalBounds() },
-        { "the button itself is no parent",         &outerButton, window.get(),  aroundMouse },
-        { "nothing under the mouse",                nullptr,      window.get(),  aroundMouse },
+        { "the button itself is no parent",         &outerButton, window,  aroundMouse },
+        { "nothing under the mouse",                nullptr,      window,  aroundMouse },
     };
 
     for (auto& c : cases)
@@ -287,9 +303,9 @@ TEST_F (BubbleControllerTest, TheNearMouseChoicePointsAtTheNearestEnclosingButto
     }
 
     BubbleController::setEnclosingTargetKinds ({});
-    EXPECT_EQ (BubbleController::chooseTargetNearMouse (&buttonLabel, mouseOnScreen).component, window.get());
+    EXPECT_EQ (BubbleController::chooseTargetNearMouse (&buttonLabel, mouseOnScreen).component, window);
 
-    window = nullptr;
+    closeWindow();
     EXPECT_EQ (BubbleController::chooseTargetNearMouse (nullptr, mouseOnScreen).component, nullptr);
 }
 
@@ -304,15 +320,14 @@ TEST_F (BubbleControllerTest, TargetsAndWindowsThatGoWhileABubbleFadesOrAfterItA
 
     // The fade (150 ms) is still running while its target and then its window go.
     fading = nullptr;
-    window = nullptr;
+    closeWindow();
     pumpFor (300);      // fixed: past the fade's end, with nothing left to show it on
 
     // With no main window the request is dropped; a later window gets the same bubble back.
     post ("Too late", nullptr);
     EXPECT_NE (controller().getShownText(), "Too late");
 
-    window = std::make_unique<MainWindow> (testWindowTitle);
-    content = window->getContentComponent();
+    openWindow();
     post ("Back again", nullptr);
     ASSERT_NE (bubble(), nullptr);
     EXPECT_EQ (bubble()->getParentComponent(), content);

@@ -44,6 +44,10 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
     ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
         << run.getProgramOutput();
 
+    // The places below are measured in a window of 1200 x 800.
+    window = run.setWindowSize (id, 1200, 800);
+    ASSERT_FALSE (window.isEmpty()) << "the window did not take the size";
+
     auto rowPoint = window.getPosition() + juce::Point<int> (400, 30 + 4 + 10);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (rowPoint) == projectsRow; }, 20000));
 

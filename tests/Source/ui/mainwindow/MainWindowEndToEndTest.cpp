@@ -27,6 +27,13 @@ namespace
             return {};
         }
 
+        // The places below are measured in a window of 1200 x 800.
+        if ((window = run.setWindowSize (id, 1200, 800)).isEmpty())
+        {
+            ADD_FAILURE() << "the window did not take the size";
+            return {};
+        }
+
         auto rowPoint = window.getPosition() + juce::Point<int> (400, 30 + 4 + 10);
         juce::String pixel;
 

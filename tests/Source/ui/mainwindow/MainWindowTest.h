@@ -32,11 +32,10 @@ inline fervaline_engine::Project::Ptr addListedDemoProject (const juce::File& ap
 
 //==============================================================================
 /**
-    A main window of a window manager of the test's own (on the test script's display), whose
-    quit request is only counted, with the default colour scheme in force (the colours are
-    transparent before one is, as before start-up).
+    Windows on the test script's display, with the default colour scheme in force (the colours
+    are transparent before one is, as before start-up); skipped without a display.
 */
-class MainWindowTest  : public WindowTest
+class WindowsOnDisplayTest  : public WindowTest
 {
 protected:
     void SetUp() override
@@ -46,6 +45,22 @@ protected:
 
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display");
+    }
+};
+
+//==============================================================================
+/**
+    A main window of a window manager of the test's own, whose quit request is only counted.
+*/
+class MainWindowTest  : public WindowsOnDisplayTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowsOnDisplayTest::SetUp();
+
+        if (IsSkipped())
+            return;
 
         manager = std::make_unique<WindowManager> ([this] { ++quitRequests; });
         window = manager->createNewWindow (nullptr, false);

@@ -369,18 +369,37 @@ juce::String EndToEndRunner::waitForWindow (const juce::String& title, int timeo
 
 juce::Rectangle<int> EndToEndRunner::getWindowGeometry (const juce::String& windowId)
 {
-    juce::String text;
+    // xwininfo, not xdotool: under a window manager that frames the window, xdotool 3.2016
+    // counts the frame's offset twice.
+    int exitCode = -1;
+    auto text = runTool ({ "xwininfo", "-id", windowId }, exitCode);
 
-    if (! xdotool ({ "getwindowgeometry", "--shell", windowId }, &text))
+    if (exitCode != 0)
         return {};
 
-    juce::StringPairArray values;
+    auto valueOf = [&text] (const juce::String& label)
+    {
+        return text.fromFirstOccurrenceOf (label, false, false).upToFirstOccurrenceOf ("\n", false, false).trim().getIntValue();
+    };
 
-    for (auto& line : juce::StringArray::fromLines (text))
-        values.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+    return { valueOf ("Absolute upper-left X:"), valueOf ("Absolute upper-left Y:"), valueOf ("Width:"), valueOf ("Height:") };
+}
 
-    return { values["X"].getIntValue(), values["Y"].getIntValue(),
-             values["WIDTH"].getIntValue(), values["HEIGHT"].getIntValue() };
+juce::Rectangle<int> EndToEndRunner::setWindowSize (const juce::String& windowId, int width, int height)
+{
+    // The window keeps its centre, as a window centred on the screen stays centred.
+    auto wanted = getWindowGeometry (windowId).withSizeKeepingCentre (width, height);
+    juce::Rectangle<int> geometry;
+    xdotool ({ "windowsize", "--sync", windowId, juce::String (width), juce::String (height) });
+    xdotool ({ "windowmove", "--sync", windowId, juce::String (wanted.getX()), juce::String (wanted.getY()) });
+    // A window manager's frame may offset the place a little; the size is exact.
+    pumpUntil ([&]
+    {
+        geometry = getWindowGeometry (windowId);
+        return geometry.getWidth() == width && geometry.getHeight() == height
+                && geometry.getPosition().getDistanceFrom (wanted.getPosition()) < 30;
+    }, 20000);
+    return geometry.getWidth() == width && geometry.getHeight() == height ? geometry : juce::Rectangle<int>();
 }
 
 juce::File EndToEndRunner::takeScreenshot (const juce::String& name)

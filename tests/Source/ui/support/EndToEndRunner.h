@@ -74,6 +74,11 @@ public:
     /** The window's place on the screen, or an empty rectangle when it cannot be found. */
     juce::Rectangle<int> getWindowGeometry (const juce::String& windowId);
 
+    /** Resizes the window about its centre and waits until it has that size: its new geometry, or an empty
+        rectangle when it did not take it. Tests whose places are measured in a window of one
+        size ask for that size (the program's default follows the screen). */
+    juce::Rectangle<int> setWindowSize (const juce::String& windowId, int width, int height);
+
     /** A screenshot of the whole screen as a PNG file "<name>.png" in the screenshot folder; a
         non-existent file when it failed. */
     juce::File takeScreenshot (const juce::String& name);
