@@ -47,12 +47,6 @@
 
 namespace
 {
-    // Engine settings that only the start-up and the shut-down read and write.
-    const fervaline_engine::EngineSetting applicationFileSetting { "applicationFile", juce::String() };
-    const fervaline_engine::EngineSetting applicationVersionSetting { "applicationVersion", juce::String() };
-    // On disk for as long as a run goes on: found at the next start, it tells of a crash or a kill.
-    const fervaline_engine::EngineSetting failedShutdownSetting { "failedShutdownF6", juce::var() };
-
     /** The splash screen stays up at least this long, counted from "Initialising...". */
     constexpr double minimumSplashSeconds = 2.0;
 
@@ -174,15 +168,15 @@ void FervalineApp::startUp (const juce::String& commandLine)
     projectHost = std::make_unique<FervalineProjectHost>();
     ProjectHost::setInstance (projectHost.get());
 
-    GlobalFunctions::setSettingValue (applicationFileSetting, juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
-    GlobalFunctions::setSettingValue (applicationVersionSetting, getApplicationVersion());
+    GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::applicationFile, juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+    GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::applicationVersion, getApplicationVersion());
     Edit::applicationVersion = getApplicationName() + " " + FERVALINE_VERSION_STRING;
 
     // The first-run setup runs here once it exists; cancelled, it quits before the flag below is set.
 
     // The flag goes to disk at once and only a clean shut-down removes it.
-    const bool lastRunClean = ! static_cast<bool> (GlobalFunctions::getSettingValue (failedShutdownSetting));
-    GlobalFunctions::setSettingValue (failedShutdownSetting, true);
+    const bool lastRunClean = ! static_cast<bool> (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::failedShutdownF6));
+    GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::failedShutdownF6, true);
     GlobalFunctions::saveSettingsFile();
 
     if (! lastRunClean)
@@ -369,7 +363,7 @@ void FervalineApp::shutdown()
         instanceChannel = nullptr;
 
         // The run has come to a clean end.
-        GlobalFunctions::removeSettingValue (failedShutdownSetting);
+        GlobalFunctions::removeSettingValue (fervaline_engine::SettingKeys::failedShutdownF6);
         GlobalFunctions::saveSettingsFile();
 
         shutdownEngine();

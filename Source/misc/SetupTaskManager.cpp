@@ -4,9 +4,6 @@
 
 namespace
 {
-    // Kept out of the shared settings table for now, where it moves with the first-run panel.
-    const fervaline_engine::UserSetting completedTasksSetting { "completedTasks", juce::String() };
-
     SetupTaskManager* instance = nullptr;
 }
 
@@ -22,7 +19,7 @@ SetupTaskManager* SetupTaskManager::getInstance()
 
 SetupTaskManager::SetupTaskManager()
 {
-    for (auto& token : juce::StringArray::fromTokens (fervaline_engine::GlobalFunctions::getUserSetting (completedTasksSetting).toString(), ",", {}))
+    for (auto& token : juce::StringArray::fromTokens (fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::completedTasks).toString(), ",", {}))
         if (token.isNotEmpty())
             completedTasks.insert (token.getIntValue());
 
@@ -87,5 +84,5 @@ juce::String SetupTaskManager::getCompletedTasksText() const
 
 void SetupTaskManager::saveCompletedTasks()
 {
-    fervaline_engine::GlobalFunctions::setUserSetting (completedTasksSetting, getCompletedTasksText());
+    fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::completedTasks, getCompletedTasksText());
 }

@@ -108,6 +108,12 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, hasEverOpenedAnEdit,             "hasEverOpenedAnEdit",              false) \
     X (engine, maxUndoLevels,                   "maxUndoLevels",                    30)              /* read clamped to 5 .. 1000 */ \
     X (engine, recentEditFilesList,             "recentEditFilesList",              juce::String())  /* paths, newest first, one a line */ \
+    X (engine, windowLayout,                    "windowLayout",                     juce::var())     /* a WINDOWS element */ \
+    /* engine settings file: start-up and shut-down */ \
+    X (engine, applicationFile,                 "applicationFile",                  juce::String()) \
+    X (engine, applicationVersion,              "applicationVersion",               juce::String()) \
+    X (engine, failedShutdownF6,                "failedShutdownF6",                 juce::var())     /* set while running; a clean shut-down removes it */ \
+    X (engine, reWireEnabled,                   "ReWireEnabled",                    true) \
     /* user settings: the shell */ \
     X (user,   userName,                        "userName",                         juce::var())     /* the system's logon name */ \
     X (user,   language,                        "language",                         "English") \
@@ -115,6 +121,9 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   panLaw,                          "panLaw",                           0) \
     X (user,   reloadEdits,                     "reloadEdits",                      true) \
     X (user,   appLaunchMode,                   "appLaunchMode",                    0) \
+    X (user,   stopPlayWhenMinimised,           "stopPlayWhenMinimised",            true) \
+    X (user,   keyMappingsDiff,                 "keyMappingsDiff",                  juce::var())     /* the user's key changes: an XML value */ \
+    X (user,   completedTasks,                  "completedTasks",                   juce::String())  /* set-up task numbers, comma-separated */ \
     X (user,   middleC_Octave,                  "middleC_Octave",                   4) \
     X (user,   snapCursor,                      "snapCursor",                       false) \
     X (user,   snapToNeighbouringClips,         "snapToNeighbouringClips",          false) \

@@ -198,7 +198,7 @@ void FervalineCommandManager::restoreKeyMappings (const juce::XmlElement* xml)
 
 void FervalineCommandManager::applyStoredKeyChanges()
 {
-    if (auto* stored = UserSettings::getInstance()->getSettingXml (keyMappingsDiff))
+    if (auto* stored = UserSettings::getInstance()->getSettingXml (fervaline_engine::SettingKeys::keyMappingsDiff))
     {
         // The document's element is only borrowed: restoring may save settings.
         auto copy = std::make_unique<juce::XmlElement> (*stored);
@@ -272,7 +272,7 @@ juce::String FervalineCommandManager::describeKey (const juce::KeyPress& key)
 void FervalineCommandManager::saveKeyMappings()
 {
     auto xml = createKeyMappingsDiff();
-    UserSettings::getInstance()->setSettingXml (keyMappingsDiff, *xml);
+    UserSettings::getInstance()->setSettingXml (fervaline_engine::SettingKeys::keyMappingsDiff, *xml);
     exportShortcutList();
 }
 

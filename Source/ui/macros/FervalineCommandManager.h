@@ -41,9 +41,6 @@ public:
         juce::KeyPress key;             // text character always 0
     };
 
-    /** The user setting that holds the key changes (an XML value: KEYMAPPINGS). */
-    static inline const fervaline_engine::UserSetting keyMappingsDiff { "keyMappingsDiff", juce::var() };
-
     /** The default key table, in the order of the default key text. */
     const juce::OwnedArray<DefaultKeyMapping>& getDefaultKeyMappings() const noexcept   { return defaultKeys; }
 

@@ -1,5 +1,4 @@
 #include "MainWindow.h"
-#include "WindowSettingKeys.h"
 #include "MainWindowContent.h"
 #include "DroppedFiles.h"
 #include "EditTab.h"
@@ -305,7 +304,7 @@ void MainWindow::minimisationStateChanged (bool isNowMinimised)
     using namespace fervaline_engine;
     knownMinimised = isNowMinimised;
 
-    if (content == nullptr || ! (bool) GlobalFunctions::getUserSetting (WindowSettingKeys::stopPlayWhenMinimised))
+    if (content == nullptr || ! (bool) GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::stopPlayWhenMinimised))
         return;
 
     if (isNowMinimised)

@@ -1,5 +1,4 @@
 #include "WindowManager.h"
-#include "WindowSettingKeys.h"
 #include "WindowManagerScopedApplicationInitialiser.h"
 #include "AsyncCloseRetrier.h"
 #include "MainWindow.h"
@@ -64,7 +63,7 @@ void WindowManager::restoreWindows (bool reloadEdits)
     FERVALINE_CRASH_TRACER
     using namespace fervaline_engine;
 
-    auto layout = GlobalFunctions::getXmlSettingValue (WindowSettingKeys::windowLayout);
+    auto layout = GlobalFunctions::getXmlSettingValue (fervaline_engine::SettingKeys::windowLayout);
 
     if (layout != nullptr && layout->getTagName().equalsIgnoreCase ("WINDOWS"))
     {
@@ -118,7 +117,7 @@ std::unique_ptr<juce::XmlElement> WindowManager::createWindowLayout() const
 
 void WindowManager::saveWindowLayout()
 {
-    fervaline_engine::GlobalFunctions::setXmlSettingValue (WindowSettingKeys::windowLayout, *createWindowLayout());
+    fervaline_engine::GlobalFunctions::setXmlSettingValue (fervaline_engine::SettingKeys::windowLayout, *createWindowLayout());
 }
 
 void WindowManager::closeAllWindows()

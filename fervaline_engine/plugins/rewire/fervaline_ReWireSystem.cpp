@@ -7,9 +7,6 @@ namespace fervaline_engine
 
 namespace
 {
-    // Belongs in the settings table with its next change (every part of the program includes it).
-    const EngineSetting reWireEnabled { "ReWireEnabled", true };
-
     ReWireSystem::LibraryLoader& getLoader()
     {
         static ReWireSystem::LibraryLoader loader;
@@ -48,7 +45,7 @@ void ReWireSystem::setLibraryLoader (LibraryLoader newLoader)
 
 void ReWireSystem::initialiseReWireSystem()
 {
-    if (getSystem() != nullptr || ! static_cast<bool> (GlobalFunctions::getSettingValue (reWireEnabled)))
+    if (getSystem() != nullptr || ! static_cast<bool> (GlobalFunctions::getSettingValue (SettingKeys::reWireEnabled)))
         return;
 
     int errorCode = 0;

@@ -12,7 +12,7 @@
 namespace
 {
     namespace ID = BuiltInCommandTable::IDs;
-    const auto& keyMappingsDiff = FervalineCommandManager::keyMappingsDiff;
+    const auto& keyMappingsDiff = fervaline_engine::SettingKeys::keyMappingsDiff;
 
     /** A fresh user-settings document and temporary folder for each test, and a command manager
         made over them. */

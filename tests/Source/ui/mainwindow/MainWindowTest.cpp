@@ -1,5 +1,4 @@
 #include "ui/mainwindow/DroppedFiles.h"
-#include "ui/mainwindow/WindowSettingKeys.h"
 #include "ui/mainwindow/EditTab.h"
 #include "ui/mainwindow/ProjectTab.h"
 #include "ui/mainwindow/SettingsTab.h"
@@ -246,7 +245,7 @@ TEST_F (MainWindowDropTest, MinimisingFreesThePlaybackContextUnlessTheSettingIsO
     for (auto stopWhenMinimised : { false, true })
     {
         SCOPED_TRACE (stopWhenMinimised ? "stops when minimised" : "setting off");
-        GlobalFunctions::setUserSetting (WindowSettingKeys::stopPlayWhenMinimised, stopWhenMinimised);
+        GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::stopPlayWhenMinimised, stopWhenMinimised);
         transport.updatePlaybackContext (false);
         ASSERT_NE (transport.getCurrentPlaybackContext(), nullptr);
 

@@ -1,5 +1,4 @@
 #include "ui/mainwindow/AsyncCloseRetrier.h"
-#include "ui/mainwindow/WindowSettingKeys.h"
 #include "ui/mainwindow/EditTab.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowContent.h"
@@ -86,9 +85,9 @@ namespace
         void setLayout (const juce::String& xmlText)
         {
             if (auto xml = juce::parseXML (xmlText))
-                GlobalFunctions::setXmlSettingValue (WindowSettingKeys::windowLayout, *xml);
+                GlobalFunctions::setXmlSettingValue (fervaline_engine::SettingKeys::windowLayout, *xml);
             else
-                GlobalFunctions::setSettingValue (WindowSettingKeys::windowLayout, xmlText);
+                GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::windowLayout, xmlText);
         }
 
         /** Each window's tabs by kind and name: "P", "S", "E:<name>", one text per window. */
@@ -144,7 +143,7 @@ TEST_F (WindowManagerTest, TwoWindowsWithMixedTabsComeBackAsTheyWereAtTheNextSta
     b->setBounds (200, 120, 800, 600);
 
     first.saveWindowLayout();
-    auto saved = GlobalFunctions::getXmlSettingValue (WindowSettingKeys::windowLayout);
+    auto saved = GlobalFunctions::getXmlSettingValue (fervaline_engine::SettingKeys::windowLayout);
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->getTagName(), "WINDOWS");
     ASSERT_EQ (saved->getNumChildElements(), 2);
@@ -171,7 +170,7 @@ TEST_F (WindowManagerTest, ATinyWindowIsLeftOutAndAnEmptyLayoutGivesOneDefaultWi
     ASSERT_EQ (w->getWidth(), 30);
 
     first.saveWindowLayout();
-    auto saved = GlobalFunctions::getXmlSettingValue (WindowSettingKeys::windowLayout);
+    auto saved = GlobalFunctions::getXmlSettingValue (fervaline_engine::SettingKeys::windowLayout);
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->getTagName(), "WINDOWS");
     EXPECT_EQ (saved->getNumChildElements(), 0);
@@ -332,7 +331,7 @@ TEST_F (WindowManagerTest, ARefusedSaveCancelsTheWholeCloseButTheLayoutIsSaved)
 
     EXPECT_EQ (m.getWindows().size(), 1);
     EXPECT_EQ (quitRequests, 0);
-    auto saved = GlobalFunctions::getXmlSettingValue (WindowSettingKeys::windowLayout);
+    auto saved = GlobalFunctions::getXmlSettingValue (fervaline_engine::SettingKeys::windowLayout);
     ASSERT_NE (saved, nullptr);
     EXPECT_EQ (saved->getNumChildElements(), 1);
 
