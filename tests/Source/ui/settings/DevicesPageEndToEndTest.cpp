@@ -39,6 +39,10 @@ TEST (DevicesPageEndToEnd, TheSettingsTabShowsTheAudioDevicesPageAndItsClicksAre
     ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
         << run.getProgramOutput();
 
+    // The places below are measured in a window of 1200 x 800.
+    window = run.setWindowSize (id, 1200, 800);
+    ASSERT_FALSE (window.isEmpty()) << "the window did not take the size";
+
     auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
     auto click = [&] (juce::Point<int> p)
     {
