@@ -157,6 +157,11 @@ TEST (WindowLayoutEndToEnd, AMinimisedWindowStopsPlayingAndTheNextStartShowsTheS
         first.run->takeScreenshot ("layout-1-playing");
 
         ASSERT_TRUE (first.run->xdotool ({ "windowminimize", "--sync", first.id }));
+
+        // Fixed: the window notices its minimisation on its own 250 ms check (X11 may send it no
+        // event), and a minimised window shows nothing to wait for; restored sooner, a user's
+        // window would not have stopped either.
+        fervaline_test::pumpFor (1500);
         ASSERT_TRUE (first.run->xdotool ({ "windowactivate", "--sync", first.id }));
         ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! first.run->getWindowGeometry (first.id).isEmpty(); }, 20000));
         first.window = first.run->getWindowGeometry (first.id);
