@@ -274,10 +274,6 @@ void FervalineApp::startUp (const juce::String& commandLine)
     windowManager = std::make_unique<WindowManager>();
     windowManager->restoreWindows (reloadEdits);
 
-    // Keys that no component takes reach the window last, and there the command keys.
-    for (auto* window : windowManager->getWindows())
-        window->addKeyListener (commandManager->getKeyMappings());
-
     // Listens to every mouse-down from now on, so that a click removes any help bubble.
     PopupHelp::getInstance();
 

@@ -1,4 +1,5 @@
 #include "WindowManager.h"
+#include "../macros/FervalineCommandManager.h"
 #include "WindowManagerScopedApplicationInitialiser.h"
 #include "AsyncCloseRetrier.h"
 #include "MainWindow.h"
@@ -45,7 +46,14 @@ WindowManager* WindowManager::getInstance() noexcept
 //==============================================================================
 MainWindow* WindowManager::createNewWindow (const juce::XmlElement* state, bool reloadEdits)
 {
-    return windows.add (new MainWindow (state, reloadEdits));
+    auto* window = windows.add (new MainWindow (state, reloadEdits));
+
+    // Keys that no component takes reach the window last, and there the command keys: in every
+    // window, also one made after start-up (the command manager outlives the windows).
+    if (auto* commands = FervalineCommandManager::getInstance())
+        window->addKeyListener (commands->getKeyMappings());
+
+    return window;
 }
 
 void WindowManager::addWindowToDesktop (MainWindow& window)

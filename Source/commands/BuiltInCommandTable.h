@@ -1,4 +1,0 @@
-#pragma once
-
-// The command classes live in ui/macros; this path stays for code written before the move.
-#include "../ui/macros/BuiltInCommandTable.h"
