@@ -31,7 +31,8 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
     options.ownDisplay = true;
     fervaline_test::EndToEndRunner run (options);
 
-    ASSERT_TRUE (fervaline_test::writeExampleProject (run.getAppDataFolder()).existsAsFile());
+    const auto editFile = fervaline_test::writeExampleProject (run.getAppDataFolder());
+    ASSERT_TRUE (editFile.existsAsFile());
     int exitCode = -1;
     fervaline_test::runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + run.getAppDataFolder().getFullPathName(),
                                   fervaline_test::getHelperProgram ("fervaline_settings_writer").getFullPathName(),
@@ -149,6 +150,13 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
         return countDifferences (run.readPixels (timeDisplay), first) == 0;
     }, 10000)) << "Space does not stop the transport";
     run.takeScreenshot ("edit-tab-4-stopped");
+
+    // C turns the click on and Ctrl+S saves it into the Edit's file (control: not there before).
+    auto clickIsOnInFile = [&] { return editFile.loadFileAsString().contains ("active=\"1\""); };
+    ASSERT_FALSE (clickIsOnInFile());
+    ASSERT_TRUE (run.xdotool ({ "key", "c" }));
+    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+s" }));
+    EXPECT_TRUE (fervaline_test::pumpUntil (clickIsOnInFile, 10000)) << "Ctrl+S did not save the click turned on";
 
     // F2 goes through the command manager's keys: the Settings tab takes the Edit tab's place.
     auto editShown = [&] { auto p = run.readPixel (at (playButton)); return p.isNotEmpty() && p != projectsRow; };
