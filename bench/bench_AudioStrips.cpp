@@ -3,6 +3,7 @@
 // fills the same rectangles and draws the same waveform columns (one vertical line per pixel
 // column per channel). (2) A one-screen horizontal scroll of that lane: layout and paint.
 
+#include "fervaline_BenchListedProject.h"
 #include "fervaline_BenchMain.h"
 #include "fervaline_BenchTiming.h"
 
@@ -43,23 +44,16 @@ namespace
         {
             folder.createDirectory();
             ::setenv ("FERVALINE_APPDATA", folder.getFullPathName().toRawUTF8(), 1);
-            auto projectFile = folder.getChildFile ("Strips").getChildFile ("Strips.fervaline");
-            projectFile.getParentDirectory().createDirectory();
+            project = fervaline_bench::makeListedProject (folder, "Strips");
 
-            {
-                Project::Ptr p = new Project (projectFile);
-                p->createNewProjectId();
-                p->setProjectProperty ("name", "Strips");
-                p->save();
-            }
+            if (project == nullptr)
+                return;
 
-            auto* projects = ProjectManager::getInstance();
-            project = projects->addProjectToFolder (projectFile, true, -1, projects->getActiveProjectsFolder());
-            auto wav = projectFile.getParentDirectory().getChildFile ("noise.wav");
+            auto projectFolder = project->getDirectory();
+            auto wav = projectFolder.getChildFile ("noise.wav");
             juce::ChildProcess sox;
 
-            if (project == nullptr
-                 || ! sox.start (juce::StringArray { "sox", "-n", "-r", "48000", "-c", "2", "-b", "16", wav.getFullPathName(),
+            if (! sox.start (juce::StringArray { "sox", "-n", "-r", "48000", "-c", "2", "-b", "16", wav.getFullPathName(),
                                                      "synth", "20", "pinknoise", "sine", "3", "gain", "-3" })
                  || ! sox.waitForProcessToFinish (60000) || sox.getExitCode() != 0)
                 return;
@@ -75,7 +69,7 @@ namespace
                 text << "<CLIP type=\"wave\" name=\"c" << i << "\" start=\"" << i * clipSeconds << "\" length=\"" << clipSeconds
                      << "\" offset=\"" << std::fmod (i * 0.37, 19.0) << "\" source=\"" << item->getID().toString() << "\"/>";
 
-            auto editFile = projectFile.getParentDirectory().getChildFile ("Strips.fervalineedit");
+            auto editFile = projectFolder.getChildFile ("Strips.fervalineedit");
             editFile.replaceWithText (text + "</TRACK></EDIT>");
             edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()), editFile);
         }

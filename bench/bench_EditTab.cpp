@@ -6,6 +6,7 @@
 // Needs an X display.
 
 #include "fervaline_BenchBigEdit.h"
+#include "fervaline_BenchListedProject.h"
 #include "fervaline_BenchMain.h"
 #include "fervaline_BenchTiming.h"
 
@@ -70,18 +71,7 @@ namespace
     {
         explicit ListedEdit (const fervaline_bench::BigEdit& e)  : bigEdit (e)
         {
-            auto f = bigEdit.folder.getChildFile ("Bench").getChildFile ("Bench.fervaline");
-            f.getParentDirectory().createDirectory();
-
-            {
-                Project::Ptr p = new Project (f);
-                p->createNewProjectId();
-                p->setProjectProperty ("name", "Bench");
-                p->save();
-            }
-
-            auto* projects = ProjectManager::getInstance();
-            project = projects->addProjectToFolder (f, true, -1, projects->getActiveProjectsFolder());
+            project = fervaline_bench::makeListedProject (bigEdit.folder, "Bench");
 
             if (project != nullptr)
                 item = project->createNewItem (bigEdit.file, "edit", "Big", {}, 1, false);
