@@ -119,6 +119,24 @@ struct OwnJackServer
     bool started = false;
 };
 
+/** A dummy server of the test's own, or null: JACK allows only a few servers at once
+    machine-wide, so a refused start is tried again for up to a minute. */
+inline std::unique_ptr<OwnJackServer> startOwnJackServer()
+{
+    for (int attempt = 0; attempt < 7; ++attempt)
+    {
+        auto server = std::make_unique<OwnJackServer> (juce::StringArray());
+
+        if (server->started)
+            return server;
+
+        server = nullptr;       // gives the server name back before the wait
+        juce::Thread::sleep (10000);
+    }
+
+    return nullptr;
+}
+
 //==============================================================================
 /** The python3-jack-client peer of tests/helpers/jack_midi_peer.py, started as a child. */
 struct JackMidiPeer

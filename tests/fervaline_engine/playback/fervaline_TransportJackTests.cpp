@@ -51,22 +51,11 @@ protected:
         EditFileTest::TearDown();
     }
 
-    /** A server of the test's own; JACK allows only a few at once machine-wide, so a refused
-        start is tried again for up to a minute. */
     bool startServer()
     {
-        for (int attempt = 0; attempt < 7; ++attempt)
-        {
-            server = nullptr;
-            server = std::make_unique<OwnJackServer> (juce::StringArray());
-
-            if (server->started)
-                return true;
-
-            juce::Thread::sleep (10000);
-        }
-
-        return false;
+        server = nullptr;
+        server = startOwnJackServer();
+        return server != nullptr;
     }
 
     /** Opens the process's devices on the test's server (another test process may be opening

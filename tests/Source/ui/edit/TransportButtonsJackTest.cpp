@@ -28,13 +28,7 @@ protected:
         panel = nullptr;
         edit = nullptr;
 
-        if (auto* dm = fervaline_engine::DeviceManager::getInstanceWithoutCreating())
-        {
-            dm->shutdown();
-            dm->clearAllDevices();
-            dm->getAudioDeviceManager().closeAudioDevice();
-        }
-
+        closeDeviceManager();
         server = nullptr;
         TransportTest::TearDown();
     }
@@ -45,18 +39,9 @@ protected:
         // test starts from a new one.
         fervaline_engine::DeviceManager::resetForTests();
 
-        for (int attempt = 0; attempt < 7; ++attempt)
-        {
-            server = nullptr;
-            server = std::make_unique<OwnJackServer> (juce::StringArray());
-
-            if (server->started)
-                return openDeviceManagerOnTestServer();
-
-            juce::Thread::sleep (10000);
-        }
-
-        return false;
+        server = nullptr;
+        server = startOwnJackServer();
+        return server != nullptr && openDeviceManagerOnTestServer();
     }
 
     StandardButton& button (TransportButtons::Id which) const

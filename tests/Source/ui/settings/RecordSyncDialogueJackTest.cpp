@@ -82,13 +82,7 @@ protected:
         if (dialog != nullptr)
             delete dialog.getComponent();
 
-        if (auto* dm = fervaline_engine::DeviceManager::getInstanceWithoutCreating())
-        {
-            dm->shutdown();
-            dm->clearAllDevices();
-            dm->getAudioDeviceManager().closeAudioDevice();
-        }
-
+        closeDeviceManager();
         server = nullptr;
         WindowTest::TearDown();
     }
@@ -97,18 +91,9 @@ protected:
     {
         fervaline_engine::DeviceManager::resetForTests();
 
-        for (int attempt = 0; attempt < 7; ++attempt)
-        {
-            server = nullptr;
-            server = std::make_unique<OwnJackServer> (juce::StringArray());
-
-            if (server->started)
-                return openDeviceManagerOnTestServer();
-
-            juce::Thread::sleep (10000);
-        }
-
-        return false;
+        server = nullptr;
+        server = startOwnJackServer();
+        return server != nullptr && openDeviceManagerOnTestServer();
     }
 
     /** Presses "Run Test" (the loud-signal question answered OK) and waits for the answer. */
