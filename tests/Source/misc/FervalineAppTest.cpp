@@ -377,18 +377,25 @@ TEST (FervalineApp, ASecondCopyHandsItsFileToTheFirstAndQuits)
     secondOptions.appDataFolder = first.getAppDataFolder();
     fervaline_test::EndToEndRunner second (secondOptions);
 
+    // The first copy, once handed the project, writes the project list into the same settings
+    // file: it is held still while the second runs, so that only the second could write. Its
+    // socket still takes the connection; the second waits for an answer in vain and goes.
+    ASSERT_EQ (::kill (first.getProcessId(), SIGSTOP), 0);
+    struct Resume { int pid; ~Resume() { ::kill (pid, SIGCONT); } } resume { first.getProcessId() };
+
     if (auto started = second.start(); started.failed())
         FAIL() << started.getErrorMessage();
 
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! second.isRunning(); }, 20000)) << "the second copy quits by itself";
     EXPECT_EQ (second.quit(), 0) << second.getProgramOutput();
 
-    // The first copy made the project it was handed and lists it.
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return project.existsAsFile(); }, 20000)) << first.readLog();
-
     for (auto& f : settingsFiles())
         if (stamps.count (f.getFullPathName()) > 0)
             EXPECT_EQ (f.getLastModificationTime(), stamps[f.getFullPathName()]) << f.getFullPathName() << " was written by the second copy";
+
+    // The first copy, going on, made the project it was handed and lists it.
+    ::kill (first.getProcessId(), SIGCONT);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return project.existsAsFile(); }, 20000)) << first.readLog();
 
     EXPECT_EQ (first.quit(), 0) << first.getProgramOutput();
 }
