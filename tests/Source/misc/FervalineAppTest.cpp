@@ -221,6 +221,7 @@ TEST (FervalineApp, AKilledRunIsReportedAtTheNextStart)
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return first.readLog().contains ("Reloading Windows..."); }, 30000)) << first.getProgramOutput();
     ::kill (first.getProcessId(), SIGKILL);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! first.isRunning(); }, 20000));
+    const auto firstRunsLength = first.readLog().length();
     EXPECT_FALSE (first.readLog().contains ("Last run failed to shut down cleanly")) << "the control: a first run is clean";
 
     fervaline_test::EndToEndRunner::Options options;
@@ -231,7 +232,10 @@ TEST (FervalineApp, AKilledRunIsReportedAtTheNextStart)
         FAIL() << started.getErrorMessage();
 
     ASSERT_TRUE (second.waitForWindow ("Fervaline").isNotEmpty()) << second.getProgramOutput();
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return second.readLog().contains ("Reloading Windows..."); }, 20000));
+
+    // The log still holds the first run's stages: only what the second run adds counts.
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return second.readLog().substring (firstRunsLength).contains ("Reloading Windows..."); }, 20000))
+        << second.readLog();
 
     auto log = second.readLog();
     auto secondRun = log.lastIndexOf ("Log started: ");

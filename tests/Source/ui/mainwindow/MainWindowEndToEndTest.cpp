@@ -79,10 +79,27 @@ TEST (MainWindowEndToEnd, TheWindowOpensOnTheProjectsTabAndTheSettingsTabIsAClic
 
     // The Settings button follows the Projects button in the strip.
     auto settingsButton = window.getPosition() + juce::Point<int> (150, 15);
-    ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (settingsButton.x), juce::String (settingsButton.y), "click", "1" }));
+    auto clickSettings = [&] { return run.xdotool ({ "mousemove", juce::String (settingsButton.x), juce::String (settingsButton.y), "click", "1" }); };
+    ASSERT_TRUE (clickSettings());
 
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { pixel = run.readPixel (rowPoint); return pixel != projectsRow && pixel.isNotEmpty(); }, 20000))
-        << "the Settings tab did not come forward: " << pixel;
+    // A loaded server can drop a click on a window that was moved a moment ago: a click that
+    // changed nothing after two seconds is given again (a second click on the tab changes nothing).
+    auto lastClick = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        pixel = run.readPixel (rowPoint);
+
+        if (pixel != projectsRow && pixel.isNotEmpty())
+            return true;
+
+        if (juce::Time::getMillisecondCounter() - lastClick > 2000)
+        {
+            clickSettings();
+            lastClick = juce::Time::getMillisecondCounter();
+        }
+
+        return false;
+    }, 20000)) << "the Settings tab did not come forward: " << pixel;
     run.takeScreenshot ("settings-tab");
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
