@@ -54,8 +54,15 @@ void CommandLineFiles::open (const juce::String& commandLine, WindowManager& win
         }
     }
 
-    // Other files are what a drop on the window takes; the window takes no drops yet.
-    logError ("Not opened from the command line (not a project, Edit or archive): " + tokens.joinIntoString (", "));
+    // Anything else is what the window takes from a drop, as if dropped at its corner.
+    // At start-up the restored window may not have been activated yet: the first one takes it then.
+    if (auto* window = windows.getActiveOrFirstMainWindow())
+    {
+        window->filesDropped (tokens, 0, 0);
+        return;
+    }
+
+    logError ("Not opened from the command line (no main window to take it): " + tokens.joinIntoString (", "));
 }
 
 void CommandLineFiles::openProject (const juce::File& file)

@@ -40,14 +40,6 @@ namespace
     std::atomic<int> antiDenormalNoiseCache { -1 };
     std::atomic<bool> sendControllerOffMessagesFlag { true };
 
-    juce::PropertiesFile* getSettingsFile()
-    {
-        if (auto* holder = GlobalFunctions::PropsFileHolder::getInstance())
-            return &holder->getPropertiesFile();
-
-        return nullptr;
-    }
-
     int getIntSetting (const EngineSetting& key)
     {
         return GlobalFunctions::getSettingValue (key).toString().getIntValue();

@@ -102,17 +102,21 @@ TEST_F (CommandLineFilesTest, AnEditOpensWhenAProjectInItsFolderListsIt)
     EXPECT_TRUE (log.contains ("*** ERROR: No project in")) << log.getLines().joinIntoString ("\n");
 }
 
-TEST_F (CommandLineFilesTest, OtherFilesAndSeveralNamesOpenNothingAndSaySo)
+// Several names, or a file of another kind, are the window's as a drop: both projects of one
+// line are listed (a command line would list neither), a missing take opens nothing.
+TEST_F (CommandLineFilesTest, SeveralNamesAndOtherFilesGoToTheWindowAsADrop)
 {
-    auto file = makeUnlistedProject ("Song");
+    auto first = makeUnlistedProject ("First");
+    auto second = makeUnlistedProject ("Second");
 
-    for (auto line : { juce::String ("/tmp/take.wav"), file.getFullPathName() + " " + file.getFullPathName() })
-    {
-        SCOPED_TRACE (line);
-        fervaline_test::LogCapture log;
-        open (line);
-        EXPECT_TRUE (log.contains ("*** ERROR: Not opened from the command line")) << log.getLines().joinIntoString ("\n");
-        EXPECT_FALSE (isListed (file));
-        EXPECT_TRUE (openedItems.isEmpty());
-    }
+    open (first.getFullPathName().quoted() + " " + second.getFullPathName().quoted());
+    EXPECT_TRUE (isListed (first));
+    EXPECT_TRUE (isListed (second));
+
+    auto third = makeUnlistedProject ("Third");
+    fervaline_test::LogCapture log;
+    open (third.getParentDirectory().getChildFile ("missing take.wav").getFullPathName().quoted());
+    EXPECT_FALSE (isListed (third));
+    EXPECT_TRUE (openedItems.isEmpty());
+    EXPECT_FALSE (log.contains ("*** ERROR: ")) << log.getLines().joinIntoString ("\n");
 }

@@ -105,9 +105,8 @@ TEST (FervalineApp, TheMainWindowShowsTheDefaultSchemesBackground)
     auto id = run.waitForWindow ("Fervaline");
     ASSERT_TRUE (id.isNotEmpty()) << run.getProgramOutput();
 
-    // A window just shown can be missing from a query on a loaded server for a moment.
-    juce::Rectangle<int> window;
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000));
+    auto window = run.waitForWindowGeometry (id);
+    ASSERT_FALSE (window.isEmpty());
 
     // The window may not be painted yet; the last colour read is the one reported. The middle of
     // the window is the Projects tab's media list, in the default scheme's container background

@@ -38,7 +38,7 @@ TEST (PopupHelpWindowTest, ABubbleAppearsWhereThePointerRestsAndAClickRemovesIt)
 
     const auto window = program.waitForWindow ("Popup help check");
     ASSERT_TRUE (window.isNotEmpty()) << program.getProgramOutput();
-    const auto area = program.getWindowGeometry (window);
+    const auto area = program.waitForWindowGeometry (window);
     ASSERT_FALSE (area.isEmpty());
 
     // Away from the control: no bubble however long the pointer rests (the control case).

@@ -17,11 +17,10 @@ namespace
             return {};
         }
 
-        // A window just shown can be missing from a query on a loaded server for a moment.
         auto id = run.waitForWindow ("Fervaline");
-        juce::Rectangle<int> window;
+        auto window = run.waitForWindowGeometry (id);
 
-        if (id.isEmpty() || ! fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
+        if (window.isEmpty())
         {
             ADD_FAILURE() << "no window: " << run.getProgramOutput();
             return {};

@@ -75,7 +75,7 @@ namespace
 
             id = run->waitForWindow ("Fervaline");
 
-            if (id.isEmpty() || ! fervaline_test::pumpUntil ([&] { window = run->getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
+            if ((window = run->waitForWindowGeometry (id)).isEmpty())
             {
                 ADD_FAILURE() << "no window: " << run->getProgramOutput();
                 return false;
@@ -163,8 +163,8 @@ TEST (WindowLayoutEndToEnd, AMinimisedWindowStopsPlayingAndTheNextStartShowsTheS
         // window would not have stopped either.
         fervaline_test::pumpFor (1500);
         ASSERT_TRUE (first.run->xdotool ({ "windowactivate", "--sync", first.id }));
-        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! first.run->getWindowGeometry (first.id).isEmpty(); }, 20000));
-        first.window = first.run->getWindowGeometry (first.id);
+        first.window = first.run->waitForWindowGeometry (first.id);
+        ASSERT_FALSE (first.window.isEmpty());
         fervaline_test::pumpFor (300);      // the window draws itself again after the restore
         first.run->takeScreenshot ("layout-2-restored");
 

@@ -35,9 +35,8 @@ TEST (DevicesPageEndToEnd, TheSettingsTabShowsTheAudioDevicesPageAndItsClicksAre
     ASSERT_TRUE (run.start().wasOk());
 
     auto id = run.waitForWindow ("Fervaline");
-    juce::Rectangle<int> window;
-    ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
-        << run.getProgramOutput();
+    auto window = run.waitForWindowGeometry (id);
+    ASSERT_FALSE (window.isEmpty()) << run.getProgramOutput();
 
     // The places below are measured in a window of 1200 x 800.
     window = run.setWindowSize (id, 1200, 800);

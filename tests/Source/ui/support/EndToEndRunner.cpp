@@ -385,6 +385,16 @@ juce::Rectangle<int> EndToEndRunner::getWindowGeometry (const juce::String& wind
     return { valueOf ("Absolute upper-left X:"), valueOf ("Absolute upper-left Y:"), valueOf ("Width:"), valueOf ("Height:") };
 }
 
+juce::Rectangle<int> EndToEndRunner::waitForWindowGeometry (const juce::String& windowId, int timeoutMs)
+{
+    juce::Rectangle<int> geometry;
+
+    if (windowId.isNotEmpty())
+        pumpUntil ([&] { geometry = getWindowGeometry (windowId); return ! geometry.isEmpty(); }, timeoutMs);
+
+    return geometry;
+}
+
 juce::Rectangle<int> EndToEndRunner::setWindowSize (const juce::String& windowId, int width, int height)
 {
     // The window keeps its centre, as a window centred on the screen stays centred.

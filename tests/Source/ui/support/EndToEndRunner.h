@@ -74,6 +74,10 @@ public:
     /** The window's place on the screen, or an empty rectangle when it cannot be found. */
     juce::Rectangle<int> getWindowGeometry (const juce::String& windowId);
 
+    /** The place of a window just found: a loaded server can leave it out of a query for a moment,
+        so this asks again until it answers. Empty when it never did in the time. */
+    juce::Rectangle<int> waitForWindowGeometry (const juce::String& windowId, int timeoutMs = 20000);
+
     /** Resizes the window about its centre and waits until it has that size: its new geometry, or an empty
         rectangle when it did not take it. Tests whose places are measured in a window of one
         size ask for that size (the program's default follows the screen). */

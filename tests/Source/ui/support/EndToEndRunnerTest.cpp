@@ -41,7 +41,7 @@ TEST (EndToEndRunnerTest, TheProgramsWindowIsFoundAndShot)
         const auto window = program.waitForWindow ("Fervaline");
         ASSERT_TRUE (window.isNotEmpty()) << program.getProgramOutput();
 
-        const auto area = program.getWindowGeometry (window);
+        const auto area = program.waitForWindowGeometry (window);
         EXPECT_GT (area.getWidth(), 600);
         EXPECT_GT (area.getHeight(), 300);
 
