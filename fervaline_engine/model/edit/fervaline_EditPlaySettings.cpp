@@ -345,6 +345,15 @@ void Edit::PlaySettings::updateInputDevicesFromEdit()
     if (edit.transportControl == nullptr || edit.transportControl->isRecording())
         return;
 
+    // The slots' texts follow the stored choice (or the first free track) again: that is no work
+    // of the user's, and an Edit that was only played must not ask to be saved.
+    struct KeepChangedFlag
+    {
+        Edit& edit;
+        const bool wasChanged = edit.hasChangedSinceSaved();
+        ~KeepChangedFlag()      { if (! wasChanged) edit.resetChangedStatus(); }
+    } keepChangedFlag { edit };
+
     auto instances = getAllInputDevices();
     auto audioTracks = collectAudioTracks (edit);
 

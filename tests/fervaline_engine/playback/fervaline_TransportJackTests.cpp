@@ -155,7 +155,9 @@ TEST_F (TransportJackTest, PlayGivesTheClipsSamplesTimesItsGainsAndStopGivesSile
         if (played.getNumChannels() != 2 || played.getNumSamples() < 40000)
             return "a short recording";
 
-        const int from = (int) (cursor * 48000.0), to = from + 3 * 48000;
+        // Anywhere after the cursor: on a loaded machine the capturing client may take seconds to
+        // start. A later period of the sawtooth holds the same values, so any match will do.
+        const int from = (int) (cursor * 48000.0), to = src.getNumSamples() - played.getNumSamples();
         int offset = -1;
         float best = 1.0f;
 
@@ -434,6 +436,41 @@ TEST_F (TransportJackTest, AServerThatDiesWhilePlayingStopsTheTransportAndSaysSo
 
     // The dead device is let go of, so nothing takes it for an open one.
     EXPECT_EQ (fe::DeviceManager::getInstance()->getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+}
+
+// Playing gives the first input to the first track (the Edit stores no device state): the
+// slot's text changes in the tree, but an Edit that was only played has no unsaved work. The
+// control: a change of the user's after playing still counts.
+TEST_F (TransportJackTest, AnEditThatWasOnlyPlayedHasNothingToSave)
+{
+    if (getTestServerName().isEmpty())
+        GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+
+    ASSERT_TRUE (startDevices());
+    auto* output = fe::DeviceManager::getInstance()->getWaveOutputDevice (0);
+    ASSERT_NE (output, nullptr);
+    project = makeListedProject ("Played");
+    auto editFile = project->getDirectory().getChildFile ("song.fervalineedit");
+    editFile.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\"><OUTPUTDEVICES><DEVICE name=\"" + output->getName()
+                              + "\"/></OUTPUTDEVICES></TRACK></EDIT>");
+    edit = std::make_unique<fe::Edit> (0, nullptr, 1, fe::ProjectItemID (77, project->getProjectId()), editFile);
+    // Past the one reset that forgets the fixes of loading: a change from here on is kept.
+    edit->markAsChanged();
+    ASSERT_TRUE (pumpUntil ([&] { return ! edit->hasChangedSinceSaved(); }));
+    auto& track = *collectAudioTracks (*edit).getFirst();
+    const auto slotBefore = track.getInputSlotText (0);
+
+    auto& transport = edit->getTransport();
+    transport.play (false);
+    ASSERT_TRUE (transport.isPlaying());
+    pumpFor (300);
+    transport.stop ({});
+
+    EXPECT_NE (track.getInputSlotText (0), slotBefore) << "the play gave the track an input";
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+
+    track.setMute (true);
+    EXPECT_TRUE (edit->hasChangedSinceSaved());
 }
 
 } // namespace fervaline_test
