@@ -10,6 +10,7 @@
 #include "../macros/FervalineCommandManager.h"
 #include "../macros/PopupMenuUtilities.h"
 #include "../../misc/FervalineApp.h"
+#include "../../misc/FervalineLogger.h"
 #include "../../misc/UserSettings.h"
 #include <fervaline_engine/model/export/fervaline_ArchiveFile.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
@@ -157,7 +158,7 @@ void TabWithMenu::handleHelpMenuResult (int result)
             PopupHelp::getInstance()->setPopupHelpEnabled (false);
             break;
 
-        case logFile:           logNotYetAvailable ("The log file browser"); break;
+        case logFile:           FervalineApp::FervalineLogger::showLogFile(); break;
         case updateCheck:       logNotYetAvailable ("The update check"); break;
         case aboutBox:          logNotYetAvailable ("The about box"); break;
         default:                break;

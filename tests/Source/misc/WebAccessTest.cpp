@@ -1,8 +1,10 @@
 #include "support/fervaline_ServicesTest.h"
 #include "support/fervaline_LogCapture.h"
 
+#include "misc/FervalineLogger.h"
 #include "misc/OpenWithSystemHandler.h"
 #include "misc/WebAccess.h"
+#include "ui/mainwindow/TabWithMenu.h"
 
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -343,4 +345,30 @@ TEST_F (SystemHandlerTest, AMissingHandlerIsReportedNotThrown)
 
     EXPECT_FALSE (openWithSystemHandler (document));
     EXPECT_TRUE (log.contains ("xdg-open"));
+}
+
+// The help menu's log-file item shows the log's folder in the file browser; without a log file
+// of the program's own (the control) nothing is opened.
+TEST_F (SystemHandlerTest, TheHelpMenusLogFileItemShowsTheLogsFolder)
+{
+    constexpr int logFileItem = 6;
+    auto* previousLogger = juce::Logger::getCurrentLogger();
+
+    TabWithMenu::handleHelpMenuResult (logFileItem);
+    fervaline_test::pumpFor (300);      // nothing to wait for: no call may come
+    EXPECT_EQ (logFile.loadFileAsString(), "");
+
+    auto folder = appDataFolder.getChildFile ("Temporary");
+    ASSERT_TRUE (folder.createDirectory());
+    {
+        FervalineApp::FervalineLogger logger (FervalineApp::FervalineLogger::getLogFile (folder));
+        juce::Logger::setCurrentLogger (&logger);
+        TabWithMenu::handleHelpMenuResult (logFileItem);
+        juce::Logger::setCurrentLogger (previousLogger);
+    }
+
+    auto calls = waitForCalls (1);
+    ASSERT_EQ (calls.size(), 1);
+    EXPECT_EQ (calls[0][0].toString(), folder.getFullPathName());
+    EXPECT_TRUE (FervalineApp::FervalineLogger::getLogFile (folder).loadFileAsString().contains ("Showing log file"));
 }
