@@ -46,7 +46,7 @@ TEST (SettingsScreenEndToEnd, AClickOnAPageNameInTheListShowsThatPageJack)
     constexpr int listTop = 40, rowHeight = 30;
     const juce::Point<int> settingsTab (147, 16);
     auto rowPoint = [&] (int row, int x) { return juce::Point<int> (x, listTop + row * rowHeight + rowHeight / 2); };
-    auto rowHighlighted = [&] (int row) { return isHighlighted (run.readPixel (at (rowPoint (row, 185)))); };
+    auto rowHighlighted = [&] (int row) { return isHighlighted (run.readPixel (at (rowPoint (row, 400)))); };
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { click (settingsTab); return rowHighlighted (0); }, 30000))
         << "the Settings tab did not show its page list";
@@ -54,7 +54,7 @@ TEST (SettingsScreenEndToEnd, AClickOnAPageNameInTheListShowsThatPageJack)
     run.takeScreenshot ("settings-screen-1-shown");
 
     // A loaded server may drop a click: it is given again until the highlight moves.
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { click (rowPoint (4, 60)); return rowHighlighted (4); }, 20000))
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { click (rowPoint (4, 300)); return rowHighlighted (4); }, 20000))
         << "the click on \"Keyboard Shortcuts\" did not select it";
     EXPECT_FALSE (rowHighlighted (0));
     run.xdotool ({ "mousemove", juce::String (at ({ 600, 700 }).x), juce::String (at ({ 600, 700 }).y) });
