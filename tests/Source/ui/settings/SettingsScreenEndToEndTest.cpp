@@ -26,22 +26,13 @@ TEST (SettingsScreenEndToEnd, AClickOnAPageNameInTheListShowsThatPageJack)
     fervaline_test::EndToEndRunner run (options);
     ASSERT_TRUE (run.start().wasOk());
 
-    auto id = run.waitForWindow ("Fervaline");
-    juce::Rectangle<int> window;
-    ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
-        << run.getProgramOutput();
-
-    // The places below are measured in a window of 1200 x 800: the tab's panel starts at
-    // 40, its list's rows are 30 high from there.
-    window = run.setWindowSize (id, 1200, 800);
-    ASSERT_FALSE (window.isEmpty()) << "the window did not take the size";
+    // The places below are measured in a window of 1200 x 800: the page list's first row
+    // starts 40 pixels down, its rows are 30 high, x 400 lies in their empty right part.
+    const auto window = run.waitForSizedMainWindow (1200, 800);
+    ASSERT_FALSE (window.isEmpty()) << "no window of 1200 x 800: " << run.getProgramOutput();
 
     auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
-    auto click = [&] (juce::Point<int> p)
-    {
-        auto q = at (p);
-        return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "1" });
-    };
+    auto click = [&] (juce::Point<int> p) { return run.clickAt (at (p)); };
 
     constexpr int listTop = 40, rowHeight = 30;
     const juce::Point<int> settingsTab (147, 16);
@@ -57,7 +48,7 @@ TEST (SettingsScreenEndToEnd, AClickOnAPageNameInTheListShowsThatPageJack)
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { click (rowPoint (4, 300)); return rowHighlighted (4); }, 20000))
         << "the click on \"Keyboard Shortcuts\" did not select it";
     EXPECT_FALSE (rowHighlighted (0));
-    run.xdotool ({ "mousemove", juce::String (at ({ 600, 700 }).x), juce::String (at ({ 600, 700 }).y) });
+    run.moveMouseTo (at ({ 600, 700 }));
     run.takeScreenshot ("settings-screen-2-keyboard-shortcuts");
 
     EXPECT_EQ (run.quit(), 0);

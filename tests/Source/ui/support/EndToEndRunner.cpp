@@ -385,6 +385,26 @@ juce::Rectangle<int> EndToEndRunner::getWindowGeometry (const juce::String& wind
     return { valueOf ("Absolute upper-left X:"), valueOf ("Absolute upper-left Y:"), valueOf ("Width:"), valueOf ("Height:") };
 }
 
+juce::Rectangle<int> EndToEndRunner::waitForSizedMainWindow (int width, int height)
+{
+    auto id = waitForWindow ("Fervaline");
+
+    if (id.isEmpty() || ! pumpUntil ([&] { return ! getWindowGeometry (id).isEmpty(); }, 20000))
+        return {};
+
+    return setWindowSize (id, width, height);
+}
+
+bool EndToEndRunner::moveMouseTo (juce::Point<int> p)
+{
+    return xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+}
+
+bool EndToEndRunner::clickAt (juce::Point<int> p)
+{
+    return xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y), "click", "1" });
+}
+
 juce::Rectangle<int> EndToEndRunner::setWindowSize (const juce::String& windowId, int width, int height)
 {
     // The window keeps its centre, as a window centred on the screen stays centred.
