@@ -19,6 +19,8 @@
 #include "../ui/PopupHelp.h"
 #include "../ui/StandardDialogueBoxSelectableClass.h"
 #include "../ui/edit/DummyRecordingTrackItemSelectableClass.h"
+#include "../ui/settings/OnlineTranslationTools.h"
+#include "../ui/settings/RealtimeOption.h"
 #include "../ui/settings/SettingsPanel.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -290,8 +292,10 @@ void FervalineApp::startUp (const juce::String& commandLine)
     Edit::purgeOrphanEditTempFolders();
 
     // The engine raises the audio thread's priority itself.
-    if (static_cast<bool> (GlobalFunctions::getSettingValue (SettingKeys::useRealtime)))
-        juce::Logger::writeToLog ("Realtime on");
+    RealtimeOption::logRealtimeSetting();
+
+    if ((int) GlobalFunctions::getUserSetting (SettingKeys::languageUpdate) == 1)
+        OnlineTranslationTools::checkTranslationStatus();
 
     // The automatic update check starts here once it exists.
 }

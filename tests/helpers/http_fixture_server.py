@@ -9,7 +9,12 @@ Paths:
   /notxml         plain text that is not XML
   /huge?mb=N      N MiB (default 5) of XML-looking text, streamed
   /error          status 500
-  /api/apprequests.php   echoes the request's method and query/body as <REQUEST method= data=/>
+  /api/apprequests.php   echoes the request's method and query/body as <REQUEST method= data=/>;
+                  the body "request=translations" is answered after 0.3 s with
+                  <TRANSLATIONS_URL url=.../>, the wiki below unless /set-translations-url
+                  named another address (an empty url= sets the default again)
+  /translations-requests  <COUNT n=.../>: how many translations requests arrived
+  /wiki/index.php?title=T  the translation wiki's pages (see WIKI_PAGES)
 Anything else is 404.
 """
 
@@ -22,6 +27,32 @@ import urllib.parse
 from xml.sax.saxutils import quoteattr
 
 XML = b'<?xml version="1.0" encoding="UTF-8"?>\n<REPLY ok="1"/>\n'
+
+
+def wiki_page(body, footer="This page was last modified on 2026-03-04, at 05:06:07."):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<html><head><title>wiki</title></head><body>'
+            '<div id="content"><div id="mw-content-text">%s</div></div>'
+            '<div id="footer"><ul><li id="footer-info-lastmod"> %s</li></ul></div>'
+            '</body></html>' % (body, footer)).encode("utf-8")
+
+
+# The language list (an item without a link, names differing in case, a name that would be a
+# path) and one page per language.
+WIKI_PAGES = {
+    "Translations": wiki_page(
+        '<p>Intro</p><h2><span id="Select_Your_Language">Select Your Language</span></h2>'
+        '<p>Pick one.</p>'
+        '<ul><li><a href="?title=Deutsch">Deutsch</a></li><li>Klingon (coming)</li>'
+        '<li><a href="?title=espa">espa<b>nol</b></a></li><li><a href="?title=Espa">Espanol</a></li>'
+        '<li><a href="?title=x">../../evil</a></li><li><a href="?title=Brazilian_Portuguese">Brazilian Portuguese</a></li></ul>'),
+    "Deutsch": wiki_page('<p>Text</p><pre id="translation">language: Deutsch\ncountries: de\n\n"Cancel" = "Abbrechen"\n</pre>'),
+    "Brazilian_Portuguese": wiki_page('<pre id="translation">language: Brazilian Portuguese\ncountries: br\n</pre>',
+                                      "This page was last modified on 2025-12-31, at 23:59"),
+    "Espanol": wiki_page('<pre>language: Espanol</pre>', "Last changed some time ago"),
+}
+
+state_lock = threading.Lock()
+state = {"translations_url": "", "translations_requests": 0}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -76,6 +107,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(b"</HUGE>")
             elif url.path == "/error":
                 self.reply(500, b"<ERROR/>")
+            elif url.path == "/api/apprequests.php" and method == "POST" and data == "request=translations":
+                with state_lock:
+                    state["translations_requests"] += 1
+                    address = state["translations_url"] or "http://127.0.0.1:%d/wiki/index.php" % self.server.server_address[1]
+                time.sleep(0.3)
+                self.reply(200, ('<TRANSLATIONS_URL url=%s/>' % quoteattr(address)).encode("utf-8"))
+            elif url.path == "/set-translations-url":
+                with state_lock:
+                    state["translations_url"] = urllib.parse.parse_qs(url.query).get("url", [""])[0]
+                self.reply(200, XML)
+            elif url.path == "/translations-requests":
+                with state_lock:
+                    self.reply(200, ('<COUNT n="%d"/>' % state["translations_requests"]).encode("utf-8"))
+            elif url.path == "/wiki/index.php":
+                title = urllib.parse.parse_qs(url.query).get("title", [""])[0]
+                if title in WIKI_PAGES:
+                    self.reply(200, WIKI_PAGES[title])
+                else:
+                    self.reply(404, b"<NOTFOUND/>")
             elif url.path == "/api/apprequests.php":
                 body = '<REQUEST method=%s data=%s/>' % (quoteattr(method), quoteattr(data if method == "POST" else url.query))
                 self.reply(200, body.encode("utf-8"))

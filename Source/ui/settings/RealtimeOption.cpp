@@ -17,3 +17,9 @@ void RealtimeOption::setRealtimeEnabled (bool on)
     juce::Logger::writeToLog (on ? "Realtime on" : "Realtime off");
     updateProcessPriority();
 }
+
+void RealtimeOption::logRealtimeSetting()
+{
+    if (isRealtimeEnabled())
+        juce::Logger::writeToLog ("Realtime on");
+}

@@ -13,4 +13,7 @@ struct RealtimeOption
     /** Stores the setting, logs "Realtime on" or "Realtime off" and applies the priority the
         engine now wants (it changes only while something plays). */
     static void setRealtimeEnabled (bool);
+
+    /** The start-up's line: "Realtime on" when the setting is on, nothing otherwise. */
+    static void logRealtimeSetting();
 };

@@ -145,14 +145,21 @@ void RecordSyncDialogue::handleTestResult (int samples)
         sampleRate = device->getCurrentSampleRate();
     }
 
-    // Tenths of a millisecond, ties to the even tenth.
-    resultMs = std::nearbyint ((samples - deviceLatency) / sampleRate * 1000.0 * 10.0) / 10.0;
+    resultMs = computeResultMs (samples, deviceLatency, sampleRate);
     message = TRANS ("A delay of 123 milliseconds was detected.").replace ("123", juce::String (resultMs))
                 + "\n\n"
                 + TRANS ("Click 'apply' to set the input device's recording offset to this value.");
     refresh();
 
     TransportControl::stopAllTransports (true);
+}
+
+double RecordSyncDialogue::computeResultMs (int samples, int deviceLatencySamples, double sampleRate)
+{
+    // Tenths of a millisecond in one division, so that a tie is exactly one (2 samples at
+    // 40 kHz are 0.5 tenths), and ties go to the even tenth; "+ 0.0" makes -0 a plain 0.
+    const auto tenths = (double) ((juce::int64) samples - deviceLatencySamples) * 10000.0 / sampleRate;
+    return std::nearbyint (tenths) / 10.0 + 0.0;
 }
 
 //==============================================================================

@@ -30,6 +30,10 @@ public:
     /** A test ended with a delay in samples, or LatencyTestSignal::notFound. */
     void handleTestResult (int samples);
 
+    /** The offset a measured loop gives: (samples - the device's own latency) / rate in
+        milliseconds, rounded to a tenth with ties to the even tenth. */
+    static double computeResultMs (int samples, int deviceLatencySamples, double sampleRate);
+
     double getResultMs() const noexcept                     { return resultMs; }
     const juce::String& getMessage() const noexcept         { return message; }
 

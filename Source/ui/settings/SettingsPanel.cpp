@@ -3,7 +3,10 @@
 #include "DevicesSettingsPanelSelectableClass.h"
 #include "PropertySetSettingsPanelSelectableClass.h"
 #include "../ColourVariables.h"
+#include "../FervalineLookAndFeel.h"
+#include "../LookAndFeelInstances.h"
 #include "../../misc/ApplicationState.h"
+#include "../../misc/UserSettings.h"
 
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -19,15 +22,13 @@ namespace
 
 SettingsPanel::SettingsPanel()
 {
-    pageList.setModel (this);
-    pageList.setRowHeight (30);
-    pageList.setColour (juce::ListBox::backgroundColourId, containerBackground);
     addAndMakeVisible (pageList);
+    pageList.setRowHeight (rowHeight);
 
-    helpLabel.setJustificationType (juce::Justification::topLeft);
-    helpLabel.setColour (juce::Label::textColourId, textColourDim);
-    helpLabel.setFont (13.0f);
+    // The help text sits over the list's empty lower part: clicks go through to the list.
     addAndMakeVisible (helpLabel);
+    helpLabel.setJustificationType (juce::Justification::bottomLeft);
+    helpLabel.setInterceptsMouseClicks (false, false);
 
     for (auto& name : getPageNames())
     {
@@ -37,15 +38,22 @@ SettingsPanel::SettingsPanel()
             addChildComponent (pages.add (new PageStillToCome (name)));
     }
 
+    pageList.setModel (this);
     pageList.updateContent();
     pageList.selectRow (0);
+    lookAndFeelChanged();
 }
 
 SettingsPanel::~SettingsPanel()
 {
-    pageList.setModel (nullptr);
     currentPage = nullptr;
     pages.clear();
+    pageList.setModel (nullptr);
+
+    fervaline_engine::GlobalFunctions::saveSettingsFile();
+
+    if (auto* settings = UserSettings::getInstanceWithoutCreating())
+        settings->saveIfNeeded();
 }
 
 juce::StringArray SettingsPanel::getPageNames()
@@ -76,8 +84,37 @@ SettingsPanelComponent* SettingsPanel::findPage (const juce::String& pageName) c
 
 void SettingsPanel::showPage (const juce::String& pageName)
 {
-    if (auto* page = findPage (pageName))
-        pageList.selectRow (pages.indexOf (page));
+    SettingsPanelComponent* candidate = nullptr;
+
+    for (auto* page : pages)
+    {
+        if (candidate == nullptr && page->getName().equalsIgnoreCase (pageName))
+            candidate = page;
+        else
+            page->setVisible (false);
+    }
+
+    if (candidate == currentPage)
+        return;
+
+    currentPage = candidate;
+    juce::String helpText;
+
+    if (currentPage != nullptr)
+    {
+        helpText = currentPage->getHelpText();
+        currentPage->setVisible (true);
+        currentPage->resized();
+        pageList.selectRow (pages.indexOf (currentPage));
+    }
+    else
+    {
+        pageList.deselectAllRows();
+    }
+
+    helpLabel.setText (helpText, juce::dontSendNotification);
+    repaint();
+    fervaline_engine::GlobalFunctions::saveSettingsFile();
 }
 
 fervaline_engine::SelectionManager* SettingsPanel::getSelectionManager()
@@ -95,20 +132,36 @@ juce::Component* SettingsPanel::getContentComponent() const
     return currentPage != nullptr ? currentPage->getContentComponent() : nullptr;
 }
 
+float SettingsPanel::typefaceScale (float factor)
+{
+    auto* instances = LookAndFeelInstances::getInstanceWithoutCreating();
+    return instances != nullptr && instances->isUsingBuiltInTypeface() ? factor : 1.0f;
+}
+
+void SettingsPanel::lookAndFeelChanged()
+{
+    pageList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    helpLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    helpLabel.setColour (juce::Label::textColourId, textColour);
+    helpLabel.setFont (13.0f * typefaceScale (1.2f));
+    repaint();
+}
+
 void SettingsPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (background);
+    if (auto* laf = FervalineLookAndFeel::getFor (this))
+        laf->drawPanelBox (g, pageList.getBounds().expanded (listInset));
 }
 
 void SettingsPanel::resized()
 {
     auto r = getLocalBounds();
-    auto left = r.removeFromLeft (juce::jmin (200, r.getWidth() / 4));
-    pageList.setBounds (left.removeFromTop (pageList.getRowHeight() * pages.size() + 2));
-    helpLabel.setBounds (left.reduced (4));
+    pageList.setBounds (r.removeFromLeft (listColumnWidth).reduced (listInset));
+    helpLabel.setBounds (pageList.getBounds().reduced (2, 4));
+    r.removeFromLeft (pageGap);
 
     for (auto* page : pages)
-        page->setBounds (r.withTrimmedLeft (4));
+        page->setBounds (r);
 }
 
 void SettingsPanel::visibilityChanged()
@@ -129,27 +182,15 @@ void SettingsPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int
 
     if (auto* page = pages[row])
     {
-        g.setColour (textColour);
-        g.setFont ((float) height * 0.5f);
-        g.drawText (TRANS (page->getName()), 8, 0, width - 16, height, juce::Justification::centredLeft, true);
+        g.setColour (selected ? selectedRowText : textColour);
+        g.setFont (17.0f * typefaceScale (1.15f));
+        g.drawFittedText (TRANS (page->getName()), juce::Rectangle<int> (width, height).reduced (6, 0),
+                          juce::Justification::centredLeft, 1);
     }
 }
 
 void SettingsPanel::selectedRowsChanged (int lastRowSelected)
 {
-    auto* page = pages[lastRowSelected];
-
-    if (page == nullptr || page == currentPage)
-        return;
-
-    for (auto* other : pages)
-        if (other != page)
-            other->setVisible (false);
-
-    currentPage = page;
-    helpLabel.setText (page->getHelpText(), juce::dontSendNotification);
-    page->setVisible (true);
-    page->resized();
-
-    fervaline_engine::GlobalFunctions::saveSettingsFile();
+    if (auto* page = pages[lastRowSelected])
+        showPage (page->getName());
 }

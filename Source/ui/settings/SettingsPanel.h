@@ -26,7 +26,10 @@ public:
     /** Enters the selectable classes of the settings pages' rows; start-up calls it once. */
     static void registerSelectableClasses (fervaline_engine::SelectableClass::Registrations&);
 
-    /** Shows the page with that name (compared ignoring case); nothing for an unknown name. */
+    /** Shows the page with that name (compared ignoring case) and hides the others; a name that
+        matches no page hides every page and clears the list's selection and the help text.
+        Switching to another page saves the engine settings file; asking for the current page
+        changes nothing and keeps its help text. */
     void showPage (const juce::String& pageName);
 
     SettingsPanelComponent* getCurrentPage() const noexcept     { return currentPage; }
@@ -49,8 +52,13 @@ public:
     juce::ListBox& getPageList() noexcept                       { return pageList; }
     juce::Label& getHelpLabel() noexcept                        { return helpLabel; }
 
+    /** The list's column, the help label over its lower part and the page area. */
+    static constexpr int listColumnWidth = 200, listInset = 6, pageGap = 4, rowHeight = 30;
+
     /** @internal */
     void paint (juce::Graphics&) override;
+    /** @internal */
+    void lookAndFeelChanged() override;
     /** @internal */
     void resized() override;
     /** @internal */
@@ -66,6 +74,9 @@ private:
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
     juce::MouseCursor getMouseCursorForRow (int) override      { return juce::MouseCursor::PointingHandCursor; }
+
+    /** The embedded typeface draws small: its texts are scaled up by this factor. */
+    static float typefaceScale (float factor);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanel)
 };

@@ -1,3 +1,4 @@
+#include "support/fervaline_HttpFixtureServer.h"
 #include "support/fervaline_TestSupport.h"
 #include "support/fervaline_LogCapture.h"
 
@@ -18,23 +19,10 @@ namespace
     protected:
         void SetUp() override
         {
-            auto script = fervaline_test::getTestSourceFolder().getChildFile ("helpers/http_fixture_server.py");
-            ASSERT_TRUE (script.existsAsFile());
-
-            if (! server.start (juce::StringArray { "python3", script.getFullPathName() }, juce::ChildProcess::wantStdOut))
+            if (! server.start())
                 FERVALINE_SKIP_UNLESS_PROMISED ("python3 is needed for the test web server");
 
-            // The first line of its output is the port.
-            juce::String firstLine;
-            char c = 0;
-            const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-            while (juce::Time::getMillisecondCounter() < deadline && server.readProcessOutput (&c, 1) == 1 && c != '\n')
-                firstLine += c;
-
-            port = firstLine.trim().getIntValue();
-            ASSERT_GT (port, 0) << "the test web server gave no port: " << firstLine;
-
+            port = server.port;
             jobs = std::make_unique<fervaline_engine::BackgroundJobManager> (fervaline_engine::BackgroundJobManager::ShutdownLimits { 2000, 1000, 5000 });
         }
 
@@ -46,7 +34,7 @@ namespace
                 jobs = nullptr;
             }
 
-            server.kill();
+            server.process.kill();
         }
 
         juce::URL url (const juce::String& path) const
@@ -77,7 +65,7 @@ namespace
             return pumpUntil ([&] { return results.count (name) > 0; }, timeoutMs);
         }
 
-        juce::ChildProcess server;
+        fervaline_test::HttpFixtureServer server;
         int port = 0;
         std::unique_ptr<fervaline_engine::BackgroundJobManager> jobs;
         std::map<juce::String, juce::String> results, replies;
@@ -132,8 +120,8 @@ TEST_F (AsyncURLCallerTest, BadRepliesGiveNull)
 TEST_F (AsyncURLCallerTest, ANobodyListeningAddressGivesNull)
 {
     // A port that nothing serves: the server's own port after it has gone.
-    server.kill();
-    pumpUntil ([this] { return ! server.isRunning(); }, 5000);
+    server.process.kill();
+    pumpUntil ([this] { return ! server.process.isRunning(); }, 5000);
 
     start ("gone", url ("/xml"));
     ASSERT_TRUE (waitFor ("gone"));

@@ -37,7 +37,8 @@ namespace
         "TrackImage_Mic_1_svg", "TrackImage_Mic_2_svg", "TrackImage_Sax_1_svg", "TrackImage_Sax_2_svg",
         "TrackImage_Snare_1_svg", "TrackImage_Snare_2_svg", "TrackImage_TomTom_1_svg", "TrackImage_TomTom_2_svg",
         "TrackImage_Trumpet_1_svg", "TrackImage_Trumpet_2_svg", "TrackImage_Viola_1_svg", "TrackImage_Viola_2_svg",
-        "defaultUserSettings_txt", "EULA_txt", "NumansRegular_otf", "patchnames_zip", "Fervaline_7_Quick_Start_Guide_zip"
+        "defaultUserSettings_txt", "EULA_txt", "NumansRegular_otf", "patchnames_zip", "Fervaline_7_Quick_Start_Guide_zip",
+        "bridgelibrary_zip"
     };
 
     juce::StringArray getResourceNames()

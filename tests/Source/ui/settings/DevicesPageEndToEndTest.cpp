@@ -34,20 +34,12 @@ TEST (DevicesPageEndToEnd, TheSettingsTabShowsTheAudioDevicesPageAndItsClicksAre
     fervaline_test::EndToEndRunner run (options);
     ASSERT_TRUE (run.start().wasOk());
 
-    auto id = run.waitForWindow ("Fervaline");
-    auto window = run.waitForWindowGeometry (id);
-    ASSERT_FALSE (window.isEmpty()) << run.getProgramOutput();
-
     // The places below are measured in a window of 1200 x 800.
-    window = run.setWindowSize (id, 1200, 800);
-    ASSERT_FALSE (window.isEmpty()) << "the window did not take the size";
+    const auto window = run.waitForSizedMainWindow (1200, 800);
+    ASSERT_FALSE (window.isEmpty()) << "no window of 1200 x 800: " << run.getProgramOutput();
 
     auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
-    auto click = [&] (juce::Point<int> p)
-    {
-        auto q = at (p);
-        return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "1" });
-    };
+    auto click = [&] (juce::Point<int> p) { return run.clickAt (at (p)); };
 
     // The enable box of the channel list's first row (the output), and the 64-bit switch.
     const auto enableBox = juce::Rectangle<int> (805, 85, 50, 18);
@@ -60,12 +52,12 @@ TEST (DevicesPageEndToEnd, TheSettingsTabShowsTheAudioDevicesPageAndItsClicksAre
 
     // Then the pointer leaves, so that the hover glow leaves the box.
     click (firstRowTick);
-    run.xdotool ({ "mousemove", juce::String (at ({ 600, 700 }).x), juce::String (at ({ 600, 700 }).y) });
+    run.moveMouseTo (at ({ 600, 700 }));
     const bool switchedOff = fervaline_test::pumpUntil ([&] { return showsColour (listPixels(), false); }, 10000);
     run.takeScreenshot ("devices-page-2-clicked");
     ASSERT_TRUE (switchedOff) << "the output did not switch off";
     click (use64BitSwitch);
-    run.xdotool ({ "mousemove", juce::String (at ({ 600, 700 }).x), juce::String (at ({ 600, 700 }).y) });
+    run.moveMouseTo (at ({ 600, 700 }));
     run.takeScreenshot ("devices-page-3-changed");
 
     EXPECT_EQ (run.quit(), 0);

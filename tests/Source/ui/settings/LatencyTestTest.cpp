@@ -1,3 +1,4 @@
+#include "support/fervaline_LogCapture.h"
 #include "support/fervaline_TestSupport.h"
 #include "../support/WindowTest.h"
 
@@ -171,7 +172,7 @@ TEST_F (RecordSyncDialogueTest, ALoopIsMeasuredBeyondTheReportedLatencyAndApplyS
 
     // Without an open device there is nothing to run.
     EXPECT_EQ (dialog->getButtonNames(), juce::StringArray ("Cancel"));
-    EXPECT_EQ (dialog->getProperty ("Help").toString(), "This process requires at least one active audio output device");
+    EXPECT_EQ (dialog->getMessage(), "This process requires at least one active audio output device");
 
     // Without a device the dialog counts at 44100 Hz with nothing reported: the tester runs at
     // that rate too. 441 samples are 10 ms; 442 round to the same tenth.
@@ -201,6 +202,52 @@ TEST_F (RecordSyncDialogueTest, ALoopIsMeasuredBeyondTheReportedLatencyAndApplyS
 
     // The dialog goes once the button's call has returned.
     EXPECT_TRUE (pumpUntil ([&] { return dialog == nullptr; }));
+}
+
+TEST (RecordSyncDialogueResultTest, TheLoopLessTheDevicesLatencyIsRoundedToATenthWithTiesToEven)
+{
+    struct Case { int samples; int latency; double rate; double expectedMs; };
+
+    const Case cases[] = {
+        { 480,     0,   48000.0, 10.0 },
+        { 481,     0,   48000.0, 10.0 },    // 10.02
+        { 483,     0,   48000.0, 10.1 },    // 10.0625
+        { 512,     512, 48000.0, 0.0 },     // exactly the device's own latency
+        { 100,     512, 48000.0, -8.6 },    // shorter than the latency: a negative offset
+        { 2,       0,   40000.0, 0.0 },     // 0.05 ms: a tie, to the even tenth
+        { 6,       0,   40000.0, 0.2 },     // 0.15 ms
+        { 10,      0,   40000.0, 0.2 },     // 0.25 ms
+        { -2,      0,   40000.0, 0.0 },
+        { 441,     0,   44100.0, 10.0 },
+        { 1 << 30, 0,   44100.0, 24347887.2 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.samples) + " - " + juce::String (c.latency) + " at " + juce::String (c.rate));
+        const auto ms = RecordSyncDialogue::computeResultMs (c.samples, c.latency, c.rate);
+        EXPECT_DOUBLE_EQ (ms, c.expectedMs);
+        EXPECT_FALSE (std::signbit (ms) && ms == 0.0);
+    }
+}
+
+TEST_F (RecordSyncDialogueTest, AResultIsLoggedAndWithoutAnOpenDeviceCountsAt44kWithNoLatency)
+{
+    dialog = new RecordSyncDialogue();
+    fervaline_test::LogCapture log;
+
+    dialog->handleTestResult (882);
+    EXPECT_DOUBLE_EQ (dialog->getResultMs(), 20.0);
+    EXPECT_TRUE (dialog->getButtonNames().contains ("Apply"));
+    EXPECT_TRUE (log.contains ("Rec sync result = 882"));
+
+    // Without a device the text asks for one whatever the result says.
+    EXPECT_EQ (dialog->getMessage(), "This process requires at least one active audio output device");
+
+    dialog->handleTestResult (LatencyTestSignal::notFound);
+    EXPECT_EQ (dialog->getResultMs(), RecordSyncDialogue::noResult);
+    EXPECT_FALSE (dialog->getButtonNames().contains ("Apply"));
+    EXPECT_TRUE (log.contains ("Rec sync result = -100000"));
 }
 
 TEST_F (RecordSyncDialogueTest, SilenceOrADeviceStoppingGivesTheFailureTextAndNoApply)

@@ -112,12 +112,11 @@ protected:
     juce::Component::SafePointer<RecordSyncDialogue> dialog;
 };
 
-TEST_F (RecordSyncDialogueJackTest, AWiredLoopMeasuresWithinOnePeriodOfJackIoDelayJack)
+TEST_F (RecordSyncDialogueJackTest, AWiredLoopMeasuresWithinATenthOfAMillisecondOfJackIoDelayJack)
 {
     ASSERT_TRUE (startDevices());
     auto* device = fervaline_engine::DeviceManager::getInstance()->getAudioDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
-    const auto period = device->getCurrentBufferSizeSamples();
     const auto rate = device->getCurrentSampleRate();
 
     dialog = new RecordSyncDialogue();
@@ -148,12 +147,14 @@ TEST_F (RecordSyncDialogueJackTest, AWiredLoopMeasuresWithinOnePeriodOfJackIoDel
     ASSERT_GE (reference, 0) << "jack_iodelay gave no measurement";
 
     // The dialog shows the delay beyond what the device reports of its ports; jack_iodelay's own
-    // ports report nothing, so the two compare as whole round trips.
+    // ports report nothing, so its round trip less the device's reported latency is what the
+    // dialog should show, within a tenth of a millisecond.
     const int reported = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
+    const double expectedMs = (reference - reported) * 1000.0 / rate;
     const double dialogFrames = dialog->getResultMs() * rate / 1000.0 + reported;
-    EXPECT_LE (std::abs (dialogFrames - reference), (double) period)
+    EXPECT_LE (std::abs (dialog->getResultMs() - expectedMs), 0.1)
         << "dialog " << dialog->getResultMs() << " ms + " << reported << " reported = " << dialogFrames
-        << " frames, jack_iodelay " << reference << " frames";
+        << " frames, jack_iodelay " << reference << " frames (" << expectedMs << " ms beyond the reported)";
 
     std::cout << "[ loop     ] dialog " << dialogFrames << " frames (" << dialog->getResultMs() << " ms beyond "
               << reported << " reported), jack_iodelay " << reference << " frames" << std::endl;

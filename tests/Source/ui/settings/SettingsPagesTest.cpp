@@ -1,8 +1,10 @@
 #include "../PixelProbe.h"
 #include "../support/MouseDriver.h"
 #include "../support/WindowTest.h"
+#include "support/fervaline_LogCapture.h"
 #include "support/fervaline_TestSupport.h"
 
+#include "misc/ApplicationState.h"
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
@@ -168,8 +170,158 @@ TEST_F (SettingsPagesTest, TheScreenListsThePagesAndShowsTheChosenOnesHelpText)
     EXPECT_EQ (screen.getHelpLabel().getText(), "General Behaviour:\r\n");
     EXPECT_FALSE (screen.findPage ("Audio Devices")->isVisible());
 
-    screen.showPage ("No Such Page");
-    EXPECT_EQ (screen.getCurrentPage()->getName(), "General Behaviour");
+}
+
+TEST_F (SettingsPagesTest, ShowPageMatchesIgnoringCaseClearsEverythingForNoMatchAndSavesOnlyOnASwitch)
+{
+    SettingsPanel screen;
+    screen.setBounds (0, 0, 1200, 800);
+    LogCapture log;
+
+    struct Step { const char* name; const char* page; bool saves; };
+
+    // In order, each from the state the previous one left.
+    const Step steps[] = {
+        { "keyboard SHORTCUTS", "Keyboard Shortcuts", true },
+        { "Keyboard Shortcuts", "Keyboard Shortcuts", false },  // already current: no change, no save
+        { "No Such Page",       nullptr,              true },
+        { "",                   nullptr,              false },  // still none
+        { "audio devices",      "Audio Devices",      true },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        // An unsaved change, so that a save leaves its line in the log.
+        GlobalFunctions::setSettingValue (SettingKeys::tempDirectory, juce::String (step.name) + "x");
+        log.clear();
+
+        screen.showPage (step.name);
+
+        int numVisible = 0;
+
+        for (auto& name : SettingsPanel::getPageNames())
+            numVisible += screen.findPage (name)->isVisible() ? 1 : 0;
+
+        if (step.page == nullptr)
+        {
+            EXPECT_EQ (screen.getCurrentPage(), nullptr);
+            EXPECT_EQ (numVisible, 0);
+            EXPECT_EQ (screen.getSelectedRows().size(), 0);
+            EXPECT_EQ (screen.getHelpLabel().getText(), "");
+        }
+        else
+        {
+            auto* page = screen.findPage (step.page);
+            EXPECT_EQ (screen.getCurrentPage(), page);
+            EXPECT_TRUE (page->isVisible());
+            EXPECT_EQ (numVisible, 1);
+            EXPECT_EQ (screen.getSelectedRows().size(), 1);
+            EXPECT_TRUE (screen.getSelectedRows().contains (SettingsPanel::getPageNames().indexOf (step.page)));
+            EXPECT_EQ (screen.getHelpLabel().getText(), page->getHelpText());
+        }
+
+        EXPECT_EQ (log.contains ("Wrote settings file: "), step.saves);
+    }
+}
+
+TEST_F (SettingsPagesTest, TheListColumnIsLaidOutAndAClickOnTheHelpTextReachesTheList)
+{
+    SettingsPanel screen;
+    screen.setBounds (0, 0, 1000, 700);
+    screen.setVisible (true);
+
+    EXPECT_EQ (SettingsPanel::getPageNames(),
+               juce::StringArray ({ "Audio Devices", "MIDI Devices", "Plugins", "General Behaviour",
+                                    "Keyboard Shortcuts", "Loop Database", "Control Surfaces" }));
+    EXPECT_EQ (screen.getPageList().getRowHeight(), 30);
+    EXPECT_EQ (screen.getPageList().getBounds(), juce::Rectangle<int> (6, 6, 188, 688));
+    EXPECT_EQ (screen.getHelpLabel().getBounds(), juce::Rectangle<int> (8, 10, 184, 680));
+    EXPECT_EQ (screen.getCurrentPage()->getBounds(), juce::Rectangle<int> (204, 0, 796, 700));
+    EXPECT_TRUE (screen.getHelpLabel().getJustificationType() == juce::Justification::bottomLeft);
+
+    // Row 4 lies under the label; the toolkit's hit test finds the list's row there, and a
+    // click on it shows the row's page.
+    auto& list = screen.getPageList();
+    const auto point = list.getRowPosition (4, false).getCentre() + list.getPosition();
+    ASSERT_TRUE (screen.getHelpLabel().getBounds().contains (point));
+
+    auto* hit = screen.getComponentAt (point);
+    ASSERT_NE (hit, nullptr);
+    ASSERT_TRUE (list.isParentOf (hit));
+
+    MouseDriver mouse (*hit);
+    mouse.click (hit->getLocalPoint (&screen, point).toFloat());
+    ASSERT_NE (screen.getCurrentPage(), nullptr);
+    EXPECT_EQ (screen.getCurrentPage()->getName(), "Keyboard Shortcuts");
+
+    // Control: a label that took clicks would be what the hit test finds.
+    screen.getHelpLabel().setInterceptsMouseClicks (true, true);
+    EXPECT_EQ (screen.getComponentAt (point), &screen.getHelpLabel());
+}
+
+TEST_F (SettingsPagesTest, ThePageMarketplaceIsListedOnlyWhileItIsEnabled)
+{
+    ApplicationState::setMarketplaceEnabled (true);
+    {
+        SettingsPanel screen;
+        EXPECT_EQ (SettingsPanel::getPageNames().size(), 8);
+        EXPECT_EQ (screen.getPageList().getModel()->getNumRows(), 8);
+        EXPECT_NE (screen.findPage ("marketplace"), nullptr);
+    }
+    ApplicationState::setMarketplaceEnabled (false);
+
+    SettingsPanel screen;
+    EXPECT_EQ (screen.getPageList().getModel()->getNumRows(), 7);
+    EXPECT_EQ (screen.findPage ("Marketplace"), nullptr);
+}
+
+TEST_F (SettingsPagesTest, TheSelectedRowIsHighlightedWithTheSelectedTextColour)
+{
+    SettingsPanel screen;
+    screen.setBounds (0, 0, 1000, 700);
+    auto& list = screen.getPageList();
+    auto* model = list.getModel();
+
+    auto paintRow = [&] (int row)
+    {
+        return PixelProbe (188, 30, background).paint ([&] (juce::Graphics& g)
+        {
+            model->paintListBoxItem (row, g, 188, 30, list.isRowSelected (row));
+        });
+    };
+
+    // Row 0 is selected, row 1 not: the fill at the row's empty right end, the text colours
+    // wherever the name's glyphs are drawn.
+    // The scheme's two text colours may be alike: two apart for the test, put back after.
+    const auto schemeText = textColour, schemeSelectedText = selectedRowText;
+    textColour = juce::Colour (0xffff8000);
+    selectedRowText = juce::Colour (0xff0080ff);
+
+    auto selected = paintRow (0), plain = paintRow (1);
+    textColour = schemeText;
+    selectedRowText = schemeSelectedText;
+
+    EXPECT_TRUE (selected.hasColourAt (180, 2, background.overlaidWith (mediaListHighlight), 6));
+    EXPECT_TRUE (plain.hasColourAt (180, 2, background, 0));
+
+    auto countNear = [] (const PixelProbe& probe, juce::Colour colour)
+    {
+        int n = 0;
+
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 150; ++x)
+                if (probe.hasColourAt (x, y, colour, 24))
+                    ++n;
+
+        return n;
+    };
+
+    const juce::Colour orange (0xffff8000), blue (0xff0080ff);
+    EXPECT_GT (countNear (selected, blue), 5);
+    EXPECT_EQ (countNear (selected, orange), 0);
+    EXPECT_GT (countNear (plain, orange), 5);
+    EXPECT_EQ (countNear (plain, blue), 0);
 }
 
 TEST_F (SettingsPagesTest, AGridPageIsTheSelectedObjectOfItsRowsAndLaysThemOut700Wide)

@@ -395,6 +395,26 @@ juce::Rectangle<int> EndToEndRunner::waitForWindowGeometry (const juce::String& 
     return geometry;
 }
 
+juce::Rectangle<int> EndToEndRunner::waitForSizedMainWindow (int width, int height)
+{
+    auto id = waitForWindow ("Fervaline");
+
+    if (waitForWindowGeometry (id).isEmpty())
+        return {};
+
+    return setWindowSize (id, width, height);
+}
+
+bool EndToEndRunner::moveMouseTo (juce::Point<int> p)
+{
+    return xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+}
+
+bool EndToEndRunner::clickAt (juce::Point<int> p)
+{
+    return xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y), "click", "1" });
+}
+
 juce::Rectangle<int> EndToEndRunner::setWindowSize (const juce::String& windowId, int width, int height)
 {
     // The window keeps its centre, as a window centred on the screen stays centred.

@@ -83,6 +83,14 @@ public:
         size ask for that size (the program's default follows the screen). */
     juce::Rectangle<int> setWindowSize (const juce::String& windowId, int width, int height);
 
+    /** Waits for the main window ("Fervaline") and sizes it (setWindowSize): its geometry, or
+        an empty rectangle when it did not come or take the size. */
+    juce::Rectangle<int> waitForSizedMainWindow (int width, int height);
+
+    /** Moves the pointer to a screen point and, when asked, clicks the left button there. */
+    bool moveMouseTo (juce::Point<int> screenPoint);
+    bool clickAt (juce::Point<int> screenPoint);
+
     /** A screenshot of the whole screen as a PNG file "<name>.png" in the screenshot folder; a
         non-existent file when it failed. */
     juce::File takeScreenshot (const juce::String& name);

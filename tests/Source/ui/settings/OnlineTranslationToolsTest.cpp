@@ -1,0 +1,276 @@
+#include "support/fervaline_HttpFixtureServer.h"
+#include "support/fervaline_LogCapture.h"
+#include "support/fervaline_ServicesTest.h"
+
+#include "misc/AsyncURLCaller.h"
+#include "misc/LanguageFileList.h"
+#include "misc/Translations.h"
+#include "ui/settings/OnlineTranslationTools.h"
+
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
+#include <fervaline_engine/utilities/fervaline_SettingKeys.h>
+
+#include <thread>
+
+namespace fervaline_test
+{
+
+using namespace fervaline_engine;
+
+namespace
+{
+    class OnlineTranslationToolsTest  : public ServicesTest
+    {
+    protected:
+        void SetUp() override
+        {
+            ServicesTest::SetUp();
+            OnlineTranslationTools::resetForTests();
+
+            if (! server.start())
+                FERVALINE_SKIP_UNLESS_PROMISED ("python3 is needed for the test web server");
+
+            GlobalFunctions::setSettingValue (SettingKeys::appRequestsHost, server.getBaseAddress());
+        }
+
+        void TearDown() override
+        {
+            if (auto* jobs = BackgroundJobManager::getInstance())
+                pumpUntil ([jobs] { return jobs->getPool().getNumJobs() == 0; }, 30000);
+
+            deliverPendingMessages();
+            OnlineTranslationTools::resetForTests();
+            LanguageFileList::deleteInstance();
+            juce::LocalisedStrings::setCurrentMappings (nullptr);
+            ServicesTest::TearDown();
+        }
+
+        int countTranslationsRequests()
+        {
+            juce::String whyNot;
+            auto reply = AsyncURLCaller::fetchXml (server.url ("/translations-requests"), false, {}, whyNot);
+            return reply != nullptr ? reply->getIntAttribute ("n", -1) : -1;
+        }
+
+        void setRepliedAddress (const juce::String& address)
+        {
+            juce::String whyNot;
+            AsyncURLCaller::fetchXml (server.url ("/set-translations-url").withParameter ("url", address), false, {}, whyNot);
+        }
+
+        juce::String wiki() const   { return server.getBaseAddress() + "/wiki/index.php"; }
+
+        HttpFixtureServer server;
+    };
+}
+
+TEST_F (OnlineTranslationToolsTest, JobsRacingForTheWikiAddressSendOneRequestAndAFoundAddressIsKept)
+{
+    auto& tools = *OnlineTranslationTools::getInstance();
+    juce::URL first, second;
+
+    // The server answers after 0.3 s, so both ask while the first request is out.
+    std::thread a ([&] { first = tools.getTranslationsListUrl(); });
+    std::thread b ([&] { second = tools.getTranslationsListUrl(); });
+    a.join();
+    b.join();
+
+    EXPECT_EQ (first.toString (true), wiki());
+    EXPECT_EQ (second.toString (true), wiki());
+    EXPECT_EQ (countTranslationsRequests(), 1);
+
+    EXPECT_EQ (tools.getTranslationsListUrl().toString (true), wiki());
+    EXPECT_EQ (countTranslationsRequests(), 1);
+
+    // Control: a new object asks again, so the count does count requests.
+    OnlineTranslationTools::resetForTests();
+    EXPECT_EQ (OnlineTranslationTools::getInstance()->getTranslationsListUrl().toString (true), wiki());
+    EXPECT_EQ (countTranslationsRequests(), 2);
+
+    EXPECT_EQ (OnlineTranslationTools::getInstance()->getTranslationsPageUrl().toString (true), wiki());
+    EXPECT_EQ (OnlineTranslationTools::getInstance()->getTranslationPageUrl (OnlineTranslationTools::TranslationInfo::fromName ("Brazilian Portuguese")).toString (true),
+               wiki() + "?title=Brazilian_Portuguese");
+}
+
+TEST_F (OnlineTranslationToolsTest, AnAddressOffTheRequestsHostIsRefusedAndAskedForAgainNextTime)
+{
+    auto& tools = *OnlineTranslationTools::getInstance();
+
+    const juce::String refused[] = {
+        "http://translations.example.com/wiki/index.php",
+        "https://127.0.0.1.example.com/wiki",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "http://user:pw@127.0.0.1/wiki",
+    };
+
+    int requests = 0;
+
+    for (auto& address : refused)
+    {
+        SCOPED_TRACE (address);
+        setRepliedAddress (address);
+        LogCapture log;
+
+        EXPECT_TRUE (tools.getTranslationsListUrl().isEmpty());
+        EXPECT_TRUE (log.contains ("refused"));
+        EXPECT_EQ (countTranslationsRequests(), ++requests);
+    }
+
+    // The server's own address is taken, on the next call.
+    setRepliedAddress ({});
+    EXPECT_EQ (tools.getTranslationsListUrl().toString (true), wiki());
+    EXPECT_EQ (countTranslationsRequests(), ++requests);
+
+    // No requests host set: nothing is asked, the reason is logged.
+    OnlineTranslationTools::resetForTests();
+    GlobalFunctions::setSettingValue (SettingKeys::appRequestsHost, juce::String());
+    LogCapture log;
+    EXPECT_TRUE (OnlineTranslationTools::getInstance()->getTranslationsListUrl().isEmpty());
+    EXPECT_TRUE (log.hasError());
+    EXPECT_EQ (countTranslationsRequests(), requests);
+}
+
+TEST_F (OnlineTranslationToolsTest, TheLanguageListContentAndTimeAreReadFromTheWikiPages)
+{
+    auto& tools = *OnlineTranslationTools::getInstance();
+
+    // An item without a link adds nothing; nested text is joined; case is ignored in sorting.
+    auto names = tools.getAvailableTranslations (nullptr);
+    ASSERT_EQ (names.size(), 5) << names.joinIntoString ("|");
+    EXPECT_EQ (names[0], "../../evil");
+    EXPECT_EQ (names[1], "Brazilian Portuguese");
+    EXPECT_EQ (names[2], "Deutsch");
+    EXPECT_TRUE (names[3].equalsIgnoreCase ("espanol") && names[4].equalsIgnoreCase ("espanol"));
+    EXPECT_FALSE (names.contains ("Klingon (coming)"));
+
+    struct Case { const char* name; const char* contentStart; juce::Time time; };
+
+    const Case cases[] = {
+        { "Deutsch",              "language: Deutsch\ncountries: de", juce::Time (2026, 2, 4, 5, 6, 7, 0, true) },
+        { "Brazilian Portuguese", "language: Brazilian Portuguese",   juce::Time (2025, 11, 31, 23, 59, 0, 0, true) },   // no seconds
+        { "Espanol",              nullptr,                            juce::Time (0) },  // a "pre" without the id, a footer in other words
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto page = tools.readPage (tools.getTranslationPageUrl (OnlineTranslationTools::TranslationInfo::fromName (c.name)), nullptr);
+        ASSERT_NE (page, nullptr);
+
+        auto content = OnlineTranslationTools::getTranslationContent (page.get(), nullptr);
+
+        if (c.contentStart == nullptr)
+            EXPECT_EQ (content, "");
+        else
+            EXPECT_TRUE (content.startsWith (c.contentStart)) << content;
+
+        EXPECT_EQ (OnlineTranslationTools::getTranslationTime (page.get(), nullptr).toMilliseconds(), c.time.toMilliseconds());
+    }
+
+    // A page that is not there, one that is not XML, one over the size limit (and a control
+    // just under it): nothing, no crash.
+    LogCapture log;
+    EXPECT_EQ (tools.readPage (server.url ("/wiki/index.php?title=Nowhere"), nullptr), nullptr);
+    EXPECT_EQ (tools.readPage (server.url ("/notxml"), nullptr), nullptr);
+    EXPECT_EQ (tools.readPage (server.url ("/huge?mb=5"), nullptr), nullptr);
+    EXPECT_TRUE (log.contains ("larger than"));
+    EXPECT_NE (tools.readPage (server.url ("/huge?mb=3"), nullptr), nullptr);
+}
+
+TEST_F (OnlineTranslationToolsTest, SearchesGoDepthFirstAndStopForAJobThatMustExit)
+{
+    auto xml = OutsideXml::parseXml ("<a><b><c id='X' tag='1'/></b><C id='x' tag='2'/><d><c tag='3'/></d></a>", "test");
+    ASSERT_NE (xml, nullptr);
+
+    auto* byTag = OnlineTranslationTools::findXmlElementWithTagName ("c", xml.get(), nullptr);
+    ASSERT_NE (byTag, nullptr);
+    EXPECT_EQ (byTag->getStringAttribute ("tag"), "1");
+
+    auto* byValue = OnlineTranslationTools::findXmlElementWithAttributeWithValue (xml.get(), "id", "x", nullptr);
+    ASSERT_NE (byValue, nullptr);
+    EXPECT_EQ (byValue->getStringAttribute ("tag"), "1");
+    EXPECT_EQ (OnlineTranslationTools::findParentElement (xml.get(), byValue, nullptr)->getTagName(), "b");
+    EXPECT_EQ (OnlineTranslationTools::findParentElement (xml.get(), xml.get(), nullptr), nullptr);
+    EXPECT_EQ (OnlineTranslationTools::findXmlElementWithTagName ("e", xml.get(), nullptr), nullptr);
+
+    struct StoppedJob  : public juce::ThreadPoolJob
+    {
+        StoppedJob() : juce::ThreadPoolJob ("stopped")      { signalJobShouldExit(); }
+        JobStatus runJob() override                         { return jobHasFinished; }
+    } stopped;
+
+    EXPECT_EQ (OnlineTranslationTools::findXmlElementWithTagName ("c", xml.get(), &stopped), nullptr);
+    EXPECT_EQ (OnlineTranslationTools::findXmlElementWithAttributeWithValue (xml.get(), "id", "x", &stopped), nullptr);
+
+    // The content's "pre" is found however deep it lies (as deep as the reader lets a page go).
+    juce::String deep;
+
+    for (int i = 0; i < 250; ++i)
+        deep << "<div>";
+
+    deep << "<pre id='translation'>deep</pre>";
+
+    for (int i = 0; i < 250; ++i)
+        deep << "</div>";
+
+    auto deepXml = OutsideXml::parseXml ("<html><div id='mw-content-text'>" + deep + "</div></html>", "deep");
+    ASSERT_NE (deepXml, nullptr);
+    EXPECT_EQ (OnlineTranslationTools::getTranslationContent (deepXml.get(), nullptr), "deep");
+}
+
+TEST_F (OnlineTranslationToolsTest, TranslationsAreSavedOnlyInsideTheirFolder)
+{
+    auto folder = getTranslationsFolder();
+    auto info = OnlineTranslationTools::TranslationInfo::fromName ("Brazilian Portuguese");
+    EXPECT_EQ (info.fileName, "brazilian portuguese.lang");
+    EXPECT_EQ (info.pageTitle, "Brazilian_Portuguese");
+
+    EXPECT_FALSE (OnlineTranslationTools::saveTranslationToFile (info, {}));
+    EXPECT_FALSE (folder.getChildFile (info.fileName).exists());
+
+    ASSERT_TRUE (OnlineTranslationTools::saveTranslationToFile (info, "language: Brazilian Portuguese\n\"a\" = \"b\"\n"));
+    EXPECT_EQ (info.localFile, folder.getChildFile ("brazilian portuguese.lang").getFullPathName());
+    EXPECT_EQ (juce::File (info.localFile).loadFileAsString(), "language: Brazilian Portuguese\n\"a\" = \"b\"\n");
+
+    LogCapture log;
+
+    for (auto name : { "../../evil", "..", "sub/dir", "back\\slash" })
+    {
+        SCOPED_TRACE (name);
+        auto bad = OnlineTranslationTools::TranslationInfo::fromName (name);
+        EXPECT_FALSE (OnlineTranslationTools::saveTranslationToFile (bad, "language: Evil\n"));
+    }
+
+    EXPECT_FALSE (appDataFolder.getParentDirectory().getChildFile ("evil.lang").exists());
+    EXPECT_EQ (appDataFolder.findChildFiles (juce::File::findFiles, true, "*evil*").size(), 0);
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1);
+}
+
+TEST_F (OnlineTranslationToolsTest, TheStatusCheckDownloadsANewerPageOfTheUsersLanguageButNeverForEnglish)
+{
+    auto localFile = getTranslationsFolder().getChildFile ("deutsch.lang");
+    LogCapture log;
+
+    // English is built in: no job at all.
+    GlobalFunctions::setUserSetting (SettingKeys::language, "English");
+    EXPECT_EQ (OnlineTranslationTools::checkTranslationStatus(), "");
+    EXPECT_EQ (countTranslationsRequests(), 0);
+
+    GlobalFunctions::setUserSetting (SettingKeys::language, "Deutsch");
+    EXPECT_EQ (OnlineTranslationTools::checkTranslationStatus(), "Deutsch");
+    ASSERT_TRUE (pumpUntil ([&] { return getLanguageFileList().findByName ("Deutsch") != nullptr; }, 30000));
+
+    EXPECT_TRUE (localFile.loadFileAsString().contains ("\"Cancel\" = \"Abbrechen\""));
+    EXPECT_TRUE (log.contains ("Downloading language file: Deutsch"));
+    EXPECT_EQ (TRANS ("Cancel"), "Abbrechen");
+
+    // The local file is now newer than the page: a second check downloads nothing.
+    log.clear();
+    EXPECT_EQ (OnlineTranslationTools::checkTranslationStatus(), "Deutsch");
+    ASSERT_TRUE (pumpUntil ([] { return BackgroundJobManager::getInstance()->getPool().getNumJobs() == 0; }, 30000));
+    EXPECT_FALSE (log.contains ("Downloading language file"));
+}
+
+} // namespace fervaline_test
