@@ -22,14 +22,6 @@ namespace fe = fervaline_engine;
 
 namespace
 {
-    /** What a tab is to its transport: the owner of the selection manager. */
-    struct SelectionOwner  : public juce::Component,
-                             public fe::SelectionManager::ComponentWithSelectionManager
-    {
-        fe::SelectionManager* getSelectionManager() override     { return &selection; }
-        fe::SelectionManager selection;
-    };
-
     struct RecordingDragSource  : public juce::Component,
                                   public ParameterisableDragDropSource
     {
@@ -145,21 +137,30 @@ TEST_F (MasterVolumeHolderTest, TheFaderResetsToZeroDbAndTheWheelStopsAtTheEndsO
     EXPECT_EQ (control().getVolumeText(), "+0.0 dB");
 }
 
-TEST_F (MasterVolumeHolderTest, AFaderDragIsOneUndoStepAndSelectsTheMasterVolume)
+TEST_F (MasterVolumeHolderTest, EachFaderDragIsOneUndoStepAndSelectsTheMasterVolume)
 {
     edit->getUndoManager().clearUndoHistory();
     const auto start = position();
     const auto from = control().getVolumeArea().getCentre().toFloat();
+    MouseDriver mouse (control(), &services);
 
-    MouseDriver (control(), &services).dragFromTo (from, from.translated (0.0f, -40.0f), 8);
-    EXPECT_NEAR (position(), start + 40.0f / VolumeControlComponent::dragRangePixels, 1.0e-4f);
+    mouse.dragFromTo (from, from.translated (0.0f, -40.0f), 8);
+    const auto afterFirst = position();
+    EXPECT_NEAR (afterFirst, start + 40.0f / VolumeControlComponent::dragRangePixels, 1.0e-4f);
     EXPECT_TRUE (owner->selection.isSelected (&holder()));
     EXPECT_TRUE (holder().isSelected());
 
-    ASSERT_TRUE (pumpUntil ([&] { return edit->getUndoManager().canUndo(); }));
+    // The Edit's transaction timer closes a step 50 ms after the last change: a second gesture
+    // later is a step of its own.
+    pumpFor (300);
+    mouse.dragFromTo (from, from.translated (0.0f, -20.0f), 4);
+    pumpFor (300);
+    ASSERT_NE (position(), afterFirst);
+
+    edit->undoOrRedo (true);
+    EXPECT_EQ (position(), afterFirst);
     edit->undoOrRedo (true);
     EXPECT_EQ (position(), start);
-    EXPECT_FALSE (edit->getUndoManager().canUndo());
 }
 
 TEST_F (MasterVolumeHolderTest, ASelectedHolderHasARedOutlineAndAParameterDragTintsItRed)

@@ -17,13 +17,6 @@ namespace fe = fervaline_engine;
 
 namespace
 {
-    struct SelectionOwner  : public juce::Component,
-                             public fe::SelectionManager::ComponentWithSelectionManager
-    {
-        fe::SelectionManager* getSelectionManager() override     { return &selection; }
-        fe::SelectionManager selection;
-    };
-
     // 100 bpm in 3/4 with the key of D from the start; 150 bpm in 6/8 from beat 8 (4.8 s).
     const char* const tempoEdit =
         "<EDIT><TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"100\" curve=\"1\"/><TIMESIG startBeat=\"0\" numerator=\"3\" denominator=\"4\"/>"
