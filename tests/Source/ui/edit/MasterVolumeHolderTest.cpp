@@ -3,6 +3,7 @@
 #include "../support/MouseDriver.h"
 #include "ui/ColourVariables.h"
 #include "ui/automation/ParameterisableDragDropSource.h"
+#include "ui/edit/MasterFiltersComp.h"
 #include "ui/edit/MasterLevelMeter.h"
 #include "ui/edit/MasterVolumeHolder.h"
 #include "ui/edit/MasterVolumeHolderSelectableClass.h"
@@ -322,6 +323,24 @@ TEST_F (MasterVolumeHolderTest, TheMeterIsReplacedOnceANewPlaybackContextExists)
     ASSERT_TRUE (pumpUntil ([&] { return first == nullptr && panel->getMasterLevelMeter() != nullptr; }));
     EXPECT_EQ (panel->getMasterLevelMeter()->getParentComponent(), panel.get());
     EXPECT_FALSE (panel->getMasterLevelMeter()->getBounds().isEmpty());
+}
+
+//==============================================================================
+TEST (MasterFiltersCompTest, AClickOrARightButtonReleaseOpensTheChainButADragDoesNot)
+{
+    int opened = 0;
+    MasterFiltersComp block ([&] { ++opened; });
+    block.setBounds (0, 0, 50, 40);
+    MouseDriver mouse (block);
+
+    mouse.click ({ 20.0f, 20.0f });
+    EXPECT_EQ (opened, 1);
+
+    mouse.dragFromTo ({ 20.0f, 20.0f }, { 45.0f, 35.0f });
+    EXPECT_EQ (opened, 1);
+
+    mouse.dragFromTo ({ 20.0f, 20.0f }, { 45.0f, 35.0f }, 4, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (opened, 2);
 }
 
 } // namespace fervaline_test

@@ -57,10 +57,14 @@ TEST_F (NormaliseToolTest, ThePeakOfASineReachesZeroDbButTheMasterStopsAtGainTwo
     EXPECT_NEAR (gainOf (position()), 0.995 * gainOf (before) * juce::Decibels::decibelsToGain (-12.0) / rms, 0.005);
     EXPECT_NE (position(), before);
 
-    // The peak to 0 dB wants about 4: the master goes to gain 2, the top of its fader.
+    // The peak to 0 dB wants about 4: the master goes to gain 2, the top of its fader. The
+    // render runs as a job with its progress shown (the message thread keeps dispatching).
     volume().applyNewValue (before, false);
+    services.clearShownItems();
     services.addAnswer (Tool::peakOfEdit);
     run();
+    const auto shown = services.getShownItems();
+    EXPECT_TRUE (std::any_of (shown.begin(), shown.end(), [] (auto& item) { return item.kind == "progress" && item.text == "Analysing edit..."; }));
     EXPECT_EQ (position(), 1.0f);
     EXPECT_NEAR (gainOf (position()), 2.0, 0.01);
 }
