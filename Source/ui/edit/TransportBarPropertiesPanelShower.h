@@ -55,6 +55,8 @@ public:
     void foregroundStateChanged (bool isForeground);
     /** @internal */
     void checkOwnerShowing();
+    /** @internal The keyboard focus moved (the desktop tells it). */
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     using juce::ComponentMovementWatcher::componentMovedOrResized;
     using juce::ComponentMovementWatcher::componentVisibilityChanged;
@@ -67,7 +69,6 @@ private:
     bool wasShownBeforeBackground = false;
 
     void buttonClicked (juce::Button*) override;
-    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PropertiesPanelShower)
 };

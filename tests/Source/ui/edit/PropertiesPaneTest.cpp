@@ -125,9 +125,9 @@ TEST_F (PropertiesPaneTest, ThePropertiesButtonOpensAPanePointingAtItAndTheLockP
 
 TEST_F (PropertiesPaneTest, TheFocusMovingAwayClosesOnlyAnUnlockedPane)
 {
+    // The desktop's focus notices are handed over directly: the shared display's focus may
+    // belong to another program at any moment.
     juce::Component elsewhere;
-    elsewhere.setWantsKeyboardFocus (true);
-    elsewhere.setBounds (0, 0, 50, 20);
     window.addAndMakeVisible (elsewhere);
 
     for (bool locked : { true, false })
@@ -136,21 +136,14 @@ TEST_F (PropertiesPaneTest, TheFocusMovingAwayClosesOnlyAnUnlockedPane)
         services.setUserSetting (DetailHolderWrapper::lockSettingName, locked);
         shower().setShowing (true);
         ASSERT_EQ (shower().isLocked(), locked);
-        shower().getPane()->grabKeyboardFocus();
-        deliverPendingMessages();
 
-        elsewhere.grabKeyboardFocus();
+        // Focus inside the pane, or nowhere, never closes it.
+        shower().globalFocusChanged (&shower().getPane()->getCloseButton());
+        shower().globalFocusChanged (nullptr);
+        ASSERT_TRUE (shower().isShowing());
 
-        if (locked)
-        {
-            deliverPendingMessages();
-            EXPECT_TRUE (shower().isShowing());
-        }
-        else
-        {
-            EXPECT_TRUE (pumpUntil ([&] { return ! shower().isShowing(); }));
-        }
-
+        shower().globalFocusChanged (&elsewhere);
+        EXPECT_EQ (shower().isShowing(), locked);
         shower().setShowing (false);
     }
 
