@@ -1,5 +1,6 @@
 #include "MasterVolumeHolderSelectableClass.h"
 #include "MasterVolumeHolder.h"
+#include "ui/meters/BigHorizontalLevelMeterHolder.h"
 
 #include <fervaline_engine/model/automation/fervaline_AutomationCurve.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -7,6 +8,8 @@
 #include <fervaline_engine/model/export/fervaline_RendererContext.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/playback/fervaline_EditPlaybackContext.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -93,6 +96,13 @@ PropertyCompSet MasterVolumeHolderSelectableClass::createPropertySet (const fe::
                            0, 4, 9, 1, nullptr, 0.0f);
     set.addButton ("Find Normalised Level<p>", TRANS ("Sets the master level by analysing the Edit's levels") + "$autosetmasterlevel",
                    3, 0, 5, 9, 1);
+    if (auto* context = edit.getTransport().getCurrentPlaybackContext())
+        set.addComponent (new BigHorizontalLevelMeterHolder (new HorizontalLevelMeterComp (context->getLevelMeasurer(),
+                                                                                           TRANS ("Master output levels") + "$biglevelmeter",
+                                                                                           true, true),
+                                                             true),
+                          0, 6, 32, 2);
+
     set.addNumberProperty ("Fade In", {}, 24, 1, 8, 1, true, false, 0.4f, false, true, nullptr, 0, &edit, 0.0, 60.0, 0.01);
     set.addNumberProperty ("Fade Out", {}, 24, 2, 8, 1, true, false, 0.4f, false, true, nullptr, 0, &edit, 0.0, 60.0, 0.01);
     return set;

@@ -8,6 +8,7 @@
 #include "ui/edit/MasterVolumeHolder.h"
 #include "ui/edit/MasterVolumeHolderSelectableClass.h"
 #include "ui/edit/TransportComponent.h"
+#include "ui/meters/BigHorizontalLevelMeterHolder.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -285,6 +286,31 @@ TEST_F (MasterVolumeHolderTest, TheDefaultPanLawIsStoredAsMinusOneAndSetAllLeave
 
     EXPECT_EQ ((int) trackVolume->state[fe::IDs::panLaw], -1);
     EXPECT_EQ (masterChanges.changes, 0);
+}
+
+TEST_F (MasterVolumeHolderTest, ThePanelShowsTheBigMasterMeterOnlyWithAPlaybackContext)
+{
+    auto countMeters = [&]
+    {
+        fe::SelectableList selection;
+        selection.add (&holder());
+        auto set = panelClass.createPropertySet (selection);
+        int meters = 0;
+
+        for (int i = 0; i < set.getNumComponents(); ++i)
+            meters += dynamic_cast<BigHorizontalLevelMeterHolder*> (set.getComponent (i).get()) != nullptr;
+
+        EXPECT_NE (set.findComponent ("Find Normalised Level<p>"), nullptr);
+        return meters;
+    };
+
+    EXPECT_EQ (countMeters(), 0);
+
+    panel = nullptr;
+    reopenForPlayback();
+    remakePanel();
+    transport().updatePlaybackContext (false);
+    EXPECT_EQ (countMeters(), 1);
 }
 
 TEST_F (MasterVolumeHolderTest, AClickOnTheMeterSelectsTheMasterVolume)
