@@ -2,6 +2,7 @@
 #include "../support/MouseDriver.h"
 #include "ui/StandardButton.h"
 #include "ui/edit/DetailHolderWrapper.h"
+#include "ui/edit/PopupMainMenu.h"
 #include "ui/edit/ToggleShapeButton.h"
 #include "ui/edit/TransportBar.h"
 #include "ui/edit/TransportBarPropertiesPanelShower.h"
@@ -54,6 +55,31 @@ TEST (PropertiesPaneBubbleTest, TheArrowPointsAtTheTipAndTheBodyLeavesRoomForIt)
     EXPECT_EQ (pane.getHolder().getBounds(), juce::Rectangle<int> (5, 5, 710, 200));
     EXPECT_EQ (pane.getCloseButton().getBounds(), juce::Rectangle<int> (694, 7, 19, 19));
     EXPECT_EQ (pane.getLockButton().getBounds(), juce::Rectangle<int> (673, 9, 15, 15));
+}
+
+//==============================================================================
+// The pane and the menu popup are windows of their own: the key commands work inside them.
+TEST_F (TransportTest, KeysInThePaneAndTheMenuPopupRunTheKeyCommands)
+{
+    const juce::CommandID toggleClick = 0xf77739cf;
+    auto* mappings = commands->getKeyMappings();
+    const juce::KeyPress key ('k', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0);
+    ASSERT_EQ (mappings->findCommandForKeyPress (key), 0);
+    mappings->addKeyPress (toggleClick, key);
+
+    fe::SelectionManager selection;
+    DetailHolderWrapper pane (selection);
+    PopupMainMenu menu (*edit, nullptr);
+
+    for (auto* window : { (juce::Component*) &pane, (juce::Component*) &menu })
+    {
+        const bool before = edit->clickActive.get();
+        EXPECT_TRUE (window->keyPressed (key));
+        ASSERT_TRUE (pumpUntil ([&] { return edit->clickActive.get() != before; }));
+
+        // The control: a key that nothing is mapped to is not taken.
+        EXPECT_FALSE (window->keyPressed (juce::KeyPress ('j', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
+    }
 }
 
 //==============================================================================
