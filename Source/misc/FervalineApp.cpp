@@ -19,6 +19,7 @@
 #include "../ui/PopupHelp.h"
 #include "../ui/StandardDialogueBoxSelectableClass.h"
 #include "../ui/edit/DummyRecordingTrackItemSelectableClass.h"
+#include "../ui/edit/MasterVolumeHolderSelectableClass.h"
 #include "../ui/settings/OnlineTranslationTools.h"
 #include "../ui/settings/RealtimeOption.h"
 #include "../ui/settings/SettingsPanel.h"
@@ -211,6 +212,7 @@ void FervalineApp::startUp (const juce::String& commandLine)
     selectableClasses = std::make_unique<SelectableClass::Registrations>();
     StandardDialogueBoxSelectableClass::registerWith (*selectableClasses);
     DummyRecordingTrackItemSelectableClass::registerWith (*selectableClasses);
+    MasterVolumeHolderSelectableClass::registerWith (*selectableClasses);
     SettingsPanel::registerSelectableClasses (*selectableClasses);
 
     // Copying fills the clipboard only once it has installed itself.

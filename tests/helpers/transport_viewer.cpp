@@ -20,11 +20,13 @@ using namespace fervaline_engine;
 
 namespace
 {
-    class BothForms  : public juce::Component
+    /** Owns nothing but answers for the selection, as the Edit tab does for its transport. */
+    class BothForms  : public juce::Component,
+                       public SelectionManager::ComponentWithSelectionManager
     {
     public:
         BothForms (EditViewState& v, TransportControl& t, SelectionManager& s)
-            : panel (v, t, &s), bar (v, t, &s)
+            : selection (s), panel (v, t, &s), bar (v, t, &s)
         {
             addAndMakeVisible (panel);
             addAndMakeVisible (bar);
@@ -38,7 +40,9 @@ namespace
         }
 
         void paint (juce::Graphics& g) override     { g.fillAll (juce::Colour (0xff131624)); }
+        SelectionManager* getSelectionManager() override    { return &selection; }
 
+        SelectionManager& selection;
         TransportComponent panel;
         TransportBar bar;
     };

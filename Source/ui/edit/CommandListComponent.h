@@ -31,6 +31,7 @@ public:
         int getColumn() const noexcept      { return column; }
         int getGridRow() const noexcept     { return gridRow; }
         int getStyle() const noexcept       { return style; }
+        int getWidthUnits() const noexcept  { return widthUnits; }
 
         /** @internal */
         void clicked() override;
@@ -52,6 +53,9 @@ public:
 
     const juce::OwnedArray<MenuButton>& getButtons() const noexcept     { return buttons; }
     void clearButtons();
+
+    /** The title's font; resized sets its height from the row height. */
+    const juce::Font& getFont() const noexcept                          { return font; }
 
     /** @internal */
     void paint (juce::Graphics&) override;

@@ -13,6 +13,14 @@ void MasterLevelMeter::lookAndFeelChanged()
     setBackgroundColour (meterBackground);
 }
 
+void MasterLevelMeter::mouseDown (const juce::MouseEvent& e)
+{
+    LevelMeterComponent::mouseDown (e);
+
+    if (auto* panel = findParentComponentOfClass<TransportComponent>())
+        panel->selectMasterVolume();
+}
+
 void MasterLevelMeter::levelMeasurerDeleted (fervaline_engine::LevelMeasurer& m)
 {
     LevelMeterComponent::levelMeasurerDeleted (m);

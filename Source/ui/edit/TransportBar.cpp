@@ -1,8 +1,14 @@
 #include "TransportBar.h"
 #include "CurrentTimeDisplay.h"
 #include "EmptyShapeButton.h"
+#include "MasterFiltersComp.h"
+#include "MasterLevelMeter.h"
+#include "MasterVolumeHolder.h"
+#include "PopupMainMenu.h"
+#include "TempoReadout.h"
 #include "TransportBarButtons.h"
 #include "TransportBarModeButtons.h"
+#include "TransportBarPropertiesPanelShower.h"
 #include "ui/ColourVariables.h"
 #include "ui/PredefinedGraphics.h"
 #include "ui/StandardButton.h"
@@ -38,11 +44,13 @@ TransportBar::TransportBar (fervaline_engine::EditViewState& vs, fervaline_engin
     layoutToggle->getToggleStateValue().referTo (viewState.minimalTransportBar.getPropertyAsValue());
     addAndMakeVisible (layoutToggle.get());
 
+    menuButton = std::make_unique<StandardButton> (TRANS ("Menu"), new juce::Path (PredefinedGraphics::getInstance().mainWindowMenuShape),
+                                                   StandardButton::borderlessButton, TRANS ("Show the main menu"), 0.4f);
     undoButton = makeGlyphButton ("Undo", 0xf0e2, "Undo");
     redoButton = makeGlyphButton ("Redo", 0xf01e, "Redo");
     propertiesButton = makeGlyphButton ("Properties", 0xf0ad, "Show the properties panel");
 
-    for (auto* b : { undoButton.get(), redoButton.get(), propertiesButton.get() })
+    for (auto* b : { menuButton.get(), undoButton.get(), redoButton.get(), propertiesButton.get() })
     {
         addAndMakeVisible (b);
         b->addListener (this);
@@ -56,8 +64,16 @@ TransportBar::TransportBar (fervaline_engine::EditViewState& vs, fervaline_engin
 
     transportButtons = std::make_unique<TransportBarButtons> (viewState.edit, transport);
     modeButtons = std::make_unique<TransportBarModeButtons> (viewState, transport);
+    tempoReadout = std::make_unique<TransportBarTempoReadout> (viewState);
     addAndMakeVisible (transportButtons.get());
     addAndMakeVisible (modeButtons.get());
+    addAndMakeVisible (tempoReadout.get());
+
+    // The master plug-in chain and its call-out come with the chain holder.
+    masterPluginsButton = std::make_unique<MasterFiltersComp> (std::function<void()>());
+    addChildComponent (masterPluginsButton.get());
+
+    propertiesShower = std::make_unique<PropertiesPanelShower> (*this);
 
     lookAndFeelChanged();
 
@@ -74,6 +90,14 @@ TransportBar::~TransportBar()
 
     if (selection != nullptr)
         selection->removeChangeListener (this);
+
+    propertiesShower = nullptr;
+}
+
+juce::CallOutBox& TransportBar::showMainMenu()
+{
+    return juce::CallOutBox::launchAsynchronously (std::make_unique<PopupMainMenu> (viewState.edit),
+                                                   menuButton->getScreenBounds(), nullptr);
 }
 
 //==============================================================================
@@ -92,7 +116,11 @@ void TransportBar::lookAndFeelChanged()
 //==============================================================================
 void TransportBar::buttonClicked (juce::Button* b)
 {
-    if (b == undoButton.get())
+    if (b == menuButton.get())
+        showMainMenu();
+    else if (b == propertiesButton.get())
+        propertiesShower->setShowing (! propertiesShower->isShowing());
+    else if (b == undoButton.get())
         viewState.edit.undoOrRedo (true);
     else if (b == redoButton.get())
         viewState.edit.undoOrRedo (false);

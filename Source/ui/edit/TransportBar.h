@@ -3,6 +3,7 @@
 #include "TransportComponent.h"
 
 class EmptyShapeButton;
+class MasterFiltersComp;
 class StandardButton;
 
 //==============================================================================
@@ -13,7 +14,8 @@ class StandardButton;
     the other kind of format) and the master section. The group is at most 1250 pixels wide,
     centred.
 
-    Undo and Redo follow the Edit's undo manager, Properties the selection. Message thread only.
+    Undo and Redo follow the Edit's undo manager, Properties the selection; Menu opens the main
+    menu in a call-out box, Properties the floating properties pane. Message thread only.
 */
 class TransportBar  : public TransportComponent,
                       private juce::Button::Listener,
@@ -30,6 +32,14 @@ public:
     StandardButton& getUndoButton() const noexcept              { return *undoButton; }
     StandardButton& getRedoButton() const noexcept              { return *redoButton; }
     StandardButton& getPropertiesButton() const noexcept        { return *propertiesButton; }
+    StandardButton& getMenuButton() const noexcept              { return *menuButton; }
+    MasterFiltersComp& getMasterPluginsButton() const noexcept  { return *masterPluginsButton; }
+
+    class PropertiesPanelShower;
+    PropertiesPanelShower& getPropertiesShower() const noexcept { return *propertiesShower; }
+
+    /** The Menu button's action: the Edit's main menu in a call-out box at the button. */
+    juce::CallOutBox& showMainMenu();
     EmptyShapeButton& getLayoutToggle() const noexcept          { return *layoutToggle; }
 
     /** The format the second display shows for the Edit's: bars and beats, or milliseconds when
@@ -57,7 +67,8 @@ private:
     std::unique_ptr<StandardButton> menuButton, undoButton, redoButton, propertiesButton;
     std::unique_ptr<EmptyShapeButton> layoutToggle;
     std::unique_ptr<CurrentTimeDisplay> secondTimeDisplay;
-    std::unique_ptr<juce::Component> masterPluginsButton, propertiesShower;
+    std::unique_ptr<MasterFiltersComp> masterPluginsButton;
+    std::unique_ptr<PropertiesPanelShower> propertiesShower;
 
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

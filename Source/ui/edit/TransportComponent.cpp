@@ -1,7 +1,9 @@
 #include "TransportComponent.h"
 #include "CurrentTimeDisplay.h"
 #include "MasterLevelMeter.h"
+#include "MasterVolumeHolder.h"
 #include "ModeButtons.h"
+#include "TempoReadout.h"
 #include "TransportButtons.h"
 #include "ui/FervalineLookAndFeel.h"
 
@@ -9,6 +11,7 @@
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/fervaline_EditPlaybackContext.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
 
 TransportComponent::TransportComponent (fervaline_engine::EditViewState& vs, fervaline_engine::TransportControl& tc,
                                         fervaline_engine::SelectionManager* sm, bool withTransportControls)
@@ -17,12 +20,17 @@ TransportComponent::TransportComponent (fervaline_engine::EditViewState& vs, fer
     timeDisplay = std::make_unique<CurrentTimeDisplay> (viewState, transport);
     addAndMakeVisible (timeDisplay.get());
 
+    masterVolume = std::make_unique<MasterVolumeHolder> (viewState.edit);
+    addAndMakeVisible (masterVolume.get());
+
     if (withTransportControls)
     {
         transportButtons = std::make_unique<TransportButtons> (viewState.edit, transport);
         modeButtons = std::make_unique<ModeButtons> (viewState, transport, ModeButtons::ButtonCreator());
+        tempoReadout = std::make_unique<TempoReadout> (viewState);
         addAndMakeVisible (transportButtons.get());
         addAndMakeVisible (modeButtons.get());
+        addAndMakeVisible (tempoReadout.get());
     }
 
     createMasterLevelMeter();
@@ -61,10 +69,15 @@ void TransportComponent::createMasterLevelMeter()
     resized();
 }
 
+void TransportComponent::selectMasterVolume()
+{
+    if (auto* manager = fervaline_engine::SelectionManager::findSelectionManager (this))
+        manager->selectOnly (masterVolume.get());
+}
+
 void TransportComponent::handleAsyncUpdate()
 {
-    if (masterVolume != nullptr)
-        masterVolume->repaint();
+    masterVolume->getControl().repaint();
 }
 
 //==============================================================================

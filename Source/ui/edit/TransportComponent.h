@@ -12,7 +12,10 @@ namespace fervaline_engine
 }
 
 class CurrentTimeDisplay;
+class MasterLevelMeter;
+class MasterVolumeHolder;
 class ModeButtons;
+class TempoReadout;
 class TransportButtons;
 
 //==============================================================================
@@ -42,7 +45,13 @@ public:
         measurer and lays the panel out again; without one it does nothing. */
     void createMasterLevelMeter();
 
-    juce::Component* getMasterLevelMeter() const noexcept  { return levelMeter.get(); }
+    MasterLevelMeter* getMasterLevelMeter() const noexcept  { return levelMeter.get(); }
+    MasterVolumeHolder& getMasterVolume() const noexcept    { return *masterVolume; }
+    TempoReadout* getTempoReadout() const noexcept          { return tempoReadout.get(); }
+
+    /** Selects the master volume, replacing the selection, in the manager of the nearest
+        component that has one (this or a parent); nothing without one. */
+    void selectMasterVolume();
 
     /** Repaints the master volume (coalesced). */
     void triggerMasterVolumeRepaint()                       { triggerAsyncUpdate(); }
@@ -79,8 +88,12 @@ protected:
     std::unique_ptr<TransportButtons> transportButtons;
     std::unique_ptr<ModeButtons> modeButtons;
 
-    // The master section and the tempo readout, laid out when they exist.
-    std::unique_ptr<juce::Component> levelMeter, meterFrame, masterVolume, tempoReadout, masterChain;
+    std::unique_ptr<MasterVolumeHolder> masterVolume;
+    std::unique_ptr<TempoReadout> tempoReadout;
+    std::unique_ptr<MasterLevelMeter> levelMeter;
+
+    // The meter's frame and the master plug-in chain, laid out when they exist.
+    std::unique_ptr<juce::Component> meterFrame, masterChain;
 
 private:
     void handleAsyncUpdate() override;

@@ -7,10 +7,20 @@
 
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h>
 
 namespace fervaline_test
 {
+
+/** What the Edit tab is to its transport: the component that owns the selection manager, which
+    clicks in the transport select in. */
+struct SelectionOwner  : public juce::Component,
+                         public fervaline_engine::SelectionManager::ComponentWithSelectionManager
+{
+    fervaline_engine::SelectionManager* getSelectionManager() override     { return &selection; }
+    fervaline_engine::SelectionManager selection;
+};
 
 //==============================================================================
 /** An Edit with one audio track, made the active Edit, and the application's command manager
