@@ -3,7 +3,8 @@
 // Test" run 10 times, and jack_iodelay run 10 times on a loop of its own on the same server, the
 // two taking turns. They compare as whole round trips in frames: the dialog's result (what
 // "Apply" stores, in tenths of a millisecond) plus the latencies the device reports of its ports;
-// jack_iodelay's ports report none, so its total is the round trip. Counters: each side's mean
+// jack_iodelay's ports report none, so its total is the round trip. A control run before the
+// wire must find nothing ("unwired_found" 0; else the bench fails). Counters: each side's mean
 // and spread (largest minus smallest of its runs) in frames, the ratio of the means (dialog over
 // jack_iodelay), the JACK period, and each side's mean time per run.
 
@@ -138,58 +139,77 @@ static void recordSyncAgainstJackIoDelay (benchmark::State& state)
         return;
     }
 
-    if (! jackConnect ("JUCEJack:out_1", "JUCEJack:in_1"))
-    {
-        state.SkipWithError ("could not wire JUCEJack:out_1 to JUCEJack:in_1");
-        return;
-    }
-
     SelectableClass::Registrations registrations;
     SettingsPanel::registerSelectableClasses (registrations);
     StandardDialogueBoxSelectableClass::registerWith (registrations);
 
     HeadlessApplicationServices services;
     auto* previous = ApplicationServices::setInstance (&services);
+    services.addAnswer (1);     // the loud-signal question, asked before the dialog's first run
+    juce::Component::SafePointer<RecordSyncDialogue> dialog (new RecordSyncDialogue());
 
+    juce::String failure;
     const auto rate = device->getCurrentSampleRate();
-    const auto reported = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
+    int reported = 0;
+
+    // "Run Test" to its end: the round trip in frames, or -1 with the failure said.
+    auto runDialogTest = [&]() -> double
+    {
+        dialog->buttonPressed (dialog->getButtonNames().indexOf ("Run Test"));
+
+        if (! dialog->getTester().isTestRunning()
+             || ! pumpUntil ([&] { return ! dialog->getTester().isTestRunning(); }, 15000))
+        {
+            failure = "the dialog's test did not run to its end";
+            return -1.0;
+        }
+
+        if (dialog->getResultMs() <= RecordSyncDialogue::noResult)
+        {
+            failure = "the dialog found no signal: " + dialog->getMessage();
+            return -1.0;
+        }
+
+        // Read as the dialog reads them: JACK counts the ports' connections into their latency,
+        // so the figure changes with the wire.
+        reported = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
+        return dialog->getResultMs() * rate / 1000.0 + reported;
+    };
+
+    // Control: before the wire the silent dummy capture gives nothing to find.
+    const bool foundUnwired = runDialogTest() >= 0.0;
+    failure.clear();
+
+    if (foundUnwired || ! jackConnect ("JUCEJack:out_1", "JUCEJack:in_1"))
+        failure = foundUnwired ? "the dialog found a signal with nothing wired"
+                               : "could not wire JUCEJack:out_1 to JUCEJack:in_1";
+
     std::vector<double> dialogFrames, ioDelayFrames;
     double dialogMs = 0.0, ioDelayMs = 0.0;
-    juce::String failure;
 
     for (auto _ : state)
     {
-        juce::Component::SafePointer<RecordSyncDialogue> dialog (new RecordSyncDialogue());
-        services.addAnswer (1);     // the loud-signal question, asked before the dialog's first run
-
         for (int run = 0; run < runsPerSide && failure.isEmpty(); ++run)
         {
             auto start = juce::Time::getMillisecondCounterHiRes();
-            dialog->buttonPressed (dialog->getButtonNames().indexOf ("Run Test"));
-
-            if (! dialog->getTester().isTestRunning()
-                 || ! pumpUntil ([&] { return ! dialog->getTester().isTestRunning(); }, 15000))
-                failure = "the dialog's test did not run to its end";
-            else if (dialog->getResultMs() <= RecordSyncDialogue::noResult)
-                failure = "the dialog found no signal: " + dialog->getMessage();
-            else
-                dialogFrames.push_back (dialog->getResultMs() * rate / 1000.0 + reported);
-
+            const auto frames = runDialogTest();
             dialogMs += juce::Time::getMillisecondCounterHiRes() - start;
 
+            if (frames >= 0.0)
+                dialogFrames.push_back (frames);
+
             start = juce::Time::getMillisecondCounterHiRes();
-            const auto frames = measureWithIoDelay();
+            const auto reference = measureWithIoDelay();
             ioDelayMs += juce::Time::getMillisecondCounterHiRes() - start;
 
-            if (frames < 0)
+            if (reference < 0)
                 failure = "jack_iodelay gave no reading";
             else
-                ioDelayFrames.push_back ((double) frames);
+                ioDelayFrames.push_back ((double) reference);
         }
-
-        delete dialog.getComponent();
     }
 
+    delete dialog.getComponent();
     ApplicationServices::setInstance (previous);
 
     if (failure.isNotEmpty())
@@ -198,14 +218,15 @@ static void recordSyncAgainstJackIoDelay (benchmark::State& state)
         return;
     }
 
-    const Spread dialog (dialogFrames), ioDelay (ioDelayFrames);
+    const Spread dialogSide (dialogFrames), ioDelaySide (ioDelayFrames);
+    state.counters["unwired_found"] = foundUnwired ? 1 : 0;
     state.counters["period"] = device->getCurrentBufferSizeSamples();
     state.counters["reported"] = reported;
-    state.counters["dialog_frames"] = dialog.mean;
-    state.counters["dialog_spread"] = dialog.spread;
-    state.counters["iodelay_frames"] = ioDelay.mean;
-    state.counters["iodelay_spread"] = ioDelay.spread;
-    state.counters["ratio"] = ioDelay.mean > 0.0 ? dialog.mean / ioDelay.mean : 0.0;
+    state.counters["dialog_frames"] = dialogSide.mean;
+    state.counters["dialog_spread"] = dialogSide.spread;
+    state.counters["iodelay_frames"] = ioDelaySide.mean;
+    state.counters["iodelay_spread"] = ioDelaySide.spread;
+    state.counters["ratio"] = ioDelaySide.mean > 0.0 ? dialogSide.mean / ioDelaySide.mean : 0.0;
     state.counters["dialog_run_ms"] = dialogMs / (double) dialogFrames.size();
     state.counters["iodelay_run_ms"] = ioDelayMs / (double) ioDelayFrames.size();
 }

@@ -68,14 +68,9 @@ protected:
         return window->getPeer() != nullptr;
     }
 
-    /** A mouse event through the window's peer, as the toolkit delivers a real one. */
     void sendMouse (juce::Point<int> positionInWindow, juce::ModifierKeys buttons)
     {
-        auto* peer = window->getPeer();
-        auto position = peer->globalToLocal (window->localPointToGlobal (positionInWindow).toFloat());
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
+        sendMouseThroughPeer (*window, positionInWindow, buttons);
     }
 
     /** The pointer moves to the point, presses, moves to the release point (a drag when it
