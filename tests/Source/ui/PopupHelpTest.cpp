@@ -69,11 +69,7 @@ namespace
             global listeners hear it too). */
         void sendMouse (juce::Point<int> positionInWindow, juce::ModifierKeys buttons)
         {
-            auto* peer = window->getPeer();
-            auto position = peer->globalToLocal (window->localPointToGlobal (positionInWindow).toFloat());
-            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
-                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                    juce::Time::currentTimeMillis());
+            sendMouseThroughPeer (*window, positionInWindow, buttons);
         }
 
         void click (juce::Point<int> positionInWindow)

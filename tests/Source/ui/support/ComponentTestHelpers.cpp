@@ -32,6 +32,15 @@ void typeText (juce::Component& focused, const juce::String& text)
         pressKey (focused, juce::KeyPress ((int) character, {}, character));
 }
 
+void sendMouseThroughPeer (juce::Component& window, juce::Point<int> positionInWindow, juce::ModifierKeys buttons)
+{
+    auto* peer = window.getPeer();
+    auto position = peer->globalToLocal (window.localPointToGlobal (positionInWindow).toFloat());
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::Time::currentTimeMillis());
+}
+
 juce::Image paintToImage (juce::Component& component, float scale)
 {
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);

@@ -16,6 +16,11 @@ void typeText (juce::Component& focused, const juce::String& text);
 /** Whether an X display is there for windows ($DISPLAY is set). */
 bool hasDisplay();
 
+/** A mouse event through the window's peer, as the toolkit delivers a real one: the mouse
+    source follows it (what a button asks to count a click), and the global mouse listeners hear
+    it. The position is in the window's coordinates; the window is on the desktop. */
+void sendMouseThroughPeer (juce::Component& window, juce::Point<int> positionInWindow, juce::ModifierKeys buttons);
+
 /** The component painted (with its children) into an image of its size, at the scale. */
 juce::Image paintToImage (juce::Component& component, float scale = 1.0f);
 
