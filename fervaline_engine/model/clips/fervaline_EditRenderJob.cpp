@@ -82,13 +82,7 @@ public:
             if (params.tracksToRender.isZero())
                 return;
 
-            CreateAudioNodeParams options;
-            options.allowedClips = params.clipsToRender.isEmpty() ? nullptr : &params.clipsToRender;
-            options.allowedTracks = &params.tracksToRender;
-            options.forRendering = true;
-            options.includePlugins = params.processPlugins;
-            options.addAntiDenormalNoise = params.antiDenormalNoise;
-            graph = createRenderingAudioNode (options, e, params.processMasterPlugins);
+            graph = createRenderingAudioNode (params);
         });
 
         if (graph == nullptr)
