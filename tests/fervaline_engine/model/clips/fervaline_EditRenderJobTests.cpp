@@ -190,4 +190,21 @@ TEST_F (EditRenderJobTest, ARequestForARunningRendersFileGetsItAndAStopLeavesNoF
         << filesIn (outFolder).getFirst().getFullPathName();
 }
 
+// An Edit of nothing (length 0) ends at once with no file and no hang.
+TEST_F (EditRenderJobTest, AnEmptyEditEndsAtOnceWithoutAFile)
+{
+    openEditWith ("<TRACK mediaId=\"1234/1\" name=\"T\"/>");
+    ASSERT_EQ (edit->getLength(), 0.0);
+    auto destination = folder.getChildFile ("empty.ogg");
+
+    FinishListener listener;
+    fe::RenderManager::JobPtr job (new fe::EditRenderJob (oggParams (destination), false));
+    job->addListener (&listener);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.finished > 0; }, 10000));
+    job->removeListener (&listener);
+
+    EXPECT_FALSE (listener.succeeded);
+    EXPECT_FALSE (destination.exists());
+}
+
 } // namespace fervaline_test
