@@ -29,6 +29,7 @@
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/audio_files/formats/fervaline_LAMEInstaller.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
+#include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
 #include <fervaline_engine/model/edit/fervaline_EditDeleter.h>
 #include <fervaline_engine/model/export/fervaline_FloatingPointState.h>
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
@@ -257,6 +258,7 @@ void FervalineApp::startUp (const juce::String& commandLine)
     showStage ("Initialising Controllers");
     ExternalControllerManager::getInstance();
     Edit::EditDeleter::getInstance();
+    EditRenderJob::registerRenderJobMaker();
 
     // The preset, loop and plug-in libraries are taken on here once they exist.
 

@@ -1,6 +1,7 @@
 #include "EditTab.h"
 
 #include "AutoSaveTimer.h"
+#include "EditPreviewRenderJob.h"
 #include "EditTabLoadTask.h"
 #include "EditTabTreeWatcher.h"
 #include "HoverZones.h"
@@ -27,6 +28,7 @@
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -133,6 +135,11 @@ EditTab::~EditTab()
     selectionManager.setEditViewState (nullptr, nullptr);
     viewState = nullptr;
     transport = nullptr;
+
+    // The preview render takes the Edit over.
+    if (edit != nullptr && EditPreviewRenderJob::isWantedFor (*edit))
+        if (auto* backgroundJobs = BackgroundJobManager::getInstance())
+            backgroundJobs->addJob (new EditPreviewRenderJob (std::move (edit)), true);
 
     autoSaveTimer = nullptr;
     edit = nullptr;

@@ -154,12 +154,14 @@ void RenderManager::cleanUpAndDelete()
     }
 
     // A finished job may still be leaving the pool; it is deleted only once the pool let go.
+    // Its listeners hear of the end now, as the loop that would deliver it has stopped: a
+    // holder that lets go then lets the job (and what it owns) go while the manager still exists.
     for (int i = finished.size(); --i >= 0;)
     {
         auto* job = finished.getUnchecked (i);
 
         if (backgroundJobs == nullptr || backgroundJobs->getPool().removeJob (job, true, shutdownWaitMs))
-            job->releaseSelfReference();
+            job->deliverCompletion (job->completionSucceeded.load());
     }
 
     {
@@ -198,8 +200,18 @@ RenderManager::Job::~Job()
     }
 }
 
-void RenderManager::Job::addListener (Listener* l)      { listeners.addIfNotAlreadyThere (l); }
-void RenderManager::Job::removeListener (Listener* l)   { listeners.removeAllInstancesOf (l); }
+void RenderManager::Job::addListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.addIfNotAlreadyThere (l);
+}
+
+void RenderManager::Job::removeListener (Listener* l)
+{
+    // Waits for a call to the listener that runs now on the message thread.
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeAllInstancesOf (l);
+}
 
 //==============================================================================
 juce::ThreadPoolJob::JobStatus RenderManager::Job::runJob()
@@ -255,6 +267,7 @@ void RenderManager::Job::sendCompletionMessages (bool succeeded)
     if (auto* manager = RenderManager::getInstanceWithoutCreating())
         manager->moveToFinished (this);
 
+    completionSucceeded = succeeded;
     completionSent = true;
 
     if (! succeeded)
@@ -308,6 +321,8 @@ void RenderManager::Job::handleMessage (const juce::Message& message)
         else
             cancelJob();
 
+        const juce::ScopedLock sl (listenerLock);
+
         for (int i = listeners.size(); --i >= 0;)
             if (auto* l = listeners[i])
                 l->renderJobStarted (*this);
@@ -326,9 +341,23 @@ void RenderManager::Job::handleMessage (const juce::Message& message)
         return;
     }
 
-    for (int i = listeners.size(); --i >= 0;)
-        if (auto* l = listeners[i])
-            l->renderJobFinished (*this, type == UpdateMessage::succeeded);
+    deliverCompletion (type == UpdateMessage::succeeded);
+}
+
+void RenderManager::Job::deliverCompletion (bool succeeded)
+{
+    if (completionDelivered)
+        return;
+
+    completionDelivered = true;
+
+    {
+        const juce::ScopedLock sl (listenerLock);
+
+        for (int i = listeners.size(); --i >= 0;)
+            if (auto* l = listeners[i])
+                l->renderJobFinished (*this, succeeded);
+    }
 
     releaseSelfReference();     // may delete this job
 }

@@ -97,7 +97,8 @@ public:
 
     //==============================================================================
     /** Told on the message thread when the job starts and, once, when it finishes. A listener
-        may remove itself (and drop its reference) while it is told. */
+        may remove itself (and drop its reference) while it is told; removing one from another
+        thread waits until a call to it that is under way has returned. */
     struct Listener
     {
         virtual ~Listener() = default;
@@ -160,7 +161,8 @@ private:
     //==============================================================================
     friend class RenderManager;
 
-    juce::Array<Listener*> listeners;
+    juce::Array<Listener*> listeners;           // guarded by listenerLock
+    juce::CriticalSection listenerLock;
     std::atomic<int> refCount { 0 };            // changed by whichever thread takes or drops a reference
     std::atomic<bool> selfReferenceHeld { false };  // set at construction, dropped once (message thread, or the last user)
     std::atomic<bool> stopRequested { false };  // the pool clears its own flag when a job is added
@@ -170,12 +172,15 @@ private:
     juce::Array<int> pendingMessages;
     bool setUpDone = false;
     std::atomic<bool> completionSent { false }; // decided under finishLock, read anywhere
+    std::atomic<bool> completionSucceeded { false };
+    bool completionDelivered = false;           // message thread
 
     void handleMessage (const juce::Message&) override;
     void timerCallback() override;
 
     JobStatus finishRender();
     void sendCompletionMessages (bool succeeded);
+    void deliverCompletion (bool succeeded);
     void stopAndFail();
     void releaseSelfReference();
     void deleteProxyFile();

@@ -828,7 +828,7 @@ RenderManager::JobPtr RenderOptions::findOrCreateJob (const Renderer::Parameters
     }
 
     if (auto& maker = getJobMaker())
-        return maker (p);
+        return maker (p, deleteEditIfJobExists);
 
     return {};
 }

@@ -116,13 +116,14 @@ public:
 
     //==============================================================================
     /** The render manager's running job for the parameters' file, or a new background render
-        job of the parameters with one reference taken; with deleteEditIfJobExists, a found job
-        hands the parameters' Edit to the Edit deleter. Null when no maker is installed. */
+        job of the parameters with one reference taken. With deleteEditIfJobExists the Edit is
+        handed over: a found job gives it to the Edit deleter, a new job owns it. Null when no
+        maker is installed. */
     static RenderManager::JobPtr findOrCreateJob (const Renderer::Parameters&, bool deleteEditIfJobExists);
 
-    /** Makes the background render job of parameters (the Edit render job installs itself here
-        at start-up: the job belongs to the clip work). */
-    using RenderJobMaker = std::function<RenderManager::JobPtr (const Renderer::Parameters&)>;
+    /** Makes the background render job of parameters, which deletes the parameters' Edit when
+        done when told it owns it (EditRenderJob::registerRenderJobMaker installs it at start-up). */
+    using RenderJobMaker = std::function<RenderManager::JobPtr (const Renderer::Parameters&, bool ownsEdit)>;
     static void setRenderJobMaker (RenderJobMaker);
 
     //==============================================================================

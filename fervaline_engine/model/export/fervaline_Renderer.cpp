@@ -85,14 +85,7 @@ ProjectItem::Ptr Renderer::render (const juce::String& taskDescription, const Pa
                                           || (p.outputFile.existsAsFile() && ! p.outputFile.hasWriteAccess())))
         return {};
 
-    CreateAudioNodeParams options;
-    options.allowedClips = p.clipsToRender.isEmpty() ? nullptr : &p.clipsToRender;
-    options.allowedTracks = &p.tracksToRender;
-    options.forRendering = true;
-    options.includePlugins = p.processPlugins;
-    options.addAntiDenormalNoise = p.antiDenormalNoise;
-
-    auto* graph = createRenderingAudioNode (options, *p.edit, p.processMasterPlugins);
+    auto* graph = createRenderingAudioNode (p);
 
     if (graph == nullptr)
     {

@@ -1,4 +1,5 @@
 #include "fervaline_RenderingGraph.h"
+#include "fervaline_RendererParameters.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -184,6 +185,19 @@ AudioNode* createRenderingAudioNode (const CreateAudioNodeParams& params, Edit& 
     builder.addTracks();
     builder.addSidechainSources();
     return builder.finish (includeMasterPlugins);
+}
+
+AudioNode* createRenderingAudioNode (const Renderer::Parameters& p)
+{
+    jassert (p.edit != nullptr);
+
+    CreateAudioNodeParams options;
+    options.allowedClips = p.clipsToRender.isEmpty() ? nullptr : &p.clipsToRender;
+    options.allowedTracks = &p.tracksToRender;
+    options.forRendering = true;
+    options.includePlugins = p.processPlugins;
+    options.addAntiDenormalNoise = p.antiDenormalNoise;
+    return createRenderingAudioNode (options, *p.edit, p.processMasterPlugins);
 }
 
 } // namespace fervaline_engine

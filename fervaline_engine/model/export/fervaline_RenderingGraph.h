@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fervaline_Renderer.h"
+
 #include <fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h>
 
 namespace fervaline_engine
@@ -19,5 +21,9 @@ class Edit;
     hands a block to them only while they measurably render it faster (MixerHandOffDecision), so
     that more processors never make a render slower. */
 AudioNode* createRenderingAudioNode (const CreateAudioNodeParams&, Edit&, bool includeMasterPlugins);
+
+/** The same for a render's parameters: their tracks and clips, their plug-in, master and
+    anti-denormal choices, over their Edit (which must be set). */
+AudioNode* createRenderingAudioNode (const Renderer::Parameters&);
 
 } // namespace fervaline_engine

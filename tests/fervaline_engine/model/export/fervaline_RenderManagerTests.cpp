@@ -378,6 +378,30 @@ TEST_F (RenderManagerTest, ShutDownStopsRunningJobsAndDeletesWhatNobodyHolds)
     EXPECT_TRUE (heldProbe.destroyedOnMessageThread.load());
 }
 
+// At shut-down the message loop that would deliver a completion has stopped: the listeners hear
+// of it from the clean-up, once, so that a holder letting go there lets the job go while the
+// manager still exists (before, the job outlived the manager until its holder let go).
+TEST_F (RenderManagerTest, ShutDownTellsListenersOfACompletionNotYetDelivered)
+{
+    auto& probe = newProbe();
+    auto* job = new RenderManagerTestJob (AudioFile (folder.getChildFile ("undelivered.wav")), probe);
+    RenderManagerTestListener listener;
+    listener.held = job;
+    job->addListener (&listener);
+
+    job->cancelJob();       // its completion is posted, not yet delivered
+    EXPECT_EQ (listener.finished, 0);
+
+    RenderManager::cleanUpAndDelete();
+    EXPECT_EQ (listener.finished, 1);
+    EXPECT_FALSE (listener.succeeded);
+    EXPECT_TRUE (probe.destroyed.load());
+    EXPECT_TRUE (probe.destroyedOnMessageThread.load());
+
+    pumpFor (100);
+    EXPECT_EQ (listener.finished, 1) << "told twice";
+}
+
 TEST_F (RenderManagerTest, FiftyJobsCancelledDroppedAndFinishedAtRandomEachCompleteOnce)
 {
     juce::Random random (37);

@@ -307,7 +307,7 @@ TEST_F (RenderOptionsTest, RenderJobsGetTheirCategoryAndTrackTail)
 {
     openSong (track (1, clip (0.0, 4.0)));
     juce::Array<fe::Renderer::Parameters> made;
-    fe::RenderOptions::setRenderJobMaker ([&made] (const fe::Renderer::Parameters& p)
+    fe::RenderOptions::setRenderJobMaker ([&made] (const fe::Renderer::Parameters& p, bool)
     {
         made.add (p);
         return fe::RenderManager::JobPtr();
@@ -349,7 +349,7 @@ TEST_F (RenderOptionsTest, NotesOfAMidiClipRenderItsSpanOnItsTrack)
 {
     openSong (track (1, clip (0.0, 8.0)) + track (2, "<CLIP type=\"midi\" name=\"m\" start=\"1\" length=\"2\"/>"));
     juce::Array<fe::Renderer::Parameters> made;
-    fe::RenderOptions::setRenderJobMaker ([&made] (const fe::Renderer::Parameters& p)
+    fe::RenderOptions::setRenderJobMaker ([&made] (const fe::Renderer::Parameters& p, bool)
     {
         made.add (p);
         return fe::RenderManager::JobPtr();

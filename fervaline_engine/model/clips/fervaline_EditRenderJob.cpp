@@ -1,0 +1,191 @@
+#include "fervaline_EditRenderJob.h"
+
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/export/fervaline_RenderOptions.h>
+#include <fervaline_engine/model/export/fervaline_RenderTask.h>
+#include <fervaline_engine/model/export/fervaline_RenderingGraph.h>
+#include <fervaline_engine/playback/audionodes/fervaline_AudioNode.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/utilities/fervaline_BlockingFunction.h>
+#include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+
+namespace fervaline_engine
+{
+
+//==============================================================================
+/**
+    One rendering of one file: the task writes a temporary file beside the destination, which
+    replaces the destination when the task reached its end. Deleting the pass finishes it.
+*/
+class EditRenderJob::RenderPass
+{
+public:
+    RenderPass (EditRenderJob& owner, const Renderer::Parameters& p, const juce::String& passName)
+        : job (owner), params (p), name (passName), savedCategory (p.itemCategory)
+    {
+        params.itemCategory = 0;
+
+        if (params.outputFile != juce::File() && ! params.outputFile.isDirectory())
+            tempFile = std::make_unique<juce::TemporaryFile> (params.outputFile, juce::TemporaryFile::useHiddenFile);
+    }
+
+    ~RenderPass()
+    {
+        bool completed = false;
+
+        if (task != nullptr)
+        {
+            job.setLastTaskMessage (task->errorMessage);
+            completed = task->getProgress() == 1.0f;
+            task = nullptr;
+
+            if (job.ownsEdit && params.edit != nullptr)
+                callOnMessageThreadBlocking ([this] { deinitialiseAllFilters (*params.edit); });
+        }
+
+        if (tempFile != nullptr)
+        {
+            if (completed && tempFile->getFile().existsAsFile())
+                tempFile->overwriteTargetFileWithTemporary();
+            else
+                tempFile->deleteTemporaryFile();
+        }
+
+        params.itemCategory = savedCategory;
+    }
+
+    /** Starts the task; false when the pass cannot run (no tracks, an unwritable destination,
+        nothing to render, or the task's set-up failed). */
+    bool start()
+    {
+        FERVALINE_CRASH_TRACER
+        started = true;
+
+        if (params.edit == nullptr || tempFile == nullptr)
+            return false;
+
+        const auto destination = params.outputFile;
+
+        if (destination.existsAsFile() && ! destination.hasWriteAccess())
+            return false;
+
+        AudioNode* graph = nullptr;
+
+        // The transport, the plug-ins and the graph belong to the message thread.
+        callOnMessageThreadBlocking ([this, &graph]
+        {
+            auto& e = *params.edit;
+            deinitialiseAllFilters (e);
+            e.prepareFiltersToPlay();
+            e.getTransport().stop (false, false, true, false);
+
+            if (params.tracksToRender.isZero())
+                return;
+
+            graph = createRenderingAudioNode (params);
+        });
+
+        if (graph == nullptr)
+            return false;
+
+        auto taskParams = params;
+        taskParams.outputFile = tempFile->getFile();
+        task = std::make_unique<Renderer::RenderTask> (name, taskParams, graph);
+        return task->errorMessage.isEmpty();
+    }
+
+    /** Renders one block; true when the pass has nothing more to do. */
+    bool renderNextBlock()
+    {
+        if (! started && ! start())
+            return true;
+
+        if (task == nullptr)
+            return true;
+
+        const bool finished = task->runJob() == juce::ThreadPoolJob::jobHasFinished;
+        job.progress = task->getProgress();
+        return finished;
+    }
+
+private:
+    EditRenderJob& job;
+    Renderer::Parameters params;
+    const juce::String name;
+    const int savedCategory;
+    std::unique_ptr<juce::TemporaryFile> tempFile;
+    std::unique_ptr<Renderer::RenderTask> task;
+    bool started = false;
+
+    JUCE_DECLARE_NON_COPYABLE (RenderPass)
+};
+
+//==============================================================================
+EditRenderJob::EditRenderJob (const Renderer::Parameters& p, bool shouldOwnEdit)
+    : Job (AudioFile (p.outputFile)),
+      params (p),
+      edit (p.edit),
+      ownsEdit (shouldOwnEdit),
+      errorText (TRANS ("Couldn't render"))
+{
+}
+
+EditRenderJob::~EditRenderJob()
+{
+    // The task list polls the progress until the job has left it.
+    removeFromManager();
+    passes.clear();
+
+    if (ownsEdit)
+        delete edit;
+}
+
+void EditRenderJob::registerRenderJobMaker()
+{
+    RenderOptions::setRenderJobMaker ([] (const Renderer::Parameters& p, bool ownsEdit)
+    {
+        return RenderManager::JobPtr (new EditRenderJob (p, ownsEdit));
+    });
+}
+
+//==============================================================================
+bool EditRenderJob::setUpRender()
+{
+    // One file per track comes with the Edit clips' renders.
+    passes.add (new RenderPass (*this, params, TRANS ("Edit Render")));
+    return true;
+}
+
+bool EditRenderJob::renderNextBlock()
+{
+    if (auto* pass = passes.getFirst())
+        if (pass->renderNextBlock())
+            passes.removeObject (pass);     // finishes it
+
+    return passes.isEmpty();
+}
+
+bool EditRenderJob::completeRender()
+{
+    if (params.itemCategory == 0 && params.outputFile.existsAsFile())
+        errorText.clear();
+    else if (auto message = getLastTaskMessage(); message.isNotEmpty())
+        errorText = message;
+
+    return errorText.isEmpty();
+}
+
+//==============================================================================
+juce::String EditRenderJob::getLastTaskMessage() const
+{
+    const juce::ScopedLock sl (lastTaskMessageLock);
+    return lastTaskMessage;
+}
+
+void EditRenderJob::setLastTaskMessage (const juce::String& message)
+{
+    const juce::ScopedLock sl (lastTaskMessageLock);
+    lastTaskMessage = message;
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <fervaline_engine/model/export/fervaline_RenderManager.h>
+#include <fervaline_engine/model/export/fervaline_RendererParameters.h>
+
+namespace fervaline_engine
+{
+
+class Edit;
+
+//==============================================================================
+/**
+    Renders tracks of an Edit to an audio file as a background render job: each pass builds the
+    playback graph on the message thread, lets a Renderer::RenderTask write a temporary file
+    beside the pass's destination one block per pool call, and moves the finished file over the
+    destination. A render that is stopped or fails leaves the destination as it was (the render
+    manager deletes its own partial file).
+
+    Made on the message thread and run by the render manager. With ownsEdit the job deletes the
+    parameters' Edit when it is deleted (by the manager, on the message thread); otherwise the
+    caller keeps the Edit alive until the job has ended. The render steps run on a pool thread.
+*/
+class EditRenderJob  : public RenderManager::Job
+{
+public:
+    /** Renders into the parameters' output file. */
+    EditRenderJob (const Renderer::Parameters&, bool ownsEdit);
+    ~EditRenderJob() override;
+
+    /** Makes this job the one that RenderOptions::findOrCreateJob creates. Called once at
+        start-up. */
+    static void registerRenderJobMaker();
+
+    //==============================================================================
+    bool setUpRender() override;
+    bool renderNextBlock() override;
+    bool completeRender() override;
+
+    Edit* getEdit() const noexcept                      { return edit; }
+    const Renderer::Parameters& getParameters() const noexcept   { return params; }
+
+    /** The message of the last pass's render task (empty when it had none). Any thread. */
+    juce::String getLastTaskMessage() const;
+
+    /** Empty after a successful render. */
+    const juce::String& getErrorText() const noexcept   { return errorText; }
+
+    class RenderPass;
+
+private:
+    //==============================================================================
+    Renderer::Parameters params;
+    Edit* edit = nullptr;
+    const bool ownsEdit;
+    juce::OwnedArray<RenderPass> passes;
+    juce::String errorText;
+    juce::String lastTaskMessage;
+    juce::CriticalSection lastTaskMessageLock;
+
+    void setLastTaskMessage (const juce::String&);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditRenderJob)
+};
+
+} // namespace fervaline_engine
