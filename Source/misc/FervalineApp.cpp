@@ -17,9 +17,7 @@
 #include "../ui/FervalineLookAndFeel.h"
 #include "../ui/LookAndFeelInstances.h"
 #include "../ui/PopupHelp.h"
-#include "../ui/StandardDialogueBoxSelectableClass.h"
-#include "../ui/edit/DummyRecordingTrackItemSelectableClass.h"
-#include "../ui/settings/SettingsPanel.h"
+#include "../ui/propertypanels/PropertyPanelClasses.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
@@ -207,9 +205,7 @@ void FervalineApp::startUp (const juce::String& commandLine)
     SelectableUpdateTimer::getInstance();
 
     selectableClasses = std::make_unique<SelectableClass::Registrations>();
-    StandardDialogueBoxSelectableClass::registerWith (*selectableClasses);
-    DummyRecordingTrackItemSelectableClass::registerWith (*selectableClasses);
-    SettingsPanel::registerSelectableClasses (*selectableClasses);
+    registerPropertyPanelClasses (*selectableClasses);
 
     // Copying fills the clipboard only once it has installed itself.
     Clipboard::getInstance();
