@@ -56,7 +56,15 @@ namespace
             return set;
         }
 
+        void setProperty (const SetPropertyRequest& r) override
+        {
+            // A row whose action empties the pane it sits in.
+            if (r.id == PropertyId ("First") && holderToClear != nullptr)
+                holderToClear->clearPanel();
+        }
+
         int setsMade = 0;
+        DetailComponentHolder* holderToClear = nullptr;
     };
 }
 
@@ -291,6 +299,26 @@ TEST_F (DetailComponentHolderTest, TheLockIconIsDrawnInTheLockColourOnlyWhileLoc
     EXPECT_EQ (countGlow(), 0);
     holder->setLocked (true);
     EXPECT_GT (countGlow(), 3);
+}
+
+TEST_F (DetailComponentHolderTest, ARowWhoseActionClearsThePaneLeavesItEmpty)
+{
+    Sheet sheet (1, 0);
+    show (&sheet);
+    sheetClass->holderToClear = holder.get();
+
+    auto* button = dynamic_cast<juce::Button*> (holder->getPanel()->getPropertySet().findComponent ("First")->getChildComponent (0));
+    ASSERT_NE (button, nullptr);
+    button->triggerClick();
+    EXPECT_TRUE (deliverPendingMessages());
+
+    EXPECT_EQ (holder->getPanel(), nullptr);
+    EXPECT_EQ (holder->getNumTabs(), 0);
+
+    // The pane builds again at the next change.
+    sheetClass->holderToClear = nullptr;
+    holder->refreshFromSelection();
+    EXPECT_NE (holder->getPanel(), nullptr);
 }
 
 TEST_F (DetailComponentHolderTest, EveryHolderIsListedWhileItLives)
