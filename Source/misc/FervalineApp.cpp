@@ -17,12 +17,9 @@
 #include "../ui/FervalineLookAndFeel.h"
 #include "../ui/LookAndFeelInstances.h"
 #include "../ui/PopupHelp.h"
-#include "../ui/StandardDialogueBoxSelectableClass.h"
-#include "../ui/edit/DummyRecordingTrackItemSelectableClass.h"
-#include "../ui/edit/MasterVolumeHolderSelectableClass.h"
+#include "../ui/propertypanels/PropertyPanelClasses.h"
 #include "../ui/settings/OnlineTranslationTools.h"
 #include "../ui/settings/RealtimeOption.h"
-#include "../ui/settings/SettingsPanel.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
@@ -211,10 +208,7 @@ void FervalineApp::startUp (const juce::String& commandLine)
     SelectableUpdateTimer::getInstance();
 
     selectableClasses = std::make_unique<SelectableClass::Registrations>();
-    StandardDialogueBoxSelectableClass::registerWith (*selectableClasses);
-    DummyRecordingTrackItemSelectableClass::registerWith (*selectableClasses);
-    MasterVolumeHolderSelectableClass::registerWith (*selectableClasses);
-    SettingsPanel::registerSelectableClasses (*selectableClasses);
+    registerPropertyPanelClasses (*selectableClasses);
 
     // Copying fills the clipboard only once it has installed itself.
     Clipboard::getInstance();

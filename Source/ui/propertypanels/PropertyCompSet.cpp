@@ -4,6 +4,7 @@
 #include "FilePropertyComp.h"
 #include "NumberPropertyComp.h"
 #include "StringPropertyComp.h"
+#include "TextPropertyComp.h"
 
 PropertyCompSet::PropertyCompSet (const fervaline_engine::SelectableList& s)
     : selection (s)
@@ -78,6 +79,14 @@ PropertyComp* PropertyCompSet::addButton (const PropertyId& id, const juce::Stri
     return row;
 }
 
+PropertyComp* PropertyCompSet::addButtonPropertyWithTarget (const PropertyId& id, const juce::String& tooltip, int buttonType,
+                                                            int x, int y, int w, int h, juce::Path* icon, float iconProportion)
+{
+    auto* row = new ButtonPropertyComp (id, tooltip, selection, buttonType, 0, {}, true, icon, iconProportion);
+    addComponent (row, x, y, w, h);
+    return row;
+}
+
 PropertyComp* PropertyCompSet::addButtonProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
                                                   juce::Path* icon, float iconProportion)
 {
@@ -98,6 +107,14 @@ PropertyComp* PropertyCompSet::addStringProperty (const PropertyId& id, const ju
                                                   bool multiLine, bool readOnly, float labelWidth)
 {
     auto* row = new StringPropertyComp (id, tooltip, selection, multiLine, readOnly, labelWidth);
+    addComponent (row, x, y, w, h);
+    return row;
+}
+
+PropertyComp* PropertyCompSet::addTextProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                                float labelWidth, juce::Colour textColour, float fontHeight)
+{
+    auto* row = new TextPropertyComp (id, tooltip, selection, labelWidth, textColour, fontHeight);
     addComponent (row, x, y, w, h);
     return row;
 }

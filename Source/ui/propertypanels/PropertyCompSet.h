@@ -48,6 +48,11 @@ public:
     PropertyComp* addButton (const PropertyId& id, const juce::String& tooltip, int buttonType,
                              int x, int y, int w, int h, int shortcutKey = 0, juce::ModifierKeys shortcutModifiers = {});
 
+    /** A toggle of that StandardButton type that shows the selection's state and sends its
+        new state. (Dropping an automatable parameter on it comes with automation dragging.) */
+    PropertyComp* addButtonPropertyWithTarget (const PropertyId& id, const juce::String& tooltip, int buttonType,
+                                               int x, int y, int w, int h, juce::Path* icon, float iconProportion);
+
     /** A toggle that shows the selection's state and sends its opposite; the icon (may be null)
         is owned, its size a proportion of the button's height. */
     PropertyComp* addButtonProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
@@ -69,6 +74,11 @@ public:
                                      bool wheelEnabled, double (*textToValue) (int, const juce::String&), int textToValueContext,
                                      fervaline_engine::Edit* edit, double minimum, double maximum, double interval,
                                      double skew = 1.0);
+
+    /** A labelled text shown, not edited; a font height of -1 takes the row font. A label
+        width of 0 shows no label. */
+    PropertyComp* addTextProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
+                                   float labelWidth, juce::Colour textColour, float fontHeight);
 
     /** A labelled path box with a browse button. */
     PropertyComp* addFileProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,

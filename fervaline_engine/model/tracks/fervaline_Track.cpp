@@ -716,8 +716,10 @@ void Track::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier
         if (! edit.isLoading())
             juce::MessageManager::callAsync ([] { SelectionManager::refreshAllSelectionManagers(); });
     }
-    else if (id == IDs::colour || id == IDs::expanded)
+    else if (id == IDs::colour || id == IDs::expanded
+              || id == IDs::mute || id == IDs::solo || id == IDs::soloIsolate)
     {
+        // Panels showing the switches follow them, however they were changed.
         markChanged();
     }
     else if (id == IDs::imageIdOrData)

@@ -1,0 +1,18 @@
+#include "PropertyPanelClasses.h"
+#include "TrackSelectableClass.h"
+#include "../StandardDialogueBoxSelectableClass.h"
+#include "../edit/DummyRecordingTrackItemSelectableClass.h"
+#include "../edit/MasterVolumeHolderSelectableClass.h"
+#include "../settings/SettingsPanel.h"
+
+void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrations& registrations)
+{
+    DummyRecordingTrackItemSelectableClass::registerWith (registrations);
+    MasterVolumeHolderSelectableClass::registerWith (registrations);
+
+    // Until each track kind has its own panel, one class answers for every track.
+    TrackSelectableClass::registerWith (registrations);
+
+    SettingsPanel::registerSelectableClasses (registrations);
+    StandardDialogueBoxSelectableClass::registerWith (registrations);
+}

@@ -1,0 +1,506 @@
+#include "../support/ComponentTestHelpers.h"
+#include "../support/MouseDriver.h"
+#include "../support/WindowTest.h"
+#include "support/fervaline_TestSupport.h"
+
+#include "ui/ColourScheme.h"
+#include "ui/propertypanels/ButtonComp.h"
+#include "ui/propertypanels/ButtonPropertyComp.h"
+#include "ui/propertypanels/DetailComponentHolder.h"
+#include "ui/propertypanels/HueComp.h"
+#include "ui/propertypanels/HuePropertyComp.h"
+#include "ui/propertypanels/PropertyPanelClasses.h"
+#include "ui/propertypanels/SelectedObjects.h"
+#include "ui/propertypanels/StringPropComp.h"
+#include "ui/propertypanels/StringPropertyComp.h"
+#include "ui/propertypanels/TrackSelectableClass.h"
+
+#include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/edit/fervaline_LFO.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+
+namespace fervaline_test
+{
+
+using namespace fervaline_engine;
+
+namespace
+{
+    juce::String track (const juce::String& name, const juce::String& inside = {})
+    {
+        return "<TRACK name=\"" + name + "\" mediaId=\"1234/" + name + "\">" + inside + "</TRACK>";
+    }
+
+    juce::String folder (const juce::String& name, const juce::String& inside)
+    {
+        return "<FOLDERTRACK name=\"" + name + "\" mediaId=\"1234/" + name + "\">" + inside + "</FOLDERTRACK>";
+    }
+
+    /** The Edit's audio and folder tracks (not the marker and tempo tracks every Edit has), each
+        marked with one ">" per folder above it. */
+    juce::String userTracks (const Edit& e)
+    {
+        juce::StringArray names;
+
+        for (auto* t : collectAllTracks (e))
+            if (t->isAudioOrFolderTrack())
+                names.add (juce::String::repeatedString (">", t->getTrackDepth()) + t->getName());
+
+        return names.joinIntoString (",");
+    }
+
+    template <typename RowType>
+    RowType& rowNamed (DetailComponentHolder& holder, const juce::String& name)
+    {
+        auto* panel = holder.getPanel();
+        auto* row = panel != nullptr ? panel->getPropertySet().findComponent (name) : nullptr;
+        auto* typed = dynamic_cast<RowType*> (row);
+
+        if (typed == nullptr)
+            throw std::runtime_error (("no row " + name).toStdString());
+
+        return *typed;
+    }
+}
+
+//==============================================================================
+/** The panel classes as the program registers them, an Edit, and a pane over its selection. */
+class TrackPanelTest  : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        applyColourScheme (ColourScheme());
+        registerPropertyPanelClasses (registrations);
+    }
+
+    void TearDown() override
+    {
+        holder = nullptr;
+
+        if (manager != nullptr)
+            manager->deselectAll();
+
+        manager = nullptr;
+        WindowTest::TearDown();
+    }
+
+    Edit& open (const juce::String& tracksXml)
+    {
+        auto& e = openEditFromXml ("<EDIT>" + tracksXml + "</EDIT>");
+        manager = std::make_unique<SelectionManager>();
+        manager->setEditViewState (&e.getViewState(), &e);
+        holder = std::make_unique<DetailComponentHolder> (*manager);
+        holder->setBounds (0, 0, 1000, 200);
+        services.setActiveEdit (&e);
+        return e;
+    }
+
+    Track& trackNamed (const juce::String& name) const
+    {
+        for (auto* t : collectAllTracks (*edit))
+            if (t->getName() == name)
+                return *t;
+
+        throw std::runtime_error (("no track " + name).toStdString());
+    }
+
+    void select (std::initializer_list<const char*> names)
+    {
+        manager->deselectAll();
+
+        for (auto* n : names)
+            manager->addToSelection (&trackNamed (n));
+
+        EXPECT_TRUE (deliverPendingMessages());
+    }
+
+    SelectableList selectionOf (std::initializer_list<const char*> names) const
+    {
+        SelectableList list;
+
+        for (auto* n : names)
+            list.add (&trackNamed (n));
+
+        return list;
+    }
+
+    TrackSelectableClass& trackClass() const
+    {
+        auto* c = dynamic_cast<TrackSelectableClass*> (SelectableClass::findClassFor (&trackNamed (collectAllTracks (*edit)[0]->getName())));
+        EXPECT_NE (c, nullptr);
+        return *c;
+    }
+
+    void set (const SelectableList& selection, const PropertyId& id, const juce::var& value, bool withContext = true)
+    {
+        SetPropertyRequest r { selection, id, value, {} };
+
+        if (withContext)
+            r.context = { edit.get(), &edit->getViewState() };
+
+        trackClass().setProperty (r);
+    }
+
+    juce::var get (const SelectableList& selection, const PropertyId& id)
+    {
+        return trackClass().getProperty ({ selection, id, { edit.get(), &edit->getViewState() } });
+    }
+
+    /** Waits for the change in progress to close into an undo step. */
+    void closeUndoStep()
+    {
+        EXPECT_TRUE (pumpUntil ([this] { return edit->getUndoManager().getNumActionsInCurrentTransaction() == 0; }));
+    }
+
+    SelectableClass::Registrations registrations;
+    std::unique_ptr<SelectionManager> manager;
+    std::unique_ptr<DetailComponentHolder> holder;
+};
+
+//==============================================================================
+TEST_F (TrackPanelTest, SelectingATrackShowsItsRowsAndTypingANameRenamesItWithUndo)
+{
+    open (track ("Bass") + track ("Keys"));
+    select ({ "Bass" });
+
+    ASSERT_NE (holder->getPanel(), nullptr);
+    EXPECT_EQ (holder->getTabButton (0)->getName(), trackNamed ("Bass").getDescription());
+
+    auto& box = rowNamed<StringPropertyComp> (*holder, "Name").getTextBox();
+    EXPECT_EQ (box.getText(), "Bass");
+
+    box.selectAll();
+    typeText (box, "Drums");
+    ASSERT_EQ (box.getText(), "Drums");
+    pressKey (box, juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (deliverPendingMessages());
+    EXPECT_EQ (collectAllTracks (*edit).indexOf (&trackNamed ("Drums")), collectAllTracks (*edit).indexOf (&trackNamed ("Keys")) - 1);
+    closeUndoStep();
+
+    // Mute through its toggle row (a switch: the engine keeps it out of undo).
+    auto& mute = rowNamed<ButtonPropertyComp> (*holder, "Mute/Unmute").getButton();
+    MouseDriver (mute, &services).click (mute.getLocalBounds().getCentre().toFloat());
+    EXPECT_TRUE (trackNamed ("Drums").isMuted (false));
+    EXPECT_FALSE (trackNamed ("Keys").isMuted (false));
+
+    // The rows follow the model: undoing the rename shows the old name again.
+    edit->getUndoManager().undo();
+    EXPECT_EQ (trackNamed ("Bass").getName(), "Bass");
+    EXPECT_TRUE (deliverPendingMessages());
+    EXPECT_EQ (rowNamed<StringPropertyComp> (*holder, "Name").getTextBox().getText(), "Bass");
+    EXPECT_TRUE (rowNamed<ButtonPropertyComp> (*holder, "Mute/Unmute").getButton().getToggleState());
+
+    // A change made behind the pane's back shows too.
+    trackNamed ("Bass").setMute (false);
+    EXPECT_TRUE (deliverPendingMessages());
+    EXPECT_FALSE (rowNamed<ButtonPropertyComp> (*holder, "Mute/Unmute").getButton().getToggleState());
+}
+
+TEST_F (TrackPanelTest, RowsAndTooltipsFollowTheSelection)
+{
+    open (track ("A") + track ("B") + folder ("F", track ("C")));
+
+    struct Case
+    {
+        std::initializer_list<const char*> selection;
+        const char* nameTooltip;
+        bool showsTags;
+    };
+
+    const Case cases[] =
+    {
+        { { "A" },        "Name of the track",              true },
+        { { "A", "B" },   "Rename all the selected tracks", true },
+        { { "A", "F" },   "Rename all the selected tracks", false },    // the types differ
+        { { "F" },        "Name of the track",              false },    // no audio track
+    };
+
+    for (auto& c : cases)
+    {
+        select (c.selection);
+        const auto shown = juce::StringArray (c.selection.begin(), (int) c.selection.size()).joinIntoString (",");
+        SCOPED_TRACE (shown);
+
+        auto& set = holder->getPanel()->getPropertySet();
+        EXPECT_EQ (set.findComponent ("Name")->getTooltip(), c.nameTooltip);
+        EXPECT_EQ (set.findComponent ("Tags") != nullptr, c.showsTags);
+        EXPECT_EQ (set.findComponent ("Delete")->getTooltip(),
+                   c.selection.size() == 1 ? "Delete this track" : "Delete all the selected tracks");
+    }
+}
+
+TEST_F (TrackPanelTest, SettersActOnEverySelectedTrackAndRefuseWhatTheyCannotUse)
+{
+    auto& e = open (track ("A") + track ("B") + track ("C"));
+    const auto ab = selectionOf ({ "A", "B" });
+    auto& c = trackNamed ("C");
+    const auto cColour = c.getColour();
+
+    set (ab, "Colour", "ff00ff00");
+    EXPECT_EQ (trackNamed ("A").getColour(), juce::Colour (0xff00ff00));
+    EXPECT_EQ (trackNamed ("B").getColour(), juce::Colour (0xff00ff00));
+    EXPECT_EQ (c.getColour(), cColour);
+    EXPECT_EQ (get (ab, "Colour").toString(), "ff00ff00");
+
+    // Texts that are not a whole ARGB value change nothing.
+    for (auto* bad : { "", "ff00ff", "ff00ff0000", "xyz00000", "red", "12abc" })
+    {
+        SCOPED_TRACE (bad);
+        set (ab, "Colour", bad);
+        EXPECT_EQ (trackNamed ("A").getColour(), juce::Colour (0xff00ff00));
+    }
+
+    set (ab, "Tags", "drums, loud things");
+    EXPECT_EQ (get (ab, "Tags").toString(), "drums, loud things");
+
+    // Track names are cut at 64 characters.
+    set (ab, "Name", juce::String::repeatedString ("x", 100));
+    EXPECT_EQ (trackNamed (juce::String::repeatedString ("x", 64)).getName().length(), 64);
+
+    // A request that carries no Edit does nothing.
+    set ({ &c }, "Name", "Lost", false);
+    EXPECT_EQ (c.getName(), "C");
+
+    // Unknown keys read as void, for tracks and for anything else.
+    EXPECT_TRUE (get ({ &c }, "Nonsense").isVoid());
+    EXPECT_TRUE (get ({ &e }, "Name").isVoid());
+}
+
+TEST_F (TrackPanelTest, TheDeleteButtonDeletesTheSelectedTracksInOneUndoStep)
+{
+    open (track ("A") + track ("B") + track ("C"));
+    select ({ "A", "C" });
+
+    auto& button = rowNamed<ButtonPropertyComp> (*holder, "Delete").getButton();
+    EXPECT_EQ (button.getName(), "Delete Track");
+    MouseDriver (button, &services).click (button.getLocalBounds().getCentre().toFloat());
+
+    EXPECT_EQ (userTracks (*edit), "B");
+    closeUndoStep();
+
+    // The pane lost its objects with them.
+    EXPECT_TRUE (deliverPendingMessages());
+    EXPECT_EQ (holder->getPanel(), nullptr);
+
+    edit->getUndoManager().undo();
+    EXPECT_EQ (userTracks (*edit), "A,B,C");
+}
+
+TEST_F (TrackPanelTest, DeletingAFolderWithItsChildDeletesEachOnceAndKeepsMarkerTracks)
+{
+    open ("<MARKERTRACK name=\"Markers\" mediaId=\"1234/9\"/>" + folder ("F", track ("C")) + track ("D"));
+
+    trackClass().deleteSelected (selectionOf ({ "F", "C", "Markers" }), false);
+
+    juce::StringArray left;
+
+    for (auto* t : collectAllTracks (*edit))
+        left.add (t->getName());
+
+    EXPECT_EQ (userTracks (*edit), "D");
+    EXPECT_TRUE (left.contains ("Markers"));
+}
+
+TEST_F (TrackPanelTest, DeletingATrackWhoseLfoDrivesAnotherTracksParameterAsksFirst)
+{
+    open (track ("A") + track ("B"));
+    auto& a = trackNamed ("A");
+    auto& b = trackNamed ("B");
+    auto* lfo = a.addNewLFO (0, nullptr);
+    b.addNewLFO (0, nullptr);
+    juce::Array<AutomatableParameter*> params;
+    b.getAllAutomatableParams (params);
+    ASSERT_NE (lfo, nullptr);
+    ASSERT_FALSE (params.isEmpty());
+    params.getFirst()->setLFOSource (lfo);
+
+    services.clearShownItems();
+    services.addAnswer (0);   // Cancel
+    trackClass().deleteSelected ({ &a }, false);
+    EXPECT_EQ (userTracks (*edit), "A,B");
+
+    auto shown = services.getShownItems();
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].title, "Delete Tracks?");
+
+    // Control: deleting both asks nothing, since no parameter outside them is left without its LFO.
+    services.clearShownItems();
+    trackClass().deleteSelected ({ &a, &b }, false);
+    EXPECT_TRUE (services.getShownItems().empty());
+    EXPECT_EQ (userTracks (*edit), "");
+}
+
+TEST_F (TrackPanelTest, KeyboardMovesTheSelectionAmongTheShownTracks)
+{
+    open (track ("T1") + track ("T2") + track ("T3") + track ("T4") + track ("T5") + track ("T6") + folder ("F", track ("Child")));
+
+    struct Case
+    {
+        std::initializer_list<const char*> from;
+        int direction;
+        bool add;
+        const char* expected;
+    };
+
+    const Case cases[] =
+    {
+        { { "T2", "T5" },   1, false, "T6" },
+        { { "T2", "T5" },   0, false, "T1" },
+        { { "T1" },         0, false, "above T1" },    // the marker track above it
+        { { "Child" },      2, false, "F" },
+        { { "T3" },         2, false, "" },            // no parent: cleared
+        { { "F" },          3, false, "Child" },
+        { { "T4" },         4, false, "T1" },
+        { { "T3" },         4, true,  "T3,T2,T1" },
+        { { "T5" },         5, true,  "T5,T6,F,Child" },
+        { { "T2" },         6, false, "T2,T1,T3,T4,T5,T6,F,Child" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.direction) + " from " + juce::StringArray (c.from.begin(), (int) c.from.size()).joinIntoString (","));
+        select (c.from);
+        manager->selectOtherObjects (c.direction, c.add);
+
+        juce::StringArray selected;
+
+        for (auto* s : manager->getSelectedObjects())
+            if (auto* t = dynamic_cast<Track*> (s))
+                selected.add (t->getName());
+
+        juce::String expected (c.expected);
+
+        if (expected == "above T1")
+        {
+            const auto all = collectAllTracks (*edit);
+            expected = all[all.indexOf (&trackNamed ("T1")) - 1]->getName();
+        }
+
+        EXPECT_EQ (selected.joinIntoString (","), expected);
+    }
+}
+
+TEST_F (TrackPanelTest, CopyingAFolderWithItsChildGivesOneTrackTree)
+{
+    open (folder ("F", track ("C")) + track ("D"));
+
+    SelectableClass::AddClipboardEntryParams p;
+    p.items = selectionOf ({ "F", "C" });
+    p.edit = edit.get();
+    trackClass().addClipboardEntriesFor (p);
+
+    ASSERT_EQ (p.list.size(), 1);
+    auto& trackSet = *p.list.getFirst();
+    EXPECT_EQ (trackSet.getTagName(), "TRACKSET");
+    EXPECT_EQ (trackSet.getStringAttribute ("name"), "1 Track");
+    ASSERT_EQ (trackSet.getNumChildElements(), 1);
+    EXPECT_EQ (trackSet.getChildElement (0)->getTagName(), "FOLDERTRACK");
+
+    // An independent reader finds the Edit file's own track trees in it.
+    auto file = appDataFolder.getChildFile ("trackset.xml");
+    ASSERT_TRUE (file.replaceWithText (trackSet.toString()));
+    int exitCode = -1;
+    const auto out = runProgram ({ "python3", "-c",
+                                   "import sys, xml.etree.ElementTree as E\n"
+                                   "r = E.parse(sys.argv[1]).getroot()\n"
+                                   "print(r.tag, r.get('name'), [(c.tag, c.get('name'), [g.get('name') for g in c if g.tag == 'TRACK']) for c in r])",
+                                   file.getFullPathName() }, exitCode);
+    EXPECT_EQ (exitCode, 0) << out;
+    EXPECT_EQ (out.trim(), "TRACKSET 1 Track [('FOLDERTRACK', 'F', ['C'])]");
+
+    // Nothing selected in the Edit: no entry.
+    SelectableClass::AddClipboardEntryParams none;
+    none.edit = edit.get();
+    trackClass().addClipboardEntriesFor (none);
+    EXPECT_EQ (none.list.size(), 0);
+}
+
+TEST_F (TrackPanelTest, CreateFolderContainingMovesOnlyTheOutermostTracksInOrder)
+{
+    open (track ("A") + folder ("F", track ("C")) + track ("D"));
+
+    set (selectionOf ({ "F", "C", "D" }), "Create Folder Containing", "Create Folder Containing");
+
+    auto tree = juce::StringArray::fromTokens (userTracks (*edit), ",", {});
+
+    // The new folder stands where F stood and holds F (with C inside) and D, in that order.
+    ASSERT_EQ (tree.size(), 5);
+    EXPECT_EQ (tree[0], "A");
+    EXPECT_NE (tree[1], "F");
+    EXPECT_EQ (tree[2], ">F");
+    EXPECT_EQ (tree[3], ">>C");
+    EXPECT_EQ (tree[4], ">D");
+}
+
+TEST_F (TrackPanelTest, SelectionRoutinesKeepOrderAndDropRepeats)
+{
+    open (track ("A") + folder ("F", track ("C")));
+    auto& a = trackNamed ("A");
+    auto& f = trackNamed ("F");
+    auto& c = trackNamed ("C");
+
+    const SelectableList selection { &f, nullptr, &a, &f, edit.get(), &c };
+
+    EXPECT_EQ (getSelectedTracks (selection), (juce::Array<Track*> { &f, &a, &c }));
+    EXPECT_EQ (getSelectedAudioTracks (selection).size(), 2);
+    EXPECT_TRUE (isAnySelectedAudioTrack (selection));
+    EXPECT_FALSE (isAnySelectedAudioTrack ({ &f, edit.get() }));
+    EXPECT_EQ (getFirstSelectedObjectAs<FolderTrack> (selection), &f);
+    EXPECT_EQ (getFirstSelectedObjectAs<AudioTrack> (selection), nullptr);     // only the first counts
+    EXPECT_EQ (getFirstSelectedObjectAs<AudioTrack> ({}), nullptr);
+}
+
+TEST_F (TrackPanelTest, TheRegistryAnswersInItsOrder)
+{
+    open (track ("A"));
+
+    EXPECT_EQ (SelectableClass::findClassFor (nullptr), nullptr);
+    EXPECT_NE (dynamic_cast<TrackSelectableClass*> (SelectableClass::findClassFor (&trackNamed ("A"))), nullptr);
+
+    // An Edit has no panel class yet.
+    EXPECT_EQ (SelectableClass::findClassFor (edit.get()), nullptr);
+
+    // Tracks come after edit-window items and before the settings pages and dialogs: the
+    // registrations made here are the last ones of the list, the track's among them.
+    auto& all = SelectableClass::getClassInstances();
+    int trackEntry = -1;
+
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i]->getClassForObject (&trackNamed ("A")) != nullptr && trackEntry < 0)
+            trackEntry = i;
+
+    ASSERT_GE (trackEntry, 1);
+    EXPECT_LT (trackEntry, all.size() - 2);
+}
+
+TEST_F (TrackPanelTest, SummariesCountWhatThePartsSay)
+{
+    open (track ("A") + track ("B") + track ("C") + folder ("F", track ("D")));
+    auto tracks = getSelectedAudioTracks (selectionOf ({ "A", "B", "C" }));
+    auto abc = selectionOf ({ "A", "B", "C" });
+
+    tracks[0]->setFrozen (true, Track::individualFreeze);
+    EXPECT_EQ (get (abc, "Freeze Track").toString(), "Freeze Tracks<p>");
+
+    tracks[1]->setFrozen (true, Track::individualFreeze);
+    EXPECT_EQ (get (abc, "Freeze Track").toString(), "Unfreeze Tracks");
+    EXPECT_EQ (get (selectionOf ({ "A" }), "Freeze Track").toString(), "Unfreeze Track");
+
+    // Audio tracks inside a selected folder count; the folder itself does not.
+    EXPECT_EQ (TrackSelectableClass::getSelectedAudioTracksWithSubTracks (selectionOf ({ "F", "A" })).size(), 2);
+
+    EXPECT_EQ (get (abc, "Render Track<p>").toString(), "Render Tracks<p>");
+    EXPECT_EQ (get (selectionOf ({ "A" }), "Render Track<p>").toString(), "Render Track<p>");
+    EXPECT_EQ (TrackSelectableClass::getSharedCompGroup (abc), -1);
+    tracks[2]->state.setProperty (IDs::compGroup, 1, nullptr);
+    EXPECT_EQ (TrackSelectableClass::getSharedCompGroup (abc), -2);
+    EXPECT_EQ (get (abc, "Comp Group").toString(), "<Multiple Groups>");
+}
+
+} // namespace fervaline_test
