@@ -33,6 +33,7 @@ namespace
 
     bool isRed (Rgb c)      { return c.r > 200 && c.g < 120 && c.b < 120; }
     bool isReddish (Rgb c)  { return c.r > c.g + 80 && c.r > c.b + 80; }
+    bool isGreen (Rgb c)    { return c.g > 170 && c.r < 120; }
 }
 
 //==============================================================================
@@ -99,18 +100,33 @@ TEST (TrackHeaderEndToEnd, AClickOnATracksMuteButtonLightsItAndASecondPutsItOut)
 
     // The track rows: the buttons sit at the right end of each row, an unlit "M" in red; the
     // first track's is the topmost red at the right (clips lie further left, in the lanes).
+    // The Edit's rows are too low for them at first: a double click on the first drum track's
+    // header makes its row tall (given again when a loaded server parts the two clicks). The
+    // green "S" is the only green there (the selected row's outline is red too).
     const juce::Rectangle<int> rows (900, 60, 300, 240);
-    juce::Rectangle<int> red;
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    juce::Rectangle<int> s;
+    auto buttonsShow = [&]
     {
-        red = findPixels (run.readPixels (rows + window.getPosition()), rows, isRed);
-        return ! red.isEmpty();
-    }, 30000)) << "no mute button shows";
-    run.takeScreenshot ("track-header-1-loaded");
+        s = findPixels (run.readPixels (rows + window.getPosition()), rows, isGreen);
+        return ! s.isEmpty();
+    };
 
-    const juce::Rectangle<int> firstButton (red.getRight() - 28, red.getY(), 28, 16);
-    auto m = findPixels (run.readPixels (firstButton + window.getPosition()), firstButton, isRed);
-    ASSERT_FALSE (m.isEmpty());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at ({ 1101, 645 })) != projectsRow; }, 30000))
+        << "the Edit did not load into its window";
+    run.takeScreenshot ("track-header-1-loaded");
+    EXPECT_FALSE (buttonsShow()) << "the control: rows this low show no buttons";
+    const bool shown = fervaline_test::pumpUntil ([&]
+    {
+        click ({ 450, 99 }, 2);
+        return fervaline_test::pumpUntil (buttonsShow, 5000);
+    }, 30000);
+    run.takeScreenshot ("track-header-2-tall");
+    ASSERT_TRUE (shown) << "no mute button shows";
+
+    // The "M" is the red straight above the "S".
+    const juce::Rectangle<int> above (s.getX() - 4, s.getY() - 26, s.getWidth() + 8, 24);
+    auto m = findPixels (run.readPixels (above + window.getPosition()), above, isRed);
+    ASSERT_FALSE (m.isEmpty()) << "no red M above the S";
     const auto beside = m.getCentre().translated (m.getWidth() / 2 + 2, 0);   // in the shape, right of the "M"
     ASSERT_FALSE (isReddish (parse (run.readPixel (at (beside))))) << "the control: unlit, the shape is not red";
 
@@ -119,7 +135,7 @@ TEST (TrackHeaderEndToEnd, AClickOnATracksMuteButtonLightsItAndASecondPutsItOut)
         click (m.getCentre(), 1);
         return fervaline_test::pumpUntil ([&] { return isReddish (parse (run.readPixel (at (beside)))); }, 3000);
     }, 20000)) << "the mute shape does not light";
-    run.takeScreenshot ("track-header-2-muted");
+    run.takeScreenshot ("track-header-3-muted");
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
