@@ -14,7 +14,7 @@
 using namespace fervaline_engine;
 
 MuteSoloComponent::MuteSoloComponent (Track& t)
-    : StandardFilterDrawComponent (light), track (&t)
+    : track (&t)
 {
 
     addParameter (TRANS ("Mute"), 1100);

@@ -3,7 +3,6 @@
 #include "MuteSoloDisplayState.h"
 #include "MuteSoloFlasher.h"
 #include "../MidiLearnOverlay.h"
-#include "../plugins/StandardFilterDrawComponent.h"
 
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 
@@ -19,8 +18,11 @@
 
     MIDI learn: "Mute" 1100 and "Solo" 1200. The track row owns it; the track must outlive it.
     Message thread only.
+
+    A plain component: it draws all of itself, and is never drawn highlighted as a plug-in block
+    would be.
 */
-class MuteSoloComponent  : public StandardFilterDrawComponent,
+class MuteSoloComponent  : public juce::Component,
                            public juce::TooltipClient,
                            public MidiLearnOverlay,
                            public MuteSoloFlasher
