@@ -304,7 +304,7 @@ namespace
             }
             else
             {
-                menu.addItem (i.itemID, i.text, i.isEnabled);
+                menu.addItem (i.itemID, i.text, i.isEnabled, i.isTicked);
             }
         }
     }

@@ -2,6 +2,19 @@
 #include "ColourVariables.h"
 
 #include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+
+juce::String MidiLearnOverlay::getTrackPrefix (const fervaline_engine::Track& t)
+{
+    auto* audioTrack = dynamic_cast<const fervaline_engine::AudioTrack*> (&t);
+    auto number = audioTrack != nullptr ? audioTrack->getAudioTrackNumber() : t.getIndexInEditTrackList() + 1;
+    return TRANS ("Track") + " #" + juce::String (number) + ": ";
+}
+
+bool MidiLearnOverlay::isAssignable()
+{
+    return fervaline_engine::MidiLearn::getInstance()->isActive() && ! getEntries().isEmpty();
+}
 
 void MidiLearnOverlay::setSingleAssignment (fervaline_engine::CustomControlSurface::ActionID newAction,
                                             const juce::String& name)

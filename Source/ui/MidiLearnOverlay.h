@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fervaline_engine/control_surfaces/fervaline_CustomControlSurface.h>
+#include <fervaline_engine/model/automation/fervaline_MidiAssignable.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,14 +11,28 @@
     a MIDI message is bound to when the user assigns one in MIDI-learn mode, and the label drawn
     over the control meanwhile.
 
-    The least the transport needs: one assignment per control, its name shown while learning.
-    Message thread only.
+    It is the control's MidiAssignable too: the learnable actions of a control that stands for
+    several (a track's mute and solo: "Mute" 1100, "Solo" 1200) are its parameters, named after
+    the control's track (getTrackPrefix).
+
+    The least the transport and the track headers need: one assignment per control, its name
+    shown while learning, the learnable list. Message thread only.
 */
-class MidiLearnOverlay
+class MidiLearnOverlay  : public fervaline_engine::MidiAssignable
 {
 public:
     MidiLearnOverlay() = default;
-    virtual ~MidiLearnOverlay() = default;
+    ~MidiLearnOverlay() override = default;
+
+    /** "Track #n: ", translated, n the audio track's number (else its place in the Edit's
+        track list, from 1): what a track control's learn name begins with. */
+    static juce::String getTrackPrefix (const fervaline_engine::Track&);
+
+    /** True while MIDI learn is on and the control has learnable actions. */
+    bool isAssignable() override;
+
+    /** The assignment's name; controls of a track give their own. */
+    juce::String getAssignableName() override       { return actionName; }
 
     /** Makes the action the control's only assignment; an empty name takes the action's name
         from the custom surface's action list. */

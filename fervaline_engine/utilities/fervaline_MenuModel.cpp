@@ -3,12 +3,13 @@
 namespace fervaline_engine
 {
 
-void MenuModel::addItem (int itemID, const juce::String& text, bool isEnabled)
+void MenuModel::addItem (int itemID, const juce::String& text, bool isEnabled, bool isTicked)
 {
     Item i;
     i.text = text;
     i.itemID = itemID;
     i.isEnabled = isEnabled;
+    i.isTicked = isTicked;
     items.push_back (std::move (i));
 }
 
@@ -123,7 +124,7 @@ juce::String MenuModel::describe() const
                     s << "  " << line << "\n";
         }
         else
-            s << i.text << " [" << i.itemID << "]" << (i.isEnabled ? "" : " (disabled)") << "\n";
+            s << i.text << " [" << i.itemID << "]" << (i.isEnabled ? "" : " (disabled)") << (i.isTicked ? " (ticked)" : "") << "\n";
     }
 
     return s;

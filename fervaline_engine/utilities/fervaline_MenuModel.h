@@ -25,6 +25,7 @@ public:
         juce::String text;
         int itemID = 0;                 // 0 for separators and sub-menu entries
         bool isEnabled = true;
+        bool isTicked = false;
         bool isSeparator = false;
         bool isSubMenu = false;
         std::vector<Item> subMenu;      // the entries of a sub-menu entry
@@ -32,7 +33,7 @@ public:
 
     //==============================================================================
     /** Adds an item; ids must be non-zero to be chosen. */
-    void addItem (int itemID, const juce::String& text, bool isEnabled = true);
+    void addItem (int itemID, const juce::String& text, bool isEnabled = true, bool isTicked = false);
 
     void addSeparator();
 

@@ -167,6 +167,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   simplifyAfterRecording,          "simplifyAfterRecording",           true) \
     X (user,   resetCursorOnStop,               "resetCursorOnStop",                false) \
     X (user,   safeRecord,                      "safeRecord",                       false) \
+    X (user,   soloBehavior,                    "soloBehavior",                     0)               /* 0: a plain click on solo toggles, Shift/Ctrl solos alone; else the other way */ \
     X (user,   retrospectiveRecord,             "retrospectiveRecord",              30) \
     X (user,   sendControllerOffMessages,       "sendControllerOffMessages",        true) \
     X (user,   meterDecaySpeed,                 "meterDecaySpeed",                  0)               /* 0: the meter's own */ \

@@ -1,10 +1,16 @@
 #include "TrackComponent.h"
+#include "AutomationReadout.h"
+#include "DragDestinationIndicator.h"
 #include "DraggedTracks.h"
 #include "EditDrawing.h"
+#include "FrozenTrackCover.h"
 #include "GhostTrackContainer.h"
 #include "MidiPopoutKeyboard.h"
+#include "MuteSoloComponent.h"
+#include "PlusButton.h"
 #include "RenameItemCallback.h"
 #include "StripWindow.h"
+#include "TrackCompEditor.h"
 #include "TrackComponentHolder.h"
 #include "TrackItemHolder.h"
 #include "../ColourVariables.h"
@@ -27,9 +33,31 @@ using namespace fervaline_engine;
 TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm)
     : track (&t), viewState (v), selectionManager (sm)
 {
+    frozenCover = std::make_unique<FrozenTrackCover>();
+    frozenCover->setAlwaysOnTop (true);
+    addChildComponent (*frozenCover);
+
     lane = std::make_unique<TrackItemHolder> (viewState, track.get(), &selectionManager);
     addAndMakeVisible (*lane);
     lane->setInterceptsMouseClicks (true, true);
+
+    if (isAudioTrack() || dynamic_cast<FolderTrack*> (track.get()) != nullptr)
+    {
+        muteSolo = std::make_unique<MuteSoloComponent> (*track);
+        addChildComponent (*muteSolo);
+    }
+
+    if (dynamic_cast<FolderTrack*> (track.get()) != nullptr)
+    {
+        plusButton = std::make_unique<PlusButton> (*track);
+        addAndMakeVisible (*plusButton);
+    }
+
+    if (dynamic_cast<AutomationTrack*> (track.get()) != nullptr)
+    {
+        automationReadout = std::make_unique<AutomationReadout> (*track);
+        addAndMakeVisible (*automationReadout);
+    }
 
     depth = computeDepth();
     shownName = track->getName();
@@ -39,6 +67,9 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
 
 TrackComponent::~TrackComponent()
 {
+    dragIndicator = nullptr;
+    compEditor = nullptr;
+    automationReadout = nullptr;
     selectionManager.removeChangeListener (this);
 
     if (shiftAnchorIndex >= 0 && shiftAnchorIndex == track->getIndexInEditTrackList())
@@ -99,10 +130,19 @@ void TrackComponent::updateClipPositions (bool full)
     lane->setVisibleRange (viewState.viewLeft.get(), viewState.viewRight.get());
     lane->updateClipPositions (false);
 
+    if (compEditor != nullptr)
+        compEditor->setVisibleRange (viewState.viewLeft.get(), viewState.viewRight.get(), false);
+
     if (full && isAudioTrack())
         resized();
 
     updateMidiPopupPosition();
+}
+
+void TrackComponent::refreshMuteSolo()
+{
+    if (muteSolo != nullptr)
+        muteSolo->updateMuteSoloState();
 }
 
 void TrackComponent::refreshInputDisplays()
@@ -164,7 +204,13 @@ void TrackComponent::layoutInputArea (int headerWidth, bool)
     auto header = juce::Rectangle<int> (0, 0, headerWidth, getHeight()).withTrimmedLeft (depth * 10);
 
     if (dynamic_cast<FolderTrack*> (track.get()) != nullptr)
-        header.removeFromLeft (16);
+    {
+        auto column = header.removeFromLeft (16);
+
+        if (plusButton != nullptr)
+            plusButton->setBounds (column.withHeight (juce::jmin (column.getHeight(), 24))
+                                         .withSizeKeepingCentre (11, 11));
+    }
 
     auto fontHeight = juce::jmin (16.0f, 0.8f * (float) header.getHeight());
 
@@ -209,14 +255,48 @@ void TrackComponent::resized()
     layoutInputArea (L, viewState.inputsVisible.get());
 
     const bool showPlugins = H >= 13 && ! track->isFrozen (Track::groupFreeze);
-
-    if (showPlugins && P > 3)
-        pluginAreaHeight = juce::jmin (H - 1, 60);
+    layoutPluginArea (R, P, showPlugins && P > 3);
 
     lane->setBounds (L, 0, juce::jmax (0, R - L), H);
+    frozenCover->setBounds (L, 0, isAudioTrack() ? lane->getWidth() : juce::jmax (0, getWidth() - L), H);
+    frozenCover->setVisible (track->isFrozen (Track::anyFreeze));
     updateGhostTracks();
+    updateCompEditor();
     updateMidiPopupPosition();
     repaint();
+}
+
+void TrackComponent::layoutPluginArea (int R, int P, bool showPlugins)
+{
+    const auto H = getHeight();
+
+    if (automationReadout != nullptr)
+    {
+        automationReadout->setBounds (getWidth() - juce::jmax (0, P - 3), 0, juce::jmax (0, P - 3), H);
+        automationReadout->setParameter (track->getCurrentAutomationParameter());
+    }
+
+    pluginAreaHeight = juce::jmin (H - 1, 60);
+    pluginAreaY = (H - pluginAreaHeight) / 2;
+
+    if (! showPlugins)
+    {
+        pluginAreaHeight = 0;
+
+        if (muteSolo != nullptr)
+            muteSolo->setVisible (false);
+
+        return;
+    }
+
+    // Plug-in blocks and connectors are the chain's own pieces; mute and solo take the right end.
+    juce::Rectangle<int> area (R + 3, pluginAreaY, P - 3, pluginAreaHeight);
+
+    if (muteSolo != nullptr)
+    {
+        muteSolo->setBounds (area.removeFromRight (30));
+        muteSolo->setVisible (P >= 4);
+    }
 }
 
 void TrackComponent::updateGhostTracks()
@@ -245,6 +325,26 @@ void TrackComponent::updateGhostTracks()
         ghostTrackContainer->setGhostTracks (clipTracks);
 
     ghostTrackContainer->setBounds (lane->getBounds());
+}
+
+void TrackComponent::updateCompEditor()
+{
+    auto comp = track->edit.getTrackCompManager().getTrackCompForTrack (track.get());
+
+    if (comp == nullptr)
+    {
+        compEditor = nullptr;
+        return;
+    }
+
+    if (compEditor == nullptr || &compEditor->getComp() != comp.get())
+    {
+        compEditor = std::make_unique<CompEditor> (*track, *comp);
+        addAndMakeVisible (*compEditor);
+    }
+
+    compEditor->setBounds (lane->getBounds());
+    compEditor->setVisibleRange (viewState.viewLeft.get(), viewState.viewRight.get(), false);
 }
 
 void TrackComponent::moved()
@@ -475,6 +575,12 @@ void TrackComponent::itemDragEnter (const SourceDetails& details)
 
 void TrackComponent::itemDragMove (const SourceDetails& details)
 {
+    if (dragIndicator == nullptr && getParentComponent() != nullptr)
+        dragIndicator = std::make_unique<DragDestinationIndicator> (*this);
+
+    if (dragIndicator != nullptr)
+        dragIndicator->update (details);
+
     auto* window = StripWindow::findFor (this);
 
     if (window == nullptr)
@@ -489,6 +595,20 @@ void TrackComponent::itemDragMove (const SourceDetails& details)
         viewState.scrollTracksVertically (y - h + 10, window->getTrackStack().getHeight());
 
     juce::Desktop::getInstance().beginDragAutoRepeat (50);
+}
+
+void TrackComponent::itemDragExit (const SourceDetails&)
+{
+    dragIndicator = nullptr;
+}
+
+void TrackComponent::itemDropped (const SourceDetails& details)
+{
+    auto indicator = std::move (dragIndicator);
+    auto* dragged = dynamic_cast<DraggedTracks*> (details.description.getDynamicObject());
+
+    if (indicator != nullptr && dragged != nullptr && indicator->isVisible())
+        indicator->apply (dragged->tracks);
 }
 
 //==============================================================================

@@ -11,6 +11,8 @@ namespace fervaline_engine
 }
 
 class MidiPopoutKeyboard;
+class MuteSoloComponent;
+class PlusButton;
 class TrackComponentHolder;
 class TrackItemHolder;
 
@@ -36,8 +38,25 @@ public:
 
     fervaline_engine::Track& getTrack() const noexcept          { return *track; }
     TrackItemHolder& getLane() const noexcept                   { return *lane; }
+    fervaline_engine::SelectionManager& getSelectionManager() const noexcept  { return selectionManager; }
 
     class GhostTrackContainer;
+    class DragDestinationIndicator;
+    class CompEditor;
+    class FrozenTrackCover;
+    class AutomationReadout;
+
+    /** The cover over a frozen track's lane (hidden while the track is not frozen). */
+    FrozenTrackCover& getFrozenTrackCover() const noexcept      { return *frozenCover; }
+
+    /** The value readout of an automation track, else null. */
+    AutomationReadout* getAutomationReadout() const noexcept    { return automationReadout.get(); }
+
+    /** The comp editor over the lane while the track is in a comp group, else null. */
+    CompEditor* getCompEditor() const noexcept                  { return compEditor.get(); }
+
+    /** Makes, moves or removes the comp editor as the track's comp group says. */
+    void updateCompEditor();
 
     /** The layer of the track's ghost tracks over the lane, or null while it has none. */
     GhostTrackContainer* getGhostTrackContainer() const noexcept    { return ghostTrackContainer.get(); }
@@ -49,11 +68,20 @@ public:
     void refreshHeader();
     void trackChanged();
     void updateClipPositions (bool full);
-    void refreshMuteSolo()                                      {}
+    void refreshMuteSolo();
     void refreshInputDisplays();
     void refreshCurveEditor()                                   {}
     juce::Component* getInputComponent (int index) const;
     void showRenameEditor();
+
+    /** The mute and solo buttons (audio and folder tracks), or null. */
+    MuteSoloComponent* getMuteSoloComponent() const noexcept    { return muteSolo.get(); }
+
+    /** The box that shows or hides a folder's sub-tracks, or null. */
+    PlusButton* getPlusButton() const noexcept                  { return plusButton.get(); }
+
+    /** The marker of a track drag over this header, or null while none is over it. */
+    DragDestinationIndicator* getDragDestinationIndicator() const noexcept  { return dragIndicator.get(); }
 
     int getDepth() const noexcept                               { return depth; }
     juce::Rectangle<int> getNameArea() const noexcept           { return nameArea; }
@@ -115,16 +143,22 @@ public:
     bool isInterestedInDragSource (const SourceDetails&) override;
     void itemDragEnter (const SourceDetails&) override;
     void itemDragMove (const SourceDetails&) override;
-    void itemDragExit (const SourceDetails&) override           {}
-    void itemDropped (const SourceDetails&) override            {}
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
 
 private:
     //==============================================================================
     fervaline_engine::Track::Ptr track;
     fervaline_engine::EditViewState& viewState;
     fervaline_engine::SelectionManager& selectionManager;
+    std::unique_ptr<FrozenTrackCover> frozenCover;
     std::unique_ptr<TrackItemHolder> lane;
     std::unique_ptr<GhostTrackContainer> ghostTrackContainer;
+    std::unique_ptr<MuteSoloComponent> muteSolo;
+    std::unique_ptr<PlusButton> plusButton;
+    std::unique_ptr<DragDestinationIndicator> dragIndicator;
+    std::unique_ptr<CompEditor> compEditor;
+    std::unique_ptr<AutomationReadout> automationReadout;
     juce::Component::SafePointer<MidiPopoutKeyboard> popoutKeyboard;
     int pluginAreaY = 0, pluginAreaHeight = 0;
     bool mouseOverHeader = false;
@@ -138,6 +172,7 @@ private:
 
     TrackComponentHolder* findTrackStack() const;
     void layoutInputArea (int headerWidth, bool showInputs);
+    void layoutPluginArea (int clipAreaRight, int pluginAreaWidth, bool showPlugins);
     void userPressedMouse (const juce::MouseEvent&);
     void selectedStateChanged (bool isNowSelected);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

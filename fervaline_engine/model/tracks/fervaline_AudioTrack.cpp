@@ -1,4 +1,5 @@
 #include "fervaline_AudioTrack.h"
+#include "fervaline_MuteSoloStateFlags.h"
 #include "fervaline_FolderTrack.h"
 #include "fervaline_TrackOutput.h"
 #include "../edit/fervaline_Edit.h"
@@ -481,13 +482,7 @@ bool AudioTrack::shouldBeAudible (bool anyTrackSoloed) const
 
 int AudioTrack::getMuteSoloStateFlags() const
 {
-    int m = isMuted (false) ? 8 : (isMuted (true) ? 16 : 0);
-
-    if (isSolo (false))             return m | 1;
-    if (isSolo (true))              return m | 2;
-    if (! isSoloIsolate (true))     return m;
-
-    return (! isMuted (true) && edit.areAnyTracksSolo()) ? (m | 5) : (m | 4);
+    return fervaline_engine::getMuteSoloStateFlags (*this);
 }
 
 juce::Array<AudioTrack*> AudioTrack::getInputTracks() const

@@ -1,0 +1,147 @@
+#include "support/fervaline_TestSupport.h"
+#include "../support/EndToEndRunner.h"
+#include "../support/ExampleProject.h"
+
+namespace
+{
+    const juce::String projectsRow ("(38,44,61)");   // the scheme's container background
+
+    struct Rgb { int r = 0, g = 0, b = 0; };
+
+    Rgb parse (const juce::String& p)
+    {
+        auto v = juce::StringArray::fromTokens (p.removeCharacters ("()"), ",", {});
+        return v.size() == 3 ? Rgb { v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue() } : Rgb {};
+    }
+
+    // The bounds of the pixels of an area that pass a test (readPixels lists them row by row).
+    juce::Rectangle<int> findPixels (const juce::StringArray& pixels, juce::Rectangle<int> area, std::function<bool (Rgb)> test)
+    {
+        juce::Rectangle<int> found;
+
+        for (int i = 0; i < pixels.size(); ++i)
+        {
+            if (test (parse (pixels[i])))
+            {
+                juce::Rectangle<int> p (area.getX() + i % area.getWidth(), area.getY() + i / area.getWidth(), 1, 1);
+                found = found.isEmpty() ? p : found.getUnion (p);
+            }
+        }
+
+        return found;
+    }
+
+    bool isRed (Rgb c)      { return c.r > 200 && c.g < 120 && c.b < 120; }
+    bool isReddish (Rgb c)  { return c.r > c.g + 80 && c.r > c.b + 80; }
+    bool isGreen (Rgb c)    { return c.g > 170 && c.r < 120; }
+}
+
+//==============================================================================
+// The main road of a track header: the Edit's first track shows its mute and solo buttons at
+// the right end of its row, an unlit red "M" above a green "S"; a click on the "M" lights the
+// whole mute shape red and a second click puts it out.
+TEST (TrackHeaderEndToEnd, AClickOnATracksMuteButtonLightsItAndASecondPutsItOut)
+{
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    const auto editFile = fervaline_test::writeExampleProject (run.getAppDataFolder());
+    ASSERT_TRUE (editFile.existsAsFile());
+    int exitCode = -1;
+    fervaline_test::runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + run.getAppDataFolder().getFullPathName(),
+                                  fervaline_test::getHelperProgram ("fervaline_settings_writer").getFullPathName(),
+                                  "normal", "findExamples", "1" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+
+    auto started = run.start();
+    ASSERT_TRUE (started.wasOk()) << started.getErrorMessage();
+    auto id = run.waitForWindow ("Fervaline");
+    juce::Rectangle<int> window;
+    ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
+        << run.getProgramOutput();
+    window = run.setWindowSize (id, 1200, 800);
+    ASSERT_FALSE (window.isEmpty());
+
+    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+    auto click = [&] (juce::Point<int> p, int clicks)
+    {
+        auto q = at (p);
+        return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "--repeat", juce::String (clicks), "1" });
+    };
+
+    // Into the Edit as the Edit tab's own test goes: the project's row, then a double click on
+    // its Edit (given again while a loaded server drops a click).
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at ({ 400, 44 })) == projectsRow; }, 20000));
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (at ({ 277, 646 })); return p.isNotEmpty() && p != projectsRow; }, 20000));
+
+    auto editRowText = juce::Rectangle<int> (424, 38, 40, 12) + window.getPosition();
+    auto hasText = [&] (juce::Rectangle<int> r)
+    {
+        for (auto& p : run.readPixels (r))
+            if (p != projectsRow)
+                return true;
+
+        return false;
+    };
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click ({ 280, 44 }, 1);
+        run.xdotool ({ "key", "Right" });
+        click ({ 300, 64 }, 1);
+        return hasText (editRowText);
+    }, 20000)) << "the project's items do not show";
+
+    const auto tabButton = juce::Point<int> (200, 15);
+    auto hasEditTab = [&] { return run.readPixel (at (tabButton)) != run.readPixel (at ({ 500, 15 })); };
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { click ({ 500, 44 }, 2); return fervaline_test::pumpUntil (hasEditTab, 3000); }, 30000))
+        << "no Edit tab";
+
+    // The track rows: the buttons sit at the right end of each row, an unlit "M" in red; the
+    // first track's is the topmost red at the right (clips lie further left, in the lanes).
+    // The Edit's rows are too low for them at first: a double click on the first drum track's
+    // header makes its row tall (given again when a loaded server parts the two clicks). The
+    // green "S" is the only green there (the selected row's outline is red too).
+    const juce::Rectangle<int> rows (900, 60, 300, 240);
+    juce::Rectangle<int> s;
+    auto buttonsShow = [&]
+    {
+        s = findPixels (run.readPixels (rows + window.getPosition()), rows, isGreen);
+        return ! s.isEmpty();
+    };
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at ({ 1101, 645 })) != projectsRow; }, 30000))
+        << "the Edit did not load into its window";
+    run.takeScreenshot ("track-header-1-loaded");
+    EXPECT_FALSE (buttonsShow()) << "the control: rows this low show no buttons";
+    const bool shown = fervaline_test::pumpUntil ([&]
+    {
+        click ({ 450, 99 }, 2);
+        return fervaline_test::pumpUntil (buttonsShow, 5000);
+    }, 30000);
+    run.takeScreenshot ("track-header-2-tall");
+    ASSERT_TRUE (shown) << "no mute button shows";
+
+    // The "M" is the red straight above the "S".
+    const juce::Rectangle<int> above (s.getX() - 4, s.getY() - 26, s.getWidth() + 8, 24);
+    auto m = findPixels (run.readPixels (above + window.getPosition()), above, isRed);
+    ASSERT_FALSE (m.isEmpty()) << "no red M above the S";
+    const auto beside = m.getCentre().translated (m.getWidth() / 2 + 2, 0);   // in the shape, right of the "M"
+    ASSERT_FALSE (isReddish (parse (run.readPixel (at (beside))))) << "the control: unlit, the shape is not red";
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click (m.getCentre(), 1);
+        return fervaline_test::pumpUntil ([&] { return isReddish (parse (run.readPixel (at (beside)))); }, 3000);
+    }, 20000)) << "the mute shape does not light";
+    run.takeScreenshot ("track-header-3-muted");
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click (m.getCentre(), 1);
+        return fervaline_test::pumpUntil ([&] { return ! isReddish (parse (run.readPixel (at (beside)))); }, 3000);
+    }, 20000)) << "the mute shape stays lit";
+
+    EXPECT_EQ (run.quit(), 0);
+}
