@@ -56,6 +56,14 @@ namespace ActionContext
     juce::Array<fervaline_engine::Track*> getSelectedTracksInActiveEditTab();
     juce::Array<fervaline_engine::Clip*> getSelectedClipsInActiveEditTab();
 
+    /** Calls the function with the active Edit tab's view state; nothing without one. */
+    template <typename Function>
+    void withActiveEditViewState (Function&& f)
+    {
+        if (auto* vs = getActiveEditViewState())
+            f (*vs);
+    }
+
     /** Restarts the current Edit's undo-transaction timer (nothing without an Edit). */
     void restartUndoTimer();
 

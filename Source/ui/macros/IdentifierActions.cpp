@@ -34,11 +34,7 @@ namespace
     }
 
     template <typename Function>
-    void withActiveTabViewState (Function&& f)
-    {
-        if (auto* vs = ActionContext::getActiveEditViewState())
-            f (*vs);
-    }
+    void withActiveTabViewState (Function&& f)     { ActionContext::withActiveEditViewState (f); }
 
     void toggleStepClipVelocity()
     {

@@ -144,7 +144,10 @@ juce::Result MacrosManager::runScript (const juce::String& script, const juce::A
 
 juce::Result MacrosManager::runScript (const juce::String& script)
 {
-    return runScript (script, juce::ApplicationCommandTarget::InvocationInfo (0));
+    // As the object starts: "direct", key down.
+    juce::ApplicationCommandTarget::InvocationInfo direct (0);
+    direct.isKeyDown = true;
+    return runScript (script, direct);
 }
 
 bool MacrosManager::performCommand (const juce::ApplicationCommandTarget::InvocationInfo& info)

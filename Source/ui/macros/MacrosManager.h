@@ -33,7 +33,7 @@ public:
         limit fails). */
     juce::Result runScript (const juce::String& script, const juce::ApplicationCommandTarget::InvocationInfo&);
 
-    /** The same for a call not made by a command ("direct"). */
+    /** The same for a call not made by a command ("direct", key down). */
     juce::Result runScript (const juce::String& script);
 
     //==============================================================================

@@ -28,11 +28,7 @@ namespace ViewActions
 namespace
 {
     template <typename Function>
-    void withViewState (Function&& f)
-    {
-        if (auto* vs = ActionContext::getActiveEditViewState())
-            f (*vs);
-    }
+    void withViewState (Function&& f)     { ActionContext::withActiveEditViewState (f); }
 
     template <typename Function>
     void withTransport (Function&& f)
@@ -140,10 +136,7 @@ void setViewBounds (double start, double end)
 
 void zoom (double horizontal, double vertical)
 {
-    if (ActionContext::getActiveEditViewState() == nullptr)
-        return;
-
-    // Both act on the current Edit's view state, which is the active tab's.
+    // Both act on the current Edit's view state, which is the one its tab shows.
     EditCommands::zoom ((float) horizontal);
     EditCommands::scaleTrackHeights ((float) vertical);
 }

@@ -74,13 +74,19 @@ TEST_F (MacroClassTest, TheMapsHold143EntriesOf142NamesWithTheMidiEditorsInTheir
     for (auto& [map, name] : entries)
     {
         if (name == "mergeSelectedClips")
+        {
             EXPECT_TRUE (map == 1 || map == 5);
+        }
 
         if (name == "toggleMidiStepEntry" || name == "insertMidiStepRest")
+        {
             EXPECT_EQ (map, 1);
+        }
 
         if (name == "midiTool")
+        {
             EXPECT_EQ (map, 9);
+        }
     }
 
     EXPECT_EQ (object->countMapsHolding ("mergeSelectedClips"), 2);
@@ -121,9 +127,13 @@ TEST_F (MacroClassTest, ACallFindsItsMapByNameAndArgumentCount)
         auto bubbles = getBubbles();
 
         if (c.bubble == nullptr)
+        {
             EXPECT_TRUE (bubbles.isEmpty()) << bubbles.joinIntoString (", ");
+        }
         else
+        {
             EXPECT_EQ (bubbles, juce::StringArray (c.bubble));
+        }
     }
 }
 
@@ -156,7 +166,9 @@ TEST_F (MacroClassTest, WithNothingOpenEveryResultIsItsRowsDefault)
         EXPECT_EQ (value.isString(), c.expected.isString());
 
         if (! c.expected.isVoid())
+        {
             EXPECT_TRUE (value.equals (c.expected)) << value.toString();
+        }
     }
 
     // Rows that complain without an Edit say so; the others are silent.
