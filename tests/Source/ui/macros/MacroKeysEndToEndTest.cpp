@@ -15,7 +15,8 @@ namespace
         return exitCode == 0;
     }
 
-    /** The saved view of the Edit file: its width and whether looping is on; width -1 without one. */
+    /** The saved view of the Edit file: its width and whether looping is on; width -1 without a
+        VIEWSTATE. */
     struct SavedView
     {
         double width = -1.0;
@@ -31,8 +32,8 @@ namespace
         if (auto xml = juce::parseXML (editFile))
             if (auto* view = xml->getChildByName ("VIEWSTATE"))
             {
-                if (view->hasAttribute ("viewleft") && view->hasAttribute ("viewright"))
-                    v.width = view->getDoubleAttribute ("viewright") - view->getDoubleAttribute ("viewleft");
+                // Absent, the view state reads them as 0 and 37 seconds.
+                v.width = view->getDoubleAttribute ("viewright", 37.0) - view->getDoubleAttribute ("viewleft", 0.0);
 
                 v.looping = view->getBoolAttribute ("loopPlayback");
             }
@@ -51,7 +52,6 @@ TEST (MacroKeysEndToEnd, TheKeysScriptsLoopZoomPlayAndSaveTheEditOnJack)
 
     fervaline_test::EndToEndRunner::Options options;
     options.ownDisplay = true;
-    options.withWindowManager = true;
     fervaline_test::EndToEndRunner run (options);
 
     const auto editFile = fervaline_test::writeExampleProject (run.getAppDataFolder());
@@ -80,15 +80,22 @@ TEST (MacroKeysEndToEnd, TheKeysScriptsLoopZoomPlayAndSaveTheEditOnJack)
     window = run.setWindowSize (id, 1200, 800);
     ASSERT_FALSE (window.isEmpty());
 
-    auto key = [&] (const char* k) { return run.xdotool ({ "windowactivate", "--sync", id }) && run.xdotool ({ "key", k }); };
+    // A click on the empty media list gives the window the keyboard focus; the keys go to it.
+    const auto emptyArea = window.getPosition() + juce::Point<int> (700, 300);
+    auto key = [&] (const char* k)
+    {
+        return run.xdotool ({ "mousemove", juce::String (emptyArea.x), juce::String (emptyArea.y), "click", "1" })
+                && run.xdotool ({ "key", k });
+    };
 
     // F3 until the Edit's transport panel shows its play button (a loaded server may drop a key).
     const juce::String containerBackground ("(38,44,61)");
     const auto playButton = window.getPosition() + juce::Point<int> (1101, 645);
     auto editShown = [&] { auto p = run.readPixel (playButton); return p.isNotEmpty() && p != containerBackground; };
     ASSERT_FALSE (editShown()) << "the Edit tab shows before F3 (the check could not fail)";
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { key ("F3"); return fervaline_test::pumpUntil (editShown, 3000); }, 40000))
-        << "F3 did not show the Edit: " << run.readLog();
+    auto shown = fervaline_test::pumpUntil ([&] { key ("F3"); return fervaline_test::pumpUntil (editShown, 3000); }, 40000);
+    run.takeScreenshot ("macro-keys-1-f3");
+    ASSERT_TRUE (shown) << "F3 did not show the Edit: " << run.readLog();
 
     // Control: a first save, before the other keys, keeps the view as it opened.
     auto savedAfter = [&] (juce::Time t, SavedView& v)
@@ -97,7 +104,8 @@ TEST (MacroKeysEndToEnd, TheKeysScriptsLoopZoomPlayAndSaveTheEditOnJack)
     };
     SavedView before, after;
     auto start = editFile.getLastModificationTime();
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { key ("ctrl+s"); return savedAfter (start, before); }, 30000)) << "Ctrl+S did not save";
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { key ("ctrl+s"); return savedAfter (start, before); }, 30000))
+        << "Ctrl+S did not save: " << editFile.loadFileAsString().substring (0, 2000);
     EXPECT_FALSE (before.looping);
 
     ASSERT_TRUE (key ("l"));
