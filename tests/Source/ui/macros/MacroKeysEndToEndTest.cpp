@@ -6,15 +6,6 @@
 
 namespace
 {
-    bool writeSetting (const juce::File& appData, const juce::String& key, const juce::String& value)
-    {
-        int exitCode = -1;
-        fervaline_test::runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + appData.getFullPathName(),
-                                      fervaline_test::getHelperProgram ("fervaline_settings_writer").getFullPathName(),
-                                      "normal", key, value }, exitCode);
-        return exitCode == 0;
-    }
-
     /** The saved view of the Edit file: its width and whether looping is on; width -1 without a
         VIEWSTATE. */
     struct SavedView
@@ -68,8 +59,8 @@ TEST (MacroKeysEndToEnd, TheKeysScriptsLoopZoomPlayAndSaveTheEditOnJack)
 
     // The user left a window with the Projects, Settings and Edit tabs; the program starts on
     // the Projects tab.
-    ASSERT_TRUE (writeSetting (run.getAppDataFolder(), "findExamples", "1"));
-    ASSERT_TRUE (writeSetting (run.getAppDataFolder(), "windowLayout", "<WINDOWS><WINDOW bounds=\"100 100 1100 760\"><PROJECTS/><SETTINGS/>"
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (run.getAppDataFolder(), "findExamples", "1"));
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (run.getAppDataFolder(), "windowLayout", "<WINDOWS><WINDOW bounds=\"100 100 1100 760\"><PROJECTS/><SETTINGS/>"
                                                                        "<EDIT id=\"" + editID + "\"/></WINDOW></WINDOWS>"));
 
     ASSERT_TRUE (run.start().wasOk());
