@@ -237,6 +237,24 @@ TEST_F (NamedActionsTest, ZoomingKeepsTheCursorInsideAndLimitsEachStep)
     EXPECT_NEAR (view().viewRight.get(), 20.0, 1.0e-6);
 }
 
+TEST_F (NamedActionsTest, ResetHeightsGivesEveryTrackItsDefaultAndScrollsToTheTop)
+{
+    auto* one = findTrack ("One");
+    auto* folder = findTrack ("F");
+    ASSERT_TRUE (one != nullptr && folder != nullptr);
+
+    one->setHeight (one->defaultHeight * 2.0);
+    folder->setHeight (folder->defaultHeight * 2.0);
+    view().moveTrackToY (0, false, -40.0);
+    ASSERT_NE (one->getHeight(), one->defaultHeight);
+
+    run ("Fervaline.resetTrackHeightsToDefault();");
+    EXPECT_DOUBLE_EQ (one->getHeight(), ViewActions::getDefaultHeightWithInputs (*one));
+    EXPECT_DOUBLE_EQ (one->getHeight(), one->defaultHeight) << "a track without inputs gets no extra height";
+    EXPECT_DOUBLE_EQ (folder->getHeight(), folder->defaultHeight);
+    EXPECT_DOUBLE_EQ (view().trackTop.get(), 0.0);
+}
+
 TEST_F (NamedActionsTest, TabStepsWrapRoundTheWindowsTabs)
 {
     struct Case { int current, step, count, expected; };
