@@ -412,6 +412,11 @@ bool FervalineServices::isCommandKeyDown()
     return juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown();
 }
 
+bool FervalineServices::isShiftKeyDown()
+{
+    return juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
+}
+
 //==============================================================================
 namespace
 {

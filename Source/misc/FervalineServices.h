@@ -95,6 +95,7 @@ public:
 
     /** The toolkit's current modifier keys. */
     bool isCommandKeyDown() override;
+    bool isShiftKeyDown() override;
 
     /** The active main window's current Edit (its current Edit tab's, else its first Edit
         tab's); without an active window the window manager's last active Edit. */

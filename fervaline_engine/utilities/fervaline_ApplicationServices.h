@@ -257,6 +257,9 @@ public:
     /** True while Ctrl (Command) is held, as the toolkit's current modifiers say. */
     virtual bool isCommandKeyDown()                             { return false; }
 
+    /** True while Shift is held, as the toolkit's current modifiers say. */
+    virtual bool isShiftKeyDown()                               { return false; }
+
     /** In the active main window: true when a tab of that kind is current already, otherwise
         shows one and answers whether it could. Services without windows answer false. */
     virtual bool showEditTab()                                  { return false; }

@@ -305,6 +305,18 @@ bool HeadlessApplicationServices::isCommandKeyDown()
     return commandKeyDown;
 }
 
+void HeadlessApplicationServices::setShiftKeyDown (bool isDown)
+{
+    const juce::ScopedLock sl (lock);
+    shiftKeyDown = isDown;
+}
+
+bool HeadlessApplicationServices::isShiftKeyDown()
+{
+    const juce::ScopedLock sl (lock);
+    return shiftKeyDown;
+}
+
 //==============================================================================
 void HeadlessApplicationServices::record (const juce::String& kind, const juce::String& title, const juce::String& text)
 {

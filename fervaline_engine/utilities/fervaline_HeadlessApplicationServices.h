@@ -129,10 +129,12 @@ public:
     /** The Edit commands' switches, set by tests. The tab, refresh and reset calls are
         recorded as "command" items whose text is the call's name. */
     void setCommandKeyDown (bool isDown);
+    void setShiftKeyDown (bool isDown);
 
     bool areBigInputMetersShown() override;
     void setBigInputMetersShown (bool) override;
     bool isCommandKeyDown() override;
+    bool isShiftKeyDown() override;
     bool showEditTab() override                             { record ("command", {}, "showEditTab"); return false; }
     bool showProjectsTab() override                         { record ("command", {}, "showProjectsTab"); return false; }
     bool showSettingsTab() override                         { record ("command", {}, "showSettingsTab"); return false; }
@@ -156,7 +158,7 @@ private:
     MenuModel lastMenu;
     Edit* activeEdit = nullptr;
     bool mouseButtonDown = false, initialising = false, childProcess = false;
-    bool bigInputMeters = false, commandKeyDown = false;
+    bool bigInputMeters = false, commandKeyDown = false, shiftKeyDown = false;
     ThreadPoolJobWithProgress* runningJob = nullptr;     // guarded by lock
     SelectionManager* activeSelectionManager = nullptr;
     Project* shownProject = nullptr;

@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <vector>
 
 //==============================================================================
@@ -14,11 +13,9 @@
     command up by), the text that is both the command's name and its description, its group, and
     whether it runs on key release as well.
 
-    Until the macro manager's action list carries the commands' scripts, a command runs the body
-    given here, which calls the Edit commands (EditCommands) on the Edit the user works on; a
-    command without a body is registered and mapped but offered by no target, so its menu items
-    are disabled and its keys do nothing. The default keys are not here: they come from the
-    embedded "defaultkeys_pc" text (FervalineCommandManager).
+    What a command does is its script in the macro manager's action list (MacrosManager), which
+    calls the named actions. The default keys are not here: they come from the embedded
+    "defaultkeys_pc" text (FervalineCommandManager).
 
     Read-only; message thread.
 */
@@ -31,8 +28,6 @@ namespace BuiltInCommandTable
         const char* text;
         const char* category;
         bool wantsKeyUpDownCallbacks;
-        /** Empty while the command has no body. */
-        std::function<void()> perform;
     };
 
     namespace IDs

@@ -1,5 +1,6 @@
 #include "FervalineCommandManager.h"
 #include "BuiltInCommandTable.h"
+#include "MacrosManager.h"
 
 #include <BinaryData.h>
 
@@ -28,8 +29,8 @@ namespace
 }
 
 //==============================================================================
-/** Offers the built-in commands that have a body, describes them as the manager does and runs
-    them. */
+/** Offers the built-in commands, describes them as the manager does and runs their scripts
+    through the macro manager. */
 class FervalineCommandManager::BuiltInCommandTarget  : public juce::ApplicationCommandTarget
 {
 public:
@@ -40,7 +41,7 @@ public:
     void getAllCommands (juce::Array<juce::CommandID>& ids) override
     {
         for (auto& c : BuiltInCommandTable::getCommands())
-            if (c.perform != nullptr)
+            if (macros->hasCommand (c.commandID))
                 ids.add (c.commandID);
     }
 
@@ -51,25 +52,14 @@ public:
 
     bool perform (const InvocationInfo& info) override
     {
-        if (auto* c = BuiltInCommandTable::findCommand (info.commandID))
-        {
-            if (c->perform == nullptr)
-                return false;
-
-            // Key-release invocations reach only the commands that run on both; until those have
-            // bodies of their own, nothing runs twice.
-            if (info.invocationMethod == InvocationInfo::fromKeyPress && ! info.isKeyDown)
-                return true;
-
-            c->perform();
-            return true;
-        }
-
-        return false;
+        // Key releases arrive only for the commands that run on both (their scripts read
+        // Fervaline.isKeyDown).
+        return macros->performCommand (info);
     }
 
 private:
     FervalineCommandManager& manager;
+    juce::SharedResourcePointer<MacrosManager> macros;
 };
 
 //==============================================================================

@@ -546,6 +546,8 @@ void MainWindowContent::showLastEditTab()
 
     if (index >= 0)
         setCurrentTab (tabs[index]);
+    else if (auto* first = getFirstEditTab())    // restored tabs not shown yet: none was used
+        setCurrentTab (first);
 }
 
 void MainWindowContent::setFirstRunPanelShown (bool show)

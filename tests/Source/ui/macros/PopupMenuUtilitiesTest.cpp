@@ -91,7 +91,7 @@ TEST_F (PopupMenuUtilitiesTest, ACommandItemIsEnabledOnlyWhenATargetOffersIt)
 {
     juce::PopupMenu menu;
     addCommandItemToMenu (menu, ID::saveEdit);
-    addCommandItemToMenu (menu, 0x6dbd1d66);     // "Flip between edit/project screens": no body yet
+    addCommandItemToMenu (menu, 0x6dbd1d66);     // "Flip between edit/project screens"
     addCommandItemToMenu (menu, 0x1234);         // not registered: nothing
 
     auto items = itemsOf (menu);
@@ -102,8 +102,16 @@ TEST_F (PopupMenuUtilitiesTest, ACommandItemIsEnabledOnlyWhenATargetOffersIt)
     EXPECT_TRUE (items[0].isEnabled);
     EXPECT_EQ (items[0].shortcutKeyDescription, "[ctrl + S]");
     EXPECT_EQ (items[1].text, "Flip between edit/project screens");
-    EXPECT_FALSE (items[1].isEnabled);
+    EXPECT_TRUE (items[1].isEnabled) << "every built-in command has its script";
     EXPECT_EQ (items[1].shortcutKeyDescription, "[escape, ctrl + tab]");
+
+    // Without a target that offers it, the same command's item is disabled.
+    commands->setFirstCommandTarget (nullptr);
+    juce::PopupMenu withoutTarget;
+    addCommandItemToMenu (withoutTarget, 0x6dbd1d66);
+    ASSERT_EQ (itemsOf (withoutTarget).size(), 1u);
+    EXPECT_FALSE (itemsOf (withoutTarget)[0].isEnabled);
+    commands->registerBuiltInCommands();
 }
 
 TEST_F (PopupMenuUtilitiesTest, SortingIgnoresCaseAndDropsATrailingSeparator)

@@ -1,5 +1,6 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
+#include "../support/ExampleProject.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
 
@@ -30,15 +31,6 @@ namespace
         auto item = project->createItemWithID (editFile.getFileName(), "edit", "Song", {}, 1,
                                                fervaline_engine::ProjectItemID (0x1234, project->getProjectId()));
         return item != nullptr && project->save() ? item->getID() : fervaline_engine::ProjectItemID();
-    }
-
-    bool writeSetting (const juce::File& appData, const juce::String& key, const juce::String& value)
-    {
-        int exitCode = -1;
-        fervaline_test::runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + appData.getFullPathName(),
-                                      fervaline_test::getHelperProgram ("fervaline_settings_writer").getFullPathName(),
-                                      "normal", key, value }, exitCode);
-        return exitCode == 0;
     }
 
     int countDifferences (const juce::StringArray& a, const juce::StringArray& b)
@@ -144,8 +136,8 @@ TEST (WindowLayoutEndToEnd, AMinimisedWindowStopsPlayingAndTheNextStartShowsTheS
     // The layout a user left: one window with the Projects, Settings and Edit tabs. The user
     // makes it 1200 x 800 (the size the places below are measured in); the next start must
     // come back at that size.
-    ASSERT_TRUE (writeSetting (appData, "findExamples", "1"));
-    ASSERT_TRUE (writeSetting (appData, "windowLayout", "<WINDOWS><WINDOW bounds=\"100 100 1100 760\"><PROJECTS/><SETTINGS/>"
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "findExamples", "1"));
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "windowLayout", "<WINDOWS><WINDOW bounds=\"100 100 1100 760\"><PROJECTS/><SETTINGS/>"
                                                        "<EDIT id=\"" + editID.toString() + "\"/></WINDOW></WINDOWS>"));
 
     {

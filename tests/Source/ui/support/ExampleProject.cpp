@@ -1,4 +1,5 @@
 #include "ExampleProject.h"
+#include "support/fervaline_TestSupport.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
 
@@ -39,6 +40,14 @@ juce::File writeExampleProject (const juce::File& appData)
         return {};
 
     return editFile;
+}
+
+bool writeProgramSetting (const juce::File& appData, const juce::String& key, const juce::String& value)
+{
+    int exitCode = -1;
+    runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + appData.getFullPathName(),
+                  getHelperProgram ("fervaline_settings_writer").getFullPathName(), "normal", key, value }, exitCode);
+    return exitCode == 0;
 }
 
 juce::StringArray getOwnErrorLines (const juce::String& logText)

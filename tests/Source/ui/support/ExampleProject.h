@@ -13,6 +13,10 @@ namespace fervaline_test
     file when something could not be written. */
 juce::File writeExampleProject (const juce::File& appDataFolder);
 
+/** Writes one engine setting into the app-data root's settings file (through the settings-writer
+    helper program), as the program would have stored it; false when that failed. */
+bool writeProgramSetting (const juce::File& appDataFolder, const juce::String& key, const juce::String& value);
+
 /** The error lines of a program's log that are its own: on the test run's shared JACK server the
     MIDI ports of other tests' clients come and go, and the program rightly says so. */
 juce::StringArray getOwnErrorLines (const juce::String& logText);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+//==============================================================================
+/**
+    The bodies of the named actions whose work is more than one call of the Edit commands:
+    screens and help, the stops and recording switches, the editing actions on the selection
+    and the edit window's switches. Each finds its target through ActionContext and does
+    nothing (or answers false or 0) without it; complaints are translated bubbles.
+    Message thread only.
+*/
+namespace NamedActions
+{
+    void flipScreens();
+    void quit();
+
+    /** Opens the "helpPageURL" setting's address followed by "/landing/softwarehelp"; a bubble
+        says so when the setting is empty or refused, and nothing is opened. */
+    void showHelp();
+
+    /** The help address showHelp opens; empty when the setting is empty or refused. */
+    juce::String getHelpAddress();
+
+    void togglePopupHelp();
+    void showPopupHelpAtMousePosition();
+
+    void stopAllPlayback();
+    void toggleSafeRecord();
+    void applyRetrospectiveRecord();
+    void automationPunchOut (bool clearToEnd);
+    void setFastForwardButtonDown (bool);
+    void setRewindButtonDown (bool);
+    void stopPreviews();
+
+    void duplicate();
+    void deselectAll();
+    void deleteClipsAndSourceFiles();
+    void quickCopyAndPasteProjectItems();
+    void muteSelectedTracks();
+    void soloSelectedTracks();
+    void toggleSelectedPluginEnablement();
+    void renameSelectedTrack();
+    void toggleFullMinimalControlsPanel();
+
+    bool isPluginSelectorVisible();
+    void showPluginSelector (bool);
+}

@@ -1,0 +1,121 @@
+#include "support/fervaline_TestSupport.h"
+#include "../support/EndToEndRunner.h"
+#include "../support/ExampleProject.h"
+
+#include <fervaline_engine/project/fervaline_Project.h>
+
+namespace
+{
+    /** The saved view of the Edit file: its width and whether looping is on; width -1 without a
+        VIEWSTATE. */
+    struct SavedView
+    {
+        double width = -1.0;
+        bool looping = false;
+        juce::Time saved;
+    };
+
+    SavedView readSavedView (const juce::File& editFile)
+    {
+        SavedView v;
+        v.saved = editFile.getLastModificationTime();
+
+        if (auto xml = juce::parseXML (editFile))
+            if (auto* view = xml->getChildByName ("VIEWSTATE"))
+            {
+                // Absent, the view state reads them as 0 and 37 seconds.
+                v.width = view->getDoubleAttribute ("viewright", 37.0) - view->getDoubleAttribute ("viewleft", 0.0);
+
+                v.looping = view->getBoolAttribute ("loopPlayback");
+            }
+
+        return v;
+    }
+}
+
+//==============================================================================
+// The keys a user presses reach the named actions through their scripts: F3 shows the Edit
+// tab, L turns looping on, cursor up zooms in, Space plays and Ctrl+S saves what they did.
+TEST (MacroKeysEndToEnd, TheKeysScriptsLoopZoomPlayAndSaveTheEditOnJack)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    const auto editFile = fervaline_test::writeExampleProject (run.getAppDataFolder());
+    ASSERT_TRUE (editFile.existsAsFile());
+
+    juce::String editID;
+    {
+        fervaline_engine::Project::Ptr project = new fervaline_engine::Project (editFile.getParentDirectory().getChildFile ("Demo.fervaline"));
+        ASSERT_TRUE (project->loadAllProjectItems());
+        auto item = project->getProjectItemAt (0);
+        ASSERT_NE (item, nullptr);
+        editID = item->getID().toString();
+    }
+
+    // The user left a window with the Projects, Settings and Edit tabs; the program starts on
+    // the Projects tab.
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (run.getAppDataFolder(), "findExamples", "1"));
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (run.getAppDataFolder(), "windowLayout", "<WINDOWS><WINDOW bounds=\"100 100 1100 760\"><PROJECTS/><SETTINGS/>"
+                                                                       "<EDIT id=\"" + editID + "\"/></WINDOW></WINDOWS>"));
+
+    ASSERT_TRUE (run.start().wasOk());
+    auto id = run.waitForWindow ("Fervaline");
+    juce::Rectangle<int> window;
+    ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
+        << run.getProgramOutput();
+    window = run.setWindowSize (id, 1200, 800);
+    ASSERT_FALSE (window.isEmpty());
+
+    // A click on the empty media list gives the window the keyboard focus; the keys go to it.
+    const auto emptyArea = window.getPosition() + juce::Point<int> (700, 300);
+    auto key = [&] (const char* k)
+    {
+        return run.xdotool ({ "mousemove", juce::String (emptyArea.x), juce::String (emptyArea.y), "click", "1" })
+                && run.xdotool ({ "key", k });
+    };
+
+    // F3 until the Edit's transport panel shows its play button (a loaded server may drop a key).
+    const juce::String containerBackground ("(38,44,61)");
+    const auto playButton = window.getPosition() + juce::Point<int> (1101, 645);
+    auto editShown = [&] { auto p = run.readPixel (playButton); return p.isNotEmpty() && p != containerBackground; };
+    ASSERT_FALSE (editShown()) << "the Edit tab shows before F3 (the check could not fail)";
+    auto shown = fervaline_test::pumpUntil ([&] { key ("F3"); return fervaline_test::pumpUntil (editShown, 3000); }, 40000);
+    run.takeScreenshot ("macro-keys-1-f3");
+    ASSERT_TRUE (shown) << "F3 did not show the Edit: " << run.readLog();
+
+    // Control: a first save, before the other keys, keeps the view as it opened.
+    auto savedAfter = [&] (juce::Time t, SavedView& v)
+    {
+        return fervaline_test::pumpUntil ([&] { v = readSavedView (editFile); return v.saved > t && v.width > 0.0; }, 10000);
+    };
+    SavedView before, after;
+    auto start = editFile.getLastModificationTime();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { key ("ctrl+s"); return savedAfter (start, before); }, 30000))
+        << "Ctrl+S did not save: " << editFile.loadFileAsString().substring (0, 2000);
+    EXPECT_FALSE (before.looping);
+
+    ASSERT_TRUE (key ("l"));
+    ASSERT_TRUE (key ("Up"));
+    ASSERT_TRUE (key ("space"));
+    run.takeScreenshot ("macro-keys-playing");
+
+    // The same save key, later: looping on and a narrower view in the file.
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        key ("ctrl+s");
+        return savedAfter (before.saved, after) && after.looping && after.width < before.width;
+    }, 30000)) << "saved: looping " << (int) after.looping << ", width " << after.width << " after " << before.width;
+
+    EXPECT_NEAR (after.width, before.width * 0.86, before.width * 0.01) << "cursor up zooms in by one step";
+
+    ASSERT_TRUE (key ("space"));
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+
+    auto errors = fervaline_test::getOwnErrorLines (run.readLog());
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
