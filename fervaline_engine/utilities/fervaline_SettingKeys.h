@@ -166,6 +166,8 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   glideLength,                     "glideLength",                      0.0) \
     X (user,   simplifyAfterRecording,          "simplifyAfterRecording",           true) \
     X (user,   resetCursorOnStop,               "resetCursorOnStop",                false) \
+    X (user,   audibleTrim,                     "audibleTrim",                      false) \
+    X (user,   autoShowMidiToolbar,             "autoShowMidiToolbar",              true) \
     X (user,   safeRecord,                      "safeRecord",                       false) \
     X (user,   retrospectiveRecord,             "retrospectiveRecord",              30) \
     X (user,   sendControllerOffMessages,       "sendControllerOffMessages",        true) \
