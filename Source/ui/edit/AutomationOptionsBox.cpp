@@ -7,8 +7,9 @@ using namespace fervaline_engine;
 
 namespace
 {
-    const PropertyId glideRow ("Glide");
-    const PropertyId simplifyRow ("Simplify newly-recorded automation");
+    // Plain texts: a PropertyId made during static initialisation would use the toolkit too early.
+    const char* const glideRow = "Glide";
+    const char* const simplifyRow = "Simplify newly-recorded automation";
 }
 
 AutomationOptionsBox::AutomationOptionsBox (AutomationRecordManager& m)
@@ -35,12 +36,12 @@ juce::String AutomationOptionsBox::getGlideValue (double seconds)
 
 void AutomationOptionsBox::setProperty (const juce::String& name, const juce::var& value)
 {
-    if (name == glideRow.getDisplayText())
+    if (name == PropertyId (glideRow).getDisplayText())
     {
         // The manager remembers a new length in "glideLength" itself, and ignores the same one.
         manager.setGlideLength ((double) value * 0.001);
     }
-    else if (name == simplifyRow.getDisplayText())
+    else if (name == PropertyId (simplifyRow).getDisplayText())
     {
         // Any value from the toggle flips the setting.
         GlobalFunctions::setUserSetting (SettingKeys::simplifyAfterRecording,
@@ -50,10 +51,10 @@ void AutomationOptionsBox::setProperty (const juce::String& name, const juce::va
 
 juce::var AutomationOptionsBox::getProperty (const juce::String& name)
 {
-    if (name == glideRow.getDisplayText())
+    if (name == PropertyId (glideRow).getDisplayText())
         return getGlideValue (manager.getGlideLength());
 
-    if (name == simplifyRow.getDisplayText())
+    if (name == PropertyId (simplifyRow).getDisplayText())
         return (bool) GlobalFunctions::getUserSetting (SettingKeys::simplifyAfterRecording);
 
     return name;

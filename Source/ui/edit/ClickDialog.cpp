@@ -10,16 +10,17 @@ using namespace fervaline_engine;
 
 namespace
 {
-    const PropertyId midiHeading ("MIDI note numbers to use for MIDI devices");
-    const PropertyId loudNote ("Note (loud)");
-    const PropertyId quietNote ("Note (quiet)");
-    const PropertyId audioHeading ("Audio files to use for audio devices (leave these blank for default sounds)");
-    const PropertyId loudFile ("File (loud)");
-    const PropertyId quietFile ("File (quiet)");
+    // Plain texts: a PropertyId made during static initialisation would use the toolkit too early.
+    const char* const midiHeading = "MIDI note numbers to use for MIDI devices";
+    const char* const loudNote = "Note (loud)";
+    const char* const quietNote = "Note (quiet)";
+    const char* const audioHeading = "Audio files to use for audio devices (leave these blank for default sounds)";
+    const char* const loudFile = "File (loud)";
+    const char* const quietFile = "File (quiet)";
 
-    bool isRow (const juce::String& name, const PropertyId& id)
+    bool isRow (const juce::String& name, const char* id)
     {
-        return name == id.getDisplayText();
+        return name == PropertyId (id).getDisplayText();
     }
 }
 
@@ -27,12 +28,12 @@ ClickDialog::ClickDialog()
     : SimpleDialogBox (TRANS ("Click Track Settings"), TRANS ("Done"), 12, 8)
 {
     auto& set = getPropertySet();
-    set.addStringProperty (midiHeading.getDisplayText() + ":", {}, 0, 0, 12, 1, false, true, 0.0f);
+    set.addStringProperty (PropertyId (midiHeading).getDisplayText() + ":", {}, 0, 0, 12, 1, false, true, 0.0f);
     set.addNumberProperty (loudNote, TRANS ("The MIDI note number to use when playing a loud click on a MIDI device"),
                            0, 1, 12, 1, true, false, 4.0f, false, true, nullptr, 0, nullptr, 0.0, 127.0, 1.0);
     set.addNumberProperty (quietNote, TRANS ("The MIDI note number to use when playing a quiet click on a MIDI device"),
                            0, 2, 12, 1, true, false, 4.0f, false, true, nullptr, 0, nullptr, 0.0, 127.0, 1.0);
-    set.addStringProperty (audioHeading.getDisplayText() + ":", {}, 0, 4, 12, 1, false, true, 0.0f);
+    set.addStringProperty (PropertyId (audioHeading).getDisplayText() + ":", {}, 0, 4, 12, 1, false, true, 0.0f);
     set.addFileProperty (loudFile, TRANS ("The wave audio file to use when playing a loud click on a wave output device"),
                          0, 5, 12, 1, false, 4.0f);
     set.addFileProperty (quietFile, TRANS ("The wave audio file to use when playing a quiet click on a wave output device"),
