@@ -1,4 +1,5 @@
 #include "FervalineServices.h"
+#include "../ui/ColourVariables.h"
 #include "../ui/macros/FervalineCommandManager.h"
 #include "../ui/mainwindow/EditTab.h"
 #include "../ui/mainwindow/MainWindow.h"
@@ -366,12 +367,14 @@ int FervalineServices::showChoiceBox (const juce::String& title, const juce::Str
 void FervalineServices::showMappingsEditor (fervaline_engine::ParameterControlMappings& mappings)
 {
    #if JUCE_MODAL_LOOPS_PERMITTED
+    ParameterControlMappingsEditor editor (mappings);
     juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (new ParameterControlMappingsEditor (mappings));
+    options.content.setNonOwned (&editor);
     options.dialogTitle = TRANS ("MIDI Controller Mappings");
-    options.dialogBackgroundColour = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    options.dialogBackgroundColour = containerBackground;
+    options.componentToCentreAround = juce::TopLevelWindow::getActiveTopLevelWindow();
     options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
+    options.useNativeTitleBar = true;
     options.resizable = true;
     options.runModal();
    #else

@@ -10,3 +10,14 @@ void SimpleDialogBox::buttonPressed (int)
 {
     closeButtonPressed();
 }
+
+void SimpleDialogBox::closeAndDeleteSoon()
+{
+    exitModalState (0);
+    setVisible (false);
+
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<SimpleDialogBox> (this)]
+    {
+        delete safe.getComponent();
+    });
+}

@@ -14,6 +14,11 @@ public:
     /** Any button closes the dialog. */
     void buttonPressed (int buttonIndex) override;
 
+protected:
+    /** Ends the modal state, hides the dialog and deletes it once the present call (one of its
+        own buttons, say) has returned: for dialogs that own themselves. */
+    void closeAndDeleteSoon();
+
 private:
     juce::StringArray buttonNames;
 

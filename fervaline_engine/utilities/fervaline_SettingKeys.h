@@ -166,6 +166,8 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   glideLength,                     "glideLength",                      0.0) \
     X (user,   simplifyAfterRecording,          "simplifyAfterRecording",           true) \
     X (user,   resetCursorOnStop,               "resetCursorOnStop",                false) \
+    X (user,   audibleTrim,                     "audibleTrim",                      false) \
+    X (user,   autoShowMidiToolbar,             "autoShowMidiToolbar",              true) \
     X (user,   safeRecord,                      "safeRecord",                       false) \
     X (user,   soloBehavior,                    "soloBehavior",                     0)               /* 0: a plain click on solo toggles, Shift/Ctrl solos alone; else the other way */ \
     X (user,   retrospectiveRecord,             "retrospectiveRecord",              30) \

@@ -1,10 +1,17 @@
 #include "ParameterControlMappingsEditor.h"
 
+#include "../ColourVariables.h"
+#include "../FervalineLookAndFeelMethods.h"
+#include "../edit/EditDrawing.h"
+
 ParameterControlMappingsEditor::ParameterControlMappingsEditor (fervaline_engine::ParameterControlMappings& m)
-    : mappings (m)
+    : mappings (m), list (TRANS ("Mappings"), this)
 {
     addAndMakeVisible (list);
     list.setRowHeight (22);
+    list.setOutlineThickness (4);
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    list.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
     mappings.addChangeListener (this);
     setSize (defaultWidth, defaultHeight);
 }
@@ -16,7 +23,7 @@ ParameterControlMappingsEditor::~ParameterControlMappingsEditor()
 
 void ParameterControlMappingsEditor::resized()
 {
-    list.setBounds (getLocalBounds().reduced (4));
+    list.setBounds (getLocalBounds());
 }
 
 int ParameterControlMappingsEditor::getNumRows()
@@ -26,32 +33,49 @@ int ParameterControlMappingsEditor::getNumRows()
 
 void ParameterControlMappingsEditor::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool isSelected)
 {
-    if (isSelected || row == mappings.getLearntRow())
-        g.fillAll (findColour (juce::TextEditor::highlightColourId));
+    if (isSelected)
+    {
+        g.setColour (glow.withMultipliedAlpha (0.8f));
+        g.fillRect (0, 0, width, height - 1);
+
+        if (auto* lf = EditDrawing::findLookAndFeel (list))
+            lf->drawSelectionOutline (g, { 0, 0, width, height - 1 });
+    }
+
+    const int half = width / 2;
+    g.setColour (light.withMultipliedAlpha (0.1f));
+    g.fillRect (0, height - 1, width - 2, 1);
+    g.fillRect (half, 2, 1, height - 5);
 
     const auto texts = mappings.getRowDescriptions (row);
-    const int half = width / 2;
+    const bool hasParameter = mappings.getMapping (row).parameter != nullptr;
+    const bool isExtraRow = row >= mappings.getNumMappings();
+    const bool dimController = row != mappings.getLearntRow() && (isExtraRow || ! hasParameter);
 
-    g.setColour (findColour (juce::ListBox::textColourId));
     g.setFont ((float) height * 0.6f);
+    g.setColour (dimController ? textColour.withMultipliedAlpha (0.4f) : textColour);
     g.drawText (texts.controllerText, 4, 0, half - 8, height, juce::Justification::centredLeft, true);
-    g.drawText (texts.parameterText, half + 4, 0, width - half - 8, height, juce::Justification::centredLeft, true);
+    g.setColour (hasParameter ? textColour : textColour.withMultipliedAlpha (0.4f));
+    g.drawText (texts.parameterText, half + 4, 0, half - 8, height, juce::Justification::centredLeft, true);
+}
 
-    g.setColour (findColour (juce::ListBox::outlineColourId).withAlpha (0.5f));
-    g.drawVerticalLine (half, 0.0f, (float) height);
+void ParameterControlMappingsEditor::stopLearning()
+{
+    mappings.setLearntParam (false);
 }
 
 void ParameterControlMappingsEditor::rowClicked (int row, int x)
 {
-    mappings.setLearntParam (false);
+    stopLearning();
 
     if (row < 0)
         return;
 
-    if (x < list.getVisibleRowWidth() / 2)
-        mappings.setLearntRow (row);
-    else
+    // The middle itself belongs to the left half.
+    if (x > list.getVisibleRowWidth() / 2)
         mappings.showMappingsListForRow (row);
+    else
+        mappings.setLearntRow (row);
 }
 
 void ParameterControlMappingsEditor::listBoxItemClicked (int row, const juce::MouseEvent& e)
@@ -64,9 +88,19 @@ void ParameterControlMappingsEditor::backgroundClicked (const juce::MouseEvent&)
     rowClicked (-1, 0);
 }
 
+void ParameterControlMappingsEditor::selectedRowsChanged (int)
+{
+    stopLearning();
+}
+
+void ParameterControlMappingsEditor::returnKeyPressed (int)
+{
+    stopLearning();
+}
+
 void ParameterControlMappingsEditor::deleteKeyPressed (int row)
 {
-    mappings.setLearntParam (false);
+    stopLearning();
     mappings.removeMapping (row);
     list.updateContent();
     list.repaint();

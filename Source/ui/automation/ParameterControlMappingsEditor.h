@@ -9,10 +9,11 @@
     mapping of the table and an empty row at the end for a new one. Each row shows the
     controller text in its left half and the parameter text in its right half.
 
-    A click on a row or on the background, and the delete key, first end any learning; then a
-    click in the left half starts learning the row's controller, a click in the right half shows
-    the parameter menu, and the delete key removes the row. The list follows the table's change
-    messages.
+    A click on a row or on the background, a change of the selected rows, the return key and
+    the delete key first end any learning (keeping what was learnt); then a click in the left
+    half (the middle included) starts learning the row's controller, a click in the right half
+    shows the parameter menu, and the delete key removes the row. The list follows the table's
+    change messages.
 
     Owned by its dialog; message thread. The table must outlive it.
 */
@@ -34,18 +35,24 @@ public:
     /** What the delete key does on a row. */
     void deleteKeyPressed (int row) override;
 
+    /** Paints a row as the list does. */
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool isSelected) override;
+
     void resized() override;
 
 private:
     //==============================================================================
     int getNumRows() override;
-    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool isSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void backgroundClicked (const juce::MouseEvent&) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void returnKeyPressed (int lastRowSelected) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    void stopLearning();
+
     fervaline_engine::ParameterControlMappings& mappings;
-    juce::ListBox list { "Mappings", this };
+    juce::ListBox list;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterControlMappingsEditor)
 };

@@ -3,6 +3,8 @@
 #include "AutoSaveTimer.h"
 #include "EditPreviewRenderJob.h"
 #include "EditTabLoadTask.h"
+#include "EditTabMainMenu.h"
+#include "EditTabOptionsMenu.h"
 #include "EditTabTreeWatcher.h"
 #include "HoverZones.h"
 #include "MainWindow.h"
@@ -306,6 +308,51 @@ void EditTab::addMenuButtons()
     if (ApplicationState::isMarketplaceEnabled())
         menuPanel->createMenuButton (getMenuButtonName ("Marketplace<p>"), 3,
                                      TRANS ("Shows the Fervaline Marketplace options menu"), 4, 6, 4);
+
+    addEditMenuButtons (*menuPanel);
+}
+
+bool EditTab::processMainMenuCommand (const juce::String& name)
+{
+    if (edit == nullptr || ! EditTabMainMenu::isMainMenuButton (name))
+        return false;
+
+    if (name == "Save<p>")              EditTabMainMenu::showSaveMenu (*this);
+    else if (name == "Import<p>")       EditTabMainMenu::importIntoEdit (*this, 0);
+    else if (name == "Click Track<p>")  EditTabMainMenu::showClickTrackMenu (*this);
+    else if (name == "Options<p>")      showOptionsMenu();
+    else if (name == "Snapping<p>")     EditTabMainMenu::showSnappingMenu (*this);
+    else if (name == "Tracks<p>")       EditTabMainMenu::showTracksMenu (*this);
+    else if (name == "Export<p>")       EditTabMainMenu::showExportMenu (*this);
+    else if (name == "Timecode<p>")     showTimecodeMenu (true, false);
+    else if (name == "Undo")            edit->undoOrRedo (true);
+    else if (name == "Redo")            edit->undoOrRedo (false);
+    else if (name == "Automation<p>")   EditTabMainMenu::showAutomationMenu (*this);
+    else if (name == "Movies<p>")       EditTabMainMenu::showMoviesMenu (*this);
+
+    return true;
+}
+
+bool EditTab::handleMenuButton (const juce::String& name)
+{
+    return processMainMenuCommand (name) || TabWithMenu::handleMenuButton (name);
+}
+
+void EditTab::showOptionsMenu()
+{
+    if (edit != nullptr)
+        EditTabMainMenu::showMenuFor (*this, EditTabOptionsMenu::createOptionsMenu (*edit), [] (EditTab& tab, int result)
+        {
+            if (auto* e = tab.getEdit())
+                EditTabOptionsMenu::handleOptionsMenuResult (*e, result);
+        });
+}
+
+void EditTab::showTimecodeMenu (bool withSync, bool withZoom)
+{
+    if (edit != nullptr)
+        EditTabMainMenu::showMenuFor (*this, EditTabOptionsMenu::createTimecodeMenu (*edit, withSync, withZoom),
+                                      EditTabOptionsMenu::handleTimecodeMenuResult);
 }
 
 void EditTab::visibilityChanged()

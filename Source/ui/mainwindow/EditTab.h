@@ -82,6 +82,21 @@ public:
     /** The strip's height for a tab of that height. */
     static int getControlsStripHeight (bool minimalTransportBar, int tabHeight);
 
+    //==============================================================================
+    /** Carries out a button of the Edit menu's grid by its name; false for other names and
+        while the tab has no Edit. */
+    bool processMainMenuCommand (const juce::String& buttonName);
+
+    /** The grid first, then the common buttons. */
+    bool handleMenuButton (const juce::String& name) override;
+
+    /** The Options menu at the mouse. */
+    void showOptionsMenu();
+
+    /** The Timecode menu at the mouse: the button's (true, false), the time bar's (true, true),
+        the warp-time ruler's (false, false). Nothing without an Edit. */
+    void showTimecodeMenu (bool withSync, bool withZoom);
+
     void refreshProjectItem();
     void updateUndoRedoButtons();
     void scrollToShowTrack (fervaline_engine::Track&);

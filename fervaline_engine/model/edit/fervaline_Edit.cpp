@@ -924,7 +924,11 @@ juce::File Edit::getVideoFile() const                               { return pla
 void Edit::cycleTimecodeFormat()
 {
     setTimecodeFormat (static_cast<TimeDisplayFormat> ((static_cast<int> (getTimecodeFormat()) + 1) % 5));
+    refreshSelectionsForTimeFormat();
+}
 
+void Edit::refreshSelectionsForTimeFormat()
+{
     // A hosted VST's panel would be rebuilt (and its editor reopened) by the refresh.
     for (SelectionManager::Iterator i; i.next();)
     {

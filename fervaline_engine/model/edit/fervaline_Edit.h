@@ -416,6 +416,11 @@ public:
     void setTimecodeFormat (TimeDisplayFormat);
     void cycleTimecodeFormat();
 
+    /** After a change of the time format: every selection manager of this Edit announces its
+        selection again (so panels show the new format), unless it holds a hosted VST, whose
+        panel would be rebuilt and its editor reopened. */
+    void refreshSelectionsForTimeFormat();
+
     void setMidiTimecodeEnabled (bool);
     void setMidiTimecodeSourceDevice (const InputDevice*);
     void setMidiMachineControlSourceDevice (const InputDevice*);

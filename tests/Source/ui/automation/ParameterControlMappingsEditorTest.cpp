@@ -1,6 +1,8 @@
 #include "../../../fervaline_engine/model/automation/fervaline_ControllerMappingTestSupport.h"
 #include "ui/automation/ParameterControlMappingsEditor.h"
 #include "misc/FervalineServices.h"
+#include "ui/ColourScheme.h"
+#include "ui/ColourVariables.h"
 
 #include <fervaline_engine/utilities/fervaline_MenuModel.h>
 
@@ -136,4 +138,102 @@ TEST_F (ParameterControlMappingsEditorTest, TheRealMenuAndDialogShowOnTheDisplay
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return listShowsRow (list, 2); }, 3000));
     mappings().setLearntParam (false);
     window.reset();
+}
+
+//==============================================================================
+namespace
+{
+    /** The most opaque pixel's alpha inside the area. */
+    int maxAlpha (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int most = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                most = juce::jmax (most, (int) image.getPixelAt (x, y).getAlpha());
+
+        return most;
+    }
+
+    juce::Image paintRow (ParameterControlMappingsEditor& editor, int row, bool selected)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 22, true);
+        juce::Graphics g (image);
+        editor.paintListBoxItem (row, g, 200, 22, selected);
+        return image;
+    }
+}
+
+TEST_F (ParameterControlMappingsEditorTest, AnEmptyTableShowsOneDimRowWhoseMiddleStartsLearning)
+{
+    applyColourScheme (ColourScheme());
+    ParameterControlMappingsEditor editor (mappings());
+    auto& list = editor.getListBox();
+    ASSERT_EQ (list.getModel()->getNumRows(), 1);
+    EXPECT_EQ (list.getOutlineThickness(), 4);
+    EXPECT_EQ (list.findColour (juce::ListBox::backgroundColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (list.getBounds(), editor.getLocalBounds());
+
+    auto texts = mappings().getRowDescriptions (0);
+    EXPECT_EQ (texts.controllerText, "Click here to choose a controller");
+    EXPECT_EQ (texts.parameterText, "Choose Parameter...");
+
+    // Both texts of the extra row are dim; learning it shows its text at full strength.
+    const juce::Rectangle<int> leftText (4, 0, 92, 22), rightText (104, 0, 92, 22);
+    auto image = paintRow (editor, 0, false);
+    EXPECT_GT (maxAlpha (image, leftText), 0);
+    EXPECT_LE (maxAlpha (image, leftText), 110);
+    EXPECT_LE (maxAlpha (image, rightText), 110);
+
+    // The separators: a 1-pixel line at the middle and the bottom row but its last 2 pixels,
+    // in the scheme's light colour at 0.1 (the pixels beside them stay clear).
+    const auto separator = light.withMultipliedAlpha (0.1f);
+    EXPECT_NEAR (image.getPixelAt (100, 10).getAlpha(), separator.getAlpha(), 2);
+    EXPECT_NEAR (image.getPixelAt (100, 10).getRed(), separator.getRed(), 3);
+    EXPECT_EQ (image.getPixelAt (99, 10).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (101, 10).getAlpha(), 0);
+    EXPECT_NEAR (image.getPixelAt (10, 21).getAlpha(), separator.getAlpha(), 2);
+    EXPECT_EQ (image.getPixelAt (198, 21).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (100, 1).getAlpha(), 0) << "the middle line starts 2 pixels down";
+
+    // A click exactly on the middle is the left half: it learns; one pixel right opens the
+    // parameter list instead (dismissed here).
+    const int half = list.getVisibleRowWidth() / 2;
+    editor.rowClicked (0, half);
+    EXPECT_EQ (mappings().getLearntRow(), 0);
+    EXPECT_GT (maxAlpha (paintRow (editor, 0, false), leftText), 200);
+
+    services.addAnswer (0);
+    editor.rowClicked (0, half + 1);
+    EXPECT_EQ (mappings().getLearntRow(), -1);
+    EXPECT_EQ (services.getShownItems().back().kind, "menu");
+
+    // Delete on the extra row stops learning and removes nothing; so do Return and a change of
+    // the selected row.
+    editor.rowClicked (0, 10);
+    ASSERT_EQ (mappings().getLearntRow(), 0);
+    editor.deleteKeyPressed (0);
+    EXPECT_EQ (mappings().getLearntRow(), -1);
+    EXPECT_EQ (mappings().getNumMappings(), 0);
+
+    editor.rowClicked (0, 10);
+    list.getModel()->returnKeyPressed (0);
+    EXPECT_EQ (mappings().getLearntRow(), -1) << "Return does not stop learning";
+
+    editor.rowClicked (0, 10);
+    list.getModel()->selectedRowsChanged (0);
+    EXPECT_EQ (mappings().getLearntRow(), -1) << "a selection change does not stop learning";
+}
+
+TEST_F (ParameterControlMappingsEditorTest, ASelectedRowIsFilledWithTheGlowButItsBottomPixel)
+{
+    applyColourScheme (ColourScheme());
+    ParameterControlMappingsEditor editor (mappings());
+    auto image = paintRow (editor, 0, true);
+    const auto fill = glow.withMultipliedAlpha (0.8f);
+
+    EXPECT_NEAR (image.getPixelAt (150, 5).getGreen(), fill.getGreen(), 40);
+    EXPECT_GT (image.getPixelAt (150, 5).getAlpha(), 150);
+    EXPECT_LT (image.getPixelAt (150, 21).getAlpha(), 100) << "the bottom pixel row is filled";
+    EXPECT_EQ (paintRow (editor, 0, false).getPixelAt (150, 5).getAlpha(), 0) << "an unselected row is filled";
 }

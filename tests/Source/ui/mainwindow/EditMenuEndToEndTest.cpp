@@ -1,0 +1,122 @@
+#include "support/fervaline_TestSupport.h"
+#include "../support/EndToEndRunner.h"
+#include "../support/ExampleProject.h"
+
+namespace
+{
+    const juce::String containerRow ("(38,44,61)");   // the scheme's container background
+}
+
+//==============================================================================
+// The Edit menu on the main road: in the opened Edit's tab, "Click Track<p>" opens the click
+// menu, "Full volume" sets the click's level, and "Save<p>" then "Save edit" writes it to the
+// Edit's file; the snapping menu's first item turns snapping off, which the next save writes.
+TEST (EditMenuEndToEnd, TheClickMenuSetsFullVolumeAndTheSaveMenuWritesIt)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    const auto editFile = fervaline_test::writeExampleProject (run.getAppDataFolder());
+    ASSERT_TRUE (editFile.existsAsFile());
+    int exitCode = -1;
+    fervaline_test::runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + run.getAppDataFolder().getFullPathName(),
+                                  fervaline_test::getHelperProgram ("fervaline_settings_writer").getFullPathName(),
+                                  "normal", "findExamples", "1" }, exitCode);
+    ASSERT_EQ (exitCode, 0);
+
+    ASSERT_TRUE (run.start().wasOk());
+    auto id = run.waitForWindow ("Fervaline");
+    juce::Rectangle<int> window;
+    ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
+        << run.getProgramOutput();
+    window = run.setWindowSize (id, 1200, 800);
+    ASSERT_FALSE (window.isEmpty());
+
+    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+    auto click = [&] (juce::Point<int> p, int clicks)
+    {
+        auto q = at (p);
+        return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "--repeat", juce::String (clicks), "1" });
+    };
+
+    // Open the example Edit from the Projects tab (see EditTabEndToEndTest for the places).
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at ({ 400, 44 })) == containerRow; }, 20000));
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (at ({ 277, 646 })); return p.isNotEmpty() && p != containerRow; }, 20000));
+
+    auto editRowShown = [&]
+    {
+        for (auto& p : run.readPixels (juce::Rectangle<int> (424, 38, 40, 12) + window.getPosition()))
+            if (p != containerRow)
+                return true;
+
+        return false;
+    };
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click ({ 280, 44 }, 1);
+        run.xdotool ({ "key", "Right" });
+        click ({ 300, 64 }, 1);
+        return editRowShown();
+    }, 20000)) << "the project's items do not show";
+
+    const auto playButton = juce::Point<int> (1101, 645);
+    auto hasEditTab = [&] { return run.readPixel (at ({ 200, 15 })) != run.readPixel (at ({ 500, 15 })); };
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { click ({ 500, 44 }, 2); return fervaline_test::pumpUntil (hasEditTab, 3000); }, 30000));
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (at (playButton)); return p.isNotEmpty() && p != containerRow; }, 30000))
+        << "the Edit did not load into its window";
+
+    // The menu grid of the strip's left panel: two columns of buttons under "MENU", a row each
+    // ninth of the panel. The click level is the default 0.6 before (the control).
+    const juce::Point<int> clickTrackButton (368, 703), saveButton (279, 666), snappingButton (279, 722);
+    run.takeScreenshot ("edit-menu-1-grid");
+
+    auto fileHas = [&] (const char* text) { return editFile.loadFileAsString().contains (text); };
+    auto fullClickSaved = [&] { return fileHas ("level=\"1\"") || fileHas ("level=\"1.0\""); };
+    ASSERT_FALSE (fullClickSaved());
+
+    // A dropped click or key on a loaded server is given again: the menu opens on the press.
+    auto menuShown = [&] (juce::Point<int> button)
+    {
+        const auto before = run.readPixels (juce::Rectangle<int> (240, 300, 300, 300) + window.getPosition());
+        click (button, 1);
+        return fervaline_test::pumpUntil ([&] { return run.readPixels (juce::Rectangle<int> (240, 300, 300, 300) + window.getPosition()) != before; }, 3000);
+    };
+
+    // "Full volume" is the sixth choosable item (after the switch, two sub-menus and two levels).
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return menuShown (clickTrackButton); }, 20000)) << "the click menu did not open";
+    run.takeScreenshot ("edit-menu-2-click-menu");
+
+    for (int i = 0; i < 6; ++i)
+        run.xdotool ({ "key", "Down" });
+
+    run.takeScreenshot ("edit-menu-3-full-volume");
+    run.xdotool ({ "key", "Return" });
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return menuShown (saveButton); }, 20000)) << "the save menu did not open";
+    run.xdotool ({ "key", "Down" });
+    run.xdotool ({ "key", "Return" });
+    EXPECT_TRUE (fervaline_test::pumpUntil (fullClickSaved, 10000))
+        << "the full click volume was not saved";
+
+    // Snapping starts on; its menu's first item turns it off, and the next save holds that.
+    ASSERT_FALSE (fileHas ("snapToTimecode=\"0\""));
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return menuShown (snappingButton); }, 20000)) << "the snapping menu did not open";
+    run.takeScreenshot ("edit-menu-4-snapping-menu");
+    run.xdotool ({ "key", "Down" });
+    run.xdotool ({ "key", "Return" });
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return menuShown (saveButton); }, 20000));
+    run.xdotool ({ "key", "Down" });
+    run.xdotool ({ "key", "Return" });
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return fileHas ("snapToTimecode=\"0\""); }, 10000))
+        << "snapping turned off was not saved";
+
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+
+    auto errors = fervaline_test::getOwnErrorLines (run.readLog());
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
