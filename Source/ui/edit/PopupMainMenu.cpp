@@ -1,6 +1,7 @@
 #include "PopupMainMenu.h"
 #include "KeyMappingForwarding.h"
 #include "ui/mainwindow/EditTab.h"
+#include "ui/mainwindow/EditTabMainMenu.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowContent.h"
 #include "ui/mainwindow/WindowManager.h"
@@ -16,6 +17,7 @@ PopupMainMenu::PopupMainMenu (fervaline_engine::Edit&, TabWithMenu* t)
     createMenuButton ("Help<p>", 3, TRANS ("Show the help pages"), 0, 7, 4);
     createMenuButton ("Marketplace<p>", 3, TRANS ("Shows the Fervaline Marketplace options menu"), 4, 6, 4);
     createMenuButton ("Run Script<p>", 0, TRANS ("Run a script"), 4, 7, 4);
+    addEditMenuButtons (*this);
 
     addActionListener (this);
     setSize (210, 200);
