@@ -3,6 +3,7 @@
 #include "misc/FervalineLogger.h"
 #include "misc/ApplicationState.h"
 #include "../ui/support/EndToEndRunner.h"
+#include "../ui/support/ExampleProject.h"
 
 #include <csignal>
 #include <map>
@@ -243,6 +244,41 @@ TEST (FervalineApp, AKilledRunIsReportedAtTheNextStart)
 
     EXPECT_EQ (second.quit(), 0) << second.getProgramOutput();
     EXPECT_FALSE (settingsFileHolds (first.getAppDataFolder(), "failedShutdownF6"));
+}
+
+// The user left a window with an Edit tab. After a clean run the tab comes back; after a run that
+// did not shut down cleanly it stays closed (that Edit may be what crashed it), and the window
+// layout stored at the quit no longer names it.
+TEST (FervalineApp, AfterAFailedShutDownTheEditsThatWereOpenStayClosed)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    for (bool lastRunFailed : { false, true })
+    {
+        SCOPED_TRACE (lastRunFailed ? "after a failed shut-down" : "after a clean one (the control)");
+        fervaline_test::EndToEndRunner run;
+        const auto appData = run.getAppDataFolder();
+        const auto editID = fervaline_test::getExampleEditID (fervaline_test::writeExampleProject (appData));
+        ASSERT_TRUE (editID.isNotEmpty());
+
+        const auto editTab = "<EDIT id=\"" + editID + "\"/>";
+        ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "findExamples", "1"));
+        ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "windowLayout", "<WINDOWS><WINDOW bounds=\"100 100 1100 760\">"
+                                                                                   "<PROJECTS/><SETTINGS/>" + editTab + "</WINDOW></WINDOWS>"));
+
+        if (lastRunFailed)
+            ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "failedShutdownF6", "1"));
+
+        if (auto started = run.start(); started.failed())
+            FAIL() << started.getErrorMessage();
+
+        ASSERT_TRUE (run.waitForWindow ("Fervaline").isNotEmpty()) << run.getProgramOutput();
+        EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+
+        EXPECT_EQ (run.readLog().contains ("Last run failed to shut down cleanly"), lastRunFailed);
+        EXPECT_EQ (settingsFileHolds (appData, editTab), ! lastRunFailed);
+    }
 }
 
 // A log of 3 MB is cut to its last MiB from the first line start inside it, before the new

@@ -94,7 +94,10 @@ TEST (FervalineSplashScreen, EachNewMessagePaintsOnceAndAWindowThatCannotPaintWa
     splash.setStartupMessage ("Initialising Plugins...");
     EXPECT_EQ (splash.getPaintCount(), paints) << "the same message repaints nothing";
 
+    // A paint queued before the window was hidden (an expose from another program's window) is
+    // let through first: a hidden window gets no new ones.
     splash.setVisible (false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     paints = splash.getPaintCount();
     const auto start = juce::Time::getMillisecondCounter();
     splash.setStartupMessage ("Initialising Audio Devices...");

@@ -48,14 +48,8 @@ TEST (MacroKeysEndToEnd, TheKeysScriptsLoopZoomPlayAndSaveTheEditOnJack)
     const auto editFile = fervaline_test::writeExampleProject (run.getAppDataFolder());
     ASSERT_TRUE (editFile.existsAsFile());
 
-    juce::String editID;
-    {
-        fervaline_engine::Project::Ptr project = new fervaline_engine::Project (editFile.getParentDirectory().getChildFile ("Demo.fervaline"));
-        ASSERT_TRUE (project->loadAllProjectItems());
-        auto item = project->getProjectItemAt (0);
-        ASSERT_NE (item, nullptr);
-        editID = item->getID().toString();
-    }
+    const auto editID = fervaline_test::getExampleEditID (editFile);
+    ASSERT_TRUE (editID.isNotEmpty());
 
     // The user left a window with the Projects, Settings and Edit tabs; the program starts on
     // the Projects tab.

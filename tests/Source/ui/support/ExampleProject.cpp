@@ -42,6 +42,17 @@ juce::File writeExampleProject (const juce::File& appData)
     return editFile;
 }
 
+juce::String getExampleEditID (const juce::File& editFile)
+{
+    fervaline_engine::Project::Ptr project = new fervaline_engine::Project (editFile.getParentDirectory().getChildFile ("Demo.fervaline"));
+
+    if (! project->loadAllProjectItems())
+        return {};
+
+    auto item = project->getProjectItemAt (0);
+    return item != nullptr ? item->getID().toString() : juce::String();
+}
+
 bool writeProgramSetting (const juce::File& appData, const juce::String& key, const juce::String& value)
 {
     int exitCode = -1;

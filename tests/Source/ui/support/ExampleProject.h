@@ -13,6 +13,10 @@ namespace fervaline_test
     file when something could not be written. */
 juce::File writeExampleProject (const juce::File& appDataFolder);
 
+/** The id text of the example project's Edit (as a window layout names it), or empty when the
+    project written by writeExampleProject cannot be read. */
+juce::String getExampleEditID (const juce::File& editFile);
+
 /** Writes one engine setting into the app-data root's settings file (through the settings-writer
     helper program), as the program would have stored it; false when that failed. */
 bool writeProgramSetting (const juce::File& appDataFolder, const juce::String& key, const juce::String& value);
