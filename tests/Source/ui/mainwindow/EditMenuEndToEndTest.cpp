@@ -20,20 +20,8 @@ TEST (EditMenuEndToEnd, TheClickMenuSetsFullVolumeAndTheSaveMenuWritesIt)
     options.ownDisplay = true;
     fervaline_test::EndToEndRunner run (options);
 
-    const auto editFile = fervaline_test::writeExampleProject (run.getAppDataFolder());
-    ASSERT_TRUE (editFile.existsAsFile());
-    int exitCode = -1;
-    fervaline_test::runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + run.getAppDataFolder().getFullPathName(),
-                                  fervaline_test::getHelperProgram ("fervaline_settings_writer").getFullPathName(),
-                                  "normal", "findExamples", "1" }, exitCode);
-    ASSERT_EQ (exitCode, 0);
-
-    ASSERT_TRUE (run.start().wasOk());
-    auto id = run.waitForWindow ("Fervaline");
-    juce::Rectangle<int> window;
-    ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
-        << run.getProgramOutput();
-    window = run.setWindowSize (id, 1200, 800);
+    juce::File editFile;
+    const auto window = fervaline_test::startOnTheExampleProject (run, editFile);
     ASSERT_FALSE (window.isEmpty());
 
     auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };

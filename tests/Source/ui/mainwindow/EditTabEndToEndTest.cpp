@@ -31,22 +31,9 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
     options.ownDisplay = true;
     fervaline_test::EndToEndRunner run (options);
 
-    const auto editFile = fervaline_test::writeExampleProject (run.getAppDataFolder());
-    ASSERT_TRUE (editFile.existsAsFile());
-    int exitCode = -1;
-    fervaline_test::runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + run.getAppDataFolder().getFullPathName(),
-                                  fervaline_test::getHelperProgram ("fervaline_settings_writer").getFullPathName(),
-                                  "normal", "findExamples", "1" }, exitCode);
-    ASSERT_EQ (exitCode, 0);
-
-    ASSERT_TRUE (run.start().wasOk());
-    auto id = run.waitForWindow ("Fervaline");
-    auto window = run.waitForWindowGeometry (id);
-    ASSERT_FALSE (window.isEmpty()) << run.getProgramOutput();
-
-    // The places below are measured in a window of 1200 x 800.
-    window = run.setWindowSize (id, 1200, 800);
-    ASSERT_FALSE (window.isEmpty()) << "the window did not take the size";
+    juce::File editFile;
+    const auto window = fervaline_test::startOnTheExampleProject (run, editFile);
+    ASSERT_FALSE (window.isEmpty());
 
     auto rowPoint = window.getPosition() + juce::Point<int> (400, 30 + 4 + 10);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (rowPoint) == projectsRow; }, 20000));

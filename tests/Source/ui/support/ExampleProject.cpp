@@ -1,4 +1,5 @@
 #include "ExampleProject.h"
+#include "EndToEndRunner.h"
 #include "support/fervaline_TestSupport.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
@@ -59,6 +60,30 @@ bool writeProgramSetting (const juce::File& appData, const juce::String& key, co
     runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + appData.getFullPathName(),
                   getHelperProgram ("fervaline_settings_writer").getFullPathName(), "normal", key, value }, exitCode);
     return exitCode == 0;
+}
+
+juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner& run, juce::File& editFile)
+{
+    editFile = writeExampleProject (run.getAppDataFolder());
+
+    if (! editFile.existsAsFile() || ! writeProgramSetting (run.getAppDataFolder(), "findExamples", "1"))
+    {
+        ADD_FAILURE() << "the example project could not be written";
+        return {};
+    }
+
+    if (auto started = run.start(); started.failed())
+    {
+        ADD_FAILURE() << started.getErrorMessage();
+        return {};
+    }
+
+    auto window = run.waitForSizedMainWindow (1200, 800);
+
+    if (window.isEmpty())
+        ADD_FAILURE() << "no window of 1200 x 800: " << run.getProgramOutput();
+
+    return window;
 }
 
 juce::StringArray getOwnErrorLines (const juce::String& logText)

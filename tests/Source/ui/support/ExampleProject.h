@@ -7,6 +7,8 @@
 namespace fervaline_test
 {
 
+class EndToEndRunner;
+
 /** Writes the example project "Demo" with one Edit "Song" of three tracks of four wave clips
     into the program's examples folder inside an app-data root (which the program lists at its
     first start with the "findExamples" setting). Returns the Edit's file, or a non-existent
@@ -20,6 +22,12 @@ juce::String getExampleEditID (const juce::File& editFile);
 /** Writes one engine setting into the app-data root's settings file (through the settings-writer
     helper program), as the program would have stored it; false when that failed. */
 bool writeProgramSetting (const juce::File& appDataFolder, const juce::String& key, const juce::String& value);
+
+/** The start of the tests that work in the example Edit: writes the example project, lets the
+    program list it at its first start ("findExamples"), starts the program and gives its window
+    1200 x 800 (the size the tests' places are measured in). The window's place, or an empty
+    rectangle with a failure added to the test; the Edit's file goes into editFile. */
+juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner&, juce::File& editFile);
 
 /** The error lines of a program's log that are its own: on the test run's shared JACK server the
     MIDI ports of other tests' clients come and go, and the program rightly says so. */
