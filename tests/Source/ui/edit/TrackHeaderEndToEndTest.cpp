@@ -4,8 +4,6 @@
 
 namespace
 {
-    const juce::String projectsRow ("(38,44,61)");   // the scheme's container background
-
     struct Rgb { int r = 0, g = 0, b = 0; };
 
     Rgb parse (const juce::String& p)
@@ -57,33 +55,8 @@ TEST (TrackHeaderEndToEnd, AClickOnATracksMuteButtonLightsItAndASecondPutsItOut)
         return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "--repeat", juce::String (clicks), "1" });
     };
 
-    // Into the Edit as the Edit tab's own test goes: the project's row, then a double click on
-    // its Edit (given again while a loaded server drops a click).
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at ({ 400, 44 })) == projectsRow; }, 20000));
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (at ({ 277, 646 })); return p.isNotEmpty() && p != projectsRow; }, 20000));
-
-    auto editRowText = juce::Rectangle<int> (424, 38, 40, 12) + window.getPosition();
-    auto hasText = [&] (juce::Rectangle<int> r)
-    {
-        for (auto& p : run.readPixels (r))
-            if (p != projectsRow)
-                return true;
-
-        return false;
-    };
-
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
-    {
-        click ({ 280, 44 }, 1);
-        run.xdotool ({ "key", "Right" });
-        click ({ 300, 64 }, 1);
-        return hasText (editRowText);
-    }, 20000)) << "the project's items do not show";
-
-    const auto tabButton = juce::Point<int> (200, 15);
-    auto hasEditTab = [&] { return run.readPixel (at (tabButton)) != run.readPixel (at ({ 500, 15 })); };
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { click ({ 500, 44 }, 2); return fervaline_test::pumpUntil (hasEditTab, 3000); }, 30000))
-        << "no Edit tab";
+    const auto failure = fervaline_test::openTheExampleEdit (run, window);
+    ASSERT_TRUE (failure.isEmpty()) << failure;
 
     // The track rows: the buttons sit at the right end of each row, an unlit "M" in red; the
     // first track's is the topmost red at the right (clips lie further left, in the lanes).
@@ -98,8 +71,6 @@ TEST (TrackHeaderEndToEnd, AClickOnATracksMuteButtonLightsItAndASecondPutsItOut)
         return ! s.isEmpty();
     };
 
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at ({ 1101, 645 })) != projectsRow; }, 30000))
-        << "the Edit did not load into its window";
     run.takeScreenshot ("track-header-1-loaded");
     EXPECT_FALSE (buttonsShow()) << "the control: rows this low show no buttons";
     const bool shown = fervaline_test::pumpUntil ([&]

@@ -2,11 +2,6 @@
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
 
-namespace
-{
-    const juce::String containerRow ("(38,44,61)");   // the scheme's container background
-}
-
 //==============================================================================
 // The Edit menu on the main road: in the opened Edit's tab, "Click Track<p>" opens the click
 // menu, "Full volume" sets the click's level, and "Save<p>" then "Save edit" writes it to the
@@ -31,32 +26,8 @@ TEST (EditMenuEndToEnd, TheClickMenuSetsFullVolumeAndTheSaveMenuWritesIt)
         return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "--repeat", juce::String (clicks), "1" });
     };
 
-    // Open the example Edit from the Projects tab (see EditTabEndToEndTest for the places).
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at ({ 400, 44 })) == containerRow; }, 20000));
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (at ({ 277, 646 })); return p.isNotEmpty() && p != containerRow; }, 20000));
-
-    auto editRowShown = [&]
-    {
-        for (auto& p : run.readPixels (juce::Rectangle<int> (424, 38, 40, 12) + window.getPosition()))
-            if (p != containerRow)
-                return true;
-
-        return false;
-    };
-
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
-    {
-        click ({ 280, 44 }, 1);
-        run.xdotool ({ "key", "Right" });
-        click ({ 300, 64 }, 1);
-        return editRowShown();
-    }, 20000)) << "the project's items do not show";
-
-    const auto playButton = juce::Point<int> (1101, 645);
-    auto hasEditTab = [&] { return run.readPixel (at ({ 200, 15 })) != run.readPixel (at ({ 500, 15 })); };
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { click ({ 500, 44 }, 2); return fervaline_test::pumpUntil (hasEditTab, 3000); }, 30000));
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (at (playButton)); return p.isNotEmpty() && p != containerRow; }, 30000))
-        << "the Edit did not load into its window";
+    const auto failure = fervaline_test::openTheExampleEdit (run, window);
+    ASSERT_TRUE (failure.isEmpty()) << failure;
 
     // The menu grid of the strip's left panel: two columns of buttons under "MENU", a row each
     // ninth of the panel. The click level is the default 0.6 before (the control).

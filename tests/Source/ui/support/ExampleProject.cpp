@@ -86,6 +86,56 @@ juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner& run, juce::File& 
     return window;
 }
 
+juce::String openTheExampleEdit (EndToEndRunner& run, juce::Rectangle<int> window)
+{
+    // The tabs start right of the first-run panel (225 pixels) under the 30-pixel strip. The
+    // project tree's first row is "Active Projects" (opened with the Right key), the project is
+    // the row under it; selecting it lists its items on the right, the Edit first.
+    const juce::String containerBackground ("(38,44,61)");
+    const juce::Point<int> activeRow (280, 44), projectRow (300, 64), editRow (500, 44), panelCorner (277, 646);
+    const auto editRowText = juce::Rectangle<int> (424, 38, 40, 12) + window.getPosition();
+    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+    auto click = [&] (juce::Point<int> p, int clicks)
+    {
+        auto q = at (p);
+        return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "--repeat", juce::String (clicks), "1" });
+    };
+
+    if (! pumpUntil ([&] { return run.readPixel (at ({ 400, 44 })) == containerBackground; }, 20000))
+        return "the Projects tab did not show";
+
+    if (! pumpUntil ([&] { auto p = run.readPixel (at (panelCorner)); return p.isNotEmpty() && p != containerBackground; }, 20000))
+        return "the first-run panel did not settle";
+
+    auto editRowShown = [&]
+    {
+        for (auto& p : run.readPixels (editRowText))
+            if (p != containerBackground)
+                return true;
+
+        return false;
+    };
+
+    // The panel may still be sliding the tabs at the first tries.
+    if (! pumpUntil ([&] { click (activeRow, 1); run.xdotool ({ "key", "Right" }); click (projectRow, 1); return editRowShown(); }, 20000))
+        return "the project's items do not show";
+
+    // A loaded machine can part the two clicks of a double click: it is given again until a third
+    // tab button shows (a second opening of an open Edit only brings its tab forward).
+    auto hasEditTab = [&] { return run.readPixel (at ({ 200, 15 })) != run.readPixel (at ({ 500, 15 })); };
+
+    if (! pumpUntil ([&] { click (editRow, 2); return pumpUntil (hasEditTab, 3000); }, 30000))
+        return "no Edit tab";
+
+    // The Edit's window over the controls strip, whose transport panel (bottom right) holds the play button.
+    const auto playButton = juce::Point<int> (1101, 645);
+
+    if (! pumpUntil ([&] { auto p = run.readPixel (at (playButton)); return p.isNotEmpty() && p != containerBackground; }, 30000))
+        return "the Edit did not load into its window";
+
+    return {};
+}
+
 juce::StringArray getOwnErrorLines (const juce::String& logText)
 {
     juce::StringArray lines, errors;

@@ -29,6 +29,12 @@ bool writeProgramSetting (const juce::File& appDataFolder, const juce::String& k
     rectangle with a failure added to the test; the Edit's file goes into editFile. */
 juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner&, juce::File& editFile);
 
+/** Opens the example Edit as a user does, in a window that startOnTheExampleProject started: the
+    project's row in the Projects tab, then a double click on its Edit, until the Edit's window
+    shows its play button. Clicks a loaded server drops are given again. Empty when the Edit
+    shows, else what did not happen. */
+juce::String openTheExampleEdit (EndToEndRunner&, juce::Rectangle<int> window);
+
 /** The error lines of a program's log that are its own: on the test run's shared JACK server the
     MIDI ports of other tests' clients come and go, and the program rightly says so. */
 juce::StringArray getOwnErrorLines (const juce::String& logText);
