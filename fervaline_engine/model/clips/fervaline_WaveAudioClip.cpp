@@ -403,6 +403,12 @@ void WaveAudioClip::fillMissingLoopInfo()
     auto& info = getLoopInfo();
     auto& tempo = edit.getTempoSequence();
 
+    // The values come from the Edit and the file, not from the user: in an Edit just opened they
+    // leave nothing to undo and nothing to save (a clip the user adds fills in within that step).
+    auto& undoManager = edit.getUndoManager();
+    const bool nothingToUndo = ! undoManager.canUndo();
+    const bool wasChanged = edit.hasChangedSinceSaved();
+
     if (auto* timeSig = tempo.getTimeSigAt (getStart()))
     {
         if (info.getNumerator() == 0)
@@ -415,6 +421,14 @@ void WaveAudioClip::fillMissingLoopInfo()
     if (info.getNumBeats() == 0.0)
         if (auto* setting = tempo.getTempoAt (getStart()))
             info.setNumBeats (setting->getBpm() / 60.0 * getSourceLength());
+
+    if (nothingToUndo && undoManager.canUndo())
+    {
+        undoManager.clearUndoHistory();
+
+        if (! wasChanged)
+            edit.resetChangedStatus();
+    }
 }
 
 void WaveAudioClip::copyPropertiesFrom (const Clip& other)

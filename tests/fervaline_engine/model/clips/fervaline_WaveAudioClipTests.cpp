@@ -313,6 +313,29 @@ TEST_F (WaveClipTest, MissingLoopInfoComesFromTheEditAndTheSource)
     EXPECT_DOUBLE_EQ (info.getNumBeats(), 3.0);
 }
 
+// An Edit just opened fills its clips' missing loop information by itself: the user's first
+// undo must not take that back, nor must the Edit ask to be saved for it. A clip's fill-in after
+// a change of the user's stays in the user's undo step (the control: the history is kept).
+TEST_F (WaveClipTest, LoopInfoFilledInAfterLoadingLeavesNothingToUndo)
+{
+    auto* clip = openClip ("");
+    ASSERT_NE (clip, nullptr);
+    auto& undoManager = edit->getUndoManager();
+    auto& info = clip->getLoopInfo();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return info.getNumBeats() > 0.0; })) << "the fill-in after loading did not run";
+    fervaline_test::pumpFor (300);      // past the reset of the changes made while loading
+
+    EXPECT_FALSE (undoManager.canUndo());
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+
+    clip->setName ("Renamed");
+    info.setDoubleProperty (LoopInfo::numBeatsID, 0.0);
+    clip->fillMissingLoopInfo();
+    EXPECT_GT (info.getNumBeats(), 0.0);
+    EXPECT_TRUE (undoManager.canUndo());
+    EXPECT_TRUE (edit->hasChangedSinceSaved());
+}
+
 TEST_F (WaveClipTest, ReassigningATakeMovesOnlyTheFirstIntoTheTrimmedFile)
 {
     auto a = makeItem ("A", { "synth", "0.5", "sine", "300" });
