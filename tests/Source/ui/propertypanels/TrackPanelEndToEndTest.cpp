@@ -100,11 +100,13 @@ TEST (TrackPanelEndToEnd, ATrackSelectedInTheEditTabIsRenamedAndMutedFromThePane
     ASSERT_TRUE (run.xdotool ({ "type", "--delay", "50", "Drums" }));
     ASSERT_TRUE (run.xdotool ({ "key", "Return" }));
 
-    // The mute button lights when it takes the click.
+    // The mute button lights when it takes the click. It is read with the pointer elsewhere: the
+    // hover glow alone would look like a change.
     const auto unlit = run.readPixel (at (muteButton));
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         click (muteButton);
+        run.moveMouseTo (at (nameRow));
         return fervaline_test::pumpUntil ([&] { return run.readPixel (at (muteButton)) != unlit; }, 3000);
     }, 30000)) << "the mute button does not change";
     run.takeScreenshot ("track-panel-3-renamed-muted");
