@@ -44,6 +44,16 @@ CommandListComponent::MenuButton* CommandListComponent::createMenuButton (const 
     return button;
 }
 
+CommandListComponent::MenuButton* CommandListComponent::createMenuButton (const TableRow& row, const juce::String& shownName)
+{
+    auto tooltip = TRANS (row.tooltip);
+
+    if (row.helpId != nullptr)
+        tooltip << "$" << row.helpId;
+
+    return createMenuButton (shownName, row.style, tooltip, row.column * 4, row.row - 1, 4);
+}
+
 CommandListComponent::MenuButton* CommandListComponent::findButton (const juce::String& name) const
 {
     for (auto* b : buttons)

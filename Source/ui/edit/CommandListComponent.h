@@ -48,6 +48,20 @@ public:
     MenuButton* createMenuButton (const juce::String& name, int style, const juce::String& tooltip,
                                   int columnUnit, int row, int widthUnit);
 
+    /** A row of a tab's table of buttons: the column (0 left, 1 right), the grid row (1 to 8,
+        under the title), the tooltip and the help page it names (or null). */
+    struct TableRow
+    {
+        const char* name;
+        int style, column, row;
+        const char* tooltip;
+        const char* helpId;
+    };
+
+    /** Adds a table row's button under the name it shows, the tooltip translated and followed
+        by "$" and the help page. */
+    MenuButton* createMenuButton (const TableRow&, const juce::String& shownName);
+
     /** The first button of that name, or null. */
     MenuButton* findButton (const juce::String& name) const;
 

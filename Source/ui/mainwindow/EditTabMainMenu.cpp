@@ -32,15 +32,7 @@ using namespace fervaline_engine;
 
 namespace
 {
-    struct GridButton
-    {
-        const char* name;
-        int style, column, row;
-        const char* tooltip;
-        const char* helpId;
-    };
-
-    const GridButton editMenuGrid[] =
+    const CommandListComponent::TableRow editMenuGrid[] =
     {
         { "Undo",           0, 0, 1, "Undo",                                            "undoredo" },
         { "Redo",           0, 1, 1, "Redo",                                            "undoredo" },
@@ -93,14 +85,8 @@ void addEditMenuButtons (CommandListComponent& panel)
 {
     for (auto& b : editMenuGrid)
     {
-        auto tooltip = TRANS (b.tooltip);
-
-        if (b.helpId != nullptr)
-            tooltip << "$" << b.helpId;
-
         auto name = juce::String (b.name);
-        auto shownName = name.endsWith ("<p>") ? name : TRANS (name);
-        panel.createMenuButton (shownName, b.style, tooltip, b.column * 4, b.row - 1, 4);
+        panel.createMenuButton (b, name.endsWith ("<p>") ? name : TRANS (name));
     }
 }
 

@@ -12,16 +12,8 @@
 
 namespace
 {
-    struct MenuButtonRow
-    {
-        const char* name;
-        int style, column, row;
-        const char* tooltip;
-        const char* helpId;
-    };
-
     // In the order they are made; the marketplace button only when the marketplace is on.
-    const MenuButtonRow menuButtonRows[] =
+    const CommandListComponent::TableRow menuButtonRows[] =
     {
         { "New Project...",    3, 0, 1, "Creates a new project",                          "createnewproject" },
         { "Open Project...",   3, 0, 2, "Opens an existing project",                      "openproject" },
@@ -73,12 +65,7 @@ void ProjectTab::createContent()
         if (juce::String (row.name) == "Marketplace<p>" && ! ApplicationState::isMarketplaceEnabled())
             continue;
 
-        auto tooltip = TRANS (row.tooltip);
-
-        if (row.helpId != nullptr)
-            tooltip << "$" << row.helpId;
-
-        menuPanel->createMenuButton (getMenuButtonName (row.name), row.style, tooltip, row.column * 4, row.row - 1, 4);
+        menuPanel->createMenuButton (row, getMenuButtonName (row.name));
     }
 
     resized();
