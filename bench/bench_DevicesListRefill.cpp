@@ -8,6 +8,7 @@
 // device manager's lists.
 
 #include "fervaline_BenchTiming.h"
+#include "fervaline_BenchMain.h"
 
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
@@ -165,9 +166,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     SelectableUpdateTimer::getInstance();
 
-    auto appData = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline-bench-appdata");
-    appData.createDirectory();
-    ::setenv ("FERVALINE_APPDATA", appData.getFullPathName().toRawUTF8(), 0);
+    fervaline_bench::useScratchAppDataFolder();
 
     // The device selector looks for JACK devices: it must find no server and start none.
     ::setenv ("JACK_NO_START_SERVER", "1", 1);

@@ -9,6 +9,8 @@
 // also the same biquads and detector written inline over 64 ready blocks
 // (fervaline_MixEffectsLimit.h).
 
+#include "fervaline_BenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -256,7 +258,7 @@ namespace
     Figures measure (DeviceManager& dm, juce::AudioIODevice& device, const juce::File& editFile,
                      ProjectItemID editId, int threads, double seconds)
     {
-        GlobalFunctions::setSettingValue ("cpu", threads);
+        GlobalFunctions::setSettingValue (SettingKeys::cpu, threads);
         dm.updateNumCPUs();
 
         Figures f;
@@ -379,9 +381,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     SelectableUpdateTimer::getInstance();
 
-    auto appData = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline-bench-appdata");
-    appData.createDirectory();
-    ::setenv ("FERVALINE_APPDATA", appData.getFullPathName().toRawUTF8(), 0);
+    fervaline_bench::useScratchAppDataFolder();
 
     // One server and one device manager for every run: the device opens once.
     fervaline_bench::DummyJackServer server ("fervaline-bench-");

@@ -9,6 +9,7 @@
 // jack_iodelay), the JACK period, and each side's mean time per run.
 
 #include "fervaline_BenchJackServer.h"
+#include "fervaline_BenchMain.h"
 
 #include "ui/StandardDialogueBoxSelectableClass.h"
 #include "ui/settings/RecordSyncDialogue.h"
@@ -242,9 +243,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     SelectableUpdateTimer::getInstance();
 
-    auto appData = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline-bench-appdata");
-    appData.createDirectory();
-    ::setenv ("FERVALINE_APPDATA", appData.getFullPathName().toRawUTF8(), 0);
+    fervaline_bench::useScratchAppDataFolder();
 
     fervaline_bench::DummyJackServer server ("fv-devbench-loop-");
     return fervaline_bench::runBenchmarksOnServer (server, argc, argv);

@@ -64,7 +64,7 @@ int main (int argc, char** argv)
     work.createDirectory();
     ::setenv ("FERVALINE_APPDATA", work.getChildFile ("appdata").getFullPathName().toRawUTF8(), 1);
     SelectableUpdateTimer::getInstance();
-    GlobalFunctions::setSettingValue ("cpu", processors);
+    GlobalFunctions::setSettingValue (SettingKeys::cpu, processors);
     MixerAudioNode::updateNumCPUs (GlobalFunctions::getNumberOfCPUsToUse());
 
     auto projectFile = work.getChildFile ("Bench/Bench.fervaline");

@@ -9,6 +9,8 @@
 // The length is FERVALINE_BENCH_RECORD_SECONDS (default 600: ten minutes, about 5.5 GB of takes
 // and as much for the peer; both are deleted afterwards).
 
+#include "fervaline_BenchMain.h"
+
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -305,9 +307,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     SelectableUpdateTimer::getInstance();
 
-    auto appData = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline-bench-appdata");
-    appData.createDirectory();
-    ::setenv ("FERVALINE_APPDATA", appData.getFullPathName().toRawUTF8(), 0);
+    fervaline_bench::useScratchAppDataFolder();
 
     fervaline_bench::DummyJackServer server ("fervaline-bench-rec-", { "-r", "96000", "-C", juce::String (numInputs), "-P", "2" });
     return fervaline_bench::runBenchmarksOnServer (server, argc, argv);

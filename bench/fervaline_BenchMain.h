@@ -7,10 +7,20 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace fervaline_bench
 {
+
+/** Points the engine's app-data folder at a scratch folder of the benchmarks' own in the temporary
+    folder, unless FERVALINE_APPDATA already names one: a benchmark never touches the user's. */
+inline void useScratchAppDataFolder()
+{
+    auto appData = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline-bench-appdata");
+    appData.createDirectory();
+    ::setenv ("FERVALINE_APPDATA", appData.getFullPathName().toRawUTF8(), 0);
+}
 
 /** Runs the program's benchmarks with the toolkit up and the selectables' timer made (Edits need
     it); releaseKept lets go of what the benchmarks kept between runs while the toolkit still is. */
