@@ -8,7 +8,7 @@ namespace
         its first track, as one line each, read from the file. */
     struct SavedEdit
     {
-        juce::StringArray masterPlugins, armedInputs;
+        juce::StringArray masterPlugins, firstTrackPlugins, armedInputs;
         int firstTrackClips = 0;
 
         static SavedEdit read (const juce::File& f)
@@ -29,8 +29,13 @@ namespace
                         s.armedInputs.add (d->getStringAttribute ("name"));
 
             if (auto* track = xml->getChildByName ("TRACK"))
+            {
                 for (auto* clip : track->getChildWithTagNameIterator ("CLIP"))
                     s.firstTrackClips += clip != nullptr ? 1 : 0;
+
+                for (auto* filter : track->getChildWithTagNameIterator ("FILTER"))
+                    s.firstTrackPlugins.add (filter->getStringAttribute ("type"));
+            }
 
             return s;
         }
@@ -38,11 +43,12 @@ namespace
 }
 
 //==============================================================================
-// The main road of the master chain and a track's input in the real program: a right-click on
-// the empty master chain, "Add new plugin" and "4-Band Equaliser" put an equaliser block there,
-// which the saved Edit holds and Undo takes out again. Then the first track's input block is
-// armed with its button, the Edit saved armed, and a recording of two seconds from a JACK
-// client through that input leaves a new clip on the track.
+// The main road of the plug-in chains and a track's input in the real program: a right-click
+// on the empty master chain, "Add new plugin" and "4-Band Equaliser" put an equaliser block
+// there; dragged onto the first track's plug-in area it moves to the track; each is saved, and
+// Undo takes each step back. Then the track's input block is armed with its button, the Edit
+// saved armed, and a recording of two seconds from a JACK client through that input leaves a
+// new clip on the track.
 TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRecordsAClipOnJack)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
@@ -115,22 +121,65 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
     ASSERT_TRUE (save());
     EXPECT_EQ (SavedEdit::read (editFile).masterPlugins, juce::StringArray ({ "4bandEq" }));
 
-    // Undo takes the plug-in out; the chain shows its empty text again and the save holds none.
+    // The first track's row, made tall by a double click on its name, shows its input block
+    // with the input the Edit gave it, and at its right end the plug-in area.
+    // Tall, the row's first clip reaches down past y 200 (the control: a low row leaves it dark).
+    auto rowIsTall = [&]
+    {
+        auto v = juce::StringArray::fromTokens (run.readPixel (at ({ 530, 200 })).removeCharacters ("()"), ",", {});
+        return v.size() == 3 && v[0].getIntValue() > v[1].getIntValue() + 60;
+    };
+
+    ASSERT_FALSE (rowIsTall());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click ({ 435, 99 }, 2);
+        return fervaline_test::pumpUntil (rowIsTall, 3000);
+    }, 20000)) << "the row did not grow";
+    run.takeScreenshot ("plugins-5-tall-row");
+
+    // The equaliser's block dragged from the master chain onto the track's chain (its one
+    // connector, at the plug-in area's middle) moves it there.
+    const juce::Point<int> block (1086, 693), trackChain (1090, 230);
+    const juce::Rectangle<int> trackArea (1045, 190, 100, 80);
+    ASSERT_TRUE (changesAfter (trackArea, [&]
+    {
+        auto from = at (block), to = at (trackChain);
+        run.xdotool ({ "mousemove", juce::String (from.x), juce::String (from.y), "mousedown", "1" });
+
+        for (int i = 1; i <= 20; ++i)
+        {
+            auto p = from + (to - from) * i / 20;
+            run.xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+        }
+
+        run.xdotool ({ "mousemove", juce::String (to.x + 1), juce::String (to.y) });
+        run.xdotool ({ "mouseup", "1" });
+    })) << "no block came onto the track";
+    run.takeScreenshot ("plugins-6-moved-to-track");
+    ASSERT_TRUE (save());
+    auto moved = SavedEdit::read (editFile);
+    EXPECT_EQ (moved.firstTrackPlugins, juce::StringArray ({ "4bandEq" }));
+    EXPECT_TRUE (moved.masterPlugins.isEmpty());
+
+    // Undo puts it back on the master chain; a second Undo takes the plug-in out altogether.
     ASSERT_TRUE (changesAfter (chainArea, [&] { click (undoButton, 1); })) << "Undo changed nothing in the chain";
-    run.takeScreenshot ("plugins-5-undone");
+    ASSERT_TRUE (save());
+    auto back = SavedEdit::read (editFile);
+    EXPECT_EQ (back.masterPlugins, juce::StringArray ({ "4bandEq" }));
+    EXPECT_TRUE (back.firstTrackPlugins.isEmpty());
+
+    ASSERT_TRUE (changesAfter (chainArea, [&] { click (undoButton, 1); })) << "Undo changed nothing in the chain";
+    run.takeScreenshot ("plugins-7-undone");
     ASSERT_TRUE (save());
     EXPECT_TRUE (SavedEdit::read (editFile).masterPlugins.isEmpty());
 
-    // The first track's row, made tall by a double click on its name, shows its input block
-    // with the input the Edit gave it; its button arms it, which the next save holds.
-    const juce::Rectangle<int> firstRows (420, 90, 100, 60);
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return changesAfter (firstRows, [&] { click ({ 435, 99 }, 2); }); }, 20000));
-    run.takeScreenshot ("plugins-6-tall-row");
+    // The input block's button arms its input, which the next save holds.
     ASSERT_TRUE (SavedEdit::read (editFile).armedInputs.isEmpty()) << "the control: nothing armed at first";
 
     const juce::Point<int> armButton (493, 127);
     ASSERT_TRUE (changesAfter ({ 485, 115, 20, 25 }, [&] { click (armButton, 1); })) << "the arm button did not change";
-    run.takeScreenshot ("plugins-7-armed");
+    run.takeScreenshot ("plugins-8-armed");
     ASSERT_TRUE (save());
     const auto armed = SavedEdit::read (editFile);
     ASSERT_EQ (armed.armedInputs.size(), 1) << editFile.loadFileAsString();
@@ -160,13 +209,13 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
     const int clipsBefore = armed.firstTrackClips;
     click (recordButton, 1);
     fervaline_test::pumpFor (2500);   // the length of the take is what is recorded
-    run.takeScreenshot ("plugins-8-recording");
+    run.takeScreenshot ("plugins-9-recording");
     click (playButton, 1);
     feed.kill();
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return save() && SavedEdit::read (editFile).firstTrackClips > clipsBefore; }, 30000))
         << "no take on the first track: " << SavedEdit::read (editFile).firstTrackClips << " clips";
-    run.takeScreenshot ("plugins-9-recorded");
+    run.takeScreenshot ("plugins-10-recorded");
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 
