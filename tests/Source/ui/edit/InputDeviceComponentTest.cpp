@@ -4,12 +4,14 @@
 #include "fervaline_engine/playback/fervaline_TransportTestSupport.h"
 #include "ui/edit/InputDeviceComponent.h"
 #include "ui/edit/InputDeviceRecButton.h"
+#include "ui/MidiLearnOverlay.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_TrackOutput.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h>
+#include <fervaline_engine/playback/fervaline_EditPlaybackContext.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include <fervaline_engine/utilities/fervaline_MenuModel.h>
 #include <fervaline_engine/utilities/fervaline_ReferenceCountedValueTree.h>
@@ -373,4 +375,38 @@ TEST_F (InputBlockTest, AThreeEntryInputsPresetFillsTheTracksSlotsFromTheFirst)
     EXPECT_EQ (audio (1)->getInputDevice (0), nullptr);
     EXPECT_EQ (audio (1)->getInputDevice (1), devices[0]);
     EXPECT_EQ (audio (1)->getInputDevice (3), devices[2]);
+}
+
+// The arm button is MIDI-learnable as "Arm" (1300), named after its track.
+TEST_F (InputBlockTest, TheArmButtonLearnsAsArmOfItsTrack)
+{
+    openThree();
+    auto& button = block (1).getRecordButton();
+    ASSERT_EQ (button.getEntries().size(), 1);
+    EXPECT_EQ (button.getEntries()[0].actionID, 1300);
+    EXPECT_EQ (button.getEntries()[0].name, "Arm");
+    EXPECT_EQ (button.getTrack(), audio (1));
+    EXPECT_EQ (button.getAssignableName(), MidiLearnOverlay::getTrackPrefix (*audio (1)) + "Arm");
+    EXPECT_NE (MidiLearnOverlay::getTrackPrefix (*audio (1)), MidiLearnOverlay::getTrackPrefix (*audio (0)));
+}
+
+// A block whose device went while its menu was open: the answer picks nothing (rather than the
+// device that moved into its place in the list).
+TEST_F (InputBlockTest, AnAnswerForADeviceThatWentMeanwhileChoosesNothing)
+{
+    openThree();
+    auto& b = block (0);
+    b.createInputMenu();   // lists Input 1 .. 3 as 1 .. 3
+
+    // Input 2 goes; the context's list now has Input 3 second.
+    devices[1]->setEnabled (false);
+    { EditPlaybackContext::DeviceListReleaseScope rebuild (*edit->getCurrentPlaybackContext(), true); }
+    ASSERT_EQ (edit->getCurrentInstanceForInputDevice (devices[1]), nullptr);
+
+    b.handleMenuResult (2);
+    EXPECT_EQ (slots(), "-,-,-") << "the disabled device is not assigned";
+
+    b.createInputMenu();   // the control: a fresh menu lists Input 3 second
+    b.handleMenuResult (2);
+    EXPECT_EQ (slots(), "Input 3,-,-");
 }

@@ -4,6 +4,8 @@
 #include "ui/edit/MasterFilterChainComponent.h"
 #include "ui/edit/MuteSoloComponent.h"
 #include "ui/edit/OutputConnectorComponent.h"
+#include "ui/edit/MasterFiltersComp.h"
+#include "ui/edit/TransportBar.h"
 #include "ui/edit/TrackPluginAreaLayout.h"
 #include "ui/plugins/ChoosePluginFromMenu.h"
 #include "ui/plugins/FilterComponent.h"
@@ -35,12 +37,25 @@ namespace
         void applyToBuffer (const NodeRenderContext&) override  {}
     };
 
+    /** A plug-in that takes MIDI and no audio: what the output connector counts as a synth. */
+    struct TestSynthFilter  : public MasterShyFilter
+    {
+        using MasterShyFilter::MasterShyFilter;
+        static const char* getPluginName()                      { return "testSynth"; }
+        juce::String getPluginType() const override             { return getPluginName(); }
+        bool takesMidiInput() const override                    { return true; }
+        bool takesAudioInput() const override                   { return false; }
+    };
+
     void registerTestFilters()
     {
         static bool done = false;
 
         if (! std::exchange (done, true))
+        {
             FilterManager::getInstance()->addBuiltInType (std::make_unique<FilterManager::BuiltInTypeBase<MasterShyFilter>>());
+            FilterManager::getInstance()->addBuiltInType (std::make_unique<FilterManager::BuiltInTypeBase<TestSynthFilter>>());
+        }
     }
 
     juce::String filterNodes (const juce::StringArray& types)
@@ -119,6 +134,7 @@ TEST (TrackPluginAreaLayout, BlocksConnectorsLFOsAndMuteSoloFollowTheRowsSizes)
         { "two LFOs in a 200 x 20 strip are 44 px, centred", input (203, 21, 0, 2, false), true,
           {}, { R (3, 0, 170, 20) }, { R (81, 0, 20, 20), R (105, 0, 20, 20) }, R (173, 0, 30, 20) },
         { "five blocks in 30 px: too narrow, nothing", input (30, 50, 5, 0, true), false, {}, {}, {}, {} },
+        { "five blocks in 33 px: a block width of 0, nothing", input (33, 50, 5, 0, true), false, {}, {}, {}, {} },
         { "a hidden area shows nothing", [&] { auto in = input (160, 80, 2, 0, true); in.showPlugins = false; return in; }(),
           false, {}, {}, {}, {} },
         { "under 4 px wide shows nothing", input (3, 80, 2, 0, true), false, {}, {}, {}, {} },
@@ -496,6 +512,38 @@ TEST_F (TrackPluginAreaTest, APluginDeletedDuringItsDragIsNotDroppedBack)
     EXPECT_EQ (typesOf (audioTrack().getPluginList().getFilters()), juce::StringArray ({ "compressor", "level" }));
 }
 
+// A synthesizer dropped on a track warns as its chain calls for (the tests' tracks reach no wave
+// device); a second one (two synths) and a plain plug-in warn of nothing.
+TEST_F (TrackPluginAreaTest, ASynthDroppedOnATrackWarnsAboutItsChain)
+{
+    openWithPlugins ({ "4bandEq" });
+    auto warnings = [&]
+    {
+        int n = 0;
+
+        for (auto& item : services.getShownItems())
+            n += item.kind == "bubble" && item.text.startsWith ("This track contains a synthesizer");
+
+        return n;
+    };
+
+    auto dropAtEnd = [&] (const juce::String& type)
+    {
+        update();
+        auto* c = row->getConnector (row->getNumConnectors() - 1);
+        c->itemDragEnter (newPluginDrag (type));
+        c->itemDropped (newPluginDrag (type));
+    };
+
+    dropAtEnd ("compressor");
+    EXPECT_EQ (warnings(), 0);
+    dropAtEnd ("testSynth");
+    EXPECT_EQ (warnings(), 1);
+    dropAtEnd ("testSynth");
+    EXPECT_EQ (warnings(), 1);
+    EXPECT_EQ (audioTrack().getPluginList().size(), 4);
+}
+
 //==============================================================================
 TEST (OutputConnectorSynthWarning, OneSynthAfterOtherPluginsOrWithoutAWaveDeviceWarns)
 {
@@ -517,4 +565,51 @@ TEST (OutputConnectorSynthWarning, OneSynthAfterOtherPluginsOrWithoutAWaveDevice
         SCOPED_TRACE (c.name);
         EXPECT_EQ (OutputConnectorComponent::getSynthWarning (c.chain, c.audio, c.toWave), c.expected);
     }
+}
+
+//==============================================================================
+// "Master Plugins" opens the master chain, 300 x 40, in a call-out pointing at the block.
+TEST_F (MasterChainTest, TheMasterPluginsBlockOpensTheChainInACallOut)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("a display for the call-out's window");
+
+    openMaster ({ "compressor" });
+    auto bar = std::make_unique<TransportBar> (edit->getViewState(), edit->getTransport(), &owner.selection);
+    owner.setBounds (0, 0, 700, 60);
+    owner.addAndMakeVisible (*bar);
+    bar->setBounds (0, 0, 700, 52);   // narrow: the block stands in for the chain
+    owner.addToDesktop (0);
+    owner.setVisible (true);
+    ASSERT_TRUE (bar->getMasterPluginsButton().isShowing());
+
+    auto findCallOut = []() -> juce::CallOutBox*
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                return box;
+
+        return nullptr;
+    };
+
+    ASSERT_EQ (findCallOut(), nullptr);
+    auto& block = bar->getMasterPluginsButton();
+    fervaline_test::MouseDriver (block, &services).click (block.getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return findCallOut() != nullptr; }, 5000));
+
+    auto* box = findCallOut();
+    MasterFilterChainComponent* shown = nullptr;
+
+    for (auto* child : box->getChildren())
+        if (auto* c = dynamic_cast<MasterFilterChainComponent*> (child))
+            shown = c;
+
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getBounds().getWidth(), 300);
+    EXPECT_EQ (shown->getHeight(), 40);
+    EXPECT_EQ (shown->getNumBlocks(), 1);
+
+    box->dismiss();
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return findCallOut() == nullptr; }, 5000));
+    owner.removeChildComponent (bar.get());
 }
