@@ -5,6 +5,8 @@
 #include "ui/edit/InputDeviceComponent.h"
 #include "ui/edit/InputDeviceRecButton.h"
 #include "ui/MidiLearnOverlay.h"
+#include "ui/meters/HorizontalLevelMeterComp.h"
+#include "ui/meters/LevelMeterComponentManager.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -409,4 +411,38 @@ TEST_F (InputBlockTest, AnAnswerForADeviceThatWentMeanwhileChoosesNothing)
     b.createInputMenu();   // the control: a fresh menu lists Input 3 second
     b.handleMenuResult (2);
     EXPECT_EQ (slots(), "Input 3,-,-");
+}
+
+// The block's meter shows what its input hears: a level fed into the device's measurer turns
+// the bar's pixels green after the meters' refresh.
+TEST_F (InputBlockTest, TheBlocksMeterShowsItsInputsLevel)
+{
+    openThree();
+    instance (0)->setTargetTrack (audio (0), 0);
+    auto& b = block (0);
+    b.update();
+    b.setSize (100, 40);
+    auto* meter = b.getLevelMeter();
+    ASSERT_NE (meter, nullptr);
+    ASSERT_TRUE (meter->isVisible());
+
+    auto barPixel = [&]
+    {
+        LevelMeterComponentManager::getInstance()->refreshAllMeters();
+        auto image = fervaline_test::paintToImage (b);
+
+        // Two fifths along the bar: silence leaves it dark, half scale (-6 dB) passes it.
+        return image.getPixelAt (meter->getX() + meter->getWidth() * 2 / 5, meter->getBounds().getCentreY());
+    };
+
+    auto isGreen = [] (juce::Colour c) { return c.getGreen() > c.getRed() + 60 && c.getGreen() > 120; };
+    EXPECT_FALSE (isGreen (barPixel())) << "the control: silence shows no bar";
+
+    juce::AudioBuffer<float> half (1, 512);
+
+    for (int i = 0; i < half.getNumSamples(); ++i)
+        half.setSample (0, i, (i % 2) == 0 ? 0.5f : -0.5f);
+
+    devices[0]->getLevelMeasurer().processBuffer (half, 0, half.getNumSamples());
+    EXPECT_TRUE (isGreen (barPixel())) << barPixel().toDisplayString (true);
 }
