@@ -58,6 +58,9 @@ public:
     bool isShownSelected() const noexcept                   { return isSelected; }
     bool isShowingDragOver() const noexcept                 { return dragOver; }
 
+    /** Whether a "move input" drag began since the last press. */
+    bool hasStartedDrag() const noexcept                    { return dragStarted; }
+
     /** Opens the input menu (not while a drag runs); its answer goes to handleMenuResult. */
     void showInputMenu();
 

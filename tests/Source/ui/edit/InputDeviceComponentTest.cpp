@@ -446,3 +446,28 @@ TEST_F (InputBlockTest, TheBlocksMeterShowsItsInputsLevel)
     devices[0]->getLevelMeasurer().processBuffer (half, 0, half.getNumSamples());
     EXPECT_TRUE (isGreen (barPixel())) << barPixel().toDisplayString (true);
 }
+
+// A move of 4 pixels starts no "move input" drag; 5 pixels do, and only with an input there.
+TEST_F (InputBlockTest, AFourPixelDragStartsNothingAndFivePixelsStartAMove)
+{
+    openThree();
+    instance (0)->setTargetTrack (audio (0), 0);
+    block (0).update();
+
+    struct Case { int track; float distance; bool starts; };
+    const Case cases[] = { { 0, 4.0f, false }, { 0, 5.0f, true }, { 1, 8.0f, false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.track) + " by " + juce::String (c.distance));
+        auto& b = block (c.track);
+        b.setSize (80, 30);
+        fervaline_test::MouseDriver mouse (b, &services);
+        services.addAnswer (0);
+        mouse.down ({ 10.0f, 10.0f });
+        mouse.drag ({ 10.0f + c.distance, 10.0f });
+        EXPECT_EQ (b.hasStartedDrag(), c.starts);
+        mouse.up ({ 10.0f + c.distance, 10.0f });
+        fervaline_test::deliverPendingMessages();
+    }
+}
