@@ -135,6 +135,7 @@ void InputDeviceComponent::makeMeter (InputDevice& device)
         stereo = wave->getLeftChannel() >= 0 && wave->getRightChannel() >= 0;
 
     levelMeter = std::make_unique<HorizontalLevelMeterComp> (device.getLevelMeasurer(), TRANS ("Current input level"), stereo, false);
+    meteredDevice = &device;
     levelMeter->setInterceptsMouseClicks (false, false);
     addChildComponent (*levelMeter);
     lookAndFeelChanged();
@@ -154,7 +155,7 @@ void InputDeviceComponent::update()
         else if (device.getDeviceType() == InputDevice::trackMidiDevice)
             text << " (M)";
 
-        if (text != getName() || levelMeter == nullptr)
+        if (text != getName() || levelMeter == nullptr || meteredDevice.get() != &device)
         {
             setName (text);
             repaint();

@@ -116,6 +116,7 @@ private:
     // The devices the menu listed when it was built, so that an answer that comes after a
     // device went picks nothing rather than whichever device moved into its place.
     juce::Array<juce::WeakReference<fervaline_engine::InputDevice>> menuDevices;
+    juce::WeakReference<fervaline_engine::InputDevice> meteredDevice;
 
     juce::Array<fervaline_engine::InputDeviceInstance*> getMachineInputs() const;
     bool isDeviceSelected() const;
