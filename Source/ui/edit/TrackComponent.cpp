@@ -1,4 +1,5 @@
 #include "TrackComponent.h"
+#include "AdvancedComponentAnimator.h"
 #include "AutomationReadout.h"
 #include "DragDestinationIndicator.h"
 #include "DraggedTracks.h"
@@ -314,13 +315,28 @@ void TrackComponent::layoutInputArea (int headerWidth, bool showInputs)
         header.removeFromLeft (4);
     }
 
-    // The blocks are shown or hidden at once; the fade of the shared animator is its own work.
+    // A shown row fades its blocks in and out (250 ms); a hidden one just sets them.
     auto blocks = layoutInputComponents (header, inputs.size());
 
     for (int i = 0; i < inputs.size(); ++i)
     {
-        inputs.getUnchecked (i)->setBounds (blocks[i]);
-        inputs.getUnchecked (i)->setVisible (showInputs);
+        auto* block = inputs.getUnchecked (i);
+        block->setBounds (blocks[i]);
+
+        if (block->isVisible() == showInputs)
+            continue;
+
+        if (isShowing())
+        {
+            if (showInputs)
+                AdvancedComponentAnimator::getInstance()->fadeIn (block, 250);
+            else
+                AdvancedComponentAnimator::getInstance()->fadeOut (block, 250);
+        }
+        else
+        {
+            block->setVisible (showInputs);
+        }
     }
 }
 

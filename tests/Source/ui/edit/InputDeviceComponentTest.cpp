@@ -471,3 +471,19 @@ TEST_F (InputBlockTest, AFourPixelDragStartsNothingAndFivePixelsStartAMove)
         fervaline_test::deliverPendingMessages();
     }
 }
+
+// The view's inputsVisible shows and hides every row's input blocks.
+TEST_F (InputBlockTest, TheViewsInputsSwitchShowsAndHidesTheBlocks)
+{
+    openThree();
+    EXPECT_TRUE (block (0).isVisible());
+
+    edit->getViewState().inputsVisible = false;
+    update();
+    EXPECT_FALSE (block (0).isVisible());
+    EXPECT_FALSE (block (2).isVisible());
+
+    edit->getViewState().inputsVisible = true;
+    update();
+    EXPECT_TRUE (block (2).isVisible());
+}
