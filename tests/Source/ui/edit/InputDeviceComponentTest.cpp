@@ -5,6 +5,8 @@
 #include "ui/edit/InputDeviceComponent.h"
 #include "ui/edit/InputDeviceRecButton.h"
 #include "ui/MidiLearnOverlay.h"
+#include "ui/macros/BuiltInCommandTable.h"
+#include "ui/macros/FervalineCommandManager.h"
 #include "ui/meters/HorizontalLevelMeterComp.h"
 #include "ui/meters/LevelMeterComponentManager.h"
 
@@ -486,4 +488,31 @@ TEST_F (InputBlockTest, TheViewsInputsSwitchShowsAndHidesTheBlocks)
     edit->getViewState().inputsVisible = true;
     update();
     EXPECT_TRUE (block (2).isVisible());
+}
+
+// "Enable/Disable all devices for recording" runs the command of that name: every input on a
+// track is armed (none was before), and the item shows the command's key.
+TEST_F (InputBlockTest, TheArmAllItemRunsTheCommandThatArmsEveryInput)
+{
+    FervalineCommandManager commands;
+    commands.registerBuiltInCommands();
+    openThree();
+    services.setActiveEdit (edit.get());
+
+    for (int i = 0; i < 3; ++i)
+        instance (i)->setTargetTrack (audio (i), 0);
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_FALSE (instance (i)->isRecordingEnabled());
+
+    auto keys = commands.getShortcutText (BuiltInCommandTable::IDs::armOrDisarmAllInputs);
+    ASSERT_TRUE (keys.isNotEmpty());
+    EXPECT_TRUE (block (0).createInputMenu().findTextForID (1002).endsWith (keys));
+
+    block (0).handleMenuResult (1002);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (instance (i)->isRecordingEnabled()) << i;
+
+    services.setActiveEdit (nullptr);
 }
