@@ -30,10 +30,13 @@ void FilterChainHolderComponent::moveOrInsertFilter (const AudioFilter::Ptr& fil
     if (filter == nullptr)
         return;
 
+    // Looked up from the end, as a plug-in may sit in a chain once only.
     auto filters = getFilters();
-    int p = filters.size();
+    int p = filters.size() - 1;
 
-    while (--p >= 0 && filters.getUnchecked (p) != filter.get()) {}
+    for (; p >= 0; --p)
+        if (filters.getUnchecked (p) == filter.get())
+            break;
 
     if (p >= 0 && (p == index || p == index - 1))
         return;
