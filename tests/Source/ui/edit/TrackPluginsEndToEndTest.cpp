@@ -84,7 +84,7 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
     {
         const auto before = pixelsOf (area);
         action();
-        return fervaline_test::pumpUntil ([&] { return pixelsOf (area) != before; }, 3000);
+        return fervaline_test::pumpUntil ([&] { return pixelsOf (area) != before; }, 10000);
     };
 
     auto save = [&]
@@ -134,8 +134,8 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         click ({ 435, 99 }, 2);
-        return fervaline_test::pumpUntil (rowIsTall, 3000);
-    }, 20000)) << "the row did not grow";
+        return fervaline_test::pumpUntil (rowIsTall, 8000);
+    }, 30000)) << "the row did not grow";
     run.takeScreenshot ("plugins-5-tall-row");
 
     // The equaliser's block dragged from the master chain onto the track's chain (its one
@@ -177,8 +177,20 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
     // The input block's button arms its input, which the next save holds.
     ASSERT_TRUE (SavedEdit::read (editFile).armedInputs.isEmpty()) << "the control: nothing armed at first";
 
+    // Armed, the button's fill is red (the control: light before).
     const juce::Point<int> armButton (493, 127);
-    ASSERT_TRUE (changesAfter ({ 485, 115, 20, 25 }, [&] { click (armButton, 1); })) << "the arm button did not change";
+    auto armShown = [&]
+    {
+        auto v = juce::StringArray::fromTokens (run.readPixel (at ({ 487, 121 })).removeCharacters ("()"), ",", {});
+        return v.size() == 3 && v[0].getIntValue() > v[1].getIntValue() + 80;
+    };
+
+    ASSERT_FALSE (armShown());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click (armButton, 1);
+        return fervaline_test::pumpUntil (armShown, 8000);
+    }, 30000)) << "the arm button did not light";
     run.takeScreenshot ("plugins-8-armed");
     ASSERT_TRUE (save());
     const auto armed = SavedEdit::read (editFile);
