@@ -1,0 +1,338 @@
+#include "fervaline_engine/model/export/fervaline_RenderTestSupport.h"
+#include "../support/ComponentTestHelpers.h"
+
+#include "ui/ColourScheme.h"
+#include "ui/StandardDialogueBoxSelectableClass.h"
+#include "ui/edit/GeneralExporter.h"
+#include "ui/edit/RenderOptionProperties.h"
+#include "ui/edit/ThumbnailProgressComp.h"
+
+#include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
+#include <fervaline_engine/model/export/fervaline_RenderOptions.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+
+namespace fervaline_test
+{
+
+namespace fe = fervaline_engine;
+namespace ids = RenderPropertyIds;
+
+//==============================================================================
+/** Real renders of a 2-s Edit (a sox-made stereo sine) through the dialog, on the test script's
+    display (the dialog is a window). */
+class GeneralExporterTest  : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        applyColourScheme (ColourScheme());
+
+        if (! hasDisplay())
+            FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+        StandardDialogueBoxSelectableClass::registerWith (registrations);
+        fe::EditRenderJob::registerRenderJobMaker();
+
+        auto tone = makeSource ("tone.wav", { "-r", "44100", "-c", "2", "-b", "16" },
+                                { "synth", "3", "sine", "440", "vol", "0.5" });
+        openEditWith ("<TRACK mediaId=\"1234/1\" name=\"T\">" + waveClip (tone, 0.0, 2.0) + "</TRACK>");
+        services.setActiveEdit (edit.get());
+        services.setHasActiveMainWindow (true);
+        out ("x").getParentDirectory().createDirectory();
+    }
+
+    void TearDown() override
+    {
+        if (dialog != nullptr)
+        {
+            dialog->closeButtonPressed();
+            EXPECT_TRUE (pumpUntil ([this] { return dialog == nullptr; }, 30000));
+        }
+
+        request = nullptr;
+        EXPECT_TRUE (pumpUntil ([] { return fe::RenderManager::getInstance()->countRunningJobs() == 0; }, 30000));
+        fe::RenderOptions::setRenderJobMaker ({});
+        fe::RenderManager::cleanUpAndDelete();
+        fe::BackgroundJobManager::resetForTests();
+        services.setActiveEdit (nullptr);
+        services.setHasActiveMainWindow (false);
+        RenderTest::TearDown();
+    }
+
+    /** A whole-Edit export to a 16-bit stereo WAV of that name, not read from the settings. */
+    void makeRequest (const juce::String& fileName)
+    {
+        request = std::make_unique<RenderRequest> (fe::RenderOptions::createForEditExport (*edit));
+        request->rememberSettings = false;
+        auto& o = *request->options;
+        o.setFormat (fe::RenderOptions::wavFormat);
+        o.renderBitDepth = 16;
+        o.renderDither = false;
+        o.setDestinationPath (out (fileName).getFullPathName());
+        o.recomputeHash();
+    }
+
+    void open()
+    {
+        dialog = new GeneralExporter (edit->getViewState(), request.get());
+    }
+
+    bool renderEnded() const        { return dialog != nullptr && dialog->getJob() == nullptr && ! dialog->isPreparing(); }
+    bool closed() const             { return dialog == nullptr; }
+    juce::File destination() const  { return request->options->getDestinationFile(); }
+
+    void setRow (const char* id, const juce::var& value)
+    {
+        dialog->setProperty (PropertyId (id).getDisplayText(), value);
+    }
+
+    juce::StringArray bubbles() const
+    {
+        juce::StringArray texts;
+
+        for (auto& item : services.getShownItems())
+            if (item.kind == "bubble")
+                texts.add (item.text);
+
+        return texts;
+    }
+
+    juce::StringArray filesInOut() const
+    {
+        juce::StringArray names;
+
+        for (auto& f : out ("x").getParentDirectory().findChildFiles (juce::File::findFiles, false, "*"))
+            names.add (f.getFileName());
+
+        names.sort (true);
+        return names;
+    }
+
+    fe::SelectableClass::Registrations registrations;
+    std::unique_ptr<RenderRequest> request;
+    juce::Component::SafePointer<GeneralExporter> dialog;
+};
+
+// With "Render Automatically" on the render starts as the dialog opens, without the second's
+// wait; "Render" after it has ended closes at once and keeps the file, which soxi reads as the
+// Edit: 2 s of 16-bit stereo at 44.1 kHz. The Edit is marked as rendering while the dialog is up.
+TEST_F (GeneralExporterTest, OpeningRendersAtOnceAndRenderAfterTheEndKeepsTheFile)
+{
+    makeRequest ("mix.wav");
+    EXPECT_FALSE (edit->isRendering);
+    open();
+
+    EXPECT_NE (dialog->getJob(), nullptr) << "started without waiting";
+    EXPECT_EQ (dialog->getNumRendersStarted(), 1);
+    EXPECT_TRUE (edit->isRendering);
+    ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
+    EXPECT_EQ (dialog->getErrorText(), juce::String());
+
+    const auto file = destination();
+    EXPECT_EQ (soxi (file, "-r"), "44100");
+    EXPECT_EQ (soxi (file, "-c"), "2");
+    EXPECT_EQ (soxi (file, "-b"), "16");
+    EXPECT_EQ (soxi (file, "-s"), "88200");
+    EXPECT_EQ (request->resultFiles, juce::Array<juce::File> ({ file }));
+    ASSERT_EQ (request->resultItems.size(), 1) << "the Edit's project lists the export";
+    EXPECT_EQ (request->resultItems[0]->getSourceFile(), file);
+
+    dialog->okButtonPressed();
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (edit->isRendering);
+    EXPECT_TRUE (bubbles().contains ("Render Complete")) << bubbles().joinIntoString ("|");
+    EXPECT_EQ (filesInOut(), juce::StringArray ("mix.wav")) << "no temporary file left";
+}
+
+// An output option stops the render, deletes its file and renders again a second later; the
+// three after-render keys do neither. Closing without "Render" deletes the live render's file
+// and tells nothing.
+TEST_F (GeneralExporterTest, OutputOptionsRenderAgainASecondLaterAndAfterRenderKeysDoNot)
+{
+    makeRequest ("live.wav");
+    open();
+    ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
+    const auto file = destination();
+    ASSERT_TRUE (file.existsAsFile());
+
+    setRow (ids::addToLibrary, true);
+    setRow (ids::reverse, true);
+    setRow (ids::addRenderOptions, "None");
+    EXPECT_FALSE (dialog->isPreparing());
+
+    // Nothing may happen here, so the wait is a plain one, longer than the render's delay.
+    pumpFor (1300);
+    EXPECT_EQ (dialog->getNumRendersStarted(), 1);
+    EXPECT_TRUE (file.existsAsFile());
+
+    const auto changed = juce::Time::getMillisecondCounter();
+    setRow (ids::stereo, false);
+    EXPECT_TRUE (dialog->isPreparing());
+    EXPECT_FALSE (file.existsAsFile()) << "the old output goes at once";
+    EXPECT_EQ (dialog->getNumRendersStarted(), 1) << "not before the delay";
+
+    ASSERT_TRUE (pumpUntil ([this] { return dialog->getNumRendersStarted() == 2; }, 10000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - changed, 950u);
+    ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
+    EXPECT_EQ (soxi (destination(), "-c"), "1");
+
+    dialog->closeButtonPressed();
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
+    EXPECT_FALSE (destination().existsAsFile());
+    EXPECT_EQ (filesInOut(), juce::StringArray());
+    EXPECT_TRUE (bubbles().isEmpty()) << bubbles().joinIntoString ("|");
+    EXPECT_TRUE (request->resultItems.isEmpty());
+    EXPECT_EQ (request->resultText, "The render was cancelled");
+}
+
+// "Cancel" during a render (at play speed, so that it lasts) stops it, leaves no file and
+// closes only once the job has reported its end.
+TEST_F (GeneralExporterTest, CancelMidRenderDeletesTheFileAndClosesAfterTheJobEnds)
+{
+    makeRequest ("cancelled.wav");
+    request->options->renderRealTime = true;
+    open();
+    fe::RenderManager::JobPtr job (dialog->getJob());
+    ASSERT_NE (job, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return job->getProgress() > 0.05f; }, 20000));
+
+    dialog->closeButtonPressed();
+    EXPECT_FALSE (closed()) << "the job has not told its end yet";
+    EXPECT_TRUE (edit->isRendering);
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 20000));
+    EXPECT_TRUE (job->hasCompleted());
+    job = nullptr;
+
+    EXPECT_FALSE (edit->isRendering);
+    ASSERT_TRUE (pumpUntil ([this] { return filesInOut().isEmpty(); }, 10000)) << filesInOut().joinIntoString ("|");
+    EXPECT_TRUE (request->resultItems.isEmpty());
+    EXPECT_TRUE (bubbles().isEmpty());
+}
+
+// "Render" while the live render runs (its job starts on the message loop, so it has not yet
+// when the dialog has just opened) leaves only the progress row and "Cancel", and closes when
+// that render has succeeded.
+TEST_F (GeneralExporterTest, RenderWhileRenderingWaitsWithOnlyTheProgressRow)
+{
+    makeRequest ("final.wav");
+    open();
+    ASSERT_NE (dialog->getJob(), nullptr);
+
+    dialog->okButtonPressed();
+    EXPECT_TRUE (dialog->isFinalRender());
+    EXPECT_EQ (dialog->getButtonNames(), juce::StringArray ("Cancel"));
+    ASSERT_TRUE (deliverPendingMessages());
+
+    if (dialog != nullptr)
+    {
+        auto& rows = dialog->getPropertySet();
+        ASSERT_EQ (rows.getNumComponents(), 1);
+        EXPECT_NE (dynamic_cast<ThumbnailProgressComp*> (rows.getComponent (0).get()), nullptr);
+        EXPECT_EQ (rows.getComponent (0)->gridY, 0);
+    }
+
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 30000));
+    EXPECT_EQ (soxi (destination(), "-s"), "88200");
+    EXPECT_TRUE (bubbles().contains ("Render Complete"));
+}
+
+// With "Render Automatically" off (as stored) nothing renders until "Render", which starts
+// the render at once and closes when it ends; the setting is stored again on closing.
+TEST_F (GeneralExporterTest, WithoutAutoRenderRenderStartsTheRenderAndClosesAtItsEnd)
+{
+    makeRequest ("manual.wav");
+    request->rememberSettings = true;
+    fe::GlobalFunctions::setUserSetting (fe::SettingKeys::autoRender, false);
+    request->options->renderBitDepth = 16;
+    open();
+
+    EXPECT_FALSE (dialog->isAutoRendering());
+    EXPECT_EQ (dialog->getJob(), nullptr);
+    EXPECT_FALSE (dialog->isPreparing());
+
+    dialog->okButtonPressed();
+    EXPECT_NE (dialog->getJob(), nullptr) << "no second's wait";
+    EXPECT_EQ (dialog->getNumRendersStarted(), 1);
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 30000));
+
+    EXPECT_TRUE (destination().existsAsFile());
+    EXPECT_FALSE ((bool) fe::GlobalFunctions::getUserSetting (fe::SettingKeys::autoRender));
+}
+
+// A destination the dialog did not write is the user's: the live render asks first ("File
+// Already Exists"); cancelled, a fresh name is taken and the user's file stays as it was, also
+// after the dialog deletes its own output on closing.
+TEST_F (GeneralExporterTest, AnExistingFileIsNeverOverwrittenWithoutAsking)
+{
+    auto users = out ("mine.wav");
+    int code = -1;
+    runProgram ({ "sox", "-n", "-r", "8000", "-c", "1", users.getFullPathName(), "synth", "0.5", "sine", "300" }, code, 20000);
+    ASSERT_EQ (code, 0);
+    auto contents = [] (const juce::File& f) { juce::MemoryBlock m; f.loadFileAsData (m); return m; };
+    const auto before = contents (users);
+
+    makeRequest ("fresh.wav");
+    request->options->setDestinationFile (users);
+    open();
+
+    auto shown = services.getShownItems();
+    ASSERT_FALSE (shown.empty());
+    EXPECT_EQ (shown.back().kind, "okCancel");
+    EXPECT_EQ (shown.back().title, "File Already Exists");
+    EXPECT_NE (destination(), users);
+    ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
+    EXPECT_TRUE (destination().existsAsFile());
+    EXPECT_EQ (contents (users), before);
+
+    const auto ownFile = destination();
+    dialog->closeButtonPressed();
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
+    EXPECT_FALSE (ownFile.existsAsFile()) << "the control: its own output goes";
+    EXPECT_EQ (contents (users), before);
+}
+
+// With nothing to render (notes of no clip) no job starts; "Render" closes at once and says so
+// instead of "Render Complete".
+TEST_F (GeneralExporterTest, NothingToRenderIsToldAsSuch)
+{
+    request = std::make_unique<RenderRequest> (fe::RenderOptions::createForClipRender ({}, true));
+    request->rememberSettings = false;
+    open();
+    EXPECT_EQ (dialog->getJob(), nullptr);
+
+    dialog->okButtonPressed();
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
+    EXPECT_EQ (bubbles(), juce::StringArray ("Didn't find any audio to render"));
+}
+
+// A destination in a folder that cannot be made (its "folder" is a file: read-only folders do
+// not stop the root user tests may run as) ends the render with an error that the error row
+// shows; the dialog stays usable and renders once the destination is fixed.
+TEST_F (GeneralExporterTest, AnUnwritableFolderShowsAnErrorAndTheDialogStaysUsable)
+{
+    auto notAFolder = out ("notes.txt");
+    ASSERT_TRUE (notAFolder.replaceWithText ("a file"));
+
+    makeRequest ("x.wav");
+    request->options->setDestinationFile (notAFolder.getChildFile ("mix.wav"));
+    open();
+    ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
+    EXPECT_NE (dialog->getErrorText(), juce::String());
+
+    auto* errorRow = dynamic_cast<GeneralExporter::ErrorPropertyComp*> (dialog->getPropertySet().findComponent (GeneralExporter::renderErrorsId));
+    ASSERT_NE (errorRow, nullptr);
+    ASSERT_TRUE (deliverPendingMessages());
+    errorRow->refresh();
+    EXPECT_EQ (errorRow->getMessage(), dialog->getErrorText());
+
+    setRow (ids::file, out ("fixed.wav").getFullPathName());
+    ASSERT_TRUE (pumpUntil ([this] { return dialog->getNumRendersStarted() == 2 && renderEnded(); }, 30000));
+    EXPECT_EQ (dialog->getErrorText(), juce::String());
+    EXPECT_TRUE (out ("fixed.wav").existsAsFile());
+}
+
+} // namespace fervaline_test
