@@ -1,5 +1,6 @@
 #include "RenderOptionProperties.h"
 #include "ID3Dialog.h"
+#include "TrackSelectionComponent.h"
 #include "../propertypanels/PropertyRequests.h"
 #include "../propertypanels/SelectedObjects.h"
 #include "../StandardButton.h"
@@ -276,7 +277,7 @@ void addEditClipRenderProperties (EditViewState& view, RenderOptions& o, Propert
     addToggle (set, ids::realTime, TRANS ("Slows down rendering (in case some plugins have problems with rendering quickly)"),
                x, y + 3, column);
 
-    juce::ignoreUnused (h);
+    set.addComponent (new TrackSelectionComponent (set.getSelection()), x + 2 * column, y, column, h);
 }
 
 void addAfterRenderProperties (EditViewState&, RenderOptions& o, PropertyCompSet& set,

@@ -38,7 +38,8 @@ protected:
 
         auto tone = makeSource ("tone.wav", { "-r", "44100", "-c", "2", "-b", "16" },
                                 { "synth", "3", "sine", "440", "vol", "0.5" });
-        openEditWith ("<TRACK mediaId=\"1234/1\" name=\"T\">" + waveClip (tone, 0.0, 2.0) + "</TRACK>");
+        openEditWith ("<ID3VORBISMETADATA artist=\"Someone\" title=\"Song\" genre=\"Acid Jazz\" date=\"2024\" trackNumber=\"3\"/>"
+                      "<TRACK mediaId=\"1234/1\" name=\"T\">" + waveClip (tone, 0.0, 2.0) + "</TRACK>");
         services.setActiveEdit (edit.get());
         services.setHasActiveMainWindow (true);
         out ("x").getParentDirectory().createDirectory();
@@ -333,6 +334,95 @@ TEST_F (GeneralExporterTest, AnUnwritableFolderShowsAnErrorAndTheDialogStaysUsab
     ASSERT_TRUE (pumpUntil ([this] { return dialog->getNumRendersStarted() == 2 && renderEnded(); }, 30000));
     EXPECT_EQ (dialog->getErrorText(), juce::String());
     EXPECT_TRUE (out ("fixed.wav").existsAsFile());
+}
+
+// Each format through the dialog, judged by its own tools: FLAC by flac and metaflac, the tags
+// of Ogg Vorbis and MP3 by vorbiscomment and ffprobe (the same format without tags is their
+// control), and a peak normalised to -1 dB by sox.
+TEST_F (GeneralExporterTest, EachFormatWritesWhatItsOwnToolsRead)
+{
+    for (auto* tool : { "/usr/bin/flac", "/usr/bin/metaflac", "/usr/bin/vorbiscomment", "/usr/bin/ffprobe", "/usr/bin/lame" })
+        if (! juce::File (tool).existsAsFile())
+            FERVALINE_SKIP_UNLESS_PROMISED ("flac, vorbis-tools, ffmpeg and lame are needed");
+
+    auto run = [] (const juce::StringArray& args, int& code) { return runProgram (args, code, 20000); };
+
+    struct Case
+    {
+        const char* name;
+        fe::RenderOptions::TargetFileFormat format;
+        bool tags, normalise;
+        std::function<void (const juce::File&)> judge;
+    };
+
+    const Case cases[] =
+    {
+        { "flac", fe::RenderOptions::flacFormat, false, false, [&] (const juce::File& f)
+            {
+                int code = -1;
+                run ({ "flac", "-t", "-s", f.getFullPathName() }, code);
+                EXPECT_EQ (code, 0) << "flac decodes it";
+                EXPECT_EQ (run ({ "metaflac", "--show-sample-rate", f.getFullPathName() }, code).trim(), "48000");
+                EXPECT_EQ (run ({ "metaflac", "--show-bps", f.getFullPathName() }, code).trim(), "24");
+                EXPECT_EQ (run ({ "metaflac", "--show-total-samples", f.getFullPathName() }, code).trim(), "96000");
+            } },
+        { "ogg with tags", fe::RenderOptions::oggFormat, true, false, [&] (const juce::File& f)
+            {
+                int code = -1;
+                auto tags = juce::StringArray::fromLines (run ({ "vorbiscomment", "-l", f.getFullPathName() }, code));
+                EXPECT_EQ (code, 0);
+                EXPECT_TRUE (tags.contains ("ARTIST=Someone")) << tags.joinIntoString ("|");
+                EXPECT_TRUE (tags.contains ("GENRE=Acid Jazz"));
+                EXPECT_TRUE (tags.contains ("TRACKNUMBER=3"));
+            } },
+        { "ogg without tags", fe::RenderOptions::oggFormat, false, false, [&] (const juce::File& f)
+            {
+                int code = -1;
+                auto tags = run ({ "vorbiscomment", "-l", f.getFullPathName() }, code);
+                EXPECT_EQ (code, 0);
+                EXPECT_FALSE (tags.contains ("ARTIST=")) << tags;
+            } },
+        { "mp3 with tags", fe::RenderOptions::mp3Format, true, false, [&] (const juce::File& f)
+            {
+                int code = -1;
+                auto tags = run ({ "ffprobe", "-v", "error", "-show_entries", "format_tags=artist,title,genre",
+                                   "-of", "default=noprint_wrappers=1", f.getFullPathName() }, code);
+                EXPECT_EQ (code, 0);
+                EXPECT_TRUE (tags.contains ("TAG:artist=Someone")) << tags;
+                EXPECT_TRUE (tags.contains ("TAG:title=Song")) << tags;
+            } },
+        { "wav normalised to -1 dB", fe::RenderOptions::wavFormat, false, true, [&] (const juce::File& f)
+            {
+                int code = -1;
+                auto stats = run ({ "sox", f.getFullPathName(), "-n", "stats" }, code);
+                auto peak = stats.fromFirstOccurrenceOf ("Pk lev dB", false, false).trim().getDoubleValue();
+                EXPECT_NEAR (peak, -1.0, 0.1) << stats;
+            } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        makeRequest (juce::String (c.name).replaceCharacter (' ', '-') + ".wav");
+        auto& o = *request->options;
+        ASSERT_EQ (o.setFormat (c.format), c.format);
+        o.renderSampleRate = 48000.0;
+        o.renderBitDepth = 24;
+        o.renderAddMetadata = c.tags;
+        o.renderNormalise = c.normalise;
+        o.renderPeakLevelDb = -1.0;
+        o.recomputeHash();
+
+        open();
+        ASSERT_TRUE (pumpUntil ([this] { return renderEnded(); }, 30000));
+        EXPECT_EQ (dialog->getErrorText(), juce::String());
+        const auto file = destination();
+        dialog->okButtonPressed();
+        ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
+        ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        c.judge (file);
+        request = nullptr;
+    }
 }
 
 } // namespace fervaline_test
