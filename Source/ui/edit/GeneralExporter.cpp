@@ -291,6 +291,9 @@ void GeneralExporter::restartRender (bool waitFirst)
     errorText.clear();
     setPreparing (true);
 
+    // Without the wait the timer's step runs now, as if the second were over.
+    restartTime = juce::Time::getMillisecondCounter() - (waitFirst ? 0u : (juce::uint32) liveRenderDelayMs);
+
     if (waitFirst)
         startTimer (liveRenderDelayMs);
     else
@@ -307,9 +310,14 @@ void GeneralExporter::timerCallback()
 {
     stopTimer();
 
-    // One render at a time: the stopped one has to report its end first.
-    if (job != nullptr)
-        startTimer (liveRenderDelayMs);
+    // The toolkit's timers may fire a little early on a busy machine: the wait is a full second
+    // by the clock.
+    const auto waited = (int) (juce::Time::getMillisecondCounter() - restartTime);
+
+    if (waited < liveRenderDelayMs)
+        startTimer (liveRenderDelayMs - waited);
+    else if (job != nullptr)
+        startTimer (liveRenderDelayMs);     // one render at a time: the stopped one reports its end first
     else
         startRender();
 }

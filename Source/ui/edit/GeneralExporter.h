@@ -102,6 +102,7 @@ private:
     bool preparing = false, finalRender = false, renderRequested = false, autoRender = true;
     bool lastRenderSucceeded = false;
     int numRendersStarted = 0;
+    juce::uint32 restartTime = 0;
 
     friend class CloseRetrier;
 
