@@ -11,6 +11,7 @@
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -58,7 +59,7 @@ int GeneralExporter::showExportDialog (bool isModal, EditViewState& view, Render
 
     // "Render" pressed at once may already have closed it.
     if (safe != nullptr)
-        safe->launch();
+        safe->launchModal();
 
    #if JUCE_MODAL_LOOPS_PERMITTED
     if (isModal && safe != nullptr)
@@ -107,8 +108,53 @@ GeneralExporter::GeneralExporter (EditViewState& view, RenderRequest* requestToU
         okButtonPressed();
 }
 
+void GeneralExporter::launchModal()
+{
+    launch();
+
+    struct DismissWatcher  : public juce::ModalComponentManager::Callback
+    {
+        explicit DismissWatcher (GeneralExporter& d) : dialog (&d) {}
+
+        void modalStateFinished (int) override
+        {
+            if (dialog != nullptr)
+                dialog->dismissedByOthers();
+        }
+
+        juce::Component::SafePointer<GeneralExporter> dialog;
+    };
+
+    juce::ModalComponentManager::getInstance()->attachCallback (this, new DismissWatcher (*this));
+}
+
+void GeneralExporter::dismissedByOthers()
+{
+    if (closing)
+        return;
+
+    // The program is closing its windows and the Edit goes with them: the render stops now, as
+    // at shut-down, instead of after its next report.
+    closing = true;
+    renderRequested = false;
+
+    if (job != nullptr)
+    {
+        job->removeListener (this);
+
+        if (auto* backgroundJobs = BackgroundJobManager::getInstanceWithoutCreating())
+            backgroundJobs->getPool().removeJob (job.get(), true, 10000);
+
+        job->cancelJob();
+        job = nullptr;
+    }
+
+    delete this;
+}
+
 GeneralExporter::~GeneralExporter()
 {
+    closing = true;
     stopTimer();
     cancelPendingUpdate();
 
@@ -485,6 +531,7 @@ void GeneralExporter::closeWhenIdle()
         closeRetrier->stopTimer();
 
         // Out of the button's or the window's call first, then gone.
+        closing = true;
         exitModalState (0);
         setVisible (false);
 

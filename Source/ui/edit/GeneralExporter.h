@@ -87,6 +87,11 @@ public:
     bool isAutoRendering() const noexcept                       { return autoRender; }
     const juce::String& getErrorText() const noexcept           { return errorText; }
 
+    /** Shows the dialog, modal without blocking. When something else ends that modal state (the
+        program closing its windows), the dialog stops its render at once and goes, so that
+        nothing of it outlives the Edit. */
+    void launchModal();
+
     /** The number of render jobs this dialog has started (each live render counts). */
     int getNumRendersStarted() const noexcept                   { return numRendersStarted; }
 
@@ -100,7 +105,7 @@ private:
     juce::String errorText;
     std::unique_ptr<CloseRetrier> closeRetrier;
     bool preparing = false, finalRender = false, renderRequested = false, autoRender = true;
-    bool lastRenderSucceeded = false;
+    bool lastRenderSucceeded = false, closing = false;
     int numRendersStarted = 0;
     juce::uint32 restartTime = 0;
 
@@ -116,6 +121,7 @@ private:
     void keepDestinationOfOthersSafe();
     void setOptionProperty (const PropertyId&, const juce::var& newValue);
     void tellUserHowItEnded();
+    void dismissedByOthers();
 
     void renderJobStarted (fervaline_engine::RenderManager::Job&) override;
     void renderJobFinished (fervaline_engine::RenderManager::Job&, bool succeeded) override;

@@ -73,5 +73,6 @@ void GeneralExporter::CloseRetrier::timerCallback()
 
     // Deleting the dialog deletes this retrier.
     stopTimer();
+    dialog.closing = true;
     delete &dialog;
 }

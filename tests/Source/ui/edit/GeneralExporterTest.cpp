@@ -214,6 +214,28 @@ TEST_F (GeneralExporterTest, CancelMidRenderDeletesTheFileAndClosesAfterTheJobEn
     EXPECT_TRUE (bubbles().isEmpty());
 }
 
+// Closing the program's windows ends every modal state from outside; the dialog then stops its
+// render at once and goes, leaving no output and no render of the Edit behind.
+TEST_F (GeneralExporterTest, ClosingTheProgramsWindowsTakesTheDialogAndItsRenderAway)
+{
+    makeRequest ("quit.wav");
+    request->options->renderRealTime = true;
+    open();
+    dialog->launchModal();
+    ASSERT_TRUE (dialog->isCurrentlyModal());
+    fe::RenderManager::JobPtr job (dialog->getJob());
+    ASSERT_NE (job, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return job->getProgress() > 0.05f; }, 20000));
+
+    dialog->exitModalState (0);
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 5000));
+    EXPECT_TRUE (job->hasCompleted()) << "stopped before the dialog went";
+    EXPECT_EQ (fe::RenderManager::getInstance()->countRunningJobs(), 0);
+    EXPECT_FALSE (edit->isRendering);
+    job = nullptr;
+    ASSERT_TRUE (pumpUntil ([this] { return filesInOut().isEmpty(); }, 10000)) << filesInOut().joinIntoString ("|");
+}
+
 // "Render" while the live render runs (its job starts on the message loop, so it has not yet
 // when the dialog has just opened) leaves only the progress row and "Cancel", and closes when
 // that render has succeeded.
