@@ -330,6 +330,14 @@ TEST_F (GeneralExporterTest, NothingToRenderIsToldAsSuch)
     dialog->okButtonPressed();
     ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
     EXPECT_EQ (bubbles(), juce::StringArray ("Didn't find any audio to render"));
+
+    // Without a main window there is nowhere to say it.
+    services.clearShownItems();
+    services.setHasActiveMainWindow (false);
+    open();
+    dialog->okButtonPressed();
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 10000));
+    EXPECT_TRUE (bubbles().isEmpty());
 }
 
 // A destination in a folder that cannot be made (its "folder" is a file: read-only folders do
