@@ -7,6 +7,7 @@
 #include "ui/edit/RenderOptionProperties.h"
 #include "ui/edit/ThumbnailProgressComp.h"
 
+#include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
 #include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
 #include <fervaline_engine/model/export/fervaline_RenderOptions.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -234,6 +235,62 @@ TEST_F (GeneralExporterTest, ClosingTheProgramsWindowsTakesTheDialogAndItsRender
     EXPECT_FALSE (edit->isRendering);
     job = nullptr;
     ASSERT_TRUE (pumpUntil ([this] { return filesInOut().isEmpty(); }, 10000)) << filesInOut().joinIntoString ("|");
+}
+
+// A change that alters which rows apply rebuilds them: "MIDI file" puts "Pass Through Plugins"
+// where the rate, size and levels were, and tags on Ogg Vorbis split their row with "Edit".
+TEST_F (GeneralExporterTest, RowsAreRebuiltWhenTheFormatOrTagsChange)
+{
+    makeRequest ("rows.wav");
+    open();
+    auto has = [this] (const char* id) { return dialog->getPropertySet().findComponent (PropertyId (id).getDisplayText()) != nullptr; };
+
+    EXPECT_TRUE (has (ids::sampleRate));
+    EXPECT_FALSE (has (ids::passThroughPlugins));
+    setRow (ids::format, "MIDI file");
+    ASSERT_TRUE (deliverPendingMessages());
+    EXPECT_FALSE (has (ids::sampleRate));
+    EXPECT_TRUE (has (ids::passThroughPlugins));
+
+    setRow (ids::format, fe::AudioFileFormatManager::getInstance().getOggFormat()->getFormatName());
+    ASSERT_TRUE (deliverPendingMessages());
+    EXPECT_TRUE (has (ids::addMetadata));
+    EXPECT_TRUE (has (ids::editMetadata)) << "the Edit has tags: on from the start";
+    setRow (ids::addMetadata, false);
+    ASSERT_TRUE (deliverPendingMessages());
+    EXPECT_FALSE (has (ids::editMetadata));
+    setRow (ids::addMetadata, true);
+    ASSERT_TRUE (deliverPendingMessages());
+    EXPECT_TRUE (has (ids::editMetadata));
+}
+
+// While the live render writes, the progress row draws the waveform written so far: the start
+// of the row shows the tone, its end (not reached yet) only the background.
+TEST_F (GeneralExporterTest, TheProgressRowDrawsTheLiveWaveformAsItIsWritten)
+{
+    makeRequest ("waveform.wav");
+    request->options->renderRealTime = true;
+    open();
+    fe::RenderManager::JobPtr job (dialog->getJob());
+    ASSERT_NE (job, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return job->getProgress() > 0.3f; }, 20000));
+
+    auto* row = dynamic_cast<ThumbnailProgressComp*> (dialog->getPropertySet().findComponent (GeneralExporter::renderThumbnailId));
+    ASSERT_NE (row, nullptr);
+    row->refresh();
+    ASSERT_EQ (row->getJob(), job.get());
+    ASSERT_GT (row->getWidth(), 100);
+
+    auto image = paintToImage (*row);
+    const auto background = image.getPixelAt (row->getWidth() / 2, 1);
+    const int channelMiddle = 3 + (row->getHeight() - 6) / 4;
+    EXPECT_NE (image.getPixelAt (row->getWidth() / 10, channelMiddle), background) << "written";
+    EXPECT_EQ (image.getPixelAt (row->getWidth() * 9 / 10, channelMiddle), background) << "not yet written";
+    EXPECT_TRUE (row->getLabel().startsWith ("Exporting: ")) << row->getLabel();
+
+    dialog->closeButtonPressed();
+    job = nullptr;
+    ASSERT_TRUE (pumpUntil ([this] { return closed(); }, 20000));
 }
 
 // "Render" while the live render runs (its job starts on the message loop, so it has not yet
