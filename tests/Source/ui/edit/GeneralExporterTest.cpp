@@ -40,7 +40,9 @@ protected:
         auto tone = makeSource ("tone.wav", { "-r", "44100", "-c", "2", "-b", "16" },
                                 { "synth", "3", "sine", "440", "vol", "0.5" });
         openEditWith ("<ID3VORBISMETADATA artist=\"Someone\" title=\"Song\" genre=\"Acid Jazz\" date=\"2024\" trackNumber=\"3\"/>"
-                      "<TRACK mediaId=\"1234/1\" name=\"T\">" + waveClip (tone, 0.0, 2.0) + "</TRACK>");
+                      "<TRACK mediaId=\"1234/1\" name=\"T\">" + waveClip (tone, 0.0, 2.0) + "</TRACK>"
+                      "<TRACK mediaId=\"1234/2\" name=\"M\"><CLIP type=\"midi\" start=\"0\" length=\"2\"><MIDISEQUENCE>"
+                      "<NOTE p=\"60\" v=\"100\" b=\"1\" l=\"1\"/></MIDISEQUENCE></CLIP></TRACK>");
         services.setActiveEdit (edit.get());
         services.setHasActiveMainWindow (true);
         out ("x").getParentDirectory().createDirectory();
@@ -478,6 +480,21 @@ TEST_F (GeneralExporterTest, EachFormatWritesWhatItsOwnToolsRead)
                 EXPECT_TRUE (tags.contains ("TAG:artist=Someone")) << tags;
                 EXPECT_TRUE (tags.contains ("TAG:title=Song")) << tags;
             } },
+        { "midi", fe::RenderOptions::midiFormat, false, false, [&] (const juce::File& f)
+            {
+                int code = -1;
+                auto notes = run ({ "/usr/bin/python3", "-c",
+                                    "import sys, mido\n"
+                                    "m = mido.MidiFile(sys.argv[1])\n"
+                                    "t = 0\nout = [str(m.ticks_per_beat)]\n"
+                                    "for msg in m.tracks[-1]:\n"
+                                    "    t += msg.time\n"
+                                    "    if msg.type == 'note_on' and msg.velocity > 0: out.append('%d@%d' % (msg.note, t))\n"
+                                    "print(' '.join(out))\n",
+                                    f.getFullPathName() }, code);
+                EXPECT_EQ (code, 0) << notes;
+                EXPECT_EQ (notes.trim(), "960 60@960") << "the note on beat 1, at 960 ticks a beat";
+            } },
         { "wav normalised to -1 dB", fe::RenderOptions::wavFormat, false, true, [&] (const juce::File& f)
             {
                 int code = -1;
@@ -490,7 +507,7 @@ TEST_F (GeneralExporterTest, EachFormatWritesWhatItsOwnToolsRead)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        makeRequest (juce::String (c.name).replaceCharacter (' ', '-') + ".wav");
+        makeRequest (juce::String (c.name).replaceCharacter (' ', '-').replaceCharacter ('/', '-') + ".wav");
         auto& o = *request->options;
         ASSERT_EQ (o.setFormat (c.format), c.format);
         o.renderSampleRate = 48000.0;
