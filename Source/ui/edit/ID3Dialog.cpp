@@ -17,7 +17,8 @@ namespace
     const char* const genreRow = "Genre";
     const char* const commentRow = "Comment";
 
-    // The ID3v1 list (0 to 79) and its extensions (80 to 147), spelled as the list spells them.
+    // The ID3v1 list (0 to 79) and its extensions (80 to 147), spelled as the list spells them,
+    // but for 133, whose old name is a slur: it is shown as taggers show it today.
     const char* const genres[] =
     {
         "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal",
@@ -33,7 +34,7 @@ namespace
         "Humour", "Speech", "Chanson", "Opera", "Chamber Music", "Sonata", "Symphony", "Booty Bass", "Primus", "Porn Groove",
         "Satire", "Slow Jam", "Club", "Tango", "Samba", "Folklore", "Ballad", "Power Ballad", "Rhythmic Soul", "Freestyle",
         "Duet", "Punk Rock", "Drum Solo", "A capella", "Euro-House", "Dance Hall", "Goa", "Drum & Bass", "Club-House", "Hardcore",
-        "Terror", "Indie", "BritPop", "Negerpunk", "Polsk Punk", "Beat", "Christian Gangsta Rap", "Heavy Metal", "Black Metal", "Crossover",
+        "Terror", "Indie", "BritPop", "Afro-Punk", "Polsk Punk", "Beat", "Christian Gangsta Rap", "Heavy Metal", "Black Metal", "Crossover",
         "Contemporary Christian", "Christian Rock", "Merengue", "Salsa", "Thrash Metal", "Anime", "JPop", "Synthpop"
     };
 
