@@ -2,18 +2,23 @@
 // panel's rows, each row listening to every selected track, every row's first read) with 2,000
 // selected tracks, against the same rebuild with one (goal under 100 ms). (2) The tracks of a
 // 5,000-object selection, each once, in order (getSelectedObjectsOfType), against a plain copy
-// of the same array (goal under 1 ms).
+// of the same array (goal under 1 ms). (3) The same rebuild with 2,000 selected clips against
+// one clip (goal under 100 ms), and (4) one step of a Start drag over those clips against one
+// (goal under 16 ms).
 
 #include "fervaline_BenchMain.h"
 #include "fervaline_BenchScratchEdit.h"
 #include "fervaline_BenchTiming.h"
 
 #include "ui/ColourScheme.h"
+#include "ui/propertypanels/ClipSelectableClass.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/propertypanels/SelectedObjects.h"
 
+#include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -67,6 +72,96 @@ namespace
     };
 
     std::unique_ptr<Pane> pane;
+
+    /** Two tracks of 1,000 clips each (a track holds at most 1,500), a pane over their selection. */
+    struct ClipPane
+    {
+        ClipPane()
+        {
+            juce::String xml ("<EDIT>");
+            int id = 16;
+
+            for (int t = 0; t < 2; ++t)
+            {
+                xml << "<TRACK name=\"T" << t << "\" mediaId=\"1234/" << juce::String::toHexString (id++) << "\">";
+
+                for (int i = 0; i < 1000; ++i)
+                    xml << "<CLIP type=\"midi\" name=\"C" << i << "\" start=\"" << (i * 2) << "\" length=\"1\" mediaId=\"1234/"
+                        << juce::String::toHexString (id++) << "\"/>";
+
+                xml << "</TRACK>";
+            }
+
+            scratch = std::make_unique<fervaline_bench::ScratchEdit> ("fervaline_bench_clippanels", xml + "</EDIT>");
+            applyColourScheme (ColourScheme());
+            registerPropertyPanelClasses (registrations);
+            manager.setEditViewState (&scratch->edit->getViewState(), scratch->edit.get());
+            holder = std::make_unique<DetailComponentHolder> (manager);
+            holder->setBounds (0, 0, 1000, 200);
+
+            for (auto* t : scratch->edit->getClipTracks())
+                for (auto* c : t->getClips())
+                    clips.add (c);
+        }
+
+        ~ClipPane()
+        {
+            holder = nullptr;
+            manager.deselectAll();
+        }
+
+        SelectableList firstClips (int n) const
+        {
+            SelectableList list;
+
+            for (int i = 0; i < n; ++i)
+                list.add (clips[i]);
+
+            return list;
+        }
+
+        SelectableClass::Registrations registrations;
+        std::unique_ptr<fervaline_bench::ScratchEdit> scratch;
+        SelectionManager manager;
+        std::unique_ptr<DetailComponentHolder> holder;
+        SelectableList clips;
+    };
+
+    std::unique_ptr<ClipPane> clipPane;
+
+    ClipPane& getClipPane()
+    {
+        if (clipPane == nullptr)
+            clipPane = std::make_unique<ClipPane>();
+
+        return *clipPane;
+    }
+
+    double clipRebuildSeconds (int numSelected)
+    {
+        auto& p = getClipPane();
+        p.manager.selectItems (p.firstClips (numSelected));
+        return fervaline_bench::bestSecondsOf (5, [&] { p.holder->refreshFromSelection(); });
+    }
+
+    /** One value of a Start drag: the class moves every selected clip by the step. */
+    double startDragStepSeconds (int numSelected)
+    {
+        auto& p = getClipPane();
+        const auto selection = p.firstClips (numSelected);
+        auto& edit = *p.scratch->edit;
+        auto* panelClass = dynamic_cast<SelectableClassWithPropertyPanel*> (SelectableClass::findClassFor (selection.getFirst()));
+        double start = 0.0;
+
+        const auto seconds = fervaline_bench::bestSecondsOf (5, [&]
+        {
+            start += 0.5;
+            panelClass->setProperty ({ selection, "Start", start, { &edit, &edit.getViewState() } });
+        });
+
+        edit.getUndoManager().beginNewTransaction();
+        return seconds;
+    }
 
     Pane& getPane()
     {
@@ -130,7 +225,41 @@ static void selectedObjectsOfType (benchmark::State& state)
 
 BENCHMARK (selectedObjectsOfType)->Iterations (1)->Unit (benchmark::kMillisecond);
 
+static void clipPaneRebuild (benchmark::State& state)
+{
+    const auto numSelected = (int) state.range (0);
+    double seconds = 0;
+
+    for (auto _ : state)
+        seconds = clipRebuildSeconds (numSelected);
+
+    const auto one = clipRebuildSeconds (1);
+    state.counters["rebuild_ms"] = seconds * 1000.0;
+    state.counters["one_clip_ms"] = one * 1000.0;
+    state.counters["ratio_to_one"] = one > 0 ? seconds / one : 0.0;
+    state.counters["within_100ms"] = seconds <= 0.1 ? 1.0 : 0.0;
+}
+
+BENCHMARK (clipPaneRebuild)->Arg (2000)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+static void clipStartDragStep (benchmark::State& state)
+{
+    const auto numSelected = (int) state.range (0);
+    double seconds = 0;
+
+    for (auto _ : state)
+        seconds = startDragStepSeconds (numSelected);
+
+    const auto one = startDragStepSeconds (1);
+    state.counters["step_ms"] = seconds * 1000.0;
+    state.counters["one_clip_ms"] = one * 1000.0;
+    state.counters["ratio_to_one"] = one > 0 ? seconds / one : 0.0;
+    state.counters["within_16ms"] = seconds <= 0.016 ? 1.0 : 0.0;
+}
+
+BENCHMARK (clipStartDragStep)->Arg (2000)->Iterations (1)->Unit (benchmark::kMillisecond);
+
 int main (int argc, char** argv)
 {
-    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { pane = nullptr; });
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { pane = nullptr; clipPane = nullptr; });
 }

@@ -1,4 +1,5 @@
 #include "PropertyPanelClasses.h"
+#include "ClipSelectableClass.h"
 #include "TrackSelectableClass.h"
 #include "../StandardDialogueBoxSelectableClass.h"
 #include "../edit/DummyRecordingTrackItemSelectableClass.h"
@@ -12,6 +13,9 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
 
     // Until each track kind has its own panel, one class answers for every track.
     TrackSelectableClass::registerWith (registrations);
+
+    // Until each clip kind has its own panel, one class answers for every clip.
+    ClipSelectableClass::registerWith (registrations);
 
     SettingsPanel::registerSelectableClasses (registrations);
     StandardDialogueBoxSelectableClass::registerWith (registrations);
