@@ -430,9 +430,10 @@ juce::var ClipSelectableClass::getCommonClipProperty (const GetPropertyRequest& 
 //==============================================================================
 juce::var ClipSelectableClass::getProperty (const GetPropertyRequest& r)
 {
+    // The speaker is lit while the clip plays, as on the audio clip panel.
     if (r.id == PropertyId ("Mute"))
         if (auto* first = getSelectedClips (expandCollectionClips (r.selection)).getFirst())
-            return first->isMuted();
+            return ! first->isMuted();
 
     return getCommonClipProperty (r);
 }
@@ -443,7 +444,7 @@ void ClipSelectableClass::setProperty (const SetPropertyRequest& r)
     {
         if (r.context.edit != nullptr)
             for (auto* c : getSelectedClips (expandCollectionClips (r.selection)))
-                c->setMuted ((bool) r.value);
+                c->setMuted (r.value.toString() != "1");
 
         return;
     }
