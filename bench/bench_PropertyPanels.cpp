@@ -11,7 +11,9 @@
 #include "fervaline_BenchTiming.h"
 
 #include "ui/ColourScheme.h"
+#include "ui/propertypanels/AudioClipBaseSelectableClass.h"
 #include "ui/propertypanels/ClipSelectableClass.h"
+#include "ui/propertypanels/LostFileSearch.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/propertypanels/SelectedObjects.h"
@@ -81,13 +83,14 @@ namespace
             juce::String xml ("<EDIT>");
             int id = 16;
 
-            for (int t = 0; t < 2; ++t)
+            // Two tracks of MIDI clips, then two of wave clips.
+            for (int t = 0; t < 4; ++t)
             {
                 xml << "<TRACK name=\"T" << t << "\" mediaId=\"1234/" << juce::String::toHexString (id++) << "\">";
 
                 for (int i = 0; i < 1000; ++i)
-                    xml << "<CLIP type=\"midi\" name=\"C" << i << "\" start=\"" << (i * 2) << "\" length=\"1\" mediaId=\"1234/"
-                        << juce::String::toHexString (id++) << "\"/>";
+                    xml << "<CLIP type=\"" << (t < 2 ? "midi" : "wave") << "\" name=\"C" << i << "\" start=\"" << (i * 2)
+                        << "\" length=\"1\" gain=\"" << (-(i % 12)) << "\" mediaId=\"1234/" << juce::String::toHexString (id++) << "\"/>";
 
                 xml << "</TRACK>";
             }
@@ -101,7 +104,7 @@ namespace
 
             for (auto* t : scratch->edit->getClipTracks())
                 for (auto* c : t->getClips())
-                    clips.add (c);
+                    (c->isMidi() ? clips : waveClips).add (c);
         }
 
         ~ClipPane()
@@ -110,12 +113,12 @@ namespace
             manager.deselectAll();
         }
 
-        SelectableList firstClips (int n) const
+        SelectableList firstClips (int n, bool wave = false) const
         {
             SelectableList list;
 
             for (int i = 0; i < n; ++i)
-                list.add (clips[i]);
+                list.add ((wave ? waveClips : clips)[i]);
 
             return list;
         }
@@ -124,7 +127,7 @@ namespace
         std::unique_ptr<fervaline_bench::ScratchEdit> scratch;
         SelectionManager manager;
         std::unique_ptr<DetailComponentHolder> holder;
-        SelectableList clips;
+        SelectableList clips, waveClips;
     };
 
     std::unique_ptr<ClipPane> clipPane;
@@ -161,6 +164,52 @@ namespace
 
         edit.getUndoManager().beginNewTransaction();
         return seconds;
+    }
+
+    /** One value of a Gain drag over wave clips: every clip keeps its distance to the first. */
+    double gainDragStepSeconds (int numSelected)
+    {
+        auto& p = getClipPane();
+        const auto selection = p.firstClips (numSelected, true);
+        auto& edit = *p.scratch->edit;
+        auto* panelClass = dynamic_cast<SelectableClassWithPropertyPanel*> (SelectableClass::findClassFor (selection.getFirst()));
+        double gain = -20.0;
+
+        // The first value of the gesture takes the snapshot; the measured ones are the drag's.
+        panelClass->setProperty ({ selection, "Gain", juce::String (gain), { &edit, &edit.getViewState() } });
+
+        const auto seconds = fervaline_bench::bestSecondsOf (5, [&]
+        {
+            gain += 0.5;
+            panelClass->setProperty ({ selection, "Gain", juce::String (gain), { &edit, &edit.getViewState() } });
+        });
+
+        edit.getUndoManager().beginNewTransaction();
+        return seconds;
+    }
+
+    /** 200 folders of 1,000 files each; the one file searched for lies in the last folder. */
+    juce::File makeSearchTree()
+    {
+        auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline_bench_lostfiles");
+
+        if (! root.getChildFile ("d199").getChildFile ("lost.wav").existsAsFile())
+        {
+            root.deleteRecursively();
+
+            for (int d = 0; d < 200; ++d)
+            {
+                auto folder = root.getChildFile ("d" + juce::String (d));
+                folder.createDirectory();
+
+                for (int f = 0; f < 1000; ++f)
+                    juce::FileOutputStream (folder.getChildFile ("f" + juce::String (f) + ".wav"));
+            }
+
+            juce::FileOutputStream (root.getChildFile ("d199").getChildFile ("lost.wav"));
+        }
+
+        return root;
     }
 
     Pane& getPane()
@@ -258,6 +307,48 @@ static void clipStartDragStep (benchmark::State& state)
 }
 
 BENCHMARK (clipStartDragStep)->Arg (2000)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+static void clipGainDragStep (benchmark::State& state)
+{
+    const auto numSelected = (int) state.range (0);
+    double seconds = 0;
+
+    for (auto _ : state)
+        seconds = gainDragStepSeconds (numSelected);
+
+    const auto one = gainDragStepSeconds (1);
+    state.counters["step_ms"] = seconds * 1000.0;
+    state.counters["one_clip_ms"] = one * 1000.0;
+    state.counters["ratio_to_one"] = one > 0 ? seconds / one : 0.0;
+    state.counters["within_16ms"] = seconds <= 0.016 ? 1.0 : 0.0;
+}
+
+BENCHMARK (clipGainDragStep)->Arg (2000)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+static void lostFileSearch (benchmark::State& state)
+{
+    const auto root = makeSearchTree();
+    double ours = 0, find = 0;
+    int found = 0;
+
+    for (auto _ : state)
+    {
+        ours = fervaline_bench::bestSecondsOf (3, [&] { found = LostFileSearch::findFilesNamed (root, "lost.wav", 1000000).size(); });
+        find = fervaline_bench::bestSecondsOf (3, [&]
+        {
+            juce::ChildProcess p;
+            p.start (juce::StringArray { "find", root.getFullPathName(), "-type", "f", "-name", "lost.wav" });
+            p.readAllProcessOutput();
+        });
+    }
+
+    state.counters["found"] = found;
+    state.counters["search_ms"] = ours * 1000.0;
+    state.counters["find_ms"] = find * 1000.0;
+    state.counters["ratio_to_find"] = find > 0 ? ours / find : 0.0;
+}
+
+BENCHMARK (lostFileSearch)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

@@ -2,6 +2,7 @@
 #include "ChannelChooserComponent.h"
 #include "ClipPanelMenus.h"
 #include "HuePropertyComp.h"
+#include "LostFileSearch.h"
 #include "SelectedObjects.h"
 #include "../ColourVariables.h"
 #include "../PredefinedGraphics.h"
@@ -596,25 +597,6 @@ bool AudioClipBaseSelectableClass::parseTimeSignature (const juce::String& text,
 }
 
 //==============================================================================
-juce::Array<juce::File> AudioClipBaseSelectableClass::findFilesNamed (const juce::File& folder, const juce::String& fileName,
-                                                                     int maxFilesLookedAt)
-{
-    juce::Array<juce::File> found;
-    int looked = 0;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
-                                                             juce::File::FollowSymlinks::noCycles))
-    {
-        if (++looked > maxFilesLookedAt)
-            break;
-
-        if (entry.getFile().getFileName() == fileName)
-            found.add (entry.getFile());
-    }
-
-    return found;
-}
-
 void AudioClipBaseSelectableClass::chooseNewSourceFile (Clip& clip)
 {
     auto item = getSourceItem (clip);
@@ -660,7 +642,12 @@ void AudioClipBaseSelectableClass::chooseNewSourceFile (Clip& clip)
     if (! folder.isDirectory())
         return;
 
-    const auto matches = findFilesNamed (folder, missingName, maxFilesSearched);
+    LostFileSearch search (folder, missingName, maxFilesSearched);
+
+    if (! services().runTaskWithProgressBar (search) || ! Selectable::isSelectableValid (&clip))
+        return;
+
+    const auto& matches = search.getMatches();
 
     if (matches.isEmpty())
     {

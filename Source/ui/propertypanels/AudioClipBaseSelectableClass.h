@@ -53,12 +53,8 @@ public:
         anything else. */
     static bool parseTimeSignature (const juce::String&, int& numerator, int& denominator);
 
-    /** The files of that name below the folder, never following a link round in a circle and
-        looking at no more than maxFilesLookedAt files. */
-    static juce::Array<juce::File> findFilesNamed (const juce::File& folder, const juce::String& fileName, int maxFilesLookedAt);
-
     /** The user points the clip at a new source file: by browsing, or by searching a folder for
-        the missing file's name. */
+        the missing file's name (LostFileSearch, behind the progress window). */
     static void chooseNewSourceFile (fervaline_engine::Clip&);
 
     /** The most files the lost-file search looks at. */

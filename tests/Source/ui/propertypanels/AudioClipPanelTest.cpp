@@ -9,6 +9,7 @@
 #include "ui/propertypanels/ButtonComp.h"
 #include "ui/propertypanels/ButtonPropertyComp.h"
 #include "ui/propertypanels/ChannelChooserComponent.h"
+#include "ui/propertypanels/LostFileSearch.h"
 #include "ui/propertypanels/PropertyCompSet.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 
@@ -443,6 +444,36 @@ TEST_F (AudioClipPanelTest, TheSourceFileIsAnAbsoluteFileOrWhatTheUserFinds)
     EXPECT_EQ (clipNamed ("a").getSourceFile(), firstFile);
 }
 
+TEST_F (AudioClipPanelTest, AMissingSourceIsFoundByNameInAChosenFolder)
+{
+    auto item = makeSine ("lost", 2);
+    open (clip ("a", 0, 4, sourced (item)));
+    const auto a = selectionOf ({ "a" });
+    auto moved = appDataFolder.getChildFile ("Elsewhere").getChildFile ("deep").getChildFile ("lost.wav");
+    ASSERT_TRUE (moved.getParentDirectory().createDirectory() && item->getSourceFile().moveFileTo (moved));
+    ASSERT_FALSE (clipNamed ("a").getSourceFile().existsAsFile());
+
+    // Cancelled at the question: nothing changes.
+    services.addAnswer (0);
+    set (a, "Set Source File...", "Set Source File...");
+    EXPECT_FALSE (clipNamed ("a").getSourceFile().existsAsFile());
+
+    // "Search Directory", the folder above it, then "OK" for the one match.
+    services.clearShownItems();
+    services.addAnswer (1);
+    services.addFileAnswer (appDataFolder.getChildFile ("Elsewhere"));
+    services.addAnswer (1);
+    set (a, "Set Source File...", "Set Source File...");
+    EXPECT_EQ (clipNamed ("a").getSourceFile(), moved);
+
+    juce::StringArray kinds;
+
+    for (auto& shown : services.getShownItems())
+        kinds.add (shown.kind);
+
+    EXPECT_EQ (kinds.joinIntoString (" "), "yesNoCancel folder progress okCancel");
+}
+
 TEST_F (AudioClipPanelTest, TheLostFileSearchEndsInALinkLoopAndStopsAtItsBound)
 {
     auto root = juce::File::createTempFile ("search");
@@ -453,7 +484,7 @@ TEST_F (AudioClipPanelTest, TheLostFileSearchEndsInALinkLoopAndStopsAtItsBound)
     // A link back up the tree: followed without a bound, the walk would never end.
     ASSERT_TRUE (root.getChildFile ("a").createSymbolicLink (root.getChildFile ("a/b/up"), true));
 
-    auto found = AudioClipBaseSelectableClass::findFilesNamed (root, "lost.wav", 1000);
+    auto found = LostFileSearch::findFilesNamed (root, "lost.wav", 1000);
     juce::StringArray names;
 
     for (auto& f : found)
@@ -463,7 +494,7 @@ TEST_F (AudioClipPanelTest, TheLostFileSearchEndsInALinkLoopAndStopsAtItsBound)
     EXPECT_EQ (names.joinIntoString (" "), "a/b/lost.wav c/lost.wav");
 
     // A bound of one file looked at finds at most one.
-    EXPECT_LE (AudioClipBaseSelectableClass::findFilesNamed (root, "lost.wav", 1).size(), 1);
+    EXPECT_LE (LostFileSearch::findFilesNamed (root, "lost.wav", 1).size(), 1);
 
     root.deleteRecursively();
 }
