@@ -18,6 +18,7 @@
 #include <fervaline_engine/model/view/fervaline_TrackManager.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
@@ -126,6 +127,17 @@ namespace
                 }
             }
         }
+    }
+
+    /** The project the source item belongs to (which need not be the Edit's), else the Edit's. */
+    Project::Ptr findProjectOfSource (const Edit& edit, ProjectItemID source)
+    {
+        if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+            if (auto item = pm->getProjectItem (source))
+                if (auto project = item->findOwningProject())
+                    return project;
+
+        return edit.findOwningProject();
     }
 
     /** Whether the file of another Edit of the project refers to the id. */
@@ -484,13 +496,13 @@ void ClipPanelMenus::deleteClipsAndMaterial (const SelectableList& expanded)
                 used = used || (other->getSourceID() == source && ! clips.contains (other));
 
         if (! used)
-            if (auto project = w->edit.findOwningProject())
+            if (auto project = findProjectOfSource (w->edit, source))
                 used = isSourceUsedByAnotherEdit (w->edit, *project, source);
 
         if (used && ! keptSources.contains (source))
         {
             keptSources.add (source);
-            keptNames.add (w->getName());
+            keptNames.add (w->getSourceFile().getFileName().isNotEmpty() ? w->getSourceFile().getFileName() : w->getName());
         }
     }
 
@@ -523,7 +535,7 @@ void ClipPanelMenus::deleteClipsAndMaterial (const SelectableList& expanded)
             parent.removeChild (c->state, &edit.getUndoManager());
 
         if (isWave && ! keptSources.contains (source))
-            if (auto project = edit.findOwningProject())
+            if (auto project = findProjectOfSource (edit, source))
                 if (project->getProjectItemForID (source) != nullptr && ! project->removeProjectItem (true, source))
                     services().showWarningMessage (TRANS ("Error while deleting"),
                                                    TRANS ("Couldn't delete this file.") + "\n\n"

@@ -9,6 +9,7 @@
 #include "ui/propertypanels/ButtonComp.h"
 #include "ui/propertypanels/ButtonPropertyComp.h"
 #include "ui/propertypanels/ChannelChooserComponent.h"
+#include "ui/propertypanels/ClipPanelMenus.h"
 #include "ui/propertypanels/LostFileSearch.h"
 #include "ui/propertypanels/PropertyCompSet.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
@@ -18,6 +19,7 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/project/fervaline_DesktopTrash.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -472,6 +474,51 @@ TEST_F (AudioClipPanelTest, AMissingSourceIsFoundByNameInAChosenFolder)
         kinds.add (shown.kind);
 
     EXPECT_EQ (kinds.joinIntoString (" "), "yesNoCancel folder progress okCancel");
+}
+
+TEST_F (AudioClipPanelTest, DeletingClipsWithTheirSourcesTrashesOnlySourcesNothingElsePlays)
+{
+    // The trash of this test's own home.
+    const auto previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    ::setenv ("XDG_DATA_HOME", appDataFolder.getChildFile ("share").getFullPathName().toRawUTF8(), 1);
+
+    auto alone = makeSine ("alone", 2);
+    auto shared = makeSine ("shared", 2);
+    const auto aloneFile = alone->getSourceFile(), sharedFile = shared->getSourceFile();
+    auto& e = open (clip ("a", 0, 4, sourced (alone)) + clip ("b", 5, 4, sourced (shared)) + clip ("other", 10, 4, sourced (shared)));
+    const auto selection = selectionOf ({ "a", "b" });
+
+    // Control: "Cancel" deletes nothing.
+    services.addAnswer (0);
+    ClipPanelMenus::deleteClipsAndMaterial (selection);
+    EXPECT_NO_THROW (clipNamed ("a"));
+    EXPECT_TRUE (aloneFile.existsAsFile());
+
+    services.clearShownItems();
+    services.addAnswer (1);
+    ClipPanelMenus::deleteClipsAndMaterial (selection);
+
+    // The question says what cannot be undone and names the source that stays.
+    ASSERT_FALSE (services.getShownItems().empty());
+    const auto question = services.getShownItems().front();
+    EXPECT_EQ (question.kind, "okCancel");
+    EXPECT_TRUE (question.text.contains ("cannot be undone")) << question.text;
+    EXPECT_TRUE (question.text.contains ("shared.wav")) << question.text;
+    EXPECT_FALSE (question.text.contains ("alone.wav")) << question.text;
+
+    EXPECT_THROW (clipNamed ("a"), std::runtime_error);
+    EXPECT_THROW (clipNamed ("b"), std::runtime_error);
+    EXPECT_FALSE (aloneFile.existsAsFile());
+    EXPECT_TRUE (DesktopTrash::getHomeTrashFolder().getChildFile ("files").getChildFile ("alone.wav").existsAsFile());
+    EXPECT_TRUE (sharedFile.existsAsFile());
+    EXPECT_EQ (clipNamed ("other").getSourceFile(), sharedFile);
+
+    // The clips come back with undo; the shared source never went.
+    e.getUndoManager().undo();
+    EXPECT_NO_THROW (clipNamed ("b"));
+    EXPECT_EQ (clipNamed ("b").getSourceFile(), sharedFile);
+
+    ::setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
 }
 
 TEST_F (AudioClipPanelTest, TheLostFileSearchEndsInALinkLoopAndStopsAtItsBound)
