@@ -498,6 +498,68 @@ TEST_F (ClipPanelTest, CopyingTheMarkedSectionFillsTheClipboardOrSaysThereIsNoth
     EXPECT_NEAR (params.list[0]->getChildByName ("CLIP")->getDoubleAttribute ("length"), 2.0, 1.0e-9);
 }
 
+TEST_F (ClipPanelTest, TheSelectClipsMenuFindsTheRelatedClipsAndShiftReplacesTheSelection)
+{
+    // Track A: a1 0-2, a2 3-5 (the reference), a3 6-8, a4 4-7 overlapping it; track B: b1 1-2,
+    // b2 9-10 and the MIDI clip m1 20-21. The cursor stands at 5.5 s, the marks at 8.5 and 9.5.
+    auto& e = open (track ("A", clip ("a1", 0, 2) + clip ("a2", 3, 2) + clip ("a3", 6, 2) + clip ("a4", 4, 3))
+                    + track ("B", clip ("b1", 1, 1) + clip ("b2", 9, 1) + clip ("m1", 20, 1, "midi")));
+    auto& view = e.getViewState();
+    view.setCursorPosition (5.5, false);
+    view.setMarkInAndOut (9.5, 8.5);
+
+    auto selected = [this]
+    {
+        juce::StringArray n;
+
+        for (int i = 0; i < manager->getNumObjectsSelected(); ++i)
+            n.add (dynamic_cast<TrackItem&> (*manager->getSelectedObject (i)).getName());
+
+        n.sort (false);
+        return n.joinIntoString (" ");
+    };
+
+    struct Case
+    {
+        int itemID;
+        bool replace;
+        const char* expected;
+    };
+
+    const Case cases[] =
+    {
+        { 10, false, "a1 a2 a3 a4 b1 b2 m1" },
+        { 1,  true,  "a1 a2 a3 a4" },
+        { 2,  true,  "a3 a4" },         // later starts
+        { 3,  true,  "a1" },            // earlier starts
+        { 4,  true,  "a2 a4" },         // overlapping (the reference itself too)
+        { 5,  true,  "b2" },            // within the marks
+        { 11, true,  "a3" },            // from the cursor on, its track
+        { 12, true,  "a3 b2 m1" },      // from the cursor on, every track
+        { 13, true,  "a1 a2" },         // ending before the cursor, its track
+        { 14, true,  "a1 a2 b1" },      // ending before the cursor, every track
+        { 2,  false, "a2 a3 a4" },      // without shift: added to the selection
+        { 0,  true,  "a2" },            // dismissed: nothing
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.itemID) + (c.replace ? " replacing" : " adding"));
+        manager->selectOnly (&itemNamed ("a2"));
+        ClipPanelMenus::handleSelectClipsMenu (c.itemID, c.replace, view, selectionOf ({ "a2" }));
+        EXPECT_EQ (selected(), c.expected);
+    }
+
+    // The items that need one wave clip, or a link, are offered only then.
+    const auto forOne = describeItems (ClipPanelMenus::createSelectClipsMenu (view, selectionOf ({ "a2" })));
+    EXPECT_TRUE (forOne.contains ("6 Select all clips with the same source file"));
+    EXPECT_FALSE (forOne.joinIntoString ("|").contains ("15 "));
+    const auto forMidi = describeItems (ClipPanelMenus::createSelectClipsMenu (view, selectionOf ({ "m1" })));
+    EXPECT_TRUE (forMidi.contains ("6 -Select all clips with the same source file"));
+    const auto forTwo = describeItems (ClipPanelMenus::createSelectClipsMenu (view, selectionOf ({ "a1", "a2" })));
+    EXPECT_TRUE (forTwo.contains ("6 -Select all clips with the same source file"));
+}
+
 TEST_F (ClipPanelTest, TheKeyboardMovesTheSelectionAlongTheTracks)
 {
     open (track ("A", clip ("a1", 0, 2) + clip ("a2", 3, 2) + clip ("a3", 6, 2)) + track ("B", clip ("b1", 3.5, 1)));
