@@ -304,6 +304,44 @@ TEST_F (ClipPanelTest, ADragOverLockedAutomationAndBackLeavesTheAutomationAsItWa
     closeUndoStep();
 }
 
+TEST_F (ClipPanelTest, MovingSeveralClipsOverLockedAutomationTakesTheirAutomationAlong)
+{
+    auto& e = open (track ("A", "<FILTER type=\"volume\"/>" + clip ("c1", 0.5, 1) + clip ("c2", 3, 1)));
+    ASSERT_TRUE (deliverPendingMessages());
+    auto& curve = collectAudioTracks (e)[0]->getPluginList().getVolumeAndPanFilter()->getVolumeParameter()->getCurve();
+
+    // A peak under each clip: 0.9 at 1.0 s (in c1) and 0.7 at 3.5 s (in c2).
+    for (auto p : { std::pair { 0.0, 0.2f }, { 1.0, 0.9f }, { 2.0, 0.2f }, { 3.5, 0.7f }, { 5.0, 0.2f } })
+        curve.addPoint (p.first, p.second, 0.0f);
+
+    auto valuesAt = [&] (std::initializer_list<double> times)
+    {
+        juce::StringArray v;
+
+        for (auto t : times)
+            v.add (juce::String (curve.getValueAt (t), 2));
+
+        return v.joinIntoString (" ");
+    };
+
+    for (bool locked : { false, true })
+    {
+        SCOPED_TRACE (locked ? "locked" : "free");
+        e.automationLocked = locked;
+        e.getUndoManager().beginNewTransaction();
+        set (selectionOf ({ "c1", "c2" }), "Start", 1.5);
+        EXPECT_EQ (positions ({ "c1", "c2" }), "1.5+1 4+1");
+
+        // Locked, the peaks moved by the clips' 1 s; free, they stayed (the control).
+        EXPECT_EQ (valuesAt ({ 2.0, 4.5 }), locked ? "0.90 0.70" : "0.20 0.37");
+        EXPECT_EQ (valuesAt ({ 1.0, 3.5 }) == "0.90 0.70", ! locked);
+
+        e.getUndoManager().beginNewTransaction();
+        e.getUndoManager().undo();
+        ASSERT_EQ (positions ({ "c1", "c2" }), "0.5+1 3+1");
+    }
+}
+
 TEST_F (ClipPanelTest, SettersActOnEverySelectedClipAndRefuseWhatIsNoNumber)
 {
     struct Case
