@@ -598,6 +598,31 @@ TEST_F (ClipPanelTest, TheSelectClipsMenuFindsTheRelatedClipsAndShiftReplacesThe
     EXPECT_TRUE (forTwo.contains ("6 -Select all clips with the same source file"));
 }
 
+TEST_F (ClipPanelTest, TheSplitMoveAndGroupButtonsReachTheModel)
+{
+    auto& e = open (track ("A", clip ("a1", 0, 4) + clip ("a2", 6, 2)));
+    auto& view = e.getViewState();
+    view.setCursorPosition (1.0, false);
+    view.setMarkInAndOut (3.0, 2.0);
+
+    // Split at the later mark: a1 is cut at 3 s, its right-hand piece joins the selection.
+    manager->selectOnly (&clipNamed ("a1"));
+    ClipPanelMenus::handleSplitClipsMenu (3, selectionOf ({ "a1" }), view);
+    EXPECT_EQ (clipsOf ("A").joinIntoString (" "), "a1@0+3 a1@3+1 a2@6+2");
+
+    // Move the start of a2 to the cursor.
+    ClipPanelMenus::handleMoveClipsMenu (3, view, selectionOf ({ "a2" }));
+    EXPECT_EQ (clipNamed ("a2").getStart(), 1.0);
+
+    // Grouping two clips selects the group clip that holds them.
+    ClipPanelMenus::groupSelectedClips (SelectableList { &clipNamed ("a1"), &clipNamed ("a2") });
+    ASSERT_EQ (manager->getNumObjectsSelected(), 1);
+    auto* group = dynamic_cast<CollectionClip*> (manager->getSelectedObject (0));
+    ASSERT_NE (group, nullptr);
+    EXPECT_EQ (group->getNumClips(), 2);
+    EXPECT_TRUE (clipNamed ("a2").isGrouped());
+}
+
 TEST_F (ClipPanelTest, TheKeyboardMovesTheSelectionAlongTheTracks)
 {
     open (track ("A", clip ("a1", 0, 2) + clip ("a2", 3, 2) + clip ("a3", 6, 2)) + track ("B", clip ("b1", 3.5, 1)));
