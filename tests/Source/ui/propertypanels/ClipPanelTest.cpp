@@ -360,6 +360,7 @@ TEST_F (ClipPanelTest, SettersActOnEverySelectedClipAndRefuseWhatIsNoNumber)
         { "end moves every end",            clip ("a1", 2, 1) + clip ("a2", 5, 1), "End", 8.0, "2+3 5+3" },
         { "length scales about the start",  clip ("a1", 4, 2) + clip ("a2", 6, 2), "Length", 8.0, "4+4 8+4" },
         { "a number as text",               clip ("a1", 2, 1) + clip ("a2", 5, 1), "Start", "3", "3+1 6+1" },
+        { "start past the 48-hour limit",   clip ("a1", 2, 1) + clip ("a2", 5, 1), "Start", 200000.0, "172799+1 172799+1" },
         { "words are refused",              clip ("a1", 2, 1) + clip ("a2", 5, 1), "Start", "abc", "2+1 5+1" },
         { "nan is refused",                 clip ("a1", 2, 1) + clip ("a2", 5, 1), "Length", "nan", "2+1 5+1" },
         { "speed goes to every clip",       clip ("a1", 0, 4) + clip ("a2", 8, 4), "Speed", 2.0, "0+2 8+2" },
