@@ -435,9 +435,12 @@ TEST_F (AudioClipPanelTest, TheSourceFileIsAnAbsoluteFileOrWhatTheUserFinds)
     EXPECT_EQ (clipNamed ("a").getSourceFile(), firstFile);
 
     // "$browse" asks; a folder or a missing file as the answer changes nothing, a file does.
-    services.addFileAnswer (project->getDirectory());
-    set (a, "File", "$browse");
-    EXPECT_EQ (clipNamed ("a").getSourceFile(), firstFile);
+    for (auto answer : { project->getDirectory(), project->getDirectory().getChildFile ("missing.wav") })
+    {
+        services.addFileAnswer (answer);
+        set (a, "File", "$browse");
+        EXPECT_EQ (clipNamed ("a").getSourceFile(), firstFile);
+    }
     services.addFileAnswer (other->getSourceFile());
     set (a, "File", "$browse");
     EXPECT_EQ (clipNamed ("a").getSourceFile(), other->getSourceFile());
