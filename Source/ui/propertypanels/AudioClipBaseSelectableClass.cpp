@@ -16,13 +16,11 @@
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
-#include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/timestretch/fervaline_TimeStretcher.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_NoteNames.h>
 
-#include <optional>
 
 using namespace fervaline_engine;
 
@@ -33,35 +31,6 @@ namespace
     juce::Array<AudioClipBase*> getSelectedAudioClips (const SelectableList& selection)
     {
         return getSelectedObjectsOfType<AudioClipBase> (selection);
-    }
-
-    /** A number var, or a text that is one number; anything else is refused. */
-    std::optional<double> readNumber (const juce::var& v)
-    {
-        if (v.isString())
-        {
-            const auto text = v.toString().trim();
-
-            if (text.isEmpty() || ! text.containsOnly ("0123456789.-+eE") || ! text.containsAnyOf ("0123456789"))
-                return std::nullopt;
-
-            const auto number = text.getDoubleValue();
-            return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
-        }
-
-        if (v.isDouble() || v.isInt() || v.isInt64() || v.isBool())
-            if (const auto number = (double) v; std::isfinite (number))
-                return number;
-
-        return std::nullopt;
-    }
-
-    /** The value dragged replaces what the drag wrote so far (and the timer goes on, so the
-        drag closes into one step). */
-    void undoOpenTransaction (Edit& edit)
-    {
-        edit.getUndoManager().undoCurrentTransactionOnly();
-        edit.startUndoTransactionTimer();
     }
 
     int getPitchOffsetRange (const AudioClipBase& clip)
@@ -87,14 +56,6 @@ namespace
         return clip.getSourceFile().existsAsFile() || clip.getPlaybackFile().getFile().existsAsFile();
     }
 
-    ProjectItem::Ptr getSourceItem (const Clip& clip)
-    {
-        if (auto* pm = ProjectManager::getInstanceWithoutCreating())
-            return pm->getProjectItem (clip.getSourceID());
-
-        return {};
-    }
-
     const char* const fadeInKeys[]  = { "fil", "fiv", "fic", "fis" };     // fade types 1 .. 4
     const char* const fadeOutKeys[] = { "fol", "fov", "foc", "fos" };
 
@@ -106,11 +67,6 @@ namespace
                 return i + 1;
 
         return 0;
-    }
-
-    void logNotAvailable (const juce::String& what)
-    {
-        juce::Logger::writeToLog (what + " is not available yet");
     }
 }
 
@@ -379,7 +335,7 @@ juce::var AudioClipBaseSelectableClass::getProperty (const GetPropertyRequest& r
         if (clip->getSourceFile().existsAsFile())
             return clip->getSourceFile().getFullPathName();
 
-        if (auto item = getSourceItem (*clip))
+        if (auto item = clip->getSourceItem())
             if (auto path = item->getSourceFile().getFullPathName(); path.isNotEmpty())
                 return path;
 
@@ -599,7 +555,7 @@ bool AudioClipBaseSelectableClass::parseTimeSignature (const juce::String& text,
 //==============================================================================
 void AudioClipBaseSelectableClass::chooseNewSourceFile (Clip& clip)
 {
-    auto item = getSourceItem (clip);
+    auto item = clip.getSourceItem();
     const bool missing = item != nullptr && ! clip.getSourceFile().existsAsFile();
     auto missingName = missing ? item->getSourceFileName() : juce::String();
 
@@ -807,7 +763,7 @@ void AudioClipBaseSelectableClass::setProperty (const SetPropertyRequest& r)
     }
     else if (id == PropertyId ("View Source Info"))
     {
-        if (auto item = getSourceItem (*first))
+        if (auto item = first->getSourceItem())
         {
             if (auto* manager = SelectionManager::findManagerHolding (first))
                 manager->selectOnly (item.get());
@@ -820,7 +776,7 @@ void AudioClipBaseSelectableClass::setProperty (const SetPropertyRequest& r)
     }
     else if (id == PropertyId ("Adjust Markers<p>"))
     {
-        auto item = getSourceItem (*first);
+        auto item = first->getSourceItem();
 
         if (r.context.viewState == nullptr)
             return;

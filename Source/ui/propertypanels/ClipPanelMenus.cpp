@@ -18,7 +18,6 @@
 #include <fervaline_engine/model/view/fervaline_TrackManager.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
-#include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
@@ -130,14 +129,13 @@ namespace
     }
 
     /** The project the source item belongs to (which need not be the Edit's), else the Edit's. */
-    Project::Ptr findProjectOfSource (const Edit& edit, ProjectItemID source)
+    Project::Ptr findProjectOfSource (const Clip& clip)
     {
-        if (auto* pm = ProjectManager::getInstanceWithoutCreating())
-            if (auto item = pm->getProjectItem (source))
-                if (auto project = item->findOwningProject())
-                    return project;
+        if (auto item = clip.getSourceItem())
+            if (auto project = item->findOwningProject())
+                return project;
 
-        return edit.findOwningProject();
+        return clip.edit.findOwningProject();
     }
 
     /** Whether the file of another Edit of the project refers to the id. */
@@ -496,7 +494,7 @@ void ClipPanelMenus::deleteClipsAndMaterial (const SelectableList& expanded)
                 used = used || (other->getSourceID() == source && ! clips.contains (other));
 
         if (! used)
-            if (auto project = findProjectOfSource (w->edit, source))
+            if (auto project = findProjectOfSource (*w))
                 used = isSourceUsedByAnotherEdit (w->edit, *project, source);
 
         if (used && ! keptSources.contains (source))
@@ -535,7 +533,7 @@ void ClipPanelMenus::deleteClipsAndMaterial (const SelectableList& expanded)
             parent.removeChild (c->state, &edit.getUndoManager());
 
         if (isWave && ! keptSources.contains (source))
-            if (auto project = findProjectOfSource (edit, source))
+            if (auto project = findProjectOfSource (*c))
                 if (project->getProjectItemForID (source) != nullptr && ! project->removeProjectItem (true, source))
                     services().showWarningMessage (TRANS ("Error while deleting"),
                                                    TRANS ("Couldn't delete this file.") + "\n\n"

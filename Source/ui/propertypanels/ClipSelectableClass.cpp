@@ -26,48 +26,41 @@
 
 using namespace fervaline_engine;
 
-namespace
+//==============================================================================
+std::optional<double> ClipSelectableClass::readNumber (const juce::var& v)
 {
-    /** A number sent to a row: a number var, or a text that is one number. Anything else
-        (words, "nan", an empty text) is refused. */
-    std::optional<double> readNumber (const juce::var& v)
+    double number;
+
+    if (v.isString())
     {
-        double number;
+        const auto text = v.toString().trim();
 
-        if (v.isString())
-        {
-            const auto text = v.toString().trim();
-
-            if (text.isEmpty() || ! text.containsOnly ("0123456789.-+eE") || ! text.containsAnyOf ("0123456789"))
-                return std::nullopt;
-
-            number = text.getDoubleValue();
-        }
-        else if (v.isDouble() || v.isInt() || v.isInt64())
-        {
-            number = (double) v;
-        }
-        else
-        {
+        if (text.isEmpty() || ! text.containsOnly ("0123456789.-+eE") || ! text.containsAnyOf ("0123456789"))
             return std::nullopt;
-        }
 
-        return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
+        number = text.getDoubleValue();
     }
-
-    /** The value being dragged replaces what the drag wrote so far. The undo drops the Edit's
-        undo timer: it is started again, so the gesture still closes into one step. */
-    void undoOpenTransaction (Edit& edit)
+    else if (v.isDouble() || v.isInt() || v.isInt64())
     {
-        edit.getUndoManager().undoCurrentTransactionOnly();
-        edit.startUndoTransactionTimer();
+        number = (double) v;
+    }
+    else
+    {
+        return std::nullopt;
     }
 
-    /** The menus and dialogs of other subsystems that these rows start. */
-    void logNotAvailable (const juce::String& what)
-    {
-        juce::Logger::writeToLog (what + " is not available yet");
-    }
+    return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
+}
+
+void ClipSelectableClass::undoOpenTransaction (Edit& edit)
+{
+    edit.getUndoManager().undoCurrentTransactionOnly();
+    edit.startUndoTransactionTimer();
+}
+
+void ClipSelectableClass::logNotAvailable (const juce::String& what)
+{
+    juce::Logger::writeToLog (what + " is not available yet");
 }
 
 //==============================================================================

@@ -2,6 +2,8 @@
 
 #include "TrackItemSelectableClass.h"
 
+#include <optional>
+
 namespace fervaline_engine
 {
     class Clip;
@@ -63,6 +65,19 @@ public:
     /** Every clip whose speed differs takes the new speed (0.01 .. 20), its length and offset
         scaled to keep its content. */
     static void setSpeedOfClips (fervaline_engine::Edit&, const juce::Array<fervaline_engine::Clip*>&, double newSpeed);
+
+    //==============================================================================
+    /** A number sent to a row: a number var, or a text that is one number; anything else
+        (words, "nan", an empty text) is none. */
+    static std::optional<double> readNumber (const juce::var&);
+
+    /** Before a dragged value is written: the open undo step is undone, so the new value
+        replaces what the drag wrote so far, and the undo timer runs again (the undo stops it),
+        so the gesture still closes into one step. */
+    static void undoOpenTransaction (fervaline_engine::Edit&);
+
+    /** For rows whose menus and dialogs belong to parts of the program not built yet. */
+    static void logNotAvailable (const juce::String& what);
 
     //==============================================================================
     PropertyCompSet createPropertySet (const fervaline_engine::SelectableList&) override;
