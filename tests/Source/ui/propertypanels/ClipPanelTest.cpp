@@ -503,6 +503,26 @@ TEST_F (ClipPanelTest, TheDeleteMenuRemovesTheClipsAndUndoBringsThemBackButNotDe
     EXPECT_EQ (clipsOf ("A").joinIntoString (" "), "c1@0+2");
 }
 
+TEST_F (ClipPanelTest, TheDeleteKeyRemovesTheSelectedClipsAndTheirGroupsAsOneStep)
+{
+    auto& e = open (track ("A", clip ("c1", 0, 2) + clip ("c2", 4, 2) + clip ("g1", 8, 1, "midi", "groupId=\"1234/77\"")
+                                + clip ("g2", 10, 1, "midi", "groupId=\"1234/77\"") + clip ("kept", 12, 1)));
+    auto* group = dynamic_cast<ClipTrack&> (*clipNamed ("g1").getTrack()).getCollectionClip (&clipNamed ("g1"));
+    ASSERT_NE (group, nullptr);
+
+    manager->selectOnly (&clipNamed ("c1"));
+    manager->addToSelection (&clipNamed ("c2"));
+    manager->addToSelection (group);
+    EXPECT_EQ (clipClass().getSelectionDescription (manager->getSelectedObjects()), "3 Clips Selected");
+
+    e.getUndoManager().beginNewTransaction();
+    manager->deleteSelected();
+    EXPECT_EQ (clipsOf ("A").joinIntoString (" "), "kept@12+1");
+
+    e.getUndoManager().undo();
+    EXPECT_EQ (clipsOf ("A").size(), 5);
+}
+
 TEST_F (ClipPanelTest, CopyingTheMarkedSectionFillsTheClipboardOrSaysThereIsNothing)
 {
     auto& e = open (track ("A", clip ("c1", 10, 2)));
