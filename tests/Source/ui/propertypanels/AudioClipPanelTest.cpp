@@ -353,6 +353,35 @@ TEST_F (AudioClipPanelTest, StereoClipsChooseTheirChannelsAndMonoClipsHaveNoChoo
     EXPECT_FALSE (clipNamed ("s").isRightChannelActive());
 }
 
+TEST_F (AudioClipPanelTest, LoopingNeedsASourceAndEdgeFadesAreAtLeastFiveMilliseconds)
+{
+    auto item = makeSine ("loop", 2);
+    open (clip ("a", 0, 4, sourced (item)) + clip ("silent", 8, 4, "fadeIn=\"0.5\""));
+    const auto a = selectionOf ({ "a" });
+
+    // No source: a message, and the clip does not loop.
+    set (selectionOf ({ "silent" }), "Looping", "Loop this Clip<p>");
+    ASSERT_FALSE (services.getShownItems().empty());
+    EXPECT_EQ (services.getShownItems().back().text, "Only clips which refer to a valid source be looped");
+    EXPECT_FALSE (clipNamed ("silent").isLooping());
+
+    // With one: "Loop x4" makes four passes of its content; the button then switches it off.
+    EXPECT_EQ (get (a, "Looping").toString(), "Loop this Clip<p>");
+    services.addAnswer (4);
+    set (a, "Looping", "Loop this Clip<p>");
+    EXPECT_TRUE (clipNamed ("a").isLooping());
+    EXPECT_NEAR (clipNamed ("a").getLength(), 16.0, 1.0e-6);
+    EXPECT_EQ (get (a, "Looping").toString(), "Disable Looping");
+    set (a, "Looping", "Disable Looping");
+    EXPECT_FALSE (clipNamed ("a").isLooping());
+
+    // Edge fades: fades shorter than 5 ms become 5 ms, longer ones stay.
+    set (selectionOf ({ "a", "silent" }), "Apply Edge Fade", "Apply Edge Fade");
+    EXPECT_NEAR (clipNamed ("a").getFadeIn(), 0.005, 1.0e-9);
+    EXPECT_NEAR (clipNamed ("a").getFadeOut(), 0.005, 1.0e-9);
+    EXPECT_NEAR (clipNamed ("silent").getFadeIn(), 0.5, 1.0e-9);
+}
+
 TEST_F (AudioClipPanelTest, LoopPropertiesTakeOnlyWhatMakesSense)
 {
     auto item = makeSine ("loop", 2);
