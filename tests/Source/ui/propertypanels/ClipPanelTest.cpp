@@ -449,23 +449,34 @@ TEST_F (ClipPanelTest, OverlapDeletesCutTheOtherClipOrTheSelectedOneAndEndWhenNo
     {
         const char* what;
         const char* longClipAttributes;
+        bool frozen;
         int itemID;
         const char* expected;
     };
 
     // A selected clip S (4-6) lies inside an unselected long clip L (0-10). A grouped L cannot be
-    // split: the scan must still end.
+    // split: the scan must still end. A frozen track is unfrozen by the first cut.
     const Case cases[] =
     {
-        { "cut the others",          "",                          12, "L@0+4 S@4+2 L@6+4" },
-        { "cut the selected",        "",                          13, "L@0+10" },
-        { "the other cannot be cut", "groupId=\"1234/88\"",       12, "L@0+10 S@4+2" },
+        { "cut the others",          "",                          false, 12, "L@0+4 S@4+2 L@6+4" },
+        { "cut the selected",        "",                          false, 13, "L@0+10" },
+        { "the other cannot be cut", "groupId=\"1234/88\"",       false, 12, "L@0+10 S@4+2" },
+        { "on a frozen track",       "",                          true,  12, "L@0+4 S@4+2 L@6+4" },
+        { "frozen, the selected",    "",                          true,  13, "L@0+10" },
     };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         auto& e = open (track ("A", clip ("L", 0, 10, "wave", c.longClipAttributes) + clip ("S", 4, 2)));
+
+        if (c.frozen)
+        {
+            auto* t = clipNamed ("S").getTrack();
+            t->setFrozen (true, Track::individualFreeze);
+            ASSERT_TRUE (t->isFrozen (Track::individualFreeze));
+        }
+
         const auto selected = selectionOf ({ "S" });
         ClipPanelMenus::handleDeleteClipsMenu (c.itemID, e.getViewState(), *manager, selected);
         auto clips = clipsOf ("A");
