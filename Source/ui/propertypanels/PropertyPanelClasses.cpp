@@ -1,4 +1,6 @@
 #include "PropertyPanelClasses.h"
+#include "AudioClipBaseSelectableClass.h"
+#include "ClipSelectableClass.h"
 #include "TrackSelectableClass.h"
 #include "../StandardDialogueBoxSelectableClass.h"
 #include "../edit/DummyRecordingTrackItemSelectableClass.h"
@@ -12,6 +14,10 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
 
     // Until each track kind has its own panel, one class answers for every track.
     TrackSelectableClass::registerWith (registrations);
+
+    // Until each clip kind has its own panel, one class answers for the clips after the wave clips.
+    WaveAudioClipSelectableClass::registerWith (registrations);
+    ClipSelectableClass::registerWith (registrations);
 
     SettingsPanel::registerSelectableClasses (registrations);
     StandardDialogueBoxSelectableClass::registerWith (registrations);
