@@ -252,7 +252,7 @@ void GeneralExporter::buildProperties()
         // For notes the switch stays clear of "Reverse" in the last six columns.
         set.addButtonPropertyWithTarget (renderAutoId, TRANS ("Enables automatic rendering when options are changed"),
                                          StandardButton::plainButton, 12, forTracks ? r - 4 : r - 3,
-                                         forTracks ? 12 : 6, 1, nullptr, 0.4f);
+                                         forTracks ? 12 : 6, 1, nullptr, 0.4f, nullptr);
     }
 
     createContent();

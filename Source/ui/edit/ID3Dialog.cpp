@@ -87,9 +87,9 @@ ID3Dialog::ID3Dialog (ID3VorbisMetadata* recordToEdit)
     set.addStringProperty (artistRow, {}, 0, 0, 8, 1, false, false, 2.0f);
     set.addStringProperty (titleRow, {}, 0, 1, 8, 1, false, false, 2.0f);
     set.addStringProperty (albumRow, {}, 0, 2, 8, 1, false, false, 2.0f);
-    set.addNumberProperty (yearRow, {}, 0, 3, 8, 1, true, false, 2.0f, false, true, nullptr, 0, nullptr, 0.0, 9999.0, 1.0);
-    set.addNumberProperty (trackNumberRow, {}, 0, 4, 8, 1, true, false, 2.0f, false, true, nullptr, 0, nullptr, 0.0, 255.0, 1.0);
-    set.addChoiceProperty (genreRow, genreNames, {}, 0, 5, 8, 1);
+    set.addNumberProperty (yearRow, {}, 0, 3, 8, 1, true, false, 2.0f, false, nullptr, true, nullptr, 0, nullptr, 0.0, 9999.0, 1.0, 1.0);
+    set.addNumberProperty (trackNumberRow, {}, 0, 4, 8, 1, true, false, 2.0f, false, nullptr, true, nullptr, 0, nullptr, 0.0, 255.0, 1.0, 1.0);
+    set.addChoiceProperty (genreRow, genreNames, {}, 0, 5, 8, 1, nullptr);
     set.addStringProperty (commentRow, {}, 0, 6, 8, 4, true, false, 2.0f);
     createContent();
 }

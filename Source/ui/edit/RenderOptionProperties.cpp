@@ -33,7 +33,7 @@ namespace
 
     void addToggle (PropertyCompSet& set, const char* id, const juce::String& tooltip, int x, int y, int w)
     {
-        set.addButtonPropertyWithTarget (id, tooltip, StandardButton::plainButton, x, y, w, 1, nullptr, 0.4f);
+        set.addButtonPropertyWithTarget (id, tooltip, StandardButton::plainButton, x, y, w, 1, nullptr, 0.4f, nullptr);
     }
 
     void addLevelRow (EditViewState& view, RenderOptions& o, PropertyCompSet& set, int x, int y, int w, float labelWidth)
@@ -42,8 +42,8 @@ namespace
         set.addNumberProperty (rms ? ids::rmsLevel : ids::peakLevel,
                                rms ? TRANS ("Sets the desired level for the RMS of the output file")
                                    : TRANS ("Sets the desired level for the peak of the output file"),
-                               x, y, w, 1, true, false, labelWidth, false, true, nullptr, 0, &view.edit,
-                               levelMinDb, levelMaxDb, levelStepDb);
+                               x, y, w, 1, true, false, labelWidth, false, nullptr, true, nullptr, 0, &view.edit,
+                               levelMinDb, levelMaxDb, levelStepDb, 1.0);
     }
 
     /** The level row applies only while the options scale the output. The render parameters
@@ -88,12 +88,12 @@ namespace
 
         if (format != nullptr && canWriteMonoAndStereo (*format, formatNumber))
         {
-            set.addChoiceProperty (ids::format, o.getFormatDisplayNames(), {}, x, y, w / 3, 1);
+            set.addChoiceProperty (ids::format, o.getFormatDisplayNames(), {}, x, y, w / 3, 1, nullptr);
             addToggle (set, ids::stereo, {}, x + w / 3, y, w / 2 - w / 3);
         }
         else
         {
-            set.addChoiceProperty (ids::format, o.getFormatDisplayNames(), {}, x, y, w / 2, 1);
+            set.addChoiceProperty (ids::format, o.getFormatDisplayNames(), {}, x, y, w / 2, 1, nullptr);
         }
 
         if (format != nullptr)
@@ -176,7 +176,7 @@ void addExportProperties (EditViewState& view, RenderOptions& o, PropertyCompSet
 
     if (isMidi)
     {
-        set.addChoiceProperty (ids::format, o.getFormatDisplayNames(), {}, x, y + 1, w / 2, 1);
+        set.addChoiceProperty (ids::format, o.getFormatDisplayNames(), {}, x, y + 1, w / 2, 1, nullptr);
         addToggle (set, ids::passThroughPlugins, getPassThroughTooltip(), x + w / 2, y + 2, w / 2);
     }
     else
@@ -287,7 +287,7 @@ void addAfterRenderProperties (EditViewState&, RenderOptions& o, PropertyCompSet
     const bool forNotes = o.getRenderType() == RenderOptions::midiNotesRender;
     const int stripTop = area.getBottom() - (forNotes ? 2 : 0);
 
-    set.addChoiceProperty (ids::addRenderOptions, o.getAddOptionDisplayNames(), {}, x + w / 2, stripTop, w / 2, 1);
+    set.addChoiceProperty (ids::addRenderOptions, o.getAddOptionDisplayNames(), {}, x + w / 2, stripTop, w / 2, 1, nullptr);
 
     if (forNotes)
     {
@@ -325,8 +325,8 @@ void addSampleRateAndSizeProperties (RenderOptions& o, PropertyCompSet& set, juc
 
     setIfDifferent (o.renderBitDepth, depth);
 
-    set.addChoiceProperty (ids::sampleRate, rateChoices, {}, rateCell.getX(), rateCell.getY(), rateCell.getWidth(), rateCell.getHeight());
-    set.addChoiceProperty (ids::sampleSize, sizeChoices, {}, sizeCell.getX(), sizeCell.getY(), sizeCell.getWidth(), sizeCell.getHeight());
+    set.addChoiceProperty (ids::sampleRate, rateChoices, {}, rateCell.getX(), rateCell.getY(), rateCell.getWidth(), rateCell.getHeight(), nullptr);
+    set.addChoiceProperty (ids::sampleSize, sizeChoices, {}, sizeCell.getX(), sizeCell.getY(), sizeCell.getWidth(), sizeCell.getHeight(), nullptr);
 }
 
 void addQualityProperty (RenderOptions& o, PropertyCompSet& set, juce::Rectangle<int> cell)
@@ -347,7 +347,7 @@ void addQualityProperty (RenderOptions& o, PropertyCompSet& set, juce::Rectangle
         setRenderOptionProperty (ids::quality, o, choices[index]);
     }
 
-    set.addChoiceProperty (ids::quality, choices, {}, cell.getX(), cell.getY(), cell.getWidth(), cell.getHeight());
+    set.addChoiceProperty (ids::quality, choices, {}, cell.getX(), cell.getY(), cell.getWidth(), cell.getHeight(), nullptr);
 }
 
 //==============================================================================
