@@ -63,6 +63,7 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
     shownName = track->getName();
     wasSelected = selectionManager.isSelected (track.get());
     selectionManager.addChangeListener (this);
+    track->addSelectableListener (this);
 }
 
 TrackComponent::~TrackComponent()
@@ -71,6 +72,7 @@ TrackComponent::~TrackComponent()
     compEditor = nullptr;
     automationReadout = nullptr;
     selectionManager.removeChangeListener (this);
+    track->removeSelectableListener (this);
 
     if (shiftAnchorIndex >= 0 && shiftAnchorIndex == track->getIndexInEditTrackList())
         shiftAnchorIndex = -1;
