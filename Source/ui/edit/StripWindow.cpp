@@ -11,6 +11,8 @@
 #include "ZoomComponent.h"
 #include "../ColourVariables.h"
 #include "../MidiLearnTransport.h"
+#include "../mainwindow/EditTab.h"
+#include "../mainwindow/HoverZones.h"
 #include "../plugins/PluginSelector.h"
 
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -136,6 +138,9 @@ StripWindow::~StripWindow()
 
     if (auto* animator = AdvancedComponentAnimator::getInstanceWithoutCreating())
         animator->removeChangeListener (this);
+
+    if (auto* tab = findParentComponentOfClass<EditTab>())
+        tab->getHoverZones().removeZone ("panel");
 
     pluginSelectorDeleter = nullptr;
     pluginSelector = nullptr;
@@ -556,7 +561,7 @@ void StripWindow::warnOfWastedMidiMessages (InputDevice* device, Track* givenTra
             if (auto* instance = context->getInputFor (device))
                 if (auto* targetTrack = instance->findTargetTrack())
                     if (auto* row = trackStack->findTrackComponentFor (targetTrack))
-                        if ((target = row->getInputComponent (0)) != nullptr && track == nullptr)
+                        if ((target = row->getInputComponent (instance->getTargetIndex())) != nullptr && track == nullptr)
                             track = targetTrack;
     }
     else if (track != nullptr)

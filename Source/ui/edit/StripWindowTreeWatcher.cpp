@@ -1,7 +1,10 @@
 #include "StripWindowTreeWatcher.h"
 #include "AdvancedComponentAnimator.h"
 #include "TrackComponentHolder.h"
+#include "TransportBar.h"
+#include "TransportComponent.h"
 #include "ZoomComponent.h"
+#include "../mainwindow/EditTab.h"
 
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -144,9 +147,15 @@ void StripWindow::TreeWatcher::valueTreePropertyChanged (juce::ValueTree& tree, 
     else if (type == IDs::EDIT)
     {
         // The time displays and the video source live in the Edit tab; without one only the
-        // window itself redraws its times.
+        // window itself redraws its times. (The tab has no video window yet, so a new
+        // "mediaId" has nothing to refresh.)
         if (property == IDs::timecodeFormat || property == IDs::fps)
+        {
+            if (auto* tab = owner.findParentComponentOfClass<EditTab>())
+                tab->refreshTransportDisplays();
+
             repaintFrameNow();
+        }
     }
 }
 
@@ -340,11 +349,18 @@ void StripWindow::TreeWatcher::perform (Kind k)
         case folderLanes:       refreshFolderLanes(); break;
         case inputDevices:      stack.updateInputDisplays(); break;
 
-        // These belong to the enclosing Edit tab (its controls area and transport bar); a window
-        // shown without a tab has nothing to refresh.
+        case masterVolume:
+            if (auto* tab = owner.findParentComponentOfClass<EditTab>())
+                for (auto* transportPanel : { static_cast<TransportComponent*> (tab->getTransportBar()), tab->getTransportComponent() })
+                    if (transportPanel != nullptr)
+                        transportPanel->triggerMasterVolumeRepaint();
+            break;
+
+        // The Edit tab's own watcher slides its controls (it also follows "minimalTransportBar"
+        // when they are hidden), and its transport panels have no master plug-in chain yet: a
+        // window without a tab has nothing to refresh either way.
         case controlsVisible:
         case masterPlugins:
-        case masterVolume:
             break;
 
         case lfos:              refreshLFOIndicators(); break;
