@@ -8,7 +8,9 @@
 #include "StripWindowUprightResizeComponent.h"
 #include "TrackComponent.h"
 #include "TrackComponentHolder.h"
+#include "ZoomButton.h"
 #include "ZoomComponent.h"
+#include "../macros/BuiltInCommandTable.h"
 #include "../ColourVariables.h"
 #include "../MidiLearnTransport.h"
 #include "../mainwindow/EditTab.h"
@@ -92,14 +94,12 @@ StripWindow::StripWindow (EditViewState& v, TransportControl& t, SelectionManage
     addAndMakeVisible (*verticalZoom);
     addAndMakeVisible (*horizontalZoom);
 
-    zoomToFitButton = std::make_unique<juce::TextButton> (TRANS ("Zoom to fit"));
-    zoomToFitButton->setName ("F");
-    zoomToFitButton->setTooltip (" %%" + TRANS ("Zoom to fit horizontally and vertically") + "%%");
-    zoomToFitButton->onClick = [this]
-    {
-        viewState.zoomToShowWholeEdit();
-        viewState.fitTracksToHeight (trackStack->getHeight());
-    };
+    // The zoom bars' kind of button, running the command the table describes so (the key a user
+    // gave that command does the same).
+    auto fitBoth = std::make_unique<ZoomComponent::ZoomButton> ("F", " %%" + TRANS ("Zoom to fit horizontally and vertically"), "%%",
+                                                                findCommandDescribedAs ("Zoom to fit horizontally and vertically"));
+    fitBoth->setButtonText (TRANS ("Zoom to fit"));
+    zoomToFitButton = std::move (fitBoth);
     addAndMakeVisible (*zoomToFitButton);
 
     snapResolutionBox = std::make_unique<CurrentQuantiseLevelComp>();
@@ -150,6 +150,15 @@ StripWindow::~StripWindow()
     transport.removeChangeListener (this);
     markers.clear();
     trackStack = nullptr;
+}
+
+juce::CommandID StripWindow::findCommandDescribedAs (const juce::String& description)
+{
+    for (auto& c : BuiltInCommandTable::getCommands())
+        if (description == c.text)
+            return c.commandID;
+
+    return 0;
 }
 
 StripWindow* StripWindow::findFor (juce::Component* c)
