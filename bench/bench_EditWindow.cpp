@@ -13,6 +13,7 @@
 #include "fervaline_BenchTiming.h"
 
 #include "ui/ColourScheme.h"
+#include "ui/DarkLookAndFeel.h"
 #include "ui/edit/StripWindow.h"
 #include "ui/edit/StripWindowTreeWatcher.h"
 #include "ui/edit/TrackComponent.h"
@@ -123,7 +124,9 @@ namespace
     void stepBench (benchmark::State& state, const std::function<void (Window&, int)>& step)
     {
         applyColourScheme (ColourScheme());
+        DarkLookAndFeel lookAndFeel;   // the program's own drawing of rows, lanes and clips
         Window w (bigArrangement());
+        w.strip->setLookAndFeel (&lookAndFeel);
         std::vector<double> ms;
 
         for (auto _ : state)
@@ -160,6 +163,7 @@ namespace
         state.counters["plain_loop_ms"] = plainMs;
         state.counters["median_per_plain_loop"] = f.median / juce::jmax (1.0e-6, plainMs);
         state.counters["rectangles"] = rects.size();
+        w.strip->setLookAndFeel (nullptr);
     }
 }
 
