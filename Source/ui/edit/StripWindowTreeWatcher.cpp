@@ -349,23 +349,26 @@ void StripWindow::TreeWatcher::perform (Kind k)
         case folderLanes:       refreshFolderLanes(); break;
         case inputDevices:      stack.updateInputDisplays(); break;
 
-        case masterVolume:
-            if (auto* tab = owner.findParentComponentOfClass<EditTab>())
-                for (auto* transportPanel : { static_cast<TransportComponent*> (tab->getTransportBar()), tab->getTransportComponent() })
-                    if (transportPanel != nullptr)
-                        transportPanel->triggerMasterVolumeRepaint();
-            break;
+        case masterPlugins:     forEachTransportPanel ([] (TransportComponent& p) { p.rebuildMasterChain(); }); break;
+        case masterVolume:      forEachTransportPanel ([] (TransportComponent& p) { p.triggerMasterVolumeRepaint(); }); break;
 
         // The Edit tab's own watcher slides its controls (it also follows "minimalTransportBar"
-        // when they are hidden), and its transport panels have no master plug-in chain yet: a
-        // window without a tab has nothing to refresh either way.
+        // when they are hidden).
         case controlsVisible:
-        case masterPlugins:
             break;
 
         case lfos:              refreshLFOIndicators(); break;
         case numKinds:          break;
     }
+}
+
+void StripWindow::TreeWatcher::forEachTransportPanel (const std::function<void (TransportComponent&)>& fn)
+{
+    // The transport bar is a transport panel too; a window without a tab has neither.
+    if (auto* tab = owner.findParentComponentOfClass<EditTab>())
+        for (auto* panel : { static_cast<TransportComponent*> (tab->getTransportBar()), tab->getTransportComponent() })
+            if (panel != nullptr)
+                fn (*panel);
 }
 
 void StripWindow::TreeWatcher::refreshFolderLanes()
