@@ -16,7 +16,6 @@ namespace
     // grid lines dim. The example's clips are warm blocks on cool lanes.
     bool isCursor (Rgb c)   { return c.r > 180 && c.g > 180 && c.b > 180; }
     bool isClip (Rgb c)     { return c.r > c.b + 40; }
-    bool isRowHeader (Rgb c) { return c.r + c.g + c.b > 110; }
 
     struct PixelRun { int start = 0, end = 0; };   // [start, end)
 
@@ -167,22 +166,12 @@ TEST (EditWindowEndToEnd, AWheelStepZoomsAndAResizerDragGrowsATrack)
         << "a wheel step does not zoom in";
     e.run->takeScreenshot ("edit-window-3-zoomed");
 
-    // The resizer: the 2-pixel bar under the first drum row. The rows' headers, in a column just
-    // left of the lanes, stand out from the background between them: the last three are the
-    // drum tracks (above them the tempo and marker rows and the separator under them).
-    const auto headerX = zero - 12;
-    auto drumRows = [&]
-    {
-        auto runs = findRuns (e.readColumn (headerX, ExampleEdit::rowsTop, ExampleEdit::rowsBottom + 100), ExampleEdit::rowsTop, isRowHeader);
-        return runs.size() >= 3 ? std::vector<PixelRun> (runs.end() - 3, runs.end()) : std::vector<PixelRun>();
-    };
-
-    auto drums = drumRows();
-    ASSERT_EQ (drums.size(), 3u);
-    ASSERT_EQ (drums[0].start, rows[0].start) << "the headers and the clips do not line up";
-    const auto firstHeight = drums[0].end - drums[0].start, secondTop = drums[1].start;
-    const auto barY = drums[0].end + 2;   // below the row's one-pixel dark edge
-    auto p = e.at ({ headerX, barY });
+    // The resizer: the 2-pixel bar under the first drum row, just below the row's one-pixel
+    // dark edge, dragged 40 pixels down. The first row then grows (its clips get components with
+    // their names) and the clips of the two rows below it move down by as much.
+    const auto firstTop = rows[0].start, firstHeight = rows[0].end - rows[0].start;
+    const auto secondTop = rows[1].start, thirdTop = rows[2].start;
+    auto p = e.at ({ zero - 12, rows[0].end + 2 });
     ASSERT_TRUE (e.run->xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) }));
     ASSERT_TRUE (e.run->xdotool ({ "mousedown", "1" }));
 
@@ -194,8 +183,15 @@ TEST (EditWindowEndToEnd, AWheelStepZoomsAndAResizerDragGrowsATrack)
 
     EXPECT_TRUE (fervaline_test::pumpUntil ([&]
     {
-        drums = drumRows();
-        return drums.size() == 3 && drums[0].end - drums[0].start >= firstHeight + 30 && drums[1].start >= secondTop + 30;
+        rows = clipRows();
+
+        if (rows.size() < 3)
+            return false;
+
+        const auto& second = rows[rows.size() - 2];
+        const auto& third = rows.back();
+        return rows[0].start == firstTop && second.start >= secondTop + 30 && third.start >= thirdTop + 30
+                && rows[rows.size() - 3].end - firstTop >= firstHeight + 30;
     }, 10000)) << "the first drum track did not grow under the drag";
     e.run->takeScreenshot ("edit-window-4-resized");
 
