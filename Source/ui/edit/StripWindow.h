@@ -107,7 +107,7 @@ public:
     UprightResizeComponent& getPanelAreaResizer() const noexcept            { return *panelAreaResizer; }
     ZoomComponent& getHorizontalZoom() const noexcept                       { return *horizontalZoom; }
     ZoomComponent& getVerticalZoom() const noexcept                         { return *verticalZoom; }
-    juce::Component& getZoomToFitButton() const noexcept                    { return *zoomToFitButton; }
+    juce::Button& getZoomToFitButton() const noexcept                       { return *zoomToFitButton; }
     MidiLearnTransport* getMidiLearnTransport() const noexcept              { return midiLearnTransport.get(); }
 
     /** The layout of the last updateLayout. */
@@ -164,7 +164,7 @@ private:
     TimeBar timeBar;
     std::unique_ptr<TrackComponentHolder> trackStack;
     std::unique_ptr<ZoomComponent> horizontalZoom, verticalZoom;
-    std::unique_ptr<juce::TextButton> zoomToFitButton;
+    std::unique_ptr<juce::Button> zoomToFitButton;
     std::unique_ptr<juce::Component> sidePanelContainer;
     juce::OwnedArray<SidePanel> sidePanels, closingSidePanels;
     std::unique_ptr<ItemVisibilityPanel> itemPanel;
@@ -184,6 +184,7 @@ private:
     static juce::int64 defaultClock()                                       { return juce::Time::currentTimeMillis(); }
     Clock clock { defaultClock };
 
+    static juce::CommandID findCommandDescribedAs (const juce::String&);
     int getSidePanelMode() const;
     bool isAnimatingSelf() const;
     void zoomAroundMouse (float x, float factor);

@@ -71,6 +71,7 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
     shownName = track->getName();
     wasSelected = selectionManager.isSelected (track.get());
     selectionManager.addChangeListener (this);
+    track->addSelectableListener (this);
 }
 
 TrackComponent::~TrackComponent()
@@ -82,6 +83,7 @@ TrackComponent::~TrackComponent()
     connectors.clear();
     filterComponents.clear();
     selectionManager.removeChangeListener (this);
+    track->removeSelectableListener (this);
 
     if (shiftAnchorIndex >= 0 && shiftAnchorIndex == track->getIndexInEditTrackList())
         shiftAnchorIndex = -1;

@@ -33,7 +33,8 @@ class TrackItemHolder;
 class TrackComponent  : public juce::Component,
                         public juce::TooltipClient,
                         public juce::DragAndDropTarget,
-                        private juce::ChangeListener
+                        private juce::ChangeListener,
+                        private fervaline_engine::SelectableListener
 {
 public:
     TrackComponent (fervaline_engine::Track&, fervaline_engine::EditViewState&, fervaline_engine::SelectionManager&);
@@ -69,6 +70,8 @@ public:
 
     //==============================================================================
     void refreshHeader();
+
+    /** Follows a change of the track (its frozen state, ghost tracks, comp group, clips). */
     void trackChanged();
     void updateClipPositions (bool full);
     void refreshMuteSolo();
@@ -197,6 +200,8 @@ private:
     void userPressedMouse (const juce::MouseEvent&);
     void selectedStateChanged (bool isNowSelected);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void selectableObjectChanged (fervaline_engine::Selectable*) override      { trackChanged(); }
+    void selectableObjectAboutToBeDeleted (fervaline_engine::Selectable*) override {}
     bool isAudioTrack() const;
     double getNoteAreaPixels() const;
     double getMidiProportion() const;

@@ -43,11 +43,15 @@ Clip::Clip (const juce::ValueTree& v, ClipTrack& targetTrack, ProjectItemID id, 
     groupID.referTo (cachedValues, IDs::groupId, um);
     linkID.referTo (cachedValues, IDs::linkId, um);
 
-    // A broken length from a file would poison every position sum that follows.
+    // A broken length or start from a file would poison every position sum that follows, and a
+    // start that is not a number would leave the track's items without an order to sort by.
     auto len = clipLength.get();
 
     if (len < 0.0 || std::isnan (len) || ! (len < 1.0e10))
         clipLength.setValue (0.0, nullptr);
+
+    if (! std::isfinite (clipStart.get()))
+        clipStart.setValue (0.0, nullptr);
 
     cachedValues.addListener (this);
 }
