@@ -22,6 +22,11 @@ ClipboardContentsComponent::~ClipboardContentsComponent()
     setModel (nullptr);
 }
 
+juce::String ClipboardContentsComponent::getHeading (int numItems)
+{
+    return TRANS ("Clipboard") + " (" + juce::String (numItems) + " " + (numItems == 1 ? TRANS ("Item") : TRANS ("Items")) + ")";
+}
+
 juce::String ClipboardContentsComponent::getTooltip()
 {
     return TRANS ("Shows the current contents of the clipboard") + "$clipboard";

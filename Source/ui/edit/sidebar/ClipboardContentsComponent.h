@@ -18,6 +18,9 @@ public:
     ClipboardContentsComponent();
     ~ClipboardContentsComponent() override;
 
+    /** The heading of a view of the clipboard: "Clipboard (n Items)", "Clipboard (1 Item)". */
+    static juce::String getHeading (int numItems);
+
     /** @internal */
     juce::String getTooltip() override;
 
