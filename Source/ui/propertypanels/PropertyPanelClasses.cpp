@@ -1,4 +1,5 @@
 #include "PropertyPanelClasses.h"
+#include "ClipSelectableClass.h"
 #include "TrackSelectableClass.h"
 #include "../StandardDialogueBoxSelectableClass.h"
 #include "../edit/DummyRecordingTrackItemSelectableClass.h"
@@ -10,8 +11,10 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     DummyRecordingTrackItemSelectableClass::registerWith (registrations);
     MasterVolumeHolderSelectableClass::registerWith (registrations);
 
-    // Until each track kind has its own panel, one class answers for every track.
+    // Until each track and clip kind has its own panel, one class answers for every track and
+    // one for every clip.
     TrackSelectableClass::registerWith (registrations);
+    ClipSelectableClass::registerWith (registrations);
 
     SettingsPanel::registerSelectableClasses (registrations);
     StandardDialogueBoxSelectableClass::registerWith (registrations);
