@@ -4,6 +4,9 @@
 #include "ui/PopupHelp.h"
 #include "ui/macros/FervalineCommandManager.h"
 #include "misc/UserSettings.h"
+#include "ui/edit/CommandListComponent.h"
+#include "ui/mainwindow/MainWindowHelpers.h"
+#include "ui/propertypanels/GenericPropertyComp.h"
 #include "MainWindowTest.h"
 
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -172,4 +175,31 @@ TEST_F (TabMenusInAWindowTest, TheHelpAndMarketplaceButtonsAreHandledAndOthersAr
     EXPECT_TRUE (projects->handleMenuButton ("Help<p>"));
     EXPECT_TRUE (projects->handleMenuButton ("Marketplace<p>"));
     juce::PopupMenu::dismissAllActiveMenus();
+}
+
+// A refresh of the interface builds every tab's content again and shows the property rows'
+// values again, on the next turn of the message loop (never inside the caller's own callback).
+TEST_F (TabMenusInAWindowTest, RefreshingTheInterfaceRebuildsTheTabsAndRefreshesThePropertyRows)
+{
+    struct CountingRow  : public GenericPropertyComp
+    {
+        CountingRow() : GenericPropertyComp ({}, nullptr) {}
+        void refresh() override     { ++refreshes; }
+        int refreshes = 0;
+    };
+
+    auto* projects = content->createProjectsTab();
+    juce::Component::SafePointer<juce::Component> oldPanel (projects->getMenuPanel());
+    PropertyComp::Ptr row (new CountingRow());
+    content->addChildComponent (row.get());
+
+    refreshUserInterface();
+    EXPECT_NE (oldPanel.getComponent(), nullptr) << "rebuilt at once, inside the caller";
+    EXPECT_EQ (static_cast<CountingRow&> (*row).refreshes, 0);
+
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    EXPECT_EQ (oldPanel.getComponent(), nullptr) << "the Projects tab kept its old menu panel";
+    EXPECT_NE (projects->getMenuPanel(), nullptr);
+    EXPECT_EQ (static_cast<CountingRow&> (*row).refreshes, 1);
+    content->removeChildComponent (row.get());
 }
