@@ -102,6 +102,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, websiteDisplayName,              "websiteDisplayName",               juce::String()) \
     X (engine, forumURL,                        "forumURL",                         juce::String()) \
     X (engine, marketplaceURL,                  "marketplaceURL",                   juce::String()) \
+    X (engine, demoDownloadHisory,              "demoDownloadHisory",               juce::String())  /* the demo songs downloaded, ids joined by "|" (the key's spelling is the file's) */ \
     /* engine settings file: the interface */ \
     X (engine, longPopupDelay,                  "longPopupDelay",                   false)           /* pop-up help waits 1500 ms, not 100 */ \
     /* engine settings file: the shell's windows */ \

@@ -1,4 +1,5 @@
 #include "TabWithMenu.h"
+#include "DemoSongDialog.h"
 #include "EditOpsMenu.h"
 #include "EditTab.h"
 #include "../edit/CommandListComponent.h"
@@ -107,8 +108,7 @@ void TabWithMenu::actionListenerCallback (const juce::String& message)
 
 bool TabWithMenu::handleMenuButton (const juce::String& name)
 {
-    // "Run Script<p>" and "Get Demo Songs..." come with the macro manager's script menu and the
-    // demo-song dialog.
+    // "Run Script<p>" comes with the macro manager's script menu.
     if (name == getMenuButtonName ("Help<p>"))
     {
         showHelpMenu();
@@ -124,6 +124,12 @@ bool TabWithMenu::handleMenuButton (const juce::String& name)
     if (name == getMenuButtonName ("Marketplace<p>"))
     {
         showMarketplaceMenu();
+        return true;
+    }
+
+    if (name == TRANS ("Get Demo Songs..."))
+    {
+        DemoSongDialog::show();
         return true;
     }
 

@@ -228,3 +228,63 @@ TEST (MainWindowEndToEnd, NewProjectAsksForANameAndMakesTheProject)
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 }
+
+// "Get Demo Songs..." on the Projects tab opens its dialog; with no server set the list says
+// there are none, and "Cancel" closes it.
+TEST (MainWindowEndToEnd, GetDemoSongsOpensItsDialogWhichCancelCloses)
+{
+    fervaline_test::EndToEndRunner run (ownDisplay());
+    auto window = startAndShowTheProjectsTab (run);
+    ASSERT_FALSE (window.isEmpty());
+
+    // The menu grid's fourth row, under "New Project...". The program may still give its window
+    // its own default size after the test's: the size is asked for again until it holds.
+    const auto mainWindowId = run.waitForWindow ("Fervaline");
+    juce::Point<int> demoSongsButton;
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     window = run.getWindowGeometry (mainWindowId);
+
+                     if (window.getWidth() != 1200 || window.getHeight() != 800)
+                         window = run.setWindowSize (mainWindowId, 1200, 800);
+
+                     demoSongsButton = window.getPosition() + juce::Point<int> (277, 701);
+                     auto p = run.readPixel (demoSongsButton);
+                     return ! window.isEmpty() && p.isNotEmpty() && p != projectsRow;
+                 }, 30000)) << window.toString();
+
+    juce::String dialogId;
+    auto findDialog = [&]
+    {
+        juce::String found;
+        run.xdotool ({ "search", "--onlyvisible", "--name", "^Get Demo Songs$" }, &found);
+        dialogId = juce::StringArray::fromLines (found.trim())[0];
+        return dialogId.isNotEmpty();
+    };
+
+    // A click a loaded server drops is given again.
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     run.xdotool ({ "mousemove", juce::String (demoSongsButton.x), juce::String (demoSongsButton.y), "click", "1" });
+                     return fervaline_test::pumpUntil (findDialog, 3000);
+                 }, 20000)) << run.getProgramOutput();
+
+    juce::Rectangle<int> dialog;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     dialog = run.getWindowGeometry (dialogId);
+                     return ! dialog.isEmpty() && dialog.getCentre().getDistanceFrom (window.getCentre()) < 4;
+                 }, 20000)) << dialog.toString();
+    run.takeScreenshot ("demo-songs-dialog");
+
+    // "Cancel" is the left half of the bottom 30 px; a dropped click is given again.
+    auto cancel = dialog.getBottomLeft() + juce::Point<int> (dialog.getWidth() / 4, -15);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     run.xdotool ({ "mousemove", juce::String (cancel.x), juce::String (cancel.y), "click", "1" });
+                     return fervaline_test::pumpUntil ([&] { return ! findDialog(); }, 3000);
+                 }, 20000)) << "the dialog stays";
+
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+}
