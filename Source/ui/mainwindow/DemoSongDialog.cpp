@@ -20,9 +20,6 @@ namespace
 {
     const juce::String folderRow ("Project Folder"), newOnlyRow ("Show new songs only");
 
-    /** The set-up task that points at the demo songs. */
-    constexpr int demoSongsTask = 6;
-
     void showWarning (const juce::String& text)
     {
         ApplicationServices::get().showNotice ({ ApplicationServices::Notice::Kind::warningBox, TRANS ("Get Demo Songs"), text });
@@ -395,7 +392,7 @@ void DemoSongDialog::DownloadSongJob::addProjects (const juce::Array<juce::File>
         }
 
         if (auto* tasks = SetupTaskManager::getInstance())
-            tasks->markTaskCompleted (demoSongsTask);
+            tasks->markTaskCompleted (SetupTaskManager::demoSongsTask);
 
         GlobalFunctions::showBubbleMessage (TRANS ("Your demo song download has completed."));
 

@@ -3,6 +3,7 @@
 #include "ui/mainwindow/SettingsTab.h"
 #include "ui/PopupHelp.h"
 #include "ui/macros/FervalineCommandManager.h"
+#include "misc/SetupTaskManager.h"
 #include "misc/UserSettings.h"
 #include "ui/edit/CommandListComponent.h"
 #include "ui/mainwindow/MainWindowHelpers.h"
@@ -202,4 +203,34 @@ TEST_F (TabMenusInAWindowTest, RefreshingTheInterfaceRebuildsTheTabsAndRefreshes
     EXPECT_NE (projects->getMenuPanel(), nullptr);
     EXPECT_EQ (static_cast<CountingRow&> (*row).refreshes, 1);
     content->removeChildComponent (row.get());
+}
+
+// "Get Demo Songs..." is the control the first-run task of the demo songs points at (the
+// rebuilt tab's button alone), and it opens the dialog, which goes when its modal state ends.
+TEST_F (TabMenusInAWindowTest, TheDemoSongsButtonIsTheTasksControlAndOpensADialogThatDeletesItself)
+{
+    auto* projects = content->createProjectsTab();
+    projects->createContent();
+    auto controls = SetupTaskManager::getInstance()->getTaskComponents (SetupTaskManager::demoSongsTask);
+    ASSERT_EQ (controls.size(), 1);
+    EXPECT_EQ (controls[0], projects->getMenuPanel()->findButton ("Get Demo Songs..."));
+
+    auto findDialog = []() -> juce::Component*
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != nullptr && c->getName() == "Get Demo Songs")
+                return c;
+
+        return nullptr;
+    };
+
+    ASSERT_EQ (findDialog(), nullptr);
+    EXPECT_TRUE (projects->handleMenuButton ("Get Demo Songs..."));
+    juce::Component::SafePointer<juce::Component> dialog (findDialog());
+    ASSERT_NE (dialog.getComponent(), nullptr);
+    EXPECT_TRUE (dialog->isCurrentlyModal());
+
+    // As the close-down dismisses what is modal.
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return dialog == nullptr; }, 5000)) << "the dialog was left behind";
 }
