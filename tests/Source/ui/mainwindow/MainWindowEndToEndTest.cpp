@@ -26,19 +26,25 @@ namespace
             return {};
         }
 
-        // The places below are measured in a window of 1200 x 800.
-        if ((window = run.setWindowSize (id, 1200, 800)).isEmpty())
-        {
-            ADD_FAILURE() << "the window did not take the size";
-            return {};
-        }
-
-        auto rowPoint = window.getPosition() + juce::Point<int> (400, 30 + 4 + 10);
+        // The places below are measured in a window of 1200 x 800. The program can still give
+        // its window its own first size after the test's, so the size is asked for again until
+        // it holds while the Projects tab shows and the first-run panel has slid the tabs into
+        // place ("New Project..." stands where it stays).
         juce::String pixel;
 
-        if (! fervaline_test::pumpUntil ([&] { pixel = run.readPixel (rowPoint); return pixel == projectsRow; }, 20000))
+        if (! fervaline_test::pumpUntil ([&]
+              {
+                  window = run.getWindowGeometry (id);
+
+                  if (window.getWidth() != 1200 || window.getHeight() != 800)
+                      window = run.setWindowSize (id, 1200, 800);
+
+                  pixel = run.readPixel (window.getPosition() + juce::Point<int> (400, 30 + 4 + 10));
+                  auto button = run.readPixel (window.getPosition() + juce::Point<int> (277, 646));
+                  return ! window.isEmpty() && pixel == projectsRow && button.isNotEmpty() && button != projectsRow;
+              }, 30000))
         {
-            ADD_FAILURE() << "the Projects tab did not show: " << pixel;
+            ADD_FAILURE() << "the Projects tab did not show in a window of 1200 x 800: " << pixel << " " << window.toString();
             return {};
         }
 
@@ -237,22 +243,9 @@ TEST (MainWindowEndToEnd, GetDemoSongsOpensItsDialogWhichCancelCloses)
     auto window = startAndShowTheProjectsTab (run);
     ASSERT_FALSE (window.isEmpty());
 
-    // The menu grid's fourth row, under "New Project...". The program may still give its window
-    // its own default size after the test's: the size is asked for again until it holds.
-    const auto mainWindowId = run.waitForWindow ("Fervaline");
-    juce::Point<int> demoSongsButton;
-
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
-                 {
-                     window = run.getWindowGeometry (mainWindowId);
-
-                     if (window.getWidth() != 1200 || window.getHeight() != 800)
-                         window = run.setWindowSize (mainWindowId, 1200, 800);
-
-                     demoSongsButton = window.getPosition() + juce::Point<int> (277, 701);
-                     auto p = run.readPixel (demoSongsButton);
-                     return ! window.isEmpty() && p.isNotEmpty() && p != projectsRow;
-                 }, 30000)) << window.toString();
+    // The menu grid's fourth row, under "New Project...".
+    const auto demoSongsButton = window.getPosition() + juce::Point<int> (277, 701);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (demoSongsButton); return p.isNotEmpty() && p != projectsRow; }, 20000));
 
     juce::String dialogId;
     auto findDialog = [&]
