@@ -38,6 +38,9 @@ public:
         previous tool. */
     void setTool (int newTool);
 
+    /** Goes back to the tool before the last change (a tool key held and let go). */
+    void revertToPreviousTool()                     { setTool (previousTool); }
+
     bool getUseIncomingVelocities() const noexcept  { return useIncomingVelocities; }
     void setUseIncomingVelocities (bool);
 
