@@ -53,6 +53,34 @@ void ClipboardContentsComponent::paintListBoxItem (int row, juce::Graphics& g, i
     g.drawText (clipboard->getItemName (row), 10, 0, width - 12, height, juce::Justification::centredLeft, true);
 }
 
+juce::PopupMenu ClipboardContentsComponent::createRowMenu()
+{
+    juce::PopupMenu m;
+    m.addItem (1, TRANS ("Remove item from clipboard"));
+    m.addItem (2, TRANS ("Clear clipboard"));
+    return m;
+}
+
+void ClipboardContentsComponent::handleRowMenuResult (int result, int row)
+{
+    auto* clipboard = fervaline_engine::Clipboard::getInstance();
+
+    if (result == 1 && juce::isPositiveAndBelow (row, clipboard->getNumItems()))
+        clipboard->removeItem (row);
+    else if (result == 2)
+        clipboard->clear();
+}
+
+void ClipboardContentsComponent::listBoxItemClicked (int row, const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        return;
+
+    selectRow (row);
+    createRowMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (getComponentForRowNumber (row)),
+                                   [row] (int result) { handleRowMenuResult (result, row); });
+}
+
 void ClipboardContentsComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     updateContent();

@@ -150,8 +150,9 @@ TEST_F (VideoWindowTest, TheMenuTicksTheSizeItsScaleFallsInAndActsOnTheView)
     auto ticked = [&]
     {
         juce::StringArray ids;
+        const auto menu = w.createMenu();
 
-        for (juce::PopupMenu::MenuItemIterator it (w.createMenu()); it.next();)
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().isTicked)
                 ids.add (juce::String (it.getItem().itemID));
 
@@ -160,7 +161,9 @@ TEST_F (VideoWindowTest, TheMenuTicksTheSizeItsScaleFallsInAndActsOnTheView)
 
     auto muteEnabled = [&]
     {
-        for (juce::PopupMenu::MenuItemIterator it (w.createMenu()); it.next();)
+        const auto menu = w.createMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().itemID == VideoWindow::muteAudio)
                 return it.getItem().isEnabled;
 
