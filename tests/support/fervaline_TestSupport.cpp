@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <time.h>
 
 namespace fervaline_test
 {
@@ -21,6 +22,13 @@ bool pumpUntil (std::function<bool()> condition, int timeoutMs)
     }
 
     return true;
+}
+
+double getThreadCpuMilliseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
 }
 
 void pumpFor (int milliseconds)

@@ -556,7 +556,7 @@ void StripWindow::warnOfWastedMidiMessages (InputDevice* device, Track* givenTra
             if (auto* instance = context->getInputFor (device))
                 if (auto* targetTrack = instance->findTargetTrack())
                     if (auto* row = trackStack->findTrackComponentFor (targetTrack))
-                        if ((target = row->getInputComponent (0)) != nullptr && track == nullptr)
+                        if ((target = row->getInputComponent (juce::jmax (0, instance->getTargetIndex()))) != nullptr && track == nullptr)
                             track = targetTrack;
     }
     else if (track != nullptr)

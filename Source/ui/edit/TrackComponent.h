@@ -10,8 +10,11 @@ namespace fervaline_engine
     class SelectionManager;
 }
 
+class FilterComponent;
+class InputDeviceComponent;
 class MidiPopoutKeyboard;
 class MuteSoloComponent;
+class OutputConnectorComponent;
 class PlusButton;
 class TrackComponentHolder;
 class TrackItemHolder;
@@ -72,7 +75,21 @@ public:
     void refreshInputDisplays();
     void refreshCurveEditor()                                   {}
     juce::Component* getInputComponent (int index) const;
+    int getNumInputComponents() const noexcept                  { return inputs.size(); }
     void showRenameEditor();
+
+    /** Adds or removes input blocks at the end until there is one per input slot (audio
+        tracks), then lays out. */
+    void updateInputDeviceComponents();
+
+    /** Rebuilds the plug-in blocks and their connectors when they no longer show the track's
+        chain in order; an unchanged chain keeps every block. */
+    void updateFilterComponents();
+
+    int getNumFilterComponents() const noexcept                 { return filterComponents.size(); }
+    FilterComponent* getFilterComponent (int i) const noexcept  { return filterComponents[i]; }
+    int getNumConnectors() const noexcept                       { return connectors.size(); }
+    OutputConnectorComponent* getConnector (int i) const noexcept { return connectors[i]; }
 
     /** The mute and solo buttons (audio and folder tracks), or null. */
     MuteSoloComponent* getMuteSoloComponent() const noexcept    { return muteSolo.get(); }
@@ -159,6 +176,10 @@ private:
     std::unique_ptr<DragDestinationIndicator> dragIndicator;
     std::unique_ptr<CompEditor> compEditor;
     std::unique_ptr<AutomationReadout> automationReadout;
+    juce::OwnedArray<InputDeviceComponent> inputs;
+    juce::OwnedArray<FilterComponent> filterComponents;
+    juce::OwnedArray<OutputConnectorComponent> connectors;
+    juce::OwnedArray<juce::Component> lfoComponents, lfoConnectors;   // filled by the LFO blocks
     juce::Component::SafePointer<MidiPopoutKeyboard> popoutKeyboard;
     int pluginAreaY = 0, pluginAreaHeight = 0;
     bool mouseOverHeader = false;

@@ -338,8 +338,11 @@ juce::String EndToEndRunner::waitForWindow (const juce::String& title, int timeo
     {
         juce::StringArray search { "search", "--onlyvisible" };
 
+        // xdotool reports a window that meets any one condition unless told otherwise: without
+        // --all, a window of the same title from another program on the shared display is taken
+        // for this one's.
         if (options.program == juce::File())
-            search.addArray ({ "--pid", juce::String (program->getPid()) });
+            search.addArray ({ "--all", "--pid", juce::String (program->getPid()) });
 
         search.addArray ({ "--name", title });
 
