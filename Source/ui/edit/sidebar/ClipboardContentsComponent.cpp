@@ -1,7 +1,61 @@
 #include "ClipboardContentsComponent.h"
+#include "../StripWindow.h"
+#include "../TrackComponentHolder.h"
 #include "../../ColourVariables.h"
 
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
+
+namespace
+{
+    /** The clip set holding the item, or null. */
+    const juce::XmlElement* findClipSetOfItem (int row)
+    {
+        auto* clipboard = fervaline_engine::Clipboard::getInstance();
+        int firstItem = 0;
+        auto* entry = clipboard->getEntry (clipboard->findEntryForItem (row, firstItem));
+        return entry != nullptr && entry->getTagName().equalsIgnoreCase ("CLIPSET") ? entry : nullptr;
+    }
+}
+
+//==============================================================================
+/** Follows the rows' mouse: a drag of a clip set's row, let go, pastes the set where it ends. */
+class ClipboardContentsComponent::RowDragger  : public juce::MouseListener
+{
+public:
+    explicit RowDragger (ClipboardContentsComponent& l)  : list (l)     { list.addMouseListener (this, true); }
+    ~RowDragger() override                                              { list.removeMouseListener (this); }
+
+    void mouseDrag (const juce::MouseEvent& e) override
+    {
+        if (dragging || e.mods.isPopupMenu())
+            return;
+
+        auto p = e.getEventRelativeTo (&list).getPosition();
+        auto row = list.getRowContainingPosition (p.x, p.y);
+
+        if (findClipSetOfItem (row) == nullptr)
+            return;
+
+        dragging = true;
+        draggedRow = row;
+        list.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    }
+
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        if (! std::exchange (dragging, false))
+            return;
+
+        list.setMouseCursor (juce::MouseCursor::NormalCursor);
+        pasteClipSetOfRowAt (draggedRow, e.getScreenPosition(), ! e.mods.isAltDown());
+    }
+
+private:
+    ClipboardContentsComponent& list;
+    bool dragging = false;
+    int draggedRow = -1;
+};
 
 ClipboardContentsComponent::ClipboardContentsComponent()
 {
@@ -12,6 +66,8 @@ ClipboardContentsComponent::ClipboardContentsComponent()
 
     if (auto* clipboard = fervaline_engine::Clipboard::getInstance())
         clipboard->addChangeListener (this);
+
+    rowDragger = std::make_unique<RowDragger> (*this);
 }
 
 ClipboardContentsComponent::~ClipboardContentsComponent()
@@ -79,6 +135,33 @@ void ClipboardContentsComponent::listBoxItemClicked (int row, const juce::MouseE
     selectRow (row);
     createRowMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (getComponentForRowNumber (row)),
                                    [row] (int result) { handleRowMenuResult (result, row); });
+}
+
+bool ClipboardContentsComponent::pasteClipSetOfRowAt (int row, juce::Point<int> screenPosition, bool movePlayheadToEnd)
+{
+    auto* clipSet = findClipSetOfItem (row);
+    auto* under = juce::Desktop::getInstance().findComponentAt (screenPosition);
+    auto* holder = dynamic_cast<TrackComponentHolder*> (under);
+
+    if (holder == nullptr && under != nullptr)
+        holder = under->findParentComponentOfClass<TrackComponentHolder>();
+
+    auto* window = StripWindow::findFor (holder);
+
+    if (clipSet == nullptr || holder == nullptr || window == nullptr)
+        return false;
+
+    auto& view = window->getEditViewState();
+    auto local = holder->getLocalPoint (nullptr, screenPosition);
+    auto* track = view.getTrackAtY (local.y);
+
+    if (track == nullptr)
+        return false;
+
+    auto& edit = window->getEdit();
+    edit.startUndoTransactionTimer();
+    edit.pasteClipSet (view, *clipSet, track, true, false, 0, movePlayheadToEnd, false, holder->xToTime (local.x));
+    return true;
 }
 
 void ClipboardContentsComponent::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -4,6 +4,8 @@
 #include "ui/edit/sidebar/ClipboardContentsComponent.h"
 #include "ui/edit/sidebar/ClipboardPanel.h"
 
+#include <fervaline_engine/model/edit/fervaline_ClipSetEntries.h>
+#include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
 
 #include <gtest/gtest.h>
@@ -104,4 +106,49 @@ TEST_F (SidePanelPagesTest, ShowClipboardPanelOpensTheSidePanelsOnTheClipboardPa
     ASSERT_TRUE (fervaline_test::deliverPendingMessages());
     EXPECT_EQ (page->getContents().getModel()->getNumRows(), 2);
     Clipboard::getInstance()->clear();
+}
+
+// A clip set's row let go over a track pastes the whole set there, at the time under the point;
+// below the last track, or for an item of another kind, nothing is pasted.
+TEST_F (SidePanelPagesTest, AClipSetsRowLetGoOverATrackPastesTheSetThereAtThatTime)
+{
+    auto& w = open (threeTracks());
+    w.setTopLeftPosition (60, 40);
+    w.addToDesktop (0);
+    w.setVisible (true);
+
+    auto tracks = edit->getClipTracks();
+    ClipTrack* a1 = nullptr;
+    ClipTrack* a2 = nullptr;
+
+    for (auto* t : tracks)
+    {
+        if (t->getName() == "a1") a1 = t;
+        if (t->getName() == "a2") a2 = t;
+    }
+
+    ASSERT_TRUE (a1 != nullptr && a2 != nullptr && a1->getClips().size() == 1);
+
+    auto* clipboard = Clipboard::getInstance();
+    clipboard->clear();
+    clipboard->addEntry (juce::XmlElement ("MIDINOTES"));
+    juce::OwnedArray<juce::XmlElement> entries;
+    addClipSetEntries ({ a1->getClips().getFirst() }, entries, 0.0, wholeTimelineEnd);
+    ASSERT_FALSE (entries.isEmpty());
+    clipboard->addEntry (*entries.getFirst());
+
+    auto& holder = stack();
+    auto at = [&] (double time, double y) { return holder.localPointToGlobal (juce::Point<int> (holder.timeToX (time), (int) y)); };
+    const auto a2Middle = view().getTrackY (*a2) + a2->getHeight() / 2.0;
+
+    EXPECT_FALSE (ClipboardContentsComponent::pasteClipSetOfRowAt (0, at (5.0, a2Middle), false)) << "the notes are no clip set";
+    EXPECT_FALSE (ClipboardContentsComponent::pasteClipSetOfRowAt (1, at (5.0, view().getTrackListBottom() + 10.0), false));
+    EXPECT_EQ (a2->getClips().size(), 0);
+
+    ASSERT_TRUE (ClipboardContentsComponent::pasteClipSetOfRowAt (1, at (5.0, a2Middle), false));
+    ASSERT_EQ (a2->getClips().size(), 1);
+    EXPECT_NEAR (a2->getClips().getFirst()->getStart(), 5.0, 0.05);
+    EXPECT_NEAR (a2->getClips().getFirst()->getLength(), 2.0, 1.0e-6);
+
+    clipboard->clear();
 }

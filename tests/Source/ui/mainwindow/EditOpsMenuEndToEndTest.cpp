@@ -4,8 +4,9 @@
 
 //==============================================================================
 // The edit-operations menu on the main road: in the opened Edit, a click selects a clip; the
-// "Clipboard" button's menu copies it, shows the clipboard page of the side panel, and deletes
-// the clip, which the next save leaves out of the Edit's file.
+// "Clipboard" button's menu copies it and shows the clipboard page of the side panel, whose row
+// dragged onto a track pastes the copy there; the menu then deletes the selected clip. Each
+// save shows the change in the Edit's file.
 TEST (EditOpsMenuEndToEnd, TheClipboardMenuCopiesShowsTheClipboardAndDeletesTheSelectedClip)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
@@ -84,15 +85,32 @@ TEST (EditOpsMenuEndToEnd, TheClipboardMenuCopiesShowsTheClipboardAndDeletesTheS
         << "the side panel did not change to the clipboard page";
     run.takeScreenshot ("edit-ops-5-clipboard-page");
 
+    // The clipboard page's row dragged onto the third track, right of its clips, pastes the
+    // copy there: the save writes thirteen clips.
+    auto saveEdit = [&]
+    {
+        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return menuShown (saveButton); }, 20000)) << "the save menu did not open";
+        choose ("Down", 1);
+    };
+
+    const auto clipboardRow = at ({ 270, 106 }), thirdTrackLater = at ({ 820, 125 });
+    run.xdotool ({ "mousemove", juce::String (clipboardRow.x), juce::String (clipboardRow.y), "mousedown", "1" });
+    run.xdotool ({ "mousemove", juce::String (clipboardRow.x + 20), juce::String (clipboardRow.y) });
+    run.xdotool ({ "mousemove", juce::String (thirdTrackLater.x), juce::String (thirdTrackLater.y) });
+    run.xdotool ({ "mouseup", "1" });
+    run.takeScreenshot ("edit-ops-6-dragged");
+    saveEdit();
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return clipsSaved() == 13; }, 10000))
+        << "the saved Edit holds " << clipsSaved() << " clips";
+
     // Delete: after cut, copy, the two pastes of a clip set and the inserting paste. The save
-    // then writes eleven clips.
+    // then writes one clip fewer.
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return menuShown (clipboardButton); }, 20000));
     choose ("Down", 6);
-    run.takeScreenshot ("edit-ops-6-deleted");
+    run.takeScreenshot ("edit-ops-7-deleted");
 
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return menuShown (saveButton); }, 20000)) << "the save menu did not open";
-    choose ("Down", 1);
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return clipsSaved() == 11; }, 10000))
+    saveEdit();
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return clipsSaved() == 12; }, 10000))
         << "the saved Edit holds " << clipsSaved() << " clips";
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
