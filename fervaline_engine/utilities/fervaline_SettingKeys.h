@@ -219,7 +219,8 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   quality,                         "quality",                          4) \
     X (user,   addId3Info,                      "addId3Info",                       false) \
     X (user,   realtime,                        "realtime",                         false) \
-    X (user,   passThroughFilters,              "passThroughFilters",               true)
+    X (user,   passThroughFilters,              "passThroughFilters",               true) \
+    X (user,   autoRender,                      "autoRender",                       true)            /* the render dialog's live preview */
 
 /** The families of keys: the store, the name in code, prefix, suffix and the members' default. */
 #define FERVALINE_SETTING_KEY_FAMILIES(X) \

@@ -112,7 +112,7 @@ void DemoSongDialog::createPropertyRows()
     auto& set = getPropertySet();
     set.clear();
 
-    list = new ToggleListBox (*this, TRANS ("No new demo songs"));
+    auto* list = new ToggleListBoxComponent (*this, TRANS ("No new demo songs"));
     set.addComponent (new GenericPropertyComp (set.getSelection(), list), 0, 0, 8, 10);
     set.addFileProperty (folderRow, TRANS ("Folder for demo projects"), 0, 10, 8, 1, false, 2.0f);
     set.addButtonProperty (newOnlyRow, TRANS ("Whether to show songs already downloaded"), 0, 11, 4, 1, nullptr, 0.0f);
@@ -159,7 +159,7 @@ int DemoSongDialog::getNumRows()
     return (int) getListedSongs().size();
 }
 
-juce::String DemoSongDialog::getRowText (int row)
+juce::String DemoSongDialog::getItemName (int row)
 {
     auto listed = getListedSongs();
 
@@ -169,7 +169,7 @@ juce::String DemoSongDialog::getRowText (int row)
     return listed[(size_t) row]->title + " (" + juce::File::descriptionOfSizeInBytes (listed[(size_t) row]->size) + ")";
 }
 
-void DemoSongDialog::toggleRow (int row)
+void DemoSongDialog::toggleItem (int row)
 {
     auto listed = getListedSongs();
 
@@ -177,7 +177,7 @@ void DemoSongDialog::toggleRow (int row)
         listed[(size_t) row]->selected = ! listed[(size_t) row]->selected;
 }
 
-bool DemoSongDialog::isRowTicked (int row)
+bool DemoSongDialog::isItemTicked (int row)
 {
     auto listed = getListedSongs();
     return juce::isPositiveAndBelow (row, (int) listed.size()) && listed[(size_t) row]->selected;

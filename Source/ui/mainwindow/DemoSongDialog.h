@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../OkCancelDialogBox.h"
-#include "../ToggleListBox.h"
+#include "../edit/ToggleListBoxModel.h"
 
 #include <fervaline_engine/utilities/fervaline_ThreadPoolJobWithProgress.h>
 
@@ -63,9 +63,9 @@ public:
 
     //==============================================================================
     int getNumRows() override;
-    juce::String getRowText (int row) override;
-    void toggleRow (int row) override;
-    bool isRowTicked (int row) override;
+    juce::String getItemName (int row) override;
+    void toggleItem (int row) override;
+    bool isItemTicked (int row) override;
 
     void setProperty (const juce::String& propertyName, const juce::var& newValue) override;
     juce::var getProperty (const juce::String& propertyName) override;
@@ -77,7 +77,6 @@ private:
     juce::File demoFolder;
     bool showNewSongsOnly = true;
     juce::StringArray downloadedSongIDs;
-    ToggleListBox* list = nullptr;      // owned by its row
 
     std::vector<DemoSong*> getListedSongs();
     void createPropertyRows();

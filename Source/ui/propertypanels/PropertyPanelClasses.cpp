@@ -1,4 +1,5 @@
 #include "PropertyPanelClasses.h"
+#include "AudioClipBaseSelectableClass.h"
 #include "ClipSelectableClass.h"
 #include "TrackSelectableClass.h"
 #include "../StandardDialogueBoxSelectableClass.h"
@@ -11,9 +12,11 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     DummyRecordingTrackItemSelectableClass::registerWith (registrations);
     MasterVolumeHolderSelectableClass::registerWith (registrations);
 
-    // Until each track and clip kind has its own panel, one class answers for every track and
-    // one for every clip.
+    // Until each track kind has its own panel, one class answers for every track.
     TrackSelectableClass::registerWith (registrations);
+
+    // Until each clip kind has its own panel, one class answers for the clips after the wave clips.
+    WaveAudioClipSelectableClass::registerWith (registrations);
     ClipSelectableClass::registerWith (registrations);
 
     SettingsPanel::registerSelectableClasses (registrations);

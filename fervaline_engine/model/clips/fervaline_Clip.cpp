@@ -187,6 +187,14 @@ void Clip::rescale (double pivot, double factor)
     setSpeedRatio (getSpeedRatio() / factor);
 }
 
+juce::ReferenceCountedObjectPtr<ProjectItem> Clip::getSourceItem() const
+{
+    if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+        return pm->getProjectItem (getSourceID());
+
+    return {};
+}
+
 void Clip::setColour (juce::Colour newColour)
 {
     if (colour.get().getARGB() != newColour.getARGB())

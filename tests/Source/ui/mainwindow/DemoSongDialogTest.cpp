@@ -31,7 +31,7 @@ namespace
         juce::StringArray texts;
 
         for (int i = 0; i < d.getNumRows(); ++i)
-            texts.add (d.getRowText (i) + (d.isRowTicked (i) ? "[x]" : ""));
+            texts.add (d.getItemName (i) + (d.isItemTicked (i) ? "[x]" : ""));
 
         return texts;
     }
@@ -60,14 +60,14 @@ TEST_F (DemoSongDialogTest, TheListIsSortedByCharacterAndHidesDownloadedSongsKee
     dialog.parseSongList ("not xml <<");
     EXPECT_EQ (dialog.getSongs().size(), 3u);
 
-    dialog.toggleRow (1);       // b
+    dialog.toggleItem (1);       // b
     setShowNewOnly (dialog, false);
     EXPECT_EQ (rows (dialog).joinIntoString ("|"), "C" + size + "|a" + size + "|b" + size + "[x]");
-    dialog.toggleRow (1);       // a, then hidden again
+    dialog.toggleItem (1);       // a, then hidden again
     setShowNewOnly (dialog, true);
     EXPECT_EQ (rows (dialog).joinIntoString ("|"), "C" + size + "|b" + size + "[x]");
     EXPECT_TRUE (dialog.getSongs()[1].selected) << "a hidden song keeps its tick";
-    EXPECT_EQ (dialog.getRowText (5), "");
+    EXPECT_EQ (dialog.getItemName (5), "");
     GlobalFunctions::removeSettingValue (SettingKeys::demoDownloadHisory);
 }
 
@@ -100,7 +100,7 @@ TEST_F (DemoSongDialogTest, TheFolderRowBrowsesOrTakesAPathAndDownloadRefusesWha
     auto file = appDataFolder.getChildFile ("a file");
     file.replaceWithText ("x");
     dialog.setProperty ("Project Folder", file.getChildFile ("songs").getFullPathName());
-    dialog.toggleRow (0);
+    dialog.toggleItem (0);
     services.clearShownItems();
     EXPECT_FALSE (dialog.downloadSelectedSongs());
     ASSERT_EQ (services.getShownItems().size(), 1u);
@@ -237,7 +237,7 @@ TEST_F (DemoSongDownloadTest, TheListArrivesFromTheServer)
 
     DemoSongDialog dialog;
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return dialog.getNumRows() == 1; }, 20000)) << "no list arrived";
-    EXPECT_TRUE (dialog.getRowText (0).startsWith ("From the server ("));
+    EXPECT_TRUE (dialog.getItemName (0).startsWith ("From the server ("));
 
     {
         DemoSongDialog gone;

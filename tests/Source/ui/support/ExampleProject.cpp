@@ -62,9 +62,41 @@ bool writeProgramSetting (const juce::File& appData, const juce::String& key, co
     return exitCode == 0;
 }
 
-juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner& run, juce::File& editFile)
+bool addToneToExampleProject (const juce::File& editFile)
+{
+    auto folder = editFile.getParentDirectory();
+    auto tone = folder.getChildFile ("tone.wav");
+    int exitCode = -1;
+    runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone.getFullPathName(), "synth", "4", "sine", "440", "vol", "0.3" },
+                exitCode, 20000);
+
+    if (exitCode != 0)
+        return false;
+
+    fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Demo.fervaline"));
+
+    if (! project->loadAllProjectItems())
+        return false;
+
+    auto item = project->createNewItem (tone, "wave", "Tone", {}, 5, false);
+
+    if (item == nullptr || ! project->save())
+        return false;
+
+    auto text = editFile.loadFileAsString().replace ("<CLIP type=\"wave\"", "<CLIP type=\"wave\" source=\"" + item->getID().toString() + "\"");
+    return editFile.replaceWithText (text);
+}
+
+juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner& run, juce::File& editFile,
+                                               const std::function<bool (const juce::File&)>& prepare)
 {
     editFile = writeExampleProject (run.getAppDataFolder());
+
+    if (editFile.existsAsFile() && prepare && ! prepare (editFile))
+    {
+        ADD_FAILURE() << "the example project could not be prepared";
+        return {};
+    }
 
     if (! editFile.existsAsFile() || ! writeProgramSetting (run.getAppDataFolder(), "findExamples", "1"))
     {

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // Pieces the end-to-end tests of the main window share.
 
 namespace fervaline_test
@@ -26,8 +28,14 @@ bool writeProgramSetting (const juce::File& appDataFolder, const juce::String& k
 /** The start of the tests that work in the example Edit: writes the example project, lets the
     program list it at its first start ("findExamples"), starts the program and gives its window
     1200 x 800 (the size the tests' places are measured in). The window's place, or an empty
-    rectangle with a failure added to the test; the Edit's file goes into editFile. */
-juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner&, juce::File& editFile);
+    rectangle with a failure added to the test; the Edit's file goes into editFile. A test that
+    needs more in the project changes it in prepare (false: it could not) before the start. */
+juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner&, juce::File& editFile,
+                                               const std::function<bool (const juce::File& editFile)>& prepare = {});
+
+/** Gives every clip of the example Edit a sox-made stereo tone (a new item of the project), so
+    that the Edit sounds; false when that failed. */
+bool addToneToExampleProject (const juce::File& editFile);
 
 /** Opens the example Edit as a user does, in a window that startOnTheExampleProject started: the
     project's row in the Projects tab, then a double click on its Edit, until the Edit's window

@@ -266,13 +266,13 @@ TEST_F (EditConstruction, StoredStampsAndMetadataAreKept)
     EXPECT_EQ (meta.getNumProperties(), 1);
     EXPECT_NEAR (edit->clickLevel.get(), 0.25f, 1.0e-6);
 
-    auto m = edit->getMetadata();
+    auto m = edit->getID3VorbisMetadata();
     EXPECT_EQ (m.title, "Song");
     EXPECT_EQ (m.trackNumber, "1");
     EXPECT_EQ (m.date, juce::String (juce::Time::getCurrentTime().getYear()));
 
     m.artist = "Someone";
-    edit->setMetadata (m);
+    edit->setID3VorbisMetadata (m);
     EXPECT_EQ (meta[IDs::artist].toString(), "Someone");
     EXPECT_FALSE (edit->getUndoManager().canUndo());
 }

@@ -170,7 +170,7 @@ TEST_F (EditTreeWatching, AnyChangeOutsideTheViewAndSaveStampsCountsAsUnsaved)
     {
         { "a track renamed with undo",       [&] { track (0).state.setProperty (IDs::name, "Bass", um); }, true },
         { "a track muted without undo",      [&] { track (1).setMute (true); }, true },
-        { "metadata without undo",           [&] { auto m = edit->getMetadata(); m.artist = "X"; edit->setMetadata (m); }, true },
+        { "metadata without undo",           [&] { auto m = edit->getID3VorbisMetadata(); m.artist = "X"; edit->setID3VorbisMetadata (m); }, true },
         { "an aux bus named",                [&] { edit->setAuxBusName (2, "Reverb"); }, true },
         { "a note's colour",                 [&] { note().setProperty (IDs::c, 3, um); }, true },
         { "a plug-in change stamp",          [&] { edit->state.setProperty (IDs::lastPluginChange, 5, nullptr); }, true },
