@@ -62,6 +62,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, deadMansPedal,                   "deadMansPedal",                    juce::String()) \
     X (engine, lameEncoder,                     "lameEncoder",                      juce::String()) \
     X (engine, lameWebsite,                     "lameWebsite",                      juce::String()) \
+    X (engine, audioEditor,                     "audioEditor",                      juce::String()) \
     X (engine, rexLibrary,                      "rexLibrary",                       juce::String()) \
     X (engine, knownPluginList,                 "knownPluginList",                  juce::String()) \
     X (engine, projectList,                     "projectList",                      juce::String()) \
@@ -101,6 +102,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, websiteDisplayName,              "websiteDisplayName",               juce::String()) \
     X (engine, forumURL,                        "forumURL",                         juce::String()) \
     X (engine, marketplaceURL,                  "marketplaceURL",                   juce::String()) \
+    X (engine, demoDownloadHisory,              "demoDownloadHisory",               juce::String())  /* the demo songs downloaded, ids joined by "|" (the key's spelling is the file's) */ \
     /* engine settings file: the interface */ \
     X (engine, longPopupDelay,                  "longPopupDelay",                   false)           /* pop-up help waits 1500 ms, not 100 */ \
     /* engine settings file: the shell's windows */ \
@@ -109,6 +111,10 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, maxUndoLevels,                   "maxUndoLevels",                    30)              /* read clamped to 5 .. 1000 */ \
     X (engine, recentEditFilesList,             "recentEditFilesList",              juce::String())  /* paths, newest first, one a line */ \
     X (engine, windowLayout,                    "windowLayout",                     juce::var())     /* a WINDOWS element */ \
+    X (engine, videoX,                          "videoX",                           100)             /* the video window's place, its scale and on-top switch */ \
+    X (engine, videoY,                          "videoY",                           100) \
+    X (engine, videoScale,                      "videoScale",                       1.0) \
+    X (engine, videoOnTop,                      "videoOnTop",                       false) \
     /* engine settings file: start-up and shut-down */ \
     X (engine, applicationFile,                 "applicationFile",                  juce::String()) \
     X (engine, applicationVersion,              "applicationVersion",               juce::String()) \

@@ -81,7 +81,7 @@ StripWindow::StripWindow (EditViewState& v, TransportControl& t, SelectionManage
     // A stored count below 1 would leave the layout and the panel operations without a panel.
     for (int i = 0; i < juce::jmax (1, viewState.sidePanelsCount.get()); ++i)
     {
-        auto* panel = sidePanels.add (new SidePanel());
+        auto* panel = sidePanels.add (new SidePanel (viewState));
         panel->setSlotIndex (i);
         sidePanelContainer->addAndMakeVisible (panel);
     }

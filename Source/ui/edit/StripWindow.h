@@ -18,6 +18,7 @@ namespace fervaline_engine
     class TransportControl;
 }
 
+class ClipboardPanel;
 class TrackComponentHolder;
 class ZoomComponent;
 class CurrentQuantiseLevelComp;
@@ -84,6 +85,10 @@ public:
 
     /** Whether a drag runs in the window's drag container (asked by the selector's deleter). */
     std::function<bool()> isDragInProgress;
+
+    /** Opens the side panels and shows the clipboard page of the first slot; the page, or null
+        when the slot has none. */
+    ClipboardPanel* showClipboardPanel();
 
     /** Asks the watcher to refresh the input displays at its next update. */
     void requestInputDisplayUpdate();

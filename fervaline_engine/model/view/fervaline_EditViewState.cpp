@@ -519,4 +519,30 @@ void EditViewState::updateParametersAtCursor()
     offer (edit.getMasterVolumeFilter());
 }
 
+//==============================================================================
+juce::StringArray EditViewState::getSidePanelPageNames() const
+{
+    if (currentSidePanel.get().isEmpty())
+        return {};
+
+    return juce::StringArray::fromTokens (currentSidePanel.get(), ",", {});
+}
+
+juce::String EditViewState::getSidePanelPageName (int slot) const
+{
+    return getSidePanelPageNames()[slot];
+}
+
+void EditViewState::setSidePanelPageName (int slot, const juce::String& name)
+{
+    auto names = getSidePanelPageNames();
+
+    if (juce::isPositiveAndBelow (slot, names.size()))
+        names.set (slot, name);
+    else
+        names.add (name);
+
+    currentSidePanel = names.joinIntoString (",");
+}
+
 } // namespace fervaline_engine
