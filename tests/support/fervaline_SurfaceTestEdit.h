@@ -45,7 +45,7 @@ struct SurfaceTestEdit
             xml << "<MARKERTRACK mediaId=\"1234/950\">";
 
             for (int i = 0; i < markers.size(); ++i)
-                xml << "<CLIP type=\"marker\" name=\"" << markers[i] << "\" start=\"" << (i * 2) << "\" length=\"1\" markerID=\""
+                xml << "<CLIP type=\"marker\" name=\"" << markers[i] << "\" start=\"" << (i * 2) << "\" length=\"1\" markerId=\""
                     << (i + 1) << "\"/>";
 
             xml << "</MARKERTRACK>";

@@ -1,6 +1,12 @@
 #include "fervaline_ControlSurfaceTestSupport.h"
 #include "support/fervaline_LogCapture.h"
 #include "../plugins/fervaline_PluginTestSupport.h"
+#include "../playback/fervaline_TransportTestSupport.h"
+#include "fervaline_engine/model/edit/fervaline_MarkerManager.h"
+#include "fervaline_engine/model/clips/fervaline_MarkerClip.h"
+#include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
+#include "fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
 
 #include <thread>
@@ -362,6 +368,89 @@ TEST_F (ExternalControllerTest, TheSurfacesAnswerDecidesWhereAPortsMessageGoes)
     ASSERT_TRUE (ports.waitForDelivery());
     ASSERT_TRUE (pumpUntil ([&] { return s.received.size() == 1; }));
     EXPECT_EQ (s.received[0].getControllerValue(), 2);
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (ExternalControllerTest, SafeRecordingLocksTheSurfaceOutUntilTheRecordingStops)
+{
+    ScopedFakeAudioCard card;
+    GlobalFunctions::setUserSetting (SettingKeys::safeRecord, true);
+    openSurfaceEdit (SurfaceTestEdit().withTracks (3).toXml(), 0);
+    auto& s = addRecorder ("Strips", 2);
+    auto* vp = audioTrack (0)->getVolumeAndPanFilter();
+    auto& transport = edit->getTransport();
+
+    // An armed input on the first track, so that the transport records.
+    transport.makeContextIfNeeded();
+    auto* context = transport.getCurrentPlaybackContext();
+    ASSERT_NE (context, nullptr);
+
+    if (context->getInputFor (keys) == nullptr)
+        context->addMidiInputInstance (keys->createInstance (*context));
+
+    auto* input = context->getInputFor (keys);
+    ASSERT_NE (input, nullptr);
+    input->setTargetTrack (audioTrack (0), 0);
+    input->setRecordingEnabled (true, false);
+
+    transport.record (false);
+    ASSERT_TRUE (transport.isRecording());
+    ASSERT_TRUE (s.isSafeRecording());
+
+    auto tryEverything = [&]
+    {
+        s.userMovedFader (0, 0.2f);
+        s.changeFaderBank (1);
+        s.userPressedStop();
+        s.userPressedSolo (0);
+        int ran = 0;
+        s.performIfNotSafeRecording ([&] { ++ran; });
+        return ran;
+    };
+
+    EXPECT_EQ (tryEverything(), 0);
+    EXPECT_NE (vp->getVolume(), 0.2f);
+    EXPECT_EQ (s.controller->getChannelStart(), 0);
+    EXPECT_TRUE (transport.isRecording());
+    EXPECT_FALSE (audioTrack (0)->isSolo (false));
+
+    // Unguarded helpers still work: a refresh reaches the device.
+    s.clear();
+    s.refreshDeviceState();
+    EXPECT_FALSE (s.callsTo ("faderBankChanged").isEmpty());
+
+    transport.stop ({});
+    ASSERT_FALSE (s.isSafeRecording());
+    EXPECT_EQ (tryEverything(), 1);
+    EXPECT_FLOAT_EQ (vp->getVolume(), 0.2f);
+    EXPECT_EQ (s.controller->getChannelStart(), 1);
+    GlobalFunctions::setUserSetting (SettingKeys::safeRecord, false);
+}
+
+TEST_F (ExternalControllerTest, TheMarkerBankShowsMarkersAndNewOnesGoOnlyIntoTheCurrentEdit)
+{
+    openSurfaceEdit (SurfaceTestEdit().withTracks (1).withMarkers ({ "Verse marker", "" }).toXml());
+    auto& s = addRecorder();
+    auto numMarkers = [&] { return edit->getMarkerManager().getMarkers().size(); };
+    ASSERT_EQ (numMarkers(), 2);
+
+    // The marker bank: "marker" shortened to "mk", an empty name shows its number.
+    s.clear();
+    s.controller->updateMarkers();
+    EXPECT_EQ (s.calls.joinIntoString (","), "markerChanged 0 \"Vrs m\" 1 0,markerChanged 1 \"2\" 2 0,clearMarker 2,clearMarker 3");
+
+    edit->getViewState().setCursorPosition (7.0, false);
+    s.insertMarker();
+    EXPECT_EQ (numMarkers(), 2) << "another Edit is the application's";
+
+    services.setActiveEdit (edit.get());
+    s.insertMarker();
+    EXPECT_EQ (numMarkers(), 3);
+    services.setActiveEdit (nullptr);
 }
 
 } // namespace fervaline_test
