@@ -101,6 +101,7 @@ ExternalController::~ExternalController()
 
     const juce::ScopedLock sl (pendingLock);
     pendingMessages.clear();
+    pendingBytes = 0;
 }
 
 juce::String ExternalController::getName() const
@@ -317,17 +318,28 @@ void ExternalController::acceptMidiMessage (const juce::MidiMessage& m)
 {
     triggerAsyncUpdate();
 
+    const auto size = (size_t) juce::jmax (0, m.getRawDataSize());
+
+    if (size > maxPendingBytes)
+    {
+        ++numDroppedMessages;
+        return;
+    }
+
     const juce::ScopedLock sl (pendingLock);
 
-    // A chattering device, or one that echoes what it is sent, must not grow the queue
-    // without bound while the message thread is busy: the oldest messages go.
-    while ((int) pendingMessages.size() >= maxPendingMessages)
+    // A chattering device, one that echoes what it is sent, or one sending huge SysEx must not
+    // grow the queue without bound while the message thread is busy: the oldest messages go.
+    while (! pendingMessages.empty()
+             && ((int) pendingMessages.size() >= maxPendingMessages || pendingBytes + size > maxPendingBytes))
     {
+        pendingBytes -= (size_t) juce::jmax (0, pendingMessages.front().getRawDataSize());
         pendingMessages.pop_front();
         ++numDroppedMessages;
     }
 
     pendingMessages.push_back (m);
+    pendingBytes += size;
 }
 
 int ExternalController::getNumPendingMessages() const
@@ -346,6 +358,7 @@ void ExternalController::handleAsyncUpdate()
     {
         const juce::ScopedLock sl (pendingLock);
         messages.swap (pendingMessages);
+        pendingBytes = 0;
     }
 
     if (auto dropped = numDroppedMessages.exchange (0); dropped > 0)

@@ -94,8 +94,10 @@ public:
     void currentEditChanged (EditViewState*);
 
     //==============================================================================
-    /** The most messages the queue holds for the message thread; beyond, the oldest go. */
+    /** The most messages, and bytes of them, the queue holds for the message thread; beyond,
+        the oldest go (a message larger than the whole budget is dropped itself). */
     static constexpr int maxPendingMessages = 10000;
+    static constexpr size_t maxPendingBytes = 4 * 1024 * 1024;
 
     /** MIDI input thread: the surface's answer, false without a surface. */
     bool wantsMessage (const juce::MidiMessage&) override;
@@ -221,6 +223,7 @@ private:
     MidiOutputDevice* outputDevice = nullptr;
 
     std::deque<juce::MidiMessage> pendingMessages;
+    size_t pendingBytes = 0;
     juce::CriticalSection pendingLock;
     std::atomic<int> numDroppedMessages { 0 };
 

@@ -129,10 +129,10 @@ void ExternalControllerManager::setCurrentEdit (EditViewState* v, SelectionManag
         }
     }
 
-    if (s != currentSelectionManager)
+    if (s != currentSelectionManager.get())
     {
-        if (currentSelectionManager != nullptr)
-            currentSelectionManager->removeChangeListener (this);
+        if (auto* old = currentSelectionManager.get())
+            old->removeChangeListener (this);
 
         currentSelectionManager = s;
 
@@ -817,10 +817,12 @@ void ExternalControllerManager::changeListenerCallback (juce::ChangeBroadcaster*
         return;
     }
 
-    if (source != currentSelectionManager || currentSelectionManager == nullptr)
+    auto* selection = currentSelectionManager.get();
+
+    if (selection == nullptr || source != selection)
         return;
 
-    auto& sm = *currentSelectionManager;
+    auto& sm = *selection;
 
     if (sm.getNumObjectsSelected() == 1 && dynamic_cast<AudioFilter*> (sm.getSelectedObject (0)) != nullptr)
     {

@@ -2,6 +2,7 @@
 
 #include "../utilities/fervaline_SingletonHolder.h"
 #include "../selection/fervaline_Selectable.h"
+#include "../selection/fervaline_SelectionManager.h"
 #include "fervaline_CustomControlSurface.h"
 
 #include <juce_events/juce_events.h>
@@ -65,7 +66,7 @@ public:
     void setCurrentEdit (EditViewState*, SelectionManager*);
 
     EditViewState* getCurrentViewState() const noexcept         { return currentEditViewState; }
-    SelectionManager* getCurrentSelectionManager() const noexcept   { return currentSelectionManager; }
+    SelectionManager* getCurrentSelectionManager() const noexcept   { return currentSelectionManager.get(); }
 
     /** The followed Edit, or null. */
     Edit* getCurrentEdit() const noexcept;
@@ -264,7 +265,8 @@ private:
     juce::OwnedArray<ExternalController> controllers;
     juce::uint32 lastUpdateTime = 0;
     EditViewState* currentEditViewState = nullptr;
-    SelectionManager* currentSelectionManager = nullptr;
+    // The tab's manager may go before the window manager names another one.
+    juce::WeakReference<SelectionManager> currentSelectionManager;
     TransportControl* currentTransport = nullptr;
     std::unique_ptr<BlinkTimer> blinkTimer;
     bool blinkOn = false;

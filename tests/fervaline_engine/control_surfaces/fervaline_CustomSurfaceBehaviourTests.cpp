@@ -408,7 +408,49 @@ TEST_F (CustomSurfaceTest, ExportAndImportKeepTheRowsAndABadImportChangesNothing
     }
 
     EXPECT_FALSE (surface->importSettings (appDataFolder.getChildFile ("missing.fvlnctrlr")));
+
+    // Far larger than any surface: not read at all.
+    auto huge = appDataFolder.getChildFile ("huge.fvlnctrlr");
+    huge.replaceWithText ("<MIDICUSTOMCONTROLSURFACE>" + juce::String::repeatedString ("<MAPPING id=\"65543\" channel=\"1\" function=\"8\"/>", 120000)
+                            + "</MIDICUSTOMCONTROLSURFACE>");
+    ASSERT_GT (huge.getSize(), 4 * 1024 * 1024);
+    EXPECT_FALSE (surface->importSettings (huge));
     EXPECT_EQ (surface->getNumMappings(), 2);
+}
+
+TEST_F (CustomSurfaceTest, AFollowedEditThatGoesLeavesTheSurfaceWithNothingToDrive)
+{
+    surface->addMapping ({ 0x10007, -1, 1, CustomControlSurface::masterVolume });
+    EXPECT_TRUE (surface->wantsMessage (cc (1, 7, 3)));
+
+    selection.reset();
+    edit.reset();
+    EXPECT_EQ (manager->getCurrentEdit(), nullptr);
+    EXPECT_EQ (surface->getEdit(), nullptr);
+    EXPECT_FALSE (surface->wantsMessage (cc (1, 7, 3)));
+    surface->acceptMidiMessage (cc (1, 7, 3));      // nothing to move, no crash
+    surface->controller->updateDeviceState();
+}
+
+TEST_F (CustomSurfaceTest, TheBackChannelSendsThroughTheChosenOutput)
+{
+    surface->controller->setBackChannelDevice ("Lights");
+    ports.clearSentMessages();
+
+    const juce::uint8 bytes[] = { 0xf0, 0x00, 0x20, 0x29, 0x01, 0xf7 };
+    surface->sendMidiBytes (bytes, (int) sizeof (bytes));
+    surface->sendMidiCommandToController (cc (2, 10, 20));
+
+    auto sent = ports.getSentMessages ("Lights");
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_TRUE (sent[0].isSysEx());
+    EXPECT_EQ (sent[0].getRawDataSize(), 6);
+    EXPECT_EQ (sent[1].getControllerNumber(), 10);
+
+    // Without a back channel nothing goes out.
+    surface->controller->setBackChannelDevice ({});
+    surface->sendMidiBytes (bytes, (int) sizeof (bytes));
+    EXPECT_EQ (ports.getSentMessages ("Lights").size(), 2u);
 }
 
 } // namespace fervaline_test

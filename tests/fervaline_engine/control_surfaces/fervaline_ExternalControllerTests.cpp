@@ -253,6 +253,40 @@ TEST_F (ExternalControllerTest, AFloodKeepsTheNewestMessagesAndSaysSoOnce)
     EXPECT_EQ (errors, 1);
 }
 
+TEST_F (ExternalControllerTest, HugeSysExStaysWithinTheQueuesByteBudget)
+{
+    LogCapture log;
+    openSurfaceEdit (SurfaceTestEdit().withTracks (1).toXml());
+    auto& s = addRecorder();
+
+    auto sysEx = [] (size_t bytes, juce::uint8 fill)
+    {
+        juce::MemoryBlock data (bytes);
+        data.fillWith (fill);
+        return juce::MidiMessage::createSysExMessage (data.getData(), (int) bytes);
+    };
+
+    const size_t megabyte = 1024 * 1024;
+    const juce::uint8 none = 0;
+    s.controller->acceptMidiMessage (juce::MidiMessage::createSysExMessage (&none, 0));    // F0 F7
+    s.controller->acceptMidiMessage (sysEx (5 * megabyte, 1));                               // larger than all of it
+
+    for (juce::uint8 i = 2; i < 7; ++i)
+        s.controller->acceptMidiMessage (sysEx (megabyte, i));
+
+    ASSERT_TRUE (pumpUntil ([&] { return s.controller->getNumPendingMessages() == 0 && ! s.received.isEmpty(); }));
+
+    size_t total = 0;
+
+    for (auto& m : s.received)
+        total += (size_t) m.getRawDataSize();
+
+    EXPECT_LE (total, ExternalController::maxPendingBytes);
+    EXPECT_EQ (s.received.size(), 3);
+    EXPECT_EQ (s.received.getLast().getSysExData()[0], 6) << "the newest stays";
+    EXPECT_TRUE (log.contains ("messages were dropped"));
+}
+
 //==============================================================================
 namespace
 {
