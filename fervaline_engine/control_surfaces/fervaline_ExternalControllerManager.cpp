@@ -85,8 +85,16 @@ void ExternalControllerManager::initialise()
 
 void ExternalControllerManager::createBuiltInControllers()
 {
-    // The hardware device types (Mackie units, C4, Tranzport, AlphaTrack, ReMOTE SL, Automap)
-    // are made here, in that order, as each type comes into the program.
+    if (mackieTypes.createMcu != nullptr)
+    {
+        controllers.add (std::make_unique<ExternalController> (mackieTypes.createMcu()));
+
+        for (int i = 0; i < getXTCount(); ++i)
+            controllers.add (std::make_unique<ExternalController> (mackieTypes.createExtender (i)));
+    }
+
+    // The other hardware types (C4, Tranzport, AlphaTrack, ReMOTE SL, Automap) follow here, in
+    // that order, as each comes into the program.
 }
 
 void ExternalControllerManager::shutdown()
@@ -642,20 +650,39 @@ void ExternalControllerManager::setXTCount (int n)
     if (! isMackieFirst())
         return;
 
-    GlobalFunctions::setSettingValue (SettingKeys::xtCount, juce::jlimit (0, 3, n));
+    n = juce::jlimit (0, 3, n);
+    const auto before = getXTCount();
+
+    // New extenders go directly after the existing ones; fewer take the last ones away.
+    for (int i = before; i < n; ++i)
+        controllers.insert (1 + i, std::make_unique<ExternalController> (mackieTypes.createExtender (i)).release());
+
+    for (int position = before; position > n; --position)
+        controllers.remove (position);
+
+    GlobalFunctions::setSettingValue (SettingKeys::xtCount, n);
     refreshXTOrder();
     sendChangeMessage();
 }
 
 bool ExternalControllerManager::isMackieFirst() const
 {
-    // Holds once the Mackie device types exist and the first controller drives an MCU.
-    return false;
+    auto* first = controllers.getFirst();
+    return mackieTypes.isMcu != nullptr && first != nullptr && first->getSurface() != nullptr
+            && mackieTypes.isMcu (*first->getSurface());
 }
 
 void ExternalControllerManager::refreshXTOrder()
 {
-    // The chain positions of the Mackie units (getXTChainPositions) go to them once they exist.
+    if (! isMackieFirst() || mackieTypes.setChainPosition == nullptr)
+        return;
+
+    auto positions = getXTChainPositions (GlobalFunctions::getSettingValue (SettingKeys::xtIndices).toString(), getXTCount());
+    mackieTypes.setChainPosition (*controllers.getFirst()->getSurface(), positions[0]);
+
+    for (int k = 1; k <= 3; ++k)
+        if (auto* c = controllers[k]; c != nullptr && c->getSurface() != nullptr && mackieTypes.isExtender (*c->getSurface()))
+            mackieTypes.setChainPosition (*c->getSurface(), positions.size() > k ? positions[k] : -1);
 }
 
 juce::Array<int> ExternalControllerManager::getXTChainPositions (const juce::String& xtIndices, int xtCount)

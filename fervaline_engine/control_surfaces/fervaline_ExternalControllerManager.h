@@ -167,6 +167,21 @@ public:
     void setXTCount (int);
     void refreshXTOrder();
 
+    /** What the extender settings need of the Mackie device types, which install it at
+        start-up: the MCU and its extenders are made through it, and told their chain positions.
+        Without it there is no MCU, and the extender operations do nothing. */
+    struct MackieTypes
+    {
+        std::function<std::unique_ptr<ControlSurface>()> createMcu;
+        std::function<std::unique_ptr<ControlSurface> (int index)> createExtender;
+        std::function<bool (const ControlSurface&)> isMcu, isExtender;
+
+        /** Unit 0 is the MCU, 1 .. 3 the extenders; -1 for a unit "xtIndices" leaves out. */
+        std::function<void (ControlSurface&, int position)> setChainPosition;
+    };
+
+    void setMackieTypes (MackieTypes t)                     { mackieTypes = std::move (t); }
+
     /** The chain position of the MCU (unit 0) and of each extender (units 1 .. xtCount) from
         an "xtIndices" text: a unit's position is the index of its token once tokens that are
         no number or greater than xtCount are dropped; -1 when absent. */
@@ -273,6 +288,7 @@ private:
     Clock clock;
     LearningController* activeCustomController = nullptr;
     ParameterChangeSurface* parameterChangeSurface = nullptr;
+    MackieTypes mackieTypes;
 
     juce::uint32 now() const;
     void refreshAllNow();

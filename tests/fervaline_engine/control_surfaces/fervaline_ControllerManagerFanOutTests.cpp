@@ -3,6 +3,7 @@
 #include "fervaline_engine/model/tempo/fervaline_TimeText.h"
 #include "fervaline_engine/utilities/fervaline_Identifiers.h"
 
+#include <map>
 #include <thread>
 
 using namespace fervaline_engine;
@@ -97,6 +98,43 @@ TEST_F (ControllerManagerTest, ExtenderSettingsAreReadInRange)
         GlobalFunctions::setSettingValue (SettingKeys::xtCount, c.value);
         EXPECT_EQ (manager->getXTCount(), c.read) << c.value;
     }
+}
+
+TEST_F (ControllerManagerTest, ExtendersAreAddedAfterTheOthersAndTheLastOnesGoFirst)
+{
+    // Stand-ins for the Mackie types: the MCU and its extenders are recorders by name.
+    std::map<juce::String, int> chainPositions;
+    ExternalControllerManager::MackieTypes types;
+    types.createMcu = [this] { return std::make_unique<RecordingControlSurface> (*manager, "MCU"); };
+    types.createExtender = [this] (int index) { return std::make_unique<RecordingControlSurface> (*manager, "XT #" + juce::String (index + 1)); };
+    types.isMcu = [] (const ControlSurface& s) { return s.deviceDescription == "MCU"; };
+    types.isExtender = [] (const ControlSurface& s) { return s.deviceDescription.startsWith ("XT #"); };
+    types.setChainPosition = [&chainPositions] (ControlSurface& s, int position) { chainPositions[s.deviceDescription] = position; };
+
+    // "xtIndices" holding "2 0 1 3" with one extender: the MCU first in the chain, then XT #1.
+    GlobalFunctions::setSettingValue (SettingKeys::xtCount, 1);
+    GlobalFunctions::setSettingValue (SettingKeys::xtIndices, "2 0 1 3");
+    manager->setMackieTypes (types);
+    manager->initialise();
+    ASSERT_TRUE (manager->createCustomController ("Pads"));
+    EXPECT_EQ (manager->getAllControllerNames().joinIntoString (","), "MCU,XT #1,Pads");
+    EXPECT_EQ (chainPositions["MCU"], 0);
+    EXPECT_EQ (chainPositions["XT #1"], 1);
+
+    manager->setXTCount (3);
+    EXPECT_EQ (manager->getAllControllerNames().joinIntoString (","), "MCU,XT #1,XT #2,XT #3,Pads");
+    EXPECT_EQ (chainPositions["XT #3"], 3);
+
+    // Down to one: the controllers at positions 3 and 2 go.
+    manager->setXTCount (1);
+    EXPECT_EQ (manager->getAllControllerNames().joinIntoString (","), "MCU,XT #1,Pads");
+    EXPECT_EQ (manager->getXTCount(), 1);
+
+    // Without the MCU first the count stays.
+    manager->deleteController (manager->getControllers()[0]);
+    manager->setXTCount (2);
+    EXPECT_EQ (manager->getXTCount(), 1);
+    manager->setMackieTypes ({});
 }
 
 TEST_F (ControllerManagerTest, LevelChangesFromAnyThreadReachTheSurfacesOnTheWatchersTick)
