@@ -454,3 +454,47 @@ TEST_F (CustomSurfaceTest, TheBackChannelSendsThroughTheChosenOutput)
 }
 
 } // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (CustomSurfaceTest, PerChannelButtonsActOnTheTracksOfTheBank)
+{
+    // One pad per action on channel 16; the bank first moves right by one, so "Track #1" is the
+    // Edit's second track.
+    struct Case { const char* name; int action; std::function<bool()> done; };
+    const Case cases[] =
+    {
+        { "mute",            CustomControlSurface::muteTrack,    [&] { return audioTrack (1)->isMuted (false); } },
+        { "solo",            CustomControlSurface::soloTrack,    [&] { return audioTrack (1)->isSolo (false); } },
+        { "select",          CustomControlSurface::selectTrack,  [&] { return selection->isSelected (audioTrack (1)); } },
+        { "select its plug-in", CustomControlSurface::selectFilterInTrack,
+                             [&] { return selection->isSelected (audioTrack (1)->getVolumeAndPanFilter()); } },
+    };
+
+    surface->setNumFaderChannels (2);      // a bank of two can move over four tracks
+    surface->addMapping ({ 0, 10, 16, CustomControlSurface::bankRight1 });
+    surface->acceptMidiMessage (juce::MidiMessage::noteOn (16, 10, (juce::uint8) 100));
+    ASSERT_EQ (surface->controller->getChannelStart(), 1);
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        surface->addMapping ({ 0, 20 + i, 16, c.action });
+        EXPECT_FALSE (c.done());
+        surface->acceptMidiMessage (juce::MidiMessage::noteOn (16, 20 + i, (juce::uint8) 100));
+        EXPECT_TRUE (c.done());
+    }
+
+    // The first track was never touched.
+    EXPECT_FALSE (audioTrack (0)->isMuted (false) || audioTrack (0)->isSolo (false));
+
+    // The selection-mode button flips the mode that the select steps use.
+    surface->addMapping ({ 0, 40, 16, CustomControlSurface::toggleSelectionMode });
+    EXPECT_TRUE (surface->isSelectionModeOn());
+    surface->acceptMidiMessage (juce::MidiMessage::noteOn (16, 40, (juce::uint8) 100));
+    EXPECT_FALSE (surface->isSelectionModeOn());
+}
+
+} // namespace fervaline_test

@@ -488,3 +488,44 @@ TEST_F (ExternalControllerTest, TheMarkerBankShowsMarkersAndNewOnesGoOnlyIntoThe
 }
 
 } // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (ExternalControllerTest, ArmingTogglesTheChannelsInputsOnlyInTheCurrentEdit)
+{
+    ScopedFakeAudioCard card;
+    openSurfaceEdit (SurfaceTestEdit().withTracks (2).toXml(), 0);
+    auto& s = addRecorder();
+    auto& transport = edit->getTransport();
+    transport.makeContextIfNeeded();
+    auto* context = transport.getCurrentPlaybackContext();
+    ASSERT_NE (context, nullptr);
+
+    if (context->getInputFor (keys) == nullptr)
+        context->addMidiInputInstance (keys->createInstance (*context));
+
+    auto* input = context->getInputFor (keys);
+    ASSERT_NE (input, nullptr);
+    input->setTargetTrack (audioTrack (1), 0);
+    input->setRecordingEnabled (false, false);
+
+    s.userPressedRecordArm (1, false);
+    EXPECT_FALSE (input->isRecordingEnabled()) << "another Edit is the application's";
+
+    services.setActiveEdit (edit.get());
+    s.userPressedRecordArm (0, false);      // channel 0 has no input
+    EXPECT_FALSE (input->isRecordingEnabled());
+    s.userPressedRecordArm (1, false);
+    EXPECT_TRUE (input->isRecordingEnabled());
+
+    s.clear();
+    s.controller->updateTrackRecordLights();
+    EXPECT_EQ (s.calls.joinIntoString (","), "trackRecordEnabled 0 0,trackRecordEnabled 1 1");
+
+    s.userPressedRecordArm (1, false);
+    EXPECT_FALSE (input->isRecordingEnabled());
+    services.setActiveEdit (nullptr);
+}
+
+} // namespace fervaline_test
