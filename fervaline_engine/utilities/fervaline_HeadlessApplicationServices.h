@@ -120,6 +120,7 @@ public:
 
     /** Records a "mappingsEditor" item (title "MIDI Controller Mappings") and returns. */
     void showMappingsEditor (ParameterControlMappings&) override;
+    void showCustomSurfaceMappingsEditor (CustomControlSurface&) override  { record ("mappingsEditor", {}, "custom surface"); }
 
     /** Recorded as "tickBox"; answers 0 the second button, 1 the first with the tick off,
         2 the first with it on, 3 the second with it on. */

@@ -120,6 +120,9 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, applicationVersion,              "applicationVersion",               juce::String()) \
     X (engine, failedShutdownF6,                "failedShutdownF6",                 juce::var())     /* set while running; a clean shut-down removes it */ \
     X (engine, reWireEnabled,                   "ReWireEnabled",                    true) \
+    /* engine settings file: control surfaces */ \
+    X (engine, xtCount,                         "xtCount",                          0)               /* Mackie extenders, read clamped to 0 .. 3 */ \
+    X (engine, xtIndices,                       "xtIndices",                        "0 1 2 3") \
     /* user settings: the shell */ \
     X (user,   userName,                        "userName",                         juce::var())     /* the system's logon name */ \
     X (user,   language,                        "language",                         "English") \
@@ -188,6 +191,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   grooveTemplates,                 "GrooveTemplates",                  juce::var())     /* an XML value */ \
     X (user,   midiProgramManager,              "MidiProgramManager",               juce::var())     /* an XML value */ \
     X (user,   filterControlMappingPresets,     "FilterControlMappingPresets",      juce::var())     /* an XML value */ \
+    X (user,   customMidiControllers,           "customMidiControllers",            juce::var())     /* a MIDICUSTOMCONTROLSURFACES element */ \
     /* user settings: the render dialogue's choices, per kind of render */ \
     X (user,   editClipRenderSampRate,          "editClipRenderSampRate",           44100.0) \
     X (user,   editClipRenderBits,              "editClipRenderBits",               16) \

@@ -27,6 +27,7 @@
 #include "../propertypanels/DetailComponentHolder.h"
 #include "../../misc/ApplicationState.h"
 #include "../../misc/BubbleController.h"
+#include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include "../../misc/SpinningWaitComponent.h"
 #include "../../misc/UserSettings.h"
 
@@ -529,7 +530,14 @@ void EditTab::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (transport != nullptr && source == transport)
         setMetersPlaying (transport->isPlaying());
     else if (edit != nullptr)
+    {
         updateUndoRedoButtons();
+
+        // The surfaces' undo lights, while they follow this Edit.
+        if (auto* surfaces = fervaline_engine::ExternalControllerManager::getInstanceWithoutCreating())
+            if (surfaces->isCurrentEdit (edit.get()))
+                surfaces->updateUndoLights();
+    }
 }
 
 void EditTab::setMetersPlaying (bool isPlaying)

@@ -162,8 +162,7 @@ Edit::~Edit()
     notifyListenersOfDeletion();
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
-        if (ecm->getCurrentEdit() == this)
-            ecm->setCurrentEdit (nullptr);
+        ecm->editAboutToBeDeleted (this);
 
     pluginChangeTimer.reset();
 

@@ -475,7 +475,7 @@ void EditViewState::timerCallback()
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
         if (ecm->getCurrentViewState() == this)
-            ecm->editPositionChanged (&edit);
+            ecm->editPositionChanged (edit.getTransport().getPosition(), &edit);
 
     updateParametersAtCursor();
 }

@@ -1,4 +1,5 @@
 #include "../fervaline_EditTestSupport.h"
+#include "support/fervaline_RecordingControlSurface.h"
 #include "fervaline_engine/model/edit/fervaline_EditDeleter.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
@@ -461,12 +462,15 @@ TEST_F (EditLoading, SurfacesShowingTheEditHearOfItAfterLoading)
 {
     auto edit = openMissing (0);
     auto* ecm = ExternalControllerManager::getInstance();
-    ecm->setCurrentEdit (edit.get());
+    ScopedRecordingSurface surface (*ecm);
+    ecm->setCurrentEdit (&edit->getViewState(), nullptr);
 
-    auto before = ecm->getNumSoloAndMuteRefreshes();
+    surface->clear();
     collectAudioTracks (*edit).getFirst()->setSolo (true);
     edit->updateTrackStatuses();
-    EXPECT_GT (ecm->getNumSoloAndMuteRefreshes(), before);
+    // Soloed (bit 0) on channel 0; the last value is the blink phase, whichever it is now.
+    auto lights = surface->callsTo ("updateSoloAndMute").joinIntoString (",");
+    EXPECT_TRUE (lights.contains ("updateSoloAndMute 0 1 ")) << lights;
 
     edit.reset();
     EXPECT_EQ (ecm->getCurrentEdit(), nullptr);
