@@ -1,4 +1,5 @@
 #include "PropertyPanelClasses.h"
+#include "ProjectItemSelectableClass.h"
 #include "TrackSelectableClass.h"
 #include "../StandardDialogueBoxSelectableClass.h"
 #include "../edit/DummyRecordingTrackItemSelectableClass.h"
@@ -13,6 +14,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     // Until each track kind has its own panel, one class answers for every track.
     TrackSelectableClass::registerWith (registrations);
 
+    ProjectItemSelectableClass::registerWith (registrations);
     SettingsPanel::registerSelectableClasses (registrations);
     StandardDialogueBoxSelectableClass::registerWith (registrations);
 }
