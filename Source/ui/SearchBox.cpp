@@ -12,9 +12,17 @@ SearchBox::SearchBox()
 
     editor.addListener (this);
     editor.setSelectAllWhenFocused (true);
+    editor.setColour (juce::TextEditor::backgroundColourId, background);
+    editor.setColour (juce::TextEditor::textColourId, textColour);
+    editor.setColour (juce::TextEditor::outlineColourId, textColour.withAlpha (0.2f));
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, textColour.withAlpha (0.2f));   // the caret shows the focus
     addAndMakeVisible (editor);
     addAndMakeVisible (searchButton);
     addAndMakeVisible (clearButton);
+
+    // Drawn from their images: a repaint of a part (under a closing pop-up) gives the same edges.
+    searchButton.setBufferedToImage (true);
+    clearButton.setBufferedToImage (true);
 
     searchButton.onClick = [this] { showSearchOptions (searchButton); };
     clearButton.onClick = [this] { clear(); };
@@ -35,6 +43,19 @@ void SearchBox::clear()
     editor.setText ({}, false);
     searchCleared();
     startTimer (1);
+}
+
+void SearchBox::Field::mouseDown (const juce::MouseEvent& e)
+{
+    setWantsKeyboardFocus (true);
+    grabKeyboardFocus();
+    juce::TextEditor::mouseDown (e);
+}
+
+void SearchBox::Field::focusLost (FocusChangeType cause)
+{
+    setWantsKeyboardFocus (false);
+    juce::TextEditor::focusLost (cause);
 }
 
 void SearchBox::timerCallback()

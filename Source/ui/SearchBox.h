@@ -44,7 +44,16 @@ public:
     void resized() override;
 
 private:
-    juce::TextEditor editor;
+    /** A text field the window never hands its keys to by itself (it would take the shortcut
+        keys of the whole screen): it takes the focus when it is clicked, and gives it up with it. */
+    struct Field  : public juce::TextEditor
+    {
+        Field()                                             { setWantsKeyboardFocus (false); }
+        void mouseDown (const juce::MouseEvent&) override;
+        void focusLost (FocusChangeType) override;
+    };
+
+    Field editor;
     juce::ShapeButton searchButton, clearButton;
 
     void textEditorTextChanged (juce::TextEditor&) override    { startTimer (typingPauseMs); }

@@ -12,6 +12,7 @@
 #include "../mainwindow/ProjectTab.h"
 #include "../mainwindow/WindowManager.h"
 
+#include <fervaline_engine/model/edit/fervaline_ClipboardCommands.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/selection/fervaline_SelectableClass.h>
@@ -226,10 +227,6 @@ void MediaListComponent::clear()
     titleLabel.setText ({}, juce::dontSendNotification);
     updateItemCountLabel();
     setShownProject (nullptr);
-
-    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
-        top->resized();
-
     repaint();
 }
 
@@ -293,6 +290,11 @@ void MediaListComponent::lookAndFeelChanged()
     titleLabel.setColour (juce::Label::textColourId, textColour);
     countLabel.setColour (juce::Label::textColourId, textColour);
 
+    // The trees paint the inside of their frames themselves (opaque): a change of their rows
+    // then repaints them alone.
+    for (auto* tree : { &singleTree, &editsTree, &assetsTree, &exportsTree })
+        tree->setColour (juce::TreeView::backgroundColourId, getTreeBackground());
+
     auto userFont = GlobalFunctions::getUserSetting (SettingKeys::userFont).toString();
     itemFont = juce::Font (14.0f);
 
@@ -339,18 +341,28 @@ void MediaListComponent::resized()
 
 void MediaListComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (background);
+    // Flat fills and lines only: a part repainted alone (under a closing pop-up) looks exactly as
+    // it did when the whole list was painted.
+    g.fillAll (containerBackground);
     g.setColour (background);
     g.drawRect (getLocalBounds(), 2);
 
-    if (auto* methods = dynamic_cast<FervalineLookAndFeelMethods*> (&getLookAndFeel()))
+    for (auto* tree : getTreeViews())
     {
-        methods->drawPanelBox (g, getLocalBounds());
-
-        for (auto* tree : getTreeViews())
-            if (tree->isVisible())
-                methods->drawInsetBox (g, tree->getBounds().expanded (6), true, false);
+        if (tree->isVisible())
+        {
+            auto frame = tree->getBounds().expanded (6);
+            g.setColour (getTreeBackground());
+            g.fillRect (frame);
+            g.setColour (background.darker (0.5f));
+            g.drawRect (frame, 1);
+        }
     }
+}
+
+juce::Colour MediaListComponent::getTreeBackground() const
+{
+    return containerBackground.overlaidWith (juce::Colours::black.withAlpha (0.4f));
 }
 
 void MediaListComponent::buttonClicked (juce::Button* b)
@@ -596,35 +608,9 @@ void MediaListComponent::pasteFromClipboard()
         return;
     }
 
-    auto* clipboard = Clipboard::getInstance();
-    auto* manager = ProjectManager::getInstanceWithoutCreating();
-
-    if (clipboard == nullptr || manager == nullptr)
-        return;
-
-    // The project's change notices rebuild the rows (and could change the clipboard): copies first.
-    juce::OwnedArray<juce::XmlElement> clipSets;
-
-    for (int i = clipboard->getNumEntries(); --i >= 0;)
-        if (auto* entry = clipboard->getEntry (i); entry->hasTagName ("CLIPSET"))
-            clipSets.add (new juce::XmlElement (*entry));
-
+    // The rows follow from the project's change notice.
     auto target = project;
-
-    for (auto* clipSet : clipSets)
-    {
-        for (auto* clip : clipSet->getChildWithTagNameIterator ("CLIP"))
-        {
-            auto source = manager->getProjectItem (ProjectItemID (clip->getStringAttribute ("source")));
-
-            if (source == nullptr)
-                continue;
-
-            if (auto item = target->createNewItem (source->getSourceFile(), source->getType(), source->getName(),
-                                                   source->getItemDescription(), source->getCategory(), true))
-                item->copyNameAndDescription (*source);
-        }
-    }
+    ClipboardCommands::pasteIntoProject (*target);
 }
 
 void MediaListComponent::importDroppedFiles (const juce::Array<juce::File>& files)

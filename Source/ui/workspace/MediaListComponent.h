@@ -149,6 +149,7 @@ private:
     bool updatingSelection = false;
 
     void setShownProject (fervaline_engine::Project::Ptr);
+    juce::Colour getTreeBackground() const;
 
     void timerCallback() override;
     void tableColumnsChanged (juce::TableHeaderComponent*) override;

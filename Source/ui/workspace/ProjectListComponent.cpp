@@ -2,7 +2,7 @@
 #include "MediaListComponent.h"
 #include "ProjectListClasses.h"
 #include "SearchComponent.h"
-#include "../FervalineLookAndFeelMethods.h"
+#include "../ColourVariables.h"
 
 #include "../mainwindow/MainWindow.h"
 #include "../mainwindow/MainWindowContent.h"
@@ -31,7 +31,7 @@ namespace
 ProjectListComponent::ProjectListComponent (fervaline_engine::SelectionManager& manager, MediaListComponent& media)
     : selectionManager (manager), mediaList (media)
 {
-    tree.setColour (juce::TreeView::backgroundColourId, juce::Colours::transparentBlack);
+    tree.setColour (juce::TreeView::backgroundColourId, containerBackground);    // opaque: its rows repaint it alone
     tree.setColour (juce::TreeView::selectedItemBackgroundColourId, juce::Colours::transparentBlack);
     tree.setRootItemVisible (false);
     tree.setIndentSize (15);
@@ -139,11 +139,10 @@ void ProjectListComponent::resized()
 
 void ProjectListComponent::paint (juce::Graphics& g)
 {
-    if (auto* methods = dynamic_cast<FervalineLookAndFeelMethods*> (&getLookAndFeel()))
-    {
-        methods->drawPanelBox (g, getLocalBounds());
-        methods->drawInsetBox (g, tree.getBounds().expanded (2), true, false);
-    }
+    // Flat, as the media list beside it: a part repainted alone looks as it did before.
+    g.fillAll (containerBackground);
+    g.setColour (background.darker (0.5f));
+    g.drawRect (tree.getBounds().expanded (2), 1);
 }
 
 //==============================================================================

@@ -90,10 +90,11 @@ juce::String openTheExampleEdit (EndToEndRunner& run, juce::Rectangle<int> windo
 {
     // The tabs start right of the first-run panel (225 pixels) under the 30-pixel strip. The
     // project tree's first row is "Active Projects" (opened with the Right key), the project is
-    // the row under it; selecting it lists its items on the right, the Edit first.
+    // the row under it; selecting it lists its items on the right: the Edit is the row under the
+    // Edits panel's heading.
     const juce::String containerBackground ("(38,44,61)");
-    const juce::Point<int> activeRow (280, 44), projectRow (300, 64), editRow (500, 44), panelCorner (277, 646);
-    const auto editRowText = juce::Rectangle<int> (424, 38, 40, 12) + window.getPosition();
+    const juce::Point<int> activeRow (280, 52), projectRow (300, 72), editRow (500, 113), panelCorner (277, 646);
+    const auto editRowText = juce::Rectangle<int> (468, 106, 40, 12) + window.getPosition();
     auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
     auto click = [&] (juce::Point<int> p, int clicks)
     {
@@ -107,14 +108,7 @@ juce::String openTheExampleEdit (EndToEndRunner& run, juce::Rectangle<int> windo
     if (! pumpUntil ([&] { auto p = run.readPixel (at (panelCorner)); return p.isNotEmpty() && p != containerBackground; }, 20000))
         return "the first-run panel did not settle";
 
-    auto editRowShown = [&]
-    {
-        for (auto& p : run.readPixels (editRowText))
-            if (p != containerBackground)
-                return true;
-
-        return false;
-    };
+    auto editRowShown = [&] { return hasBrightPixel (run.readPixels (editRowText)); };
 
     // The panel may still be sliding the tabs at the first tries.
     if (! pumpUntil ([&] { click (activeRow, 1); run.xdotool ({ "key", "Right" }); click (projectRow, 1); return editRowShown(); }, 20000))
@@ -127,6 +121,10 @@ juce::String openTheExampleEdit (EndToEndRunner& run, juce::Rectangle<int> windo
     if (! pumpUntil ([&] { click (editRow, 2); return pumpUntil (hasEditTab, 3000); }, 30000))
         return "no Edit tab";
 
+    // The Edit row lies where the Edit's tracks come: a pointer left resting there would bring
+    // the tracks' pop-up help over them. The first-run panel's empty column has none.
+    run.moveMouseTo (at ({ 100, 500 }));
+
     // The Edit's window over the controls strip, whose transport panel (bottom right) holds the play button.
     const auto playButton = juce::Point<int> (1101, 645);
 
@@ -134,6 +132,20 @@ juce::String openTheExampleEdit (EndToEndRunner& run, juce::Rectangle<int> windo
         return "the Edit did not load into its window";
 
     return {};
+}
+
+bool hasBrightPixel (const juce::StringArray& pixels)
+{
+    for (auto& p : pixels)
+    {
+        auto channels = juce::StringArray::fromTokens (p.removeCharacters ("()"), ",", {});
+
+        if (channels.size() == 3 && channels[0].getIntValue() > 100 && channels[1].getIntValue() > 100
+             && channels[2].getIntValue() > 100)
+            return true;
+    }
+
+    return false;
 }
 
 juce::StringArray getOwnErrorLines (const juce::String& logText)

@@ -35,6 +35,10 @@ juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner&, juce::File& edit
     shows, else what did not happen. */
 juce::String openTheExampleEdit (EndToEndRunner&, juce::Rectangle<int> window);
 
+/** Whether any of the pixels (as EndToEndRunner::readPixels gives them) is bright: a text or an
+    icon on the program's dark backgrounds. */
+bool hasBrightPixel (const juce::StringArray& pixels);
+
 /** The error lines of a program's log that are its own: on the test run's shared JACK server the
     MIDI ports of other tests' clients come and go, and the program rightly says so. */
 juce::StringArray getOwnErrorLines (const juce::String& logText);
