@@ -34,6 +34,10 @@ namespace
     const char* const fixedKeyTexts[] =
     {
         "",
+        "addlibraryproj",
+        "addproj",
+        "addSubFolder",
+        "Close Project",
         "Colour",
         "Comp Group",
         "CPU Cores to Use",
@@ -43,6 +47,8 @@ namespace
         "Delete",
         "Delete Marked Region<p>",
         "Delete Template<p>",
+        "deletefolder",
+        "File",
         "Freeze Track",
         "Ghost Tracks<p>",
         "Grow",
@@ -63,6 +69,7 @@ namespace
         "Mute/Unmute",
         "Mute/Unmute All Plugins",
         "Name",
+        "newproj",
         "Only Show Enabled Devices",
         "Open/Close",
         "PW",

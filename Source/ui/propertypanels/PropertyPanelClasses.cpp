@@ -5,6 +5,7 @@
 #include "../edit/DummyRecordingTrackItemSelectableClass.h"
 #include "../edit/MasterVolumeHolderSelectableClass.h"
 #include "../settings/SettingsPanel.h"
+#include "../workspace/ProjectListSelectableClasses.h"
 
 void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrations& registrations)
 {
@@ -15,6 +16,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     TrackSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);
+    registerProjectListSelectableClasses (registrations);
     SettingsPanel::registerSelectableClasses (registrations);
     StandardDialogueBoxSelectableClass::registerWith (registrations);
 }

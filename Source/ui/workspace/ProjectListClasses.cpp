@@ -364,15 +364,12 @@ juce::PopupMenu FolderNode::createMenu() const
     return menu;
 }
 
-void FolderNode::performMenuItem (int itemID)
+void FolderNode::performMenuItemOn (juce::ValueTree folder, int itemID)
 {
     auto* manager = fervaline_engine::ProjectManager::getInstance();
 
     if (manager == nullptr || itemID == 0)
         return;
-
-    // The row can be rebuilt away by what the item does: only the node is used afterwards.
-    auto folder = node;
 
     switch (itemID)
     {

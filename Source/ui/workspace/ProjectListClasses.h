@@ -130,7 +130,10 @@ public:
     void itemDropped (const juce::DragAndDropTarget::SourceDetails&, int insertIndex) override;
 
     /** The folder menu's choice, as a right-click runs it (item IDs of the menu). */
-    void performMenuItem (int itemID);
+    void performMenuItem (int itemID)                   { performMenuItemOn (node, itemID); }
+
+    /** The same for a folder entry of the list (the property rows run the menu's items). */
+    static void performMenuItemOn (juce::ValueTree folder, int itemID);
     juce::PopupMenu createMenu() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "../mainwindow/ProjectsTabTest.h"
 #include "ui/workspace/ProjectListClasses.h"
+#include "ui/workspace/ProjectListSelectableClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -296,4 +297,81 @@ TEST_F (ProjectListComponentTest, AMissingProjectsTextIsHalfAsBrightAndASelected
     EXPECT_EQ (paintRow (*present).getPixelAt (196, 10), juce::Colours::black);
     present->setSelected (true, true);
     EXPECT_NE (paintRow (*present).getPixelAt (196, 10), juce::Colours::black);
+}
+
+TEST_F (ProjectListComponentTest, FolderRowsOfferTheMenusActionsAndTheTopFoldersCannotBeRenamedOrDeleted)
+{
+    auto* projects = ProjectManager::getInstance();
+    auto active = projects->getActiveProjectsFolder();
+    projects->createFolder (active, "Gigs");
+    active.appendChild (juce::ValueTree ("PROJECT", { { "file", "/nowhere/Gone.fervaline" }, { "uid", "4711" } }), nullptr);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+
+    auto& tree = projectList().getTreeView();
+    auto* activeRow = dynamic_cast<FolderNode*> (findRow (tree.getRootItem(), "Active Projects"));
+    auto* gigsRow = dynamic_cast<FolderNode*> (findRow (tree.getRootItem(), "Gigs"));
+    auto* goneRow = dynamic_cast<MissingProjectNode*> (findRow (tree.getRootItem(), "Gone.fervaline"));
+    ASSERT_TRUE (activeRow != nullptr && gigsRow != nullptr && goneRow != nullptr);
+
+    // The menu's "Delete folder" and the rows: none for the two top folders.
+    auto deleteEnabled = [] (const juce::PopupMenu& menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID == 8)
+                return it.getItem().isEnabled;
+
+        return true;
+    };
+
+    auto activeMenu = activeRow->createMenu(), gigsMenu = gigsRow->createMenu();
+    EXPECT_FALSE (deleteEnabled (activeMenu));
+    EXPECT_TRUE (deleteEnabled (gigsMenu));
+
+    FolderNodeSelectableClass folderClass;
+    struct Case { FolderNode* row; int rows, gridHeight; };
+
+    for (auto c : { Case { activeRow, 3, 4 }, Case { gigsRow, 5, 6 } })
+    {
+        SCOPED_TRACE (c.row->getText());
+        auto set = folderClass.createPropertySet ({ c.row });
+        EXPECT_EQ (set.getNumComponents(), c.rows);
+        EXPECT_EQ (set.getNumRows(), c.gridHeight);
+    }
+
+    // The buttons' texts, the hidden library key too; a rename goes into the list's node.
+    auto read = [&] (const char* key) { return folderClass.getProperty ({ { gigsRow }, PropertyId (key), {} }).toString(); };
+    EXPECT_EQ (read ("addproj"), "Load a project or archive...");
+    EXPECT_EQ (read ("addlibraryproj"), "Load a library project...");
+    EXPECT_EQ (read ("Name"), "Gigs");
+
+    auto gigs = gigsRow->getNode();
+    folderClass.setProperty ({ { gigsRow }, PropertyId ("Name"), "Tours", {} });
+    EXPECT_EQ (gigs["name"].toString(), "Tours");
+
+    // "addlibraryproj" asks first; cancelled, it lists nothing.
+    services.clearShownItems();
+    const auto listed = active.getNumChildren();
+    folderClass.setProperty ({ { gigsRow }, PropertyId ("addlibraryproj"), {}, {} });
+    ASSERT_FALSE (services.getShownItems().empty());
+    EXPECT_EQ (services.getShownItems().back().title, "Load library projects");
+
+    // "deletefolder" asks too: "No" keeps the folder, "Delete" removes it.
+    services.addAnswer (0);
+    folderClass.setProperty ({ { gigsRow }, PropertyId ("deletefolder"), {}, {} });
+    EXPECT_TRUE (gigs.getParent().isValid());
+    services.addAnswer (1);
+    folderClass.setProperty ({ { gigsRow }, PropertyId ("deletefolder"), {}, {} });
+    EXPECT_FALSE (gigs.getParent().isValid());
+    EXPECT_EQ (active.getNumChildren(), listed - 1);
+
+    // A missing project's rows: its file, and "Close Project" takes the entry off the list.
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    goneRow = dynamic_cast<MissingProjectNode*> (findRow (tree.getRootItem(), "Gone.fervaline"));
+    ASSERT_NE (goneRow, nullptr);
+    MissingProjectNodeSelectableClass missingClass;
+    EXPECT_EQ (missingClass.createPropertySet ({ goneRow }).getNumComponents(), 2);
+    EXPECT_EQ (missingClass.getProperty ({ { goneRow }, PropertyId ("File"), {} }).toString(), "/nowhere/Gone.fervaline");
+    auto gone = goneRow->getNode();
+    missingClass.setProperty ({ { goneRow }, PropertyId ("Close Project"), {}, {} });
+    EXPECT_FALSE (gone.getParent().isValid());
 }
