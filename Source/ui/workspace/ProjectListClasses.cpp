@@ -405,8 +405,12 @@ void FolderNode::performMenuItemOn (juce::ValueTree folder, int itemID)
                 auto recent = manager->getRecentProjects (false);
 
                 if (auto file = recent[itemID - 100]; file.isNotEmpty())
+                {
                     if (auto project = manager->addProjectToFolder (juce::File (file), true, -1, folder))
                         ProjectListComponent::showProjectInProjectsTab (*project);
+                    else
+                        fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("Couldn't load the project file") + "\n" + file);
+                }
             }
 
             break;

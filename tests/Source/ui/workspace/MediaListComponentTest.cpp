@@ -594,3 +594,27 @@ TEST_F (MediaListComponentTest, RowsPaintStripesHeadingsAndTheHighlight)
     EXPECT_NEAR (heading.getGreen(), expected.getGreen(), 2);
     EXPECT_NEAR (heading.getBlue(), expected.getBlue(), 2);
 }
+
+TEST_F (MediaListComponentTest, AnEditFileThatIsNotXmlUsesItsFileTimeAndGoneItemsGetNoRow)
+{
+    auto broken = project->getDirectory().getChildFile ("Broken.fervalineedit");
+    broken.replaceWithText ("not an Edit at all");
+    auto item = project->createNewItem (broken, "edit", "Broken", {}, 1, false);
+    ASSERT_NE (item, nullptr);
+
+    Media::MediaItem row (media(), true, item->getID());
+    EXPECT_EQ (row.getCreated(), broken.getCreationTime());
+    EXPECT_NE (row.getColumnText (MediaListColumns::created), "??");
+
+    // An Edit file that names its creation time in its outer element: that time.
+    auto named = project->getDirectory().getChildFile ("Named.fervalineedit");
+    named.replaceWithText ("<EDIT creationTime=\"1500000000000\"><TRACK/></EDIT>");
+    auto namedItem = project->createNewItem (named, "edit", "Named", {}, 1, false);
+    Media::MediaItem namedRow (media(), true, namedItem->getID());
+    EXPECT_EQ (namedRow.getCreated().toMilliseconds(), 1500000000000);
+
+    // IDs no project knows: no rows, the count as it was.
+    const auto before = media().getTotalItemCount();
+    media().addItems ({ ProjectItemID (999, 777), ProjectItemID (1, project->getProjectId() ^ 0x5a5a) }, "gone", nullptr);
+    EXPECT_EQ (media().getTotalItemCount(), before);
+}

@@ -375,3 +375,40 @@ TEST_F (ProjectListComponentTest, FolderRowsOfferTheMenusActionsAndTheTopFolders
     missingClass.setProperty ({ { goneRow }, PropertyId ("Close Project"), {}, {} });
     EXPECT_FALSE (gone.getParent().isValid());
 }
+
+TEST_F (ProjectListComponentTest, AnEntryWhoseFileIsAFolderShowsAsMissingAndRecentProjectsOfferOnlyFilesThatAreThere)
+{
+    auto* projects = ProjectManager::getInstance();
+    auto active = projects->getActiveProjectsFolder();
+    auto folderAsFile = appDataFolder.getChildFile ("work").getChildFile ("Folder.fervaline");
+    folderAsFile.createDirectory();
+    active.appendChild (juce::ValueTree ("PROJECT", { { "file", folderAsFile.getFullPathName() }, { "uid", "31" } }), nullptr);
+    active.appendChild (juce::ValueTree ("PROJECT", { { "file", "" }, { "uid", "32" } }), nullptr);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+
+    auto& tree = projectList().getTreeView();
+    EXPECT_NE (dynamic_cast<MissingProjectNode*> (findRow (tree.getRootItem(), "Folder.fervaline")), nullptr);
+
+    // Two recent projects, one of whose files has gone since: the menu offers the other, and
+    // choosing it lists and selects it.
+    auto gone = makeUnlistedProject ("Gone Since"), kept = makeUnlistedProject ("Kept");
+    projects->addToRecentProjects (gone);
+    projects->addToRecentProjects (kept);
+    gone.deleteFile();
+
+    auto* activeRow = dynamic_cast<FolderNode*> (findRow (tree.getRootItem(), "Active Projects"));
+    ASSERT_NE (activeRow, nullptr);
+    juce::StringArray offered;
+    auto menu = activeRow->createMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().itemID >= 100)
+            offered.add (it.getItem().text);
+
+    EXPECT_EQ (offered, juce::StringArray { "Kept" });
+
+    FolderNode::performMenuItemOn (active, 100);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    EXPECT_TRUE (isListed (kept));
+    EXPECT_EQ (selectedProjectFile(), kept);
+}
