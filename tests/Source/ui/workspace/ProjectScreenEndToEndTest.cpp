@@ -21,8 +21,9 @@ namespace
         return writer->writeFromAudioSampleBuffer (silence, 0, numSamples);
     }
 
-    /** The example project with two recordings ("Big take" the larger) and an export beside its Edit. */
-    bool addMediaToTheExampleProject (const juce::File& editFile)
+    /** The example project with two recordings ("Big take" the larger) and an export beside its
+        Edit; the export's item ID goes into exportID. */
+    bool addMediaToTheExampleProject (const juce::File& editFile, juce::String& exportID)
     {
         auto folder = editFile.getParentDirectory();
         fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Demo.fervaline"));
@@ -38,8 +39,12 @@ namespace
         {
             auto file = folder.getChildFile (m.path);
 
-            if (! writeWav (file, m.samples) || project->createNewItem (file, "wave", m.name, {}, m.category, false) == nullptr)
+            auto item = writeWav (file, m.samples) ? project->createNewItem (file, "wave", m.name, {}, m.category, false) : nullptr;
+
+            if (item == nullptr)
                 return false;
+
+            exportID = item->getID().toString();
         }
 
         return project->save();
@@ -64,7 +69,8 @@ TEST (ProjectScreenEndToEnd, TheMediaListShowsSortsSearchesAndOpensTheEdit)
     auto appData = run.getAppDataFolder();
     auto editFile = fervaline_test::writeExampleProject (appData);
     ASSERT_TRUE (editFile.existsAsFile());
-    ASSERT_TRUE (addMediaToTheExampleProject (editFile));
+    juce::String exportID;
+    ASSERT_TRUE (addMediaToTheExampleProject (editFile, exportID));
     ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "findExamples", "1"));
 
     if (auto started = run.start(); started.failed())
@@ -167,8 +173,10 @@ TEST (ProjectScreenEndToEnd, TheMediaListShowsSortsSearchesAndOpensTheEdit)
     run.takeScreenshot ("project-screen-edit-tab");
 
     // Back on the project screen (F1), ctrl + C copies the export's row to the clipboard, whose
-    // heading then counts it. (The Edit's row stays selected from the double click: its
-    // highlight reaches the heading column, so the rows are read from the Exported folder on.)
+    // heading then counts it; in the Edit (Escape flips to it; a click in its lanes gives it the
+    // keys and the cursor) ctrl + V pastes it as a clip, which the saved Edit (ctrl + S) holds.
+    // (The Edit's row stays selected from the double click: its highlight reaches the heading
+    // column, so the rows are read from the Exported folder on.)
     run.xdotool ({ "key", "F1" });
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return describe (single, 919, slots (7, 2)) == "HI"; }, 10000));
     auto clipboardHeading = [&] { return run.readPixels (juce::Rectangle<int> (1300, 690, 200, 16) + window.getPosition()); };
@@ -179,6 +187,18 @@ TEST (ProjectScreenEndToEnd, TheMediaListShowsSortsSearchesAndOpensTheEdit)
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return clipboardHeading() != emptyClipboard; }, 10000))
         << "the clipboard's heading still counts nothing";
     run.takeScreenshot ("project-screen-copied");
+
+    run.xdotool ({ "key", "Escape" });
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return describe (single, 919, slots (7, 2)) != "HI"; }, 10000));
+    EXPECT_FALSE (editFile.loadFileAsString().contains (exportID)) << "the check could not fail";
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click ({ 1000, 400 });
+        run.xdotool ({ "key", "ctrl+v" });
+        run.xdotool ({ "key", "ctrl+s" });
+        return fervaline_test::pumpUntil ([&] { return editFile.loadFileAsString().contains (exportID); }, 3000);
+    }, 20000)) << "the Edit holds no clip of the export";
+    run.takeScreenshot ("project-screen-pasted");
 
     // Without the test run's JACK server the program has no sound device, and says so.
     juce::StringArray errors;
