@@ -1,6 +1,8 @@
 #include "../mainwindow/ProjectsTabTest.h"
 #include "ui/workspace/ProjectListClasses.h"
 #include "ui/workspace/ProjectListSelectableClasses.h"
+#include "ui/workspace/MediaListComponent.h"
+#include "../support/MouseDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -411,4 +413,50 @@ TEST_F (ProjectListComponentTest, AnEntryWhoseFileIsAFolderShowsAsMissingAndRece
     ASSERT_TRUE (fervaline_test::deliverPendingMessages());
     EXPECT_TRUE (isListed (kept));
     EXPECT_EQ (selectedProjectFile(), kept);
+}
+
+TEST_F (ProjectListComponentTest, ARightClickOnAProjectRowShowsItAndItsMenuClosesOrDeletesIt)
+{
+    auto* projects = ProjectManager::getInstance();
+    auto file = makeUnlistedProject ("Song");
+    auto& tree = projectList().getTreeView();
+    auto& media = *content->getProjectTab()->getMediaList();
+
+    auto rightClickSongWith = [&] (std::initializer_list<int> answers)
+    {
+        if (! isListed (file))
+            projects->addProjectToFolder (file, true, -1, projects->getActiveProjectsFolder());
+
+        ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+        tree.clearSelectedItems();
+        media.clear();
+
+        auto* row = findRow (tree.getRootItem(), "Song");
+        ASSERT_NE (row, nullptr);
+
+        for (auto a : answers)
+            services.addAnswer (a);
+
+        auto centre = row->getItemPosition (false).getCentre().toFloat();
+        fervaline_test::MouseDriver (*tree.getViewport()->getViewedComponent())
+            .click (centre, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    };
+
+    // Dismissed: the click still selected the project and showed its items.
+    rightClickSongWith ({ 0 });
+    EXPECT_EQ (selectedProjectFile(), file);
+    ASSERT_NE (media.getProject(), nullptr);
+    EXPECT_EQ (media.getProject()->getFile(), file);
+
+    // "Close this project": off the list and out of the media list, its files kept.
+    rightClickSongWith ({ 2 });
+    EXPECT_FALSE (isListed (file));
+    EXPECT_EQ (media.getProject(), nullptr);
+    EXPECT_TRUE (file.existsAsFile());
+
+    // "Delete the folder containing this project...", then "Delete": the project's own folder goes.
+    rightClickSongWith ({ 5, 1 });
+    EXPECT_FALSE (isListed (file));
+    EXPECT_FALSE (file.getParentDirectory().exists());
 }
