@@ -507,6 +507,9 @@ void MediaListComponent::deselectInOtherTrees (RootItem* root)
 
 void MediaListComponent::selectItemWithID (ProjectItemID id)
 {
+    // Added to what is selected: the rows' own callbacks would clear the other panels.
+    const juce::ScopedValueSetter<bool> updating (updatingSelection, true);
+
     for (auto* root : getRootItems())
     {
         for (int i = 0; i < root->getNumSubItems(); ++i)
@@ -529,7 +532,13 @@ void MediaListComponent::selectItemWithID (ProjectItemID id)
 void MediaListComponent::selectAllItems()
 {
     grabKeyboardFocus();
-    forEachRow (getRootItems(), [] (MediaItem& row) { row.setSelected (true, false); });
+
+    {
+        // Every panel's rows: the rows' own callbacks would clear the other panels.
+        const juce::ScopedValueSetter<bool> updating (updatingSelection, true);
+        forEachRow (getRootItems(), [] (MediaItem& row) { row.setSelected (true, false); });
+    }
+
     startTimer (50);
 }
 

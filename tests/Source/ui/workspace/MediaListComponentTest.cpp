@@ -618,3 +618,37 @@ TEST_F (MediaListComponentTest, AnEditFileThatIsNotXmlUsesItsFileTimeAndGoneItem
     media().addItems ({ ProjectItemID (999, 777), ProjectItemID (1, project->getProjectId() ^ 0x5a5a) }, "gone", nullptr);
     EXPECT_EQ (media().getTotalItemCount(), before);
 }
+
+TEST_F (MediaListComponentTest, EditRowsAreTallerInThePanelsAndSelectAllSelectsEveryItem)
+{
+    // An Edit row: 36 pixels in the panels, 60 once its preview file exists, 18 in the single list.
+    struct Case { bool detailed, preview; int height; };
+    auto preview = editItem->getPreviewFile();
+
+    for (auto c : { Case { true, false, 36 }, Case { true, true, 60 }, Case { false, true, 18 } })
+    {
+        SCOPED_TRACE (juce::String (c.detailed ? "panels" : "single") + (c.preview ? ", preview" : ""));
+
+        if (c.preview)
+            ASSERT_TRUE (preview.getParentDirectory().createDirectory() && preview.replaceWithText ("ogg"));
+        else
+            preview.deleteFile();
+
+        Media::MediaItem row (media(), c.detailed, editItem->getID());
+        EXPECT_EQ (row.getItemHeight(), c.height);
+        EXPECT_EQ (row.getPreviewFileForEdit() != juce::File(), c.preview);
+    }
+
+    preview.deleteFile();
+    Media::MediaItem waveRow (media(), true, recording->getID());
+    EXPECT_EQ (waveRow.getItemHeight(), 18);
+
+    // Select all: every row of the panels, then every item in the application's selection.
+    media().selectAllItems();
+    waitForTheSelectionUpdate();
+    auto names = selectedNames();
+    names.sort (false);
+    auto expected = juce::StringArray { editItem->getName(), "mix", "take 1" };
+    expected.sort (false);
+    EXPECT_EQ (names, expected);
+}

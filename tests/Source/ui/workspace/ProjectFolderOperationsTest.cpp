@@ -291,3 +291,24 @@ TEST_F (ProjectFolderOperationsTest, TheCopyTaskCopiesLinksAsLinksAndReportsProg
     EXPECT_TRUE (empty.succeeded());
     EXPECT_EQ (empty.getProgress(), 0.0f);
 }
+
+TEST_F (ProjectFolderOperationsTest, AStoppedCopyFailsBeforeItsNextFile)
+{
+    auto source = scratch().getChildFile ("Source");
+    write (source.getChildFile ("a.txt"), "a");
+    write (source.getChildFile ("b.txt"), "b");
+
+    CopyDirectoryTask copy (source, scratch().getChildFile ("Copy"));
+    copy.signalJobShouldExit();         // the user's cancel, before the first file
+    copy.runJob();
+
+    EXPECT_FALSE (copy.succeeded());
+    EXPECT_TRUE (copy.getFailure().contains ("stopped")) << copy.getFailure();
+    EXPECT_EQ (scratch().getChildFile ("Copy").getNumberOfChildFiles (juce::File::findFiles), 0);
+
+    // The control: the same copy not stopped.
+    CopyDirectoryTask whole (source, scratch().getChildFile ("Whole"));
+    whole.runJob();
+    EXPECT_TRUE (whole.succeeded());
+    EXPECT_EQ (scratch().getChildFile ("Whole").getNumberOfChildFiles (juce::File::findFiles), 2);
+}
