@@ -51,6 +51,45 @@ namespace
     }
 }
 
+namespace
+{
+    /** Starts the program and gives its window 1560 x 900, where the places below are measured.
+        A size given while the program still sets up its window can be lost: it is given again
+        until the media list's View Options button stands where this size puts it. The window's
+        place, or an empty rectangle with a failure added. */
+    juce::Rectangle<int> startOnTheProjectScreen (fervaline_test::EndToEndRunner& run)
+    {
+        if (auto started = run.start(); started.failed())
+        {
+            ADD_FAILURE() << started.getErrorMessage();
+            return {};
+        }
+
+        auto id = run.waitForWindow ("Fervaline");
+
+        if (id.isEmpty())
+        {
+            ADD_FAILURE() << "no window: " << run.getProgramOutput();
+            return {};
+        }
+
+        juce::Rectangle<int> window;
+        auto viewOptionsShown = [&] { return fervaline_test::hasBrightPixel (run.readPixels (juce::Rectangle<int> (1462, 42, 86, 16) + window.getPosition())); };
+
+        if (! fervaline_test::pumpUntil ([&]
+              {
+                  window = run.setWindowSize (id, 1560, 900);
+                  return ! window.isEmpty() && fervaline_test::pumpUntil (viewOptionsShown, 3000);
+              }, 40000))
+        {
+            ADD_FAILURE() << "no media list in a window of 1560 x 900";
+            return {};
+        }
+
+        return window;
+    }
+}
+
 //==============================================================================
 // The main road of the project screen: the project's Edit, recordings and export show in their
 // panels and in the single list, a click on a column header sorts, a search shows its results,
@@ -73,11 +112,8 @@ TEST (ProjectScreenEndToEnd, TheMediaListShowsSortsSearchesAndOpensTheEdit)
     ASSERT_TRUE (addMediaToTheExampleProject (editFile, exportID));
     ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "findExamples", "1"));
 
-    if (auto started = run.start(); started.failed())
-        FAIL() << started.getErrorMessage();
-
-    auto window = run.waitForSizedMainWindow (1560, 900);
-    ASSERT_FALSE (window.isEmpty()) << run.getProgramOutput();
+    const auto window = startOnTheProjectScreen (run);
+    ASSERT_FALSE (window.isEmpty());
 
     auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
     auto click = [&] (juce::Point<int> p, int clicks = 1)
@@ -113,9 +149,6 @@ TEST (ProjectScreenEndToEnd, TheMediaListShowsSortsSearchesAndOpensTheEdit)
 
     auto slots = [] (int first, int count) { juce::Array<int> tops; for (int i = 0; i < count; ++i) tops.add (86 + 18 * (first + i)); return tops; };
     const Tree edits { 506, 852 }, assets { 868, 1214 }, exports { 1230, 1544 }, single { 506, 1544 };
-
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return pixel (1505, 50).isNotEmpty() && hasText ({ 1462, 42, 86, 16 }); }, 30000))
-        << "the media list's View Options button did not show";
 
     // The project: "Active Projects" (opened with the Right key), then the row under it.
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
@@ -208,4 +241,73 @@ TEST (ProjectScreenEndToEnd, TheMediaListShowsSortsSearchesAndOpensTheEdit)
             errors.add (line);
 
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
+
+//==============================================================================
+// A project not on the list yet: "Open Project..." asks for its file (the toolkit's chooser: the
+// path typed into its file box), the project is listed and its items show; a search then finds
+// its export alone. Places as above (the window 1560 x 900; the menu panel's second button).
+TEST (ProjectScreenEndToEnd, AProjectOpenedFromTheMenuIsListedShownAndSearched)
+{
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    auto editFile = fervaline_test::writeExampleProject (run.getAppDataFolder());
+    juce::String exportID;
+    ASSERT_TRUE (editFile.existsAsFile() && addMediaToTheExampleProject (editFile, exportID));
+    const auto projectFile = editFile.getParentDirectory().getChildFile ("Demo.fervaline");
+
+    const auto window = startOnTheProjectScreen (run);
+    ASSERT_FALSE (window.isEmpty());
+
+    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+    auto clickAt = [&] (juce::Point<int> screenPoint)
+    {
+        run.xdotool ({ "mousemove", juce::String (screenPoint.x), juce::String (screenPoint.y), "click", "1" });
+    };
+    auto hasText = [&] (juce::Rectangle<int> area) { return fervaline_test::hasBrightPixel (run.readPixels (area + window.getPosition())); };
+    auto editRowShown = [&] { return hasText ({ 540, 106, 50, 12 }); };      // the Edits panel's first row
+    auto exportRowShown = [&] { return hasText ({ 1264, 106, 50, 12 }); };   // the Exports panel's first row
+
+    EXPECT_FALSE (editRowShown()) << "the project shows before it was opened (the check could not fail)";
+
+    // The dialog, found by its title on the test's own display, and placed by the program.
+    juce::String dialogId;
+    juce::Rectangle<int> dialog;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        clickAt (at ({ 296, 746 }));
+        return fervaline_test::pumpUntil ([&]
+        {
+            juce::String found;
+            run.xdotool ({ "search", "--onlyvisible", "--name", "^Select a project or archive file to load$" }, &found);
+            dialogId = juce::StringArray::fromLines (found.trim())[0];
+            dialog = dialogId.isNotEmpty() ? run.getWindowGeometry (dialogId) : juce::Rectangle<int>();
+            return ! dialog.isEmpty();
+        }, 3000);
+    }, 30000)) << "no file chooser";
+
+    // Its file box is 62 pixels above its bottom: the path, Return to take it, Return to open it.
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        clickAt ({ dialog.getCentreX(), dialog.getBottom() - 62 });
+        run.xdotool ({ "key", "ctrl+a" });
+        run.xdotool ({ "type", "--delay", "5", projectFile.getFullPathName() });
+        run.xdotool ({ "key", "Return" });
+        fervaline_test::pumpFor (300);      // the box takes the file on the message loop
+        run.xdotool ({ "key", "Return" });
+        return fervaline_test::pumpUntil (editRowShown, 5000);
+    }, 30000)) << "the opened project's Edit does not show";
+
+    run.moveMouseTo (at ({ 100, 880 }));
+    EXPECT_TRUE (exportRowShown());
+    run.takeScreenshot ("project-screen-opened");
+
+    // A search for the export: the Edits panel empties, the export stays.
+    clickAt (at ({ 350, 661 }));
+    run.xdotool ({ "type", "--delay", "60", "mix" });
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! editRowShown() && exportRowShown(); }, 10000))
+        << "the search did not leave the export alone";
+    run.takeScreenshot ("project-screen-opened-search");
 }
