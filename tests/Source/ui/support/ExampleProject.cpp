@@ -62,6 +62,29 @@ bool writeProgramSetting (const juce::File& appData, const juce::String& key, co
     return exitCode == 0;
 }
 
+juce::Rectangle<int> sizeMainWindowUntilLaidOut (EndToEndRunner& run, int width, int height,
+                                                 const std::function<bool (juce::Rectangle<int>)>& laidOut)
+{
+    auto id = run.waitForWindow ("Fervaline");
+
+    if (id.isEmpty())
+        return {};
+
+    juce::Rectangle<int> window;
+    int attempt = 0;
+
+    pumpUntil ([&]
+    {
+        if (attempt++ > 0)
+            run.setWindowSize (id, width + 1, height + 1);
+
+        window = run.setWindowSize (id, width, height);
+        return ! window.isEmpty() && pumpUntil ([&] { return laidOut (window); }, 3000);
+    }, 40000);
+
+    return window.getWidth() == width && laidOut (window) ? window : juce::Rectangle<int>();
+}
+
 juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner& run, juce::File& editFile)
 {
     editFile = writeExampleProject (run.getAppDataFolder());
@@ -78,7 +101,13 @@ juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner& run, juce::File& 
         return {};
     }
 
-    auto window = run.waitForSizedMainWindow (1200, 800);
+    // Laid out for the size: the menu panel's first button stands at its place.
+    const juce::String containerBackground ("(38,44,61)");
+    auto window = sizeMainWindowUntilLaidOut (run, 1200, 800, [&] (juce::Rectangle<int> w)
+    {
+        auto p = run.readPixel (w.getPosition() + juce::Point<int> (277, 646));
+        return p.isNotEmpty() && p != containerBackground;
+    });
 
     if (window.isEmpty())
         ADD_FAILURE() << "no window of 1200 x 800: " << run.getProgramOutput();

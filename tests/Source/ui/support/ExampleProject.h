@@ -1,6 +1,9 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
 
 // Pieces the end-to-end tests of the main window share.
 
@@ -22,6 +25,13 @@ juce::String getExampleEditID (const juce::File& editFile);
 /** Writes one engine setting into the app-data root's settings file (through the settings-writer
     helper program), as the program would have stored it; false when that failed. */
 bool writeProgramSetting (const juce::File& appDataFolder, const juce::String& key, const juce::String& value);
+
+/** Gives the program's main window the size and waits until the program has laid itself out for
+    it (laidOut, given the window's place on the screen). A size the program lost while it still
+    set its window up is given again, by way of a pixel more: the same size again would change
+    nothing. The window's place, or an empty rectangle when it never got there. */
+juce::Rectangle<int> sizeMainWindowUntilLaidOut (EndToEndRunner&, int width, int height,
+                                                 const std::function<bool (juce::Rectangle<int>)>& laidOut);
 
 /** The start of the tests that work in the example Edit: writes the example project, lets the
     program list it at its first start ("findExamples"), starts the program and gives its window

@@ -53,8 +53,7 @@ namespace
 
 namespace
 {
-    /** Starts the program and gives its window 1560 x 900, where the places below are measured.
-        A size given while the program still sets up its window can be lost: it is given again
+    /** Starts the program and gives its window 1560 x 900, where the places below are measured,
         until the media list's View Options button stands where this size puts it. The window's
         place, or an empty rectangle with a failure added. */
     juce::Rectangle<int> startOnTheProjectScreen (fervaline_test::EndToEndRunner& run)
@@ -65,26 +64,13 @@ namespace
             return {};
         }
 
-        auto id = run.waitForWindow ("Fervaline");
-
-        if (id.isEmpty())
+        auto window = fervaline_test::sizeMainWindowUntilLaidOut (run, 1560, 900, [&] (juce::Rectangle<int> w)
         {
-            ADD_FAILURE() << "no window: " << run.getProgramOutput();
-            return {};
-        }
+            return fervaline_test::hasBrightPixel (run.readPixels (juce::Rectangle<int> (1462, 42, 86, 16) + w.getPosition()));
+        });
 
-        juce::Rectangle<int> window;
-        auto viewOptionsShown = [&] { return fervaline_test::hasBrightPixel (run.readPixels (juce::Rectangle<int> (1462, 42, 86, 16) + window.getPosition())); };
-
-        if (! fervaline_test::pumpUntil ([&]
-              {
-                  window = run.setWindowSize (id, 1560, 900);
-                  return ! window.isEmpty() && fervaline_test::pumpUntil (viewOptionsShown, 3000);
-              }, 40000))
-        {
+        if (window.isEmpty())
             ADD_FAILURE() << "no media list in a window of 1560 x 900";
-            return {};
-        }
 
         return window;
     }
