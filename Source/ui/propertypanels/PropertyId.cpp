@@ -4,7 +4,9 @@
 
 namespace
 {
-    const juce::String menuMark ("<p>");
+    // A literal, not a juce::String: panels make PropertyIds of their own at static
+    // initialisation, which may come before this file's.
+    constexpr const char* menuMark = "<p>";
 }
 
 PropertyId::PropertyId (const char* t)
@@ -46,6 +48,7 @@ namespace
         "Create Submix Containing",
         "Delete",
         "Delete Marked Region<p>",
+        "Delete Project...",
         "Delete Template<p>",
         "deletefolder",
         "File",
@@ -65,6 +68,7 @@ namespace
         "Low Latency Buffer Size",
         "lowLatencyInfo",
         "Max Monitoring Latency",
+        "Move Project...",
         "maxLatencyInfo",
         "Mute/Unmute",
         "Mute/Unmute All Plugins",

@@ -1,5 +1,6 @@
 #include "PropertyPanelClasses.h"
 #include "ProjectItemSelectableClass.h"
+#include "ProjectSelectableClass.h"
 #include "TrackSelectableClass.h"
 #include "../StandardDialogueBoxSelectableClass.h"
 #include "../edit/DummyRecordingTrackItemSelectableClass.h"
@@ -16,6 +17,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     TrackSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);
+    ProjectSelectableClass::registerWith (registrations);
     registerProjectListSelectableClasses (registrations);
     SettingsPanel::registerSelectableClasses (registrations);
     StandardDialogueBoxSelectableClass::registerWith (registrations);

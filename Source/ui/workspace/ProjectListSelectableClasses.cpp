@@ -9,10 +9,14 @@ using namespace ProjectListClasses;
 
 namespace
 {
-    // The folder rows' keys; "addlibraryproj" has no row but is understood.
-    const PropertyId nameKey ("Name"), addProjectKey ("addproj"), newProjectKey ("newproj"),
-                     addSubFolderKey ("addSubFolder"), deleteFolderKey ("deletefolder"),
-                     addLibraryProjectKey ("addlibraryproj");
+    // The folder rows' keys; "addlibraryproj" has no row but is understood. Made on use: a
+    // PropertyId at static initialisation would meet the id table unmade.
+    PropertyId nameKey()                { return PropertyId ("Name"); }
+    PropertyId addProjectKey()          { return PropertyId ("addproj"); }
+    PropertyId newProjectKey()          { return PropertyId ("newproj"); }
+    PropertyId addSubFolderKey()        { return PropertyId ("addSubFolder"); }
+    PropertyId deleteFolderKey()        { return PropertyId ("deletefolder"); }
+    PropertyId addLibraryProjectKey()   { return PropertyId ("addlibraryproj"); }
 
     // The folder menu's item IDs these keys run.
     enum MenuItem { openProject = 1, newProject = 2, subFolder = 7, deleteFolder = 8 };
@@ -47,14 +51,14 @@ PropertyCompSet FolderNodeSelectableClass::createPropertySet (const fervaline_en
     const int shift = top ? 1 : 0;
 
     if (! top)
-        set.addStringProperty (nameKey, TRANS ("Changes the name of the current folder"), 0, 0, 10, 1, false, false, 2.0f);
+        set.addStringProperty (nameKey(), TRANS ("Changes the name of the current folder"), 0, 0, 10, 1, false, false, 2.0f);
 
-    set.addButton (addProjectKey, TRANS ("Adds an existing project to the active project list"), 3, 0, 1 - shift, 10, 1);
-    set.addButton (newProjectKey, TRANS ("Creates a new project"), 3, 0, 2 - shift, 10, 1);
-    set.addButton (addSubFolderKey, TRANS ("Creates a new sub folder"), 3, 0, 4 - shift, 10, 1);
+    set.addButton (addProjectKey(), TRANS ("Adds an existing project to the active project list"), 3, 0, 1 - shift, 10, 1);
+    set.addButton (newProjectKey(), TRANS ("Creates a new project"), 3, 0, 2 - shift, 10, 1);
+    set.addButton (addSubFolderKey(), TRANS ("Creates a new sub folder"), 3, 0, 4 - shift, 10, 1);
 
     if (! top)
-        set.addButton (deleteFolderKey, TRANS ("Deletes the current folder"), 2, 0, 5, 10, 1);
+        set.addButton (deleteFolderKey(), TRANS ("Deletes the current folder"), 2, 0, 5, 10, 1);
 
     return set;
 }
@@ -66,12 +70,12 @@ juce::var FolderNodeSelectableClass::getProperty (const GetPropertyRequest& requ
     if (folders.isEmpty())
         return {};
 
-    if (request.id == nameKey)               return folders.getFirst()->getNode()["name"].toString();
-    if (request.id == addProjectKey)         return TRANS ("Load a project or archive") + "...";
-    if (request.id == newProjectKey)         return TRANS ("Create a new project") + "...";
-    if (request.id == addSubFolderKey)       return TRANS ("Create sub folder") + "...";
-    if (request.id == deleteFolderKey)       return TRANS ("Delete folder");
-    if (request.id == addLibraryProjectKey)  return TRANS ("Load a library project") + "...";
+    if (request.id == nameKey())               return folders.getFirst()->getNode()["name"].toString();
+    if (request.id == addProjectKey())         return TRANS ("Load a project or archive") + "...";
+    if (request.id == newProjectKey())         return TRANS ("Create a new project") + "...";
+    if (request.id == addSubFolderKey())       return TRANS ("Create sub folder") + "...";
+    if (request.id == deleteFolderKey())       return TRANS ("Delete folder");
+    if (request.id == addLibraryProjectKey())  return TRANS ("Load a library project") + "...";
 
     return {};
 }
@@ -82,24 +86,24 @@ void FolderNodeSelectableClass::setProperty (const SetPropertyRequest& request)
     juce::Array<juce::ValueTree> nodes;
 
     for (auto* folder : rowsOf<FolderNode> (request.selection))
-        if (! folder->isTopLevelFolder() || request.id != nameKey)
+        if (! folder->isTopLevelFolder() || request.id != nameKey())
             nodes.add (folder->getNode());
 
     for (auto node : nodes)
     {
-        if (request.id == nameKey)
+        if (request.id == nameKey())
             node.setProperty ("name", request.value.toString(), nullptr);
-        else if (request.id == addProjectKey)
+        else if (request.id == addProjectKey())
             ProjectListComponent::loadProjectOrArchive (node);
-        else if (request.id == addSubFolderKey)
+        else if (request.id == addSubFolderKey())
             ProjectListComponent::createProjectFolder (node);
-        else if (request.id == addLibraryProjectKey)
+        else if (request.id == addLibraryProjectKey())
             ProjectListComponent::addProjectsToFolder (false, node);
-        else if (request.id == newProjectKey || request.id == deleteFolderKey)
-            FolderNode::performMenuItemOn (node, request.id == newProjectKey ? newProject : deleteFolder);
+        else if (request.id == newProjectKey() || request.id == deleteFolderKey())
+            FolderNode::performMenuItemOn (node, request.id == newProjectKey() ? newProject : deleteFolder);
     }
 
-    if (request.id == nameKey)
+    if (request.id == nameKey())
         fervaline_engine::ApplicationServices::get().refreshAllProjectTabs();
 }
 

@@ -1,6 +1,7 @@
 #include "../mainwindow/ProjectsTabTest.h"
 #include "ui/workspace/DirectoryTasks.h"
 #include "ui/workspace/ProjectFolderOperations.h"
+#include "ui/propertypanels/ProjectSelectableClass.h"
 
 #include <gtest/gtest.h>
 
@@ -311,4 +312,28 @@ TEST_F (ProjectFolderOperationsTest, AStoppedCopyFailsBeforeItsNextFile)
     whole.runJob();
     EXPECT_TRUE (whole.succeeded());
     EXPECT_EQ (scratch().getChildFile ("Whole").getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST_F (ProjectFolderOperationsTest, TheProjectsPropertyRowsMoveAndDeleteItToo)
+{
+    auto song = makeSong();
+    ASSERT_NE (song, nullptr);
+
+    ProjectSelectableClass projectClass;
+    auto set = projectClass.createPropertySet ({ song.get() });
+    ASSERT_EQ (set.getNumComponents(), 2);
+
+    // "Move Project..." asks for a folder (cancelled: nothing moves); "Delete Project..." asks
+    // first (answered "Delete": the folder goes).
+    services.clearShownItems();
+    projectClass.setProperty ({ { song.get() }, PropertyId ("Move Project..."), {}, {} });
+    ASSERT_FALSE (services.getShownItems().empty());
+    EXPECT_EQ (services.getShownItems().back().kind, "folder");
+    EXPECT_TRUE (song->getFile().existsAsFile());
+
+    auto folder = song->getDirectory();
+    services.addAnswer (1);
+    projectClass.setProperty ({ { song.get() }, PropertyId ("Delete Project..."), {}, {} });
+    EXPECT_FALSE (folder.exists());
+    EXPECT_FALSE (isListed (*song));
 }
