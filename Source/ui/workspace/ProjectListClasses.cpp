@@ -31,6 +31,37 @@ namespace
     }
 }
 
+namespace
+{
+    void collectSelectedNodes (juce::TreeViewItem& row, juce::Array<juce::ValueTree>& nodes)
+    {
+        for (int i = 0; i < row.getNumSubItems(); ++i)
+        {
+            if (auto* sub = dynamic_cast<NodeBase*> (row.getSubItem (i)))
+            {
+                if (sub->isSelected())
+                    nodes.add (sub->getNode());
+
+                collectSelectedNodes (*sub, nodes);
+            }
+        }
+    }
+
+    void reselectNodes (juce::TreeViewItem& row, const juce::Array<juce::ValueTree>& nodes)
+    {
+        for (int i = 0; i < row.getNumSubItems() && ! nodes.isEmpty(); ++i)
+        {
+            if (auto* sub = dynamic_cast<NodeBase*> (row.getSubItem (i)))
+            {
+                if (nodes.contains (sub->getNode()) && ! sub->isSelected())
+                    sub->setSelected (true, false);
+
+                reselectNodes (*sub, nodes);
+            }
+        }
+    }
+}
+
 bool isUsableProjectFile (const juce::ValueTree& entry)
 {
     auto path = entry["file"].toString();
@@ -113,7 +144,7 @@ juce::String ProjectNode::getTooltip()
 
 void ProjectNode::itemSelectionChanged (bool isNowSelected)
 {
-    if (! isNowSelected)
+    if (! isNowSelected || owner.isRestoringRows())
         return;
 
     owner.getSelectionManager().selectOnly (project.get());
@@ -260,6 +291,8 @@ void FolderNode::refreshSubItems()
 
     // Keeps the openness and the selection of the rows below across the rebuild.
     auto state = getNumSubItems() > 0 ? getOpennessState() : nullptr;
+    juce::Array<juce::ValueTree> selectedNodes;
+    collectSelectedNodes (*this, selectedNodes);
     clearSubItems();
 
     if (! isOpenedByDefault())
@@ -287,8 +320,12 @@ void FolderNode::refreshSubItems()
         folder->refreshSubItems();
     }
 
+    const juce::ScopedValueSetter<bool> restoring (owner.getRestoringRowsFlag(), true);
+
     if (state != nullptr)
         restoreOpennessState (*state);
+
+    reselectNodes (*this, selectedNodes);
 }
 
 void FolderNode::flushPendingRebuilds()

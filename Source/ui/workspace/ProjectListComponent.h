@@ -44,6 +44,12 @@ public:
     void restoreOpennessState (const juce::XmlElement&);
 
     juce::TreeView& getTreeView() noexcept                              { return tree; }
+
+    /** True while rebuilt rows get their openness and selection back: a project row selected
+        again that way is no new choice of the user's, so it neither selects its project (over
+        the user's selection of its items) nor shows it again. */
+    bool isRestoringRows() const noexcept                               { return restoringRows; }
+    bool& getRestoringRowsFlag() noexcept                               { return restoringRows; }
     SearchComponent& getSearchComponent() noexcept                      { return *search; }
     MediaListComponent& getMediaList() noexcept                         { return mediaList; }
     fervaline_engine::SelectionManager& getSelectionManager() noexcept  { return selectionManager; }
@@ -75,6 +81,7 @@ private:
     TreeViewWhichIgnoresFileDrag tree;
     std::unique_ptr<ProjectListClasses::RootNode> rootRow;
     std::unique_ptr<SearchComponent> search;
+    bool restoringRows = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectListComponent)
 };

@@ -652,3 +652,22 @@ TEST_F (MediaListComponentTest, EditRowsAreTallerInThePanelsAndSelectAllSelectsE
     expected.sort (false);
     EXPECT_EQ (names, expected);
 }
+
+TEST_F (MediaListComponentTest, AChangeOfTheProjectListKeepsTheUsersSelectionOfItems)
+{
+    findRow ("take 1")->setSelected (true, true);
+    waitForTheSelectionUpdate();
+    ASSERT_EQ (selectedNames(), juce::StringArray { "take 1" });
+
+    // Another project listed: the list's rows are rebuilt, the project row selected again.
+    auto* projects = ProjectManager::getInstance();
+    projects->addProjectToFolder (makeUnlistedProject ("Other"), true, -1, projects->getActiveProjectsFolder());
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! media().isSelectionUpdatePending(); }, 5000));
+
+    EXPECT_EQ (projectList().getSelectedProject(), project);
+    EXPECT_EQ (media().getProject(), project);
+    ASSERT_NE (findRow ("take 1"), nullptr);
+    EXPECT_TRUE (findRow ("take 1")->isSelected());
+    EXPECT_EQ (selectedNames(), juce::StringArray { "take 1" });
+}
