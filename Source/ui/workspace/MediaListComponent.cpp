@@ -2,8 +2,6 @@
 #include "MediaListItems.h"
 #include "FileImport.h"
 #include "../ColourVariables.h"
-#include "../FervalineLookAndFeelMethods.h"
-#include "../LookAndFeelInstances.h"
 #include "../StandardButton.h"
 #include "../macros/FervalineCommandManager.h"
 #include "../plugins/ModalCallback.h"
