@@ -693,7 +693,7 @@ namespace
         {
             auto script = getTestSourceFolder().getParentDirectory().getChildFile ("scripts/start-jack");
             int exitCode = -1;
-            auto output = runProgram ({ "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName(), "-p", "1024" },
+            auto output = runProgram ({ "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName(), "--sync", "-p", "1024" },
                                       exitCode, 20000);
             pid = output.trim().getIntValue();
             started = exitCode == 0 && pid > 0;
