@@ -4,7 +4,9 @@
 It prints "READY" once active. Every event reaching "in" is printed at the end as
 "<frame time> <hex bytes>", after a line "RATE <sample rate>". With --send, once something is
 connected to "out" it sends each hex message in its own process cycle, then goes on receiving.
-It exits after --seconds.
+It exits --seconds after the first connection to one of its ports (or after its start, when
+nothing connects by then): however long a loaded machine takes to set up the test, the peer
+listens for as long as it is used.
 
 With --at, each "SECONDS:HEX" message goes out that long after the first connection to "out",
 frame-exact, and is printed as "SENT <frame> <monotonic seconds> <hex>" (the monotonic clock is
@@ -92,7 +94,11 @@ def process(frames):
 with client:
     print("READY", flush=True)
     end = time.monotonic() + args.seconds
+    connected = False
     while time.monotonic() < end:
+        if not connected and (client.get_all_connections(inport) or client.get_all_connections(outport)):
+            connected = True
+            end = time.monotonic() + args.seconds
         if (pending or timed) and not sending and client.get_all_connections(outport):
             start_frame = client.frame_time + client.blocksize * 2
             sending = True

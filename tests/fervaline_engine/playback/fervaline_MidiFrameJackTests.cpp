@@ -68,9 +68,9 @@ protected:
 
 TEST_F (MidiFrameJackTest, EachNoteLeavesOnTheFrameOfItsClickInTheAudio)
 {
-    server = std::make_unique<OwnJackServer> (juce::StringArray());
+    server = startOwnJackServer();
 
-    if (! server->started)
+    if (server == nullptr)
         FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd and scripts/start-jack");
 
     // Clicks half a second apart and one on an odd frame of a block, the notes at their times.

@@ -229,11 +229,8 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
     ASSERT_TRUE (peer.waitUntilListed (*ports));
 
     auto* dm = fe::DeviceManager::getInstance();
-    dm->shutdown();
-    dm->getAudioDeviceManager().closeAudioDevice();
     dm->setMidiPortBackend (std::move (ports));
-    dm->initialise();
-    ASSERT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+    ASSERT_TRUE (openDeviceManagerOnTestServer());
     const int period = dm->getBlockSize();
     ASSERT_GT (period, 0);
     ASSERT_EQ (dm->getSampleRate(), 48000.0);

@@ -234,7 +234,8 @@ TEST (MidiPortLayerJack, JackMidiDumpReceivesWhatIsSent)
     if (getTestServerName().isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
-    // The dump ends by itself (a terminate, which lets it flush what it printed into the pipe).
+    // The dump ends when it is asked for what it heard (a terminate, which lets it flush what it
+    // printed into the pipe).
     JackMidiDump dump (uniquePeerName ("dump"), 3.0);
     ASSERT_TRUE (dump.started);
 
