@@ -84,7 +84,10 @@ struct ScopedJackServerName
     juce::String previous;
 };
 
-/** A dummy JACK server of this test's own, started by scripts/start-jack and killed by pid. */
+/** A dummy JACK server of this test's own (synchronous), started by scripts/start-jack and
+    killed by pid. JACK allows eight servers at once machine-wide, all users together: while they
+    are taken (other test processes, other people's servers on a shared machine) the start is
+    tried again for up to a minute. */
 struct OwnJackServer
 {
     explicit OwnJackServer (const juce::StringArray& driverOptions)
@@ -95,10 +98,22 @@ struct OwnJackServer
         juce::StringArray args { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName(), "--sync" };
         args.addArray (driverOptions);
 
-        int exitCode = -1;
-        auto output = runProgram (args, exitCode, 20000);
-        pid = output.trim().getIntValue();
-        started = exitCode == 0 && pid > 0;
+        for (int attempt = 0; attempt < 30 && ! started; ++attempt)
+        {
+            if (attempt > 0)
+                juce::Thread::sleep (2000);
+
+            int exitCode = -1;
+            auto output = runProgram (args, exitCode, 20000);
+            pid = output.trim().getIntValue();
+            started = exitCode == 0 && pid > 0;
+
+            if (! started)
+                pid = 0;
+
+            if (! output.contains ("Too many servers already active"))
+                break;
+        }
     }
 
     ~OwnJackServer()    { stop(); }
@@ -123,22 +138,11 @@ struct OwnJackServer
     bool started = false;
 };
 
-/** A dummy server of the test's own, or null: JACK allows only a few servers at once
-    machine-wide, so a refused start is tried again for up to a minute. */
+/** A dummy server of the test's own, or null when it could not start. */
 inline std::unique_ptr<OwnJackServer> startOwnJackServer()
 {
-    for (int attempt = 0; attempt < 7; ++attempt)
-    {
-        auto server = std::make_unique<OwnJackServer> (juce::StringArray());
-
-        if (server->started)
-            return server;
-
-        server = nullptr;       // gives the server name back before the wait
-        juce::Thread::sleep (10000);
-    }
-
-    return nullptr;
+    auto server = std::make_unique<OwnJackServer> (juce::StringArray());
+    return server->started ? std::move (server) : nullptr;
 }
 
 //==============================================================================
