@@ -101,6 +101,14 @@ namespace
     constexpr int ringBytes = 1 << 16;
 }
 
+/** When the frames of a process cycle happen, in seconds of the hi-res counter. */
+struct CycleClock
+{
+    double startSeconds, secondsPerFrame;
+
+    double secondsOf (jack_nframes_t offset) const noexcept     { return startSeconds + offset * secondsPerFrame; }
+};
+
 //==============================================================================
 /** One open port of our own client, connected to a peer port. */
 struct JackMidiPort
@@ -111,8 +119,8 @@ struct JackMidiPort
     virtual ~JackMidiPort() = default;
 
     /** Process thread: the cycle of numFrames starting at frame cycleStart, which began at the
-        hi-res counter's cycleStartSeconds. */
-    virtual void process (jack_nframes_t numFrames, jack_nframes_t cycleStart, double cycleStartSeconds) noexcept = 0;
+        clock's times of the cycle. */
+    virtual void process (jack_nframes_t numFrames, jack_nframes_t cycleStart, const CycleClock&) noexcept = 0;
     virtual bool isOutput() const noexcept = 0;
 
     void setError (const juce::String& text)
@@ -331,35 +339,42 @@ private:
 
         c.callbacksBegun.fetch_add (1);
         const auto cycleStart = jack_last_frame_time (c.handle);
-        const auto cycleStartSeconds = c.getCycleStartSeconds();
+        const auto clock = c.getCycleClock (numFrames);
 
         if (c.audioClocked && ! c.audioRunsAfterUs)
             c.waitForAudioBlock (cycleStart, numFrames);
 
         for (auto& slot : c.processPorts)
             if (auto* p = slot.load())
-                p->process (numFrames, cycleStart, cycleStartSeconds);
+                p->process (numFrames, cycleStart, clock);
 
         c.processedCycle = (juce::uint32) cycleStart;
         c.callbacksEnded.fetch_add (1);
         return 0;
     }
 
-    /** Process thread: when this cycle began, in seconds of the hi-res counter. The server's
-        own time of the cycle, not the moment this callback runs: a callback held back by a busy
-        machine stamps its input as late as it ran otherwise. */
-    double getCycleStartSeconds() const noexcept
+    /** Process thread: the times of this cycle's frames in seconds of the hi-res counter. The
+        server's own times (its frame clock, as jack_frames_to_time gives them), not the moment
+        this callback runs: a callback held back by a busy machine stamps its input as late as it
+        ran otherwise. */
+    CycleClock getCycleClock (jack_nframes_t numFrames) const noexcept
     {
         const auto nowSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
+        CycleClock clock { nowSeconds, 1.0 / sampleRate };
         jack_nframes_t frames = 0;
         jack_time_t cycleUsecs = 0, nextUsecs = 0;
         float periodUsecs = 0.0f;
 
-        if (jack_get_cycle_times (handle, &frames, &cycleUsecs, &nextUsecs, &periodUsecs) != 0)
-            return nowSeconds;
+        if (jack_get_cycle_times (handle, &frames, &cycleUsecs, &nextUsecs, &periodUsecs) != 0 || numFrames == 0)
+            return clock;
 
         const auto sinceCycleUsecs = (std::int64_t) (jack_get_time() - cycleUsecs);
-        return nowSeconds - (double) juce::jmax ((std::int64_t) 0, sinceCycleUsecs) * 1.0e-6;
+        clock.startSeconds = nowSeconds - (double) juce::jmax ((std::int64_t) 0, sinceCycleUsecs) * 1.0e-6;
+
+        if (nextUsecs > cycleUsecs)
+            clock.secondsPerFrame = (double) (nextUsecs - cycleUsecs) * 1.0e-6 / numFrames;
+
+        return clock;
     }
 
     /** Message thread: until the process callback has run that many times more (while the
@@ -538,7 +553,7 @@ namespace
             {}
         }
 
-        void process (jack_nframes_t numFrames, jack_nframes_t cycleStart, double) noexcept override
+        void process (jack_nframes_t numFrames, jack_nframes_t cycleStart, const CycleClock&) noexcept override
         {
             auto* buffer = jack_port_get_buffer (port, numFrames);
             jack_midi_clear_buffer (buffer);
@@ -678,11 +693,10 @@ namespace
 
         bool isOutput() const noexcept override             { return false; }
 
-        void process (jack_nframes_t numFrames, jack_nframes_t, double now) noexcept override
+        void process (jack_nframes_t numFrames, jack_nframes_t, const CycleClock& clock) noexcept override
         {
             auto* buffer = jack_port_get_buffer (port, numFrames);
             auto numEvents = jack_midi_get_event_count (buffer);
-            auto rate = client->sampleRate;
 
             for (jack_nframes_t i = 0; i < numEvents; ++i)
             {
@@ -691,7 +705,7 @@ namespace
                 if (jack_midi_event_get (&event, buffer, i) != 0 || event.size == 0)
                     continue;
 
-                RecordHeader header { now + event.time / rate, (juce::uint32) event.size };
+                RecordHeader header { clock.secondsOf (event.time), (juce::uint32) event.size };
 
                 if (ring.getFreeSpace() < (int) (sizeof (header) + event.size))
                     break;

@@ -96,7 +96,11 @@ TEST_F (MidiInputJackTest, NotesPlayedByAJackPeerLandInAClipAtTheirTimes)
         ports.reset();
         GlobalFunctions::setAlternateTiming (alternateTiming);
 
-        connect (3.0, { "--at", "0.30:903c64", "0.55:803c00", "0.80:904070", "1.13:804000", "1.40:914550", "1.60:814500" });
+        // The peer plays once the recording runs: a loaded machine may take longer than the first
+        // note's time to open the Edit.
+        const auto go = juce::File::createTempFile ("go");
+        connect (3.0, { "--start-file", go.getFullPathName(),
+                        "--at", "0.30:903c64", "0.55:803c00", "0.80:904070", "1.13:804000", "1.40:914550", "1.60:814500" });
 
         // Recording from 0 s; stream time is the clock, as the audio callback would keep it.
         ASSERT_TRUE (context()->beginRecording (0.0, 0.0));
@@ -104,8 +108,10 @@ TEST_F (MidiInputJackTest, NotesPlayedByAJackPeerLandInAClipAtTheirTimes)
         keys->masterTimeUpdate (streamStart);
         context()->getPlayHead().setCurrentStreamTime (streamStart);
         context()->getPlayHead().play (0.0, 1000.0, false);
+        ASSERT_TRUE (go.create());
 
         peer->finishAndGetReceived();
+        go.deleteFile();
         const auto end = clockSeconds() - streamStart;
         context()->recordingFinished ({ 0.0, end }, false);
 
