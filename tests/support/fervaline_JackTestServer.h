@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace fervaline_test
 {
@@ -18,6 +19,14 @@ namespace fervaline_test
 inline juce::String getTestServerName()
 {
     return juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
+}
+
+/** A JACK client name of this process's own: JACK names a client's socket after the client, not
+    the server, so two test processes of one user (another run of the same test on a shared
+    machine) that open a client of the same name on two servers at once take each other's. */
+inline juce::String uniqueClientName (const juce::String& base)
+{
+    return base + juce::String ((int) ::getpid());
 }
 
 /** The report of a MIDI port that left the server. JACK tests run two at a time on one server,

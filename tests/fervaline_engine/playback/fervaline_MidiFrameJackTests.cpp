@@ -93,7 +93,7 @@ TEST_F (MidiFrameJackTest, EachNoteLeavesOnTheFrameOfItsClickInTheAudio)
         talk += juce::String::charToString (c);
     }
 
-    auto ports = std::make_unique<fe::JackMidiPortBackend> ("FervalineFrames");
+    auto ports = std::make_unique<fe::JackMidiPortBackend> (uniqueClientName ("FervalineFrames"));
     auto* portsPtr = ports.get();
     ASSERT_TRUE (pumpUntil ([&] { return portsPtr->getOutputPortNames().contains (peerName + ":in"); }, 5000));
 

@@ -223,7 +223,7 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
         GTEST_SKIP() << "needs the JACK server that scripts/test starts";
 
     ASSERT_TRUE (startServer());
-    auto ports = std::make_unique<fe::JackMidiPortBackend> ("FervalineTransportTest");
+    auto ports = std::make_unique<fe::JackMidiPortBackend> (uniqueClientName ("FervalineTransportTest"));
     JackMidiPeer peer ("clock" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 5.0);
     ASSERT_TRUE (peer.started);
     ASSERT_TRUE (peer.waitUntilListed (*ports));

@@ -45,7 +45,7 @@ protected:
     /** Starts the peer and opens its output as the enabled input of track "a". */
     void connect (double seconds, const juce::StringArray& peerArgs)
     {
-        ports = std::make_unique<JackMidiPortBackend> ("FervalineMidiInTest");
+        ports = std::make_unique<JackMidiPortBackend> (uniqueClientName ("FervalineMidiInTest"));
         peer = std::make_unique<JackMidiPeer> ("midiin" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)),
                                                seconds, juce::StringArray(), peerArgs);
         ASSERT_TRUE (peer->waitUntilListed (*ports));
