@@ -10,10 +10,13 @@ takes to set up the test, the peer listens for as long as it is used.
 
 With --at, each "SECONDS:HEX" message goes out that long after the first connection to "out"
 (or, with --start-file, after that file appears while "out" is connected),
-frame-exact, and is printed as "SENT <frame> <monotonic seconds> <hex>" (the monotonic clock is
+frame-exact, and is printed as "SENT <frame> <monotonic seconds> <hex> <written seconds>" (the monotonic clock is
 the one the engine stamps with): the server's time of that frame (jack_frames_to_time), carried
 over to the monotonic clock. Reading the two clocks one after the other in Python instead, a
-busy machine can part the two readings by several periods. --mtc "H:M:S:F@SECONDS+DURATION" adds an MTC quarter-frame
+busy machine can part the two readings by several periods. The written seconds are the monotonic
+clock when the process callback wrote the message, plus its offset in the cycle: what a
+receiver that stamps messages as they arrive compares with (a synchronous server that a loaded
+machine slows down runs its cycles later than its frame clock says). --mtc "H:M:S:F@SECONDS+DURATION" adds an MTC quarter-frame
 stream at 25 fps, built with mido, from that code for that long.
 """
 import argparse
@@ -101,6 +104,7 @@ def process(frames):
         outport.write_midi_event(0, pending.pop(0))
     if sending and timed and start_frame is not None:
         rate = client.samplerate
+        written = time.monotonic()
         while timed:
             target = start_frame + int(round(timed[0][0] * rate))
             if target >= base + frames:
@@ -108,7 +112,7 @@ def process(frames):
             offset = max(0, target - base)
             when, data = timed.pop(0)
             outport.write_midi_event(offset, data)
-            sent.append((base + offset, monotonic_seconds_of(base + offset), data))
+            sent.append((base + offset, monotonic_seconds_of(base + offset), data, written + offset / rate))
 
 
 with client:
@@ -128,8 +132,8 @@ with client:
     rate = client.samplerate
 
 print("RATE %d" % rate)
-for frame, when, data in sent:
-    print("SENT %d %.6f %s" % (frame, when, data.hex()))
+for frame, when, data, written in sent:
+    print("SENT %d %.6f %s %.6f" % (frame, when, data.hex(), written))
 for frame, data in received:
     print("%d %s" % (frame, data.hex()))
 sys.stdout.flush()

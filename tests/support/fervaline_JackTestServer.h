@@ -220,8 +220,9 @@ struct JackMidiPeer
     }
 
     /** What it sent at its times, after finishAndGetReceived: the "SENT <frame> <monotonic
-        seconds> <hex>" lines. */
-    struct Sent { juce::int64 frame; double seconds; juce::String hex; };
+        seconds> <hex> <written seconds>" lines (the server's time of the frame, and the clock
+        when the peer wrote it plus its offset in the cycle). */
+    struct Sent { juce::int64 frame; double seconds; juce::String hex; double writtenSeconds; };
 
     std::vector<Sent> getSent() const
     {
@@ -234,8 +235,8 @@ struct JackMidiPeer
             juce::StringArray t;
             t.addTokens (l, " ", {});
 
-            if (t.size() == 4 && t[0] == "SENT")
-                sent.push_back ({ t[1].getLargeIntValue(), t[2].getDoubleValue(), t[3] });
+            if (t.size() == 5 && t[0] == "SENT")
+                sent.push_back ({ t[1].getLargeIntValue(), t[2].getDoubleValue(), t[3], t[4].getDoubleValue() });
         }
 
         return sent;

@@ -139,7 +139,8 @@ TEST_F (MidiFrameJackTest, EachNoteLeavesOnTheFrameOfItsClickInTheAudio)
         ASSERT_NE (context.getOutputInstanceFor (*midiOut), nullptr);
         context.getPlayHead().play (0.0, 10.0, false);
         context.buildAndStart (0.0);
-        pumpFor (3600);     // fixed: the playing time under test
+        // Until the play head has passed the last note (the server's time, not the clock's).
+        ASSERT_TRUE (pumpUntil ([&] { return context.getPlayHead().getPosition() >= 3.6; }, 30000));
         context.clearNodes();
     }
 

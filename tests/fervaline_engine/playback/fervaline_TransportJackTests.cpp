@@ -252,7 +252,9 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
     edit->getViewState().setCursorPosition (cursor, false);
     edit->getTransport().play (false);
     ASSERT_TRUE (edit->getTransport().isPlaying());
-    pumpFor (2000);     // fixed: two seconds of timecode to measure
+    // Two seconds of timecode to measure, by the transport's position (a synchronous server on a
+    // loaded machine runs its cycles slower than the clock).
+    ASSERT_TRUE (pumpUntil ([&] { return edit->getTransport().getPosition() >= cursor + 2.0; }, 30000));
     edit->getTransport().stop (false, true, false, false);
     dm->shutdown();
     dm->setMidiPortBackend (nullptr);

@@ -140,8 +140,16 @@ TEST_F (MidiInputJackTest, NotesPlayedByAJackPeerLandInAClipAtTheirTimes)
         {
             SCOPED_TRACE (i);
             EXPECT_EQ (notes[i]->getNoteNumber(), numbers[i]);
-            EXPECT_NEAR (notes[i]->getPlaybackTime (*clip), sent[(size_t) ons[i]].seconds - streamStart, tolerance);
-            EXPECT_NEAR (notes[i]->getEditEndTime (*clip), sent[(size_t) offs[i]].seconds - streamStart, tolerance);
+            // The port layer stamps with the server's time of the frame; the arrival, with the
+            // clock when the message came through.
+            auto sentAt = [&] (int index)
+            {
+                const auto& m = sent[(size_t) index];
+                return (alternateTiming ? m.seconds : m.writtenSeconds) - streamStart;
+            };
+
+            EXPECT_NEAR (notes[i]->getPlaybackTime (*clip), sentAt (ons[i]), tolerance);
+            EXPECT_NEAR (notes[i]->getEditEndTime (*clip), sentAt (offs[i]), tolerance);
         }
 
         // The peer's own frames agree on the spacing (a check on its clock stamps).
