@@ -2,7 +2,8 @@
 // each) against a plain loop that reads the same items' ranges and sets the bounds of as many
 // plain components. (2) One step of a clip drag over 200 selected clips on 20 tracks across a
 // tempo change against a plain loop that sets the same 200 positions; the gesture stays one undo
-// step.
+// step. (3) A pass with the view over the last 20 of 5,000 items against placing 20 plain
+// components.
 
 #include "fervaline_BenchBigEdit.h"
 #include "fervaline_BenchMain.h"
@@ -117,6 +118,65 @@ static void BM_LaneLayoutOf5000Items (benchmark::State& state)
 }
 
 //==============================================================================
+// The view over the last 20 of 5,000 items: the pass finds the first item in view by a search,
+// so it costs what the 20 items cost, not a walk past the 4,980 before them. The peer places 20
+// plain components from the same items' ranges.
+static void BM_LanePassNearTheEndOf5000Items (benchmark::State& state)
+{
+    applyColourScheme (ColourScheme());
+    fervaline_bench::BigEdit big ("fervaline_bench_cliplanes_end", 1, 5000);
+    auto edit = big.open();
+    Track* track = nullptr;
+
+    for (auto* t : collectAllTracks (*edit))
+        if (t->getName() == "Track 1")
+            track = t;
+
+    // Clips start every 4 s: the last 20 lie in the final 80 s.
+    const int numItems = track->getNumTrackItems();
+    const double viewStart = track->getTrackItem (numItems - 20)->getStart() - 0.001;
+    Window w (*edit, 20010.0);
+    auto& v = edit->getViewState();
+    v.viewLeft = viewStart;
+    v.viewRight = viewStart + 80.0;
+    w.strip->getTreeWatcher().handleUpdateNowIfNeeded();
+    auto& lane = w.laneOf (track);
+    lane.setVisibleRange (v.viewLeft.get(), v.viewRight.get());
+    lane.updateClipPositions (false);
+    double laneMs = 0.0;
+
+    for (auto _ : state)
+        laneMs = 1000.0 * fervaline_bench::bestSecondsOf (200, [&] { lane.updateClipPositions (false); });
+
+    juce::Component parent;
+    parent.setBounds (lane.getBounds());
+    juce::OwnedArray<juce::Component> plain;
+
+    for (int i = 0; i < 20; ++i)
+        parent.addAndMakeVisible (plain.add (new juce::Component()));
+
+    const auto toX = [&] (double t) { return juce::roundToInt ((t - viewStart) * lane.getWidth() / 80.0); };
+    int flip = 0;
+    const auto plainMs = 1000.0 * fervaline_bench::bestSecondsOf (200, [&]
+    {
+        ++flip;
+
+        for (int i = 0; i < plain.size(); ++i)
+        {
+            auto* item = track->getTrackItem (numItems - 20 + i);
+            const int x = toX (item->getStart());
+            plain.getUnchecked (i)->setBounds (x + (flip & 1), 0, juce::jmax (2, toX (item->getEnd()) - x), lane.getHeight());
+        }
+    });
+
+    state.counters["items_in_view"] = lane.getNumItemsInView();
+    state.counters["components"] = lane.getNumChildComponents();
+    state.counters["pass_us"] = laneMs * 1000.0;
+    state.counters["plain_loop_us"] = plainMs * 1000.0;
+    state.counters["per_plain_loop"] = laneMs / juce::jmax (1.0e-9, plainMs);
+}
+
+//==============================================================================
 static void BM_DragStepOf200Clips (benchmark::State& state)
 {
     applyColourScheme (ColourScheme());
@@ -206,6 +266,7 @@ static void BM_DragStepOf200Clips (benchmark::State& state)
 }
 
 BENCHMARK (BM_LaneLayoutOf5000Items)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LanePassNearTheEndOf5000Items)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_DragStepOf200Clips)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)

@@ -3,15 +3,17 @@
 // the whole window painted into an image; median and 99th percentile against a 60 Hz frame
 // (16.7 ms) and against a plain loop that fills the same rectangles (rows and clips) into an
 // image of the same size. (2) The first layout of 100 and 1000 tracks (goal under 1 s, growing
-// linearly). (3) One undo that moves 10,000 clip starts: the change watcher's classification and
-// its one update, against the undo itself (goal under 0.1), with one visibleRangeChanged.
-// (4) One layout of the window against the 20 ms tick of a side-panel slide.
+// linearly). (3) One undo that moves 10,000 clip starts: the change watcher's classification (a
+// second watcher on the same window adds exactly that) and its one update, against the undo
+// without a window (goal under 0.1), with one visibleRangeChanged. (4) One layout of the window
+// against the 20 ms tick of a side-panel slide.
 
 #include "fervaline_BenchBigEdit.h"
 #include "fervaline_BenchMain.h"
 #include "fervaline_BenchTiming.h"
 
 #include "ui/ColourScheme.h"
+#include "ui/DarkLookAndFeel.h"
 #include "ui/edit/StripWindow.h"
 #include "ui/edit/StripWindowTreeWatcher.h"
 #include "ui/edit/TrackComponent.h"
@@ -122,7 +124,9 @@ namespace
     void stepBench (benchmark::State& state, const std::function<void (Window&, int)>& step)
     {
         applyColourScheme (ColourScheme());
+        DarkLookAndFeel lookAndFeel;   // the program's own drawing of rows, lanes and clips
         Window w (bigArrangement());
+        w.strip->setLookAndFeel (&lookAndFeel);
         std::vector<double> ms;
 
         for (auto _ : state)
@@ -159,6 +163,7 @@ namespace
         state.counters["plain_loop_ms"] = plainMs;
         state.counters["median_per_plain_loop"] = f.median / juce::jmax (1.0e-6, plainMs);
         state.counters["rectangles"] = rects.size();
+        w.strip->setLookAndFeel (nullptr);
     }
 }
 
@@ -215,16 +220,13 @@ static void BM_UndoOfTenThousandClipMoves (benchmark::State& state)
 {
     fervaline_bench::BigEdit big ("fervaline_bench_editwindow_undo", 50, 200);
     auto edit = big.open();
-    Window w (*edit);
+    auto w = std::make_unique<Window> (*edit);
     juce::Array<juce::ValueTree> clipNodes;
 
     for (auto* t : collectAllTracks (*edit))
         for (auto c : t->state)
             if (c.hasType (IDs::CLIP))
                 clipNodes.add (c);
-
-    double undoWithWatcherMs = 0.0, undoAloneMs = 0.0, updateMs = 0.0;
-    int rangeChanges = 0;
 
     auto moveAll = [&]
     {
@@ -236,32 +238,69 @@ static void BM_UndoOfTenThousandClipMoves (benchmark::State& state)
         edit->getUndoManager().beginNewTransaction();
     };
 
+    auto timeOf = [] (auto&& fn)
+    {
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        fn();
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+
+    // What the moves posted (the tracks' re-sorting, change notices) runs before each timing.
+    auto deliverPosted = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); };
+
+    // The watcher's own share: the same undo with a second watcher on the same window, less the
+    // undo with the window's one; the window's other listeners and the model's timers are the
+    // same in both. Each figure is the best of several interleaved rounds (a difference of two
+    // undo times is small beside either, and one busy moment would decide a single round).
+    constexpr int rounds = 7;
+    double undoWithWindowMs = 1.0e9, undoWithSecondWatcherMs = 1.0e9, undoAloneMs = 1.0e9, updateMs = 1.0e9;
+    int rangeChanges = 0;
+
     for (auto _ : state)
     {
-        // With the window watching: the undo (its tree callbacks classify), then the one update.
-        moveAll();
-        w.settle();
-        auto before = w.strip->getNumVisibleRangeChanges();
-        auto start = juce::Time::getMillisecondCounterHiRes();
-        edit->getUndoManager().undo();
-        undoWithWatcherMs = juce::Time::getMillisecondCounterHiRes() - start;
-        start = juce::Time::getMillisecondCounterHiRes();
-        w.settle();
-        updateMs = juce::Time::getMillisecondCounterHiRes() - start;
-        rangeChanges = w.strip->getNumVisibleRangeChanges() - before;
+        if (w == nullptr)
+            w = std::make_unique<Window> (*edit);
+
+        for (int i = 0; i < rounds; ++i)
+        {
+            moveAll();
+            w->settle();
+            deliverPosted();
+            undoWithWindowMs = juce::jmin (undoWithWindowMs, timeOf ([&] { edit->getUndoManager().undo(); }));
+            w->settle();
+            deliverPosted();
+
+            StripWindow::TreeWatcher second (*w->strip);
+            moveAll();
+            w->settle();
+            second.handleUpdateNowIfNeeded();
+            deliverPosted();
+            undoWithSecondWatcherMs = juce::jmin (undoWithSecondWatcherMs, timeOf ([&] { edit->getUndoManager().undo(); }));
+
+            // The update: one pass of every kind the undo marked, with exactly one visibleRangeChanged.
+            auto before = w->strip->getNumVisibleRangeChanges();
+            updateMs = juce::jmin (updateMs, timeOf ([&] { w->settle(); }));
+            rangeChanges = w->strip->getNumVisibleRangeChanges() - before;
+            second.handleUpdateNowIfNeeded();
+            deliverPosted();
+        }
+
+        // The same undo with no window watching.
+        w = nullptr;
+
+        for (int i = 0; i < rounds; ++i)
+        {
+            moveAll();
+            deliverPosted();
+            undoAloneMs = juce::jmin (undoAloneMs, timeOf ([&] { edit->getUndoManager().undo(); }));
+            deliverPosted();
+        }
     }
 
-    // The same undo with no window watching.
-    {
-        w.strip = nullptr;
-        moveAll();
-        auto start = juce::Time::getMillisecondCounterHiRes();
-        edit->getUndoManager().undo();
-        undoAloneMs = juce::Time::getMillisecondCounterHiRes() - start;
-    }
-
-    auto classification = juce::jmax (0.0, undoWithWatcherMs - undoAloneMs);
+    auto classification = juce::jmax (0.0, undoWithSecondWatcherMs - undoWithWindowMs);
     state.counters["undo_alone_ms"] = undoAloneMs;
+    state.counters["undo_with_window_ms"] = undoWithWindowMs;
+    state.counters["undo_with_second_watcher_ms"] = undoWithSecondWatcherMs;
     state.counters["classification_ms"] = classification;
     state.counters["update_ms"] = updateMs;
     state.counters["watcher_per_undo"] = (classification + updateMs) / juce::jmax (1.0e-6, undoAloneMs);
@@ -294,7 +333,7 @@ BENCHMARK (BM_WheelZoomStep)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (BM_TimeScrollStep)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (BM_TrackScrollStep)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (BM_FirstLayout)->Arg (100)->Arg (1000)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (BM_UndoOfTenThousandClipMoves)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_UndoOfTenThousandClipMoves)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (BM_LayoutAgainstTheSlideTick)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 int main (int argc, char** argv)

@@ -250,7 +250,7 @@ void FervalineApp::startUp (const juce::String& commandLine)
 
     juce::Logger::writeToLog ("Initialising controllers...");
     showStage ("Initialising Controllers");
-    ExternalControllerManager::getInstance();
+    ExternalControllerManager::getInstance()->initialise();
     Edit::EditDeleter::getInstance();
     EditRenderJob::registerRenderJobMaker();
 
@@ -345,6 +345,11 @@ void FervalineApp::shutdown()
     // A child role or a second copy made nothing of the program's and must save nothing.
     if (! ApplicationState::isChildProcess())
     {
+        // The surfaces let go of their ports and of the Edit they follow first (the window
+        // manager's close-down normally did that already).
+        if (auto* surfaces = ExternalControllerManager::getInstanceWithoutCreating())
+            surfaces->shutdown();
+
         // No block may render into an Edit whose windows are going.
         DeviceManager::shutdownInstance();
 

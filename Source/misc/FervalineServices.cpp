@@ -154,7 +154,24 @@ bool FervalineServices::showQuestionWithTickBox (const juce::String& title, cons
 
 fervaline_engine::SelectionManager* FervalineServices::getActiveSelectionManager()
 {
-    return fervaline_engine::SelectionManager::findSelectionManager (juce::Component::getCurrentlyFocusedComponent());
+    if (auto* sm = fervaline_engine::SelectionManager::findSelectionManager (juce::Component::getCurrentlyFocusedComponent()))
+        return sm;
+
+    // Nothing focused (a menu button takes no focus, a closed menu leaves none): the current
+    // tab of the active window, else of the first, is where the user works.
+    if (auto* manager = WindowManager::getInstance())
+    {
+        auto* window = manager->getActiveMainWindow();
+
+        if (window == nullptr)
+            window = manager->getWindows().getFirst();
+
+        if (auto* content = window != nullptr ? window->getContent() : nullptr)
+            if (auto* tab = content->getCurrentTab())
+                return tab->getSelectionManager();
+    }
+
+    return nullptr;
 }
 
 fervaline_engine::Edit* FervalineServices::getActiveEdit()
@@ -541,7 +558,7 @@ void FervalineServices::showProjectItemInProjectsTab (fervaline_engine::ProjectI
         if (auto* list = projectsTab->getProjectList())
             if (auto project = item.findOwningProject(); project != nullptr && list->selectProject (*project))
                 if (auto* media = projectsTab->getMediaList())
-                    media->selectItem (&item);
+                    media->selectItemWithID (item.getID());
 }
 
 fervaline_engine::Project* FervalineServices::getShownProject()

@@ -26,6 +26,10 @@ public:
     /** The task the audio devices page completes with its "Test" button. */
     static constexpr int audioSetupTask = 2;
 
+    /** The task of the demo songs: the Projects tab's "Get Demo Songs..." button; a finished
+        download completes it. */
+    static constexpr int demoSongsTask = 6;
+
     /** Makes the task the current one (its action joins later). */
     void runTask (int taskID)                           { currentTaskID = taskID; }
 

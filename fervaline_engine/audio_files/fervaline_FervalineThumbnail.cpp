@@ -523,8 +523,9 @@ void FervalineThumbnail::addBlock (juce::int64 startSample, const juce::AudioBuf
                                    int startOffsetInBuffer, int numSamples)
 {
     const juce::int64 spts = samplesPerThumbSample;
+    const auto endSample = startSample + numSamples;
     auto first = startSample / spts;
-    auto last = (startSample + numSamples + spts - 1) / spts;
+    auto last = (endSample + spts - 1) / spts;
     auto count = (int) (last - first);
     auto numChans = juce::jmin (buffer.getNumChannels(), (int) numChannels, maxStoredChannels);
 
@@ -539,6 +540,11 @@ void FervalineThumbnail::addBlock (juce::int64 startSample, const juce::AudioBuf
     for (int c = 0; c < numChans; ++c)
         rows[c] = values[c];
 
+    // An entry covers spts frames of the source: a block that is smaller or not aligned fills
+    // only part of its first and last entries, and an earlier block may have filled the rest
+    // of the first one already.
+    const juce::ScopedLock sl (lock);
+
     for (int done = 0; done < count; done += piece)
     {
         auto n = juce::jmin (piece, count - done);
@@ -547,11 +553,26 @@ void FervalineThumbnail::addBlock (juce::int64 startSample, const juce::AudioBuf
         {
             for (int j = 0; j < n; ++j)
             {
-                auto offset = (done + j) * (int) spts;
-                auto len = juce::jmin ((int) spts, numSamples - offset);
-                auto range = len > 0 ? buffer.findMinMax (c, startOffsetInBuffer + offset, len)
-                                     : juce::Range<float>();
-                values[c][j] = LevelPair::pack (range.getStart(), range.getEnd());
+                const auto entry = first + done + j;
+                const auto from = juce::jmax (entry * spts, startSample);
+                const auto to = juce::jmin ((entry + 1) * spts, endSample);
+                auto range = buffer.findMinMax (c, startOffsetInBuffer + (int) (from - startSample), (int) (to - from));
+                auto pair = LevelPair::pack (range.getStart(), range.getEnd());
+
+                if (from > entry * spts && c < channels.size())
+                {
+                    auto& levels = *channels.getUnchecked (c);
+
+                    if (entry < levels.getSize())
+                    {
+                        auto earlier = levels.getData()[entry];
+
+                        if (! earlier.isEmpty())
+                            pair = { juce::jmin (pair.minValue, earlier.minValue), juce::jmax (pair.maxValue, earlier.maxValue) };
+                    }
+                }
+
+                values[c][j] = pair;
             }
         }
 

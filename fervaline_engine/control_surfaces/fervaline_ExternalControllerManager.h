@@ -2,33 +2,50 @@
 
 #include "../utilities/fervaline_SingletonHolder.h"
 #include "../selection/fervaline_Selectable.h"
+#include "../selection/fervaline_SelectionManager.h"
 #include "fervaline_CustomControlSurface.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
+
+#include <functional>
 
 namespace fervaline_engine
 {
 
 class Edit;
 class EditViewState;
+class SelectionManager;
+class TransportControl;
 class MidiOutputDevice;
 class AudioFilter;
+class VolumeAndPanFilter;
+class VcaFilter;
+class Track;
 class ExternalController;
 class AutomatableParameter;
 
 //==============================================================================
 /**
-    Drives the control surfaces: owns the ExternalControllers, answers what they attach to
-    (MIDI outputs, plug-in colours, custom mappings) and watches the state tree of the Edit they
-    follow. The surfaces follow one Edit at a time; the Edit tells the manager when it goes and
-    asks it to resend solo and mute states after loading. A change message follows every change
-    of the controller list.
+    The process-wide owner of the control-surface controllers and the one entry point through
+    which the rest of the program reaches the surfaces.
 
-    Process-wide (created again after deletion); message thread.
+    It follows one Edit at a time (the one the window manager names, with its view state and
+    selection manager), listens to that Edit's transport and selection and watches its state
+    tree, and fans every change out to the controllers. Full refreshes come at most every
+    250 ms; the solo and mute lights of tracks soloed or muted through a parent blink every
+    750 ms. A change message follows every change of the controller list.
+
+    Channels are absolute: the n-th audio or folder track of the followed Edit that the view
+    shows is channel n.
+
+    Made on first use (again after deletion), filled by initialise at start-up and emptied by
+    shutdown. Message thread, apart from the tree watcher's property callback.
 */
 class ExternalControllerManager  : public juce::ChangeBroadcaster,
-                                   private juce::DeletedAtShutdown
+                                   private juce::ChangeListener,
+                                   private juce::DeletedAtShutdown,
+                                   private juce::Timer
 {
 public:
     ExternalControllerManager();
@@ -36,17 +53,99 @@ public:
 
     FERVALINE_DECLARE_SINGLETON (ExternalControllerManager, SingletonPolicy::recreatable)
 
-    /** The Edit the surfaces follow (compared by identity), or null. Another Edit (or null)
-        also drops the followed view state. */
-    Edit* getCurrentEdit() const noexcept   { return currentEdit; }
-    void setCurrentEdit (Edit*);
+    //==============================================================================
+    /** Creates the controllers, built-in device types first, then the custom surfaces saved in
+        the user settings. */
+    void initialise();
 
-    /** The view the surfaces follow (compared by identity), and with it its Edit; null for none. */
-    EditViewState* getCurrentViewState() const noexcept     { return currentViewState; }
-    void setCurrentViewState (EditViewState*);
+    /** Stops following any Edit and deletes every controller. */
+    void shutdown();
 
-    /** Sends every track's solo and mute state to the surfaces. */
-    void sendSoloAndMuteStates();
+    /** The Edit the surfaces follow (with its view and the selection manager of the tab that
+        shows it); nulls for none. */
+    void setCurrentEdit (EditViewState*, SelectionManager*);
+
+    EditViewState* getCurrentViewState() const noexcept         { return currentEditViewState; }
+    SelectionManager* getCurrentSelectionManager() const noexcept   { return currentSelectionManager.get(); }
+
+    /** The followed Edit, or null. */
+    Edit* getCurrentEdit() const noexcept;
+    bool isCurrentEdit (const Edit*) const noexcept;
+
+    /** The Edit goes: the surfaces stop following it. */
+    void editAboutToBeDeleted (Edit*);
+
+    /** The position report: the followed Edit's play position in its time format. */
+    void editPositionChanged (double time, Edit*);
+
+    /** A full refresh of every controller, at most one per 250 ms (later requests are joined
+        into one at the end of the period). */
+    void updateAllDevices();
+
+    //==============================================================================
+    /** The track on the channel of the followed Edit, or null. */
+    Track* findTrackOnChannel (int channel) const;
+    int getNumChannelTracks() const;
+
+    /** The channel of the track at this index of the followed Edit's flat track list; -1 for
+        another track, a negative index or none. */
+    int getChannelForTrackIndex (int trackIndex) const;
+
+    /** The channel of the track in the followed Edit, or -1. */
+    int getChannelForTrack (const Track*) const;
+
+    void markTrackOnChannelChanged (int channel);
+
+    /** The mute and solo bits a surface shows for a track (AudioTrack::getMuteSoloStateFlags;
+        a folder track's from its own switches). */
+    static int getMuteSoloStateFlags (const Track&);
+
+    /** The fader positions of the master's left and right gains (0 for no gain). */
+    static void getMasterFaderPositions (const Edit&, float& left, float& right);
+
+    //==============================================================================
+    // Notifications, each fanned out to every controller.
+    void playStateChanged (bool isPlaying);
+    void recordStateChanged (bool isRecording);
+    void timecodeChanged (int barsOrHours, int beatsOrMinutes, int ticksOrSeconds, int millisecsOrFrames,
+                          bool isBarsBeats, bool isFrames);
+
+    /** A track's meter level; trackIndex counts the followed Edit's flat track list. */
+    void channelLevelChanged (float level, int trackIndex);
+    void clickChanged (bool isClickOn);
+    void snapChanged (bool isSnapOn);
+    void loopChanged (bool isLoopOn);
+    void automationModeChanged (bool isReading, bool isWriting);
+    void punchInOutChanged();
+    void updateUndoLights();
+    void auxSendLevelsChanged();
+
+    /** Every channel track's mute and solo flags; onlyBlinking sends only the states set
+        through a parent track (with the blink phase). */
+    void sendSoloAndMuteStates (bool onlyBlinking = false);
+    void updateVolumeAndPanFilter (VolumeAndPanFilter*);
+    void updateVcaFilter (VcaFilter*);
+
+    /** Announces a new or changed plug-in to the surface that maps plug-ins, when there is one. */
+    void filterChanged (AudioFilter*);
+
+    //==============================================================================
+    // User input from the surfaces, with absolute channels.
+
+    /** Moves the track's fader; a track without one springs back to 0 dB on every surface. */
+    void userMovedFader (float position, int channel);
+    void userMovedPanPot (int channel, float pan);
+    void userMovedAux (int channel, int bus, float position);
+    void toggleAuxMute (int channel, int bus);
+    void userPressedMute (int channel, bool volumeMute);
+    void userPressedSolo (int channel);
+    void userPressedSoloIsolate (int channel);
+    void toggleTrackSelection (int channel);
+    void selectFirstPluginOnChannel (int channel);
+    void selectFirstClipOnChannel (int channel);
+    void userMovedMasterLevelFader (float position);
+    void userMovedMasterPanPot (float value);
+    void userMovedQuickParam (float value);
 
     //==============================================================================
     /** The controllers, in creation order. */
@@ -61,14 +160,59 @@ public:
     /** Deletes a controller of the list (nothing for one that is not in it). */
     void deleteController (ExternalController*);
 
+    juce::StringArray getAllControllerNames() const;
+
+    /** "xtCount", read and written clamped to 0 .. 3. */
+    int getXTCount() const;
+    void setXTCount (int);
+    void refreshXTOrder();
+
+    /** What the extender settings need of the Mackie device types, which install it at
+        start-up: the MCU and its extenders are made through it, and told their chain positions.
+        Without it there is no MCU, and the extender operations do nothing. */
+    struct MackieTypes
+    {
+        std::function<std::unique_ptr<ControlSurface>()> createMcu;
+        std::function<std::unique_ptr<ControlSurface> (int index)> createExtender;
+        std::function<bool (const ControlSurface&)> isMcu, isExtender;
+
+        /** Unit 0 is the MCU, 1 .. 3 the extenders; -1 for a unit "xtIndices" leaves out. */
+        std::function<void (ControlSurface&, int position)> setChainPosition;
+    };
+
+    void setMackieTypes (MackieTypes t)                     { mackieTypes = std::move (t); }
+
+    /** The chain position of the MCU (unit 0) and of each extender (units 1 .. xtCount) from
+        an "xtIndices" text: a unit's position is the index of its token once tokens that are
+        no number or greater than xtCount are dropped; -1 when absent. */
+    static juce::Array<int> getXTChainPositions (const juce::String& xtIndices, int xtCount);
+
+    void midiInOutDevicesChanged();
+    void updateDeviceStates();
+    void updateParametersOfAll();
+
     /** True when a controller in use (its input port available, or enabled when it needs
         none) has the device as its MIDI output; such outputs are not offered as track
         destinations. False before the manager exists. */
     static bool isMidiOutputUsedByController (const MidiOutputDevice*);
 
+    //==============================================================================
+    /** Colouring for the track headers: each controller lays its colour over the last. */
+    juce::Colour getTrackColour (int trackIndex) const;
+    bool shouldTrackBeColoured (int trackIndex) const;
+    bool shouldPluginBeColoured (Selectable*) const;
+
     /** The colour that marks a plug-in hardware is attached to: the first showing surface's
         selection colour, each further one's at 80 % over it; transparent black for none. */
     juce::Colour getSelectionColourFor (AudioFilter*) const;
+
+    /** True when a controller in use that shows its selection has the channel of the track at
+        this index (of the followed Edit's tracks) in its fader bank. */
+    bool isTrackInSurfaceBank (int trackIndex) const;
+
+    /** The selection colour of those controllers, each further one's at 80 % over the first's;
+        transparent black when none shows the track. */
+    juce::Colour getSurfaceColourForTrack (int trackIndex) const;
 
     /** The custom surfaces' rows that drive the target, over every controller in use. */
     juce::Array<CustomControlSurface::MappingRecord> getAllCustomMappings (int targetId) const;
@@ -76,60 +220,21 @@ public:
     /** True when a selected object is a plug-in. */
     static bool selectionContainsFilter (const SelectableList&);
 
-    /** Watches the state tree of the Edit the surfaces follow; null without one. */
+    //==============================================================================
+    /** Watches the state tree of the followed Edit; null without one. */
     class EditTreeWatcher;
     EditTreeWatcher* getEditTreeWatcher() const noexcept    { return editTreeWatcher.get(); }
 
-    //==============================================================================
+    /** The millisecond clock of the refresh throttle; tests put their own in. */
+    using Clock = std::function<juce::uint32()>;
+    void setClockForTesting (Clock c)                       { clock = std::move (c); }
 
-    /** How many times the states were resent (the surfaces' bookkeeping). */
-    int getNumSoloAndMuteRefreshes() const noexcept     { return numRefreshes; }
-
-    /** Tells every surface the punch-in state and the click state of the Edit they follow. */
-    void punchOnOffChanged (bool isPunching);
-    void clickChanged (bool isClickOn);
-
-    /** The last punch and click states told (false before any). */
-    bool getLastPunchState() const noexcept             { return lastPunchState; }
-    bool getLastClickState() const noexcept             { return lastClickState; }
-
-    /** Lets every surface read its Edit's settings again. */
-    void updateAllDevices();
-
-    /** Makes every controller look up its MIDI devices again (a MIDI input or output was
-        switched on or off). */
-    void midiInOutDevicesChanged();
-    int getNumDeviceUpdates() const noexcept            { return numDeviceUpdates; }
-
-    /** Tell every surface that the followed view's snapping or loop switch changed, or that
-        the Edit's cursor moved. */
-    void snapChanged (bool isSnapping);
-    void loopChanged (bool isLooping);
-    void editPositionChanged (Edit*);
-
-    bool getLastSnapState() const noexcept              { return lastSnapState; }
-    bool getLastLoopState() const noexcept              { return lastLoopState; }
-    int getNumEditPositionChanges() const noexcept      { return numEditPositionChanges; }
-
-    /** Announces a new or changed plug-in to the surfaces that map plug-ins. */
-    void filterChanged (AudioFilter*);
-    int getNumFilterChanges() const noexcept            { return numFilterChanges; }
-
-    /** A track's meter level (a gain) for the surfaces that show levels; the channel is the
-        track's place among the Edit's tracks. */
-    void channelLevelChanged (int channel, float level);
-    int getLastLevelChannel() const noexcept            { return lastLevelChannel; }
-    float getLastChannelLevel() const noexcept          { return lastChannelLevel; }
-    int getNumChannelLevelChanges() const noexcept      { return numChannelLevelChanges; }
-
-    /** Tells every surface the automation read and write switches of an Edit. */
-    void automationModeChanged (bool isReading, bool isWriting);
-    bool getLastAutomationReadState() const noexcept    { return lastAutomationRead; }
-    bool getLastAutomationWriteState() const noexcept   { return lastAutomationWrite; }
+    /** The blink phase of the lights set through a parent track. */
+    bool isBlinkOn() const noexcept                         { return blinkOn; }
 
     //==============================================================================
     // MIDI learn: what the MIDI-assignable controls and the parameter change handler ask of
-    // the surfaces. The surfaces register here once they exist; until then there are none.
+    // the surfaces.
 
     /** A controller whose surface takes MIDI-learn assignments, as the learn menus see it. */
     struct LearningController
@@ -145,24 +250,11 @@ public:
         virtual int getChannelOffset() const = 0;
     };
 
-    /** The first enabled controller (with its MIDI input present when it needs one) whose
-        surface takes MIDI-learn assignments, or null. */
-    LearningController* getActiveCustomController() const noexcept     { return activeCustomController; }
+    /** The first enabled controller whose surface takes MIDI-learn assignments, or null. */
+    LearningController* getActiveCustomController() const;
 
-    /** The custom control surface registers itself (null when it goes). Not owned. */
+    /** A stand-in answered before the controllers (null removes it); not owned. */
     void setActiveCustomController (LearningController* c) noexcept     { activeCustomController = c; }
-
-    /** The surface channel of the track at this index of the current Edit's track list: its
-        place among the audio and folder tracks that are shown; -1 for another track or index. */
-    int getChannelForTrackIndex (int trackIndex) const;
-
-    /** True when a controller in use that shows its selection has the channel of the track at
-        this index (of the current Edit's tracks) in its fader bank. */
-    bool isTrackInSurfaceBank (int trackIndex) const;
-
-    /** The selection colour of those controllers, each further one's at 80 % over the first's;
-        transparent black when none shows the track. */
-    juce::Colour getSurfaceColourForTrack (int trackIndex) const;
 
     /** A surface told of every parameter the user changes (a host-side mapping client). No such
         client library exists on this platform, so none is there unless one is installed. */
@@ -170,6 +262,9 @@ public:
     {
         virtual ~ParameterChangeSurface() = default;
         virtual void paramChanged (AutomatableParameter*) = 0;
+
+        /** A plug-in was added after its Edit loaded, or changed. */
+        virtual void filterChanged (AudioFilter*) {}
     };
 
     ParameterChangeSurface* getParameterChangeSurface() const noexcept  { return parameterChangeSurface; }
@@ -178,25 +273,38 @@ public:
     void setParameterChangeSurface (ParameterChangeSurface* s) noexcept { parameterChangeSurface = s; }
 
 private:
-    juce::OwnedArray<ExternalController> controllers;
+    //==============================================================================
+    class BlinkTimer;
+
     std::unique_ptr<EditTreeWatcher> editTreeWatcher;
-    Edit* currentEdit = nullptr;
-    int lastLevelChannel = -1, numChannelLevelChanges = 0;
-    float lastChannelLevel = 0.0f;
-    EditViewState* currentViewState = nullptr;
-    int numRefreshes = 0, numDeviceUpdates = 0, numFilterChanges = 0, numEditPositionChanges = 0;
-    bool lastPunchState = false, lastClickState = false, lastSnapState = false, lastLoopState = false;
-    bool lastAutomationRead = false, lastAutomationWrite = false;
+    juce::OwnedArray<ExternalController> controllers;
+    juce::uint32 lastUpdateTime = 0;
+    EditViewState* currentEditViewState = nullptr;
+    // The tab's manager may go before the window manager names another one.
+    juce::WeakReference<SelectionManager> currentSelectionManager;
+    TransportControl* currentTransport = nullptr;
+    std::unique_ptr<BlinkTimer> blinkTimer;
+    bool blinkOn = false;
+    Clock clock;
     LearningController* activeCustomController = nullptr;
     ParameterChangeSurface* parameterChangeSurface = nullptr;
+    MackieTypes mackieTypes;
 
-    void followEdit (Edit*);
+    juce::uint32 now() const;
+    void refreshAllNow();
+    void toggleBlink();
+    void forEachController (const std::function<void (ExternalController&)>&) const;
+    bool isMackieFirst() const;
+    void createBuiltInControllers();
 
     /** The controllers in use, showing their selection, whose bank holds the track's channel. */
     juce::Array<ExternalController*> getControllersShowingTrack (int trackIndex) const;
 
     /** The first controller's selection colour with each further one's at 80 % over it. */
     static juce::Colour mixSelectionColours (const juce::Array<ExternalController*>&);
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExternalControllerManager)
 };

@@ -91,7 +91,7 @@ void LevelMeterFilter::sendLevelToController()
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
         if (ecm->getCurrentEdit() == &edit)
-            ecm->channelLevelChanged (controllerChannel, decibelsToGain (measurer.getOverallLevelDb()));
+            ecm->channelLevelChanged (decibelsToGain (measurer.getOverallLevelDb()), controllerChannel);
 }
 
 //==============================================================================

@@ -53,6 +53,9 @@ public:
     /** Takes out one clip of a clip set, or the whole entry. */
     void removeItem (int index);
 
+    /** The entry holding the item and the index of its first item; -1 past the last item. */
+    int findEntryForItem (int itemIndex, int& firstItemOfEntry) const;
+
     void removeEntriesOfType (const juce::String& tag);
 
     /** Drops the clips whose source item no project knows any more (called when a project
@@ -81,9 +84,6 @@ private:
     //==============================================================================
     juce::OwnedArray<juce::XmlElement> entries, entriesToDelete;
     juce::ChangeBroadcaster changeBroadcaster;
-
-    /** The entry holding the item and the index of its first item; -1 past the last item. */
-    int findEntryForItem (int itemIndex, int& firstItemOfEntry) const;
 
     void deleteLater (juce::XmlElement*);
     void timerCallback() override;

@@ -61,7 +61,8 @@ public:
         SelectionManager* selectionManager = nullptr;
         SelectableList items;
 
-        /** 0 previous, 1 next, 2 parent folder, 3 first child, 4 every earlier, 5 every later, 6 all of the kind. */
+        /** The direction of the keyboard's selection commands: 0 up, 1 down, 2 left, 3 right,
+            4 top (the start), 5 bottom (the end), 6 all; each class reads them for its objects. */
         int relationship = 0;
         bool addToSelection = false;
         EditViewState* editViewState = nullptr;

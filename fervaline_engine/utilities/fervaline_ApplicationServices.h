@@ -22,6 +22,7 @@ class ProjectItem;
 class Edit;
 class MenuModel;
 class ParameterControlMappings;
+class CustomControlSurface;
 
 class AudioFilter;
 struct FilterCreationInfo;
@@ -222,6 +223,10 @@ public:
     /** Shows the "MIDI Controller Mappings" editor of the table modally and returns when it is
         closed. Message thread. The base shows nothing. */
     virtual void showMappingsEditor (ParameterControlMappings&)   {}
+
+    /** Shows the mappings editor of a custom control surface modally ("Custom control surface
+        mappings") and returns when it is closed. Message thread. The base shows nothing. */
+    virtual void showCustomSurfaceMappingsEditor (CustomControlSurface&)  {}
 
     //==============================================================================
     // Clipboard and paste

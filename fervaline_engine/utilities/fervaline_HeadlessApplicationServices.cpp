@@ -349,6 +349,18 @@ Edit* HeadlessApplicationServices::getActiveEdit()
     return activeEdit;
 }
 
+void HeadlessApplicationServices::setHasActiveMainWindow (bool hasOne)
+{
+    const juce::ScopedLock sl (lock);
+    mainWindow = hasOne;
+}
+
+bool HeadlessApplicationServices::hasActiveMainWindow()
+{
+    const juce::ScopedLock sl (lock);
+    return mainWindow;
+}
+
 void HeadlessApplicationServices::addTextAnswer (const juce::String& text)
 {
     const juce::ScopedLock sl (lock);

@@ -56,6 +56,9 @@ public:
     /** What getActiveEdit answers (null at first). */
     void setActiveEdit (Edit*);
 
+    /** What hasActiveMainWindow answers (false at first). */
+    void setHasActiveMainWindow (bool);
+
     /** Queues the text that the next text-entry box returns with OK; an empty queue cancels. */
     void addTextAnswer (const juce::String& text);
 
@@ -108,6 +111,7 @@ public:
     bool isChildProcessOrSecondInstance() override;
 
     Edit* getActiveEdit() override;
+    bool hasActiveMainWindow() override;
     int runMenu (const MenuModel&) override;
     bool showTextEntryBox (const juce::String& title, const juce::String& message,
                            const juce::String& label, juce::String& text) override;
@@ -116,6 +120,7 @@ public:
 
     /** Records a "mappingsEditor" item (title "MIDI Controller Mappings") and returns. */
     void showMappingsEditor (ParameterControlMappings&) override;
+    void showCustomSurfaceMappingsEditor (CustomControlSurface&) override  { record ("mappingsEditor", {}, "custom surface"); }
 
     /** Recorded as "tickBox"; answers 0 the second button, 1 the first with the tick off,
         2 the first with it on, 3 the second with it on. */
@@ -157,7 +162,7 @@ private:
     std::deque<juce::String> textAnswers;
     MenuModel lastMenu;
     Edit* activeEdit = nullptr;
-    bool mouseButtonDown = false, initialising = false, childProcess = false;
+    bool mouseButtonDown = false, initialising = false, childProcess = false, mainWindow = false;
     bool bigInputMeters = false, commandKeyDown = false, shiftKeyDown = false;
     ThreadPoolJobWithProgress* runningJob = nullptr;     // guarded by lock
     SelectionManager* activeSelectionManager = nullptr;

@@ -62,12 +62,14 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, deadMansPedal,                   "deadMansPedal",                    juce::String()) \
     X (engine, lameEncoder,                     "lameEncoder",                      juce::String()) \
     X (engine, lameWebsite,                     "lameWebsite",                      juce::String()) \
+    X (engine, audioEditor,                     "audioEditor",                      juce::String()) \
     X (engine, rexLibrary,                      "rexLibrary",                       juce::String()) \
     X (engine, knownPluginList,                 "knownPluginList",                  juce::String()) \
     X (engine, projectList,                     "projectList",                      juce::String()) \
     X (engine, projects,                        "projects",                         juce::String())  /* the list's older key, read once */ \
     X (engine, recentProjects,                  "recentProjects",                   juce::String()) \
     X (engine, findExamples,                    "findExamples",                     false) \
+    X (engine, projectListColumns,              "projectListColumns",               juce::String())  /* the media list's column header state */ \
     X (engine, renderRecentFilesList,           "renderRecentFilesList",            juce::String()) \
     X (engine, lastEditRender,                  "lastEditRender",                   juce::String()) \
     /* engine settings file: playback, devices and timing */ \
@@ -101,6 +103,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, websiteDisplayName,              "websiteDisplayName",               juce::String()) \
     X (engine, forumURL,                        "forumURL",                         juce::String()) \
     X (engine, marketplaceURL,                  "marketplaceURL",                   juce::String()) \
+    X (engine, demoDownloadHisory,              "demoDownloadHisory",               juce::String())  /* the demo songs downloaded, ids joined by "|" (the key's spelling is the file's) */ \
     /* engine settings file: the interface */ \
     X (engine, longPopupDelay,                  "longPopupDelay",                   false)           /* pop-up help waits 1500 ms, not 100 */ \
     /* engine settings file: the shell's windows */ \
@@ -109,11 +112,18 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, maxUndoLevels,                   "maxUndoLevels",                    30)              /* read clamped to 5 .. 1000 */ \
     X (engine, recentEditFilesList,             "recentEditFilesList",              juce::String())  /* paths, newest first, one a line */ \
     X (engine, windowLayout,                    "windowLayout",                     juce::var())     /* a WINDOWS element */ \
+    X (engine, videoX,                          "videoX",                           100)             /* the video window's place, its scale and on-top switch */ \
+    X (engine, videoY,                          "videoY",                           100) \
+    X (engine, videoScale,                      "videoScale",                       1.0) \
+    X (engine, videoOnTop,                      "videoOnTop",                       false) \
     /* engine settings file: start-up and shut-down */ \
     X (engine, applicationFile,                 "applicationFile",                  juce::String()) \
     X (engine, applicationVersion,              "applicationVersion",               juce::String()) \
     X (engine, failedShutdownF6,                "failedShutdownF6",                 juce::var())     /* set while running; a clean shut-down removes it */ \
     X (engine, reWireEnabled,                   "ReWireEnabled",                    true) \
+    /* engine settings file: control surfaces */ \
+    X (engine, xtCount,                         "xtCount",                          0)               /* Mackie extenders, read clamped to 0 .. 3 */ \
+    X (engine, xtIndices,                       "xtIndices",                        "0 1 2 3") \
     /* user settings: the shell */ \
     X (user,   userName,                        "userName",                         juce::var())     /* the system's logon name */ \
     X (user,   language,                        "language",                         "English") \
@@ -132,6 +142,8 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   userMacros,                      "userMacros",                       juce::var())     /* an XML value */ \
     X (user,   autoSaveInterval,                "autoSaveInterval",                 5.0)             /* minutes; 0 or less: off; at most 60 */ \
     X (user,   renderEditPreviews,              "renderEditPreviews",               true) \
+    X (user,   singleListProjects,              "singleListProjects",               false) \
+    X (user,   projectTabFlags,                 "projectTabFlags",                  "111")           /* the media list's panels as base-2 digits */ \
     /* user settings: the look */ \
     X (user,   userFont,                        "userFont",                         juce::String())  /* empty: the look's own font */ \
     X (user,   lowContrastUI,                   "lowContrastUI",                    false) \
@@ -182,6 +194,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   grooveTemplates,                 "GrooveTemplates",                  juce::var())     /* an XML value */ \
     X (user,   midiProgramManager,              "MidiProgramManager",               juce::var())     /* an XML value */ \
     X (user,   filterControlMappingPresets,     "FilterControlMappingPresets",      juce::var())     /* an XML value */ \
+    X (user,   customMidiControllers,           "customMidiControllers",            juce::var())     /* a MIDICUSTOMCONTROLSURFACES element */ \
     /* user settings: the render dialogue's choices, per kind of render */ \
     X (user,   editClipRenderSampRate,          "editClipRenderSampRate",           44100.0) \
     X (user,   editClipRenderBits,              "editClipRenderBits",               16) \
@@ -213,7 +226,8 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   quality,                         "quality",                          4) \
     X (user,   addId3Info,                      "addId3Info",                       false) \
     X (user,   realtime,                        "realtime",                         false) \
-    X (user,   passThroughFilters,              "passThroughFilters",               true)
+    X (user,   passThroughFilters,              "passThroughFilters",               true) \
+    X (user,   autoRender,                      "autoRender",                       true)            /* the render dialog's live preview */
 
 /** The families of keys: the store, the name in code, prefix, suffix and the members' default. */
 #define FERVALINE_SETTING_KEY_FAMILIES(X) \

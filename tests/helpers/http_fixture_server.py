@@ -15,12 +15,16 @@ Paths:
                   named another address (an empty url= sets the default again)
   /translations-requests  <COUNT n=.../>: how many translations requests arrived
   /wiki/index.php?title=T  the translation wiki's pages (see WIKI_PAGES)
+  /api/apprequests.php?request=getDemoSongs  the demo-song list last stored with a POST to
+                  /set-demo-songs (its body, as it came), else <DEMOSONGS/>
+  /file?path=P    the bytes of the file P, when it lies in the system's temporary folder
 Anything else is 404.
 """
 
 import http.server
 import os
 import socketserver
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -52,7 +56,7 @@ WIKI_PAGES = {
 }
 
 state_lock = threading.Lock()
-state = {"translations_url": "", "translations_requests": 0}
+state = {"translations_url": "", "translations_requests": 0, "demo_songs": ""}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -124,6 +128,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 title = urllib.parse.parse_qs(url.query).get("title", [""])[0]
                 if title in WIKI_PAGES:
                     self.reply(200, WIKI_PAGES[title])
+                else:
+                    self.reply(404, b"<NOTFOUND/>")
+            elif url.path == "/api/apprequests.php" and method == "GET" \
+                    and urllib.parse.parse_qs(url.query).get("request") == ["getDemoSongs"]:
+                with state_lock:
+                    songs = state["demo_songs"] or "<DEMOSONGS/>"
+                self.reply(200, songs.encode("utf-8"))
+            elif url.path == "/set-demo-songs" and method == "POST":
+                with state_lock:
+                    state["demo_songs"] = data
+                self.reply(200, XML)
+            elif url.path == "/file":
+                path = os.path.realpath(urllib.parse.parse_qs(url.query).get("path", [""])[0])
+                if path.startswith(os.path.realpath(tempfile.gettempdir()) + os.sep) and os.path.isfile(path):
+                    with open(path, "rb") as f:
+                        self.reply(200, f.read(), "application/octet-stream")
                 else:
                     self.reply(404, b"<NOTFOUND/>")
             elif url.path == "/api/apprequests.php":

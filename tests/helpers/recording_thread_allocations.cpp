@@ -37,10 +37,19 @@ int main (int argc, char** argv)
         large.applyGain (0.0f);
         mono.clear();
 
+        // The feed waits for spare blocks before each round, as a device's period would give
+        // the disk thread time: a loaded machine must not turn into dropped blocks here.
+        auto waitForSpareBlocks = [&thread]
+        {
+            for (int waited = 0; thread.getNumSpareBlocks() < 8 && waited < 10000; ++waited)
+                juce::Thread::sleep (1);
+        };
+
         auto feed = [&] (int rounds)
         {
             for (int i = 0; i < rounds; ++i)
             {
+                waitForSpareBlocks();
                 thread.addBlockToRecord (*writer, small, 0, 512);
                 thread.addBlockToRecord (*writer, large, 0, 1500);   // split over spare blocks
                 thread.addBlockToRecord (*writer, mono, 0, 256);

@@ -1,9 +1,20 @@
 #include "fervaline_TestSupport.h"
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <time.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace fervaline_test
 {
@@ -21,6 +32,13 @@ bool pumpUntil (std::function<bool()> condition, int timeoutMs)
     }
 
     return true;
+}
+
+double getThreadCpuMilliseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
 }
 
 void pumpFor (int milliseconds)
@@ -63,36 +81,91 @@ juce::File getTestSourceFolder()
 
 juce::String runProgram (const juce::StringArray& arguments, int& exitCode, int timeoutMs)
 {
-    juce::ChildProcess process;
+    // Our own spawn rather than the toolkit's child process, which reads a program killed by a
+    // signal (a crash) as an exit code of 0.
     exitCode = -1;
 
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (arguments.isEmpty())
         return {};
 
-    // Reading waits for the end of the output, which a hung program never gives: a watchdog
-    // ends it at the deadline, and the exit code stays -1.
-    juce::WaitableEvent finished;
-    std::atomic<bool> killed { false };
-    std::thread watchdog ([&]
+    int fds[2];
+
+    if (::pipe2 (fds, O_CLOEXEC) != 0)
+        return {};
+
+    std::vector<std::string> storage;
+
+    for (auto& a : arguments)
+        storage.push_back (a.toStdString());
+
+    std::vector<char*> argv;
+
+    for (auto& a : storage)
+        argv.push_back (a.data());
+
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2 (&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, fds[1], STDERR_FILENO);
+
+    pid_t pid = -1;
+    const auto spawned = posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (fds[1]);
+
+    if (spawned != 0)
     {
-        if (! finished.wait (timeoutMs))
+        ::close (fds[0]);
+        return {};
+    }
+
+    // A hung program never ends its output: at the deadline it is killed and the exit code stays
+    // -1. A child of its own that keeps the pipe open is waited for a few seconds more at most.
+    juce::MemoryOutputStream output;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    bool killed = false;
+
+    for (;;)
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (! killed && now >= deadline)
         {
+            ::kill (pid, SIGKILL);
             killed = true;
-            process.kill();
         }
-    });
 
-    auto output = process.readAllProcessOutput();
-    const bool ended = process.waitForProcessToFinish (killed ? 5000 : timeoutMs);
-    finished.signal();
-    watchdog.join();
+        if (killed && now >= deadline + 5000.0)
+            break;
 
-    if (ended && ! killed)
-        exitCode = (int) process.getExitCode();
-    else
-        process.kill();
+        pollfd p { fds[0], POLLIN, 0 };
+        const auto left = (killed ? deadline + 5000.0 : deadline) - now;
 
-    return output;
+        if (::poll (&p, 1, (int) juce::jlimit (1.0, 1000.0, left)) <= 0)
+            continue;
+
+        char buffer[4096];
+        const auto n = ::read (fds[0], buffer, sizeof (buffer));
+
+        if (n > 0)
+            output.write (buffer, (size_t) n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+
+    ::close (fds[0]);
+
+    int status = 0;
+
+    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+
+    if (! killed)
+        exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+
+    return output.toString();
 }
 
 bool runSox (const juce::StringArray& arguments)

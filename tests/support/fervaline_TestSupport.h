@@ -19,6 +19,11 @@ void pumpFor (int milliseconds);
     false if that took longer than the time-out. */
 bool deliverPendingMessages (int timeoutMs = 5000);
 
+/** Milliseconds of processor time the calling thread has used. A budget that guards against
+    runaway work (a quadratic read of a hostile file) is measured with it: on a loaded machine the
+    wall clock also counts the time other programs run. */
+double getThreadCpuMilliseconds();
+
 /** A folder of the test binary's build tree for helper programs (tests/helpers). */
 juce::File getHelperProgram (const juce::String& name);
 

@@ -17,7 +17,7 @@ AutomationOptionsBox::AutomationOptionsBox (AutomationRecordManager& m)
 {
     auto& set = getPropertySet();
     set.addNumberProperty (glideRow, TRANS ("The time over which recorded automation events will be cross-faded into existing curves"),
-                           0, 0, 8, 1, true, false, 1.5f, false, true, nullptr, 0, nullptr, 0.0, 2000.0, 5.0, 0.5);
+                           0, 0, 8, 1, true, false, 1.5f, false, nullptr, true, nullptr, 0, nullptr, 0.0, 2000.0, 5.0, 0.5);
     set.addButtonProperty (simplifyRow, TRANS ("Whether a piece of automation should be simplified when it has been recorded"),
                            0, 1, 8, 1, nullptr, 0.4f);
     createContent();

@@ -30,9 +30,9 @@ ClickDialog::ClickDialog()
     auto& set = getPropertySet();
     set.addStringProperty (PropertyId (midiHeading).getDisplayText() + ":", {}, 0, 0, 12, 1, false, true, 0.0f);
     set.addNumberProperty (loudNote, TRANS ("The MIDI note number to use when playing a loud click on a MIDI device"),
-                           0, 1, 12, 1, true, false, 4.0f, false, true, nullptr, 0, nullptr, 0.0, 127.0, 1.0);
+                           0, 1, 12, 1, true, false, 4.0f, false, nullptr, true, nullptr, 0, nullptr, 0.0, 127.0, 1.0, 1.0);
     set.addNumberProperty (quietNote, TRANS ("The MIDI note number to use when playing a quiet click on a MIDI device"),
-                           0, 2, 12, 1, true, false, 4.0f, false, true, nullptr, 0, nullptr, 0.0, 127.0, 1.0);
+                           0, 2, 12, 1, true, false, 4.0f, false, nullptr, true, nullptr, 0, nullptr, 0.0, 127.0, 1.0, 1.0);
     set.addStringProperty (PropertyId (audioHeading).getDisplayText() + ":", {}, 0, 4, 12, 1, false, true, 0.0f);
     set.addFileProperty (loudFile, TRANS ("The wave audio file to use when playing a loud click on a wave output device"),
                          0, 5, 12, 1, false, 4.0f);

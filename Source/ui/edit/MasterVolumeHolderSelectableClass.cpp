@@ -80,13 +80,13 @@ PropertyCompSet MasterVolumeHolderSelectableClass::createPropertySet (const fe::
 
     auto& edit = holder->getEdit();
 
-    set.addNumberProperty ("Volume", {}, 0, 1, 18, 1, true, false, 0.3f, false, true, nullptr, 0, &edit,
+    set.addNumberProperty ("Volume", {}, 0, 1, 18, 1, true, false, 0.3f, false, nullptr, true, nullptr, 0, &edit,
                            -96.0, 6.0, 0.01, 4.0);
     set.addButton ("Reset Volume to 0 dB", TRANS ("Reset the volume to 0 dB"), 3, 18, 1, 5, 1);
-    set.addNumberProperty ("Pan", {}, 0, 2, 18, 1, true, false, 0.3f, false, true, nullptr, 0, &edit,
+    set.addNumberProperty ("Pan", {}, 0, 2, 18, 1, true, false, 0.3f, false, nullptr, true, nullptr, 0, &edit,
                            -1.0, 1.0, 0.005, 1.0);
     set.addButton ("Centre Panning", TRANS ("Centres the panning"), 3, 18, 2, 5, 1);
-    set.addChoiceProperty ("Pan Law", getPanLawNames(), TRANS ("Change the pan law"), 0, 3, 9, 1);
+    set.addChoiceProperty ("Pan Law", getPanLawNames(), TRANS ("Change the pan law"), 0, 3, 9, 1, nullptr);
 
     const auto defaultLaw = getPanLawNames()[fe::getDefaultPanLaw() + 1];
     set.addButton ("Set All to the Default Pan Law",
@@ -103,8 +103,8 @@ PropertyCompSet MasterVolumeHolderSelectableClass::createPropertySet (const fe::
                                                              true),
                           0, 6, 32, 2);
 
-    set.addNumberProperty ("Fade In", {}, 24, 1, 8, 1, true, false, 0.4f, false, true, nullptr, 0, &edit, 0.0, 60.0, 0.01);
-    set.addNumberProperty ("Fade Out", {}, 24, 2, 8, 1, true, false, 0.4f, false, true, nullptr, 0, &edit, 0.0, 60.0, 0.01);
+    set.addNumberProperty ("Fade In", {}, 24, 1, 8, 1, true, false, 0.4f, false, nullptr, true, nullptr, 0, &edit, 0.0, 60.0, 0.01, 1.0);
+    set.addNumberProperty ("Fade Out", {}, 24, 2, 8, 1, true, false, 0.4f, false, nullptr, true, nullptr, 0, &edit, 0.0, 60.0, 0.01, 1.0);
     return set;
 }
 

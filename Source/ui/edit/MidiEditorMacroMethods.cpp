@@ -1,4 +1,5 @@
 #include "MidiEditorMacroMethods.h"
+#include "../midi/MidiToolStatus.h"
 
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 
@@ -23,10 +24,25 @@ MacroMethodMaps::StringBoolIntMethods getMidiToolMacroMethods()
 {
     MacroMethodMaps::StringBoolIntMethods methods;
 
-    methods["midiTool"] = [] (const juce::String& toolName, bool /*isKeyDown*/, int /*millisecsSinceKeyPressed*/)
+    // A tool key pressed and let go within half a second keeps the tool; held longer, the tool
+    // lasts only while it is held.
+    methods["midiTool"] = [] (const juce::String& toolName, bool isKeyDown, int millisecsSinceKeyPressed)
     {
-        if (! isKnownMidiToolName (toolName))
+        const juce::StringArray tools { "selection", "pencil", "eraser", "line" };
+        const auto tool = tools.indexOf (toolName);
+
+        if (tool < 0)
+        {
             fervaline_engine::ApplicationServices::get().showBubbleMessage (TRANS ("Unknown MIDI tool"));
+            return;
+        }
+
+        auto& status = MidiToolStatus::getInstance();
+
+        if (isKeyDown)
+            status.setTool (tool);
+        else if (millisecsSinceKeyPressed > 500)
+            status.revertToPreviousTool();
     };
 
     return methods;

@@ -5,9 +5,10 @@
 //==============================================================================
 /**
     The MIDI editor's script methods: six switches without arguments and "midiTool" (tool
-    name, key down, milliseconds since the key went down). Until the MIDI editor panels exist
-    there is no editor to act on, so the switches do nothing and a known tool name selects
-    nothing; an unknown tool name says "Unknown MIDI tool".
+    name, key down, milliseconds since the key went down), which sets the MidiToolStatus's tool
+    on the key's press and, when the key was held longer than 500 ms, the previous tool back on
+    its release. Until the MIDI editor panels exist the switches do nothing; an unknown tool name
+    says "Unknown MIDI tool".
 */
 MacroMethodMaps::VoidMethods getMidiEditorMacroMethods();
 MacroMethodMaps::StringBoolIntMethods getMidiToolMacroMethods();

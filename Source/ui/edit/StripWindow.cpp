@@ -8,9 +8,13 @@
 #include "StripWindowUprightResizeComponent.h"
 #include "TrackComponent.h"
 #include "TrackComponentHolder.h"
+#include "ZoomButton.h"
 #include "ZoomComponent.h"
+#include "../macros/BuiltInCommandTable.h"
 #include "../ColourVariables.h"
 #include "../MidiLearnTransport.h"
+#include "../mainwindow/EditTab.h"
+#include "../mainwindow/HoverZones.h"
 #include "../plugins/PluginSelector.h"
 
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -77,7 +81,7 @@ StripWindow::StripWindow (EditViewState& v, TransportControl& t, SelectionManage
     // A stored count below 1 would leave the layout and the panel operations without a panel.
     for (int i = 0; i < juce::jmax (1, viewState.sidePanelsCount.get()); ++i)
     {
-        auto* panel = sidePanels.add (new SidePanel());
+        auto* panel = sidePanels.add (new SidePanel (viewState));
         panel->setSlotIndex (i);
         sidePanelContainer->addAndMakeVisible (panel);
     }
@@ -90,14 +94,12 @@ StripWindow::StripWindow (EditViewState& v, TransportControl& t, SelectionManage
     addAndMakeVisible (*verticalZoom);
     addAndMakeVisible (*horizontalZoom);
 
-    zoomToFitButton = std::make_unique<juce::TextButton> (TRANS ("Zoom to fit"));
-    zoomToFitButton->setName ("F");
-    zoomToFitButton->setTooltip (" %%" + TRANS ("Zoom to fit horizontally and vertically") + "%%");
-    zoomToFitButton->onClick = [this]
-    {
-        viewState.zoomToShowWholeEdit();
-        viewState.fitTracksToHeight (trackStack->getHeight());
-    };
+    // The zoom bars' kind of button, running the command the table describes so (the key a user
+    // gave that command does the same).
+    auto fitBoth = std::make_unique<ZoomComponent::ZoomButton> ("F", " %%" + TRANS ("Zoom to fit horizontally and vertically"), "%%",
+                                                                findCommandDescribedAs ("Zoom to fit horizontally and vertically"));
+    fitBoth->setButtonText (TRANS ("Zoom to fit"));
+    zoomToFitButton = std::move (fitBoth);
     addAndMakeVisible (*zoomToFitButton);
 
     snapResolutionBox = std::make_unique<CurrentQuantiseLevelComp>();
@@ -137,6 +139,9 @@ StripWindow::~StripWindow()
     if (auto* animator = AdvancedComponentAnimator::getInstanceWithoutCreating())
         animator->removeChangeListener (this);
 
+    if (auto* tab = findParentComponentOfClass<EditTab>())
+        tab->getHoverZones().removeZone ("panel");
+
     pluginSelectorDeleter = nullptr;
     pluginSelector = nullptr;
     treeWatcher = nullptr;
@@ -145,6 +150,15 @@ StripWindow::~StripWindow()
     transport.removeChangeListener (this);
     markers.clear();
     trackStack = nullptr;
+}
+
+juce::CommandID StripWindow::findCommandDescribedAs (const juce::String& description)
+{
+    for (auto& c : BuiltInCommandTable::getCommands())
+        if (description == c.text)
+            return c.commandID;
+
+    return 0;
 }
 
 StripWindow* StripWindow::findFor (juce::Component* c)
@@ -556,7 +570,7 @@ void StripWindow::warnOfWastedMidiMessages (InputDevice* device, Track* givenTra
             if (auto* instance = context->getInputFor (device))
                 if (auto* targetTrack = instance->findTargetTrack())
                     if (auto* row = trackStack->findTrackComponentFor (targetTrack))
-                        if ((target = row->getInputComponent (0)) != nullptr && track == nullptr)
+                        if ((target = row->getInputComponent (juce::jmax (0, instance->getTargetIndex()))) != nullptr && track == nullptr)
                             track = targetTrack;
     }
     else if (track != nullptr)

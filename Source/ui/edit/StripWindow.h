@@ -18,6 +18,7 @@ namespace fervaline_engine
     class TransportControl;
 }
 
+class ClipboardPanel;
 class TrackComponentHolder;
 class ZoomComponent;
 class CurrentQuantiseLevelComp;
@@ -85,6 +86,10 @@ public:
     /** Whether a drag runs in the window's drag container (asked by the selector's deleter). */
     std::function<bool()> isDragInProgress;
 
+    /** Opens the side panels and shows the clipboard page of the first slot; the page, or null
+        when the slot has none. */
+    ClipboardPanel* showClipboardPanel();
+
     /** Asks the watcher to refresh the input displays at its next update. */
     void requestInputDisplayUpdate();
 
@@ -107,7 +112,7 @@ public:
     UprightResizeComponent& getPanelAreaResizer() const noexcept            { return *panelAreaResizer; }
     ZoomComponent& getHorizontalZoom() const noexcept                       { return *horizontalZoom; }
     ZoomComponent& getVerticalZoom() const noexcept                         { return *verticalZoom; }
-    juce::Component& getZoomToFitButton() const noexcept                    { return *zoomToFitButton; }
+    juce::Button& getZoomToFitButton() const noexcept                       { return *zoomToFitButton; }
     MidiLearnTransport* getMidiLearnTransport() const noexcept              { return midiLearnTransport.get(); }
 
     /** The layout of the last updateLayout. */
@@ -164,7 +169,7 @@ private:
     TimeBar timeBar;
     std::unique_ptr<TrackComponentHolder> trackStack;
     std::unique_ptr<ZoomComponent> horizontalZoom, verticalZoom;
-    std::unique_ptr<juce::TextButton> zoomToFitButton;
+    std::unique_ptr<juce::Button> zoomToFitButton;
     std::unique_ptr<juce::Component> sidePanelContainer;
     juce::OwnedArray<SidePanel> sidePanels, closingSidePanels;
     std::unique_ptr<ItemVisibilityPanel> itemPanel;
@@ -184,6 +189,7 @@ private:
     static juce::int64 defaultClock()                                       { return juce::Time::currentTimeMillis(); }
     Clock clock { defaultClock };
 
+    static juce::CommandID findCommandDescribedAs (const juce::String&);
     int getSidePanelMode() const;
     bool isAnimatingSelf() const;
     void zoomAroundMouse (float x, float factor);

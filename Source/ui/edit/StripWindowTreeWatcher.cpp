@@ -1,7 +1,10 @@
 #include "StripWindowTreeWatcher.h"
 #include "AdvancedComponentAnimator.h"
 #include "TrackComponentHolder.h"
+#include "TransportBar.h"
+#include "TransportComponent.h"
 #include "ZoomComponent.h"
+#include "../mainwindow/EditTab.h"
 
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -144,9 +147,15 @@ void StripWindow::TreeWatcher::valueTreePropertyChanged (juce::ValueTree& tree, 
     else if (type == IDs::EDIT)
     {
         // The time displays and the video source live in the Edit tab; without one only the
-        // window itself redraws its times.
+        // window itself redraws its times. (The tab has no video window yet, so a new
+        // "mediaId" has nothing to refresh.)
         if (property == IDs::timecodeFormat || property == IDs::fps)
+        {
+            if (auto* tab = owner.findParentComponentOfClass<EditTab>())
+                tab->refreshTransportDisplays();
+
             repaintFrameNow();
+        }
     }
 }
 
@@ -340,16 +349,26 @@ void StripWindow::TreeWatcher::perform (Kind k)
         case folderLanes:       refreshFolderLanes(); break;
         case inputDevices:      stack.updateInputDisplays(); break;
 
-        // These belong to the enclosing Edit tab (its controls area and transport bar); a window
-        // shown without a tab has nothing to refresh.
+        case masterPlugins:     forEachTransportPanel ([] (TransportComponent& p) { p.rebuildMasterChain(); }); break;
+        case masterVolume:      forEachTransportPanel ([] (TransportComponent& p) { p.triggerMasterVolumeRepaint(); }); break;
+
+        // The Edit tab's own watcher slides its controls (it also follows "minimalTransportBar"
+        // when they are hidden).
         case controlsVisible:
-        case masterPlugins:
-        case masterVolume:
             break;
 
         case lfos:              refreshLFOIndicators(); break;
         case numKinds:          break;
     }
+}
+
+void StripWindow::TreeWatcher::forEachTransportPanel (const std::function<void (TransportComponent&)>& fn)
+{
+    // The transport bar is a transport panel too; a window without a tab has neither.
+    if (auto* tab = owner.findParentComponentOfClass<EditTab>())
+        for (auto* panel : { static_cast<TransportComponent*> (tab->getTransportBar()), tab->getTransportComponent() })
+            if (panel != nullptr)
+                fn (*panel);
 }
 
 void StripWindow::TreeWatcher::refreshFolderLanes()

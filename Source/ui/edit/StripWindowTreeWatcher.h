@@ -3,7 +3,10 @@
 #include "StripWindow.h"
 
 #include <array>
+#include <functional>
 #include <vector>
+
+class TransportComponent;
 
 //==============================================================================
 /**
@@ -95,6 +98,7 @@ private:
     void repaintFrameNow();
     void perform (Kind);
     void refreshFolderLanes();
+    void forEachTransportPanel (const std::function<void (TransportComponent&)>&);
     void refreshLFOIndicators();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TreeWatcher)

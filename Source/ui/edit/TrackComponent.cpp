@@ -1,18 +1,23 @@
 #include "TrackComponent.h"
+#include "AdvancedComponentAnimator.h"
 #include "AutomationReadout.h"
 #include "DragDestinationIndicator.h"
 #include "DraggedTracks.h"
 #include "EditDrawing.h"
 #include "FrozenTrackCover.h"
 #include "GhostTrackContainer.h"
+#include "InputDeviceComponent.h"
 #include "MidiPopoutKeyboard.h"
 #include "MuteSoloComponent.h"
+#include "OutputConnectorComponent.h"
 #include "PlusButton.h"
 #include "RenameItemCallback.h"
 #include "StripWindow.h"
 #include "TrackCompEditor.h"
 #include "TrackComponentHolder.h"
 #include "TrackItemHolder.h"
+#include "TrackPluginAreaLayout.h"
+#include "ui/plugins/FilterComponent.h"
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeelMethods.h"
 
@@ -59,10 +64,14 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
         addAndMakeVisible (*automationReadout);
     }
 
+    updateInputDeviceComponents();
+    updateFilterComponents();
+
     depth = computeDepth();
     shownName = track->getName();
     wasSelected = selectionManager.isSelected (track.get());
     selectionManager.addChangeListener (this);
+    track->addSelectableListener (this);
 }
 
 TrackComponent::~TrackComponent()
@@ -70,7 +79,11 @@ TrackComponent::~TrackComponent()
     dragIndicator = nullptr;
     compEditor = nullptr;
     automationReadout = nullptr;
+    inputs.clear();
+    connectors.clear();
+    filterComponents.clear();
     selectionManager.removeChangeListener (this);
+    track->removeSelectableListener (this);
 
     if (shiftAnchorIndex >= 0 && shiftAnchorIndex == track->getIndexInEditTrackList())
         shiftAnchorIndex = -1;
@@ -133,6 +146,9 @@ void TrackComponent::updateClipPositions (bool full)
     if (compEditor != nullptr)
         compEditor->setVisibleRange (viewState.viewLeft.get(), viewState.viewRight.get(), false);
 
+    if (full)
+        updateFilterComponents();
+
     if (full && isAudioTrack())
         resized();
 
@@ -148,12 +164,62 @@ void TrackComponent::refreshMuteSolo()
 void TrackComponent::refreshInputDisplays()
 {
     lane->updateRecordingDisplay();
+
+    for (auto* block : inputs)
+        block->update();
 }
 
-juce::Component* TrackComponent::getInputComponent (int) const
+juce::Component* TrackComponent::getInputComponent (int index) const
 {
-    // Input blocks come with the track's inputs; a row without them has none to point at.
-    return nullptr;
+    return inputs[index];
+}
+
+void TrackComponent::updateInputDeviceComponents()
+{
+    auto* audioTrack = dynamic_cast<AudioTrack*> (track.get());
+    const int wanted = audioTrack != nullptr ? juce::jlimit (0, AudioTrack::maxNumInputSlots, audioTrack->getMaxNumOfInputs()) : 0;
+
+    if (wanted == inputs.size())
+        return;
+
+    while (inputs.size() > wanted)
+        inputs.removeLast();
+
+    while (inputs.size() < wanted)
+        addChildComponent (inputs.add (new InputDeviceComponent (track->edit, selectionManager, *this, inputs.size())));
+
+    resized();
+}
+
+void TrackComponent::updateFilterComponents()
+{
+    auto filters = track->getPluginList().getFilters();
+    bool same = ! filterComponents.isEmpty() && filters.size() == filterComponents.size();
+
+    for (int i = 0; same && i < filters.size(); ++i)
+        same = filterComponents.getUnchecked (i)->getFilter() == filters.getUnchecked (i);
+
+    if (same)
+        return;
+
+    connectors.clear();
+    filterComponents.clear();
+
+    for (int i = 0; i < filters.size(); ++i)
+    {
+        auto* block = filterComponents.add (createFilterComponent (*filters.getUnchecked (i), selectionManager).release());
+        block->setTrack (track.get());
+        addChildComponent (block);
+        addChildComponent (connectors.add (new OutputConnectorComponent (track->edit, *track, i)));
+    }
+
+    addChildComponent (connectors.add (new OutputConnectorComponent (track->edit, *track, filters.size())));
+
+    // The mute and solo buttons stay above the blocks, which reach 8 pixels to their right.
+    if (muteSolo != nullptr)
+        muteSolo->toFront (false);
+
+    resized();
 }
 
 void TrackComponent::showRenameEditor()
@@ -196,7 +262,7 @@ juce::Array<juce::Rectangle<int>> TrackComponent::layoutInputComponents (juce::R
     return blocks;
 }
 
-void TrackComponent::layoutInputArea (int headerWidth, bool)
+void TrackComponent::layoutInputArea (int headerWidth, bool showInputs)
 {
     nameGlyphs.clear();
     nameArea = {};
@@ -222,12 +288,18 @@ void TrackComponent::layoutInputArea (int headerWidth, bool)
 
     if (header.getHeight() < 30)
     {
-        auto remaining = header.getWidth();   // no input blocks reserve room yet
+        auto remaining = header.getWidth() - 24 * inputs.size();
 
         if (remaining > 20)
             nameGlyphs.addFittedText (font, name, (float) header.getX() + 2.0f, (float) header.getY(),
                                       (float) remaining - 2.0f, (float) header.getHeight(),
                                       juce::Justification::centredLeft, 1, 1.0f);
+
+        if (nameGlyphs.getNumGlyphs() > 0)
+        {
+            nameArea = nameGlyphs.getBoundingBox (0, -1, true).getSmallestIntegerContainer();
+            header.removeFromLeft (nameArea.getWidth() + 3);
+        }
     }
     else
     {
@@ -235,10 +307,39 @@ void TrackComponent::layoutInputArea (int headerWidth, bool)
                                   (float) header.getWidth() - 2.0f, (float) header.getHeight() - 1.0f,
                                   juce::Justification::topLeft,
                                   juce::jmax (1, (int) ((float) header.getHeight() / font.getHeight())), 1.0f);
+
+        if (nameGlyphs.getNumGlyphs() > 0)
+        {
+            nameArea = nameGlyphs.getBoundingBox (0, -1, true).getSmallestIntegerContainer();
+            header.removeFromTop (nameArea.getHeight() + 1);
+        }
+
+        header.removeFromLeft (4);
     }
 
-    if (nameGlyphs.getNumGlyphs() > 0)
-        nameArea = nameGlyphs.getBoundingBox (0, -1, true).getSmallestIntegerContainer();
+    // A shown row fades its blocks in and out (250 ms); a hidden one just sets them.
+    auto blocks = layoutInputComponents (header, inputs.size());
+
+    for (int i = 0; i < inputs.size(); ++i)
+    {
+        auto* block = inputs.getUnchecked (i);
+        block->setBounds (blocks[i]);
+
+        if (block->isVisible() == showInputs)
+            continue;
+
+        if (isShowing())
+        {
+            if (showInputs)
+                AdvancedComponentAnimator::getInstance()->fadeIn (block, 250);
+            else
+                AdvancedComponentAnimator::getInstance()->fadeOut (block, 250);
+        }
+        else
+        {
+            block->setVisible (showInputs);
+        }
+    }
 }
 
 void TrackComponent::resized()
@@ -276,26 +377,40 @@ void TrackComponent::layoutPluginArea (int R, int P, bool showPlugins)
         automationReadout->setParameter (track->getCurrentAutomationParameter());
     }
 
-    pluginAreaHeight = juce::jmin (H - 1, 60);
-    pluginAreaY = (H - pluginAreaHeight) / 2;
+    TrackPluginAreaLayout::Input in;
+    in.clipAreaRight = R;
+    in.pluginAreaWidth = P;
+    in.rowHeight = H;
+    in.showPlugins = showPlugins;
+    in.hasMuteSolo = muteSolo != nullptr;
+    in.numBlocks = filterComponents.size();
+    in.numLFOs = lfoComponents.size();
 
-    if (! showPlugins)
+    const auto l = TrackPluginAreaLayout::compute (in);
+    pluginAreaY = l.pluginAreaY;
+    pluginAreaHeight = l.visible ? l.pluginAreaHeight : 0;
+
+    auto place = [&] (auto& components, const juce::Array<juce::Rectangle<int>>& bounds)
     {
-        pluginAreaHeight = 0;
+        for (int i = 0; i < components.size(); ++i)
+        {
+            auto* c = components.getUnchecked (i);
+            c->setVisible (l.visible && i < bounds.size());
 
-        if (muteSolo != nullptr)
-            muteSolo->setVisible (false);
+            if (i < bounds.size())
+                c->setBounds (bounds.getReference (i));
+        }
+    };
 
-        return;
-    }
-
-    // Plug-in blocks and connectors are the chain's own pieces; mute and solo take the right end.
-    juce::Rectangle<int> area (R + 3, pluginAreaY, P - 3, pluginAreaHeight);
+    place (filterComponents, l.blocks);
+    place (connectors, l.connectors);
+    place (lfoComponents, l.lfos);
+    place (lfoConnectors, l.lfoConnectors);
 
     if (muteSolo != nullptr)
     {
-        muteSolo->setBounds (area.removeFromRight (30));
-        muteSolo->setVisible (P >= 4);
+        muteSolo->setBounds (l.muteSolo);
+        muteSolo->setVisible (l.visible && l.muteSoloVisible);
     }
 }
 

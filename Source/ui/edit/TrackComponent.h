@@ -10,8 +10,11 @@ namespace fervaline_engine
     class SelectionManager;
 }
 
+class FilterComponent;
+class InputDeviceComponent;
 class MidiPopoutKeyboard;
 class MuteSoloComponent;
+class OutputConnectorComponent;
 class PlusButton;
 class TrackComponentHolder;
 class TrackItemHolder;
@@ -30,7 +33,8 @@ class TrackItemHolder;
 class TrackComponent  : public juce::Component,
                         public juce::TooltipClient,
                         public juce::DragAndDropTarget,
-                        private juce::ChangeListener
+                        private juce::ChangeListener,
+                        private fervaline_engine::SelectableListener
 {
 public:
     TrackComponent (fervaline_engine::Track&, fervaline_engine::EditViewState&, fervaline_engine::SelectionManager&);
@@ -66,13 +70,29 @@ public:
 
     //==============================================================================
     void refreshHeader();
+
+    /** Follows a change of the track (its frozen state, ghost tracks, comp group, clips). */
     void trackChanged();
     void updateClipPositions (bool full);
     void refreshMuteSolo();
     void refreshInputDisplays();
     void refreshCurveEditor()                                   {}
     juce::Component* getInputComponent (int index) const;
+    int getNumInputComponents() const noexcept                  { return inputs.size(); }
     void showRenameEditor();
+
+    /** Adds or removes input blocks at the end until there is one per input slot (audio
+        tracks), then lays out. */
+    void updateInputDeviceComponents();
+
+    /** Rebuilds the plug-in blocks and their connectors when they no longer show the track's
+        chain in order; an unchanged chain keeps every block. */
+    void updateFilterComponents();
+
+    int getNumFilterComponents() const noexcept                 { return filterComponents.size(); }
+    FilterComponent* getFilterComponent (int i) const noexcept  { return filterComponents[i]; }
+    int getNumConnectors() const noexcept                       { return connectors.size(); }
+    OutputConnectorComponent* getConnector (int i) const noexcept { return connectors[i]; }
 
     /** The mute and solo buttons (audio and folder tracks), or null. */
     MuteSoloComponent* getMuteSoloComponent() const noexcept    { return muteSolo.get(); }
@@ -159,6 +179,10 @@ private:
     std::unique_ptr<DragDestinationIndicator> dragIndicator;
     std::unique_ptr<CompEditor> compEditor;
     std::unique_ptr<AutomationReadout> automationReadout;
+    juce::OwnedArray<InputDeviceComponent> inputs;
+    juce::OwnedArray<FilterComponent> filterComponents;
+    juce::OwnedArray<OutputConnectorComponent> connectors;
+    juce::OwnedArray<juce::Component> lfoComponents, lfoConnectors;   // filled by the LFO blocks
     juce::Component::SafePointer<MidiPopoutKeyboard> popoutKeyboard;
     int pluginAreaY = 0, pluginAreaHeight = 0;
     bool mouseOverHeader = false;
@@ -176,6 +200,8 @@ private:
     void userPressedMouse (const juce::MouseEvent&);
     void selectedStateChanged (bool isNowSelected);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void selectableObjectChanged (fervaline_engine::Selectable*) override      { trackChanged(); }
+    void selectableObjectAboutToBeDeleted (fervaline_engine::Selectable*) override {}
     bool isAudioTrack() const;
     double getNoteAreaPixels() const;
     double getMidiProportion() const;

@@ -10,6 +10,8 @@
 #include "TrackResizerComp.h"
 #include "../ColourVariables.h"
 #include "../workspace/FileImport.h"
+#include "../mainwindow/EditTab.h"
+#include "../mainwindow/HoverZones.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
@@ -68,6 +70,9 @@ TrackComponentHolder::TrackComponentHolder (Edit& e, StripWindow& w, TimeBar& tb
 
 TrackComponentHolder::~TrackComponentHolder()
 {
+    if (auto* tab = findParentComponentOfClass<EditTab>(); tab != nullptr && hoverZoneRegistered)
+        tab->getHoverZones().removeZone (filtersZone);
+
     marquee = nullptr;
     resizers.clear();
     rows.clear();
@@ -163,6 +168,11 @@ void TrackComponentHolder::updateSeparator()
 //==============================================================================
 void TrackComponentHolder::resized()
 {
+    auto* tab = findParentComponentOfClass<EditTab>();
+
+    if (tab != nullptr && ! hoverZoneRegistered)
+        registerHoverZone (tab->getHoverZones());
+
     columns = TrackStackColumns::compute (getWidth(), stripWindow.getWidth(), pluginAreaStart, pluginAreaShown);
     updateTracks();
 
@@ -203,6 +213,45 @@ void TrackComponentHolder::resized()
         row->setBounds (0, (int) top, width, juce::jmax (0, (int) (h - 2.0)));
         resizer->setBounds (0, (int) (top + h - 2.0), width, 2);
     }
+
+    if (tab != nullptr)
+    {
+        auto x = juce::roundToInt (width * pluginAreaStart);
+        tab->getHoverZones().setZoneAreas (filtersZone, *this, { width, 0, 20, getHeight() },
+                                           { x, 0, width - x + 20, getHeight() });
+    }
+}
+
+void TrackComponentHolder::registerHoverZone (HoverZones& zones)
+{
+    // Resting at the right edge slides the plug-in area in (when the user lets panels show by
+    // themselves); leaving it slides it out. With the side panels on the right, their zone keeps
+    // it open.
+    juce::Component::SafePointer<TrackComponentHolder> safe (this);
+    hoverZoneRegistered = true;
+
+    zones.setZoneCallbacks (filtersZone,
+        [safe]
+        {
+            if (safe == nullptr || safe->viewState.filtersVisible.get()
+                 || ! static_cast<bool> (GlobalFunctions::getUserSetting (SettingKeys::autoshowPanels)))
+                return false;
+
+            safe->viewState.filtersVisible = true;
+            return true;
+        },
+        [safe]
+        {
+            if (safe != nullptr && safe->viewState.filtersVisible.get())
+                safe->viewState.filtersVisible = false;
+
+            return true;
+        },
+        []
+        {
+            return static_cast<int> (GlobalFunctions::getUserSetting (SettingKeys::sidePanelPosition)) == 1 ? juce::String ("panel")
+                                                                                                         : juce::String();
+        });
 }
 
 void TrackComponentHolder::paint (juce::Graphics& g)

@@ -6,6 +6,7 @@
 
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 
+class HoverZones;
 class StripWindow;
 class TimeBar;
 class TrackComponent;
@@ -95,6 +96,9 @@ public:
 
     static SortedDrop sortDroppedFiles (const juce::StringArray&);
 
+    /** The Edit tab's hover zone at the right edge that slides the plug-in area in and out. */
+    static constexpr const char* filtersZone = "filters";
+
     //==============================================================================
     void resized() override;
     void paint (juce::Graphics&) override;
@@ -132,8 +136,10 @@ private:
     juce::Array<fervaline_engine::TrackItem*> selectionAtMarqueeStart;
     juce::Component::SafePointer<juce::Component> componentUnderMouseAtMarqueeStart;
     std::unique_ptr<MarquisComponent> marquee;
+    bool hoverZoneRegistered = false;
 
     double xToTimeExact (double x) const;
+    void registerHoverZone (HoverZones&);
     void updateSeparator();
     void selectMarqueeItems (juce::Array<fervaline_engine::TrackItem*>, juce::ModifierKeys);
 

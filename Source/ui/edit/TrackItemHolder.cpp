@@ -101,19 +101,22 @@ int TrackItemHolder::findFirstItemInView (double viewStart) const
     if (track == nullptr)
         return 0;
 
-    // A walk from the first item: a long item can hold shorter ones inside it, so no search by
-    // start can tell how far back an item reaching into the view lies.
-    int i = 0;
+    // Items are in start order, but a long one can hold shorter ones: the track searches the
+    // latest end so far for the first item reaching past the time. An item of no length that
+    // starts at the time is found by its start.
+    int first = 0, last = track->findIndexOfFirstItemEndingAfter (viewStart);
 
-    for (const int n = track->getNumTrackItems(); i < n; ++i)
+    while (first < last)
     {
-        auto* item = track->getTrackItem (i);
+        auto middle = first + (last - first) / 2;
 
-        if (item->getEnd() > viewStart || item->getStart() >= viewStart)
-            break;
+        if (track->getTrackItem (middle)->getStart() >= viewStart)
+            last = middle;
+        else
+            first = middle + 1;
     }
 
-    return i;
+    return first;
 }
 
 template <typename Fn>

@@ -1,6 +1,7 @@
 #include "TransportBar.h"
 #include "CurrentTimeDisplay.h"
 #include "EmptyShapeButton.h"
+#include "MasterFilterChainComponent.h"
 #include "MasterFiltersComp.h"
 #include "MasterLevelMeter.h"
 #include "MasterVolumeHolder.h"
@@ -69,8 +70,7 @@ TransportBar::TransportBar (fervaline_engine::EditViewState& vs, fervaline_engin
     addAndMakeVisible (modeButtons.get());
     addAndMakeVisible (tempoReadout.get());
 
-    // The master plug-in chain and its call-out come with the chain holder.
-    masterPluginsButton = std::make_unique<MasterFiltersComp> (std::function<void()>());
+    masterPluginsButton = std::make_unique<MasterFiltersComp> ([this] { showMasterPluginsCallout(); });
     addChildComponent (masterPluginsButton.get());
 
     propertiesShower = std::make_unique<PropertiesPanelShower> (*this);
@@ -98,6 +98,17 @@ juce::CallOutBox& TransportBar::showMainMenu()
 {
     return juce::CallOutBox::launchAsynchronously (std::make_unique<PopupMainMenu> (viewState.edit),
                                                    menuButton->getScreenBounds(), nullptr);
+}
+
+void TransportBar::showMasterPluginsCallout()
+{
+    if (selection == nullptr)
+        return;
+
+    auto chain = std::make_unique<MasterFilterChainComponent> (viewState.edit, *selection);
+    chain->rebuild();
+    chain->setSize (300, 40);
+    juce::CallOutBox::launchAsynchronously (std::move (chain), masterPluginsButton->getScreenBounds(), nullptr);
 }
 
 //==============================================================================

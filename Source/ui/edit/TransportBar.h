@@ -33,6 +33,9 @@ public:
     StandardButton& getRedoButton() const noexcept              { return *redoButton; }
     StandardButton& getPropertiesButton() const noexcept        { return *propertiesButton; }
     StandardButton& getMenuButton() const noexcept              { return *menuButton; }
+    /** Opens the master chain in a call-out pointing at the "Master Plugins" block (its click). */
+    void showMasterPluginsCallout();
+
     MasterFiltersComp& getMasterPluginsButton() const noexcept  { return *masterPluginsButton; }
 
     class PropertiesPanelShower;

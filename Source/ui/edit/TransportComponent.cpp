@@ -1,5 +1,6 @@
 #include "TransportComponent.h"
 #include "CurrentTimeDisplay.h"
+#include "MasterFilterChainComponent.h"
 #include "MasterLevelMeter.h"
 #include "MasterVolumeHolder.h"
 #include "ModeButtons.h"
@@ -33,7 +34,22 @@ TransportComponent::TransportComponent (fervaline_engine::EditViewState& vs, fer
         addAndMakeVisible (tempoReadout.get());
     }
 
+    // Without a selection manager (a panel shown alone) there is no chain to select in.
+    if (selection != nullptr)
+    {
+        auto chain = std::make_unique<MasterFilterChainComponent> (viewState.edit, *selection);
+        chain->rebuild();
+        addAndMakeVisible (*chain);
+        masterChain = std::move (chain);
+    }
+
     createMasterLevelMeter();
+}
+
+void TransportComponent::rebuildMasterChain()
+{
+    if (auto* chain = dynamic_cast<MasterFilterChainComponent*> (masterChain.get()))
+        chain->rebuild();
 }
 
 TransportComponent::~TransportComponent()

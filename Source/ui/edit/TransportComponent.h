@@ -58,6 +58,12 @@ public:
 
     CurrentTimeDisplay& getTimeDisplay() const noexcept     { return *timeDisplay; }
     TransportButtons* getTransportButtons() const noexcept  { return transportButtons.get(); }
+
+    /** The master plug-in chain (null without a selection manager). */
+    juce::Component* getMasterChain() const noexcept        { return masterChain.get(); }
+
+    /** Brings the master chain's blocks in line with the master list. */
+    void rebuildMasterChain();
     ModeButtons* getModeButtons() const noexcept            { return modeButtons.get(); }
 
     fervaline_engine::EditViewState& getViewState() const noexcept        { return viewState; }
@@ -92,7 +98,7 @@ protected:
     std::unique_ptr<TempoReadout> tempoReadout;
     std::unique_ptr<MasterLevelMeter> levelMeter;
 
-    // The meter's frame and the master plug-in chain, laid out when they exist.
+    // The meter's frame (not built yet) and the master plug-in chain, laid out when they exist.
     std::unique_ptr<juce::Component> meterFrame, masterChain;
 
 private:

@@ -43,6 +43,7 @@ namespace BuiltInCommandTable
         constexpr juce::CommandID record                    = (juce::CommandID) 0xc8466c51;
         constexpr juce::CommandID stopRecordingAndDiscard   = 0x301acdfd;
         constexpr juce::CommandID stopRecordingAndRestart   = 0x34de6054;
+        constexpr juce::CommandID armOrDisarmAllInputs      = (juce::CommandID) 0xcc0c418f;
         constexpr juce::CommandID stopSafeRecord            = (juce::CommandID) 0xc43a10fc;
         constexpr juce::CommandID toStart                   = (juce::CommandID) 0x94981577;
         constexpr juce::CommandID panic                     = 0x34de6055;

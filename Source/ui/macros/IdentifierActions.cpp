@@ -116,8 +116,10 @@ void showSidePanel (const juce::String& id)
         return;
     }
 
-    // The edit window has no side-panel pages to show yet: with or without one, nothing to do.
-    juce::ignoreUnused (ActionContext::getActiveEditWindow());
+    // The clipboard is the only page the side panels have so far; the others do nothing yet.
+    if (id == "clipboard")
+        if (auto* window = ActionContext::getActiveEditWindow())
+            window->showClipboardPanel();
 }
 
 void enableSearchLibrary (const juce::String& library, bool)

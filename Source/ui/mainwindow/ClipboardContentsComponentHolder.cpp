@@ -30,7 +30,7 @@ ClipboardContentsComponentHolder::~ClipboardContentsComponentHolder()
 
 juce::String ClipboardContentsComponentHolder::getHeading (int numItems)
 {
-    return TRANS ("Clipboard") + " (" + juce::String (numItems) + " " + (numItems == 1 ? TRANS ("Item") : TRANS ("Items")) + ")";
+    return ClipboardContentsComponent::getHeading (numItems);
 }
 
 void ClipboardContentsComponentHolder::paint (juce::Graphics& g)

@@ -118,8 +118,7 @@ void EditPreviewRenderJob::startRender (std::unique_ptr<Edit> edit)
 
     // No CPU-usage window exists in this program to close.
     if (auto* controllers = ExternalControllerManager::getInstanceWithoutCreating())
-        if (controllers->getCurrentEdit() == edit.get())
-            controllers->setCurrentEdit (nullptr);
+        controllers->editAboutToBeDeleted (edit.get());
 
     const auto renderFile = getRenderFileFor (preview);
 

@@ -1,6 +1,7 @@
 #include "EditTab.h"
 
 #include "AutoSaveTimer.h"
+#include "EditOpsMenu.h"
 #include "EditPreviewRenderJob.h"
 #include "EditTabLoadTask.h"
 #include "EditTabMainMenu.h"
@@ -20,16 +21,21 @@
 #include "../edit/TransportBar.h"
 #include "../edit/TransportComponent.h"
 #include "../edit/TrackComponentHolder.h"
+#include "../edit/VideoWindow.h"
 #include "../meters/LevelMeterComponentManager.h"
+#include "../midi/MidiToolStatus.h"
 #include "../propertypanels/DetailComponentHolder.h"
 #include "../../misc/ApplicationState.h"
 #include "../../misc/BubbleController.h"
+#include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include "../../misc/SpinningWaitComponent.h"
 #include "../../misc/UserSettings.h"
 
+#include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
+#include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -122,6 +128,7 @@ EditTab::~EditTab()
     // The clip components' cache belongs to the edit view's track stack and goes with it.
     editView = nullptr;
     transportComponent = nullptr;
+    videoWindow = nullptr;
     transportBar = nullptr;
 
     if (edit != nullptr)
@@ -362,6 +369,8 @@ void EditTab::visibilityChanged()
 
     if (! isVisible())
     {
+        hideVideoWindow();
+
         if (menuPanel != nullptr)
             menuPanel->clearButtons();
 
@@ -385,6 +394,7 @@ void EditTab::visibilityChanged()
 
     resized();
     followWithControlSurfaces (true);
+    updateVideoWindow();
     updateUndoRedoButtons();
 }
 
@@ -520,7 +530,14 @@ void EditTab::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (transport != nullptr && source == transport)
         setMetersPlaying (transport->isPlaying());
     else if (edit != nullptr)
+    {
         updateUndoRedoButtons();
+
+        // The surfaces' undo lights, while they follow this Edit.
+        if (auto* surfaces = fervaline_engine::ExternalControllerManager::getInstanceWithoutCreating())
+            if (surfaces->isCurrentEdit (edit.get()))
+                surfaces->updateUndoLights();
+    }
 }
 
 void EditTab::setMetersPlaying (bool isPlaying)
@@ -605,6 +622,103 @@ void EditTab::stillPlaying()
 bool EditTab::recordingStopped()
 {
     return autoSaveNow();
+}
+
+void EditTab::videoPositionChanged (double time, bool forceJump)
+{
+    if (videoWindow != nullptr && edit != nullptr)
+        videoWindow->setPosition (juce::jmax (time - edit->videoOffset.get(), 0.0), forceJump);
+}
+
+void EditTab::videoPlay()
+{
+    if (videoWindow != nullptr)
+        videoWindow->play();
+}
+
+void EditTab::videoStop()
+{
+    if (videoWindow != nullptr)
+        videoWindow->stop();
+}
+
+//==============================================================================
+void EditTab::updateVideoWindow()
+{
+    if (edit == nullptr || viewState == nullptr)
+        return;
+
+    const auto current = videoWindow != nullptr && videoWindow->isVisible() ? videoWindow->getFile() : juce::File();
+    const auto wanted = viewState->videoActive.get() ? edit->getVideoFile() : juce::File();
+
+    if (! wanted.getFullPathName().equalsIgnoreCase (current.getFullPathName()))
+    {
+        if (wanted == juce::File() || ! wanted.existsAsFile())
+        {
+            deleteVideoWindow();
+        }
+        else
+        {
+            if (videoWindow == nullptr)
+            {
+                videoWindow = std::make_unique<VideoWindow>();
+                juce::Component::SafePointer<EditTab> tab (this);
+                videoWindow->onHideRequest = [tab] { if (tab != nullptr) tab->hideVideoWindow(); };
+            }
+
+            videoWindow->setVisible (true);
+            videoWindow->setFile (wanted, viewState);
+        }
+    }
+
+    if (videoWindow != nullptr)
+        videoWindow->setMovieVolume (edit->videoMuted.get() ? 0.0f : 1.0f);
+}
+
+void EditTab::hideVideoWindow()
+{
+    if (videoWindow != nullptr)
+        videoWindow->setVisible (false);
+}
+
+void EditTab::deleteVideoWindow()
+{
+    videoWindow = nullptr;
+}
+
+//==============================================================================
+void EditTab::handleEditOpsMenuResult (int result)
+{
+    if (edit == nullptr || viewState == nullptr)
+        return;
+
+    edit->startUndoTransactionTimer();
+
+    switch (result)
+    {
+        case EditOpsMenu::pasteOntoSelection:       edit->paste (*viewState, Edit::PasteOptions {}); break;
+        case EditOpsMenu::pasteAfterSelection:      edit->paste (*viewState, { .preferSelectedItems = true }); break;
+        case EditOpsMenu::pasteInserting:           viewState->pasteClipSetOntoSelectedTracks(); break;
+        case EditOpsMenu::clearClipboard:           Clipboard::getInstance()->clear(); break;
+        case EditOpsMenu::selectTool:               MidiToolStatus::getInstance().setTool (MidiToolStatus::selectTool); break;
+        case EditOpsMenu::pencilTool:               MidiToolStatus::getInstance().setTool (MidiToolStatus::pencilTool); break;
+        case EditOpsMenu::eraserTool:               MidiToolStatus::getInstance().setTool (MidiToolStatus::eraserTool); break;
+        case EditOpsMenu::lineTool:                 MidiToolStatus::getInstance().setTool (MidiToolStatus::lineTool); break;
+
+        case EditOpsMenu::showClipboard:
+            if (editView != nullptr)
+                editView->showClipboardPanel();
+            break;
+
+        case EditOpsMenu::moveToBwavStartTime:
+            if (auto* wave = selectionManager.getFirstItemOfType<WaveAudioClip>())
+                wave->moveToBwavTimeReference();
+            break;
+
+        default:
+            TabWithMenu::handleEditOpsMenuResult (result);
+            break;
+    }
 }
 
 //==============================================================================

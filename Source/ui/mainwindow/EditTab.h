@@ -12,6 +12,7 @@ class TransportComponent;
 class EmptyShapeButton;
 class SpinningWaitComponent;
 class HoverZones;
+class VideoWindow;
 struct AutoSaveTimer;
 
 //==============================================================================
@@ -20,8 +21,9 @@ struct AutoSaveTimer;
     the Edit as a background job behind a spinner (offering first a newer temporary copy of the
     file), then shows the edit view over a strip of controls (the transport panel, or the one-row
     transport bar in the minimal layout) that slides in and out, listens to
-    the Edit's transport (autosave) and undo manager, autosaves through its
-    AutoSaveTimer and writes a temporary version whenever it is hidden. Closing it during the load
+    the Edit's transport (autosave, video) and undo manager, shows the Edit's movie in a
+    VideoWindow, autosaves through its AutoSaveTimer and writes a temporary version whenever it
+    is hidden. Closing it during the load
     abandons the job without waiting; the job's Edit goes to the Edit deleter.
 
     Owned by its MainWindowContent, which makes it through the factory installFactory() sets.
@@ -83,6 +85,21 @@ public:
     static int getControlsStripHeight (bool minimalTransportBar, int tabHeight);
 
     //==============================================================================
+    /** The Edit's own items of the edit-operations menu (its pastes, the clipboard panel, the
+        BWAV start, the MIDI tools, clearing the clipboard); the others go to TabWithMenu.
+        Nothing at all without an Edit. */
+    void handleEditOpsMenuResult (int result) override;
+
+    //==============================================================================
+    /** Shows the Edit's movie while the view's "videoActive" is on and the Edit names a movie
+        that exists; deletes the window otherwise. */
+    void updateVideoWindow();
+    void hideVideoWindow();
+    void deleteVideoWindow();
+
+    VideoWindow* getVideoWindow() const noexcept                            { return videoWindow.get(); }
+
+    //==============================================================================
     /** Carries out a button of the Edit menu's grid by its name; false for other names and
         while the tab has no Edit. */
     bool processMainMenuCommand (const juce::String& buttonName);
@@ -136,6 +153,7 @@ private:
     std::unique_ptr<StripWindow> editView;
     std::unique_ptr<TransportBar> transportBar;
     std::unique_ptr<TransportComponent> transportComponent;
+    std::unique_ptr<VideoWindow> videoWindow;
     std::unique_ptr<HoverZones> hoverZones;
     std::unique_ptr<EmptyShapeButton> minimalTransportButton;
     std::unique_ptr<fervaline_engine::Edit> edit;
@@ -158,6 +176,9 @@ private:
     // The transport's calls.
     void stillPlaying() override;
     bool recordingStopped() override;
+    void videoPositionChanged (double time, bool forceJump) override;
+    void videoPlay() override;
+    void videoStop() override;
 
     /** Passes the transport's play state to every level meter. */
     void setMetersPlaying (bool isPlaying);

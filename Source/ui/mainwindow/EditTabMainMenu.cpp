@@ -6,6 +6,7 @@
 #include "../edit/ClickDialog.h"
 #include "../edit/ClickTrackVolComp.h"
 #include "../edit/CommandListComponent.h"
+#include "../edit/GeneralExporter.h"
 #include "../edit/TimeCodeComponent.h"
 #include "../macros/BuiltInCommandTable.h"
 #include "../macros/FervalineCommandManager.h"
@@ -282,7 +283,10 @@ void EditTabMainMenu::handleExportMenuResult (EditTab& tab, int result)
 
     // Plug-in windows would cover the dialogs; they come with the plug-in window base.
     if (result == renderID)
-        logNotYetAvailable ("The render dialog");
+    {
+        if (auto* view = tab.getEditViewState())
+            GeneralExporter::showExportDialog (false, *view, nullptr);
+    }
     else if (edit->findProjectItem() != nullptr)
         logNotYetAvailable ("The Edit archive export");
 }

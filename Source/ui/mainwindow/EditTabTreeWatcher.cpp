@@ -46,10 +46,16 @@ void EditTab::TreeWatcher::deselectDeletedClips()
 
 void EditTab::TreeWatcher::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    if (tree.hasType (IDs::VIEWSTATE) && property == IDs::controlsVisible)
+    if (! tree.hasType (IDs::VIEWSTATE))
+        return;
+
+    if (property == IDs::controlsVisible)
         controlsVisibleChanged = true;
-    else if (tree.hasType (IDs::VIEWSTATE) && property == IDs::minimalTransportBar)
+    else if (property == IDs::minimalTransportBar)
         layoutChanged = true;
+    else if (property == IDs::videoOffset || property == IDs::videoMuted
+              || property == IDs::videoFileId || property == IDs::videoActive)
+        videoChanged = true;
     else
         return;
 
@@ -75,4 +81,7 @@ void EditTab::TreeWatcher::handleAsyncUpdate()
 
     if (std::exchange (layoutChanged, false))
         owner.resized();
+
+    if (std::exchange (videoChanged, false))
+        owner.updateVideoWindow();
 }

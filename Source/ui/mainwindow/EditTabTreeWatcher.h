@@ -5,7 +5,9 @@
 //==============================================================================
 /**
     Follows the Edit's state tree for its Edit tab: a clip added or removed anywhere deselects
-    the selected clips the Edit no longer holds, and the view's controlsVisible and minimalTransportBar move the strip of controls.
+    the selected clips the Edit no longer holds, the view's controlsVisible and
+    minimalTransportBar move the strip of controls, and its video properties (offset, mute, file,
+    switch) bring the video window up to date.
     Each reaction runs once per message-loop turn, however many changes came.
 
     Owned by the Edit tab. Message thread only.
@@ -26,7 +28,7 @@ private:
     EditTab& owner;
     juce::ValueTree state;
     std::unique_ptr<ClipDeletionChecker> clipDeletionChecker;
-    bool controlsVisibleChanged = false, layoutChanged = false;
+    bool controlsVisibleChanged = false, layoutChanged = false, videoChanged = false;
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;

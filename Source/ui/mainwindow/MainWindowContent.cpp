@@ -8,6 +8,7 @@
 #include "TabIcon.h"
 #include "TabCloseButton.h"
 #include "InterrupterComponent.h"
+#include "MainWindowHelpers.h"
 #include "MarkerKeyDisplay.h"
 #include "TaskProgressDisplay.h"
 #include "FirstRunComponent.h"
@@ -695,8 +696,7 @@ bool MainWindowContent::askUserToSaveEditIfNeeded (int tabIndex)
 
     tab->getTransport()->stop ({ .canSendMMCStop = true });
 
-    return tab->getEdit()->save (true, true, false,
-                                 (bool) GlobalFunctions::getSettingValue (SettingKeys::askBeforeSaving));
+    return tab->getEdit()->save (true, true, false, getAskBeforeSaving());
 }
 
 bool MainWindowContent::removeEditTab (int tabIndex, bool removeEvenIfNotSaved, bool askToSave)

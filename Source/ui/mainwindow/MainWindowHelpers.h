@@ -4,9 +4,16 @@
 
 //==============================================================================
 /** After a change of fonts, language or detail level: the look-and-feels read their fonts and
-    colours again, and every window on the desktop, the last first, is repainted whole and told
-    that its look changed. Message thread. */
+    colours again; then, on the next turn of the message loop, every tab of every main window
+    builds its content again (the tab buttons too), and every window on the desktop, the last
+    first, is repainted whole, told that its look changed and has its property rows refreshed.
+    Message thread. */
 void refreshUserInterface();
+
+/** The global setting "askBeforeSaving" (default on): whether closing an Edit with changes asks
+    to save them. */
+bool getAskBeforeSaving();
+void setAskBeforeSaving (bool);
 
 //==============================================================================
 // Small state-tree helpers of the main windows (the macro manager uses them).

@@ -58,7 +58,7 @@ void NewProjectDialog::createPropertyRows()
     set.clear();
     set.addStringProperty (nameRow, TRANS ("The name of the new project"), 0, 0, 8, 1, false, false, 2.0f);
     set.addFileProperty (locationRow, TRANS ("The folder the new project goes into"), 0, 1, 8, 1, false, 2.0f);
-    set.addChoiceProperty (templateRow, getTemplateList(), TRANS ("The template the new project starts from"), 0, 2, 8, 1);
+    set.addChoiceProperty (templateRow, getTemplateList(), TRANS ("The template the new project starts from"), 0, 2, 8, 1, nullptr);
     set.addButton (deleteRow, TRANS ("Deletes one of the templates"), StandardButton::plainButton, 4, 3, 4, 1);
 
     createContent();

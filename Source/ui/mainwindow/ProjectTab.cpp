@@ -6,6 +6,7 @@
 #include "../workspace/ProjectListComponent.h"
 #include "../ColourVariables.h"
 #include "../../misc/ApplicationState.h"
+#include "../../misc/SetupTaskManager.h"
 
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
@@ -65,7 +66,12 @@ void ProjectTab::createContent()
         if (juce::String (row.name) == "Marketplace<p>" && ! ApplicationState::isMarketplaceEnabled())
             continue;
 
-        menuPanel->createMenuButton (row, getMenuButtonName (row.name));
+        auto* button = menuPanel->createMenuButton (row, getMenuButtonName (row.name));
+
+        // The first-run task of the demo songs points at this button.
+        if (juce::String (row.name) == "Get Demo Songs...")
+            if (auto* tasks = SetupTaskManager::getInstance())
+                tasks->addTaskComponent (SetupTaskManager::demoSongsTask, button);
     }
 
     resized();

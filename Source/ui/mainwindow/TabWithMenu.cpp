@@ -1,4 +1,7 @@
 #include "TabWithMenu.h"
+#include "DemoSongDialog.h"
+#include "EditOpsMenu.h"
+#include "EditTab.h"
 #include "../edit/CommandListComponent.h"
 #include "../propertypanels/DetailComponentHolder.h"
 #include "../PopupHelp.h"
@@ -9,6 +12,8 @@
 #include "../macros/BuiltInCommandTable.h"
 #include "../macros/FervalineCommandManager.h"
 #include "../macros/PopupMenuUtilities.h"
+#include "../plugins/ModalCallback.h"
+#include "../propertypanels/ClipPanelMenus.h"
 #include "../../misc/FervalineApp.h"
 #include "../../misc/FervalineLogger.h"
 #include "../../misc/UserSettings.h"
@@ -37,12 +42,19 @@ namespace
         marketplaceSettings = 4
     };
 
+    /** Runs the command at once through the application's command manager (the live one when
+        there is no application: tests make their own). */
     void invokeCommandNamed (const juce::String& name)
     {
+        auto* commands = FervalineCommandManager::getInstance();
+
         if (auto* app = FervalineApp::getInstance())
-            if (auto* commands = app->getCommandManager())
-                if (auto id = commands->findCommandIDByName (name))
-                    commands->invokeDirectly (id, false);
+            if (auto* own = app->getCommandManager())
+                commands = own;
+
+        if (commands != nullptr)
+            if (auto id = commands->findCommandIDByName (name))
+                commands->invokeDirectly (id, false);
     }
 
     void logNotYetAvailable (const juce::String& what)
@@ -96,17 +108,28 @@ void TabWithMenu::actionListenerCallback (const juce::String& message)
 
 bool TabWithMenu::handleMenuButton (const juce::String& name)
 {
-    // "Run Script<p>", "Clipboard<p>" and "Get Demo Songs..." come with the macro manager, the
-    // edit-operations menu and the demo-song dialog.
-    if (name == "Help<p>")
+    // "Run Script<p>" comes with the macro manager's script menu.
+    if (name == getMenuButtonName ("Help<p>"))
     {
         showHelpMenu();
         return true;
     }
 
-    if (name == "Marketplace<p>")
+    if (name == getMenuButtonName ("Clipboard<p>"))
+    {
+        showEditOpsMenu (false, false);
+        return true;
+    }
+
+    if (name == getMenuButtonName ("Marketplace<p>"))
     {
         showMarketplaceMenu();
+        return true;
+    }
+
+    if (name == TRANS ("Get Demo Songs..."))
+    {
+        DemoSongDialog::show();
         return true;
     }
 
@@ -202,8 +225,64 @@ void TabWithMenu::showMarketplaceMenu()
     createMarketplaceMenu().showMenuAsync ({}, [] (int result) { handleMarketplaceMenuResult (result); });
 }
 
-void TabWithMenu::handleEditOpsMenuResult (int)
+//==============================================================================
+void TabWithMenu::createEditOpsMenu (fervaline_engine::SelectionManager& selection, juce::PopupMenu& menu, EditTab* tab,
+                                     bool withExternalEditor, bool withTools)
 {
+    EditOpsMenu::fill (menu, EditOpsMenu::State::read (selection, tab, withExternalEditor, withTools));
+}
+
+void TabWithMenu::showEditOpsMenu (bool withExternalEditor, bool withTools)
+{
+    juce::PopupMenu menu;
+    createEditOpsMenu (selectionManager, menu, dynamic_cast<EditTab*> (this), withExternalEditor, withTools);
+
+    juce::Component::SafePointer<TabWithMenu> tab (this);
+    showPopupMenuAsync (menu, new ModalCallback (this, [tab] (int result)
+    {
+        if (tab != nullptr)
+            tab->handleEditOpsMenuResult (result);
+    }));
+}
+
+void TabWithMenu::handleEditOpsMenuResult (int result)
+{
+    switch (result)
+    {
+        case EditOpsMenu::cut:                          invokeCommandNamed ("cut"); break;
+        case EditOpsMenu::copy:                         invokeCommandNamed ("copy"); break;
+        case EditOpsMenu::paste:                        invokeCommandNamed ("paste"); break;
+        case EditOpsMenu::del:                          invokeCommandNamed ("del"); break;
+        case EditOpsMenu::deleteWithSourceFiles:        invokeCommandNamed ("delWithSource"); break;
+        case EditOpsMenu::deselectAll:                  invokeCommandNamed ("deselectAll"); break;
+        case EditOpsMenu::bringObscuredClipsToFront:    invokeCommandNamed ("moveToBack"); break;
+        case EditOpsMenu::editInExternalEditor:         invokeCommandNamed ("launchExternalEditor"); break;
+
+        case EditOpsMenu::copyMarkedSection:
+            if (auto* editTab = dynamic_cast<EditTab*> (this))
+                if (auto* view = editTab->getEditViewState())
+                    ClipPanelMenus::copyMarkedSectionToClipboard (*view, selectionManager.getSelectedObjects());
+            break;
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+juce::var TabWithMenu::makeNewClipDragDescription (const juce::Array<fervaline_engine::ProjectItemID>& items)
+{
+    auto* drag = new NewClipDrag();
+    drag->items = items;
+    return juce::var (drag);
+}
+
+const juce::Array<fervaline_engine::ProjectItemID>* TabWithMenu::getNewClipDragSource (const juce::DragAndDropTarget::SourceDetails& details)
+{
+    if (auto* drag = dynamic_cast<NewClipDrag*> (details.description.getObject()))
+        return &drag->items;
+
+    return nullptr;
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 
 class CommandListComponent;
+class EditTab;
 
 //==============================================================================
 /**
@@ -29,8 +30,19 @@ public:
     /** A button of the menu panel was clicked; true when handled. */
     virtual bool handleMenuButton (const juce::String& name);
 
-    /** The item chosen in the edit-operations menu. */
+    /** The item chosen in the edit-operations menu: the commands by their ids and the copy of
+        the marked section; 0 (dismissed) and ids of no command do nothing. */
     virtual void handleEditOpsMenuResult (int result);
+
+    /** The edit-operations menu for the selection and the Edit tab (null for none), with the
+        external editor's item and the MIDI tools when asked for (EditOpsMenu). */
+    static void createEditOpsMenu (fervaline_engine::SelectionManager&, juce::PopupMenu&, EditTab*,
+                                   bool withExternalEditor, bool withTools);
+
+    /** Shows the edit-operations menu of this tab's selection at the button under the mouse and
+        hands the choice to handleEditOpsMenuResult (unless the tab has gone). The "Clipboard"
+        button asks without the editor and the tools. */
+    void showEditOpsMenu (bool withExternalEditor, bool withTools);
 
     CommandListComponent* getMenuPanel() const noexcept     { return menuPanel.get(); }
 
@@ -60,6 +72,20 @@ public:
         project inside that node of the project list. Null when cancelled or when the project
         manager could not make it (it reports why). */
     static fervaline_engine::Project::Ptr createNewProject (const juce::File& folder, juce::ValueTree projectListFolder);
+
+    //==============================================================================
+    /** What a drag that makes new clips carries: the project items to place. */
+    struct NewClipDrag  : public juce::ReferenceCountedObject
+    {
+        juce::Array<fervaline_engine::ProjectItemID> items;
+    };
+
+    /** A drag description holding a new NewClipDrag with a copy of the items. */
+    static juce::var makeNewClipDragDescription (const juce::Array<fervaline_engine::ProjectItemID>&);
+
+    /** The items of a new-clip drag, or null for a drag of anything else. (A dragged Edit tab
+        will carry its Edit's item once tabs can be dragged out of their bar.) */
+    static const juce::Array<fervaline_engine::ProjectItemID>* getNewClipDragSource (const juce::DragAndDropTarget::SourceDetails&);
 
     /** @internal */
     void actionListenerCallback (const juce::String& message) override;

@@ -268,13 +268,13 @@ void WindowManager::updateExternalControllers()
     {
         if (tab != nullptr && tab->getEditViewState() != nullptr)
         {
-            controllers->setCurrentViewState (tab->getEditViewState());
+            controllers->setCurrentEdit (tab->getEditViewState(), tab->getSelectionManager());
             controllers->updateAllDevices();
-            controllers->editPositionChanged (tab->getEdit());
+            controllers->editPositionChanged (tab->getEdit()->getTransport().getPosition(), tab->getEdit());
         }
         else
         {
-            controllers->setCurrentEdit (nullptr);
+            controllers->setCurrentEdit (nullptr, nullptr);
             controllers->updateAllDevices();
         }
     }

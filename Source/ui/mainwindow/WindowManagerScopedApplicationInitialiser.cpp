@@ -53,6 +53,9 @@ void WindowManager::ScopedApplicationInitialiser::closeDown()
     juce::Logger::writeToLog ("Closing controllers..");
 
     // Its controllers close their surfaces as they go.
+    if (auto* surfaces = ExternalControllerManager::getInstanceWithoutCreating())
+        surfaces->shutdown();
+
     ExternalControllerManager::deleteInstance();
 
     juce::Logger::writeToLog ("Closing devices..");

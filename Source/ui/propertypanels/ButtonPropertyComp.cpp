@@ -2,28 +2,33 @@
 #include "ButtonComp.h"
 
 ButtonPropertyComp::ButtonPropertyComp (const PropertyId& newId, const juce::String& newTooltip,
-                                        const fervaline_engine::SelectableList& newSelection, std::unique_ptr<ButtonComp> b)
-    : PropertyComp (newId, newTooltip, newSelection), button (std::move (b))
+                                        const fervaline_engine::SelectableList& newSelection, std::unique_ptr<ButtonComp> b,
+                                        fervaline_engine::AutomatableParameter::Ptr parameter)
+    : PropertyComp (newId, newTooltip, newSelection),
+      AutomationParameterDropTargetComp (std::move (parameter)),
+      button (std::move (b))
 {
     addAndMakeVisible (*button);
 }
 
 ButtonPropertyComp::ButtonPropertyComp (const PropertyId& newId, const juce::String& newTooltip,
                                         const fervaline_engine::SelectableList& newSelection,
-                                        juce::Path* icon, float iconProportion)
+                                        juce::Path* icon, float iconProportion, fervaline_engine::AutomatableParameter::Ptr parameter)
     : ButtonPropertyComp (newId, newTooltip, newSelection,
                           std::make_unique<ButtonComp> (newId, newSelection, newTooltip, icon, iconProportion,
-                                                        StandardButton::plainButton))
+                                                        StandardButton::plainButton),
+                          std::move (parameter))
 {
 }
 
 ButtonPropertyComp::ButtonPropertyComp (const PropertyId& newId, const juce::String& newTooltip,
                                         const fervaline_engine::SelectableList& newSelection,
                                         int buttonType, int shortcutKey, juce::ModifierKeys shortcutModifiers, bool isToggle,
-                                        juce::Path* icon, float iconProportion)
+                                        juce::Path* icon, float iconProportion, fervaline_engine::AutomatableParameter::Ptr parameter)
     : ButtonPropertyComp (newId, newTooltip, newSelection,
                           std::make_unique<ButtonComp> (newId, newSelection, buttonType, newTooltip, shortcutKey,
-                                                        shortcutModifiers, isToggle, icon, iconProportion))
+                                                        shortcutModifiers, isToggle, icon, iconProportion),
+                          std::move (parameter))
 {
 }
 
@@ -37,4 +42,9 @@ void ButtonPropertyComp::refresh()
 void ButtonPropertyComp::resized()
 {
     button->setBounds (getLocalBounds());
+}
+
+void ButtonPropertyComp::paintOverChildren (juce::Graphics& g)
+{
+    paintDropHighlight (g, *this);
 }

@@ -2,6 +2,9 @@
 
 #include "PropertyComp.h"
 
+#include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>
+#include <fervaline_engine/model/tempo/fervaline_TimeText.h>
+
 namespace fervaline_engine { class Edit; }
 
 //==============================================================================
@@ -49,18 +52,19 @@ public:
                              int x, int y, int w, int h, int shortcutKey = 0, juce::ModifierKeys shortcutModifiers = {});
 
     /** A toggle of that StandardButton type that shows the selection's state and sends its
-        new state. (Dropping an automatable parameter on it comes with automation dragging.) */
+        new state. A parameter dragged onto it links to the given one (may be null: no drops). */
     PropertyComp* addButtonPropertyWithTarget (const PropertyId& id, const juce::String& tooltip, int buttonType,
-                                               int x, int y, int w, int h, juce::Path* icon, float iconProportion);
+                                               int x, int y, int w, int h, juce::Path* icon, float iconProportion,
+                                               fervaline_engine::AutomatableParameter::Ptr parameter);
 
     /** A toggle that shows the selection's state and sends its opposite; the icon (may be null)
         is owned, its size a proportion of the button's height. */
     PropertyComp* addButtonProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
                                      juce::Path* icon, float iconProportion);
 
-    /** A button offering the choices in a menu. */
+    /** A button offering the choices in a menu; a parameter (may be null) takes drops. */
     PropertyComp* addChoiceProperty (const PropertyId& id, const juce::StringArray& choices, const juce::String& tooltip,
-                                     int x, int y, int w, int h);
+                                     int x, int y, int w, int h, fervaline_engine::AutomatableParameter::Ptr parameter);
 
     /** A labelled text box; the label width is in grid columns. */
     PropertyComp* addStringProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
@@ -68,12 +72,12 @@ public:
 
     /** A number box showing the key's display text and the value; a null textToValue keeps the
         digits, "-" and "." of typed text. The Edit (may be null) is held from rebuilding its
-        playback while a button is down on the box. */
+        playback while a button is down on the box; a parameter (may be null) takes drops. */
     PropertyComp* addNumberProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
                                      bool editableText, bool incDecButtons, float labelWidth, bool releaseOnDragEnd,
-                                     bool wheelEnabled, double (*textToValue) (int, const juce::String&), int textToValueContext,
+                                     fervaline_engine::AutomatableParameter::Ptr parameter, bool wheelEnabled, double (*textToValue) (int, const juce::String&), int textToValueContext,
                                      fervaline_engine::Edit* edit, double minimum, double maximum, double interval,
-                                     double skew = 1.0);
+                                     double skew);
 
     /** A labelled text shown, not edited; a font height of -1 takes the row font. A label
         width of 0 shows no label. */
@@ -83,6 +87,22 @@ public:
     /** A labelled path box with a browse button. */
     PropertyComp* addFileProperty (const PropertyId& id, const juce::String& tooltip, int x, int y, int w, int h,
                                    bool readOnly, float labelWidth);
+
+    /** A labelled time of the Edit, a position or (isRelative) a length, always one row high. */
+    PropertyComp* addDurationProperty (fervaline_engine::Edit* edit, const PropertyId& id, const juce::String& tooltip,
+                                       int x, int y, int w, float labelWidth, bool isRelative,
+                                       fervaline_engine::TimeDisplayFormat timeFormat);
+
+    /** A flat slider bar at column 0, 14 wide and one high; a parameter (may be null) takes drops. */
+    PropertyComp* addSliderProperty (const PropertyId& id, const juce::String& tooltip, int y, double minimum, double maximum,
+                                     fervaline_engine::AutomatableParameter::Ptr parameter, double skew, float labelWidth,
+                                     fervaline_engine::Edit* edit);
+
+    /** The editable folder list under the key "Loop Directories". */
+    PropertyComp* addPathBoxProperty (const juce::String& tooltip, int x, int y, int w, int h, float labelWidth);
+
+    /** The icon button "Sidechain Routing", at column 31 of row 4, one cell. */
+    PropertyComp* addSidechainRoutingButton (const juce::String& tooltip, juce::Path* icon);
 
     int getNumComponents() const noexcept                       { return rows.size(); }
 

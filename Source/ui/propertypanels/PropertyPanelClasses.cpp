@@ -1,9 +1,14 @@
 #include "PropertyPanelClasses.h"
+#include "AudioClipBaseSelectableClass.h"
+#include "ClipSelectableClass.h"
+#include "ProjectItemSelectableClass.h"
+#include "ProjectSelectableClass.h"
 #include "TrackSelectableClass.h"
 #include "../StandardDialogueBoxSelectableClass.h"
 #include "../edit/DummyRecordingTrackItemSelectableClass.h"
 #include "../edit/MasterVolumeHolderSelectableClass.h"
 #include "../settings/SettingsPanel.h"
+#include "../workspace/ProjectListSelectableClasses.h"
 
 void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrations& registrations)
 {
@@ -13,6 +18,13 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     // Until each track kind has its own panel, one class answers for every track.
     TrackSelectableClass::registerWith (registrations);
 
+    // Until each clip kind has its own panel, one class answers for the clips after the wave clips.
+    WaveAudioClipSelectableClass::registerWith (registrations);
+    ClipSelectableClass::registerWith (registrations);
+
+    ProjectItemSelectableClass::registerWith (registrations);
+    ProjectSelectableClass::registerWith (registrations);
+    registerProjectListSelectableClasses (registrations);
     SettingsPanel::registerSelectableClasses (registrations);
     StandardDialogueBoxSelectableClass::registerWith (registrations);
 }

@@ -11,3 +11,4 @@ juce::Array<AudioTrack*> getSelectedAudioTracks (const SelectableList& s)  { ret
 juce::Array<FolderTrack*> getSelectedFolderTracks (const SelectableList& s) { return getSelectedObjectsOfType<FolderTrack> (s); }
 juce::Array<Clip*> getSelectedClips (const SelectableList& s)              { return getSelectedObjectsOfType<Clip> (s); }
 bool isAnySelectedAudioTrack (const SelectableList& s)                     { return isAnySelectedObjectOfType<AudioTrack> (s); }
+bool containsAnyClip (const SelectableList& s)                             { return isAnySelectedObjectOfType<Clip> (s); }

@@ -58,3 +58,6 @@ juce::Array<fervaline_engine::AudioTrack*> getSelectedAudioTracks (const fervali
 juce::Array<fervaline_engine::FolderTrack*> getSelectedFolderTracks (const fervaline_engine::SelectableList&);
 juce::Array<fervaline_engine::Clip*> getSelectedClips (const fervaline_engine::SelectableList&);
 bool isAnySelectedAudioTrack (const fervaline_engine::SelectableList&);
+
+/** True when one of the objects is a clip. */
+bool containsAnyClip (const fervaline_engine::SelectableList&);

@@ -96,13 +96,13 @@ void TrackSelectableClass::addDefaultProperties (PropertyCompSet& set, const Sel
     // Every track belongs to an Edit here; the row would go for one that did not.
     if (firstTrack != nullptr)
     {
-        set.addButtonPropertyWithTarget ("Mute/Unmute", TRANS ("Mute all the selected tracks"), 3, 0, 1, 4, 1, nullptr, 0.4f);
-        set.addButtonPropertyWithTarget ("Solo", TRANS ("Solo all the selected tracks"), 3, 4, 1, 4, 1, nullptr, 0.4f);
-        set.addButtonPropertyWithTarget ("Solo Isolate", TRANS ("Solo-isolate all the selected tracks"), 3, 8, 1, 4, 1, nullptr, 0.4f);
+        set.addButtonPropertyWithTarget ("Mute/Unmute", TRANS ("Mute all the selected tracks"), 3, 0, 1, 4, 1, nullptr, 0.4f, nullptr);
+        set.addButtonPropertyWithTarget ("Solo", TRANS ("Solo all the selected tracks"), 3, 4, 1, 4, 1, nullptr, 0.4f, nullptr);
+        set.addButtonPropertyWithTarget ("Solo Isolate", TRANS ("Solo-isolate all the selected tracks"), 3, 8, 1, 4, 1, nullptr, 0.4f, nullptr);
     }
     else
     {
-        set.addButtonPropertyWithTarget ("Solo Isolate", TRANS ("Solo-isolate all the selected tracks"), 3, 0, 1, 12, 1, nullptr, 0.4f);
+        set.addButtonPropertyWithTarget ("Solo Isolate", TRANS ("Solo-isolate all the selected tracks"), 3, 0, 1, 12, 1, nullptr, 0.4f, nullptr);
     }
 
     set.addButton ("Mute/Unmute All Plugins", TRANS ("Mutes or un-mutes all the plugins in this track"), 3, 0, 2, 12, 1);

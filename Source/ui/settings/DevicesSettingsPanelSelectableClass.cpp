@@ -101,8 +101,8 @@ namespace
     void addNumberRow (PropertyCompSet& set, const PropertyId& id, const juce::String& tooltip, int y,
                        double minimum, double maximum, double interval)
     {
-        set.addNumberProperty (id, tooltip, 0, y, 13, 1, true, false, 6.0f, false, true, nullptr, 0, nullptr,
-                               minimum, maximum, interval);
+        set.addNumberProperty (id, tooltip, 0, y, 13, 1, true, false, 6.0f, false, nullptr, true, nullptr, 0, nullptr,
+                               minimum, maximum, interval, 1.0);
     }
 }
 

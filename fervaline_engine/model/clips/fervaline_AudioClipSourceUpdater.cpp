@@ -10,6 +10,8 @@
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_ErrorLog.h"
 
+#include <cmath>
+
 namespace fervaline_engine
 {
 
@@ -234,14 +236,27 @@ void AudioClipBase::SourceUpdater::retryRender()
 //==============================================================================
 void AudioClipBase::SourceUpdater::startUpdateTimer()
 {
-    if (clip.canStartUpdateTimer())
+    if (! clip.canStartUpdateTimer())
+        return;
+
+    // Every change puts the update off by the whole interval. Restarting a running juce::Timer
+    // moves it through the timer thread's sorted queue past every timer due before it, and an
+    // undo or a paste that changes thousands of clips at once restarts thousands of timers of
+    // one interval: quadratic. So a running timer is left alone, and its callback waits out
+    // what is left of the time.
+    dueTime = juce::Time::getMillisecondCounterHiRes() + updateTimerIntervalMs;
+
+    if (! isTimerRunning())
         startTimer (updateTimerIntervalMs);
 }
 
 void AudioClipBase::SourceUpdater::expediteUpdate()
 {
     if (clip.areProxiesAllowed() && isTimerRunning())
+    {
+        dueTime = 0.0;
         startTimer (1);
+    }
 }
 
 bool AudioClipBase::SourceUpdater::isUserDragging() const
@@ -252,6 +267,12 @@ bool AudioClipBase::SourceUpdater::isUserDragging() const
 
 void AudioClipBase::SourceUpdater::timerCallback()
 {
+    if (auto left = dueTime - juce::Time::getMillisecondCounterHiRes(); left > 0.0)
+    {
+        startTimer (juce::jmax (1, (int) std::ceil (left)));
+        return;
+    }
+
     // Nothing while the Edit loads or the user drags; the timer keeps running.
     if (clip.edit.isLoading() || isUserDragging())
         return;

@@ -56,6 +56,7 @@ private:
     bool renderFailed = false;
     SourceRenderJob::Ptr currentRenderJob;
     AudioFile lastProxyFile;
+    double dueTime = 0.0;   // milliseconds (the hi-res counter): when the update may run
 
     void dropCurrentRenderJob();
     bool isAnyClipUsingFile (const AudioFile&) const;

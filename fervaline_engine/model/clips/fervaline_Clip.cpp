@@ -43,11 +43,15 @@ Clip::Clip (const juce::ValueTree& v, ClipTrack& targetTrack, ProjectItemID id, 
     groupID.referTo (cachedValues, IDs::groupId, um);
     linkID.referTo (cachedValues, IDs::linkId, um);
 
-    // A broken length from a file would poison every position sum that follows.
+    // A broken length or start from a file would poison every position sum that follows, and a
+    // start that is not a number would leave the track's items without an order to sort by.
     auto len = clipLength.get();
 
     if (len < 0.0 || std::isnan (len) || ! (len < 1.0e10))
         clipLength.setValue (0.0, nullptr);
+
+    if (! std::isfinite (clipStart.get()))
+        clipStart.setValue (0.0, nullptr);
 
     cachedValues.addListener (this);
 }
@@ -185,6 +189,14 @@ void Clip::rescale (double pivot, double factor)
 
     setPosition ((start - pivot) * factor + pivot, getLength() * factor, getOffset() * factor);
     setSpeedRatio (getSpeedRatio() / factor);
+}
+
+juce::ReferenceCountedObjectPtr<ProjectItem> Clip::getSourceItem() const
+{
+    if (auto* pm = ProjectManager::getInstanceWithoutCreating())
+        return pm->getProjectItem (getSourceID());
+
+    return {};
 }
 
 void Clip::setColour (juce::Colour newColour)

@@ -9,6 +9,8 @@
 namespace fervaline_engine
 {
 
+class ProjectItem;
+
 class ClipTrack;
 class AudioFilter;
 class AudioFilterList;
@@ -142,6 +144,9 @@ public:
     void setName (const juce::String&);
 
     ProjectItemID getSourceID() const               { return sourceFileReference.get(); }
+
+    /** The project item of the source, from whichever listed project holds it; null without one. */
+    juce::ReferenceCountedObjectPtr<ProjectItem> getSourceItem() const;
 
     /** The project items the clip refers to: its source, when it has one. */
     virtual juce::Array<ProjectItemID> getReferencedItems() const;

@@ -60,4 +60,24 @@ juce::String EditClip::getDescription()
     return TRANS ("Edit Clip") + " - \"" + getName() + "\"";
 }
 
+//==============================================================================
+juce::BigInteger EditClip::SourceInfo::allTracks() const
+{
+    juce::BigInteger all;
+    all.setRange (0, juce::jmax (0, numTracks), true);
+    return all;
+}
+
+int EditClip::SourceInfo::getListedTrackIndex (int position) const
+{
+    if (position < 0)
+        return -1;
+
+    for (int index = 0; index < numTracks; ++index)
+        if (listedTracks[index] && position-- == 0)
+            return index;
+
+    return -1;
+}
+
 } // namespace fervaline_engine

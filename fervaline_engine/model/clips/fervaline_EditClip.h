@@ -37,7 +37,37 @@ public:
         source that is unset, unknown or of no length, which the clip reports itself later. */
     static juce::String checkSourceForEdit (ProjectItemID source, ProjectItemID edit);
 
+    //==============================================================================
+    /** What the clip knows of the Edit it plays: its tracks as the render settings list them
+        (bit sets by track index). Made when the clip has read its source; counted, so that a
+        row showing it keeps it while the clip makes a new one. */
+    struct SourceInfo  : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<SourceInfo>;
+
+        int numTracks = 0;
+        juce::StringArray trackNames;
+        juce::Array<ProjectItemID> trackIDs;
+        juce::BigInteger listedTracks, mutedTracks, soloedTracks, soloIsolatedTracks;
+
+        int getNumListedTracks() const      { return (listedTracks & allTracks()).countNumberOfSetBits(); }
+
+        /** The index of the listed track at that position (counting from 0), or -1. */
+        int getListedTrackIndex (int position) const;
+
+    private:
+        juce::BigInteger allTracks() const;
+    };
+
+    /** Null until the clip has read its source. */
+    SourceInfo::Ptr getSourceInfo() const noexcept          { return sourceInfo; }
+
+    /** Set by whatever reads the source Edit. */
+    void setSourceInfo (SourceInfo::Ptr newInfo)            { sourceInfo = std::move (newInfo); }
+
 private:
+    SourceInfo::Ptr sourceInfo;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditClip)
 };
 

@@ -1,11 +1,16 @@
 #include "fervaline_EditRenderJob.h"
 
+#include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
+#include <fervaline_engine/audio_files/fervaline_FervalineThumbnail.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/export/fervaline_RenderOptions.h>
 #include <fervaline_engine/model/export/fervaline_RenderTask.h>
 #include <fervaline_engine/model/export/fervaline_RenderingGraph.h>
 #include <fervaline_engine/playback/audionodes/fervaline_AudioNode.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/project/fervaline_Project.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_BlockingFunction.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 
@@ -32,26 +37,37 @@ public:
     ~RenderPass()
     {
         bool completed = false;
+        bool leftMessage = false;
 
         if (task != nullptr)
         {
             job.setLastTaskMessage (task->errorMessage);
             completed = task->getProgress() == 1.0f;
+            leftMessage = task->errorMessage.isNotEmpty();
             task = nullptr;
 
             if (job.ownsEdit && params.edit != nullptr)
                 callOnMessageThreadBlocking ([this] { deinitialiseAllFilters (*params.edit); });
         }
 
+        bool moved = false;
+
         if (tempFile != nullptr)
         {
             if (completed && tempFile->getFile().existsAsFile())
-                tempFile->overwriteTargetFileWithTemporary();
+                moved = tempFile->overwriteTargetFileWithTemporary();
             else
                 tempFile->deleteTemporaryFile();
         }
 
         params.itemCategory = savedCategory;
+
+        if (moved && params.outputFile.existsAsFile())
+        {
+            auto& owner = job;
+            auto finished = params;
+            callOnMessageThreadBlocking ([&owner, finished, leftMessage] { owner.keepRenderedFile (finished, leftMessage); });
+        }
     }
 
     /** Starts the task; false when the pass cannot run (no tracks, an unwritable destination,
@@ -90,7 +106,8 @@ public:
 
         auto taskParams = params;
         taskParams.outputFile = tempFile->getFile();
-        task = std::make_unique<Renderer::RenderTask> (name, taskParams, graph);
+        task = std::make_unique<Renderer::RenderTask> (name, taskParams, graph, nullptr,
+                                                       params.writeMidiFile ? nullptr : job.thumbnail.get());
         return task->errorMessage.isEmpty();
     }
 
@@ -126,7 +143,10 @@ EditRenderJob::EditRenderJob (const Renderer::Parameters& p, bool shouldOwnEdit)
       params (p),
       edit (p.edit),
       ownsEdit (shouldOwnEdit),
-      errorText (TRANS ("Couldn't render"))
+      errorText (TRANS ("Couldn't render")),
+      editHasProject (p.edit != nullptr && p.edit->findOwningProject() != nullptr),
+      thumbnail (std::make_unique<FervalineThumbnail> (AudioFileFormatManager::getInstance().getReadFormats(),
+                                                       AudioFileManager::getInstance().getThumbnailCache()))
 {
 }
 
@@ -167,12 +187,47 @@ bool EditRenderJob::renderNextBlock()
 
 bool EditRenderJob::completeRender()
 {
-    if (params.itemCategory == 0 && params.outputFile.existsAsFile())
+    const bool fileIsTheResult = params.outputFile.existsAsFile() && (params.itemCategory == 0 || ! editHasProject);
+
+    if (! createdItems.isEmpty() || fileIsTheResult)
         errorText.clear();
     else if (auto message = getLastTaskMessage(); message.isNotEmpty())
         errorText = message;
 
     return errorText.isEmpty();
+}
+
+void EditRenderJob::keepRenderedFile (const Renderer::Parameters& p, bool taskLeftMessage)
+{
+    writtenFiles.addIfNotAlreadyThere (p.outputFile);
+
+    if (p.itemCategory == 0 || p.edit == nullptr)
+        return;
+
+    auto project = p.edit->findOwningProject();
+
+    // Nowhere to list it: the file is the result.
+    if (project == nullptr)
+        return;
+
+    if (project->isReadOnly())
+    {
+        ApplicationServices::get().showBubbleMessage (TRANS ("Couldn't add the new file to the project (because this project is read-only)"));
+        return;
+    }
+
+    if (p.writeMidiFile || ! taskLeftMessage)
+    {
+        if (auto item = project->createNewItem (p.outputFile, p.writeMidiFile ? "midi" : "wave",
+                                                p.outputFile.getFileNameWithoutExtension().trim(),
+                                                Renderer::describeRender (*p.edit), p.itemCategory, true))
+            createdItems.add (item);
+    }
+    else
+    {
+        writtenFiles.removeFirstMatchingValue (p.outputFile);
+        p.outputFile.deleteFile();
+    }
 }
 
 //==============================================================================

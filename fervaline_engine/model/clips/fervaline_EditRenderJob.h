@@ -2,11 +2,15 @@
 
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
 #include <fervaline_engine/model/export/fervaline_RendererParameters.h>
+#include <fervaline_engine/project/fervaline_ProjectItem.h>
+
+#include <memory>
 
 namespace fervaline_engine
 {
 
 class Edit;
+class FervalineThumbnail;
 
 //==============================================================================
 /**
@@ -14,7 +18,9 @@ class Edit;
     playback graph on the message thread, lets a Renderer::RenderTask write a temporary file
     beside the pass's destination one block per pool call, and moves the finished file over the
     destination. A render that is stopped or fails leaves the destination as it was (the render
-    manager deletes its own partial file).
+    manager deletes its own partial file). When the parameters name a media category, the
+    finished file becomes a new item of the Edit's project (an Edit without a project keeps
+    just the file).
 
     Made on the message thread and run by the render manager. With ownsEdit the job deletes the
     parameters' Edit when it is deleted (by the manager, on the message thread); otherwise the
@@ -45,6 +51,16 @@ public:
     /** Empty after a successful render. */
     const juce::String& getErrorText() const noexcept   { return errorText; }
 
+    /** What the finished render made: the project items, and every file it wrote (with or
+        without an item). Read them once the job has finished (message thread). */
+    const juce::ReferenceCountedArray<ProjectItem>& getCreatedItems() const noexcept  { return createdItems; }
+    const juce::Array<juce::File>& getWrittenFiles() const noexcept     { return writtenFiles; }
+
+    /** The waveform of what the render has written so far, fed block by block from the pool
+        thread; drawn on the message thread (the thumbnail locks its summary). MIDI renders
+        feed nothing. */
+    FervalineThumbnail& getLiveThumbnail() const noexcept    { return *thumbnail; }
+
     class RenderPass;
 
 private:
@@ -52,12 +68,17 @@ private:
     Renderer::Parameters params;
     Edit* edit = nullptr;
     const bool ownsEdit;
+    const bool editHasProject;
     juce::OwnedArray<RenderPass> passes;
     juce::String errorText;
+    juce::ReferenceCountedArray<ProjectItem> createdItems;     // message thread
+    juce::Array<juce::File> writtenFiles;                      // message thread
+    std::unique_ptr<FervalineThumbnail> thumbnail;
     juce::String lastTaskMessage;
     juce::CriticalSection lastTaskMessageLock;
 
     void setLastTaskMessage (const juce::String&);
+    void keepRenderedFile (const Renderer::Parameters&, bool taskLeftMessage);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditRenderJob)
 };

@@ -162,8 +162,7 @@ Edit::~Edit()
     notifyListenersOfDeletion();
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
-        if (ecm->getCurrentEdit() == this)
-            ecm->setCurrentEdit (nullptr);
+        ecm->editAboutToBeDeleted (this);
 
     pluginChangeTimer.reset();
 
@@ -449,11 +448,11 @@ ProjectItemID Edit::createNewProjectItemID() const
     return ProjectItemID::createNewID (projectItemID.getProjectNumber());
 }
 
-Edit::Metadata Edit::getMetadata() const
+ID3VorbisMetadata Edit::getID3VorbisMetadata() const
 {
     auto meta = state.getChildWithName (IDs::ID3VORBISMETADATA);
 
-    Metadata m;
+    ID3VorbisMetadata m;
     m.artist        = meta[IDs::artist].toString();
     m.title         = meta[IDs::title].toString();
     m.album         = meta[IDs::album].toString();
@@ -464,7 +463,7 @@ Edit::Metadata Edit::getMetadata() const
     return m;
 }
 
-void Edit::setMetadata (const Metadata& m)
+void Edit::setID3VorbisMetadata (const ID3VorbisMetadata& m)
 {
     auto meta = state.getChildWithName (IDs::ID3VORBISMETADATA);
 

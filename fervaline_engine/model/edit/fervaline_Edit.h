@@ -56,6 +56,14 @@ class InputDeviceInstance;
 class EditPlaybackContext;
 enum class TimeDisplayFormat;
 
+//==============================================================================
+/** The song tags that an export writes into rendered files, as the Edit keeps them in its
+    ID3VORBISMETADATA node ("date" is the year; the genre is stored by its English name). */
+struct ID3VorbisMetadata
+{
+    juce::String artist, title, album, date, genre, comment, trackNumber;
+};
+
 namespace IDs
 {
     /** The user's names of the aux buses: NAME children with "bus" and "name". */
@@ -91,12 +99,6 @@ public:
         std::atomic<float> progress { 0.0f };
         std::atomic<bool> completed { false };
         juce::ThreadPoolJob* job = nullptr;
-    };
-
-    /** The song metadata that export writes into rendered files (ID3VORBISMETADATA). */
-    struct Metadata
-    {
-        juce::String artist, title, album, date, genre, comment, trackNumber;
     };
 
     /** Loads the Edit from the file of its project item (none yet: starts a new Edit). */
@@ -175,6 +177,10 @@ public:
     /** True from construction until loading has finished; other objects skip work meanwhile. */
     bool isLoading() const noexcept                     { return isLoadInProgress; }
 
+    /** Set while a render dialog holds the Edit, so that nothing plays it meanwhile (freeze
+        updates wait too). Message thread. */
+    bool isRendering = false;
+
     /** True once the constructor has returned, so the loading thread no longer touches the Edit. */
     bool hasConstructorFinished() const noexcept        { return constructorFinished; }
 
@@ -241,8 +247,11 @@ public:
     /** True when a plug-in (master volume aside) could not be loaded. */
     bool areAnyPluginsMissing() const;
 
-    Metadata getMetadata() const;
-    void setMetadata (const Metadata&);
+    /** The tags of ID3VORBISMETADATA; a missing year is this year, a missing track number 1. */
+    ID3VorbisMetadata getID3VorbisMetadata() const;
+
+    /** Writes all seven tags (no undo); nothing when the Edit has no tag node. */
+    void setID3VorbisMetadata (const ID3VorbisMetadata&);
 
     /** The name of an aux bus, empty when it has none. */
     juce::String getAuxBusName (int bus) const;

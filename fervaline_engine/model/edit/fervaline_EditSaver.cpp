@@ -1,4 +1,5 @@
 #include "fervaline_EditSaver.h"
+#include "../../control_surfaces/fervaline_ExternalControllerManager.h"
 #include "fervaline_EditItemFinder.h"
 #include "fervaline_EditFileReader.h"
 #include "fervaline_EditFileWriter.h"
@@ -294,7 +295,11 @@ bool Edit::Saver::save (SaveOptions options)
     if (file == juce::File())
         return false;
 
-    // Control-surface settings are saved here once surfaces exist.
+    // The custom surfaces' rows are kept with every save (MIDI learn changes them unsaved);
+    // a process that never loaded them leaves the stored ones alone.
+    if (ExternalControllerManager::getInstanceWithoutCreating() != nullptr)
+        CustomControlSurface::saveAllSettings();
+
     if (writeInputDevices)
         edit.writeInputDevicesToState();
 

@@ -253,7 +253,7 @@ void Edit::TreeWatcher::viewStatePropertyChanged (const juce::Identifier& p)
     if (p == IDs::recordPunchInOut)
     {
         if (auto* ecm = getControllerManagerShowing (edit))
-            ecm->punchOnOffChanged (edit.recordPunchInOut.get());
+            ecm->punchInOutChanged();
     }
     else if (p == IDs::endToEnd)
     {

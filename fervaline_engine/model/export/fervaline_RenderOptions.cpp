@@ -211,9 +211,9 @@ bool RenderOptions::rendersToTracksOrClips() const noexcept
     return isTrackOrClipType (renderType.get());
 }
 
-bool RenderOptions::takeFormatForcedFlag() noexcept
+bool RenderOptions::takeRebuildFlag() noexcept
 {
-    return std::exchange (formatForced, false);
+    return std::exchange (rebuildNeeded, false);
 }
 
 //==============================================================================
@@ -410,7 +410,7 @@ juce::AudioFormat* RenderOptions::getAudioFormat()
     }
 
     renderFormat = (int) wavFormat;
-    formatForced = true;
+    rebuildNeeded = true;
     return formats.getWavFormat();
 }
 
@@ -648,7 +648,7 @@ void RenderOptions::fillCommonParameters (Renderer::Parameters& p, Edit* edit)
 
 void RenderOptions::fillMetadata (Renderer::Parameters& p, const Edit& edit) const
 {
-    const auto m = edit.getMetadata();
+    const auto m = edit.getID3VorbisMetadata();
 
     const std::pair<const juce::String*, const char*> fields[] =
     {

@@ -130,7 +130,7 @@ public:
     /** The format for "renderFormat": AIFF, FLAC, Ogg Vorbis, the MP3 encoder, none for MIDI and
         WAV otherwise. MP3 without a registered encoder first looks for one (which may tell the
         user how to install it). A number out of range, or MP3 still without an encoder, becomes
-        WAV and sets the format-forced flag. */
+        WAV and raises the rebuild flag. */
     juce::AudioFormat* getAudioFormat();
 
     /** ".mid" for MIDI, else the format's first extension (or empty). */
@@ -180,7 +180,7 @@ public:
 
     /** Writes the format, then fits the extension and the other settings to it. MP3 without a
         registered encoder looks for one first; when there is still none, WAV is written with the
-        format-forced flag. The resulting format. */
+        rebuild flag. The resulting format. */
     TargetFileFormat setFormat (TargetFileFormat);
 
     /** The quality choices of FLAC, Ogg Vorbis or the MP3 encoder; empty for the others. */
@@ -223,8 +223,11 @@ public:
 
     double getTailAllowance() const noexcept            { return tailAllowance; }
 
-    /** True after construction and whenever an MP3 choice fell back to WAV; reading clears it. */
-    bool takeFormatForcedFlag() noexcept;
+    /** The rebuild flag: the dialogue's rows no longer fit the options. True after
+        construction, whenever an MP3 choice fell back to WAV, and after raiseRebuildFlag
+        (a change of the format, the levels, the separate files or the tags); reading clears it. */
+    bool takeRebuildFlag() noexcept;
+    void raiseRebuildFlag() noexcept                    { rebuildNeeded = true; }
 
     /** The longest tail (seconds) among the distinct plug-ins of the listed tracks and the clips. */
     static double getLongestTail (const Edit&, const juce::Array<ProjectItemID>& trackIDs,
@@ -256,7 +259,7 @@ private:
     juce::Array<SafeSelectable<Clip>> clips;    // the options never keep an Edit's clips alive
     double tailAllowance = 0.0;
     juce::int64 hash = 0;
-    bool formatForced = true;
+    bool rebuildNeeded = true;
 
     /** Types 1 to 3: the result is rendered material of tracks or clips, not an export. */
     bool rendersToTracksOrClips() const noexcept;

@@ -122,7 +122,7 @@ RenderOptions::TargetFileFormat RenderOptions::setFormat (TargetFileFormat forma
         if (AudioFileFormatManager::getInstance().getLameFormat() == nullptr)
         {
             renderFormat = (int) wavFormat;
-            formatForced = true;
+            rebuildNeeded = true;
         }
     }
 

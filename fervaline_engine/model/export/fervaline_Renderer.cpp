@@ -21,14 +21,14 @@ void deinitialiseAllFilters (Edit& edit)
         f->deinitialiseFilter();
 }
 
+juce::String Renderer::describeRender (const Edit& edit)
+{
+    return TRANS ("Rendered from edit") + " \"" + edit.getName() + "\" " + TRANS ("On") + " "
+            + juce::Time::getCurrentTime().toString (true, true, true, false);
+}
+
 namespace
 {
-    juce::String describeRender (const Edit& edit)
-    {
-        return TRANS ("Rendered from edit") + "\"" + edit.getName() + "\" " + TRANS ("On") + " "
-                + juce::Time::getCurrentTime().toString (true, true, true, false);
-    }
-
     /** Adds the rendered file to the Edit's project, or says why not; the item or null. */
     ProjectItem::Ptr addToProject (const Renderer::Parameters& p, Renderer::RenderTask& task)
     {
@@ -62,7 +62,7 @@ namespace
 
         return project->createNewItem (p.outputFile, p.writeMidiFile ? "midi" : "wave",
                                        p.outputFile.getFileNameWithoutExtension().trim(),
-                                       describeRender (*p.edit), p.itemCategory, true);
+                                       Renderer::describeRender (*p.edit), p.itemCategory, true);
     }
 }
 

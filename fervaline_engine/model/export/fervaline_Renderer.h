@@ -39,6 +39,10 @@ public:
         when not. */
     static bool checkDestination (const juce::File&);
 
+    /** The description of a project item rendered from the Edit: "Rendered from edit", the
+        Edit's name in quotes, "On" and the date and time now. */
+    static juce::String describeRender (const Edit&);
+
 private:
     Renderer() = delete;
 };

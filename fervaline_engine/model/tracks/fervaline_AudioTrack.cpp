@@ -892,7 +892,7 @@ void AudioTrack::valueTreePropertyChanged (juce::ValueTree& v, const juce::Ident
         {
             updateGhostTracks();
         }
-        else if (id == IDs::compGroup || id == IDs::frozen)
+        else if (id == IDs::compGroup || id == IDs::frozen || id == IDs::frozenIndividually)
         {
             markChanged();
         }

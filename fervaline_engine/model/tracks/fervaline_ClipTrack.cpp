@@ -19,6 +19,8 @@
 #include "../../utilities/fervaline_TempoRemapSettings.h"
 #include "../../utilities/fervaline_ValueTreeObjectList.h"
 
+#include <algorithm>
+#include <limits>
 #include <string_view>
 
 namespace fervaline_engine
@@ -985,9 +987,25 @@ const juce::Array<TrackItem*>& ClipTrack::getTrackItems() const
 
         std::stable_sort (trackItems.begin(), trackItems.end(),
                           [] (TrackItem* a, TrackItem* b) { return a->getStart() < b->getStart(); });
+
+        latestEndSoFar.resize ((size_t) trackItems.size());
+        auto latest = -std::numeric_limits<double>::infinity();
+
+        for (int i = 0; i < trackItems.size(); ++i)
+        {
+            latest = juce::jmax (latest, trackItems.getUnchecked (i)->getEnd());
+            latestEndSoFar[(size_t) i] = latest;
+        }
     }
 
     return trackItems;
+}
+
+int ClipTrack::findIndexOfFirstItemEndingAfter (double time) const
+{
+    getTrackItems();
+    auto found = std::upper_bound (latestEndSoFar.begin(), latestEndSoFar.end(), time);
+    return (int) std::distance (latestEndSoFar.begin(), found);
 }
 
 int ClipTrack::getNumTrackItems() const                 { return getTrackItems().size(); }

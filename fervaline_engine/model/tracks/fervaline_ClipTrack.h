@@ -3,6 +3,8 @@
 #include "fervaline_Track.h"
 #include "fervaline_TrackItem.h"
 
+#include <vector>
+
 namespace fervaline_engine
 {
 
@@ -112,6 +114,10 @@ public:
     int indexOfTrackItem (TrackItem*) const override;
     int getIndexOfNextTrackItemAt (double) override;
     bool containsTrackItem (const TrackItem*) const override;
+
+    /** A binary search: the list keeps, beside the items, the latest end among each item and
+        those before it. */
+    int findIndexOfFirstItemEndingAfter (double time) const override;
     void insertSpaceIntoTrack (double time, double amount) override;
     bool containsPlugin (const AudioFilter*) const override;
     void getAllPlugins (juce::Array<AudioFilter*>&) const override;
@@ -128,6 +134,7 @@ private:
 
     mutable bool trackItemsDirty = true;
     mutable juce::Array<TrackItem*> trackItems;
+    mutable std::vector<double> latestEndSoFar;   // parallel to trackItems
 
     const juce::Array<TrackItem*>& getTrackItems() const;
 

@@ -129,6 +129,17 @@ EditElement* Track::findItemForID (ProjectItemID id)
     return nullptr;
 }
 
+int Track::findIndexOfFirstItemEndingAfter (double time) const
+{
+    const int n = getNumTrackItems();
+
+    for (int i = 0; i < n; ++i)
+        if (getTrackItem (i)->getEnd() > time)
+            return i;
+
+    return n;
+}
+
 void Track::insertSpaceIntoTrack (double time, double amount)
 {
     // Last to first, so that no point is held back by the one after it.

@@ -95,6 +95,11 @@ public:
     virtual int getIndexOfNextTrackItemAt (double)  { return -1; }
     TrackItem* getNextTrackItemAt (double time)     { return getTrackItem (getIndexOfNextTrackItemAt (time)); }
     virtual bool containsTrackItem (const TrackItem*) const { return false; }
+
+    /** Among the items in start order: the index of the first one that ends after the time (the
+        item count when none does). Every item before it ends at or before the time, however long
+        the items are; later ones may still end before it. */
+    virtual int findIndexOfFirstItemEndingAfter (double time) const;
     virtual void insertSpaceIntoTrack (double time, double amount);
 
     virtual bool isMuted (bool /*includeParents*/) const      { return false; }

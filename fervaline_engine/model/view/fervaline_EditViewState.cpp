@@ -475,7 +475,7 @@ void EditViewState::timerCallback()
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
         if (ecm->getCurrentViewState() == this)
-            ecm->editPositionChanged (&edit);
+            ecm->editPositionChanged (edit.getTransport().getPosition(), &edit);
 
     updateParametersAtCursor();
 }
@@ -517,6 +517,32 @@ void EditViewState::updateParametersAtCursor()
     offerAll (edit.getMasterPluginList().getFilters());
     offerAll (edit.getRackList().getAllPlugins());
     offer (edit.getMasterVolumeFilter());
+}
+
+//==============================================================================
+juce::StringArray EditViewState::getSidePanelPageNames() const
+{
+    if (currentSidePanel.get().isEmpty())
+        return {};
+
+    return juce::StringArray::fromTokens (currentSidePanel.get(), ",", {});
+}
+
+juce::String EditViewState::getSidePanelPageName (int slot) const
+{
+    return getSidePanelPageNames()[slot];
+}
+
+void EditViewState::setSidePanelPageName (int slot, const juce::String& name)
+{
+    auto names = getSidePanelPageNames();
+
+    if (juce::isPositiveAndBelow (slot, names.size()))
+        names.set (slot, name);
+    else
+        names.add (name);
+
+    currentSidePanel = names.joinIntoString (",");
 }
 
 } // namespace fervaline_engine

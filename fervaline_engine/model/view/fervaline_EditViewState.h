@@ -67,6 +67,14 @@ public:
     void setMarkedRegionEnd (double);
     void setMarkedRegionStart (double);
 
+    /** The page each side-panel slot shows, from "currentSidePanel" (the names joined by ","; a
+        missing or empty entry stands for the slot's first page). */
+    juce::StringArray getSidePanelPageNames() const;
+    juce::String getSidePanelPageName (int slot) const;
+
+    /** Replaces the slot's entry; a slot past the end appends the name (the list is not padded). */
+    void setSidePanelPageName (int slot, const juce::String& name);
+
     /** The switches; each tells the control surfaces when they follow a view of this Edit. */
     void setSnapToTimecode (bool);
     void setScrollWhenPlaying (bool);

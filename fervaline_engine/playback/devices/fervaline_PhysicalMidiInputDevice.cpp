@@ -99,6 +99,7 @@ void PhysicalMidiInputDevice::setExternalController (ExternalController* c)
 
 void PhysicalMidiInputDevice::removeExternalController (ExternalController* c)
 {
+    const juce::ScopedLock sl (controllerLock);
     externalController.compare_exchange_strong (c, nullptr);
 }
 
@@ -132,13 +133,27 @@ void PhysicalMidiInputDevice::handleIncomingMidiMessage (MidiInputPort&, const j
     }
 }
 
+bool PhysicalMidiInputDevice::deliverToExternalController (const juce::MidiMessage& message)
+{
+    if (externalController.load() == nullptr)
+        return false;
+
+    // Held only by this thread's delivery and by a detach, never while the message thread
+    // waits for anything else.
+    const juce::ScopedLock sl (controllerLock);
+    auto* c = externalController.load();
+
+    if (c == nullptr || ! c->wantsMessage (message))
+        return false;
+
+    c->acceptMidiMessage (message);
+    return true;
+}
+
 void PhysicalMidiInputDevice::handleIncomingMidiMessage (const juce::MidiMessage& message)
 {
-    if (auto* c = externalController.load(); c != nullptr && c->wantsMessage (message))
-    {
-        c->acceptMidiMessage (message);
+    if (deliverToExternalController (message))
         return;
-    }
 
     juce::MidiMessage m;
 

@@ -61,7 +61,12 @@ public:
     };
 
     void setExternalController (ExternalController*);
+
+    /** Detaches the controller when it is the attached one, waiting until a delivery to it on
+        the MIDI thread has returned: once this returns the controller may be deleted. */
     void removeExternalController (ExternalController*);
+
+    ExternalController* getExternalController() const noexcept     { return externalController.load(); }
 
     /** Also false while an external controller takes the whole port. */
     bool isEnabledForUse();
@@ -82,13 +87,16 @@ protected:
 
 private:
     void handleIncomingMidiMessage (MidiInputPort&, const juce::MidiMessage&) override;
+    bool deliverToExternalController (const juce::MidiMessage&);
 
     const int portIndex;
     MidiPortBackend* const ports;
     std::unique_ptr<MidiInputPort> port;
     std::unique_ptr<MidiControllerParser> controllerParser;
-    // Written by the message thread (the surface manager, the settings), read by the MIDI thread.
+    // Written by the message thread (the surface manager, the settings), read by the MIDI thread,
+    // which holds controllerLock while it hands a message to the controller.
     std::atomic<ExternalController*> externalController { nullptr };
+    juce::CriticalSection controllerLock;
     std::atomic<bool> readingMidiTimecode { false }, readingMidiMachineControl { false },
                       ignoringHours { false }, controllerMessages { true };
 

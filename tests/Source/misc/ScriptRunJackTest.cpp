@@ -39,7 +39,7 @@ TEST (ScriptRunJackTest, WithNoServerAndNoCardTheProgramPlaysOnADummyServerThatG
     const auto server = "fervaline-run-" + juce::String (juce::Time::getHighResolutionTicks());
     int exitCode = -1;
     listJackPorts (server, exitCode);
-    ASSERT_NE (exitCode, 0) << "a server " << server << " is running already";
+    ASSERT_NE (exitCode, 0) << "a server " << server << " is running already (jack_lsp: " << exitCode << ")";
 
     fervaline_test::EndToEndRunner::Options options;
     options.program = fervaline_test::getTestSourceFolder().getParentDirectory().getChildFile ("scripts/run");

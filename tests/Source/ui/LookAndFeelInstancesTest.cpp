@@ -7,7 +7,7 @@
 #include "ui/RenderingHelpers.h"
 #include "misc/TreeViewWhichIgnoresFileDrag.h"
 
-#include <fervaline_engine/control_surfaces/fervaline_ControlSurface.h>
+#include "support/fervaline_RecordingControlSurface.h"
 #include <fervaline_engine/control_surfaces/fervaline_ExternalController.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 
@@ -17,12 +17,10 @@ namespace fervaline_test
 namespace
 {
     /** A surface switched on by its enable flag, showing two channels in its colour. */
-    struct TwoChannelSurface  : public fervaline_engine::ControlSurface
+    struct TwoChannelSurface  : public RecordingControlSurface
     {
-        explicit TwoChannelSurface (fervaline_engine::ExternalControllerManager& m)  : ControlSurface (m)
+        explicit TwoChannelSurface (fervaline_engine::ExternalControllerManager& m)  : RecordingControlSurface (m, "Two Channels")
         {
-            deviceDescription = "Two Channels";
-            needsMidiInput = false;
             numFaderChannels = 2;
         }
     };
@@ -203,7 +201,7 @@ TEST_F (LookAndFeels, TrackColoursComeFromThePaletteAndRedMagentaStaysRed)
     controller->setSelectionColour (juce::Colours::yellow);
 
     auto other = openEdit ("<EDIT><TRACK mediaId=\"1234/3\"/></EDIT>", 0x1235);
-    surfaces->setCurrentEdit (edit.get());
+    surfaces->setCurrentEdit (&edit->getViewState(), nullptr);
 
     EXPECT_EQ (getTrackColourWithSurfaceHighlight (*audioTracks[1]),
                juce::Colour (0xffff4c4c).overlaidWith (juce::Colours::yellow.withAlpha (0.2f)));

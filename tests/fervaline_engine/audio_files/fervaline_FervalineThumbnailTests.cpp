@@ -280,6 +280,31 @@ TEST_F (FervalineThumbnailTest, LiveFeedCountsFinishedFramesAndIsDoneWithFewerTh
     EXPECT_FLOAT_EQ (getProportionComplete (FervalineThumbnail (readFormats(), thumbnailCache())), 0.0f);
 }
 
+// A writer hands over blocks of any size (a render without a device writes 16 frames at a time,
+// a device may give 480): the summary is the same as that of the whole buffer fed at once. A
+// block that is not aligned fills part of an entry an earlier block began.
+TEST_F (FervalineThumbnailTest, SmallOrUnalignedBlocksGiveTheSameSummaryAsOneBlock)
+{
+    auto buffer = makeBuffer (2, 20000, [] (int c, int i) { return (c == 0 ? 0.8f : 0.4f) * std::sin ((float) i * 0.0627f); });
+
+    FervalineThumbnail whole (readFormats(), thumbnailCache());
+    feed (whole, buffer, 44100.0);
+    const auto expected = save (whole);
+
+    for (int blockSize : { 16, 100, 480, 512 })
+    {
+        SCOPED_TRACE (blockSize);
+        FervalineThumbnail inPieces (readFormats(), thumbnailCache());
+        inPieces.reset (2, 44100.0, buffer.getNumSamples());
+
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+            inPieces.addBlock (start, buffer, start, juce::jmin (blockSize, buffer.getNumSamples() - start));
+
+        EXPECT_EQ (save (inPieces), expected);
+        EXPECT_EQ (inPieces.getNumSamplesFinished(), whole.getNumSamplesFinished());
+    }
+}
+
 //==============================================================================
 TEST_F (FervalineThumbnailTest, StreamsOfTheStockThumbnailReadBothWays)
 {

@@ -123,11 +123,11 @@ TEST_F (HostileAudioFile, HeadersAreCheckedAgainstLimitsAndTheFileSize)
 
         EXPECT_EQ (log.hasError(), c.logged);
 
-        auto start = juce::Time::getMillisecondCounterHiRes();
+        auto start = fervaline_test::getThreadCpuMilliseconds();
         auto info = AudioFileInfo::readFrom (AudioFile (f));
         AudioFileUtils::findNonSilentRange (f, -60.0f);
         EXPECT_LE (info.lengthInSamples, c.maxLength);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 1000.0);
     }
 }
 
@@ -156,9 +156,9 @@ TEST_F (HostileAudioFile, AStreamHeaderMetWhileDecodingDoesNotLengthenWholeFileW
 
     EXPECT_GT (reader->lengthInSamples, 1000 * checked);
 
-    auto start = juce::Time::getMillisecondCounterHiRes();
+    auto start = fervaline_test::getThreadCpuMilliseconds();
     EXPECT_TRUE (AudioFileUtils::findNonSilentRange (f, -40.0f).isEmpty());
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 1000.0);
 }
 
 // The engine's raw float format: a frame count the file cannot hold reads only what is there.
@@ -209,9 +209,9 @@ TEST_F (HostileAudioFile, MetadataIsCopiedLinearlyCheckedAndCountedAsPresent)
     many.addUnorderedMap (bulk);
 
     // A third of a second here when idle; the key-by-key copy is quadratic (2 billion key comparisons).
-    auto start = juce::Time::getMillisecondCounterHiRes();
+    auto start = fervaline_test::getThreadCpuMilliseconds();
     auto copied = AudioFileLimits::readMetadata (many);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+    EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 5000.0);
     EXPECT_EQ (copied.size(), 65535);
     EXPECT_EQ (copied["marker77name"], "m77");   // still case-insensitive
 

@@ -1,4 +1,5 @@
 #include "../model/fervaline_EditTestSupport.h"
+#include "support/fervaline_RecordingControlSurface.h"
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
 #include "fervaline_engine/control_surfaces/fervaline_ExternalController.h"
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerEditTreeWatcher.h"
@@ -19,12 +20,11 @@ namespace
 {
     /** A surface without a MIDI input (switched on by its enable flag) that says which plug-in
         it is attached to and whether it shows its controller's plug-in. */
-    struct AttachingSurface  : public ControlSurface
+    struct AttachingSurface  : public RecordingControlSurface
     {
-        AttachingSurface (ExternalControllerManager& m, const juce::String& name)  : ControlSurface (m)
+        AttachingSurface (ExternalControllerManager& m, const juce::String& name)  : RecordingControlSurface (m, name)
         {
-            deviceDescription = name;
-            needsMidiInput = false;
+            numFaderChannels = 0;
         }
 
         bool isControllingPlugin (Selectable* s) override   { return s != nullptr && s == attachedTo; }
@@ -232,7 +232,7 @@ TEST_F (ExternalControllers, TheTreeWatcherFollowsTheEditAndReleasesEveryTree)
 {
     EXPECT_EQ (manager->getEditTreeWatcher(), nullptr);
 
-    manager->setCurrentEdit (edit.get());
+    manager->setCurrentEdit (&edit->getViewState(), nullptr);
     auto* watcher = manager->getEditTreeWatcher();
     ASSERT_NE (watcher, nullptr);
     EXPECT_TRUE (watcher->isWatching (edit->state));
@@ -252,7 +252,7 @@ TEST_F (ExternalControllers, TheTreeWatcherFollowsTheEditAndReleasesEveryTree)
     EXPECT_EQ (loose.getReferenceCount(), looseCount);
 
     // Another Edit gets a new watcher; no Edit, none.
-    manager->setCurrentEdit (nullptr);
+    manager->setCurrentEdit (nullptr, nullptr);
     EXPECT_EQ (manager->getEditTreeWatcher(), nullptr);
 }
 
@@ -260,7 +260,7 @@ TEST_F (ExternalControllers, SurfaceBanksShowTheirChannelTracksInTheirColours)
 {
     auto banked = openEdit ("<EDIT><TRACK mediaId=\"1234/11\"/><TRACK mediaId=\"1234/12\" hidden=\"1\"/>"
                             "<TRACK mediaId=\"1234/13\"/><TRACK mediaId=\"1234/14\"/></EDIT>");
-    manager->setCurrentEdit (banked.get());
+    manager->setCurrentEdit (&banked->getViewState(), nullptr);
 
     // Track positions as the Edit visits them, and whether each is an audio track that is shown.
     juce::Array<int> shownAudioTracks, hiddenTracks, otherTracks;
@@ -313,7 +313,7 @@ TEST_F (ExternalControllers, SurfaceBanksShowTheirChannelTracksInTheirColours)
     EXPECT_EQ (manager->getSurfaceColourForTrack (shownAudioTracks[2]), juce::Colours::yellow);
     EXPECT_TRUE (manager->isTrackInSurfaceBank (shownAudioTracks[2]));
 
-    manager->setCurrentEdit (nullptr);
+    manager->setCurrentEdit (nullptr, nullptr);
     EXPECT_FALSE (manager->isTrackInSurfaceBank (shownAudioTracks[0]));
 }
 

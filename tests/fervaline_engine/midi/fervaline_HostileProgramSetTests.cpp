@@ -5,6 +5,7 @@
 #include <fervaline_engine/midi/fervaline_MidiProgramManager.h>
 #include <support/fervaline_LogCapture.h>
 #include <support/fervaline_ServicesTest.h>
+#include <support/fervaline_TestSupport.h>
 
 using namespace fervaline_engine;
 
@@ -125,10 +126,10 @@ TEST_F (HostileProgramSetTest, HostileFilesImportOrAreRefusedQuickly)
         auto set = manager.getProgramSetIndex (c.name);
         fervaline_test::LogCapture log;
 
-        auto start = juce::Time::getMillisecondCounterHiRes();
+        auto start = fervaline_test::getThreadCpuMilliseconds();
         EXPECT_EQ (manager.importProgramSet (set, writeBytes (c.fileName, c.bytes)), c.imports);
-        // A generous bound on a loaded machine: the old building was quadratic (100000 programs hung).
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 10000.0);
+        // A generous bound of the thread's processor time: the old building was quadratic (100000 programs hung).
+        EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 10000.0);
 
         EXPECT_EQ (manager.getProgramName (set, 0, 0), c.programZero);
         EXPECT_EQ (manager.getProgramSetNames()[set], c.name);

@@ -332,8 +332,8 @@ TEST_F (MidiFileImportTest, OddButReadableFilesAreClamped)
     for (int i = 0; i < numTracks; ++i)
         appendTrack (many, oneNote);
 
-    auto start = juce::Time::getMillisecondCounterHiRes();
+    auto start = fervaline_test::getThreadCpuMilliseconds();
     ASSERT_TRUE (read (writeBytes ("many.mid", many)));
     EXPECT_EQ (lists.size(), numTracks);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 10000.0);
+    EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 10000.0);
 }

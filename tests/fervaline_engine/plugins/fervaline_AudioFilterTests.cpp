@@ -311,20 +311,29 @@ TEST_F (PluginTest, OwnersAndClipTimingAreFoundFromTheNode)
 
 TEST_F (PluginTest, APluginMadeAfterLoadingIsAnnouncedToTheSurfaces)
 {
+    // The plug-in mapping client hears of them.
+    struct Client  : public ExternalControllerManager::ParameterChangeSurface
+    {
+        void paramChanged (AutomatableParameter*) override  {}
+        void filterChanged (AudioFilter*) override          { ++announced; }
+        int announced = 0;
+    } client;
+
     auto* ecm = ExternalControllerManager::getInstance();
-    auto before = ecm->getNumFilterChanges();
+    ecm->setParameterChangeSurface (&client);
 
     openWithMaster ("<FILTER type=\"counting\"/>");
     pumpFor (50);       // fixed: no notice may come
-    EXPECT_EQ (ecm->getNumFilterChanges(), before);     // loaded ones are not
+    EXPECT_EQ (client.announced, 0);     // loaded ones are not
 
     auto f = CountingFilter::create (*edit, "counting");
-    EXPECT_TRUE (pumpUntil ([&] { return ecm->getNumFilterChanges() == before + 1; }));
+    EXPECT_TRUE (pumpUntil ([&] { return client.announced == 1; }));
 
     // One released before its notice arrives is skipped.
     CountingFilter::create (*edit, "counting");
     pumpFor (50);       // fixed: no notice may come
-    EXPECT_EQ (ecm->getNumFilterChanges(), before + 1);
+    EXPECT_EQ (client.announced, 1);
+    ecm->setParameterChangeSurface (nullptr);
 }
 
 TEST_F (PluginTest, TheVolumePluginAnswersWithItsOwnNames)

@@ -1,4 +1,5 @@
 #include "fervaline_PluginTestSupport.h"
+#include "support/fervaline_RecordingControlSurface.h"
 #include "support/fervaline_TestSupport.h"
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
@@ -548,17 +549,21 @@ TEST_F (FaderFilterTest, MeterCutsChannelsAndReportsItsTrack)
 
     // The controller manager hears the level of the Edit it follows only.
     auto& ecm = *fervaline_engine::ExternalControllerManager::getInstance();
-    auto before = ecm.getNumChannelLevelChanges();
+    fervaline_test::ScopedRecordingSurface surface (ecm);
     meter->sendLevelToController();
-    EXPECT_EQ (ecm.getNumChannelLevelChanges(), before);
+    EXPECT_TRUE (surface->callsTo ("channelLevelChanged").isEmpty());
 
-    ecm.setCurrentEdit (edit.get());
+    ecm.setCurrentEdit (&edit->getViewState(), nullptr);
+    surface->clear();
     runner.run (*meter, wide, 0, 64);
     meter->sendLevelToController();
-    EXPECT_EQ (ecm.getNumChannelLevelChanges(), before + 1);
-    EXPECT_EQ (ecm.getLastLevelChannel(), meter->getControllerChannel());
-    EXPECT_GT (ecm.getLastChannelLevel(), 0.0f);
-    ecm.setCurrentEdit (nullptr);
+
+    // The meter's track is the first channel track: channel 0 of the bank.
+    auto levels = surface->callsTo ("channelLevelChanged");
+    ASSERT_EQ (levels.size(), 1);
+    EXPECT_TRUE (levels[0].startsWith ("channelLevelChanged " + juce::String (ecm.getChannelForTrackIndex (meter->getControllerChannel())) + " "));
+    EXPECT_GT (surface->levels.getLast(), 0.0f);
+    ecm.setCurrentEdit (nullptr, nullptr);
 
     meter->baseClassDeinitialise();
 

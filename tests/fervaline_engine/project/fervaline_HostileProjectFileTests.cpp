@@ -1,5 +1,6 @@
 #include "fervaline_ProjectTestFixture.h"
 #include "support/fervaline_LogCapture.h"
+#include "support/fervaline_TestSupport.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/project/fervaline_ProjectFiles.h>
@@ -107,11 +108,11 @@ TEST_F (HostileProjectFile, TextsThatAreNotUTF8AreReadAsLatin1AndSurviveASave)
         const auto expected = latin1 (c.text);
 
         {
-            auto start = juce::Time::getMillisecondCounterHiRes();
+            auto start = fervaline_test::getThreadCpuMilliseconds();
             Project::Ptr p = new Project (f);
             ASSERT_TRUE (p->isValid());
-            // A generous bound on a loaded machine: the old reading took 13.7 s.
-            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+            // A generous bound of the thread's processor time: the old reading took 13.7 s.
+            EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 5000.0);
             EXPECT_EQ (p->getName(), expected);
             ASSERT_TRUE (p->loadAllProjectItems());
             EXPECT_EQ (p->getProjectItemAt (0)->getName(), expected);
@@ -196,9 +197,9 @@ TEST_F (HostileProjectFile, InsideFolderIsLinearAndRefusesClimbingOut)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto start = juce::Time::getMillisecondCounterHiRes();
+        auto start = fervaline_test::getThreadCpuMilliseconds();
         EXPECT_EQ (isInsideFolder (c.file, root), c.inside);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 500.0);
+        EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 500.0);
     }
 
     EXPECT_TRUE (isInsideFolder (juce::File ("/a"), juce::File ("/")));

@@ -1,6 +1,7 @@
 #include "../model/edit/fervaline_EditFileTestFixture.h"
 
 #include <fervaline_engine/utilities/fervaline_OutsideXml.h>
+#include <support/fervaline_TestSupport.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileUtils.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_TrackInsertPoint.h>
@@ -375,10 +376,10 @@ TEST (OutsideXml, HostileTextsAreAnsweredQuickly)
         ASSERT_LT (c.text.getNumBytesAsUTF8(), (size_t) 1 << 20);
 
         juce::String error;
-        auto start = juce::Time::getMillisecondCounterHiRes();
+        auto start = fervaline_test::getThreadCpuMilliseconds();
         auto tree = OutsideXml::parseTree (c.text, error);
         auto xml = OutsideXml::parseXml (c.text, error);
-        auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        auto elapsed = fervaline_test::getThreadCpuMilliseconds() - start;
 
         EXPECT_EQ (tree.isValid(), c.readable) << error;
         EXPECT_EQ (xml != nullptr, c.readable) << error;
@@ -397,9 +398,9 @@ TEST_F (OutsideXmlEdits, HostileSettingsAndEditsAreRefusedWithAnErrorLine)
     EXPECT_TRUE (log.contains ("*** ERROR: Can't read the setting \"hostileXml\""));
 
     log.clear();
-    auto start = juce::Time::getMillisecondCounterHiRes();
+    auto start = fervaline_test::getThreadCpuMilliseconds();
     auto edit = open (writeFile ("<EDIT>" + deep + "</EDIT>"));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 1000.0);
     EXPECT_TRUE (log.contains ("*** ERROR: Edit file is not a readable Edit (elements nested more than 256 deep)"));
     EXPECT_EQ (collectAudioTracks (*edit).size(), 8);
 }
@@ -596,7 +597,7 @@ TEST_F (OutsideXmlEdits, AWavFileWithHostileXmlMetadataIsRefused)
 TEST_F (OutsideXmlEdits, EveryEntryPointReadsAnInstructionBeforeText)
 {
     const juce::String inner = "<?x?>a";
-    auto start = juce::Time::getMillisecondCounterHiRes();
+    auto start = fervaline_test::getThreadCpuMilliseconds();
 
     auto edit = open (writeFile ("<EDIT><TRACK mediaId=\"1234/1\" name=\"Drums\">" + inner + "</TRACK></EDIT>"));
     ASSERT_EQ (collectAudioTracks (*edit).size(), 1);
@@ -616,7 +617,7 @@ TEST_F (OutsideXmlEdits, EveryEntryPointReadsAnInstructionBeforeText)
     auto wav = writeWavWithChunk (folder.getChildFile ("loop.wav"), "fvli", "<LOOPINFO numBeats=\"4\">" + inner + "</LOOPINFO>");
     EXPECT_EQ (LoopInfo (wav).getNumBeats(), 4.0);
 
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+    EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 5000.0);
     EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
 }
 

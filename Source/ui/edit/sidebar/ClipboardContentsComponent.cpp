@@ -1,7 +1,61 @@
 #include "ClipboardContentsComponent.h"
+#include "../StripWindow.h"
+#include "../TrackComponentHolder.h"
 #include "../../ColourVariables.h"
 
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
+
+namespace
+{
+    /** The clip set holding the item, or null. */
+    const juce::XmlElement* findClipSetOfItem (int row)
+    {
+        auto* clipboard = fervaline_engine::Clipboard::getInstance();
+        int firstItem = 0;
+        auto* entry = clipboard->getEntry (clipboard->findEntryForItem (row, firstItem));
+        return entry != nullptr && entry->getTagName().equalsIgnoreCase ("CLIPSET") ? entry : nullptr;
+    }
+}
+
+//==============================================================================
+/** Follows the rows' mouse: a drag of a clip set's row, let go, pastes the set where it ends. */
+class ClipboardContentsComponent::RowDragger  : public juce::MouseListener
+{
+public:
+    explicit RowDragger (ClipboardContentsComponent& l)  : list (l)     { list.addMouseListener (this, true); }
+    ~RowDragger() override                                              { list.removeMouseListener (this); }
+
+    void mouseDrag (const juce::MouseEvent& e) override
+    {
+        if (dragging || e.mods.isPopupMenu())
+            return;
+
+        auto p = e.getEventRelativeTo (&list).getPosition();
+        auto row = list.getRowContainingPosition (p.x, p.y);
+
+        if (findClipSetOfItem (row) == nullptr)
+            return;
+
+        dragging = true;
+        draggedRow = row;
+        list.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    }
+
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        if (! std::exchange (dragging, false))
+            return;
+
+        list.setMouseCursor (juce::MouseCursor::NormalCursor);
+        pasteClipSetOfRowAt (draggedRow, e.getScreenPosition(), ! e.mods.isAltDown());
+    }
+
+private:
+    ClipboardContentsComponent& list;
+    bool dragging = false;
+    int draggedRow = -1;
+};
 
 ClipboardContentsComponent::ClipboardContentsComponent()
 {
@@ -12,6 +66,8 @@ ClipboardContentsComponent::ClipboardContentsComponent()
 
     if (auto* clipboard = fervaline_engine::Clipboard::getInstance())
         clipboard->addChangeListener (this);
+
+    rowDragger = std::make_unique<RowDragger> (*this);
 }
 
 ClipboardContentsComponent::~ClipboardContentsComponent()
@@ -20,6 +76,11 @@ ClipboardContentsComponent::~ClipboardContentsComponent()
         clipboard->removeChangeListener (this);
 
     setModel (nullptr);
+}
+
+juce::String ClipboardContentsComponent::getHeading (int numItems)
+{
+    return TRANS ("Clipboard") + " (" + juce::String (numItems) + " " + (numItems == 1 ? TRANS ("Item") : TRANS ("Items")) + ")";
 }
 
 juce::String ClipboardContentsComponent::getTooltip()
@@ -46,6 +107,61 @@ void ClipboardContentsComponent::paintListBoxItem (int row, juce::Graphics& g, i
     g.setColour (selected ? selectedRowText : textColour);
     g.setFont ((float) height * 0.6f);
     g.drawText (clipboard->getItemName (row), 10, 0, width - 12, height, juce::Justification::centredLeft, true);
+}
+
+juce::PopupMenu ClipboardContentsComponent::createRowMenu()
+{
+    juce::PopupMenu m;
+    m.addItem (1, TRANS ("Remove item from clipboard"));
+    m.addItem (2, TRANS ("Clear clipboard"));
+    return m;
+}
+
+void ClipboardContentsComponent::handleRowMenuResult (int result, int row)
+{
+    auto* clipboard = fervaline_engine::Clipboard::getInstance();
+
+    if (result == 1 && juce::isPositiveAndBelow (row, clipboard->getNumItems()))
+        clipboard->removeItem (row);
+    else if (result == 2)
+        clipboard->clear();
+}
+
+void ClipboardContentsComponent::listBoxItemClicked (int row, const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        return;
+
+    selectRow (row);
+    createRowMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (getComponentForRowNumber (row)),
+                                   [row] (int result) { handleRowMenuResult (result, row); });
+}
+
+bool ClipboardContentsComponent::pasteClipSetOfRowAt (int row, juce::Point<int> screenPosition, bool movePlayheadToEnd)
+{
+    auto* clipSet = findClipSetOfItem (row);
+    auto* under = juce::Desktop::getInstance().findComponentAt (screenPosition);
+    auto* holder = dynamic_cast<TrackComponentHolder*> (under);
+
+    if (holder == nullptr && under != nullptr)
+        holder = under->findParentComponentOfClass<TrackComponentHolder>();
+
+    auto* window = StripWindow::findFor (holder);
+
+    if (clipSet == nullptr || holder == nullptr || window == nullptr)
+        return false;
+
+    auto& view = window->getEditViewState();
+    auto local = holder->getLocalPoint (nullptr, screenPosition);
+    auto* track = view.getTrackAtY (local.y);
+
+    if (track == nullptr)
+        return false;
+
+    auto& edit = window->getEdit();
+    edit.startUndoTransactionTimer();
+    edit.pasteClipSet (view, *clipSet, track, true, false, 0, movePlayheadToEnd, false, holder->xToTime (local.x));
+    return true;
 }
 
 void ClipboardContentsComponent::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -5,8 +5,9 @@
 //==============================================================================
 /**
     The list of what the application's clipboard holds, one row per item (a clip set counts its
-    clips). It follows the clipboard's changes. So far a plain list; the row menu, drops of
-    project items and dragging clip sets onto tracks join it with the side panels.
+    clips). It follows the clipboard's changes; a right click on a row offers to remove that
+    item or to clear the clipboard; a row of a clip set dragged and let go over a track of an
+    edit window pastes the whole set there. Drops of project items join it with the media list.
 
     Owned by the panel or holder that shows it. Message thread only.
 */
@@ -18,12 +19,30 @@ public:
     ClipboardContentsComponent();
     ~ClipboardContentsComponent() override;
 
+    /** The heading of a view of the clipboard: "Clipboard (n Items)", "Clipboard (1 Item)". */
+    static juce::String getHeading (int numItems);
+
+    /** The row's menu: "Remove item from clipboard" (1), "Clear clipboard" (2). */
+    static juce::PopupMenu createRowMenu();
+
+    /** Carries out the row menu's choice for the item; 0 (dismissed) does nothing. */
+    static void handleRowMenuResult (int result, int row);
+
+    /** Pastes the clip set that holds the row's item onto the track under the screen point, at
+        the time there; the transport moves to the pasted clips' end unless told not to. False
+        (nothing pasted) when the item is no clip set's or no track of an edit window is there. */
+    static bool pasteClipSetOfRowAt (int row, juce::Point<int> screenPosition, bool movePlayheadToEnd);
+
     /** @internal */
     juce::String getTooltip() override;
 
 private:
+    class RowDragger;
+    std::unique_ptr<RowDragger> rowDragger;
+
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipboardContentsComponent)

@@ -342,3 +342,34 @@ TEST_F (EditWindowTest, TheMixerFormSplitsTheControlIntoTwoBoxes)
     fervaline_test::MouseDriver (fader).click ({ 20.0f, 30.0f });
     EXPECT_TRUE (a->isSolo (false));
 }
+
+// Two displays made at different times flip in the same tick: the later one starts in the
+// current phase and both are told the same phase from then on.
+TEST (MuteSoloFlashTimer, FlashersMadeApartShowTheSamePhase)
+{
+    struct Recorder : MuteSoloFlasher
+    {
+        Recorder() : phase (getCurrentFlashState()) {}
+        void setFlashState (bool on) override  { phase = on; ++calls; }
+        bool phase;
+        int calls = 0;
+    };
+
+    Recorder first;
+    auto* timer = MuteSoloFlashTimer::getInstanceWithoutCreating();
+    ASSERT_NE (timer, nullptr);
+    timer->flip();
+
+    Recorder second;
+    EXPECT_EQ (second.phase, first.phase) << "a new display starts in step";
+
+    for (int i = 0; i < 3; ++i)
+    {
+        timer->flip();
+        EXPECT_EQ (first.phase, timer->getPhase());
+        EXPECT_EQ (second.phase, first.phase);
+    }
+
+    EXPECT_EQ (first.calls, 4);
+    EXPECT_EQ (second.calls, 3);
+}

@@ -5,6 +5,8 @@
 #include "ui/edit/StripWindowSidePanel.h"
 #include "ui/edit/StripWindowUprightResizeComponent.h"
 #include "ui/edit/EditDrawing.h"
+#include "ui/edit/ZoomButton.h"
+#include "ui/macros/BuiltInCommandTable.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -333,4 +335,22 @@ TEST_F (EditWindowTest, ThePlayCursorIsPaintedAtItsTimeAndOnlyOverTheLanes)
     auto moved = fervaline_test::paintToImage (w);
     EXPECT_NE (moved.getPixelAt (x, stack().getY() + 60).withAlpha (1.0f), cursorColour.withAlpha (1.0f));
     EXPECT_EQ (moved.getPixelAt (w.getCursor().getX() + 2, stack().getY() + 60).withAlpha (1.0f), cursorColour.withAlpha (1.0f));
+}
+
+// The zoom-to-fit button in the corner runs the command the table describes as fitting both
+// ways (so that it does what that command's key does), under its name, text and tooltip.
+TEST_F (EditWindowTest, TheZoomToFitButtonRunsTheCommandThatFitsBothWays)
+{
+    auto& w = open (threeTracks());
+    auto& button = dynamic_cast<ZoomComponent::ZoomButton&> (w.getZoomToFitButton());
+    EXPECT_EQ (button.getName(), "F");
+    EXPECT_EQ (button.getButtonText(), "Zoom to fit");
+    EXPECT_EQ (button.getTooltip(), " %%Zoom to fit horizontally and vertically%%");
+
+    juce::Array<juce::CommandID> run;
+    button.invokeCommand = [&] (juce::CommandID id) { run.add (id); };
+    fervaline_test::MouseDriver mouse (button, &services);
+    mouse.click ({ 7.0f, 7.0f });
+    ASSERT_EQ (run.size(), 1);
+    EXPECT_STREQ (BuiltInCommandTable::getCommandDescription (run[0]), "Zoom to fit horizontally and vertically");
 }

@@ -1,10 +1,12 @@
 #include "EditWindowTestFixture.h"
 #include "../support/MouseDriver.h"
 #include "../support/ComponentTestHelpers.h"
+#include "ui/edit/FrozenTrackCover.h"
 #include "ui/edit/MidiPopoutKeyboard.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 using namespace fervaline_engine;
@@ -205,4 +207,22 @@ TEST_F (EditWindowTest, RowsBelowThirteenPixelsShowNoPluginArea)
         EXPECT_EQ (row->getHeight(), (int) c.height - 2);
         EXPECT_EQ (row->isShowingPlugins(), c.plugins);
     }
+}
+
+// A row follows its track: freezing it shows the cover over its lane once the track's change
+// notice comes in (nothing else lays the row out again), thawing it hides the cover.
+TEST_F (EditWindowTest, ARowFollowsItsTrackFreezingAndThawing)
+{
+    SelectableUpdateTimer::getInstance();   // the program's start makes the change notices' timer
+    open (threeTracks());
+    auto* a = dynamic_cast<AudioTrack*> (trackNamed (*edit, "a1"));
+    ASSERT_NE (a, nullptr);
+    auto& cover = stack().findTrackComponentFor (a)->getFrozenTrackCover();
+    ASSERT_FALSE (cover.isVisible());
+
+    a->setFrozen (true, Track::individualFreeze);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return cover.isVisible(); }, 5000));
+
+    a->setFrozen (false, Track::individualFreeze);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! cover.isVisible(); }, 5000));
 }

@@ -61,7 +61,8 @@ TEST (TrackHeaderEndToEnd, AClickOnATracksMuteButtonLightsItAndASecondPutsItOut)
     // The track rows: the buttons sit at the right end of each row, an unlit "M" in red; the
     // first track's is the topmost red at the right (clips lie further left, in the lanes).
     // The Edit's rows are too low for them at first: a double click on the first drum track's
-    // header makes its row tall (given again when a loaded server parts the two clicks). The
+    // name makes its row tall (given again when a loaded server parts the two clicks; right of
+    // the name lies the input block, which takes clicks itself). The
     // green "S" is the only green there (the selected row's outline is red too).
     const juce::Rectangle<int> rows (900, 60, 300, 240);
     juce::Rectangle<int> s;
@@ -75,7 +76,7 @@ TEST (TrackHeaderEndToEnd, AClickOnATracksMuteButtonLightsItAndASecondPutsItOut)
     EXPECT_FALSE (buttonsShow()) << "the control: rows this low show no buttons";
     const bool shown = fervaline_test::pumpUntil ([&]
     {
-        click ({ 450, 99 }, 2);
+        click ({ 435, 99 }, 2);
         return fervaline_test::pumpUntil (buttonsShow, 5000);
     }, 30000);
     run.takeScreenshot ("track-header-2-tall");

@@ -103,6 +103,27 @@ TEST_F (TrackItemHolderTest, OnlyItemsInViewCountAndTheRowHeightDecidesWhoDrawsT
     EXPECT_EQ (second->getBounds(), lane.getItemBounds (a->getClips()[2]).getSmallestIntegerContainer());
 }
 
+// The search for the first item in view keeps up with the clips: once the clip that held
+// [3, 4) is shortened, a search from 4.5 s passes it; a long clip added early is found first
+// again, and the lane counts what the view then holds.
+TEST_F (TrackItemHolderTest, TheFirstItemInViewFollowsTheClipsAsTheyChange)
+{
+    auto& lane = openLane();
+    ASSERT_EQ (lane.findFirstItemInView (4.5), 1);
+
+    a->getClips()[1]->state.setProperty (IDs::length, 1.0, nullptr);          // [1, 2)
+    EXPECT_EQ (lane.findFirstItemInView (4.5), 3);
+    EXPECT_EQ (lane.findFirstItemInView (2.0), 2);
+
+    a->state.appendChild (juce::ValueTree::fromXml (clip (0.5, 20.0, "c9")), nullptr);   // [0.5, 20.5)
+    EXPECT_EQ (lane.findFirstItemInView (4.5), 1);
+    EXPECT_EQ (lane.findFirstItemInView (11.0), 1);
+    EXPECT_EQ (lane.findFirstItemInView (21.0), 6);
+
+    setRowHeight (48);
+    EXPECT_EQ (lane.getNumItemsInView(), 2);   // [0.5, 20.5) and [3, 4)
+}
+
 TEST_F (TrackItemHolderTest, ItemBoundsStayNearTheLaneAndAtLeastTwoPixelsWide)
 {
     auto& lane = openLane();

@@ -4,6 +4,7 @@
 #include "ui/macros/BuiltInCommandTable.h"
 #include "ui/macros/MacroClass.h"
 #include "ui/macros/MacrosManager.h"
+#include "ui/midi/MidiToolStatus.h"
 
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -268,4 +269,42 @@ TEST_F (MacrosManagerTest, AFailingOrEndlessScriptEndsWithAnErrorNotACrash)
     // Control: a loop that ends runs to its end under the same limit.
     EXPECT_TRUE (macros->runScript ("var n = 0; while (n < 1000) { n = n + 1; }").wasOk());
     macros->setMaximumExecutionTime (juce::RelativeTime::seconds (MacrosManager::defaultMaximumExecutionSeconds));
+}
+
+// The tool keys: a press sets the tool; let go within half a second it stays, held longer the
+// tool before it comes back; an unknown name changes nothing. Listeners hear each change once.
+TEST_F (MacroClassTest, ATappedToolKeyKeepsItsToolAndAHeldOneLastsWhileHeld)
+{
+    struct Counting  : public MidiToolStatus::Listener
+    {
+        void toolChanged (MidiToolStatus&, int newTool) override     { heard.add (newTool); }
+        void toolPropertyChanged (MidiToolStatus&) override          {}
+        juce::Array<int> heard;
+    };
+
+    auto& status = MidiToolStatus::getInstance();
+    status.setTool (MidiToolStatus::pencilTool);
+    Counting listener;
+    status.addListener (&listener);
+
+    struct Case { const char* script; int tool; };
+    const Case cases[] = {
+        { "Fervaline.midiTool ('eraser', true, 0);",        2 },
+        { "Fervaline.midiTool ('eraser', false, 500);",     2 },    // a tap: kept
+        { "Fervaline.midiTool ('selection', true, 0);",     0 },
+        { "Fervaline.midiTool ('selection', false, 501);",  2 },    // held: the eraser again
+        { "Fervaline.midiTool ('line', true, 0);",          3 },
+        { "Fervaline.midiTool ('brush', true, 0);",         3 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.script);
+        evaluate (c.script);
+        EXPECT_EQ (status.getTool(), c.tool);
+    }
+
+    EXPECT_EQ (listener.heard, juce::Array<int> ({ 2, 0, 2, 3 }));
+    status.removeListener (&listener);
+    status.setTool (MidiToolStatus::pencilTool);
 }

@@ -76,3 +76,40 @@ TEST_F (ClipboardContentsComponentHolderTest, AGenericRowOwnsAndPlacesItsCompone
 
     EXPECT_EQ (watch.getComponent(), nullptr) << "the row deletes its component";
 }
+
+// The row menu removes the row's item (one clip of a set) or clears everything; a dismissed
+// menu and a row past the end change nothing.
+TEST_F (ClipboardContentsComponentHolderTest, TheRowMenuRemovesTheRowsItemOrClearsTheClipboard)
+{
+    auto* clipboard = Clipboard::getInstance();
+    clipboard->clear();
+    copyClipSet (2);
+    clipboard->addEntry (juce::XmlElement ("MIDINOTES"));
+    ASSERT_EQ (clipboard->getNumItems(), 3);
+
+    struct Case { int result, row, itemsAfter; juce::String firstName; };
+    const Case cases[] = {
+        { 0, 0, 3, "'clip 0'" },
+        { 1, 7, 3, "'clip 0'" },
+        { 1, 0, 2, "'clip 1'" },
+        { 2, 0, 0, "" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.result) + " on row " + juce::String (c.row));
+        ClipboardContentsComponent::handleRowMenuResult (c.result, c.row);
+        EXPECT_EQ (clipboard->getNumItems(), c.itemsAfter);
+
+        if (c.itemsAfter > 0)
+            EXPECT_EQ (clipboard->getItemName (0), c.firstName);
+    }
+
+    juce::StringArray texts;
+    const auto menu = ClipboardContentsComponent::createRowMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        texts.add (juce::String (it.getItem().itemID) + ":" + it.getItem().text);
+
+    EXPECT_EQ (texts.joinIntoString ("|"), "1:Remove item from clipboard|2:Clear clipboard");
+}

@@ -26,19 +26,25 @@ namespace
             return {};
         }
 
-        // The places below are measured in a window of 1200 x 800.
-        if ((window = run.setWindowSize (id, 1200, 800)).isEmpty())
-        {
-            ADD_FAILURE() << "the window did not take the size";
-            return {};
-        }
-
-        auto rowPoint = window.getPosition() + juce::Point<int> (400, 30 + 4 + 10);
+        // The places below are measured in a window of 1200 x 800. The program can still give
+        // its window its own first size after the test's, so the size is asked for again until
+        // it holds while the Projects tab shows and the first-run panel has slid the tabs into
+        // place ("New Project..." stands where it stays).
         juce::String pixel;
 
-        if (! fervaline_test::pumpUntil ([&] { pixel = run.readPixel (rowPoint); return pixel == projectsRow; }, 20000))
+        if (! fervaline_test::pumpUntil ([&]
+              {
+                  window = run.getWindowGeometry (id);
+
+                  if (window.getWidth() != 1200 || window.getHeight() != 800)
+                      window = run.setWindowSize (id, 1200, 800);
+
+                  pixel = run.readPixel (window.getPosition() + juce::Point<int> (400, 30 + 4 + 10));
+                  auto button = run.readPixel (window.getPosition() + juce::Point<int> (277, 646));
+                  return ! window.isEmpty() && pixel == projectsRow && button.isNotEmpty() && button != projectsRow;
+              }, 30000))
         {
-            ADD_FAILURE() << "the Projects tab did not show: " << pixel;
+            ADD_FAILURE() << "the Projects tab did not show in a window of 1200 x 800: " << pixel << " " << window.toString();
             return {};
         }
 
@@ -225,6 +231,53 @@ TEST (MainWindowEndToEnd, NewProjectAsksForANameAndMakesTheProject)
 
     if (! made.isEmpty())
         EXPECT_TRUE (made[0].getParentDirectory().getFileName().startsWith ("Night Song")) << made[0].getFullPathName();
+
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+}
+
+// "Get Demo Songs..." on the Projects tab opens its dialog; with no server set the list says
+// there are none, and "Cancel" closes it.
+TEST (MainWindowEndToEnd, GetDemoSongsOpensItsDialogWhichCancelCloses)
+{
+    fervaline_test::EndToEndRunner run (ownDisplay());
+    auto window = startAndShowTheProjectsTab (run);
+    ASSERT_FALSE (window.isEmpty());
+
+    // The menu grid's fourth row, under "New Project...".
+    const auto demoSongsButton = window.getPosition() + juce::Point<int> (277, 701);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (demoSongsButton); return p.isNotEmpty() && p != projectsRow; }, 20000));
+
+    juce::String dialogId;
+    auto findDialog = [&]
+    {
+        juce::String found;
+        run.xdotool ({ "search", "--onlyvisible", "--name", "^Get Demo Songs$" }, &found);
+        dialogId = juce::StringArray::fromLines (found.trim())[0];
+        return dialogId.isNotEmpty();
+    };
+
+    // A click a loaded server drops is given again.
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     run.xdotool ({ "mousemove", juce::String (demoSongsButton.x), juce::String (demoSongsButton.y), "click", "1" });
+                     return fervaline_test::pumpUntil (findDialog, 3000);
+                 }, 20000)) << run.getProgramOutput();
+
+    juce::Rectangle<int> dialog;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     dialog = run.getWindowGeometry (dialogId);
+                     return ! dialog.isEmpty() && dialog.getCentre().getDistanceFrom (window.getCentre()) < 4;
+                 }, 20000)) << dialog.toString();
+    run.takeScreenshot ("demo-songs-dialog");
+
+    // "Cancel" is the left half of the bottom 30 px; a dropped click is given again.
+    auto cancel = dialog.getBottomLeft() + juce::Point<int> (dialog.getWidth() / 4, -15);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     run.xdotool ({ "mousemove", juce::String (cancel.x), juce::String (cancel.y), "click", "1" });
+                     return fervaline_test::pumpUntil ([&] { return ! findDialog(); }, 3000);
+                 }, 20000)) << "the dialog stays";
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 }

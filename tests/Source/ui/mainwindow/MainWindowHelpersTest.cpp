@@ -1,5 +1,6 @@
 #include "support/fervaline_TestSupport.h"
 #include "ui/mainwindow/MainWindowHelpers.h"
+#include "ui/mainwindow/TabWithMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -37,4 +38,22 @@ TEST (MainWindowHelpers, ANameIsSetOnlyWhenMissingAndBadXmlGivesNoTree)
 
     EXPECT_FALSE (loadXmlDocument ("not xml at all").isValid());
     EXPECT_FALSE (loadXmlDocument ("").isValid());
+}
+
+// A new-clip drag carries its items; any other description carries none.
+TEST (MainWindowHelpers, ANewClipDragCarriesACopyOfItsItemsAndOtherDragsNone)
+{
+    using fervaline_engine::ProjectItemID;
+    juce::Array<ProjectItemID> items { ProjectItemID ("12_3"), ProjectItemID ("12_4") };
+    auto description = TabWithMenu::makeNewClipDragDescription (items);
+    items.clear();
+
+    juce::Component source;
+    auto* carried = TabWithMenu::getNewClipDragSource ({ description, &source, {} });
+    ASSERT_NE (carried, nullptr);
+    EXPECT_EQ (carried->size(), 2);
+    EXPECT_EQ ((*carried)[1], ProjectItemID ("12_4"));
+
+    for (auto other : { juce::var ("__mediaclipdrag"), juce::var (3), juce::var (new juce::DynamicObject()) })
+        EXPECT_EQ (TabWithMenu::getNewClipDragSource ({ other, &source, {} }), nullptr) << other.toString();
 }

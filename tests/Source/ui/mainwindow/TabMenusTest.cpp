@@ -3,7 +3,11 @@
 #include "ui/mainwindow/SettingsTab.h"
 #include "ui/PopupHelp.h"
 #include "ui/macros/FervalineCommandManager.h"
+#include "misc/SetupTaskManager.h"
 #include "misc/UserSettings.h"
+#include "ui/edit/CommandListComponent.h"
+#include "ui/mainwindow/MainWindowHelpers.h"
+#include "ui/propertypanels/GenericPropertyComp.h"
 #include "MainWindowTest.h"
 
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -172,4 +176,61 @@ TEST_F (TabMenusInAWindowTest, TheHelpAndMarketplaceButtonsAreHandledAndOthersAr
     EXPECT_TRUE (projects->handleMenuButton ("Help<p>"));
     EXPECT_TRUE (projects->handleMenuButton ("Marketplace<p>"));
     juce::PopupMenu::dismissAllActiveMenus();
+}
+
+// A refresh of the interface builds every tab's content again and shows the property rows'
+// values again, on the next turn of the message loop (never inside the caller's own callback).
+TEST_F (TabMenusInAWindowTest, RefreshingTheInterfaceRebuildsTheTabsAndRefreshesThePropertyRows)
+{
+    struct CountingRow  : public GenericPropertyComp
+    {
+        CountingRow() : GenericPropertyComp ({}, nullptr) {}
+        void refresh() override     { ++refreshes; }
+        int refreshes = 0;
+    };
+
+    auto* projects = content->createProjectsTab();
+    juce::Component::SafePointer<juce::Component> oldPanel (projects->getMenuPanel());
+    PropertyComp::Ptr row (new CountingRow());
+    content->addChildComponent (row.get());
+
+    refreshUserInterface();
+    EXPECT_NE (oldPanel.getComponent(), nullptr) << "rebuilt at once, inside the caller";
+    EXPECT_EQ (static_cast<CountingRow&> (*row).refreshes, 0);
+
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    EXPECT_EQ (oldPanel.getComponent(), nullptr) << "the Projects tab kept its old menu panel";
+    EXPECT_NE (projects->getMenuPanel(), nullptr);
+    EXPECT_EQ (static_cast<CountingRow&> (*row).refreshes, 1);
+    content->removeChildComponent (row.get());
+}
+
+// "Get Demo Songs..." is the control the first-run task of the demo songs points at (the
+// rebuilt tab's button alone), and it opens the dialog, which goes when its modal state ends.
+TEST_F (TabMenusInAWindowTest, TheDemoSongsButtonIsTheTasksControlAndOpensADialogThatDeletesItself)
+{
+    auto* projects = content->createProjectsTab();
+    projects->createContent();
+    auto controls = SetupTaskManager::getInstance()->getTaskComponents (SetupTaskManager::demoSongsTask);
+    ASSERT_EQ (controls.size(), 1);
+    EXPECT_EQ (controls[0], projects->getMenuPanel()->findButton ("Get Demo Songs..."));
+
+    auto findDialog = []() -> juce::Component*
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != nullptr && c->getName() == "Get Demo Songs")
+                return c;
+
+        return nullptr;
+    };
+
+    ASSERT_EQ (findDialog(), nullptr);
+    EXPECT_TRUE (projects->handleMenuButton ("Get Demo Songs..."));
+    juce::Component::SafePointer<juce::Component> dialog (findDialog());
+    ASSERT_NE (dialog.getComponent(), nullptr);
+    EXPECT_TRUE (dialog->isCurrentlyModal());
+
+    // As the close-down dismisses what is modal.
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return dialog == nullptr; }, 5000)) << "the dialog was left behind";
 }

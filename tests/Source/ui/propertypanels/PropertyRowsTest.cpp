@@ -149,13 +149,13 @@ TEST_F (PropertyRowsTest, EachRowKindSendsWhatTheUserDidAndMakesItAnUndoStep)
           }, "Folder=$browse" },
         { "a picked choice", [this]
           {
-              auto& row = sized<ChoicePropertyComp> (set->addChoiceProperty ("Mode", { "Slow", "Fast" }, {}, 0, 0, 8, 1));
+              auto& row = sized<ChoicePropertyComp> (set->addChoiceProperty ("Mode", { "Slow", "Fast" }, {}, 0, 0, 8, 1, nullptr));
               services.addAnswer (2);
               MouseDriver (row.getOptionButton(), &services).click (centreOf (row.getOptionButton()));
           }, "Mode=Fast" },
         { "a dismissed choice menu", [this]
           {
-              auto& row = sized<ChoicePropertyComp> (set->addChoiceProperty ("Mode", { "Slow", "Fast" }, {}, 0, 0, 8, 1));
+              auto& row = sized<ChoicePropertyComp> (set->addChoiceProperty ("Mode", { "Slow", "Fast" }, {}, 0, 0, 8, 1, nullptr));
               services.addAnswer (0);
               MouseDriver (row.getOptionButton(), &services).click (centreOf (row.getOptionButton()));
           }, "" },
@@ -181,7 +181,7 @@ TEST_F (PropertyRowsTest, EachRowKindSendsWhatTheUserDidAndMakesItAnUndoStep)
           }, "Solo=0" },
         { "a toggle whose value is true", [this]
           {
-              auto& row = sized<ButtonPropertyComp> (new ButtonPropertyComp ("Mute", {}, { patch.get() }, 3, 0, {}, true, nullptr, 0.4f));
+              auto& row = sized<ButtonPropertyComp> (new ButtonPropertyComp ("Mute", {}, { patch.get() }, 3, 0, {}, true, nullptr, 0.4f, nullptr));
               set->addComponent (&row);
               EXPECT_TRUE (row.getButton().getToggleState());
               MouseDriver (row.getButton(), &services).click (centreOf (row.getButton()));
@@ -227,7 +227,7 @@ TEST_F (PropertyRowsTest, EditorsShowTheirRowsValueAndKeepTheirLimits)
     for (auto* key : { "Mode", "Mode:" })
     {
         SCOPED_TRACE (key);
-        auto& row = sized<ChoicePropertyComp> (set->addChoiceProperty (key, { "Slow", "Fast" }, {}, 0, 0, 8, 1));
+        auto& row = sized<ChoicePropertyComp> (set->addChoiceProperty (key, { "Slow", "Fast" }, {}, 0, 0, 8, 1, nullptr));
         EXPECT_EQ (row.getOptionButton().getName(), "Mode: Fast<p>");
     }
 
@@ -262,7 +262,7 @@ TEST_F (PropertyRowsTest, RowsWhoseOnlyObjectDiedSendNothingAndLeaveNoListener)
 {
     patch->values.set ("Mute", true);
     auto& button = sized<ButtonPropertyComp> (set->addButton ("Mute", {}, 3, 0, 0, 4, 1));
-    auto& choice = sized<ChoicePropertyComp> (set->addChoiceProperty ("Mode", { "Slow", "Fast" }, {}, 0, 0, 8, 1));
+    auto& choice = sized<ChoicePropertyComp> (set->addChoiceProperty ("Mode", { "Slow", "Fast" }, {}, 0, 0, 8, 1, nullptr));
     auto& text = sized<StringPropertyComp> (set->addStringProperty ("Name", {}, 0, 0, 8, 1, false, false, 2.0f));
 
     patch = nullptr;
@@ -289,8 +289,8 @@ TEST_F (PropertyRowsTest, ANumberBoxSendsOnlyChangesOfAnIntervalAndHoldsTheGraph
     auto& transport = e.getTransport();
     patch->values.set ("Level", "3\"Three\"");
 
-    auto& row = sized<NumberPropertyComp> (set->addNumberProperty ("Level", "Level", 0, 0, 8, 1, true, false, 0.0f, true,
-                                                                   false, nullptr, 0, &e, 0.0, 100.0, 0.01));
+    auto& row = sized<NumberPropertyComp> (set->addNumberProperty ("Level", "Level", 0, 0, 8, 1, true, false, 0.0f, true, nullptr,
+                                                                   false, nullptr, 0, &e, 0.0, 100.0, 0.01, 1.0));
     auto& box = row.getNumberBox();
     EXPECT_EQ (box.getValue(), 3.0);
     EXPECT_EQ (box.getTextFromValue (box.getValue()), "Level: Three");

@@ -4,14 +4,27 @@
 #include "support/fervaline_TestSupport.h"
 
 #include "ui/ColourScheme.h"
+#include "ui/propertypanels/ButtonPropertyComp.h"
+#include "ui/propertypanels/ChoicePropertyComp.h"
 #include "ui/propertypanels/CustomPropertyComp.h"
+#include "ui/propertypanels/DurationPropertyComp.h"
+#include "ui/propertypanels/EndlessSliderPropertyComp.h"
 #include "ui/propertypanels/HueComp.h"
 #include "ui/propertypanels/HuePropertyComp.h"
+#include "ui/propertypanels/NumberPropertyComp.h"
+#include "ui/propertypanels/PathBoxPropertyComp.h"
+#include "ui/propertypanels/PropertyCompSet.h"
+#include "ui/propertypanels/ReorderingPropertyComp.h"
 #include "ui/propertypanels/SelectableClassWithPropertyPanel.h"
 #include "ui/propertypanels/TextComp.h"
+#include "ui/propertypanels/SliderPropertyComp.h"
 #include "ui/propertypanels/TextPropertyComp.h"
+#include "ui/ColourVariables.h"
+#include "ui/automation/ParameterisableDragDropSource.h"
 
+#include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
 
 namespace fervaline_test
 {
@@ -174,6 +187,276 @@ TEST_F (RowKindsTest, ACustomRowShowsItsContentButNeverOwnsIt)
 
     // The row is gone; its content is not.
     EXPECT_EQ (content.getParentComponent(), nullptr);
+}
+
+//==============================================================================
+TEST_F (RowKindsTest, TheSliderRowSetsTheValueWhereThePointerIsAndAFarDragTakesItBack)
+{
+    swatch.value = "0.5";
+    PropertyComp::Ptr row (new SliderPropertyComp (nullptr, "Speed", {}, { &swatch }, 0.0, 1.0, nullptr, 1.0, 4.0f));
+    row->setBounds (0, 0, 200, 20);
+    row->refresh();
+    auto& slider = dynamic_cast<SliderPropertyComp&> (*row).getSlider();
+    ASSERT_EQ (slider.getWidth(), 200);     // no label: the bar shows the name
+    EXPECT_EQ (slider.getCaption(), "Speed: 0.5");
+    EXPECT_FLOAT_EQ (slider.getProportion(), 0.5f);
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> to;
+        bool fine;
+        double expected;
+    };
+
+    // Pressed at x 100 of 200 (the value 0.5): the value follows x; 81 pixels off the bar puts
+    // back the value of the press (79 is the control); in fine mode one pixel is 0.5 / 6400.
+    const Case cases[] =
+    {
+        { "plain drag",            { 150.0f, 10.0f }, false, 0.75 },
+        { "79 pixels below",       { 150.0f, 89.0f }, false, 0.75 },
+        { "81 pixels below",       { 150.0f, 91.0f }, false, 0.5 },
+        { "fine, one pixel right", { 101.0f, 10.0f }, true,  0.5 + 0.5 / 6400.0 },
+        { "fine, one pixel left",  { 99.0f, 10.0f },  true,  0.5 - 0.5 / 6400.0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        swatch.value = "0.5";
+        row->refresh();
+        panelClass->sent.clear();
+
+        MouseDriver mouse (slider, &services);
+        mouse.down ({ 100.0f, 10.0f }, c.fine ? juce::ModifierKeys::ctrlModifier : juce::ModifierKeys());
+        mouse.drag (c.to);
+        mouse.up (c.to);
+
+        ASSERT_EQ (panelClass->sent.size(), 1);
+        EXPECT_NEAR (panelClass->sent[0].getDoubleValue(), c.expected, 1.0e-6);
+    }
+
+    // A value in the numeric form shows its text; one outside the range fills the bar.
+    swatch.value = "7\"7.00 Hz\"";
+    row->refresh();
+    EXPECT_EQ (slider.getCaption(), "Speed: 7.00 Hz");
+    EXPECT_FLOAT_EQ (slider.getProportion(), 1.0f);
+}
+
+TEST_F (RowKindsTest, TheEndlessSliderSendsTheDistanceDraggedThenReleaseAndSpringsBack)
+{
+    swatch.value = 0;
+    PropertyComp::Ptr row (new EndlessSliderPropertyComp ("Displace Curve", {}, { &swatch }, -5.0, 5.0, 0.001, 0.0, 0.1, true));
+    row->setBounds (0, 0, 400, 20);
+    row->refresh();
+    auto& slider = dynamic_cast<EndlessSliderPropertyComp&> (*row).getSlider();
+    EXPECT_EQ (slider.getX(), 200);    // its label takes 4 of the row's 8 columns
+
+    struct Case { float dx; const char* sent; };
+
+    // 0.1 per pixel: 25 pixels send 2.5, beyond the range the limit; each release sends the
+    // release form of the last value.
+    const Case cases[] = { { 25.0f, "2.5 2.5\"release\"" }, { -15.0f, "-1.5 -1.5\"release\"" }, { 90.0f, "5 5\"release\"" } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.dx);
+        panelClass->sent.clear();
+        MouseDriver mouse (slider, &services);
+        mouse.down ({ 100.0f, 10.0f });
+        mouse.drag ({ 100.0f + c.dx, 10.0f });
+        mouse.up ({ 100.0f + c.dx, 10.0f });
+
+        EXPECT_EQ (panelClass->sent.joinIntoString (" "), c.sent);
+
+        // Back at rest, and that is not a change: nothing more is sent.
+        EXPECT_EQ (slider.getValue(), 0.0);
+        EXPECT_TRUE (deliverPendingMessages());
+        row->refresh();
+        EXPECT_EQ (slider.getValue(), 0.0);
+        EXPECT_EQ (panelClass->sent.size(), 2);
+    }
+}
+
+TEST_F (RowKindsTest, TheDurationRowSendsATypedTimeAsOneUndoStep)
+{
+    auto& e = openEditFromXml ("<EDIT/>");
+    panelClass->edit = &e;
+    services.setActiveEdit (&e);
+    swatch.value = 10.0;
+
+    PropertyComp::Ptr row (new DurationPropertyComp (&e, "Start", {}, { &swatch }, 2.0f, false,
+                                                     fervaline_engine::TimeDisplayFormat::millisecs));
+    row->setBounds (0, 0, 400, 24);
+    row->refresh();
+    auto* time = dynamic_cast<DurationPropertyComp&> (*row).getDurationComp();
+    ASSERT_NE (time, nullptr);
+    EXPECT_EQ (time->getX(), 100);          // the label shows: 2 of 8 columns
+    EXPECT_EQ (time->getTime(), 10.0);
+
+    // Typing 12 into the seconds field and Return sends 12 s once.
+    auto* seconds = time->getSubPartForIndex (1);
+    ASSERT_NE (seconds, nullptr);
+    MouseDriver (*seconds, &services).click ({ 2.0f, 2.0f });
+    pressKey (*seconds, juce::KeyPress ('1'));
+    pressKey (*seconds, juce::KeyPress ('2'));
+    EXPECT_TRUE (panelClass->sent.isEmpty());
+    pressKey (*seconds, juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (panelClass->sent.joinIntoString (" "), "12.0");
+    EXPECT_TRUE (pumpUntil ([&] { return e.getUndoManager().getNumActionsInCurrentTransaction() == 0; }));
+
+    // Control: the row's own value shown again sends nothing.
+    panelClass->sent.clear();
+    swatch.value = 12.0;
+    row->refresh();
+    EXPECT_EQ (time->getTime(), 12.0);
+    EXPECT_TRUE (panelClass->sent.isEmpty());
+
+    // Without an Edit the row has no time fields.
+    DurationPropertyComp none (nullptr, "Start", {}, { &swatch }, 2.0f, false, fervaline_engine::TimeDisplayFormat::millisecs);
+    EXPECT_EQ (none.getDurationComp(), nullptr);
+}
+
+TEST_F (RowKindsTest, TheFolderListEditsTheSearchPathText)
+{
+    auto folder = juce::File::createTempFile ("paths");
+    ASSERT_TRUE (folder.getChildFile ("a").createDirectory() && folder.getChildFile ("b;c").createDirectory()
+                  && folder.getChildFile ("new").createDirectory());
+    const auto a = folder.getChildFile ("a").getFullPathName(), bc = folder.getChildFile ("b;c").getFullPathName();
+    const auto added = folder.getChildFile ("new").getFullPathName();
+
+    swatch.value = a + ";\"" + bc + "\"";
+    PropertyComp::Ptr row (new PathBoxPropertyComp ({}, { &swatch }, 5.0f));
+    EXPECT_EQ (row->getName(), "Loop Directories");
+    row->setBounds (0, 0, 400, 140);
+    row->refresh();
+    auto& box = dynamic_cast<PathBoxPropertyComp&> (*row).getPathBox();
+    EXPECT_EQ (box.getPaths().joinIntoString ("|"), a + "|" + bc);
+
+    auto press = [&] (juce::Button& b) { MouseDriver (b, &services).click (b.getLocalBounds().getCentre().toFloat()); };
+    auto lastSent = [&] { EXPECT_TRUE (deliverPendingMessages()); return panelClass->sent.isEmpty() ? juce::String() : panelClass->sent[panelClass->sent.size() - 1]; };
+
+    // The ends of the list do not move: nothing is sent (the control below moves).
+    box.getListBox().selectRow (0);
+    press (box.getMoveUpButton());
+    box.getListBox().selectRow (1);
+    press (box.getMoveDownButton());
+    EXPECT_EQ (lastSent(), "");
+    press (box.getMoveUpButton());
+    EXPECT_EQ (lastSent(), "\"" + bc + "\";" + a);    // written back, the ";" folder quoted
+
+    // A folder added with row 2 of 3 selected comes in as row 2.
+    swatch.value = a + ";" + a + "x;" + a + "y";
+    row->refresh();
+    box.getListBox().selectRow (1);
+    services.addFileAnswer (juce::File (added));
+    press (box.getAddButton());
+    EXPECT_EQ (lastSent(), a + ";" + added + ";" + a + "x;" + a + "y");
+
+    // A chosen path that is no folder is added only when the user says so.
+    swatch.value = a;
+    row->refresh();
+    panelClass->sent.clear();
+    services.addFileAnswer (folder.getChildFile ("missing"));
+    services.addAnswer (0);
+    press (box.getAddButton());
+    EXPECT_EQ (lastSent(), "");
+    services.addFileAnswer (folder.getChildFile ("missing"));
+    services.addAnswer (1);
+    press (box.getAddButton());
+    EXPECT_EQ (lastSent(), a + ";" + folder.getChildFile ("missing").getFullPathName());
+
+    folder.deleteRecursively();
+}
+
+TEST_F (RowKindsTest, TheReorderingRowNumbersItsWordsAndWritesTheNewOrder)
+{
+    swatch.value = "b a";
+    PropertyComp::Ptr row (new ReorderingPropertyComp ({}, { &swatch }, 5.0f));
+    EXPECT_EQ (row->getName(), "Library Order");
+    row->setBounds (0, 0, 400, 100);
+    row->refresh();
+    auto& list = dynamic_cast<ReorderingPropertyComp&> (*row).getList();
+    EXPECT_EQ (list.getItems(), juce::StringArray ({ "b", "a" }));
+    EXPECT_TRUE (deliverPendingMessages());
+    EXPECT_TRUE (panelClass->sent.isEmpty());  // reading sends nothing back
+
+    list.getListBox().selectRow (1);
+    MouseDriver (list.getMoveUpButton(), &services).click (list.getMoveUpButton().getLocalBounds().getCentre().toFloat());
+    EXPECT_TRUE (deliverPendingMessages());
+    EXPECT_EQ (panelClass->sent.joinIntoString ("|"), "a b");
+    EXPECT_EQ (list.getListBox().getSelectedRow(), 0);  // the selection follows the word
+}
+
+//==============================================================================
+namespace
+{
+    /** A source of automatable-parameter drags, as a plug-in's parameter control is. */
+    struct ParameterSource  : public juce::Component,
+                              public ParameterisableDragDropSource
+    {
+        void draggedOntoAutomatableParameterTargetBeforeParamSelection() override   {}
+        void draggedOntoAutomatableParameterTarget (fervaline_engine::AutomatableParameter& p) override  { droppedOn = &p; }
+
+        fervaline_engine::AutomatableParameter* droppedOn = nullptr;
+    };
+}
+
+TEST_F (RowKindsTest, RowsWithAParameterTakeADropAndFrameThemselvesWhileADragIsOver)
+{
+    auto& e = openEditFromXml ("<EDIT/>");
+    fervaline_engine::AutomatableParameter::Ptr parameter (e.getMasterVolumeFilter()->getPanParameter());
+    ASSERT_NE (parameter, nullptr);
+
+    PropertyCompSet set (fervaline_engine::SelectableList { &swatch });
+    ParameterSource source;
+    const juce::DragAndDropTarget::SourceDetails drag (juce::var (AutomationDragDropTarget::dragDescription), &source, {});
+
+    auto glowOnTheEdge = [] (PropertyComp& row)
+    {
+        auto image = paintToImage (row);
+        return image.getPixelAt (0, row.getHeight() / 2) == glow && image.getPixelAt (1, row.getHeight() / 2) == glow;
+    };
+
+    struct Case { const char* what; PropertyComp* withParameter; PropertyComp* without; };
+    const Case cases[] =
+    {
+        { "button", set.addButtonPropertyWithTarget ("Solo", {}, 3, 0, 0, 4, 1, nullptr, 0.4f, parameter),
+                    set.addButtonPropertyWithTarget ("Solo", {}, 3, 0, 0, 4, 1, nullptr, 0.4f, nullptr) },
+        { "choice", set.addChoiceProperty ("Mode", { "A" }, {}, 0, 0, 4, 1, parameter),
+                    set.addChoiceProperty ("Mode", { "A" }, {}, 0, 0, 4, 1, nullptr) },
+        { "number", set.addNumberProperty ("Level", {}, 0, 0, 4, 1, true, false, 0.0f, false, parameter, false, nullptr, 0, nullptr, 0.0, 1.0, 0.01, 1.0),
+                    set.addNumberProperty ("Level", {}, 0, 0, 4, 1, true, false, 0.0f, false, nullptr, false, nullptr, 0, nullptr, 0.0, 1.0, 0.01, 1.0) },
+        { "slider", set.addSliderProperty ("Speed", {}, 0, 0.0, 1.0, parameter, 1.0, 4.0f, nullptr),
+                    set.addSliderProperty ("Speed", {}, 0, 0.0, 1.0, nullptr, 1.0, 4.0f, nullptr) },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        for (auto* row : { c.withParameter, c.without })
+        {
+            row->setBounds (0, 0, 160, 20);
+            auto& target = dynamic_cast<AutomationDragDropTarget&> (*row);
+            ASSERT_TRUE (target.isInterestedInDragSource (drag));
+
+            target.itemDragEnter (drag);
+            EXPECT_EQ (glowOnTheEdge (*row), row == c.withParameter);
+            target.itemDragExit (drag);
+            EXPECT_FALSE (glowOnTheEdge (*row));
+
+            source.droppedOn = nullptr;
+            target.itemDropped (drag);
+            EXPECT_EQ (source.droppedOn, row == c.withParameter ? parameter.get() : nullptr);
+        }
+    }
+
+    // The sidechain button's key and cell are fixed.
+    auto* sidechain = set.addSidechainRoutingButton ({}, nullptr);
+    EXPECT_EQ (sidechain->getName(), "Sidechain Routing");
+    EXPECT_EQ (juce::Rectangle<int> (sidechain->gridX, sidechain->gridY, sidechain->gridWidth, sidechain->gridHeight),
+               juce::Rectangle<int> (31, 4, 1, 1));
 }
 
 } // namespace fervaline_test

@@ -86,9 +86,9 @@ TEST (MacroArgumentHintsTest, AListThatNothingClosesEndsTheHintAtOnce)
     document.replaceAllContent ("Fervaline.broken ('a');");
     const juce::CodeDocument::Position caret (document, 12);
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto start = fervaline_test::getThreadCpuMilliseconds();
     EXPECT_EQ (getMacroSignatureHint (document, caret, findAction), "var broken (string mode");
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 100.0);
+    EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 100.0);
 
     // The same cut on a list closed by ")" and on two lists, one closed by ",".
     const auto now = juce::Time::getCurrentTime();

@@ -338,8 +338,11 @@ juce::String EndToEndRunner::waitForWindow (const juce::String& title, int timeo
     {
         juce::StringArray search { "search", "--onlyvisible" };
 
+        // xdotool reports a window that meets any one condition unless told otherwise: without
+        // --all, a window of the same title from another program on the shared display is taken
+        // for this one's.
         if (options.program == juce::File())
-            search.addArray ({ "--pid", juce::String (program->getPid()) });
+            search.addArray ({ "--all", "--pid", juce::String (program->getPid()) });
 
         search.addArray ({ "--name", title });
 
@@ -420,16 +423,34 @@ juce::Rectangle<int> EndToEndRunner::setWindowSize (const juce::String& windowId
     // The window keeps its centre, as a window centred on the screen stays centred.
     auto wanted = getWindowGeometry (windowId).withSizeKeepingCentre (width, height);
     juce::Rectangle<int> geometry;
-    xdotool ({ "windowsize", "--sync", windowId, juce::String (width), juce::String (height) });
-    xdotool ({ "windowmove", "--sync", windowId, juce::String (wanted.getX()), juce::String (wanted.getY()) });
-    // A window manager's frame may offset the place a little; the size is exact.
-    pumpUntil ([&]
+
+    auto hasTheSize = [&]
     {
+        // A window manager's frame may offset the place a little; the size is exact.
         geometry = getWindowGeometry (windowId);
         return geometry.getWidth() == width && geometry.getHeight() == height
                 && geometry.getPosition().getDistanceFrom (wanted.getPosition()) < 30;
-    }, 20000);
-    return geometry.getWidth() == width && geometry.getHeight() == height ? geometry : juce::Rectangle<int>();
+    };
+
+    // A window that has not painted yet puts its own bounds back at its first paint, over a size
+    // given from outside: the size is asked for again until it still holds a moment later.
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        xdotool ({ "windowsize", "--sync", windowId, juce::String (width), juce::String (height) });
+        xdotool ({ "windowmove", "--sync", windowId, juce::String (wanted.getX()), juce::String (wanted.getY()) });
+
+        if (pumpUntil (hasTheSize, 2000))
+        {
+            pumpFor (300);   // long enough for a first paint to undo it
+
+            if (hasTheSize())
+                return geometry;
+        }
+    }
+
+    return {};
 }
 
 juce::File EndToEndRunner::takeScreenshot (const juce::String& name)

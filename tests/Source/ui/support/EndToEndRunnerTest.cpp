@@ -81,3 +81,35 @@ TEST (EndToEndRunnerTest, AMissingDisplayFailsTheStart)
     EXPECT_TRUE (program.waitForWindow ("Fervaline", 100).isEmpty());
     EXPECT_FALSE (program.isRunning());
 }
+
+// Two copies on one display: each runner finds its own program's window, even while the other's
+// window is the only one there.
+TEST (EndToEndRunnerTest, EachRunnerFindsItsOwnProgramsWindowOnASharedDisplay)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    fervaline_test::EndToEndRunner first, second;
+
+    if (auto started = first.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    const auto firstWindow = first.waitForWindow ("Fervaline");
+    ASSERT_TRUE (firstWindow.isNotEmpty()) << first.getProgramOutput();
+
+    if (auto started = second.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    const auto secondWindow = second.waitForWindow ("Fervaline");
+    ASSERT_TRUE (secondWindow.isNotEmpty()) << second.getProgramOutput();
+
+    for (auto [runner, window] : { std::pair { &first, firstWindow }, std::pair { &second, secondWindow } })
+    {
+        juce::String pid;
+        ASSERT_TRUE (runner->xdotool ({ "getwindowpid", window }, &pid));
+        EXPECT_EQ (pid.trim().getIntValue(), runner->getProcessId()) << "window " << window;
+    }
+
+    EXPECT_EQ (second.quit(), 0) << second.getProgramOutput();
+    EXPECT_EQ (first.quit(), 0) << first.getProgramOutput();
+}

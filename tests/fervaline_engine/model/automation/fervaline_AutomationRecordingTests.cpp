@@ -1,4 +1,5 @@
 #include "../fervaline_EditTestSupport.h"
+#include "support/fervaline_RecordingControlSurface.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
 #include "fervaline_engine/model/automation/fervaline_AutomationRecordManager.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
@@ -216,7 +217,8 @@ TEST_F (AutomationRecording, SimplifyingAfterRecordingIsASetting)
 
 TEST_F (AutomationRecording, TogglingWriteAppliesThePassAndSwitchesWritingOff)
 {
-    auto* controllers = fervaline_engine::ExternalControllerManager::getInstance();
+    ScopedRecordingSurface surface (*fervaline_engine::ExternalControllerManager::getInstance());
+    auto lastMode = [&] (const char* operation) { return surface->callsTo (operation).joinIntoString (",").getLastCharacters (1); };
 
     moveAt (1.0, 0.9f);
     transport().setPosition (2.0);
@@ -225,17 +227,17 @@ TEST_F (AutomationRecording, TogglingWriteAppliesThePassAndSwitchesWritingOff)
     EXPECT_FALSE (manager->isWritingAutomation());
     EXPECT_FALSE (manager->isRecordingAutomation());
     EXPECT_FLOAT_EQ (valueAt (1.5), 0.9f);
-    EXPECT_FALSE (controllers->getLastAutomationWriteState());
-    EXPECT_TRUE (controllers->getLastAutomationReadState());
+    EXPECT_EQ (lastMode ("automationWriteModeChanged"), "0");
+    EXPECT_EQ (lastMode ("automationReadModeChanged"), "1");
 
     // Not writing, a move while playing is no recording.
     moveAt (2.5, 0.7f);
     EXPECT_FALSE (manager->isRecordingAutomation());
 
     manager->toggleWriteAutomation();
-    EXPECT_TRUE (controllers->getLastAutomationWriteState());
+    EXPECT_EQ (lastMode ("automationWriteModeChanged"), "1");
     manager->setReadingAutomation (false);
-    EXPECT_FALSE (controllers->getLastAutomationReadState());
+    EXPECT_EQ (lastMode ("automationReadModeChanged"), "0");
     EXPECT_FALSE (edit->getAutomationRecordManager().isReadingAutomation());
 
     // What playback reads follows the property however it changes (undo, a pasted view state).

@@ -116,7 +116,7 @@ TEST_F (MidiAssignableTest, MenusOfferTheActiveControllersParametersAndTrackChan
 {
     open ("<EDIT><TRACK name=\"A\" mediaId=\"1234/a\"/><TRACK name=\"B\" mediaId=\"1234/b\"/>"
           "<TRACK name=\"C\" mediaId=\"1234/c\"/></EDIT>");
-    ExternalControllerManager::getInstance()->setCurrentEdit (edit.get());
+    ExternalControllerManager::getInstance()->setCurrentEdit (&edit->getViewState(), nullptr);
     auto tracks = collectAudioTracks (*edit);
     ASSERT_EQ (tracks.size(), 3);
 
@@ -172,7 +172,7 @@ TEST_F (MidiAssignableTest, MenusOfferTheActiveControllersParametersAndTrackChan
     plain.buildMenu (plainMenu);
     EXPECT_EQ (plainMenu.describe(), "Quick control parameter [24]\n");
 
-    ExternalControllerManager::getInstance()->setCurrentEdit (nullptr);
+    ExternalControllerManager::getInstance()->setCurrentEdit (nullptr, nullptr);
 }
 
 TEST_F (MidiAssignableTest, AChosenItemBecomesThePendingActionOnlyWhileLearning)

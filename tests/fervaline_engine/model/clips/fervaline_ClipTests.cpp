@@ -10,6 +10,8 @@
 #include "fervaline_engine/model/loops/fervaline_LoopInfo.h"
 #include "fervaline_engine/model/view/fervaline_EditViewState.h"
 
+#include <limits>
+
 using namespace fervaline_engine;
 
 namespace fervaline_test
@@ -159,6 +161,28 @@ TEST_F (Clips, BrokenLengthsFromFilesBecomeZero)
         ASSERT_EQ (clip->state, v);
         EXPECT_EQ (clip->getLength(), c.expected);
         EXPECT_EQ ((double) v[IDs::length], c.expected);
+    }
+}
+
+// A start that is not a finite number would leave the track's items without an order (their
+// sort compares starts); read from a file it becomes 0 and the clip comes first.
+TEST_F (Clips, StartsThatAreNotNumbersBecomeZero)
+{
+    const auto inf = std::numeric_limits<double>::infinity();
+    struct Case { const char* name; double start, expected; };
+    const Case cases[] = { { "nan", std::nan (""), 0.0 }, { "inf", inf, 0.0 }, { "-inf", -inf, 0.0 }, { "3.5", 3.5, 3.5 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::ValueTree v (IDs::CLIP);
+        v.setProperty (IDs::type, "midi", nullptr).setProperty (IDs::length, 1.0, nullptr).setProperty (IDs::start, c.start, nullptr);
+        audioTrack->state.appendChild (v, nullptr);
+
+        auto* clip = audioTrack->getClips().getLast();
+        ASSERT_EQ (clip->state, v);
+        EXPECT_EQ (clip->getStart(), c.expected);
+        EXPECT_EQ (audioTrack->getTrackItem (0)->getStart(), 0.0);
     }
 }
 

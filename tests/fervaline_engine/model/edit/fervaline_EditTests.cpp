@@ -1,4 +1,5 @@
 #include "../fervaline_EditTestSupport.h"
+#include "support/fervaline_RecordingControlSurface.h"
 #include "fervaline_engine/model/edit/fervaline_EditDeleter.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
@@ -266,13 +267,13 @@ TEST_F (EditConstruction, StoredStampsAndMetadataAreKept)
     EXPECT_EQ (meta.getNumProperties(), 1);
     EXPECT_NEAR (edit->clickLevel.get(), 0.25f, 1.0e-6);
 
-    auto m = edit->getMetadata();
+    auto m = edit->getID3VorbisMetadata();
     EXPECT_EQ (m.title, "Song");
     EXPECT_EQ (m.trackNumber, "1");
     EXPECT_EQ (m.date, juce::String (juce::Time::getCurrentTime().getYear()));
 
     m.artist = "Someone";
-    edit->setMetadata (m);
+    edit->setID3VorbisMetadata (m);
     EXPECT_EQ (meta[IDs::artist].toString(), "Someone");
     EXPECT_FALSE (edit->getUndoManager().canUndo());
 }
@@ -461,12 +462,15 @@ TEST_F (EditLoading, SurfacesShowingTheEditHearOfItAfterLoading)
 {
     auto edit = openMissing (0);
     auto* ecm = ExternalControllerManager::getInstance();
-    ecm->setCurrentEdit (edit.get());
+    ScopedRecordingSurface surface (*ecm);
+    ecm->setCurrentEdit (&edit->getViewState(), nullptr);
 
-    auto before = ecm->getNumSoloAndMuteRefreshes();
+    surface->clear();
     collectAudioTracks (*edit).getFirst()->setSolo (true);
     edit->updateTrackStatuses();
-    EXPECT_GT (ecm->getNumSoloAndMuteRefreshes(), before);
+    // Soloed (bit 0) on channel 0; the last value is the blink phase, whichever it is now.
+    auto lights = surface->callsTo ("updateSoloAndMute").joinIntoString (",");
+    EXPECT_TRUE (lights.contains ("updateSoloAndMute 0 1 ")) << lights;
 
     edit.reset();
     EXPECT_EQ (ecm->getCurrentEdit(), nullptr);

@@ -1,4 +1,5 @@
 #include "fervaline_engine/model/fervaline_EditTestSupport.h"
+#include "support/fervaline_RecordingControlSurface.h"
 #include "fervaline_engine/model/edit/fervaline_EditTreeWatcher.h"
 #include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/edit/fervaline_EditLoadFinishedCallback.h"
@@ -40,7 +41,7 @@ protected:
     void TearDown() override
     {
         if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
-            ecm->setCurrentEdit (nullptr);
+            ecm->setCurrentEdit (nullptr, nullptr);
 
         edit.reset();
         EditTest::TearDown();
@@ -170,7 +171,7 @@ TEST_F (EditTreeWatching, AnyChangeOutsideTheViewAndSaveStampsCountsAsUnsaved)
     {
         { "a track renamed with undo",       [&] { track (0).state.setProperty (IDs::name, "Bass", um); }, true },
         { "a track muted without undo",      [&] { track (1).setMute (true); }, true },
-        { "metadata without undo",           [&] { auto m = edit->getMetadata(); m.artist = "X"; edit->setMetadata (m); }, true },
+        { "metadata without undo",           [&] { auto m = edit->getID3VorbisMetadata(); m.artist = "X"; edit->setID3VorbisMetadata (m); }, true },
         { "an aux bus named",                [&] { edit->setAuxBusName (2, "Reverb"); }, true },
         { "a note's colour",                 [&] { note().setProperty (IDs::c, 3, um); }, true },
         { "a plug-in change stamp",          [&] { edit->state.setProperty (IDs::lastPluginChange, 5, nullptr); }, true },
@@ -239,25 +240,27 @@ TEST_F (EditTreeWatching, SurfacesHearOfPunchClickAndEndToEnd)
 {
     ScopedFakeAudioCard card;
     auto* ecm = ExternalControllerManager::getInstance();
-    ecm->setCurrentEdit (edit.get());
-    auto updatesBefore = ecm->getNumDeviceUpdates();
+    ScopedRecordingSurface surface (*ecm);
+    ecm->setCurrentEdit (&edit->getViewState(), nullptr);
+    surface->clear();
 
     edit->recordPunchInOut = true;
-    EXPECT_TRUE (ecm->getLastPunchState());
+    EXPECT_EQ (surface->callsTo ("punchInOutChanged").joinIntoString (","), "punchInOutChanged 1");
 
     edit->clickActive = true;
-    EXPECT_TRUE (ecm->getLastClickState());
+    EXPECT_EQ (surface->callsTo ("clickChanged").joinIntoString (","), "clickChanged 1");
     EXPECT_TRUE (edit->isGraphRebuildPending());
     EXPECT_TRUE (edit->hasChangedSinceSaved());
 
+    // A full refresh (one bank of names each) follows a switch while stopped.
     edit->resetChangedStatus();
     edit->endToEnd = ! edit->endToEnd.get();
-    EXPECT_EQ (ecm->getNumDeviceUpdates(), updatesBefore + 1);
+    EXPECT_EQ (surface->callsTo ("faderBankChanged").size(), 1);
 
     // While playing the transport keeps its context as it is.
     edit->getTransport().play (false);
     edit->endToEnd = ! edit->endToEnd.get();
-    EXPECT_EQ (ecm->getNumDeviceUpdates(), updatesBefore + 1);
+    EXPECT_EQ (surface->callsTo ("faderBankChanged").size(), 1);
     EXPECT_FALSE (edit->hasChangedSinceSaved());
 }
 
@@ -301,17 +304,19 @@ TEST_F (EditTreeWatching, LinkGroupsFollowClipsLinkIdsAndTracks)
 TEST_F (EditTreeWatching, TrackStatusUpdatesComeOncePerBurst)
 {
     auto* ecm = ExternalControllerManager::getInstance();
-    ecm->setCurrentEdit (edit.get());
-    auto before = ecm->getNumSoloAndMuteRefreshes();
+    ScopedRecordingSurface surface (*ecm);
+    ecm->setCurrentEdit (&edit->getViewState(), nullptr);
+    surface->clear();
 
+    // Each resend tells the surface of both channel tracks.
     edit->triggerTrackStatusUpdate();
     edit->triggerTrackStatusUpdate();
     ASSERT_TRUE (deliverPendingMessages());
-    EXPECT_EQ (ecm->getNumSoloAndMuteRefreshes(), before + 1);
+    EXPECT_EQ (surface->callsTo ("updateSoloAndMute 0").size(), 1);
 
     edit->triggerTrackStatusUpdate();
     ASSERT_TRUE (deliverPendingMessages());
-    EXPECT_EQ (ecm->getNumSoloAndMuteRefreshes(), before + 2);
+    EXPECT_EQ (surface->callsTo ("updateSoloAndMute 0").size(), 2);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "../../../support/fervaline_ServicesTest.h"
 #include "../../../support/fervaline_LogCapture.h"
+#include "../../../support/fervaline_TestSupport.h"
 
 #include <fervaline_engine/model/export/fervaline_ArchiveFile.h>
 #include <fervaline_engine/model/export/fervaline_ExtractionTask.h>
@@ -871,10 +872,10 @@ TEST_F (ArchiveFileTest, LongNamesAndManyMetadataPairsOpenQuickly)
     for (auto& f : { archiveFile, manyPairs })
     {
         SCOPED_TRACE (f.getFileName());
-        auto start = juce::Time::getMillisecondCounterHiRes();
+        auto start = fervaline_test::getThreadCpuMilliseconds();
         ArchiveFile a (f);
-        // A generous bound on a loaded machine: the old reading took 13.7 s or never ended.
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+        // A generous bound of the thread's processor time: the old reading took 13.7 s or never ended.
+        EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 5000.0);
         EXPECT_TRUE (a.isValid());
         EXPECT_GE (a.getNumFiles(), 1);
     }

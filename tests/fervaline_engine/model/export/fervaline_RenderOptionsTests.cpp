@@ -143,8 +143,8 @@ TEST_F (RenderOptionsTest, FreshOptionsHoldTheDefaultsAndHashAlike)
     EXPECT_EQ (a.state.getNumProperties(), 0) << "defaults are not written";
     EXPECT_EQ (a.getHash(), b.getHash());
 
-    EXPECT_TRUE (a.takeFormatForcedFlag()) << "set after construction";
-    EXPECT_FALSE (a.takeFormatForcedFlag()) << "reading clears it";
+    EXPECT_TRUE (a.takeRebuildFlag()) << "set after construction";
+    EXPECT_FALSE (a.takeRebuildFlag()) << "reading clears it";
 }
 
 TEST_F (RenderOptionsTest, TheHashFollowsWhatIsRenderedNotWhatHappensToTheResult)
@@ -436,25 +436,25 @@ TEST_F (RenderOptionsTest, FormatsFallBackToWavWithTheForcedFlag)
     {
         SCOPED_TRACE (number);
         fe::RenderOptions o;
-        o.takeFormatForcedFlag();
+        o.takeRebuildFlag();
         o.renderFormat = number;
         EXPECT_TRUE (fe::AudioFileFormatManager::isWavFormat (o.getAudioFormat()));
         EXPECT_EQ (o.renderFormat.get(), 0);
-        EXPECT_TRUE (o.takeFormatForcedFlag());
+        EXPECT_TRUE (o.takeRebuildFlag());
     }
 
     EXPECT_EQ (encoderOffers(), 1) << "only the MP3 choice looks for the encoder";
 
     fe::RenderOptions o;
-    o.takeFormatForcedFlag();
+    o.takeRebuildFlag();
     EXPECT_EQ (o.setFormatByDisplayName ("MP3 file"), fe::RenderOptions::wavFormat);
-    EXPECT_TRUE (o.takeFormatForcedFlag());
+    EXPECT_TRUE (o.takeRebuildFlag());
     EXPECT_EQ (encoderOffers(), 2) << "choosing MP3 looks for the encoder";
     EXPECT_EQ (fe::RenderOptions::getFormatDisplayName (fe::RenderOptions::mp3Format), "");
 
     // A format that exists is no fallback.
     EXPECT_EQ (o.setFormat (fe::RenderOptions::aiffFormat), fe::RenderOptions::aiffFormat);
-    EXPECT_FALSE (o.takeFormatForcedFlag());
+    EXPECT_FALSE (o.takeRebuildFlag());
     EXPECT_EQ (o.setFormatByDisplayName ("no such format"), fe::RenderOptions::wavFormat);
 }
 
@@ -506,9 +506,9 @@ TEST_F (RenderOptionsTest, ARegisteredMp3EncoderIsUsedWithItsOwnChoices)
 
     {
         fe::RenderOptions o;
-        o.takeFormatForcedFlag();
+        o.takeRebuildFlag();
         EXPECT_EQ (o.setFormatByDisplayName ("MP3 file"), fe::RenderOptions::mp3Format);
-        EXPECT_FALSE (o.takeFormatForcedFlag());
+        EXPECT_FALSE (o.takeRebuildFlag());
         EXPECT_EQ (o.getQualityChoices(), (juce::StringArray { "low", "middle", "high" }));
         EXPECT_EQ (o.getFileExtension(), ".mp3");
         EXPECT_EQ (fe::RenderOptions::getFormatDisplayName (fe::RenderOptions::mp3Format), "MP3 file");
@@ -556,9 +556,9 @@ TEST_F (RenderOptionsTest, WithLameOnThePathAnMp3RenderIsAnMp3ThatDecodersAccept
     {
         fe::RenderOptions o;
         o.renderType = fe::RenderOptions::editExport;
-        o.takeFormatForcedFlag();
+        o.takeRebuildFlag();
         EXPECT_EQ (o.setFormat (fe::RenderOptions::mp3Format), fe::RenderOptions::mp3Format);
-        EXPECT_FALSE (o.takeFormatForcedFlag());
+        EXPECT_FALSE (o.takeRebuildFlag());
 
         auto f = out ("song.mp3");
         auto p = audioParams (f, { 0.0, 2.0 });

@@ -201,7 +201,7 @@ TEST_F (RendererTest, RenderedFilesAreWhatIndependentToolsExpect)
         auto item = fe::Renderer::render ("Rendering", p);
         ASSERT_NE (item, nullptr);
         EXPECT_EQ (item->getType(), "wave");
-        EXPECT_TRUE (item->getItemDescription().startsWith ("Rendered from edit\"" + edit->getName() + "\" On "))
+        EXPECT_TRUE (item->getItemDescription().startsWith ("Rendered from edit \"" + edit->getName() + "\" On "))
             << item->getItemDescription();
         EXPECT_EQ (soxi (f, "-r"), juce::String ((int) c.rate));
         EXPECT_EQ (soxi (f, "-c"), c.forceMono ? "1" : "2");

@@ -582,10 +582,10 @@ TEST (LoopInfoMetadata, ManyUnknownChildrenAndManyKeysReadQuickly)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto start = juce::Time::getMillisecondCounterHiRes();
+        auto start = fervaline_test::getThreadCpuMilliseconds();
         auto info = readAs (wav, c.meta);
-        // A generous bound on a loaded machine: the old pruning was quadratic, minutes here.
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
+        // A generous bound of the thread's processor time: the old pruning was quadratic, minutes here.
+        EXPECT_LT (fervaline_test::getThreadCpuMilliseconds() - start, 5000.0);
         EXPECT_EQ (info.getNumBeats(), c.numBeats);
         EXPECT_EQ (info.getNumLoopPoints(), c.numLoopPoints);
     }

@@ -1,4 +1,5 @@
 #include "../../plugins/fervaline_PluginTestSupport.h"
+#include "support/fervaline_RecordingControlSurface.h"
 #include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tempo/fervaline_TempoSetting.h"
 #include "fervaline_engine/model/tempo/fervaline_TimeSigSetting.h"
@@ -57,7 +58,7 @@ protected:
     void TearDown() override
     {
         if (auto* ecm = fervaline_engine::ExternalControllerManager::getInstanceWithoutCreating())
-            ecm->setCurrentEdit (nullptr);
+            ecm->setCurrentEdit (nullptr, nullptr);
 
         other.reset();
         PluginTest::TearDown();
@@ -383,16 +384,22 @@ TEST_F (EditViewStateTest, SwitchesAndCursorMovesTellTheSurfacesOnlyWhenTheyFoll
     auto& v = open();
     other = openEdit ("<EDIT/>");
     auto& ecm = *ExternalControllerManager::getInstance();
+    ScopedRecordingSurface surface (ecm);
+
+    // Every refresh request comes more than the throttle's 250 ms after the last.
+    juce::uint32 fakeNow = 100000;
+    ecm.setClockForTesting ([&fakeNow] { return fakeNow += 1000; });
+
+    auto last = [&] (const char* operation) { return surface->callsTo (operation).joinIntoString (",").getLastCharacters (1); };
 
     for (bool followed : { false, true })
     {
         SCOPED_TRACE (followed ? "followed" : "another Edit followed");
-        ecm.setCurrentViewState (followed ? &v : &other->getViewState());
+        ecm.setCurrentEdit (followed ? &v : &other->getViewState(), nullptr);
 
         ecm.snapChanged (true);
         ecm.loopChanged (false);
-        auto deviceUpdates = ecm.getNumDeviceUpdates();
-        auto positionChanges = ecm.getNumEditPositionChanges();
+        surface->clear();
 
         v.setSnapToTimecode (false);
         v.setLoopPlayback (true);
@@ -401,9 +408,9 @@ TEST_F (EditViewStateTest, SwitchesAndCursorMovesTellTheSurfacesOnlyWhenTheyFoll
 
         EXPECT_FALSE (v.snapToTimecode.get());
         EXPECT_TRUE (v.loopPlayback.get());
-        EXPECT_EQ (ecm.getLastSnapState(), ! followed);
-        EXPECT_EQ (ecm.getLastLoopState(), followed);
-        EXPECT_EQ (ecm.getNumDeviceUpdates(), deviceUpdates + (followed ? 2 : 0));
+        EXPECT_EQ (last ("snapChanged"), followed ? "0" : "");
+        EXPECT_EQ (last ("loopChanged"), followed ? "1" : "");
+        EXPECT_EQ (surface->callsTo ("faderBankChanged").size(), followed ? 2 : 0);
 
         // A burst of moves makes one position notice.
         v.setCursorPosition (1.0, false);
@@ -411,19 +418,20 @@ TEST_F (EditViewStateTest, SwitchesAndCursorMovesTellTheSurfacesOnlyWhenTheyFoll
         v.setCursorPosition (3.0, false);
 
         if (followed)
-            EXPECT_TRUE (pumpUntil ([&] { return ecm.getNumEditPositionChanges() > positionChanges; }));
+            EXPECT_TRUE (pumpUntil ([&] { return surface->callsTo ("timecodeChanged").size() > 0; }));
         else
             pumpFor (30);   // fixed: no notice may come
 
-        EXPECT_EQ (ecm.getNumEditPositionChanges(), positionChanges + (followed ? 1 : 0));
+        EXPECT_EQ (surface->callsTo ("timecodeChanged").size(), followed ? 1 : 0);
 
         v.snapToTimecode = true;
         v.loopPlayback = false;
     }
 
-    // Following another Edit drops the followed view.
-    ecm.setCurrentEdit (other.get());
-    EXPECT_EQ (ecm.getCurrentViewState(), nullptr);
+    // Following another Edit's view follows that Edit.
+    ecm.setCurrentEdit (&other->getViewState(), nullptr);
+    EXPECT_EQ (ecm.getCurrentEdit(), other.get());
+    ecm.setClockForTesting ({});
 }
 
 //==============================================================================

@@ -1,0 +1,543 @@
+#include "GeneralExporter.h"
+#include "RenderOptionProperties.h"
+#include "ThumbnailProgressComp.h"
+#include "../DialogueContentPane.h"
+#include "../StandardButton.h"
+#include "../propertypanels/FilePropertyComp.h"
+
+#include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/project/fervaline_Project.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    constexpr int liveRenderDelayMs = 1000;
+    constexpr int dialogColumns = 24, dialogColumnWidth = 30;
+
+    int getNumRowsFor (const RenderRequest* request)
+    {
+        if (request != nullptr && request->options != nullptr)
+        {
+            const auto type = request->options->getRenderType();
+
+            if (type == RenderOptions::clipRender || type == RenderOptions::trackRender)
+                return 8;
+        }
+
+        return 11;
+    }
+
+    /** The key a row's display text stands for: render options and the dialog's own rows. */
+    PropertyId findKey (const juce::String& displayText)
+    {
+        for (auto& text : RenderPropertyIds::getAll())
+            if (PropertyId (text).getDisplayText() == displayText)
+                return text;
+
+        return displayText;
+    }
+
+    bool isKey (const juce::String& displayText, const char* id)
+    {
+        return displayText == PropertyId (id).getDisplayText();
+    }
+}
+
+//==============================================================================
+int GeneralExporter::showExportDialog (bool isModal, EditViewState& view, RenderRequest* request)
+{
+    auto* dialog = new GeneralExporter (view, request);
+    juce::Component::SafePointer<GeneralExporter> safe (dialog);
+
+    // "Render" pressed at once may already have closed it.
+    if (safe != nullptr)
+        safe->launchModal();
+
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    if (isModal && safe != nullptr)
+        safe->runModalLoop();
+   #else
+    juce::ignoreUnused (isModal);
+   #endif
+
+    return 0;
+}
+
+GeneralExporter::GeneralExporter (EditViewState& view, RenderRequest* requestToUse)
+    : OkCancelDialogBox (TRANS ("Render"), TRANS ("Cancel"), TRANS ("Render"),
+                         dialogColumns, getNumRowsFor (requestToUse), dialogColumnWidth),
+      viewState (view),
+      edit (view.edit)
+{
+    // Nothing plays the Edit while the dialog holds it.
+    edit.isRendering = true;
+    edit.getTransport().freePlaybackContext();
+    TransportControl::stopAllTransports (true);
+
+    if (requestToUse != nullptr)
+    {
+        request = requestToUse;
+    }
+    else
+    {
+        ownedRequest = std::make_unique<RenderRequest> (RenderOptions::createForEditExport (edit));
+        request = ownedRequest.get();
+    }
+
+    if (request->rememberSettings)
+    {
+        autoRender = (bool) GlobalFunctions::getUserSetting (SettingKeys::autoRender);
+        request->options->loadTypeDefaults();
+        request->options->recomputeHash();
+    }
+
+    buildProperties();
+
+    if (autoRender)
+        startRender();
+
+    if (request->renderImmediately)
+        okButtonPressed();
+}
+
+void GeneralExporter::launchModal()
+{
+    launch();
+
+    struct DismissWatcher  : public juce::ModalComponentManager::Callback
+    {
+        explicit DismissWatcher (GeneralExporter& d) : dialog (&d) {}
+
+        void modalStateFinished (int) override
+        {
+            if (dialog != nullptr)
+                dialog->dismissedByOthers();
+        }
+
+        juce::Component::SafePointer<GeneralExporter> dialog;
+    };
+
+    juce::ModalComponentManager::getInstance()->attachCallback (this, new DismissWatcher (*this));
+}
+
+void GeneralExporter::dismissedByOthers()
+{
+    if (closing)
+        return;
+
+    // The program is closing its windows and the Edit goes with them: the render stops now, as
+    // at shut-down, instead of after its next report.
+    closing = true;
+    renderRequested = false;
+
+    if (job != nullptr)
+    {
+        job->removeListener (this);
+
+        if (auto* backgroundJobs = BackgroundJobManager::getInstanceWithoutCreating())
+            backgroundJobs->getPool().removeJob (job.get(), true, 10000);
+
+        job->cancelJob();
+        job = nullptr;
+    }
+
+    delete this;
+}
+
+GeneralExporter::~GeneralExporter()
+{
+    closing = true;
+    stopTimer();
+    cancelPendingUpdate();
+
+    if (renderRequested)
+    {
+        // The loop library's dialog is not part of this program yet.
+        if (request->options->addRenderToLibrary.get())
+            for (auto* item : request->resultItems)
+                juce::Logger::writeToLog ("Adding to the loop library is not available yet: " + item->getSourceFile().getFullPathName());
+    }
+    else
+    {
+        cancelRender();
+    }
+
+    if (request->rememberSettings)
+    {
+        request->options->saveTypeDefaults();
+        GlobalFunctions::setUserSetting (SettingKeys::autoRender, autoRender);
+    }
+
+    if (job != nullptr)
+        job->removeListener (this);
+
+    if (renderRequested)
+        tellUserHowItEnded();
+
+    exitModalState (0);
+    setVisible (false);
+
+    closeRetrier = nullptr;
+    job = nullptr;
+
+    // The rows go before the options they read.
+    getPropertySet().clear();
+    clearContentComponent();
+    ownedRequest = nullptr;
+
+    edit.isRendering = false;
+
+    if (! edit.isLoading())
+        edit.getTransport().updatePlaybackContext (false);
+}
+
+void GeneralExporter::tellUserHowItEnded()
+{
+    if (! ApplicationServices::get().hasActiveMainWindow())
+        return;
+
+    // "Render Complete" only for a render that ran and succeeded.
+    juce::String message;
+
+    if (errorText.isNotEmpty())
+        message = errorText;
+    else if (numRendersStarted == 0)
+        message = TRANS ("Didn't find any audio to render");
+    else if (lastRenderSucceeded)
+        message = TRANS ("Render Complete");
+    else
+        message = TRANS ("Couldn't render");
+
+    ApplicationServices::get().showBubbleMessage (message);
+}
+
+//==============================================================================
+void GeneralExporter::buildProperties()
+{
+    auto& set = getPropertySet();
+    set.clear();
+
+    const auto& self = set.getSelection();
+    const int r = getNumRows();
+    auto addProgressRow = [&]
+    {
+        set.addComponent (new ThumbnailProgressComp (renderThumbnailId, TRANS ("Render Progress"), self), 0, r - 2, dialogColumns, 2);
+    };
+
+    if (finalRender)
+    {
+        addProgressRow();
+    }
+    else
+    {
+        SelectableList editOnly;
+        editOnly.add (&edit);
+        addRenderOptionProperties (viewState, *request->options, set, editOnly, { 0, 0, dialogColumns, r - 3 });
+
+        addProgressRow();
+        set.addComponent (new ErrorPropertyComp (self), 0, r - 2, dialogColumns, 2);
+        set.addComponent (new PreparingPropertyComp (self), 0, r - 2, dialogColumns, 2);
+
+        const auto type = request->options->getRenderType();
+        const bool forTracks = type == RenderOptions::clipRender || type == RenderOptions::trackRender;
+
+        // For notes the switch stays clear of "Reverse" in the last six columns.
+        set.addButtonPropertyWithTarget (renderAutoId, TRANS ("Enables automatic rendering when options are changed"),
+                                         StandardButton::plainButton, 12, forTracks ? r - 4 : r - 3,
+                                         forTracks ? 12 : 6, 1, nullptr, 0.4f, nullptr);
+    }
+
+    createContent();
+}
+
+//==============================================================================
+juce::StringArray GeneralExporter::getButtonNames()
+{
+    juce::StringArray names (TRANS ("Cancel"));
+
+    if (! finalRender)
+        names.add (TRANS ("Render"));
+
+    return names;
+}
+
+juce::var GeneralExporter::getProperty (const juce::String& name)
+{
+    if (isKey (name, renderErrorsId))       return errorText;
+    if (isKey (name, renderThumbnailId))    return request->options->getDestinationFile().getFullPathName();
+    if (isKey (name, preparingRenderId))    return preparing;
+    if (isKey (name, renderAutoId))         return autoRender;
+
+    auto key = findKey (name);
+
+    if (isRenderOptionProperty (key))
+        return getRenderOptionProperty (*request->options, key);
+
+    return {};
+}
+
+void GeneralExporter::setProperty (const juce::String& name, const juce::var& value)
+{
+    if (isKey (name, preparingRenderId))
+    {
+        setPreparing ((bool) value);
+        return;
+    }
+
+    if (isKey (name, renderAutoId))
+    {
+        autoRender = (bool) value;
+
+        if (autoRender)
+            restartRender (true);
+
+        return;
+    }
+
+    if (auto key = findKey (name); isRenderOptionProperty (key))
+        setOptionProperty (key, value);
+}
+
+void GeneralExporter::setOptionProperty (const PropertyId& key, const juce::var& value)
+{
+    closeRetrier = nullptr;
+    finalRender = false;
+    renderRequested = false;
+
+    const bool changesOutput = isRenderOutputProperty (key);
+
+    if (changesOutput)
+        cancelRender();
+
+    auto& options = *request->options;
+    setRenderOptionProperty (key, options, value);
+
+    if (auto* row = dynamic_cast<FilePropertyComp*> (getPropertySet().findComponent (key.getDisplayText())))
+        row->refresh();
+
+    if (options.takeRebuildFlag())
+        postMessage (new AsyncMessage (AsyncMessage::rebuildRows));
+
+    if (autoRender && changesOutput)
+        restartRender (true);
+}
+
+//==============================================================================
+void GeneralExporter::restartRender (bool waitFirst)
+{
+    deleteRenderedFiles();
+    errorText.clear();
+    setPreparing (true);
+
+    // Without the wait the timer's step runs now, as if the second were over.
+    restartTime = juce::Time::getMillisecondCounter() - (waitFirst ? 0u : (juce::uint32) liveRenderDelayMs);
+
+    if (waitFirst)
+        startTimer (liveRenderDelayMs);
+    else
+        timerCallback();
+}
+
+void GeneralExporter::setPreparing (bool isPreparing)
+{
+    preparing = isPreparing;
+    refreshContent();
+}
+
+void GeneralExporter::timerCallback()
+{
+    stopTimer();
+
+    // The toolkit's timers may fire a little early on a busy machine: the wait is a full second
+    // by the clock.
+    const auto waited = (int) (juce::Time::getMillisecondCounter() - restartTime);
+
+    if (waited < liveRenderDelayMs)
+        startTimer (liveRenderDelayMs - waited);
+    else if (job != nullptr)
+        startTimer (liveRenderDelayMs);     // one render at a time: the stopped one reports its end first
+    else
+        startRender();
+}
+
+void GeneralExporter::startRender()
+{
+    setPreparing (false);
+    keepDestinationOfOthersSafe();
+
+    job = request->options->makeRenderJob (viewState);
+
+    if (job != nullptr)
+    {
+        ++numRendersStarted;
+        lastRenderSucceeded = false;
+        job->addListener (this);
+        refreshContent();
+    }
+}
+
+void GeneralExporter::keepDestinationOfOthersSafe()
+{
+    // A render replaces its destination as it starts. A file this dialog did not write (the
+    // user's, or another render's) goes through the options' rule for existing files first:
+    // into the trash when the user agrees, else a fresh name is chosen.
+    auto& options = *request->options;
+    const auto destination = options.getDestinationFile();
+
+    if (! destination.existsAsFile() || request->resultFiles.contains (destination))
+        return;
+
+    options.setDestinationPath (destination.getFullPathName());
+    options.recomputeHash();
+
+    if (auto* row = dynamic_cast<FilePropertyComp*> (getPropertySet().findComponent (PropertyId (RenderPropertyIds::file).getDisplayText())))
+        row->refresh();
+}
+
+void GeneralExporter::cancelRender()
+{
+    if (job != nullptr)
+        job->cancelJob();
+
+    deleteRenderedFiles();
+}
+
+void GeneralExporter::deleteRenderedFiles()
+{
+    for (auto* item : request->resultItems)
+    {
+        item->getSourceFile().deleteFile();
+
+        if (auto project = item->findOwningProject())
+            project->removeProjectItem (false, item->getID());
+    }
+
+    for (auto& f : request->resultFiles)
+        f.deleteFile();
+
+    request->resultItems.clear();
+    request->resultFiles.clear();
+}
+
+void GeneralExporter::renderJobStarted (RenderManager::Job& started)
+{
+    if (&started != job.get())
+        return;
+
+    errorText.clear();
+    postMessage (new AsyncMessage (AsyncMessage::renderStarted));
+}
+
+void GeneralExporter::renderJobFinished (RenderManager::Job& finished, bool succeeded)
+{
+    finished.removeListener (this);
+
+    if (&finished != job.get())
+        return;
+
+    if (auto* editJob = dynamic_cast<EditRenderJob*> (&finished))
+    {
+        request->resultText = editJob->getLastTaskMessage();
+        request->resultItems = editJob->getCreatedItems();
+        request->resultFiles = editJob->getWrittenFiles();
+        errorText = editJob->getErrorText();
+    }
+
+    lastRenderSucceeded = succeeded;
+
+    if (finalRender && succeeded)
+        triggerAsyncUpdate();
+
+    job = nullptr;
+    postMessage (new AsyncMessage (AsyncMessage::renderFinished));
+}
+
+void GeneralExporter::handleMessage (const juce::Message& message)
+{
+    if (auto* m = dynamic_cast<const AsyncMessage*> (&message))
+    {
+        if (m->code == AsyncMessage::renderStarted || m->code == AsyncMessage::renderFinished)
+            refreshContent();
+        else if (m->code == AsyncMessage::rebuildRows)
+            buildProperties();
+    }
+}
+
+//==============================================================================
+void GeneralExporter::okButtonPressed()
+{
+    closeRetrier = nullptr;
+    renderRequested = true;
+
+    if (preparing || job != nullptr)
+    {
+        finalRender = true;
+        refreshContent();
+        postMessage (new AsyncMessage (AsyncMessage::rebuildRows));
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+
+    refreshContent();
+
+    if (! autoRender)
+    {
+        finalRender = true;
+        restartRender (false);
+        postMessage (new AsyncMessage (AsyncMessage::rebuildRows));
+    }
+
+    // From now on only the progress row and "Cancel".
+    numRows = 2;
+    createContent();
+}
+
+void GeneralExporter::closeButtonPressed()
+{
+    if (job != nullptr)
+        job->cancelJob();
+
+    deleteRenderedFiles();
+    renderRequested = false;
+
+    if (request->resultText.isEmpty())
+        request->resultText = errorText.isNotEmpty() ? errorText : TRANS ("The render was cancelled");
+
+    closeWhenIdle();
+}
+
+void GeneralExporter::handleAsyncUpdate()
+{
+    closeWhenIdle();
+}
+
+void GeneralExporter::closeWhenIdle()
+{
+    if (closeRetrier == nullptr)
+        closeRetrier = std::make_unique<CloseRetrier> (*this);
+
+    if (job == nullptr)
+    {
+        closeRetrier->stopTimer();
+
+        // Out of the button's or the window's call first, then gone.
+        closing = true;
+        exitModalState (0);
+        setVisible (false);
+
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<GeneralExporter> (this)]
+        {
+            delete safe.getComponent();
+        });
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <fervaline_engine/plugins/fervaline_AudioFilter.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace fervaline_engine { class Edit; }
+
+//==============================================================================
+/**
+    What every plug-in drag carries: a counted object in the drag's description that drop
+    targets recognise by its class and ask for the plug-in to add. A drag of a plug-in block
+    hands over that block's plug-in (or a copy); a drag of a plug-in type makes a new one.
+
+    Message thread only. The description keeps the object alive for the drag's length.
+*/
+class FilterDragSource  : public juce::ReferenceCountedObject
+{
+public:
+    ~FilterDragSource() override = default;
+
+    /** The plug-in a drop adds, or null. kind is what the place of the drop accepts (0 every
+        type, 1 only the text plug-in, 2 effects only). With allowCopy false the source only
+        answers the plug-in it carries and makes none (targets that only look ask so). */
+    virtual fervaline_engine::AudioFilter::Ptr getFilter (fervaline_engine::Edit&, int kind, bool allowCopy) = 0;
+
+    /** True when a drop adds a new plug-in rather than moving one. */
+    virtual bool isCopying() = 0;
+
+    /** Starts a drag from the component through its drag-and-drop container, with this
+        object as the description; false without a component or a container. */
+    bool startDragging (juce::Component* from);
+
+    /** The source a drag description holds, or null. */
+    static FilterDragSource* fromDescription (const juce::var& description);
+};

@@ -1,0 +1,139 @@
+#include "ui/mainwindow/EditTab.h"
+#include "ui/edit/VideoWindow.h"
+#include "MainWindowTest.h"
+
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
+
+#include <gtest/gtest.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    struct LoadedTab  : public EditTab
+    {
+        LoadedTab (MainWindow& w, ProjectItem::Ptr item, std::unique_ptr<Edit> e)
+            : EditTab (w, std::move (item), std::move (e)) {}
+    };
+
+    /** Counts what the tab passes on; loads every file. */
+    struct CountingPlayer  : public VideoWindow::Player
+    {
+        juce::Component& getComponent() override            { return component; }
+        bool load (const juce::File&) override              { return true; }
+        void play() override                                { ++plays; }
+        void stop() override                                { ++stops; }
+        void setPosition (double t) override                { seeks.add (t); }
+        double getPosition() const override                 { return 0.0; }
+        double getDuration() const override                 { return 60.0; }
+        juce::Rectangle<int> getMovieSize() const override  { return { 320, 240 }; }
+        void setVolume (float v) override                   { volume = v; }
+
+        juce::Component component;
+        juce::Array<double> seeks;
+        int plays = 0, stops = 0;
+        float volume = -1.0f;
+    };
+
+    /** A shown Edit tab whose Edit names a movie file of its project. */
+    class EditTabVideoTest  : public fervaline_test::MainWindowTest
+    {
+    protected:
+        void SetUp() override
+        {
+            MainWindowTest::SetUp();
+
+            if (IsSkipped())
+                return;
+
+            VideoWindow::createPlayer = [this]
+            {
+                auto p = std::make_unique<CountingPlayer>();
+                player = p.get();
+                return p;
+            };
+
+            project = fervaline_test::addListedDemoProject (appDataFolder);
+            auto file = project->getDirectory().getChildFile ("Song.fervalineedit");
+            file.replaceWithText ("<EDIT/>");
+            auto item = project->createNewItem (file, "edit", "Song", {}, 1, false);
+            movie = project->getDirectory().getChildFile ("movie.mov");
+            movie.replaceWithText ("not really a movie");
+
+            tab = new LoadedTab (*window, item, std::make_unique<Edit> (Edit::noPlayback, nullptr, 30, item->getID(), file));
+            content->addTab (tab, "Song", -1, nullptr);
+            content->setCurrentTab (tab);
+            tab->getEdit()->setVideoFile (movie, "movie");
+        }
+
+        void TearDown() override
+        {
+            tab = nullptr;
+            manager = nullptr;
+            project = nullptr;
+            VideoWindow::createPlayer = nullptr;
+            ProjectManager::resetForTests();
+            MainWindowTest::TearDown();
+        }
+
+        EditViewState& view() const     { return *tab->getEditViewState(); }
+
+        /** Waits for the tab's watcher to follow the view's last change. */
+        bool settles (bool windowWanted)
+        {
+            return fervaline_test::pumpUntil ([&] { return (tab->getVideoWindow() != nullptr) == windowWanted; }, 5000);
+        }
+
+        Project::Ptr project;
+        LoadedTab* tab = nullptr;
+        CountingPlayer* player = nullptr;
+        juce::File movie;
+    };
+}
+
+// The window exists while the view's switch is on and the Edit's movie exists; the mute follows
+// the Edit, and the transport's position reaches the movie less the Edit's video offset.
+TEST_F (EditTabVideoTest, TheVideoWindowFollowsTheSwitchTheMovieTheMuteAndTheTransport)
+{
+    ASSERT_EQ (tab->getEdit()->getVideoFile(), movie);
+    EXPECT_EQ (tab->getVideoWindow(), nullptr);
+
+    view().videoActive = true;
+    ASSERT_TRUE (settles (true)) << "no video window";
+    EXPECT_EQ (tab->getVideoWindow()->getFile(), movie);
+    EXPECT_TRUE (tab->getVideoWindow()->isVisible());
+    EXPECT_EQ (player->volume, 1.0f);
+
+    tab->getEdit()->videoMuted = true;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return player->volume == 0.0f; }, 5000)) << "the mute did not reach the movie";
+
+    tab->getEdit()->videoOffset = 2.0;
+    player->seeks.clear();
+    tab->getTransport()->setCurrentPosition (5.0, false, false);
+    tab->getTransport()->setCurrentPosition (1.0, false, false);
+    EXPECT_EQ (player->seeks, juce::Array<double> ({ 3.0, 0.0 })) << "offset taken off, never below 0";
+
+    // Hidden with the tab, back when it shows.
+    tab->setVisible (false);
+    EXPECT_FALSE (tab->getVideoWindow()->isVisible());
+    tab->setVisible (true);
+    EXPECT_TRUE (tab->getVideoWindow()->isVisible());
+
+    view().videoActive = false;
+    EXPECT_TRUE (settles (false)) << "the window stays with the switch off";
+}
+
+// A movie that is not there, or a folder, gives no window.
+TEST_F (EditTabVideoTest, AMissingMovieGivesNoWindow)
+{
+    movie.deleteFile();
+    view().videoActive = true;
+    tab->updateVideoWindow();
+    EXPECT_EQ (tab->getVideoWindow(), nullptr);
+
+    // Control: the movie back gives the window.
+    movie.replaceWithText ("back");
+    tab->updateVideoWindow();
+    EXPECT_NE (tab->getVideoWindow(), nullptr);
+}

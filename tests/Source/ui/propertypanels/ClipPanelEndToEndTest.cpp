@@ -1,0 +1,148 @@
+#include "support/fervaline_TestSupport.h"
+#include "../support/EndToEndRunner.h"
+
+#include <fervaline_engine/project/fervaline_Project.h>
+
+namespace
+{
+    /** A project whose one Edit has a track "Bass" with the MIDI clips "One" (0-4 s) and "Two"
+        (6-10 s); the Edit's file. */
+    juce::File writeTwoClipProject (const juce::File& folder)
+    {
+        if (! folder.createDirectory())
+            return {};
+
+        auto editFile = folder.getChildFile ("Clips.fervalineedit");
+
+        if (! editFile.replaceWithText ("<EDIT><TRACK name=\"Bass\" mediaId=\"1234/1\" height=\"60\">"
+                                        "<CLIP type=\"midi\" name=\"One\" start=\"0\" length=\"4\" mediaId=\"1234/11\"/>"
+                                        "<CLIP type=\"midi\" name=\"Two\" start=\"6\" length=\"4\" mediaId=\"1234/12\"/>"
+                                        "</TRACK></EDIT>"))
+            return {};
+
+        fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Clips.fervaline"));
+        project->createNewProjectId();
+        project->setProjectProperty ("name", "Clips");
+
+        if (project->createNewItem (editFile, "edit", "Clips", {}, 1, false) == nullptr || ! project->save())
+            return {};
+
+        return editFile;
+    }
+
+    /** "name@start" of each CLIP of a saved Edit, as an independent reader sees them. */
+    juce::String readClips (const juce::File& editFile)
+    {
+        int exitCode = -1;
+        auto out = fervaline_test::runProgram ({ "python3", "-c",
+                                                 "import sys, xml.etree.ElementTree as E\n"
+                                                 "r = E.parse(sys.argv[1]).getroot()\n"
+                                                 "print(';'.join(c.get('name', '') + '@' + str(float(c.get('start', '0'))) for c in r.iter('CLIP')))",
+                                                 editFile.getFullPathName() }, exitCode);
+        return exitCode == 0 ? out.trim() : "python failed: " + out;
+    }
+}
+
+//==============================================================================
+// The main road of the clip panel: a click on a clip in the Edit tab shows its rows in the
+// pane; typing a name and a start change the clip, the "Delete" menu removes a second clip,
+// Ctrl+S saves it all, and Ctrl+Z brings the second clip back.
+TEST (ClipPanelEndToEnd, AClipSelectedInTheEditTabIsRenamedMovedAndAnotherDeletedFromThePane)
+{
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    auto folder = juce::File::createTempFile ("clippanel");
+    auto editFile = writeTwoClipProject (folder);
+    ASSERT_TRUE (editFile.existsAsFile());
+    options.arguments = { editFile.getFullPathName() };
+    fervaline_test::EndToEndRunner run (options);
+
+    ASSERT_TRUE (run.start().wasOk());
+    auto id = run.waitForWindow ("Fervaline");
+    juce::Rectangle<int> window;
+    ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
+        << run.getProgramOutput();
+    window = run.setWindowSize (id, 1200, 800);
+    ASSERT_FALSE (window.isEmpty()) << "the window did not take the size";
+
+    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+    auto click = [&] (juce::Point<int> p)
+    {
+        auto q = at (p);
+        return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "1" });
+    };
+
+    // Places in the 1200 x 800 window: the two clips in the track's lane, and in the pane below
+    // the Name row, the bars field of the Start row (the Edit shows bars and beats: bar 2 is
+    // 2 s at 120 bpm in 4/4) and the red "Delete" button of the clip rows' action column.
+    const juce::Point<int> clipOne (560, 125), clipTwo (640, 125), nameRow (505, 647), startBars (507, 666),
+                           deleteButton (928, 779);
+    auto isRed = [] (const juce::String& pixel)
+    {
+        auto rgb = juce::StringArray::fromTokens (pixel.removeCharacters ("()"), ",", {});
+        return rgb.size() == 3 && rgb[0].getIntValue() > rgb[1].getIntValue() + 60;
+    };
+
+    // Control: nothing selected, no clip rows.
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at (deleteButton)).isNotEmpty(); }, 30000));
+    run.takeScreenshot ("clip-panel-1-opened");
+    EXPECT_FALSE (isRed (run.readPixel (at (deleteButton))));
+
+    // A loaded server may drop a click: it is given again until the pane shows the rows.
+    auto selectClip = [&] (juce::Point<int> where)
+    {
+        return fervaline_test::pumpUntil ([&]
+        {
+            click (where);
+            return fervaline_test::pumpUntil ([&] { return isRed (run.readPixel (at (deleteButton))); }, 3000);
+        }, 30000);
+    };
+
+    const auto selected = selectClip (clipOne);
+    run.takeScreenshot ("clip-panel-2-selected");
+    ASSERT_TRUE (selected) << "the pane does not show the clip's rows: " << run.readPixel (at (deleteButton));
+
+    // The name: into the Name row's box, replacing its text, then Return.
+    click (nameRow);
+    fervaline_test::pumpFor (300);
+    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+a" }));
+    ASSERT_TRUE (run.xdotool ({ "type", "--delay", "50", "Lead" }));
+    ASSERT_TRUE (run.xdotool ({ "key", "Return" }));
+
+    // The start: bar 2 typed into its bars field, then Return.
+    click (startBars);
+    fervaline_test::pumpFor (300);
+    ASSERT_TRUE (run.xdotool ({ "type", "--delay", "50", "2" }));
+    ASSERT_TRUE (run.xdotool ({ "key", "Return" }));
+    fervaline_test::pumpFor (300);
+    run.takeScreenshot ("clip-panel-3-renamed-moved");
+
+    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+s" }));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return readClips (editFile) == "Lead@2.0;Two@6.0"; }, 10000))
+        << readClips (editFile);
+
+    // The second clip: its "Delete" menu, first item ("Delete clip").
+    ASSERT_TRUE (selectClip (clipTwo));
+    click (deleteButton);
+    fervaline_test::pumpFor (500);
+    run.takeScreenshot ("clip-panel-4-delete-menu");
+    ASSERT_TRUE (run.xdotool ({ "key", "Down" }));
+    ASSERT_TRUE (run.xdotool ({ "key", "Return" }));
+    fervaline_test::pumpFor (300);
+
+    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+s" }));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return readClips (editFile) == "Lead@2.0"; }, 10000))
+        << readClips (editFile);
+    run.takeScreenshot ("clip-panel-5-deleted");
+
+    // One Ctrl+Z brings the second clip back; saved again, the file says so.
+    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+z" }));
+    fervaline_test::pumpFor (300);
+    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+s" }));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return readClips (editFile) == "Lead@2.0;Two@6.0"; }, 10000))
+        << readClips (editFile);
+    run.takeScreenshot ("clip-panel-6-undone");
+
+    EXPECT_EQ (run.quit(), 0);
+    folder.deleteRecursively();
+}

@@ -1,0 +1,168 @@
+#include "../model/fervaline_EditTestSupport.h"
+#include "support/fervaline_JackTestServer.h"
+#include "support/fervaline_SurfaceTestEdit.h"
+#include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
+#include "fervaline_engine/control_surfaces/fervaline_ExternalController.h"
+#include "fervaline_engine/control_surfaces/fervaline_CustomControlSurface.h"
+#include "fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h"
+#include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
+#include "fervaline_engine/selection/fervaline_SelectionManager.h"
+#include "fervaline_engine/utilities/fervaline_PropsFileHolder.h"
+
+namespace fervaline_test
+{
+
+using namespace fervaline_engine;
+
+namespace
+{
+    /** A custom surface that also keeps every message it is handed, in order. */
+    struct KeepingCustomSurface  : public CustomControlSurface
+    {
+        using CustomControlSurface::CustomControlSurface;
+
+        void acceptMidiMessage (const juce::MidiMessage& m) override
+        {
+            received.add (m);
+            CustomControlSurface::acceptMidiMessage (m);
+        }
+
+        juce::Array<juce::MidiMessage> received;
+    };
+}
+
+/** The engine's devices on the test's JACK server, with a python3-jack-client peer as a MIDI
+    controller bound to a custom surface that follows an Edit. */
+class CustomSurfaceJackTest  : public EditServicesTest
+{
+protected:
+    std::unique_ptr<Edit> edit;
+    std::unique_ptr<SelectionManager> selection;
+    std::unique_ptr<JackMidiPeer> peer;
+
+    void SetUp() override
+    {
+        EditServicesTest::SetUp();
+
+        if (getTestServerName().isEmpty())
+            GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+
+        GlobalFunctions::PropsFileHolder::deleteInstance();
+        ExternalControllerManager::deleteInstance();
+    }
+
+    void TearDown() override
+    {
+        ExternalControllerManager::deleteInstance();
+        selection.reset();
+        edit.reset();
+
+        if (auto* dm = DeviceManager::getInstanceWithoutCreating())
+        {
+            dm->shutdown();
+            dm->clearAllDevices();
+            dm->setMidiPortBackend (nullptr);
+            dm->getAudioDeviceManager().closeAudioDevice();
+        }
+
+        GlobalFunctions::PropsFileHolder::deleteInstance();
+        EditServicesTest::TearDown();
+    }
+
+    /** The peer's output as an enabled MIDI input of the device manager, which plays on the
+        test server; null when it cannot be opened. */
+    PhysicalMidiInputDevice* startPeerAndDevices (const juce::StringArray& peerArgs)
+    {
+        auto ports = std::make_unique<JackMidiPortBackend> ("FervalineSurfaceTest");
+        peer = std::make_unique<JackMidiPeer> ("knobs" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)),
+                                               5.0, juce::StringArray(), peerArgs);
+
+        if (! peer->started || ! peer->waitUntilListed (*ports))
+            return nullptr;
+
+        auto* dm = DeviceManager::getInstance();
+        dm->shutdown();
+        dm->getAudioDeviceManager().closeAudioDevice();
+        dm->setMidiPortBackend (std::move (ports));
+
+        for (int attempt = 0; attempt < 5 && dm->getAudioDeviceManager().getCurrentAudioDevice() == nullptr; ++attempt)
+        {
+            dm->initialise();
+
+            if (dm->getAudioDeviceManager().getCurrentAudioDevice() == nullptr)
+                juce::Thread::sleep (300);
+        }
+
+        for (int i = 0; i < dm->getNumMidiInputDevices(); ++i)
+            if (auto* d = dynamic_cast<PhysicalMidiInputDevice*> (dm->getMidiInputDevice (i)))
+                if (d->getName() == peer->name + ":out")
+                    return d;
+
+        return nullptr;
+    }
+
+    static void openPort (PhysicalMidiInputDevice& device)
+    {
+        // A peer that has just appeared can refuse the connection for a moment.
+        for (int i = 0; i < 50 && ! device.isPortOpen(); ++i)
+        {
+            device.setEnabled (false);
+            device.setEnabled (true);
+
+            if (! device.isPortOpen())
+                juce::Thread::sleep (20);
+        }
+    }
+};
+
+TEST_F (CustomSurfaceJackTest, AControllersKnobMovesTheMasterAndItsPadStartsTheTransport)
+{
+    // CC 7 = 100 on channel 1, a pad (note 36 on channel 10), then a burst of 100 CC 1 values
+    // a millisecond apart.
+    juce::StringArray args { "--at", "0.6:b00764", "0.8:99247f" };
+
+    for (int i = 0; i < 100; ++i)
+        args.add (juce::String (1.0 + i * 0.001, 3) + ":b001" + juce::String::toHexString (i).paddedLeft ('0', 2));
+
+    auto* device = startPeerAndDevices (args);
+    ASSERT_NE (device, nullptr);
+    ASSERT_NE (DeviceManager::getInstance()->getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+
+    edit = openEdit (SurfaceTestEdit().withTracks (1).toXml(), projectNumber, 0);
+    selection = std::make_unique<SelectionManager>();
+    selection->setEditViewState (&edit->getViewState(), edit.get());
+    services.setActiveEdit (edit.get());
+
+    auto* manager = ExternalControllerManager::getInstance();
+    manager->setCurrentEdit (&edit->getViewState(), selection.get());
+    auto* controller = manager->addController (std::make_unique<KeepingCustomSurface> (*manager, "Knobs"));
+    auto& surface = *dynamic_cast<KeepingCustomSurface*> (controller->getSurface());
+    surface.addMapping ({ 0x10007, -1, 1, CustomControlSurface::masterVolume });
+    surface.addMapping ({ 0, 36, 10, CustomControlSurface::play });
+    surface.addMapping ({ 0x10001, -1, 1, CustomControlSurface::volTrack });
+    controller->setMidiInputDevice (device->getName());
+
+    openPort (*device);
+    ASSERT_TRUE (device->isPortOpen());
+    ASSERT_EQ (device->getExternalController(), controller);
+
+    auto* master = edit->getMasterVolumeFilter();
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (master->getVolume() - 100.0f / 127.0f) < 1.0e-4f; }, 10000))
+        << master->getVolume();
+    ASSERT_TRUE (pumpUntil ([&] { return edit->getTransport().isPlaying(); }, 10000));
+
+    ASSERT_TRUE (pumpUntil ([&] { return surface.received.size() >= 102; }, 10000)) << surface.received.size();
+    EXPECT_EQ (surface.received.size(), 102);
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (surface.received[i + 2].getControllerValue(), i) << i;
+
+    EXPECT_FLOAT_EQ (collectAudioTracks (*edit)[0]->getVolumeAndPanFilter()->getVolume(), 99.0f / 127.0f);
+
+    edit->getTransport().stop ({});
+    peer->finishAndGetReceived();
+    services.setActiveEdit (nullptr);
+}
+
+} // namespace fervaline_test
