@@ -339,7 +339,7 @@ private:
 
         c.callbacksBegun.fetch_add (1);
         const auto cycleStart = jack_last_frame_time (c.handle);
-        const auto clock = c.getCycleClock (numFrames);
+        const auto clock = c.getCycleClock (cycleStart, numFrames);
 
         if (c.audioClocked && ! c.audioRunsAfterUs)
             c.waitForAudioBlock (cycleStart, numFrames);
@@ -356,24 +356,26 @@ private:
     /** Process thread: the times of this cycle's frames in seconds of the hi-res counter. The
         server's own times (its frame clock, as jack_frames_to_time gives them), not the moment
         this callback runs: a callback held back by a busy machine stamps its input as late as it
-        ran otherwise. */
-    CycleClock getCycleClock (jack_nframes_t numFrames) const noexcept
+        ran otherwise. The server's timer can be a cycle or more away from the cycle this callback
+        is for (a synchronous server that a busy machine holds back), so the times are reckoned
+        from the timer's own frame, as jack_frames_to_time does. */
+    CycleClock getCycleClock (jack_nframes_t cycleStart, jack_nframes_t numFrames) const noexcept
     {
         const auto nowSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
         CycleClock clock { nowSeconds, 1.0 / sampleRate };
-        jack_nframes_t frames = 0;
-        jack_time_t cycleUsecs = 0, nextUsecs = 0;
+        jack_nframes_t timerFrames = 0;
+        jack_time_t timerUsecs = 0, nextUsecs = 0;
         float periodUsecs = 0.0f;
 
-        if (jack_get_cycle_times (handle, &frames, &cycleUsecs, &nextUsecs, &periodUsecs) != 0 || numFrames == 0)
+        if (jack_get_cycle_times (handle, &timerFrames, &timerUsecs, &nextUsecs, &periodUsecs) != 0 || numFrames == 0)
             return clock;
 
-        const auto sinceCycleUsecs = (std::int64_t) (jack_get_time() - cycleUsecs);
-        clock.startSeconds = nowSeconds - (double) juce::jmax ((std::int64_t) 0, sinceCycleUsecs) * 1.0e-6;
+        if (nextUsecs > timerUsecs)
+            clock.secondsPerFrame = (double) (nextUsecs - timerUsecs) * 1.0e-6 / numFrames;
 
-        if (nextUsecs > cycleUsecs)
-            clock.secondsPerFrame = (double) (nextUsecs - cycleUsecs) * 1.0e-6 / numFrames;
-
+        const auto framesAfterTimer = (double) (std::int32_t) (cycleStart - timerFrames);
+        const auto sinceTimerSeconds = (double) (std::int64_t) (jack_get_time() - timerUsecs) * 1.0e-6;
+        clock.startSeconds = nowSeconds - sinceTimerSeconds + framesAfterTimer * clock.secondsPerFrame;
         return clock;
     }
 
