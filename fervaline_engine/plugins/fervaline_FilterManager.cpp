@@ -4,6 +4,7 @@
 #include "fervaline_VolumeAndPanFilter.h"
 #include "fervaline_EqualiserFilter.h"
 #include "fervaline_CompressorFilter.h"
+#include "fervaline_ReverbFilter.h"
 #include "../utilities/fervaline_ApplicationServices.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
@@ -47,6 +48,7 @@ void FilterManager::registerBuiltInTypes()
     addBuiltInType (std::make_unique<BuiltInTypeBase<VcaFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<LevelMeterFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<EqualiserFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<ReverbFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<CompressorFilter>>());
 
     builtInTypesRegistered.store (true, std::memory_order_release);

@@ -26,6 +26,7 @@ juce::String PluginMenu::getDisplayName (const juce::String& type)
         { "vca",        "VCA" },
         { "level",      "Level Meter" },
         { "4bandEq",    "4-Band Equaliser" },
+        { "reverb",     "Reverb" },
         { "compressor", "Compressor" }
     };
 
