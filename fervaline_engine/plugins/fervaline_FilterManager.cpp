@@ -5,6 +5,9 @@
 #include "fervaline_EqualiserFilter.h"
 #include "fervaline_CompressorFilter.h"
 #include "fervaline_ReverbFilter.h"
+#include "fervaline_ChorusFilter.h"
+#include "fervaline_DelayFilter.h"
+#include "fervaline_PhaserFilter.h"
 #include "../utilities/fervaline_ApplicationServices.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
@@ -50,6 +53,9 @@ void FilterManager::registerBuiltInTypes()
     addBuiltInType (std::make_unique<BuiltInTypeBase<EqualiserFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<ReverbFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<CompressorFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<ChorusFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<DelayFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<PhaserFilter>>());
 
     builtInTypesRegistered.store (true, std::memory_order_release);
 }

@@ -27,7 +27,10 @@ juce::String PluginMenu::getDisplayName (const juce::String& type)
         { "level",      "Level Meter" },
         { "4bandEq",    "4-Band Equaliser" },
         { "reverb",     "Reverb" },
-        { "compressor", "Compressor" }
+        { "compressor", "Compressor" },
+        { "chorus",     "Chorus" },
+        { "delay",      "Delay" },
+        { "phaser",     "Phaser" }
     };
 
     for (auto& n : names)
