@@ -33,6 +33,10 @@ juce::String PluginMenu::getDisplayName (const juce::String& type)
         { "phaser",     "Phaser" }
     };
 
+    // Its own name is not translated.
+    if (type == "lowpass")
+        return "LPF/HPF";
+
     for (auto& n : names)
         if (type == n.first)
             return TRANS (n.second);
