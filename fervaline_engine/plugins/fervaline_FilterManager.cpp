@@ -8,6 +8,7 @@
 #include "fervaline_ChorusFilter.h"
 #include "fervaline_DelayFilter.h"
 #include "fervaline_PhaserFilter.h"
+#include "fervaline_PitchShiftFilter.h"
 #include "fervaline_LowPassFilter.h"
 #include "../utilities/fervaline_ApplicationServices.h"
 #include "../utilities/fervaline_CrashTracer.h"
@@ -57,6 +58,7 @@ void FilterManager::registerBuiltInTypes()
     addBuiltInType (std::make_unique<BuiltInTypeBase<ChorusFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<DelayFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<PhaserFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<PitchShiftFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<LowPassFilter>>());
 
     builtInTypesRegistered.store (true, std::memory_order_release);

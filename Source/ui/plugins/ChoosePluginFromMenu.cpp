@@ -30,7 +30,8 @@ juce::String PluginMenu::getDisplayName (const juce::String& type)
         { "compressor", "Compressor" },
         { "chorus",     "Chorus" },
         { "delay",      "Delay" },
-        { "phaser",     "Phaser" }
+        { "phaser",     "Phaser" },
+        { "pitchShifter", "Pitch Shifter" }
     };
 
     // Its own name is not translated.

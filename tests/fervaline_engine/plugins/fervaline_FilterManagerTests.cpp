@@ -106,10 +106,10 @@ TEST_F (PluginTest, TheRegistryKeepsTheBuiltInOrderOnceAndTheFirstOfAnIdWins)
     auto registered = manager().getRegisteredBuiltInTypes();
     auto order = FilterManager::getBuiltInTypeOrder();
     EXPECT_EQ (order.size(), 21);
-    EXPECT_EQ (registered.size(), 10);
+    EXPECT_EQ (registered.size(), 11);
     EXPECT_EQ (juce::StringArray (registered.begin(), 3), juce::StringArray ("volume", "vca", "level"));
 
-    for (auto id : { "4bandEq", "compressor", "reverb", "chorus", "delay", "phaser", "lowpass" })
+    for (auto id : { "4bandEq", "compressor", "reverb", "chorus", "delay", "phaser", "pitchShifter", "lowpass" })
         EXPECT_TRUE (registered.contains (id)) << id;
 
     // Every registered id stands in the fixed order, in that order.
