@@ -1,5 +1,8 @@
 #include "fervaline_MixEffectTestSupport.h"
 #include "fervaline_engine/plugins/fervaline_ReverbFilter.h"
+#include "fervaline_engine/utilities/fervaline_LevelHelpers.h"
+
+#include <xmmintrin.h>
 
 using fervaline_engine::ReverbFilter;
 namespace rvids = fervaline_engine::IDs;
@@ -236,4 +239,45 @@ TEST_F (ReverbFilterTest, TailsLengthenWithTheRoomAsSoxsDo)
         EXPECT_GT (ourTimes[k], soxTimes[k] / 4.0) << k;
         EXPECT_LT (ourTimes[k], soxTimes[k] * 4.0) << k;
     }
+}
+
+// Three channels in leave as two, a single one is reverberated on its own; a denormal reaching
+// the reverberator (flush modes off) leaves the processor's flag cleared after the block.
+TEST_F (ReverbFilterTest, AtMostTwoChannelsLeaveAndTheDenormalFlagIsCleared)
+{
+    for (int channels : { 3, 2, 1 })
+    {
+        SCOPED_TRACE (channels);
+        auto reverb = makeReverb();
+        prepare (*reverb, 44100.0);
+
+        juce::AudioBuffer<float> b (channels, 4096);
+        b.clear();
+        for (int c = 0; c < channels; ++c)
+            b.setSample (c, 0, 0.8f);
+
+        EXPECT_EQ (process (*reverb, b, 512), juce::jmin (channels, 2));
+        EXPECT_GT (b.getRMSLevel (0, 2048, 2048), 1.0e-4f) << "the tail sounds on channel 0";
+    }
+
+    const auto savedCsr = _mm_getcsr();
+    _mm_setcsr (savedCsr & ~0x8040u);    // flush-to-zero and denormals-are-zero off
+
+    auto reverb = makeReverb();
+    prepare (*reverb, 44100.0);
+    juce::AudioBuffer<float> loud (2, 512);
+    loud.clear();
+    loud.setSample (0, 0, 1.0f);
+    process (*reverb, loud, 512);
+
+    juce::AudioBuffer<float> b (2, 512);
+    juce::FloatVectorOperations::fill (b.getWritePointer (0), 1.0e-3f, 512);
+    juce::FloatVectorOperations::fill (b.getWritePointer (1), 1.0e-3f, 512);
+    b.setSample (0, 128, 1.0e-40f);
+    fervaline_engine::resetFloatingPoint();
+    process (*reverb, b, 512);
+    EXPECT_EQ (fervaline_engine::getFloatingPointStatus() & 0x0002u, 0u);
+    EXPECT_TRUE (allFinite (b));
+
+    _mm_setcsr (savedCsr);
 }
