@@ -161,6 +161,8 @@ void TrackComponent::refreshHeader()
 
 void TrackComponent::trackChanged()
 {
+    // A new destination can make or clear the warning, and no rebuild of the stack follows it.
+    updateWarningText();
     updateClipPositions (false);
 
     if (auto* stack = findTrackStack())

@@ -11,6 +11,8 @@
 #include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_TrackOutput.h>
+#include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
@@ -448,4 +450,33 @@ TEST_F (EditWindowTest, ATallAudioRowNamesItsDestinationBelowThePluginArea)
 
     // A 50-pixel row has a single pixel below its plug-in area.
     EXPECT_LE (stack().findTrackComponentFor (trackNamed (*edit, "b"))->getOutputNameArea().getHeight(), 16);
+}
+
+// The sign follows the track's destination: a MIDI track sent to a device that plays no MIDI
+// warns, sent to a MIDI port it does not.
+TEST_F (EditWindowTest, TheWarningSignFollowsANewDestination)
+{
+    auto* devices = DeviceManager::getInstance();
+    LoopbackMidiPortBackend midiPorts ({}, { "Synth Port" });
+    devices->clearAllDevices();
+    devices->addMidiOutputDevice (std::make_unique<MidiOutputDevice> ("Synth Port", 0, &midiPorts))->setEnabled (true);
+
+    SelectableUpdateTimer::getInstance();   // the program's start makes the change notices' timer
+    open ("<EDIT>" + track ("m", midiClip, "height=\"52\"") + "</EDIT>");
+    auto* m = dynamic_cast<AudioTrack*> (trackNamed (*edit, "m"));
+    auto& sign = stack().findTrackComponentFor (m)->getWarningIcon();
+
+    struct Step { const char* destination; bool warns; };
+
+    for (auto s : { Step { "Synth Port", false }, Step { "Nowhere", true }, Step { "Synth Port", false } })
+    {
+        SCOPED_TRACE (s.destination);
+        m->getOutput().setOutputByName (s.destination);
+        ASSERT_EQ (m->getWarningText().isNotEmpty(), s.warns);
+        EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return sign.isVisible() == s.warns; }, 5000));
+    }
+
+    window = nullptr;
+    edit.reset();
+    devices->clearAllDevices();
 }
