@@ -111,7 +111,7 @@ VoidMethods createVoidMethods()
     m.insert (midiEditorMethods.begin(), midiEditorMethods.end());
 
     m["mergeSelectedClips"]                 = nothing;
-    m["showScriptMenu"]                     = nothing;
+    m["showScriptMenu"]                     = NamedActions::showScriptMenu;
     m["assignAllInputsToConsecutiveTracks"] = nothing;
     m["toggleFullMinimalControlsPanel"]     = NamedActions::toggleFullMinimalControlsPanel;
     m["freezeAllTracksWithoutInputs"]       = nothing;

@@ -1,5 +1,6 @@
 #include "NamedActions.h"
 #include "ActionContext.h"
+#include "MacrosManager.h"
 #include "SelectionFilters.h"
 
 #include "../PopupHelp.h"
@@ -227,6 +228,15 @@ void showPluginSelector (bool show)
 {
     if (auto* window = ActionContext::getActiveEditWindow())
         window->showPluginSelector (show);
+}
+
+void showScriptMenu()
+{
+    juce::MessageManager::callAsync ([]
+    {
+        juce::SharedResourcePointer<MacrosManager> macros;
+        macros->showMacroMenu();
+    });
 }
 
 }

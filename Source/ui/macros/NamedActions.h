@@ -41,6 +41,10 @@ namespace NamedActions
     void soloSelectedTracks();
     void toggleSelectedPluginEnablement();
     void renameSelectedTrack();
+
+    /** Opens the script menu once the running script has ended (a script chosen there runs in
+        the same engine). */
+    void showScriptMenu();
     void toggleFullMinimalControlsPanel();
 
     bool isPluginSelectorVisible();
