@@ -83,7 +83,7 @@ VoidMethods createVoidMethods()
     m["moveStartOfSelectedClipsToCursor"]   = nothing;
     m["moveEndOfSelectedClipsToCursor"]     = nothing;
     m["autoCrossfadeSelectedClips"]         = nothing;
-    m["muteSelectedClips"]                  = nothing;
+    m["muteSelectedClips"]                  = NamedActions::muteSelectedClips;
     m["muteSelectedTracks"]                 = NamedActions::muteSelectedTracks;
     m["soloSelectedTracks"]                 = NamedActions::soloSelectedTracks;
     m["moveSelectedClipsToBack"]            = nothing;
@@ -92,7 +92,7 @@ VoidMethods createVoidMethods()
     m["deleteMarkedRegionOfSelectedClipsAndClose"] = nothing;
     m["toggleSelectedPluginEnablement"]     = NamedActions::toggleSelectedPluginEnablement;
     m["resetOverloads"]                     = EditCommands::resetOverloadIndicators;
-    m["lockPropertiesPanel"]                = nothing;
+    m["lockPropertiesPanel"]                = NamedActions::lockPropertiesPanel;
     m["importAudioOrMidiFile"]              = nothing;
     m["launchExternalEditor"]               = nothing;
     m["insertClipsFromSidePanel"]           = nothing;
@@ -163,9 +163,9 @@ BoolMethods createBoolMethods()
 IntMethods createIntMethods()
 {
     IntMethods m;
-    m["changePitchSemitones"]           = ignoreArguments;
+    m["changePitchSemitones"]           = NamedActions::changePitchSemitones;
     m["changePluginPreset"]             = ignoreArguments;
-    m["changeTake"]                     = ignoreArguments;
+    m["changeTake"]                     = NamedActions::changeTake;
     m["changeWindowTabIndex"]           = ViewActions::changeWindowTabIndex;
     return m;
 }

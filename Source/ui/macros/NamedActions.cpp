@@ -9,10 +9,15 @@
 #include "../edit/TrackComponentHolder.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/MainWindow.h"
+#include "../propertypanels/DetailComponentHolder.h"
+#include "../mainwindow/MainWindowContent.h"
 #include "../mainwindow/WindowManager.h"
 #include "../../misc/WebAccess.h"
 
 #include <fervaline_engine/model/automation/fervaline_AutomationRecordManager.h>
+#include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
+#include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
+#include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -237,6 +242,71 @@ void showScriptMenu()
         juce::SharedResourcePointer<MacrosManager> macros;
         macros->showMacroMenu();
     });
+}
+
+void muteSelectedClips()
+{
+    auto* tab = ActionContext::getActiveEditTab();
+
+    if (tab == nullptr || tab->getEdit() == nullptr || tab->getSelectionManager() == nullptr)
+        return;
+
+    tab->getEdit()->startUndoTransactionTimer();
+    auto& sm = *tab->getSelectionManager();
+    auto clips = sm.getSelectedObjectsOf<Clip>();
+
+    for (auto* group : sm.getSelectedObjectsOf<CollectionClip>())
+        for (int i = 0; i < group->getNumClips(); ++i)
+            if (auto* clip = group->getClip (i))
+                clips.addIfNotAlreadyThere (clip);
+
+    int numMuted = 0;
+
+    for (auto* clip : clips)
+        numMuted += clip->isMuted() ? 1 : 0;
+
+    const bool mute = numMuted < clips.size() - numMuted;
+
+    for (auto* clip : clips)
+        if (dynamic_cast<AudioClipBase*> (clip) != nullptr || dynamic_cast<MidiClip*> (clip) != nullptr)
+            clip->setMuted (mute);
+}
+
+void changeTake (int step)
+{
+    for (auto* clip : ActionContext::getSelectedClipsInActiveEditTab())
+    {
+        const int n = clip->getNumTakes (true);
+
+        if (n > 0)
+            clip->setCurrentTake (((clip->getCurrentTake() + step) % n + n) % n);
+    }
+}
+
+void changePitchSemitones (int step)
+{
+    for (auto* clip : ActionContext::getSelectedAudioClipsInActiveEditTab())
+    {
+        if (clip->getAutoPitch())
+        {
+            clip->setTransposeSemiTones (clip->getTransposeSemitones (false) + step);
+            continue;
+        }
+
+        auto pitch = juce::jlimit (-48.0f, 48.0f, clip->getPitchChange() + (float) step);
+
+        if (pitch != clip->getPitchChange())
+            clip->setPitchChange (pitch);
+    }
+}
+
+void lockPropertiesPanel()
+{
+    if (auto* window = ActionContext::getMainWindow())
+        if (auto* content = window->getContent())
+            if (auto* tab = content->getCurrentTab())
+                if (auto* holder = tab->getPropertiesHolder())
+                    holder->setLocked (! holder->isLocked());     // unlocking rebuilds it
 }
 
 }

@@ -42,6 +42,20 @@ namespace NamedActions
     void toggleSelectedPluginEnablement();
     void renameSelectedTrack();
 
+    /** The selected clips (and the clips of the selected groups) all muted, or all unmuted when
+        at least as many are muted as not; audio and MIDI clips only. */
+    void muteSelectedClips();
+
+    /** Steps each selected clip with takes to another take, wrapping round. */
+    void changeTake (int step);
+
+    /** Transposes the selected audio clips: their auto-pitch transposition when auto-pitch is
+        on, else their pitch change (-48..48). */
+    void changePitchSemitones (int step);
+
+    /** Locks or unlocks the properties panel of the active window's current tab. */
+    void lockPropertiesPanel();
+
     /** Opens the script menu once the running script has ended (a script chosen there runs in
         the same engine). */
     void showScriptMenu();

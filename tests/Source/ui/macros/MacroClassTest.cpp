@@ -308,3 +308,25 @@ TEST_F (MacroClassTest, ATappedToolKeyKeepsItsToolAndAHeldOneLastsWhileHeld)
     status.removeListener (&listener);
     status.setTool (MidiToolStatus::pencilTool);
 }
+
+TEST_F (MacroClassTest, EachInvocationMethodHasItsName)
+{
+    using Info = juce::ApplicationCommandTarget::InvocationInfo;
+    struct Case { int method; const char* name; };
+    const Case cases[] = { { Info::direct, "direct" }, { Info::fromKeyPress, "fromKeyPress" }, { Info::fromMenu, "fromMenu" },
+                           { Info::fromButton, "fromButton" }, { 7, "direct" } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Info info (1);
+        info.invocationMethod = (Info::InvocationMethod) c.method;
+        info.isKeyDown = c.method == Info::fromKeyPress;
+        info.millisecsSinceKeyPressed = 10 * c.method;
+        object->setCallInfo (info);
+
+        EXPECT_EQ (evaluate ("Fervaline.invocationMethod").toString(), c.name);
+        EXPECT_EQ ((bool) evaluate ("Fervaline.isKeyDown"), info.isKeyDown);
+        EXPECT_EQ ((int) evaluate ("Fervaline.millisecsSinceKeyPressed"), 10 * c.method);
+    }
+}
