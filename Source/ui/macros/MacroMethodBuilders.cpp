@@ -96,8 +96,8 @@ VoidMethods createVoidMethods()
     m["importAudioOrMidiFile"]              = nothing;
     m["launchExternalEditor"]               = nothing;
     m["insertClipsFromSidePanel"]           = nothing;
-    m["groupSelectedClips"]                 = nothing;
-    m["ungroupSelectedClips"]               = nothing;
+    m["groupSelectedClips"]                 = NamedActions::groupSelectedClips;
+    m["ungroupSelectedClips"]               = NamedActions::ungroupSelectedClips;
     m["markIn"]                             = EditCommands::setMarkInAtPosition;
     m["markOut"]                            = EditCommands::setMarkOutAtPosition;
     m["markAroundSelected"]                 = ViewActions::markAroundSelected;

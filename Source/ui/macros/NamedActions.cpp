@@ -19,6 +19,8 @@
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
@@ -307,6 +309,62 @@ void lockPropertiesPanel()
             if (auto* tab = content->getCurrentTab())
                 if (auto* holder = tab->getPropertiesHolder())
                     holder->setLocked (! holder->isLocked());     // unlocking rebuilds it
+}
+
+void groupSelectedClips()
+{
+    auto* tab = ActionContext::getActiveEditTab();
+
+    if (tab == nullptr || tab->getEdit() == nullptr || tab->getSelectionManager() == nullptr)
+        return;
+
+    auto& sm = *tab->getSelectionManager();
+    auto clips = sm.getSelectedObjectsOf<Clip>();
+
+    if (clips.isEmpty())
+        return;
+
+    for (int i = 0; i < clips.size(); ++i)
+        if (clips[i]->isGrouped() || (i > 0 && clips[i]->getTrack() != clips[i - 1]->getTrack()))
+            return;
+
+    auto groupID = tab->getEdit()->createNewProjectItemID();
+
+    for (auto* clip : clips)
+        if (clip->getGroupID() != groupID)
+            clip->setGroupID (groupID);
+
+    if (auto* track = dynamic_cast<ClipTrack*> (clips.getFirst()->getTrack()))
+        if (auto* group = track->getCollectionClip (clips.getFirst()))
+            sm.selectOnly (group);
+}
+
+void ungroupSelectedClips()
+{
+    auto* tab = ActionContext::getActiveEditTab();
+
+    if (tab == nullptr || tab->getEdit() == nullptr || tab->getSelectionManager() == nullptr)
+        return;
+
+    auto& sm = *tab->getSelectionManager();
+    juce::Array<Clip*> clips;
+
+    for (auto* group : sm.getSelectedObjectsOf<CollectionClip>())
+        if (dynamic_cast<FolderTrack*> (group->getTrack()) == nullptr)
+            for (int i = 0; i < group->getNumClips(); ++i)
+                if (auto* clip = group->getClip (i))
+                    clips.addIfNotAlreadyThere (clip);
+
+    sm.deselectAll();
+    tab->getEdit()->startUndoTransactionTimer();
+
+    for (auto* clip : clips)
+    {
+        if (clip->getGroupID().isValid())
+            clip->setGroupID ({});
+
+        sm.addToSelection (clip);
+    }
 }
 
 }

@@ -53,6 +53,14 @@ namespace NamedActions
         on, else their pitch change (-48..48). */
     void changePitchSemitones (int step);
 
+    /** Groups the selected clips when none is grouped yet and all lie on one track, then
+        selects the new group. */
+    void groupSelectedClips();
+
+    /** Takes the clips of the selected groups (not on folder tracks) out of them and selects
+        the clips. */
+    void ungroupSelectedClips();
+
     /** Locks or unlocks the properties panel of the active window's current tab. */
     void lockPropertiesPanel();
 

@@ -10,6 +10,7 @@
 
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
@@ -469,4 +470,57 @@ TEST_F (NamedActionsTest, ClipActionsWorkOnTheActiveTabsSelection)
     EXPECT_NE (holder->isLocked(), locked);
     run ("Fervaline.lockPropertiesPanel();");
     EXPECT_EQ (holder->isLocked(), locked);
+}
+
+TEST_F (NamedActionsTest, ClipsOfOneTrackGroupAndUngroup)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    auto* two = dynamic_cast<ClipTrack*> (findTrack ("Two"));
+    ASSERT_TRUE (one != nullptr && two != nullptr);
+
+    for (int i = 1; i <= 2; ++i)
+        one->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", "C" + juce::String (i) },
+                                                          { "start", 20 + 10 * i }, { "length", 5 },
+                                                          { "mediaId", "1234/" + juce::String (40 + i) } }), nullptr);
+    two->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", "D" }, { "start", 0 }, { "length", 5 },
+                                                      { "mediaId", "1234/50" } }), nullptr);
+
+    auto clips = one->getClips();
+    ASSERT_EQ (clips.size(), 3);
+    ASSERT_EQ (two->getClips().size(), 1);
+    auto& sm = *tab->getSelectionManager();
+
+    // Control: one clip on another track among them, and nothing is grouped.
+    sm.selectOnly (clips[0]);
+    sm.addToSelection (two->getClips()[0]);
+    run ("Fervaline.groupSelectedClips();");
+    EXPECT_FALSE (clips[0]->isGrouped() || two->getClips()[0]->isGrouped());
+
+    sm.selectOnly (clips[0]);
+    sm.addToSelection (clips[1]);
+    sm.addToSelection (clips[2]);
+    run ("Fervaline.groupSelectedClips();");
+
+    for (auto* clip : clips)
+        EXPECT_EQ (clip->getGroupID(), clips[0]->getGroupID());
+
+    ASSERT_TRUE (clips[0]->isGrouped());
+    auto groups = sm.getSelectedObjectsOf<CollectionClip>();
+    ASSERT_EQ (groups.size(), 1);
+    EXPECT_EQ (groups[0]->getNumClips(), 3);
+    EXPECT_TRUE (sm.getSelectedObjectsOf<Clip>().isEmpty());
+
+    // Grouped clips do not group again.
+    auto id = clips[0]->getGroupID();
+    sm.selectOnly (clips[0]);
+    run ("Fervaline.groupSelectedClips();");
+    EXPECT_EQ (clips[0]->getGroupID(), id);
+
+    sm.selectOnly (groups[0]);
+    run ("Fervaline.ungroupSelectedClips();");
+
+    for (auto* clip : clips)
+        EXPECT_FALSE (clip->isGrouped());
+
+    EXPECT_EQ (sm.getSelectedObjectsOf<Clip>().size(), 3);
 }
