@@ -3,6 +3,7 @@
 
 #include "ui/macros/ActionContext.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
+#include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/macros/MacroClass.h"
 #include "ui/macros/NamedActions.h"
 #include "ui/macros/SelectionFilters.h"
@@ -523,4 +524,33 @@ TEST_F (NamedActionsTest, ClipsOfOneTrackGroupAndUngroup)
         EXPECT_FALSE (clip->isGrouped());
 
     EXPECT_EQ (sm.getSelectedObjectsOf<Clip>().size(), 3);
+}
+
+TEST_F (NamedActionsTest, SelectItemMovesTheSelectionAndShiftExtendsIt)
+{
+    auto* one = findTrack ("One");
+    auto* two = findTrack ("Two");
+    ASSERT_TRUE (one != nullptr && two != nullptr);
+    auto& sm = *tab->getSelectionManager();
+
+    // The track class moves a track selection, as the program registers it.
+    SelectableClass::Registrations registrations;
+    registerPropertyPanelClasses (registrations);
+
+    sm.selectOnly (one);
+    ASSERT_NE (sm.getClassForSelection(), nullptr);
+    run ("Fervaline.selectItem ('Down');");        // not a word: nothing moves
+    EXPECT_TRUE (sm.isSelected (one) && ! sm.isSelected (two));
+
+    run ("Fervaline.selectItem ('down');");
+    EXPECT_TRUE (sm.isSelected (two));
+    EXPECT_FALSE (sm.isSelected (one));
+
+    services.setShiftKeyDown (true);
+    run ("Fervaline.selectItem ('up');");
+    services.setShiftKeyDown (false);
+    EXPECT_TRUE (sm.isSelected (one) && sm.isSelected (two));
+
+    run ("Fervaline.selectItem ('none');");
+    EXPECT_EQ (sm.getNumObjectsSelected(), 0);
 }
