@@ -195,3 +195,53 @@ TEST (MacroKeysEndToEnd, AMacroOfTheScriptLibraryRunsFromTheScriptMenu)
     auto errors = fervaline_test::getOwnErrorLines (run.readLog());
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
 }
+
+//==============================================================================
+// Space is the start/stop command's key: its script starts the transport, and what the Edit's
+// tone plays reaches the server's ports (recorded by a JACK client of the test's own).
+TEST (MacroKeysEndToEnd, TheStartStopCommandsKeyPlaysTheEditOnJack)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    juce::File editFile;
+    const auto window = fervaline_test::startOnTheExampleProject (run, editFile, fervaline_test::addToneToExampleProject);
+    ASSERT_FALSE (window.isEmpty());
+    const auto failure = fervaline_test::openTheExampleEdit (run, window);
+    ASSERT_TRUE (failure.isEmpty()) << failure;
+
+    auto captureRms = [&] (const juce::String& name)
+    {
+        auto out = run.getAppDataFolder().getChildFile (name + ".wav");
+        int exitCode = -1;
+        fervaline_test::runProgram ({ "/usr/bin/python3", fervaline_test::getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
+                                      "--name", "macro-capture", "--source", "JUCEJack", "--seconds", "1", "--out", out.getFullPathName() },
+                                    exitCode, 30000);
+
+        if (exitCode != 0 || ! out.existsAsFile())
+            return -1.0;
+
+        auto text = fervaline_test::runProgram ({ "sox", out.getFullPathName(), "-n", "stat" }, exitCode, 20000);
+        return text.fromFirstOccurrenceOf ("RMS     amplitude:", false, false).trim().getDoubleValue();
+    };
+
+    // Control: stopped, the ports are silent.
+    auto silent = captureRms ("stopped");
+    ASSERT_GE (silent, 0.0) << "the capture client could not record";
+    EXPECT_LT (silent, 0.001);
+
+    const auto emptyArea = window.getPosition() + juce::Point<int> (700, 300);
+    ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (emptyArea.x), juce::String (emptyArea.y), "click", "1" }));
+    ASSERT_TRUE (run.xdotool ({ "key", "space" }));
+
+    double playing = 0.0;
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { playing = captureRms ("playing"); return playing > 0.01; }, 30000))
+        << "RMS " << playing << " after Space";
+
+    ASSERT_TRUE (run.xdotool ({ "key", "space" }));
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+}
