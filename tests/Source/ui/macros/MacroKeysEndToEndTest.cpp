@@ -102,7 +102,9 @@ TEST (MacroKeysEndToEnd, TheKeysScriptsLoopZoomPlayAndSaveTheEditOnJack)
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         key ("ctrl+s");
-        return savedAfter (before.saved, after) && after.looping && after.width < before.width;
+        // A save within the same second as the first has the same file time: what it
+        // holds tells it apart.
+        return savedAfter (juce::Time(), after) && after.looping && after.width < before.width;
     }, 30000)) << "saved: looping " << (int) after.looping << ", width " << after.width << " after " << before.width;
 
     EXPECT_NEAR (after.width, before.width * 0.86, before.width * 0.01) << "cursor up zooms in by one step";
@@ -188,7 +190,9 @@ TEST (MacroKeysEndToEnd, AMacroOfTheScriptLibraryRunsFromTheScriptMenu)
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         key ("ctrl+s");
-        return savedAfter (before.saved, after) && after.looping && after.width < before.width;
+        // A save within the same second as the first has the same file time: what it
+        // holds tells it apart.
+        return savedAfter (juce::Time(), after) && after.looping && after.width < before.width;
     }, 30000)) << "saved: looping " << (int) after.looping << ", width " << after.width << " after " << before.width;
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
