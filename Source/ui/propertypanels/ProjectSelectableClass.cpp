@@ -1,6 +1,7 @@
 #include "ProjectSelectableClass.h"
 #include "../workspace/FileImport.h"
 #include "../workspace/ProjectFolderOperations.h"
+#include "../workspace/RelinkLostFilesComponent.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
 
@@ -8,6 +9,7 @@ namespace
 {
     // Made on use: a PropertyId at static initialisation would meet the id table unmade.
     PropertyId importKey()    { return PropertyId ("Import Material<p>"); }
+    PropertyId relinkKey()    { return PropertyId ("Find Lost Files..."); }
     PropertyId moveKey()      { return PropertyId ("Move Project..."); }
     PropertyId deleteKey()    { return PropertyId ("Delete Project..."); }
 }
@@ -27,7 +29,10 @@ PropertyCompSet ProjectSelectableClass::createPropertySet (const fervaline_engin
         return set;
 
     if (! project->isReadOnly())
+    {
         set.addButton (importKey(), TRANS ("Imports a set of media files into this project for use in edits"), 3, 0, 2, 8, 1);
+        set.addButton (relinkKey(), TRANS ("Searches a folder for the files of this project's items that have gone missing"), 3, 0, 3, 8, 1);
+    }
 
     set.addButton (moveKey(), TRANS ("Moves the project's folder to another place"), 3, 0, 0, 8, 1);
     set.addButton (deleteKey(), TRANS ("Deletes the project and its files"), 2, 0, 1, 8, 1);
@@ -46,6 +51,10 @@ void ProjectSelectableClass::setProperty (const SetPropertyRequest& request)
     {
         ImportResults results;
         importIntoProject (*project, results, true, false);
+    }
+    else if (request.id == relinkKey())
+    {
+        RelinkLostFilesComponent::launch (*project);
     }
     else if (request.id == moveKey())
         moveProject (project);
