@@ -1,12 +1,14 @@
 #include "FileImport.h"
 #include "ImportTask.h"
 #include "../macros/PopupMenuUtilities.h"
+#include "../propertypanels/ProjectItemSelectableClass.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFile.h>
+#include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
+#include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/selection/fervaline_SelectableClass.h>
-#include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -100,6 +102,21 @@ namespace
         logError ("Couldn't copy " + f.getFullPathName() + " into " + folder.getFullPathName());
         services().showWarningMessage (TRANS ("Import"), TRANS ("Couldn't make a local copy!"));
         return f;
+    }
+
+    /** The clipboard entries that copying the items would make (a clip set). */
+    juce::OwnedArray<juce::XmlElement> createClipboardEntriesFor (EditViewState& view, const ImportResults& items)
+    {
+        SelectableClass::AddClipboardEntryParams params;
+        params.edit = &view.edit;
+        params.editViewState = &view;
+
+        for (auto& item : items)
+            params.items.add (item.get());
+
+        ProjectItemSelectableClass itemClass;
+        itemClass.addClipboardEntriesFor (params);
+        return std::move (params.list);
     }
 
     Project::Ptr findOwningProject (EditViewState& view)
@@ -247,8 +264,14 @@ void importFilesIntoProject (Project& project, const juce::Array<juce::File>& fi
 
     for (auto& f : files)
     {
-        if (f == juce::File() || f.isDirectory() || ! findImportedItemKind (f).has_value())
+        if (f == juce::File() || f.isDirectory())
             continue;
+
+        if (! findImportedItemKind (f).has_value())
+        {
+            services().showBubbleMessage (TRANS ("Couldn't handle this file format") + ": " + f.getFileName());
+            continue;
+        }
 
         if (! isInsideProject (project, f) && ! batch.applyToAll && ! (noQuestionForMidi && isMidiFileToImport (f)))
         {
@@ -391,21 +414,11 @@ void pasteItemsIntoEdit (EditViewState& view, const ImportResults& items, Edit::
     if (items.isEmpty())
         return;
 
-    if (auto* manager = SelectionManager::findManagerForEdit (&view))
-    {
-        auto previous = manager->getSelectedObjects();
-        manager->deselectAll();
+    auto* clipboard = Clipboard::getInstance();
+    clipboard->clear();
 
-        for (auto& item : items)
-            manager->select (item.get(), true);
-
-        manager->copySelected();
-        manager->selectItems (previous);
-
-        if (! previous.isEmpty())
-            if (auto* cls = SelectableClass::findClassFor (previous.getFirst()))
-                cls->keepSelectedObjectOnScreen (previous);
-    }
+    for (auto* entry : createClipboardEntriesFor (view, items))
+        clipboard->addEntry (*entry);
 
     view.edit.paste (view, options);
 }
@@ -423,8 +436,23 @@ void importFilesIntoEdit (EditViewState& view, const juce::Array<juce::File>& fi
     ImportResults results;
     importFilesIntoProject (*project, files, results, true);
 
-    options.noDialogs = true;
-    pasteItemsIntoEdit (view, results, options);
+    if (results.isEmpty())
+        return;
+
+    // A drop lands where it was dropped: the view's insert point, which a paste would trade for
+    // the cursor or the selection.
+    Track::Ptr track = view.edit.findTrackForID (view.insertPointTrack);
+    double time = view.insertPointTime;
+
+    if (track == nullptr)
+    {
+        view.chooseInsertPoint (track, time, false, true);
+        time = view.insertPointTime;
+    }
+
+    for (auto* clipSet : createClipboardEntriesFor (view, results))
+        view.edit.pasteClipSet (view, *clipSet, track, true, true, options.separateTracksChoice,
+                                options.movePlayheadToEnd, options.linkToOriginals, time);
 }
 
 void importFilesIntoEdit (EditViewState& view, const juce::StringArray& paths, Edit::PasteOptions options)

@@ -113,13 +113,13 @@ void createImportedItems (fervaline_engine::Project&, const juce::Array<PendingI
 void importFilesIntoProject (fervaline_engine::Project&, const juce::Array<juce::File>& files,
                              ImportResults&, bool noQuestionForMidi);
 
-/** Imports dropped files into the project of the view's Edit and pastes their items into the
-    Edit at the view's insert point without asking how (the options say where). Message thread. */
+/** Imports dropped files into the project of the view's Edit and places their items in the Edit
+    at the view's insert point without asking how (the options say on which tracks). Message thread. */
 void importFilesIntoEdit (fervaline_engine::EditViewState&, const juce::Array<juce::File>& files,
                           fervaline_engine::Edit::PasteOptions);
 void importFilesIntoEdit (fervaline_engine::EditViewState&, const juce::StringArray& paths,
                           fervaline_engine::Edit::PasteOptions);
 
-/** Puts the items on the clipboard (through the view's selection manager, leaving its selection
-    as it was) and pastes the clipboard into the view's Edit. Nothing for no items. Message thread. */
+/** Puts the items on the clipboard (as copying them would, the selection left alone) and pastes
+    the clipboard into the view's Edit. Nothing for no items. Message thread. */
 void pasteItemsIntoEdit (fervaline_engine::EditViewState&, const ImportResults&, fervaline_engine::Edit::PasteOptions);
