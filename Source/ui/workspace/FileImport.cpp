@@ -1,4 +1,5 @@
 #include "FileImport.h"
+#include "AudioFilePreviewComponent.h"
 #include "ImportTask.h"
 #include "../macros/PopupMenuUtilities.h"
 #include "../propertypanels/ProjectItemSelectableClass.h"
@@ -290,11 +291,17 @@ void importFilesIntoProject (Project& project, const juce::Array<juce::File>& fi
 
 void importFilesWithChooser (Project& project, ImportResults& results)
 {
-    // The preview joins once it is built; until then the chooser shows the list alone.
-    auto chosen = services().browseForFilesToOpen (TRANS ("Select a file to import"),
-                                                   GlobalFunctions::getLastPath (lastPathKind),
-                                                   "*.wav;*.aiff;*.aif;*.ogg;*.mp3;*.mid;*.midi;*.flac;*.au;*.voc;*.caf;*.w64;*.rx2;*.rcy;*.rex",
-                                                   nullptr);
+    juce::Array<juce::File> chosen;
+
+    {
+        // The preview ends with the dialog.
+        AudioFilePreviewComponent preview;
+        chosen = services().browseForFilesToOpen (TRANS ("Select a file to import"),
+                                                  GlobalFunctions::getLastPath (lastPathKind),
+                                                  "*.wav;*.aiff;*.aif;*.ogg;*.mp3;*.mid;*.midi;*.flac;*.au;*.voc;*.caf;*.w64;*.rx2;*.rcy;*.rex",
+                                                  &preview);
+    }
+
     ImportBatch batch;
     juce::Array<PendingImport> pending;
 
