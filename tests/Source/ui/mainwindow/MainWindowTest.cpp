@@ -61,6 +61,9 @@ namespace
             content->createSettingsTab();
             content->getProjectTab()->getMediaList()->setProject (project);
             content->showWorkspace();
+
+            // Dropped files are used where they lie, without the copy question.
+            fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::projectImportMode, 2);
         }
 
         void TearDown() override
