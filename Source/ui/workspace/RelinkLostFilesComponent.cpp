@@ -269,6 +269,13 @@ RelinkLostFilesComponent::RelinkLostFilesComponent (Project& p)
     firstHelp.setText (firstHelpText(), juce::dontSendNotification);
     secondHelp.setText (secondHelpText(), juce::dontSendNotification);
 
+    for (auto* help : { &firstHelp, &secondHelp })
+    {
+        help->setFont (juce::Font (12.0f));
+        help->setMinimumHorizontalScale (1.0f);
+        help->setJustificationType (juce::Justification::topLeft);
+    }
+
     searchRecursively.setToggleState (true, juce::dontSendNotification);
     showUnlocated.setToggleState (true, juce::dontSendNotification);
     searchAll.setTooltip (TRANS ("Include all project files in search"));
