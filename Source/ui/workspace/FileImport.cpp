@@ -24,7 +24,7 @@ namespace
     constexpr int editCategory = 1, importedCategory = 5;
     constexpr int askMode = 0, alwaysCopyMode = 1, neverCopyMode = 2;
 
-    enum ImportMenuIDs { fileID = 1, folderID = 2, archiveID = 4, hdrID = 5, radarID = 6 };
+    enum ImportMenuIDs { fileID = 1, folderID = 2, archiveID = 4, hardDiskRecorderID = 5, multitrackRecorderID = 6 };
 
     const char* const lastPathKind = "importFile";
     const juce::CommandID importFileCommand = 0x50fb49c0;
@@ -383,8 +383,8 @@ juce::PopupMenu createImportMenu (bool offerFolderAndArchive)
 
     if (services().getActiveEdit() != nullptr)
     {
-        addPopupMenuItem (menu, TRANS ("Import a Mackie .prj project file") + "...", hdrID, 0, true);
-        addPopupMenuItem (menu, TRANS ("Import a RADAR project") + "...", radarID, 0, true);
+        addPopupMenuItem (menu, TRANS ("Import a hard-disk recorder project (.prj)") + "...", hardDiskRecorderID, 0, true);
+        addPopupMenuItem (menu, TRANS ("Import a multitrack recorder project") + "...", multitrackRecorderID, 0, true);
     }
 
     return menu;
@@ -409,8 +409,8 @@ void importIntoProject (Project& project, ImportResults& results, bool offerFold
         case fileID:     importFilesWithChooser (project, results); break;
         case folderID:   importDirectoryIntoProject (project, results); break;
         case archiveID:  importArchiveIntoProject (project); break;
-        case hdrID:      juce::Logger::writeToLog ("The recorder project import (.prj) is not available yet"); break;
-        case radarID:    juce::Logger::writeToLog ("The recorder project import (RADAR) is not available yet"); break;
+        case hardDiskRecorderID:      juce::Logger::writeToLog ("The hard-disk recorder project import is not available yet"); break;
+        case multitrackRecorderID:    juce::Logger::writeToLog ("The multitrack recorder project import is not available yet"); break;
         default:         break;
     }
 }
