@@ -221,6 +221,7 @@ int FervalineServices::showYesNoCancelBoxWithToggles (const juce::String& title,
     {
         auto* toggle = toggles.add (new juce::ToggleButton (toggleTexts[i]));
         toggle->setSize (200, 20);
+        toggle->setName ({});       // the window would label it with its name above its own text
         toggle->setToggleState (toggleStates[i], juce::dontSendNotification);
         window->addCustomComponent (toggle);
     }
