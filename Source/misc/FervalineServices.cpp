@@ -1,5 +1,6 @@
 #include "FervalineServices.h"
 #include "../ui/ColourVariables.h"
+#include "../ui/LookAndFeelInstances.h"
 #include "../ui/macros/FervalineCommandManager.h"
 #include "../ui/mainwindow/EditTab.h"
 #include "../ui/mainwindow/MainWindow.h"
@@ -207,6 +208,46 @@ int FervalineServices::showYesNoCancelBox (const juce::String& title, const juce
                                                   yesText, noText, cancelText, nullptr, nullptr);
 }
 
+int FervalineServices::showYesNoCancelBoxWithToggles (const juce::String& title, const juce::String& message,
+                                                      const juce::String& yesText, const juce::String& noText,
+                                                      const juce::String& cancelText, const juce::StringArray& toggleTexts,
+                                                      juce::Array<bool>& toggleStates)
+{
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    std::unique_ptr<juce::AlertWindow> window (createAlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon, nullptr));
+    juce::OwnedArray<juce::ToggleButton> toggles;
+
+    for (int i = 0; i < toggleTexts.size(); ++i)
+    {
+        auto* toggle = toggles.add (new juce::ToggleButton (toggleTexts[i]));
+        toggle->setSize (200, 20);
+        toggle->setName ({});       // the window would label it with its name above its own text
+        toggle->setToggleState (toggleStates[i], juce::dontSendNotification);
+        window->addCustomComponent (toggle);
+    }
+
+    window->addButton (yesText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton (noText, 2, juce::KeyPress (juce::CharacterFunctions::toLowerCase (noText[0])));
+    window->addButton (cancelText, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    auto result = window->runModalLoop();
+
+    for (int i = 0; i < toggles.size(); ++i)
+    {
+        while (toggleStates.size() <= i)
+            toggleStates.add (false);
+
+        toggleStates.set (i, toggles[i]->getToggleState());
+    }
+
+    // The window holds the toggles without owning them: it goes first.
+    window = nullptr;
+    return result;
+   #else
+    return ApplicationServices::showYesNoCancelBoxWithToggles (title, message, yesText, noText, cancelText, toggleTexts, toggleStates);
+   #endif
+}
+
 int FervalineServices::showMenu (const juce::PopupMenu& menu)
 {
     auto shownMenu = menu;   // showing needs a mutable menu
@@ -220,6 +261,19 @@ juce::File FervalineServices::browseForFile (const juce::String& title, const ju
 
     if (forSaving ? chooser.browseForFileToSave (true) : chooser.browseForFileToOpen())
         return chooser.getResult();
+
+    return {};
+}
+
+juce::Array<juce::File> FervalineServices::browseForFilesToOpen (const juce::String& title, const juce::File& initialLocation,
+                                                                const juce::String& patterns, juce::Component* preview)
+{
+    // The desktop's own dialog takes no preview: with one, the toolkit's chooser shows it.
+    auto* previewComponent = dynamic_cast<juce::FilePreviewComponent*> (preview);
+    juce::FileChooser chooser (title, initialLocation, patterns, previewComponent == nullptr);
+
+    if (chooser.browseForMultipleFilesToOpen (previewComponent))
+        return chooser.getResults();
 
     return {};
 }

@@ -39,6 +39,10 @@ public:
     int showYesNoCancelBox (const juce::String& title, const juce::String& message,
                             const juce::String& yesText, const juce::String& noText,
                             const juce::String& cancelText) override;
+    int showYesNoCancelBoxWithToggles (const juce::String& title, const juce::String& message,
+                                       const juce::String& yesText, const juce::String& noText,
+                                       const juce::String& cancelText, const juce::StringArray& toggleTexts,
+                                       juce::Array<bool>& toggleStates) override;
     int showMenu (const juce::PopupMenu& menu) override;
 
     /** In the active main window (else the first) behind its overlay; without a main window a
@@ -48,6 +52,8 @@ public:
     juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                               const juce::String& patterns, bool forSaving) override;
     juce::File browseForFolder (const juce::String& title, const juce::File& initialLocation) override;
+    juce::Array<juce::File> browseForFilesToOpen (const juce::String& title, const juce::File& initialLocation,
+                                                  const juce::String& patterns, juce::Component* preview) override;
 
     bool isMouseButtonDown() override;
     bool isApplicationInitialising() override;

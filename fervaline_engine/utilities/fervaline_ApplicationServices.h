@@ -155,6 +155,19 @@ public:
                                     const juce::String& yesText, const juce::String& noText,
                                     const juce::String& cancelText) = 0;
 
+    /** The same question with a tick box under the message for each of toggleTexts, whose states
+        toggleStates holds (in and out). Return picks yes, Escape cancels, and the no button
+        answers to the key of its text's first letter. Message thread. Services without tick
+        boxes ask the plain question and leave the ticks alone. */
+    virtual int showYesNoCancelBoxWithToggles (const juce::String& title, const juce::String& message,
+                                               const juce::String& yesText, const juce::String& noText,
+                                               const juce::String& cancelText, const juce::StringArray& toggleTexts,
+                                               juce::Array<bool>& toggleStates)
+    {
+        juce::ignoreUnused (toggleTexts, toggleStates);
+        return showYesNoCancelBox (title, message, yesText, noText, cancelText);
+    }
+
     /** Runs a menu modally; the chosen item's id, or 0 when it was dismissed. Message thread. */
     virtual int showMenu (const juce::PopupMenu& menu) = 0;
 
@@ -165,6 +178,17 @@ public:
     /** Asks for a folder, starting at initialLocation; an empty File when cancelled (or when
         the application has no chooser). Message thread. */
     virtual juce::File browseForFolder (const juce::String& /*title*/, const juce::File& /*initialLocation*/)   { return {}; }
+
+    /** Asks for one or more existing files to open, with a preview component beside the list (a
+        juce::FilePreviewComponent, or null); empty when cancelled. Message thread. The base asks
+        browseForFile for one file. */
+    virtual juce::Array<juce::File> browseForFilesToOpen (const juce::String& title, const juce::File& initialLocation,
+                                                          const juce::String& patterns, juce::Component* preview)
+    {
+        juce::ignoreUnused (preview);
+        auto file = browseForFile (title, initialLocation, patterns, false);
+        return file == juce::File() ? juce::Array<juce::File>() : juce::Array<juce::File> { file };
+    }
 
     /** Runs the job to its end on a thread of its own while the message thread goes on
         dispatching messages (so that the job can wait for work it hands to the message thread),

@@ -174,6 +174,26 @@ int HeadlessApplicationServices::showYesNoCancelBox (const juce::String& title, 
     return juce::isPositiveAndBelow (answer, 3) ? answer : 0;
 }
 
+int HeadlessApplicationServices::showYesNoCancelBoxWithToggles (const juce::String& title, const juce::String& message,
+                                                                const juce::String&, const juce::String&, const juce::String&,
+                                                                const juce::StringArray& toggleTexts, juce::Array<bool>& toggleStates)
+{
+    record ("yesNoCancelToggles", title, message);
+    auto answer = juce::jmax (0, takeAnswer());
+    auto ticks = answer / 10;
+
+    for (int i = 0; i < toggleTexts.size(); ++i)
+    {
+        while (toggleStates.size() <= i)
+            toggleStates.add (false);
+
+        toggleStates.set (i, (ticks & (1 << i)) != 0);
+    }
+
+    answer %= 10;
+    return juce::isPositiveAndBelow (answer, 3) ? answer : 0;
+}
+
 namespace
 {
     /** The thread a modal task runs on: a juce::Thread, so that the task's waits for the message
@@ -247,6 +267,18 @@ juce::File HeadlessApplicationServices::browseForFolder (const juce::String& tit
 {
     record ("folder", title, initialLocation.getFullPathName());
     return takeFileAnswer();
+}
+
+juce::Array<juce::File> HeadlessApplicationServices::browseForFilesToOpen (const juce::String& title, const juce::File& initialLocation,
+                                                                          const juce::String&, juce::Component*)
+{
+    record ("files", title, initialLocation.getFullPathName());
+    juce::Array<juce::File> files;
+
+    for (auto f = takeFileAnswer(); f != juce::File(); f = takeFileAnswer())
+        files.add (f);
+
+    return files;
 }
 
 juce::File HeadlessApplicationServices::takeFileAnswer()

@@ -30,7 +30,7 @@ public:
     /** One notice or dialog as it was shown. */
     struct ShownItem
     {
-        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "log", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "menu", "file", "folder", "progress", "textEntry", "choice", "mappingsEditor", "command"
+        juce::String kind;      // "bubble", "editWindowBubble", "info", "warning", "log", "okCancel", "okCancelToggle", "tickBox", "yesNoCancel", "yesNoCancelToggles", "menu", "file", "files", "folder", "progress", "textEntry", "choice", "mappingsEditor", "command"
         juce::String title;
         juce::String text;
     };
@@ -91,6 +91,13 @@ public:
     int showYesNoCancelBox (const juce::String& title, const juce::String& message,
                             const juce::String& yesText, const juce::String& noText,
                             const juce::String& cancelText) override;
+
+    /** Recorded as "yesNoCancelToggles"; the queued answer is the button (1, 2 or 0) plus 10 for
+        each tick box set, counted as bits: 10 the first, 20 the second, 30 both. */
+    int showYesNoCancelBoxWithToggles (const juce::String& title, const juce::String& message,
+                                       const juce::String& yesText, const juce::String& noText,
+                                       const juce::String& cancelText, const juce::StringArray& toggleTexts,
+                                       juce::Array<bool>& toggleStates) override;
     int showMenu (const juce::PopupMenu& menu) override;
 
     /** Runs the job on a thread and dispatches messages every 10 ms until it ends; nothing is
@@ -105,6 +112,10 @@ public:
     juce::File browseForFile (const juce::String& title, const juce::File& initialLocation,
                               const juce::String& patterns, bool forSaving) override;
     juce::File browseForFolder (const juce::String& title, const juce::File& initialLocation) override;
+
+    /** Recorded as "files"; takes every queued file answer. */
+    juce::Array<juce::File> browseForFilesToOpen (const juce::String& title, const juce::File& initialLocation,
+                                                  const juce::String& patterns, juce::Component* preview) override;
 
     bool isMouseButtonDown() override;
     bool isApplicationInitialising() override;

@@ -191,6 +191,8 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   windowsDoubleClick,              "windowsDoubleClick",               false) \
     X (user,   renameMode,                      "renameMode",                       1) \
     X (user,   lastPath_projectfile,            "lastPath_projectfile",             juce::String()) \
+    X (user,   projectImportMode,               "ProjectImportMode",                0)               /* 0 ask, 1 always copy into the project, 2 never copy */ \
+    X (user,   audioPreviewAutoPlay,            "audioPreviewAutoPlay",             true) \
     X (user,   grooveTemplates,                 "GrooveTemplates",                  juce::var())     /* an XML value */ \
     X (user,   midiProgramManager,              "MidiProgramManager",               juce::var())     /* an XML value */ \
     X (user,   filterControlMappingPresets,     "FilterControlMappingPresets",      juce::var())     /* an XML value */ \

@@ -898,11 +898,6 @@ void TrackComponentHolder::filesDropped (const juce::StringArray& files, int x, 
     if (toImport.isEmpty())
         return;
 
-    toImport = askToCopyFilesBeforeImport (toImport);
-
-    if (toImport.isEmpty())
-        return;
-
     // The lane of the last track takes the drop at the same place in its own coordinates; when
     // it takes no files (a folder, marker, tempo or automation track) a new audio track does,
     // as a drop below the tracks makes one.
@@ -933,6 +928,6 @@ void TrackComponentHolder::filesDropped (const juce::StringArray& files, int x, 
     else
     {
         viewState.setInsertPoint (lastTrack, juce::jmax (0.0, xToTime (x)));
-        importFilesIntoEdit (viewState, toImport, 0, 0, true);
+        importFilesIntoEdit (viewState, toImport, {});
     }
 }

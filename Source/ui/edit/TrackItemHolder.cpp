@@ -633,7 +633,6 @@ void TrackItemHolder::processPendingDrops()
             getEdit().getRackList().importRackFiles (racks);
 
         if (! others.isEmpty())
-            importFilesIntoEdit (getEditViewState(), others, 0, 0,
-                                 ! juce::ModifierKeys::getCurrentModifiers().isAltDown());
+            importFilesIntoEdit (getEditViewState(), others, {});
     }
 }

@@ -2,6 +2,8 @@
 #include "IdentifierActions.h"
 #include "NamedActions.h"
 #include "ViewActions.h"
+#include "ActionContext.h"
+#include "../mainwindow/EditTabMainMenu.h"
 
 #include "../edit/MidiEditorMacroMethods.h"
 
@@ -93,7 +95,7 @@ VoidMethods createVoidMethods()
     m["toggleSelectedPluginEnablement"]     = NamedActions::toggleSelectedPluginEnablement;
     m["resetOverloads"]                     = EditCommands::resetOverloadIndicators;
     m["lockPropertiesPanel"]                = NamedActions::lockPropertiesPanel;
-    m["importAudioOrMidiFile"]              = nothing;
+    m["importAudioOrMidiFile"]              = [] { if (auto* tab = ActionContext::getActiveEditTab()) EditTabMainMenu::importIntoEdit (*tab, 1); };
     m["launchExternalEditor"]               = nothing;
     m["insertClipsFromSidePanel"]           = nothing;
     m["groupSelectedClips"]                 = NamedActions::groupSelectedClips;

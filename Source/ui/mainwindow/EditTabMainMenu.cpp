@@ -8,6 +8,7 @@
 #include "../edit/CommandListComponent.h"
 #include "../edit/GeneralExporter.h"
 #include "../edit/TimeCodeComponent.h"
+#include "../workspace/FileImport.h"
 #include "../macros/BuiltInCommandTable.h"
 #include "../macros/FervalineCommandManager.h"
 #include "../macros/PopupMenuUtilities.h"
@@ -299,10 +300,19 @@ void EditTabMainMenu::showExportMenu (EditTab& tab)
 
 void EditTabMainMenu::importIntoEdit (EditTab& tab, int importMode)
 {
-    if (tab.getEditViewState() == nullptr || tab.getEdit() == nullptr || tab.getEdit()->findOwningProject() == nullptr)
+    auto* view = tab.getEditViewState();
+
+    if (view == nullptr || tab.getEdit() == nullptr)
         return;
 
-    logNotYetAvailable ("The project's import command (mode " + juce::String (importMode) + ")");
+    auto project = tab.getEdit()->findOwningProject();
+
+    if (project == nullptr)
+        return;
+
+    ImportResults results;
+    importIntoProject (*project, results, false, importMode != 0);
+    pasteItemsIntoEdit (*view, results, { .separateTracksChoice = 1 });
 }
 
 //==============================================================================

@@ -20,19 +20,6 @@
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
-namespace
-{
-    juce::StringArray toPaths (const juce::Array<juce::File>& files)
-    {
-        juce::StringArray paths;
-
-        for (auto& f : files)
-            paths.add (f.getFullPathName());
-
-        return paths;
-    }
-}
-
 MainWindow::MainWindow (const juce::XmlElement* state, bool reopenEdits)
     : juce::DocumentWindow ("Fervaline", getWindowBackground(), juce::DocumentWindow::allButtons, false)
 {
@@ -223,7 +210,7 @@ void MainWindow::filesDropped (const juce::StringArray& paths, int, int)
         if (projectsTab != nullptr && projectsTab->getMediaList() != nullptr)
             projectsTab->getMediaList()->importDroppedFiles (dropped.media);
         else if (editTab != nullptr && editTab->getEditViewState() != nullptr)
-            importFilesIntoEdit (*editTab->getEditViewState(), toPaths (dropped.media), 0, 0, false);
+            importFilesIntoEdit (*editTab->getEditViewState(), dropped.media, {});
     }
 
     if (! dropped.racks.isEmpty() && editTab != nullptr && editTab->getEdit() != nullptr)

@@ -1,4 +1,5 @@
 #include "ProjectListClasses.h"
+#include "FileImport.h"
 #include "ProjectFolderOperations.h"
 #include "ProjectListComponent.h"
 #include "MediaListComponent.h"
@@ -180,17 +181,7 @@ void ProjectNode::showMenu()
 
     switch (services().showMenu (menu))
     {
-        case 1:
-        {
-            auto archive = services().browseForFile (TRANS ("Select an archive to unpack into this project"),
-                                                     fervaline_engine::GlobalFunctions::getLastPath ("projectfile"),
-                                                     "*.fvlnarch", false);
-
-            if (archive.existsAsFile())
-                p->unpackArchiveIntoProject (archive);
-
-            break;
-        }
+        case 1:  importArchiveIntoProject (*p); break;
 
         case 2:
             MediaListComponent::clearEveryListShowing (*p);

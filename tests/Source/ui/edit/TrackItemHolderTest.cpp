@@ -319,6 +319,7 @@ TEST_F (LaneDropTest, TwoDropsInQuickSuccessionLandInTheirOrder)
     edit = openEdit ("<EDIT>" + track ("a") + "</EDIT>", project->getProjectId());
     ASSERT_NE (edit->findOwningProject(), nullptr);
     selection = std::make_unique<SelectionManager>();
+    selection->setEditViewState (&view(), edit.get());      // as an Edit tab's manager: a drop pastes through it
     window = std::make_unique<StripWindow> (view(), edit->getTransport(), *selection);
     window->setBounds (0, 0, 1000, 600);
     view().viewLeft = 0.0;

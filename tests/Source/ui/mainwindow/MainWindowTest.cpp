@@ -1,5 +1,6 @@
 #include "ui/mainwindow/DroppedFiles.h"
 #include "ui/mainwindow/EditTab.h"
+#include "ui/mainwindow/EditTabMainMenu.h"
 #include "ui/mainwindow/ProjectTab.h"
 #include "ui/mainwindow/SettingsTab.h"
 #include "ui/workspace/MediaListComponent.h"
@@ -7,6 +8,8 @@
 #include "support/fervaline_LogCapture.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
@@ -61,6 +64,9 @@ namespace
             content->createSettingsTab();
             content->getProjectTab()->getMediaList()->setProject (project);
             content->showWorkspace();
+
+            // Dropped files are used where they lie, without the copy question.
+            fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::projectImportMode, 2);
         }
 
         void TearDown() override
@@ -193,6 +199,40 @@ TEST_F (MainWindowDropTest, MediaDroppedOnAnEditTabGoesIntoItsEditAndRacksToo)
     ASSERT_TRUE (fervaline_test::deliverPendingMessages());
     window->filesDropped ({ writeWav (folder.getChildFile ("other.wav")).getFullPathName() }, 0, 0);
     EXPECT_EQ (project->getNumItems(), itemsBefore + 1);
+}
+
+TEST_F (MainWindowDropTest, TheEditTabsImportCopiesTheChosenFileAndPastesItAtTheCursor)
+{
+    auto file = project->getDirectory().getChildFile ("Song.fervalineedit");
+    file.replaceWithText ("<EDIT/>");
+    auto item = project->createNewItem (file, "edit", "Song", {}, 1, false);
+    auto* tab = new LoadedEditTab (*window, item);
+    content->addTab (tab, "Song", -1, nullptr);
+    content->setCurrentTab (tab);
+    ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    ASSERT_NE (tab->getEditViewState(), nullptr);
+    tab->getEditViewState()->cursorPosition = 2.0;
+
+    // The file dialog at once (the import command), the copy question answered "Make Copy".
+    fervaline_engine::GlobalFunctions::setUserSetting (fervaline_engine::SettingKeys::projectImportMode, 0);
+    auto audio = writeWav (folder.getChildFile ("take.wav"));
+    services.addFileAnswer (audio);
+    services.addAnswer (1);
+    EditTabMainMenu::importIntoEdit (*tab, 1);
+
+    auto imported = project->getProjectItemForFile (project->getDirectory().getChildFile ("Imported/take.wav"));
+    ASSERT_NE (imported, nullptr) << "the copy became the item";
+    EXPECT_TRUE (audio.existsAsFile());
+
+    fervaline_engine::Clip* pasted = nullptr;
+
+    for (auto* t : collectAudioTracks (*tab->getEdit()))
+        for (auto* c : t->getClips())
+            pasted = c;
+
+    ASSERT_NE (pasted, nullptr);
+    EXPECT_EQ (pasted->getName(), "take");
+    EXPECT_NEAR (pasted->getStart(), 2.0, 0.05);
 }
 
 TEST_F (MainWindowDropTest, TheProjectsAndEditTabsToggleAndANewEditOpensInATab)

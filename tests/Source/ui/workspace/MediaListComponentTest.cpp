@@ -531,6 +531,9 @@ TEST_F (MediaListComponentTest, DroppedFilesBecomeItemsOfTheShownProjectAndTheFi
     drops.getChildFile ("a folder").createDirectory();
     const auto before = project->getNumItems();
 
+    // Files used where they lie, without the copy question.
+    GlobalFunctions::setUserSetting (SettingKeys::projectImportMode, 2);
+
     media().importDroppedFiles ({ drops.getChildFile ("a folder"), a, b });
     ASSERT_TRUE (fervaline_test::deliverPendingMessages());
     EXPECT_EQ (project->getNumItems(), before + 2);

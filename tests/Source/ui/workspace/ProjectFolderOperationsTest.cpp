@@ -321,7 +321,13 @@ TEST_F (ProjectFolderOperationsTest, TheProjectsPropertyRowsMoveAndDeleteItToo)
 
     ProjectSelectableClass projectClass;
     auto set = projectClass.createPropertySet ({ song.get() });
-    ASSERT_EQ (set.getNumComponents(), 2);
+    ASSERT_EQ (set.getNumComponents(), 4);     // with "Import Material" and "Find Lost Files..."
+
+    // "Import Material" opens the import menu (dismissed: nothing happens).
+    services.clearShownItems();
+    projectClass.setProperty ({ { song.get() }, PropertyId ("Import Material<p>"), {}, {} });
+    ASSERT_FALSE (services.getShownItems().empty());
+    EXPECT_EQ (services.getShownItems().back().kind, "menu");
 
     // "Move Project..." asks for a folder (cancelled: nothing moves); "Delete Project..." asks
     // first (answered "Delete": the folder goes).

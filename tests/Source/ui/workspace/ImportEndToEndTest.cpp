@@ -1,0 +1,113 @@
+#include "support/fervaline_TestSupport.h"
+#include "../support/EndToEndRunner.h"
+#include "../support/ExampleProject.h"
+
+#include <fervaline_engine/project/fervaline_Project.h>
+
+// A folder of three sox WAVs imported through the project panel's "Import Material" menu in the
+// real program: the items show in the media list's "Imported Audio/MIDI" folder and the project
+// file lists them.
+TEST (ImportEndToEnd, AFolderImportedFromTheProjectPanelShowsItsFilesAsItems)
+{
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    auto appData = run.getAppDataFolder();
+    auto editFile = fervaline_test::writeExampleProject (appData);
+    ASSERT_TRUE (editFile.existsAsFile());
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "findExamples", "1"));
+
+    auto folder = appData.getChildFile ("takes");
+    folder.createDirectory();
+
+    for (auto name : { "one", "two", "three" })
+        ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "44100", "-c", "1", folder.getChildFile (juce::String (name) + ".wav").getFullPathName(),
+                                               "synth", "1", "sine", "440" }));
+
+    if (auto started = run.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    auto window = fervaline_test::sizeMainWindowUntilLaidOut (run, 1560, 900, [&] (juce::Rectangle<int> w)
+    {
+        return fervaline_test::hasBrightPixel (run.readPixels (juce::Rectangle<int> (1462, 42, 86, 16) + w.getPosition()));
+    });
+    ASSERT_FALSE (window.isEmpty());
+
+    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+    auto click = [&] (juce::Point<int> p)
+    {
+        auto q = at (p);
+        run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "1" });
+    };
+
+    auto area = [&] (juce::Rectangle<int> r) { return run.readPixels (r + window.getPosition()); };
+    auto hasText = [&] (juce::Rectangle<int> r) { return fervaline_test::hasBrightPixel (area (r)); };
+
+    // Places in a window of 1560 x 900: the project row under "Active Projects", the project
+    // panel's "Import Material" button, the folder dialog's file box and "Open" button, the copy
+    // question's "Apply to All" tick and "Make Copy" button.
+    const juce::Rectangle<int> importButton (510, 760, 80, 14), fileBox (541, 627, 529, 20),
+                               applyToAllTick (634, 442, 14, 14), makeCopyButton (650, 516, 60, 14);
+    auto folderDialogShown = [&] { return hasText (fileBox); };
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click ({ 280, 52 });
+        run.xdotool ({ "key", "Right" });
+        click ({ 300, 72 });
+        return fervaline_test::pumpUntil ([&] { return hasText (importButton); }, 2000);
+    }, 30000)) << "no project panel";
+    run.takeScreenshot ("import-project-selected");
+
+    // "Import Material", then its second item, "Import all files in a directory...".
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click (importButton.getCentre());
+        fervaline_test::pumpFor (300);      // the menu opens on the message loop; a key before it is lost
+        run.xdotool ({ "key", "Down", "Down", "Return" });
+        return fervaline_test::pumpUntil (folderDialogShown, 3000);
+    }, 20000)) << "no folder dialog";
+    run.takeScreenshot ("import-folder-chooser");
+
+    // The toolkit's own folder dialog: the folder's path typed into its file box, then "Open".
+    click (fileBox.getCentre());
+    run.xdotool ({ "key", "ctrl+a" });
+    run.xdotool ({ "type", "--delay", "20", folder.getFullPathName() });
+    run.xdotool ({ "key", "Return" });
+    click ({ 1024, 675 });
+
+    // The copy question of the first file: "Apply to All" ticked, then "Make Copy".
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return hasText (makeCopyButton); }, 20000)) << "no copy question";
+    run.takeScreenshot ("import-copy-question");
+    const auto unticked = area (applyToAllTick);
+    click (applyToAllTick.getCentre());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return area (applyToAllTick) != unticked; }, 5000)) << "not ticked";
+    click (makeCopyButton.getCentre());
+
+    auto imported = editFile.getParentDirectory().getChildFile ("Imported");
+    auto numCopies = [&] { return imported.getNumberOfChildFiles (juce::File::findFiles, "*.wav"); };
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return numCopies() == 3; }, 20000)) << numCopies() << " copies";
+
+    // The project file, as the program saved it, lists the three copies (by their paths inside
+    // the project's folder).
+    auto projectFile = editFile.getParentDirectory().getChildFile ("Demo.fervaline");
+    juce::StringArray names;
+
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        fervaline_engine::Project::Ptr saved = new fervaline_engine::Project (projectFile);
+        names.clear();
+
+        if (saved->loadAllProjectItems())
+            for (int i = 0; i < saved->getNumItems(); ++i)
+                if (auto item = saved->getProjectItemAt (i); item != nullptr && item->getType() == "wave")
+                    names.add (item->getName() + ": " + item->getStoredPath());
+
+        names.sort (false);
+        return names.size() == 3;
+    }, 10000));
+
+    EXPECT_EQ (names.joinIntoString (","), "one: Imported/one.wav,three: Imported/three.wav,two: Imported/two.wav");
+    run.takeScreenshot ("import-folder-done");
+}
