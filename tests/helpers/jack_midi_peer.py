@@ -5,8 +5,9 @@ It prints "READY" once active. Every event reaching "in" is printed at the end a
 "<frame time> <hex bytes>", after a line "RATE <sample rate>". With --send, once something is
 connected to "out" it sends each hex message in its own process cycle, then goes on receiving.
 It exits --seconds after the first connection to one of its ports or the start of its timed
-messages (or after its own start, when nothing connects by then): however long a loaded machine
-takes to set up the test, the peer listens for as long as it is used.
+messages: however long a loaded machine takes to set up the test, the peer listens for as long as
+it is used. The first connection may take 30 s (or --seconds, when longer) to come; a peer that
+nothing connects to by then exits.
 
 With --at, each "SECONDS:HEX" message goes out that long after the first connection to "out"
 (or, with --start-file, after that file appears while "out" is connected),
@@ -69,6 +70,7 @@ if args.mtc:
 timed.sort(key=lambda e: e[0])
 sent = []
 start_frame = None
+FIRST_CONNECTION_SECONDS = 30.0
 
 client = jack.Client(args.name, no_start_server=True)
 
@@ -117,7 +119,7 @@ def process(frames):
 
 with client:
     print("READY", flush=True)
-    end = time.monotonic() + args.seconds
+    end = time.monotonic() + max(args.seconds, FIRST_CONNECTION_SECONDS)
     connected = False
     while time.monotonic() < end:
         if not connected and (client.get_all_connections(inport) or client.get_all_connections(outport)):

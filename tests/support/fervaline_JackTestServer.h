@@ -177,6 +177,13 @@ struct JackMidiPeer
         started = process.start (args);
     }
 
+    /** A peer that a failed test leaves waiting for its first connection goes with the test. */
+    ~JackMidiPeer()
+    {
+        if (process.isRunning())
+            process.kill();
+    }
+
     /** Waits until the peer is active (its "READY") and its ports are on the server. */
     bool waitUntilListed (fervaline_engine::JackMidiPortBackend& ports)
     {
