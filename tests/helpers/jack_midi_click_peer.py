@@ -5,7 +5,8 @@ A client with a MIDI input "in" and one audio input "audio" connects "audio" to 
 output port of the client named by --source (a prefix), as soon as that port exists. It prints
 "READY" once active. In every process cycle it notes the server frame of each MIDI event on
 "in" and of each click on "audio" (a sample above 0.3 after at least 100 frames below it).
---seconds after "audio" is connected (or after its start, when the source never appears) it prints "RATE <sample rate>", "XRUNS <count>", then "NOTE <frame> <hex bytes>" and
+--seconds (of the clock and of the server's frames) after "audio" is connected (or after its
+start, when the source never appears) it prints "RATE <sample rate>", "XRUNS <count>", then "NOTE <frame> <hex bytes>" and
 "CLICK <frame>" lines, and exits.
 
 The process thread asks for real-time scheduling on its first cycle, so that the load the test
@@ -79,8 +80,20 @@ with client:
     print("READY", flush=True)
     deadline = time.monotonic() + args.seconds
     connected = False
+    # Once connected, --seconds of the server's frames as well as of the clock: a synchronous
+    # server that a loaded machine holds back plays fewer frames than the clock says. A server
+    # that stalls is given up on after a few times as long.
+    end_frame = None
+    give_up = deadline
 
-    while time.monotonic() < deadline:
+    def listening():
+        now = time.monotonic()
+        if now >= give_up:
+            return False
+        return now < deadline or (end_frame is not None
+                                  and ((client.last_frame_time - end_frame) & 0xffffffff) >= 0x80000000)
+
+    while listening():
         if not connected:
             sources = [p.name for p in client.get_ports(is_audio=True, is_output=True)
                        if p.name.split(":")[0].startswith(args.source)]
@@ -91,6 +104,8 @@ with client:
                     client.connect(sources[0], audio_in)
                     connected = True
                     deadline = time.monotonic() + args.seconds
+                    end_frame = (client.last_frame_time + int(args.seconds * client.samplerate)) & 0xffffffff
+                    give_up = deadline + max(30.0, 3 * args.seconds)
                 except jack.JackError:
                     pass
         time.sleep(0.02)

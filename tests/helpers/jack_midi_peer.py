@@ -4,9 +4,10 @@
 It prints "READY" once active. Every event reaching "in" is printed at the end as
 "<frame time> <hex bytes>", after a line "RATE <sample rate>". With --send, once something is
 connected to "out" it sends each hex message in its own process cycle, then goes on receiving.
-It exits --seconds after the first connection to one of its ports or the start of its timed
-messages (or after its own start, when nothing connects by then): however long a loaded machine
-takes to set up the test, the peer listens for as long as it is used.
+It exits --seconds (of the clock and of the server's frames) after the first connection to one
+of its ports or the start of its timed messages: however long a loaded machine takes to set up the test, the peer listens for as long as
+it is used. The first connection may take 30 s (or --seconds, when longer) to come; a peer that
+nothing connects to by then exits.
 
 With --at, each "SECONDS:HEX" message goes out that long after the first connection to "out"
 (or, with --start-file, after that file appears while "out" is connected),
@@ -69,6 +70,7 @@ if args.mtc:
 timed.sort(key=lambda e: e[0])
 sent = []
 start_frame = None
+FIRST_CONNECTION_SECONDS = 30.0
 
 client = jack.Client(args.name, no_start_server=True)
 
@@ -117,19 +119,32 @@ def process(frames):
 
 with client:
     print("READY", flush=True)
-    end = time.monotonic() + args.seconds
+    rate = client.samplerate
+    end = time.monotonic() + max(args.seconds, FIRST_CONNECTION_SECONDS)
+    # From its first use the peer listens for --seconds of the server's frames as well as of the
+    # clock: a synchronous server that a loaded machine holds back plays fewer frames than the
+    # clock says (what a test scheduled a second ahead comes later). A server that stalls is
+    # given up on after a few times as long.
+    end_frame = None
+    give_up = end
     connected = False
-    while time.monotonic() < end:
+    while True:
+        now = time.monotonic()
+        if now >= give_up or (now >= end and (end_frame is None
+                                               or ((client.last_frame_time - end_frame) & 0xffffffff) < 0x80000000)):
+            break
+        used = False
         if not connected and (client.get_all_connections(inport) or client.get_all_connections(outport)):
-            connected = True
-            end = time.monotonic() + args.seconds
+            connected = used = True
         if (pending or timed) and not sending and client.get_all_connections(outport) \
                 and (not args.start_file or os.path.exists(args.start_file)):
             start_frame = client.frame_time + client.blocksize * 2
-            sending = True
-            end = max(end, time.monotonic() + args.seconds)
+            sending = used = True
+        if used:
+            end = now + args.seconds if end_frame is None else max(end, now + args.seconds)
+            end_frame = (client.last_frame_time + int(args.seconds * rate)) & 0xffffffff
+            give_up = end + max(30.0, 3 * args.seconds)
         time.sleep(0.005)
-    rate = client.samplerate
 
 print("RATE %d" % rate)
 for frame, when, data, written in sent:

@@ -96,7 +96,8 @@ struct ScopedJackServerName
 /** A dummy JACK server of this test's own (synchronous), started by scripts/start-jack and
     killed by pid. JACK allows eight servers at once machine-wide, all users together: while they
     are taken (other test processes, other people's servers on a shared machine) the start is
-    tried again for up to a minute. */
+    tried again for up to four minutes (a minute was seen to run out while several people's
+    test runs shared one machine; the test's own timeout is ten). */
 struct OwnJackServer
 {
     explicit OwnJackServer (const juce::StringArray& driverOptions)
@@ -107,7 +108,7 @@ struct OwnJackServer
         juce::StringArray args { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName(), "--sync" };
         args.addArray (driverOptions);
 
-        for (int attempt = 0; attempt < 30 && ! started; ++attempt)
+        for (int attempt = 0; attempt < 120 && ! started; ++attempt)
         {
             if (attempt > 0)
                 juce::Thread::sleep (2000);
@@ -175,6 +176,13 @@ struct JackMidiPeer
         args.addArray (extraArgs);
 
         started = process.start (args);
+    }
+
+    /** A peer that a failed test leaves waiting for its first connection goes with the test. */
+    ~JackMidiPeer()
+    {
+        if (process.isRunning())
+            process.kill();
     }
 
     /** Waits until the peer is active (its "READY") and its ports are on the server. */

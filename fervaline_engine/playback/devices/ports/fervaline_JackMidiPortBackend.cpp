@@ -495,8 +495,9 @@ namespace
 
         ~JackOutputPort() override
         {
-            // What was sent just before closing (a flush's note-offs) goes out first.
-            for (int i = 0; i < 100 && client->alive && ! failed && ring.getNumReady() > 0; ++i)
+            // What was sent just before closing (a flush's note-offs) goes out first. A cycle
+            // takes it; a busy machine can hold the process thread back for some hundred ms.
+            for (int i = 0; i < 1000 && client->alive && ! failed && ring.getNumReady() > 0; ++i)
                 juce::Thread::sleep (1);
 
             client->removePort (this);

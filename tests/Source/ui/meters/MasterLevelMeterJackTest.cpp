@@ -48,11 +48,13 @@ namespace
             edit = nullptr;
 
             fervaline_test::closeDeviceManager();
+            server = nullptr;   // after its clients
 
             WaveClipEditTest::TearDown();
         }
 
         std::unique_ptr<TransportComponent> panel;
+        std::unique_ptr<fervaline_test::OwnJackServer> server;
     };
 }
 
@@ -65,9 +67,11 @@ TEST_F (MasterLevelMeterJackTest, APlayingMinus6dBSineShowsAtItsScalePositionOnT
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
 
     applyColourScheme (ColourScheme());
-    // Other test programs' clients on the shared server feed the playback ports too: this
-    // process's are the ones that were not there before its device opened (the server offers
-    // no client's pid to tell them apart).
+    // On the shared server a test running beside this one can open its device after ours, and
+    // the server offers no client's pid to tell them apart: the test plays on a server of its
+    // own. Ports that were there before its device opened are still left out.
+    server = fervaline_test::startOwnJackServer();
+    ASSERT_NE (server, nullptr) << "no JACK server of the test's own";
     fervaline_engine::DeviceManager::resetForTests();
     const auto othersBefore = findPortsFeedingThePlaybackPorts();
     ASSERT_TRUE (fervaline_test::openDeviceManagerOnTestServer());
