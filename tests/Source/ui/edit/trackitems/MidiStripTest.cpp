@@ -9,6 +9,8 @@
 #include <fervaline_engine/midi/fervaline_MidiList.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 
+#include <set>
+
 using namespace fervaline_engine;
 using fervaline_test::MouseDriver;
 
@@ -633,4 +635,204 @@ TEST_F (MidiNoteEditorTest, ANoteIsPaintedOnItsRowAndASelectedOneInRed)
 
     auto selected = paintOnBlack (editor);
     EXPECT_TRUE (isNear (selected.getPixelAt (rim.x, rim.y), red, 40)) << selected.getPixelAt (rim.x, rim.y).toDisplayString (true);
+}
+
+TEST_F (MidiNoteEditorTest, APressChoosesTheDragByWhereOnTheNoteAndTheModifiers)
+{
+    // Three notes on their own rows: one wide, one 15 and one 17 pixels wide.
+    auto& probe = openEditor (note (60, 0, 1));
+    const double pixelsPerBeat = probe.getStrip().beatToX (1.0, true) - probe.getStrip().beatToX (0.0, true);
+    ASSERT_GT (pixelsPerBeat, 20.0);
+
+    auto& editor = openEditor (note (60, 1, 2) + note (62, 0.5, 15.0 / pixelsPerBeat) + note (64, 0.5, 17.0 / pixelsPerBeat));
+    auto& strip = editor.getStrip();
+    auto xOf = [&] (double beat) { return strip.beatToXFloat (beat, true) - (float) editor.getX(); };
+    const float sx = xOf (1.0), ex = xOf (3.0);
+    ASSERT_GT (ex - sx, 40.0f);
+
+    const auto ctrl = juce::ModifierKeys::ctrlModifier, shift = juce::ModifierKeys::shiftModifier;
+    using Mode = MidiNoteEditorPanel::NoteDragMode;
+
+    struct Case { const char* name; int pitch; float x; int modifiers; Mode mode; };
+    const Case cases[] = {
+        { "middle",                     60, (sx + ex) / 2.0f,       0,      Mode::move },
+        { "middle, Ctrl",               60, (sx + ex) / 2.0f,       ctrl,   Mode::copy },
+        { "middle, Shift",              60, (sx + ex) / 2.0f,       shift,  Mode::setVelocity },
+        { "near the start",             60, sx + 3.0f,              0,      Mode::move },
+        { "near the start, Ctrl",       60, sx + 3.0f,              ctrl,   Mode::resizeStart },
+        { "near the end",               60, ex - 3.0f,              0,      Mode::resizeEnd },
+        { "near the end, Ctrl",         60, ex - 3.0f,              ctrl,   Mode::resizeEnd },
+        { "near the end, Shift",        60, ex - 3.0f,              shift,  Mode::setVelocity },
+        { "15 px, near the end",        62, xOf (0.5) + 12.0f,      0,      Mode::move },
+        { "15 px, Ctrl",                62, xOf (0.5) + 2.0f,       ctrl,   Mode::copy },
+        { "17 px, near the end",        64, xOf (0.5) + 14.0f,      0,      Mode::resizeEnd },
+        { "empty space: a new note",    70, sx + 3.0f,              0,      Mode::move },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto at = juce::Point<float> (c.x, pointAt (editor, c.pitch, 0.0).y);
+        MouseDriver mouse (editor, &services);
+        mouse.down (at, juce::ModifierKeys (c.modifiers));
+        EXPECT_EQ (editor.getDragMode(), c.mode);
+        mouse.up (at);
+        edit->getUndoManager().undo();   // the note an empty press adds
+    }
+}
+
+TEST_F (MidiNoteEditorTest, ACtrlDragLeavesACopyWhereTheNoteWas)
+{
+    auto& editor = openEditor (note (60, 1, 1));
+    auto& notes = notesOf (editor.getStrip());
+    view().snapToTimecode = false;
+
+    MouseDriver mouse (editor, &services);
+    mouse.dragFromTo (pointAt (editor, 60, 1.5), pointAt (editor, 60, 3.5), 6, juce::ModifierKeys::ctrlModifier);
+
+    ASSERT_EQ (notes.getNumNotes(), 2);
+    juce::Array<double> starts;
+
+    for (auto* n : notes.getNotes())
+        starts.add (n->getStartBeat());
+
+    starts.sort();
+    EXPECT_DOUBLE_EQ (starts[0], 1.0) << "the copy stays";
+    EXPECT_NEAR (starts[1], 3.0, 0.05) << "the note moves by two beats";
+
+    edit->getUndoManager().undo();
+    EXPECT_EQ (notes.getNumNotes(), 1);
+    EXPECT_DOUBLE_EQ (notes.getNotes()[0]->getStartBeat(), 1.0);
+}
+
+TEST_F (MidiNoteEditorTest, AShiftDragSetsVelocitiesFromTheHeightWithoutAccumulating)
+{
+    auto& editor = openEditor (note (60, 1, 1, 100));
+    auto* n = notesOf (editor.getStrip()).getNotes()[0];
+    const auto press = pointAt (editor, 60, 1.5);
+    const float h = (float) editor.getHeight();
+
+    MouseDriver mouse (editor, &services);
+    mouse.down (press, juce::ModifierKeys::shiftModifier);
+
+    // The same height twice gives the same velocity: each step reads the height, not a delta.
+    for (float y : { h / 2.0f, 2.0f, h / 2.0f, h / 2.0f })
+    {
+        mouse.drag ({ press.x, y });
+        EXPECT_EQ (n->getVelocity(), MidiEditorWindowBase::yToControllerValue (y, editor.getHeight()) / 128) << y;
+    }
+
+    mouse.up ({ press.x, h / 2.0f });
+    EXPECT_NEAR (n->getVelocity(), 64, 1);
+}
+
+TEST_F (MidiNoteEditorTest, TheLineToolDrawsOneNoteAPositionOnARowADiagonalAndACoarseGrid)
+{
+    auto& editor = openEditor ({});
+    auto& notes = notesOf (editor.getStrip());
+    MidiToolStatus::getInstance().setTool (MidiToolStatus::lineTool);
+    MidiToolStatus::getInstance().setNoteLength (*selection, 480);   // half a beat
+
+    struct Case { const char* name; int fromPitch, toPitch; double fromBeat, toBeat; bool snap; int expected; };
+    const Case cases[] = {
+        { "one row, free",      60, 60, 0.0, 2.0, false, 4 },
+        { "a diagonal, free",   60, 63, 0.0, 2.0, false, 7 },   // rows of 0, 0..0.67, 0.67..1.33, 1.33..2 beats
+        { "one row, snapped",   60, 60, 0.0, 2.0, true,  -1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        view().snapToTimecode = c.snap;
+        MouseDriver mouse (editor, &services);
+        mouse.dragFromTo (pointAt (editor, c.fromPitch, c.fromBeat), pointAt (editor, c.toPitch, c.toBeat), 8);
+
+        std::set<std::pair<int, double>> seen;
+        bool duplicates = false;
+
+        for (auto* n : notes.getNotes())
+            duplicates = ! seen.insert ({ n->getNoteNumber(), n->getStartBeat() }).second || duplicates;
+
+        EXPECT_FALSE (duplicates) << "two notes on one row at one start";
+        EXPECT_GT (notes.getNumNotes(), 0);
+
+        if (c.expected > 0)
+            EXPECT_NEAR (notes.getNumNotes(), c.expected, 1);
+
+        std::set<int> rows;
+
+        for (auto* n : notes.getNotes())
+            rows.insert (n->getNoteNumber());
+
+        EXPECT_EQ ((int) rows.size(), std::abs (c.toPitch - c.fromPitch) + 1) << "one row per pitch of the line";
+
+        while (notes.getNumNotes() > 0)
+            notes.removeNote (*notes.getNotes().getLast(), nullptr);
+    }
+}
+
+TEST_F (MidiNoteEditorTest, TheLineToolOnAGridCoarserThanTheNotesAddsOneNoteALine)
+{
+    // A long clip seen whole: the grid lines lie many half-beat notes apart, so most positions of
+    // the line snap to a line that already has its note.
+    openStrip (midiClip ("M", 0.0, 1000.0, {}), 300);
+    view().viewLeft = 0.0;
+    view().viewRight = 1000.0;
+    view().snapToTimecode = true;
+    relayOut();
+    auto& strip = *stripNamed ("M");
+    auto* editor = strip.getNoteEditor();
+    ASSERT_NE (editor, nullptr);
+
+    auto& status = MidiToolStatus::getInstance();
+    status.setTool (MidiToolStatus::lineTool);
+    status.setNoteLength (*selection, 480);
+    const double lineBeats = strip.xToBeat (70 + editor->getX(), true) - strip.xToBeat (10 + editor->getX(), true);
+    ASSERT_GT (lineBeats, 8.0);
+
+    MouseDriver mouse (*editor, &services);
+    const float y = pointAt (*editor, 60, 0.0).y;
+    mouse.dragFromTo ({ 10.0f, y }, { 70.0f, y }, 8);
+
+    auto& notes = notesOf (strip);
+    std::set<double> starts;
+
+    for (auto* n : notes.getNotes())
+        starts.insert (n->getStartBeat());
+
+    EXPECT_EQ ((int) starts.size(), notes.getNumNotes()) << "two notes at one start";
+    EXPECT_GT (notes.getNumNotes(), 0);
+    EXPECT_LT (notes.getNumNotes(), lineBeats) << "the control: one note a half beat would be " << 2.0 * lineBeats;
+}
+
+TEST_F (MidiNoteEditorTest, AMarqueeSelectsWhatItMeetsAndCtrlOrShiftChangeTheSelectionAtThePress)
+{
+    auto& editor = openEditor (note (60, 1, 0.5) + note (62, 1, 0.5) + note (70, 3, 0.5));
+    auto& strip = editor.getStrip();
+    auto& notes = notesOf (strip);
+    MidiToolStatus::getInstance().setTool (MidiToolStatus::selectTool);
+    auto* n60 = notes.getNotes()[0];
+    auto* n62 = notes.getNotes()[1];
+    auto* n70 = notes.getNotes()[2];
+    ASSERT_EQ (n60->getNoteNumber(), 60);
+    ASSERT_EQ (n70->getNoteNumber(), 70);
+
+    // Around 60 and 62 (from empty space at beat 0.5 to beat 2).
+    auto marquee = [&] (juce::ModifierKeys mods)
+    {
+        MouseDriver mouse (editor, &services);
+        mouse.dragFromTo (pointAt (editor, 59, 0.5), pointAt (editor, 63, 2.0), 6, mods);
+    };
+
+    marquee ({});
+    EXPECT_TRUE (strip.isNoteSelected (n60));
+    EXPECT_TRUE (strip.isNoteSelected (n62));
+    EXPECT_FALSE (strip.isNoteSelected (n70)) << "the control: outside the marquee";
+
+    strip.selectNote (n70, false);
+    marquee (juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (strip.getNumSelectedNotes(), 3) << "Shift adds to what was selected";
+
+    marquee (juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ (strip.getSelectedNotes(), juce::Array<MidiNote*> ({ n70 })) << "Ctrl takes the marquee's notes away";
 }
