@@ -34,13 +34,18 @@ namespace
         return found;
     }
 
+    // The notes of the clip "Keys" in the saved Edit.
     int countNotes (const juce::File& editFile)
     {
-        const auto text = editFile.loadFileAsString();
         int n = 0;
 
-        for (int i = text.indexOf ("<NOTE "); i >= 0; i = text.indexOf (i + 1, "<NOTE "))
-            ++n;
+        if (auto xml = juce::parseXML (editFile))
+            for (auto* track : xml->getChildWithTagNameIterator ("TRACK"))
+                for (auto* clip : track->getChildWithTagNameIterator ("CLIP"))
+                    if (clip->getStringAttribute ("name") == "Keys")
+                        if (auto* sequence = clip->getChildByName ("MIDISEQUENCE"))
+                            for (auto* note : sequence->getChildWithTagNameIterator ("NOTE"))
+                                n += note != nullptr ? 1 : 0;
 
         return n;
     }
@@ -60,12 +65,20 @@ TEST (MidiStripEndToEnd, APencilClickAddsANoteThatTheSaveKeepsAndUndoTakesBack)
     options.ownDisplay = true;
     fervaline_test::EndToEndRunner run (options);
 
-    // A MIDI track first, tall enough for the editor, with one note of two beats at pitch 60.
+    // A MIDI track first, tall enough for the editor, with one note of two beats at pitch 60; a
+    // short one below it shows its clip as a thumbnail.
     auto addMidiTrack = [] (const juce::File& editFile)
     {
         const juce::String midiTrack ("<TRACK name=\"Keys\" mediaId=\"1234/30\" height=\"320\">"
                                       "<CLIP type=\"midi\" name=\"Keys\" start=\"0\" length=\"12\" mediaId=\"1234/300\">"
                                       "<MIDISEQUENCE><NOTE p=\"60\" b=\"2\" l=\"2\" v=\"127\" c=\"0\"/></MIDISEQUENCE>"
+                                      "</CLIP></TRACK>"
+                                      "<TRACK name=\"Bass\" mediaId=\"1234/31\" height=\"70\">"
+                                      "<CLIP type=\"midi\" name=\"Bass\" start=\"0\" length=\"8\" mediaId=\"1234/310\">"
+                                      "<MIDISEQUENCE><NOTE p=\"36\" b=\"0\" l=\"1\" v=\"100\" c=\"0\"/>"
+                                      "<NOTE p=\"43\" b=\"2\" l=\"1\" v=\"100\" c=\"0\"/>"
+                                      "<NOTE p=\"48\" b=\"4\" l=\"2\" v=\"100\" c=\"0\"/>"
+                                      "<CONTROL type=\"7\" b=\"0\" val=\"12000\"/></MIDISEQUENCE>"
                                       "</CLIP></TRACK>");
         auto text = editFile.loadFileAsString();
         return text.startsWith ("<EDIT>") && editFile.replaceWithText ("<EDIT>" + midiTrack + text.substring (6));
