@@ -641,7 +641,7 @@ void MidiNoteEditorPanel::paint (juce::Graphics& g)
         paintBeatLines (g, right);
     }
 
-    paintNotes (g, right);
+    paintNotes (g);
 
     if (auto r = getDragRect(); ! r.isEmpty())
     {
@@ -743,7 +743,7 @@ void MidiNoteEditorPanel::paintBeatLines (juce::Graphics& g, int right)
     }
 }
 
-void MidiNoteEditorPanel::paintNotes (juce::Graphics& g, int right)
+void MidiNoteEditorPanel::paintNotes (juce::Graphics& g)
 {
     auto& strip = getStrip();
     auto& clip = strip.getMidiClip();
@@ -756,11 +756,13 @@ void MidiNoteEditorPanel::paintNotes (juce::Graphics& g, int right)
     const bool clipMuted = clip.isMuted();
     const float offsetX = (float) getX();
 
+    // The grid stops at the end of the first cycle; the repetitions beyond it are drawn (tinted),
+    // so the notes go on to the panel's edge.
     for (auto* n : clip.getSequenceLooped().getNotes())
     {
         const float sx = strip.beatToXFloat (n->getQuantisedStartBeat (&clip), false) - offsetX;
 
-        if (sx > (float) right)
+        if (sx > (float) getWidth())
             break;
 
         const float ex = strip.beatToXFloat (n->getQuantisedEndBeat (&clip), false) - offsetX;

@@ -124,7 +124,7 @@ private:
 
     void paintKeyRows (juce::Graphics&, int right);
     void paintBeatLines (juce::Graphics&, int right);
-    void paintNotes (juce::Graphics&, int right);
+    void paintNotes (juce::Graphics&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiNoteEditorPanel)
 };

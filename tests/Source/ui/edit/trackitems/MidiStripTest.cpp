@@ -836,3 +836,37 @@ TEST_F (MidiNoteEditorTest, AMarqueeSelectsWhatItMeetsAndCtrlOrShiftChangeTheSel
     marquee (juce::ModifierKeys::ctrlModifier);
     EXPECT_EQ (strip.getSelectedNotes(), juce::Array<MidiNote*> ({ n70 })) << "Ctrl takes the marquee's notes away";
 }
+
+TEST_F (MidiNoteEditorTest, ANarrowNoteIsTwoPixelsWideAndALoopsRepetitionsAreTintedRed)
+{
+    // A note one pixel long, on a clip that does not loop.
+    {
+        auto& probe = openEditor (note (60, 0, 1));
+        const double pixelsPerBeat = probe.getStrip().beatToX (1.0, true) - probe.getStrip().beatToX (0.0, true);
+        auto& editor = openEditor (note (60, 1, 1.0 / pixelsPerBeat, 127, 1));
+        const auto at = pointAt (editor, 60, 1.0).toInt();
+        const int emptyRowY = pointAt (editor, 66, 1.0).toInt().y;
+        auto image = paintOnBlack (editor);
+
+        auto isNote = [&] (int x) { return ! isNear (image.getPixelAt (x, at.y), image.getPixelAt (x, emptyRowY), 12); };
+        EXPECT_TRUE (isNote (at.x));
+        EXPECT_TRUE (isNote (at.x + 1)) << "two pixels wide";
+        EXPECT_FALSE (isNote (at.x + 3)) << "the control: not wider";
+    }
+
+    // Loops of two beats: the note at beat 0.5 comes again at 2.5, tinted red.
+    auto& editor = openEditor (note (60, 0.5, 1, 127, 1));
+    auto& clip = editor.getStrip().getMidiClip();
+    clip.setLoopRangeBeats ({ 0.0, 2.0 });
+    ASSERT_TRUE (clip.isLooping());
+    editor.getStrip().resized();
+
+    auto image = paintOnBlack (editor);
+    const auto first = image.getPixelAt (pointAt (editor, 60, 1.0).toInt().x, pointAt (editor, 60, 1.0).toInt().y);
+    const auto again = image.getPixelAt (pointAt (editor, 60, 3.0).toInt().x, pointAt (editor, 60, 3.0).toInt().y);
+    const auto gap = image.getPixelAt (pointAt (editor, 60, 2.2).toInt().x, pointAt (editor, 60, 2.2).toInt().y);
+
+    EXPECT_GT (first.getGreen(), first.getRed()) << "the note's own green " << first.toDisplayString (true);
+    EXPECT_FALSE (isNear (again, gap, 12)) << "the repetition is drawn " << again.toDisplayString (true);
+    EXPECT_GT (again.getRed() - again.getGreen(), first.getRed() - first.getGreen() + 20) << again.toDisplayString (true);
+}
