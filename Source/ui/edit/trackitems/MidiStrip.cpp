@@ -354,6 +354,82 @@ int MidiStrip::findLoopBoundaryAt (int x) const
 }
 
 //==============================================================================
+bool MidiStrip::LoopLengthDrag::begin (MidiStrip& strip, const juce::MouseEvent& e)
+{
+    boundaryIndex = strip.getWidth() <= 16 ? -1 : strip.findLoopBoundaryAt (e.x);
+
+    if (boundaryIndex < 0)
+        return false;
+
+    // A transaction of its own, so that undoing a step never undoes what came before the press.
+    strip.clip->edit.getUndoManager().beginNewTransaction();
+    startTime = strip.xToItemTime (e.x);
+    changeLength = ! (e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown());
+    return true;
+}
+
+void MidiStrip::LoopLengthDrag::drag (MidiStrip& strip, const juce::MouseEvent& e)
+{
+    auto* view = strip.getEditViewState();
+
+    if (boundaryIndex < 0 || view == nullptr)
+        return;
+
+    auto& c = *strip.clip;
+    const bool invert = e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown();
+    // Snapped while the view snaps and no modifier is held, or the other way round.
+    const double t = view->getSnappedTime (strip.itemStart + strip.xToItemTime (e.x), invert) - strip.itemStart;
+
+    auto& um = c.edit.getUndoManager();
+
+    if (um.getNumActionsInCurrentTransaction() > 0)
+        um.undoCurrentTransactionOnly();
+
+    double start, length;
+
+    if (changeLength)
+    {
+        length = juce::jmax ((c.getOffset() + t) / boundaryIndex, minLoopLength);
+        start = c.getLoopStart();
+    }
+    else
+    {
+        length = juce::jmax (c.getLoopLength(), minLoopLength);
+        start = c.getLoopStart() + startTime - t;
+    }
+
+    c.setLoopRange (juce::Range<double>::withStartAndLength (juce::jmax (start, 0.0), length));
+}
+
+void MidiStrip::LoopLengthDrag::end (MidiStrip& strip)
+{
+    boundaryIndex = -1;
+    strip.clip->edit.startUndoTransactionTimer();
+}
+
+void MidiStrip::mouseDown (const juce::MouseEvent& e)
+{
+    if (! loopDrag.begin (*this, e))
+        StripComponent::mouseDown (e);
+}
+
+void MidiStrip::mouseDrag (const juce::MouseEvent& e)
+{
+    if (loopDrag.isActive())
+        loopDrag.drag (*this, e);
+    else
+        StripComponent::mouseDrag (e);
+}
+
+void MidiStrip::mouseUp (const juce::MouseEvent& e)
+{
+    if (loopDrag.isActive())
+        loopDrag.end (*this);
+    else
+        StripComponent::mouseUp (e);
+}
+
+//==============================================================================
 void MidiStrip::drawMidiSequenceNotes (juce::Colour noteColour, juce::Colour eventColour,
                                        float top, float width, float height,
                                        double startTime, double endTime,

@@ -105,6 +105,35 @@ public:
     int findLoopBoundaryAt (int x) const;
 
     //==============================================================================
+    /**
+        A drag of a looping clip's boundary k, from the press to the release. Without Shift,
+        Ctrl or Alt at the press it changes the loop length so that boundary k follows the mouse;
+        with one of them it shifts the loop window through the contents. The whole drag is one
+        undo step: the press begins a transaction and each step undoes the one before.
+    */
+    struct LoopLengthDrag
+    {
+        /** Starts a drag when the press is on a boundary of a strip wider than 16 pixels. */
+        bool begin (MidiStrip&, const juce::MouseEvent&);
+        void drag (MidiStrip&, const juce::MouseEvent&);
+        void end (MidiStrip&);
+
+        bool isActive() const noexcept      { return boundaryIndex >= 0; }
+
+        double startTime = 0.0;
+        int boundaryIndex = -1;
+        bool changeLength = false;
+    };
+
+    /** The shortest loop a drag leaves, in seconds. */
+    static constexpr double minLoopLength = 0.01;
+
+    /** The strip's own loop drag runs before the base's gestures. */
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    //==============================================================================
     /** Draws a sequence as a thumbnail: notes as 2-pixel bars at their pitch (128 rows in the
         height), controller values and sysex events as vertical lines, each kind filled in one
         call. Times are seconds from the clip's start; x 0 is startTime, shifted by xOffset. */
@@ -139,6 +168,7 @@ private:
     std::unique_ptr<fervaline_engine::SelectedMidiEvents> selectedEvents;
     std::unique_ptr<MidiNoteEditorPanel> noteEditor;
     TrackComponent* trackComponent = nullptr;
+    LoopLengthDrag loopDrag;
     bool editorsShown = false, overLoopBoundary = false;
 
     bool shouldShowEditors() const;

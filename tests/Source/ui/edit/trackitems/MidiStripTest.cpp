@@ -870,3 +870,75 @@ TEST_F (MidiNoteEditorTest, ANarrowNoteIsTwoPixelsWideAndALoopsRepetitionsAreTin
     EXPECT_FALSE (isNear (again, gap, 12)) << "the repetition is drawn " << again.toDisplayString (true);
     EXPECT_GT (again.getRed() - again.getGreen(), first.getRed() - first.getGreen() + 20) << again.toDisplayString (true);
 }
+
+//==============================================================================
+TEST_F (MidiStripTest, DraggingALoopBoundarySetsTheLoopAsOneUndoStepThatKeepsWhatCameBefore)
+{
+    // Loops of 1 s (two beats) in a clip of 4 s from 1 s; boundary 2 lies at 2 s of the content.
+    auto& strip = openStrip (midiClip ("M", 1.0, 4.0, note (60, 0, 1), "loopStartBeats=\"0\" loopLengthBeats=\"2\""), 60);
+    auto& clip = strip.getMidiClip();
+    auto& um = edit->getUndoManager();
+    view().snapToTimecode = false;
+    ASSERT_NEAR (clip.getLoopLength(), 1.0, 1.0e-9);
+
+    const float boundary2 = strip.beatToXFloat (4.0, false);
+    const float atThreeSeconds = strip.beatToXFloat (6.0, false);
+    const double secondsPerPixel = 4.0 / strip.getWidth();
+    ASSERT_EQ (strip.findLoopBoundaryAt (juce::roundToInt (boundary2)), 2);
+
+    // A change just before the press, in the transaction still open.
+    um.beginNewTransaction();
+    clip.setName ("Renamed");
+
+    MouseDriver mouse (strip, &services);
+    mouse.down ({ boundary2, 30.0f });
+    mouse.drag ({ (boundary2 + atThreeSeconds) / 2.0f, 30.0f });
+    mouse.drag ({ atThreeSeconds, 30.0f });
+    mouse.up ({ atThreeSeconds, 30.0f });
+    EXPECT_NEAR (clip.getLoopLength(), 1.5, secondsPerPixel) << "boundary 2 at 3 s: loops of 1.5 s";
+    EXPECT_DOUBLE_EQ (clip.getLoopStart(), 0.0);
+
+    um.undo();
+    EXPECT_NEAR (clip.getLoopLength(), 1.0, 1.0e-9) << "the drag is one step";
+    EXPECT_EQ (clip.getName(), "Renamed") << "the change before the press stays";
+
+    // To the content start: the shortest loop.
+    mouse.down ({ boundary2, 30.0f });
+    mouse.drag ({ strip.beatToXFloat (0.0, false) - 20.0f, 30.0f });
+    mouse.up ({ 0.0f, 30.0f });
+    EXPECT_NEAR (clip.getLoopLength(), MidiStrip::minLoopLength, 1.0e-9);
+    um.undo();
+
+    // With Ctrl the loop window slides through the contents: right by 1 s moves it 1 s earlier,
+    // no earlier than the start.
+    clip.setLoopRange (juce::Range<double>::withStartAndLength (0.5, 1.0));
+    const float boundary1 = strip.beatToXFloat (2.0, false);
+    ASSERT_EQ (strip.findLoopBoundaryAt (juce::roundToInt (boundary1)), 1);
+    mouse.down ({ boundary1, 30.0f }, juce::ModifierKeys::ctrlModifier);
+    mouse.drag ({ boundary1 + (float) (1.0 / secondsPerPixel), 30.0f });
+    mouse.up ({ boundary1 + (float) (1.0 / secondsPerPixel), 30.0f });
+    EXPECT_DOUBLE_EQ (clip.getLoopStart(), 0.0);
+    EXPECT_NEAR (clip.getLoopLength(), 1.0, 1.0e-9);
+}
+
+TEST_F (MidiStripTest, AStripOf16PixelsStartsNoLoopDragAndOneOf17Does)
+{
+    struct Case { int width; bool drags; };
+    const Case cases[] = { { 16, false }, { 17, true } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        auto& strip = openStrip (midiClip ("M", 1.0, 4.0, note (60, 0, 1), "loopStartBeats=\"0\" loopLengthBeats=\"2\""), 60);
+        view().snapToTimecode = false;
+        strip.setSize (c.width, strip.getHeight());
+        const int x = juce::roundToInt (strip.beatToX (4.0, false));
+        ASSERT_EQ (strip.findLoopBoundaryAt (x), 2);
+
+        MouseDriver mouse (strip, &services);
+        mouse.down ({ (float) x, 30.0f });
+        mouse.drag ({ (float) c.width, 30.0f });
+        mouse.up ({ (float) c.width, 30.0f });
+        EXPECT_EQ (std::abs (strip.getMidiClip().getLoopLength() - 1.0) > 1.0e-6, c.drags);
+    }
+}
