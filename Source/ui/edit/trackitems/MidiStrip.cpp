@@ -8,14 +8,17 @@
 #include "../../midi/MidiToolStatus.h"
 
 #include <fervaline_engine/midi/fervaline_MidiList.h>
+#include <fervaline_engine/midi/fervaline_MidiNote.h>
 #include <fervaline_engine/midi/fervaline_SelectionManagerMidiHost.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tempo/fervaline_SnapGrid.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 
 using namespace fervaline_engine;
@@ -329,6 +332,67 @@ double MidiStrip::snapBeat (double beat, bool invertSnap) const
 double MidiStrip::snapBeatDown (double beat, bool invertSnap) const
 {
     return roundToSnapGrid (beat, invertSnap, 0.0, beat);
+}
+
+bool MidiStrip::pasteFromClipboard()
+{
+    auto* view = getEditViewState();
+    auto* clipboard = Clipboard::getInstance();
+
+    if (view == nullptr || clipboard == nullptr || findParentComponentOfClass<TrackItemHolder>() == nullptr)
+        return false;
+
+    const juce::XmlElement* notes = nullptr;
+
+    for (int i = 0; i < clipboard->getNumEntries() && notes == nullptr; ++i)
+        if (auto* entry = clipboard->getEntry (i); entry != nullptr && entry->getTagName().equalsIgnoreCase ("MIDINOTES"))
+            notes = entry;
+
+    if (notes == nullptr)
+        return false;
+
+    double first = 1.0e10;
+
+    for (auto* n : notes->getChildIterator())
+        first = juce::jmin (first, n->getDoubleAttribute ("b", 0.0));
+
+    const double cursorBeat = clip->timeToBeatPosition (view->cursorPosition.get());
+    const double left = xToBeat (0, true), right = xToBeat (getWidth(), true);
+    const double target = left <= cursorBeat && cursorBeat < right ? cursorBeat : (left + right) * 0.5;
+
+    // The target is snapped as a position: a snapped distance goes wrong across tempo changes
+    // and clip offsets.
+    const double offset = snapBeat (target, false) - first;
+
+    auto& sm = getSelectionManager();
+    auto* um = &clip->edit.getUndoManager();
+    auto& list = clip->getCurrentTakeList();
+    sm.deselectAll();
+
+    for (auto* n : notes->getChildIterator())
+    {
+        auto state = juce::ValueTree::fromXml (*n);
+
+        if (! state.hasType (IDs::NOTE))
+            continue;
+
+        // What comes from the clipboard is kept within the ranges the file format allows.
+        for (auto* id : { &IDs::p, &IDs::v, &IDs::c })
+            state.setProperty (*id, juce::jlimit (0, 127, static_cast<int> (state.getProperty (*id))), nullptr);
+
+        MidiNote pasted (state);
+        pasted.setStartAndLength (juce::jmax (0.0, pasted.getStartBeat() + offset), pasted.getLengthBeats(), nullptr);
+
+        if (auto* added = list.addNote (pasted, um))
+        {
+            auto& events = getSelectedEvents();
+            events.addSelectedEvent (added, true);
+            sm.select (&events, false);
+        }
+    }
+
+    repaint();
+    return true;
 }
 
 void MidiStrip::turnOffGuideNotes()

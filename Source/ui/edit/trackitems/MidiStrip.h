@@ -98,6 +98,13 @@ public:
     /** The same, rounding down to the line at or before the beat; the beat itself outside a lane. */
     double snapBeatDown (double beat, bool invertSnap) const;
 
+    /** Pastes the clipboard's first "MIDINOTES" entry into the current take: the earliest note
+        at the edit cursor (at the middle of the strip when the cursor lies outside it), on the
+        snap grid while the view snaps, the others at their distances from it; the pasted notes
+        end up selected, as one undo step. False without a lane or such an entry (the selection
+        is then left alone). */
+    bool pasteFromClipboard();
+
     /** Stops the guide notes the editors started on the clip's track. */
     void turnOffGuideNotes();
 

@@ -8,6 +8,7 @@
 
 #include <fervaline_engine/midi/fervaline_MidiList.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/selection/fervaline_Clipboard.h>
 
 #include <set>
 
@@ -941,4 +942,56 @@ TEST_F (MidiStripTest, AStripOf16PixelsStartsNoLoopDragAndOneOf17Does)
         mouse.up ({ (float) c.width, 30.0f });
         EXPECT_EQ (std::abs (strip.getMidiClip().getLoopLength() - 1.0) > 1.0e-6, c.drags);
     }
+}
+
+//==============================================================================
+TEST_F (MidiStripTest, PastedNotesLandFromTheCursorKeepTheirSpacingAndComeInRange)
+{
+    auto& strip = openStrip (midiClip ("M", 1.0, 8.0, note (60, 0, 1)), 200);
+    auto& clip = strip.getMidiClip();
+    auto& notes = notesOf (strip);
+    view().snapToTimecode = false;
+    view().cursorPosition = clip.getTimeOfContentBeat (10.0);
+    ASSERT_LT (strip.xToBeat (0, true), 10.0);
+    ASSERT_GT (strip.xToBeat (strip.getWidth(), true), 10.0);
+
+    auto* clipboard = Clipboard::getInstance();
+    clipboard->clear();
+    auto* first = notes.getNotes()[0];
+    strip.selectNote (first, false);
+
+    // Without notes on the clipboard: nothing, and the selection stays.
+    clipboard->addEntry (*juce::parseXML ("<CLIPS/>"));
+    EXPECT_FALSE (strip.pasteFromClipboard());
+    EXPECT_TRUE (strip.isNoteSelected (first));
+    EXPECT_EQ (notes.getNumNotes(), 1);
+
+    // From beat 4 and 5 to the cursor at 10; the out-of-range pitch, velocity and colour of a
+    // hand-made entry are brought into range.
+    clipboard->addEntry (*juce::parseXML ("<midinotes><NOTE p=\"64\" b=\"5\" l=\"1\" v=\"90\" c=\"0\"/>"
+                                          "<NOTE p=\"300\" b=\"4\" l=\"0.5\" v=\"-5\" c=\"200\"/></midinotes>"));
+    ASSERT_TRUE (strip.pasteFromClipboard());
+    ASSERT_EQ (notes.getNumNotes(), 3);
+    EXPECT_FALSE (strip.isNoteSelected (first)) << "the pasted notes are the selection";
+    EXPECT_EQ (strip.getNumSelectedNotes(), 2);
+
+    MidiNote* at10 = nullptr;
+    MidiNote* at11 = nullptr;
+
+    for (auto* n : notes.getNotes())
+    {
+        if (std::abs (n->getStartBeat() - 10.0) < 1.0e-9) at10 = n;
+        if (std::abs (n->getStartBeat() - 11.0) < 1.0e-9) at11 = n;
+    }
+
+    ASSERT_NE (at10, nullptr) << "the earliest lands on the cursor";
+    ASSERT_NE (at11, nullptr) << "the other a beat later";
+    EXPECT_EQ (at11->getNoteNumber(), 64);
+    EXPECT_EQ ((int) at10->state.getProperty ("p"), 127);
+    EXPECT_EQ ((int) at10->state.getProperty ("v"), 0);
+    EXPECT_EQ ((int) at10->state.getProperty ("c"), 127);
+
+    edit->getUndoManager().undo();
+    EXPECT_EQ (notes.getNumNotes(), 1) << "the paste is one undo step";
+    clipboard->clear();
 }
