@@ -1,5 +1,7 @@
 #include "MidiStrip.h"
+#include "TrackItemComponentManager.h"
 #include "../TrackComponent.h"
+#include "../TrackComponentHolder.h"
 #include "../TrackItemHolder.h"
 #include "../../ColourVariables.h"
 #include "../../PredefinedGraphics.h"
@@ -393,6 +395,16 @@ bool MidiStrip::pasteFromClipboard()
 
     repaint();
     return true;
+}
+
+MidiStrip* MidiStrip::findStripFor (TrackComponentHolder& holder, const MidiClip& c)
+{
+    if (auto* track = c.getTrack())
+        for (auto* component : holder.getItemComponentManager().getComponentsForTrack (*track))
+            if (auto* strip = dynamic_cast<MidiStrip*> (component); strip != nullptr && strip->clip == &c)
+                return strip;
+
+    return nullptr;
 }
 
 void MidiStrip::turnOffGuideNotes()

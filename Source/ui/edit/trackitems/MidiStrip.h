@@ -7,6 +7,7 @@
 
 class MidiNoteEditorPanel;
 class TrackComponent;
+class TrackComponentHolder;
 
 //==============================================================================
 /**
@@ -104,6 +105,9 @@ public:
         end up selected, as one undo step. False without a lane or such an entry (the selection
         is then left alone). */
     bool pasteFromClipboard();
+
+    /** The strip that shows the clip in the rows of the holder, or null. */
+    static MidiStrip* findStripFor (TrackComponentHolder&, const fervaline_engine::MidiClip&);
 
     /** Stops the guide notes the editors started on the clip's track. */
     void turnOffGuideNotes();
