@@ -49,13 +49,30 @@ namespace
 
         return n;
     }
+
+    // The pitch of the saved note of the clip "Keys" that starts after beat 2.5 (the one the
+    // test adds), or -1.
+    int pitchOfAddedNote (const juce::File& editFile)
+    {
+        if (auto xml = juce::parseXML (editFile))
+            for (auto* track : xml->getChildWithTagNameIterator ("TRACK"))
+                for (auto* clip : track->getChildWithTagNameIterator ("CLIP"))
+                    if (clip->getStringAttribute ("name") == "Keys")
+                        if (auto* sequence = clip->getChildByName ("MIDISEQUENCE"))
+                            for (auto* note : sequence->getChildWithTagNameIterator ("NOTE"))
+                                if (note->getDoubleAttribute ("b") > 2.5)
+                                    return note->getIntAttribute ("p", -1);
+
+        return -1;
+    }
 }
 
 //==============================================================================
 // The main road of the MIDI editor: a tall MIDI track of the example Edit shows its clip's one
 // note in the lane; a click of the pencil (the tool at start) right of it adds a second note on
-// the same row, which the save writes into the Edit's file; Ctrl+Z takes it back, and the next
-// save holds the one note again.
+// the same row, which the save writes into the Edit's file; dragged up two rows it is saved two
+// semitones higher and Ctrl+Z puts it back; Ctrl+Z again takes it away, and the next save holds
+// the one note again.
 TEST (MidiStripEndToEnd, APencilClickAddsANoteThatTheSaveKeepsAndUndoTakesBack)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
@@ -136,6 +153,33 @@ TEST (MidiStripEndToEnd, APencilClickAddsANoteThatTheSaveKeepsAndUndoTakesBack)
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { saveEdit(); return fervaline_test::pumpUntil ([&] { return countNotes (editFile) == 2; }, 4000); }, 30000))
         << "the saved Edit holds " << countNotes (editFile) << " notes";
+    const int addedPitch = pitchOfAddedNote (editFile);
+    ASSERT_EQ (addedPitch, 60) << "on the row of the first note";
+
+    // The new note dragged up by two of its rows (a row is the bar's height with its rim), saved:
+    // it sits two semitones higher; Ctrl+Z puts it back on its row.
+    int n = 0;
+    const auto added = findPixels (run.readPixels (newNoteArea + window.getPosition()), newNoteArea, n);
+    const int rowHeight = juce::jmax (2, added.getHeight() + 3);
+    const auto from = at (added.getCentre()), to = from.translated (0, -2 * rowHeight);
+    run.xdotool ({ "mousemove", juce::String (from.x), juce::String (from.y), "mousedown", "1" });
+
+    for (int i = 1; i <= 8; ++i)
+    {
+        auto p = from + (to - from) * i / 8;
+        run.xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+    }
+
+    run.xdotool ({ "mouseup", "1" });
+    run.takeScreenshot ("midi-strip-2b-dragged");
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { saveEdit(); return fervaline_test::pumpUntil ([&] { return pitchOfAddedNote (editFile) > 60; }, 4000); }, 20000))
+        << "the drag left the note at " << pitchOfAddedNote (editFile);
+    EXPECT_EQ (pitchOfAddedNote (editFile), 62) << "two rows up (rows of " << rowHeight << " pixels)";
+
+    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+z" }));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { saveEdit(); return fervaline_test::pumpUntil ([&] { return pitchOfAddedNote (editFile) == 60; }, 4000); }, 20000))
+        << "undo left the note at " << pitchOfAddedNote (editFile);
+    EXPECT_EQ (countNotes (editFile), 2);
 
     // One undo, then save again: the note that was there first stays.
     ASSERT_TRUE (run.xdotool ({ "key", "ctrl+z" }));
