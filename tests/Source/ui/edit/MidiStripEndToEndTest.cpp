@@ -116,9 +116,9 @@ TEST (MidiStripEndToEnd, APencilClickAddsANoteThatTheSaveKeepsAndUndoTakesBack)
     const auto failure = fervaline_test::openTheExampleEdit (run, window);
     ASSERT_TRUE (failure.isEmpty()) << failure;
 
-    // The note in the lanes (right of the track headers, below the ruler, whose play-head mark is
-    // as orange as a note).
-    const juce::Rectangle<int> lanes (420, 100, 700, 360);
+    // The note in the lanes: right of the track headers, below the ruler's play-head mark and the
+    // tracks' warning signs (no output for their MIDI), which are as orange as a note.
+    const juce::Rectangle<int> lanes (420, 140, 700, 260);
     int count = 0;
     juce::Rectangle<int> shown;
     const bool noteShows = fervaline_test::pumpUntil ([&]
