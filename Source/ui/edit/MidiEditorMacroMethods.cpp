@@ -7,9 +7,13 @@ MacroMethodMaps::VoidMethods getMidiEditorMacroMethods()
 {
     MacroMethodMaps::VoidMethods methods;
 
-    // No MIDI editor panel is open while none can be made.
-    for (auto* name : { "toggleMidiVelocitiesPanel", "toggleMidiControllersPanel", "toggleMidiNotePreview",
-                        "toggleMidiStepEntry", "insertMidiStepRest", "toggleMidiToolbarAutoHide" })
+    methods["toggleMidiVelocitiesPanel"] = [] { auto& s = MidiToolStatus::getInstance(); s.setShowVelocities (! s.getShowVelocities()); };
+    methods["toggleMidiControllersPanel"] = [] { auto& s = MidiToolStatus::getInstance(); s.setShowControllers (! s.getShowControllers()); };
+    methods["toggleMidiNotePreview"] = [] { auto& s = MidiToolStatus::getInstance(); s.setPlayGuideNotes (! s.getPlayGuideNotes()); };
+    methods["toggleMidiStepEntry"] = [] { auto& s = MidiToolStatus::getInstance(); s.setStepEntry (! s.getStepEntry()); };
+
+    // Step rests and the toolbar's auto-hide come with step entry and the MIDI toolbar.
+    for (auto* name : { "insertMidiStepRest", "toggleMidiToolbarAutoHide" })
         methods[name] = [] {};
 
     return methods;

@@ -7,7 +7,7 @@
     The MIDI editor's script methods: six switches without arguments and "midiTool" (tool
     name, key down, milliseconds since the key went down), which sets the MidiToolStatus's tool
     on the key's press and, when the key was held longer than 500 ms, the previous tool back on
-    its release. Until the MIDI editor panels exist the switches do nothing; an unknown tool name
+    its release. The panel, preview and step-entry switches flip the status; an unknown tool name
     says "Unknown MIDI tool".
 */
 MacroMethodMaps::VoidMethods getMidiEditorMacroMethods();

@@ -23,6 +23,7 @@
 #include "../edit/TrackComponentHolder.h"
 #include "../edit/VideoWindow.h"
 #include "../meters/LevelMeterComponentManager.h"
+#include "../edit/trackitems/MidiStrip.h"
 #include "../midi/MidiToolStatus.h"
 #include "../propertypanels/DetailComponentHolder.h"
 #include "../../misc/ApplicationState.h"
@@ -687,6 +688,20 @@ void EditTab::deleteVideoWindow()
 }
 
 //==============================================================================
+bool EditTab::pasteMidiNotesIntoSelectedClip()
+{
+    auto* clipboard = Clipboard::getInstance();
+
+    if (clipboard == nullptr || ! clipboard->hasContentOfType ("MIDINOTES") || editView == nullptr)
+        return false;
+
+    for (auto* clip : selectionManager.getSelectedObjectsOf<MidiClip>())
+        if (auto* strip = MidiStrip::findStripFor (editView->getTrackStack(), *clip))
+            return strip->pasteFromClipboard();
+
+    return false;
+}
+
 void EditTab::handleEditOpsMenuResult (int result)
 {
     if (edit == nullptr || viewState == nullptr)
@@ -696,7 +711,11 @@ void EditTab::handleEditOpsMenuResult (int result)
 
     switch (result)
     {
-        case EditOpsMenu::pasteOntoSelection:       edit->paste (*viewState, Edit::PasteOptions {}); break;
+        case EditOpsMenu::pasteOntoSelection:
+            if (! pasteMidiNotesIntoSelectedClip())
+                edit->paste (*viewState, Edit::PasteOptions {});
+            break;
+
         case EditOpsMenu::pasteAfterSelection:      edit->paste (*viewState, { .preferSelectedItems = true }); break;
         case EditOpsMenu::pasteInserting:           viewState->pasteClipSetOntoSelectedTracks(); break;
         case EditOpsMenu::clearClipboard:           Clipboard::getInstance()->clear(); break;

@@ -90,6 +90,10 @@ public:
         Nothing at all without an Edit. */
     void handleEditOpsMenuResult (int result) override;
 
+    /** With MIDI notes on the clipboard, pastes them into the strip of the first selected MIDI
+        clip that has one; false when none takes them. */
+    bool pasteMidiNotesIntoSelectedClip();
+
     //==============================================================================
     /** Shows the Edit's movie while the view's "videoActive" is on and the Edit names a movie
         that exists; deletes the window otherwise. */

@@ -712,17 +712,6 @@ void AudioStripBase::drawChannels (juce::Rectangle<int> area, juce::Graphics& g,
 }
 
 //==============================================================================
-namespace
-{
-    /** A boundary's bar: a twentieth of the distance to the next one, between 0.1 and 2 pixels. */
-    void fillLoopBar (juce::Graphics& g, float x, float nextX, int height)
-    {
-        const float w = juce::jlimit (0.1f, 2.0f, (nextX - x) / 20.0f);
-        g.setColour (laneText);
-        g.fillRect (juce::Rectangle<float> (x - w / 2.0f, 1.0f, w, (float) height - 2.0f));
-    }
-}
-
 void AudioStripBase::drawLoopLines (juce::Graphics& g, AudioClipBase& c, int x0, int x1)
 {
     const double loopLength = c.getLoopLength();
@@ -751,32 +740,7 @@ void AudioStripBase::drawLoopLines (juce::Graphics& g, AudioClipBase& c, int x0,
 
 void AudioStripBase::drawBeatLoopLines (juce::Graphics& g, AudioClipBase& c, int x0, int x1)
 {
-    const double loopBeats = c.getLoopLengthBeats();
-
-    if (! (loopBeats > 0.0))
-        return;
-
-    const double startBeat = c.getStartBeat();
-    const int n = (int) std::ceil ((c.getEndBeat() - startBeat) / loopBeats)
-                    + (int) std::ceil (c.getOffsetInBeats() / loopBeats);
-
-    if (n < 2)
-        return;
-
-    auto& tempo = c.edit.getTempoSequence();
-    const double offset = c.getOffset();
-    auto boundaryX = [&] (int i) { return timeToX (tempo.beatsToTime (startBeat + i * loopBeats) - offset); };
-
-    for (int i = 1; i < n; ++i)
-    {
-        const float x = boundaryX (i);
-
-        if (x > x1)
-            break;
-
-        if (x >= x0)
-            fillLoopBar (g, x, boundaryX (i + 1), getHeight());
-    }
+    paintBeatLoopBoundaries (g, c, x0, x1);
 }
 
 void AudioStripBase::drawMarkers (juce::Graphics& g, float top)

@@ -3,6 +3,10 @@
 #include "TrackItemComponentManager.h"
 #include "../TrackComponentHolder.h"
 
+#include "../../ColourVariables.h"
+
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 
 using namespace fervaline_engine;
@@ -110,5 +114,42 @@ void StripComponent::shadeOutsideSource (double sourceStartInClip, double source
     {
         const int w = juce::roundToInt (getWidth() * juce::jmin (after, span) / span);
         g.fillRect (getWidth() - w, 0, w, getHeight());
+    }
+}
+
+void StripComponent::fillLoopBar (juce::Graphics& g, float x, float nextX, int height)
+{
+    const float w = juce::jlimit (0.1f, 2.0f, (nextX - x) / 20.0f);
+    g.setColour (laneText);
+    g.fillRect (juce::Rectangle<float> (x - w / 2.0f, 1.0f, w, (float) height - 2.0f));
+}
+
+void StripComponent::paintBeatLoopBoundaries (juce::Graphics& g, const Clip& c, int x0, int x1) const
+{
+    const double loopBeats = c.getLoopLengthBeats();
+
+    if (! (loopBeats > 0.0))
+        return;
+
+    const double startBeat = c.getStartBeat();
+    const int n = (int) std::ceil ((c.getEndBeat() - startBeat) / loopBeats)
+                    + (int) std::ceil (c.getOffsetInBeats() / loopBeats);
+
+    if (n < 2)
+        return;
+
+    auto& tempo = c.edit.getTempoSequence();
+    const double offset = c.getOffset();
+    auto boundaryX = [&] (int i) { return timeToX (tempo.beatsToTime (startBeat + i * loopBeats) - offset); };
+
+    for (int i = 1; i < n; ++i)
+    {
+        const float x = boundaryX (i);
+
+        if (x > x1)
+            break;
+
+        if (x >= x0)
+            fillLoopBar (g, x, boundaryX (i + 1), getHeight());
     }
 }

@@ -34,6 +34,13 @@ public:
         (clip-relative times). */
     void shadeOutsideSource (double sourceStartInClip, double sourceEndInClip, juce::Graphics&) const;
 
+    /** The boundaries of a loop in beats, from x0 to x1: bars a twentieth of a loop wide
+        (0.1 to 2 pixels), in laneText. */
+    void paintBeatLoopBoundaries (juce::Graphics&, const fervaline_engine::Clip&, int x0, int x1) const;
+
+    /** One loop boundary's bar: a twentieth of the distance to the next one, 0.1 to 2 pixels. */
+    static void fillLoopBar (juce::Graphics&, float x, float nextX, int height);
+
     void showButtons() override;
     juce::String getTooltip() override;
     bool hitTest (int x, int y) override;

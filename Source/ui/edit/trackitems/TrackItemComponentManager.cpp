@@ -1,6 +1,7 @@
 #include "TrackItemComponentManager.h"
 #include "AudioStripBase.h"
 #include "DraggableTrackItemComponent.h"
+#include "MidiStrip.h"
 #include "StripComponent.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
@@ -25,6 +26,10 @@ std::unique_ptr<TrackItemComponent> TrackItemComponentManager::createComponentFo
     if (item.type == TrackItem::Type::wave || item.type == TrackItem::Type::edit)
         if (auto* audioClip = dynamic_cast<AudioClipBase*> (&item))
             return std::make_unique<AudioStripBase> (*audioClip, sm);
+
+    if (item.type == TrackItem::Type::midi)
+        if (auto* midiClip = dynamic_cast<MidiClip*> (&item))
+            return std::make_unique<MidiStrip> (*midiClip, sm);
 
     if (auto* clip = dynamic_cast<Clip*> (&item))
         return std::make_unique<StripComponent> (*clip, sm);

@@ -4,6 +4,8 @@
 #include "ui/mainwindow/ProjectTab.h"
 #include "ui/edit/StripWindow.h"
 #include "ui/edit/StripWindowSidePanel.h"
+#include "ui/edit/StripWindowTreeWatcher.h"
+#include "ui/edit/trackitems/MidiStrip.h"
 #include "ui/edit/sidebar/ClipboardPanel.h"
 #include "ui/macros/BuiltInCommandTable.h"
 #include "ui/macros/FervalineCommandManager.h"
@@ -11,7 +13,9 @@
 #include "ui/propertypanels/ClipSelectableClass.h"
 #include "MainWindowTest.h"
 
+#include <fervaline_engine/midi/fervaline_MidiList.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
@@ -364,6 +368,29 @@ TEST_F (EditOpsMenuTest, TheEditTabsItemsPasteShowTheClipboardSetTheToolsAndClea
 
     tab->handleEditOpsMenuResult (EditOpsMenu::clearClipboard);
     EXPECT_EQ (Clipboard::getInstance()->getNumEntries(), 0);
+}
+
+// "Paste" with MIDI notes on the clipboard and a MIDI clip selected puts the notes into that
+// clip at the edit cursor; with a wave clip selected instead nothing takes them.
+TEST_F (EditOpsMenuTest, PasteOntoASelectedMidiClipPutsTheClipboardsNotesIntoIt)
+{
+    auto* m1 = dynamic_cast<MidiClip*> (clipNamed ("m1"));
+    ASSERT_NE (m1, nullptr);
+    auto& view = getEdit().getViewState();
+    view.cursorPosition = 3.0;
+    m1->getTrack()->setHeight (120.0);   // tall enough for its lane to show the clip
+    tab->getStripWindow()->getTreeWatcher().handleUpdateNowIfNeeded();
+    ASSERT_NE (MidiStrip::findStripFor (tab->getStripWindow()->getTrackStack(), *m1), nullptr);
+    Clipboard::getInstance()->addEntry (*juce::parseXML ("<MIDINOTES><NOTE p=\"60\" b=\"7\" l=\"1\" v=\"100\" c=\"0\"/></MIDINOTES>"));
+
+    selection().selectOnly (clipNamed ("w1"));
+    EXPECT_FALSE (tab->pasteMidiNotesIntoSelectedClip()) << "the control: a wave clip takes no notes";
+
+    selection().selectOnly (m1);
+    tab->handleEditOpsMenuResult (EditOpsMenu::pasteOntoSelection);
+    ASSERT_EQ (m1->getCurrentTakeList().getNumNotes(), 1);
+    EXPECT_NEAR (m1->getCurrentTakeList().getNotes()[0]->getStartBeat(), m1->timeToBeatPosition (3.0), 1.0e-6)
+        << "at the cursor, 1 s into the clip";
 }
 
 // The commands go through the command manager to the active selection: delete and deselect.

@@ -1,0 +1,723 @@
+#include "MidiStrip.h"
+#include "TrackItemComponentManager.h"
+#include "../TrackComponent.h"
+#include "../TrackComponentHolder.h"
+#include "../TrackItemHolder.h"
+#include "../../ColourVariables.h"
+#include "../../PredefinedGraphics.h"
+#include "../../RenderingHelpers.h"
+#include "../../midi/MidiNoteEditorPanel.h"
+#include "../../midi/MidiToolStatus.h"
+
+#include <fervaline_engine/midi/fervaline_MidiList.h>
+#include <fervaline_engine/midi/fervaline_MidiNote.h>
+#include <fervaline_engine/midi/fervaline_SelectionManagerMidiHost.h>
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tempo/fervaline_SnapGrid.h>
+#include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/selection/fervaline_Clipboard.h>
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
+#include <fervaline_engine/utilities/fervaline_SettingKeys.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    bool userFlag (const UserSetting& key)
+    {
+        return static_cast<bool> (GlobalFunctions::getUserSetting (key));
+    }
+
+    // The selections hold no state of their host, so every strip's can share one.
+    SelectionManagerMidiHost& getMidiSelectionHost()
+    {
+        static SelectionManagerMidiHost host;
+        return host;
+    }
+
+    // Halfway between two grid lines goes to the earlier one.
+    constexpr double nearestLineAdjustment = 0.4999999999;
+}
+
+//==============================================================================
+MidiStrip::MidiStrip (MidiClip& c, SelectionManager& sm)
+    : StripComponent (c, sm), clip (&c)
+{
+    changeToSelectable();
+}
+
+MidiStrip::~MidiStrip()
+{
+    if (Selectable::isSelectableValid (clip))
+        turnOffGuideNotes();
+
+    if (auto* events = selectedEvents.release())
+    {
+        events->removeChangeListener (this);
+        events->removeSelectableListener (this);
+        delete events;
+    }
+
+    noteEditor = nullptr;
+    listeners.clear();
+}
+
+//==============================================================================
+double MidiStrip::beatToX (double beat, bool relativeToLoop) const
+{
+    if (relativeToLoop && clip->isLooping())
+        beat -= clip->getLoopStartBeats();
+
+    const double span = visibleEnd - visibleStart;
+
+    if (! (span > 0.0))
+        return 0.0;
+
+    return (clip->getTimeOfContentBeat (beat) - visibleStart) * getWidth() / span;
+}
+
+double MidiStrip::xToBeat (int x, bool relativeToLoop) const
+{
+    const double t = getWidth() > 0 ? visibleStart + (visibleEnd - visibleStart) * x / getWidth() : visibleStart;
+    double beat = clip->timeToBeatPosition (t);
+
+    if (relativeToLoop && clip->isLooping())
+        beat += clip->getLoopStartBeats();
+
+    return beat;
+}
+
+//==============================================================================
+bool MidiStrip::shouldShowEditors() const
+{
+    return getHeight() >= minHeightForEditors && ! clip->isGrouped();
+}
+
+void MidiStrip::setEditorsShown (bool show)
+{
+    if (show == editorsShown)
+        return;
+
+    editorsShown = show;
+    noteEditor = nullptr;
+
+    if (show)
+    {
+        noteEditor = std::make_unique<MidiNoteEditorPanel> (MidiToolStatus::getInstance(), *this, getSelectionManager());
+        addAndMakeVisible (*noteEditor);
+    }
+
+    resized();
+    repaint();
+
+    if (trackComponent != nullptr)
+    {
+        if (show && isMouseOver (true))
+            trackComponent->showMidiPopups();
+        else if (! show)
+            trackComponent->closeMidiPopup();
+    }
+}
+
+void MidiStrip::resized()
+{
+    StripComponent::resized();
+
+    if (editorsShown)
+        layoutEditorPanels();
+}
+
+void MidiStrip::layoutEditorPanels()
+{
+    auto* bar = getButtons();
+    const int top = bar != nullptr ? bar->getBottom() : 0;
+    auto& status = MidiToolStatus::getInstance();
+    double share = 1.0;
+
+    if (auto* view = getEditViewState())
+    {
+        if (status.getShowVelocities())
+            share = 1.0 - view->midiVelocityHeight.get();
+        else if (status.getShowControllers())
+            share = 1.0 - view->midiControllerHeight.get();
+    }
+
+    if (noteEditor != nullptr)
+        noteEditor->setBounds (0, top, getWidth(), juce::roundToInt (getHeight() * share) - top);
+
+    // The velocity, controller and sysex panels take the rest (0, bottom, width, height - bottom)
+    // as they join.
+
+    if (trackComponent != nullptr)
+        trackComponent->updateMidiPopupPosition();
+}
+
+//==============================================================================
+void MidiStrip::notifyViewChanged()
+{
+    listeners.call ([] (Listener& l) { l.stripViewChanged(); });
+}
+
+void MidiStrip::updatePosition (TrackItemHolder& lane)
+{
+    StripComponent::updatePosition (lane);
+    notifyViewChanged();
+
+    // The takes view (with its comp editor) hides the editors once MIDI comps exist.
+    setEditorsShown (shouldShowEditors());
+}
+
+void MidiStrip::changeToSelectable()
+{
+    StripComponent::changeToSelectable();
+    resized();
+}
+
+void MidiStrip::selectionStateChanged()
+{
+    StripComponent::selectionStateChanged();
+    resized();
+}
+
+void MidiStrip::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    StripComponent::changeListenerCallback (source);
+
+    if (selectedEvents != nullptr && source == selectedEvents.get())
+        repaint();
+}
+
+void MidiStrip::selectableObjectChanged (Selectable* s)
+{
+    if (selectedEvents != nullptr && s == selectedEvents.get())
+    {
+        repaint();
+        return;
+    }
+
+    StripComponent::selectableObjectChanged (s);
+}
+
+void MidiStrip::selectableObjectAboutToBeDeleted (Selectable* s)
+{
+    // The strip owns its selection and deletes it itself.
+    if (selectedEvents != nullptr && s == selectedEvents.get())
+        return;
+
+    StripComponent::selectableObjectAboutToBeDeleted (s);
+}
+
+void MidiStrip::parentHierarchyChanged()
+{
+    trackComponent = findParentComponentOfClass<TrackComponent>();
+}
+
+//==============================================================================
+SelectedMidiEvents& MidiStrip::getSelectedEvents()
+{
+    if (selectedEvents == nullptr)
+    {
+        selectedEvents = std::make_unique<SelectedMidiEvents> (*clip, getMidiSelectionHost());
+        selectedEvents->addSelectableListener (this);
+        selectedEvents->addChangeListener (this);
+    }
+
+    return *selectedEvents;
+}
+
+bool MidiStrip::hasSelectedNotes() const
+{
+    return getNumSelectedNotes() > 0;
+}
+
+int MidiStrip::getNumSelectedNotes() const
+{
+    return selectedEvents != nullptr ? selectedEvents->getSelectedNotes().size() : 0;
+}
+
+juce::Array<MidiNote*> MidiStrip::getSelectedNotes() const
+{
+    return selectedEvents != nullptr ? selectedEvents->getSelectedNotes() : juce::Array<MidiNote*>();
+}
+
+bool MidiStrip::isNoteSelected (const MidiNote* note) const
+{
+    return note != nullptr && selectedEvents != nullptr && selectedEvents->isNoteSelected (note);
+}
+
+void MidiStrip::selectNote (MidiNote* note, bool addToSelection)
+{
+    if (note == nullptr)
+        return;
+
+    auto& events = getSelectedEvents();
+    auto& notes = events.getSelectedNotes();
+
+    if (notes.size() == 1 && notes.getFirst() == note && SelectionManager::findManagerHolding (&events) != nullptr)
+        return;
+
+    events.addSelectedEvent (note, addToSelection);
+    getSelectionManager().select (&events, false);
+    repaint();
+}
+
+void MidiStrip::deselectNote (MidiNote* note)
+{
+    if (! isNoteSelected (note))
+        return;
+
+    selectedEvents->deselectNote (note);
+    repaint();
+}
+
+void MidiStrip::deleteNote (MidiNote* note, juce::UndoManager* um)
+{
+    if (note == nullptr)
+        return;
+
+    deselectNote (note);
+    clip->getCurrentTakeList().removeNote (*note, um);
+}
+
+int MidiStrip::getSysexEventIndex (const MidiSysexEvent* event) const
+{
+    return clip->getCurrentTakeList().getSysexEvents().indexOf (const_cast<MidiSysexEvent*> (event));
+}
+
+MidiSysexEvent* MidiStrip::getSysexEvent (int index) const
+{
+    return clip->getCurrentTakeList().getSysexEvents()[index];
+}
+
+void MidiStrip::selectSysexEvent (int index, bool addToSelection)
+{
+    auto* event = getSysexEvent (index);
+
+    if (event == nullptr)
+        return;
+
+    auto& events = getSelectedEvents();
+    auto& sysexes = events.getSelectedSysexes();
+
+    if (sysexes.size() == 1 && sysexes.getFirst() == event && SelectionManager::findManagerHolding (&events) != nullptr)
+        return;
+
+    events.addSelectedSysex (event, addToSelection);
+    getSelectionManager().select (&events, false);
+    repaint();
+}
+
+double MidiStrip::roundToSnapGrid (double beat, bool invertSnap, double adjustment, double noViewResult) const
+{
+    auto* view = getEditViewState();
+
+    if (view == nullptr)
+        return noViewResult;
+
+    double t = clip->getTimeOfContentBeat (beat);
+
+    if (view->isSnapping() != invertSnap)
+        t = SnapGrid::roundTime (view->getSnapGridForZoom(), t, clip->edit.getTempoSequence(), adjustment);
+
+    return juce::jmax (0.0, clip->timeToBeatPosition (t));
+}
+
+double MidiStrip::snapBeat (double beat, bool invertSnap) const
+{
+    return roundToSnapGrid (beat, invertSnap, nearestLineAdjustment, 0.0);
+}
+
+double MidiStrip::snapBeatDown (double beat, bool invertSnap) const
+{
+    return roundToSnapGrid (beat, invertSnap, 0.0, beat);
+}
+
+bool MidiStrip::pasteFromClipboard()
+{
+    auto* view = getEditViewState();
+    auto* clipboard = Clipboard::getInstance();
+
+    if (view == nullptr || clipboard == nullptr || findParentComponentOfClass<TrackItemHolder>() == nullptr)
+        return false;
+
+    const juce::XmlElement* notes = nullptr;
+
+    for (int i = 0; i < clipboard->getNumEntries() && notes == nullptr; ++i)
+        if (auto* entry = clipboard->getEntry (i); entry != nullptr && entry->getTagName().equalsIgnoreCase ("MIDINOTES"))
+            notes = entry;
+
+    if (notes == nullptr)
+        return false;
+
+    double first = 1.0e10;
+
+    for (auto* n : notes->getChildIterator())
+        first = juce::jmin (first, n->getDoubleAttribute ("b", 0.0));
+
+    const double cursorBeat = clip->timeToBeatPosition (view->cursorPosition.get());
+    const double left = xToBeat (0, true), right = xToBeat (getWidth(), true);
+    const double target = left <= cursorBeat && cursorBeat < right ? cursorBeat : (left + right) * 0.5;
+
+    // The target is snapped as a position: a snapped distance goes wrong across tempo changes
+    // and clip offsets.
+    const double offset = snapBeat (target, false) - first;
+
+    auto& sm = getSelectionManager();
+    auto* um = &clip->edit.getUndoManager();
+    auto& list = clip->getCurrentTakeList();
+    sm.deselectAll();
+
+    for (auto* n : notes->getChildIterator())
+    {
+        auto state = juce::ValueTree::fromXml (*n);
+
+        if (! state.hasType (IDs::NOTE))
+            continue;
+
+        // What comes from the clipboard is kept within the ranges the file format allows.
+        for (auto* id : { &IDs::p, &IDs::v, &IDs::c })
+            state.setProperty (*id, juce::jlimit (0, 127, static_cast<int> (state.getProperty (*id))), nullptr);
+
+        MidiNote pasted (state);
+        pasted.setStartAndLength (juce::jmax (0.0, pasted.getStartBeat() + offset), pasted.getLengthBeats(), nullptr);
+
+        if (auto* added = list.addNote (pasted, um))
+        {
+            auto& events = getSelectedEvents();
+            events.addSelectedEvent (added, true);
+            sm.select (&events, false);
+        }
+    }
+
+    repaint();
+    return true;
+}
+
+MidiStrip* MidiStrip::findStripFor (TrackComponentHolder& holder, const MidiClip& c)
+{
+    if (auto* track = c.getTrack())
+        for (auto* component : holder.getItemComponentManager().getComponentsForTrack (*track))
+            if (auto* strip = dynamic_cast<MidiStrip*> (component); strip != nullptr && strip->clip == &c)
+                return strip;
+
+    return nullptr;
+}
+
+void MidiStrip::turnOffGuideNotes()
+{
+    if (trackComponent == nullptr)
+        return;
+
+    if (auto* track = dynamic_cast<AudioTrack*> (&trackComponent->getTrack()))
+        track->turnOffGuideNotes (clip->getNumTakes (true) > 0 ? clip->getCurrentTakeList().getMidiChannel() : 1);
+}
+
+int MidiStrip::findLoopBoundaryAt (int x) const
+{
+    if (! clip->isLooping() || getWidth() <= 0)
+        return -1;
+
+    const double loopBeats = clip->getLoopLengthBeats();
+    auto beatAt = [this] (int px) { return clip->timeToBeatPosition (visibleStart + (visibleEnd - visibleStart) * px / getWidth()); };
+    const double a = beatAt (x - 2), b = beatAt (x + 2);
+    const int k = juce::jmax (1, (int) std::ceil (a / loopBeats));
+
+    return k * loopBeats <= b ? k : -1;
+}
+
+//==============================================================================
+bool MidiStrip::LoopLengthDrag::begin (MidiStrip& strip, const juce::MouseEvent& e)
+{
+    boundaryIndex = strip.getWidth() <= 16 ? -1 : strip.findLoopBoundaryAt (e.x);
+
+    if (boundaryIndex < 0)
+        return false;
+
+    // A transaction of its own, so that undoing a step never undoes what came before the press.
+    strip.clip->edit.getUndoManager().beginNewTransaction();
+    startTime = strip.xToItemTime (e.x);
+    changeLength = ! (e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown());
+    return true;
+}
+
+void MidiStrip::LoopLengthDrag::drag (MidiStrip& strip, const juce::MouseEvent& e)
+{
+    auto* view = strip.getEditViewState();
+
+    if (boundaryIndex < 0 || view == nullptr)
+        return;
+
+    auto& c = *strip.clip;
+    const bool invert = e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isAltDown();
+    // Snapped while the view snaps and no modifier is held, or the other way round.
+    const double t = view->getSnappedTime (strip.itemStart + strip.xToItemTime (e.x), invert) - strip.itemStart;
+
+    auto& um = c.edit.getUndoManager();
+
+    if (um.getNumActionsInCurrentTransaction() > 0)
+        um.undoCurrentTransactionOnly();
+
+    double start, length;
+
+    if (changeLength)
+    {
+        length = juce::jmax ((c.getOffset() + t) / boundaryIndex, minLoopLength);
+        start = c.getLoopStart();
+    }
+    else
+    {
+        length = juce::jmax (c.getLoopLength(), minLoopLength);
+        start = c.getLoopStart() + startTime - t;
+    }
+
+    c.setLoopRange (juce::Range<double>::withStartAndLength (juce::jmax (start, 0.0), length));
+}
+
+void MidiStrip::LoopLengthDrag::end (MidiStrip& strip)
+{
+    boundaryIndex = -1;
+    strip.clip->edit.startUndoTransactionTimer();
+}
+
+void MidiStrip::mouseDown (const juce::MouseEvent& e)
+{
+    if (! loopDrag.begin (*this, e))
+        StripComponent::mouseDown (e);
+}
+
+void MidiStrip::mouseDrag (const juce::MouseEvent& e)
+{
+    if (loopDrag.isActive())
+        loopDrag.drag (*this, e);
+    else
+        StripComponent::mouseDrag (e);
+}
+
+void MidiStrip::mouseUp (const juce::MouseEvent& e)
+{
+    if (loopDrag.isActive())
+        loopDrag.end (*this);
+    else
+        StripComponent::mouseUp (e);
+}
+
+//==============================================================================
+void MidiStrip::drawMidiSequenceNotes (juce::Colour noteColour, juce::Colour eventColour,
+                                       float top, float width, float height,
+                                       double startTime, double endTime,
+                                       MidiClip& c, bool drawEvents, juce::Graphics& g,
+                                       const MidiList& sequence, float xOffset)
+{
+    if (! (startTime < endTime))
+        return;
+
+    const double pixelsPerSecond = width / (endTime - startTime);
+    const float rowHeight = height * 0.0078125f;
+    const float bottom = top + height;
+    const double clipStart = c.getStart();
+    const double contentStartBeat = c.getContentStartBeat();
+    auto& tempo = c.edit.getTempoSequence();
+    // A pixel and a half of room on the left: what ends up to a pixel left of the area is drawn.
+    const double startBeat = tempo.timeToBeats (clipStart + startTime - 1.5 / pixelsPerSecond);
+    const double endBeat = tempo.timeToBeats (clipStart + endTime);
+    const auto quantisation = c.getQuantisation();
+    const double timeOrigin = clipStart + startTime;
+
+    auto quantisedBeat = [&] (double b)     { return quantisation.roundBeat (b + contentStartBeat); };
+    auto beatToX = [&] (double editBeat)    { return (float) ((tempo.beatsToTime (editBeat) - timeOrigin) * pixelsPerSecond); };
+
+    juce::RectangleList<float> rects;
+
+    if (drawEvents)
+    {
+        if (height > 0.0f)
+            for (auto* e : sequence.getSysexEvents())
+                rects.addWithoutMerging ({ (float) ((e->getPlaybackTime (c) - timeOrigin) * pixelsPerSecond) + xOffset, top, 1.0f, (float) height });
+
+        for (auto* e : sequence.getControllerEvents())
+        {
+            const double qb = quantisedBeat (e->getBeatPosition());
+
+            if (qb < startBeat)
+                continue;
+
+            if (qb > endBeat)
+                break;
+
+            const float x = beatToX (qb);
+
+            if (x < -1.0f || x >= width + 1.0f)
+                continue;
+
+            const float y = (float) (127 - (e->getControllerValue() >> 7)) * rowHeight + top;
+
+            if (bottom - y > 0.0f)
+                rects.addWithoutMerging ({ x + xOffset, y, 1.0f, bottom - y });
+        }
+
+        if (! rects.isEmpty())
+        {
+            g.setColour (eventColour);
+            g.fillRectList (rects);
+            rects.clear();
+        }
+    }
+
+    for (auto* n : sequence.getNotes())
+    {
+        const double qs = quantisedBeat (n->getStartBeat());
+
+        // Quantising keeps the order of the sorted list, so nothing later can start in range.
+        if (qs > endBeat)
+            break;
+
+        const double qe = qs + n->getLengthBeats();
+
+        if (qe < startBeat)
+            continue;
+
+        const float xs = beatToX (qs), xe = beatToX (qe);
+
+        if (xe < -1.0f || xs >= width)
+            continue;
+
+        const float y = (float) (127 - n->getNoteNumber()) * rowHeight + top - 1.0f;
+        rects.addWithoutMerging ({ xs + xOffset, y, juce::jmax (xe - xs, 2.0f), 2.0f });
+    }
+
+    if (! rects.isEmpty())
+    {
+        g.setColour (noteColour);
+        g.fillRectList (rects);
+    }
+}
+
+void MidiStrip::drawSequenceInParts (juce::Graphics& g, const MidiList& sequence)
+{
+    juce::RectangleList<int> covered, visible;
+    getVisibleAndCoveredAreas (covered, visible);
+
+    const bool muted = clip->isMuted();
+    const bool drawEvents = getWidth() >= minWidthForEvents && userFlag (SettingKeys::midiCCVisible);
+    const auto clipBounds = g.getClipBounds();
+    const float contentHeight = (float) (getHeight() - 1 - thumbnailTop);
+
+    auto drawParts = [&] (const juce::RectangleList<int>& parts, juce::Colour noteColour, juce::Colour eventColour)
+    {
+        for (auto& r : parts)
+        {
+            const int x0 = juce::jmax (r.getX(), clipBounds.getX());
+            const int x1 = juce::jmin (r.getRight(), clipBounds.getRight());
+
+            if (x1 <= x0)
+                continue;
+
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (x0, 0, x1 - x0, getHeight());
+            drawMidiSequenceNotes (noteColour, eventColour, (float) thumbnailTop, (float) (x1 - x0), contentHeight,
+                                   xToItemTime (x0), xToItemTime (x1), *clip, drawEvents, g, sequence, (float) x0);
+        }
+    };
+
+    drawParts (visible, muted ? midiGrey : laneText, muted ? midiGrey : laneTextHalf);
+    drawParts (covered, muted ? midiGrey : laneTextContrast, muted ? midiGrey : laneTextQuarter);
+}
+
+void MidiStrip::paint (juce::Graphics& g)
+{
+    TrackItemComponent::paint (g);
+
+    const int width = getWidth(), height = getHeight();
+
+    if (height > 10 && width > 32)
+    {
+        if (userFlag (SettingKeys::waveformsVisible) && ! editorsShown)
+        {
+            // A clip without a take has nothing to draw.
+            if (height - 1 > thumbnailTop && clip->getNumTakes (true) > 0)
+                drawSequenceInParts (g, clip->getSequenceLooped());
+
+            if (clip->isLooping())
+            {
+                auto area = g.getClipBounds();
+                paintBeatLoopBoundaries (g, *clip, area.getX(), area.getRight());
+            }
+        }
+
+        shadeOutsideSource (-clip->getOffset(), 1.0e10, g);
+    }
+
+    if (! editorsShown || ! isShownSelected())
+    {
+        auto name = clip->getName();
+
+        if (clip->hasAnyTakes())
+            name << " [" << TRANS ("take") << " " << (clip->getCurrentTake() + 1) << "]";
+
+        if (! clip->isGrouped() && userFlag (SettingKeys::clipNamesVisible) && height > buttonBarHeight)
+        {
+            juce::Path icon;
+
+            if (clip->isLinked())
+                icon = PredefinedGraphics::getInstance().linkShape;
+
+            getLabel().paint (g, *this, name, true, icon.isEmpty() ? nullptr : &icon,
+                              quantiseToPaletteColour (clip->getColour()));
+        }
+    }
+}
+
+void MidiStrip::paintContentsInArea (juce::Graphics& g, int x, int y, int, int height)
+{
+    if (clip->getNumTakes (true) == 0)
+        return;
+
+    const bool muted = clip->isMuted();
+    const auto clipBounds = g.getClipBounds();
+    const int x0 = juce::jmax (clipBounds.getX(), getX());
+    const int x1 = juce::jmin (getX() + getWidth(), clipBounds.getRight());
+
+    if (x1 <= x0)
+        return;
+
+    juce::Graphics::ScopedSaveState save (g);
+    g.reduceClipRegion (x0, 0, x1 - x0, height);
+    drawMidiSequenceNotes (muted ? midiGrey : laneText, muted ? midiGrey : laneTextHalf, (float) y, (float) (x1 - x0),
+                           (float) height, xToItemTime (x0 - x), xToItemTime (x1 - x), *clip, getWidth() > 64, g,
+                           clip->getSequenceLooped(), (float) x0);
+}
+
+//==============================================================================
+void MidiStrip::mouseMove (const juce::MouseEvent& e)
+{
+    const bool over = getWidth() > 16 && findLoopBoundaryAt (e.x) >= 0;
+
+    if (over != overLoopBoundary)
+    {
+        overLoopBoundary = over;
+        updateMouseCursor();
+    }
+}
+
+juce::MouseCursor MidiStrip::getMouseCursor()
+{
+    if (juce::ModifierKeys::getCurrentModifiers().isAltDown())
+        return juce::MouseCursor::CrosshairCursor;
+
+    if (overLoopBoundary)
+        return juce::MouseCursor::LeftRightResizeCursor;
+
+    return StripComponent::getMouseCursor();
+}
+
+juce::String MidiStrip::getTooltip()
+{
+    if (overLoopBoundary)
+        return TRANS ("Drag here to change the loop length (hold down ctrl to slip the loop contents)") + "$loopline";
+
+    return StripComponent::getTooltip();
+}
