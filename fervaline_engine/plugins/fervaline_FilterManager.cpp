@@ -4,6 +4,7 @@
 #include "fervaline_VolumeAndPanFilter.h"
 #include "fervaline_EqualiserFilter.h"
 #include "fervaline_CompressorFilter.h"
+#include "vst/fervaline_AsyncPluginDeleter.h"
 #include "../utilities/fervaline_ApplicationServices.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
@@ -18,6 +19,8 @@ FilterManager::FilterManager() = default;
 
 FilterManager::~FilterManager()
 {
+    // Released instances still waiting for their deletion go before the formats that made them.
+    AsyncPluginDeleter::shutdown();
     knownPluginList.removeChangeListener (this);
     clearSingletonInstance();
 }
