@@ -558,7 +558,7 @@ void FervalineServices::showProjectItemInProjectsTab (fervaline_engine::ProjectI
         if (auto* list = projectsTab->getProjectList())
             if (auto project = item.findOwningProject(); project != nullptr && list->selectProject (*project))
                 if (auto* media = projectsTab->getMediaList())
-                    media->selectItem (&item);
+                    media->selectItemWithID (item.getID());
 }
 
 fervaline_engine::Project* FervalineServices::getShownProject()

@@ -837,9 +837,8 @@ void Project::searchItems (juce::Array<ProjectItemID>& results, SearchOperation&
 }
 
 //==============================================================================
-juce::File Project::getDefaultMediaFolder (int category)
+juce::String Project::getMediaFolderName (int category)
 {
-    auto folder = getDirectory();
     const char* name = nullptr;
 
     switch (category)
@@ -854,8 +853,15 @@ juce::File Project::getDefaultMediaFolder (int category)
         default: break;
     }
 
-    if (name != nullptr)
-        folder = folder.getChildFile (makeLegalFileName (TRANS (name)));
+    return name != nullptr ? makeLegalFileName (TRANS (name)) : juce::String();
+}
+
+juce::File Project::getDefaultMediaFolder (int category)
+{
+    auto folder = getDirectory();
+
+    if (auto name = getMediaFolderName (category); name.isNotEmpty())
+        folder = folder.getChildFile (name);
 
     if (! folder.isDirectory())
         folder.createDirectory();

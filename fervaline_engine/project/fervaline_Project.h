@@ -111,6 +111,13 @@ public:
     //==============================================================================
     /** The media folder of a category (created when missing). */
     juce::File getDefaultMediaFolder (int category);
+
+    /** The name of a category's media folder inside the project folder; empty for categories
+        whose files lie in the project folder itself (Edits). */
+    static juce::String getMediaFolderName (int category);
+
+    /** The categories that have a media folder of their own. */
+    static juce::Array<int> getCategoriesWithMediaFolders()     { return { 2, 3, 4, 5, 6, 7, 8 }; }
     void createDefaultMediaFolders();
 
     /** Moves files inside the project folder into their categories' folders. */

@@ -69,6 +69,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, projects,                        "projects",                         juce::String())  /* the list's older key, read once */ \
     X (engine, recentProjects,                  "recentProjects",                   juce::String()) \
     X (engine, findExamples,                    "findExamples",                     false) \
+    X (engine, projectListColumns,              "projectListColumns",               juce::String())  /* the media list's column header state */ \
     X (engine, renderRecentFilesList,           "renderRecentFilesList",            juce::String()) \
     X (engine, lastEditRender,                  "lastEditRender",                   juce::String()) \
     /* engine settings file: playback, devices and timing */ \
@@ -141,6 +142,8 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   userMacros,                      "userMacros",                       juce::var())     /* an XML value */ \
     X (user,   autoSaveInterval,                "autoSaveInterval",                 5.0)             /* minutes; 0 or less: off; at most 60 */ \
     X (user,   renderEditPreviews,              "renderEditPreviews",               true) \
+    X (user,   singleListProjects,              "singleListProjects",               false) \
+    X (user,   projectTabFlags,                 "projectTabFlags",                  "111")           /* the media list's panels as base-2 digits */ \
     /* user settings: the look */ \
     X (user,   userFont,                        "userFont",                         juce::String())  /* empty: the look's own font */ \
     X (user,   lowContrastUI,                   "lowContrastUI",                    false) \

@@ -200,7 +200,7 @@ bool MainWindow::handleDroppedArchivesAndProjects (const juce::StringArray& path
         content->showWorkspace();
 
         if (auto* tab = content->getProjectTab(); tab != nullptr && tab->getMediaList() != nullptr)
-            tab->getMediaList()->importFiles (dropped.edits);
+            tab->getMediaList()->importDroppedFiles (dropped.edits);
     }
 
     // Media, racks and scripts dropped beside Edit files are still the caller's.
@@ -220,7 +220,7 @@ void MainWindow::filesDropped (const juce::StringArray& paths, int, int)
     if (! dropped.media.isEmpty())
     {
         if (projectsTab != nullptr && projectsTab->getMediaList() != nullptr)
-            projectsTab->getMediaList()->importFiles (dropped.media);
+            projectsTab->getMediaList()->importDroppedFiles (dropped.media);
         else if (editTab != nullptr && editTab->getEditViewState() != nullptr)
             importFilesIntoEdit (*editTab->getEditViewState(), toPaths (dropped.media), 0, 0, false);
     }
@@ -245,8 +245,8 @@ void MainWindow::createNewEdit (fervaline_engine::Project& project)
 
     if (mediaList != nullptr && mediaList->getProject().get() == &project)
     {
-        mediaList->refresh();
-        mediaList->selectItem (item);
+        mediaList->setProject (mediaList->getProject());
+        mediaList->selectItemWithID (item->getID());
     }
 
     content->showEdit (item);

@@ -4,7 +4,9 @@
 
 namespace
 {
-    const juce::String menuMark ("<p>");
+    // A literal, not a juce::String: panels make PropertyIds of their own at static
+    // initialisation, which may come before this file's.
+    constexpr const char* menuMark = "<p>";
 }
 
 PropertyId::PropertyId (const char* t)
@@ -37,6 +39,9 @@ namespace
         "Add ID3/Vorbis Info",
         "Add Render Options",
         "Add to Library",
+        "addlibraryproj",
+        "addproj",
+        "addSubFolder",
         "Adjust Level Based on RMS",
         "Adjust Markers<p>",
         "Album",
@@ -49,6 +54,7 @@ namespace
         "Beats",
         "Change Pitch<p>",
         "Change Speed<p>",
+        "Close Project",
         "Colour",
         "Comment",
         "Comp Group",
@@ -62,8 +68,10 @@ namespace
         "Create Preset<p>",
         "Create Submix Containing",
         "Delete Marked Region<p>",
+        "Delete Project...",
         "Delete Template<p>",
         "Delete",
+        "deletefolder",
         "Dithering Enabled",
         "Drag X-Fade",
         "Edit",
@@ -103,10 +111,12 @@ namespace
         "Max Monitoring Latency",
         "maxLatencyInfo",
         "Move Clip",
+        "Move Project...",
         "Mute",
         "Mute/Unmute All Plugins",
         "Mute/Unmute",
         "Name",
+        "newproj",
         "No Time-Stretching",
         "Normalise",
         "Offset",

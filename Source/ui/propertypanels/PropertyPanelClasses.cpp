@@ -1,11 +1,14 @@
 #include "PropertyPanelClasses.h"
 #include "AudioClipBaseSelectableClass.h"
 #include "ClipSelectableClass.h"
+#include "ProjectItemSelectableClass.h"
+#include "ProjectSelectableClass.h"
 #include "TrackSelectableClass.h"
 #include "../StandardDialogueBoxSelectableClass.h"
 #include "../edit/DummyRecordingTrackItemSelectableClass.h"
 #include "../edit/MasterVolumeHolderSelectableClass.h"
 #include "../settings/SettingsPanel.h"
+#include "../workspace/ProjectListSelectableClasses.h"
 
 void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrations& registrations)
 {
@@ -19,6 +22,9 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     WaveAudioClipSelectableClass::registerWith (registrations);
     ClipSelectableClass::registerWith (registrations);
 
+    ProjectItemSelectableClass::registerWith (registrations);
+    ProjectSelectableClass::registerWith (registrations);
+    registerProjectListSelectableClasses (registrations);
     SettingsPanel::registerSelectableClasses (registrations);
     StandardDialogueBoxSelectableClass::registerWith (registrations);
 }

@@ -68,3 +68,42 @@ int importFilesIntoEdit (EditViewState& view, const juce::StringArray& files, in
 
     return placed;
 }
+
+void importFilesIntoProject (Project& project, const juce::Array<juce::File>& files,
+                             juce::Array<ProjectItem::Ptr>& results, bool)
+{
+    constexpr int importedCategory = 5;
+
+    for (auto& file : files)
+    {
+        if (! file.existsAsFile())
+            continue;
+
+        juce::String type;
+        int category = importedCategory;
+
+        if (file.hasFileExtension (".fervalineedit;.fvlnedit"))
+        {
+            type = "edit";
+            category = 1;
+        }
+        else if (file.hasFileExtension ("mid;rmi;rmid;midi"))
+        {
+            type = "midi";
+        }
+        else if (AudioFile (file).getLengthInSeconds() > 0.0)
+        {
+            type = "wave";
+        }
+        else
+        {
+            GlobalFunctions::showBubbleMessage (TRANS ("Can't read this file") + ": " + file.getFileName());
+            continue;
+        }
+
+        if (auto item = project.createNewItem (file, type, file.getFileNameWithoutExtension(), {}, category, false))
+            results.add (item);
+        else
+            logError ("Not added to the project: " + file.getFullPathName());
+    }
+}

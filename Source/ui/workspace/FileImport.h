@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <fervaline_engine/project/fervaline_Project.h>
 
 namespace fervaline_engine { class EditViewState; }
 
@@ -21,3 +21,11 @@ juce::StringArray askToCopyFilesBeforeImport (const juce::StringArray& files);
     file the program reads is skipped with a message. The two numbers and the flag are the
     import's options (unused until the import dialogue has them). */
 int importFilesIntoEdit (fervaline_engine::EditViewState&, const juce::StringArray& files, int, int, bool);
+
+/** Adds the files to the project as items: Edit files as Edits, MIDI files as MIDI, audio files
+    the program reads as audio, all in the "Imported" category but the Edits. Each item made or
+    found goes to results, in the files' order. Folders are passed over; a file the program
+    cannot read is named in a bubble. The flag is the import's option of asking about MIDI files
+    (unused until the import dialogue has it). Message thread. */
+void importFilesIntoProject (fervaline_engine::Project&, const juce::Array<juce::File>& files,
+                             juce::Array<fervaline_engine::ProjectItem::Ptr>& results, bool noQuestionForMidi);

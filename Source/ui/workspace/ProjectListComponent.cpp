@@ -1,5 +1,7 @@
 #include "ProjectListComponent.h"
 #include "MediaListComponent.h"
+#include "ProjectListClasses.h"
+#include "SearchComponent.h"
 #include "../ColourVariables.h"
 
 #include "../mainwindow/MainWindow.h"
@@ -11,139 +13,111 @@
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
-//==============================================================================
-/** One node of the project manager's list: a folder with its children, or a project. */
-struct ProjectListComponent::Row  : public juce::TreeViewItem
+using namespace ProjectListClasses;
+
+namespace
 {
-    Row (ProjectListComponent& o, juce::ValueTree n)
-        : owner (o), node (std::move (n))
+    NodeBase* findSubRowFor (juce::TreeViewItem& row, const juce::ValueTree& node)
     {
-        if (node.hasType ("PROJECT"))
-            if (auto* manager = fervaline_engine::ProjectManager::getInstanceWithoutCreating())
-                project = manager->getProjectForNode (node);
+        for (int i = 0; i < row.getNumSubItems(); ++i)
+            if (auto* sub = dynamic_cast<NodeBase*> (row.getSubItem (i)); sub != nullptr && sub->getNode() == node)
+                return sub;
 
-        for (auto child : node)
-            if (! child.hasType ("TEMP"))
-                addSubItem (new Row (owner, child));
+        return nullptr;
     }
-
-    juce::String getText() const
-    {
-        if (node.hasType ("ACTIVE"))    return TRANS ("Active Projects");
-        if (node.hasType ("LIBRARY"))   return TRANS ("Library Projects");
-        if (project != nullptr)         return project->getName();
-        if (node.hasType ("PROJECT"))   return juce::File (node["file"].toString()).getFileNameWithoutExtension();
-
-        return node["name"].toString();
-    }
-
-    bool mightContainSubItems() override        { return getNumSubItems() > 0; }
-    juce::String getUniqueName() const override { return node.hasType ("ROOT") ? "!root" : node["uid"].toString(); }
-
-    void paintItem (juce::Graphics& g, int width, int height) override
-    {
-        if (isSelected())
-            g.fillAll (mediaListHighlight);
-
-        g.setColour (textColour);
-        g.setFont ((float) height * 0.6f);
-        g.drawText (getText(), 4, 0, width - 8, height, juce::Justification::centredLeft, true);
-    }
-
-    void itemSelectionChanged (bool isNowSelected) override
-    {
-        if (isNowSelected)
-            owner.projectRowSelected (project);
-    }
-
-    ProjectListComponent& owner;
-    juce::ValueTree node;
-    fervaline_engine::Project::Ptr project;
-};
+}
 
 //==============================================================================
 ProjectListComponent::ProjectListComponent (fervaline_engine::SelectionManager& manager, MediaListComponent& media)
     : selectionManager (manager), mediaList (media)
 {
+    tree.setColour (juce::TreeView::backgroundColourId, containerBackground);    // opaque: its rows repaint it alone
+    tree.setColour (juce::TreeView::selectedItemBackgroundColourId, juce::Colours::transparentBlack);
     tree.setRootItemVisible (false);
-    tree.setColour (juce::TreeView::backgroundColourId, containerBackground);
+    tree.setIndentSize (15);
+    tree.setDefaultOpenness (true);
     addAndMakeVisible (tree);
-    refresh();
+
+    if (auto* projects = fervaline_engine::ProjectManager::getInstance())
+    {
+        rootRow = std::make_unique<RootNode> (*this, projects->getFolders());
+        tree.setRootItem (rootRow.get());
+        rootRow->setOpen (true);
+        rootRow->refreshSubItems();
+    }
+
+    search = std::make_unique<SearchComponent> (*this);
+    addAndMakeVisible (*search);
 }
 
 ProjectListComponent::~ProjectListComponent()
 {
-    listenedList.removeListener (this);
+    search = nullptr;
     tree.setRootItem (nullptr);
 }
 
 void ProjectListComponent::refresh()
 {
-    cancelPendingUpdate();
-    auto openness = rootRow != nullptr ? tree.getOpennessState (true) : nullptr;
+    if (rootRow == nullptr)
+        return;
 
-    tree.setRootItem (nullptr);
-    rootRow = nullptr;
-    listenedList.removeListener (this);
-    listenedList = {};
+    rootRow->refreshSubItems();
 
-    if (auto* manager = fervaline_engine::ProjectManager::getInstance())
-    {
-        listenedList = manager->getFolders();
-        listenedList.addListener (this);
-
-        rootRow = std::make_unique<Row> (*this, listenedList);
-        tree.setRootItem (rootRow.get());
+    if (! rootRow->isOpen())
         rootRow->setOpen (true);
 
-        for (int i = 0; i < rootRow->getNumSubItems(); ++i)
-            rootRow->getSubItem (i)->setOpen (true);
-
-        if (openness != nullptr)
-            tree.restoreOpennessState (*openness, true);
-    }
-}
-
-void ProjectListComponent::handleAsyncUpdate()
-{
-    refresh();
+    resized();
 }
 
 bool ProjectListComponent::selectProject (const fervaline_engine::Project& project)
 {
-    handleUpdateNowIfNeeded();
+    auto* projects = fervaline_engine::ProjectManager::getInstance();
 
-    std::function<Row* (juce::TreeViewItem*)> findRow = [&] (juce::TreeViewItem* item) -> Row*
-    {
-        if (auto* row = dynamic_cast<Row*> (item); row != nullptr && row->project.get() == &project)
-            return row;
-
-        for (int i = 0; i < item->getNumSubItems(); ++i)
-            if (auto* found = findRow (item->getSubItem (i)))
-                return found;
-
-        return nullptr;
-    };
-
-    auto* row = rootRow != nullptr ? findRow (rootRow.get()) : nullptr;
-
-    if (row == nullptr)
+    if (rootRow == nullptr || projects == nullptr)
         return false;
 
-    for (auto* parent = row->getParentItem(); parent != nullptr; parent = parent->getParentItem())
-        parent->setOpen (true);
+    rootRow->flushPendingRebuilds();
 
-    row->setSelected (true, true);
-    tree.scrollToKeepItemVisible (row);
+    // The folders from the root down to the project's, each opened (which builds its rows).
+    juce::Array<juce::ValueTree> folders;
+
+    for (auto folder = projects->findFolderContaining (project); folder.isValid() && folder != rootRow->getNode(); folder = folder.getParent())
+        folders.insert (0, folder);
+
+    juce::TreeViewItem* row = rootRow.get();
+
+    for (auto& folder : folders)
+    {
+        auto* sub = findSubRowFor (*row, folder);
+
+        if (sub == nullptr)
+            return false;
+
+        sub->setOpen (true);
+        row = sub;
+    }
+
+    auto* projectRow = findProjectNode (row, project);
+
+    if (projectRow == nullptr)
+        return false;
+
+    projectRow->setSelected (true, true);
+    tree.scrollToKeepItemVisible (projectRow);
     return true;
 }
 
 fervaline_engine::Project::Ptr ProjectListComponent::getSelectedProject() const
 {
-    if (auto* row = dynamic_cast<Row*> (tree.getSelectedItem (0)))
-        return row->project;
+    if (auto* row = dynamic_cast<ProjectNode*> (tree.getSelectedItem (0)))
+        return row->getProject();
 
     return {};
+}
+
+void ProjectListComponent::showSelectedProjectInMediaList()
+{
+    mediaList.setProject (getSelectedProject());
 }
 
 std::unique_ptr<juce::XmlElement> ProjectListComponent::getOpennessState() const
@@ -156,14 +130,19 @@ void ProjectListComponent::restoreOpennessState (const juce::XmlElement& state)
     tree.restoreOpennessState (state, true);
 }
 
-void ProjectListComponent::projectRowSelected (fervaline_engine::Project::Ptr project)
-{
-    mediaList.setProject (std::move (project));
-}
-
 void ProjectListComponent::resized()
 {
-    tree.setBounds (getLocalBounds());
+    auto r = getLocalBounds().reduced (6);
+    search->setBounds (r.removeFromBottom (30));
+    tree.setBounds (r.withTrimmedBottom (4).reduced (2));
+}
+
+void ProjectListComponent::paint (juce::Graphics& g)
+{
+    // Flat, as the media list beside it: a part repainted alone looks as it did before.
+    g.fillAll (containerBackground);
+    g.setColour (background.darker (0.5f));
+    g.drawRect (tree.getBounds().expanded (2), 1);
 }
 
 //==============================================================================
@@ -199,6 +178,71 @@ void ProjectListComponent::loadProjectOrArchive (juce::ValueTree folder)
     }
 
     manager->saveList();
+}
+
+void ProjectListComponent::addProjectsToFolder (bool searchWithoutAsking, juce::ValueTree folder)
+{
+    auto* manager = fervaline_engine::ProjectManager::getInstance();
+    auto& services = fervaline_engine::ApplicationServices::get();
+    const auto title = TRANS ("Load library projects");
+
+    if (manager == nullptr)
+        return;
+
+    auto addAndSelect = [&] (const juce::File& file)
+    {
+        if (! file.hasFileExtension (".fervaline"))
+            return;
+
+        if (auto project = manager->addProjectToFolder (file, true, -1, folder))
+            showProjectInProjectsTab (*project);
+        else
+            fervaline_engine::GlobalFunctions::showBubbleMessage (TRANS ("Couldn't load the project file") + "\n" + file.getFullPathName());
+    };
+
+    int choice = 1;
+
+    if (! searchWithoutAsking)
+        choice = services.showYesNoCancelBox (title, TRANS ("Do you want to load a single project file, or search a directory for projects?"),
+                                              TRANS ("Search"), TRANS ("Load single file"), TRANS ("Cancel"));
+
+    if (choice == 1)
+    {
+        auto directory = services.browseForFolder (TRANS ("Select a directory to search"),
+                                                   fervaline_engine::GlobalFunctions::getLastPath ("projectfile"));
+
+        if (! directory.isDirectory())
+            return;
+
+        bool recursive = false;
+
+        if (! directory.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no).isEmpty())
+        {
+            auto answer = services.showYesNoCancelBox (title, TRANS ("Do you also want to search all subdirectories recursively?"),
+                                                       TRANS ("Recursive"), TRANS ("Just this directory"), TRANS ("Cancel"));
+
+            if (answer == 0)
+                return;
+
+            recursive = answer == 1;
+        }
+
+        // Links are not followed: a link back up the tree would never end.
+        auto files = directory.findChildFiles (juce::File::findFiles, recursive, "*.fervaline", juce::File::FollowSymlinks::no);
+        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+                   { return a.getFileName().compareIgnoreCase (b.getFileName()) < 0; });
+
+        for (auto& file : files)
+            addAndSelect (file);
+
+        manager->saveList();
+    }
+    else if (choice == 2)
+    {
+        addAndSelect (services.browseForFile (TRANS ("Select a project to load"),
+                                              fervaline_engine::GlobalFunctions::getLastPath ("projectfile"),
+                                              "*.fervaline", false));
+    }
 }
 
 void ProjectListComponent::createProjectFolder (juce::ValueTree folder)

@@ -64,26 +64,27 @@ void ClipboardCommands::pasteIntoProject (Project& project)
     if (clipboard == nullptr || projects == nullptr)
         return;
 
+    // The new items' change notices can rebuild views that touch the clipboard: copies first.
+    juce::OwnedArray<juce::XmlElement> clipSets;
+
     for (int i = clipboard->getNumEntries(); --i >= 0;)
+        if (auto& entry = *clipboard->getEntry (i); entry.getTagName().equalsIgnoreCase ("CLIPSET"))
+            clipSets.add (new juce::XmlElement (entry));
+
+    for (auto* clipSet : clipSets)
     {
-        auto& entry = *clipboard->getEntry (i);
-
-        if (! entry.getTagName().equalsIgnoreCase ("CLIPSET"))
-            continue;
-
-        for (auto* clip : entry.getChildWithTagNameIterator ("CLIP"))
+        for (auto* clip : clipSet->getChildWithTagNameIterator ("CLIP"))
         {
             auto source = projects->getProjectItem (ProjectItemID (clip->getStringAttribute ("source")));
 
             if (source == nullptr)
                 continue;
 
+            // The item's own description (getDescription is the selectable's: its kind).
             if (auto item = project.createNewItem (source->getSourceFile(), source->getType(), source->getName(),
-                                                   source->getDescription(), source->getCategory(), true))
-            {
-                item->setName (source->getName(), ProjectItem::keepFileName);
-                item->setDescription (source->getDescription());
-            }
+                                                   source->getItemDescription(), source->getCategory(), true))
+                if (item != source)
+                    item->copyNameAndDescription (*source);
         }
     }
 }

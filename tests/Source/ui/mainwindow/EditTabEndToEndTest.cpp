@@ -48,19 +48,12 @@ TEST (EditTabEndToEnd, AnEditOpenedFromTheProjectsTabShowsItsWindowAndPlaysOnJac
     // The tabs start right of the first-run panel (225 pixels) under the 30-pixel strip. The
     // project tree's first row is "Active Projects" (opened with the Right key), the project is
     // the row under it; selecting it lists its items on the right, the Edit first.
-    const juce::Point<int> activeRow (280, 44), projectRow (300, 64), editRow (500, 44);
+    const juce::Point<int> activeRow (280, 52), projectRow (300, 72), editRow (500, 113);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { auto p = run.readPixel (at ({ 277, 646 })); return p.isNotEmpty() && p != projectsRow; }, 20000))
         << "the first-run panel did not settle";
 
-    auto editRowText = juce::Rectangle<int> (424, 38, 40, 12) + window.getPosition();
-    auto hasText = [&] (juce::Rectangle<int> r)
-    {
-        for (auto& p : run.readPixels (r))
-            if (p != projectsRow)
-                return true;
-
-        return false;
-    };
+    auto editRowText = juce::Rectangle<int> (468, 106, 40, 12) + window.getPosition();
+    auto hasText = [&] (juce::Rectangle<int> r) { return fervaline_test::hasBrightPixel (run.readPixels (r)); };
 
     // The panel may still be sliding the tabs at the first tries.
     auto listed = fervaline_test::pumpUntil ([&]

@@ -87,6 +87,29 @@ bool addToneToExampleProject (const juce::File& editFile)
     return editFile.replaceWithText (text);
 }
 
+juce::Rectangle<int> sizeMainWindowUntilLaidOut (EndToEndRunner& run, int width, int height,
+                                                 const std::function<bool (juce::Rectangle<int>)>& laidOut)
+{
+    auto id = run.waitForWindow ("Fervaline");
+
+    if (id.isEmpty())
+        return {};
+
+    juce::Rectangle<int> window;
+    int attempt = 0;
+
+    pumpUntil ([&]
+    {
+        if (attempt++ > 0)
+            run.setWindowSize (id, width + 1, height + 1);
+
+        window = run.setWindowSize (id, width, height);
+        return ! window.isEmpty() && pumpUntil ([&] { return laidOut (window); }, 3000);
+    }, 40000);
+
+    return window.getWidth() == width && laidOut (window) ? window : juce::Rectangle<int>();
+}
+
 juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner& run, juce::File& editFile,
                                                const std::function<bool (const juce::File&)>& prepare)
 {
@@ -110,7 +133,13 @@ juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner& run, juce::File& 
         return {};
     }
 
-    auto window = run.waitForSizedMainWindow (1200, 800);
+    // Laid out for the size: the menu panel's first button stands at its place.
+    const juce::String containerBackground ("(38,44,61)");
+    auto window = sizeMainWindowUntilLaidOut (run, 1200, 800, [&] (juce::Rectangle<int> w)
+    {
+        auto p = run.readPixel (w.getPosition() + juce::Point<int> (277, 646));
+        return p.isNotEmpty() && p != containerBackground;
+    });
 
     if (window.isEmpty())
         ADD_FAILURE() << "no window of 1200 x 800: " << run.getProgramOutput();
@@ -122,10 +151,11 @@ juce::String openTheExampleEdit (EndToEndRunner& run, juce::Rectangle<int> windo
 {
     // The tabs start right of the first-run panel (225 pixels) under the 30-pixel strip. The
     // project tree's first row is "Active Projects" (opened with the Right key), the project is
-    // the row under it; selecting it lists its items on the right, the Edit first.
+    // the row under it; selecting it lists its items on the right: the Edit is the row under the
+    // Edits panel's heading.
     const juce::String containerBackground ("(38,44,61)");
-    const juce::Point<int> activeRow (280, 44), projectRow (300, 64), editRow (500, 44), panelCorner (277, 646);
-    const auto editRowText = juce::Rectangle<int> (424, 38, 40, 12) + window.getPosition();
+    const juce::Point<int> activeRow (280, 52), projectRow (300, 72), editRow (500, 113), panelCorner (277, 646);
+    const auto editRowText = juce::Rectangle<int> (468, 106, 40, 12) + window.getPosition();
     auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
     auto click = [&] (juce::Point<int> p, int clicks)
     {
@@ -139,14 +169,7 @@ juce::String openTheExampleEdit (EndToEndRunner& run, juce::Rectangle<int> windo
     if (! pumpUntil ([&] { auto p = run.readPixel (at (panelCorner)); return p.isNotEmpty() && p != containerBackground; }, 20000))
         return "the first-run panel did not settle";
 
-    auto editRowShown = [&]
-    {
-        for (auto& p : run.readPixels (editRowText))
-            if (p != containerBackground)
-                return true;
-
-        return false;
-    };
+    auto editRowShown = [&] { return hasBrightPixel (run.readPixels (editRowText)); };
 
     // The panel may still be sliding the tabs at the first tries.
     if (! pumpUntil ([&] { click (activeRow, 1); run.xdotool ({ "key", "Right" }); click (projectRow, 1); return editRowShown(); }, 20000))
@@ -159,6 +182,10 @@ juce::String openTheExampleEdit (EndToEndRunner& run, juce::Rectangle<int> windo
     if (! pumpUntil ([&] { click (editRow, 2); return pumpUntil (hasEditTab, 3000); }, 30000))
         return "no Edit tab";
 
+    // The Edit row lies where the Edit's tracks come: a pointer left resting there would bring
+    // the tracks' pop-up help over them. The first-run panel's empty column has none.
+    run.moveMouseTo (at ({ 100, 500 }));
+
     // The Edit's window over the controls strip, whose transport panel (bottom right) holds the play button.
     const auto playButton = juce::Point<int> (1101, 645);
 
@@ -166,6 +193,20 @@ juce::String openTheExampleEdit (EndToEndRunner& run, juce::Rectangle<int> windo
         return "the Edit did not load into its window";
 
     return {};
+}
+
+bool hasBrightPixel (const juce::StringArray& pixels)
+{
+    for (auto& p : pixels)
+    {
+        auto channels = juce::StringArray::fromTokens (p.removeCharacters ("()"), ",", {});
+
+        if (channels.size() == 3 && channels[0].getIntValue() > 100 && channels[1].getIntValue() > 100
+             && channels[2].getIntValue() > 100)
+            return true;
+    }
+
+    return false;
 }
 
 juce::StringArray getOwnErrorLines (const juce::String& logText)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
 
 #include <functional>
 
@@ -25,6 +28,13 @@ juce::String getExampleEditID (const juce::File& editFile);
     helper program), as the program would have stored it; false when that failed. */
 bool writeProgramSetting (const juce::File& appDataFolder, const juce::String& key, const juce::String& value);
 
+/** Gives the program's main window the size and waits until the program has laid itself out for
+    it (laidOut, given the window's place on the screen). A size the program lost while it still
+    set its window up is given again, by way of a pixel more: the same size again would change
+    nothing. The window's place, or an empty rectangle when it never got there. */
+juce::Rectangle<int> sizeMainWindowUntilLaidOut (EndToEndRunner&, int width, int height,
+                                                 const std::function<bool (juce::Rectangle<int>)>& laidOut);
+
 /** The start of the tests that work in the example Edit: writes the example project, lets the
     program list it at its first start ("findExamples"), starts the program and gives its window
     1200 x 800 (the size the tests' places are measured in). The window's place, or an empty
@@ -42,6 +52,10 @@ bool addToneToExampleProject (const juce::File& editFile);
     shows its play button. Clicks a loaded server drops are given again. Empty when the Edit
     shows, else what did not happen. */
 juce::String openTheExampleEdit (EndToEndRunner&, juce::Rectangle<int> window);
+
+/** Whether any of the pixels (as EndToEndRunner::readPixels gives them) is bright: a text or an
+    icon on the program's dark backgrounds. */
+bool hasBrightPixel (const juce::StringArray& pixels);
 
 /** The error lines of a program's log that are its own: on the test run's shared JACK server the
     MIDI ports of other tests' clients come and go, and the program rightly says so. */

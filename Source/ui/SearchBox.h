@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+//==============================================================================
+/**
+    A search field: a text box with a clear button and a search button. Typing (re)starts a
+    150 ms timer, Return a 1 ms one; when it fires, search() gets the text. The search button
+    calls showSearchOptions() with itself as the target; the clear button and Escape empty the
+    text and call searchCleared(), then search() with the empty text.
+
+    A base for the boxes that search something; message thread only.
+*/
+class SearchBox  : public juce::Component,
+                   private juce::TextEditor::Listener,
+                   private juce::Timer
+{
+public:
+    SearchBox();
+    ~SearchBox() override;
+
+    juce::String getText() const                    { return editor.getText(); }
+
+    /** Sets the text as typing does (the search follows after the timer). */
+    void setText (const juce::String&);
+
+    juce::TextEditor& getEditor() noexcept          { return editor; }
+    juce::Button& getSearchButton() noexcept        { return searchButton; }
+    juce::Button& getClearButton() noexcept         { return clearButton; }
+
+    static constexpr int typingPauseMs = 150;
+
+    //==============================================================================
+    /** Runs the search for the text (empty after clearing). */
+    virtual void search (const juce::String& text) = 0;
+
+    /** The search button was pressed. */
+    virtual void showSearchOptions (juce::Component& /*button*/)     {}
+
+    /** The text was emptied by the clear button or Escape. */
+    virtual void searchCleared()                                     {}
+
+    /** @internal */
+    void resized() override;
+
+private:
+    /** A text field the window never hands its keys to by itself (it would take the shortcut
+        keys of the whole screen): it takes the focus when it is clicked, and gives it up with it. */
+    struct Field  : public juce::TextEditor
+    {
+        Field()                                             { setWantsKeyboardFocus (false); }
+        void mouseDown (const juce::MouseEvent&) override;
+        void focusLost (FocusChangeType) override;
+    };
+
+    Field editor;
+    juce::ShapeButton searchButton, clearButton;
+
+    void textEditorTextChanged (juce::TextEditor&) override    { startTimer (typingPauseMs); }
+    void textEditorReturnKeyPressed (juce::TextEditor&) override { startTimer (1); }
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override { clear(); }
+    void timerCallback() override;
+    void clear();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchBox)
+};
