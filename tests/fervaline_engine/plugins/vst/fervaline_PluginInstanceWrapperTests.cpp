@@ -25,6 +25,8 @@ protected:
 
     void TearDown() override
     {
+        // Instances still waiting for deletion log into this fixture's list: they go first.
+        fe::AsyncPluginDeleter::shutdown();
         owner = nullptr;
         PluginTest::TearDown();
     }
@@ -35,6 +37,7 @@ protected:
     }
 
     juce::ReferenceCountedObjectPtr<CountingFilter> owner;
+    juce::StringArray deleted;      // names of the counting instances, as they are deleted
 };
 
 TEST_F (PluginInstanceWrapperTest, TheOfflineSwitchAndChannelsReachALocalInstance)
@@ -156,7 +159,6 @@ TEST_F (PluginInstanceWrapperTest, TheGainTestPluginFromItsBundleHasStereoChanne
 
 TEST_F (PluginInstanceWrapperTest, ReleasesReachTheInstanceOnlyWhileAPrepareIsUnmatched)
 {
-    juce::StringArray deleted;
     auto instance = std::make_unique<CountingPluginInstance> ("Counted", deleted);
     auto* counted = instance.get();
     fe::PluginInstanceWrapper wrapper (*owner, std::move (instance));
@@ -194,7 +196,6 @@ class AsyncPluginDeleterTest  : public PluginInstanceWrapperTest {};
 
 TEST_F (AsyncPluginDeleterTest, ReleasedInstancesGoOnePerTickNewestFirstAndMelodyneAtOnce)
 {
-    juce::StringArray deleted;
 
     {
         fe::PluginInstanceWrapper first (*owner, std::make_unique<CountingPluginInstance> ("first", deleted));
@@ -223,7 +224,6 @@ TEST_F (AsyncPluginDeleterTest, ReleasedInstancesGoOnePerTickNewestFirstAndMelod
 
 TEST_F (AsyncPluginDeleterTest, ShutdownDeletesWhatIsStillPending)
 {
-    juce::StringArray deleted;
     fe::AsyncPluginDeleter::getInstance()->deleteLater (std::make_unique<CountingPluginInstance> ("a", deleted));
     fe::AsyncPluginDeleter::getInstance()->deleteLater (std::make_unique<CountingPluginInstance> ("b", deleted));
     fe::AsyncPluginDeleter::getInstance()->deleteLater (nullptr);
@@ -239,7 +239,11 @@ class ProcessorChangedManagerTest  : public PluginInstanceWrapperTest {};
 
 TEST_F (ProcessorChangedManagerTest, ALatencyChangeWhileStoppedReleasesTheGraphOnceAndMarksThePluginChanged)
 {
-    juce::StringArray deleted;
+    // An Edit that plays, so that its transport has a graph to let go.
+    owner = nullptr;
+    edit = openEdit ("<EDIT/>", projectNumber, 0);
+    owner = CountingFilter::create (*edit, "vst");
+
     auto instance = std::make_unique<CountingPluginInstance> ("Latent", deleted);
     auto* counted = instance.get();
     fe::PluginInstanceWrapper wrapper (*owner, std::move (instance));
