@@ -5,6 +5,7 @@
 #include "fervaline_EqualiserFilter.h"
 #include "fervaline_CompressorFilter.h"
 #include "vst/fervaline_AsyncPluginDeleter.h"
+#include "vst/fervaline_VSTPlugin.h"
 #include "../utilities/fervaline_ApplicationServices.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
@@ -115,7 +116,7 @@ bool FilterManager::isTypeAwaitingItsClass (const juce::String& type) const
 {
     int index = -1;
 
-    return type == "vst" || type == "rack"
+    return type == "rack"
             || (getBuiltInTypeOrder().contains (type, false) && findBuiltInType (type, false, 0, index) == nullptr);
 }
 
@@ -161,11 +162,8 @@ AudioFilter::Ptr FilterManager::createNewFilter (Edit& edit, const juce::String&
 
     registerBuiltInTypes();
 
-    if (type.equalsIgnoreCase ("vst"))
-    {
-        // The hosted plug-in class makes its node from the description when it exists.
-        return {};
-    }
+    if (type.equalsIgnoreCase (VSTPlugin::getPluginName()))
+        return createVSTFilter ({ edit, VSTPlugin::createState (description), true, true });
 
     if (type.equalsIgnoreCase ("rack"))
         if (auto rack = createNewRackFilter (edit, description))
@@ -184,6 +182,11 @@ AudioFilter::Ptr FilterManager::createNewFilter (Edit& edit, const juce::String&
         if (auto f = builtIn->create ({ edit, v, true, true }))
             return f;
     }
+}
+
+AudioFilter::Ptr FilterManager::createVSTFilter (const FilterCreationInfo& info)
+{
+    return new VSTPlugin (info);
 }
 
 //==============================================================================
