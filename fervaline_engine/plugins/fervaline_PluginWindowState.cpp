@@ -61,6 +61,37 @@ void PluginWindowState::showWindowNow()
     showWindow();
 }
 
+void PluginWindowState::toggleWindowForClick (int numberOfClicks)
+{
+    const bool showing = isWindowShowing();
+
+    if (numberOfClicks >= 2)
+    {
+        if (juce::Time::currentTimeMillis() - shownAtMs < doubleClickCloseDelayMs)
+            return;
+
+        if (showing)
+        {
+            if (window->isVisible())
+            {
+                closedByUser = true;
+                closeWindow();
+                stopTimer();
+            }
+
+            return;
+        }
+
+        showWindowNow();
+        return;
+    }
+
+    if (showing || FilterManager::openPluginWindowsOnDoubleClick())
+        return;
+
+    showWindowNow();
+}
+
 bool PluginWindowState::isWindowShowing() const
 {
     return window != nullptr && window->isShowing();

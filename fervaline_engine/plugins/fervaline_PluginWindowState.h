@@ -56,6 +56,13 @@ public:
     /** An explicit show: forgets that the user closed the window, drops a pending tick and shows. */
     void showWindowNow();
 
+    /** A click on the plug-in's block: a single click opens the window (unless windows open on
+        double-clicks only); a double click opens it, or closes it once it has been open for
+        300 ms (so the click that opened it does not close it again). */
+    void toggleWindowForClick (int numberOfClicks);
+
+    static constexpr int doubleClickCloseDelayMs = 300;
+
     /** The editor inside the window; the base has none. */
     virtual std::unique_ptr<juce::Component> createEditorComponent()     { return {}; }
 
