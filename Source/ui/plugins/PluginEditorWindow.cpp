@@ -6,18 +6,46 @@ PluginEditorWindow::PluginEditorWindow (PluginWindowState& s, std::unique_ptr<ju
     : DocumentWindow (s.getWindowTitle(), juce::Colours::darkgrey, DocumentWindow::closeButton),
       state (&s)
 {
-    setUsingNativeTitleBar (true);
+    // Taken before the content sizes the window: until it is placed, its bounds are not the user's.
+    placeAt = chooseWindowPosition (s.rememberedBounds);
+
+    // Our own title bar: the close button sits at its left, as in the other plug-in windows.
+    setUsingNativeTitleBar (false);
+    setTitleBarButtonsRequired (DocumentWindow::closeButton, true);
     setContentOwned (editor.release(), true);
 
-    const auto remembered = s.rememberedBounds;
-    const auto onADisplay = ! remembered.isEmpty()
-                              && juce::Desktop::getInstance().getDisplays().getDisplayForRect (remembered) != nullptr
-                              && juce::Desktop::getInstance().getDisplays().getTotalBounds (true).intersects (remembered);
+    setTopLeftPosition (placeAt);
+    placed = true;
+    rememberBounds();
+}
 
-    if (onADisplay)
-        setTopLeftPosition (remembered.getPosition());
-    else
-        centreOnMainDisplay();
+bool PluginEditorWindow::isOnScreen (juce::Rectangle<int> bounds)
+{
+    if (bounds.getWidth() < 1 || bounds.getHeight() < 1)
+        return false;
+
+    // The title bar's strip and the middle third must be on some display.
+    auto core = bounds.withTrimmedTop (juce::jmin (40, bounds.getHeight()));
+    core = core.reduced (core.getWidth() / 3, 0);
+
+    juce::RectangleList<int> userAreas;
+
+    for (auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        userAreas.addWithoutMerging (display.userArea);
+
+    return userAreas.containsRectangle (core);
+}
+
+juce::Point<int> PluginEditorWindow::chooseWindowPosition (juce::Rectangle<int> remembered)
+{
+    if (isOnScreen (remembered))
+        return remembered.getPosition();
+
+    // Beside the window the user was working in, else near the top left.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+        return focused->getTopLevelComponent()->getPosition() + juce::Point<int> (80, 80);
+
+    return { 100, 100 };
 }
 
 void PluginEditorWindow::closeButtonPressed()
@@ -46,15 +74,15 @@ void PluginEditorWindow::resized()
     rememberBounds();
 }
 
-void PluginEditorWindow::centreOnMainDisplay()
+void PluginEditorWindow::moveToDefaultPosition()
 {
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        setTopLeftPosition (display->userArea.getCentre() - juce::Point<int> (getWidth(), getHeight()) / 2);
+    placeAt = chooseWindowPosition ({});
+    setTopLeftPosition (placeAt);
 }
 
 void PluginEditorWindow::rememberBounds()
 {
-    if (auto* s = state.get(); s != nullptr && isOnDesktop())
+    if (auto* s = state.get(); s != nullptr && placed && isOnDesktop())
         s->rememberedBounds = getBounds();
 }
 
@@ -75,5 +103,5 @@ void PluginEditorWindowOpener::resetWindowPosition (PluginWindowState& state)
 {
     if (state.window != nullptr)
         if (auto* window = dynamic_cast<PluginEditorWindow*> (state.window->getWindow()))
-            window->centreOnMainDisplay();
+            window->moveToDefaultPosition();
 }

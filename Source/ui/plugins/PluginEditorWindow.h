@@ -21,12 +21,20 @@ public:
     void moved() override;
     void resized() override;
 
-    /** Centred on the main display. */
-    void centreOnMainDisplay();
+    /** Where a window with nothing remembered goes: 80 pixels right of and below the window
+        that has the keyboard focus, else at (100, 100). */
+    void moveToDefaultPosition();
+
+    /** Whether a remembered place is still usable: the window's middle third below its title
+        bar lies on the displays. */
+    static bool isOnScreen (juce::Rectangle<int> bounds);
+    static juce::Point<int> chooseWindowPosition (juce::Rectangle<int> remembered);
 
 private:
     juce::WeakReference<fervaline_engine::PluginWindowState> state;
     fervaline_engine::PluginWindowConnection::Slave slave { *this };
+    juce::Point<int> placeAt;
+    bool placed = false;
 
     void rememberBounds();
 

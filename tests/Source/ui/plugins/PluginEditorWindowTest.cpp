@@ -67,6 +67,7 @@ TEST_F (PluginEditorWindowTest, ARealEditorOpensInItsOwnWindowAndGoesWhenTheUser
         EXPECT_NE (instance->getActiveEditor(), nullptr);
         EXPECT_EQ (window->getName(), "FvTest Gain");
         EXPECT_GT (window->getContentComponent()->getWidth(), 0);
+        EXPECT_EQ (window->getScreenPosition(), juce::Point<int> (40, 50));     // where it was
 
         window->closeButtonPressed();
         ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return state.window == nullptr; }, 5000));
@@ -79,5 +80,28 @@ TEST_F (PluginEditorWindowTest, ARealEditorOpensInItsOwnWindowAndGoesWhenTheUser
         empty.showWindowNow();
         EXPECT_EQ (empty.window, nullptr);
         EXPECT_EQ (juce::ComponentPeer::getNumPeers(), peersBefore);
+    }
+}
+
+TEST_F (PluginEditorWindowTest, ARememberedPlaceIsKeptOnlyWhileTheWindowsMiddleIsOnADisplay)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    ASSERT_FALSE (area.isEmpty());
+
+    struct Case { const char* what; juce::Rectangle<int> bounds; bool kept; };
+    const Case cases[] =
+    {
+        { "inside",                    { 40, 50, 300, 200 },                                       true },
+        { "a third off the right",     { area.getRight() - 200, 50, 300, 200 },                    true },
+        { "the middle off the right",  { area.getRight() - 120, 50, 300, 200 },                    false },
+        { "only the title bar inside", { 40, area.getBottom() - 30, 300, 200 },                    false },
+        { "nothing remembered",        { 0, 0, 0, 0 },                                             false },
+        { "a position alone",          { 120, 80, 1, 1 },                                          true },
+    };
+
+    for (auto& c : cases)
+    {
+        EXPECT_EQ (PluginEditorWindow::isOnScreen (c.bounds), c.kept) << c.what;
+        EXPECT_EQ (PluginEditorWindow::chooseWindowPosition (c.bounds) == c.bounds.getPosition(), c.kept) << c.what;
     }
 }
