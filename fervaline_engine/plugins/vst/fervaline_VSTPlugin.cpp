@@ -191,10 +191,20 @@ void VSTPlugin::doFullInitialisation()
     if (! isProcessing() || instance != nullptr || (edit.getOpenFlags() & Edit::noExternalPlugins) != 0)
         return;
 
-    auto found = findMatchingPlugin();
+    bool foundByNameOnly = false;
+    auto found = findMatchingPlugin (&foundByNameOnly);
 
     if (found == nullptr)
         return;
+
+    // A module found only by its name whose id differs from the saved one is another module:
+    // its state would be read as garbage (or worse), so it starts from its defaults.
+    const auto storedUid = getUid (desc);
+    appliesStoredState = ! (foundByNameOnly && storedUid != 0 && storedUid != getUid (*found));
+
+    if (! appliesStoredState)
+        logError ("The saved state of \"" + desc.name + "\" was not loaded: the plug-in found by that name has id "
+                    + juce::String::toHexString (getUid (*found)) + ", not " + juce::String::toHexString (storedUid));
 
     desc = *found;
     updateDebugName();
@@ -218,8 +228,11 @@ void VSTPlugin::doFullInitialisation()
     logError (error);
 }
 
-std::unique_ptr<juce::PluginDescription> VSTPlugin::findMatchingPlugin() const
+std::unique_ptr<juce::PluginDescription> VSTPlugin::findMatchingPlugin (bool* foundByNameOnly) const
 {
+    if (foundByNameOnly != nullptr)
+        *foundByNameOnly = false;
+
     FERVALINE_CRASH_TRACER_PLUGIN (debugName.toRawUTF8())
 
     auto* manager = FilterManager::getInstance();
@@ -259,12 +272,18 @@ std::unique_ptr<juce::PluginDescription> VSTPlugin::findMatchingPlugin() const
         if (auto found = firstWhere ([uid] (auto& t) { return getUid (t) == uid; }))
             return found;
 
+    if (foundByNameOnly != nullptr)
+        *foundByNameOnly = true;
+
     if (auto found = firstWhere ([this] (auto& t) { return t.name == desc.name; }))
         return found;
 
     if (auto found = firstWhere ([this] (auto& t) { return juce::File::createFileWithoutCheckingPath (t.fileOrIdentifier)
                                                               .getFileNameWithoutExtension() == desc.name; }))
         return found;
+
+    if (foundByNameOnly != nullptr)
+        *foundByNameOnly = false;
 
     // A VST2 module that changed its id's case between versions.
     if (uid == 0x4D44416A)
@@ -278,7 +297,7 @@ void VSTPlugin::restorePluginStateFromValueTree (const juce::ValueTree& v)
 {
     const auto text = getStoredStateText (v);
 
-    if (instance == nullptr || text.isEmpty())
+    if (instance == nullptr || text.isEmpty() || ! appliesStoredState)
         return;
 
     FERVALINE_CRASH_TRACER_PLUGIN (debugName.toRawUTF8())

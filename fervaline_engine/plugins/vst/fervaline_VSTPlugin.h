@@ -92,8 +92,9 @@ public:
 
     //==============================================================================
     /** The known-plug-in list's entry that the stored description names (first rule that
-        finds one: identifier, identifier with a format prefix, file, uid, name, file stem). */
-    std::unique_ptr<juce::PluginDescription> findMatchingPlugin() const;
+        finds one: identifier, identifier with a format prefix, file, uid, name, file stem); the
+        flag, when given, says whether only the name or the file stem matched. */
+    std::unique_ptr<juce::PluginDescription> findMatchingPlugin (bool* foundByNameOnly = nullptr) const;
 
     const juce::PluginDescription& getPluginDescription() const noexcept    { return desc; }
     juce::AudioPluginInstance* getAudioPluginInstance() const;
@@ -147,6 +148,7 @@ private:
     juce::BigInteger activeChannels, activeNotes;     // heard since the last marker; sounding
     juce::MidiBuffer midiBuffer;
     bool fullyInitialised = false;
+    bool appliesStoredState = true;     // false for a module found by name under another id
     const bool loadInProcess;
 
     void doFullInitialisation();

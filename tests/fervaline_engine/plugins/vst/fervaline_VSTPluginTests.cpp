@@ -168,6 +168,37 @@ TEST_F (VSTPluginTest, StateTextIsReadFromTheOlderDataChildAndBadTextLeavesTheDe
     }
 }
 
+// A module found only by its name under another id is another module: it loads, but from its
+// defaults, and the log says why. The same node without a stored id takes the state.
+TEST_F (VSTPluginTest, AModuleFoundByNameUnderAnotherIdLoadsWithoutTheSavedState)
+{
+    auto source = fromNode (fe::VSTPlugin::createState (gain));
+    source->getInstanceWrapper()->setParameter (0, 0.25f);
+    source->flushStateToValueTree();
+    const auto stateText = source->state[IDs::state].toString();
+    const auto defaultGain = fromNode (fe::VSTPlugin::createState (gain))->getInstanceWrapper()->getParameter (0);
+
+    struct Case { const char* what; juce::String uid; bool applied; };
+    const Case cases[] =
+    {
+        { "another id",       "1234abcd",                                        false },
+        { "no id stored",     "",                                                true },
+        { "the module's id",  juce::String::toHexString (fe::VSTPlugin::getUid (gain)), true },
+    };
+
+    for (auto& c : cases)
+    {
+        auto v = node ("FvTest Gain", "/moved/elsewhere.vst3", c.uid);
+        v.setProperty (IDs::state, stateText, nullptr);
+
+        LogCapture log;
+        auto plugin = fromNode (v);
+        ASSERT_FALSE (plugin->isUnavailable()) << c.what;
+        EXPECT_NEAR (plugin->getInstanceWrapper()->getParameter (0), c.applied ? 0.25f : defaultGain, 1.0e-4f) << c.what;
+        EXPECT_EQ (log.contains ("was not loaded"), ! c.applied) << c.what;
+    }
+}
+
 TEST_F (VSTPluginTest, ProgramsAreClampedNumberedAndWrittenToTheNode)
 {
     auto plugin = fromNode (fe::VSTPlugin::createState (gain));
