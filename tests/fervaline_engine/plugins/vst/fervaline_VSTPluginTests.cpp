@@ -199,6 +199,30 @@ TEST_F (VSTPluginTest, AModuleFoundByNameUnderAnotherIdLoadsWithoutTheSavedState
     }
 }
 
+// Turning processing off unloads the module but keeps the plug-in, its node and its levels;
+// turning it on loads the module again from the state the node last held.
+TEST_F (VSTPluginTest, ProcessingOffUnloadsTheModuleAndOnLoadsItAgainFromTheNode)
+{
+    auto plugin = fromNode (fe::VSTPlugin::createState (gain));
+    plugin->getInstanceWrapper()->setParameter (0, 0.25f);
+    plugin->flushStateToValueTree();
+    plugin->getInstanceWrapper()->setParameter (0, 0.75f);     // after the flush: not kept
+    const auto parametersBefore = plugin->getNumAutomatableParameters();
+
+    plugin->setProcessFlag (false);
+    EXPECT_TRUE (plugin->isUnavailable());
+    EXPECT_EQ (plugin->getInstanceWrapper(), nullptr);
+    EXPECT_EQ (plugin->getNumOutputChannels (2), 1);
+    EXPECT_TRUE (plugin->state.hasProperty (IDs::state));
+
+    plugin->setProcessFlag (true);
+    ASSERT_FALSE (plugin->isUnavailable());
+    EXPECT_NEAR (plugin->getInstanceWrapper()->getParameter (0), 0.25f, 1.0e-4f);
+    EXPECT_EQ (plugin->getNumAutomatableParameters(), parametersBefore);
+    EXPECT_EQ (plugin->getAutomatableParameter (0), plugin->getDryLevelParameter());
+    EXPECT_EQ (plugin->getAutomatableParameter (1), plugin->getWetLevelParameter());
+}
+
 TEST_F (VSTPluginTest, ProgramsAreClampedNumberedAndWrittenToTheNode)
 {
     auto plugin = fromNode (fe::VSTPlugin::createState (gain));
