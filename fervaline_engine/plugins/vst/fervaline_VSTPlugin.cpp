@@ -222,10 +222,14 @@ void VSTPlugin::doFullInitialisation()
         instance = std::move (made);
     });
 
-    if (instance->isLoaded())
+    if (! instance->isLoaded())
+    {
+        logError (error);
         return;
+    }
 
-    logError (error);
+    instance->setPlayHead (playHead.get());
+    instance->setExtraFunctions (std::make_unique<EditVSTCallbacks> (edit));
 }
 
 std::unique_ptr<juce::PluginDescription> VSTPlugin::findMatchingPlugin (bool* foundByNameOnly) const
@@ -382,7 +386,19 @@ void VSTPlugin::initialiseFilter (const NodePrepareInfo& info)
     const juce::ScopedLock sl (processLock);
 
     if (instance == nullptr || ! instance->isLoaded())
+    {
+        playHead.reset();
+        latencySamples = 0;
+        latencySeconds = 0.0;
         return;
+    }
+
+    instance->releaseResources();
+    instance->setNonRealtime (false);
+    instance->prepareToPlay (info.sampleRate, info.blockSizeSamples);
+
+    latencySamples = instance->getLatencySamples();
+    latencySeconds = latencySamples / info.sampleRate;
 
     if (auto* local = instance->getLocalInstance(); local != nullptr && ! local->getPluginDescription().hasSharedContainer)
     {
@@ -390,11 +406,10 @@ void VSTPlugin::initialiseFilter (const NodePrepareInfo& info)
         updateDebugName();
     }
 
-    instance->setNonRealtime (false);
-    instance->prepareToPlay (info.sampleRate, info.blockSizeSamples);
-
-    latencySamples = instance->getLatencySamples();
-    latencySeconds = latencySamples / info.sampleRate;
+    // The module is off the old play head before it goes.
+    instance->setPlayHead (nullptr);
+    playHead = std::make_unique<VSTPlayHead> (edit, info.playHead, info.sampleRate);
+    instance->setPlayHead (playHead.get());
 
     // Room for the block's events, so that the block never allocates.
     midiBuffer.ensureSize (4096);
@@ -402,10 +417,16 @@ void VSTPlugin::initialiseFilter (const NodePrepareInfo& info)
 
 void VSTPlugin::deinitialiseFilter()
 {
-    const juce::ScopedLock sl (processLock);
+    if (instance == nullptr)
+        return;
 
-    if (instance != nullptr)
-        instance->releaseResources();
+    const juce::ScopedLock sl (processLock);
+    instance->setPlayHead (nullptr);
+
+    if (playHead != nullptr)
+        playHead->update (nullptr);
+
+    instance->releaseResources();
 }
 
 void VSTPlugin::resetFilter()
@@ -509,6 +530,9 @@ void VSTPlugin::applyToBuffer (const NodeRenderContext& rc)
 
     if (! instance->isLoaded())
         return;
+
+    if (playHead != nullptr)
+        playHead->update (&rc);
 
     fillMidiBuffer (rc);
 

@@ -3,6 +3,7 @@
 #include "../fervaline_AudioFilter.h"
 #include "../fervaline_PluginWindowState.h"
 #include "fervaline_PluginInstanceWrapper.h"
+#include "fervaline_VSTPlayHead.h"
 #include "../../model/export/fervaline_HostedPluginRenderHooks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -102,6 +103,9 @@ public:
     /** The wrapper of a loaded instance; null while nothing is loaded. */
     PluginInstanceWrapper* getInstanceWrapper() const override;
 
+    /** What the module is told of the playback position; null before the first preparation. */
+    VSTPlayHead* getPlayHead() const noexcept                               { return playHead.get(); }
+
     /** The stored `state` decoded (empty when missing or empty). */
     void getSavedStateData (juce::MemoryBlock&) const;
 
@@ -145,6 +149,7 @@ private:
     std::unique_ptr<PluginInstanceWrapper> instance;
     int latencySamples = 0;
     double latencySeconds = 0.0;
+    std::unique_ptr<VSTPlayHead> playHead;      // made at each preparation; null before the first
     juce::BigInteger activeChannels, activeNotes;     // heard since the last marker; sounding
     juce::MidiBuffer midiBuffer;
     bool fullyInitialised = false;

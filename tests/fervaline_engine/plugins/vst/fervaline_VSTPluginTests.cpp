@@ -5,6 +5,8 @@
 #include "fervaline_engine/playback/audionodes/fervaline_NodeRenderContext.h"
 #include "fervaline_engine/playback/fervaline_PlayHead.h"
 #include "fervaline_engine/utilities/fervaline_MidiMessageBuilders.h"
+#include "fervaline_engine/model/automation/fervaline_AutomationRecordManager.h"
+#include "fervaline_engine/model/tempo/fervaline_TimeText.h"
 
 namespace fervaline_test
 {
@@ -415,6 +417,86 @@ TEST_F (VSTPluginTest, TheSilencingMarkerBecomesPedalsUpAndNoteOffsPerChannelHea
         EXPECT_EQ (hexOf (run ({ fe::makeMarkerMessage (0.0) })), "") << c.what;
 
         plugin->baseClassDeinitialise();
+    }
+}
+
+//==============================================================================
+// The module's view of playback: time 0 and stopped before the first block; inside the third bar
+// of a 3/4 Edit at 90 bpm, the bar's start on a multiple of three quarter notes; the frame
+// rate of the shown timecode, 24 for anything but 25 and 30.
+TEST_F (VSTPluginTest, TheModuleSeesTheEditsTempoBarAndTimeThroughItsPlayHead)
+{
+    edit = openEdit ("<EDIT><TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"90\"/>"
+                     "<TIMESIG numerator=\"3\" denominator=\"4\" startBeat=\"0\"/></TEMPOSEQUENCE></EDIT>");
+    auto plugin = fromNode (fe::VSTPlugin::createState (gain));
+    ASSERT_FALSE (plugin->isUnavailable());
+    EXPECT_EQ (plugin->getPlayHead(), nullptr);
+
+    fe::PlayHead playHead;
+    fe::NodePrepareInfo info;
+    info.sampleRate = 48000.0;
+    info.blockSizeSamples = 256;
+    info.playHead = &playHead;
+    plugin->baseClassInitialise (info);
+    ASSERT_NE (plugin->getPlayHead(), nullptr);
+    EXPECT_EQ (plugin->getAudioPluginInstance()->getPlayHead(), plugin->getPlayHead());
+
+    auto before = plugin->getPlayHead()->getPosition();
+    ASSERT_TRUE (before.hasValue());
+    EXPECT_EQ (before->getTimeInSeconds().orFallback (-1.0), 0.0);
+    EXPECT_FALSE (before->getIsPlaying());
+    EXPECT_EQ (before->getBpm().orFallback (0.0), 90.0);
+
+    playHead.setPosition (5.0);     // a second into the third bar (bars of 2 s)
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    fe::NodeRenderContext rc;
+    rc.playHead = &playHead;
+    rc.streamTime = { 10.0, 10.0 + 256 / 48000.0 };
+    rc.destBuffer = &buffer;
+    rc.bufferNumSamples = 256;
+    plugin->applyToBuffer (rc);
+
+    auto at = plugin->getPlayHead()->getPosition();
+    ASSERT_TRUE (at.hasValue());
+    EXPECT_NEAR (at->getTimeInSeconds().orFallback (0.0), 5.0, 1.0e-9);
+    EXPECT_EQ (at->getTimeInSamples().orFallback (0), 240000);
+    EXPECT_EQ (at->getBpm().orFallback (0.0), 90.0);
+    EXPECT_EQ (at->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {}).numerator, 3);
+    EXPECT_EQ (at->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {}).denominator, 4);
+    EXPECT_NEAR (at->getPpqPosition().orFallback (0.0), 7.5, 1.0e-6);
+    EXPECT_NEAR (at->getPpqPositionOfLastBarStart().orFallback (0.0), 6.0, 1.0e-6);
+
+    struct Rate { fe::TimeDisplayFormat format; juce::AudioPlayHead::FrameRateType expected; };
+    for (auto r : { Rate { fe::TimeDisplayFormat::fps24, juce::AudioPlayHead::fps24 },
+                    Rate { fe::TimeDisplayFormat::fps25, juce::AudioPlayHead::fps25 },
+                    Rate { fe::TimeDisplayFormat::fps30, juce::AudioPlayHead::fps30 },
+                    Rate { fe::TimeDisplayFormat::millisecs, juce::AudioPlayHead::fps24 } })
+    {
+        edit->setTimecodeFormat (r.format);
+        EXPECT_EQ (plugin->getPlayHead()->getPosition()->getFrameRate().orFallback (juce::AudioPlayHead::FrameRate {}).getType(), r.expected);
+    }
+
+    // Let go, it reports the start again.
+    plugin->baseClassDeinitialise();
+    EXPECT_EQ (plugin->getPlayHead()->getPosition()->getTimeInSeconds().orFallback (-1.0), 0.0);
+}
+
+TEST_F (VSTPluginTest, TheEditAnswersTheTempoAtASampleAndItsAutomationState)
+{
+    edit = openEdit ("<EDIT><TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"120\"/><TEMPO startBeat=\"8\" bpm=\"90\"/></TEMPOSEQUENCE></EDIT>");
+    fe::EditVSTCallbacks callbacks (*edit);
+
+    EXPECT_EQ (callbacks.getTempoAt (0), 1200000);
+    EXPECT_EQ (callbacks.getTempoAt (44100 * 10), 900000);      // past beat 8 (4 s)
+
+    auto& automation = edit->getAutomationRecordManager();
+    struct Case { bool read, write; int state; };
+    for (auto c : { Case { false, false, 1 }, Case { true, false, 2 }, Case { false, true, 3 }, Case { true, true, 4 } })
+    {
+        automation.setReadingAutomation (c.read);
+        automation.setWritingAutomation (c.write);
+        EXPECT_EQ (callbacks.getAutomationState(), c.state) << c.read << c.write;
     }
 }
 
