@@ -28,7 +28,12 @@ namespace
 MasterVolumeHolder::MasterVolume::MasterVolume (fervaline_engine::Edit& e)
     : VolumeControlComponent (true), edit (e)
 {
-    setSingleAssignment (fervaline_engine::CustomControlSurface::masterVolume, TRANS ("Master Vol/Pan"));
+    using Action = fervaline_engine::CustomControlSurface::ActionID;
+    setSingleAssignment (Action::masterVolume, TRANS ("Master Vol/Pan"));
+
+    // One control, two things a surface can learn: the menu offers each.
+    addParameter (TRANS ("Master Volume"), Action::masterVolume);
+    addParameter (TRANS ("Master Pan"), Action::masterPan);
 }
 
 void MasterVolumeHolder::MasterVolume::applyVolume (float position)

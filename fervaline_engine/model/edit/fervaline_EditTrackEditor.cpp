@@ -119,6 +119,14 @@ Track* Edit::TrackEditor::insertNewTrack (const juce::Identifier& nodeType, Sele
     return insertTrack (sm, ip, node);
 }
 
+void Edit::TrackEditor::showAtDefaultHeight (Track& track)
+{
+    // A track that stores no height is drawn at its minimum, too low for its header's buttons: a
+    // track the user adds starts at its class's default height instead.
+    if (! track.state.hasProperty (IDs::height))
+        track.setHeight (track.defaultHeight);
+}
+
 AudioTrack* Edit::TrackEditor::insertNewAudioTrack (SelectionManager* sm, TrackInsertPoint ip)
 {
     juce::ValueTree node (IDs::TRACK);
@@ -126,7 +134,10 @@ AudioTrack* Edit::TrackEditor::insertNewAudioTrack (SelectionManager* sm, TrackI
     auto* track = dynamic_cast<AudioTrack*> (insertTrack (sm, ip, node));
 
     if (track != nullptr)
+    {
+        showAtDefaultHeight (*track);
         track->getPluginList().addDefaultFilters (false);
+    }
 
     return track;
 }
@@ -139,7 +150,10 @@ FolderTrack* Edit::TrackEditor::insertNewFolderTrack (TrackInsertPoint ip, Selec
     auto* folder = dynamic_cast<FolderTrack*> (insertTrack (sm, ip, node));
 
     if (folder != nullptr)
+    {
+        showAtDefaultHeight (*folder);
         folder->getPluginList().addDefaultFilters (! submix);
+    }
 
     return folder;
 }

@@ -36,6 +36,7 @@ private:
 
     juce::ValueTree getInsertParentNode (const TrackInsertPoint&, const juce::ValueTree& trackNode) const;
     juce::Array<Track*> getTracksForRegionDeletion (SelectionManager*, bool selectedTracksOnly) const;
+    static void showAtDefaultHeight (Track&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TrackEditor)
 };

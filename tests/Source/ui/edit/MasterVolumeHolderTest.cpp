@@ -10,6 +10,7 @@
 #include "ui/edit/TransportComponent.h"
 #include "ui/meters/BigHorizontalLevelMeterHolder.h"
 
+#include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
@@ -326,6 +327,26 @@ TEST_F (MasterVolumeHolderTest, AClickOnTheMeterSelectsTheMasterVolume)
     EXPECT_FALSE (owner->selection.isSelected (&holder()));
     MouseDriver (*meter).click (meter->getLocalBounds().getCentre().toFloat());
     EXPECT_TRUE (owner->selection.isSelected (&holder()));
+}
+
+TEST_F (MasterVolumeHolderTest, MidiLearnOffersTheMasterVolumeAndTheMasterPanWhileLearning)
+{
+    auto& learn = *fe::MidiLearn::getInstance();
+    EXPECT_FALSE (control().isAssignable());
+
+    learn.setActive (true);
+    EXPECT_TRUE (control().isAssignable());
+    EXPECT_EQ (control().getAssignableName(), "Master Vol/Pan");
+
+    const auto& entries = control().getEntries();
+    ASSERT_EQ (entries.size(), 2);
+    EXPECT_EQ (entries[0].name, "Master Volume");
+    EXPECT_EQ (entries[0].actionID, (int) fe::CustomControlSurface::masterVolume);
+    EXPECT_EQ (entries[1].name, "Master Pan");
+    EXPECT_EQ (entries[1].actionID, (int) fe::CustomControlSurface::masterPan);
+
+    learn.setActive (false);
+    EXPECT_FALSE (control().isAssignable());
 }
 
 TEST_F (MasterVolumeHolderTest, TheMeterIsReplacedOnceANewPlaybackContextExists)

@@ -87,7 +87,7 @@ TEST_F (ZoomComponentTest, TheVerticalThumbFollowsTheTracksAndScrollsThem)
     struct Case { const char* name; int numTracks; bool tallerThanTheBar; };
 
     const Case cases[] = {
-        { "no tracks",                   0,  false },
+        { "a file without tracks, which gets eight at their default height", 0, true },
         { "tracks shorter than the bar", 2,  false },
         { "tracks taller than the bar",  20, true },
     };

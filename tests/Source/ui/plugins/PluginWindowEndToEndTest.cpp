@@ -2,6 +2,7 @@
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
 #include "fervaline_engine/plugins/vst/fervaline_TestPluginBundles.h"
+#include <fervaline_engine/plugins/fervaline_FilterManager.h>
 
 //==============================================================================
 // A hosted plug-in in the real program: with "FvTest Gain" in the known list, the master
@@ -56,10 +57,14 @@ TEST (PluginWindowEndToEnd, AKnownPluginAddedToTheMasterChainOpensItsEditorOnACl
     })) << "the plug-in menu did not open";
     run.takeScreenshot ("plugin-window-1-menu");
 
-    // Five built-ins, then (past the separator) the known plug-in.
+    // The built-ins, then (past the separator) the known plug-in.
+    fervaline_engine::FilterManager::getInstance()->initialise();
+    const auto numBuiltIns = fervaline_engine::FilterManager::getInstance()->getRegisteredBuiltInTypes().size();
+    ASSERT_GT (numBuiltIns, 0);
+
     ASSERT_TRUE (changesAfter (chainArea, [&]
     {
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < numBuiltIns + 1; ++i)
             run.xdotool ({ "key", "Down" });
 
         run.xdotool ({ "key", "Return" });

@@ -208,6 +208,30 @@ TEST_F (Tracks, HeightsAreClampedToTheClassLimits)
     EXPECT_EQ (track ("1234/1")->getHeight(), 15.0);
 }
 
+TEST_F (Tracks, TracksTheUserAddsStartAtTheirDefaultHeightAndStoredOnesKeepTheirs)
+{
+    openWith ("<TRACK mediaId=\"1234/1\"/><TRACK mediaId=\"1234/3\" height=\"20\"/>");
+
+    // Read from the file as they stand: no height is the minimum.
+    EXPECT_EQ (track ("1234/1")->getHeight(), 13.0);
+    EXPECT_EQ (track ("1234/3")->getHeight(), 20.0);
+
+    auto* audio = edit->insertNewAudioTrack (nullptr, {});
+    auto* folder = edit->insertNewFolderTrack ({}, nullptr, false);
+    ASSERT_NE (audio, nullptr);
+    ASSERT_NE (folder, nullptr);
+    EXPECT_EQ (audio->getHeight(), 50.0);
+    EXPECT_EQ (folder->getHeight(), 50.0);
+
+    // A new Edit's own tracks are added the same way.
+    auto fresh = openMissing (projectNumber);
+    auto audioTracks = tracksOf<AudioTrack> (*fresh);
+    ASSERT_EQ (audioTracks.size(), 8);
+
+    for (auto* t : audioTracks)
+        EXPECT_EQ (t->getHeight(), 50.0);
+}
+
 TEST_F (Tracks, HeightsReadFromAFileAreClampedToo)
 {
     struct Case { const char* stored; double expected; };
