@@ -5,6 +5,7 @@
 #include "ApplicationState.h"
 #include "FervalineServices.h"
 #include "FervalineProjectHost.h"
+#include "ui/plugins/PluginEditorWindow.h"
 #include "FervalineSplashScreen.h"
 #include "LanguageFileList.h"
 #include "Translations.h"
@@ -33,6 +34,7 @@
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/devices/fervaline_UnfinishedRecordings.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/fervaline_PluginWindowState.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
@@ -225,6 +227,9 @@ void FervalineApp::startUp (const juce::String& commandLine)
     if (auto* filters = FilterManager::getInstance())
         filters->initialise();
 
+    pluginWindowOpener = std::make_unique<PluginEditorWindowOpener>();
+    PluginWindowState::setWindowOpener (pluginWindowOpener.get());
+
     // The image library, the controllers' MIDI-learn manager and the online translation check
     // are made here once they exist.
 
@@ -405,6 +410,8 @@ void FervalineApp::shutdownEngine()
     RenderManager::cleanUpAndDelete();
     BackgroundJobManager::deleteAtShutdown();
     DeviceManager::deleteInstance();
+    PluginWindowState::setWindowOpener (nullptr);
+    pluginWindowOpener = nullptr;
     FilterManager::deleteInstance();
 
     // Projects talk to the host while they go, so the host leaves after the manager.

@@ -423,6 +423,7 @@ void EditPlaybackContext::rebuildNodesAtCurrentPosition()
 
 void EditPlaybackContext::clearNodes()
 {
+    ++numNodeClears;
     juce::Array<MidiOutputDeviceInstance*> stoppedMidiOutputs;
 
     for (auto* out : midiOutputs)

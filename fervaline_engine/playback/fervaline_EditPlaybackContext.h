@@ -137,6 +137,7 @@ public:
     void rebuildDeviceList() override;
     void clearNodesCreatedFlag() override               { graphsBuilt = false; }
     void clearNodes() override;
+    int getNumNodeClears() const noexcept               { return numNodeClears; }
     void requestGraphRebuild() override;
     void updateInputDevicesFromEdit() override;
     void deviceAboutToStart (double streamTime) override;
@@ -150,6 +151,7 @@ private:
     LevelMeasurer levelMeasurer;
     NodeWrapper nodeWrapper;
     bool graphsBuilt = false, registered = false;
+    int numNodeClears = 0;      // how often the graph was let go (a rebuild's count, for diagnostics)
     std::unique_ptr<PlayerToken> playerToken;
 
     juce::OwnedArray<InputDeviceInstance> waveInputs, midiInputs;

@@ -10,6 +10,8 @@
 #include "fervaline_PhaserFilter.h"
 #include "fervaline_PitchShiftFilter.h"
 #include "fervaline_LowPassFilter.h"
+#include "vst/fervaline_AsyncPluginDeleter.h"
+#include "vst/fervaline_VSTPlugin.h"
 #include "../utilities/fervaline_ApplicationServices.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
@@ -24,6 +26,8 @@ FilterManager::FilterManager() = default;
 
 FilterManager::~FilterManager()
 {
+    // Released instances still waiting for their deletion go before the formats that made them.
+    AsyncPluginDeleter::shutdown();
     knownPluginList.removeChangeListener (this);
     clearSingletonInstance();
 }
@@ -124,7 +128,7 @@ bool FilterManager::isTypeAwaitingItsClass (const juce::String& type) const
 {
     int index = -1;
 
-    return type == "vst" || type == "rack"
+    return type == "rack"
             || (getBuiltInTypeOrder().contains (type, false) && findBuiltInType (type, false, 0, index) == nullptr);
 }
 
@@ -170,11 +174,8 @@ AudioFilter::Ptr FilterManager::createNewFilter (Edit& edit, const juce::String&
 
     registerBuiltInTypes();
 
-    if (type.equalsIgnoreCase ("vst"))
-    {
-        // The hosted plug-in class makes its node from the description when it exists.
-        return {};
-    }
+    if (type.equalsIgnoreCase (VSTPlugin::getPluginName()))
+        return createVSTFilter ({ edit, VSTPlugin::createState (description), true, true });
 
     if (type.equalsIgnoreCase ("rack"))
         if (auto rack = createNewRackFilter (edit, description))
@@ -193,6 +194,11 @@ AudioFilter::Ptr FilterManager::createNewFilter (Edit& edit, const juce::String&
         if (auto f = builtIn->create ({ edit, v, true, true }))
             return f;
     }
+}
+
+AudioFilter::Ptr FilterManager::createVSTFilter (const FilterCreationInfo& info)
+{
+    return new VSTPlugin (info);
 }
 
 //==============================================================================

@@ -73,7 +73,7 @@ public:
     /** The registered type ids, in registration order. */
     juce::StringArray getRegisteredBuiltInTypes() const;
 
-    /** True for a type this engine has an id for but no class yet ("vst", "rack" and the
+    /** True for a type this engine has an id for but no class yet ("rack" and the
         built-ins not registered): its nodes are kept without an object and without an error. */
     bool isTypeAwaitingItsClass (const juce::String& type) const;
 
@@ -138,8 +138,9 @@ private:
 
     BuiltInType* findBuiltInType (const juce::String& type, bool ignoreCase, int startIndex, int& foundIndex) const;
 
-    /** The hosted plug-in and rack classes join here when they exist. */
-    AudioFilter::Ptr createVSTFilter (const FilterCreationInfo&)     { return {}; }
+    AudioFilter::Ptr createVSTFilter (const FilterCreationInfo&);
+
+    /** The rack class joins here when it exists. */
     AudioFilter::Ptr createRackFilter (const FilterCreationInfo&)    { return {}; }
     AudioFilter::Ptr createNewRackFilter (Edit&, const juce::PluginDescription&)   { return {}; }
 

@@ -3,6 +3,7 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_MenuModel.h>
 
@@ -15,6 +16,11 @@ namespace
         // The registry has filled itself by the time an Edit exists (its master volume is a
         // built-in).
         return FilterManager::getInstance()->getRegisteredBuiltInTypes();
+    }
+
+    juce::Array<juce::PluginDescription> getKnownPlugins()
+    {
+        return FilterManager::getInstance()->getKnownPluginList().getTypes();
     }
 }
 
@@ -53,21 +59,40 @@ MenuModel PluginMenu::create()
     for (int i = 0; i < types.size(); ++i)
         m.addItem (i + 1, getDisplayName (types[i]));
 
+    auto known = getKnownPlugins();
+
+    if (! known.isEmpty())
+        m.addSeparator();
+
+    for (int i = 0; i < known.size(); ++i)
+        m.addItem (firstExternalID + i, known.getReference (i).name);
+
     return m;
 }
 
 juce::String PluginMenu::getTypeForResult (int itemID)
 {
+    if (itemID >= firstExternalID)
+        return juce::isPositiveAndBelow (itemID - firstExternalID, getKnownPlugins().size()) ? VSTPlugin::getPluginName() : "";
+
     auto types = getTypes();
     return juce::isPositiveAndNotGreaterThan (itemID, types.size()) && itemID > 0 ? types[itemID - 1] : juce::String();
 }
 
+juce::PluginDescription PluginMenu::getDescriptionForResult (int itemID)
+{
+    auto known = getKnownPlugins();
+    return juce::isPositiveAndBelow (itemID - firstExternalID, known.size()) ? known.getReference (itemID - firstExternalID)
+                                                                            : juce::PluginDescription();
+}
+
 AudioFilter::Ptr choosePluginFromMenu (Edit& edit)
 {
-    auto type = PluginMenu::getTypeForResult (ApplicationServices::get().runMenu (PluginMenu::create()));
+    const auto result = ApplicationServices::get().runMenu (PluginMenu::create());
+    auto type = PluginMenu::getTypeForResult (result);
 
     if (type.isEmpty())
         return {};
 
-    return edit.getPluginCache().createNewFilter (type, {});
+    return edit.getPluginCache().createNewFilter (type, PluginMenu::getDescriptionForResult (result));
 }

@@ -2,6 +2,8 @@
 
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 namespace fervaline_engine
 {
     class Edit;
@@ -10,17 +12,24 @@ namespace fervaline_engine
 
 //==============================================================================
 /**
-    The plug-in chooser in its menu form, as far as the built-in types go: one item per
-    registered built-in type (ids from 1 in registration order), shown through the services'
-    menu. The chooser's tree form, its external plug-ins and racks come with the chooser.
+    The plug-in chooser in its menu form: one item per registered built-in type (ids from 1 in
+    registration order), then, after a separator, one per known external plug-in (ids from
+    firstExternalID in the known list's order), shown through the services' menu. The chooser's
+    tree form and racks come with the chooser.
 */
 struct PluginMenu
 {
-    /** The menu of the registered built-in types. */
+    static constexpr int firstExternalID = 10000;
+
+    /** The menu of the registered built-in types and the known external plug-ins. */
     static fervaline_engine::MenuModel create();
 
-    /** The type id of a chosen item; empty for 0 or an id the menu does not hold. */
+    /** The type id of a chosen item ("vst" for an external one); empty for 0 or an id the menu
+        does not hold. */
     static juce::String getTypeForResult (int itemID);
+
+    /** The known plug-in of a chosen external item; an empty description otherwise. */
+    static juce::PluginDescription getDescriptionForResult (int itemID);
 
     /** The name a type shows in the menu. */
     static juce::String getDisplayName (const juce::String& type);

@@ -1,10 +1,12 @@
 #include "FilterComponent.h"
+#include "VSTFilterComponent.h"
 #include "ui/ColourVariables.h"
 #include "ui/FervalineLookAndFeel.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 
 using namespace fervaline_engine;
@@ -185,5 +187,8 @@ AudioFilter::Ptr FilterComponent::DragSource::getFilter (Edit& edit, int, bool a
 //==============================================================================
 std::unique_ptr<FilterComponent> createFilterComponent (AudioFilter& filter, SelectionManager& selectionManager)
 {
+    if (auto* hosted = dynamic_cast<VSTPlugin*> (&filter))
+        return std::make_unique<VSTFilterComponent> (*hosted, selectionManager);
+
     return std::make_unique<FilterComponent> (filter, selectionManager);
 }

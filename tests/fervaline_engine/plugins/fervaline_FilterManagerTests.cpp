@@ -1,6 +1,7 @@
 #include "fervaline_PluginTestSupport.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
+#include "fervaline_engine/plugins/vst/fervaline_VSTPlugin.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 #include "fervaline_engine/utilities/fervaline_PropsFileHolder.h"
@@ -46,7 +47,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
     ServicesWithFallback services;
     auto* previous = ApplicationServices::setInstance (&services);
 
-    enum Made { none, volume, counting };
+    enum Made { none, volume, counting, hosted };
     struct Case { const char* type; Made loaded; bool errorLine; Made made; };
 
     const Case cases[] =
@@ -56,8 +57,8 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
         { "",              none,     true,  none },
         { "no such type",  none,     true,  none },
         { "PreviewVolume", counting, false, none },     // the application's own
-        { "vst",           none,     false, none },     // known, its class is not built yet
-        { "VST",           none,     true,  none },
+        { "vst",           hosted,   false, hosted },   // made without its module: unavailable
+        { "VST",           none,     true,  hosted },
         { "rack",          none,     false, none },
         { "sampler",       none,     false, none },     // known, its class is not built yet
     };
@@ -66,6 +67,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
     {
         if (f == nullptr)                               return none;
         if (dynamic_cast<VolumeAndPanFilter*> (f))      return volume;
+        if (dynamic_cast<VSTPlugin*> (f))               return hosted;
         return dynamic_cast<CountingFilter*> (f) != nullptr ? counting : none;
     };
 
@@ -87,7 +89,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
 
         if (made != nullptr)
         {
-            EXPECT_EQ (made->state[IDs::type].toString(), "volume");     // saved in the registered form
+            EXPECT_EQ (made->state[IDs::type].toString(), c.made == hosted ? "vst" : "volume");     // saved in the registered form
             EXPECT_FALSE (made->state.getParent().isValid());
             EXPECT_TRUE (made->getID().isValid());
         }

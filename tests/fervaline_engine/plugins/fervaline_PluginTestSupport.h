@@ -44,10 +44,12 @@ public:
     void resetFilter() override                                                   { ++resets; }
     void applyToBuffer (const fervaline_engine::NodeRenderContext&) override      {}
     void updateFromMirroredPlugin (AudioFilter&) override                         { ++mirrorUpdates; }
+    int getLatencySamples() const override                                        { return latencySamples; }
+    void markChanged() override                                                   { ++numChangesMarked; AudioFilter::markChanged(); }
 
     juce::String name;
     bool disableable = true;
-    int inits = 0, reinits = 0, deinits = 0, resets = 0;
+    int inits = 0, reinits = 0, deinits = 0, resets = 0, latencySamples = 0, numChangesMarked = 0;
     std::atomic<int> mirrorUpdates { 0 };
 };
 

@@ -10,11 +10,15 @@
 #include "ui/plugins/ChoosePluginFromMenu.h"
 #include "ui/plugins/FilterComponent.h"
 #include "ui/plugins/NewPluginDragSource.h"
+#include "ui/plugins/PluginEditorWindow.h"
+#include "ui/plugins/VSTFilterComponent.h"
+#include "fervaline_engine/plugins/vst/fervaline_TestPluginBundles.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 using namespace fervaline_engine;
@@ -331,6 +335,70 @@ TEST_F (MasterChainTest, RightClickAddsANewPluginAtTheEndNearerThePress)
     services.addAnswer (eq);
     mouse.click ({ 10.0f, 20.0f }, right);
     EXPECT_EQ (masterTypes(), juce::StringArray ({ "4bandEq", "compressor", "4bandEq" }));
+}
+
+// A known external plug-in is offered after the built-ins; added to the chain, a click on its
+// block opens its editor window, and a double click once it has been open a while closes it.
+TEST_F (MasterChainTest, AKnownExternalPluginComesFromTheMenuAndItsBlockOpensItsEditor)
+{
+    FilterManager::getInstance()->initialise();     // the plug-in formats
+    FilterManager::getInstance()->getKnownPluginList().addType (
+        fervaline_test::TestPluginBundles::describe (fervaline_test::TestPluginBundles::gain()));
+    PluginEditorWindowOpener opener;
+    PluginWindowState::setWindowOpener (&opener);
+
+    openMaster ({ "compressor" });
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    fervaline_test::MouseDriver mouse (*chain, &services);
+
+    const auto menu = PluginMenu::create();
+    ASSERT_TRUE (menu.getAllItemIDs().contains (PluginMenu::firstExternalID));
+    EXPECT_EQ (PluginMenu::getTypeForResult (PluginMenu::firstExternalID + 1), "");
+
+    services.addAnswer (1);
+    services.addAnswer (PluginMenu::firstExternalID);
+    mouse.click ({ 290.0f, 20.0f }, right);
+    ASSERT_EQ (masterTypes(), juce::StringArray ({ "compressor", "vst" }));
+    ASSERT_EQ (chain->getNumBlocks(), 2);
+
+    auto* plugin = dynamic_cast<VSTPlugin*> (chain->getBlock (1)->getFilter());
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "FvTest Gain");
+    auto& windowState = plugin->getWindowState();
+
+    // The blocks take the clicks themselves (the driver talks to one component).
+    auto clickBlock = [&] (int index, int clicks)
+    {
+        auto* block = chain->getBlock (index);
+        fervaline_test::MouseDriver blockMouse (*block, &services);
+        blockMouse.click (block->getLocalBounds().getCentre().toFloat(), {}, clicks);
+    };
+
+    // Control: the built-in block beside it opens nothing.
+    clickBlock (0, 1);
+    EXPECT_EQ (windowState.window, nullptr);
+
+    // With windows on double-clicks only, a single click just selects.
+    FilterManager::setOpenPluginWindowsOnDoubleClick (true);
+    clickBlock (1, 1);
+    EXPECT_TRUE (owner.selection.isSelected (plugin));
+    EXPECT_EQ (windowState.window, nullptr);
+
+    FilterManager::setOpenPluginWindowsOnDoubleClick (false);
+    clickBlock (1, 1);
+    ASSERT_NE (windowState.window, nullptr);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return windowState.isWindowShowing(); }, 5000));
+    EXPECT_EQ (windowState.window->getWindow()->getName(), "FvTest Gain");
+
+    // The double click that follows at once leaves it open; once it has been open a while, it closes it.
+    clickBlock (1, 2);
+    EXPECT_NE (windowState.window, nullptr);
+    windowState.shownAtMs -= PluginWindowState::doubleClickCloseDelayMs;
+    clickBlock (1, 2);
+    EXPECT_EQ (windowState.window, nullptr);
+    EXPECT_TRUE (windowState.closedByUser);
+
+    PluginWindowState::setWindowOpener (nullptr);
 }
 
 // The everyday effects stand in the plug-in menu under their own names, and one picked from the

@@ -45,4 +45,31 @@ private:
     juce::Array<bool>& modes;
 };
 
+//==============================================================================
+/** A named stand-in that counts prepares and releases, notes its deletion in a shared log and
+    reports a latency that a test sets (telling its listeners, as a real instance does). */
+class CountingPluginInstance  : public FakePluginInstance
+{
+public:
+    CountingPluginInstance (juce::String instanceName, juce::StringArray& deletionLogToUse)
+        : FakePluginInstance (unusedModes), name (std::move (instanceName)), deletionLog (deletionLogToUse)
+    {
+    }
+
+    ~CountingPluginInstance() override      { deletionLog.add (name); }
+
+    const juce::String getName() const override     { return name; }
+    void prepareToPlay (double, int) override       { ++numPrepares; }
+    void releaseResources() override                { ++numReleases; }
+
+    void reportLatency (int samples)                { setLatencySamples (samples); }
+
+    int numPrepares = 0, numReleases = 0;
+
+private:
+    juce::Array<bool> unusedModes;
+    juce::String name;
+    juce::StringArray& deletionLog;
+};
+
 } // namespace fervaline_test
