@@ -8,10 +8,13 @@
 #include <fervaline_engine/plugins/fervaline_EqualiserFilter.h>
 #include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
+#include <fervaline_engine/utilities/fervaline_RealtimeScheduling.h>
 #include "fervaline_MixEffectsLimit.h"
 
 #include <algorithm>
 #include <chrono>
+#include <pthread.h>
+#include <sched.h>
 
 using namespace fervaline_engine;
 
@@ -232,6 +235,10 @@ static void sideBySide (benchmark::State& state)
     juce::ScopedNoDenormals noDenormals;
     MultiCPU::MixerThreadPool::getInstance().setNumThreads (3);
 
+    // The mixer renders on the audio callback's thread, which is real-time when the system
+    // grants it (the mixer threads ask for it below that): the bench's thread asks as it does.
+    state.counters["caller_realtime"] = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::audioThreadPriority) == 0 ? 1 : 0;
+
     {
         InlineRig inlineLoop;
         MixerRig oneThread (false), fourThreads (true);
@@ -260,9 +267,17 @@ static void sideBySide (benchmark::State& state)
         state.counters["nodes_4t_p50_us"] = fourUs;
         state.counters["nodes_1t_over_inline"] = inlineUs > 0.0 ? oneUs / inlineUs : 0.0;
         state.counters["nodes_4t_over_1t"] = oneUs > 0.0 ? fourUs / oneUs : 0.0;
+
+        // What the 4-thread mixer's hand-off decision measured each way (smoothed block times).
+        auto& decision = fourThreads.mixer.getHandOffDecision();
+        state.counters["decision_alone_us"] = decision.getSecondsAlone() * 1.0e6;
+        state.counters["decision_threads_us"] = decision.getSecondsWithHelpers() * 1.0e6;
     }
 
     MultiCPU::MixerThreadPool::getInstance().setNumThreads (0);
+
+    const sched_param ordinary {};
+    pthread_setschedparam (pthread_self(), SCHED_OTHER, &ordinary);
 }
 
 static void inlineLoopLimit (benchmark::State& state)

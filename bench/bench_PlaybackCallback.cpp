@@ -1,8 +1,8 @@
 // The audio callback of an Edit's playback context on a dummy JACK server (48 kHz, 256 frames):
 // 64 stereo tracks, each playing one 24-bit wave clip through the tracks' own chains; then the
 // same with the equaliser (four bands on) and the compressor on every track. Each case plays on
-// one mixer thread and then on 4, side by side in one run (60 s each; FERVALINE_BENCH_SECONDS
-// sets another length), and reports per thread count the callback time per block as a share of
+// one mixer thread and on 4, side by side in one run, taking turns in slices of about 10 s (60 s
+// each in all; FERVALINE_BENCH_SECONDS sets another length), and reports per thread count the callback time per block as a share of
 // the 5.33 ms budget (p50, p99, max), the blocks over budget, the server's xruns and the cache's
 // missed reads; then the ratio of the 4-thread median to the one-thread median, and of the
 // one-thread median to a plain loop: summing 64 ready stereo blocks, and for the effects runs
@@ -248,20 +248,40 @@ namespace
         int blocks = 0, overBudget = 0, missed = 0, xruns = 0;
     };
 
+    /** What the blocks of one thread count took, gathered over its slices of playing. */
+    struct Measured
+    {
+        std::vector<double> times;
+        int missed = 0, xruns = 0;
+
+        Figures summarise() const
+        {
+            Figures f;
+            f.blocks = (int) times.size();
+            f.p50 = percentile (times, 0.5);
+            f.p99 = percentile (times, 0.99);
+            f.maxMs = times.empty() ? 0.0 : *std::max_element (times.begin(), times.end());
+            f.overBudget = (int) std::count_if (times.begin(), times.end(), [] (double ms) { return ms > budgetMs; });
+            f.missed = missed;
+            f.xruns = xruns;
+            return f;
+        }
+    };
+
     double getSecondsPerMeasurement()
     {
         auto text = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_SECONDS", "60");
         return juce::jmax (1.0, text.getDoubleValue());
     }
 
-    /** Plays the Edit with that many mixer threads allowed for the given time. */
-    Figures measure (DeviceManager& dm, juce::AudioIODevice& device, const juce::File& editFile,
-                     ProjectItemID editId, int threads, double seconds)
+    /** Plays the Edit with that many mixer threads allowed for the given time, adding what the
+        blocks took to `into`. */
+    void measure (DeviceManager& dm, juce::AudioIODevice& device, const juce::File& editFile,
+                  ProjectItemID editId, int threads, double seconds, Measured& into)
     {
         GlobalFunctions::setSettingValue (SettingKeys::cpu, threads);
         dm.updateNumCPUs();
 
-        Figures f;
         auto edit = std::make_unique<Edit> (0, nullptr, 1, editId, editFile);
 
         {
@@ -281,21 +301,14 @@ namespace
             timing.recording = true;
             juce::Thread::sleep ((int) (seconds * 1000.0));
             timing.recording = false;
-            f.xruns = device.getXRunCount() - xrunsBefore;
+            into.xruns += device.getXRunCount() - xrunsBefore;
 
             dm.removeContext (&timing);
             context.clearNodes();
 
-            std::vector<double> times (timing.times.begin(), timing.times.begin() + timing.count.load());
-            f.blocks = (int) times.size();
-            f.p50 = percentile (times, 0.5);
-            f.p99 = percentile (times, 0.99);
-            f.maxMs = times.empty() ? 0.0 : *std::max_element (times.begin(), times.end());
-            f.overBudget = (int) std::count_if (times.begin(), times.end(), [] (double ms) { return ms > budgetMs; });
-            f.missed = timing.missedReads.load();
+            into.times.insert (into.times.end(), timing.times.begin(), timing.times.begin() + timing.count.load());
+            into.missed += timing.missedReads.load();
         }
-
-        return f;
     }
 }
 
@@ -337,12 +350,18 @@ static void playbackCallback (benchmark::State& state)
         }
     }
 
+    // The thread counts take turns in slices of about 10 s, so that the machine's load, which
+    // changes from minute to minute on a shared machine, weighs on both alike.
     const auto seconds = getSecondsPerMeasurement();
-    Figures figures[2];
+    const int numSlices = juce::jmax (1, juce::roundToInt (seconds / 10.0));
+    Measured measured[2];
 
     for (auto _ : state)
-        for (int i = 0; i < 2; ++i)
-            figures[i] = measure (*dm, *device, editFile, editId, threadCounts[i], seconds);
+        for (int slice = 0; slice < numSlices; ++slice)
+            for (int i = 0; i < 2; ++i)
+                measure (*dm, *device, editFile, editId, threadCounts[i], seconds / numSlices, measured[i]);
+
+    const Figures figures[2] = { measured[0].summarise(), measured[1].summarise() };
 
     for (int i = 0; i < 2; ++i)
     {

@@ -66,6 +66,10 @@ void MidiNoteDispatcher::setAnchor (double editTime, double hiResMs)
 double MidiNoteDispatcher::getCurrentDispatchTime() const
 {
     const juce::ScopedLock sl (timeLock);
+
+    if (ticking == Ticking::byHand)
+        return anchorEditTime;
+
     return anchorEditTime + (juce::Time::getMillisecondCounterHiRes() - anchorHiResMs) * 0.001;
 }
 

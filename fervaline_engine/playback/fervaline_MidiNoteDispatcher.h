@@ -39,7 +39,7 @@ class MidiNoteDispatcher  : private juce::HighResolutionTimer
 {
 public:
     /** Whether the timer sends the messages; without it they go when dispatchPendingMessages is
-        called (tests that step the clock by hand). */
+        called, and the clock stands at the last anchor (tests that step the clock by hand). */
     enum class Ticking { byTimer, byHand };
 
     explicit MidiNoteDispatcher (Ticking = Ticking::byTimer);
@@ -52,7 +52,8 @@ public:
     void updateAnchor (const PlayHead&, double streamTime);
     void setAnchor (double editTime, double hiResMs);
 
-    /** The edit time now: the anchor's plus the time since it was taken. */
+    /** The edit time now: the anchor's plus the time since it was taken (stepped by hand: the
+        anchor's). */
     double getCurrentDispatchTime() const;
 
     /** True once an anchor has been set. */

@@ -4,6 +4,12 @@
 #include "fervaline_VolumeAndPanFilter.h"
 #include "fervaline_EqualiserFilter.h"
 #include "fervaline_CompressorFilter.h"
+#include "fervaline_ReverbFilter.h"
+#include "fervaline_ChorusFilter.h"
+#include "fervaline_DelayFilter.h"
+#include "fervaline_PhaserFilter.h"
+#include "fervaline_PitchShiftFilter.h"
+#include "fervaline_LowPassFilter.h"
 #include "../utilities/fervaline_ApplicationServices.h"
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
@@ -47,7 +53,13 @@ void FilterManager::registerBuiltInTypes()
     addBuiltInType (std::make_unique<BuiltInTypeBase<VcaFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<LevelMeterFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<EqualiserFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<ReverbFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<CompressorFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<ChorusFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<DelayFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<PhaserFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<PitchShiftFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<LowPassFilter>>());
 
     builtInTypesRegistered.store (true, std::memory_order_release);
 }

@@ -244,7 +244,12 @@ bool checkAndClearDenormalFlag() noexcept
 void sanitiseAfterDenormals (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (checkAndClearDenormalFlag() && ! buffer.hasBeenCleared())
+    {
         clampBufferSamples (buffer, 0, 100.0f, buffer.getNumSamples(), 0.000003814697f);
+
+        // The clamp compared the denormals it removed, which raised the flag again.
+        checkAndClearDenormalFlag();
+    }
 }
 
 void addAntiDenormalNoise (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept

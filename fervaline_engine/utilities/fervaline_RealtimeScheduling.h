@@ -20,8 +20,10 @@ struct RealtimeScheduling
     /** The audio callback's priority, and the mixer threads' one below it: the audio thread, which
         waits for the mixer threads, is never held up by one of them on its own processor. The
         MIDI dispatcher's timer, which sends at wall-clock times to outputs without a frame
-        clock, comes next. All stay below the kernel's own real-time threads. */
-    static constexpr int audioThreadPriority = 10, mixerThreadPriority = 9, midiTimerPriority = 8;
+        clock, comes next, with the JACK MIDI input's delivery thread, which stamps what it hands
+        on with the time it arrives. All stay below the kernel's own real-time threads. */
+    static constexpr int audioThreadPriority = 10, mixerThreadPriority = 9, midiTimerPriority = 8,
+                         midiInputDeliveryPriority = 8;
 
     /** Asks for SCHED_FIFO at that priority: 0 when granted, else the system's error number (the
         text is for the message thread to build: errorText). */

@@ -4,8 +4,8 @@
 A client with a MIDI input "in" and one audio input "audio" connects "audio" to the first audio
 output port of the client named by --source (a prefix), as soon as that port exists. It prints
 "READY" once active. In every process cycle it notes the server frame of each MIDI event on
-"in" and of each click on "audio" (a sample above 0.3 after at least 100 frames below it). After
---seconds it prints "RATE <sample rate>", "XRUNS <count>", then "NOTE <frame> <hex bytes>" and
+"in" and of each click on "audio" (a sample above 0.3 after at least 100 frames below it).
+--seconds after "audio" is connected (or after its start, when the source never appears) it prints "RATE <sample rate>", "XRUNS <count>", then "NOTE <frame> <hex bytes>" and
 "CLICK <frame>" lines, and exits.
 
 The process thread asks for real-time scheduling on its first cycle, so that the load the test
@@ -85,8 +85,14 @@ with client:
             sources = [p.name for p in client.get_ports(is_audio=True, is_output=True)
                        if p.name.split(":")[0].startswith(args.source)]
             if sources:
-                client.connect(sources[0], audio_in)
-                connected = True
+                # Its client lists its ports before it is active, and JACK connects only the
+                # ports of active clients: refused now, tried again on the next pass.
+                try:
+                    client.connect(sources[0], audio_in)
+                    connected = True
+                    deadline = time.monotonic() + args.seconds
+                except jack.JackError:
+                    pass
         time.sleep(0.02)
 
     rate = client.samplerate

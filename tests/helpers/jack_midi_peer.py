@@ -4,14 +4,24 @@
 It prints "READY" once active. Every event reaching "in" is printed at the end as
 "<frame time> <hex bytes>", after a line "RATE <sample rate>". With --send, once something is
 connected to "out" it sends each hex message in its own process cycle, then goes on receiving.
-It exits after --seconds.
+It exits --seconds after the first connection to one of its ports or the start of its timed
+messages (or after its own start, when nothing connects by then): however long a loaded machine
+takes to set up the test, the peer listens for as long as it is used.
 
-With --at, each "SECONDS:HEX" message goes out that long after the first connection to "out",
-frame-exact, and is printed as "SENT <frame> <monotonic seconds> <hex>" (the monotonic clock is
-the one the engine stamps with). --mtc "H:M:S:F@SECONDS+DURATION" adds an MTC quarter-frame
+With --at, each "SECONDS:HEX" message goes out that long after the first connection to "out"
+(or, with --start-file, after that file appears while "out" is connected),
+frame-exact, and is printed as "SENT <frame> <monotonic seconds> <hex> <written seconds>" (the monotonic clock is
+the one the engine stamps with): the server's time of that frame (jack_frames_to_time), carried
+over to the monotonic clock. Reading the two clocks one after the other in Python instead, a
+busy machine can part the two readings by several periods. The written seconds are the monotonic
+clock when the process callback wrote the message, plus its offset in the cycle: what a
+receiver that stamps messages as they arrive compares with (a synchronous server that a loaded
+machine slows down runs its cycles later than its frame clock says). --mtc "H:M:S:F@SECONDS+DURATION" adds an MTC quarter-frame
 stream at 25 fps, built with mido, from that code for that long.
 """
 import argparse
+import ctypes
+import os
 import sys
 import time
 
@@ -23,6 +33,7 @@ parser.add_argument("--seconds", type=float, default=2.0)
 parser.add_argument("--send", nargs="*", default=[])
 parser.add_argument("--at", nargs="*", default=[])
 parser.add_argument("--mtc", default="")
+parser.add_argument("--start-file", default="")
 args = parser.parse_args()
 
 
@@ -60,6 +71,22 @@ sent = []
 start_frame = None
 
 client = jack.Client(args.name, no_start_server=True)
+
+# The frame-to-time functions that the jack module leaves out, called on its client.
+libjack = ctypes.CDLL("libjack.so.0")
+libjack.jack_frames_to_time.restype = ctypes.c_uint64
+libjack.jack_frames_to_time.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
+libjack.jack_get_time.restype = ctypes.c_uint64
+client_pointer = ctypes.c_void_p(int(jack._ffi.cast("uintptr_t", client._ptr)))
+
+
+def monotonic_seconds_of(frame):
+    """The monotonic clock's time of a server frame."""
+    frame_usecs = libjack.jack_frames_to_time(client_pointer, frame & 0xffffffff)
+    now, jack_now = time.monotonic(), libjack.jack_get_time()
+    return now - (jack_now - frame_usecs) / 1.0e6
+
+
 inport = client.midi_inports.register("in")
 outport = client.midi_outports.register("out")
 received = []
@@ -77,8 +104,7 @@ def process(frames):
         outport.write_midi_event(0, pending.pop(0))
     if sending and timed and start_frame is not None:
         rate = client.samplerate
-        now = time.monotonic()
-        current = client.frame_time
+        written = time.monotonic()
         while timed:
             target = start_frame + int(round(timed[0][0] * rate))
             if target >= base + frames:
@@ -86,22 +112,28 @@ def process(frames):
             offset = max(0, target - base)
             when, data = timed.pop(0)
             outport.write_midi_event(offset, data)
-            sent.append((base + offset, now + (base + offset - current) / rate, data))
+            sent.append((base + offset, monotonic_seconds_of(base + offset), data, written + offset / rate))
 
 
 with client:
     print("READY", flush=True)
     end = time.monotonic() + args.seconds
+    connected = False
     while time.monotonic() < end:
-        if (pending or timed) and not sending and client.get_all_connections(outport):
+        if not connected and (client.get_all_connections(inport) or client.get_all_connections(outport)):
+            connected = True
+            end = time.monotonic() + args.seconds
+        if (pending or timed) and not sending and client.get_all_connections(outport) \
+                and (not args.start_file or os.path.exists(args.start_file)):
             start_frame = client.frame_time + client.blocksize * 2
             sending = True
+            end = max(end, time.monotonic() + args.seconds)
         time.sleep(0.005)
     rate = client.samplerate
 
 print("RATE %d" % rate)
-for frame, when, data in sent:
-    print("SENT %d %.6f %s" % (frame, when, data.hex()))
+for frame, when, data, written in sent:
+    print("SENT %d %.6f %s %.6f" % (frame, when, data.hex(), written))
 for frame, data in received:
     print("%d %s" % (frame, data.hex()))
 sys.stdout.flush()

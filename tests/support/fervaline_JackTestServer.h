@@ -7,8 +7,10 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace fervaline_test
 {
@@ -19,15 +21,26 @@ inline juce::String getTestServerName()
     return juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
 }
 
+/** A JACK client name of this process's own: JACK names a client's socket after the client, not
+    the server, so two test processes of one user (another run of the same test on a shared
+    machine) that open a client of the same name on two servers at once take each other's. */
+inline juce::String uniqueClientName (const juce::String& base)
+{
+    return base + juce::String ((int) ::getpid());
+}
+
 /** The report of a MIDI port that left the server. JACK tests run two at a time on one server,
     so a test's device manager sees the other test's peers come and go: their departure is no
     error of the test's own. */
 inline const char* const peerGoneAway = "has gone away";
 
 /** Closes what the process's device manager has open (an earlier test may have left its client
-    on another server) and opens its JACK device on the current server; true when a device is
-    open. JACK names a client's socket after the client, not the server: while another test
-    process opens its own "JUCEJack" on another server, opening ours can fail, so it tries again. */
+    on another server) and opens its JACK device on the current server; true when the server's
+    own "system" device is open. JACK names a client's socket after the client, not the server:
+    while another process of the same user opens a client of the same name ("JUCEJack", or the
+    toolkit's "JuceJackDummy" that lists the devices) on another server, opening or listing can
+    fail, and a listing that failed can leave a peer's client as the first device; so it tries
+    again. */
 inline bool openDeviceManagerOnTestServer()
 {
     auto* dm = fervaline_engine::DeviceManager::getInstance();
@@ -38,7 +51,7 @@ inline bool openDeviceManagerOnTestServer()
     {
         dm->initialise();
 
-        if (dm->getAudioDeviceManager().getCurrentAudioDevice() != nullptr)
+        if (auto* device = dm->getAudioDeviceManager().getCurrentAudioDevice(); device != nullptr && device->getName() == "system")
             return true;
 
         dm->shutdown();
@@ -80,7 +93,10 @@ struct ScopedJackServerName
     juce::String previous;
 };
 
-/** A dummy JACK server of this test's own, started by scripts/start-jack and killed by pid. */
+/** A dummy JACK server of this test's own (synchronous), started by scripts/start-jack and
+    killed by pid. JACK allows eight servers at once machine-wide, all users together: while they
+    are taken (other test processes, other people's servers on a shared machine) the start is
+    tried again for up to a minute. */
 struct OwnJackServer
 {
     explicit OwnJackServer (const juce::StringArray& driverOptions)
@@ -88,13 +104,25 @@ struct OwnJackServer
           serverName (name)
     {
         auto script = getTestSourceFolder().getParentDirectory().getChildFile ("scripts/start-jack");
-        juce::StringArray args { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName() };
+        juce::StringArray args { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName(), "--sync" };
         args.addArray (driverOptions);
 
-        int exitCode = -1;
-        auto output = runProgram (args, exitCode, 20000);
-        pid = output.trim().getIntValue();
-        started = exitCode == 0 && pid > 0;
+        for (int attempt = 0; attempt < 30 && ! started; ++attempt)
+        {
+            if (attempt > 0)
+                juce::Thread::sleep (2000);
+
+            int exitCode = -1;
+            auto output = runProgram (args, exitCode, 20000);
+            pid = output.trim().getIntValue();
+            started = exitCode == 0 && pid > 0;
+
+            if (! started)
+                pid = 0;
+
+            if (! output.contains ("Too many servers already active"))
+                break;
+        }
     }
 
     ~OwnJackServer()    { stop(); }
@@ -119,22 +147,11 @@ struct OwnJackServer
     bool started = false;
 };
 
-/** A dummy server of the test's own, or null: JACK allows only a few servers at once
-    machine-wide, so a refused start is tried again for up to a minute. */
+/** A dummy server of the test's own, or null when it could not start. */
 inline std::unique_ptr<OwnJackServer> startOwnJackServer()
 {
-    for (int attempt = 0; attempt < 7; ++attempt)
-    {
-        auto server = std::make_unique<OwnJackServer> (juce::StringArray());
-
-        if (server->started)
-            return server;
-
-        server = nullptr;       // gives the server name back before the wait
-        juce::Thread::sleep (10000);
-    }
-
-    return nullptr;
+    auto server = std::make_unique<OwnJackServer> (juce::StringArray());
+    return server->started ? std::move (server) : nullptr;
 }
 
 //==============================================================================
@@ -203,8 +220,9 @@ struct JackMidiPeer
     }
 
     /** What it sent at its times, after finishAndGetReceived: the "SENT <frame> <monotonic
-        seconds> <hex>" lines. */
-    struct Sent { juce::int64 frame; double seconds; juce::String hex; };
+        seconds> <hex> <written seconds>" lines (the server's time of the frame, and the clock
+        when the peer wrote it plus its offset in the cycle). */
+    struct Sent { juce::int64 frame; double seconds; juce::String hex; double writtenSeconds; };
 
     std::vector<Sent> getSent() const
     {
@@ -217,8 +235,8 @@ struct JackMidiPeer
             juce::StringArray t;
             t.addTokens (l, " ", {});
 
-            if (t.size() == 4 && t[0] == "SENT")
-                sent.push_back ({ t[1].getLargeIntValue(), t[2].getDoubleValue(), t[3] });
+            if (t.size() == 5 && t[0] == "SENT")
+                sent.push_back ({ t[1].getLargeIntValue(), t[2].getDoubleValue(), t[3], t[4].getDoubleValue() });
         }
 
         return sent;
@@ -261,27 +279,91 @@ struct JackXrunCounter
 };
 
 //==============================================================================
-/** jack_midi_dump (jackd2's MIDI monitor) as a child with an input port "<name>:input", ended by
-    a SIGTERM from timeout(1) after the given seconds so that it prints what it heard. */
-struct JackMidiDump
+/** Waits (up to 5 s) until the server has run that many more cycles, seen by a client of our
+    own: what a client sent before then has reached its peers. */
+inline bool waitForServerCycles (int numCycles)
 {
-    JackMidiDump (const juce::String& clientName, double seconds)  : name (clientName)
+    auto name = "cycles" + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
+    auto* client = jack_client_open (name.toRawUTF8(), JackNoStartServer, nullptr);
+
+    if (client == nullptr)
+        return false;
+
+    std::atomic<int> cycles { 0 };
+    jack_set_process_callback (client, [] (jack_nframes_t, void* arg) { ++*static_cast<std::atomic<int>*> (arg); return 0; }, &cycles);
+    bool done = false;
+
+    if (jack_activate (client) == 0)
+        for (int i = 0; i < 500 && ! (done = cycles.load() >= numCycles); ++i)
+            juce::Thread::sleep (10);
+
+    jack_client_close (client);
+    return done;
+}
+
+/** Waits (up to 5 s) until the client owning that port is active: JACK refuses connections to
+    the ports of a client that has registered them but not yet activated, so a probe client of
+    our own tries one and takes it back. */
+inline bool waitUntilPortAcceptsConnections (const juce::String& portName, bool portIsInput)
+{
+    auto probeName = "probe" + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
+    auto* probe = jack_client_open (probeName.toRawUTF8(), JackNoStartServer, nullptr);
+
+    if (probe == nullptr)
+        return false;
+
+    auto* own = jack_port_register (probe, "p", JACK_DEFAULT_MIDI_TYPE, portIsInput ? JackPortIsOutput : JackPortIsInput, 0);
+    bool accepted = false;
+
+    if (own != nullptr && jack_activate (probe) == 0)
     {
-        started = juce::File ("/usr/bin/jack_midi_dump").existsAsFile()
-                    && process.start (juce::StringArray { "/usr/bin/timeout", "-s", "TERM", juce::String (seconds),
-                                                          "/usr/bin/jack_midi_dump", "-a", name });
+        const juce::String ownName (jack_port_name (own));
+        const auto& from = portIsInput ? ownName : portName;
+        const auto& to = portIsInput ? portName : ownName;
+
+        for (int i = 0; i < 500 && ! accepted; ++i)
+        {
+            accepted = jack_connect (probe, from.toRawUTF8(), to.toRawUTF8()) == 0;
+
+            if (! accepted)
+                juce::Thread::sleep (10);
+        }
+
+        if (accepted)
+            jack_disconnect (probe, from.toRawUTF8(), to.toRawUTF8());
     }
 
-    /** Waits (up to 5 s) until its input is on the server, and a moment for it to be active. */
+    jack_client_close (probe);
+    return accepted;
+}
+
+/** jack_midi_dump (jackd2's MIDI monitor) as a child with an input port "<name>:input". It
+    listens until finishAndGetEvents (or at most maxSeconds), then gets a SIGTERM, so that it
+    prints what it heard: its lifetime follows the test, not the clock. */
+struct JackMidiDump
+{
+    JackMidiDump (const juce::String& clientName, double maxSeconds)
+        : name (clientName),
+          stopFile (juce::File::createTempFile ("dump-stop"))
+    {
+        const auto maxTicks = juce::String ((int) std::ceil (maxSeconds * 20.0) + 600);
+        started = juce::File ("/usr/bin/jack_midi_dump").existsAsFile()
+                    && process.start (juce::StringArray { "/bin/sh", "-c",
+                                                          "/usr/bin/jack_midi_dump -a \"$1\" & dump=$!; i=0; "
+                                                          "while [ ! -e \"$2\" ] && [ $i -lt $3 ]; do sleep 0.05; i=$((i + 1)); done; "
+                                                          "kill -TERM $dump; wait $dump",
+                                                          "sh", name, stopFile.getFullPathName(), maxTicks });
+    }
+
+    ~JackMidiDump()     { stopFile.deleteFile(); }
+
+    /** Waits (up to 5 s each) until its input is on the server and takes connections. */
     bool waitUntilListed (fervaline_engine::JackMidiPortBackend& ports)
     {
         for (int i = 0; i < 500; ++i)
         {
             if (ports.getOutputPortNames().contains (name + ":input"))
-            {
-                juce::Thread::sleep (200);
-                return true;
-            }
+                return waitUntilPortAcceptsConnections (name + ":input", true);
 
             juce::Thread::sleep (10);
         }
@@ -294,6 +376,8 @@ struct JackMidiDump
     /** What it heard, after it ended: its "<frame>: <hex bytes> <description>" lines. */
     std::vector<Event> finishAndGetEvents (int timeoutMs = 15000)
     {
+        waitForServerCycles (3);
+        stopFile.create();
         process.waitForProcessToFinish (timeoutMs);
         juce::StringArray lines;
         lines.addLines (process.readAllProcessOutput());
@@ -327,6 +411,7 @@ struct JackMidiDump
     }
 
     juce::String name;
+    juce::File stopFile;
     juce::ChildProcess process;
     bool started = false;
 };

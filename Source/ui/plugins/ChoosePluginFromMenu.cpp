@@ -26,8 +26,17 @@ juce::String PluginMenu::getDisplayName (const juce::String& type)
         { "vca",        "VCA" },
         { "level",      "Level Meter" },
         { "4bandEq",    "4-Band Equaliser" },
-        { "compressor", "Compressor" }
+        { "reverb",     "Reverb" },
+        { "compressor", "Compressor" },
+        { "chorus",     "Chorus" },
+        { "delay",      "Delay" },
+        { "phaser",     "Phaser" },
+        { "pitchShifter", "Pitch Shifter" }
     };
+
+    // Its own name is not translated.
+    if (type == "lowpass")
+        return "LPF/HPF";
 
     for (auto& n : names)
         if (type == n.first)

@@ -1,5 +1,7 @@
 #include "fervaline_MixerHandOffDecision.h"
 
+#include <utility>
+
 namespace fervaline_engine
 {
 
@@ -21,11 +23,38 @@ bool MixerHandOffDecision::shouldHandOff (int numHelpers) noexcept
     if (alwaysHandOff)
         return true;
 
+    bool handOff;
+
+    if (trialBlocksLeft > 0)
+    {
+        --trialBlocksLeft;
+        handOff = trialHandsOff;
+    }
+    else
+    {
+        handOff = decide();
+    }
+
+    // A block that goes the other way than the one before pays for the change: not counted.
+    skipMeasurement = handOff != lastHandedOff && aloneMeasured;
+    lastHandedOff = handOff;
+    return handOff;
+}
+
+bool MixerHandOffDecision::decide() noexcept
+{
     if (! aloneMeasured)
         return false;
 
+    const auto beginTrial = [this] (bool handOff)
+    {
+        trialBlocksLeft = trialLength - 1;
+        trialHandsOff = handOff;
+        return handOff;
+    };
+
     if (helpersWin())
-        return ! startTrial();      // now and then a block alone, to see that the threads still win
+        return startTrial() ? beginTrial (false) : true;    // now and then blocks alone, to see that the threads still win
 
     if (alone < minWorkForTrial)
         return false;
@@ -44,11 +73,14 @@ bool MixerHandOffDecision::shouldHandOff (int numHelpers) noexcept
         return false;
 
     aloneAtLastTrial = alone;
-    return true;
+    return beginTrial (true);
 }
 
 void MixerHandOffDecision::renderedAlone (double seconds) noexcept
 {
+    if (std::exchange (skipMeasurement, false))
+        return;
+
     const bool wonBefore = helpersWin();
     alone = aloneMeasured ? smoothed (alone, seconds) : seconds;
     aloneMeasured = true;
@@ -59,6 +91,9 @@ void MixerHandOffDecision::renderedAlone (double seconds) noexcept
 
 void MixerHandOffDecision::renderedWithHelpers (double seconds) noexcept
 {
+    if (std::exchange (skipMeasurement, false))
+        return;
+
     const bool wonBefore = helpersWin();
     withHelpers = helpersMeasured ? smoothed (withHelpers, seconds) : seconds;
     helpersMeasured = true;

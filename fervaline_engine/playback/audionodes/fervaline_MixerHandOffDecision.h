@@ -12,7 +12,9 @@ namespace fervaline_engine
     the threads costs (the work size worth a trial), the threads only while their blocks take
     clearly less than blocks on one thread. The way not taken is tried again now and then, less
     often each time it loses, and soon after the work of a block has doubled, so that the choice
-    follows the work and the machine's load.
+    follows the work and the machine's load. A trial is a run of blocks whose first is not
+    counted: the first block after a change of way wakes the sleeping threads (or finds the
+    caller's caches cold), and a verdict on that block alone kept the threads from ever winning.
 
     Owned by one mixer; audio thread only; no allocation, no lock.
 */
@@ -45,10 +47,19 @@ public:
 
     static constexpr int firstTrialInterval = 64, maxTrialInterval = 8192;
 
+    /** The blocks of one trial, the first of which is not counted. */
+    static constexpr int trialLength = 8;
+
 private:
     double alone = 0.0, withHelpers = 0.0, aloneAtLastTrial = 0.0;
     bool aloneMeasured = false, helpersMeasured = false, alwaysHandOff = false;
     int blocksUntilTrial = 0, trialInterval = firstTrialInterval;
+    int trialBlocksLeft = 0;            // blocks of the running trial after this one
+    bool trialHandsOff = false;         // the way the running trial goes
+    bool lastHandedOff = false;         // the way the block before went
+    bool skipMeasurement = false;       // the block now rendered is a trial's first
+
+    bool decide() noexcept;
 
     bool helpersWin() const noexcept    { return helpersMeasured && withHelpers < maxShareWithHelpers * alone; }
     bool startTrial() noexcept;

@@ -43,6 +43,9 @@ public:
 
     int getNumInputs() const noexcept                                       { return numInputs; }
 
+    /** True when the block is part of an offline render (NodeRenderContext::isRendering). */
+    bool isOfflineRender() const noexcept                                   { return context.isRendering; }
+
     /** An input's rendered block (from sample 0) and its MIDI. */
     const juce::AudioBuffer<float>& getAudio (int index) const noexcept    { return results[(size_t) index].audio; }
     const juce::Array<juce::MidiMessage>& getMidi (int index) const noexcept { return results[(size_t) index].midi; }

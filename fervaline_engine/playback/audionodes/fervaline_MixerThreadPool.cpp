@@ -45,6 +45,12 @@ namespace
     // A thread that has spun this long without work lets others of its priority in between looks.
     constexpr double yieldAfterSeconds = 200.0e-6;
 
+    // An offline render's blocks follow each other with only its own work between (dither, the
+    // file): the threads stay awake this long after each, rather than sleeping and being woken
+    // for every block (a wake-up left most inputs to the render's own thread, and 4 processors
+    // rendered no faster than one).
+    constexpr double offlineLingerSeconds = 1.0e-3;
+
     constexpr std::uint64_t makeState (std::uint32_t generation, int next, int count) noexcept
     {
         return ((std::uint64_t) generation << 32) | ((std::uint64_t) (next & 0xffff) << 16) | (std::uint64_t) (count & 0xffff);
@@ -218,7 +224,14 @@ void MixerThreadPool::removeJob (MixerRenderJob& job)
     slots[job.slotIndex].state.store (makeState (job.generation + 1, 0, 0), std::memory_order_release);
 
     if (job.outermost)
+    {
+        if (job.isOfflineRender())
+            offlineLingerUntil.store (juce::Time::getHighResolutionTicks()
+                                        + juce::Time::secondsToHighResolutionTicks (offlineLingerSeconds),
+                                      std::memory_order_relaxed);
+
         --openBlocks;
+    }
 
     job.slotIndex = -1;
 }
@@ -398,7 +411,8 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
 
         const auto idle = now() - lastWork;
 
-        if (openBlocks.load() > 0 || idle < lingerSeconds)
+        if (openBlocks.load() > 0 || idle < lingerSeconds
+             || juce::Time::getHighResolutionTicks() < offlineLingerUntil.load (std::memory_order_relaxed))
         {
             if (idle > yieldAfterSeconds)
                 sched_yield();

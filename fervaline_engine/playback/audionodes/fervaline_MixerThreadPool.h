@@ -102,6 +102,7 @@ private:
     Slot slots[maxOpenJobs];
     std::atomic<int> slotsInUse { 0 };              ///< one past the highest slot ever opened
     std::atomic<int> openBlocks { 0 };              ///< outermost jobs open now
+    std::atomic<juce::int64> offlineLingerUntil { 0 };  ///< hi-res ticks: an offline render's next block is near
     std::atomic<std::uint32_t> nextBlockId { 1 };
     WaitableWord wakeWord;
     std::atomic<int> sleepingThreads { 0 };

@@ -200,7 +200,9 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
         ASSERT_NE (context.getOutputInstanceFor (*device)->getAudioNode(), nullptr);
         EXPECT_TRUE (context.getMidiDispatcher().isDispatching());
 
-        pumpFor (2700);     // fixed: the playing time under test
+        // Until the play head has passed the clip: a synchronous server on a loaded machine runs
+        // its cycles slower than the clock, and a fixed time would stop inside the clip.
+        ASSERT_TRUE (pumpUntil ([&] { return context.getPlayHead().getPosition() >= 2.7; }, 30000));
         context.clearNodes();
     }
 
@@ -269,7 +271,8 @@ TEST_F (EditPlaybackContextJackTest, AStepClipPlaysItsDrumNotesOnChannelTenToAJa
         context.getPlayHead().play (0.0, 10.0, false);
         context.buildAndStart (0.0);
         ASSERT_NE (context.getOutputInstanceFor (*device)->getAudioNode(), nullptr);
-        pumpFor (1800);   // the clip's first section, heard in full
+        // The clip's first section, heard in full (by the play head, not the clock).
+        ASSERT_TRUE (pumpUntil ([&] { return context.getPlayHead().getPosition() >= 1.8; }, 30000));
         context.clearNodes();
     }
 

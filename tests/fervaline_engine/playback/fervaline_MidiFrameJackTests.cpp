@@ -68,9 +68,9 @@ protected:
 
 TEST_F (MidiFrameJackTest, EachNoteLeavesOnTheFrameOfItsClickInTheAudio)
 {
-    server = std::make_unique<OwnJackServer> (juce::StringArray());
+    server = startOwnJackServer();
 
-    if (! server->started)
+    if (server == nullptr)
         FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd and scripts/start-jack");
 
     // Clicks half a second apart and one on an odd frame of a block, the notes at their times.
@@ -93,7 +93,7 @@ TEST_F (MidiFrameJackTest, EachNoteLeavesOnTheFrameOfItsClickInTheAudio)
         talk += juce::String::charToString (c);
     }
 
-    auto ports = std::make_unique<fe::JackMidiPortBackend> ("FervalineFrames");
+    auto ports = std::make_unique<fe::JackMidiPortBackend> (uniqueClientName ("FervalineFrames"));
     auto* portsPtr = ports.get();
     ASSERT_TRUE (pumpUntil ([&] { return portsPtr->getOutputPortNames().contains (peerName + ":in"); }, 5000));
 
@@ -139,7 +139,8 @@ TEST_F (MidiFrameJackTest, EachNoteLeavesOnTheFrameOfItsClickInTheAudio)
         ASSERT_NE (context.getOutputInstanceFor (*midiOut), nullptr);
         context.getPlayHead().play (0.0, 10.0, false);
         context.buildAndStart (0.0);
-        pumpFor (3600);     // fixed: the playing time under test
+        // Until the play head has passed the last note (the server's time, not the clock's).
+        ASSERT_TRUE (pumpUntil ([&] { return context.getPlayHead().getPosition() >= 3.6; }, 30000));
         context.clearNodes();
     }
 

@@ -197,19 +197,23 @@ TEST_F (MidiNoteDispatcherTest, RenderedBlocksAreQueuedLaterByTheDeviceDelay)
     PlayHead playHead;
     playHead.playSection (0.0, 100.0);
 
-    // The clock stands 100 ms before the note: the running timer may send it once due, never drop it.
+    // The clock stands 100 ms before the note; nothing ticks between the steps below.
     setNow (0.9);
     dispatcher.renderDeviceBlocks (playHead, { 1.0, 1.01 }, 480);
 
     EXPECT_NEAR (nodePtr->lastAddingContext.streamTime.getStart(), 0.985, 1.0e-9) << "rendered 15 ms early";
     ASSERT_EQ (seenByMeter.size(), 1);
     EXPECT_NEAR (seenByMeter[0].getTimeStamp(), 1.0, 1.0e-9) << "and stamped to sound 15 ms later";
+    EXPECT_EQ (dispatcher.getNumQueued(), 1);
+
+    // Not at the time it was rendered for (0.985), only at the time it sounds.
+    for (auto [now, expected] : { std::pair { 0.99, "" }, std::pair { 0.999, "" }, std::pair { 1.0005, "64" } })
     {
-        const juce::ScopedLock sl (lock);
-        EXPECT_EQ (dispatcher.getNumQueued() + (int) sent.size(), 1) << "queued, or already sent when due";
+        SCOPED_TRACE (now);
+        setNow (now);
+        dispatcher.dispatchPendingMessages();
+        EXPECT_EQ (sentNotes(), expected);
     }
 
-    setNow (1.0);
-    dispatcher.dispatchPendingMessages();
-    EXPECT_EQ (sentNotes(), "64");
+    EXPECT_EQ (dispatcher.getNumQueued(), 0);
 }

@@ -20,7 +20,7 @@ TEST_F (MidiSyncOutputJackTest, APlayingEditSendsClockAndTimecodeToAJackPeer)
     auto edit = openEdit ("<EDIT/>");     // 120 bpm, 4/4; 24 frames timecode
     ASSERT_NE (edit, nullptr);
 
-    JackMidiPortBackend ports ("FervalineSyncTest");
+    JackMidiPortBackend ports (uniqueClientName ("FervalineSyncTest"));
     JackMidiPeer peer ("sync" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 6.0);   // room for a slow start on a busy machine
     ASSERT_TRUE (peer.waitUntilListed (ports));
     auto names = ports.getOutputPortNames();

@@ -223,17 +223,14 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
         GTEST_SKIP() << "needs the JACK server that scripts/test starts";
 
     ASSERT_TRUE (startServer());
-    auto ports = std::make_unique<fe::JackMidiPortBackend> ("FervalineTransportTest");
+    auto ports = std::make_unique<fe::JackMidiPortBackend> (uniqueClientName ("FervalineTransportTest"));
     JackMidiPeer peer ("clock" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 5.0);
     ASSERT_TRUE (peer.started);
     ASSERT_TRUE (peer.waitUntilListed (*ports));
 
     auto* dm = fe::DeviceManager::getInstance();
-    dm->shutdown();
-    dm->getAudioDeviceManager().closeAudioDevice();
     dm->setMidiPortBackend (std::move (ports));
-    dm->initialise();
-    ASSERT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr);
+    ASSERT_TRUE (openDeviceManagerOnTestServer());
     const int period = dm->getBlockSize();
     ASSERT_GT (period, 0);
     ASSERT_EQ (dm->getSampleRate(), 48000.0);
@@ -255,7 +252,9 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
     edit->getViewState().setCursorPosition (cursor, false);
     edit->getTransport().play (false);
     ASSERT_TRUE (edit->getTransport().isPlaying());
-    pumpFor (2000);     // fixed: two seconds of timecode to measure
+    // Two seconds of timecode to measure, by the transport's position (a synchronous server on a
+    // loaded machine runs its cycles slower than the clock).
+    ASSERT_TRUE (pumpUntil ([&] { return edit->getTransport().getPosition() >= cursor + 2.0; }, 30000));
     edit->getTransport().stop (false, true, false, false);
     dm->shutdown();
     dm->setMidiPortBackend (nullptr);

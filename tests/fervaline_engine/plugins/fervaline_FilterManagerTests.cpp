@@ -59,7 +59,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
         { "vst",           none,     false, none },     // known, its class is not built yet
         { "VST",           none,     true,  none },
         { "rack",          none,     false, none },
-        { "reverb",        none,     false, none },     // known, its class is not built yet
+        { "sampler",       none,     false, none },     // known, its class is not built yet
     };
 
     auto kindOf = [] (AudioFilter* f)
@@ -106,10 +106,10 @@ TEST_F (PluginTest, TheRegistryKeepsTheBuiltInOrderOnceAndTheFirstOfAnIdWins)
     auto registered = manager().getRegisteredBuiltInTypes();
     auto order = FilterManager::getBuiltInTypeOrder();
     EXPECT_EQ (order.size(), 21);
-    EXPECT_EQ (registered.size(), 5);
+    EXPECT_EQ (registered.size(), 11);
     EXPECT_EQ (juce::StringArray (registered.begin(), 3), juce::StringArray ("volume", "vca", "level"));
 
-    for (auto id : { "4bandEq", "compressor" })
+    for (auto id : { "4bandEq", "compressor", "reverb", "chorus", "delay", "phaser", "pitchShifter", "lowpass" })
         EXPECT_TRUE (registered.contains (id)) << id;
 
     // Every registered id stands in the fixed order, in that order.

@@ -6,6 +6,7 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -100,6 +101,14 @@ namespace
     constexpr int ringBytes = 1 << 16;
 }
 
+/** When the frames of a process cycle happen, in seconds of the hi-res counter. */
+struct CycleClock
+{
+    double startSeconds, secondsPerFrame;
+
+    double secondsOf (jack_nframes_t offset) const noexcept     { return startSeconds + offset * secondsPerFrame; }
+};
+
 //==============================================================================
 /** One open port of our own client, connected to a peer port. */
 struct JackMidiPort
@@ -110,8 +119,8 @@ struct JackMidiPort
     virtual ~JackMidiPort() = default;
 
     /** Process thread: the cycle of numFrames starting at frame cycleStart, which began at the
-        hi-res counter's cycleStartSeconds. */
-    virtual void process (jack_nframes_t numFrames, jack_nframes_t cycleStart, double cycleStartSeconds) noexcept = 0;
+        clock's times of the cycle. */
+    virtual void process (jack_nframes_t numFrames, jack_nframes_t cycleStart, const CycleClock&) noexcept = 0;
     virtual bool isOutput() const noexcept = 0;
 
     void setError (const juce::String& text)
@@ -194,15 +203,44 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         return alive ? juce::String::fromUTF8 (jack_get_client_name (handle)) : juce::String();
     }
 
-    void addPort (JackMidiPort* p)
+    /** Message thread: the port joins the process callback's table; false when it is full. */
+    bool addPort (JackMidiPort* p)
     {
+        auto slot = std::find_if (processPorts.begin(), processPorts.end(), [p] (auto& s)
+        {
+            JackMidiPort* expected = nullptr;
+            return s.compare_exchange_strong (expected, p);
+        });
+
+        if (slot == processPorts.end())
+            return false;
+
         const juce::ScopedLock dl (deliveryLock);
         const juce::SpinLock::ScopedLockType sl (portsLock);
         ports.push_back (p);
+        return true;
     }
 
+    /** Message thread: the port leaves the process callback, then the server. */
     void removePort (JackMidiPort* p)
     {
+        // The peer stops reading the port before the process callback stops clearing it: JACK
+        // keeps a port's buffer from cycle to cycle, so a buffer nobody clears any more would be
+        // heard again in every cycle until the port is gone.
+        if (alive && p->port != nullptr && jack_port_connected (p->port) > 0)
+        {
+            jack_port_disconnect (handle, p->port);
+            waitForCycles (2);
+        }
+
+        for (auto& s : processPorts)
+        {
+            auto* expected = p;
+            s.compare_exchange_strong (expected, nullptr);
+        }
+
+        waitUntilCallbacksLeave();
+
         {
             const juce::ScopedLock dl (deliveryLock);
             const juce::SpinLock::ScopedLockType sl (portsLock);
@@ -225,9 +263,11 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         // Our process callback went through this cycle before the audio block was done: JACK runs
         // the audio device's client after ours (a connection from our MIDI to its inputs, or a
         // server that runs clients one after another). Waiting would only eat the cycle, so after
-        // a few such blocks the MIDI goes out a cycle later, still at its offset.
+        // a run of such blocks the MIDI goes out a cycle later, still at its offset. The run is
+        // long (about 170 ms at 256 frames): a loaded machine holds single blocks back past our
+        // wait, and that must not put every later note a period late.
         if (processedCycle.load() == cycle && ! audioRunsAfterUs)
-            if (++blocksAfterUs >= 3)
+            if (++blocksAfterUs >= blocksBeforeFollowingLate)
                 audioRunsAfterUs = true;
 
         if (processedCycle.load() != cycle)
@@ -267,9 +307,18 @@ struct JackMidiPortBackend::Client  : private juce::Thread
     bool askedForRealtime = false;          // process thread
     std::atomic<int> realtimeRefusal { 0 };
     int blocksAfterUs = 0;      // audio thread
+    static constexpr int blocksBeforeFollowingLate = 32;
     WaitableWord finishedAudioCycle;
 
-    // The process thread only tries portsLock; the delivery thread and closing take deliveryLock.
+    // The process callback's ports: a fixed table it reads without a lock. A port leaves it
+    // before it is deleted, and the message thread then waits for a callback that may still see
+    // it (callbacksBegun and callbacksEnded count the callbacks, the process thread's alone).
+    static constexpr int maxPorts = 128;
+    std::array<std::atomic<JackMidiPort*>, maxPorts> processPorts {};
+    std::atomic<juce::uint32> callbacksBegun { 0 }, callbacksEnded { 0 };
+
+    // The ports for the other threads: libjack's notification threads take portsLock, the
+    // delivery thread and closing take deliveryLock.
     juce::SpinLock portsLock;
     juce::CriticalSection deliveryLock;
     std::vector<JackMidiPort*> ports;
@@ -288,20 +337,66 @@ private:
             c.realtimeRefusal = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::audioThreadPriority);
         }
 
+        c.callbacksBegun.fetch_add (1);
         const auto cycleStart = jack_last_frame_time (c.handle);
-        const auto cycleStartSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
+        const auto clock = c.getCycleClock (cycleStart, numFrames);
 
         if (c.audioClocked && ! c.audioRunsAfterUs)
             c.waitForAudioBlock (cycleStart, numFrames);
 
-        const juce::SpinLock::ScopedTryLockType sl (c.portsLock);
-
-        if (sl.isLocked())
-            for (auto* p : c.ports)
-                p->process (numFrames, cycleStart, cycleStartSeconds);
+        for (auto& slot : c.processPorts)
+            if (auto* p = slot.load())
+                p->process (numFrames, cycleStart, clock);
 
         c.processedCycle = (juce::uint32) cycleStart;
+        c.callbacksEnded.fetch_add (1);
         return 0;
+    }
+
+    /** Process thread: the times of this cycle's frames in seconds of the hi-res counter. The
+        server's own times (its frame clock, as jack_frames_to_time gives them), not the moment
+        this callback runs: a callback held back by a busy machine stamps its input as late as it
+        ran otherwise. The server's timer can be a cycle or more away from the cycle this callback
+        is for (a synchronous server that a busy machine holds back), so the times are reckoned
+        from the timer's own frame, as jack_frames_to_time does. */
+    CycleClock getCycleClock (jack_nframes_t cycleStart, jack_nframes_t numFrames) const noexcept
+    {
+        const auto nowSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
+        CycleClock clock { nowSeconds, 1.0 / sampleRate };
+        jack_nframes_t timerFrames = 0;
+        jack_time_t timerUsecs = 0, nextUsecs = 0;
+        float periodUsecs = 0.0f;
+
+        if (jack_get_cycle_times (handle, &timerFrames, &timerUsecs, &nextUsecs, &periodUsecs) != 0 || numFrames == 0)
+            return clock;
+
+        if (nextUsecs > timerUsecs)
+            clock.secondsPerFrame = (double) (nextUsecs - timerUsecs) * 1.0e-6 / numFrames;
+
+        const auto framesAfterTimer = (double) (std::int32_t) (cycleStart - timerFrames);
+        const auto sinceTimerSeconds = (double) (std::int64_t) (jack_get_time() - timerUsecs) * 1.0e-6;
+        clock.startSeconds = nowSeconds - sinceTimerSeconds + framesAfterTimer * clock.secondsPerFrame;
+        return clock;
+    }
+
+    /** Message thread: until the process callback has run that many times more (while the
+        client runs, at most 200 ms). */
+    void waitForCycles (int numCycles)
+    {
+        const auto start = callbacksEnded.load();
+
+        for (int i = 0; i < 200 && alive && (int) (callbacksEnded.load() - start) < numCycles; ++i)
+            juce::Thread::sleep (1);
+    }
+
+    /** Message thread: until a process callback that began before the call has ended (at most
+        2 s: a server gone during a callback never ends it). */
+    void waitUntilCallbacksLeave()
+    {
+        const auto begun = callbacksBegun.load();
+
+        for (int i = 0; i < 2000 && (std::int32_t) (begun - callbacksEnded.load()) > 0; ++i)
+            juce::Thread::sleep (1);
     }
 
     /** Waits for the audio block of this cycle to hand over its MIDI, at most three quarters of
@@ -363,6 +458,11 @@ private:
     void run() override
     {
         bool refusalLogged = false;
+
+        // Input stamped as it arrives (the clock timing) is as late as this thread wakes.
+        if (auto refusal = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::midiInputDeliveryPriority))
+            juce::Logger::writeToLog ("Real-time scheduling refused for the JACK MIDI input ("
+                                      + RealtimeScheduling::errorText (refusal) + "): its notes may be stamped late on a busy machine");
 
         while (! threadShouldExit())
         {
@@ -455,7 +555,7 @@ namespace
             {}
         }
 
-        void process (jack_nframes_t numFrames, jack_nframes_t cycleStart, double) noexcept override
+        void process (jack_nframes_t numFrames, jack_nframes_t cycleStart, const CycleClock&) noexcept override
         {
             auto* buffer = jack_port_get_buffer (port, numFrames);
             jack_midi_clear_buffer (buffer);
@@ -595,11 +695,10 @@ namespace
 
         bool isOutput() const noexcept override             { return false; }
 
-        void process (jack_nframes_t numFrames, jack_nframes_t, double now) noexcept override
+        void process (jack_nframes_t numFrames, jack_nframes_t, const CycleClock& clock) noexcept override
         {
             auto* buffer = jack_port_get_buffer (port, numFrames);
             auto numEvents = jack_midi_get_event_count (buffer);
-            auto rate = client->sampleRate;
 
             for (jack_nframes_t i = 0; i < numEvents; ++i)
             {
@@ -608,7 +707,7 @@ namespace
                 if (jack_midi_event_get (&event, buffer, i) != 0 || event.size == 0)
                     continue;
 
-                RecordHeader header { now + event.time / rate, (juce::uint32) event.size };
+                RecordHeader header { clock.secondsOf (event.time), (juce::uint32) event.size };
 
                 if (ring.getFreeSpace() < (int) (sizeof (header) + event.size))
                     break;
@@ -774,7 +873,14 @@ namespace
             return {};
         }
 
-        client->addPort (port.get());
+        if (! client->addPort (port.get()))
+        {
+            jack_port_unregister (client->handle, port->port);
+            port->port = nullptr;
+            error = "Couldn't make a JACK MIDI port for " + peer + ": too many ports are open";
+            return {};
+        }
+
         auto ownName = jack_port_name (port->port);
         auto result = isOutput ? jack_connect (client->handle, ownName, peer.toRawUTF8())
                                : jack_connect (client->handle, peer.toRawUTF8(), ownName);

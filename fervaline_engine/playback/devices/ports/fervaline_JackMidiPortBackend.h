@@ -28,8 +28,13 @@ namespace fervaline_engine
     then waits, at most three quarters of the cycle, for that cycle's audio block to finish
     (audioBlockFinished wakes it), and writes each message at its frame: a note leaves on the
     frame of the audio it belongs to. When JACK runs the audio device's client after ours (our
-    MIDI feeds its inputs, or a server that runs clients one by one), three such blocks in a row
-    stop the waiting and the messages go out one cycle later at their offsets.
+    MIDI feeds its inputs, or a server that runs clients one by one), a run of 32 such blocks
+    stops the waiting and the messages go out one cycle later at their offsets (a block that a
+    busy machine held back alone leaves its notes late, the next ones on time).
+
+    The process callback reads its ports from a fixed table without a lock; a port leaves the
+    peer (disconnected) before it leaves the table, since JACK keeps a port's buffer from
+    cycle to cycle and a buffer that nobody clears is heard again in every cycle.
 
     A peer that goes away or a server that stops gives the open ports an error text and a
     "*** ERROR: " log line; sends are then dropped. The next scan after the server stopped

@@ -333,6 +333,35 @@ TEST_F (MasterChainTest, RightClickAddsANewPluginAtTheEndNearerThePress)
     EXPECT_EQ (masterTypes(), juce::StringArray ({ "4bandEq", "compressor", "4bandEq" }));
 }
 
+// The everyday effects stand in the plug-in menu under their own names, and one picked from the
+// right-click menu joins the chain as its type.
+TEST_F (MasterChainTest, ThePluginMenuOffersTheMixEffectsByName)
+{
+    const std::pair<const char*, const char*> effects[] = {
+        { "reverb", "Reverb" }, { "delay", "Delay" }, { "chorus", "Chorus" }, { "phaser", "Phaser" },
+        { "pitchShifter", "Pitch Shifter" }, { "lowpass", "LPF/HPF" },
+    };
+
+    openMaster ({ "compressor" });   // the registry fills itself at the first creation
+    const auto menu = PluginMenu::create().describe();
+    const auto types = FilterManager::getInstance()->getRegisteredBuiltInTypes();
+
+    for (auto& [type, name] : effects)
+    {
+        SCOPED_TRACE (type);
+        const int id = types.indexOf (type) + 1;
+        ASSERT_GT (id, 0);
+        EXPECT_TRUE (menu.contains (juce::String (name) + " [" + juce::String (id) + "]")) << menu;
+        EXPECT_EQ (PluginMenu::getTypeForResult (id), type);
+    }
+
+    fervaline_test::MouseDriver mouse (*chain, &services);
+    services.addAnswer (1);
+    services.addAnswer (types.indexOf ("delay") + 1);
+    mouse.click ({ 290.0f, 20.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (masterTypes(), juce::StringArray ({ "compressor", "delay" }));
+}
+
 //==============================================================================
 // A connector draws its gradient only while a plug-in it takes is over it, and takes the mouse
 // only then (or during a plug-in drag): the pixel at its middle before, during and after.

@@ -32,7 +32,7 @@ protected:
 
     void connect (const juce::StringArray& messages)
     {
-        ports = std::make_unique<JackMidiPortBackend> ("FervalineMappingTest");
+        ports = std::make_unique<JackMidiPortBackend> (uniqueClientName ("FervalineMappingTest"));
         peer = std::make_unique<JackMidiPeer> ("mapping" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)),
                                                3.0, messages);
         ASSERT_TRUE (peer->waitUntilListed (*ports));

@@ -12,6 +12,7 @@
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
+#include "support/fervaline_JackTestServer.h"
 #include <csignal>
 
 using namespace fervaline_engine;
@@ -682,44 +683,13 @@ TEST_F (PlaySettingsTest, LowLatencyWithoutAnOpenDeviceOnlySwitchesPlugins)
     edit->setLowLatencyMonitoring (false, {});
 }
 
-namespace
-{
-    /** A dummy JACK server of this test's own at 1024 frames, killed by pid. */
-    struct PlaySettingsJackServer
-    {
-        PlaySettingsJackServer()
-            : name ("fervaline-playsettings-" + juce::String (juce::Time::getHighResolutionTicks())),
-              previous (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}))
-        {
-            auto script = getTestSourceFolder().getParentDirectory().getChildFile ("scripts/start-jack");
-            int exitCode = -1;
-            auto output = runProgram ({ "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName(), "-p", "1024" },
-                                      exitCode, 20000);
-            pid = output.trim().getIntValue();
-            started = exitCode == 0 && pid > 0;
-            ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-        }
-
-        ~PlaySettingsJackServer()
-        {
-            ::setenv ("JACK_DEFAULT_SERVER", previous.toRawUTF8(), 1);
-
-            if (pid > 0)
-                ::kill (pid, SIGTERM);
-        }
-
-        juce::String name, previous;
-        int pid = 0;
-        bool started = false;
-    };
-}
-
 TEST_F (PlaySettingsTest, LowLatencyOnJackKeepsTheOneSizeTheServerOffers)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
-    PlaySettingsJackServer server;
+    // A dummy server of the test's own at 1024 frames.
+    OwnJackServer server ({ "-p", "1024" });
     ASSERT_TRUE (server.started);
     openWith ({}, 0);
 

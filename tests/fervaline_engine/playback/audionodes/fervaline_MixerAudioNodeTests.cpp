@@ -438,22 +438,26 @@ TEST (MixerAudioNode, AMixerThreadThatCannotStartLeavesMixingOnOneThread)
 //==============================================================================
 namespace
 {
-    /** Blocks that take `alone` seconds on one thread and `withHelpers` on the threads: how many of
-        `numBlocks` the decision hands to the threads. */
-    int countHandOffs (MixerHandOffDecision& d, double alone, double withHelpers, int numBlocks)
+    /** Blocks that take `alone` seconds on one thread and `withHelpers` on the threads (plus
+        `wakeUp` for the first block handed off after one alone, which finds the threads asleep):
+        how many of `numBlocks` the decision hands to the threads. */
+    int countHandOffs (MixerHandOffDecision& d, double alone, double withHelpers, int numBlocks, double wakeUp = 0.0)
     {
         int handedOff = 0;
+        bool threadsAwake = false;
 
         for (int i = 0; i < numBlocks; ++i)
         {
             if (d.shouldHandOff (3))
             {
-                d.renderedWithHelpers (withHelpers);
+                d.renderedWithHelpers (withHelpers + (threadsAwake ? 0.0 : wakeUp));
+                threadsAwake = true;
                 ++handedOff;
             }
             else
             {
                 d.renderedAlone (alone);
+                threadsAwake = false;
             }
         }
 
@@ -478,9 +482,15 @@ TEST (MixerHandOffDecision, HandsOffOnlyWhatTheThreadsRenderFaster)
     }
 
     {
+        SCOPED_TRACE ("large blocks go to the threads even though the first block of each trial wakes them");
+        MixerHandOffDecision d;
+        EXPECT_GT (countHandOffs (d, 1.0e-3, 0.3e-3, 10000, 1.0e-3), 9900);
+    }
+
+    {
         SCOPED_TRACE ("threads that are slower get only the rare trial");
         MixerHandOffDecision d;
-        EXPECT_LT (countHandOffs (d, 1.0e-3, 2.0e-3, 10000), 10);
+        EXPECT_LT (countHandOffs (d, 1.0e-3, 2.0e-3, 10000), 100);
     }
 
     {
@@ -495,7 +505,7 @@ TEST (MixerHandOffDecision, HandsOffOnlyWhatTheThreadsRenderFaster)
         MixerHandOffDecision d;
         countHandOffs (d, 1.0e-3, 2.0e-3, 10000);    // the threads lost, and trials are rare now
         countHandOffs (d, 4.0e-3, 2.0e-3, 200);
-        EXPECT_GT (countHandOffs (d, 4.0e-3, 2.0e-3, 1000), 990);
+        EXPECT_GT (countHandOffs (d, 4.0e-3, 2.0e-3, 1000), 960);
     }
 
     {
@@ -503,6 +513,6 @@ TEST (MixerHandOffDecision, HandsOffOnlyWhatTheThreadsRenderFaster)
         MixerHandOffDecision d;
         countHandOffs (d, 1.0e-3, 0.3e-3, 1000);
         countHandOffs (d, 1.0e-3, 3.0e-3, 500);
-        EXPECT_LT (countHandOffs (d, 1.0e-3, 3.0e-3, 10000), 10);
+        EXPECT_LT (countHandOffs (d, 1.0e-3, 3.0e-3, 10000), 100);
     }
 }

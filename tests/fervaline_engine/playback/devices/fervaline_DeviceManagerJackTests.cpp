@@ -109,6 +109,51 @@ TEST_F (DeviceManagerJackTest, TheDummyServerIsTheDefaultDeviceAndDrivesTheCallb
     EXPECT_EQ (dm.getNumWaveOutputDevices(), 0);
 }
 
+// The audio callback's thread asks for real-time scheduling with its first block, and the log
+// says what the answer was: granted, the thread runs first-in first-out at the audio priority;
+// refused (the hook stands for a system that says no), the log gives the reason.
+TEST_F (DeviceManagerJackTest, TheAudioThreadAsksForRealtimeSchedulingAndTheLogSaysTheAnswer)
+{
+    if (getTestServerName().isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+
+    struct Case { const char* name; int refusal; };
+    const Case cases[] = { { "the system's answer", 0 }, { "refused", EPERM } };
+    const juce::String grantedLine ("The audio thread runs with real-time scheduling"),
+                       refusedLine ("Real-time scheduling refused for the audio thread (");
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RealtimeScheduling::setRefusedForTests (c.refusal);
+        LogCapture log;
+
+        {
+            DeviceManager dm;
+            dm.initialise();
+            ASSERT_NE (dm.getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << log.getLines().joinIntoString ("\n");
+
+            RecordingContext context;
+            dm.addContext (&context);
+            EXPECT_TRUE (pumpUntil ([&] { return context.numBlocks() > 0 && (log.contains (grantedLine) || log.contains (refusedLine)); }, 10000))
+                << log.getLines().joinIntoString ("\n");
+            dm.removeContext (&context);
+            dm.shutdown();
+
+            const bool granted = log.contains (grantedLine);
+            EXPECT_NE (granted, log.contains (refusedLine)) << "one answer, said once";
+
+            if (granted)
+                EXPECT_EQ (context.firstBlockThread, "fifo " + juce::String (RealtimeScheduling::audioThreadPriority));
+
+            if (c.refusal != 0)
+                EXPECT_TRUE (log.contains (refusedLine + RealtimeScheduling::errorText (c.refusal))) << log.getLines().joinIntoString ("\n");
+        }
+
+        RealtimeScheduling::setRefusedForTests (0);
+    }
+}
+
 TEST_F (DeviceManagerJackTest, FourPortsGiveTwoStereoOutputsAndFourMonoInputs)
 {
     OwnJackServer server ({ "-C", "4", "-P", "4" });

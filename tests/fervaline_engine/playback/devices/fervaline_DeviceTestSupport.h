@@ -4,6 +4,7 @@
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
 #include "fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h"
 #include "fervaline_engine/utilities/fervaline_PropsFileHolder.h"
+#include "fervaline_engine/utilities/fervaline_RealtimeScheduling.h"
 
 namespace fervaline_test
 {
@@ -136,6 +137,10 @@ struct RecordingContext  : public fervaline_engine::DevicePlaybackContext
                     cleared = cleared && outputs[c][i] == 0.0f;
 
         const juce::ScopedLock sl (lock);
+
+        if (ranges.empty())
+            firstBlockThread = fervaline_engine::RealtimeScheduling::describeCurrentThread();
+
         ranges.push_back (time);
         sampleCounts.push_back (numSamples);
         outputsWereCleared = outputsWereCleared && cleared;
@@ -159,6 +164,7 @@ struct RecordingContext  : public fervaline_engine::DevicePlaybackContext
     std::vector<juce::Range<double>> ranges;
     std::vector<int> sampleCounts;
     bool outputsWereCleared = true;
+    juce::String firstBlockThread;      // the scheduling class of the thread of the first block
     int releases = 0, rebuilds = 0, nodeClears = 0, graphRequests = 0, starts = 0;
     std::function<void()> onRebuild;
 };

@@ -45,7 +45,7 @@ protected:
     /** Starts the peer and opens its output as the enabled input of track "a". */
     void connect (double seconds, const juce::StringArray& peerArgs)
     {
-        ports = std::make_unique<JackMidiPortBackend> ("FervalineMidiInTest");
+        ports = std::make_unique<JackMidiPortBackend> (uniqueClientName ("FervalineMidiInTest"));
         peer = std::make_unique<JackMidiPeer> ("midiin" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)),
                                                seconds, juce::StringArray(), peerArgs);
         ASSERT_TRUE (peer->waitUntilListed (*ports));
@@ -96,7 +96,11 @@ TEST_F (MidiInputJackTest, NotesPlayedByAJackPeerLandInAClipAtTheirTimes)
         ports.reset();
         GlobalFunctions::setAlternateTiming (alternateTiming);
 
-        connect (3.0, { "--at", "0.30:903c64", "0.55:803c00", "0.80:904070", "1.13:804000", "1.40:914550", "1.60:814500" });
+        // The peer plays once the recording runs: a loaded machine may take longer than the first
+        // note's time to open the Edit.
+        const auto go = juce::File::createTempFile ("go");
+        connect (3.0, { "--start-file", go.getFullPathName(),
+                        "--at", "0.30:903c64", "0.55:803c00", "0.80:904070", "1.13:804000", "1.40:914550", "1.60:814500" });
 
         // Recording from 0 s; stream time is the clock, as the audio callback would keep it.
         ASSERT_TRUE (context()->beginRecording (0.0, 0.0));
@@ -104,8 +108,10 @@ TEST_F (MidiInputJackTest, NotesPlayedByAJackPeerLandInAClipAtTheirTimes)
         keys->masterTimeUpdate (streamStart);
         context()->getPlayHead().setCurrentStreamTime (streamStart);
         context()->getPlayHead().play (0.0, 1000.0, false);
+        ASSERT_TRUE (go.create());
 
         peer->finishAndGetReceived();
+        go.deleteFile();
         const auto end = clockSeconds() - streamStart;
         context()->recordingFinished ({ 0.0, end }, false);
 
@@ -134,8 +140,16 @@ TEST_F (MidiInputJackTest, NotesPlayedByAJackPeerLandInAClipAtTheirTimes)
         {
             SCOPED_TRACE (i);
             EXPECT_EQ (notes[i]->getNoteNumber(), numbers[i]);
-            EXPECT_NEAR (notes[i]->getPlaybackTime (*clip), sent[(size_t) ons[i]].seconds - streamStart, tolerance);
-            EXPECT_NEAR (notes[i]->getEditEndTime (*clip), sent[(size_t) offs[i]].seconds - streamStart, tolerance);
+            // The port layer stamps with the server's time of the frame; the arrival, with the
+            // clock when the message came through.
+            auto sentAt = [&] (int index)
+            {
+                const auto& m = sent[(size_t) index];
+                return (alternateTiming ? m.seconds : m.writtenSeconds) - streamStart;
+            };
+
+            EXPECT_NEAR (notes[i]->getPlaybackTime (*clip), sentAt (ons[i]), tolerance);
+            EXPECT_NEAR (notes[i]->getEditEndTime (*clip), sentAt (offs[i]), tolerance);
         }
 
         // The peer's own frames agree on the spacing (a check on its clock stamps).

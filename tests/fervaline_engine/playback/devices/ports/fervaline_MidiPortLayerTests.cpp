@@ -142,7 +142,7 @@ TEST (MidiPortLayerJack, PeersReceiveWhatIsSentAndSendIntoOurInputs)
     if (getTestServerName().isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
-    JackMidiPortBackend ports ("FervalineTest");
+    JackMidiPortBackend ports (uniqueClientName ("FervalineTest"));
     JackMidiPeer peer (uniquePeerName ("peer"), 3.0, { "b07b00", "c005" });
     ASSERT_TRUE (peer.started);
     ASSERT_TRUE (peer.waitUntilListed (ports));
@@ -185,7 +185,7 @@ TEST (MidiPortLayerJack, ADropOfScheduledMessagesEndsTheNotesButSparesTheSyncAnd
     if (getTestServerName().isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
-    JackMidiPortBackend ports ("FervalineDropTest");
+    JackMidiPortBackend ports (uniqueClientName ("FervalineDropTest"));
     ports.setAudioDeviceType ("JACK");      // the outputs play on the audio blocks' clock
     JackMidiPeer peer (uniquePeerName ("dropped"), 5.0);
     ASSERT_TRUE (peer.waitUntilListed (ports));
@@ -234,11 +234,12 @@ TEST (MidiPortLayerJack, JackMidiDumpReceivesWhatIsSent)
     if (getTestServerName().isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
-    // The dump ends by itself (a terminate, which lets it flush what it printed into the pipe).
+    // The dump ends when it is asked for what it heard (a terminate, which lets it flush what it
+    // printed into the pipe).
     JackMidiDump dump (uniquePeerName ("dump"), 3.0);
     ASSERT_TRUE (dump.started);
 
-    JackMidiPortBackend ports ("FervalineDumpTest");
+    JackMidiPortBackend ports (uniqueClientName ("FervalineDumpTest"));
     ASSERT_TRUE (dump.waitUntilListed (ports)) << ports.getOutputPortNames().joinIntoString (",");
     auto index = ports.getOutputPortNames().indexOf (dump.name + ":input");
     ASSERT_GE (index, 0);
@@ -269,7 +270,7 @@ TEST (MidiPortLayerJack, APeerThatVanishesOrAServerThatStopsGivesErrorsNotCrashe
     if (! server.started)
         FERVALINE_SKIP_UNLESS_PROMISED ("couldn't start a JACK server of the test's own");
 
-    JackMidiPortBackend ports ("FervalineStopTest", server.name);
+    JackMidiPortBackend ports (uniqueClientName ("FervalineStopTest"), server.name);
     JackMidiPeer peer (uniquePeerName ("gone"), 30.0);
     ASSERT_TRUE (peer.waitUntilListed (ports));
 
@@ -321,7 +322,7 @@ TEST_F (MidiPortLayerJackDeviceTest, AMidiOutputDeviceSendsNotesAndItsFlushToAPe
     if (getTestServerName().isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
-    auto ports = std::make_unique<JackMidiPortBackend> ("FervalineDeviceTest");
+    auto ports = std::make_unique<JackMidiPortBackend> (uniqueClientName ("FervalineDeviceTest"));
     JackMidiPeer peer (uniquePeerName ("synth"), 2.0);
     ASSERT_TRUE (peer.waitUntilListed (*ports));
 
