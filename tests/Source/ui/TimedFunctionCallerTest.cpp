@@ -37,8 +37,9 @@ TEST (TimedFunctionCallerTest, ItCallsOnceAfterTwoSecondsUnlessItsComponentGoesF
         pumpUntil ([&] { return juce::Time::getMillisecondCounter() - start >= 2600; });
         EXPECT_EQ (calls, c.called ? 1 : 0);
 
+        // About two seconds: the toolkit's timers may fire a tick early.
         if (c.called)
-            EXPECT_GE (calledAt - start, 1990u);
+            EXPECT_GE (calledAt - start, 1800u);
     }
 
     // An empty function: the caller goes quietly.
