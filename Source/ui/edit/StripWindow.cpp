@@ -529,6 +529,7 @@ void StripWindow::midiLearnStatusChanged (bool isActive)
     }
 
     resized();
+    trackStack->repaint();   // the rows' headers show or drop their learn labels
 }
 
 //==============================================================================

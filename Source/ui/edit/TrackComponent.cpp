@@ -17,6 +17,8 @@
 #include "TrackComponentHolder.h"
 #include "TrackItemHolder.h"
 #include "TrackPluginAreaLayout.h"
+#include "TrackSelectLearnable.h"
+#include "sidebar/TrackWarningComponent.h"
 #include "ui/plugins/FilterComponent.h"
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeelMethods.h"
@@ -27,6 +29,7 @@
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_MarkerTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_TempoTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_TrackOutput.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 
@@ -42,6 +45,10 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
     frozenCover->setAlwaysOnTop (true);
     addChildComponent (*frozenCover);
 
+    warningIcon = std::make_unique<TrackWarningComponent>();
+    warningIcon->setAlwaysOnTop (true);
+    addChildComponent (*warningIcon);
+
     lane = std::make_unique<TrackItemHolder> (viewState, track.get(), &selectionManager);
     addAndMakeVisible (*lane);
     lane->setInterceptsMouseClicks (true, true);
@@ -52,10 +59,11 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
         addChildComponent (*muteSolo);
     }
 
-    if (dynamic_cast<FolderTrack*> (track.get()) != nullptr)
+    if (isAudioTrack() || dynamic_cast<FolderTrack*> (track.get()) != nullptr)
     {
         plusButton = std::make_unique<PlusButton> (*track);
-        addAndMakeVisible (*plusButton);
+        addChildComponent (*plusButton);
+        plusButton->setVisible (track->getSubTrackList() != nullptr);
     }
 
     if (dynamic_cast<AutomationTrack*> (track.get()) != nullptr)
@@ -65,7 +73,9 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
     }
 
     updateInputDeviceComponents();
+    updateWarningText();
     updateFilterComponents();
+    selectLearnable = std::make_unique<TrackSelectLearnable> (*track);
 
     depth = computeDepth();
     shownName = track->getName();
@@ -102,6 +112,19 @@ bool TrackComponent::isAudioTrack() const
     return dynamic_cast<AudioTrack*> (track.get()) != nullptr;
 }
 
+bool TrackComponent::hasExpandColumn() const
+{
+    // A folder keeps its column even while it is empty, so its name does not jump.
+    return dynamic_cast<FolderTrack*> (track.get()) != nullptr
+            || (plusButton != nullptr && plusButton->isVisible());
+}
+
+bool TrackComponent::updateWarningText()
+{
+    auto* audioTrack = dynamic_cast<AudioTrack*> (track.get());
+    return warningIcon->setWarningText (audioTrack != nullptr ? audioTrack->getWarningText() : juce::String());
+}
+
 int TrackComponent::computeDepth() const
 {
     int d = 0;
@@ -115,10 +138,19 @@ int TrackComponent::computeDepth() const
 //==============================================================================
 void TrackComponent::refreshHeader()
 {
+    bool expandButtonChanged = false;
+
+    if (plusButton != nullptr)
+    {
+        const bool hasSubTracks = track->getSubTrackList() != nullptr;
+        expandButtonChanged = plusButton->isVisible() != hasSubTracks;
+        plusButton->setVisible (hasSubTracks);
+    }
+
     auto newDepth = computeDepth();
     auto name = track->getName();
 
-    if (newDepth != depth || name != shownName)
+    if (newDepth != depth || name != shownName || expandButtonChanged)
     {
         depth = newDepth;
         shownName = name;
@@ -129,6 +161,8 @@ void TrackComponent::refreshHeader()
 
 void TrackComponent::trackChanged()
 {
+    // A new destination can make or clear the warning, and no rebuild of the stack follows it.
+    updateWarningText();
     updateClipPositions (false);
 
     if (auto* stack = findTrackStack())
@@ -146,11 +180,11 @@ void TrackComponent::updateClipPositions (bool full)
     if (compEditor != nullptr)
         compEditor->setVisibleRange (viewState.viewLeft.get(), viewState.viewRight.get(), false);
 
+    if (full && isAudioTrack() && updateWarningText())
+        resized();
+
     if (full)
         updateFilterComponents();
-
-    if (full && isAudioTrack())
-        resized();
 
     updateMidiPopupPosition();
 }
@@ -219,6 +253,7 @@ void TrackComponent::updateFilterComponents()
     if (muteSolo != nullptr)
         muteSolo->toFront (false);
 
+    updateWarningText();
     resized();
 }
 
@@ -226,7 +261,7 @@ void TrackComponent::showRenameEditor()
 {
     auto* stack = findTrackStack();
     auto headerWidth = stack != nullptr ? stack->getHeaderWidth() : nameArea.getRight();
-    auto width = headerWidth - depth * 10 - (dynamic_cast<FolderTrack*> (track.get()) != nullptr ? 16 : 0) - 3;
+    auto width = headerWidth - depth * 10 - (hasExpandColumn() ? expandColumnWidth : 0) - 3;
     auto bounds = nameArea.withWidth (juce::jmax (10, width)).withHeight (juce::jmax (nameArea.getHeight(), 16));
 
     Track::Ptr t (track);
@@ -269,13 +304,12 @@ void TrackComponent::layoutInputArea (int headerWidth, bool showInputs)
 
     auto header = juce::Rectangle<int> (0, 0, headerWidth, getHeight()).withTrimmedLeft (depth * 10);
 
-    if (dynamic_cast<FolderTrack*> (track.get()) != nullptr)
+    if (hasExpandColumn())
     {
-        auto column = header.removeFromLeft (16);
+        auto column = header.removeFromLeft (expandColumnWidth);
 
         if (plusButton != nullptr)
-            plusButton->setBounds (column.withHeight (juce::jmin (column.getHeight(), 24))
-                                         .withSizeKeepingCentre (11, 11));
+            plusButton->setBounds (column.removeFromTop (expandColumnWidth));
     }
 
     auto fontHeight = juce::jmin (16.0f, 0.8f * (float) header.getHeight());
@@ -361,6 +395,9 @@ void TrackComponent::resized()
     lane->setBounds (L, 0, juce::jmax (0, R - L), H);
     frozenCover->setBounds (L, 0, isAudioTrack() ? lane->getWidth() : juce::jmax (0, getWidth() - L), H);
     frozenCover->setVisible (track->isFrozen (Track::anyFreeze));
+
+    const auto side = juce::jmax (0, juce::jmin (H - 2, 16));
+    warningIcon->setBounds (L + 3, juce::jlimit (1, 16, H - side - 6), side, side);
     updateGhostTracks();
     updateCompEditor();
     updateMidiPopupPosition();
@@ -467,6 +504,11 @@ void TrackComponent::moved()
     updateMidiPopupPosition();
 }
 
+juce::Rectangle<int> TrackComponent::getOutputNameArea() const
+{
+    return juce::Rectangle<int>::leftTopRightBottom (lane->getRight(), pluginAreaY + pluginAreaHeight, getWidth(), getHeight());
+}
+
 void TrackComponent::paint (juce::Graphics& g)
 {
     auto indent = getLocalBounds().removeFromLeft (depth * 10);
@@ -483,24 +525,40 @@ void TrackComponent::paint (juce::Graphics& g)
         g.setColour (textColour);
         nameGlyphs.draw (g);
     }
+
+    // A tall audio row names where its output goes, in the room below the plug-in area.
+    if (auto* audioTrack = dynamic_cast<AudioTrack*> (track.get()))
+    {
+        auto below = getOutputNameArea();
+
+        if (below.getHeight() > 16 && g.getClipBounds().intersects (below))
+        {
+            g.setColour (textColour);
+            g.setFont (juce::Font (12.0f));
+            g.drawText (audioTrack->getOutput().getDescriptiveOutputName(), below, juce::Justification::centredTop, true);
+        }
+    }
 }
 
 void TrackComponent::paintOverChildren (juce::Graphics& g)
 {
-    if (! selectionManager.isSelected (track.get()))
-        return;
-
-    auto area = getLocalBounds().withTrimmedLeft (depth * 10);
-
-    if (auto* lf = EditDrawing::findLookAndFeel (*this))
+    if (selectionManager.isSelected (track.get()))
     {
-        lf->drawSelectionOutline (g, area);
+        auto area = getLocalBounds().withTrimmedLeft (depth * 10);
+
+        if (auto* lf = EditDrawing::findLookAndFeel (*this))
+        {
+            lf->drawSelectionOutline (g, area);
+        }
+        else
+        {
+            g.setColour (red);
+            g.drawRect (area, 2);
+        }
     }
-    else
-    {
-        g.setColour (red);
-        g.drawRect (area, 2);
-    }
+
+    auto* stack = findTrackStack();
+    selectLearnable->paintOverlay (g, getLocalBounds().withWidth (stack != nullptr ? stack->getHeaderWidth() : lane->getX()));
 }
 
 juce::String TrackComponent::getTooltip()

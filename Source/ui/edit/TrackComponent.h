@@ -18,11 +18,14 @@ class OutputConnectorComponent;
 class PlusButton;
 class TrackComponentHolder;
 class TrackItemHolder;
+class TrackSelectLearnable;
+class TrackWarningComponent;
 
 //==============================================================================
 /**
-    One row of the track stack: the header of a track (folder indent, name, input blocks), its
-    clip lane (TrackItemHolder) and, right of the lane, the plug-in area. It selects its track
+    One row of the track stack: the header of a track (folder indent, expand box, name, input
+    blocks), its clip lane (TrackItemHolder) with a warning sign while the track has a warning,
+    and, right of the lane, the plug-in area. It selects its track
     on clicks (a Shift-click selects the range from the last plainly clicked track, across rows),
     starts track drags after 6 pixels, scrolls the stack while something is dragged over it near
     the edges, and keeps the MIDI note view of an audio track (which note lies at which y) and
@@ -97,8 +100,15 @@ public:
     /** The mute and solo buttons (audio and folder tracks), or null. */
     MuteSoloComponent* getMuteSoloComponent() const noexcept    { return muteSolo.get(); }
 
-    /** The box that shows or hides a folder's sub-tracks, or null. */
+    /** The box that shows or hides the sub-tracks of an audio or folder track (null for other
+        kinds); visible only while the track has sub-tracks. */
     PlusButton* getPlusButton() const noexcept                  { return plusButton.get(); }
+
+    /** The sign on the lane that shows the track's warning; hidden while there is none. */
+    TrackWarningComponent& getWarningIcon() const noexcept      { return *warningIcon; }
+
+    /** What MIDI learn binds to this row: "Select" (1400). */
+    TrackSelectLearnable& getMidiLearnable() const noexcept     { return *selectLearnable; }
 
     /** The marker of a track drag over this header, or null while none is over it. */
     DragDestinationIndicator* getDragDestinationIndicator() const noexcept  { return dragIndicator.get(); }
@@ -106,6 +116,10 @@ public:
     int getDepth() const noexcept                               { return depth; }
     juce::Rectangle<int> getNameArea() const noexcept           { return nameArea; }
     bool isShowingPlugins() const noexcept                      { return pluginAreaHeight > 0; }
+
+    /** The room below the plug-in area and right of the lane, where an audio row names its
+        output's destination when it is more than 16 pixels high. */
+    juce::Rectangle<int> getOutputNameArea() const;
 
     //==============================================================================
     /** The input blocks' rectangles in an area: rows of at most 30 pixels, as many as fit at
@@ -141,6 +155,7 @@ public:
     juce::Array<fervaline_engine::Track*> getTracksToDrag() const;
 
     static constexpr int dragThreshold = 6;
+    static constexpr int expandColumnWidth = 16;
 
     /** The index of the last plainly clicked track in the Edit's track list, shared by every
         row; -1 for none. */
@@ -172,6 +187,8 @@ private:
     fervaline_engine::EditViewState& viewState;
     fervaline_engine::SelectionManager& selectionManager;
     std::unique_ptr<FrozenTrackCover> frozenCover;
+    std::unique_ptr<TrackWarningComponent> warningIcon;
+    std::unique_ptr<TrackSelectLearnable> selectLearnable;
     std::unique_ptr<TrackItemHolder> lane;
     std::unique_ptr<GhostTrackContainer> ghostTrackContainer;
     std::unique_ptr<MuteSoloComponent> muteSolo;
@@ -203,6 +220,8 @@ private:
     void selectableObjectChanged (fervaline_engine::Selectable*) override      { trackChanged(); }
     void selectableObjectAboutToBeDeleted (fervaline_engine::Selectable*) override {}
     bool isAudioTrack() const;
+    bool hasExpandColumn() const;
+    bool updateWarningText();
     double getNoteAreaPixels() const;
     double getMidiProportion() const;
     double getMidiOffset() const;

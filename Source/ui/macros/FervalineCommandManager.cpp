@@ -40,9 +40,7 @@ public:
 
     void getAllCommands (juce::Array<juce::CommandID>& ids) override
     {
-        for (auto& c : BuiltInCommandTable::getCommands())
-            if (macros->hasCommand (c.commandID))
-                ids.add (c.commandID);
+        ids.addArray (macros->getAllCommandIDs());
     }
 
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override
@@ -54,12 +52,13 @@ public:
     {
         // Key releases arrive only for the commands that run on both (their scripts read
         // Fervaline.isKeyDown).
-        return macros->performCommand (info);
+        return macros->perform (info);
     }
+
+    juce::SharedResourcePointer<MacrosManager> macros;
 
 private:
     FervalineCommandManager& manager;
-    juce::SharedResourcePointer<MacrosManager> macros;
 };
 
 //==============================================================================
@@ -118,11 +117,18 @@ void FervalineCommandManager::parseDefaultKeyMappings (const juce::String& text,
 
 void FervalineCommandManager::registerMacroCommands()
 {
-    for (auto id : BuiltInCommandTable::getAllCommandIDs())
+    auto ids = BuiltInCommandTable::getAllCommandIDs();
+
+    for (auto id : builtInTarget->macros->getAllCommandIDs())
+        ids.addIfNotAlreadyThere (id);
+
+    for (auto id : ids)
     {
         juce::ApplicationCommandInfo info (id);
         getMacroCommandInfo (id, info);
-        registerCommand (info);
+
+        if (info.shortName.isNotEmpty())
+            registerCommand (info);
     }
 
     getKeyMappings()->resetToDefaultMappings();
@@ -139,7 +145,19 @@ void FervalineCommandManager::getMacroCommandInfo (juce::CommandID commandID, ju
     auto* command = BuiltInCommandTable::findCommand (commandID);
 
     if (command == nullptr)
+    {
+        auto& macros = *builtInTarget->macros;
+
+        if (macros.isKnownCommand (commandID) && ! macros.isBuiltIn (commandID))
+        {
+            info.shortName = macros.getNameForCommandID (commandID);
+            info.description = {};
+            info.categoryName = macros.getCategoryForCommandID (commandID);
+            info.flags = 0;
+        }
+
         return;
+    }
 
     info.shortName = command->text;
     info.description = {};
@@ -149,6 +167,37 @@ void FervalineCommandManager::getMacroCommandInfo (juce::CommandID commandID, ju
     for (auto* mapping : defaultKeys)
         if (mapping->commandID == commandID)
             info.defaultKeypresses.add (mapping->key);
+}
+
+//==============================================================================
+void FervalineCommandManager::macroAdded (juce::CommandID commandID, const juce::String& name)
+{
+    juce::ApplicationCommandInfo info (commandID);
+    getMacroCommandInfo (commandID, info);
+    info.shortName = name;
+
+    if (getCommandForID (commandID) == nullptr)
+        registerCommand (info);
+
+    getKeyMappings()->sendChangeMessage();
+}
+
+void FervalineCommandManager::macroRenamed (juce::CommandID commandID, const juce::String& newName)
+{
+    // The toolkit asserts when a command is registered again under another name, so the
+    // registered record is renamed in place.
+    if (auto* info = const_cast<juce::ApplicationCommandInfo*> (getCommandForID (commandID)))
+    {
+        info->shortName = newName;
+        commandStatusChanged();
+        getKeyMappings()->sendChangeMessage();
+    }
+}
+
+void FervalineCommandManager::macroRemoved (juce::CommandID commandID)
+{
+    removeCommand (commandID);      // also clears the command's keys
+    getKeyMappings()->sendChangeMessage();
 }
 
 //==============================================================================

@@ -17,7 +17,7 @@
     built-in commands (BuiltInCommandTable) with them and applies the user's stored key changes
     ("keyMappingsDiff"). The built-in commands' target is the manager's own and comes first, so a
     command runs wherever the keyboard focus is. User macros register their commands later
-    themselves (category "Macros", no keys). After a user-settings file is imported the stored
+    through macroAdded (category "Macros", no default keys). After a user-settings file is imported the stored
     key changes are applied again.
 
     One at a time: getInstance finds the live one (tests make their own). Message thread.
@@ -59,6 +59,13 @@ public:
     /** Fills the info of a known command (name, group, flags, default keys); leaves it as it is
         for an ID the manager does not know. */
     void getMacroCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) const;
+
+    //==============================================================================
+    /** The macro manager's library changed: a macro's command comes, is renamed or goes (its
+        keys with it). */
+    void macroAdded (juce::CommandID, const juce::String& name);
+    void macroRenamed (juce::CommandID, const juce::String& newName);
+    void macroRemoved (juce::CommandID);
 
     //==============================================================================
     /** Resets the keys to the defaults, then applies the element or, for null, the stored key

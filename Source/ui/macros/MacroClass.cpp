@@ -14,6 +14,9 @@ namespace
         return i != map.end() ? &i->second : nullptr;
     }
 
+    const char* const objectReturningNames[] = { "insertTrack", "insertPlugin", "getTrackFromSelectedObject",
+                                                 "getEditElements", "getSelectedEditElements", "getPresetFromLibrary" };
+
     juce::var makeArray (const juce::var* values, int numValues)
     {
         if (numValues <= 0)
@@ -42,8 +45,10 @@ namespace
     }
 }
 
-MacrosManager::MacroClass::MacroClass()
-    : voidMethods (MacroMethodBuilders::createVoidMethods()),
+MacrosManager::MacroClass::MacroClass (MacrosManager* ownerToUse)
+    : owner (ownerToUse),
+      placeholder (new juce::DynamicObject()),
+      voidMethods (MacroMethodBuilders::createVoidMethods()),
       varMethods (MacroMethodBuilders::createVarMethods()),
       stringToVarMethods (MacroMethodBuilders::createStringToVarMethods()),
       doubleDoubleMethods (MacroMethodBuilders::createDoubleDoubleMethods()),
@@ -57,6 +62,10 @@ MacrosManager::MacroClass::MacroClass()
       varToVarMethods (MacroMethodBuilders::createVarToVarMethods()),
       varArrayToVarMethods (MacroMethodBuilders::createVarArrayToVarMethods())
 {
+    auto nothing = [] (const juce::var::NativeFunctionArgs&) { return juce::var(); };
+    placeholder->setMethod ("getProperty", nothing);
+    placeholder->setMethod ("setProperty", nothing);
+
     setProperty (invocationMethodProperty, "direct");
     setProperty (isKeyDownProperty, true);
     setProperty (millisecsSinceKeyPressedProperty, 0);
@@ -85,6 +94,15 @@ juce::var MacrosManager::MacroClass::call (const juce::var* values, int numValue
     auto name = values[0].toString().toStdString();
     auto* args = values + 1;
     auto n = numValues - 1;
+
+    if (owner != nullptr && owner->isInTestMode())
+    {
+        for (auto* objectName : objectReturningNames)
+            if (name == objectName)
+                return juce::var (placeholder.get());
+
+        return {};
+    }
 
     if (n == 0)
     {

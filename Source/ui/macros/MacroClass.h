@@ -16,12 +16,15 @@
     ("direct", "fromKeyPress", "fromMenu", "fromButton"), "isKeyDown" and
     "millisecsSinceKeyPressed". Scripts can also say Fervaline.call ("name", ...).
 
-    Message thread only.
+    Owned by the script engine it is registered on. Message thread only.
 */
 class MacrosManager::MacroClass  : public juce::DynamicObject
 {
 public:
-    MacroClass();
+    /** The owner's test mode, when it has one, turns every call into nothing: a name whose
+        action gives an object gives a placeholder (whose getProperty and setProperty do
+        nothing), any other a void value. */
+    explicit MacroClass (MacrosManager* owner = nullptr);
 
     /** The call routine: the first value is the method name; a first value that is not a text
         gives a void value. */
@@ -41,6 +44,9 @@ public:
     std::vector<std::pair<int, std::string>> getAllEntries() const;
 
 private:
+    MacrosManager* owner;
+    juce::DynamicObject::Ptr placeholder;
+
     template <typename Function>
     void forEachMap (Function&& f) const
     {

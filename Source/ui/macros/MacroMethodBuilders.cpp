@@ -83,7 +83,7 @@ VoidMethods createVoidMethods()
     m["moveStartOfSelectedClipsToCursor"]   = nothing;
     m["moveEndOfSelectedClipsToCursor"]     = nothing;
     m["autoCrossfadeSelectedClips"]         = nothing;
-    m["muteSelectedClips"]                  = nothing;
+    m["muteSelectedClips"]                  = NamedActions::muteSelectedClips;
     m["muteSelectedTracks"]                 = NamedActions::muteSelectedTracks;
     m["soloSelectedTracks"]                 = NamedActions::soloSelectedTracks;
     m["moveSelectedClipsToBack"]            = nothing;
@@ -92,12 +92,12 @@ VoidMethods createVoidMethods()
     m["deleteMarkedRegionOfSelectedClipsAndClose"] = nothing;
     m["toggleSelectedPluginEnablement"]     = NamedActions::toggleSelectedPluginEnablement;
     m["resetOverloads"]                     = EditCommands::resetOverloadIndicators;
-    m["lockPropertiesPanel"]                = nothing;
+    m["lockPropertiesPanel"]                = NamedActions::lockPropertiesPanel;
     m["importAudioOrMidiFile"]              = nothing;
     m["launchExternalEditor"]               = nothing;
     m["insertClipsFromSidePanel"]           = nothing;
-    m["groupSelectedClips"]                 = nothing;
-    m["ungroupSelectedClips"]               = nothing;
+    m["groupSelectedClips"]                 = NamedActions::groupSelectedClips;
+    m["ungroupSelectedClips"]               = NamedActions::ungroupSelectedClips;
     m["markIn"]                             = EditCommands::setMarkInAtPosition;
     m["markOut"]                            = EditCommands::setMarkOutAtPosition;
     m["markAroundSelected"]                 = ViewActions::markAroundSelected;
@@ -111,7 +111,7 @@ VoidMethods createVoidMethods()
     m.insert (midiEditorMethods.begin(), midiEditorMethods.end());
 
     m["mergeSelectedClips"]                 = nothing;
-    m["showScriptMenu"]                     = nothing;
+    m["showScriptMenu"]                     = NamedActions::showScriptMenu;
     m["assignAllInputsToConsecutiveTracks"] = nothing;
     m["toggleFullMinimalControlsPanel"]     = NamedActions::toggleFullMinimalControlsPanel;
     m["freezeAllTracksWithoutInputs"]       = nothing;
@@ -163,9 +163,9 @@ BoolMethods createBoolMethods()
 IntMethods createIntMethods()
 {
     IntMethods m;
-    m["changePitchSemitones"]           = ignoreArguments;
+    m["changePitchSemitones"]           = NamedActions::changePitchSemitones;
     m["changePluginPreset"]             = ignoreArguments;
-    m["changeTake"]                     = ignoreArguments;
+    m["changeTake"]                     = NamedActions::changeTake;
     m["changeWindowTabIndex"]           = ViewActions::changeWindowTabIndex;
     return m;
 }

@@ -1,5 +1,6 @@
 #include "NamedActions.h"
 #include "ActionContext.h"
+#include "MacrosManager.h"
 #include "SelectionFilters.h"
 
 #include "../PopupHelp.h"
@@ -8,11 +9,18 @@
 #include "../edit/TrackComponentHolder.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/MainWindow.h"
+#include "../propertypanels/DetailComponentHolder.h"
+#include "../mainwindow/MainWindowContent.h"
 #include "../mainwindow/WindowManager.h"
 #include "../../misc/WebAccess.h"
 
 #include <fervaline_engine/model/automation/fervaline_AutomationRecordManager.h>
+#include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
+#include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
+#include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
@@ -227,6 +235,136 @@ void showPluginSelector (bool show)
 {
     if (auto* window = ActionContext::getActiveEditWindow())
         window->showPluginSelector (show);
+}
+
+void showScriptMenu()
+{
+    juce::MessageManager::callAsync ([]
+    {
+        juce::SharedResourcePointer<MacrosManager> macros;
+        macros->showMacroMenu();
+    });
+}
+
+void muteSelectedClips()
+{
+    auto* tab = ActionContext::getActiveEditTab();
+
+    if (tab == nullptr || tab->getEdit() == nullptr || tab->getSelectionManager() == nullptr)
+        return;
+
+    tab->getEdit()->startUndoTransactionTimer();
+    auto& sm = *tab->getSelectionManager();
+    auto clips = sm.getSelectedObjectsOf<Clip>();
+
+    for (auto* group : sm.getSelectedObjectsOf<CollectionClip>())
+        for (int i = 0; i < group->getNumClips(); ++i)
+            if (auto* clip = group->getClip (i))
+                clips.addIfNotAlreadyThere (clip);
+
+    int numMuted = 0;
+
+    for (auto* clip : clips)
+        numMuted += clip->isMuted() ? 1 : 0;
+
+    const bool mute = numMuted < clips.size() - numMuted;
+
+    for (auto* clip : clips)
+        if (dynamic_cast<AudioClipBase*> (clip) != nullptr || dynamic_cast<MidiClip*> (clip) != nullptr)
+            clip->setMuted (mute);
+}
+
+void changeTake (int step)
+{
+    for (auto* clip : ActionContext::getSelectedClipsInActiveEditTab())
+    {
+        const int n = clip->getNumTakes (true);
+
+        if (n > 0)
+            clip->setCurrentTake (((clip->getCurrentTake() + step) % n + n) % n);
+    }
+}
+
+void changePitchSemitones (int step)
+{
+    for (auto* clip : ActionContext::getSelectedAudioClipsInActiveEditTab())
+    {
+        if (clip->getAutoPitch())
+        {
+            clip->setTransposeSemiTones (clip->getTransposeSemitones (false) + step);
+            continue;
+        }
+
+        auto pitch = juce::jlimit (-48.0f, 48.0f, clip->getPitchChange() + (float) step);
+
+        if (pitch != clip->getPitchChange())
+            clip->setPitchChange (pitch);
+    }
+}
+
+void lockPropertiesPanel()
+{
+    if (auto* window = ActionContext::getMainWindow())
+        if (auto* content = window->getContent())
+            if (auto* tab = content->getCurrentTab())
+                if (auto* holder = tab->getPropertiesHolder())
+                    holder->setLocked (! holder->isLocked());     // unlocking rebuilds it
+}
+
+void groupSelectedClips()
+{
+    auto* tab = ActionContext::getActiveEditTab();
+
+    if (tab == nullptr || tab->getEdit() == nullptr || tab->getSelectionManager() == nullptr)
+        return;
+
+    auto& sm = *tab->getSelectionManager();
+    auto clips = sm.getSelectedObjectsOf<Clip>();
+
+    if (clips.isEmpty())
+        return;
+
+    for (int i = 0; i < clips.size(); ++i)
+        if (clips[i]->isGrouped() || (i > 0 && clips[i]->getTrack() != clips[i - 1]->getTrack()))
+            return;
+
+    auto groupID = tab->getEdit()->createNewProjectItemID();
+
+    for (auto* clip : clips)
+        if (clip->getGroupID() != groupID)
+            clip->setGroupID (groupID);
+
+    if (auto* track = dynamic_cast<ClipTrack*> (clips.getFirst()->getTrack()))
+        if (auto* group = track->getCollectionClip (clips.getFirst()))
+            sm.selectOnly (group);
+}
+
+void ungroupSelectedClips()
+{
+    auto* tab = ActionContext::getActiveEditTab();
+
+    if (tab == nullptr || tab->getEdit() == nullptr || tab->getSelectionManager() == nullptr)
+        return;
+
+    auto& sm = *tab->getSelectionManager();
+    juce::Array<Clip*> clips;
+
+    for (auto* group : sm.getSelectedObjectsOf<CollectionClip>())
+        if (dynamic_cast<FolderTrack*> (group->getTrack()) == nullptr)
+            for (int i = 0; i < group->getNumClips(); ++i)
+                if (auto* clip = group->getClip (i))
+                    clips.addIfNotAlreadyThere (clip);
+
+    sm.deselectAll();
+    tab->getEdit()->startUndoTransactionTimer();
+
+    for (auto* clip : clips)
+    {
+        if (clip->getGroupID().isValid())
+            clip->setGroupID ({});
+
+        sm.addToSelection (clip);
+    }
 }
 
 }

@@ -41,6 +41,32 @@ namespace NamedActions
     void soloSelectedTracks();
     void toggleSelectedPluginEnablement();
     void renameSelectedTrack();
+
+    /** The selected clips (and the clips of the selected groups) all muted, or all unmuted when
+        at least as many are muted as not; audio and MIDI clips only. */
+    void muteSelectedClips();
+
+    /** Steps each selected clip with takes to another take, wrapping round. */
+    void changeTake (int step);
+
+    /** Transposes the selected audio clips: their auto-pitch transposition when auto-pitch is
+        on, else their pitch change (-48..48). */
+    void changePitchSemitones (int step);
+
+    /** Groups the selected clips when none is grouped yet and all lie on one track, then
+        selects the new group. */
+    void groupSelectedClips();
+
+    /** Takes the clips of the selected groups (not on folder tracks) out of them and selects
+        the clips. */
+    void ungroupSelectedClips();
+
+    /** Locks or unlocks the properties panel of the active window's current tab. */
+    void lockPropertiesPanel();
+
+    /** Opens the script menu once the running script has ended (a script chosen there runs in
+        the same engine). */
+    void showScriptMenu();
     void toggleFullMinimalControlsPanel();
 
     bool isPluginSelectorVisible();

@@ -5,6 +5,7 @@
 #include "ProjectTab.h"
 #include "WindowManager.h"
 #include "../edit/StripWindow.h"
+#include "../macros/MacrosManager.h"
 #include "../propertypanels/PropertyComp.h"
 #include "../workspace/FileImport.h"
 #include "../workspace/MediaListComponent.h"
@@ -228,8 +229,11 @@ void MainWindow::filesDropped (const juce::StringArray& paths, int, int)
     if (! dropped.racks.isEmpty() && editTab != nullptr && editTab->getEdit() != nullptr)
         editTab->getEdit()->getRackList().importRackFiles (dropped.racks);
 
-    for (auto& script : dropped.scripts)
-        fervaline_engine::logError ("Scripts cannot be imported yet: " + script.getFullPathName());
+    if (! dropped.scripts.isEmpty())
+    {
+        juce::SharedResourcePointer<MacrosManager> macros;
+        macros->importScriptFiles (dropped.scripts);
+    }
 }
 
 //==============================================================================

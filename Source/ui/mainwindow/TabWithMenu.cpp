@@ -3,6 +3,7 @@
 #include "EditOpsMenu.h"
 #include "EditTab.h"
 #include "../edit/CommandListComponent.h"
+#include "../macros/MacrosManager.h"
 #include "../propertypanels/DetailComponentHolder.h"
 #include "../PopupHelp.h"
 #include "MainWindow.h"
@@ -108,7 +109,13 @@ void TabWithMenu::actionListenerCallback (const juce::String& message)
 
 bool TabWithMenu::handleMenuButton (const juce::String& name)
 {
-    // "Run Script<p>" comes with the macro manager's script menu.
+    if (name == getMenuButtonName ("Run Script<p>"))
+    {
+        juce::SharedResourcePointer<MacrosManager> macros;
+        macros->showMacroMenu();
+        return true;
+    }
+
     if (name == getMenuButtonName ("Help<p>"))
     {
         showHelpMenu();

@@ -85,6 +85,10 @@ public:
     /** The warning for the track header; empty when there is nothing to warn about. */
     juce::String getOutputWarning() const;
 
+    /** The track's current warning, as its header shows it; empty when there is none. Today
+        the only warning a track has is about its output (getOutputWarning). */
+    juce::String getWarningText() const             { return getOutputWarning(); }
+
     /** The other audio tracks that feed into this one, directly or through others, in order. */
     juce::Array<AudioTrack*> getInputTracks() const;
     bool isAnyInputTrackSoloed() const;

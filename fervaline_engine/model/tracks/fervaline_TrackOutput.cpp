@@ -496,6 +496,10 @@ void TrackOutput::valueTreePropertyChanged (juce::ValueTree& v, const juce::Iden
     {
         outputDevice.forceUpdateOfCachedValue();
         updateDestination();
+
+        // A new device changes what the track's header says of it (its destination, its warning)
+        // even when no destination track came or went.
+        owner.markChanged();
     }
 }
 

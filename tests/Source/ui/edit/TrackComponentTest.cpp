@@ -3,9 +3,16 @@
 #include "../support/ComponentTestHelpers.h"
 #include "ui/edit/FrozenTrackCover.h"
 #include "ui/edit/MidiPopoutKeyboard.h"
+#include "ui/edit/PlusButton.h"
+#include "ui/edit/TrackSelectLearnable.h"
+#include "ui/edit/sidebar/TrackWarningComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_TrackOutput.h>
+#include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
@@ -22,6 +29,20 @@ namespace
 
         return nullptr;
     }
+
+    // Pixels that differ between two images of the same size, inside an area.
+    int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        int n = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return n;
+    }
+
+    const juce::String midiClip ("<CLIP type=\"midi\" name=\"m\" start=\"1\" length=\"2\" mediaId=\"1234/mc\"/>");
 }
 
 //==============================================================================
@@ -225,4 +246,237 @@ TEST_F (EditWindowTest, ARowFollowsItsTrackFreezingAndThawing)
 
     a->setFrozen (false, Track::individualFreeze);
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! cover.isVisible(); }, 5000));
+}
+
+//==============================================================================
+// An audio track with a warning (MIDI clips that nothing plays) shows the sign on its lane,
+// placed by the row's height; a track without one shows none, and the sign goes once the
+// warning does.
+TEST_F (EditWindowTest, AWarningSignSitsOnTheLaneOfATrackWithAWarning)
+{
+    open ("<EDIT>" + track ("m", midiClip, "height=\"52\"") + track ("w", {}, "height=\"52\"") + "</EDIT>");
+    auto* m = dynamic_cast<AudioTrack*> (trackNamed (*edit, "m"));
+    auto* w = dynamic_cast<AudioTrack*> (trackNamed (*edit, "w"));
+    ASSERT_TRUE (m->getWarningText().startsWith ("This track contains MIDI-generating clips"));
+    ASSERT_TRUE (w->getWarningText().isEmpty());
+
+    auto& sign = stack().findTrackComponentFor (m)->getWarningIcon();
+    EXPECT_TRUE (sign.isVisible());
+    EXPECT_EQ (sign.getWarningText(), m->getWarningText());
+    EXPECT_FALSE (stack().findTrackComponentFor (w)->getWarningIcon().isVisible());
+
+    // A square of min (H - 2, 16) at the lane's left + 3, its top H - side - 6 kept within 1..16.
+    const auto L = stack().getHeaderWidth();
+    struct Case { double trackHeight; juce::Rectangle<int> bounds; };
+
+    for (auto c : { Case { 52.0, { L + 3, 16, 16, 16 } }, Case { 30.0, { L + 3, 6, 16, 16 } },
+                    Case { 22.0, { L + 3, 1, 16, 16 } },  Case { 15.0, { L + 3, 1, 11, 11 } } })
+    {
+        SCOPED_TRACE (c.trackHeight);
+        m->setHeight (c.trackHeight);
+        update();
+        EXPECT_EQ (stack().findTrackComponentFor (m)->getWarningIcon().getBounds(), c.bounds);
+    }
+
+    // The warning goes with the clip: the next rebuild of the stack hides the sign.
+    m->getClips().getFirst()->removeFromParentTrack();
+    update();
+    EXPECT_TRUE (m->getWarningText().isEmpty());
+    EXPECT_FALSE (sign.isVisible());
+}
+
+// The sign is painted only while there is a warning: the same row paints the same pixels there
+// once the warning is gone.
+TEST_F (EditWindowTest, TheWarningSignIsPaintedOnlyWithAWarning)
+{
+    open ("<EDIT>" + track ("m", midiClip, "height=\"52\"") + "</EDIT>");
+    auto* m = dynamic_cast<AudioTrack*> (trackNamed (*edit, "m"));
+    auto* row = stack().findTrackComponentFor (m);
+    const auto area = row->getWarningIcon().getBounds();
+    ASSERT_FALSE (area.isEmpty());
+
+    const auto withWarning = fervaline_test::paintToImage (*row);
+    const auto withWarningAgain = fervaline_test::paintToImage (*row);
+    EXPECT_EQ (differingPixels (withWarning, withWarningAgain, area), 0);   // the images are steady
+
+    row->getWarningIcon().setWarningText ({});
+    const auto without = fervaline_test::paintToImage (*row);
+    EXPECT_GT (differingPixels (withWarning, without, area), area.getWidth() * area.getHeight() / 4);
+}
+
+// A press on the sign is a press on the row: a click selects the track alone, and a Ctrl-click
+// toggles it once (the release that follows must not toggle it back).
+TEST_F (EditWindowTest, ClicksOnTheWarningSignSelectTheTrackAsClicksOnTheRowDo)
+{
+    open ("<EDIT>" + track ("m", midiClip, "height=\"52\"") + track ("w") + "</EDIT>");
+    auto* m = trackNamed (*edit, "m");
+    auto& sign = stack().findTrackComponentFor (m)->getWarningIcon();
+    ASSERT_TRUE (sign.isVisible());
+    const auto centre = sign.getLocalBounds().getCentre().toFloat();
+    selection->selectOnly (trackNamed (*edit, "w"));
+
+    fervaline_test::MouseDriver (sign, &services).click (centre);
+    EXPECT_EQ (selection->getSelectedObjectsOf<Track>(), juce::Array<Track*> ({ m }));
+
+    selection->deselectAll();
+
+    struct Step { bool selected; };
+
+    for (auto s : { Step { true }, Step { false }, Step { true } })
+    {
+        SCOPED_TRACE (s.selected);
+        fervaline_test::MouseDriver (sign, &services).click (centre, juce::ModifierKeys::ctrlModifier);
+        EXPECT_EQ (selection->isSelected (m), s.selected);
+    }
+}
+
+// Audio and folder tracks have an expand box, shown only while the track has sub-tracks. The
+// box takes a 16-pixel column left of the name (a folder keeps its column while it is empty),
+// and the rename editor leaves that column out.
+TEST_F (EditWindowTest, TheExpandBoxShowsWhileTheTrackHasSubTracks)
+{
+    const juce::String automation ("<AUTOMATIONTRACK name=\"b auto\" mediaId=\"1234/ba\"/>");
+    const juce::String h ("height=\"52\"");
+    open ("<EDIT>" + track ("a", {}, h) + track ("b", automation, h) + folder ("e", {}) + folder ("f", track ("g")) + "</EDIT>");
+    auto rowOf = [this] (const char* name) { return stack().findTrackComponentFor (trackNamed (*edit, name)); };
+    const auto L = stack().getHeaderWidth();
+
+    struct Case { const char* name; bool boxShown; int nameIndent; };
+
+    const Case cases[] = {
+        { "a", false, 0 },
+        { "b", true,  16 },
+        { "e", false, 16 },
+        { "f", true,  16 },
+    };
+
+    const auto plainNameX = rowOf ("a")->getNameArea().getX();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* row = rowOf (c.name);
+        ASSERT_NE (row, nullptr);
+        ASSERT_NE (row->getPlusButton(), nullptr);
+        EXPECT_EQ (row->getPlusButton()->isVisible(), c.boxShown);
+        EXPECT_EQ (row->getNameArea().getX() - plainNameX, c.nameIndent);
+
+        if (c.boxShown)
+            EXPECT_EQ (row->getPlusButton()->getBounds(), juce::Rectangle<int> (0, 0, 16, juce::jmin (16, row->getHeight())));
+
+        row->showRenameEditor();
+        auto* editor = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), L - c.nameIndent - 3);
+        fervaline_test::pressKey (*editor, juce::KeyPress (juce::KeyPress::escapeKey));
+        ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+    }
+
+    // Other kinds have none.
+    EXPECT_EQ (stack().findTrackComponentFor (edit->getTempoTrack()) != nullptr
+                 ? stack().findTrackComponentFor (edit->getTempoTrack())->getPlusButton() : nullptr, nullptr);
+
+    // An automation curve added to "a" gives it sub-tracks: the next rebuild shows its box and
+    // moves its name right.
+    trackNamed (*edit, "a")->state.appendChild (juce::ValueTree::fromXml ("<AUTOMATIONTRACK name=\"a auto\" mediaId=\"1234/aa\"/>"), nullptr);
+    update();
+    EXPECT_TRUE (rowOf ("a")->getPlusButton()->isVisible());
+    EXPECT_EQ (rowOf ("a")->getNameArea().getX() - plainNameX, 16);
+
+    // The box toggles the track's expanded flag.
+    fervaline_test::MouseDriver (*rowOf ("b")->getPlusButton()).click ({ 8.0f, 8.0f });
+    EXPECT_FALSE (trackNamed (*edit, "b")->isExpanded());
+}
+
+// A row is MIDI-learnable as "Select" (1400) of its track; while learning, the label covers the
+// header and leaves the lane alone.
+TEST_F (EditWindowTest, ARowLearnsAsSelectOfItsTrackAndShowsItOverTheHeader)
+{
+    open (threeTracks());
+    auto* a2 = trackNamed (*edit, "a2");
+    auto* row = stack().findTrackComponentFor (a2);
+    auto& learnable = row->getMidiLearnable();
+    ASSERT_EQ (learnable.getEntries().size(), 1);
+    EXPECT_EQ (learnable.getEntries()[0].actionID, 1400);
+    EXPECT_EQ (learnable.getEntries()[0].name, "Select");
+    EXPECT_EQ (learnable.getTrack(), a2);
+    EXPECT_EQ (learnable.getAssignableName(), MidiLearnOverlay::getTrackPrefix (*a2) + "Select");
+
+    const auto header = row->getLocalBounds().withWidth (stack().getHeaderWidth());
+    const auto laneArea = row->getLane().getBounds();
+    const auto notLearning = fervaline_test::paintToImage (*row);
+
+    MidiLearn::getInstance()->setActive (true);
+    const auto learning = fervaline_test::paintToImage (*row);
+    MidiLearn::getInstance()->setActive (false);
+
+    EXPECT_GT (differingPixels (notLearning, learning, header), header.getWidth() * header.getHeight() / 2);
+    EXPECT_EQ (differingPixels (notLearning, learning, laneArea), 0);
+    EXPECT_EQ (differingPixels (notLearning, fervaline_test::paintToImage (*row), header), 0);
+}
+
+// A tall audio row names its output's destination below the plug-in area, centred; a row with
+// no more than 16 pixels of room there names nothing.
+TEST_F (EditWindowTest, ATallAudioRowNamesItsDestinationBelowThePluginArea)
+{
+    open ("<EDIT>" + track ("a", {}, "height=\"152\"") + track ("b", {}, "height=\"52\"") + "</EDIT>");
+    auto* a = dynamic_cast<AudioTrack*> (trackNamed (*edit, "a"));
+    auto* row = stack().findTrackComponentFor (a);
+    ASSERT_TRUE (row->isShowingPlugins());
+    const auto area = row->getOutputNameArea();
+    ASSERT_GT (area.getHeight(), 16);
+    ASSERT_GT (area.getWidth(), 20);
+
+    a->getOutput().setOutputByName ("Nowhere");
+    const auto nowhere = fervaline_test::paintToImage (*row);
+    a->getOutput().setOutputByName ("Track 2");
+    ASSERT_TRUE (a->getOutput().getDescriptiveOutputName().startsWith ("Feeds into track 2"));
+    const auto feeds = fervaline_test::paintToImage (*row);
+    EXPECT_GT (differingPixels (nowhere, feeds, area), 20);
+    EXPECT_EQ (differingPixels (feeds, fervaline_test::paintToImage (*row), area), 0);
+
+    // The ink of the one line lies centred across the room, at its top.
+    const auto background = feeds.getPixelAt (area.getRight() - 1, area.getBottom() - 1);
+    juce::Rectangle<int> ink;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (feeds.getPixelAt (x, y) != background)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+    ASSERT_FALSE (ink.isEmpty());
+    EXPECT_NEAR (ink.getCentreX(), area.getCentreX(), 3);
+    EXPECT_LT (ink.getBottom(), area.getY() + 16);
+
+    // A 50-pixel row has a single pixel below its plug-in area.
+    EXPECT_LE (stack().findTrackComponentFor (trackNamed (*edit, "b"))->getOutputNameArea().getHeight(), 16);
+}
+
+// The sign follows the track's destination: a MIDI track sent to a device that plays no MIDI
+// warns, sent to a MIDI port it does not.
+TEST_F (EditWindowTest, TheWarningSignFollowsANewDestination)
+{
+    auto* devices = DeviceManager::getInstance();
+    LoopbackMidiPortBackend midiPorts ({}, { "Synth Port" });
+    devices->clearAllDevices();
+    devices->addMidiOutputDevice (std::make_unique<MidiOutputDevice> ("Synth Port", 0, &midiPorts))->setEnabled (true);
+
+    SelectableUpdateTimer::getInstance();   // the program's start makes the change notices' timer
+    open ("<EDIT>" + track ("m", midiClip, "height=\"52\"") + "</EDIT>");
+    auto* m = dynamic_cast<AudioTrack*> (trackNamed (*edit, "m"));
+    auto& sign = stack().findTrackComponentFor (m)->getWarningIcon();
+
+    struct Step { const char* destination; bool warns; };
+
+    for (auto s : { Step { "Synth Port", false }, Step { "Nowhere", true }, Step { "Synth Port", false } })
+    {
+        SCOPED_TRACE (s.destination);
+        m->getOutput().setOutputByName (s.destination);
+        ASSERT_EQ (m->getWarningText().isNotEmpty(), s.warns);
+        EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return sign.isVisible() == s.warns; }, 5000));
+    }
+
+    window = nullptr;
+    edit.reset();
+    devices->clearAllDevices();
 }

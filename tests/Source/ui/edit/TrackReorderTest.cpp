@@ -201,7 +201,8 @@ TEST_F (TrackReorderTest, TheFoldersBoxShowsAndHidesItsTracks)
     open (editXml());
     auto* button = row ("f").getPlusButton();
     ASSERT_NE (button, nullptr);
-    EXPECT_EQ (row ("a").getPlusButton(), nullptr);
+    ASSERT_NE (row ("a").getPlusButton(), nullptr);   // an audio track without sub-tracks: hidden
+    EXPECT_FALSE (row ("a").getPlusButton()->isVisible());
     EXPECT_TRUE (button->isVisible());
     EXPECT_FALSE (button->getBounds().isEmpty());
     ASSERT_NE (stack().findTrackComponentFor (trackNamed (*edit, "d")), nullptr);

@@ -76,7 +76,7 @@ TEST_F (FervalineCommandManagerTest, TheTableGivesEachCommandItsKeysTextGroupAnd
     auto& m = makeManager();
 
     EXPECT_EQ (BuiltInCommandTable::getCommands().size(), 144u);
-    EXPECT_EQ (m.getNumCommands(), 144);
+    EXPECT_EQ (m.getNumCommands(), 144 + 1);     // and the fresh script library's "Untitled Macro"
     EXPECT_EQ (m.getDefaultKeyMappings().size(), 141);
 
     struct Case
@@ -127,9 +127,9 @@ TEST_F (FervalineCommandManagerTest, TheTableGivesEachCommandItsKeysTextGroupAnd
     EXPECT_EQ (m.getShortcutText (0), "");
     EXPECT_EQ (m.getShortcutText (0x1234), "");
 
-    // Seven groups, in the order the commands first name them.
+    // Seven groups, in the order the commands first name them, then the macros'.
     EXPECT_EQ (m.getCommandCategories().joinIntoString ("|"),
-               "General|Help|Transport Controls|Moving/Zooming Controls|Editing Functions|Markers|MIDI Editor Controls");
+               "General|Help|Transport Controls|Moving/Zooming Controls|Editing Functions|Markers|MIDI Editor Controls|Macros");
 
     // Names for callers: the text, or the accelerator name of the action list.
     EXPECT_EQ (m.findCommandIDByName ("Stop safe recording"), ID::stopSafeRecord);
@@ -261,7 +261,7 @@ TEST_F (FervalineCommandManagerTest, UnknownCommandsAndKeysInStoredChangesAreLef
     EXPECT_EQ (errors, 3);
     EXPECT_EQ (m.getKeyPressDescriptions (ID::panic), "ctrl + shift + P");   // the good one is kept
     EXPECT_EQ (m.getKeyPressDescriptions (ID::saveEdit), "ctrl + S");
-    EXPECT_EQ (m.getNumCommands(), 144);
+    EXPECT_EQ (m.getNumCommands(), 144 + 1);     // with the fresh library's macro
 }
 
 TEST_F (FervalineCommandManagerTest, AKeyFileWrittenAndReadTwiceIsByteEqualAndWellFormed)
@@ -324,7 +324,8 @@ TEST_F (FervalineCommandManagerTest, TheShortcutListIsEscapedHtmlWithoutTheCutPo
     EXPECT_FALSE (text.contains ("<script>"));
     EXPECT_TRUE (text.contains ("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; more"));
 
-    // An outside HTML reader agrees: eight headings, one table each, every row two cells, and the
+    // An outside HTML reader agrees: eight headings, one table each, every row two cells (the
+    // 142 listed commands, the fresh library's "Untitled Macro" and the macro above), and the
     // macro's name is text, not a script element.
     const char* checker =
         "import sys, html.parser\n"
@@ -347,7 +348,7 @@ TEST_F (FervalineCommandManagerTest, TheShortcutListIsEscapedHtmlWithoutTheCutPo
     int exitCode = -1;
     auto output = run ({ "/usr/bin/python3", script.getFullPathName(), file.getFullPathName() }, exitCode);
     ASSERT_EQ (exitCode, 0) << output;
-    EXPECT_EQ (output.trim(), "8 8 143 0 286\nctrl + alt + F2");
+    EXPECT_EQ (output.trim(), "8 8 144 0 288\nctrl + alt + F2");
 
     output = run ({ "xmllint", "--html", "--noout", file.getFullPathName() }, exitCode);
     EXPECT_EQ (exitCode, 0) << output;

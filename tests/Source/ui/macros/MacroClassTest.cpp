@@ -210,18 +210,18 @@ TEST_F (MacrosManagerTest, TheActionListMatchesTheCommandTable)
     for (auto& c : BuiltInCommandTable::getCommands())
     {
         SCOPED_TRACE (c.acceleratorName);
-        EXPECT_EQ (macros->getCommandName (c.commandID), juce::String (c.text));
-        EXPECT_EQ (macros->getCommandCategory (c.commandID), juce::String (c.category));
+        EXPECT_EQ (macros->getNameForCommandID (c.commandID), juce::String (c.text));
+        EXPECT_EQ (macros->getCategoryForCommandID (c.commandID), juce::String (c.category));
         EXPECT_EQ (macros->wantsKeyUpDownCallbacks (c.commandID), c.wantsKeyUpDownCallbacks);
-        EXPECT_TRUE (macros->findCommandNode (c.commandID)["script"].toString().startsWith ("Fervaline.")
+        EXPECT_TRUE (macros->findTreeForCommandID (c.commandID)["script"].toString().startsWith ("Fervaline.")
                       || c.commandID == (juce::CommandID) 0xc0f58084);   // the few-seconds zoom starts with a var
     }
 
-    EXPECT_FALSE (macros->hasCommand (0x12345));
-    EXPECT_EQ (macros->getCommandName (0x12345), juce::String());
-    EXPECT_EQ (MacrosManager::parseCommandID ("0x6dbd1d66"), 0x6dbd1d66);
-    EXPECT_EQ (MacrosManager::parseCommandID ("0xd487bbe3"), (juce::CommandID) 0xd487bbe3);
-    EXPECT_EQ (MacrosManager::parseCommandID ("0xzz"), 0);
+    EXPECT_FALSE (macros->isKnownCommand (0x12345));
+    EXPECT_EQ (macros->getNameForCommandID (0x12345), juce::String());
+    // The hexadecimal texts are ints once read, negative ones included.
+    EXPECT_TRUE (macros->findTreeForCommandID (0x6dbd1d66)["commandID"].isInt());
+    EXPECT_EQ ((int) macros->findTreeForCommandID ((juce::CommandID) 0xd487bbe3)["commandID"], (int) 0xd487bbe3);
 }
 
 TEST_F (MacrosManagerTest, ACommandRunsItsScriptWithTheInvocationsKeyState)
@@ -231,10 +231,10 @@ TEST_F (MacrosManagerTest, ACommandRunsItsScriptWithTheInvocationsKeyState)
     const bool before = fervaline_engine::GlobalFunctions::getUserSetting (safeRecord);
 
     // Control: an ID without an action runs nothing and says so.
-    EXPECT_FALSE (macros->performCommand (juce::ApplicationCommandTarget::InvocationInfo (0x12345)));
+    EXPECT_FALSE (macros->perform (juce::ApplicationCommandTarget::InvocationInfo (0x12345)));
     EXPECT_EQ ((bool) fervaline_engine::GlobalFunctions::getUserSetting (safeRecord), before);
 
-    EXPECT_TRUE (macros->performCommand (juce::ApplicationCommandTarget::InvocationInfo (0x34e9f578)));   // toggleSafeRecord
+    EXPECT_TRUE (macros->perform (juce::ApplicationCommandTarget::InvocationInfo (0x34e9f578)));   // toggleSafeRecord
     EXPECT_EQ ((bool) fervaline_engine::GlobalFunctions::getUserSetting (safeRecord), ! before);
 
     juce::ApplicationCommandTarget::InvocationInfo release (0x34e9f578);
@@ -307,4 +307,26 @@ TEST_F (MacroClassTest, ATappedToolKeyKeepsItsToolAndAHeldOneLastsWhileHeld)
     EXPECT_EQ (listener.heard, juce::Array<int> ({ 2, 0, 2, 3 }));
     status.removeListener (&listener);
     status.setTool (MidiToolStatus::pencilTool);
+}
+
+TEST_F (MacroClassTest, EachInvocationMethodHasItsName)
+{
+    using Info = juce::ApplicationCommandTarget::InvocationInfo;
+    struct Case { int method; const char* name; };
+    const Case cases[] = { { Info::direct, "direct" }, { Info::fromKeyPress, "fromKeyPress" }, { Info::fromMenu, "fromMenu" },
+                           { Info::fromButton, "fromButton" }, { 7, "direct" } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Info info (1);
+        info.invocationMethod = (Info::InvocationMethod) c.method;
+        info.isKeyDown = c.method == Info::fromKeyPress;
+        info.millisecsSinceKeyPressed = 10 * c.method;
+        object->setCallInfo (info);
+
+        EXPECT_EQ (evaluate ("Fervaline.invocationMethod").toString(), c.name);
+        EXPECT_EQ ((bool) evaluate ("Fervaline.isKeyDown"), info.isKeyDown);
+        EXPECT_EQ ((int) evaluate ("Fervaline.millisecsSinceKeyPressed"), 10 * c.method);
+    }
 }

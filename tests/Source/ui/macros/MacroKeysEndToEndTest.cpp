@@ -102,7 +102,9 @@ TEST (MacroKeysEndToEnd, TheKeysScriptsLoopZoomPlayAndSaveTheEditOnJack)
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         key ("ctrl+s");
-        return savedAfter (before.saved, after) && after.looping && after.width < before.width;
+        // A save within the same second as the first has the same file time: what it
+        // holds tells it apart.
+        return savedAfter (juce::Time(), after) && after.looping && after.width < before.width;
     }, 30000)) << "saved: looping " << (int) after.looping << ", width " << after.width << " after " << before.width;
 
     EXPECT_NEAR (after.width, before.width * 0.86, before.width * 0.01) << "cursor up zooms in by one step";
@@ -112,4 +114,138 @@ TEST (MacroKeysEndToEnd, TheKeysScriptsLoopZoomPlayAndSaveTheEditOnJack)
 
     auto errors = fervaline_test::getOwnErrorLines (run.readLog());
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
+
+//==============================================================================
+// A macro the user keeps in the script library runs from the script menu of the Edit tab's
+// "Run Script" button: its script turns looping on and zooms in, and Ctrl+S saves both.
+TEST (MacroKeysEndToEnd, AMacroOfTheScriptLibraryRunsFromTheScriptMenu)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    const auto editFile = fervaline_test::writeExampleProject (run.getAppDataFolder());
+    const auto editID = fervaline_test::getExampleEditID (editFile);
+    ASSERT_TRUE (editID.isNotEmpty());
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (run.getAppDataFolder(), "findExamples", "1"));
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (run.getAppDataFolder(), "windowLayout", "<WINDOWS><WINDOW bounds=\"100 100 1100 760\"><PROJECTS/>"
+                                                                       "<EDIT id=\"" + editID + "\"/></WINDOW></WINDOWS>"));
+    ASSERT_TRUE (run.getAppDataFolder().getChildFile ("Fervaline 4/ScriptLibrary.xml")
+                    .replaceWithText ("<MACROS><MACRO commandID=\"16384\" name=\"Loop from the menu\""
+                                      " script=\"Fervaline.toggleTransport ('loop'); Fervaline.zoom (0.2, 1.0);\"/></MACROS>"));
+
+    ASSERT_TRUE (run.start().wasOk());
+    auto id = run.waitForWindow ("Fervaline");
+    juce::Rectangle<int> window;
+    ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
+        << run.getProgramOutput();
+    window = run.setWindowSize (id, 1200, 800);
+    ASSERT_FALSE (window.isEmpty());
+
+    const auto emptyArea = window.getPosition() + juce::Point<int> (700, 300);
+    auto key = [&] (const char* k)
+    {
+        return run.xdotool ({ "mousemove", juce::String (emptyArea.x), juce::String (emptyArea.y), "click", "1" })
+                && run.xdotool ({ "key", k });
+    };
+
+    const juce::String containerBackground ("(38,44,61)");
+    const auto playButton = window.getPosition() + juce::Point<int> (1101, 645);
+    auto editShown = [&] { auto p = run.readPixel (playButton); return p.isNotEmpty() && p != containerBackground; };
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { key ("F3"); return fervaline_test::pumpUntil (editShown, 3000); }, 40000))
+        << "F3 did not show the Edit: " << run.readLog();
+    run.takeScreenshot ("script-menu-1-edit");
+
+    auto savedAfter = [&] (juce::Time t, SavedView& v)
+    {
+        return fervaline_test::pumpUntil ([&] { v = readSavedView (editFile); return v.saved > t && v.width > 0.0; }, 10000);
+    };
+
+    // Control: saved before the menu, looping is off.
+    SavedView before, after;
+    auto start = editFile.getLastModificationTime();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { key ("ctrl+s"); return savedAfter (start, before); }, 30000));
+    EXPECT_FALSE (before.looping);
+
+    // The menu opens over the panel beside the button: a point there changes when it shows.
+    const auto runScriptButton = window.getPosition() + juce::Point<int> (365, 782);
+    const auto besideButton = window.getPosition() + juce::Point<int> (450, 748);
+    const auto panelColour = run.readPixel (besideButton);
+    ASSERT_TRUE (panelColour.isNotEmpty());
+    auto menuShown = [&] { auto p = run.readPixel (besideButton); return p.isNotEmpty() && p != panelColour; };
+    ASSERT_TRUE (run.clickAt (runScriptButton));
+    ASSERT_TRUE (fervaline_test::pumpUntil (menuShown, 10000)) << "Run Script showed no menu";
+    run.takeScreenshot ("script-menu-2-menu");
+
+    // "User Macros" is the fourth entry (after the three action groups and a separator); its
+    // first macro is the library's.
+    for (auto* k : { "Down", "Down", "Down", "Down", "Right", "Return" })
+        ASSERT_TRUE (run.xdotool ({ "key", k }));
+
+    run.takeScreenshot ("script-menu-3-after");
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        key ("ctrl+s");
+        // A save within the same second as the first has the same file time: what it
+        // holds tells it apart.
+        return savedAfter (juce::Time(), after) && after.looping && after.width < before.width;
+    }, 30000)) << "saved: looping " << (int) after.looping << ", width " << after.width << " after " << before.width;
+
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+    auto errors = fervaline_test::getOwnErrorLines (run.readLog());
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
+
+//==============================================================================
+// Space is the start/stop command's key: its script starts the transport, and what the Edit's
+// tone plays reaches the server's ports (recorded by a JACK client of the test's own).
+TEST (MacroKeysEndToEnd, TheStartStopCommandsKeyPlaysTheEditOnJack)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    juce::File editFile;
+    const auto window = fervaline_test::startOnTheExampleProject (run, editFile, fervaline_test::addToneToExampleProject);
+    ASSERT_FALSE (window.isEmpty());
+    const auto failure = fervaline_test::openTheExampleEdit (run, window);
+    ASSERT_TRUE (failure.isEmpty()) << failure;
+
+    auto captureRms = [&] (const juce::String& name)
+    {
+        auto out = run.getAppDataFolder().getChildFile (name + ".wav");
+        int exitCode = -1;
+        fervaline_test::runProgram ({ "/usr/bin/python3", fervaline_test::getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
+                                      "--name", "macro-capture", "--source", "JUCEJack", "--seconds", "1", "--out", out.getFullPathName() },
+                                    exitCode, 30000);
+
+        if (exitCode != 0 || ! out.existsAsFile())
+            return -1.0;
+
+        auto text = fervaline_test::runProgram ({ "sox", out.getFullPathName(), "-n", "stat" }, exitCode, 20000);
+        return text.fromFirstOccurrenceOf ("RMS     amplitude:", false, false).trim().getDoubleValue();
+    };
+
+    // Control: stopped, the ports are silent.
+    auto silent = captureRms ("stopped");
+    ASSERT_GE (silent, 0.0) << "the capture client could not record";
+    EXPECT_LT (silent, 0.001);
+
+    const auto emptyArea = window.getPosition() + juce::Point<int> (700, 300);
+    ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (emptyArea.x), juce::String (emptyArea.y), "click", "1" }));
+    ASSERT_TRUE (run.xdotool ({ "key", "space" }));
+
+    double playing = 0.0;
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { playing = captureRms ("playing"); return playing > 0.01; }, 30000))
+        << "RMS " << playing << " after Space";
+
+    ASSERT_TRUE (run.xdotool ({ "key", "space" }));
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 }

@@ -2,12 +2,17 @@
 #include "ui/mainwindow/EditTab.h"
 
 #include "ui/macros/ActionContext.h"
+#include "ui/propertypanels/DetailComponentHolder.h"
+#include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/macros/MacroClass.h"
 #include "ui/macros/NamedActions.h"
 #include "ui/macros/SelectionFilters.h"
 #include "ui/macros/ViewActions.h"
 
+#include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
+#include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
@@ -392,4 +397,160 @@ TEST_F (NamedActionsTest, FiltersPickTheirKindOutOfAMixedSelection)
     for (auto& c : cases)
         EXPECT_EQ (SelectionFilters::findPluginDescription (known, c.name, c.format).pluginFormatName, juce::String (c.foundFormat))
             << c.name << " / " << c.format;
+}
+
+//==============================================================================
+// Clip mute goes to the majority's opposite (a tie unmutes); pitch steps stop at their limits;
+// the properties lock flips.
+TEST_F (NamedActionsTest, ClipActionsWorkOnTheActiveTabsSelection)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    ASSERT_NE (one, nullptr);
+
+    for (int i = 1; i <= 3; ++i)
+        one->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", "C" + juce::String (i) },
+                                                          { "start", 20 + 10 * i }, { "length", 5 },
+                                                          { "mediaId", "1234/" + juce::String (30 + i) } }), nullptr);
+
+    auto clips = one->getClips();
+    ASSERT_EQ (clips.size(), 4);
+    auto& sm = *tab->getSelectionManager();
+
+    struct Case { const char* name; std::vector<bool> muted; bool expected; };
+    const Case cases[] =
+    {
+        { "two of four muted: a tie unmutes",  { true, true, false, false }, false },
+        { "one of three muted: all mute",      { true, false, false },       true },
+        { "all muted: all unmute",             { true, true },               false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        sm.deselectAll();
+
+        for (size_t i = 0; i < c.muted.size(); ++i)
+        {
+            clips[(int) i]->setMuted (c.muted[i]);
+            sm.addToSelection (clips[(int) i]);
+        }
+
+        if (c.muted.size() < 4)
+            clips.getLast()->setMuted (true);   // control: not selected, left alone
+        ASSERT_EQ (sm.getSelectedObjectsOf<Clip>().size(), (int) c.muted.size());
+        ASSERT_EQ (clips[0]->isMuted(), c.muted[0]);
+        run ("Fervaline.muteSelectedClips();");
+
+        for (size_t i = 0; i < c.muted.size(); ++i)
+            EXPECT_EQ (clips[(int) i]->isMuted(), c.expected) << i;
+
+        if (c.muted.size() < 4)
+            EXPECT_TRUE (clips.getLast()->isMuted());
+    }
+
+    // Pitch: kept within -48..48 without auto-pitch; the transposition (-24..24) with it.
+    auto* a = dynamic_cast<AudioClipBase*> (clips[0]);
+    auto* b = dynamic_cast<AudioClipBase*> (clips[1]);
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    sm.selectOnly (a);
+    sm.addToSelection (b);
+    b->setAutoPitch (true);
+    run ("Fervaline.changePitchSemitones (60);");
+    EXPECT_FLOAT_EQ (a->getPitchChange(), 48.0f);
+    EXPECT_EQ (b->getTransposeSemitones (false), 24);
+    EXPECT_FLOAT_EQ (b->getPitchChange(), 0.0f);
+    run ("Fervaline.changePitchSemitones (-50);");
+    EXPECT_FLOAT_EQ (a->getPitchChange(), -2.0f);
+    EXPECT_EQ (b->getTransposeSemitones (false), -24);
+
+    // The current tab's properties panel.
+    auto* holder = tab->getPropertiesHolder();
+    ASSERT_NE (holder, nullptr);
+    const bool locked = holder->isLocked();
+    run ("Fervaline.lockPropertiesPanel();");
+    EXPECT_NE (holder->isLocked(), locked);
+    run ("Fervaline.lockPropertiesPanel();");
+    EXPECT_EQ (holder->isLocked(), locked);
+}
+
+TEST_F (NamedActionsTest, ClipsOfOneTrackGroupAndUngroup)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    auto* two = dynamic_cast<ClipTrack*> (findTrack ("Two"));
+    ASSERT_TRUE (one != nullptr && two != nullptr);
+
+    for (int i = 1; i <= 2; ++i)
+        one->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", "C" + juce::String (i) },
+                                                          { "start", 20 + 10 * i }, { "length", 5 },
+                                                          { "mediaId", "1234/" + juce::String (40 + i) } }), nullptr);
+    two->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", "D" }, { "start", 0 }, { "length", 5 },
+                                                      { "mediaId", "1234/50" } }), nullptr);
+
+    auto clips = one->getClips();
+    ASSERT_EQ (clips.size(), 3);
+    ASSERT_EQ (two->getClips().size(), 1);
+    auto& sm = *tab->getSelectionManager();
+
+    // Control: one clip on another track among them, and nothing is grouped.
+    sm.selectOnly (clips[0]);
+    sm.addToSelection (two->getClips()[0]);
+    run ("Fervaline.groupSelectedClips();");
+    EXPECT_FALSE (clips[0]->isGrouped() || two->getClips()[0]->isGrouped());
+
+    sm.selectOnly (clips[0]);
+    sm.addToSelection (clips[1]);
+    sm.addToSelection (clips[2]);
+    run ("Fervaline.groupSelectedClips();");
+
+    for (auto* clip : clips)
+        EXPECT_EQ (clip->getGroupID(), clips[0]->getGroupID());
+
+    ASSERT_TRUE (clips[0]->isGrouped());
+    auto groups = sm.getSelectedObjectsOf<CollectionClip>();
+    ASSERT_EQ (groups.size(), 1);
+    EXPECT_EQ (groups[0]->getNumClips(), 3);
+    EXPECT_TRUE (sm.getSelectedObjectsOf<Clip>().isEmpty());
+
+    // Grouped clips do not group again.
+    auto id = clips[0]->getGroupID();
+    sm.selectOnly (clips[0]);
+    run ("Fervaline.groupSelectedClips();");
+    EXPECT_EQ (clips[0]->getGroupID(), id);
+
+    sm.selectOnly (groups[0]);
+    run ("Fervaline.ungroupSelectedClips();");
+
+    for (auto* clip : clips)
+        EXPECT_FALSE (clip->isGrouped());
+
+    EXPECT_EQ (sm.getSelectedObjectsOf<Clip>().size(), 3);
+}
+
+TEST_F (NamedActionsTest, SelectItemMovesTheSelectionAndShiftExtendsIt)
+{
+    auto* one = findTrack ("One");
+    auto* two = findTrack ("Two");
+    ASSERT_TRUE (one != nullptr && two != nullptr);
+    auto& sm = *tab->getSelectionManager();
+
+    // The track class moves a track selection, as the program registers it.
+    SelectableClass::Registrations registrations;
+    registerPropertyPanelClasses (registrations);
+
+    sm.selectOnly (one);
+    ASSERT_NE (sm.getClassForSelection(), nullptr);
+    run ("Fervaline.selectItem ('Down');");        // not a word: nothing moves
+    EXPECT_TRUE (sm.isSelected (one) && ! sm.isSelected (two));
+
+    run ("Fervaline.selectItem ('down');");
+    EXPECT_TRUE (sm.isSelected (two));
+    EXPECT_FALSE (sm.isSelected (one));
+
+    services.setShiftKeyDown (true);
+    run ("Fervaline.selectItem ('up');");
+    services.setShiftKeyDown (false);
+    EXPECT_TRUE (sm.isSelected (one) && sm.isSelected (two));
+
+    run ("Fervaline.selectItem ('none');");
+    EXPECT_EQ (sm.getNumObjectsSelected(), 0);
 }

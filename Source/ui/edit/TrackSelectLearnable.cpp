@@ -1,0 +1,13 @@
+#include "TrackSelectLearnable.h"
+
+TrackSelectLearnable::TrackSelectLearnable (fervaline_engine::Track& t)
+    : track (t)
+{
+    setSingleAssignment (fervaline_engine::CustomControlSurface::selectTrack, TRANS ("Select"));
+    addParameter (TRANS ("Select"), fervaline_engine::CustomControlSurface::selectTrack);
+}
+
+juce::String TrackSelectLearnable::getAssignableName()
+{
+    return getTrackPrefix (track) + TRANS ("Select");
+}
