@@ -49,9 +49,11 @@ bool MidiLearnOverlay::hasCustomControllerMapping()
 
 void MidiLearnOverlay::paintOverlay (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    if (! isShowingOverlay())
+    if (! fervaline_engine::MidiLearn::getInstance()->isActive())
         return;
 
+    // The label shows for every learnable control while learning (a track row outside the
+    // controller's bank too: what it learns does not depend on the bank).
     if (action != fervaline_engine::CustomControlSurface::none)
     {
         g.setColour (glow.withAlpha (0.3f));
@@ -61,7 +63,7 @@ void MidiLearnOverlay::paintOverlay (juce::Graphics& g, juce::Rectangle<int> are
         g.drawFittedText (actionName, area.reduced (2), juce::Justification::centred, 2);
     }
 
-    if (hasCustomControllerMapping())
+    if (isShowingOverlay() && hasCustomControllerMapping())
     {
         const auto r = (float) (area.getRight() - 1);
         juce::Path corner;

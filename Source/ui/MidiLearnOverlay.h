@@ -49,8 +49,9 @@ public:
         control's channel in the fader bank, for a track's control). */
     bool hasCustomControllerMapping();
 
-    /** While the overlay shows: a translucent box with the assignment's name over the area
-        and, for a control a custom surface maps, a yellow triangle in its top right corner. */
+    /** While learning: a translucent box with the assignment's name over the area and, while
+        the overlay shows for a control a custom surface maps, a yellow triangle in its top
+        right corner. */
     void paintOverlay (juce::Graphics&, juce::Rectangle<int> area);
 
 private:
