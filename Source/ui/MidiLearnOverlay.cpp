@@ -1,6 +1,7 @@
 #include "MidiLearnOverlay.h"
 #include "ColourVariables.h"
 
+#include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 
@@ -23,14 +24,53 @@ void MidiLearnOverlay::setSingleAssignment (fervaline_engine::CustomControlSurfa
     actionName = name.isNotEmpty() ? name : fervaline_engine::CustomControlSurface::getNameForActionID (newAction);
 }
 
-void MidiLearnOverlay::paintOverlay (juce::Graphics& g, juce::Rectangle<int> area) const
+bool MidiLearnOverlay::isShowingOverlay()
 {
-    if (action == fervaline_engine::CustomControlSurface::none || ! fervaline_engine::MidiLearn::getInstance()->isActive())
+    return fervaline_engine::MidiLearn::getInstance()->isActive()
+            && (getTrack() == nullptr || getFaderIndex() != -1)
+            && (! getEntries().isEmpty() || action != fervaline_engine::CustomControlSurface::none);
+}
+
+bool MidiLearnOverlay::hasCustomControllerMapping()
+{
+    auto* manager = fervaline_engine::ExternalControllerManager::getInstanceWithoutCreating();
+
+    if (manager == nullptr)
+        return false;
+
+    const auto channel = getTrack() != nullptr ? getFaderIndex() : 0;
+
+    for (auto& entry : getEntries())
+        if (! manager->getAllCustomMappings (channel + entry.actionID).isEmpty())
+            return true;
+
+    return false;
+}
+
+void MidiLearnOverlay::paintOverlay (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    if (! fervaline_engine::MidiLearn::getInstance()->isActive())
         return;
 
-    g.setColour (glow.withAlpha (0.3f));
-    g.fillRect (area);
-    g.setColour (::textColour);
-    g.setFont (juce::Font (12.0f));
-    g.drawFittedText (actionName, area.reduced (2), juce::Justification::centred, 2);
+    // The label shows for every learnable control while learning (a track row outside the
+    // controller's bank too: what it learns does not depend on the bank).
+    if (action != fervaline_engine::CustomControlSurface::none)
+    {
+        g.setColour (glow.withAlpha (0.3f));
+        g.fillRect (area);
+        g.setColour (::textColour);
+        g.setFont (juce::Font (12.0f));
+        g.drawFittedText (actionName, area.reduced (2), juce::Justification::centred, 2);
+    }
+
+    if (isShowingOverlay() && hasCustomControllerMapping())
+    {
+        const auto r = (float) (area.getRight() - 1);
+        juce::Path corner;
+        corner.addTriangle (r, 1.0f, r, 15.0f, r - 15.0f, 1.0f);
+        g.setColour (juce::Colours::black);
+        g.strokePath (corner, juce::PathStrokeType (0.5f));
+        g.setColour (juce::Colours::yellow.withAlpha (0.75f));
+        g.fillPath (corner);
+    }
 }

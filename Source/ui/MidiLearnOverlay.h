@@ -41,8 +41,18 @@ public:
     fervaline_engine::CustomControlSurface::ActionID getAssignedAction() const noexcept   { return action; }
     const juce::String& getAssignedName() const noexcept                                  { return actionName; }
 
-    /** While MIDI learn is on, a translucent box with the assignment's name over the area. */
-    void paintOverlay (juce::Graphics&, juce::Rectangle<int> area) const;
+    /** While MIDI learn is on, for a control with learnable actions (or a single assignment)
+        that is not a track's outside the custom controller's fader bank. */
+    bool isShowingOverlay();
+
+    /** True when a custom control surface in use maps one of the learnable actions (of this
+        control's channel in the fader bank, for a track's control). */
+    bool hasCustomControllerMapping();
+
+    /** While learning: a translucent box with the assignment's name over the area and, while
+        the overlay shows for a control a custom surface maps, a yellow triangle in its top
+        right corner. */
+    void paintOverlay (juce::Graphics&, juce::Rectangle<int> area);
 
 private:
     fervaline_engine::CustomControlSurface::ActionID action = fervaline_engine::CustomControlSurface::none;

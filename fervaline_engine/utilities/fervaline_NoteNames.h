@@ -10,8 +10,15 @@ namespace fervaline_engine
     Any note number, negative ones included, names its pitch class. */
 juce::String getNoteNameSharpAndFlat (int midiNote);
 
-/** The pitch class (0 for C .. 11 for B) whose name without octave, in sharp or flat spelling,
-    is the text ("F#", "Bb"); -1 when none is. */
+/** The ways a note's name without octave is written: the sharp name and, when the flat one
+    differs, the flat name and both joined by " / " ("C#", "Db", "C# / Db"). */
+juce::StringArray getNoteNameSpellings (int midiNote);
+
+/** The twelve key names from C, as getNoteNameSharpAndFlat writes them. */
+juce::StringArray getKeyNames();
+
+/** The note 60 + i of the first key i (C = 0) that the text spells exactly, in any of
+    getNoteNameSpellings' forms ("F#", "Bb", "C# / Db"); 60 when it spells none. */
 int getKeyIndexFromNoteName (const juce::String& noteName);
 
 } // namespace fervaline_engine

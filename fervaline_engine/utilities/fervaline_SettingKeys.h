@@ -149,6 +149,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   lowContrastUI,                   "lowContrastUI",                    false) \
     X (user,   renderLowDetail,                 "renderLowDetail",                  false) \
     X (user,   popupHelpEnabled,                "popupHelpEnabled",                 true) \
+    X (user,   cloudBounceEnabled,              "cloudBounceEnabled",               true)     /* the online mastering service is offered */ \
     /* user settings: the view flags, in the order of their flag numbers */ \
     X (user,   waveformsVisible,                "waveformsVisible",                 true) \
     X (user,   hiResWaveforms,                  "hiResWaveforms",                   true) \

@@ -8,7 +8,10 @@ VolumeControlComponent::VolumeControlComponent (bool withPanStrip)
     setRepaintsOnMouseActivity (true);
 }
 
-VolumeControlComponent::~VolumeControlComponent() = default;
+VolumeControlComponent::~VolumeControlComponent()
+{
+    closeFloatingControls();
+}
 
 juce::Rectangle<int> VolumeControlComponent::getPanArea() const
 {
@@ -49,40 +52,115 @@ void VolumeControlComponent::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+/** The floating fader: the owner's position; an Alt-press resets it. As the floating control
+    starts listening during the owner's own mouse-down, an Alt-click on the fader itself resets. */
+class VolumeControlComponent::FloatingVol  : public FloatingVolumeControl
+{
+public:
+    explicit FloatingVol (VolumeControlComponent& o) : owner (o) {}
+
+    float getFaderPosition() override               { return owner.getVolumeFaderPosition(); }
+
+    void setFaderPosition (float p) override
+    {
+        owner.setVolumeFaderPosition (juce::jlimit (0.0f, 1.0f, p));
+        owner.repaint();
+    }
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        if (e.mods.isAltDown())
+        {
+            owner.resetVolume();
+            owner.repaint();
+        }
+    }
+
+private:
+    VolumeControlComponent& owner;
+};
+
+/** The floating pan slider: 0..1 over the owner's pan -1..1, filled from the centre. */
+class VolumeControlComponent::FloatingPanControl  : public FloatingHorizontalPopupDragger
+{
+public:
+    explicit FloatingPanControl (VolumeControlComponent& o) : owner (o)   { setCentredMode (true); }
+
+    double getValue() override                      { return (owner.getPan() + 1.0) / 2.0; }
+
+    void setValue (double v) override
+    {
+        owner.setPan (juce::jlimit (-1.0f, 1.0f, (float) (2.0 * v - 1.0)));
+        owner.repaint();
+    }
+
+    juce::String getText() override                 { return TRANS ("Pan") + ": " + juce::String (owner.getPan(), 2); }
+
+private:
+    VolumeControlComponent& owner;
+};
+
+//==============================================================================
+FloatingComponent* VolumeControlComponent::getOpenFloatingControl() const noexcept
+{
+    if (auto* v = getFloatingVolume())
+        return v;
+
+    return getFloatingPan();
+}
+
+void VolumeControlComponent::closeFloatingControls()
+{
+    delete floatingVolume.getComponent();
+    delete floatingPan.getComponent();
+}
+
+void VolumeControlComponent::showFloatingVolume (const juce::MouseEvent& press)
+{
+    closeFloatingControls();
+    auto* floating = new FloatingVol (*this);
+    floatingVolume = floating;
+    floating->showAt (press, *getTopLevelComponent());
+    floatingDragStarted = true;
+}
+
+void VolumeControlComponent::showFloatingPan (const juce::MouseEvent& press)
+{
+    closeFloatingControls();
+    auto* floating = new FloatingPanControl (*this);
+    floatingPan = floating;
+    floating->showAt (press, *getTopLevelComponent());
+}
+
 void VolumeControlComponent::mouseDown (const juce::MouseEvent& e)
 {
+    floatingDragStarted = false;
+    pressOnPan = getPanArea().contains (e.getPosition());
     selectOwner();
 
-    const bool onPan = getPanArea().contains (e.getPosition());
-
-    if (e.mods.isAltDown())
+    if (! pressOnPan)
     {
-        if (onPan)
-            setPan (0.0f);
-        else
-            resetVolume();
-
-        drag = Drag::none;
+        showFloatingVolume (e);
         return;
     }
 
-    drag = onPan ? Drag::pan : Drag::volume;
-    valueAtDragStart = onPan ? getPan() : getVolumeFaderPosition();
+    if (e.mods.isAltDown())
+        setPan (0.0f);
+    else
+        showFloatingPan (e);
 }
 
 void VolumeControlComponent::mouseDrag (const juce::MouseEvent& e)
 {
-    const auto moved = (float) -e.getDistanceFromDragStartY() / dragRangePixels;
+    juce::Thread::yield();
 
-    if (drag == Drag::volume)
-        setVolumeFaderPosition (juce::jlimit (0.0f, 1.0f, valueAtDragStart + moved));
-    else if (drag == Drag::pan)
-        setPan (juce::jlimit (-1.0f, 1.0f, valueAtDragStart + 2.0f * moved));
+    if (! floatingDragStarted && ! pressOnPan)
+        showFloatingVolume (e);
 }
 
 void VolumeControlComponent::mouseUp (const juce::MouseEvent&)
 {
-    drag = Drag::none;
+    closeFloatingControls();
 }
 
 void VolumeControlComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

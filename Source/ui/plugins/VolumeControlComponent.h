@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "FloatingHorizontalPopupDragger.h"
+#include "FloatingVolumeControl.h"
 
 //==============================================================================
 /**
@@ -8,9 +9,11 @@
     What it controls comes from its hooks: a subclass reads and writes the fader position (0..1)
     and the pan (-1..1) of its own parameters.
 
-    A mouse-down selects the owner (selectOwner); Alt-click resets the volume (resetVolume) or, on
-    the pan strip, centres the pan; a vertical drag moves the value from where it was; the wheel
-    (when handlesMouseWheel) moves the volume by 0.1 or the pan by 0.15 times the wheel's delta.
+    The control is too small to drag precisely: a mouse-down selects the owner (selectOwner) and
+    opens a floating fader (or, on the pan strip, a floating pan slider) over the top-level
+    window, which the rest of the press moves and which goes on release. Alt-click resets the
+    volume (resetVolume) or centres the pan; the wheel (when handlesMouseWheel) moves the volume
+    by 0.1 or the pan by 0.15 times the wheel's delta.
 
     Message thread only.
 */
@@ -41,8 +44,18 @@ public:
     juce::Rectangle<int> getPanArea() const;
     juce::Rectangle<int> getVolumeArea() const;
 
-    /** Pixels of vertical drag that move the volume over its whole range (the pan over half). */
-    static constexpr float dragRangePixels = 200.0f;
+    /** The floating controls of the current press, or null. */
+    FloatingVolumeControl* getFloatingVolume() const noexcept           { return floatingVolume.getComponent(); }
+    FloatingHorizontalPopupDragger* getFloatingPan() const noexcept     { return floatingPan.getComponent(); }
+
+    /** Whichever of the two is open, or null. */
+    FloatingComponent* getOpenFloatingControl() const noexcept;
+
+    /** Deletes the open floating controls, if any. */
+    void closeFloatingControls();
+
+    /** Closes the floating controls and opens the floating fader for this press. */
+    void showFloatingVolume (const juce::MouseEvent& press);
 
     //==============================================================================
     juce::String getTooltip() override;
@@ -53,9 +66,15 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
 private:
+    class FloatingVol;
+    class FloatingPanControl;
+
     const bool withPan;
-    enum class Drag { none, volume, pan } drag = Drag::none;
-    float valueAtDragStart = 0.0f;
+    juce::Component::SafePointer<FloatingVolumeControl> floatingVolume;
+    juce::Component::SafePointer<FloatingHorizontalPopupDragger> floatingPan;
+    bool floatingDragStarted = false, pressOnPan = false;
+
+    void showFloatingPan (const juce::MouseEvent& press);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VolumeControlComponent)
 };

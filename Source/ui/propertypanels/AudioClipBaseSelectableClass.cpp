@@ -871,10 +871,11 @@ void AudioClipBaseSelectableClass::setProperty (const SetPropertyRequest& r)
     {
         const auto text = r.value.toString();
         const bool none = text == getNoneEntry();
-        const auto key = none ? -1 : getKeyIndexFromNoteName (text.upToFirstOccurrenceOf (" / ", false, false));
+        // The clip keeps the key as 0 .. 11; a text that names no key changes nothing.
+        const auto note = getKeyIndexFromNoteName (text);
+        const auto key = none ? -1 : note - 60;
 
-        // A text that names no note changes nothing.
-        if (! none && key < 0)
+        if (! none && ! getNoteNameSpellings (note).contains (text))
             return;
 
         for (auto* c : clips)

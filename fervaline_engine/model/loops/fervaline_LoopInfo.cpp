@@ -257,7 +257,7 @@ void LoopInfo::readMetadata (const juce::AudioFormatReader* reader, const juce::
             if (key.isNotEmpty())
             {
                 auto name = key.substring (0, key.length() > 1 && (key[1] == '#' || key[1] == 'b') ? 2 : 1);
-                setIntProperty (rootNoteID, 60 + juce::jmax (0, getKeyIndexFromNoteName (name)));
+                setIntProperty (rootNoteID, getKeyIndexFromNoteName (name));
                 addTag (key.getLastCharacter() == 'm' ? "minor" : "major");
             }
         }

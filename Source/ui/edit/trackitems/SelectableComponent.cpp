@@ -32,8 +32,17 @@ bool SelectableComponent::isSelectedInManager() const
 
 void SelectableComponent::userPressedMouse (const juce::MouseEvent& e)
 {
+    // A forgotten object: a plain click still clears the selection, as it would for a live one.
     if (selectable == nullptr)
+    {
+        if (! e.mods.isCtrlDown() && ! e.mods.isShiftDown())
+        {
+            isSelected = false;
+            selectionManager.deselectAll();
+        }
+
         return;
+    }
 
     if (e.mods.isCtrlDown() && selectionManager.isSelected (selectable))
     {

@@ -1,5 +1,7 @@
 #include "TransportTestFixture.h"
 #include "../support/ComponentTestHelpers.h"
+#include "../support/FakePointer.h"
+#include "../support/ListenedMouseDriver.h"
 #include "../support/MouseDriver.h"
 #include "ui/ColourVariables.h"
 #include "ui/automation/ParameterisableDragDropSource.h"
@@ -8,6 +10,7 @@
 #include "ui/edit/MasterVolumeHolder.h"
 #include "ui/edit/MasterVolumeHolderSelectableClass.h"
 #include "ui/edit/TransportComponent.h"
+#include "ui/plugins/FloatingParameterControl.h"
 #include "ui/meters/BigHorizontalLevelMeterHolder.h"
 
 #include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
@@ -88,6 +91,13 @@ protected:
         panelClass.setProperty (r);
     }
 
+    /** A driver on the control that also plays the press to its floating control. */
+    std::unique_ptr<ListenedMouseDriver> makeMouse (fe::HeadlessApplicationServices* s = nullptr)
+    {
+        return std::make_unique<ListenedMouseDriver> (control(), [this] { return control().getOpenFloatingControl(); }, s);
+    }
+
+    FakePointer pointer;
     std::unique_ptr<SelectionOwner> owner;
     std::unique_ptr<TransportComponent> panel;
     MasterVolumeHolderSelectableClass panelClass;
@@ -98,7 +108,8 @@ TEST_F (MasterVolumeHolderTest, TheFaderResetsToZeroDbAndTheWheelStopsAtTheEndsO
     ASSERT_GT (control().getHeight(), 20);
     const auto volumePoint = control().getVolumeArea().getCentre().toFloat();
     const auto panPoint = control().getPanArea().getCentre().toFloat();
-    MouseDriver mouse (control());
+    auto driver = makeMouse();
+    auto& mouse = *driver;
 
     // Alt-click: exactly the 0 dB position, from anywhere.
     master().getVolumeParameter()->applyNewValue (0.2f, false);
@@ -126,7 +137,7 @@ TEST_F (MasterVolumeHolderTest, TheFaderResetsToZeroDbAndTheWheelStopsAtTheEndsO
         SCOPED_TRACE (c.name);
         auto* parameter = c.onPan ? master().getPanParameter() : master().getVolumeParameter();
         parameter->applyNewValue (c.start, false);
-        mouse.wheel (c.onPan ? panPoint : volumePoint, 0.0f, c.delta);
+        mouse.getDriver().wheel (c.onPan ? panPoint : volumePoint, 0.0f, c.delta);
         EXPECT_NEAR (parameter->getCurrentValue(), c.expected, 1.0e-5f);
     }
 
@@ -145,18 +156,41 @@ TEST_F (MasterVolumeHolderTest, EachFaderDragIsOneUndoStepAndSelectsTheMasterVol
     edit->getUndoManager().clearUndoHistory();
     const auto start = position();
     const auto from = control().getVolumeArea().getCentre().toFloat();
-    MouseDriver mouse (control(), &services);
+    auto driver = makeMouse (&services);
+    auto& mouse = *driver;
 
-    mouse.dragFromTo (from, from.translated (0.0f, -40.0f), 8);
+    // The press opens the floating fader; drags are measured from its marker, where the pointer
+    // now sits, and its track's height spans the whole fader.
+    auto dragUpBy = [&] (float pixels)
+    {
+        mouse.down (from);
+        auto* floating = control().getFloatingVolume();
+        EXPECT_NE (floating, nullptr);
+
+        if (floating == nullptr)
+            return 0.0f;
+
+        const auto track = (float) (floating->getHeight() - 68);
+        const auto anchor = control().getLocalPoint (nullptr, floating->getPointerAnchorPosition());
+
+        for (int i = 1; i <= 4; ++i)
+            mouse.drag (anchor.translated (0.0f, -pixels * (float) i / 4.0f));
+
+        mouse.up (anchor.translated (0.0f, -pixels));
+        EXPECT_EQ (control().getFloatingVolume(), nullptr);
+        return pixels / track;
+    };
+
+    const auto firstStep = dragUpBy (40.0f);
     const auto afterFirst = position();
-    EXPECT_NEAR (afterFirst, start + 40.0f / VolumeControlComponent::dragRangePixels, 1.0e-4f);
+    EXPECT_NEAR (afterFirst, start + firstStep, 1.0e-4f);
     EXPECT_TRUE (owner->selection.isSelected (&holder()));
     EXPECT_TRUE (holder().isSelected());
 
     // The Edit's transaction timer closes a step 50 ms after the last change: a second gesture
     // later is a step of its own.
     pumpFor (300);
-    mouse.dragFromTo (from, from.translated (0.0f, -20.0f), 4);
+    dragUpBy (20.0f);
     pumpFor (300);
     ASSERT_NE (position(), afterFirst);
 
@@ -370,6 +404,29 @@ TEST_F (MasterVolumeHolderTest, TheMeterIsReplacedOnceANewPlaybackContextExists)
     ASSERT_TRUE (pumpUntil ([&] { return first == nullptr && panel->getMasterLevelMeter() != nullptr; }));
     EXPECT_EQ (panel->getMasterLevelMeter()->getParentComponent(), panel.get());
     EXPECT_FALSE (panel->getMasterLevelMeter()->getBounds().isEmpty());
+}
+
+TEST_F (MasterVolumeHolderTest, AFloatingParameterControlMapsTheParametersRangeOntoItsTrack)
+{
+    auto& panParameter = *master().getPanParameter();
+    ASSERT_EQ (panParameter.valueRange, juce::Range<float> (-1.0f, 1.0f));
+    panParameter.applyNewValue (0.0f, false);
+
+    FloatingParameterControl floating (panParameter);
+    EXPECT_EQ (floating.getValue(), 0.5);
+    EXPECT_EQ (floating.getText(), panParameter.getParameterName() + ": " + panParameter.getCurrentValueAsString());
+
+    struct Case { double value; float expected; };
+    const Case cases[] = { { 0.75, 0.5f }, { 0.0, -1.0f }, { 1.4, 1.0f }, { -3.0, -1.0f } };     // the parameter clamps
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        floating.setValue (c.value);
+        EXPECT_FLOAT_EQ (pan(), c.expected);
+        EXPECT_EQ (floating.getValue(), (c.expected + 1.0) / 2.0);
+        EXPECT_TRUE (floating.getText().endsWith (panParameter.getCurrentValueAsString()));
+    }
 }
 
 //==============================================================================
