@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <new>
 #include "fervaline_AllocationCounter.h"
+#include "fervaline_ChainBlocks.h"
 
 using namespace fervaline_engine;
 
@@ -124,23 +125,8 @@ namespace
         juce::Array<juce::MidiMessage> midi;
         midi.ensureStorageAllocated (256);
 
-        auto renderBlocks = [&] (int first, int count)
-        {
-            for (int b = first; b < first + count; ++b)
-            {
-                out.setSize (sourceChannels, blockSize, false, false, true);
-
-                NodeRenderContext rc;
-                rc.playHead = &playHead;
-                rc.destBuffer = &out;
-                rc.bufferNumSamples = blockSize;
-                rc.midiBuffer = &midi;
-                rc.streamTime = { b * blockSize / rate, (b + 1) * blockSize / rate };
-                rc.continuity = (b % 50) == 0 ? NodeRenderContext::positionJumped : NodeRenderContext::blockContinuous;
-                chain->prepareForNextBlock (rc);
-                chain->renderOver (rc);
-            }
-        };
+        ChainBlocks blocks { *chain, playHead, out, midi, rate, sourceChannels, blockSize, 50 };
+        auto renderBlocks = [&] (int first, int count) { blocks.render (first, count); };
 
         renderBlocks (0, 100);   // warm-up
         allocations = 0;

@@ -21,6 +21,7 @@
 #include <new>
 
 #include "fervaline_AllocationCounter.h"
+#include "fervaline_ChainBlocks.h"
 
 using namespace fervaline_engine;
 
@@ -155,25 +156,8 @@ namespace
         juce::Array<juce::MidiMessage> midi;
         midi.ensureStorageAllocated (256);
 
-        auto renderBlocks = [&] (int first, int count)
-        {
-            for (int b = first; b < first + count; ++b)
-            {
-                // The control's buffer grew last time: each block starts from the caller's shape.
-                if (control)
-                    out.setSize (sourceChannels, blockSize, false, false, true);
-
-                NodeRenderContext rc;
-                rc.playHead = &playHead;
-                rc.destBuffer = &out;
-                rc.bufferNumSamples = blockSize;
-                rc.midiBuffer = &midi;
-                rc.streamTime = { b * blockSize / rate, (b + 1) * blockSize / rate };
-                rc.continuity = (b % 50) == 0 ? NodeRenderContext::positionJumped : NodeRenderContext::blockContinuous;
-                chain->prepareForNextBlock (rc);
-                chain->renderOver (rc);
-            }
-        };
+        ChainBlocks blocks { *chain, playHead, out, midi, rate, sourceChannels, blockSize, 50, control };
+        auto renderBlocks = [&] (int first, int count) { blocks.render (first, count); };
 
         renderBlocks (0, 100);   // warm-up: buffers and arrays reach their size
         allocations = 0;

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <new>
 #include "fervaline_AllocationCounter.h"
+#include "fervaline_ChainBlocks.h"
 
 using namespace fervaline_engine;
 
@@ -132,23 +133,8 @@ namespace
         juce::Array<juce::MidiMessage> midi;
         midi.ensureStorageAllocated (256);
 
-        auto renderBlocks = [&] (int firstBlock, int count)
-        {
-            for (int b = firstBlock; b < firstBlock + count; ++b)
-            {
-                out.setSize (sourceChannels, blockSize, false, false, true);
-
-                NodeRenderContext rc;
-                rc.playHead = &playHead;
-                rc.destBuffer = &out;
-                rc.bufferNumSamples = blockSize;
-                rc.midiBuffer = &midi;
-                rc.streamTime = { b * blockSize / rate, (b + 1) * blockSize / rate };
-                rc.continuity = (b % 200) == 0 ? NodeRenderContext::positionJumped : NodeRenderContext::blockContinuous;
-                chain->prepareForNextBlock (rc);
-                chain->renderOver (rc);
-            }
-        };
+        ChainBlocks blocks { *chain, playHead, out, midi, rate, sourceChannels, blockSize, 200 };
+        auto renderBlocks = [&] (int first, int count) { blocks.render (first, count); };
 
         renderBlocks (0, 100);   // warm-up
         allocations = 0;
