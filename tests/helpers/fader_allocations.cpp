@@ -19,63 +19,12 @@
 #include <cstdlib>
 #include <new>
 #include "fervaline_AllocationCounter.h"
-#include "fervaline_ChainBlocks.h"
+#include "fervaline_ProbeChain.h"
 
 using namespace fervaline_engine;
 
 namespace
 {
-    struct FaderProbeSource  : public AudioNode
-    {
-        explicit FaderProbeSource (int channels) : numChannels (channels) {}
-
-        void getNodeProperties (NodeProperties& p) override     { p.hasAudio = p.hasMidi = true; p.numberOfChannels = numChannels; }
-        void prepareAudioNodeToPlay (const NodePrepareInfo&) override {}
-        bool purgeSubNodes (bool, bool) override                { return true; }
-        void releaseResources() override                        {}
-        void visitNodes (Visitor& v) override                   { v.visit (this); }
-        bool isReadyToRender() override                         { return true; }
-        void renderAdding (const NodeRenderContext& rc) override { renderAddingUsingRenderOver (rc); }
-
-        void renderOver (const NodeRenderContext& rc) override
-        {
-            rc.clearMidiBuffer();
-
-            if (rc.destBuffer != nullptr)
-                for (int c = 0; c < rc.destBuffer->getNumChannels(); ++c)
-                    juce::FloatVectorOperations::fill (rc.destBuffer->getWritePointer (c, rc.bufferStartSample), 0.125f, rc.bufferNumSamples);
-
-            if (rc.midiBuffer != nullptr)
-                for (int i = 0; i < 4; ++i)
-                    rc.midiBuffer->add (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100)
-                                          .withTimeStamp (rc.streamTime.getLength() * i / 4.0));
-        }
-
-        const int numChannels;
-    };
-
-    /** Widens with AudioBuffer::setSize, as a fader without a channel room would have to. */
-    struct SetSizeWidener  : public AudioNode
-    {
-        explicit SetSizeWidener (AudioNode* in) : input (in) {}
-
-        void getNodeProperties (NodeProperties& p) override     { input->getNodeProperties (p); p.numberOfChannels = 2; }
-        void prepareAudioNodeToPlay (const NodePrepareInfo& i) override { input->prepareAudioNodeToPlay (i); }
-        bool purgeSubNodes (bool a, bool m) override            { return input->purgeSubNodes (a, m); }
-        void releaseResources() override                        { input->releaseResources(); }
-        void visitNodes (Visitor& v) override                   { v.visit (this); input->visitNodes (v); }
-        bool isReadyToRender() override                         { return true; }
-        void renderAdding (const NodeRenderContext& rc) override { renderAddingUsingRenderOver (rc); }
-
-        void renderOver (const NodeRenderContext& rc) override
-        {
-            input->renderOver (rc);
-            rc.destBuffer->setSize (2, rc.destBuffer->getNumSamples(), true, false, false);
-        }
-
-        std::unique_ptr<AudioNode> input;
-    };
-
     long countFor (Edit& edit, int sourceChannels, bool control = false)
     {
         constexpr double rate = 96000.0;
@@ -97,7 +46,7 @@ namespace
 
         fader->setBoolOption (true);
 
-        AudioNode* node = new FaderProbeSource (sourceChannels);
+        AudioNode* node = new SteadyProbeSource (sourceChannels);
 
         if (control)
             node = new SetSizeWidener (node);

@@ -21,7 +21,7 @@
 #include <new>
 
 #include "fervaline_AllocationCounter.h"
-#include "fervaline_ChainBlocks.h"
+#include "fervaline_ProbeChain.h"
 
 using namespace fervaline_engine;
 
@@ -62,35 +62,6 @@ namespace
         bool widenWithSetSize = false;
     };
 
-    struct Source  : public AudioNode
-    {
-        explicit Source (int channels) : numChannels (channels) {}
-
-        void getNodeProperties (NodeProperties& p) override     { p.hasAudio = p.hasMidi = true; p.numberOfChannels = numChannels; }
-        void prepareAudioNodeToPlay (const NodePrepareInfo&) override {}
-        bool purgeSubNodes (bool, bool) override                { return true; }
-        void releaseResources() override                        {}
-        void visitNodes (Visitor& v) override                   { v.visit (this); }
-        bool isReadyToRender() override                         { return true; }
-        void renderAdding (const NodeRenderContext& rc) override { renderAddingUsingRenderOver (rc); }
-
-        void renderOver (const NodeRenderContext& rc) override
-        {
-            rc.clearMidiBuffer();
-
-            if (rc.destBuffer != nullptr)
-                for (int c = 0; c < rc.destBuffer->getNumChannels(); ++c)
-                    juce::FloatVectorOperations::fill (rc.destBuffer->getWritePointer (c, rc.bufferStartSample), 0.125f, rc.bufferNumSamples);
-
-            if (rc.midiBuffer != nullptr)
-                for (int i = 0; i < 4; ++i)
-                    rc.midiBuffer->add (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100)
-                                          .withTimeStamp (rc.streamTime.getLength() * i / 4.0));
-        }
-
-        const int numChannels;
-    };
-
     /** The mix effects: an equaliser with all four bands on, then a compressor. */
     AudioNode* addMixEffects (Edit& edit, AudioNode* node, juce::ReferenceCountedArray<AudioFilter>& filters)
     {
@@ -115,7 +86,7 @@ namespace
         constexpr double rate = 96000.0;
         constexpr int blockSize = 512;
 
-        AudioNode* node = new Source (sourceChannels);
+        AudioNode* node = new SteadyProbeSource (sourceChannels);
         juce::ReferenceCountedArray<AudioFilter> filters;
 
         if (mixEffects)
@@ -211,8 +182,8 @@ namespace
         if (comp->countWires() == 0)
             comp->setSidechainSourceByName (comp->getSidechainSourceNames (false)[0]);
 
-        std::unique_ptr<AudioNode> chain (tracks[0]->getPluginList().createAudioNode (new Source (sourceChannels), true));
-        std::unique_ptr<AudioNode> send (new SidechainSendAudioNode (new Source (2), tracks[1]->itemID));
+        std::unique_ptr<AudioNode> chain (tracks[0]->getPluginList().createAudioNode (new SteadyProbeSource (sourceChannels), true));
+        std::unique_ptr<AudioNode> send (new SidechainSendAudioNode (new SteadyProbeSource (2), tracks[1]->itemID));
         const juce::Array<AudioNode*> roots { chain.get(), send.get() };
 
         PlayHead playHead;

@@ -20,23 +20,15 @@
 #include <cstdlib>
 #include <new>
 #include "fervaline_AllocationCounter.h"
-#include "fervaline_ChainBlocks.h"
+#include "fervaline_ProbeChain.h"
 
 using namespace fervaline_engine;
 
 namespace
 {
-    struct ToneSource  : public AudioNode
+    struct ToneSource  : public ProbeSource
     {
-        explicit ToneSource (int channels) : numChannels (channels) {}
-
-        void getNodeProperties (NodeProperties& p) override     { p.hasAudio = p.hasMidi = true; p.numberOfChannels = numChannels; }
-        void prepareAudioNodeToPlay (const NodePrepareInfo&) override {}
-        bool purgeSubNodes (bool, bool) override                { return true; }
-        void releaseResources() override                        {}
-        void visitNodes (Visitor& v) override                   { v.visit (this); }
-        bool isReadyToRender() override                         { return true; }
-        void renderAdding (const NodeRenderContext& rc) override { renderAddingUsingRenderOver (rc); }
+        using ProbeSource::ProbeSource;
 
         void renderOver (const NodeRenderContext& rc) override
         {
@@ -56,30 +48,7 @@ namespace
                                           .withTimeStamp (rc.streamTime.getLength() * i / 4.0));
         }
 
-        const int numChannels;
         juce::int64 position = 0;
-    };
-
-    /** Widens with AudioBuffer::setSize, as an effect without the chain's channel room would. */
-    struct SetSizeWidener  : public AudioNode
-    {
-        explicit SetSizeWidener (AudioNode* in) : input (in) {}
-
-        void getNodeProperties (NodeProperties& p) override     { input->getNodeProperties (p); p.numberOfChannels = 2; }
-        void prepareAudioNodeToPlay (const NodePrepareInfo& i) override { input->prepareAudioNodeToPlay (i); }
-        bool purgeSubNodes (bool a, bool m) override            { return input->purgeSubNodes (a, m); }
-        void releaseResources() override                        { input->releaseResources(); }
-        void visitNodes (Visitor& v) override                   { v.visit (this); input->visitNodes (v); }
-        bool isReadyToRender() override                         { return true; }
-        void renderAdding (const NodeRenderContext& rc) override { renderAddingUsingRenderOver (rc); }
-
-        void renderOver (const NodeRenderContext& rc) override
-        {
-            input->renderOver (rc);
-            rc.destBuffer->setSize (2, rc.destBuffer->getNumSamples(), true, false, false);
-        }
-
-        std::unique_ptr<AudioNode> input;
     };
 
     AudioFilter* findEffect (AudioTrack& track, const juce::String& type)
