@@ -1,4 +1,4 @@
-#include <support/fervaline_TestSupport.h>
+#include "fervaline_AllocationProbeCheck.h"
 
 // The helper replaces the allocation functions of its own process and renders warmed plug-in
 // chains (plain and fine-grain, mono widened to stereo and stereo, with MIDI and jumps; the
@@ -7,24 +7,6 @@
 // printing "mode count" lines; its control widens through AudioBuffer::setSize.
 TEST (FilterChainRendering, WarmedChainsAllocateNothingPerBlock)
 {
-    int exitCode = -1;
-    auto output = fervaline_test::runProgram ({ fervaline_test::getHelperProgram ("filter_chain_allocations").getFullPathName() },
-                                              exitCode, 60000);
-    ASSERT_EQ (exitCode, 0) << output;
-
-    juce::StringPairArray counts;
-
-    for (auto& line : juce::StringArray::fromLines (output))
-        if (line.containsChar (' '))
-            counts.set (line.upToFirstOccurrenceOf (" ", false, false), line.fromFirstOccurrenceOf (" ", false, false).trim());
-
-    for (auto mode : { "plain-mono", "plain-stereo", "fine-mono", "fine-stereo", "mix-mono", "mix-stereo", "sidechain-mono", "sidechain-stereo" })
-    {
-        SCOPED_TRACE (mode);
-        ASSERT_TRUE (counts.containsKey (mode)) << output;
-        EXPECT_EQ (counts[mode], "0");
-    }
-
-    ASSERT_TRUE (counts.containsKey ("control")) << output;
-    EXPECT_GT (counts["control"].getIntValue(), 0) << "the probe must see JUCE's growing setSize allocate";
+    fervaline_test::expectTheProbeSeesNoAllocationsButItsControls ("filter_chain_allocations", 60000,
+        { "plain-mono", "plain-stereo", "fine-mono", "fine-stereo", "mix-mono", "mix-stereo", "sidechain-mono", "sidechain-stereo" });
 }
