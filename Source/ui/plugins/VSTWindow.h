@@ -95,7 +95,7 @@ private:
 
 /** A new connection holding a window for the state's editor; null when the state has nothing
     to show. While the editor is built, input elsewhere in the program is swallowed; a build
-    that takes longer than buildWarningMs is logged as an error. */
+    that takes longer than editorBuildWarningMs is logged as an error. */
 std::unique_ptr<fervaline_engine::PluginWindowConnection::Master> createVSTPluginConnection (fervaline_engine::PluginWindowState&);
 
 constexpr int editorBuildWarningMs = 5000;
