@@ -1,5 +1,6 @@
 #include "support/WindowTest.h"
 #include "ui/MidiLearnControl.h"
+#include "ui/MidiLearnOverlay.h"
 
 #include <fervaline_engine/model/automation/fervaline_ParameterControlMappings.h>
 #include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
@@ -78,4 +79,13 @@ TEST_F (MidiLearnControlTest, AClickOnAParametersBoxRemovesItsMappingOnce)
 
     control.setAction (1100);
     EXPECT_TRUE (control.getAllMappings().isEmpty()) << "an action takes the place of the parameter";
+}
+
+TEST_F (MidiLearnControlTest, AControlsSingleAssignmentIsTheActionItsMappingsAreListedFor)
+{
+    struct Overlay  : MidiLearnOverlay {} overlay;
+    EXPECT_EQ (overlay.getLearnControl().getAction(), -1);
+
+    overlay.setSingleAssignment (fervaline_engine::CustomControlSurface::play);
+    EXPECT_EQ (overlay.getLearnControl().getAction(), (int) fervaline_engine::CustomControlSurface::play);
 }
