@@ -12,6 +12,7 @@
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../playback/devices/fervaline_DeviceManager.h"
 #include "../../playback/devices/fervaline_WaveOutputDevice.h"
+#include "../../plugins/fervaline_SoloSnapshot.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_Identifiers.h"
@@ -77,6 +78,9 @@ void Edit::updateFrozenTracks()
     juce::Array<AudioTrack*> rendered;
 
     {
+        // A file holds what its tracks sound like: a solo elsewhere (even on a frozen track of
+        // another device) must not silence it. Playback applies the solos to the file's tracks.
+        const SoloSnapshot solos (*this);
         const ScopedPlaybackSuspension suspension (*this);
         deleteFreezeFiles (*this);
 

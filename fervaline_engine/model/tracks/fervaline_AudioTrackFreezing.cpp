@@ -230,8 +230,11 @@ void AudioTrack::unfreezeTrack()
     const int setting = GlobalFunctions::getUserSetting (SettingKeys::freezePoint);
     auto i = getDefaultFreezePointIndex();
 
-    // Where insertFreezePointIfRequired put it: the volume-and-pan plug-in moved one place on.
-    if (setting != 2)
+    // Where insertFreezePointIfRequired put it: the volume-and-pan plug-in moved one place on;
+    // without one it was appended.
+    if (i < 0)
+        i = getPluginList().size() - 1;
+    else if (setting != 2)
         i = juce::jmax (0, i - 1);
 
     if (freezePointUpdateDepth == 0 && indexOfFreezePoint() == i)
