@@ -635,7 +635,7 @@ TEST_F (TrackPluginAreaTest, FreezePointsDropWhereTheFreezeRulesAllow)
         auto* rowB = stack().findTrackComponentFor (tracks[1]);
         rowB->getConnector (0)->itemDropped (newPluginDrag ("freezePoint"));
         EXPECT_EQ (typesOf (tracks[1]->getPluginList().getFilters()), juce::StringArray ({ "freezePoint" }));
-        EXPECT_TRUE (deliverPendingMessages());
+        EXPECT_TRUE (fervaline_test::deliverPendingMessages());
         EXPECT_EQ (freezesTried() - before, autoFreeze ? 1 : 0);
     }
 }
