@@ -633,6 +633,8 @@ TEST_F (TrackPluginAreaTest, FreezePointsDropWhereTheFreezeRulesAllow)
         const auto before = freezesTried();
 
         auto* rowB = stack().findTrackComponentFor (tracks[1]);
+        ASSERT_TRUE (rowB->getConnector (0)->isInterestedInDragSource (newPluginDrag ("freezePoint")));
+        rowB->getConnector (0)->itemDragEnter (newPluginDrag ("freezePoint"));
         rowB->getConnector (0)->itemDropped (newPluginDrag ("freezePoint"));
         EXPECT_EQ (typesOf (tracks[1]->getPluginList().getFilters()), juce::StringArray ({ "freezePoint" }));
         EXPECT_TRUE (fervaline_test::deliverPendingMessages());
