@@ -37,19 +37,6 @@ namespace fervaline_engine
 {
 
 //==============================================================================
-juce::Array<juce::File> getFrozenTracksFiles (const Edit& edit)
-{
-    juce::Array<juce::File> files;
-    auto folder = edit.getTempDirectory (false);
-
-    if (folder.isDirectory())
-        files = folder.findChildFiles (juce::File::findFiles, false,
-                                       "freeze_" + edit.getProjectItemID().toFileNameString() + "_*");
-
-    files.sort();
-    return files;
-}
-
 namespace
 {
     /** The device id in "freeze_<edit id>_<device id>.<ext>": after the last "_", before the next ".". */
@@ -60,7 +47,7 @@ namespace
 
     void addFreezeFileNodes (Edit& edit, const OutputDevice& device, const std::function<void (AudioNode*)>& add)
     {
-        for (auto& f : getFrozenTracksFiles (edit))
+        for (auto& f : edit.getFrozenTracksFiles())
         {
             if (getDeviceIDOfFreezeFile (f) != device.getDeviceID())
                 continue;

@@ -204,8 +204,4 @@ int countInputDevices (const DeviceManager&);
 /** Below the wave input count a wave input, then the MIDI inputs; anything else null. */
 InputDevice* inputDeviceAt (const DeviceManager&, int index);
 
-/** The Edit's freeze files (one per output device, "freeze_<edit id>_<device id>.<ext>") in its
-    temporary folder, which is not created when missing. */
-juce::Array<juce::File> getFrozenTracksFiles (const Edit&);
-
 } // namespace fervaline_engine

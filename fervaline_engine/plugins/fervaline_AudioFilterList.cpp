@@ -191,6 +191,11 @@ bool AudioFilterList::ownerAccepts (AudioFilter& f) const
         if (! track->canContainPlugin (&f))
             return false;
     }
+    else if (! state.hasType (IDs::CLIP) && ! f.allowedOnMaster())
+    {
+        // The master chain: kinds that mark a track's chain (the freeze point) have no place here.
+        return false;
+    }
 
     return true;
 }

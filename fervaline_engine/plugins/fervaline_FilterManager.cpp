@@ -10,6 +10,8 @@
 #include "fervaline_PhaserFilter.h"
 #include "fervaline_PitchShiftFilter.h"
 #include "fervaline_LowPassFilter.h"
+#include "fervaline_TextFilter.h"
+#include "fervaline_FreezePointFilter.h"
 #include "vst/fervaline_AsyncPluginDeleter.h"
 #include "vst/fervaline_VSTPlugin.h"
 #include "../utilities/fervaline_ApplicationServices.h"
@@ -64,6 +66,8 @@ void FilterManager::registerBuiltInTypes()
     addBuiltInType (std::make_unique<BuiltInTypeBase<PhaserFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<PitchShiftFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<LowPassFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<TextFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<FreezePointFilter>>());
 
     builtInTypesRegistered.store (true, std::memory_order_release);
 }

@@ -377,6 +377,15 @@ void SelectionManager::deselectAllFromAllManagers()
             m->deselectAll();
 }
 
+void SelectionManager::deselectAllInManagersOf (const Edit& e)
+{
+    auto managers = getAllManagers();
+
+    for (auto* m : managers)
+        if (getAllManagers().contains (m) && m->getEdit() == &e)
+            m->deselectAll();
+}
+
 void SelectionManager::refreshManagersShowing (Selectable* object)
 {
     if (object == nullptr)

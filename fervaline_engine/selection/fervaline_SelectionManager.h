@@ -127,6 +127,9 @@ public:
     static void deselectFromAllManagers (Selectable*);
     static void deselectAllFromAllManagers();
 
+    /** Clears the selection of every manager that works on the Edit. */
+    static void deselectAllInManagersOf (const Edit&);
+
     /** Re-selects the selection of every manager that holds the object, so that every listener rebuilds. */
     static void refreshManagersShowing (Selectable*);
     static void refreshAllSelectionManagers();

@@ -171,6 +171,8 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   trackExpansionMode,              "trackExpansionMode",               0) \
     X (user,   midiEditorOctaves,               "midiEditorOctaves",                3) \
     X (user,   playMidiGuideNotes,              "playMidiGuideNotes",               true) \
+    X (user,   freezePoint,                     "freezePoint",                      1)               /* where a track freeze puts its freeze point: 0 chain start, 1 before, 2 after the first volume and pan */ \
+    X (user,   autoFreeze,                      "autoFreeze",                       true) \
     X (user,   renameClipRenamesSource,         "renameClipRenamesSource",          false) \
     X (user,   crossfadeBlock,                  "crossfadeBlock",                   0.012) \
     X (user,   compCrossfadeMs,                 "compCrossfadeMs",                  20.0) \

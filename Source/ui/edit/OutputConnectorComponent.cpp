@@ -5,6 +5,7 @@
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_TrackOutput.h>
+#include <fervaline_engine/plugins/fervaline_FreezePointFilter.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 
@@ -27,18 +28,45 @@ bool OutputConnectorComponent::isInterestedInDragSource (const SourceDetails& de
     if (source == nullptr)
         return false;
 
-    // A plug-in whose place is frozen takes nothing in front of it.
-    auto filters = track->getPluginList().getFilters();
-    auto* atSlot = filters[insertIndex];
-    const bool slotTakesDrop = atSlot == nullptr || ! atSlot->isFrozen();
+    // A freeze point goes anywhere on a track, but a copy of one only where there is none yet.
+    if (auto carried = source->getFilter (edit, 0, false); dynamic_cast<FreezePointFilter*> (carried.get()) != nullptr)
+        return ! (source->isCopying() && hasFreezePoint (*track));
 
-    return slotTakesDrop && (dynamic_cast<AudioTrack*> (track) != nullptr || dynamic_cast<FolderTrack*> (track) != nullptr);
+    return slotTakesDrop() && (dynamic_cast<AudioTrack*> (track) != nullptr || dynamic_cast<FolderTrack*> (track) != nullptr);
+}
+
+bool OutputConnectorComponent::hasFreezePoint (const Track& t)
+{
+    for (auto* f : t.getPluginList().getFilters())
+        if (f->getPluginType() == FreezePointFilter::getPluginName())
+            return true;
+
+    return false;
+}
+
+bool OutputConnectorComponent::slotTakesDrop() const
+{
+    auto* atSlot = track->getPluginList().getFilters()[insertIndex];
+
+    if (atSlot == nullptr)
+        return true;
+
+    // Frozen plug-ins take nothing in front of them; in front of the freeze point itself only
+    // while the track is not frozen on its own.
+    if (dynamic_cast<FreezePointFilter*> (atSlot) != nullptr)
+        if (auto* audioTrack = dynamic_cast<AudioTrack*> (track))
+            return ! audioTrack->isFrozen (Track::individualFreeze);
+
+    return ! atSlot->isFrozen();
 }
 
 void OutputConnectorComponent::insertFilter (const AudioFilter::Ptr& filter, bool selectAfterwards)
 {
     if (filter == nullptr)
         return;
+
+    // A moved freeze point unfreezes the track it leaves; the keeper freezes the new one.
+    auto keeper = FreezePointFilter::createFreezeStateKeeper (filter.get());
 
     auto& list = track->getPluginList();
     const bool full = list.size() >= list.getMaximumNumFilters();
@@ -58,6 +86,9 @@ void OutputConnectorComponent::insertFilter (const AudioFilter::Ptr& filter, boo
 
     checkForSynthWarnings();
     edit.startUndoTransactionTimer();
+
+    if (keeper != nullptr)
+        keeper->restoreFreezeState();
 }
 
 //==============================================================================

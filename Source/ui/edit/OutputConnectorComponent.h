@@ -34,5 +34,8 @@ public:
 private:
     const int insertIndex;
 
+    bool slotTakesDrop() const;
+    static bool hasFreezePoint (const fervaline_engine::Track&);
+
     void checkForSynthWarnings();
 };

@@ -1,6 +1,7 @@
 #include "MacroMethodBuilders.h"
 #include "IdentifierActions.h"
 #include "NamedActions.h"
+#include "FreezeActions.h"
 #include "ViewActions.h"
 #include "ActionContext.h"
 #include "../mainwindow/EditTabMainMenu.h"
@@ -116,7 +117,7 @@ VoidMethods createVoidMethods()
     m["showScriptMenu"]                     = NamedActions::showScriptMenu;
     m["assignAllInputsToConsecutiveTracks"] = nothing;
     m["toggleFullMinimalControlsPanel"]     = NamedActions::toggleFullMinimalControlsPanel;
-    m["freezeAllTracksWithoutInputs"]       = nothing;
+    m["freezeAllTracksWithoutInputs"]       = [] { NamedActions::freezeAllTracksWithoutInputs(); };
     m["renameSelectedTrack"]                = NamedActions::renameSelectedTrack;
 
     return m;

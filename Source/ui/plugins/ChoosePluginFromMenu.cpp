@@ -37,7 +37,9 @@ juce::String PluginMenu::getDisplayName (const juce::String& type)
         { "chorus",     "Chorus" },
         { "delay",      "Delay" },
         { "phaser",     "Phaser" },
-        { "pitchShifter", "Pitch Shifter" }
+        { "pitchShifter", "Pitch Shifter" },
+        { "text",       "Text" },
+        { "freezePoint", "Freeze Point" }
     };
 
     // Its own name is not translated.

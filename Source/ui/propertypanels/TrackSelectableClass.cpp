@@ -113,7 +113,14 @@ void TrackSelectableClass::addDefaultProperties (PropertyCompSet& set, const Sel
     set.addButton ("Select All Clips in Track", TRANS ("Select all clips in the track"), 3, 12, 0, 10, 1);
 
     if (allAudio)
+    {
         set.addStringProperty ("Tags", TRANS ("Edit the tags for these tracks"), 12, 3, 10, 1, false, false, 3.0f);
+        set.addButton ("Freeze Track",
+                       (single ? TRANS ("Freeze/unfreeze this track (freezing a group of tracks will improve playback performance)")
+                               : TRANS ("Freezes/unfreezes all the selected tracks (freezing some tracks improves performance when there are lots of tracks in use)"))
+                           + "$freezetracks",
+                       1, 12, 4, 10, 1);
+    }
 
     set.addButton ("Delete", single ? TRANS ("Delete this track") : TRANS ("Delete all the selected tracks"), 2, 12, 7, 10, 1);
 
@@ -265,6 +272,10 @@ void TrackSelectableClass::setProperty (const SetPropertyRequest& r)
             for (int i = toMove.size(); --i >= 0;)
                 toMove.getUnchecked (i)->moveToInsertPoint (makeTrackInsertPoint (folder, nullptr));
         }
+    }
+    else if (id == PropertyId ("Freeze Track"))
+    {
+        freezeOrUnfreezeSelectedTracks (*edit, r.selection);
     }
     else if (id == PropertyId ("Delete"))
     {
@@ -527,6 +538,58 @@ juce::Array<ClipTrack*> TrackSelectableClass::getSelectedClipTracksWithSubTracks
         addWithSubTracks (*t, result, seen);
 
     return result;
+}
+
+void TrackSelectableClass::freezeOrUnfreezeSelectedTracks (Edit& edit, const SelectableList& selection)
+{
+    const bool frozen = areSelectedTracksMostlyFrozen (selection);
+    bool together = true;
+
+    if (! frozen)
+    {
+        const bool single = selection.size() == 1;
+        juce::PopupMenu m;
+        m.addItem (1, single ? TRANS ("Freeze the entire track contents") : TRANS ("Freeze the selected tracks together"));
+        m.addItem (2, single ? TRANS ("Freeze the track with a freeze point") : TRANS ("Freeze each track with a freeze point"));
+
+        const auto result = ApplicationServices::get().showMenu (m);
+
+        if (result == 0)
+            return;
+
+        together = result == 1;
+    }
+
+    // Tracks may have gone while the menu was open.
+    juce::Array<AudioTrack*> tracks;
+
+    for (auto* t : getSelectedAudioTracksWithSubTracks (selection))
+        if (Selectable::isSelectableValid (t))
+            tracks.add (t);
+
+    if (frozen)
+    {
+        for (auto* t : tracks)
+        {
+            t->setFrozen (false, Track::individualFreeze);
+            t->setFrozen (false, Track::groupFreeze);
+        }
+
+        return;
+    }
+
+    const Edit::ScopedPlaybackSuspension suspension (edit);
+
+    for (auto* t : tracks)
+    {
+        const auto off = together ? Track::individualFreeze : Track::groupFreeze;
+        const auto on = together ? Track::groupFreeze : Track::individualFreeze;
+
+        if (t->isFrozen (off))
+            t->setFrozen (false, off);
+
+        t->setFrozen (true, on);
+    }
 }
 
 bool TrackSelectableClass::areSelectedTracksMostlyFrozen (const SelectableList& selection)

@@ -50,6 +50,11 @@ public:
         frozen, in either way. */
     static bool areSelectedTracksMostlyFrozen (const fervaline_engine::SelectableList&);
 
+    /** The "Freeze Track" button: unfreezes a mostly frozen selection; otherwise asks whether to
+        freeze the tracks together (Edit-wide) or each with its freeze point, and freezes them
+        with playback suspended meanwhile. */
+    static void freezeOrUnfreezeSelectedTracks (fervaline_engine::Edit&, const fervaline_engine::SelectableList&);
+
     /** Some selected track sits inside a folder that is a submix. */
     static bool isAnyTrackInSubmix (const fervaline_engine::SelectableList&);
 

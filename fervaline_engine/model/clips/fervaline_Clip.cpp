@@ -92,7 +92,7 @@ void Clip::initialise()
     if (track != nullptr)
     {
         invalidateCollectionClipsAbove (track);
-        track->setFrozen (false, Track::individualFreeze);
+        track->setFrozen (false, Track::groupFreeze);
     }
 
     initialised = true;
@@ -103,7 +103,7 @@ void Clip::markChanged()
     TrackItem::markChanged();
 
     if (track != nullptr)
-        track->setFrozen (false, Track::individualFreeze);
+        track->setFrozen (false, Track::groupFreeze);
 
     if (! updatingFromLink && linkID.get().isValid() && ! edit.isLoading())
     {

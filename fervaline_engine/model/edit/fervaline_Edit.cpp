@@ -333,9 +333,10 @@ bool Edit::isFrozenTrackUpdatePending() const
     return frozenTrackCallback != nullptr && frozenTrackCallback->isUpdatePending();
 }
 
-void Edit::updateFrozenTracks()
+void Edit::runPendingGraphRebuild()
 {
-    // Freeze files are rendered by the track-freezing work once the playback graph exists.
+    if (isTimerRunning())
+        timerCallback();
 }
 
 //==============================================================================

@@ -217,10 +217,45 @@ public:
     /** Makes the next getLength() work the length out again. */
     void invalidateCachedLength() noexcept              { cachedLength = -1.0; }
 
+    /** Runs a graph rebuild that is waiting for the Edit's timer now. */
+    void runPendingGraphRebuild();
+
     /** Makes the freeze files anew soon after (not while loading). */
     void triggerFrozenTrackUpdate();
     bool isFrozenTrackUpdatePending() const;
+
+    /** Renders one freeze file per wave output device that has frozen, unmuted tracks (stopping
+        every transport and freeing this Edit's playback context first); nothing while
+        playbackRebuildInProgress is set. */
     void updateFrozenTracks();
+
+    /** Throws the freeze files away, and unfreezes every group-frozen track, when some file's
+        device is gone, there are no files, or no track is frozen. */
+    void readFrozenTracksFiles();
+
+    /** "freeze_<edit id>_": the start of the Edit's freeze file names. */
+    juce::String getFreezeFilePrefix() const;
+
+    /** The Edit's freeze files in its temporary folder (not created when missing), sorted. */
+    juce::Array<juce::File> getFrozenTracksFiles() const;
+
+    /** Set while freeze files are made or playback is suspended; freeze updates wait. */
+    bool playbackRebuildInProgress = false;
+
+    /** Keeps playback away while it lives: frees the transport's playback context and makes it
+        again afterwards (not for an Edit opened without playback). Message thread. */
+    struct ScopedPlaybackSuspension
+    {
+        explicit ScopedPlaybackSuspension (Edit&);
+        ~ScopedPlaybackSuspension();
+
+        Edit& edit;
+
+        /** A suspension made inside another leaves the flag and the context to the outer one. */
+        const bool wasSuspended;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedPlaybackSuspension)
+    };
 
     /** Works out every track's audibility again and tells the surfaces. */
     void updateMuteSoloStatuses();

@@ -157,6 +157,7 @@ void Edit::Loader::initialise (juce::ValueTree state)
 
     edit.parameterControlMappings->loadFrom (edit.controllerMappingsState);
 
+    edit.readFrozenTracksFiles();
     edit.purgeOrphanFreezeAndProxyFiles();
 
     edit.isLoadInProgress = false;

@@ -36,13 +36,15 @@ EditTempFiles::Kind EditTempFiles::getKind (const juce::String& name)
     if (name.startsWith ("comp_"))          return Kind::compRender;
     if (name.startsWith ("proxy_"))         return Kind::proxy;
     if (name.startsWith ("trackFreeze_"))   return Kind::trackFreeze;
+    if (name.startsWith ("freeze_"))        return Kind::editFreeze;
     if (name.startsWith ("render_"))        return Kind::render;
     return Kind::other;
 }
 
 bool EditTempFiles::isDerived (Kind k)
 {
-    return k == Kind::clipRender || k == Kind::compRender || k == Kind::proxy || k == Kind::trackFreeze;
+    return k == Kind::clipRender || k == Kind::compRender || k == Kind::proxy || k == Kind::trackFreeze
+            || k == Kind::editFreeze;
 }
 
 //==============================================================================

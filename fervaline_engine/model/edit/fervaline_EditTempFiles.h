@@ -41,6 +41,7 @@ public:
         compRender,     // "comp_": a clip's rendered comp
         proxy,          // "proxy_": a proxy of a clip's source
         trackFreeze,    // "trackFreeze_": a track's own freeze file
+        editFreeze,     // "freeze_": the Edit-wide freeze file of one output device
         render,         // "render_": a rendered file
         other
     };

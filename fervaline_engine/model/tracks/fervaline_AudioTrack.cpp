@@ -109,6 +109,7 @@ AudioTrack::~AudioTrack()
         });
 
     trackMuter.reset();
+    freezeUpdater.reset();
     ghostTrackList.clear();
     output.reset();
 }
@@ -141,6 +142,12 @@ void AudioTrack::initialise()
 
     updateGhostTracks();
     updateInputDeviceAliases();
+    startFreezeUpdater();
+
+    // A freeze whose file has gone (another machine, a cleaned temporary folder) cannot play.
+    if (frozenIndividually.get()
+         && ! edit.getTempDirectory (false).getChildFile ("trackFreeze_" + itemID.toFileNameString() + ".freeze").existsAsFile())
+        setFrozen (false, individualFreeze);
 }
 
 void AudioTrack::readInputSlotsFromDevices()
@@ -892,9 +899,14 @@ void AudioTrack::valueTreePropertyChanged (juce::ValueTree& v, const juce::Ident
         {
             updateGhostTracks();
         }
-        else if (id == IDs::compGroup || id == IDs::frozen || id == IDs::frozenIndividually)
+        else if (id == IDs::compGroup || id == IDs::frozen)
         {
             markChanged();
+        }
+        else if (id == IDs::frozenIndividually)
+        {
+            markChanged();
+            freezeStateChanged ((bool) v.getProperty (id));
         }
         else if (id == IDs::name)
         {

@@ -23,7 +23,7 @@ struct CreateAudioNodeParams;
     that other tracks can record what it plays.
 
     Mute, solo, solo-isolate, freeze and MIDI-editor properties live on its node and are written
-    without undo. The playback chain and freezing are added by the playback and freeze work.
+    without undo. A track frozen on its own plays its freeze file (fervaline_AudioTrackFreezing.cpp).
 
     Reference counted; message thread.
 */
@@ -71,6 +71,63 @@ public:
     /** Refused, with a message, for a track that feeds another track; a group freeze does
         nothing while the Edit loads. */
     void setFrozen (bool, int freezeType) override;
+
+    //==============================================================================
+    /** The track's own freeze file: "trackFreeze_<id>.freeze" in the Edit's temporary folder
+        (made when missing). */
+    juce::File getFreezeFile() const;
+
+    /** Where a new freeze point goes by the user setting "freezePoint": 0 the start of the chain,
+        1 just before the first volume-and-pan plug-in, 2 just after it; -1 (the end) when the
+        chain has none or the setting is unknown. */
+    int getDefaultFreezePointIndex() const;
+
+    /** The first freeze point's index in the chain, -1 when there is none. */
+    int indexOfFreezePoint() const;
+    bool hasFreezePointPlugin() const;
+
+    /** Puts a freeze point at its default place unless the track has one; true when it did. */
+    bool insertFreezePointIfRequired();
+
+    /** Plug-ins at [start, end) get "frozen" on, every other one off (written only where it
+        changes). */
+    void setPluginsFrozenInRange (int start, int end);
+
+    /** Renders the clips, input tracks and plug-ins before the freeze point into the freeze
+        file and marks those plug-ins frozen; a render that leaves no file unfreezes the track
+        again with "Nothing to freeze". Mutes, solos and the plug-ins switched off for the render
+        are put back in every case. Called when "frozenIndividually" turns on. */
+    void freezeTrack();
+
+    /** Takes out the freeze point that freezeTrack put in (one the user placed elsewhere stays)
+        and clears every plug-in's frozen mark. Called when "frozenIndividually" turns off. */
+    void unfreezeTrack();
+
+    /** Freezes the track on its own at the next message-thread turn (unless it is group-frozen). */
+    void requestIndividualFreeze();
+
+    /** The chain of an individually frozen track in live playback: its freeze file through the
+        plug-ins from the freeze point on (the frozen ones pass the signal through). */
+    AudioNode* createFreezeAudioNode (bool addAntiDenormalNoise);
+
+    /** Above 0 while the freeze point itself switches the track's own freeze, so that unfreezing
+        leaves the freeze point where it is. */
+    int freezePointUpdateDepth = 0;
+
+    struct ScopedFreezePointUpdate
+    {
+        explicit ScopedFreezePointUpdate (AudioTrack& t) : track (t)   { ++track.freezePointUpdateDepth; }
+        ~ScopedFreezePointUpdate()                                      { --track.freezePointUpdateDepth; }
+
+        AudioTrack& track;
+    };
+
+    /** True when another audio track's output leads here, directly or through other tracks. */
+    bool isFedByOtherTrack() const;
+
+    /** True when an input instance of the Edit's playback context records from one of this
+        track's inputs. */
+    bool hasRecordingActiveInput() const;
 
     //==============================================================================
     /** 1-based position among the Edit's audio tracks in visit order; 0 when not in the Edit. */
@@ -223,6 +280,12 @@ private:
 
     struct TrackMuter;
     std::unique_ptr<TrackMuter> trackMuter;
+
+    class FreezeUpdater;
+    struct FreezeUpdaterDeleter  { void operator() (FreezeUpdater*) const; };
+    std::unique_ptr<FreezeUpdater, FreezeUpdaterDeleter> freezeUpdater;
+    void startFreezeUpdater();
+    void freezeStateChanged (bool frozenNow);
 
     MidiOutputDevice* findMidiOutputDevice() const;
     void startGuideNote (int note, int channel, int velocity);

@@ -8,6 +8,7 @@
 #include "../../plugins/fervaline_AudioFilterCache.h"
 #include "../../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../../plugins/fervaline_AudioFilter.h"
+#include "../../plugins/fervaline_FreezePointFilter.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../selection/fervaline_SelectionManager.h"
 #include "../../utilities/fervaline_GlobalFunctions.h"
@@ -172,6 +173,26 @@ bool Track::containsPlugin (const AudioFilter* f) const
 void Track::getAllPlugins (juce::Array<AudioFilter*>& dest) const
 {
     dest.addArray (pluginList.getFilters());
+}
+
+void Track::clearFreezePoints()
+{
+    auto filters = pluginList.getFilters();
+
+    for (int i = filters.size(); --i >= 0;)
+        if (dynamic_cast<FreezePointFilter*> (filters.getUnchecked (i)) != nullptr)
+            filters.getUnchecked (i)->removeFromParent();
+}
+
+void Track::setFreezePointAfter (AudioFilter* f)
+{
+    if (f == nullptr || ! pluginList.contains (f))
+        return;
+
+    const AudioFilter::Ptr keep (f);
+    clearFreezePoints();
+    pluginList.insertFilter (FreezePointFilter::createState(), pluginList.getFilters().indexOf (f) + 1);
+    edit.markChanged();
 }
 
 juce::Array<Track*> Track::getSidechainSourceTracks() const

@@ -112,6 +112,13 @@ public:
     virtual bool containsPlugin (const AudioFilter*) const;
     virtual void getAllPlugins (juce::Array<AudioFilter*>&) const;
 
+    /** Takes every freeze point out of the track's chain, the last first. */
+    void clearFreezePoints();
+
+    /** Puts the track's one freeze point right after the plug-in, which must be in its chain
+        (otherwise nothing happens). */
+    void setFreezePointAfter (AudioFilter*);
+
     /** Not audible when another track is soloed and this one is neither soloed nor isolated;
         otherwise audible unless muted. */
     virtual bool shouldBeAudible (bool anyTrackSoloed) const;

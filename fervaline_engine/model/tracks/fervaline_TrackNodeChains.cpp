@@ -98,8 +98,9 @@ AudioNode* AudioTrack::createAudioNode (CreateAudioNodeParams& params)
 
     const bool live = ! params.forRendering;
 
-    // A track frozen on its own plays its freeze file; until the freeze node exists the track
-    // plays its ordinary chain.
+    // A track frozen on its own plays its freeze file, and none of its clips, inputs or feeders.
+    if (live && isFrozen (individualFreeze))
+        return createFreezeAudioNode (params.addAntiDenormalNoise);
 
     auto* clipNode = new CombiningAudioNode();
 

@@ -132,8 +132,10 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
         tracks << "<TRACK mediaId=\"1234/" << (i + 1) << "\"" << (i < 2 ? " frozen=\"1\"" : "") << ">"
                << "<OUTPUTDEVICES><DEVICE name=\"" << output->getName() << "\"/></OUTPUTDEVICES></TRACK>";
 
+    // The freeze file is there before the Edit loads its frozen tracks (without one they unfreeze).
+    writeSineFreezeFile (*openEdit ("<EDIT/>", projectNumber, 0), *output, 5.0, 0.5f);
     auto edit = openEdit ("<EDIT>" + tracks + "</EDIT>", projectNumber, 0);
-    writeSineFreezeFile (*edit, *output, 5.0, 0.5f);
+    ASSERT_TRUE (fe::collectAudioTracks (*edit)[0]->isFrozen (fe::Track::groupFreeze));
 
     fe::LevelMeasurer::Client meter;
 

@@ -385,12 +385,15 @@ TEST_F (EditPlaybackContextTest, ARepointedClipPlaysItsNewFileWithoutAnotherChan
 
 TEST_F (EditPlaybackContextTest, FrozenTracksAddTheDeviceFreezeFilesOnce)
 {
-    edit = openPlayable (audioTrackXml ("a", "Speakers", "frozen=\"1\"") + audioTrackXml ("b", "Speakers", "frozen=\"1\"")
-                           + audioTrackXml ("c", "Synth Port", "frozen=\"1\""));
-    ASSERT_TRUE (audio ("a")->isFrozen (fe::Track::groupFreeze));
-
+    edit = openPlayable (audioTrackXml ("a", "Speakers") + audioTrackXml ("b", "Speakers") + audioTrackXml ("c", "Synth Port"));
     writeFreezeFile (*edit, *speakers, 0.1);
     writeFreezeFile (*edit, *synth, 0.0);    // empty: adds nothing
+
+    // Frozen after the files exist: an Edit that loads frozen tracks without files unfreezes them.
+    for (auto* id : { "a", "b", "c" })
+        audio (id)->state.setProperty (fe::IDs::frozen, true, nullptr);
+
+    ASSERT_TRUE (audio ("a")->isFrozen (fe::Track::groupFreeze));
 
     EXPECT_EQ (graphFor (*speakers), "Filter(Mixer(PlayHead(Mute(Wave))))");
     EXPECT_EQ (graphFor (*synth), "null");

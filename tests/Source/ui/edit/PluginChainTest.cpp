@@ -19,6 +19,7 @@
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 using namespace fervaline_engine;
@@ -407,7 +408,7 @@ TEST_F (MasterChainTest, ThePluginMenuOffersTheMixEffectsByName)
 {
     const std::pair<const char*, const char*> effects[] = {
         { "reverb", "Reverb" }, { "delay", "Delay" }, { "chorus", "Chorus" }, { "phaser", "Phaser" },
-        { "pitchShifter", "Pitch Shifter" }, { "lowpass", "LPF/HPF" },
+        { "pitchShifter", "Pitch Shifter" }, { "lowpass", "LPF/HPF" }, { "text", "Text" }, { "freezePoint", "Freeze Point" },
     };
 
     openMaster ({ "compressor" });   // the registry fills itself at the first creation
@@ -584,6 +585,61 @@ TEST_F (TrackPluginAreaTest, TheOutputConnectorInsertsMovesAndRefusesAsTheTrackA
     EXPECT_EQ (refusals(), 2);
     EXPECT_EQ (b->getPluginList().size(), AudioFilterList::maxTrackFilters);
     EXPECT_EQ (typesOf (a->getPluginList().getFilters()), juce::StringArray ({ "compressor", "level" }));
+}
+
+// Frozen plug-ins take nothing in front of them; the freeze point goes anywhere, but a copy of it
+// only where there is none; a new freeze point freezes its track when "autoFreeze" is on.
+TEST_F (TrackPluginAreaTest, FreezePointsDropWhereTheFreezeRulesAllow)
+{
+    open ("<EDIT>" + track ("a", "<FILTER type=\"4bandEq\" frozen=\"1\"/><FILTER type=\"freezePoint\"/><FILTER type=\"compressor\"/>",
+                            "height=\"60\"")
+                   + track ("b", {}, "height=\"60\"") + "</EDIT>");
+    auto tracks = collectAudioTracks (*edit);
+    auto* rowA = stack().findTrackComponentFor (tracks[0]);
+    ASSERT_NE (rowA, nullptr);
+
+    EXPECT_FALSE (rowA->getConnector (0)->isInterestedInDragSource (newPluginDrag ("level")));
+    EXPECT_TRUE (rowA->getConnector (1)->isInterestedInDragSource (newPluginDrag ("level")));
+    EXPECT_TRUE (rowA->getConnector (2)->isInterestedInDragSource (newPluginDrag ("level")));
+
+    auto* pointBlock = rowA->getFilterComponent (1);
+    ASSERT_EQ (pointBlock->getFilter()->getPluginType(), "freezePoint");
+    juce::ReferenceCountedObjectPtr<FilterComponent::DragSource> source (new FilterComponent::DragSource (*pointBlock));
+    const juce::DragAndDropTarget::SourceDetails pointDrag { juce::var (source.get()), pointBlock, { 5, 5 } };
+
+    // Moved, it may even go in front of the frozen plug-in; copied, not onto its own track.
+    EXPECT_TRUE (rowA->getConnector (0)->isInterestedInDragSource (pointDrag));
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    EXPECT_FALSE (rowA->getConnector (3)->isInterestedInDragSource (pointDrag));
+    juce::ModifierKeys::currentModifiers = {};
+
+    auto freezesTried = [&]
+    {
+        int n = 0;
+
+        for (auto& item : services.getShownItems())
+            n += item.kind == "bubble" && item.text == "Nothing to freeze";
+
+        return n;
+    };
+
+    // Track b has nothing to render: a freeze that was tried says so.
+    for (bool autoFreeze : { false, true })
+    {
+        SCOPED_TRACE (autoFreeze ? "autoFreeze on" : "autoFreeze off");
+        GlobalFunctions::setUserSetting (SettingKeys::autoFreeze, autoFreeze);
+        tracks[1]->clearFreezePoints();
+        update();
+        const auto before = freezesTried();
+
+        auto* rowB = stack().findTrackComponentFor (tracks[1]);
+        ASSERT_TRUE (rowB->getConnector (0)->isInterestedInDragSource (newPluginDrag ("freezePoint")));
+        rowB->getConnector (0)->itemDragEnter (newPluginDrag ("freezePoint"));
+        rowB->getConnector (0)->itemDropped (newPluginDrag ("freezePoint"));
+        EXPECT_EQ (typesOf (tracks[1]->getPluginList().getFilters()), juce::StringArray ({ "freezePoint" }));
+        EXPECT_TRUE (fervaline_test::deliverPendingMessages());
+        EXPECT_EQ (freezesTried() - before, autoFreeze ? 1 : 0);
+    }
 }
 
 // A plug-in moved by a drag that was deleted before the drop is not brought back; a new one

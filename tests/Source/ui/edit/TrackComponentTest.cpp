@@ -241,10 +241,11 @@ TEST_F (EditWindowTest, ARowFollowsItsTrackFreezingAndThawing)
     auto& cover = stack().findTrackComponentFor (a)->getFrozenTrackCover();
     ASSERT_FALSE (cover.isVisible());
 
-    a->setFrozen (true, Track::individualFreeze);
+    // The Edit-wide freeze: a track's own freeze of this clipless track finds nothing to render.
+    a->setFrozen (true, Track::groupFreeze);
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return cover.isVisible(); }, 5000));
 
-    a->setFrozen (false, Track::individualFreeze);
+    a->setFrozen (false, Track::groupFreeze);
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! cover.isVisible(); }, 5000));
 }
 

@@ -472,9 +472,11 @@ TEST_F (ClipPanelTest, OverlapDeletesCutTheOtherClipOrTheSelectedOneAndEndWhenNo
 
         if (c.frozen)
         {
+            // The Edit-wide freeze, which clip changes melt (these clips' sources are not there, so
+            // the track's own freeze would find nothing to render).
             auto* t = clipNamed ("S").getTrack();
-            t->setFrozen (true, Track::individualFreeze);
-            ASSERT_TRUE (t->isFrozen (Track::individualFreeze));
+            t->setFrozen (true, Track::groupFreeze);
+            ASSERT_TRUE (t->isFrozen (Track::groupFreeze));
         }
 
         const auto selected = selectionOf ({ "S" });

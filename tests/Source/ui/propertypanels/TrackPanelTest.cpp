@@ -479,16 +479,60 @@ TEST_F (TrackPanelTest, TheRegistryAnswersInItsOrder)
     EXPECT_LT (trackEntry, all.size() - 2);
 }
 
+TEST_F (TrackPanelTest, TheFreezeButtonOffersBothFreezesAndUnfreezesAMostlyFrozenSelection)
+{
+    open (track ("A") + track ("B") + track ("C", "<OUTPUTDEVICES><DEVICE name=\"track 1\"/></OUTPUTDEVICES>"));
+    const auto ab = selectionOf ({ "A", "B" });
+    auto frozenKinds = [&]
+    {
+        juce::String s;
+
+        for (auto* name : { "A", "B", "C" })
+        {
+            auto& t = trackNamed (name);
+            s << (t.isFrozen (Track::groupFreeze) ? "g" : "-") << (t.isFrozen (Track::individualFreeze) ? "i" : "-") << " ";
+        }
+
+        return s.trim();
+    };
+
+    // Dismissed: nothing changes.
+    set (ab, "Freeze Track", {});
+    EXPECT_EQ (frozenKinds(), "-- -- --");
+
+    // "Freeze the selected tracks together": the Edit-wide freeze, with playback suspended meanwhile.
+    services.addAnswer (1);
+    set (ab, "Freeze Track", {});
+    EXPECT_EQ (frozenKinds(), "g- g- --");
+    EXPECT_FALSE (edit->playbackRebuildInProgress);
+
+    // Mostly frozen: the button unfreezes without asking.
+    set (ab, "Freeze Track", {});
+    EXPECT_EQ (frozenKinds(), "-- -- --");
+
+    // A track that feeds another refuses, with the engine's message.
+    services.addAnswer (1);
+    set (selectionOf ({ "C" }), "Freeze Track", {});
+    EXPECT_EQ (frozenKinds(), "-- -- --");
+    bool refused = false;
+
+    for (auto& item : services.getShownItems())
+        refused = refused || (item.kind == "bubble" && item.text.contains ("can't themselves be frozen"));
+
+    EXPECT_TRUE (refused);
+}
+
 TEST_F (TrackPanelTest, SummariesCountWhatThePartsSay)
 {
     open (track ("A") + track ("B") + track ("C") + folder ("F", track ("D")));
     auto tracks = getSelectedAudioTracks (selectionOf ({ "A", "B", "C" }));
     auto abc = selectionOf ({ "A", "B", "C" });
 
-    tracks[0]->setFrozen (true, Track::individualFreeze);
+    // Edit-wide freezes: a track's own freeze of these clipless tracks would find nothing to render.
+    tracks[0]->setFrozen (true, Track::groupFreeze);
     EXPECT_EQ (get (abc, "Freeze Track").toString(), "Freeze Tracks<p>");
 
-    tracks[1]->setFrozen (true, Track::individualFreeze);
+    tracks[1]->setFrozen (true, Track::groupFreeze);
     EXPECT_EQ (get (abc, "Freeze Track").toString(), "Unfreeze Tracks");
     EXPECT_EQ (get (selectionOf ({ "A" }), "Freeze Track").toString(), "Unfreeze Track");
 

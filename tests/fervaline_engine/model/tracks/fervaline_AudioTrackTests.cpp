@@ -243,14 +243,15 @@ TEST_F (AudioTracks, FreezingATrackThatFeedsAnotherIsRefused)
         ASSERT_EQ (services.getShownItems().size(), 1u);
         EXPECT_EQ (services.getShownItems()[0].text, message);
 
-        audio ("b")->setFrozen (true, type);
-        EXPECT_TRUE (audio ("b")->isFrozen (type));
     }
+
+    // The destination itself may freeze (its own freeze needs clips to render, so the Edit-wide one).
+    audio ("b")->setFrozen (true, Track::groupFreeze);
+    EXPECT_TRUE (audio ("b")->isFrozen (Track::groupFreeze));
 
     // Routing a track elsewhere melts the group freeze of the track it fed.
     audio ("a")->getOutput().setOutputByName ("Speakers");
     EXPECT_FALSE (audio ("b")->isFrozen (Track::groupFreeze));
-    EXPECT_TRUE (audio ("b")->isFrozen (Track::individualFreeze));
 }
 
 TEST_F (AudioTracks, ProgramNamesComeFromTheFirstThatKnows)

@@ -124,10 +124,10 @@ TEST_F (FolderTracks, FrozenStateAndOutputsOfTheTracksInside)
     ASSERT_NE (folder, nullptr);
 
     EXPECT_FALSE (folder->isFrozen (Track::anyFreeze));
-    audio ("a")->setFrozen (true, Track::individualFreeze);
-    EXPECT_TRUE (folder->isFrozen (Track::individualFreeze));
+    audio ("a")->setFrozen (true, Track::groupFreeze);
+    EXPECT_TRUE (folder->isFrozen (Track::groupFreeze));
     EXPECT_TRUE (folder->isFrozen (Track::anyFreeze));
-    EXPECT_FALSE (folder->isFrozen (Track::groupFreeze));
+    EXPECT_FALSE (folder->isFrozen (Track::individualFreeze));
 
     // b names the default output, which is the speakers.
     EXPECT_TRUE (folder->anySubTrackOutputsTo (*synth));
@@ -136,7 +136,7 @@ TEST_F (FolderTracks, FrozenStateAndOutputsOfTheTracksInside)
     EXPECT_FALSE (dynamic_cast<FolderTrack*> (anyTrack ("2"))->anySubTrackOutputsTo (*speakers));
 
     folder->setFrozen (false, Track::anyFreeze);
-    EXPECT_TRUE (audio ("a")->isFrozen (Track::individualFreeze));
+    EXPECT_TRUE (audio ("a")->isFrozen (Track::groupFreeze));
 }
 
 TEST_F (FolderTracks, CollectionClipsSpanRunsOfOverlappingClips)
