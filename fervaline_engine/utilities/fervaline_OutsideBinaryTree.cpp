@@ -106,9 +106,35 @@ namespace
             if (end == nullptr)
                 return truncated();
 
-            result = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), (int) (end - start));
+            if (! toText (reinterpret_cast<const char*> (start), (size_t) (end - start), result))
+                return false;
+
             position += (size_t) (end - start) + 1;
             return true;
+        }
+
+        /** The toolkit's writer only writes valid UTF-8; other bytes (an overlong zero, say) would
+            not read back as the same text. */
+        bool toText (const char* text, size_t size, juce::String& result)
+        {
+            if (size == 0)
+            {
+                result = {};
+                return true;
+            }
+
+            if (juce::CharPointer_UTF8::isValidString (text, (int) size))
+            {
+                result = juce::String::fromUTF8 (text, (int) size);
+
+                // The text must write back as these bytes (an overlong form passes the check above,
+                // and the toolkit's writer then writes fewer bytes than it read).
+                if (result.getNumBytesAsUTF8() == size && std::memcmp (result.toRawUTF8(), text, size) == 0)
+                    return true;
+            }
+
+            fail ("text that is not UTF-8");
+            return false;
         }
 
         bool readLittleEndian (juce::uint64& result, size_t size)
@@ -359,7 +385,12 @@ namespace
                     // The text ends at its terminator, as the toolkit's toUTF8 of the block ends it.
                     const auto* text = static_cast<const char*> (block.getData());
                     const auto* end = static_cast<const char*> (std::memchr (text, 0, block.getSize()));
-                    result = juce::String::fromUTF8 (text, (int) (end != nullptr ? end - text : (ptrdiff_t) block.getSize()));
+                    juce::String value;
+
+                    if (! reader.toText (text, (size_t) (end != nullptr ? end - text : (ptrdiff_t) block.getSize()), value))
+                        return false;
+
+                    result = value;
                     return true;
                 }
 
@@ -378,10 +409,8 @@ namespace
                     return true;
                 }
 
+                // The toolkit writes undefined values but reads them (and unknown kinds) as void.
                 case undefinedMarker:
-                    result = juce::var::undefined();
-                    return true;
-
                 default:
                     result = juce::var();
                     return reader.skip (payload);

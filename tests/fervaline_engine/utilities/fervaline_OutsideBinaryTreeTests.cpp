@@ -89,9 +89,9 @@ TEST (OutsideBinaryTree, ReadsWhatTheToolkitWritesAsTheToolkitReadsIt)
     EXPECT_TRUE (preset["level"].isDouble());
     EXPECT_TRUE (preset["off"].isBool());
     EXPECT_TRUE (preset["DATA"].isBinaryData());
-    EXPECT_TRUE (preset["undefined"].isUndefined());
+    EXPECT_TRUE (preset["undefined"].isVoid());         // as the toolkit reads it back
     EXPECT_TRUE (preset["nothing"].isVoid());
-    EXPECT_EQ (toBytes (read), bytes);      // written again, byte for byte
+    EXPECT_EQ (toBytes (read), toBytes (toolkit));
 }
 
 TEST (OutsideBinaryTree, AgreesWithAnIndependentCodecBothWays)
@@ -129,6 +129,7 @@ TEST (OutsideBinaryTree, AgreesWithAnIndependentCodecBothWays)
                                  "children": [{"type": "FILTER", "props": [], "children": []}]})");
     fervaline_test::runProgram ({ "python3", codec, "encode", jsonFile.getFullPathName(), theirs.getFullPathName() }, exitCode);
     ASSERT_EQ (exitCode, 0);
+    theirBytes.reset();     // loading appends
     ASSERT_TRUE (theirs.loadFileAsData (theirBytes));
 
     juce::String error;
@@ -140,6 +141,7 @@ TEST (OutsideBinaryTree, AgreesWithAnIndependentCodecBothWays)
     expected.setProperty ("x", juce::Array<juce::var> { true, 0.5 }, nullptr);
     expected.appendChild (juce::ValueTree ("FILTER"), nullptr);
     EXPECT_TRUE (read.isEquivalentTo (expected)) << describe (read);
+    EXPECT_TRUE (read["n"].isInt() && read["x"].isArray());
 
     folder.deleteRecursively();
 }
@@ -204,8 +206,12 @@ TEST (OutsideBinaryTree, RefusesHostileStreamsCheaplyAndWithAReason)
           "without a name" },
         { "a child without a type",
           stream ([] (auto& out) { out.writeString ("PRESETS"); appendCompressedInt (out, 0); appendCompressedInt (out, 1);
-                                   out.writeString ({}); appendCompressedInt (out, 0); appendCompressedInt (out, 0); }),
+                                   out.writeString ({}); appendCompressedInt (out, 0); appendCompressedInt (out, 0);
+                                   out.writeString ("padding"); }),
           "without a type" },
+        { "a type that is not UTF-8 (an overlong zero)",
+          stream ([] (auto& out) { out.write ("IM\xc0\x80" "AG", 6); out.writeByte (0); appendCompressedInt (out, 0); appendCompressedInt (out, 0); }),
+          "not UTF-8" },
         { "an empty stream", {}, "no data" },
         { "a text with no terminator",
           stream ([] (auto& out) { out.write ("PRESETS", 7); }),
