@@ -2,7 +2,8 @@
 // and a loop library of 20,000 loops, each loaded from construction until its tree is installed,
 // against a plain read of the same bytes; the preset load's duplicate removal against the
 // comparison of every pair; and scans of 20,000 WAV files (half with an ACID chunk) in 200
-// folders against the tools that list and read them.
+// folders against the tools that list and read them (a rescan opens no file the library holds
+// unchanged).
 //
 //     cmake --build build --target bench_Libraries && build/bench/bench_Libraries
 
@@ -12,6 +13,8 @@
 #include "projects/LoopLibrary.h"
 #include "projects/LoopScanJob.h"
 #include "projects/PresetLibrary.h"
+
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 
 #include <benchmark/benchmark.h>
 
@@ -50,7 +53,7 @@ namespace
             preset.setProperty ("name", "Preset " + juce::String (i % (count / 2)), nullptr);   // every other one a duplicate
             preset.setProperty ("tags", "Plugin|eq", nullptr);
             juce::ValueTree filter ("FILTER");
-            filter.setProperty ("type", "eq", nullptr).setProperty ("id", "0/" + juce::String::toHexString (i + 1), nullptr);
+            filter.setProperty ("type", "eq", nullptr).setProperty ("id", "0/" + juce::String::toHexString (i % (count / 2) + 1), nullptr);
 
             for (int p = 0; p < 20; ++p)
                 filter.setProperty ("p" + juce::String (p), (i % (count / 2)) * 0.001 + p, nullptr);
@@ -232,5 +235,5 @@ BENCHMARK (loopScan)->Arg (0)->Arg (1)->Iterations (2)->Unit (benchmark::kMillis
 
 int main (int argc, char** argv)
 {
-    return fervaline_bench::runBenchmarksOnEdits (argc, argv);
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { fervaline_engine::BackgroundJobManager::deleteAtShutdown(); });
 }

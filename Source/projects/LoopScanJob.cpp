@@ -129,12 +129,43 @@ juce::ValueTree LoopScanJob::scan (juce::ValueTree loops, const LoopScanOptions&
         }
     }
 
+    // One index instead of a search of the items for each file; the last of equal paths wins.
+    std::unordered_map<juce::String, juce::ValueTree, PathHash> itemsByPath;
+
+    for (auto item : loops)
+        if (item.hasType (loopType))
+            itemsByPath[item[pathProperty].toString()] = item;
+
+    // A file the library holds unchanged passed the same test before: it is not opened again.
+    auto isUnchangedItem = [&itemsByPath] (const juce::File& file)
+    {
+        auto known = itemsByPath.find (file.getFullPathName());
+
+        return known != itemsByPath.end()
+            && (juce::int64) known->second[sizeProperty] == file.getSize()
+            && (juce::int64) known->second[timeProperty] == file.getLastModificationTime().toMilliseconds();
+    };
+
     juce::Array<juce::File> kept;
 
     for (int i = found.size(); --i >= 0;)
     {
-        if (options.keepsFile (found.getReference (i), readMetadata))
-            kept.add (found.getReference (i));
+        auto& file = found.getReference (i);
+
+        if (options.keepsFile (file, [&] (const juce::File& f)
+                                     {
+                                         // Only the metadata rules ask; a known file answers as it did.
+                                         if (isUnchangedItem (f))
+                                         {
+                                             juce::StringPairArray known;
+                                             known.set (juce::WavAudioFormat::acidDenominator, "known");
+                                             known.set (juce::AiffAudioFormat::appleDenominator, "known");
+                                             return known;
+                                         }
+
+                                         return readMetadata (f);
+                                     }))
+            kept.add (file);
 
         if (shouldStop())
             return {};
@@ -147,13 +178,6 @@ juce::ValueTree LoopScanJob::scan (juce::ValueTree loops, const LoopScanOptions&
     for (int i = kept.size(); --i > 0;)
         if (kept.getReference (i).getFullPathName() == kept.getReference (i - 1).getFullPathName())
             kept.remove (i);
-
-    // One index instead of a search of the items for each file; the last of equal paths wins.
-    std::unordered_map<juce::String, juce::ValueTree, PathHash> itemsByPath;
-
-    for (auto item : loops)
-        if (item.hasType (loopType))
-            itemsByPath[item[pathProperty].toString()] = item;
 
     juce::Array<juce::ValueTree> knownItems, itemsToTag;
     juce::Array<juce::File> newFiles;
