@@ -1,4 +1,5 @@
 #include "FervalineApp.h"
+#include "projects/LibraryManager.h"
 #include "CommandLineFiles.h"
 #include "InstanceChannel.h"
 #include "FervalineLogger.h"
@@ -259,7 +260,8 @@ void FervalineApp::startUp (const juce::String& commandLine)
     Edit::EditDeleter::getInstance();
     EditRenderJob::registerRenderJobMaker();
 
-    // The preset, loop and plug-in libraries are taken on here once they exist.
+    // The libraries load their files in the background from here on and live until shut-down.
+    libraries = std::make_unique<LibraryManager>();
 
     commandManager = std::make_unique<FervalineCommandManager>();
     commandManager->registerBuiltInCommands();
@@ -369,6 +371,9 @@ void FervalineApp::shutdown()
 
         // A copy started from now on runs by itself.
         instanceChannel = nullptr;
+
+        // The libraries write their files while the job pool can still stop a scan.
+        libraries = nullptr;
 
         // The run has come to a clean end.
         GlobalFunctions::removeSettingValue (fervaline_engine::SettingKeys::failedShutdownF6);

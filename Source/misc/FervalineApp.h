@@ -10,6 +10,7 @@ class FervalineServices;
 class InstanceChannel;
 class FervalineProjectHost;
 class VSTWindowOpener;
+class LibraryManager;
 
 //==============================================================================
 /**
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<VSTWindowOpener> pluginWindowOpener;
     std::unique_ptr<FervalineLogger> logger;
     std::unique_ptr<InstanceChannel> instanceChannel;
+    std::unique_ptr<LibraryManager> libraries;
     juce::String pendingCommandLine;        // opened once start-up is over
 
     void startUp (const juce::String& commandLine);

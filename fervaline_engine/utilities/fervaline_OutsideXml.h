@@ -72,6 +72,16 @@ public:
         of many '&' (quadratic). */
     static bool isSafeForToolkitParser (const void* data, size_t numBytes, juce::String& why);
 
+    //==============================================================================
+    /** Reads the toolkit's binary state-tree form (ValueTree::writeToStream: preset libraries,
+        preset files, image libraries) within the same limits, without recursion: every count is
+        checked against the bytes left before anything is made, so a file that claims millions of
+        children costs nothing. Gives the tree ValueTree::readFromStream gives for a whole, well
+        formed stream; a stream cut short, a node without a type or a property without a name (on
+        which the toolkit's reader loses its place) is refused with an invalid tree and the reason.
+        Bytes after the root are ignored, as the toolkit ignores them. */
+    static juce::ValueTree parseBinaryTree (const void* data, size_t numBytes, juce::String& error, const Limits& = {});
+
 private:
     OutsideXml() = delete;
 };

@@ -1,4 +1,5 @@
 #include "EditTabMainMenu.h"
+#include "projects/EditTemplates.h"
 
 #include "EditTab.h"
 #include "MainWindow.h"
@@ -178,13 +179,7 @@ bool EditTabMainMenu::openEditFolder (const Edit& edit)
 
 juce::File EditTabMainMenu::getTemplateFile (const juce::String& templateName)
 {
-    auto folder = GlobalFunctions::getAppDataFolder().getChildFile ("Templates");
-
-    if (! folder.isDirectory())
-        folder.createDirectory();
-
-    folder.setReadOnly (false, false);
-    return folder.getChildFile (juce::File::createLegalFileName (templateName.trim()) + ".fvlnarch");
+    return EditTemplates::getTemplateFile (templateName.trim());
 }
 
 namespace
@@ -212,7 +207,11 @@ namespace
             {
                 auto target = EditTabMainMenu::getTemplateFile (safeWindow->getTextEditorContents ("templateName"));
 
-                if (safeTab->getEdit()->findProjectItem() != nullptr)
+                if (target == juce::File())
+                {
+                    GlobalFunctions::showBubbleMessage (TRANS ("A template name can't be empty or hold \"/\" or \"..\""));
+                }
+                else if (safeTab->getEdit()->findProjectItem() != nullptr)
                     logNotYetAvailable ("The template archive export to " + target.getFullPathName()
                                           + (includeClips->getToggleState() ? " (with clips)" : ""));
             }

@@ -43,8 +43,8 @@ public:
     /** The Edit's folder in the desktop's file browser, the folder as the one argument. */
     static bool openEditFolder (const fervaline_engine::Edit&);
 
-    /** The file a template of that name goes to: "<name>.fvlnarch" in the application-data
-        folder's "Templates" folder, which is made (and made writable) when needed. */
+    /** The file a template of that name goes to (EditTemplates::getTemplateFile of the trimmed
+        name); an invalid file for a name that would leave the template folder. */
     static juce::File getTemplateFile (const juce::String& templateName);
 
     //==============================================================================

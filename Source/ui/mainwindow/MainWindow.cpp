@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "projects/PresetFiles.h"
 #include "MainWindowContent.h"
 #include "DroppedFiles.h"
 #include "EditTab.h"
@@ -153,8 +154,13 @@ bool MainWindow::handleDroppedArchivesAndProjects (const juce::StringArray& path
     DroppedFiles dropped (paths);
 
     // Presets go in whatever else the drop holds.
-    for (auto& preset : dropped.presets)
-        logError ("Presets cannot be imported yet: " + preset.getFullPathName());
+    if (! dropped.presets.isEmpty())
+    {
+        juce::SharedResourcePointer<PresetLibrary> presets;
+
+        for (auto& preset : dropped.presets)
+            PresetFiles::importPresetFile (*presets, preset);
+    }
 
     auto* projects = ProjectManager::getInstance();
 

@@ -5,6 +5,7 @@
 #include "../propertypanels/StringPropComp.h"
 #include "../propertypanels/StringPropertyComp.h"
 #include "../StandardButton.h"
+#include "projects/EditTemplates.h"
 
 #include <fervaline_engine/model/export/fervaline_ArchiveFile.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
@@ -36,17 +37,12 @@ NewProjectDialog::~NewProjectDialog()
 
 juce::File NewProjectDialog::getTemplatesFolder()
 {
-    return fervaline_engine::GlobalFunctions::getAppDataFolder().getChildFile ("Templates");
+    return EditTemplates::getTemplatesFolder();
 }
 
 juce::StringArray NewProjectDialog::getTemplateList()
 {
-    juce::StringArray names;
-
-    for (auto& f : getTemplatesFolder().findChildFiles (juce::File::findFiles, false,
-                                                        juce::String ("*") + fervaline_engine::ArchiveFile::fileExtension))
-        names.add (f.getFileNameWithoutExtension());
-
+    auto names = EditTemplates::getTemplateNames (false);
     names.sortNatural();
     names.insert (0, getNoTemplateEntry());
     return names;
@@ -140,10 +136,8 @@ void NewProjectDialog::showDeleteTemplateMenu()
                                       TRANS ("Are you sure you want to delete this template? There is no undo for this action."),
                                       TRANS ("Delete"), TRANS ("Cancel")))
     {
-        auto file = getTemplatesFolder().getChildFile (templates[result - 1] + fervaline_engine::ArchiveFile::fileExtension);
-
-        if (! file.deleteFile())
-            fervaline_engine::logError ("Could not delete the template " + file.getFullPathName());
+        // To the trash, so that a wrong choice can be taken back.
+        EditTemplates::deleteTemplate (templates[result - 1]);
 
         if (templateName == templates[result - 1])
             templateName = getNoTemplateEntry();

@@ -5,6 +5,7 @@
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/MainWindow.h"
 #include "../mainwindow/MainWindowContent.h"
+#include "projects/TrackPresets.h"
 
 #include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
@@ -121,6 +122,10 @@ void TrackSelectableClass::addDefaultProperties (PropertyCompSet& set, const Sel
                            + "$freezetracks",
                        1, 12, 4, 10, 1);
     }
+
+    if (single && allAudio)
+        set.addButton ("Save Preset<p>", TRANS ("Saves the inputs, outputs, plugins or the whole track as a preset"),
+                       3, 12, 5, 10, 1);
 
     set.addButton ("Delete", single ? TRANS ("Delete this track") : TRANS ("Delete all the selected tracks"), 2, 12, 7, 10, 1);
 
@@ -242,6 +247,21 @@ void TrackSelectableClass::setProperty (const SetPropertyRequest& r)
     {
         for (auto* t : tracks)
             t->setSoloIsolate ((bool) r.value);
+    }
+    else if (id == PropertyId ("Save Preset<p>"))
+    {
+        if (tracks.size() != 1)
+            return;
+
+        juce::PopupMenu menu;
+        TrackPresets::addTrackPresetItems (menu);
+        const auto chosen = ApplicationServices::get().showMenu (menu);
+
+        if (chosen >= TrackPresets::trackInputsID && chosen <= TrackPresets::wholeTrackID)
+        {
+            juce::SharedResourcePointer<PresetLibrary> presets;
+            TrackPresets::saveTrackPreset (*presets, *tracks.getFirst(), chosen);
+        }
     }
     else if (id == PropertyId ("Mute/Unmute All Plugins"))
     {

@@ -46,6 +46,12 @@ bool isPresetDragOfKind (const juce::var& description, PresetKind kind)
         case PresetKind::inputs:    return c.hasType (IDs::INPUTS) || (c.hasType (IDs::TRACK) && hasInputAssignment (c));
         case PresetKind::plugins:   return c.hasType (IDs::FILTER) || c.hasType (IDs::RACKFILTER)
                                         || (c.hasType (IDs::TRACK) && c.getChildWithName (IDs::FILTER).isValid());
+        case PresetKind::pluginState:   return c.hasType (IDs::VSTDATA);
+        case PresetKind::outputs:   return c.hasType (IDs::OUTPUTDEVICES) || c.getChildWithName (IDs::DEVICE).isValid();
+        case PresetKind::input:     return c.hasType (IDs::INPUT) || (c.hasType (IDs::TRACK) && hasInputAssignment (c));
+        case PresetKind::clip:      return c.hasType (IDs::CLIP);
+        case PresetKind::device:
+        case PresetKind::other:     return false;
     }
 
     return false;

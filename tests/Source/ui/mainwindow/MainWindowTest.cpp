@@ -160,7 +160,7 @@ TEST_F (MainWindowDropTest, DroppedFilesGoWhereTheirKindSays)
 
         EXPECT_EQ (project->getNumItems() - itemsBefore, c.newItems);
         EXPECT_EQ (ProjectManager::getInstance()->getProjectForFile (projectFile) != nullptr, c.otherProjectListed);
-        EXPECT_EQ (log.contains ("Presets cannot be imported yet"), c.presetLogged);
+        EXPECT_EQ (log.contains ("sound.fvlnpreset was not imported"), c.presetLogged);     // it holds no preset
         EXPECT_EQ (content->getCurrentTab(), content->getProjectTab());
     }
 }

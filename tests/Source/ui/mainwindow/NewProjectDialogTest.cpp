@@ -177,6 +177,11 @@ TEST_F (NewProjectDialogTest, TemplatesAreOfferedAndDeletedOnlyAfterTheQuestion)
     EXPECT_FALSE (none.getItem().isEnabled);
     EXPECT_FALSE (none.next());
 
+    // A deleted template goes to the trash: this test's, not the user's.
+    const auto previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    ::setenv ("XDG_DATA_HOME", appDataFolder.getChildFile ("share").getFullPathName().toRawUTF8(), 1);
+    const auto restoreDataHome = juce::ScopeGuard { [&] { ::setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1); } };
+
     addTemplate ("Band");
     addTemplate ("Acoustic");
     NewProjectDialog dialog (name, location, templateName);
@@ -221,6 +226,7 @@ TEST_F (NewProjectDialogTest, TemplatesAreOfferedAndDeletedOnlyAfterTheQuestion)
     EXPECT_EQ (shown[1].title, "Are you sure?");
     EXPECT_EQ (shown[1].text, "Are you sure you want to delete this template? There is no undo for this action.");
     EXPECT_EQ (templateName, "<none>");     // the chosen template went
+    EXPECT_TRUE (appDataFolder.getChildFile ("share/Trash/files/Band.fvlnarch").existsAsFile());
 }
 
 //==============================================================================

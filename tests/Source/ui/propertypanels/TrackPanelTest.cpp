@@ -14,6 +14,7 @@
 #include "ui/propertypanels/StringPropComp.h"
 #include "ui/propertypanels/StringPropertyComp.h"
 #include "ui/propertypanels/TrackSelectableClass.h"
+#include "projects/TrackPresets.h"
 
 #include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -290,6 +291,57 @@ TEST_F (TrackPanelTest, TheDeleteButtonDeletesTheSelectedTracksInOneUndoStep)
 
     edit->getUndoManager().undo();
     EXPECT_EQ (userTracks (*edit), "A,B,C");
+}
+
+TEST_F (TrackPanelTest, SavePresetOffersThePartsOfTheTrackAndStoresTheChosenOne)
+{
+    open (track ("Bass", "<FILTER type=\"volume\"/><FILTER type=\"level\"/>"));
+    select ({ "Bass" });
+
+    juce::SharedResourcePointer<PresetLibrary> presets;
+    ASSERT_TRUE (pumpUntil ([&] { return presets->isLoaded(); }));
+    const auto before = presets->getState().getNumChildren();
+
+    juce::String shownName;
+    presets->setDetailsQuestion ([&] (PresetLibrary::Details& d) { shownName = d.name; return true; });
+
+    auto& button = rowNamed<ButtonPropertyComp> (*holder, "Save Preset<p>").getButton();
+    auto press = [&] (int menuAnswer)
+    {
+        services.clearShownItems();
+        services.addAnswer (menuAnswer);
+        MouseDriver (button, &services).click (button.getLocalBounds().getCentre().toFloat());
+    };
+
+    // "Track plugins": the plug-ins in order, as one preset tagged "Plugin".
+    press (TrackPresets::trackPluginsID);
+    ASSERT_EQ (presets->getState().getNumChildren(), before + 1);
+    auto saved = presets->getState().getChild (before);
+    EXPECT_EQ (shownName, "Plugins: Bass");
+    EXPECT_EQ (saved["tags"].toString(), "Plugin");
+    ASSERT_GE (saved.getNumChildren(), 2);
+    EXPECT_EQ (saved.getChild (0)["type"].toString(), "volume");
+    EXPECT_EQ (saved.getChild (1)["type"].toString(), "level");
+
+    auto menu = services.getShownItems();
+    ASSERT_FALSE (menu.empty());
+    EXPECT_EQ (menu[0].kind, "menu");
+
+    // "Track inputs" is the track without its children; dismissing the menu saves nothing.
+    press (TrackPresets::trackInputsID);
+    ASSERT_EQ (presets->getState().getNumChildren(), before + 2);
+    EXPECT_EQ (presets->getState().getChild (before + 1).getChild (0).getNumChildren(), 0);
+    EXPECT_EQ (presets->getState().getChild (before + 1)["tags"].toString(), "Inputs");
+
+    press (0);
+    EXPECT_EQ (presets->getState().getNumChildren(), before + 2);
+
+    // "Track outputs": the track's OUTPUTDEVICES; an id outside the menu makes nothing.
+    press (TrackPresets::trackOutputsID);
+    ASSERT_EQ (presets->getState().getNumChildren(), before + 3);
+    EXPECT_TRUE (presets->getState().getChild (before + 2).getChild (0).hasType ("OUTPUTDEVICES"));
+    EXPECT_FALSE (TrackPresets::createTrackPreset (trackNamed ("Bass"), 499).preset.isValid());
+    presets->setDetailsQuestion ({});
 }
 
 TEST_F (TrackPanelTest, DeletingAFolderWithItsChildDeletesEachOnceAndKeepsMarkerTracks)

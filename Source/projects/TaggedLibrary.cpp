@@ -1,0 +1,168 @@
+#include "TaggedLibrary.h"
+
+#include "misc/ApplicationHelpers.h"
+
+#include <fervaline_engine/model/edit/fervaline_EditFileWriter.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
+
+namespace
+{
+    const juce::Identifier tagsProperty ("tags");
+    const juce::Identifier textProperty ("__TEXT");
+    const juce::Identifier dataProperty ("DATA");
+}
+
+TaggedLibrary::TaggedLibrary() = default;
+
+TaggedLibrary::~TaggedLibrary()
+{
+    state.removeListener (this);
+}
+
+void TaggedLibrary::setLibraryTree (const juce::ValueTree& newTree)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    state.removeListener (this);
+    state = newTree;
+    state.addListener (this);
+    tagsNeedUpdate = true;
+    sendChangeMessage();
+}
+
+void TaggedLibrary::updateTagsIfNeeded()
+{
+    if (! tagsNeedUpdate)
+        return;
+
+    juce::StringArray all;
+
+    for (int i = state.getNumChildren(); --i >= 0;)
+        all.addArray (getTags (state.getChild (i)));
+
+    all.removeDuplicates (false);
+    all.sortNatural();
+    tags = std::move (all);
+    tagsNeedUpdate = false;
+}
+
+void TaggedLibrary::mergeTags (const juce::StringArray& newTags)
+{
+    for (auto& tag : newTags)
+        tags.addIfNotAlreadyThere (tag, false);
+}
+
+void TaggedLibrary::removeTag (const juce::String& tag)
+{
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        auto item = state.getChild (i);
+        auto itemTags = getTags (item);
+
+        if (auto index = itemTags.indexOf (tag, false); index >= 0)
+        {
+            itemTags.remove (index);
+            setTags (item, itemTags);
+        }
+    }
+}
+
+bool TaggedLibrary::saveLibrary()
+{
+    if (! state.isValid())
+        return true;
+
+    auto file = getLibraryFile();
+
+    if (file == juce::File())
+        return true;
+
+    juce::MemoryOutputStream bytes;
+    state.writeToStream (bytes);
+
+    if (auto result = fervaline_engine::EditFileWriter::writeAtomically (file, bytes.getData(), bytes.getDataSize()); result.failed())
+    {
+        fervaline_engine::logError ("the library " + file.getFullPathName() + " could not be saved: " + result.getErrorMessage());
+        return false;
+    }
+
+    return true;
+}
+
+void TaggedLibrary::moveTextPropertiesToData (juce::ValueTree& tree)
+{
+    // Depth first with an explicit stack: preset trees come from files.
+    juce::Array<juce::ValueTree> pending { tree };
+
+    while (! pending.isEmpty())
+    {
+        auto node = pending.removeAndReturn (pending.size() - 1);
+
+        if (node.hasProperty (textProperty))
+        {
+            node.setProperty (dataProperty, node[textProperty], nullptr);
+            node.removeProperty (textProperty, nullptr);
+        }
+
+        for (int i = node.getNumChildren(); --i >= 0;)
+            pending.add (node.getChild (i));
+    }
+}
+
+juce::File TaggedLibrary::keepUnreadableLibraryFile (const juce::File& file, const juce::String& why)
+{
+    auto copy = file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)" + file.getFileExtension())
+                    .getNonexistentSibling (false);
+
+    if (file.copyFileTo (copy))
+    {
+        fervaline_engine::logError ("the library " + file.getFullPathName() + " can't be read (" + why
+                                    + "); it starts empty and the old file is kept as " + copy.getFullPathName());
+        return copy;
+    }
+
+    fervaline_engine::logError ("the library " + file.getFullPathName() + " can't be read (" + why
+                                + ") and could not be copied aside to " + copy.getFullPathName());
+    return {};
+}
+
+//==============================================================================
+void TaggedLibrary::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (isTagProperty (node, property))
+        markTagsStale (node);
+}
+
+void TaggedLibrary::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (isTaggedItem (parent, child))
+        markTagsStale (child);
+}
+
+void TaggedLibrary::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    if (isTaggedItem (parent, child))
+        markTagsStale (child);
+}
+
+void TaggedLibrary::markTagsStale (const juce::ValueTree& changed)
+{
+    tagsNeedUpdate = true;
+    sendChangeMessage();
+    tagsChanged (changed);
+}
+
+//==============================================================================
+void setTags (juce::ValueTree item, const juce::StringArray& newTags)
+{
+    auto text = joinTagList (newTags);
+
+    if (text.isEmpty())
+        item.removeProperty (tagsProperty, nullptr);
+    else
+        item.setProperty (tagsProperty, text, nullptr);
+}
+
+juce::StringArray getTags (const juce::ValueTree& item)
+{
+    return getTagsFromTree (item);
+}

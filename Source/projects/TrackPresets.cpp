@@ -1,0 +1,146 @@
+#include "TrackPresets.h"
+
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_Track.h>
+#include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
+
+using namespace fervaline_engine;
+
+void TrackPresets::addTrackPresetItems (juce::PopupMenu& menu)
+{
+    menu.addItem (trackInputsID, TRANS ("Track inputs"));
+    menu.addItem (trackOutputsID, TRANS ("Track outputs"));
+    menu.addItem (trackPluginsID, TRANS ("Track plugins"));
+    menu.addSeparator();
+    menu.addItem (wholeTrackID, TRANS ("Whole track"));
+}
+
+TrackPresets::TrackPreset TrackPresets::createTrackPreset (Track& track, int menuItemID)
+{
+    TrackPreset result;
+
+    if (menuItemID < trackInputsID || menuItemID > wholeTrackID)
+        return result;
+
+    track.flushPluginStateToValueTree();
+    auto copy = track.state.createCopy();
+
+    if (! copy.isValid())
+    {
+        result.failure = "copy";
+        return result;
+    }
+
+    embedRackTypes (track.edit, copy);
+    TaggedLibrary::moveTextPropertiesToData (copy);
+    juce::ValueTree preset (IDs::PRESET);
+
+    switch (menuItemID)
+    {
+        case trackInputsID:
+            result.name = TRANS ("Inputs") + ": ";
+            result.tag = getPresetKindName (IDs::INPUTS);
+            copy.removeAllChildren (nullptr);
+            preset.appendChild (copy, nullptr);
+            break;
+
+        case trackOutputsID:
+            result.name = TRANS ("Outputs") + ": ";
+            result.tag = getPresetKindName (IDs::OUTPUTDEVICES);
+
+            if (auto outputs = copy.getChildWithName (IDs::OUTPUTDEVICES); outputs.isValid())
+                preset.appendChild (outputs.createCopy(), nullptr);
+
+            break;
+
+        case trackPluginsID:
+            result.name = TRANS ("Plugins") + ": ";
+            result.tag = getPresetKindName (IDs::FILTER);
+
+            for (auto child : copy)
+                if (child.hasType (IDs::FILTER))
+                    preset.appendChild (child.createCopy(), nullptr);
+
+            break;
+
+        default:
+            result.name = TRANS ("Track") + ": ";
+            result.tag = getPresetKindName (IDs::TRACK);
+            preset.appendChild (copy, nullptr);
+            break;
+    }
+
+    if (preset.getNumChildren() == 0)
+    {
+        result.failure = "empty";
+        return result;
+    }
+
+    result.name += track.getName();
+    result.preset = preset;
+    return result;
+}
+
+bool TrackPresets::saveTrackPreset (PresetLibrary& library, Track& track, int menuItemID)
+{
+    auto made = createTrackPreset (track, menuItemID);
+
+    if (made.failure == "copy")
+        GlobalFunctions::showWarningMessage (TRANS ("Couldn't create preset"), TRANS ("The track information could not be properly saved."));
+    else if (made.failure == "empty")
+        GlobalFunctions::showWarningMessage (TRANS ("Empty Preset"), TRANS ("The chosen items contained nothing that can be saved as a preset."));
+
+    return made.preset.isValid() && library.saveNewPreset (made.name, made.tag, made.preset);
+}
+
+void TrackPresets::embedRackTypes (Edit& edit, juce::ValueTree node)
+{
+    if (node[IDs::type].toString() == "rack")
+    {
+        const auto id = node[IDs::rackType].toString().getHexValue32();
+        auto racks = edit.getRackList().getState();
+
+        for (auto rack : racks)
+        {
+            if (rack.hasType (IDs::RACKFILTER) && rack["id"].toString().getHexValue32() == id)
+            {
+                node.appendChild (rack.createCopy(), nullptr);
+                break;
+            }
+        }
+    }
+
+    for (auto child : node)
+        if (child.hasType (IDs::FILTER))
+            embedRackTypes (edit, child);
+}
+
+//==============================================================================
+juce::String TrackPresets::getPresetKindName (const juce::Identifier& type)
+{
+    if (type == IDs::TRACK)             return "Track";
+    if (type == IDs::INPUTS)            return "Inputs";
+    if (type == IDs::FILTER)            return "Plugin";
+    if (type == IDs::RACKFILTER)        return "Rack";
+    if (type == IDs::OUTPUTDEVICES)     return "Outputs";
+
+    return type.toString().replaceCharacter ('_', ' ');
+}
+
+TrackPresets::ContentKind TrackPresets::getPresetContentKind (const juce::ValueTree& preset)
+{
+    const auto c = preset.getChild (0);
+
+    if (c.hasType (IDs::TRACK))                                     return track;
+    if (c.hasType (IDs::INPUTS))                                    return inputs;
+    if (c.hasType (IDs::FILTER) || c.hasType (IDs::RACKFILTER))     return plugins;
+    if (c.hasType (IDs::VSTDATA))                                   return pluginState;
+    if (c.hasType (IDs::OUTPUTDEVICES))                             return outputs;
+    if (c.hasType (IDs::INPUT))                                     return input;
+    if (c.hasType (IDs::DEVICE))                                    return device;
+    if (c.hasType (IDs::CLIP))                                      return clip;
+
+    return other;
+}
