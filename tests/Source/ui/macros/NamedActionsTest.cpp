@@ -805,7 +805,7 @@ TEST_F (NamedActionsTest, SelectedClipsMoveLoseTheRegionPasteLinkedAndOpenOutsid
     ASSERT_TRUE (sourceFile.replaceWithText ("RIFF"));
     auto argumentFile = appDataFolder.getChildFile ("argument.txt");
     auto editor = appDataFolder.getChildFile ("editor.sh");
-    ASSERT_TRUE (editor.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + argumentFile.getFullPathName() + "'\n"));
+    ASSERT_TRUE (editor.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + argumentFile.getFullPathName() + "'\n", false, false, "\n"));
     ASSERT_TRUE (editor.setExecutePermission (true));
     GlobalFunctions::setSettingValue (SettingKeys::audioEditor, editor.getFullPathName());
     a = one->getClips()[0];
@@ -843,8 +843,13 @@ TEST_F (NamedActionsTest, SelectedClipsMoveLoseTheRegionPasteLinkedAndOpenOutsid
     ASSERT_DOUBLE_EQ (a->getStart() + a->getLength(), 20.0);
     one->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", "C" }, { "start", 18 }, { "length", 5 },
                                                       { "mediaId", "1234/61" } }), nullptr);
-    auto* c = dynamic_cast<AudioClipBase*> (one->getClips()[1]);
-    ASSERT_TRUE (c != nullptr && c->getName() == "C");
+    AudioClipBase* c = nullptr;
+
+    for (auto* clip : one->getClips())
+        if (clip->getName() == "C")
+            c = dynamic_cast<AudioClipBase*> (clip);
+
+    ASSERT_NE (c, nullptr);
     sm.selectOnly (c);
     services.clearShownItems();
     run ("Fervaline.autoCrossfadeSelectedClips();");
@@ -852,7 +857,7 @@ TEST_F (NamedActionsTest, SelectedClipsMoveLoseTheRegionPasteLinkedAndOpenOutsid
     EXPECT_DOUBLE_EQ (dynamic_cast<AudioClipBase*> (a)->getFadeOut(), 2.0);
     EXPECT_TRUE (getBubbles().isEmpty());
 
-    sm.selectOnly (one->getClips().getLast());
+    sm.selectOnly (b);
     run ("Fervaline.autoCrossfadeSelectedClips();");
     EXPECT_EQ (getBubbles(), juce::StringArray ("To use auto-crossfade, first select a clip that partially overlaps another"));
 }
