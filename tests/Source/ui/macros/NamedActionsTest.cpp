@@ -628,6 +628,15 @@ TEST_F (NamedActionsTest, ElementObjectsListReadAndChangeTheElementsTheyStandFor
     getEdit().getUndoManager().undo();
     EXPECT_EQ (one->getName(), "One");
 
+    // The selection's elements by kind; a track without automated parameters has none to show.
+    sm.selectOnly (two);
+    sm.addToSelection (clip);
+    services.clearShownItems();
+    run ("Fervaline.showMessage (shape (Fervaline.getSelectedEditElements ('track')) + ' ' + shape (Fervaline.getSelectedEditElements ('clip'))"
+         " + ' ' + shape (Fervaline.getSelectedEditElements ('plugin')) + ' ' + shape (Fervaline.getSelectedEditElements ('tracks')));"
+         "Fervaline.changeActiveAutomationParameter (named ('track', 'One'), 1);");
+    EXPECT_EQ (getBubbles().joinIntoString ("|"), "array of 1 array of 1 void void|No active automation parameters on this track");
+
     // Heights stop at the track's limit; solo and the selection follow the objects.
     sm.deselectAll();
     run ("var t = named ('track', 'One');"
