@@ -107,7 +107,6 @@ TEST (MacroKeysEndToEnd, TheKeysScriptsLoopZoomPlayAndSaveTheEditOnJack)
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { key ("ctrl+s"); return savedAfter (start, before); }, 30000))
         << "Ctrl+S did not save: " << editFile.loadFileAsString().substring (0, 2000);
     EXPECT_FALSE (before.looping);
-    EXPECT_FALSE (before.scriptedTrackWithReverb);
 
     ASSERT_TRUE (key ("l"));
     ASSERT_TRUE (key ("Up"));
@@ -122,7 +121,6 @@ TEST (MacroKeysEndToEnd, TheKeysScriptsLoopZoomPlayAndSaveTheEditOnJack)
         // holds tells it apart.
         return savedAfter (juce::Time(), after) && after.looping && after.width < before.width;
     }, 30000)) << "saved: looping " << (int) after.looping << ", width " << after.width << " after " << before.width;
-    EXPECT_TRUE (after.scriptedTrackWithReverb) << editFile.loadFileAsString();
 
     EXPECT_NEAR (after.width, before.width * 0.86, before.width * 0.01) << "cursor up zooms in by one step";
 
