@@ -14,7 +14,9 @@
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
+#include <fervaline_engine/model/edit/fervaline_ClipSetEntries.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
@@ -906,4 +908,40 @@ TEST_F (NamedActionsTest, AnExternalPluginIsInsertedByFormatAndSteppedThroughIts
         run ("Fervaline.changePluginPreset (" + juce::String (s.step) + ");");
         EXPECT_EQ (plugin->getCurrentProgram(), s.to);
     }
+}
+
+//==============================================================================
+// A linked paste gives the copy and its original one link group; an empty clipboard pastes
+// nothing.
+TEST_F (NamedActionsTest, ALinkedPasteLinksTheCopyToItsOriginal)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    ASSERT_NE (one, nullptr);
+    auto* original = one->getClips().getFirst();
+    ASSERT_FALSE (original->isLinked());
+    tab->getSelectionManager()->deselectAll();
+
+    auto* clipboard = Clipboard::getInstance();
+    clipboard->clear();
+    run ("Fervaline.pasteLinked();");
+    EXPECT_EQ (one->getClips().size(), 1);
+
+    juce::OwnedArray<juce::XmlElement> entries;
+    addClipSetEntries ({ original }, entries, 0.0, wholeTimelineEnd);
+    ASSERT_EQ (entries.size(), 1);
+    clipboard->addEntry (*entries[0]);
+    tab->getSelectionManager()->selectOnly (one);
+    view().setCursorPosition (40.0, false);
+    run ("Fervaline.pasteLinked();");
+
+    juce::Array<Clip*> copies;
+
+    for (auto* clip : one->getClips())
+        if (clip != original)
+            copies.add (clip);
+
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_TRUE (original->isLinked());
+    EXPECT_EQ (copies[0]->getLinkGroupID(), original->getLinkGroupID());
+    clipboard->clear();
 }
