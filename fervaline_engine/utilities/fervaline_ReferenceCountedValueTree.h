@@ -8,13 +8,24 @@ namespace fervaline_engine
 //==============================================================================
 /**
     A state tree held by a counted object, so that it can travel in a juce::var: the form in
-    which preset drags carry their PRESET tree.
+    which preset drags carry their PRESET tree, and script objects the tree of their element.
 
     Plain value holder; the thread of the tree it holds.
 */
 struct ReferenceCountedValueTree  : public juce::ReferenceCountedObject
 {
+    using Ptr = juce::ReferenceCountedObjectPtr<ReferenceCountedValueTree>;
+
     explicit ReferenceCountedValueTree (const juce::ValueTree& t) : tree (t) {}
+
+    /** The tree a var holding one of these carries; an invalid tree for any other var. */
+    static juce::ValueTree getTreeFromVar (const juce::var& v)
+    {
+        if (auto* holder = dynamic_cast<ReferenceCountedValueTree*> (v.getObject()))
+            return holder->tree;
+
+        return {};
+    }
 
     juce::ValueTree tree;
 

@@ -127,6 +127,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     /* user settings: the shell */ \
     X (user,   userName,                        "userName",                         juce::var())     /* the system's logon name */ \
     X (user,   language,                        "language",                         "English") \
+    X (user,   minimiseOnExtEditor,             "minimiseOnExtEditor",              false) \
     X (user,   languageUpdate,                  "languageUpdate",                   0) \
     X (user,   panLaw,                          "panLaw",                           0) \
     X (user,   reloadEdits,                     "reloadEdits",                      true) \

@@ -14,6 +14,7 @@
 #include "RenameItemCallback.h"
 #include "StripWindow.h"
 #include "TrackCompEditor.h"
+#include "TrackImage.h"
 #include "TrackComponentHolder.h"
 #include "TrackItemHolder.h"
 #include "TrackPluginAreaLayout.h"
@@ -32,6 +33,7 @@
 #include <fervaline_engine/model/tracks/fervaline_TrackOutput.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 #include <cmath>
 
@@ -66,6 +68,12 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
         plusButton->setVisible (track->getSubTrackList() != nullptr);
     }
 
+    if (track->canHaveImage())
+    {
+        trackImage = std::make_unique<TrackImage> (track->state[IDs::imageIdOrData].toString());
+        addChildComponent (*trackImage);
+    }
+
     if (dynamic_cast<AutomationTrack*> (track.get()) != nullptr)
     {
         automationReadout = std::make_unique<AutomationReadout> (*track);
@@ -88,6 +96,7 @@ TrackComponent::~TrackComponent()
 {
     dragIndicator = nullptr;
     compEditor = nullptr;
+    trackImage = nullptr;
     automationReadout = nullptr;
     inputs.clear();
     connectors.clear();
@@ -157,6 +166,10 @@ void TrackComponent::refreshHeader()
         resized();
         repaint();
     }
+    else if (compEditor != nullptr && compEditor->isVisible() != viewState.trackCompsVisible.get())
+    {
+        resized();
+    }
 }
 
 void TrackComponent::trackChanged()
@@ -167,6 +180,10 @@ void TrackComponent::trackChanged()
 
     if (auto* stack = findTrackStack())
         stack->repaintClipArea();
+
+    // The same reference again changes nothing, so no flag of the track's is needed.
+    if (trackImage != nullptr)
+        trackImage->setImageReference (track->state[IDs::imageIdOrData].toString());
 
     resized();
     repaint();
@@ -273,9 +290,13 @@ void TrackComponent::showRenameEditor()
 }
 
 //==============================================================================
-juce::Array<juce::Rectangle<int>> TrackComponent::layoutInputComponents (juce::Rectangle<int> area, int n)
+juce::Array<juce::Rectangle<int>> TrackComponent::layoutInputComponents (juce::Rectangle<int> area, int n,
+                                                                         juce::Rectangle<int>* areaLeft)
 {
     juce::Array<juce::Rectangle<int>> blocks;
+
+    if (areaLeft != nullptr)
+        *areaLeft = area;
 
     if (n <= 0)
         return blocks;
@@ -293,6 +314,9 @@ juce::Array<juce::Rectangle<int>> TrackComponent::layoutInputComponents (juce::R
 
         blocks.add (strip.removeFromRight (columnWidth));
     }
+
+    if (areaLeft != nullptr)
+        *areaLeft = area;
 
     return blocks;
 }
@@ -320,9 +344,24 @@ void TrackComponent::layoutInputArea (int headerWidth, bool showInputs)
     juce::Font font (juce::jlimit (0.1f, 10000.0f, fontHeight));
     const auto name = track->getName();
 
+    const bool showImage = trackImage != nullptr && trackImage->isVisible();
+
     if (header.getHeight() < 30)
     {
         auto remaining = header.getWidth() - 24 * inputs.size();
+
+        if (showImage)
+        {
+            if (remaining > header.getHeight())
+            {
+                trackImage->setBounds (header.removeFromLeft (header.getHeight()));
+                remaining -= trackImage->getWidth();
+            }
+            else
+            {
+                trackImage->setBounds ({});
+            }
+        }
 
         if (remaining > 20)
             nameGlyphs.addFittedText (font, name, (float) header.getX() + 2.0f, (float) header.getY(),
@@ -348,7 +387,24 @@ void TrackComponent::layoutInputArea (int headerWidth, bool showInputs)
             header.removeFromTop (nameArea.getHeight() + 1);
         }
 
+        const auto beforeCut = header;
         header.removeFromLeft (4);
+
+        if (showImage)
+        {
+            juce::Rectangle<int> left;
+            layoutInputComponents (header, inputs.size(), &left);
+
+            if (left.getHeight() > 30)
+            {
+                trackImage->setBounds (left);
+            }
+            else
+            {
+                header = beforeCut;
+                trackImage->setBounds (header.removeFromLeft (30));
+            }
+        }
     }
 
     // A shown row fades its blocks in and out (250 ms); a hidden one just sets them.
@@ -492,8 +548,10 @@ void TrackComponent::updateCompEditor()
     if (compEditor == nullptr || &compEditor->getComp() != comp.get())
     {
         compEditor = std::make_unique<CompEditor> (*track, *comp);
-        addAndMakeVisible (*compEditor);
+        addChildComponent (*compEditor);
     }
+
+    compEditor->setVisible (viewState.trackCompsVisible.get());
 
     compEditor->setBounds (lane->getBounds());
     compEditor->setVisibleRange (viewState.viewLeft.get(), viewState.viewRight.get(), false);

@@ -52,6 +52,7 @@ public:
     class CompEditor;
     class FrozenTrackCover;
     class AutomationReadout;
+    class TrackImage;
 
     /** The cover over a frozen track's lane (hidden while the track is not frozen). */
     FrozenTrackCover& getFrozenTrackCover() const noexcept      { return *frozenCover; }
@@ -59,7 +60,12 @@ public:
     /** The value readout of an automation track, else null. */
     AutomationReadout* getAutomationReadout() const noexcept    { return automationReadout.get(); }
 
-    /** The comp editor over the lane while the track is in a comp group, else null. */
+    /** The track's picture in the header (audio and folder tracks), else null; hidden while
+        the track has none. */
+    TrackImage* getTrackImage() const noexcept                  { return trackImage.get(); }
+
+    /** The comp editor over the lane while the track is in a comp group, else null; shown
+        while the view's "trackCompsVisible" is on. */
     CompEditor* getCompEditor() const noexcept                  { return compEditor.get(); }
 
     /** Makes, moves or removes the comp editor as the track's comp group says. */
@@ -124,7 +130,8 @@ public:
     //==============================================================================
     /** The input blocks' rectangles in an area: rows of at most 30 pixels, as many as fit at
         20 pixels each (at least one), blocks placed from the right of each row. */
-    static juce::Array<juce::Rectangle<int>> layoutInputComponents (juce::Rectangle<int> area, int numBlocks);
+    static juce::Array<juce::Rectangle<int>> layoutInputComponents (juce::Rectangle<int> area, int numBlocks,
+                                                                    juce::Rectangle<int>* areaLeft = nullptr);
 
     //==============================================================================
     // The MIDI note view of an audio track: the note area is the row less 18 pixels at the top
@@ -195,6 +202,7 @@ private:
     std::unique_ptr<PlusButton> plusButton;
     std::unique_ptr<DragDestinationIndicator> dragIndicator;
     std::unique_ptr<CompEditor> compEditor;
+    std::unique_ptr<TrackImage> trackImage;
     std::unique_ptr<AutomationReadout> automationReadout;
     juce::OwnedArray<InputDeviceComponent> inputs;
     juce::OwnedArray<FilterComponent> filterComponents;

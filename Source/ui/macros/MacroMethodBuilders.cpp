@@ -1,5 +1,7 @@
 #include "MacroMethodBuilders.h"
+#include "EditElementActions.h"
 #include "IdentifierActions.h"
+#include "InsertActions.h"
 #include "NamedActions.h"
 #include "FreezeActions.h"
 #include "ViewActions.h"
@@ -18,8 +20,8 @@ namespace MacroMethodBuilders
 
 namespace
 {
-    // The element, insert and selection actions whose objects are not built yet answer as they
-    // do without an Edit: nothing, void or false.
+    // The actions whose objects are not built yet (clip rendering, freezing, side panels, the
+    // preset library) answer as they do without an Edit: nothing, void or false.
     const auto nothing = [] {};
     const auto voidResult = [] (auto&&...) { return juce::var(); };
     const auto ignoreArguments = [] (auto&&...) {};
@@ -74,7 +76,7 @@ VoidMethods createVoidMethods()
     m["cutSelected"]                        = EditCommands::cut;
     m["copy"]                               = EditCommands::copy;
     m["paste"]                              = EditCommands::paste;
-    m["pasteLinked"]                        = nothing;
+    m["pasteLinked"]                        = NamedActions::pasteLinked;
     m["pasteInserting"]                     = EditCommands::pasteClipSetOntoSelectedTracks;
     m["duplicate"]                          = NamedActions::duplicate;
     m["quickCopyAndPasteProjectItems"]      = NamedActions::quickCopyAndPasteProjectItems;
@@ -83,21 +85,21 @@ VoidMethods createVoidMethods()
     m["undo"]                               = EditCommands::undo;
     m["redo"]                               = EditCommands::redo;
     m["splitClips"]                         = EditCommands::splitSelectedClipsAtCursor;
-    m["moveStartOfSelectedClipsToCursor"]   = nothing;
-    m["moveEndOfSelectedClipsToCursor"]     = nothing;
-    m["autoCrossfadeSelectedClips"]         = nothing;
+    m["moveStartOfSelectedClipsToCursor"]   = [] { NamedActions::moveSelectedClipEdgeToCursor ((juce::CommandID) 0xdd932f85); };
+    m["moveEndOfSelectedClipsToCursor"]     = [] { NamedActions::moveSelectedClipEdgeToCursor ((juce::CommandID) 0x2ef446ec); };
+    m["autoCrossfadeSelectedClips"]         = NamedActions::autoCrossfadeSelectedClips;
     m["muteSelectedClips"]                  = NamedActions::muteSelectedClips;
     m["muteSelectedTracks"]                 = NamedActions::muteSelectedTracks;
     m["soloSelectedTracks"]                 = NamedActions::soloSelectedTracks;
-    m["moveSelectedClipsToBack"]            = nothing;
-    m["clearMarkedRegionOfSelectedClips"]   = nothing;
+    m["moveSelectedClipsToBack"]            = NamedActions::moveSelectedClipsToBack;
+    m["clearMarkedRegionOfSelectedClips"]   = NamedActions::clearMarkedRegionOfSelectedClips;
     m["deleteMarkedRegionOfSelectedClips"]  = EditCommands::deleteMarkedRegion;
-    m["deleteMarkedRegionOfSelectedClipsAndClose"] = nothing;
+    m["deleteMarkedRegionOfSelectedClipsAndClose"] = NamedActions::deleteMarkedRegionOfSelectedClipsAndClose;
     m["toggleSelectedPluginEnablement"]     = NamedActions::toggleSelectedPluginEnablement;
     m["resetOverloads"]                     = EditCommands::resetOverloadIndicators;
     m["lockPropertiesPanel"]                = NamedActions::lockPropertiesPanel;
     m["importAudioOrMidiFile"]              = [] { if (auto* tab = ActionContext::getActiveEditTab()) EditTabMainMenu::importIntoEdit (*tab, 1); };
-    m["launchExternalEditor"]               = nothing;
+    m["launchExternalEditor"]               = NamedActions::launchExternalEditor;
     m["insertClipsFromSidePanel"]           = nothing;
     m["groupSelectedClips"]                 = NamedActions::groupSelectedClips;
     m["ungroupSelectedClips"]               = NamedActions::ungroupSelectedClips;
@@ -115,7 +117,7 @@ VoidMethods createVoidMethods()
 
     m["mergeSelectedClips"]                 = nothing;
     m["showScriptMenu"]                     = NamedActions::showScriptMenu;
-    m["assignAllInputsToConsecutiveTracks"] = nothing;
+    m["assignAllInputsToConsecutiveTracks"] = NamedActions::assignAllInputsToConsecutiveTracks;
     m["toggleFullMinimalControlsPanel"]     = NamedActions::toggleFullMinimalControlsPanel;
     m["freezeAllTracksWithoutInputs"]       = [] { NamedActions::freezeAllTracksWithoutInputs(); };
     m["renameSelectedTrack"]                = NamedActions::renameSelectedTrack;
@@ -127,7 +129,7 @@ VarMethods createVarMethods()
 {
     VarMethods m;
     m["getTrackAreaHeight"]             = [] { return juce::var (ViewActions::getTrackAreaHeight()); };
-    m["getTrackFromSelectedObject"]     = voidResult;
+    m["getTrackFromSelectedObject"]     = EditElementActions::getTrackFromSelectedObject;
     m["getWindowTabIndex"]              = [] { return juce::var (ViewActions::getWindowTabIndex()); };
     m["isPluginSelectorVisible"]        = [] { return juce::var (NamedActions::isPluginSelectorVisible()); };
     return m;
@@ -136,11 +138,11 @@ VarMethods createVarMethods()
 StringToVarMethods createStringToVarMethods()
 {
     StringToVarMethods m;
-    m["insertClip"]                     = voidResult;
-    m["insertTrack"]                    = voidResult;
+    m["insertClip"]                     = InsertActions::insertClip;
+    m["insertTrack"]                    = InsertActions::insertTrack;
     m["getPosition"]                    = [] (const juce::String& name) { return juce::var (ViewActions::getPosition (name)); };
-    m["getEditElements"]                = voidResult;
-    m["getSelectedEditElements"]        = voidResult;
+    m["getEditElements"]                = EditElementActions::getEditElements;
+    m["getSelectedEditElements"]        = EditElementActions::getSelectedEditElements;
     return m;
 }
 
@@ -167,7 +169,7 @@ IntMethods createIntMethods()
 {
     IntMethods m;
     m["changePitchSemitones"]           = NamedActions::changePitchSemitones;
-    m["changePluginPreset"]             = ignoreArguments;
+    m["changePluginPreset"]             = NamedActions::changePluginPreset;
     m["changeTake"]                     = NamedActions::changeTake;
     m["changeWindowTabIndex"]           = ViewActions::changeWindowTabIndex;
     return m;
@@ -204,13 +206,13 @@ StringBoolIntMethods createStringBoolIntMethods()
 VarArgMethods createVarArgMethods()
 {
     VarArgMethods m;
-    m["scrollToShowTrack"]              = ignoreArguments;
-    m["setPluginPreset"]                = ignoreArguments;
-    m["insertPluginPreset"]             = ignoreArguments;
+    m["scrollToShowTrack"]              = [] (juce::var v) { EditElementActions::scrollToShowTrack (v); };
+    m["setPluginPreset"]                = [] (juce::var v) { InsertActions::setPluginPreset (v); };
+    m["insertPluginPreset"]             = [] (juce::var v) { InsertActions::insertPluginPreset (v); };
     m["saveObjectsAsPreset"]            = ignoreArguments;
     m["setPosition"]                    = [] (juce::var v) { ViewActions::setPosition (std::move (v)); };
-    m["addObjectsToSelection"]          = ignoreArguments;
-    m["hideAutomationOnTracks"]         = ignoreArguments;
+    m["addObjectsToSelection"]          = [] (juce::var v) { EditElementActions::addObjectsToSelection (v); };
+    m["hideAutomationOnTracks"]         = [] (juce::var v) { EditElementActions::hideAutomationOnTracks (v); };
     return m;
 }
 
@@ -218,8 +220,12 @@ VarVarMethods createVarVarMethods()
 {
     VarVarMethods m;
 
-    for (auto* name : { "setTrackHeight", "setName", "setSolo", "setSoloIsolate", "setMute", "changeActiveAutomationParameter" })
-        m[name] = ignoreArguments;
+    m["setTrackHeight"]                 = [] (juce::var e, juce::var v) { EditElementActions::setTrackHeight (e, v); };
+    m["setName"]                        = [] (juce::var e, juce::var v) { EditElementActions::setName (e, v); };
+    m["setSolo"]                        = [] (juce::var e, juce::var v) { EditElementActions::setSolo (e, v); };
+    m["setSoloIsolate"]                 = [] (juce::var e, juce::var v) { EditElementActions::setSoloIsolate (e, v); };
+    m["setMute"]                        = [] (juce::var e, juce::var v) { EditElementActions::setMute (e, v); };
+    m["changeActiveAutomationParameter"] = [] (juce::var e, juce::var v) { EditElementActions::changeActiveAutomationParameter (e, v); };
 
     return m;
 }
@@ -227,19 +233,19 @@ VarVarMethods createVarVarMethods()
 VarToVarMethods createVarToVarMethods()
 {
     VarToVarMethods m;
-    m["isSolo"]                         = [] (juce::var) { return juce::var (false); };
-    m["isSoloIsolate"]                  = [] (juce::var) { return juce::var (false); };
-    m["isMute"]                         = [] (juce::var) { return juce::var (false); };
+    m["isSolo"]                         = [] (juce::var e) { return juce::var (EditElementActions::isSolo (e)); };
+    m["isSoloIsolate"]                  = [] (juce::var e) { return juce::var (EditElementActions::isSoloIsolate (e)); };
+    m["isMute"]                         = [] (juce::var e) { return juce::var (EditElementActions::isMute (e)); };
     m["getPresetFromLibrary"]           = voidResult;
-    m["getClipsFromTracks"]             = voidResult;
-    m["getName"]                        = [] (juce::var) { return juce::var (juce::String()); };
+    m["getClipsFromTracks"]             = [] (juce::var e) { return EditElementActions::getClipsFromTracks (e); };
+    m["getName"]                        = [] (juce::var e) { return juce::var (EditElementActions::getName (e)); };
     return m;
 }
 
 VarToVarMethods createVarArrayToVarMethods()
 {
     VarToVarMethods m;
-    m["insertPlugin"]                   = voidResult;
+    m["insertPlugin"]                   = [] (juce::var a) { return InsertActions::insertPlugin (a); };
     return m;
 }
 

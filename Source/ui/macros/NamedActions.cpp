@@ -12,14 +12,26 @@
 #include "../propertypanels/DetailComponentHolder.h"
 #include "../mainwindow/MainWindowContent.h"
 #include "../mainwindow/WindowManager.h"
+#include "../propertypanels/ClipPanelMenus.h"
+#include "../propertypanels/AudioClipBaseSelectableClass.h"
+#include "../propertypanels/ExternalWaveEditor.h"
+#include "../edit/trackitems/TrackItemComponentManager.h"
 #include "../../misc/WebAccess.h"
+#include "BuiltInCommandTable.h"
 
 #include <fervaline_engine/model/automation/fervaline_AutomationRecordManager.h>
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
+#include <fervaline_engine/model/clips/fervaline_ClipEditOperations.h>
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/edit/fervaline_ClipboardCommands.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
+#include <fervaline_engine/playback/devices/fervaline_InputDevice.h>
+#include <fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h>
+#include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
+#include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -145,10 +157,15 @@ void deselectAll()
 
 void deleteClipsAndSourceFiles()
 {
-    // A drag in progress owns the selection; the clip panels that delete source files are not
-    // built yet.
+    // A drag in progress owns the selection.
     if (ApplicationServices::get().isMouseButtonDown())
         return;
+
+    if (auto* sm = ActionContext::getCurrentSelectionManager())
+    {
+        ActionContext::restartUndoTimer();
+        ClipPanelMenus::deleteClipsAndMaterial (sm->getSelectedObjects());
+    }
 }
 
 void quickCopyAndPasteProjectItems()
@@ -364,6 +381,187 @@ void ungroupSelectedClips()
             clip->setGroupID ({});
 
         sm.addToSelection (clip);
+    }
+}
+
+//==============================================================================
+void pasteLinked()
+{
+    auto* clipboard = Clipboard::getInstance();
+
+    if (clipboard == nullptr || clipboard->getNumEntries() == 0)
+        return;
+
+    if (auto* tab = ActionContext::getActiveEditTab())
+    {
+        auto* edit = tab->getEdit();
+        auto* sm = tab->getSelectionManager();
+
+        if (edit == nullptr)
+            return;
+
+        edit->startUndoTransactionTimer();
+
+        if (sm != nullptr && sm->pasteSelected())
+            return;
+
+        if (auto* view = tab->getEditViewState())
+            edit->paste (*view, { .noDialogs = true, .movePlayheadToEnd = true, .linkToOriginals = true });
+
+        return;
+    }
+
+    if (auto* sm = ActionContext::getCurrentSelectionManager())
+        if (sm->pasteSelected())
+            return;
+
+    if (auto* project = ApplicationServices::get().getShownProject())
+        ClipboardCommands::pasteIntoProject (*project);
+}
+
+void moveSelectedClipEdgeToCursor (juce::CommandID commandID)
+{
+    auto* tab = ActionContext::getActiveEditTab();
+
+    if (tab == nullptr || tab->getEditViewState() == nullptr || tab->getSelectionManager() == nullptr)
+        return;
+
+    const bool start = BuiltInCommandTable::getCommandDescriptionText (commandID).contains ("start");
+    ActionContext::restartUndoTimer();
+    moveSelectedClips (tab->getSelectionManager()->getSelectedObjects(), *tab->getEditViewState(),
+                       start ? ClipMoveMode::startToCursor : ClipMoveMode::endToCursor);
+}
+
+void autoCrossfadeSelectedClips()
+{
+    for (auto* clip : ActionContext::getSelectedAudioClipsInActiveEditTab())
+        if (Selectable::isSelectableValid (clip))   // an earlier crossfade's menu may have run
+            AudioClipBaseSelectableClass::doAutoCrossfade (*clip);
+}
+
+void moveSelectedClipsToBack()
+{
+    auto* window = ActionContext::getActiveEditWindow();
+
+    if (window == nullptr)
+        return;
+
+    auto& sm = window->getSelectionManager();
+    auto& components = window->getTrackStack().getItemComponentManager();
+
+    for (auto* clip : sm.getSelectedObjectsOf<Clip>())
+    {
+        auto* selected = components.getOrCreateComponentFor (clip, &sm, false);
+
+        if (selected == nullptr || clip->getTrack() == nullptr)
+            continue;
+
+        selected->toBack();
+        auto onTrack = components.getComponentsForTrack (*clip->getTrack());
+
+        for (int i = onTrack.size(); --i >= 0;)
+        {
+            auto* other = onTrack.getUnchecked (i);
+
+            if (other == selected || other->getParentComponent() != selected->getParentComponent())
+                continue;
+
+            if (other->getX() < selected->getRight() - 3 && other->getRight() > selected->getX() + 3)
+            {
+                sm.deselect (clip);
+                sm.addToSelection (&other->getItem());
+            }
+        }
+    }
+}
+
+namespace
+{
+    void editMarkedRegion (bool closeGap)
+    {
+        auto* tab = ActionContext::getActiveEditTab();
+
+        if (tab == nullptr || tab->getEditViewState() == nullptr || tab->getSelectionManager() == nullptr)
+            return;
+
+        auto& view = *tab->getEditViewState();
+        auto& sm = *tab->getSelectionManager();
+        view.edit.startUndoTransactionTimer();
+
+        if (sm.getFirstItemOfType<Track>() != nullptr)
+            view.edit.deleteRegionOfSelectedTracks (view, true, closeGap);
+        else
+            editSelectedClipsBetweenMarks (sm, view, closeGap, true);
+    }
+}
+
+void clearMarkedRegionOfSelectedClips()             { editMarkedRegion (false); }
+void deleteMarkedRegionOfSelectedClipsAndClose()    { editMarkedRegion (true); }
+
+void launchExternalEditor()
+{
+    auto selected = ActionContext::getCurrentlySelectedObjects();
+
+    if (selected.isEmpty())
+        return;
+
+    if (selected.size() > 1)
+    {
+        ActionContext::showTranslatedBubble ("This function won't work if more than one item is selected");
+        return;
+    }
+
+    if (auto* clip = dynamic_cast<AudioClipBase*> (selected.getFirst()))
+        ExternalWaveEditor::editClipInExternalWaveEditor (*clip);
+    else
+        ActionContext::showTranslatedBubble ("No audio clips were selected");
+}
+
+void assignAllInputsToConsecutiveTracks()
+{
+    auto* edit = ActionContext::getCurrentEdit();
+
+    if (edit == nullptr)
+        return;
+
+    auto tracks = collectAudioTracks (*edit);
+    AudioTrack* first = nullptr;
+
+    if (auto* sm = ActionContext::getCurrentSelectionManager())
+        first = sm->getFirstItemOfType<AudioTrack>();
+
+    if (first == nullptr)
+        first = tracks.getFirst();
+
+    if (first == nullptr)
+        return;
+
+    edit->startUndoTransactionTimer();
+    int index = tracks.indexOf (first);
+
+    for (auto* input : edit->getAllInputDevices())
+    {
+        if (input->getInputDevice().isMidi())
+            continue;
+
+        input->setTargetTrack (tracks[index], 0);    // past the last track: none
+        ++index;
+    }
+}
+
+void changePluginPreset (int step)
+{
+    auto* sm = ActionContext::getCurrentSelectionManager();
+
+    if (sm == nullptr)
+        return;
+
+    if (auto* plugin = dynamic_cast<VSTPlugin*> (SelectionFilters::getFirstSelectedVSTPlugin (*sm)))
+    {
+        const int numPrograms = plugin->getNumPrograms();
+
+        if (numPrograms > 1)
+            plugin->setCurrentProgram (juce::jlimit (0, numPrograms - 1, plugin->getCurrentProgram() + step), true);
     }
 }
 

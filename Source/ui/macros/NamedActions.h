@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
 /**
@@ -68,6 +68,33 @@ namespace NamedActions
         the same engine). */
     void showScriptMenu();
     void toggleFullMinimalControlsPanel();
+
+    /** Pastes the clipboard as copies linked to the clips they were copied from. */
+    void pasteLinked();
+
+    /** Moves the start or the end of the selected clips to the cursor, as the command's
+        description says ("start" in it: the start). */
+    void moveSelectedClipEdgeToCursor (juce::CommandID);
+    void autoCrossfadeSelectedClips();
+
+    /** Puts the selected clips' components behind their neighbours and passes the selection to
+        the clips that overlap them by more than 3 px at both ends. */
+    void moveSelectedClipsToBack();
+
+    /** The marked region cut out of the selected clips (or the selected tracks), leaving the
+        gap or closing it up on the whole tracks. */
+    void clearMarkedRegionOfSelectedClips();
+    void deleteMarkedRegionOfSelectedClipsAndClose();
+
+    /** Opens the one selected audio clip in the external audio editor. */
+    void launchExternalEditor();
+
+    /** The Edit's audio inputs, in order, onto consecutive audio tracks from the first selected
+        one; the inputs left over lose their track. */
+    void assignAllInputsToConsecutiveTracks();
+
+    /** Steps the first selected external plug-in through its programs, without wrapping. */
+    void changePluginPreset (int step);
 
     bool isPluginSelectorVisible();
     void showPluginSelector (bool);

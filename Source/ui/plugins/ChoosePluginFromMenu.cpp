@@ -88,6 +88,34 @@ juce::PluginDescription PluginMenu::getDescriptionForResult (int itemID)
                                                                             : juce::PluginDescription();
 }
 
+juce::Array<juce::PluginDescription> PluginMenu::getBuiltInPluginDescriptions()
+{
+    juce::Array<juce::PluginDescription> descriptions;
+
+    for (auto& type : getTypes())
+    {
+        juce::PluginDescription d;
+        d.name = getDisplayName (type);
+        d.descriptiveName = d.name;
+        d.pluginFormatName = builtInFormatName;
+        d.fileOrIdentifier = type;
+        descriptions.add (d);
+    }
+
+    return descriptions;
+}
+
+AudioFilter::Ptr PluginMenu::createFilter (Edit& edit, const juce::PluginDescription& description)
+{
+    if (description.fileOrIdentifier.isEmpty())
+        return {};
+
+    if (description.pluginFormatName == builtInFormatName)
+        return edit.getPluginCache().createNewFilter (description.fileOrIdentifier, {});
+
+    return edit.getPluginCache().createNewFilter (VSTPlugin::getPluginName(), description);
+}
+
 AudioFilter::Ptr choosePluginFromMenu (Edit& edit)
 {
     const auto result = ApplicationServices::get().runMenu (PluginMenu::create());

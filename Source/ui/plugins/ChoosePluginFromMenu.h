@@ -33,6 +33,16 @@ struct PluginMenu
 
     /** The name a type shows in the menu. */
     static juce::String getDisplayName (const juce::String& type);
+
+    /** One description per registered built-in type in menu order: its shown name, the format
+        builtInFormatName and the type as its identifier. */
+    static juce::Array<juce::PluginDescription> getBuiltInPluginDescriptions();
+
+    /** A new plug-in in the Edit's cache (in no chain yet) for a built-in or a known external
+        description, as a drop from the plug-in lists makes it; null when nothing makes it. */
+    static fervaline_engine::AudioFilter::Ptr createFilter (fervaline_engine::Edit&, const juce::PluginDescription&);
+
+    static constexpr const char* builtInFormatName = "Built-in";
 };
 
 /** Shows the menu and makes a new plug-in of the chosen type in the Edit's cache (in no chain

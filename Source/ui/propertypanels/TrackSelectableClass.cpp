@@ -1,6 +1,7 @@
 #include "TrackSelectableClass.h"
 #include "HuePropertyComp.h"
 #include "SelectedObjects.h"
+#include "TrackCompViewItems.h"
 #include "../ColourVariables.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/MainWindow.h"
@@ -134,6 +135,11 @@ void TrackSelectableClass::addDefaultProperties (PropertyCompSet& set, const Sel
 
     set.addComponent (new HuePropertyComp ("Colour", TRANS ("Changes the colour of this track"), selection, false, 2.5f),
                       22, 5, 10, 1);
+
+    // The audio tracks' own panel is not built yet; its comp button sits here meanwhile.
+    if (single)
+        if (auto* audio = dynamic_cast<AudioTrack*> (firstTrack); audio != nullptr && audio->getParentFolderTrack() == nullptr)
+            set.addButton ("Show Track Comp Editor<p>", TRANS ("Shows or hides the track comp editors"), 3, 22, 2, 10, 1);
 }
 
 //==============================================================================
@@ -199,6 +205,12 @@ void TrackSelectableClass::setProperty (const SetPropertyRequest& r)
     {
         for (auto* t : tracks)
             t->setName (r.value.toString());
+    }
+    else if (id == PropertyId ("Show Track Comp Editor<p>"))
+    {
+        juce::PopupMenu m;
+        TrackCompViewItems::addTrackCompViewItems (m, *viewState);
+        TrackCompViewItems::toggleTrackCompViewOption (*viewState, ApplicationServices::get().showMenu (m));
     }
     else if (id == PropertyId ("Unfolder"))
     {

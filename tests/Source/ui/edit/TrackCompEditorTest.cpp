@@ -3,6 +3,7 @@
 #include "../support/ComponentTestHelpers.h"
 #include "ui/edit/TrackCompEditor.h"
 #include "ui/edit/TrackCompEditorList.h"
+#include "ui/propertypanels/TrackCompViewItems.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 
@@ -197,4 +198,46 @@ TEST_F (TrackCompEditorTest, RowsOfGroupedTracksCarryAnEditorOverTheirLane)
     EXPECT_EQ (a->getCompEditor(), nullptr);
     window = nullptr;
     EXPECT_EQ (CompEditor::EditorList::getInstance(), nullptr);
+}
+
+// The editors show only while the view shows track comps; editing shows them too.
+TEST_F (TrackCompEditorTest, TheEditorsShowOnlyWhileTheViewShowsTrackComps)
+{
+    open (compEdit());
+    auto* a = stack().findTrackComponentFor (trackNamed (*edit, "a"));
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (a->getCompEditor(), nullptr);
+    ASSERT_FALSE (view().trackCompsVisible.get());
+    EXPECT_FALSE (a->getCompEditor()->isVisible());
+
+    struct Step { int itemID; bool visible, editable; };
+    const Step steps[] =
+    {
+        { TrackCompViewItems::showTrackComps, true,  false },
+        { TrackCompViewItems::showTrackComps, false, false },
+        { TrackCompViewItems::editTrackComps, true,  true },     // editing shows them
+        { TrackCompViewItems::editTrackComps, true,  false },    // and leaves them shown
+        { 7,                                  true,  false },    // not an item
+    };
+
+    for (auto& s : steps)
+    {
+        SCOPED_TRACE (s.itemID);
+        TrackCompViewItems::toggleTrackCompViewOption (view(), s.itemID);
+        update();
+        EXPECT_EQ (view().trackCompsVisible.get(), s.visible);
+        EXPECT_EQ (view().trackCompsEditable.get(), s.editable);
+        ASSERT_NE (a->getCompEditor(), nullptr);
+        EXPECT_EQ (a->getCompEditor()->isVisible(), s.visible);
+    }
+
+    juce::PopupMenu m;
+    TrackCompViewItems::addTrackCompViewItems (m, view());
+    juce::PopupMenu::MenuItemIterator it (m);
+    juce::StringArray items;
+
+    while (it.next())
+        items.add (juce::String (it.getItem().itemID) + " " + it.getItem().text + (it.getItem().isTicked ? " ticked" : ""));
+
+    EXPECT_EQ (items.joinIntoString ("|"), "3 Show track comps ticked|4 Edit track comps");
 }

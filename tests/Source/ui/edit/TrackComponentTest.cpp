@@ -4,6 +4,7 @@
 #include "ui/edit/FrozenTrackCover.h"
 #include "ui/edit/MidiPopoutKeyboard.h"
 #include "ui/edit/PlusButton.h"
+#include "ui/edit/TrackImage.h"
 #include "ui/edit/TrackSelectLearnable.h"
 #include "ui/edit/sidebar/TrackWarningComponent.h"
 
@@ -480,4 +481,60 @@ TEST_F (EditWindowTest, TheWarningSignFollowsANewDestination)
     window = nullptr;
     edit.reset();
     devices->clearAllDevices();
+}
+
+//==============================================================================
+// A track's picture: a built-in drawing or a picture's bytes, in the header's left square on a
+// short row and under the name on a tall one; no picture, or a reference to none, hides it.
+TEST_F (EditWindowTest, ATrackShowsItsPictureInTheHeaderOnlyWhileItHasOne)
+{
+    juce::Image red (juce::Image::ARGB, 20, 10, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (red, png));
+    const auto pngText = png.getMemoryBlock().toBase64Encoding();
+
+    open ("<EDIT>" + track ("short", {}, "height=\"22\" imageIdOrData=\"id:TrackImage_Drums_1_svg\"")
+          + track ("tall", {}, "height=\"80\" imageIdOrData=\"" + pngText + "\"")
+          + track ("none", {}, "height=\"80\"")
+          + track ("unknown", {}, "height=\"80\" imageIdOrData=\"id:TrackImage_Nothing_svg\"")
+          + track ("garbage", {}, "height=\"80\" imageIdOrData=\"12.abc\"") + "</EDIT>");
+
+    auto rowOf = [this] (const char* name) { return stack().findTrackComponentFor (trackNamed (*edit, name)); };
+    auto* shortRow = rowOf ("short");
+    const int H = shortRow->getHeight();
+    ASSERT_LT (H, 30);
+    ASSERT_NE (shortRow->getTrackImage(), nullptr);
+    ASSERT_TRUE (shortRow->getTrackImage()->isVisible());
+    EXPECT_EQ (shortRow->getTrackImage()->getImage().getWidth(), 128);
+    ASSERT_GT (stack().getHeaderWidth() - 24 * shortRow->getNumInputComponents(), H);
+    EXPECT_EQ (shortRow->getTrackImage()->getBounds(), juce::Rectangle<int> (0, 0, H, H));
+    EXPECT_GE (shortRow->getNameArea().getX(), H + 2);
+
+    auto* tallRow = rowOf ("tall");
+    ASSERT_TRUE (tallRow->getTrackImage()->isVisible());
+    EXPECT_EQ (tallRow->getTrackImage()->getImage().getWidth(), 20);
+    const auto tallBounds = tallRow->getTrackImage()->getBounds();
+    EXPECT_FALSE (tallBounds.isEmpty());
+    EXPECT_GE (tallBounds.getY(), tallRow->getNameArea().getBottom());
+    EXPECT_TRUE (tallBounds.getHeight() > 30 || tallBounds.getWidth() == 30) << tallBounds.toString();
+
+    for (auto* name : { "none", "unknown", "garbage" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_NE (rowOf (name)->getTrackImage(), nullptr);
+        EXPECT_FALSE (rowOf (name)->getTrackImage()->isVisible());
+    }
+
+    // A new reference reaches the row through the track's change notice, and the picture is
+    // painted where it lies.
+    const auto before = fervaline_test::paintToImage (*shortRow);
+    trackNamed (*edit, "short")->setImageIdOrData ({});
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! shortRow->getTrackImage()->isVisible(); }));
+    const auto after = fervaline_test::paintToImage (*shortRow);
+    EXPECT_GT (differingPixels (before, after, { 0, 0, H, H }), H);
+    EXPECT_LT (shortRow->getNameArea().getX(), H);
+
+    trackNamed (*edit, "none")->setImageIdOrData (pngText);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return rowOf ("none")->getTrackImage()->isVisible(); }));
 }

@@ -12,8 +12,18 @@ namespace
     {
         double width = -1.0;
         bool looping = false;
+        bool scriptedTrackWithReverb = false;   // a track "Scripted" holding a reverb
         juce::Time saved;
     };
+
+    bool hasChild (const juce::XmlElement& e, const char* tag, const char* attribute, const char* value)
+    {
+        for (auto* child : e.getChildIterator())
+            if ((child->hasTagName (tag) && child->getStringAttribute (attribute) == value) || hasChild (*child, tag, attribute, value))
+                return true;
+
+        return false;
+    }
 
     SavedView readSavedView (const juce::File& editFile)
     {
@@ -28,6 +38,11 @@ namespace
 
                 v.looping = view->getBoolAttribute ("loopPlayback");
             }
+
+        if (auto xml = juce::parseXML (editFile))
+            for (auto* track : xml->getChildWithTagNameIterator ("TRACK"))
+                if (track->getStringAttribute ("name") == "Scripted")
+                    v.scriptedTrackWithReverb = hasChild (*track, "FILTER", "type", "reverb");
 
         return v;
     }
@@ -136,7 +151,9 @@ TEST (MacroKeysEndToEnd, AMacroOfTheScriptLibraryRunsFromTheScriptMenu)
                                                                        "<EDIT id=\"" + editID + "\"/></WINDOW></WINDOWS>"));
     ASSERT_TRUE (run.getAppDataFolder().getChildFile ("Fervaline 4/ScriptLibrary.xml")
                     .replaceWithText ("<MACROS><MACRO commandID=\"16384\" name=\"Loop from the menu\""
-                                      " script=\"Fervaline.toggleTransport ('loop'); Fervaline.zoom (0.2, 1.0);\"/></MACROS>"));
+                                      " script=\"Fervaline.toggleTransport ('loop'); Fervaline.zoom (0.2, 1.0);"
+                                      " var t = Fervaline.insertTrack ('audio'); Fervaline.setName (t, 'Scripted');"
+                                      " Fervaline.insertPlugin (t, 'Reverb');\"/></MACROS>"));
 
     ASSERT_TRUE (run.start().wasOk());
     auto id = run.waitForWindow ("Fervaline");
@@ -170,6 +187,7 @@ TEST (MacroKeysEndToEnd, AMacroOfTheScriptLibraryRunsFromTheScriptMenu)
     auto start = editFile.getLastModificationTime();
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { key ("ctrl+s"); return savedAfter (start, before); }, 30000));
     EXPECT_FALSE (before.looping);
+    EXPECT_FALSE (before.scriptedTrackWithReverb);
 
     // The menu opens over the panel beside the button: a point there changes when it shows.
     const auto runScriptButton = window.getPosition() + juce::Point<int> (365, 782);
@@ -194,6 +212,7 @@ TEST (MacroKeysEndToEnd, AMacroOfTheScriptLibraryRunsFromTheScriptMenu)
         // holds tells it apart.
         return savedAfter (juce::Time(), after) && after.looping && after.width < before.width;
     }, 30000)) << "saved: looping " << (int) after.looping << ", width " << after.width << " after " << before.width;
+    EXPECT_TRUE (after.scriptedTrackWithReverb) << editFile.loadFileAsString();
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
     auto errors = fervaline_test::getOwnErrorLines (run.readLog());

@@ -12,9 +12,17 @@
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
+#include <fervaline_engine/model/edit/fervaline_ClipSetEntries.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
+#include <fervaline_engine/plugins/fervaline_AudioFilter.h>
+#include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
+#include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
+#include "fervaline_engine/plugins/vst/fervaline_TestPluginBundles.h"
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
@@ -553,4 +561,387 @@ TEST_F (NamedActionsTest, SelectItemMovesTheSelectionAndShiftExtendsIt)
 
     run ("Fervaline.selectItem ('none');");
     EXPECT_EQ (sm.getNumObjectsSelected(), 0);
+}
+
+//==============================================================================
+// Scripts get objects for the Edit's elements and act on the elements through them; the
+// results come back as bubbles of showMessage.
+TEST_F (NamedActionsTest, ElementObjectsListReadAndChangeTheElementsTheyStandFor)
+{
+    auto* one = findTrack ("One");
+    auto* two = findTrack ("Two");
+    ASSERT_TRUE (one != nullptr && two != nullptr);
+    auto* clip = dynamic_cast<ClipTrack*> (one)->getClips().getFirst();
+    ASSERT_NE (clip, nullptr);
+
+    // What a value is (the engine's typeof says "object" for an array too), and the element of a
+    // kind with a name.
+    run ("function shape (v) { return typeof v == 'void' ? 'void' : typeof v.length == 'number' ? 'array of ' + v.length : 'object'; }"
+         "function named (kind, n) { var a = Fervaline.getEditElements (kind);"
+         "  for (var i = 0; i < a.length; ++i) if (Fervaline.getName (a[i]) == n) return a[i]; }");
+
+    ASSERT_TRUE (getEdit().getAllFilters (false).isEmpty());
+
+    struct Case { const char* before; const char* expression; juce::String shown; };
+    const Case cases[] =
+    {
+        // Lists are arrays whenever they are not void; kinds are exact.
+        { "", "shape (Fervaline.getEditElements ('track'))",   "array of " + juce::String (collectAllTracks (getEdit()).size()) },
+        { "", "shape (Fervaline.getEditElements ('Track'))",   "void" },
+        { "", "shape (Fervaline.getEditElements ('plugin'))",  "void" },     // none: void, not an empty array
+        { "", "shape (Fervaline.getEditElements ('clip')) + ' ' + Fervaline.getName (Fervaline.getEditElements ('clip'))",
+          "array of 1 A" },
+        { "", "shape (Fervaline.getClipsFromTracks ([named ('track', 'One'), named ('track', 'Two')]))", "array of 1" },
+        { "", "shape (Fervaline.getClipsFromTracks (named ('track', 'Two')))",  "void" },
+
+        // The first track decides before any clip, wherever it stands.
+        { "Fervaline.setMute (named ('clip', 'A'), true);",
+          "Fervaline.isMute ([named ('clip', 'A'), named ('track', 'Two')]) + ' ' + Fervaline.isMute (named ('clip', 'A'))",
+          "0 1" },
+
+        // A number as a name; getProperty wants exactly one argument; not an element: defaults.
+        { "Fervaline.setName (named ('track', 'Two'), 42);", "named ('track', '42').getProperty ('name') + ' ' + shape (named ('track', '42').getProperty())",
+          "42 void" },
+        { "", "Fervaline.getName (7) + '|' + Fervaline.isSolo ('x') + ' ' + shape (Fervaline.getClipsFromTracks ({}))",  "|0 void" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.expression);
+        services.clearShownItems();
+        run (juce::String (c.before) + " Fervaline.showMessage ('' + (" + c.expression + "));");
+        EXPECT_EQ (getBubbles().joinIntoString ("|"), c.shown);
+    }
+
+    EXPECT_EQ (two->getName(), "42");
+    EXPECT_TRUE (clip->isMuted());
+    EXPECT_FALSE (one->isMuted (false));
+
+    // The selected clip's track, as one object; setProperty writes through the Edit's undo.
+    auto& sm = *tab->getSelectionManager();
+    sm.selectOnly (clip);
+    getEdit().getUndoManager().beginNewTransaction();
+    services.clearShownItems();
+    run ("var t = Fervaline.getTrackFromSelectedObject(); Fervaline.showMessage (shape (t) + ' ' + Fervaline.getName (t));"
+         "t.setProperty ('name', 'Renamed');");
+    EXPECT_EQ (getBubbles().joinIntoString ("|"), "object One");
+    EXPECT_EQ (one->getName(), "Renamed");
+    getEdit().getUndoManager().beginNewTransaction();
+    getEdit().getUndoManager().undo();
+    EXPECT_EQ (one->getName(), "One");
+
+    // The selection's elements by kind; a track without automated parameters has none to show.
+    sm.selectOnly (two);
+    sm.addToSelection (clip);
+    services.clearShownItems();
+    run ("Fervaline.showMessage (shape (Fervaline.getSelectedEditElements ('track')) + ' ' + shape (Fervaline.getSelectedEditElements ('clip'))"
+         " + ' ' + shape (Fervaline.getSelectedEditElements ('plugin')) + ' ' + shape (Fervaline.getSelectedEditElements ('tracks')));"
+         "Fervaline.changeActiveAutomationParameter (named ('track', 'One'), 1);");
+    EXPECT_EQ (getBubbles().joinIntoString ("|"), "array of 1 array of 1 void void|No active automation parameters on this track");
+
+    // Heights stop at the track's limit; solo and the selection follow the objects.
+    sm.deselectAll();
+    run ("var t = named ('track', 'One');"
+         "Fervaline.setTrackHeight (t, 10000); Fervaline.setSolo (t, 1); Fervaline.addObjectsToSelection (t);"
+         "Fervaline.addObjectsToSelection (Fervaline.getEditElements ('clip'));");
+    EXPECT_DOUBLE_EQ (one->getHeight(), one->maxHeight);
+    EXPECT_TRUE (one->isSolo (false));
+    EXPECT_TRUE (sm.isSelected (one) && sm.isSelected (clip));
+
+    // An object outlives its element: the actions then skip it, its tree still answers.
+    run ("var keptClip = Fervaline.getEditElements ('clip')[0];");
+    services.clearShownItems();
+    run ("Fervaline.showMessage ('[' + Fervaline.getName (keptClip) + '] ' + Fervaline.isMute (keptClip));");
+    EXPECT_EQ (getBubbles().joinIntoString ("|"), "[A] 1");     // control: still there
+    sm.deselectAll();
+    clip->state.getParent().removeChild (clip->state, &getEdit().getUndoManager());
+    ASSERT_TRUE (dynamic_cast<ClipTrack*> (one)->getClips().isEmpty());
+    services.clearShownItems();
+    run ("Fervaline.showMessage ('[' + Fervaline.getName (keptClip) + '] ' + Fervaline.isMute (keptClip) + ' ' + keptClip.getProperty ('name'));");
+    EXPECT_EQ (getBubbles().joinIntoString ("|"), "[] 0 A");
+}
+
+//==============================================================================
+// A script builds up the Edit: tracks of a named kind, clips on the selected tracks, plug-ins
+// by name (built-ins before external ones), a preset's plug-ins; each refusal says so once.
+TEST_F (NamedActionsTest, ScriptsInsertTracksClipsAndPluginsByName)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    auto* two = dynamic_cast<ClipTrack*> (findTrack ("Two"));
+    ASSERT_TRUE (one != nullptr && two != nullptr);
+    auto& sm = *tab->getSelectionManager();
+
+    auto countOf = [this] (auto predicate)
+    {
+        int n = 0;
+
+        for (auto* t : collectAllTracks (getEdit()))
+            n += predicate (*t) ? 1 : 0;
+
+        return n;
+    };
+    auto folders = [] (bool submix) { return [submix] (Track& t) { auto* f = dynamic_cast<FolderTrack*> (&t);
+                                                                   return f != nullptr && f->containsProcessingPlugins() == submix; }; };
+    auto audio = [] (Track& t) { return dynamic_cast<AudioTrack*> (&t) != nullptr; };
+
+    struct Case { const char* kind; int audio, folders, submixes; const char* bubble; };
+    const Case cases[] =
+    {
+        { "audio",  1, 0, 0, "" },
+        { "folder", 0, 1, 0, "" },
+        { "submix", 0, 0, 1, "Converted to submix track" },    // the Edit's own notice
+        { "Audio",  0, 0, 0, "Unknown track type" },
+        { "midi",   0, 0, 0, "Unknown track type" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        const int audioBefore = countOf (audio), foldersBefore = countOf (folders (false)), submixesBefore = countOf (folders (true));
+        services.clearShownItems();
+        run ("var made = Fervaline.insertTrack ('" + juce::String (c.kind) + "');"
+             "Fervaline.showMessage (typeof made);");
+        EXPECT_EQ (countOf (audio) - audioBefore, c.audio);
+        EXPECT_EQ (countOf (folders (false)) - foldersBefore, c.folders);
+        EXPECT_EQ (countOf (folders (true)) - submixesBefore, c.submixes);
+        juce::StringArray expected;
+
+        if (juce::String (c.bubble).isNotEmpty())
+            expected.add (c.bubble);
+
+        expected.add (c.audio + c.folders + c.submixes > 0 ? "object" : "void");
+        EXPECT_EQ (getBubbles().joinIntoString ("|"), expected.joinIntoString ("|"));
+    }
+
+    // Clips: one on each selected track, the last one answered; no track, no clip.
+    sm.selectOnly (one);
+    sm.addToSelection (two);
+    const int clipsBefore = one->getClips().size();
+    services.clearShownItems();
+    run ("var clip = Fervaline.insertClip ('midi'); Fervaline.showMessage (typeof clip);");
+    EXPECT_EQ (one->getClips().size(), clipsBefore + 1);
+    ASSERT_EQ (two->getClips().size(), 1);
+    EXPECT_EQ (getBubbles(), juce::StringArray ("object"));
+    services.clearShownItems();
+    run ("Fervaline.setName (clip, 'Made'); Fervaline.insertClip ('Midi');");
+    EXPECT_EQ (two->getClips()[0]->getName(), "Made");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("Unknown clip type"));
+
+    sm.deselectAll();
+    services.clearShownItems();
+    run ("Fervaline.insertClip ('wave');");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("To add a clip, first select the track it should go into."));
+
+    // Plug-ins: the built-in "Reverb" at the front, a named one refused with its name.
+    const int before = two->getPluginList().size();
+    services.clearShownItems();
+    run ("var two = Fervaline.getEditElements ('track'); for (var i = 0; i < two.length; ++i) if (Fervaline.getName (two[i]) == 'Two') two = two[i];"
+         "var reverb = Fervaline.insertPlugin (two, 'Reverb');"
+         "Fervaline.showMessage (typeof reverb + ' ' + reverb.getProperty ('type'));"
+         "Fervaline.insertPlugin (two, 'Reverb', 0, 'VST3');"
+         "Fervaline.insertPlugin ('nothing', 'Reverb');");
+    ASSERT_EQ (two->getPluginList().size(), before + 1);
+    EXPECT_EQ (two->getPluginList().getFilters()[0]->getPluginType(), "reverb");
+    EXPECT_EQ (getBubbles(), juce::StringArray ({ "object reverb", "Unable to create plugin: Reverb" }));
+
+    // A preset of one plug-in tree: a copy of it goes on the end of the chain.
+    run ("Fervaline.insertPluginPreset (two, reverb);");
+    ASSERT_EQ (two->getPluginList().size(), before + 2);
+    auto chain = two->getPluginList().getFilters();
+    EXPECT_EQ (chain.getLast()->getPluginType(), "reverb");
+    EXPECT_NE (chain.getLast()->state, chain.getFirst()->state);
+}
+
+//==============================================================================
+// The selection's clips move an edge to the cursor, lose the marked region with or without the
+// gap, paste as linked copies, and open in the external editor.
+TEST_F (NamedActionsTest, SelectedClipsMoveLoseTheRegionPasteLinkedAndOpenOutside)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    ASSERT_NE (one, nullptr);
+    one->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", "B" }, { "start", 30 }, { "length", 5 },
+                                                      { "mediaId", "1234/60" } }), nullptr);
+    ASSERT_EQ (one->getClips().size(), 2);
+    auto* a = one->getClips()[0];
+    auto* b = one->getClips()[1];
+    auto& sm = *tab->getSelectionManager();
+
+    // J and K: the start, then the end, of the selection to the cursor.
+    sm.selectOnly (a);
+    view().setCursorPosition (12.0, false);
+    run ("Fervaline.moveStartOfSelectedClipsToCursor();");
+    EXPECT_DOUBLE_EQ (a->getStart(), 12.0);
+    EXPECT_DOUBLE_EQ (b->getStart(), 30.0);
+    view().setCursorPosition (20.0, false);
+    run ("Fervaline.moveEndOfSelectedClipsToCursor();");
+    EXPECT_DOUBLE_EQ (a->getStart() + a->getLength(), 20.0);
+
+    // The region 31..32 out of B: cleared, the gap stays (B's tail starts at 32); deleted and
+    // closed, what follows moves back by the region.
+    auto tailOfB = [one]
+    {
+        for (auto* clip : one->getClips())
+            if (clip->getStart() > 30.5)
+                return juce::Range<double> (clip->getStart(), clip->getStart() + clip->getLength());
+
+        return juce::Range<double>();
+    };
+
+    getEdit().getUndoManager().beginNewTransaction();
+    view().setMarkIn (31.0);
+    view().setMarkOut (32.0);
+    sm.selectOnly (b);
+    run ("Fervaline.clearMarkedRegionOfSelectedClips();");
+    ASSERT_EQ (one->getClips().size(), 3);
+    EXPECT_EQ (tailOfB(), juce::Range<double> (32.0, 35.0));
+    getEdit().getUndoManager().beginNewTransaction();
+    getEdit().getUndoManager().undo();
+    ASSERT_EQ (one->getClips().size(), 2);
+
+    for (auto* clip : one->getClips())
+        if (clip->getName() == "B")
+            b = clip;
+
+    sm.selectOnly (b);
+    run ("Fervaline.deleteMarkedRegionOfSelectedClipsAndClose();");
+    ASSERT_EQ (one->getClips().size(), 3);
+    EXPECT_EQ (tailOfB(), juce::Range<double> (31.0, 34.0));
+    getEdit().getUndoManager().beginNewTransaction();
+    getEdit().getUndoManager().undo();
+    ASSERT_EQ (one->getClips().size(), 2);
+
+    // The external editor gets the clip's file as its one argument; a file without an editor,
+    // two items or a track say why not.
+    auto sourceFile = appDataFolder.getChildFile ("it's here.wav");
+    ASSERT_TRUE (sourceFile.replaceWithText ("RIFF"));
+    auto argumentFile = appDataFolder.getChildFile ("argument.txt");
+    auto editor = appDataFolder.getChildFile ("editor.sh");
+    ASSERT_TRUE (editor.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + argumentFile.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (editor.setExecutePermission (true));
+    GlobalFunctions::setSettingValue (SettingKeys::audioEditor, editor.getFullPathName());
+    a = one->getClips()[0];
+    a->setSourceFile (sourceFile, false);
+
+    struct Case { std::vector<Selectable*> selected; const char* bubble; };
+    const Case cases[] =
+    {
+        { {},                       "" },
+        { { a, b },                 "This function won't work if more than one item is selected" },
+        { { findTrack ("Two") },    "No audio clips were selected" },
+        { { b },                    "Couldn't find the wave file this clip refers to" },
+        { { a },                    "" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.bubble);
+        sm.deselectAll();
+
+        for (auto* s : c.selected)
+            sm.addToSelection (s);
+
+        services.clearShownItems();
+        run ("Fervaline.launchExternalEditor();");
+        EXPECT_EQ (getBubbles().joinIntoString ("|"), c.bubble);
+    }
+
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return argumentFile.loadFileAsString() == sourceFile.getFullPathName(); }))
+        << argumentFile.loadFileAsString();
+    GlobalFunctions::removeSettingValue (SettingKeys::audioEditor);
+
+    // A clip over the end of the one before it crossfades with it over the overlap; a clip
+    // overlapping none says how to use it.
+    ASSERT_DOUBLE_EQ (a->getStart() + a->getLength(), 20.0);
+    one->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", "C" }, { "start", 18 }, { "length", 5 },
+                                                      { "mediaId", "1234/61" } }), nullptr);
+    AudioClipBase* c = nullptr;
+
+    for (auto* clip : one->getClips())
+        if (clip->getName() == "C")
+            c = dynamic_cast<AudioClipBase*> (clip);
+
+    ASSERT_NE (c, nullptr);
+    sm.selectOnly (c);
+    services.clearShownItems();
+    run ("Fervaline.autoCrossfadeSelectedClips();");
+    EXPECT_DOUBLE_EQ (c->getFadeIn(), 2.0);
+    EXPECT_DOUBLE_EQ (dynamic_cast<AudioClipBase*> (a)->getFadeOut(), 2.0);
+    EXPECT_TRUE (getBubbles().isEmpty());
+
+    sm.selectOnly (b);
+    run ("Fervaline.autoCrossfadeSelectedClips();");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("To use auto-crossfade, first select a clip that partially overlaps another"));
+}
+
+//==============================================================================
+// An external plug-in found by name and format goes in at the position, and the program step
+// moves through its programs without wrapping.
+TEST_F (NamedActionsTest, AnExternalPluginIsInsertedByFormatAndSteppedThroughItsPrograms)
+{
+    FilterManager::getInstance()->initialise();
+    auto gain = fervaline_test::TestPluginBundles::describe (fervaline_test::TestPluginBundles::gain());
+    ASSERT_EQ (gain.name, "FvTest Gain");
+    FilterManager::getInstance()->getKnownPluginList().addType (gain);
+
+    auto* two = dynamic_cast<AudioTrack*> (findTrack ("Two"));
+    ASSERT_NE (two, nullptr);
+    const int before = two->getPluginList().size();
+
+    services.clearShownItems();
+    run ("var two = Fervaline.getEditElements ('track'); for (var i = 0; i < two.length; ++i) if (Fervaline.getName (two[i]) == 'Two') two = two[i];"
+         "Fervaline.insertPlugin (two, 'FvTest Gain', 0, 'vst');"              // no such format
+         "var gain = Fervaline.insertPlugin (two, 'FvTest Gain', 1, 'vst3');"
+         "Fervaline.addObjectsToSelection (gain);");
+    EXPECT_EQ (getBubbles(), juce::StringArray ("Unable to create plugin: FvTest Gain"));
+    ASSERT_EQ (two->getPluginList().size(), before + 1);
+    auto* plugin = dynamic_cast<VSTPlugin*> (two->getPluginList().getFilters()[juce::jmin (1, before)]);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_EQ (plugin->getNumPrograms(), 4);
+    ASSERT_TRUE (tab->getSelectionManager()->isSelected (plugin));
+
+    struct Step { int from, step, to; };
+
+    for (auto s : { Step { 2, 5, 3 }, Step { 1, -3, 0 }, Step { 0, 1, 1 } })
+    {
+        SCOPED_TRACE (juce::String (s.from) + " + " + juce::String (s.step));
+        plugin->setCurrentProgram (s.from, false);
+        run ("Fervaline.changePluginPreset (" + juce::String (s.step) + ");");
+        EXPECT_EQ (plugin->getCurrentProgram(), s.to);
+    }
+}
+
+//==============================================================================
+// A linked paste gives the copy and its original one link group; an empty clipboard pastes
+// nothing.
+TEST_F (NamedActionsTest, ALinkedPasteLinksTheCopyToItsOriginal)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    ASSERT_NE (one, nullptr);
+    auto* original = one->getClips().getFirst();
+    ASSERT_FALSE (original->isLinked());
+    tab->getSelectionManager()->deselectAll();
+
+    auto* clipboard = Clipboard::getInstance();
+    clipboard->clear();
+    run ("Fervaline.pasteLinked();");
+    EXPECT_EQ (one->getClips().size(), 1);
+
+    juce::OwnedArray<juce::XmlElement> entries;
+    addClipSetEntries ({ original }, entries, 0.0, wholeTimelineEnd);
+    ASSERT_EQ (entries.size(), 1);
+    clipboard->addEntry (*entries[0]);
+    tab->getSelectionManager()->selectOnly (one);
+    view().setCursorPosition (40.0, false);
+    run ("Fervaline.pasteLinked();");
+
+    juce::Array<Clip*> copies;
+
+    for (auto* clip : one->getClips())
+        if (clip != original)
+            copies.add (clip);
+
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_TRUE (original->isLinked());
+    EXPECT_EQ (copies[0]->getLinkGroupID(), original->getLinkGroupID());
+    clipboard->clear();
 }

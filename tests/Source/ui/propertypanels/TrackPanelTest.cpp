@@ -599,4 +599,30 @@ TEST_F (TrackPanelTest, SummariesCountWhatThePartsSay)
     EXPECT_EQ (get (abc, "Comp Group").toString(), "<Multiple Groups>");
 }
 
+// One audio track outside a folder offers the comp-view switches; the chosen item flips its
+// switch in the view.
+TEST_F (TrackPanelTest, OneTopLevelAudioTrackOffersTheTrackCompSwitches)
+{
+    open (track ("A") + track ("B") + folder ("F", track ("C")));
+
+    struct Case { std::initializer_list<const char*> selection; bool offered; };
+
+    for (auto& c : { Case { { "A" }, true }, Case { { "A", "B" }, false }, Case { { "C" }, false }, Case { { "F" }, false } })
+    {
+        SCOPED_TRACE (juce::StringArray (c.selection.begin(), (int) c.selection.size()).joinIntoString (","));
+        select (c.selection);
+        EXPECT_EQ (holder->getPanel()->getPropertySet().findComponent ("Show Track Comp Editor<p>") != nullptr, c.offered);
+    }
+
+    auto& view = edit->getViewState();
+    ASSERT_FALSE (view.trackCompsVisible.get());
+    services.addAnswer (3);
+    set (selectionOf ({ "A" }), "Show Track Comp Editor<p>", {});
+    EXPECT_TRUE (view.trackCompsVisible.get());
+
+    services.addAnswer (0);     // dismissed: nothing
+    set (selectionOf ({ "A" }), "Show Track Comp Editor<p>", {});
+    EXPECT_TRUE (view.trackCompsVisible.get());
+}
+
 } // namespace fervaline_test
