@@ -489,6 +489,20 @@ juce::Font FervalineLookAndFeel::getTabButtonFont (juce::TabBarButton&, float de
 
 void FervalineLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool isMouseOver, bool isMouseDown)
 {
+    auto fill = button.getTabBackgroundColour();
+
+    if (! button.isFrontTab())
+        fill = fill.overlaidWith (dark.withAlpha (0.5f));
+
+    if (isMouseDown || isMouseOver)
+        fill = fill.overlaidWith (light.withAlpha (isMouseDown ? 0.16f : 0.08f));
+
+    drawTabButtonWith (button, g, fill, dark.withAlpha (0.32f), light.withAlpha (0.16f), 0.5f);
+}
+
+void FervalineLookAndFeel::drawTabButtonWith (juce::TabBarButton& button, juce::Graphics& g, juce::Colour fill,
+                                              juce::Colour outerEdge, juce::Colour innerEdge, float backTabTextAlpha)
+{
     auto a = button.getActiveArea().toFloat();
 
     juce::Path outline;
@@ -498,15 +512,7 @@ void FervalineLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Grap
     outline.lineTo (a.getRight(), a.getBottom());
     auto tab = outline.createPathWithRoundedCorners (8.0f);
 
-    auto fill = button.getTabBackgroundColour();
-
-    if (! button.isFrontTab())
-        fill = fill.overlaidWith (dark.withAlpha (0.5f));
-
-    if (isMouseDown || isMouseOver)
-        fill = fill.overlaidWith (light.withAlpha (isMouseDown ? 0.16f : 0.08f));
-
-    fillShapeWithEdges (g, tab, strokeOf (tab), fill, dark.withAlpha (0.32f), light.withAlpha (0.16f));
+    fillShapeWithEdges (g, tab, strokeOf (tab), fill, outerEdge, innerEdge);
 
     auto& bar = button.getTabbedButtonBar();
     auto font = getTabButtonFont (button, (float) bar.getThickness());
@@ -529,7 +535,7 @@ void FervalineLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Grap
         std::swap (length, depth);
 
     juce::AttributedString text;
-    text.append (button.getButtonText().trim(), font, textColour.withMultipliedAlpha (button.isFrontTab() ? 1.0f : 0.5f));
+    text.append (button.getButtonText().trim(), font, textColour.withMultipliedAlpha (button.isFrontTab() ? 1.0f : backTabTextAlpha));
     text.setJustification (juce::Justification::centred);
 
     juce::TextLayout layout;
@@ -862,6 +868,12 @@ void FervalineLookAndFeel::drawRackConnector (juce::Graphics& g, const juce::Pat
 //==============================================================================
 void FervalineLookAndFeel::drawTrackItemBoxOutline (juce::Graphics& g, juce::Rectangle<int> area, bool openLeft, bool openRight)
 {
+    drawTrackItemBoxOutlineWith (g, area, openLeft, openRight, dark.withAlpha (0.64f));
+}
+
+void FervalineLookAndFeel::drawTrackItemBoxOutlineWith (juce::Graphics& g, juce::Rectangle<int> area, bool openLeft,
+                                                        bool openRight, juce::Colour colour)
+{
     if (area.isEmpty())
         return;
 
@@ -870,7 +882,7 @@ void FervalineLookAndFeel::drawTrackItemBoxOutline (juce::Graphics& g, juce::Rec
     if (w < 4)
         return;
 
-    g.setColour (dark.withAlpha (0.64f));
+    g.setColour (colour);
 
     if (! renderLowDetail)
     {
@@ -1004,11 +1016,17 @@ void FervalineLookAndFeel::drawBorderlessButtonBackground (juce::Graphics& g, ju
 //==============================================================================
 void FervalineLookAndFeel::drawLevelBar (juce::Graphics& g, juce::Rectangle<int> area, float fillWidth)
 {
+    drawLevelBarWith (g, area, fillWidth, 0.05f, 0.2f);
+}
+
+void FervalineLookAndFeel::drawLevelBarWith (juce::Graphics& g, juce::Rectangle<int> area, float fillWidth,
+                                             float leftAlpha, float rightAlpha)
+{
     if (area.isEmpty())
         return;
 
     auto r = area.toFloat();
-    g.setGradientFill (juce::ColourGradient::horizontal (glow.withAlpha (0.05f), r.getX(), glow.withAlpha (0.2f), r.getWidth()));
+    g.setGradientFill (juce::ColourGradient::horizontal (glow.withAlpha (leftAlpha), r.getX(), glow.withAlpha (rightAlpha), r.getWidth()));
     g.fillRoundedRectangle (r.withWidth (fillWidth), 2.0f);
 }
 
@@ -1031,6 +1049,12 @@ void FervalineLookAndFeel::drawMeterBar (juce::Graphics& g, juce::Rectangle<int>
 
 void FervalineLookAndFeel::drawVolumeBar (juce::Graphics& g, juce::Rectangle<int> area, float level)
 {
+    drawVolumeBarWith (g, area, level, 0.2f, 0.05f);
+}
+
+void FervalineLookAndFeel::drawVolumeBarWith (juce::Graphics& g, juce::Rectangle<int> area, float level,
+                                              float topAlpha, float bottomAlpha)
+{
     drawInsetBox (g, area, area.getWidth() > 10 && area.getHeight() > 10, true);
 
     if (area.getWidth() <= 4 || area.getHeight() <= 4)
@@ -1039,7 +1063,7 @@ void FervalineLookAndFeel::drawVolumeBar (juce::Graphics& g, juce::Rectangle<int
     auto r = area.toFloat().reduced (2.0f);
     auto top = r.getBottom() - r.getHeight() * level;
 
-    g.setGradientFill (juce::ColourGradient::vertical (glow.withAlpha (0.2f), 0.0f, glow.withAlpha (0.05f), r.getHeight()));
+    g.setGradientFill (juce::ColourGradient::vertical (glow.withAlpha (topAlpha), 0.0f, glow.withAlpha (bottomAlpha), r.getHeight()));
     fillRoundedOrSquare (g, { r.getX(), top, r.getWidth(), juce::jmax (0.0f, r.getBottom() - top) });
 
     auto y = juce::jmax (r.getY() + 1.0f, juce::jmin (top - 1.0f, r.getBottom()));
@@ -1048,6 +1072,11 @@ void FervalineLookAndFeel::drawVolumeBar (juce::Graphics& g, juce::Rectangle<int
 }
 
 void FervalineLookAndFeel::drawPanBar (juce::Graphics& g, juce::Rectangle<int> area, float pan)
+{
+    drawPanBarWith (g, area, pan, false);
+}
+
+void FervalineLookAndFeel::drawPanBarWith (juce::Graphics& g, juce::Rectangle<int> area, float pan, bool showSpan)
 {
     if (area.isEmpty())
         return;
@@ -1060,6 +1089,15 @@ void FervalineLookAndFeel::drawPanBar (juce::Graphics& g, juce::Rectangle<int> a
 
     juce::Graphics::ScopedSaveState saved (g);
     g.setOrigin (area.getPosition());
+
+    if (showSpan && height <= 10)
+    {
+        const auto r = juce::Rectangle<float> ((float) width, (float) height).reduced (2.0f);
+        const auto c = r.getCentreX();
+        const auto edge = x < c ? r.getX() : r.getRight();
+        g.setGradientFill (juce::ColourGradient::horizontal (glow.withAlpha (0.15f), c, glow.withAlpha (0.5f), edge));
+        g.fillRect (juce::Rectangle<float>::leftTopRightBottom (juce::jmin (c, x), r.getY(), juce::jmax (c, x), r.getBottom()));
+    }
 
     g.setColour (glow.withAlpha (0.8f));
     g.drawLine (x, y0, x, (float) height - y0, 2.0f);
