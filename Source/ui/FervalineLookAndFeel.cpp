@@ -851,7 +851,16 @@ void FervalineLookAndFeel::drawRackConnector (juce::Graphics& g, const juce::Pat
                                               const juce::Path& body, const juce::Path& edge,
                                               bool isMidi, bool isHighlighted, bool isSelected)
 {
-    g.setColour (juce::Colours::black.withAlpha (0.32f));
+    drawRackConnectorWith (g, shape, shadow, body, edge, isMidi, isHighlighted, isSelected,
+                           juce::Colours::black.withAlpha (0.32f), dark.withAlpha (0.32f), light.withAlpha (0.16f));
+}
+
+void FervalineLookAndFeel::drawRackConnectorWith (juce::Graphics& g, const juce::Path& shape, const juce::Path& shadow,
+                                                  const juce::Path& body, const juce::Path& edge, bool isMidi,
+                                                  bool isHighlighted, bool isSelected, juce::Colour shadowColour,
+                                                  juce::Colour outerEdge, juce::Colour innerEdge)
+{
+    g.setColour (shadowColour);
     g.fillPath (shadow);
 
     g.setColour (isHighlighted || isSelected ? textColour : isMidi ? rackEditorMidiConnector : rackEditorAudioConnector);
@@ -859,9 +868,9 @@ void FervalineLookAndFeel::drawRackConnector (juce::Graphics& g, const juce::Pat
     g.fillPath (body);
 
     auto b = body.getBounds();
-    g.setColour (dark.withAlpha (0.32f));
+    g.setColour (outerEdge);
     g.fillPath (edge, scaleAboutCentre (b, 1.0f, 1.0f));
-    g.setColour (light.withAlpha (0.16f));
+    g.setColour (innerEdge);
     g.fillPath (edge, scaleAboutCentre (b, -1.0f, -1.0f));
 }
 
@@ -1153,16 +1162,7 @@ void FervalineLookAndFeel::drawTrackItemBackground (juce::Graphics& g, fervaline
 
     if (auto* marker = dynamic_cast<fervaline_engine::MarkerClip*> (&item))
     {
-        auto shape = createTrackItemOutlinePath (area);
-        auto colour = quantiseToPaletteColour (marker->getColour());
-
-        if (renderLowDetail)
-            g.setColour (colour.withAlpha (0.5f));
-        else
-            g.setGradientFill (topToBottom (colour, 0.6f, 0.2f, area));
-
-        g.fillPath (shape);
-        drawMarkerClipEdge (g, area, topToBottom (colour, 0.6f, 0.1f, area));
+        drawMarkerClipBackground (g, area, quantiseToPaletteColour (marker->getColour()));
         return;
     }
 
@@ -1173,9 +1173,25 @@ void FervalineLookAndFeel::drawTrackItemBackground (juce::Graphics& g, fervaline
         if (clip->isMuted())
             colour = colour.withSaturation (0.1f).withMultipliedAlpha (0.5f);
 
-        drawClipBody (g, area, colour);
-        drawGradientOutline (g, area, colour, 0.1f, 0.6f);
+        drawClipBackground (g, area, colour);
     }
+}
+
+void FervalineLookAndFeel::drawMarkerClipBackground (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    if (renderLowDetail)
+        g.setColour (colour.withAlpha (0.5f));
+    else
+        g.setGradientFill (topToBottom (colour, 0.6f, 0.2f, area));
+
+    g.fillPath (createTrackItemOutlinePath (area));
+    drawMarkerClipEdge (g, area, topToBottom (colour, 0.6f, 0.1f, area));
+}
+
+void FervalineLookAndFeel::drawClipBackground (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    drawClipBody (g, area, colour);
+    drawGradientOutline (g, area, colour, 0.1f, 0.6f);
 }
 
 void FervalineLookAndFeel::drawTrackItemHighlight (juce::Graphics& g, fervaline_engine::TrackItem& item, juce::Rectangle<float> area)
@@ -1186,15 +1202,25 @@ void FervalineLookAndFeel::drawTrackItemHighlight (juce::Graphics& g, fervaline_
     if (auto* collection = dynamic_cast<fervaline_engine::CollectionClip*> (&item))
     {
         if (! isCollectionOnFolderTrack (*collection))
-            drawGradientOutline (g, area, red, 0.6f, 1.0f);
+            drawClipHighlight (g, area);
 
         return;
     }
 
     if (dynamic_cast<fervaline_engine::MarkerClip*> (&item) != nullptr)
-        drawMarkerClipEdge (g, area, topToBottom (red, 1.0f, 0.6f, area));
+        drawMarkerClipHighlight (g, area);
     else if (dynamic_cast<fervaline_engine::Clip*> (&item) != nullptr)
-        drawGradientOutline (g, area, red, 0.6f, 1.0f);
+        drawClipHighlight (g, area);
+}
+
+void FervalineLookAndFeel::drawMarkerClipHighlight (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    drawMarkerClipEdge (g, area, topToBottom (red, 1.0f, 0.6f, area));
+}
+
+void FervalineLookAndFeel::drawClipHighlight (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    drawGradientOutline (g, area, red, 0.6f, 1.0f);
 }
 
 void FervalineLookAndFeel::drawEditCursor (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour c)

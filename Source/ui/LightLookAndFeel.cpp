@@ -2,11 +2,6 @@
 #include "ColourVariables.h"
 #include "RenderingHelpers.h"
 
-#include <fervaline_engine/model/clips/fervaline_Clip.h>
-#include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
-#include <fervaline_engine/model/clips/fervaline_MarkerClip.h>
-#include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
-
 namespace
 {
     const auto transparentWhite = juce::Colour (0x00FFFFFF);
@@ -43,11 +38,6 @@ namespace
     {
         g.setGradientFill (vertical (top, r.getY(), middle, r.getCentreY(), stopAt, stop));
         g.drawRoundedRectangle (r.reduced (1.5f), 2.0f, 1.0f);
-    }
-
-    bool isCollectionOnFolderTrack (const fervaline_engine::CollectionClip& collection)
-    {
-        return dynamic_cast<fervaline_engine::FolderTrack*> (collection.getTrack()) != nullptr;
     }
 }
 
@@ -336,18 +326,8 @@ void LightLookAndFeel::drawRackConnector (juce::Graphics& g, const juce::Path& s
                                           const juce::Path& body, const juce::Path& edge,
                                           bool isMidi, bool isHighlighted, bool isSelected)
 {
-    g.setColour (juce::Colours::black.withAlpha (0.24f));
-    g.fillPath (shadow);
-
-    g.setColour (isHighlighted || isSelected ? textColour : isMidi ? rackEditorMidiConnector : rackEditorAudioConnector);
-    g.fillPath (shape);
-    g.fillPath (body);
-
-    const auto b = body.getBounds();
-    g.setColour (dark.withAlpha (0.24f));
-    g.fillPath (edge, scaleAboutCentre (b, 1.0f, 1.0f));
-    g.setColour (light.withAlpha (0.32f));
-    g.fillPath (edge, scaleAboutCentre (b, -1.0f, -1.0f));
+    drawRackConnectorWith (g, shape, shadow, body, edge, isMidi, isHighlighted, isSelected,
+                           juce::Colours::black.withAlpha (0.24f), dark.withAlpha (0.24f), light.withAlpha (0.32f));
 }
 
 //==============================================================================
@@ -442,73 +422,38 @@ void LightLookAndFeel::drawPanBar (juce::Graphics& g, juce::Rectangle<int> area,
 }
 
 //==============================================================================
-void LightLookAndFeel::drawTrackItemBackground (juce::Graphics& g, fervaline_engine::TrackItem& item, juce::Rectangle<float> area)
+void LightLookAndFeel::drawMarkerClipBackground (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
 {
-    if (area.isEmpty())
-        return;
+    const auto shape = createTrackItemOutlinePath (area);
 
-    if (auto* collection = dynamic_cast<fervaline_engine::CollectionClip*> (&item))
-    {
-        if (! isCollectionOnFolderTrack (*collection))
-            if (auto* first = collection->getClip (0))
-                drawTrackItemBackground (g, *first, area);
+    if (renderLowDetail)
+        g.setColour (colour.withAlpha (0.7f));
+    else
+        g.setGradientFill (vertical (colour.withAlpha (0.6f), area.getY(), colour.withAlpha (0.8f), area.getBottom()));
 
-        return;
-    }
+    g.fillPath (shape);
 
-    if (auto* marker = dynamic_cast<fervaline_engine::MarkerClip*> (&item))
-    {
-        const auto shape = createTrackItemOutlinePath (area);
-        const auto colour = quantiseToPaletteColour (marker->getColour());
-
-        if (renderLowDetail)
-            g.setColour (colour.withAlpha (0.7f));
-        else
-            g.setGradientFill (vertical (colour.withAlpha (0.6f), area.getY(), colour.withAlpha (0.8f), area.getBottom()));
-
-        g.fillPath (shape);
-
-        // One light rim just inside the outline, no dark one.
-        g.setGradientFill (vertical (light.withAlpha (0.32f), area.getY(), light.withAlpha (0.04f), area.getBottom()));
-        g.fillPath (strokeOf (shape), scaleAboutCentre (area, -1.5f, -1.5f));
-        return;
-    }
-
-    if (auto* clip = dynamic_cast<fervaline_engine::Clip*> (&item))
-    {
-        auto colour = quantiseToPaletteColour (clip->getColour());
-
-        if (clip->isMuted())
-            colour = colour.withSaturation (0.1f).withMultipliedAlpha (0.5f);
-
-        drawClipBody (g, area, colour);
-        drawGradientOutline (g, area, colour, 0.32f, 0.32f);
-    }
+    // One light rim just inside the outline, no dark one.
+    g.setGradientFill (vertical (light.withAlpha (0.32f), area.getY(), light.withAlpha (0.04f), area.getBottom()));
+    g.fillPath (strokeOf (shape), scaleAboutCentre (area, -1.5f, -1.5f));
 }
 
-void LightLookAndFeel::drawTrackItemHighlight (juce::Graphics& g, fervaline_engine::TrackItem& item, juce::Rectangle<float> area)
+void LightLookAndFeel::drawClipBackground (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
 {
-    if (area.isEmpty())
-        return;
+    drawClipBody (g, area, colour);
+    drawGradientOutline (g, area, colour, 0.32f, 0.32f);
+}
 
-    if (auto* collection = dynamic_cast<fervaline_engine::CollectionClip*> (&item))
-    {
-        if (! isCollectionOnFolderTrack (*collection))
-            drawGradientOutline (g, area.expanded (1.0f), red, 0.6f, 1.0f);
+void LightLookAndFeel::drawMarkerClipHighlight (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto edge = strokeOf (createTrackItemOutlinePath (area));
+    g.setGradientFill (vertical (red.withAlpha (1.0f), area.getY(), red.withAlpha (0.6f), area.getBottom()));
+    g.fillPath (edge, scaleAboutCentre (area, -1.0f, -1.0f));
+    g.setColour (dark.withAlpha (0.12f));
+    g.fillPath (edge, scaleAboutCentre (area, 1.0f, 1.0f));
+}
 
-        return;
-    }
-
-    if (dynamic_cast<fervaline_engine::MarkerClip*> (&item) != nullptr)
-    {
-        const auto edge = strokeOf (createTrackItemOutlinePath (area));
-        g.setGradientFill (vertical (red.withAlpha (1.0f), area.getY(), red.withAlpha (0.6f), area.getBottom()));
-        g.fillPath (edge, scaleAboutCentre (area, -1.0f, -1.0f));
-        g.setColour (dark.withAlpha (0.12f));
-        g.fillPath (edge, scaleAboutCentre (area, 1.0f, 1.0f));
-    }
-    else if (dynamic_cast<fervaline_engine::Clip*> (&item) != nullptr)
-    {
-        drawGradientOutline (g, area.expanded (1.0f), red, 0.6f, 1.0f);
-    }
+void LightLookAndFeel::drawClipHighlight (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    drawGradientOutline (g, area.expanded (1.0f), red, 0.6f, 1.0f);
 }

@@ -78,8 +78,11 @@ public:
     void drawVolumeBar (juce::Graphics&, juce::Rectangle<int> area, float level) override;
     void drawPanBar (juce::Graphics&, juce::Rectangle<int> area, float pan) override;
 
-    void drawTrackItemBackground (juce::Graphics&, fervaline_engine::TrackItem&, juce::Rectangle<float> area) override;
-    void drawTrackItemHighlight (juce::Graphics&, fervaline_engine::TrackItem&, juce::Rectangle<float> area) override;
+protected:
+    void drawMarkerClipBackground (juce::Graphics&, juce::Rectangle<float> area, juce::Colour) override;
+    void drawClipBackground (juce::Graphics&, juce::Rectangle<float> area, juce::Colour) override;
+    void drawMarkerClipHighlight (juce::Graphics&, juce::Rectangle<float> area) override;
+    void drawClipHighlight (juce::Graphics&, juce::Rectangle<float> area) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LightLookAndFeel)
