@@ -44,6 +44,7 @@
 #include <fervaline_engine/utilities/fervaline_DeadMansPedal.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_HostingChildProcess.h>
+#include <fervaline_engine/plugins/vst/fervaline_PluginScanSlaveProcess.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
@@ -114,8 +115,14 @@ void FervalineApp::initialise (const juce::String& commandLine)
     applyColourScheme (ColourScheme());
 
     // The child roles come first, each ending the start-up when it takes the process over.
-    // Plug-in scanning ("PluginScan") and thumbnail scanning ("PluginThumbnailScan") join here,
-    // in that order, when their scanners exist.
+    // A scanning child only scans: a module that crashes it costs the main program nothing.
+    if (fervaline_engine::startPluginScanSlaveIfRequested (commandLine))
+    {
+        ApplicationState::setChildProcess (true);
+        return;
+    }
+
+    // Thumbnail scanning ("PluginThumbnailScan") joins here, when its scanner exists.
 
     // A hosting child serves only that role and never saves settings.
     if (fervaline_engine::startPluginSlaveProcess (commandLine))

@@ -1,4 +1,5 @@
 #include "fervaline_FilterManager.h"
+#include "vst/fervaline_CustomScanner.h"
 #include "fervaline_LevelMeterFilter.h"
 #include "fervaline_VcaFilter.h"
 #include "fervaline_VolumeAndPanFilter.h"
@@ -24,7 +25,10 @@
 namespace fervaline_engine
 {
 
-FilterManager::FilterManager() = default;
+FilterManager::FilterManager()
+{
+    scannerFactory = [] { return std::make_unique<CustomScanner>(); };
+}
 
 FilterManager::~FilterManager()
 {
@@ -262,6 +266,21 @@ void FilterManager::setUseSeparateProcessForScanning (bool shouldUse)
 {
     GlobalFunctions::setUserSetting (SettingKeys::useSeparateProcessForScanning, shouldUse);
     installScanner (shouldUse);
+}
+
+static int clampScanThreads (int n)
+{
+    return juce::jlimit (1, juce::jmax (1, juce::SystemStats::getNumCpus()), n);
+}
+
+int FilterManager::getNumScanThreads()
+{
+    return clampScanThreads ((int) GlobalFunctions::getUserSetting (SettingKeys::numThreadsForPluginScanning));
+}
+
+void FilterManager::setNumScanThreads (int n)
+{
+    GlobalFunctions::setUserSetting (SettingKeys::numThreadsForPluginScanning, clampScanThreads (n));
 }
 
 bool FilterManager::showFilterGui()

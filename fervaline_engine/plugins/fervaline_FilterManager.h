@@ -105,6 +105,11 @@ public:
     /** Writes the setting, then installs a fresh scanner (on) or removes it (off). */
     void setUseSeparateProcessForScanning (bool);
 
+    /** The user setting "numThreadsForPluginScanning": how many files the scanning page scans
+        at once, from 1 to the number of processor cores (read and written clamped). */
+    static int getNumScanThreads();
+    static void setNumScanThreads (int);
+
     /** "filterGui": whether plug-in windows start locked. */
     static bool showFilterGui();
     static void setShowFilterGui (bool);

@@ -191,6 +191,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   meterDecaySpeed,                 "meterDecaySpeed",                  0)               /* 0: the meter's own */ \
     X (user,   peakHoldMs,                      "peakHoldMs",                       0)               /* 0: the meter's own */ \
     X (user,   useSeparateProcessForScanning,   "useSeparateProcessForScanning",    true) \
+    X (user,   numThreadsForPluginScanning,     "numThreadsForPluginScanning",      1) \
     X (user,   filterGui,                       "filterGui",                        false) \
     X (user,   windowsDoubleClick,              "windowsDoubleClick",               false) \
     X (user,   renameMode,                      "renameMode",                       1) \

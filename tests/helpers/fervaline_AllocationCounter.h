@@ -15,6 +15,10 @@ static thread_local bool countingOnThisThread = false;
 static std::atomic<long> allocations { 0 };
 static bool (*isUncountedThread)() noexcept = nullptr;
 
+// A program that hosts code it does not answer for (a plug-in module) can set this to leave that
+// code's own allocations out; it runs inside the allocator, so it must not allocate.
+static bool (*isUncountedAllocation)() noexcept = nullptr;
+
 static const bool trapOnAllocation = std::getenv ("FERVALINE_TRAP_ALLOCATION") != nullptr;
 
 // JUCE's buffers allocate with malloc, not operator new, so the C allocator is counted too.
@@ -28,7 +32,8 @@ extern "C"
     static void countAllocation()
     {
         if ((counting.load (std::memory_order_relaxed) || countingOnThisThread)
-             && (isUncountedThread == nullptr || ! isUncountedThread()))
+             && (isUncountedThread == nullptr || ! isUncountedThread())
+             && (isUncountedAllocation == nullptr || ! isUncountedAllocation()))
         {
             ++allocations;
 

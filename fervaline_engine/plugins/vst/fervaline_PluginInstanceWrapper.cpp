@@ -1,4 +1,5 @@
 #include "fervaline_PluginInstanceWrapper.h"
+#include "fervaline_VSTXML.h"
 #include "fervaline_AsyncPluginDeleter.h"
 #include "../fervaline_AudioFilter.h"
 #include "../fervaline_FilterManager.h"
@@ -296,7 +297,24 @@ juce::PluginDescription PluginInstanceWrapper::getPluginDescription() const
 
 std::unique_ptr<juce::XmlElement> PluginInstanceWrapper::getVSTXml() const
 {
-    return {};
+    if (instance == nullptr)
+        return {};
+
+    // Beside the module, as the toolkit's VST2 format looks for it; a file far bigger than any
+    // real one is not read at all.
+    constexpr juce::int64 maxFileSize = 8 * 1024 * 1024;
+    const auto module = instance->getPluginDescription().fileOrIdentifier;
+
+    if (! juce::File::isAbsolutePath (module))
+        return {};
+
+    const auto file = juce::File (module).withFileExtension ("vstxml");
+
+    if (! file.existsAsFile() || file.getSize() > maxFileSize)
+        return {};
+
+    const auto text = file.loadFileAsString();
+    return VSTXML::isWithinNestingLimit (text) ? juce::parseXML (text) : nullptr;
 }
 
 bool PluginInstanceWrapper::loadFromFXBFile (const void*, size_t)

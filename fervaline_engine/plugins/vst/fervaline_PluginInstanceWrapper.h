@@ -101,7 +101,8 @@ public:
 
     juce::PluginDescription getPluginDescription() const;
 
-    /** The parameter-structure file of a VST2 module; no hosted format carries one here. */
+    /** The module's parameter-structure file: "<module>.vstxml" beside the module file or
+        bundle (the toolkit's VST3 format finds none itself); null when there is none. */
     std::unique_ptr<juce::XmlElement> getVSTXml() const;
 
     /** Bank and program files are VST2's; no hosted format reads or writes them here. */

@@ -1,4 +1,6 @@
 #include "fervaline_VSTPlugin.h"
+#include "fervaline_VSTAutomatableParameter.h"
+#include "fervaline_VSTWetDryAutomatableParam.h"
 #include "../fervaline_FilterManager.h"
 #include "../../model/edit/fervaline_Edit.h"
 #include "../../playback/audionodes/fervaline_NodeRenderContext.h"
@@ -11,6 +13,7 @@
 #include "../../utilities/fervaline_AudioScratchBuffer.h"
 #include "../../utilities/fervaline_LevelHelpers.h"
 #include "../../utilities/fervaline_MidiMessageBuilders.h"
+#include <set>
 
 namespace fervaline_engine
 {
@@ -81,8 +84,10 @@ VSTPlugin::VSTPlugin (const FilterCreationInfo& info)
 
     windowState = std::make_unique<WindowState> (*this);
 
-    dryLevelParam = createParameter ("dry level", TRANS ("Dry Level"), { 0.0f, 1.0f });
-    wetLevelParam = createParameter ("wet level", TRANS ("Wet Level"), { 0.0f, 1.0f });
+    dryLevelParam = new VSTWetDryAutomatableParam ("dry level", TRANS ("Dry Level"), *this);
+    wetLevelParam = new VSTWetDryAutomatableParam ("wet level", TRANS ("Wet Level"), *this);
+    addAutomatableParameter (dryLevelParam);
+    addAutomatableParameter (wetLevelParam);
 
     auto* um = getUndoManager();
     dryGain.referTo (state, IDs::dry, um, 0.0f);
@@ -113,6 +118,7 @@ VSTPlugin::~VSTPlugin()
     notifyListenersOfDeletion();
     deleteWindow();
     deinitialiseFilter();
+    removeModuleParameters();
 
     {
         const juce::ScopedLock sl (processLock);
@@ -182,6 +188,137 @@ void VSTPlugin::initialiseFully()
     fullyInitialised = true;
     doFullInitialisation();
     restorePluginStateFromValueTree (state);
+    buildParameterList();
+}
+
+void VSTPlugin::buildParameterList()
+{
+    FERVALINE_CRASH_TRACER_PLUGIN (debugName.toRawUTF8())
+
+    removeModuleParameters();
+
+    if (instance != nullptr && instance->isLoaded())
+    {
+        constexpr int maxParameters = 1024;
+        const auto n = juce::jmin (maxParameters, instance->getNumParameters());
+        juce::StringArray names;
+        juce::Array<int> counts;
+
+        for (int i = 0; i < n; ++i)
+        {
+            auto name = instance->getParameterName (i);
+
+            if (! instance->isParameterAutomatable (i) || name.isEmpty())
+            {
+                vstParameters.add (nullptr);
+                continue;
+            }
+
+            const auto earlier = names.indexOf (name, true);
+            bool suffixed = false;
+
+            if (earlier >= 0)
+            {
+                counts.set (earlier, counts[earlier] + 1);
+                name << " (" << counts[earlier] << ")";
+                suffixed = true;
+            }
+            else
+            {
+                names.add (name);
+                counts.add (1);
+            }
+
+            auto* p = new VSTAutomatableParameter (name, *this, i, vstXml.get());
+            addAutomatableParameter (p);
+            vstParameters.add (p);
+            p->takeModuleValue();
+
+            // The number tells the two apart, so it beats a name from the structure file.
+            if (suffixed)
+                p->displayName = name;
+        }
+    }
+
+    resetParameterTree();
+    buildParameterTree();
+}
+
+void VSTPlugin::buildParameterTree()
+{
+    FERVALINE_CRASH_TRACER_PLUGIN (debugName.toRawUTF8())
+
+    using TreeNode = AutomatableParameterTree::TreeNode;
+    auto& root = *getParameterTree().rootNode;
+
+    if (! root.subNodes.isEmpty())
+        return;
+
+    root.addSubNode (new TreeNode (AutomatableParameter::Ptr (getAutomatableParameter (0))));
+    root.addSubNode (new TreeNode (AutomatableParameter::Ptr (getAutomatableParameter (1))));
+
+    std::set<int> placed;
+
+    if (vstXml != nullptr)
+    {
+        std::function<void (const juce::OwnedArray<VSTXML::Base>&, TreeNode&)> fill
+            = [&] (const juce::OwnedArray<VSTXML::Base>& entries, TreeNode& into)
+        {
+            for (auto* entry : entries)
+            {
+                if (auto* param = dynamic_cast<const VSTXML::Param*> (entry))
+                {
+                    // An index the module does not offer (negative, too large or unnamed) stays an
+                    // empty leaf, so the file's layout still shows.
+                    into.addSubNode (new TreeNode (AutomatableParameter::Ptr (vstParameters[param->paramID])));
+                    placed.insert (param->paramID);
+                }
+                else if (auto* group = dynamic_cast<const VSTXML::Group*> (entry))
+                {
+                    auto* node = new TreeNode (group->name);
+                    into.addSubNode (node);
+                    fill (group->paramTree, *node);
+                }
+            }
+        };
+
+        fill (vstXml->paramTree, root);
+    }
+
+    for (auto* p : vstParameters)
+        if (p != nullptr && placed.count (p->paramIndex) == 0)
+            root.addSubNode (new TreeNode (AutomatableParameter::Ptr (p)));
+}
+
+void VSTPlugin::removeModuleParameters()
+{
+    if (vstParameters.isEmpty())
+        return;
+
+    // The audio thread lets go of the parameters before the instance they reach goes.
+    releasePlaybackTables();
+
+    for (int i = vstParameters.size(); --i >= 0;)
+    {
+        if (auto* p = vstParameters.getUnchecked (i))
+        {
+            p->detachFromPlugin();
+            removeAutomatableParameter (p);
+        }
+    }
+
+    vstParameters.clear();
+    resetParameterTree();
+}
+
+void VSTPlugin::refreshParameterValues()
+{
+    if (instance == nullptr)
+        return;
+
+    for (auto* p : vstParameters)
+        if (p != nullptr)
+            p->takeModuleValue();
 }
 
 void VSTPlugin::doFullInitialisation()
@@ -227,6 +364,9 @@ void VSTPlugin::doFullInitialisation()
         logError (error);
         return;
     }
+
+    if (auto structure = instance->getVSTXml())
+        vstXml = VSTXML::createFor (*structure);
 
     instance->setPlayHead (playHead.get());
     instance->setExtraFunctions (std::make_unique<EditVSTCallbacks> (edit));
@@ -696,7 +836,10 @@ void VSTPlugin::setCurrentProgram (int index, bool sendChangeMessage)
     state.setProperty (IDs::programNum, index, nullptr);
 
     if (sendChangeMessage)
+    {
         markChanged();
+        refreshParameterValues();
+    }
 }
 
 void VSTPlugin::setCurrentProgramName (const juce::String& name)
@@ -755,9 +898,11 @@ void VSTPlugin::processFlagChanged()
     }
 
     deleteWindow();
+    removeModuleParameters();
 
     const juce::ScopedLock sl (processLock);
     instance.reset();
+    vstXml.reset();
 }
 
 } // namespace fervaline_engine

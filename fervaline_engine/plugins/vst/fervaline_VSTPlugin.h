@@ -4,12 +4,15 @@
 #include "../fervaline_PluginWindowState.h"
 #include "fervaline_PluginInstanceWrapper.h"
 #include "fervaline_VSTPlayHead.h"
+#include "fervaline_VSTXML.h"
 #include "../../model/export/fervaline_HostedPluginRenderHooks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace fervaline_engine
 {
+
+class VSTAutomatableParameter;
 
 //==============================================================================
 /**
@@ -135,6 +138,16 @@ public:
     AutomatableParameter* getDryLevelParameter() const noexcept    { return dryLevelParam.get(); }
     AutomatableParameter* getWetLevelParameter() const noexcept    { return wetLevelParam.get(); }
 
+    /** The module's parameter at its index; null where it is not automatable or unnamed, or
+        while nothing is loaded. */
+    VSTAutomatableParameter* getModuleParameter (int index) const noexcept   { return vstParameters[index]; }
+
+    /** The module's parameter-structure file; null when it has none. */
+    const VSTXML* getParameterStructure() const noexcept   { return vstXml.get(); }
+
+    /** Dry and wet, then the groups of the structure file, then the module's other parameters. */
+    void buildParameterTree() override;
+
 protected:
     bool isSameKindForMirroring (const AudioFilter& other) const override;
 
@@ -147,6 +160,8 @@ private:
     juce::CriticalSection processLock;
     juce::String debugName;
     std::unique_ptr<PluginInstanceWrapper> instance;
+    std::unique_ptr<VSTXML> vstXml;
+    juce::Array<VSTAutomatableParameter*> vstParameters;    // by module index; the element's list owns them
     int latencySamples = 0;
     double latencySeconds = 0.0;
     std::unique_ptr<VSTPlayHead> playHead;      // made at each preparation; null before the first
@@ -157,6 +172,16 @@ private:
     const bool loadInProcess;
 
     void doFullInitialisation();
+
+    /** One parameter per automatable, named module parameter (at most 1024), repeated names
+        numbered ("Gain (2)"), then the tree. */
+    void buildParameterList();
+
+    /** Takes the module's parameters out of the list and the tree before the instance goes. */
+    void removeModuleParameters();
+
+    /** Every module parameter takes the instance's value (after a program change). */
+    void refreshParameterValues();
     void updateDebugName();
     void deleteWindow();
     static constexpr float dryThreshold = 0.00004f, wetThreshold = 0.999f;

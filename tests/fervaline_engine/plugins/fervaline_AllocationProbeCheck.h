@@ -9,10 +9,13 @@ namespace fervaline_test
     "mode count" line per case) and checks that every named mode counted nothing while the
     probe's control, which widens a buffer through AudioBuffer::setSize, was seen allocating. */
 inline void expectTheProbeSeesNoAllocationsButItsControls (const char* helper, int timeoutMs,
-                                                           std::initializer_list<const char*> modes)
+                                                           std::initializer_list<const char*> modes,
+                                                           const juce::StringArray& helperArguments = {})
 {
     int exitCode = -1;
-    auto output = runProgram ({ getHelperProgram (helper).getFullPathName() }, exitCode, timeoutMs);
+    juce::StringArray command { getHelperProgram (helper).getFullPathName() };
+    command.addArray (helperArguments);
+    auto output = runProgram (command, exitCode, timeoutMs);
     ASSERT_EQ (exitCode, 0) << output;
 
     juce::StringPairArray counts;

@@ -8,6 +8,7 @@ namespace fervaline_test
 juce::File TestPluginBundles::gain()        { return juce::File (FVTESTGAIN_BUNDLE); }
 juce::File TestPluginBundles::midi()        { return juce::File (FVTESTMIDI_BUNDLE); }
 juce::File TestPluginBundles::misbehave()   { return juce::File (FVTESTMISBEHAVE_BUNDLE); }
+juce::File TestPluginBundles::mono()        { return juce::File (FVTESTMONO_BUNDLE); }
 
 juce::PluginDescription TestPluginBundles::describe (const juce::File& bundle)
 {

@@ -12,6 +12,7 @@ struct TestPluginBundles
     static juce::File gain();
     static juce::File midi();
     static juce::File misbehave();
+    static juce::File mono();       // one channel in and out, passed through
 
     /** The bundle's one plug-in as the VST3 format describes it (an empty description when the
         bundle cannot be read). */

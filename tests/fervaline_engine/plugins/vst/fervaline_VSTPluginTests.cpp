@@ -2,9 +2,13 @@
 #include "fervaline_TestPluginBundles.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
 #include "fervaline_engine/plugins/vst/fervaline_VSTPlugin.h"
+#include "fervaline_engine/plugins/vst/fervaline_VSTAutomatableParameter.h"
 #include "fervaline_engine/playback/audionodes/fervaline_NodeRenderContext.h"
 #include "fervaline_engine/playback/fervaline_PlayHead.h"
 #include "fervaline_engine/utilities/fervaline_MidiMessageBuilders.h"
+#include "fervaline_engine/utilities/fervaline_ChannelRoom.h"
+#include "fervaline_engine/utilities/fervaline_LevelHelpers.h"
+#include <xmmintrin.h>
 #include "fervaline_engine/model/automation/fervaline_AutomationRecordManager.h"
 #include "fervaline_engine/model/tempo/fervaline_TimeText.h"
 
@@ -48,6 +52,35 @@ protected:
 
     juce::PluginDescription gain, midi;
 };
+
+namespace
+{
+    juce::String describeParameters (fe::AudioFilter& f)
+    {
+        juce::StringArray ids;
+
+        for (auto* p : f.getAutomatableParameters())
+            ids.add (p->paramID);
+
+        return ids.joinIntoString (", ");
+    }
+
+    /** "[Group: a, b]" for groups, a parameter's shown name, "-" for an empty leaf. */
+    juce::String describeTree (const fe::AutomatableEditElement::AutomatableParameterTree::TreeNode& node)
+    {
+        juce::StringArray parts;
+
+        for (auto* sub : node.subNodes)
+        {
+            if (sub->type == fe::AutomatableEditElement::AutomatableParameterTree::TreeNode::groupNode)
+                parts.add ("[" + sub->name + ": " + describeTree (*sub) + "]");
+            else
+                parts.add (sub->parameter != nullptr ? sub->parameter->getParameterName() : "-");
+        }
+
+        return parts.joinIntoString (", ");
+    }
+}
 
 //==============================================================================
 TEST_F (VSTPluginTest, TheStoredDescriptionFindsItsModuleByFileThenUidThenNameThenFileStem)
@@ -304,6 +337,7 @@ TEST_F (VSTPluginTest, ABlockPlaysThroughTheModuleWithTheDryAndWetLevels)
         { 0.0f, 1.0f,   minus6 },
         { 0.5f, 1.0f,   0.5f + minus6 },
         { 0.0f, 0.5f,   0.5f * minus6 },
+        { 0.0f, 0.999f, minus6 },           // at the threshold the wet level counts as full
     };
 
     for (auto& c : cases)
@@ -498,6 +532,343 @@ TEST_F (VSTPluginTest, TheEditAnswersTheTempoAtASampleAndItsAutomationState)
         automation.setWritingAutomation (c.write);
         EXPECT_EQ (callbacks.getAutomationState(), c.state) << c.read << c.write;
     }
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+//==============================================================================
+TEST_F (VSTPluginTest, TheModulesParametersFollowTheLevelsWithRepeatedNamesNumberedAndFlatInTheTree)
+{
+    auto plugin = fromNode (fe::VSTPlugin::createState (gain));
+    ASSERT_FALSE (plugin->isUnavailable());
+
+    const auto ids = describeParameters (*plugin);
+    EXPECT_TRUE (ids.startsWith ("dry level, wet level, Gain, gain (2), Gain (3), Latency")) << ids;
+
+    auto* second = plugin->getAutomatableParameterByID ("gain (2)");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getParameterName(), "gain (2)");
+    EXPECT_EQ (plugin->getModuleParameter (1), second);
+
+    // Each takes the module's value; the first shows the module's own text for it.
+    auto* level = plugin->getModuleParameter (0);
+    EXPECT_NEAR (level->getCurrentValue(), plugin->getInstanceWrapper()->getParameter (0), 1.0e-6f);
+    EXPECT_EQ (level->valueToString (0.75f).upToFirstOccurrenceOf (".", false, false), "-6");
+    EXPECT_NEAR (level->stringToValue ("-6"), 0.75f, 1.0e-4f);
+
+    auto& root = *plugin->getParameterTree().rootNode;
+    const auto tree = describeTree (root);
+    EXPECT_TRUE (tree.startsWith ("Dry Level, Wet Level, Gain, gain (2), Gain (3), Latency")) << tree;
+    EXPECT_EQ (root.subNodes.size(), plugin->getNumAutomatableParameters());
+}
+
+TEST_F (VSTPluginTest, TheLevelsShowDecibelsThatTypeBackToTheSameGain)
+{
+    auto plugin = fromNode (fe::VSTPlugin::createState (gain));
+    auto* dry = plugin->getDryLevelParameter();
+
+    struct Case { float gain; const char* text; };
+    const Case cases[] = { { 0.5f, "-6.0 dB" }, { 1.0f, "+0.0 dB" }, { 0.0f, "-INF dB" }, { 1.0e-6f, "-INF dB" }, { 0.1f, "-20.0 dB" } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (dry->valueToString (c.gain), c.text);
+        EXPECT_NEAR (dry->stringToValue (dry->valueToString (c.gain)), c.gain < 1.0e-5f ? 0.0f : c.gain, 0.004f * c.gain);
+    }
+
+    // Control: the module's parameters keep the module's own texts, not decibels of a gain.
+    EXPECT_FALSE (plugin->getModuleParameter (1)->valueToString (0.5f).endsWith ("dB"));
+}
+
+TEST_F (VSTPluginTest, ProcessingOffAndOnKeepsTheParameterListAndTree)
+{
+    auto plugin = fromNode (fe::VSTPlugin::createState (gain));
+    const auto ids = describeParameters (*plugin);
+    const auto tree = describeTree (*plugin->getParameterTree().rootNode);
+
+    plugin->setProcessFlag (false);
+    EXPECT_EQ (describeParameters (*plugin), "dry level, wet level");
+    EXPECT_EQ (plugin->getModuleParameter (0), nullptr);
+
+    plugin->setProcessFlag (true);
+    EXPECT_EQ (describeParameters (*plugin), ids);
+    EXPECT_EQ (describeTree (*plugin->getParameterTree().rootNode), tree);
+    EXPECT_TRUE (tree.contains ("Gain (3)")) << tree;
+}
+
+// A change made in the module (as from its editor) is pulled once on the message thread, and a
+// change of ours reaches the module at once.
+TEST_F (VSTPluginTest, TheModulesOwnChangesReachTheParametersAndOursReachTheModule)
+{
+    auto plugin = fromNode (fe::VSTPlugin::createState (gain));
+    auto* level = plugin->getModuleParameter (0);
+    const auto unity = level->getCurrentValue();
+    EXPECT_NEAR (unity, 60.0f / 72.0f, 1.0e-4f);
+
+    auto* moduleParam = plugin->getAudioPluginInstance()->getParameters()[0];
+    moduleParam->setValueNotifyingHost (0.5f);
+    moduleParam->setValueNotifyingHost (0.4f);
+    EXPECT_NEAR (level->getCurrentValue(), unity, 1.0e-4f);     // not before the message thread looks
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (level->getCurrentValue() - 0.4f) < 1.0e-4f; }));
+
+    level->applyNewValue (0.25f, false);
+    EXPECT_NEAR (plugin->getInstanceWrapper()->getParameter (0), 0.25f, 1.0e-4f);
+
+    // Control: another module parameter's change leaves this one alone.
+    plugin->getAudioPluginInstance()->getParameters()[1]->setValueNotifyingHost (0.9f);
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (plugin->getModuleParameter (1)->getCurrentValue() - 0.9f) < 1.0e-4f; }));
+    EXPECT_NEAR (level->getCurrentValue(), 0.25f, 1.0e-4f);
+}
+
+//==============================================================================
+/** "FvTest Gain" copied beside a structure file of the test's own. */
+class VSTStructureFileTest  : public VSTPluginTest
+{
+protected:
+    void SetUp() override
+    {
+        VSTPluginTest::SetUp();
+        ASSERT_TRUE (folder.createDirectory());
+        auto bundle = folder.getChildFile ("FvTest Gain.vst3");
+        ASSERT_TRUE (TestPluginBundles::gain().copyDirectoryTo (bundle));
+        ASSERT_TRUE (folder.getChildFile ("FvTest Gain.vstxml").replaceWithText (structure));
+
+        copied = TestPluginBundles::describe (bundle);
+        ASSERT_EQ (copied.fileOrIdentifier, bundle.getFullPathName());
+        manager().getKnownPluginList().addType (copied);
+        plugin = fromNode (fe::VSTPlugin::createState (copied));
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_NE (plugin->getParameterStructure(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        plugin = nullptr;
+        VSTPluginTest::TearDown();
+        folder.deleteRecursively();
+    }
+
+    fe::VSTAutomatableParameter* param (int index) const    { return plugin->getModuleParameter (index); }
+
+    static constexpr const char* structure =
+        "<VSTParametersStructure>"
+        "  <ValueType name='Thirds'><Entry name='Low'/><Entry name='Mid'/><Entry name='High'/></ValueType>"
+        "  <Group name='Voice 1'><Group name='Filter'>"
+        "    <Param id='0' name='Cutoff' shortName='Vol, Volume, V'/>"
+        "    <Param id='-1' name='Nothing'/>"
+        "  </Group></Group>"
+        "  <Param id='2' name='Shape' type='Thirds' numberOfStates='3'/>"
+        "  <Param id='50' name='Beyond'/>"
+        "  <Param id='1' name='Bypass' type='switch'/>"
+        "  <Param id='3' name='Steps' numberOfStates='4' shortName='Level, Volume'/>"
+        "</VSTParametersStructure>";
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("structure", {});
+    juce::PluginDescription copied;
+    fe::VSTPlugin::Ptr plugin;
+};
+
+TEST_F (VSTStructureFileTest, GroupsGiveTheTreeAndQualifiedNamesAndUnknownIndicesStayEmptyLeaves)
+{
+    // A numbered name beats the file's; the others show their group path.
+    const auto tree = describeTree (*plugin->getParameterTree().rootNode);
+    EXPECT_TRUE (tree.startsWith ("Dry Level, Wet Level, [Voice 1: [Filter: Voice 1 >> Filter >> Cutoff, -]], "
+                                  "Gain (3), -, gain (2), Steps")) << tree;
+    EXPECT_EQ (param (0)->getParameterName(), "Voice 1 >> Filter >> Cutoff");
+    EXPECT_EQ (param (0)->paramID, "Gain");     // the id stays the module's name
+
+    // Every module parameter shows once: those the file names only where it names them.
+    juce::Array<fe::AutomatableParameter*> flat;
+    plugin->getFlattenedParameterTree (flat);
+
+    for (auto* p : plugin->getAutomatableParameters())
+        EXPECT_EQ (std::count (flat.begin(), flat.end(), p), 1) << p->paramID;
+}
+
+TEST_F (VSTStructureFileTest, SwitchesAndValueTypesMakeParametersDiscreteWithLabels)
+{
+    auto* shape = param (2);     // three entries sharing 0..1
+    auto* bypass = param (1);    // a switch without a count
+    auto* steps = param (3);     // four states, no value type
+    auto* cutoff = param (0);    // continuous
+
+    EXPECT_FALSE (cutoff->isDiscrete());
+    EXPECT_EQ (cutoff->getNumberOfStates(), 0);
+    EXPECT_EQ (cutoff->getStateForValue (0.7f), 0);
+    EXPECT_FLOAT_EQ (cutoff->snapToState (0.37f), 0.37f);
+    EXPECT_FALSE (cutoff->hasLabels());
+
+    struct Case { fe::VSTAutomatableParameter* p; const char* what; float value; int state; const char* label; float snapped; };
+    const Case cases[] =
+    {
+        { bypass, "switch 0.49", 0.49f, 0, "Off",  0.0f },
+        { bypass, "switch 0.5",  0.5f,  1, "On",   1.0f },
+        { shape,  "third 0",     0.0f,  0, "Low",  1.0f / 6.0f },
+        { shape,  "third 0.34",  0.34f, 1, "Mid",  0.5f },
+        { shape,  "third 1",     1.0f,  2, "High", 5.0f / 6.0f },   // only the last entry includes its high end
+        { steps,  "steps 1",     1.0f,  3, "",     1.0f },          // the last state, not one past it
+        { steps,  "steps 0.3",   0.3f,  1, "",     1.0f / 3.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_TRUE (c.p->isDiscrete());
+        EXPECT_EQ (c.p->getStateForValue (c.value), c.state);
+        EXPECT_EQ (c.p->getLabelForValue (c.value), c.label);
+        EXPECT_NEAR (c.p->snapToState (c.value), c.snapped, 1.0e-5f);
+    }
+
+    EXPECT_EQ (bypass->getNumberOfStates(), 2);
+    EXPECT_EQ (bypass->getAllLabels().joinIntoString ("|"), "Off|On");
+    EXPECT_EQ (shape->getAllLabels().joinIntoString ("|"), "Low|Mid|High");
+    EXPECT_TRUE (shape->hasLabels());
+    EXPECT_FALSE (steps->hasLabels());
+    EXPECT_NEAR (shape->getValueForState (2), 5.0f / 6.0f, 1.0e-5f);
+    EXPECT_NEAR (steps->getValueForState (2), 2.0f / 3.0f, 1.0e-5f);
+}
+
+TEST_F (VSTStructureFileTest, ShortNamesTakeTheShortestOfTheFileOrItsLongestWhenNoneFits)
+{
+    struct Case { int index, maxLength; const char* expected; };
+    const Case cases[] =
+    {
+        { 0, 100, "Voice 1 >> Filter >> Cutoff" },    // the name fits
+        { 0, 4,   "V" },                              // Vol, Volume, V: shortest first, the first that fits
+        { 0, 0,   "Volume" },                         // none fits: the longest
+        { 3, 4,   "Volume" },                         // Level, Volume: none fits
+        { 3, 3,   "Volume" },
+        { 3, 5,   "Steps" },                          // the name itself fits
+        { 2, 2,   "Gain (3)" },                       // no short names
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (param (c.index)->getParameterShortName (c.maxLength), c.expected) << c.index << " " << c.maxLength;
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+//==============================================================================
+// A block is fitted to the module's channels: a mono block widened for a stereo module, a
+// stereo one mixed at half gain into a mono module, wider ones narrowed.
+TEST_F (VSTPluginTest, BlocksAreFittedToTheModulesChannels)
+{
+    auto mono = TestPluginBundles::describe (TestPluginBundles::mono());
+    ASSERT_EQ (mono.name, "FvTest Mono");
+    manager().getKnownPluginList().addType (mono);
+
+    struct Case { const char* what; bool monoModule; std::vector<float> in; std::vector<float> out; };
+    const Case cases[] =
+    {
+        { "mono block, stereo module",  false, { 0.4f },                   { 0.4f, 0.4f } },
+        { "stereo block, mono module",  true,  { 0.2f, 0.6f },             { 0.4f } },
+        { "four channels, stereo",      false, { 0.1f, 0.2f, 0.3f, 0.4f }, { 0.1f, 0.2f } },
+        { "four channels, mono",        true,  { 0.1f, 0.2f, 0.3f, 0.4f }, { 0.1f } },
+        { "mono block, mono module",    true,  { 0.3f },                   { 0.3f } },
+        { "stereo block, stereo",       false, { 0.2f, 0.6f },             { 0.2f, 0.6f } },
+    };
+
+    constexpr int numSamples = 128;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto plugin = fromNode (fe::VSTPlugin::createState (c.monoModule ? mono : gain));
+        ASSERT_FALSE (plugin->isUnavailable());
+
+        fe::NodePrepareInfo info;
+        info.sampleRate = 48000.0;
+        info.blockSizeSamples = numSamples;
+        plugin->baseClassInitialise (info);
+
+        juce::AudioBuffer<float> outside ((int) c.in.size(), numSamples);
+
+        for (int ch = 0; ch < (int) c.in.size(); ++ch)
+            juce::FloatVectorOperations::fill (outside.getWritePointer (ch), c.in[(size_t) ch], numSamples);
+
+        fe::ChannelRoom room;
+        room.prepare (4, numSamples);
+        fe::NodeRenderContext rc;
+        rc.destBuffer = &room.referTo (outside, 0, numSamples);
+        rc.channelRoom = &room;
+        rc.bufferNumSamples = numSamples;
+        plugin->applyToBuffer (rc);
+
+        ASSERT_EQ (rc.destBuffer->getNumChannels(), (int) c.out.size());
+
+        for (int ch = 0; ch < (int) c.out.size(); ++ch)
+        {
+            EXPECT_NEAR (rc.destBuffer->getSample (ch, 0), c.out[(size_t) ch], 1.0e-6f) << ch;
+            EXPECT_NEAR (rc.destBuffer->getSample (ch, numSamples - 1), c.out[(size_t) ch], 1.0e-6f) << ch;
+        }
+
+        plugin->baseClassDeinitialise();
+    }
+}
+
+// With denormals not flushed by the processor, a module that computes with them leaves them in
+// the block; on the path without a dry copy they are flushed and the flag is cleared.
+TEST_F (VSTPluginTest, DenormalsLeftByTheModuleAreFlushedAndTheFlagCleared)
+{
+    struct ScopedDenormalsKept
+    {
+        ScopedDenormalsKept()   { _mm_setcsr (saved & ~(0x8000u | 0x0040u)); }      // FTZ and DAZ off
+        ~ScopedDenormalsKept()  { _mm_setcsr (saved); }
+        const unsigned saved = _mm_getcsr();
+    } denormalsKept;
+
+    auto plugin = fromNode (fe::VSTPlugin::createState (gain));
+    plugin->setCurrentProgram (1, true);     // "Minus 6": the module multiplies every sample
+    constexpr int numSamples = 64;
+    constexpr float tiny = 1.0e-39f;
+    ASSERT_EQ (std::fpclassify (tiny), FP_SUBNORMAL);
+
+    fe::NodePrepareInfo info;
+    info.sampleRate = 48000.0;
+    info.blockSizeSamples = numSamples;
+    plugin->baseClassInitialise (info);
+
+    auto makeBlock = [&]
+    {
+        juce::AudioBuffer<float> b (2, numSamples);
+
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (b.getWritePointer (ch), tiny, numSamples);
+
+        return b;
+    };
+
+    // Control: the module itself leaves denormals and raises the flag.
+    {
+        auto block = makeBlock();
+        juce::MidiBuffer noMidi;
+        fe::resetFloatingPoint();
+        plugin->getAudioPluginInstance()->processBlock (block, noMidi);
+        EXPECT_NE (fe::getFloatingPointStatus() & 0x0002u, 0u);
+        EXPECT_EQ (std::fpclassify (block.getSample (0, 10)), FP_SUBNORMAL);
+    }
+
+    auto block = makeBlock();
+    fe::NodeRenderContext rc;
+    rc.destBuffer = &block;
+    rc.bufferNumSamples = numSamples;
+    fe::resetFloatingPoint();
+    plugin->applyToBuffer (rc);
+
+    EXPECT_EQ (fe::getFloatingPointStatus() & 0x0002u, 0u);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            ASSERT_EQ (block.getSample (ch, i), 0.0f) << ch << ", " << i;
+
+    plugin->baseClassDeinitialise();
 }
 
 } // namespace fervaline_test

@@ -1,0 +1,152 @@
+#include "fervaline_PluginScanSlaveProcess.h"
+#include "fervaline_PluginScanMasterProcess.h"
+#include "fervaline_PluginScanMessages.h"
+#include "../../utilities/fervaline_CrashTracer.h"
+
+#include <csignal>
+#include <cstdlib>
+
+namespace fervaline_engine
+{
+
+namespace
+{
+    void exitAfterFault (int)
+    {
+        std::_Exit (1);
+    }
+
+    /** While a module is being scanned, a fault in it ends the process with exit code 1 at once
+        (the main process only needs to see the pipe close); the previous handlers come back after. */
+    struct ScopedFaultExit
+    {
+        ScopedFaultExit()
+        {
+            for (size_t i = 0; i < std::size (signals); ++i)
+                previous[i] = std::signal (signals[i], exitAfterFault);
+        }
+
+        ~ScopedFaultExit()
+        {
+            for (size_t i = 0; i < std::size (signals); ++i)
+                std::signal (signals[i], previous[i]);
+        }
+
+        static constexpr int signals[] = { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT };
+        void (*previous[std::size (signals)]) (int) {};
+    };
+
+    std::unique_ptr<PluginScanSlaveProcess>& getScanChild()
+    {
+        static std::unique_ptr<PluginScanSlaveProcess> child;
+        return child;
+    }
+}
+
+//==============================================================================
+PluginScanSlaveProcess::PluginScanSlaveProcess()
+{
+    formatManager.addDefaultFormats();
+}
+
+PluginScanSlaveProcess::~PluginScanSlaveProcess()
+{
+    cancelPendingUpdate();
+}
+
+void PluginScanSlaveProcess::handleMessageFromCoordinator (const juce::MemoryBlock& message)
+{
+    if (auto xml = PluginScanMessages::parse (message))
+    {
+        const juce::ScopedLock sl (lock);
+        pendingRequests.add (xml.release());
+        triggerAsyncUpdate();
+    }
+}
+
+void PluginScanSlaveProcess::handleConnectionMade()
+{
+    sendMessageToCoordinator (PluginScanMessages::createScanMessage (juce::XmlElement (PluginScanMessages::readyTag)));
+}
+
+void PluginScanSlaveProcess::handleConnectionLost()
+{
+    std::_Exit (0);
+}
+
+void PluginScanSlaveProcess::handleAsyncUpdate()
+{
+    for (;;)
+    {
+        std::unique_ptr<juce::XmlElement> request;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (pendingRequests.isEmpty())
+                return;
+
+            request.reset (pendingRequests.removeAndReturn (0));
+        }
+
+        std::unique_ptr<juce::XmlElement> reply;
+
+        try
+        {
+            ScopedFaultExit faultExits;
+            reply = handleRequest (*request);
+        }
+        catch (...)
+        {
+            std::_Exit (1);
+        }
+
+        if (reply != nullptr)
+            sendMessageToCoordinator (PluginScanMessages::createScanMessage (*reply));
+    }
+}
+
+std::unique_ptr<juce::XmlElement> PluginScanSlaveProcess::handleRequest (const juce::XmlElement& request)
+{
+    if (! request.getTagName().equalsIgnoreCase (PluginScanMessages::scanTag))
+        return {};
+
+    auto reply = std::make_unique<juce::XmlElement> (PluginScanMessages::foundTag);
+    reply->setAttribute ("id", request.getStringAttribute ("id").getIntValue());
+
+    const auto file = request.getStringAttribute ("file");
+    const auto type = request.getStringAttribute ("type");
+
+    for (auto* format : formatManager.getFormats())
+    {
+        if (format->getName() != type)
+            continue;
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, file);
+
+        for (auto* d : found)
+            reply->addChildElement (d->createXml().release());
+
+        break;
+    }
+
+    return reply;
+}
+
+//==============================================================================
+bool startPluginScanSlaveIfRequested (const juce::String& commandLine)
+{
+    FERVALINE_CRASH_TRACER
+
+    auto child = std::make_unique<PluginScanSlaveProcess>();
+
+    if (! child->initialiseFromCommandLine (commandLine, PluginScanMasterProcess::commandLineId,
+                                            PluginScanMasterProcess::connectTimeoutMs))
+        return false;
+
+    getScanChild() = std::move (child);
+    return true;
+}
+
+} // namespace fervaline_engine

@@ -1,0 +1,14 @@
+#include "../fervaline_AllocationProbeCheck.h"
+#include "fervaline_TestPluginBundles.h"
+
+// The helper replaces the allocation functions of its own process and renders warmed hosted
+// modules through their chain nodes: stereo and mono sources into the gain module, a dry copy
+// mixed back in, and the MIDI module hearing notes and the silencing marker. Its control widens
+// through AudioBuffer::setSize and must be seen allocating.
+TEST (VSTPluginRendering, WarmedHostedModulesAllocateNothingPerBlock)
+{
+    using fervaline_test::TestPluginBundles;
+    fervaline_test::expectTheProbeSeesNoAllocationsButItsControls ("vst_plugin_allocations", 120000,
+        { "stereo", "mono", "dry", "midi" },
+        { TestPluginBundles::gain().getFullPathName(), TestPluginBundles::midi().getFullPathName() });
+}
