@@ -121,6 +121,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, applicationVersion,              "applicationVersion",               juce::String()) \
     X (engine, failedShutdownF6,                "failedShutdownF6",                 juce::var())     /* set while running; a clean shut-down removes it */ \
     X (engine, reWireEnabled,                   "ReWireEnabled",                    true) \
+    X (engine, browserDirectory,                "browserDirectory",                 juce::String())  /* the Files page's folder, or its project marker */ \
     /* engine settings file: control surfaces */ \
     X (engine, xtCount,                         "xtCount",                          0)               /* Mackie extenders, read clamped to 0 .. 3 */ \
     X (engine, xtIndices,                       "xtIndices",                        "0 1 2 3") \
@@ -194,6 +195,10 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   lastPath_projectfile,            "lastPath_projectfile",             juce::String()) \
     X (user,   projectImportMode,               "ProjectImportMode",                0)               /* 0 ask, 1 always copy into the project, 2 never copy */ \
     X (user,   audioPreviewAutoPlay,            "audioPreviewAutoPlay",             true) \
+    X (user,   audioFileListAutoPlay,           "audioFileListAutoPlay",            true) \
+    X (user,   audioFileListLoopPlay,           "audioFileListLoopPlay",            true) \
+    X (user,   retriggerPreview,                "retriggerPreview",                 false) \
+    X (user,   folderBookmarks,                 "folderBookmarks",                  juce::String())  /* "|" before each bookmarked folder's path */ \
     X (user,   grooveTemplates,                 "GrooveTemplates",                  juce::var())     /* an XML value */ \
     X (user,   midiProgramManager,              "MidiProgramManager",               juce::var())     /* an XML value */ \
     X (user,   filterControlMappingPresets,     "FilterControlMappingPresets",      juce::var())     /* an XML value */ \
