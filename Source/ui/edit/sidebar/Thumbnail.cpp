@@ -71,14 +71,19 @@ void Thumbnail::updatePlayHead()
     if (! show)
         return;
 
-    const auto x = (float) (player.getProportion() * getWidth());
-    const juce::Parallelogram<float> area (juce::Rectangle<float> (x - 0.75f, 0.5f, 1.5f, (float) getHeight() - 1.0f));
+    const juce::Parallelogram<float> area (getPlayHeadArea (player.getProportion(), getWidth(), getHeight()));
 
     if (playHead.getRectangle() != area)
     {
         playHead.setRectangle (area);
         repaint();
     }
+}
+
+juce::Rectangle<float> Thumbnail::getPlayHeadArea (double proportion, int width, int height)
+{
+    const auto x = (float) (proportion * width);
+    return { x - 0.75f, 0.5f, 1.5f, (float) height - 1.0f };
 }
 
 void Thumbnail::moveTo (const juce::MouseEvent& e)

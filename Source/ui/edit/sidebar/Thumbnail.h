@@ -31,6 +31,9 @@ public:
 
     const juce::DrawableRectangle& getPlayHead() const noexcept     { return playHead; }
 
+    /** Where the play head stands for a progress (0..1) in a thumbnail of that size. */
+    static juce::Rectangle<float> getPlayHeadArea (double proportion, int width, int height);
+
     //==============================================================================
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
