@@ -1,6 +1,8 @@
 #include "../../fervaline_engine/model/fervaline_EditTestSupport.h"
 
+#include "ui/AlertWindowLookAndFeel.h"
 #include "ui/ColourScheme.h"
+#include "ui/ColourVariables.h"
 #include "ui/DarkLookAndFeel.h"
 #include "ui/LightLookAndFeel.h"
 #include "ui/LookAndFeelInstances.h"
@@ -273,9 +275,16 @@ TEST_F (LookAndFeels, ColourRefreshesReachEveryLiveLookAndFeel)
 
     for (auto* lookAndFeel : holder->getRegisteredLookAndFeels())
     {
+        // Alert windows' text editors take the scheme's background instead.
+        const bool isAlertLook = dynamic_cast<AlertWindowLookAndFeel<DarkLookAndFeel>*> (lookAndFeel) != nullptr
+                              || dynamic_cast<AlertWindowLookAndFeel<LightLookAndFeel>*> (lookAndFeel) != nullptr;
+
         EXPECT_EQ (lookAndFeel->findColour (juce::PopupMenu::textColourId), textColour);
-        EXPECT_EQ (lookAndFeel->findColour (juce::TextEditor::backgroundColourId), juce::Colours::white);
-        EXPECT_EQ (lookAndFeel->findColour (juce::TabbedButtonBar::tabOutlineColourId), juce::Colours::white.withAlpha (0.16f));
+        EXPECT_EQ (lookAndFeel->findColour (juce::TextEditor::backgroundColourId), isAlertLook ? background : juce::Colours::white);
+        // The light look outlines its tabs in the light colour.
+        const bool isLightLook = dynamic_cast<LightLookAndFeel*> (lookAndFeel) != nullptr;
+        EXPECT_EQ (lookAndFeel->findColour (juce::TabbedButtonBar::tabOutlineColourId),
+                   isLightLook ? ::light.withAlpha (0.5f) : juce::Colours::white.withAlpha (0.16f));
     }
 
     EXPECT_GE (holder->getRegisteredLookAndFeels().size(), 20);
