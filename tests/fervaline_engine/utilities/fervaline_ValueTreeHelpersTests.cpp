@@ -46,6 +46,7 @@ TEST (ValueTreeHelpersTest, TrackStateTreesAreTheFiveTrackTypes)
 TEST (ValueTreeHelpersTest, CopyingContentsKeepsTheChildObjectInItsParentAndUndoes)
 {
     auto parent = juce::ValueTree::fromXml ("<LIST><LOOP a='1' b='2'><OLD/></LOOP></LIST>");
+    const auto before = parent.createCopy();
     auto destination = parent.getChild (0);
     const auto source = juce::ValueTree::fromXml ("<INFO b='3' c='4'><X n='1'><Y/></X><Z/></INFO>");
     juce::UndoManager um;
@@ -59,8 +60,7 @@ TEST (ValueTreeHelpersTest, CopyingContentsKeepsTheChildObjectInItsParentAndUndo
     EXPECT_FALSE (destination.getChild (0) == source.getChild (0)) << "children are copies";
 
     um.undo();
-    EXPECT_EQ (parent.toXmlString (juce::XmlElement::TextFormat().singleLine()),
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <LIST><LOOP a=\"1\" b=\"2\"><OLD/></LOOP></LIST>");
+    EXPECT_TRUE (parent.isEquivalentTo (before)) << parent.toXmlString();
 
     copyValueTreeContents (destination, {}, nullptr);
     EXPECT_EQ (destination.getNumProperties(), 0);
