@@ -1,6 +1,8 @@
 #include "FervalineServices.h"
 #include "../ui/ColourVariables.h"
 #include "../ui/LookAndFeelInstances.h"
+#include "../ui/PreviewManager.h"
+#include "../ui/PreviewVolumeFilter.h"
 #include "../ui/macros/FervalineCommandManager.h"
 #include "../ui/mainwindow/EditTab.h"
 #include "../ui/mainwindow/MainWindow.h"
@@ -286,6 +288,17 @@ juce::File FervalineServices::browseForFolder (const juce::String& title, const 
         return chooser.getResult();
 
     return {};
+}
+
+juce::ReferenceCountedObjectPtr<fervaline_engine::AudioFilter> FervalineServices::createFallbackFilter (const fervaline_engine::FilterCreationInfo& info)
+{
+    return PreviewVolumeFilter::createFor (info);
+}
+
+void FervalineServices::stopAllFilePreviews()
+{
+    if (auto* previews = PreviewManager::getInstanceWithoutCreating())
+        previews->stopAllPreviews();
 }
 
 bool FervalineServices::isMouseButtonDown()

@@ -55,6 +55,12 @@ public:
     juce::Array<juce::File> browseForFilesToOpen (const juce::String& title, const juce::File& initialLocation,
                                                   const juce::String& patterns, juce::Component* preview) override;
 
+    /** The preview volume plug-in ("PreviewVolume"). */
+    juce::ReferenceCountedObjectPtr<fervaline_engine::AudioFilter> createFallbackFilter (const fervaline_engine::FilterCreationInfo&) override;
+
+    /** Every preview of the PreviewManager (players and the strip preview). */
+    void stopAllFilePreviews() override;
+
     bool isMouseButtonDown() override;
     bool isApplicationInitialising() override;
     bool isChildProcessOrSecondInstance() override;

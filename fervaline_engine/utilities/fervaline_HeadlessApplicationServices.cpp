@@ -1,6 +1,7 @@
 #include "fervaline_HeadlessApplicationServices.h"
 #include "fervaline_ThreadPoolJobWithProgress.h"
 #include "fervaline_OutsideXml.h"
+#include "../plugins/fervaline_AudioFilter.h"
 
 #include <juce_events/juce_events.h>
 
@@ -294,6 +295,11 @@ juce::File HeadlessApplicationServices::takeFileAnswer()
 }
 
 //==============================================================================
+juce::ReferenceCountedObjectPtr<AudioFilter> HeadlessApplicationServices::createFallbackFilter (const FilterCreationInfo& info)
+{
+    return fallbackFilterCreator ? fallbackFilterCreator (info) : nullptr;
+}
+
 bool HeadlessApplicationServices::isMouseButtonDown()
 {
     const juce::ScopedLock sl (lock);

@@ -159,6 +159,12 @@ public:
     void resetAllOverloadIndicators() override              { record ("command", {}, "resetAllOverloadIndicators"); }
     void stopAllFilePreviews() override                     { record ("command", {}, "stopAllFilePreviews"); }
 
+    /** Makes the plug-ins only the application knows (a test that plays previews installs the
+        application's own creator); none by default. */
+    std::function<juce::ReferenceCountedObjectPtr<AudioFilter> (const FilterCreationInfo&)> fallbackFilterCreator;
+
+    juce::ReferenceCountedObjectPtr<AudioFilter> createFallbackFilter (const FilterCreationInfo&) override;
+
 private:
     //==============================================================================
     void record (const juce::String& kind, const juce::String& title, const juce::String& text);

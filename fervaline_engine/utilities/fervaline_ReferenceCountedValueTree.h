@@ -8,7 +8,8 @@ namespace fervaline_engine
 //==============================================================================
 /**
     A state tree held by a counted object, so that it can travel in a juce::var: the form in
-    which preset drags carry their PRESET tree, and script objects the tree of their element.
+    which drags carry a tree (a preset's PRESET tree, a search result), and script objects the tree of
+    their element. The tree is shared, not copied.
 
     Plain value holder; the thread of the tree it holds.
 */

@@ -106,6 +106,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, demoDownloadHisory,              "demoDownloadHisory",               juce::String())  /* the demo songs downloaded, ids joined by "|" (the key's spelling is the file's) */ \
     /* engine settings file: the interface */ \
     X (engine, longPopupDelay,                  "longPopupDelay",                   false)           /* pop-up help waits 1500 ms, not 100 */ \
+    X (engine, audioFilepreviewDb,              "audioFilepreviewDb",               juce::String())  /* the preview level of each side-panel slot in dB, joined by "," */ \
     /* engine settings file: the shell's windows */ \
     X (engine, askBeforeSaving,                 "askBeforeSaving",                  true) \
     X (engine, hasEverOpenedAnEdit,             "hasEverOpenedAnEdit",              false) \
@@ -121,6 +122,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, applicationVersion,              "applicationVersion",               juce::String()) \
     X (engine, failedShutdownF6,                "failedShutdownF6",                 juce::var())     /* set while running; a clean shut-down removes it */ \
     X (engine, reWireEnabled,                   "ReWireEnabled",                    true) \
+    X (engine, browserDirectory,                "browserDirectory",                 juce::String())  /* the Files page's folder, or its project marker */ \
     /* engine settings file: control surfaces */ \
     X (engine, xtCount,                         "xtCount",                          0)               /* Mackie extenders, read clamped to 0 .. 3 */ \
     X (engine, xtIndices,                       "xtIndices",                        "0 1 2 3") \
@@ -198,6 +200,12 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   lastPath_projectfile,            "lastPath_projectfile",             juce::String()) \
     X (user,   projectImportMode,               "ProjectImportMode",                0)               /* 0 ask, 1 always copy into the project, 2 never copy */ \
     X (user,   audioPreviewAutoPlay,            "audioPreviewAutoPlay",             true) \
+    X (user,   audioFileListAutoPlay,           "audioFileListAutoPlay",            true) \
+    X (user,   audioFileListLoopPlay,           "audioFileListLoopPlay",            true) \
+    X (user,   retriggerPreview,                "retriggerPreview",                 false) \
+    X (user,   folderBookmarks,                 "folderBookmarks",                  juce::String())  /* "|" before each bookmarked folder's path */ \
+    X (user,   loopPreviewMode,                 "loopPreviewMode",                  3)               /* what a file preview takes of its Edit: 0 nothing, 1 tempo, 2 key, 3 both */ \
+    X (user,   loopPreviewsSynced,              "loopPreviewsSynced",               true)            /* file previews play in step with the Edit and each other */ \
     X (user,   grooveTemplates,                 "GrooveTemplates",                  juce::var())     /* an XML value */ \
     X (user,   midiProgramManager,              "MidiProgramManager",               juce::var())     /* an XML value */ \
     X (user,   filterControlMappingPresets,     "FilterControlMappingPresets",      juce::var())     /* an XML value */ \

@@ -2,6 +2,7 @@
 #include "AdvancedComponentAnimator.h"
 #include "CurrentQuantiseLevelComp.h"
 #include "DragStepYield.h"
+#include "FilePreviewSet.h"
 #include "StripWindowItemVisibilityPanel.h"
 #include "StripWindowSidePanel.h"
 #include "StripWindowTreeWatcher.h"
@@ -78,10 +79,12 @@ StripWindow::StripWindow (EditViewState& v, TransportControl& t, SelectionManage
     sidePanelContainer = std::make_unique<juce::Component>();
     addAndMakeVisible (*sidePanelContainer);
 
+    filePreviewSet = std::make_unique<FilePreviewSet> (edit);
+
     // A stored count below 1 would leave the layout and the panel operations without a panel.
     for (int i = 0; i < juce::jmax (1, viewState.sidePanelsCount.get()); ++i)
     {
-        auto* panel = sidePanels.add (new SidePanel (viewState));
+        auto* panel = sidePanels.add (createSidePanel().release());
         panel->setSlotIndex (i);
         sidePanelContainer->addAndMakeVisible (panel);
     }
@@ -147,6 +150,8 @@ StripWindow::~StripWindow()
     treeWatcher = nullptr;
     midiLearnTransport = nullptr;
     sidePanels.clear();
+    closingSidePanels.clear();
+    filePreviewSet = nullptr;
     transport.removeChangeListener (this);
     markers.clear();
     trackStack = nullptr;

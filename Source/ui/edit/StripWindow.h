@@ -18,7 +18,14 @@ namespace fervaline_engine
     class TransportControl;
 }
 
+class BrowserPanel;
 class ClipboardPanel;
+class FilePreviewSet;
+class MarkerPanel;
+class NotificationPanel;
+class Panel;
+class SearchPanel;
+class TracksPanel;
 class TrackComponentHolder;
 class ZoomComponent;
 class CurrentQuantiseLevelComp;
@@ -86,9 +93,41 @@ public:
     /** Whether a drag runs in the window's drag container (asked by the selector's deleter). */
     std::function<bool()> isDragInProgress;
 
-    /** Opens the side panels and shows the clipboard page of the first slot; the page, or null
-        when the slot has none. */
+    //==============================================================================
+    /** A new side panel with its pages in their fixed order: Files, Tracks, Search,
+        Notifications, Markers, Clipboard. */
+    std::unique_ptr<SidePanel> createSidePanel();
+
+    /** The page openers. Each opens the side panels (when asked to show), finds the slot's first
+        page of its kind and, when showing, makes it the slot's page; the page, or null when the
+        slot has none. The openers without arguments show the page of the first slot. The slot
+        must exist. */
+    BrowserPanel* showBrowserPanel (bool show, int slot);
+    TracksPanel* showTracksPanel();
+    SearchPanel* showSearchPanel();
+    NotificationPanel* showNotificationPanel();
+    MarkerPanel* showMarkerPanel();
     ClipboardPanel* showClipboardPanel();
+
+    /** The slots hold no presets page and no marketplace page: these open the side panels and
+        return null. */
+    Panel* showPresetsPanel();
+    Panel* showMarketplaceBrowserPanel();
+
+    /** Stops the preview of each slot's current page. */
+    void stopPreviewsInPanels();
+
+    /** The selected files of each slot's current page, in slot order (duplicates kept). */
+    juce::Array<juce::File> getSelectedFilesInPanels() const;
+
+    /** Whether the Files page of that slot is the slot's shown page and shows that folder. */
+    bool isBrowserShowingFolder (int slot, const juce::File& folder) const;
+
+    /** Shows the Files page of that slot and opens the folder in it. */
+    void showFolderInBrowser (int slot, const juce::File& folder);
+
+    /** The previews of the side-panel pages ("Play All", "Stop All"). */
+    FilePreviewSet& getFilePreviewSet() const noexcept                      { return *filePreviewSet; }
 
     /** Asks the watcher to refresh the input displays at its next update. */
     void requestInputDisplayUpdate();
@@ -171,6 +210,7 @@ private:
     std::unique_ptr<ZoomComponent> horizontalZoom, verticalZoom;
     std::unique_ptr<juce::Button> zoomToFitButton;
     std::unique_ptr<juce::Component> sidePanelContainer;
+    std::unique_ptr<FilePreviewSet> filePreviewSet;     // before the pages: they unregister from it
     juce::OwnedArray<SidePanel> sidePanels, closingSidePanels;
     std::unique_ptr<ItemVisibilityPanel> itemPanel;
     std::unique_ptr<UprightResizeComponent> filterAreaResizer, panelAreaResizer;

@@ -1,24 +1,36 @@
 #include "StripWindow.h"
+#include "FilePreviewSet.h"
 #include "StripWindowSidePanel.h"
+#include "sidebar/BrowserPanel.h"
 #include "sidebar/ClipboardPanel.h"
+#include "sidebar/MarkerPanel.h"
+#include "sidebar/NotificationPanel.h"
+#include "sidebar/SearchPanel.h"
+#include "sidebar/TracksPanel.h"
 
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 
 namespace
 {
-    /** Opens the side panels, then shows the slot's first page of the class: that slot's stored
-        page becomes its name. */
-    template <typename PageType>
-    PageType* showPageOfKind (fervaline_engine::EditViewState& view,
-                              const juce::OwnedArray<StripWindow::SidePanel>& panels, int slot)
+    void openSidePanels (fervaline_engine::EditViewState& view)
     {
         if (! view.sidePanelsShown.get())
             view.sidePanelsShown = true;
+    }
+
+    /** Shows the slot's first page of the class (when asked to): that slot's stored page becomes
+        its name. */
+    template <typename PageType>
+    PageType* showPageOfKind (fervaline_engine::EditViewState& view,
+                              const juce::OwnedArray<StripWindow::SidePanel>& panels, bool show, int slot)
+    {
+        if (show)
+            openSidePanels (view);
 
         auto* panel = panels[slot];
         auto* page = panel != nullptr ? panel->findPanel<PageType>() : nullptr;
 
-        if (page != nullptr)
+        if (page != nullptr && show)
         {
             view.setSidePanelPageName (panel->getSlotIndex(), page->getName());
             panel->setSlotIndex (panel->getSlotIndex());
@@ -28,7 +40,69 @@ namespace
     }
 }
 
-ClipboardPanel* StripWindow::showClipboardPanel()
+std::unique_ptr<StripWindow::SidePanel> StripWindow::createSidePanel()
 {
-    return showPageOfKind<ClipboardPanel> (viewState, sidePanels, 0);
+    auto panel = std::make_unique<SidePanel> (viewState);
+    panel->addPanel (std::make_unique<BrowserPanel> (edit, *filePreviewSet));
+    panel->addPanel (std::make_unique<TracksPanel>());
+    panel->addPanel (std::make_unique<SearchPanel>());
+    panel->addPanel (std::make_unique<NotificationPanel>());
+    panel->addPanel (std::make_unique<MarkerPanel>());
+    panel->addPanel (std::make_unique<ClipboardPanel>());
+    return panel;
+}
+
+BrowserPanel* StripWindow::showBrowserPanel (bool show, int slot)   { return showPageOfKind<BrowserPanel> (viewState, sidePanels, show, slot); }
+TracksPanel* StripWindow::showTracksPanel()                         { return showPageOfKind<TracksPanel> (viewState, sidePanels, true, 0); }
+SearchPanel* StripWindow::showSearchPanel()                         { return showPageOfKind<SearchPanel> (viewState, sidePanels, true, 0); }
+NotificationPanel* StripWindow::showNotificationPanel()             { return showPageOfKind<NotificationPanel> (viewState, sidePanels, true, 0); }
+MarkerPanel* StripWindow::showMarkerPanel()                         { return showPageOfKind<MarkerPanel> (viewState, sidePanels, true, 0); }
+ClipboardPanel* StripWindow::showClipboardPanel()                   { return showPageOfKind<ClipboardPanel> (viewState, sidePanels, true, 0); }
+
+Panel* StripWindow::showPresetsPanel()
+{
+    openSidePanels (viewState);
+    return nullptr;
+}
+
+Panel* StripWindow::showMarketplaceBrowserPanel()
+{
+    openSidePanels (viewState);
+    return nullptr;
+}
+
+//==============================================================================
+void StripWindow::stopPreviewsInPanels()
+{
+    for (auto* panel : sidePanels)
+        if (auto* page = panel->getCurrentPanel())
+            page->stopPreview();
+}
+
+juce::Array<juce::File> StripWindow::getSelectedFilesInPanels() const
+{
+    juce::Array<juce::File> files;
+
+    for (auto* panel : sidePanels)
+        if (auto* page = panel->getCurrentPanel())
+            files.addArray (page->getSelectedFiles());
+
+    return files;
+}
+
+bool StripWindow::isBrowserShowingFolder (int slot, const juce::File& folder) const
+{
+    auto* panel = sidePanels[slot];
+
+    if (panel == nullptr)
+        return false;
+
+    auto* browser = dynamic_cast<BrowserPanel*> (panel->getCurrentPanel());
+    return browser != nullptr && browser->isShowing() && browser->getCurrentFolder() == folder;
+}
+
+void StripWindow::showFolderInBrowser (int slot, const juce::File& folder)
+{
+    if (auto* browser = showBrowserPanel (true, slot))
+        browser->changeFolder (folder.getFullPathName());
 }

@@ -1,6 +1,5 @@
 #include "StripWindowSidePanel.h"
 #include "AdvancedComponentAnimator.h"
-#include "sidebar/ClipboardPanel.h"
 #include "../ColourVariables.h"
 
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -9,7 +8,6 @@
 StripWindow::SidePanel::SidePanel (fervaline_engine::EditViewState& v)
     : viewState (v)
 {
-    addPanel (std::make_unique<ClipboardPanel>());
 }
 
 StripWindow::SidePanel::~SidePanel() = default;

@@ -9,8 +9,8 @@
 
     It shows the page whose name the view state stores for its slot (the first page, "Files",
     while none is stored; a name no page has shows nothing), and only while the side panels are
-    shown or still sliding shut. So far its pages are the clipboard's; the header buttons, the
-    page menu and the other pages are the side panels' own work. Message thread only.
+    shown or still sliding shut. StripWindow::createSidePanel gives it its pages; the header
+    buttons and the page menu are still to come. Message thread only.
 */
 class StripWindow::SidePanel  : public juce::Component
 {

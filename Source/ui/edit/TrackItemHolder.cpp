@@ -12,6 +12,8 @@
 #include "../FervalineLookAndFeelMethods.h"
 #include "../workspace/FileImport.h"
 
+#include <fervaline_engine/utilities/fervaline_FileDragList.h>
+
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -561,13 +563,37 @@ void TrackItemHolder::changeListenerCallback (juce::ChangeBroadcaster*)
 }
 
 //==============================================================================
+namespace
+{
+    juce::StringArray toPaths (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray paths;
+
+        for (auto& f : files)
+            paths.add (f.getFullPathName());
+
+        return paths;
+    }
+}
+
 bool TrackItemHolder::isInterestedInDragSource (const SourceDetails& details)
 {
     if (auto* tree = dynamic_cast<juce::ValueTree*> (details.description.getObject()))
         return tree->hasType ("PRESET") && tree->getChild (0).hasType ("CLIP");
 
-    // File lists and new-clip drags are the drop target's; until they exist nothing is taken.
+    // Files dragged from the side panels go where files from the desktop go.
+    if (auto list = fervaline_engine::FileDragList::getFromVar (details.description))
+        return dynamic_cast<AudioTrack*> (track) != nullptr && ! list->files.isEmpty()
+                && isInterestedInFileDrag (toPaths (list->files));
+
+    // New-clip drags are the drop target's; until it exists nothing else is taken.
     return false;
+}
+
+void TrackItemHolder::itemDropped (const SourceDetails& details)
+{
+    if (auto list = fervaline_engine::FileDragList::getFromVar (details.description))
+        filesDropped (toPaths (list->files), details.localPosition.x, details.localPosition.y);
 }
 
 bool TrackItemHolder::shouldDrawDragImageWhenOver()

@@ -108,7 +108,7 @@ public:
     void itemDragEnter (const SourceDetails&) override          {}
     void itemDragMove (const SourceDetails&) override           {}
     void itemDragExit (const SourceDetails&) override           {}
-    void itemDropped (const SourceDetails&) override            {}
+    void itemDropped (const SourceDetails&) override;
     bool shouldDrawDragImageWhenOver() override;
 
     bool isInterestedInFileDrag (const juce::StringArray&) override;

@@ -116,10 +116,18 @@ void showSidePanel (const juce::String& id)
         return;
     }
 
-    // The clipboard is the only page the side panels have so far; the others do nothing yet.
-    if (id == "clipboard")
-        if (auto* window = ActionContext::getActiveEditWindow())
-            window->showClipboardPanel();
+    auto* window = ActionContext::getActiveEditWindow();
+
+    if (window == nullptr)
+        return;
+
+    if (id == "files")                  window->showBrowserPanel (true, 0);
+    else if (id == "presets")           window->showPresetsPanel();
+    else if (id == "tracks")            window->showTracksPanel();
+    else if (id == "search")            window->showSearchPanel();
+    else if (id == "notifications")     window->showNotificationPanel();
+    else if (id == "markers")           window->showMarkerPanel();
+    else if (id == "clipboard")         window->showClipboardPanel();
 }
 
 void enableSearchLibrary (const juce::String& library, bool)

@@ -1,7 +1,6 @@
 #include "AudioFilePreviewComponent.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileInfo.h>
-#include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -31,12 +30,11 @@ AudioFilePreviewComponent::AudioFilePreviewComponent()
 AudioFilePreviewComponent::~AudioFilePreviewComponent()
 {
     stopTimer();
-    freePreviewEdit();
 }
 
 bool AudioFilePreviewComponent::isPlaying() const
 {
-    return previewEdit != nullptr && previewEdit->getTransport().isPlaying();
+    return player.isPlaying();
 }
 
 void AudioFilePreviewComponent::selectedFileChanged (const juce::File& newFile)
@@ -56,7 +54,7 @@ void AudioFilePreviewComponent::buttonClicked (juce::Button* b)
     if (b == &playButton)
     {
         if (isPlaying())
-            previewEdit->getTransport().stop (TransportControl::StopOptions {});
+            player.stop();
         else
             startPlaying();
 
@@ -70,28 +68,9 @@ void AudioFilePreviewComponent::buttonClicked (juce::Button* b)
 
 void AudioFilePreviewComponent::startPlaying()
 {
-    if (! (file.getLengthInSeconds() > 0.0))
-        return;
-
-    freePreviewEdit();
-    previewEdit = Edit::createEditForPreviewingFile (file.getFile(), nullptr, false, false, nullptr);
-
-    if (previewEdit == nullptr)
-        return;
-
-    // The side panel's preview level joins once its plug-in exists.
-    auto& transport = previewEdit->getTransport();
-    transport.updatePlaybackContext (false);
-    transport.setCurrentPosition (0.0, false, false);
-    transport.play (false);
-}
-
-void AudioFilePreviewComponent::freePreviewEdit()
-{
-    if (previewEdit != nullptr)
-        previewEdit->getTransport().freePlaybackContext();
-
-    previewEdit = nullptr;
+    // A new preview Edit plays from its start.
+    if (file.getLengthInSeconds() > 0.0)
+        player.loadFile (file.getFile(), false, nullptr, 0);
 }
 
 void AudioFilePreviewComponent::timerCallback()

@@ -335,9 +335,16 @@ void MediaListComponent::MediaItem::itemDoubleClicked (const juce::MouseEvent&)
 
     auto type = item->getType();
 
-    // Audio and MIDI play in the media preview row, which the project screen does not have yet.
+    // Audio plays in the preview strip under the rows.
     if (type != "edit")
+    {
+        list.showInPreview (item);
+
+        if (auto* overlay = list.getPreviewView().getOverlay())
+            overlay->startPreview();
+
         return;
+    }
 
     auto* window = MainWindow::findMainWindowOf (&list);
 

@@ -256,6 +256,7 @@ void RelinkLostFilesComponent::ResultItem::itemClicked (const juce::MouseEvent& 
     {
         entry.picked = index;
         repaintItem();
+        owner.getPreview().selectedFileChanged (juce::File (entry.candidates[index]));
     }
 }
 
@@ -298,7 +299,7 @@ RelinkLostFilesComponent::RelinkLostFilesComponent (Project& p)
     results.setRootItem (root.get());
 
     for (auto* c : std::initializer_list<juce::Component*> { &firstHelp, &searchAll, &searchRecursively, &rootChooser, &folderTree,
-                                                              &searchingField, &secondHelp, &results, &showUnlocated,
+                                                              &searchingField, &secondHelp, &results, &preview, &showUnlocated,
                                                               &relinkSelected, &relinkAll })
         addAndMakeVisible (c);
 
@@ -480,6 +481,7 @@ void RelinkLostFilesComponent::resized()
     searchingField.setBounds (cell (0, 13, 17, 1));
     secondHelp.setBounds (cell (0, 15, 18, 3));
     results.setBounds (cell (0, 18, 16, 10));
+    preview.setBounds (cell (16, 18, 2, 10));
     showUnlocated.setBounds (cell (6, 28, 4, 1));
     relinkSelected.setBounds (cell (10, 28, 4, 1));
     relinkAll.setBounds (cell (14, 28, 4, 1));

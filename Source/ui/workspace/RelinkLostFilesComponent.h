@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFilePreviewComponent.h"
 #include "LostFileSearch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -101,6 +102,9 @@ public:
 
     juce::File getSearchFolder() const                  { return searchFolder; }
     juce::TreeView& getResultsTree() noexcept           { return results; }
+
+    /** Plays the candidate picked last. */
+    AudioFilePreviewComponent& getPreview() noexcept    { return preview; }
     FileScanner& getScanner() noexcept                  { return scanner; }
 
     juce::ToggleButton searchAll { TRANS ("Search for All Files") },
@@ -135,6 +139,7 @@ private:
     juce::TextEditor searchingField;
     juce::TreeView results;
     std::unique_ptr<ResultsRootItem> root;
+    AudioFilePreviewComponent preview;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RelinkLostFilesComponent)
 };

@@ -300,6 +300,12 @@ void Edit::requestGraphRebuild()
         startTimer (1);
 }
 
+void Edit::performPendingGraphRebuild()
+{
+    if (isTimerRunning())
+        timerCallback();
+}
+
 void Edit::timerCallback()
 {
     // The constructor (perhaps on a loading thread) is not done with the Edit yet: try again.

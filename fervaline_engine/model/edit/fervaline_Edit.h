@@ -214,6 +214,10 @@ public:
     void requestGraphRebuild();
     bool isGraphRebuildPending() const noexcept         { return graphRebuildPending; }
 
+    /** Carries out a requested rebuild now rather than on the timer (a preview that is about to
+        play cannot wait for it). */
+    void performPendingGraphRebuild();
+
     /** Makes the next getLength() work the length out again. */
     void invalidateCachedLength() noexcept              { cachedLength = -1.0; }
 

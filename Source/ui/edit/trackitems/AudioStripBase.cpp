@@ -1,4 +1,5 @@
 #include "AudioStripBase.h"
+#include "../../PreviewManager.h"
 #include "StripComponentButtons.h"
 #include "../EditDrawing.h"
 #include "../TrackItemHolder.h"
@@ -296,9 +297,7 @@ void AudioStripBase::mouseDown (const juce::MouseEvent& e)
 
         if (isPreviewing)
         {
-            // The audition of the clip plays from here once previews exist; until then the
-            // transport's position follows the mouse.
-            clip->edit.getTransport().setCurrentPosition (xToTime (e.x), false, false);
+            previewAt (e);
             return;
         }
 
@@ -334,6 +333,24 @@ void AudioStripBase::dragLoopLine (const juce::MouseEvent& e)
     }
 }
 
+void AudioStripBase::previewAt (const juce::MouseEvent& e)
+{
+    auto* previews = PreviewManager::getInstance();
+
+    if (previews == nullptr)
+        return;
+
+    if (getLocalBounds().contains (e.getPosition()))
+    {
+        previews->setStripToPreview (this);
+        previews->startPreviewAt (xToTime (e.x));
+    }
+    else if (previews->getPreviewedStrip() == this)
+    {
+        previews->deleteStripPreview();
+    }
+}
+
 void AudioStripBase::mouseDrag (const juce::MouseEvent& e)
 {
     if (loopLineIndex >= 0)
@@ -344,7 +361,7 @@ void AudioStripBase::mouseDrag (const juce::MouseEvent& e)
 
     if (isPreviewing)
     {
-        clip->edit.getTransport().setCurrentPosition (xToTime (e.x), false, false);
+        previewAt (e);
         return;
     }
 
@@ -365,6 +382,11 @@ void AudioStripBase::mouseUp (const juce::MouseEvent& e)
     if (isPreviewing)
     {
         isPreviewing = false;
+
+        // The audition plays on from where the drag ended.
+        if (auto* previews = PreviewManager::getInstanceWithoutCreating())
+            previews->endDrag();
+
         return;
     }
 

@@ -16,7 +16,8 @@ namespace fervaline_engine { class WaveAudioClip; }
     with the grey shading beyond the source, the loop boundaries, the marker triangles and the
     fades. A loop boundary is a handle: dragging it changes the loop length (with Shift, Ctrl or
     Alt at the press it slips the loop contents instead), as one undo step. A double-click
-    starts an audition from the clicked point.
+    auditions the clip from the clicked point (the PreviewManager's strip preview), and dragging
+    on scrubs it.
 
     Made by the TrackItemComponentManager for wave and edit clips. The takes, the comp editor,
     the fade handles, the plug-in blocks and the clip-effects editor are children that their own
@@ -157,6 +158,9 @@ private:
 
     double mouseXToItemTime (int x) const;
     double snapLoopTime (double itemTime, const juce::ModifierKeys&) const;
+    /** The audition of a double-click drag: the strip preview plays the time under the mouse
+        while it is over the strip, and goes when the drag leaves. */
+    void previewAt (const juce::MouseEvent&);
     void dragLoopLine (const juce::MouseEvent&);
     bool showsTakes() const;
 

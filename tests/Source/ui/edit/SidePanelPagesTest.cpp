@@ -46,8 +46,8 @@ TEST_F (SidePanelPagesTest, ThePageNamesOfTheSlotsAreOneListInTheViewState)
     EXPECT_EQ (v.currentSidePanel.get(), "Clipboard,Markers");
 }
 
-// A slot shows the page its stored name names, while the side panels are shown: none for the
-// first page's name while there is no such page, and none for a name no page has.
+// A slot shows the page its stored name names, while the side panels are shown: the first page
+// for no name, and none for a name no page has.
 TEST_F (SidePanelPagesTest, ASlotShowsItsStoredPageOnlyWhileTheSidePanelsAreShown)
 {
     auto& w = open ("<EDIT/>");
@@ -56,7 +56,7 @@ TEST_F (SidePanelPagesTest, ASlotShowsItsStoredPageOnlyWhileTheSidePanelsAreShow
 
     struct Case { const char* stored; bool shown; const char* visible; bool current; };
     const Case cases[] = {
-        { "",           true,  "",          false },    // the first page ("Files") is not there yet
+        { "",           true,  "Files",     true },     // the first page
         { "Clipboard",  true,  "Clipboard", true },
         { "Clipboard",  false, "",          true },
         { "Nothing",    true,  "",          false },

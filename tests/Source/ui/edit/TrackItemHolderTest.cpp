@@ -9,6 +9,7 @@
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/utilities/fervaline_FileDragList.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 #include <limits>
@@ -271,6 +272,29 @@ TEST_F (TrackItemHolderTest, DropsOnOtherTracksOrWithArchivesAreRefused)
 
     lane.filesDropped ({ "/x/a.wav" }, 10, 10);
     EXPECT_EQ (lane.getPendingDrops().size(), 1u);
+}
+
+// Files dragged from the side panels (a file list in the drag description) are taken as files
+// from the desktop are, at the x where they are let go; a list the lane would refuse is refused.
+TEST_F (TrackItemHolderTest, FileListsFromTheSidePanelsAreDroppedAsFiles)
+{
+    auto& lane = openLane();
+    auto* source = &lane;
+
+    const auto details = [&] (juce::Array<juce::File> files)
+    {
+        return juce::DragAndDropTarget::SourceDetails (fervaline_engine::FileDragList::toVar (files, 0), source, { lane.timeToX (3.0), 10 });
+    };
+
+    EXPECT_FALSE (lane.isInterestedInDragSource (details ({ juce::File ("/x/a.fvlnarch") })));
+    EXPECT_FALSE (lane.isInterestedInDragSource (details ({})));
+    EXPECT_FALSE (lane.isInterestedInDragSource ({ juce::var ("/x/a.wav"), source, {} })) << "a text is no file list";
+    ASSERT_TRUE (lane.isInterestedInDragSource (details ({ juce::File ("/x/a.wav") })));
+
+    lane.itemDropped (details ({ juce::File ("/x/a.wav"), juce::File ("/x/b.mid") }));
+    ASSERT_EQ (lane.getPendingDrops().size(), 1u);
+    EXPECT_EQ (lane.getPendingDrops().front().files.joinIntoString (","), "/x/a.wav,/x/b.mid");
+    EXPECT_NEAR (lane.getPendingDrops().front().time, 3.0, 0.05);
 }
 
 //==============================================================================
