@@ -1,6 +1,7 @@
 #include "PropertyPanelClasses.h"
 #include "AudioClipBaseSelectableClass.h"
 #include "ClipSelectableClass.h"
+#include "MidiClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
 #include "ProjectSelectableClass.h"
 #include "TrackSelectableClass.h"
@@ -18,8 +19,9 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     // Until each track kind has its own panel, one class answers for every track.
     TrackSelectableClass::registerWith (registrations);
 
-    // Until each clip kind has its own panel, one class answers for the clips after the wave clips.
+    // Until each clip kind has its own panel, one class answers for the clips after the wave and MIDI clips.
     WaveAudioClipSelectableClass::registerWith (registrations);
+    MidiClipSelectableClass::registerWith (registrations);
     ClipSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);

@@ -108,6 +108,12 @@ void QuantisationType::valueTreePropertyChanged (juce::ValueTree& v, const juce:
 }
 
 //==============================================================================
+void QuantisationType::setType (const juce::String& name)
+{
+    typeName = getAvailableQuantiseTypes (false)[findTypeIndex (name)];
+    updateType();
+}
+
 void QuantisationType::setProportion (float p)
 {
     p = std::isnan (p) ? 0.0f : juce::jlimit (0.0f, 1.0f, p);

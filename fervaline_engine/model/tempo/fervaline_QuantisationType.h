@@ -36,6 +36,9 @@ public:
     void setProportion (float proportion);
     float getProportion() const                     { return proportion.get(); }
 
+    /** Chooses the grid by its table name (translated or not); a name outside the table is none. */
+    void setType (const juce::String& name);
+
     /** A grid is chosen and the proportion is above 0. */
     bool isEnabled() const;
 
