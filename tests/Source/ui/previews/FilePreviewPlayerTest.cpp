@@ -8,6 +8,7 @@
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/playback/fervaline_SharedLevelMeasurer.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
+#include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 #include <gtest/gtest.h>
@@ -96,6 +97,7 @@ TEST_F (FilePreviewPlayerTest, ALoadedFilePlaysAtItsSlotsLevelOnTheMeterOfTheEdi
     auto* head = dynamic_cast<PreviewVolumeFilter*> (preview->getMasterPluginList().getFilters().getFirst());
     ASSERT_NE (head, nullptr);
     EXPECT_EQ (head->getPreviewSlot(), 2);
+    EXPECT_NEAR (preview->getMasterVolumeFilter()->getVolumeDb(), 0.0f, 0.01) << "no headroom taken off a preview";
 
     // The window's Edit got a meter, and the preview feeds that one.
     ASSERT_NE (windowEdit->getSharedLevelMeasurer(), nullptr);
