@@ -4,12 +4,14 @@
 
 //==============================================================================
 /**
-    The look of tree views whose items show no open/close marker, over the dark or the light look-and-feel (Base). So far it draws as Base
-    does. LookAndFeelInstances owns one over each. Message thread only.
+    Tree items without an open/close marker, over the dark or the light look-and-feel (Base).
+    LookAndFeelInstances owns one over each. Message thread only.
 */
 template <class Base>
 class NoPlusMinusLookAndFeel  : public Base
 {
 public:
     NoPlusMinusLookAndFeel() = default;
+
+    void drawTreeviewPlusMinusBox (juce::Graphics&, const juce::Rectangle<float>&, juce::Colour, bool, bool) override {}
 };

@@ -1,5 +1,6 @@
 #include "../../fervaline_engine/model/fervaline_EditTestSupport.h"
 
+#include "ui/AlertWindowLookAndFeel.h"
 #include "ui/ColourScheme.h"
 #include "ui/DarkLookAndFeel.h"
 #include "ui/LightLookAndFeel.h"
@@ -273,8 +274,12 @@ TEST_F (LookAndFeels, ColourRefreshesReachEveryLiveLookAndFeel)
 
     for (auto* lookAndFeel : holder->getRegisteredLookAndFeels())
     {
+        // Alert windows' text editors take the scheme's background instead.
+        const bool isAlertLook = dynamic_cast<AlertWindowLookAndFeel<DarkLookAndFeel>*> (lookAndFeel) != nullptr
+                              || dynamic_cast<AlertWindowLookAndFeel<LightLookAndFeel>*> (lookAndFeel) != nullptr;
+
         EXPECT_EQ (lookAndFeel->findColour (juce::PopupMenu::textColourId), textColour);
-        EXPECT_EQ (lookAndFeel->findColour (juce::TextEditor::backgroundColourId), juce::Colours::white);
+        EXPECT_EQ (lookAndFeel->findColour (juce::TextEditor::backgroundColourId), isAlertLook ? background : juce::Colours::white);
         EXPECT_EQ (lookAndFeel->findColour (juce::TabbedButtonBar::tabOutlineColourId), juce::Colours::white.withAlpha (0.16f));
     }
 

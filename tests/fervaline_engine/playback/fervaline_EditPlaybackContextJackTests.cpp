@@ -12,7 +12,8 @@ namespace fervaline_test
 
 namespace fe = fervaline_engine;
 
-/** The process's device manager on the JACK server that scripts/test starts. */
+/** The process's device manager on the JACK server that scripts/test starts, or on a server of
+    the test's own for the tests that time what a peer hears. */
 class EditPlaybackContextJackTest  : public EditTest
 {
 protected:
@@ -22,7 +23,11 @@ protected:
         {
             dm->shutdown();
             dm->clearAllDevices();
+            dm->setMidiPortBackend (nullptr);
+            dm->getAudioDeviceManager().closeAudioDevice();   // before the test's own server goes
         }
+
+        server = nullptr;
 
         // initialise starts the mixer threads; the rest of the test binary expects none.
         fe::MixerAudioNode::updateNumCPUs (1);
@@ -45,13 +50,17 @@ protected:
         w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
     }
 
-    /** Starts a jack_midi_dump peer for the time, puts the device manager on a JACK MIDI port
-        layer of its own and enables the MIDI output that reaches the peer: `device` after it, null
-        when the test was skipped or failed (it then returns). */
+    /** On a synchronous server of the test's own (the shared one is asynchronous: a cycle our
+        client misses on a loaded machine would shift the times the peer hears), starts a
+        jack_midi_dump peer for the time, puts the device manager on a JACK MIDI port layer of its
+        own and enables the MIDI output that reaches the peer: `device` after it, null when the
+        test was skipped or failed (it then returns). */
     void startPeerAndOpenOutput (const juce::String& peerName, double seconds)
     {
-        if (getTestServerName().isEmpty())
-            FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+        server = startOwnJackServer();
+
+        if (server == nullptr)
+            FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd and scripts/start-jack");
 
         auto ports = std::make_unique<fe::JackMidiPortBackend> ("Fervaline" + peerName);
         peer = std::make_unique<JackMidiDump> (peerName + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), seconds);
@@ -80,6 +89,7 @@ protected:
         FAIL() << "no MIDI output reaches " << peer->name;
     }
 
+    std::unique_ptr<OwnJackServer> server;
     std::unique_ptr<JackMidiDump> peer;
     fe::MidiOutputDevice* device = nullptr;
     LogCapture log;
@@ -236,7 +246,9 @@ TEST_F (EditPlaybackContextJackTest, ALoopedMidiClipReachesAJackPeerInOrderAndOn
         channelsUsed.setBit (notes[(size_t) i].channel);
 
         if (! on)
+        {
             EXPECT_EQ (notes[(size_t) i].channel, notes[(size_t) i - 1].channel) << "a note-off on another channel than its note-on";
+        }
     }
 
     EXPECT_EQ (channelsUsed.countNumberOfSetBits(), 3);

@@ -220,6 +220,43 @@ TEST_F (PitchShiftFilterTest, AModeWithoutAStretcherPassesThroughAndModesSwitchW
     EXPECT_EQ (audio.getMagnitude (0, 0, blockSize), 0.0f) << "a new stretcher starts with its latency's silence";
 }
 
+// A block longer than the queues hold (a device that grew its block before the chain was
+// prepared again) leaves the stretcher without input: that block is silence, not the dry input
+// and not a wait, and the blocks of the prepared size that follow sound again.
+TEST_F (PitchShiftFilterTest, AStarvedStretcherGivesSilenceAndThePreparedBlocksSoundAgain)
+{
+    auto f = makeShifter (7.0f);
+    ASSERT_TRUE (f->hasStretcher());
+    const int latency = f->getLatencySamples();
+    ASSERT_GT (latency, 0);
+
+    auto sine = [] (juce::AudioBuffer<float>& b)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                b.setSample (c, i, 0.5f * std::sin ((float) i * juce::MathConstants<float>::twoPi * 440.0f / (float) rate));
+    };
+
+    juce::Array<juce::MidiMessage> midi;
+    juce::AudioBuffer<float> huge (2, latency + 8 * blockSize);
+    sine (huge);
+    runBlock (*f, huge, midi);
+    EXPECT_EQ (huge.getMagnitude (0, 0, huge.getNumSamples()), 0.0f);
+    EXPECT_EQ (huge.getMagnitude (1, 0, huge.getNumSamples()), 0.0f);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    float loudest = 0.0f;
+
+    for (int b = 0; b < 4 * latency / blockSize + 8; ++b)
+    {
+        sine (block);
+        runBlock (*f, block, midi);
+        loudest = std::max (loudest, block.getMagnitude (0, 0, blockSize));
+    }
+
+    EXPECT_GT (loudest, 0.1f);
+}
+
 TEST_F (PitchShiftFilterTest, SemitoneTextsAndParses)
 {
     auto f = makeShifter (0.0f);

@@ -13,6 +13,7 @@
 #include "ui/propertypanels/HuePropertyComp.h"
 #include "ui/propertypanels/NumberPropertyComp.h"
 #include "ui/propertypanels/PathBoxPropertyComp.h"
+#include "ui/propertypanels/PluginWindowShower.h"
 #include "ui/propertypanels/PropertyCompSet.h"
 #include "ui/propertypanels/ReorderingPropertyComp.h"
 #include "ui/propertypanels/SelectableClassWithPropertyPanel.h"
@@ -24,6 +25,7 @@
 
 #include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/plugins/fervaline_PluginWindowState.h>
 #include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
 
 namespace fervaline_test
@@ -243,6 +245,72 @@ TEST_F (RowKindsTest, TheSliderRowSetsTheValueWhereThePointerIsAndAFarDragTakesI
     EXPECT_FLOAT_EQ (slider.getProportion(), 1.0f);
 }
 
+// The bar's fill follows the value: at 0.25 and 0.75 of a 205-pixel bar the glow ends at
+// 2 + round (200 x p) (x = 52 and 152), the pixels beyond it are the background.
+TEST_F (RowKindsTest, TheSliderBarIsFilledAsFarAsItsValue)
+{
+    PropertyComp::Ptr row (new SliderPropertyComp (nullptr, "Speed", {}, { &swatch }, 0.0, 1.0, nullptr, 1.0, 4.0f));
+    row->setBounds (0, 0, 205, 20);
+    auto& slider = dynamic_cast<SliderPropertyComp&> (*row).getSlider();
+
+    for (auto p : { 0.25, 0.75 })
+    {
+        SCOPED_TRACE (p);
+        swatch.value = juce::String (p) + "\"\"";   // no caption text over the bar
+        row->refresh();
+        auto image = paintToImage (slider);
+        const int end = 2 + juce::roundToInt (200.0 * p);
+        const int y = 16;   // below the caption's line
+
+        EXPECT_GT (image.getPixelAt (end - 2, y).getAlpha(), 0) << "inside the fill";
+        EXPECT_EQ (image.getPixelAt (end + 2, y).getAlpha(), 0) << "past the fill";
+    }
+}
+
+// Tooltips: the Ctrl hint goes before the first "$" of a short tooltip (at most 39 characters)
+// of a box wide enough to drag normally; a 40-pixel box drags by velocity and gets no hint; every
+// box ends with its fallback help id.
+TEST_F (RowKindsTest, NumberAndSliderTooltipsCarryTheCtrlHintOnlyWhereItHelps)
+{
+    const juce::String hint = " (Press CTRL whist dragging to move more accurately)";
+    const juce::String longTip = juce::String::repeatedString ("x", 40);
+
+    struct Case { const char* what; juce::String tip; int width; juce::String expected; };
+    const Case numberCases[] =
+    {
+        { "short, wide",             "Gain",           60, "Gain" + hint + "$numbercontrol" },
+        { "short with a help id",    "Gain$gainhelp$", 60, "Gain" + hint + "$gainhelp$$numbercontrol" },
+        { "40 characters",           longTip,          60, longTip + "$numbercontrol" },
+        { "narrow: velocity mode",   "Gain",           40, "Gain$numbercontrol" },
+    };
+
+    for (auto& c : numberCases)
+    {
+        SCOPED_TRACE (c.what);
+        PropertyComp::Ptr row (new NumberPropertyComp ("Gain", c.tip, { &swatch }, true, false, 0.0f, false, nullptr,
+                                                       false, nullptr, 0, nullptr, 0.0, 10.0, 0.01, 1.0));
+        row->setBounds (0, 0, c.width, 20);
+        auto& box = dynamic_cast<NumberPropertyComp&> (*row).getNumberBox();
+        ASSERT_EQ (box.getWidth() < 50, c.width < 50);
+        EXPECT_EQ (box.getVelocityBasedMode(), c.width < 50);
+        EXPECT_EQ (box.getTooltip(), c.expected);
+    }
+
+    const Case sliderCases[] =
+    {
+        { "short",          "Speed", 200, "Speed" + hint + "$slidercontrol" },
+        { "40 characters",  longTip, 200, longTip + "$slidercontrol" },
+    };
+
+    for (auto& c : sliderCases)
+    {
+        SCOPED_TRACE (c.what);
+        PropertyComp::Ptr row (new SliderPropertyComp (nullptr, "Speed", c.tip, { &swatch }, 0.0, 1.0, nullptr, 1.0, 4.0f));
+        row->setBounds (0, 0, c.width, 20);
+        EXPECT_EQ (dynamic_cast<SliderPropertyComp&> (*row).getSlider().getTooltip(), c.expected);
+    }
+}
+
 TEST_F (RowKindsTest, TheEndlessSliderSendsTheDistanceDraggedThenReleaseAndSpringsBack)
 {
     swatch.value = 0;
@@ -457,6 +525,55 @@ TEST_F (RowKindsTest, RowsWithAParameterTakeADropAndFrameThemselvesWhileADragIsO
     EXPECT_EQ (sidechain->getName(), "Sidechain Routing");
     EXPECT_EQ (juce::Rectangle<int> (sidechain->gridX, sidechain->gridY, sidechain->gridWidth, sidechain->gridHeight),
                juce::Rectangle<int> (31, 4, 1, 1));
+}
+
+//==============================================================================
+// A panel that holds the shower, put on screen and taken off three times (hidden itself, its
+// window hidden, taken out of the window), adds exactly one show request while on screen and
+// leaves the count where it found it; a shower deleted on screen takes its own request back.
+TEST_F (RowKindsTest, ThePluginWindowShowerAsksForTheWindowOnlyWhileItsPanelIsOnScreen)
+{
+    fervaline_engine::PluginWindowState state;
+    state.showRequests = 2;   // other panels' showers
+
+    juce::Component window, panel;
+    window.setBounds (0, 0, 200, 100);
+    panel.setBounds (0, 0, 200, 100);
+    auto shower = std::make_unique<PluginWindowShower> (state);
+    panel.addAndMakeVisible (*shower);
+    EXPECT_EQ (state.showRequests, 2) << "a panel off screen asks nothing";
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    struct Step { const char* what; std::function<void()> act; int requests; };
+    const Step steps[] =
+    {
+        { "panel shown in the window",  [&] { window.addAndMakeVisible (panel); },      3 },
+        { "panel hidden",               [&] { panel.setVisible (false); },              2 },
+        { "panel shown again",          [&] { panel.setVisible (true); },               3 },
+        { "window hidden",              [&] { window.setVisible (false); },             2 },
+        { "window shown again",         [&] { window.setVisible (true); },              3 },
+        { "panel taken out",            [&] { window.removeChildComponent (&panel); },  2 },
+    };
+
+    for (int round = 0; round < 3; ++round)
+    {
+        for (auto& step : steps)
+        {
+            SCOPED_TRACE (juce::String (step.what) + ", round " + juce::String (round + 1));
+            state.stopTimer();
+            step.act();
+            EXPECT_EQ (state.showRequests, step.requests);
+            EXPECT_TRUE (state.isTimerRunning()) << "the state's tick opens or closes the window";
+        }
+    }
+
+    window.addAndMakeVisible (panel);
+    ASSERT_EQ (state.showRequests, 3);
+    shower = nullptr;
+    EXPECT_EQ (state.showRequests, 2);
+    state.stopTimer();
 }
 
 } // namespace fervaline_test

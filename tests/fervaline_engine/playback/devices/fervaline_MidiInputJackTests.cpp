@@ -11,10 +11,12 @@ namespace fervaline_test
 using namespace fervaline_engine;
 
 /** A JACK MIDI port of a python3-jack-client peer as the MIDI input "Keys" of an Edit's track,
-    recording through the Edit's playback context. */
+    recording through the Edit's playback context, on a synchronous server of the test's own (the
+    shared one is asynchronous: a cycle missed on a loaded machine would shift the times heard). */
 class MidiInputJackTest  : public EditTest
 {
 protected:
+    std::unique_ptr<OwnJackServer> server;
     std::unique_ptr<Edit> edit;
     HeadlessApplicationServices services;
     ApplicationServices* previousServices = nullptr;
@@ -28,8 +30,10 @@ protected:
         GlobalFunctions::PropsFileHolder::deleteInstance();
         previousServices = ApplicationServices::setInstance (&services);
 
-        if (getTestServerName().isEmpty())
-            GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        server = startOwnJackServer();
+
+        if (server == nullptr)
+            FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd and scripts/start-jack");
     }
 
     void TearDown() override
@@ -37,6 +41,8 @@ protected:
         edit.reset();
         keys.reset();
         ports.reset();
+        closeDeviceManager();
+        server = nullptr;
         GlobalFunctions::PropsFileHolder::deleteInstance();
         ApplicationServices::setInstance (previousServices);
         EditTest::TearDown();
