@@ -3,7 +3,9 @@
 // beside a plain loop that builds the same bars (one rectangle a note, one a controller line) in
 // one RectangleList per colour and fills them. (2) The same clip in the in-lane editor (a tall
 // strip): the note editor's paint of its notes beside a plain loop filling as many rounded
-// rectangles.
+// rectangles. (3) A marquee step of the note editor's select tool over 5,000 notes, and (4) a
+// move step of 1,000 selected notes, each beside a plain loop over the same notes (the
+// rectangle test and selection list; the same setter calls on the notes).
 
 #include "fervaline_BenchMain.h"
 #include "fervaline_BenchScratchEdit.h"
@@ -17,6 +19,7 @@
 #include "ui/edit/trackitems/MidiStrip.h"
 #include "ui/edit/trackitems/TrackItemComponentManager.h"
 #include "ui/midi/MidiNoteEditorPanel.h"
+#include "ui/midi/MidiToolStatus.h"
 
 #include <fervaline_engine/midi/fervaline_MidiList.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -32,15 +35,15 @@ namespace
     constexpr int numNotes = 20000, numControllers = 2000;
     constexpr double clipBeats = 2000.0;   // 1000 s at 120 bpm: ten notes a beat
 
-    juce::String makeEditXml (int trackHeight)
+    juce::String makeEditXml (int trackHeight, int notesInClip = numNotes)
     {
         juce::String text;
         text << "<EDIT><TRACK name=\"Midi\" height=\"" << trackHeight << "\"><CLIP type=\"midi\" name=\"M\" start=\"0\" length=\""
              << clipBeats / 2.0 << "\" mediaId=\"1234/901\"><MIDISEQUENCE>";
         juce::Random r (7);
 
-        for (int i = 0; i < numNotes; ++i)
-            text << "<NOTE p=\"" << (24 + r.nextInt (80)) << "\" b=\"" << i * clipBeats / numNotes << "\" l=\"0.25\" v=\"100\" c=\"0\"/>";
+        for (int i = 0; i < notesInClip; ++i)
+            text << "<NOTE p=\"" << (24 + r.nextInt (80)) << "\" b=\"" << i * clipBeats / notesInClip << "\" l=\"0.25\" v=\"100\" c=\"0\"/>";
 
         for (int i = 0; i < numControllers; ++i)
             text << "<CONTROL type=\"7\" b=\"" << i * clipBeats / numControllers << "\" val=\"" << r.nextInt (16384) << "\"/>";
@@ -224,8 +227,152 @@ static void BM_PaintTheNoteEditorOf20000Notes (benchmark::State& state)
     reportFigures (state, own, plain);
 }
 
+//==============================================================================
+namespace
+{
+    /** A mouse event on a component as the toolkit makes it for a left-button gesture. */
+    juce::MouseEvent makeMouseEvent (juce::Component& c, juce::Point<float> at, juce::Point<float> down, bool dragged)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                 juce::MouseInputSource::defaultTiltY, &c, &c, juce::Time::getCurrentTime(),
+                                 down, juce::Time::getCurrentTime(), 1, dragged);
+    }
+}
+
+static void BM_MarqueeStepOver5000Notes (benchmark::State& state)
+{
+    applyColourScheme (ColourScheme());
+    fervaline_bench::ScratchEdit scratch ("fervaline_bench_midimarquee", makeEditXml (600, 5000));
+    Window w (*scratch.edit);
+    auto* strip = w.getStrip();
+    auto* editor = strip != nullptr ? strip->getNoteEditor() : nullptr;
+
+    if (editor == nullptr)
+    {
+        state.SkipWithError ("no note editor");
+        return;
+    }
+
+    auto& status = MidiToolStatus::getInstance();
+    status.setTool (MidiToolStatus::selectTool);
+    auto& list = strip->getMidiClip().getCurrentTakeList();
+    const float pixelsPerBeat = (float) editor->getWidth() / (float) clipBeats;
+    const int rowHeight = juce::jmax (1, editor->getNoteRowHeight());
+
+    // From the top-left (no note that high) to two corners over most of the notes, in turn.
+    const juce::Point<float> press (4.0f, (float) editor->noteNumberToY (126));
+    const juce::Point<float> corners[] = { { editor->getWidth() * 0.9f, (float) editor->noteNumberToY (20) },
+                                           { editor->getWidth() * 0.8f, (float) editor->noteNumberToY (30) } };
+    editor->mouseDown (makeMouseEvent (*editor, press, press, false));
+    int step = 0;
+    Figures own, plain;
+    int selectedAtEnd = 0;
+
+    for (auto _ : state)
+    {
+        own = timeFrames (200, [&] { const auto at = corners[step++ % 2]; editor->mouseDrag (makeMouseEvent (*editor, at, press, true)); });
+        selectedAtEnd = strip->getNumSelectedNotes();
+
+        // The same rectangle test on the same notes and a list of the ones inside.
+        step = 0;
+        plain = timeFrames (200, [&]
+        {
+            const auto at = corners[step++ % 2];
+            const juce::Rectangle<float> r (press, at);
+            juce::Array<MidiNote*> found;
+
+            for (auto* n : list.getNotes())
+            {
+                const float bottom = (float) editor->noteNumberToY (n->getNoteNumber());
+                const juce::Rectangle<float> noteArea ((float) n->getStartBeat() * pixelsPerBeat, bottom - (float) rowHeight,
+                                                       (float) n->getLengthBeats() * pixelsPerBeat, (float) rowHeight);
+
+                if (noteArea.intersects (r))
+                    found.add (n);
+            }
+
+            benchmark::DoNotOptimize (found.size());
+        });
+    }
+
+    editor->mouseUp (makeMouseEvent (*editor, corners[0], press, true));
+    status.setTool (MidiToolStatus::pencilTool);
+    state.counters["notes"] = list.getNumNotes();
+    state.counters["selected"] = selectedAtEnd;
+    reportFigures (state, own, plain);
+}
+
+static void BM_MoveStepOf1000SelectedNotes (benchmark::State& state)
+{
+    applyColourScheme (ColourScheme());
+    fervaline_bench::ScratchEdit scratch ("fervaline_bench_midimove", makeEditXml (600, 1000));
+    Window w (*scratch.edit);
+    auto* strip = w.getStrip();
+    auto* editor = strip != nullptr ? strip->getNoteEditor() : nullptr;
+
+    if (editor == nullptr)
+    {
+        state.SkipWithError ("no note editor");
+        return;
+    }
+
+    auto& status = MidiToolStatus::getInstance();
+    status.setTool (MidiToolStatus::selectTool);
+    auto& list = strip->getMidiClip().getCurrentTakeList();
+    auto& um = scratch.edit->getUndoManager();
+    const juce::Array<MidiNote*> notes (list.getNotes());
+
+    for (auto* n : notes)
+        strip->selectNote (n, true);
+
+    // Zoomed in to the first 100 beats, so that the grabbed note is wide enough to press; the
+    // press is on it, and the steps go two rows up and right, and one row down.
+    auto& view = scratch.edit->getViewState();
+    view.viewRight = 50.0;
+    w.settle();
+    w.getLane().updateClipPositions (true);
+    auto* grabbed = notes[10];
+    const float rowY = (float) editor->noteNumberToY (grabbed->getNoteNumber()) - 0.5f * (float) editor->getNoteRowHeight();
+    const juce::Point<float> press (strip->beatToXFloat (grabbed->getStartBeat() + 0.1, true) - (float) editor->getX(), rowY);
+    const juce::Point<float> targets[] = { press.translated (12.0f, -2.0f * (float) editor->getNoteRowHeight()),
+                                           press.translated (24.0f, (float) editor->getNoteRowHeight()) };
+    um.beginNewTransaction();
+    editor->mouseDown (makeMouseEvent (*editor, press, press, false));
+    int step = 0;
+    Figures own, plain;
+
+    for (auto _ : state)
+    {
+        own = timeFrames (200, [&] { const auto at = targets[step++ % 2]; editor->mouseDrag (makeMouseEvent (*editor, at, press, true)); });
+
+        // The same two writes to each note, through the undo manager, without the drag's logic.
+        editor->mouseUp (makeMouseEvent (*editor, targets[0], press, true));
+        um.beginNewTransaction();
+        step = 0;
+        plain = timeFrames (200, [&]
+        {
+            const int delta = (step++ % 2) == 0 ? 1 : -1;
+
+            for (auto* n : notes)
+            {
+                n->setStartAndLength (n->getStartBeat() + 0.1 * delta, n->getLengthBeats(), &um);
+                n->setNoteNumber (n->getNoteNumber() + delta, &um);
+            }
+        });
+    }
+
+    status.setTool (MidiToolStatus::pencilTool);
+    state.counters["notes"] = notes.size();
+    state.counters["selected"] = strip->getNumSelectedNotes();
+    reportFigures (state, own, plain);
+}
+
 BENCHMARK (BM_PaintAMidiStripOf20000Notes)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_PaintTheNoteEditorOf20000Notes)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MarqueeStepOver5000Notes)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MoveStepOf1000SelectedNotes)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

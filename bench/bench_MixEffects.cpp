@@ -1,4 +1,5 @@
 #include "fervaline_BenchMain.h"
+#include "fervaline_BenchBlockSource.h"
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include "fervaline_BenchScratchEdit.h"
@@ -50,23 +51,6 @@ namespace
         static NoiseBlock n;
         return n;
     }
-
-    struct NoiseSource  : public AudioNode
-    {
-        void getNodeProperties (NodeProperties& p) override     { p.hasAudio = true; p.numberOfChannels = 2; }
-        void prepareAudioNodeToPlay (const NodePrepareInfo&) override {}
-        bool purgeSubNodes (bool, bool) override                { return true; }
-        void releaseResources() override                        {}
-        void visitNodes (Visitor& v) override                   { v.visit (this); }
-        bool isReadyToRender() override                         { return true; }
-        void renderAdding (const NodeRenderContext& rc) override { renderAddingUsingRenderOver (rc); }
-
-        void renderOver (const NodeRenderContext& rc) override
-        {
-            for (int c = 0; c < rc.destBuffer->getNumChannels(); ++c)
-                rc.destBuffer->copyFrom (c, rc.bufferStartSample, noise().block, c, 0, rc.bufferNumSamples);
-        }
-    };
 
     std::unique_ptr<fervaline_bench::ScratchEdit> benchEdit;
 
@@ -140,7 +124,7 @@ namespace
                 AudioFilter::Ptr comp (new CompressorFilter ({ getEdit(), compressorState() }));
                 filters.add (eq);
                 filters.add (comp);
-                mixer.addInput (new FilterAudioNode (new FilterAudioNode (new NoiseSource(), eq, true), comp, false));
+                mixer.addInput (new FilterAudioNode (new FilterAudioNode (new fervaline_bench::BlockSource (noise().block), eq, true), comp, false));
             }
 
             playHead.play (0.0, 1.0e6, false);

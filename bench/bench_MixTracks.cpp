@@ -1,4 +1,5 @@
 #include "fervaline_BenchMain.h"
+#include "fervaline_BenchBlockSource.h"
 #include "fervaline_BenchScratchEdit.h"
 #include <benchmark/benchmark.h>
 #include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
@@ -43,24 +44,6 @@ namespace
         return b;
     }
 
-    /** A track's source: the same stereo noise block over and over (what sox reads from its file). */
-    struct NoiseSource  : public AudioNode
-    {
-        void getNodeProperties (NodeProperties& p) override     { p.hasAudio = true; p.numberOfChannels = 2; }
-        void prepareAudioNodeToPlay (const NodePrepareInfo&) override {}
-        bool purgeSubNodes (bool, bool) override                { return true; }
-        void releaseResources() override                        {}
-        void visitNodes (Visitor& v) override                   { v.visit (this); }
-        bool isReadyToRender() override                         { return true; }
-        void renderAdding (const NodeRenderContext& rc) override { renderAddingUsingRenderOver (rc); }
-
-        void renderOver (const NodeRenderContext& rc) override
-        {
-            for (int c = 0; c < rc.destBuffer->getNumChannels(); ++c)
-                rc.destBuffer->copyFrom (c, rc.bufferStartSample, noiseBlock(), c, 0, rc.bufferNumSamples);
-        }
-    };
-
     std::unique_ptr<fervaline_bench::ScratchEdit> benchEdit;
 
     fervaline_bench::ScratchEdit& scratch()
@@ -89,7 +72,7 @@ namespace
         {
             for (int t = 0; t < numTracks; ++t)
             {
-                AudioNode* node = new NoiseSource();
+                AudioNode* node = new fervaline_bench::BlockSource (noiseBlock());
 
                 for (auto& f : { makeFilter ("volume", { { IDs::volume, 0.8 }, { IDs::pan, (t % 5 - 2) * 0.2 } }),
                                  makeFilter ("level"),

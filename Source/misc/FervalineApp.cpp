@@ -5,7 +5,7 @@
 #include "ApplicationState.h"
 #include "FervalineServices.h"
 #include "FervalineProjectHost.h"
-#include "ui/plugins/PluginEditorWindow.h"
+#include "ui/plugins/VSTWindow.h"
 #include "FervalineSplashScreen.h"
 #include "LanguageFileList.h"
 #include "Translations.h"
@@ -227,7 +227,7 @@ void FervalineApp::startUp (const juce::String& commandLine)
     if (auto* filters = FilterManager::getInstance())
         filters->initialise();
 
-    pluginWindowOpener = std::make_unique<PluginEditorWindowOpener>();
+    pluginWindowOpener = std::make_unique<VSTWindowOpener>();
     PluginWindowState::setWindowOpener (pluginWindowOpener.get());
 
     // The image library, the controllers' MIDI-learn manager and the online translation check

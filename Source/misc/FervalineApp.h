@@ -9,7 +9,7 @@ class FervalineCommandManager;
 class FervalineServices;
 class InstanceChannel;
 class FervalineProjectHost;
-class PluginEditorWindowOpener;
+class VSTWindowOpener;
 
 //==============================================================================
 /**
@@ -56,7 +56,7 @@ private:
     std::unique_ptr<fervaline_engine::SelectableClass::Registrations> selectableClasses;
     std::unique_ptr<FervalineCommandManager> commandManager;
     std::unique_ptr<WindowManager> windowManager;
-    std::unique_ptr<PluginEditorWindowOpener> pluginWindowOpener;
+    std::unique_ptr<VSTWindowOpener> pluginWindowOpener;
     std::unique_ptr<FervalineLogger> logger;
     std::unique_ptr<InstanceChannel> instanceChannel;
     juce::String pendingCommandLine;        // opened once start-up is over

@@ -18,7 +18,7 @@ public:
 
     void updateColours() override
     {
-        FervalineLookAndFeel::updateColours();
+        Base::updateColours();
         this->setColour (juce::TextEditor::textColourId, textColour);
         this->setColour (juce::TextEditor::highlightedTextColourId, textColour);
         this->setColour (juce::TextEditor::highlightColourId, textColour.withMultipliedAlpha (0.25f));

@@ -489,6 +489,20 @@ juce::Font FervalineLookAndFeel::getTabButtonFont (juce::TabBarButton&, float de
 
 void FervalineLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool isMouseOver, bool isMouseDown)
 {
+    auto fill = button.getTabBackgroundColour();
+
+    if (! button.isFrontTab())
+        fill = fill.overlaidWith (dark.withAlpha (0.5f));
+
+    if (isMouseDown || isMouseOver)
+        fill = fill.overlaidWith (light.withAlpha (isMouseDown ? 0.16f : 0.08f));
+
+    drawTabButtonWith (button, g, fill, dark.withAlpha (0.32f), light.withAlpha (0.16f), 0.5f);
+}
+
+void FervalineLookAndFeel::drawTabButtonWith (juce::TabBarButton& button, juce::Graphics& g, juce::Colour fill,
+                                              juce::Colour outerEdge, juce::Colour innerEdge, float backTabTextAlpha)
+{
     auto a = button.getActiveArea().toFloat();
 
     juce::Path outline;
@@ -498,15 +512,7 @@ void FervalineLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Grap
     outline.lineTo (a.getRight(), a.getBottom());
     auto tab = outline.createPathWithRoundedCorners (8.0f);
 
-    auto fill = button.getTabBackgroundColour();
-
-    if (! button.isFrontTab())
-        fill = fill.overlaidWith (dark.withAlpha (0.5f));
-
-    if (isMouseDown || isMouseOver)
-        fill = fill.overlaidWith (light.withAlpha (isMouseDown ? 0.16f : 0.08f));
-
-    fillShapeWithEdges (g, tab, strokeOf (tab), fill, dark.withAlpha (0.32f), light.withAlpha (0.16f));
+    fillShapeWithEdges (g, tab, strokeOf (tab), fill, outerEdge, innerEdge);
 
     auto& bar = button.getTabbedButtonBar();
     auto font = getTabButtonFont (button, (float) bar.getThickness());
@@ -529,7 +535,7 @@ void FervalineLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Grap
         std::swap (length, depth);
 
     juce::AttributedString text;
-    text.append (button.getButtonText().trim(), font, textColour.withMultipliedAlpha (button.isFrontTab() ? 1.0f : 0.5f));
+    text.append (button.getButtonText().trim(), font, textColour.withMultipliedAlpha (button.isFrontTab() ? 1.0f : backTabTextAlpha));
     text.setJustification (juce::Justification::centred);
 
     juce::TextLayout layout;
@@ -845,7 +851,16 @@ void FervalineLookAndFeel::drawRackConnector (juce::Graphics& g, const juce::Pat
                                               const juce::Path& body, const juce::Path& edge,
                                               bool isMidi, bool isHighlighted, bool isSelected)
 {
-    g.setColour (juce::Colours::black.withAlpha (0.32f));
+    drawRackConnectorWith (g, shape, shadow, body, edge, isMidi, isHighlighted, isSelected,
+                           juce::Colours::black.withAlpha (0.32f), dark.withAlpha (0.32f), light.withAlpha (0.16f));
+}
+
+void FervalineLookAndFeel::drawRackConnectorWith (juce::Graphics& g, const juce::Path& shape, const juce::Path& shadow,
+                                                  const juce::Path& body, const juce::Path& edge, bool isMidi,
+                                                  bool isHighlighted, bool isSelected, juce::Colour shadowColour,
+                                                  juce::Colour outerEdge, juce::Colour innerEdge)
+{
+    g.setColour (shadowColour);
     g.fillPath (shadow);
 
     g.setColour (isHighlighted || isSelected ? textColour : isMidi ? rackEditorMidiConnector : rackEditorAudioConnector);
@@ -853,14 +868,20 @@ void FervalineLookAndFeel::drawRackConnector (juce::Graphics& g, const juce::Pat
     g.fillPath (body);
 
     auto b = body.getBounds();
-    g.setColour (dark.withAlpha (0.32f));
+    g.setColour (outerEdge);
     g.fillPath (edge, scaleAboutCentre (b, 1.0f, 1.0f));
-    g.setColour (light.withAlpha (0.16f));
+    g.setColour (innerEdge);
     g.fillPath (edge, scaleAboutCentre (b, -1.0f, -1.0f));
 }
 
 //==============================================================================
 void FervalineLookAndFeel::drawTrackItemBoxOutline (juce::Graphics& g, juce::Rectangle<int> area, bool openLeft, bool openRight)
+{
+    drawTrackItemBoxOutlineWith (g, area, openLeft, openRight, dark.withAlpha (0.64f));
+}
+
+void FervalineLookAndFeel::drawTrackItemBoxOutlineWith (juce::Graphics& g, juce::Rectangle<int> area, bool openLeft,
+                                                        bool openRight, juce::Colour colour)
 {
     if (area.isEmpty())
         return;
@@ -870,7 +891,7 @@ void FervalineLookAndFeel::drawTrackItemBoxOutline (juce::Graphics& g, juce::Rec
     if (w < 4)
         return;
 
-    g.setColour (dark.withAlpha (0.64f));
+    g.setColour (colour);
 
     if (! renderLowDetail)
     {
@@ -1004,11 +1025,17 @@ void FervalineLookAndFeel::drawBorderlessButtonBackground (juce::Graphics& g, ju
 //==============================================================================
 void FervalineLookAndFeel::drawLevelBar (juce::Graphics& g, juce::Rectangle<int> area, float fillWidth)
 {
+    drawLevelBarWith (g, area, fillWidth, 0.05f, 0.2f);
+}
+
+void FervalineLookAndFeel::drawLevelBarWith (juce::Graphics& g, juce::Rectangle<int> area, float fillWidth,
+                                             float leftAlpha, float rightAlpha)
+{
     if (area.isEmpty())
         return;
 
     auto r = area.toFloat();
-    g.setGradientFill (juce::ColourGradient::horizontal (glow.withAlpha (0.05f), r.getX(), glow.withAlpha (0.2f), r.getWidth()));
+    g.setGradientFill (juce::ColourGradient::horizontal (glow.withAlpha (leftAlpha), r.getX(), glow.withAlpha (rightAlpha), r.getWidth()));
     g.fillRoundedRectangle (r.withWidth (fillWidth), 2.0f);
 }
 
@@ -1031,6 +1058,12 @@ void FervalineLookAndFeel::drawMeterBar (juce::Graphics& g, juce::Rectangle<int>
 
 void FervalineLookAndFeel::drawVolumeBar (juce::Graphics& g, juce::Rectangle<int> area, float level)
 {
+    drawVolumeBarWith (g, area, level, 0.2f, 0.05f);
+}
+
+void FervalineLookAndFeel::drawVolumeBarWith (juce::Graphics& g, juce::Rectangle<int> area, float level,
+                                              float topAlpha, float bottomAlpha)
+{
     drawInsetBox (g, area, area.getWidth() > 10 && area.getHeight() > 10, true);
 
     if (area.getWidth() <= 4 || area.getHeight() <= 4)
@@ -1039,7 +1072,7 @@ void FervalineLookAndFeel::drawVolumeBar (juce::Graphics& g, juce::Rectangle<int
     auto r = area.toFloat().reduced (2.0f);
     auto top = r.getBottom() - r.getHeight() * level;
 
-    g.setGradientFill (juce::ColourGradient::vertical (glow.withAlpha (0.2f), 0.0f, glow.withAlpha (0.05f), r.getHeight()));
+    g.setGradientFill (juce::ColourGradient::vertical (glow.withAlpha (topAlpha), 0.0f, glow.withAlpha (bottomAlpha), r.getHeight()));
     fillRoundedOrSquare (g, { r.getX(), top, r.getWidth(), juce::jmax (0.0f, r.getBottom() - top) });
 
     auto y = juce::jmax (r.getY() + 1.0f, juce::jmin (top - 1.0f, r.getBottom()));
@@ -1048,6 +1081,11 @@ void FervalineLookAndFeel::drawVolumeBar (juce::Graphics& g, juce::Rectangle<int
 }
 
 void FervalineLookAndFeel::drawPanBar (juce::Graphics& g, juce::Rectangle<int> area, float pan)
+{
+    drawPanBarWith (g, area, pan, false);
+}
+
+void FervalineLookAndFeel::drawPanBarWith (juce::Graphics& g, juce::Rectangle<int> area, float pan, bool showSpan)
 {
     if (area.isEmpty())
         return;
@@ -1060,6 +1098,15 @@ void FervalineLookAndFeel::drawPanBar (juce::Graphics& g, juce::Rectangle<int> a
 
     juce::Graphics::ScopedSaveState saved (g);
     g.setOrigin (area.getPosition());
+
+    if (showSpan && height <= 10)
+    {
+        const auto r = juce::Rectangle<float> ((float) width, (float) height).reduced (2.0f);
+        const auto c = r.getCentreX();
+        const auto edge = x < c ? r.getX() : r.getRight();
+        g.setGradientFill (juce::ColourGradient::horizontal (glow.withAlpha (0.15f), c, glow.withAlpha (0.5f), edge));
+        g.fillRect (juce::Rectangle<float>::leftTopRightBottom (juce::jmin (c, x), r.getY(), juce::jmax (c, x), r.getBottom()));
+    }
 
     g.setColour (glow.withAlpha (0.8f));
     g.drawLine (x, y0, x, (float) height - y0, 2.0f);
@@ -1115,16 +1162,7 @@ void FervalineLookAndFeel::drawTrackItemBackground (juce::Graphics& g, fervaline
 
     if (auto* marker = dynamic_cast<fervaline_engine::MarkerClip*> (&item))
     {
-        auto shape = createTrackItemOutlinePath (area);
-        auto colour = quantiseToPaletteColour (marker->getColour());
-
-        if (renderLowDetail)
-            g.setColour (colour.withAlpha (0.5f));
-        else
-            g.setGradientFill (topToBottom (colour, 0.6f, 0.2f, area));
-
-        g.fillPath (shape);
-        drawMarkerClipEdge (g, area, topToBottom (colour, 0.6f, 0.1f, area));
+        drawMarkerClipBackground (g, area, quantiseToPaletteColour (marker->getColour()));
         return;
     }
 
@@ -1135,9 +1173,25 @@ void FervalineLookAndFeel::drawTrackItemBackground (juce::Graphics& g, fervaline
         if (clip->isMuted())
             colour = colour.withSaturation (0.1f).withMultipliedAlpha (0.5f);
 
-        drawClipBody (g, area, colour);
-        drawGradientOutline (g, area, colour, 0.1f, 0.6f);
+        drawClipBackground (g, area, colour);
     }
+}
+
+void FervalineLookAndFeel::drawMarkerClipBackground (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    if (renderLowDetail)
+        g.setColour (colour.withAlpha (0.5f));
+    else
+        g.setGradientFill (topToBottom (colour, 0.6f, 0.2f, area));
+
+    g.fillPath (createTrackItemOutlinePath (area));
+    drawMarkerClipEdge (g, area, topToBottom (colour, 0.6f, 0.1f, area));
+}
+
+void FervalineLookAndFeel::drawClipBackground (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
+{
+    drawClipBody (g, area, colour);
+    drawGradientOutline (g, area, colour, 0.1f, 0.6f);
 }
 
 void FervalineLookAndFeel::drawTrackItemHighlight (juce::Graphics& g, fervaline_engine::TrackItem& item, juce::Rectangle<float> area)
@@ -1148,15 +1202,25 @@ void FervalineLookAndFeel::drawTrackItemHighlight (juce::Graphics& g, fervaline_
     if (auto* collection = dynamic_cast<fervaline_engine::CollectionClip*> (&item))
     {
         if (! isCollectionOnFolderTrack (*collection))
-            drawGradientOutline (g, area, red, 0.6f, 1.0f);
+            drawClipHighlight (g, area);
 
         return;
     }
 
     if (dynamic_cast<fervaline_engine::MarkerClip*> (&item) != nullptr)
-        drawMarkerClipEdge (g, area, topToBottom (red, 1.0f, 0.6f, area));
+        drawMarkerClipHighlight (g, area);
     else if (dynamic_cast<fervaline_engine::Clip*> (&item) != nullptr)
-        drawGradientOutline (g, area, red, 0.6f, 1.0f);
+        drawClipHighlight (g, area);
+}
+
+void FervalineLookAndFeel::drawMarkerClipHighlight (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    drawMarkerClipEdge (g, area, topToBottom (red, 1.0f, 0.6f, area));
+}
+
+void FervalineLookAndFeel::drawClipHighlight (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    drawGradientOutline (g, area, red, 0.6f, 1.0f);
 }
 
 void FervalineLookAndFeel::drawEditCursor (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour c)

@@ -148,6 +148,29 @@ public:
     void drawTrackItemHighlight (juce::Graphics&, fervaline_engine::TrackItem&, juce::Rectangle<float> area) override;
     void drawEditCursor (juce::Graphics&, juce::Rectangle<float> area, juce::Colour) override;
 
+protected:
+    /** The drawings the light look-and-feel repeats with other colours. */
+    void drawTabButtonWith (juce::TabBarButton&, juce::Graphics&, juce::Colour fill, juce::Colour outerEdge,
+                            juce::Colour innerEdge, float backTabTextAlpha);
+    void drawLevelBarWith (juce::Graphics&, juce::Rectangle<int> area, float fillWidth, float leftAlpha, float rightAlpha);
+    void drawVolumeBarWith (juce::Graphics&, juce::Rectangle<int> area, float level, float topAlpha, float bottomAlpha);
+    void drawTrackItemBoxOutlineWith (juce::Graphics&, juce::Rectangle<int> area, bool openLeft, bool openRight, juce::Colour);
+
+    /** With showSpan, a control at most 10 pixels tall also fills the span from the centre to the
+        pan (before the line). */
+    void drawPanBarWith (juce::Graphics&, juce::Rectangle<int> area, float pan, bool showSpan);
+    void drawRackConnectorWith (juce::Graphics&, const juce::Path& shape, const juce::Path& shadow,
+                                const juce::Path& body, const juce::Path& edge, bool isMidi, bool isHighlighted,
+                                bool isSelected, juce::Colour shadowColour, juce::Colour outerEdge, juce::Colour innerEdge);
+
+    /** The bodies and frames of the two kinds of track item each look draws its own way;
+        drawTrackItemBackground and drawTrackItemHighlight pick them (a collection clip draws as
+        its first clip, a muted clip in its faded colour). */
+    virtual void drawMarkerClipBackground (juce::Graphics&, juce::Rectangle<float> area, juce::Colour);
+    virtual void drawClipBackground (juce::Graphics&, juce::Rectangle<float> area, juce::Colour);
+    virtual void drawMarkerClipHighlight (juce::Graphics&, juce::Rectangle<float> area);
+    virtual void drawClipHighlight (juce::Graphics&, juce::Rectangle<float> area);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineLookAndFeel)
 };

@@ -22,6 +22,7 @@ void MidiLearnOverlay::setSingleAssignment (fervaline_engine::CustomControlSurfa
 {
     action = newAction;
     actionName = name.isNotEmpty() ? name : fervaline_engine::CustomControlSurface::getNameForActionID (newAction);
+    learnControl.setAction ((int) newAction);
 }
 
 bool MidiLearnOverlay::isShowingOverlay()

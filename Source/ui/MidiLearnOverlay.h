@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MidiLearnControl.h"
 #include <fervaline_engine/control_surfaces/fervaline_CustomControlSurface.h>
 #include <fervaline_engine/model/automation/fervaline_MidiAssignable.h>
 
@@ -54,7 +55,11 @@ public:
         right corner. */
     void paintOverlay (juce::Graphics&, juce::Rectangle<int> area);
 
+    /** What the control is bound to, with its mappings; no target until an assignment. */
+    MidiLearnControl& getLearnControl() noexcept        { return learnControl; }
+
 private:
+    MidiLearnControl learnControl;
     fervaline_engine::CustomControlSurface::ActionID action = fervaline_engine::CustomControlSurface::none;
     juce::String actionName;
 

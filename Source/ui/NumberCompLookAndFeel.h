@@ -18,7 +18,7 @@ public:
 
     void updateColours() override
     {
-        FervalineLookAndFeel::updateColours();
+        Base::updateColours();
         const juce::Colour none;
         this->setColour (juce::Slider::thumbColourId, glow);
         this->setColour (juce::Label::textColourId, glow);

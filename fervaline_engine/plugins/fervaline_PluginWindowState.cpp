@@ -28,6 +28,10 @@ PluginWindowState::~PluginWindowState()
 
 void PluginWindowState::showWindow()
 {
+    // A connection whose window could not be built holds nothing to show: try again.
+    if (window != nullptr && window->getWindow() == nullptr)
+        window.reset();
+
     if (window == nullptr)
         if (auto* opener = getWindowOpener())
             window = opener->createWindow (*this);
@@ -90,6 +94,18 @@ void PluginWindowState::toggleWindowForClick (int numberOfClicks)
         return;
 
     showWindowNow();
+}
+
+void PluginWindowState::addShower()
+{
+    ++showRequests;
+    startTimer (showerDelayMs);
+}
+
+void PluginWindowState::removeShower()
+{
+    --showRequests;
+    startTimer (showerDelayMs);
 }
 
 bool PluginWindowState::isWindowShowing() const

@@ -63,6 +63,13 @@ public:
 
     static constexpr int doubleClickCloseDelayMs = 300;
 
+    /** A component that wants the window shown while it is on screen counts itself in and out;
+        the timer then opens or closes the window shortly after. */
+    void addShower();
+    void removeShower();
+
+    static constexpr int showerDelayMs = 100;
+
     /** The editor inside the window; the base has none. */
     virtual std::unique_ptr<juce::Component> createEditorComponent()     { return {}; }
 

@@ -1,5 +1,6 @@
 #include "MidiEditorMacroMethods.h"
 #include "../midi/MidiToolStatus.h"
+#include "trackitems/MidiStrip.h"
 
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 
@@ -12,9 +13,14 @@ MacroMethodMaps::VoidMethods getMidiEditorMacroMethods()
     methods["toggleMidiNotePreview"] = [] { auto& s = MidiToolStatus::getInstance(); s.setPlayGuideNotes (! s.getPlayGuideNotes()); };
     methods["toggleMidiStepEntry"] = [] { auto& s = MidiToolStatus::getInstance(); s.setStepEntry (! s.getStepEntry()); };
 
-    // Step rests and the toolbar's auto-hide come with step entry and the MIDI toolbar.
-    for (auto* name : { "insertMidiStepRest", "toggleMidiToolbarAutoHide" })
-        methods[name] = [] {};
+    methods["insertMidiStepRest"] = []
+    {
+        if (auto* strip = findMidiStripForClip (nullptr))
+            strip->insertStepRest();
+    };
+
+    // The toolbar's auto-hide comes with the MIDI toolbar.
+    methods["toggleMidiToolbarAutoHide"] = [] {};
 
     return methods;
 }

@@ -137,6 +137,7 @@ void MidiEditorWindowBase::mouseDown (const juce::MouseEvent& e)
 {
     auto& edit = strip->getMidiClip().edit;
     edit.getUndoManager().beginNewTransaction();
+    strip->notePressTime();
 
     if (auto* window = findParentComponentOfClass<StripWindow>())
     {

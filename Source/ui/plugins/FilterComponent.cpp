@@ -13,7 +13,7 @@ using namespace fervaline_engine;
 
 //==============================================================================
 FilterComponent::FilterComponent (AudioFilter& f, SelectionManager& sm)
-    : SelectableComponent (&f, sm), filter (&f)
+    : SelectableComponent (&f, sm), AudioFilterComponent (&f), filter (&f)
 {
     shownName = filter->getName();
     setName (shownName);

@@ -2,6 +2,7 @@
 
 #include "FilterDragSource.h"
 #include "StandardFilterDrawComponent.h"
+#include <fervaline_engine/plugins/fervaline_AudioFilterComponent.h>
 #include "ui/edit/trackitems/SelectableComponent.h"
 
 namespace fervaline_engine
@@ -23,6 +24,7 @@ namespace fervaline_engine
 */
 class FilterComponent  : public StandardFilterDrawComponent,
                          public SelectableComponent,
+                         public fervaline_engine::AudioFilterComponent,
                          public juce::TooltipClient
 {
 public:
@@ -66,6 +68,9 @@ public:
     //==============================================================================
     void resized() override;
     void paint (juce::Graphics&) override;
+
+    /** The engine asks: the colours are read at each paint. */
+    void updateColour() override                                    { repaint(); }
     bool hitTest (int x, int y) override;
     juce::MouseCursor getMouseCursor() override;
     void mouseDown (const juce::MouseEvent&) override;

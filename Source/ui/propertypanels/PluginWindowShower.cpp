@@ -1,11 +1,5 @@
 #include "PluginWindowShower.h"
 
-namespace
-{
-    // The state's timer opens or closes the window on its next tick.
-    constexpr int windowTickMs = 100;
-}
-
 struct PluginWindowShower::ParentWatcher  : public juce::ComponentMovementWatcher
 {
     explicit ParentWatcher (PluginWindowShower& s)  : juce::ComponentMovementWatcher (&s), shower (s) {}
@@ -48,7 +42,9 @@ void PluginWindowShower::countShowing (bool showing)
 
     if (auto* state = windowState.get())
     {
-        state->showRequests += showing ? 1 : -1;
-        state->startTimer (windowTickMs);
+        if (showing)
+            state->addShower();
+        else
+            state->removeShower();
     }
 }

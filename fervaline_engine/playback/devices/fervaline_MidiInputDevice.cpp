@@ -434,16 +434,39 @@ void MidiInputDevice::sendConfiguredProgramChange()
 }
 
 //==============================================================================
+MidiInputDevice::MidiKeyChangeDispatcher& MidiInputDevice::MidiKeyChangeDispatcher::getInstance()
+{
+    static MidiKeyChangeDispatcher dispatcher;
+    return dispatcher;
+}
+
+void MidiInputDevice::MidiKeyChangeDispatcher::addListener (Listener* l)
+{
+    listeners.removeAllInstancesOf (l);
+    listeners.insert (0, l);
+}
+
+void MidiInputDevice::MidiKeyChangeDispatcher::removeListener (Listener* l)
+{
+    listeners.removeAllInstancesOf (l);
+}
+
+void MidiInputDevice::MidiKeyChangeDispatcher::keysPressed (AudioTrack& track, const juce::Array<int>& notes,
+                                                            const juce::Array<int>& velocities)
+{
+    for (auto* l : juce::Array<Listener*> (listeners))
+        if (listeners.contains (l))
+            l->keysPressed (track, notes, velocities);
+}
+
 void MidiInputDevice::addKeyChangeListener (MidiKeyChangeDispatcher::Listener* l)
 {
-    // Newest first.
-    keyChangeListeners.removeAllInstancesOf (l);
-    keyChangeListeners.insert (0, l);
+    MidiKeyChangeDispatcher::getInstance().addListener (l);
 }
 
 void MidiInputDevice::removeKeyChangeListener (MidiKeyChangeDispatcher::Listener* l)
 {
-    keyChangeListeners.removeAllInstancesOf (l);
+    MidiKeyChangeDispatcher::getInstance().removeListener (l);
 }
 
 void MidiInputDevice::handleAsyncUpdate()
@@ -468,8 +491,7 @@ void MidiInputDevice::timerCallback()
         return;
 
     if (auto* track = getTargetTrack (MidiControllerParser::findActiveEdit()))
-        for (auto* l : juce::Array<MidiKeyChangeDispatcher::Listener*> (keyChangeListeners))
-            l->keysPressed (*track, notes, velocities);
+        MidiKeyChangeDispatcher::getInstance().keysPressed (*track, notes, velocities);
 }
 
 void MidiInputDevice::handleNoteOn (juce::MidiKeyboardState*, int, int note, float velocity)

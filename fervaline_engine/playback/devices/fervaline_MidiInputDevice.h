@@ -160,16 +160,36 @@ public:
         device like the port. */
     juce::MidiKeyboardState& getKeyboardState() noexcept    { return keyboardState; }
 
-    /** Told of the notes played on the device, 50 ms after the last one (step entry). */
-    struct MidiKeyChangeDispatcher
+    /**
+        The one list, for the whole process, of those told of the notes played on any MIDI input
+        (step entry): each device reports its notes 50 ms after the last one, and on-screen
+        keyboards report theirs, so a listener hears every source without knowing the devices.
+        Message thread only.
+    */
+    class MidiKeyChangeDispatcher
     {
+    public:
         struct Listener
         {
             virtual ~Listener() = default;
             virtual void keysPressed (AudioTrack&, const juce::Array<int>& notes, const juce::Array<int>& velocities) = 0;
         };
+
+        static MidiKeyChangeDispatcher& getInstance();
+
+        /** Newest first; a listener is held once. */
+        void addListener (Listener*);
+        void removeListener (Listener*);
+        bool contains (Listener* l) const           { return listeners.contains (l); }
+
+        /** Tells every listener; one may leave meanwhile. */
+        void keysPressed (AudioTrack&, const juce::Array<int>& notes, const juce::Array<int>& velocities);
+
+    private:
+        juce::Array<Listener*> listeners;
     };
 
+    /** The same as the process-wide list's add and remove. */
     void addKeyChangeListener (MidiKeyChangeDispatcher::Listener*);
     void removeKeyChangeListener (MidiKeyChangeDispatcher::Listener*);
 
@@ -275,7 +295,6 @@ private:
 
     std::array<std::atomic<float>, 128> keyVelocities {};   // written by the MIDI thread, taken by the message thread's timer
     juce::MidiKeyboardState keyboardState;
-    juce::Array<MidiKeyChangeDispatcher::Listener*> keyChangeListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiInputDevice)
 };

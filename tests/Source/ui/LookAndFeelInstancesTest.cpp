@@ -2,6 +2,7 @@
 
 #include "ui/AlertWindowLookAndFeel.h"
 #include "ui/ColourScheme.h"
+#include "ui/ColourVariables.h"
 #include "ui/DarkLookAndFeel.h"
 #include "ui/LightLookAndFeel.h"
 #include "ui/LookAndFeelInstances.h"
@@ -280,7 +281,10 @@ TEST_F (LookAndFeels, ColourRefreshesReachEveryLiveLookAndFeel)
 
         EXPECT_EQ (lookAndFeel->findColour (juce::PopupMenu::textColourId), textColour);
         EXPECT_EQ (lookAndFeel->findColour (juce::TextEditor::backgroundColourId), isAlertLook ? background : juce::Colours::white);
-        EXPECT_EQ (lookAndFeel->findColour (juce::TabbedButtonBar::tabOutlineColourId), juce::Colours::white.withAlpha (0.16f));
+        // The light look outlines its tabs in the light colour.
+        const bool isLightLook = dynamic_cast<LightLookAndFeel*> (lookAndFeel) != nullptr;
+        EXPECT_EQ (lookAndFeel->findColour (juce::TabbedButtonBar::tabOutlineColourId),
+                   isLightLook ? ::light.withAlpha (0.5f) : juce::Colours::white.withAlpha (0.16f));
     }
 
     EXPECT_GE (holder->getRegisteredLookAndFeels().size(), 20);

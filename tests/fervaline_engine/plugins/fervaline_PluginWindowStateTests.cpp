@@ -24,6 +24,11 @@ namespace
         std::unique_ptr<fe::PluginWindowConnection::Master> createWindow (fe::PluginWindowState& state) override
         {
             ++windowsMade;
+
+            // A window that could not be built: the connection holds none.
+            if (failuresLeft > 0 && failuresLeft--)
+                return std::make_unique<fe::PluginWindowConnection::Master> (state, nullptr, nullptr, nullptr);
+
             auto window = std::make_unique<NotingWindow> (log);
             auto* slave = &window->slave;
             return std::make_unique<fe::PluginWindowConnection::Master> (state, nullptr, std::move (window), slave);
@@ -31,7 +36,7 @@ namespace
 
         void resetWindowPosition (fe::PluginWindowState&) override   { ++resets; }
 
-        int windowsMade = 0, resets = 0;
+        int windowsMade = 0, resets = 0, failuresLeft = 0;
         juce::StringArray log;
     };
 
@@ -184,6 +189,46 @@ TEST_F (PluginWindowStateTest, TheConnectionAnswersWithoutItsOtherHalfAndDeletes
 
     state.window.reset();
     EXPECT_EQ (opener.log, juce::StringArray ({ "window" }));
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (PluginWindowStateTest, AWindowThatFailedToBuildIsTriedAgainOnTheNextShow)
+{
+    opener.failuresLeft = 1;
+    fe::PluginWindowState state;
+
+    state.showWindowNow();
+    ASSERT_NE (state.window, nullptr);
+    EXPECT_EQ (state.window->getWindow(), nullptr);
+    EXPECT_FALSE (state.isWindowShowing());
+
+    state.showWindowNow();
+    EXPECT_TRUE (windowVisible (state));
+    EXPECT_EQ (opener.windowsMade, 2);
+}
+
+TEST_F (PluginWindowStateTest, ShowersCountThemselvesInAndOutAndTheWindowFollowsAfterTheirDelay)
+{
+    fe::PluginWindowState state;
+
+    state.addShower();
+    state.addShower();
+    EXPECT_EQ (state.showRequests, 2);
+    EXPECT_TRUE (state.isTimerRunning());
+    EXPECT_EQ (state.window, nullptr);      // not at once: after the delay
+    ASSERT_TRUE (pumpUntil ([&] { return windowVisible (state); }, 2000));
+
+    state.removeShower();
+    ASSERT_TRUE (pumpUntil ([&] { return ! state.isTimerRunning(); }, 2000));
+    EXPECT_TRUE (windowVisible (state));    // one still asks
+
+    state.removeShower();
+    ASSERT_TRUE (pumpUntil ([&] { return state.window == nullptr; }, 2000));
+    EXPECT_EQ (state.showRequests, 0);
 }
 
 } // namespace fervaline_test

@@ -1,12 +1,20 @@
 #include "MidiStrip.h"
 #include "TrackItemComponentManager.h"
 #include "../TrackComponent.h"
+#include "../StripWindow.h"
 #include "../TrackComponentHolder.h"
 #include "../TrackItemHolder.h"
+#include "../sidebar/WarningComponent.h"
 #include "../../ColourVariables.h"
 #include "../../PredefinedGraphics.h"
 #include "../../RenderingHelpers.h"
+#include "../../macros/FervalineCommandManager.h"
+#include "../../macros/PopupMenuUtilities.h"
+#include "../../../misc/FervalineApp.h"
+#include "../../midi/MidiControllerEditorPanel.h"
 #include "../../midi/MidiNoteEditorPanel.h"
+#include "../../midi/MidiSysexEditorPanel.h"
+#include "../../midi/MidiVelocityEditorPanel.h"
 #include "../../midi/MidiToolStatus.h"
 
 #include <fervaline_engine/midi/fervaline_MidiList.h>
@@ -41,6 +49,18 @@ namespace
 
     // Halfway between two grid lines goes to the earlier one.
     constexpr double nearestLineAdjustment = 0.4999999999;
+
+    // The edit commands the note menu invokes, by the hash codes of their names.
+    constexpr juce::CommandID deleteCommand = (juce::CommandID) 0xb06685ab, cutCommand = 98882, copyCommand = 3059573;
+
+    FervalineCommandManager* getCommandManager()
+    {
+        if (auto* app = FervalineApp::getInstance())
+            if (auto* manager = app->getCommandManager())
+                return manager;
+
+        return FervalineCommandManager::getInstance();
+    }
 }
 
 //==============================================================================
@@ -48,6 +68,7 @@ MidiStrip::MidiStrip (MidiClip& c, SelectionManager& sm)
     : StripComponent (c, sm), clip (&c)
 {
     changeToSelectable();
+    stepEntryDispatcher->strips.add (this);
 }
 
 MidiStrip::~MidiStrip()
@@ -63,7 +84,12 @@ MidiStrip::~MidiStrip()
     }
 
     noteEditor = nullptr;
+    velocityEditor = nullptr;
+    controllerEditor = nullptr;
+    sysexEditor = nullptr;
+    overlapWarning = nullptr;
     listeners.clear();
+    stepEntryDispatcher->strips.removeAllInstancesOf (this);
 }
 
 //==============================================================================
@@ -104,11 +130,24 @@ void MidiStrip::setEditorsShown (bool show)
 
     editorsShown = show;
     noteEditor = nullptr;
+    velocityEditor = nullptr;
+    controllerEditor = nullptr;
+    sysexEditor = nullptr;
 
     if (show)
     {
-        noteEditor = std::make_unique<MidiNoteEditorPanel> (MidiToolStatus::getInstance(), *this, getSelectionManager());
+        auto& status = MidiToolStatus::getInstance();
+        auto& sm = getSelectionManager();
+        noteEditor = std::make_unique<MidiNoteEditorPanel> (status, *this, sm);
         addAndMakeVisible (*noteEditor);
+
+        // The lower panels show and hide themselves with the tool status.
+        velocityEditor = std::make_unique<MidiVelocityEditorPanel> (status, *this, sm);
+        addChildComponent (*velocityEditor);
+        controllerEditor = std::make_unique<MidiControllerEditorPanel> (status, *this, sm);
+        addChildComponent (*controllerEditor);
+        sysexEditor = std::make_unique<MidiSysexEditorPanel> (status, *this, sm);
+        addChildComponent (*sysexEditor);
     }
 
     resized();
@@ -129,6 +168,14 @@ void MidiStrip::resized()
 
     if (editorsShown)
         layoutEditorPanels();
+
+    // In the corner the takes button takes once it exists (it stands 16 pixels below then).
+    if (overlapWarning != nullptr)
+    {
+        overlapWarning->setVisible (getHeight() >= 31);
+        overlapWarning->setBounds (getWidth() - 18, getHeight() - 17, 14, 14);
+        overlapWarning->toFront (false);
+    }
 }
 
 void MidiStrip::layoutEditorPanels()
@@ -149,8 +196,26 @@ void MidiStrip::layoutEditorPanels()
     if (noteEditor != nullptr)
         noteEditor->setBounds (0, top, getWidth(), juce::roundToInt (getHeight() * share) - top);
 
-    // The velocity, controller and sysex panels take the rest (0, bottom, width, height - bottom)
-    // as they join.
+    const int bottom = noteEditor != nullptr ? noteEditor->getBottom() : top;
+
+    // One lower panel at most is visible; the switches of the tool status hide each other.
+    if (velocityEditor != nullptr)
+    {
+        velocityEditor->setVisible (status.getShowVelocities());
+        velocityEditor->setBounds (0, bottom, getWidth(), getHeight() - bottom);
+    }
+
+    if (controllerEditor != nullptr)
+    {
+        controllerEditor->setVisible (MidiControllerEditor::shouldBeShown (status));
+        controllerEditor->setBounds (0, bottom, getWidth(), getHeight() - bottom);
+    }
+
+    if (sysexEditor != nullptr)
+    {
+        sysexEditor->setVisible (MidiSysexEditorPanel::shouldBeShown (status));
+        sysexEditor->setBounds (0, bottom, getWidth(), getHeight() - bottom);
+    }
 
     if (trackComponent != nullptr)
         trackComponent->updateMidiPopupPosition();
@@ -174,7 +239,26 @@ void MidiStrip::updatePosition (TrackItemHolder& lane)
 void MidiStrip::changeToSelectable()
 {
     StripComponent::changeToSelectable();
+    updateOverlapWarning();
     resized();
+}
+
+void MidiStrip::updateOverlapWarning()
+{
+    if (clip->getMaxNumChannels() != 0 && clip->hasOverlappingNotes())
+    {
+        if (overlapWarning == nullptr)
+        {
+            overlapWarning = std::make_unique<WarningComponent>();
+            overlapWarning->setWarningText (TRANS ("This clip has more overlapping notes than the current maximum number of channels to play. "
+                                                   "Either increase the multi-channel property or set the clip to single channel mode."));
+            addAndMakeVisible (*overlapWarning);
+        }
+    }
+    else
+    {
+        overlapWarning = nullptr;
+    }
 }
 
 void MidiStrip::selectionStateChanged()
@@ -483,8 +567,120 @@ void MidiStrip::LoopLengthDrag::end (MidiStrip& strip)
     strip.clip->edit.startUndoTransactionTimer();
 }
 
+//==============================================================================
+MidiStrip::StepEntryDispatcher::StepEntryDispatcher()
+{
+    MidiInputDevice::MidiKeyChangeDispatcher::getInstance().addListener (this);
+}
+
+MidiStrip::StepEntryDispatcher::~StepEntryDispatcher()
+{
+    MidiInputDevice::MidiKeyChangeDispatcher::getInstance().removeListener (this);
+}
+
+void MidiStrip::StepEntryDispatcher::keysPressed (AudioTrack& track, const juce::Array<int>& notes,
+                                                  const juce::Array<int>& velocities)
+{
+    // Step entry never makes the tool status: without it, nobody asked for step entry.
+    auto* status = MidiToolStatus::getInstanceWithoutCreating();
+
+    if (status != nullptr && status->getStepEntry())
+        if (auto* strip = findMidiStripForClip (&track))
+            strip->stepEnterNotes (notes, velocities);
+}
+
+MidiStrip* findMidiStripForClip (const Track* track)
+{
+    juce::SharedResourcePointer<MidiStrip::StepEntryDispatcher> dispatcher;
+    MidiStrip* latest = nullptr;
+
+    for (int i = dispatcher->strips.size(); --i >= 0;)
+    {
+        auto* strip = dispatcher->strips.getUnchecked (i);
+
+        if (track != nullptr && strip->getMidiClip().getTrack() != track)
+            continue;
+
+        if (latest == nullptr || strip->getLastPressTime() > latest->getLastPressTime())
+            latest = strip;
+    }
+
+    return latest;
+}
+
+void MidiStrip::notePressTime()
+{
+    lastPressTime = juce::Time::getMillisecondCounterHiRes();
+}
+
+void MidiStrip::stepEnterNotes (const juce::Array<int>& notes, const juce::Array<int>& velocities)
+{
+    auto& status = MidiToolStatus::getInstance();
+
+    if (! editorsShown || ! status.getStepEntry())
+        return;
+
+    auto& edit = clip->edit;
+    edit.startUndoTransactionTimer();
+    auto* window = findParentComponentOfClass<StripWindow>();
+
+    if (window == nullptr || clip->getNumTakes (true) == 0)
+        return;
+
+    auto& view = window->getEditViewState();
+    auto& tempo = edit.getTempoSequence();
+    const double cursor = view.cursorPosition.get();
+
+    if (cursor < clip->getStart() || cursor >= clip->getEnd())
+        return;
+
+    const double beat = tempo.timeToBeats (cursor) - clip->getContentStartBeat();
+    auto& list = clip->getCurrentTakeList();
+
+    // From the last to the first, so that the first played note ends up selected.
+    for (int j = notes.size(); --j >= 0;)
+    {
+        const int velocity = status.getUseIncomingVelocities() ? velocities[j] : status.getVelocity();
+
+        if (auto* added = list.addNote (notes[j], velocity, status.getColour(), &edit.getUndoManager(), beat,
+                                        status.getNoteLengthBeats()))
+            selectNote (added, false);
+    }
+
+    if (window->getTransport().isPlaying())
+        return;
+
+    const auto selected = getSelectedNotes();
+
+    if (auto* first = selected.getFirst())
+    {
+        const double end = clip->getQuantisation().roundBeat (first->getStartBeat() + clip->getContentStartBeat())
+                             + first->getLengthBeats();
+        view.setCursorPosition (tempo.beatsToTime (end), false);
+    }
+}
+
+void MidiStrip::insertStepRest()
+{
+    if (! editorsShown || ! MidiToolStatus::getInstance().getStepEntry())
+        return;
+
+    auto* window = findParentComponentOfClass<StripWindow>();
+
+    if (window == nullptr || window->getTransport().isPlaying())
+        return;
+
+    auto& view = window->getEditViewState();
+    auto& tempo = clip->edit.getTempoSequence();
+    const double beat = tempo.timeToBeats (view.cursorPosition.get()) + MidiToolStatus::getInstance().getNoteLengthBeats();
+    view.setCursorPosition (tempo.beatsToTime (beat), false);
+}
+
+//==============================================================================
 void MidiStrip::mouseDown (const juce::MouseEvent& e)
 {
+    notePressTime();
+
     if (! loopDrag.begin (*this, e))
         StripComponent::mouseDown (e);
 }
@@ -501,8 +697,95 @@ void MidiStrip::mouseUp (const juce::MouseEvent& e)
 {
     if (loopDrag.isActive())
         loopDrag.end (*this);
-    else
+    else if (! showNoteMenuAt (e))
         StripComponent::mouseUp (e);
+}
+
+void MidiStrip::mouseDoubleClick (const juce::MouseEvent&)
+{
+    const bool wasShort = getHeight() < 180;
+    juce::Component::SafePointer<MidiStrip> safeThis (this);
+
+    if (auto* view = getEditViewState())
+        if (auto* track = clip->getTrack(); track != nullptr && findParentComponentOfClass<TrackItemHolder>() != nullptr)
+            view->toggleTrackExpansion (*track);
+
+    if (safeThis != nullptr && wasShort && isItemSelected())
+        getSelectionManager().revealSelection();
+}
+
+bool MidiStrip::showNoteMenuAt (const juce::MouseEvent& e)
+{
+    if (! editorsShown || noteEditor == nullptr || ! e.mods.isPopupMenu() || e.mouseWasDraggedSinceMouseDown())
+        return false;
+
+    const auto at = noteEditor->getLocalPoint (this, e.getPosition());
+    auto* note = noteEditor->findNoteAt (at.x, at.y);
+
+    if (note == nullptr)
+        return false;
+
+    juce::Desktop::getInstance().getMainMouseSource().forceMouseCursorUpdate();
+    const auto noteState = note->state;
+    const auto menu = createNoteMenu (*note);
+    juce::Component::SafePointer<MidiStrip> safeThis (this);
+    const int result = showPopupMenu (menu);
+
+    // The menu runs a modal loop, in which the strip and the note may go.
+    if (safeThis != nullptr)
+        performNoteMenuItem (result, noteState);
+
+    return true;
+}
+
+juce::PopupMenu MidiStrip::createNoteMenu (const MidiNote& note)
+{
+    juce::PopupMenu menu;
+
+    if (selectedEvents != nullptr)
+    {
+        addPopupMenuItem (menu, TRANS ("Delete selected"), deleteSelectedItem, deleteCommand, true);
+        addPopupMenuItem (menu, TRANS ("Cut selected"), cutSelectedItem, cutCommand, true);
+        addPopupMenuItem (menu, TRANS ("Copy selected"), copySelectedItem, copyCommand, true);
+
+        if (isNoteSelected (&note))
+            addPopupMenuItem (menu, TRANS ("Remove from selection"), removeFromSelectionItem, 0, true);
+        else
+            addPopupMenuItem (menu, TRANS ("Add to selection"), addToSelectionItem, 0, true);
+    }
+
+    menu.addSeparator();
+    addPopupMenuItem (menu, TRANS ("Show Note Automation"), showNoteAutomationItem, 0, true, {},
+                      clip->isShowingNoteAutomation());
+    return menu;
+}
+
+void MidiStrip::performNoteMenuItem (int itemID, const juce::ValueTree& noteState)
+{
+    if (clip->getNumTakes (true) == 0)
+        return;
+
+    auto* note = clip->getCurrentTakeList().getNoteFor (noteState);
+
+    if (note == nullptr)
+        return;
+
+    auto invoke = [] (juce::CommandID command)
+    {
+        if (auto* manager = getCommandManager())
+            manager->invokeCommand (command);
+    };
+
+    switch (itemID)
+    {
+        case deleteSelectedItem:        invoke (deleteCommand); break;
+        case cutSelectedItem:           invoke (cutCommand); break;
+        case copySelectedItem:          invoke (copyCommand); break;
+        case addToSelectionItem:        selectNote (note, true); break;
+        case removeFromSelectionItem:   deselectNote (note); break;
+        case showNoteAutomationItem:    clip->setShowingNoteAutomation (! clip->isShowingNoteAutomation()); break;
+        default:                        break;
+    }
 }
 
 //==============================================================================

@@ -4,10 +4,15 @@
 
 #include <fervaline_engine/midi/fervaline_SelectedMidiEvents.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
+#include <fervaline_engine/playback/devices/fervaline_MidiInputDevice.h>
 
+class MidiControllerEditorPanel;
 class MidiNoteEditorPanel;
+class MidiSysexEditorPanel;
+class MidiVelocityEditorPanel;
 class TrackComponent;
 class TrackComponentHolder;
+class WarningComponent;
 
 //==============================================================================
 /**
@@ -52,11 +57,17 @@ public:
     void setEditorsShown (bool);
     bool areEditorsShown() const noexcept                           { return editorsShown; }
 
-    /** Stacks the panels by the lane's proportions "midiVelocityHeight" and
-        "midiControllerHeight". */
+    /** Shows the lower panel the tool status asks for and stacks the panels by the lane's
+        proportions "midiVelocityHeight" and "midiControllerHeight". */
     void layoutEditorPanels();
 
     MidiNoteEditorPanel* getNoteEditor() const noexcept             { return noteEditor.get(); }
+    MidiVelocityEditorPanel* getVelocityEditor() const noexcept     { return velocityEditor.get(); }
+    MidiControllerEditorPanel* getControllerEditor() const noexcept { return controllerEditor.get(); }
+    MidiSysexEditorPanel* getSysexEditor() const noexcept           { return sysexEditor.get(); }
+
+    /** The sign shown while the clip has more overlapping notes than its channels play, or null. */
+    WarningComponent* getOverlapWarning() const noexcept            { return overlapWarning.get(); }
     TrackComponent* getTrackComponent() const noexcept              { return trackComponent; }
 
     //==============================================================================
@@ -139,10 +150,66 @@ public:
     /** The shortest loop a drag leaves, in seconds. */
     static constexpr double minLoopLength = 0.01;
 
-    /** The strip's own loop drag runs before the base's gestures. */
+    //==============================================================================
+    /** Marks the strip as the one the user worked in last (step entry and step rests go to it). */
+    void notePressTime();
+    double getLastPressTime() const noexcept                        { return lastPressTime; }
+
+    /** Step entry: while the editors show and step entry is on, the notes (a chord) are added
+        at the edit cursor when it lies inside the clip, with the tool status's length, colour
+        and velocity (or the played ones), the first of them selected; unless the transport
+        plays, the cursor then moves to the end of that note. One undo step a chord. */
+    void stepEnterNotes (const juce::Array<int>& notes, const juce::Array<int>& velocities);
+
+    /** Step entry's rest: the edit cursor moves one note length on (not while playing). */
+    void insertStepRest();
+
+    /**
+        The one listener of the process to the notes played on MIDI inputs: it hands them to the
+        strip of the played track that the user pressed last, while step entry is on. The first
+        strip makes it and the last one deletes it; it also keeps the list of live strips.
+    */
+    class StepEntryDispatcher  : private fervaline_engine::MidiInputDevice::MidiKeyChangeDispatcher::Listener
+    {
+    public:
+        StepEntryDispatcher();
+        ~StepEntryDispatcher() override;
+
+        /** The live strips, oldest first. */
+        juce::Array<MidiStrip*> strips;
+
+    private:
+        void keysPressed (fervaline_engine::AudioTrack&, const juce::Array<int>& notes,
+                          const juce::Array<int>& velocities) override;
+    };
+
+    //==============================================================================
+    /** The items of the menu a right-click on a note of the editor shows. */
+    enum NoteMenuItem
+    {
+        deleteSelectedItem = 1,
+        cutSelectedItem,
+        copySelectedItem,
+        addToSelectionItem,
+        removeFromSelectionItem,
+        showNoteAutomationItem
+    };
+
+    /** The note menu for a note: the edit commands and the selection changes while a
+        selection of events exists, and the note-automation switch. */
+    juce::PopupMenu createNoteMenu (const fervaline_engine::MidiNote&);
+
+    /** Does what the chosen item of the note menu says (nothing for 0 or a note that went). */
+    void performNoteMenuItem (int itemID, const juce::ValueTree& noteState);
+
+    /** The strip's own loop drag runs before the base's gestures; a right-click on a note of
+        the editor shows the note menu. */
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+
+    /** Expands the track (or takes it back); a short strip then shows the selection. */
+    void mouseDoubleClick (const juce::MouseEvent&) override;
 
     //==============================================================================
     /** Draws a sequence as a thumbnail: notes as 2-pixel bars at their pitch (128 rows in the
@@ -178,13 +245,25 @@ private:
     fervaline_engine::MidiClip* clip;
     std::unique_ptr<fervaline_engine::SelectedMidiEvents> selectedEvents;
     std::unique_ptr<MidiNoteEditorPanel> noteEditor;
+    std::unique_ptr<MidiVelocityEditorPanel> velocityEditor;
+    std::unique_ptr<MidiControllerEditorPanel> controllerEditor;
+    std::unique_ptr<MidiSysexEditorPanel> sysexEditor;
+    std::unique_ptr<WarningComponent> overlapWarning;
     TrackComponent* trackComponent = nullptr;
     LoopLengthDrag loopDrag;
     bool editorsShown = false, overLoopBoundary = false;
+    double lastPressTime = 0.0;
+    juce::SharedResourcePointer<StepEntryDispatcher> stepEntryDispatcher;
 
     bool shouldShowEditors() const;
     double roundToSnapGrid (double beat, bool invertSnap, double adjustment, double noViewResult) const;
     void drawSequenceInParts (juce::Graphics&, const fervaline_engine::MidiList&);
+    bool showNoteMenuAt (const juce::MouseEvent&);
+    void updateOverlapWarning();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiStrip)
 };
+
+/** The live MIDI strip pressed last, of a clip on the track (any track for null); of strips
+    pressed at the same time, the newest. Null when there is none. */
+MidiStrip* findMidiStripForClip (const fervaline_engine::Track*);

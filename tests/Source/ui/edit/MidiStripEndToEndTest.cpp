@@ -16,14 +16,15 @@ namespace
     bool isNoteOrange (Rgb c)   { return c.r > 140 && c.g > 100 && c.b < 110 && c.r - c.b > 80; }
 
     // The bounds, and the number, of the pixels of an area that pass a test (row by row).
-    juce::Rectangle<int> findPixels (const juce::StringArray& pixels, juce::Rectangle<int> area, int& count)
+    juce::Rectangle<int> findPixels (const juce::StringArray& pixels, juce::Rectangle<int> area, int& count,
+                                     bool (*matches) (Rgb) = isNoteOrange)
     {
         juce::Rectangle<int> found;
         count = 0;
 
         for (int i = 0; i < pixels.size(); ++i)
         {
-            if (isNoteOrange (parse (pixels[i])))
+            if (matches (parse (pixels[i])))
             {
                 juce::Rectangle<int> p (area.getX() + i % area.getWidth(), area.getY() + i / area.getWidth(), 1, 1);
                 found = found.isEmpty() ? p : found.getUnion (p);
@@ -65,6 +66,43 @@ namespace
 
         return -1;
     }
+
+    // The velocity of the saved note of the clip "Keys" at beat 2, or -1.
+    int velocityOfFirstNote (const juce::File& editFile)
+    {
+        if (auto xml = juce::parseXML (editFile))
+            for (auto* track : xml->getChildWithTagNameIterator ("TRACK"))
+                for (auto* clip : track->getChildWithTagNameIterator ("CLIP"))
+                    if (clip->getStringAttribute ("name") == "Keys")
+                        if (auto* sequence = clip->getChildByName ("MIDISEQUENCE"))
+                            for (auto* note : sequence->getChildWithTagNameIterator ("NOTE"))
+                                if (std::abs (note->getDoubleAttribute ("b") - 2.0) < 0.01)
+                                    return note->getIntAttribute ("v", -1);
+
+        return -1;
+    }
+
+    // A MIDI track first, tall enough for the editor, with one note of two beats at pitch 60; a
+    // short one below it shows its clip as a thumbnail.
+    bool addMidiTracks (const juce::File& editFile)
+    {
+        const juce::String midiTrack ("<TRACK name=\"Keys\" mediaId=\"1234/30\" height=\"320\">"
+                                      "<CLIP type=\"midi\" name=\"Keys\" start=\"0\" length=\"12\" mediaId=\"1234/300\">"
+                                      "<MIDISEQUENCE><NOTE p=\"60\" b=\"2\" l=\"2\" v=\"127\" c=\"0\"/></MIDISEQUENCE>"
+                                      "</CLIP></TRACK>"
+                                      "<TRACK name=\"Bass\" mediaId=\"1234/31\" height=\"70\">"
+                                      "<CLIP type=\"midi\" name=\"Bass\" start=\"0\" length=\"8\" mediaId=\"1234/310\">"
+                                      "<MIDISEQUENCE><NOTE p=\"36\" b=\"0\" l=\"1\" v=\"100\" c=\"0\"/>"
+                                      "<NOTE p=\"43\" b=\"2\" l=\"1\" v=\"100\" c=\"0\"/>"
+                                      "<NOTE p=\"48\" b=\"4\" l=\"2\" v=\"100\" c=\"0\"/>"
+                                      "<CONTROL type=\"7\" b=\"0\" val=\"12000\"/></MIDISEQUENCE>"
+                                      "</CLIP></TRACK>");
+        auto text = editFile.loadFileAsString();
+        return text.startsWith ("<EDIT>") && editFile.replaceWithText ("<EDIT>" + midiTrack + text.substring (6));
+    }
+
+    // A velocity stem: the note colour, perhaps half covering its pixel column.
+    bool isStemOrange (Rgb c)   { return c.r > 120 && c.g > 80 && c.r - c.b > 60; }
 }
 
 //==============================================================================
@@ -82,27 +120,8 @@ TEST (MidiStripEndToEnd, APencilClickAddsANoteThatTheSaveKeepsAndUndoTakesBack)
     options.ownDisplay = true;
     fervaline_test::EndToEndRunner run (options);
 
-    // A MIDI track first, tall enough for the editor, with one note of two beats at pitch 60; a
-    // short one below it shows its clip as a thumbnail.
-    auto addMidiTrack = [] (const juce::File& editFile)
-    {
-        const juce::String midiTrack ("<TRACK name=\"Keys\" mediaId=\"1234/30\" height=\"320\">"
-                                      "<CLIP type=\"midi\" name=\"Keys\" start=\"0\" length=\"12\" mediaId=\"1234/300\">"
-                                      "<MIDISEQUENCE><NOTE p=\"60\" b=\"2\" l=\"2\" v=\"127\" c=\"0\"/></MIDISEQUENCE>"
-                                      "</CLIP></TRACK>"
-                                      "<TRACK name=\"Bass\" mediaId=\"1234/31\" height=\"70\">"
-                                      "<CLIP type=\"midi\" name=\"Bass\" start=\"0\" length=\"8\" mediaId=\"1234/310\">"
-                                      "<MIDISEQUENCE><NOTE p=\"36\" b=\"0\" l=\"1\" v=\"100\" c=\"0\"/>"
-                                      "<NOTE p=\"43\" b=\"2\" l=\"1\" v=\"100\" c=\"0\"/>"
-                                      "<NOTE p=\"48\" b=\"4\" l=\"2\" v=\"100\" c=\"0\"/>"
-                                      "<CONTROL type=\"7\" b=\"0\" val=\"12000\"/></MIDISEQUENCE>"
-                                      "</CLIP></TRACK>");
-        auto text = editFile.loadFileAsString();
-        return text.startsWith ("<EDIT>") && editFile.replaceWithText ("<EDIT>" + midiTrack + text.substring (6));
-    };
-
     juce::File editFile;
-    const auto window = fervaline_test::startOnTheExampleProject (run, editFile, addMidiTrack);
+    const auto window = fervaline_test::startOnTheExampleProject (run, editFile, addMidiTracks);
     ASSERT_FALSE (window.isEmpty());
     ASSERT_EQ (countNotes (editFile), 1);
 
@@ -189,6 +208,104 @@ TEST (MidiStripEndToEnd, APencilClickAddsANoteThatTheSaveKeepsAndUndoTakesBack)
 
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { saveEdit(); return fervaline_test::pumpUntil ([&] { return countNotes (editFile) == 1; }, 4000); }, 30000))
         << "the saved Edit holds " << countNotes (editFile) << " notes";
+
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+
+    auto errors = fervaline_test::getOwnErrorLines (run.readLog());
+    EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
+}
+
+//==============================================================================
+// The velocity panel: "V" shows it below the note editor of the tall track, with the note's
+// stem at full height; a pencil stroke across the stem at half the panel's height sets the
+// velocity to about half, which the save keeps, and Ctrl+Z gives it back its 127.
+TEST (MidiStripEndToEnd, TheVelocityPanelShowsOnVAndAPencilStrokeSetsTheVelocity)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    juce::File editFile;
+    const auto window = fervaline_test::startOnTheExampleProject (run, editFile, addMidiTracks);
+    ASSERT_FALSE (window.isEmpty());
+    const auto failure = fervaline_test::openTheExampleEdit (run, window);
+    ASSERT_TRUE (failure.isEmpty()) << failure;
+
+    const juce::Rectangle<int> lanes (420, 140, 700, 260);
+    int count = 0;
+    juce::Rectangle<int> note;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        note = findPixels (run.readPixels (lanes + window.getPosition()), lanes, count);
+        return count > 20;
+    }, 20000)) << "no note shows in the lane";
+
+    // The stem stands in a narrow band at the note's start, below the top of the lanes.
+    const juce::Rectangle<int> band (note.getX() - 6, 140, 12, 360);
+    auto findStem = [&] (juce::Rectangle<int>& stem)
+    {
+        const auto pixels = run.readPixels (band + window.getPosition());
+        int best = 0;
+
+        for (int column = 0; column < band.getWidth(); ++column)
+        {
+            int n = 0, top = -1, bottom = -1;
+
+            for (int row = 0; row < band.getHeight(); ++row)
+            {
+                if (isStemOrange (parse (pixels[row * band.getWidth() + column])))
+                {
+                    top = top < 0 ? row : top;
+                    bottom = row;
+                    ++n;
+                }
+            }
+
+            // A stem is a long run of one column, not the note's bar (a few rows high).
+            if (n > best && bottom - top > 30 && n > (bottom - top) * 3 / 4)
+            {
+                best = n;
+                stem = { band.getX() + column, band.getY() + top, 1, bottom - top + 1 };
+            }
+        }
+
+        return best > 0;
+    };
+
+    juce::Rectangle<int> stem;
+    ASSERT_FALSE (findStem (stem)) << "the control: no stem before the panel shows";
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        run.xdotool ({ "key", "v" });
+        return fervaline_test::pumpUntil ([&] { return findStem (stem); }, 8000);
+    }, 20000)) << "V showed no velocity stem";
+    run.takeScreenshot ("midi-velocities-1-shown");
+
+    // The stroke: leftwards across the stem at the panel's middle (the stem of 127 spans the
+    // panel), pressed right of it: the edit cursor stands a few pixels left of the note, and a
+    // press next to the cursor drags the cursor instead.
+    const int middle = stem.getCentreY();
+    const auto from = window.getPosition() + juce::Point<int> (stem.getX() + 12, middle);
+    run.xdotool ({ "mousemove", juce::String (from.x), juce::String (from.y), "mousedown", "1" });
+
+    for (int i = 1; i <= 4; ++i)
+        run.xdotool ({ "mousemove", juce::String (from.x - 4 * i), juce::String (from.y) });
+
+    run.xdotool ({ "mouseup", "1" });
+    run.takeScreenshot ("midi-velocities-2-stroke");
+
+    auto saveEdit = [&] { run.xdotool ({ "key", "ctrl+s" }); };
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { saveEdit(); return fervaline_test::pumpUntil ([&] { return velocityOfFirstNote (editFile) < 127; }, 4000); }, 20000))
+        << "the stroke left the velocity at " << velocityOfFirstNote (editFile);
+    EXPECT_NEAR (velocityOfFirstNote (editFile), 64, 16);
+
+    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+z" }));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { saveEdit(); return fervaline_test::pumpUntil ([&] { return velocityOfFirstNote (editFile) == 127; }, 4000); }, 20000))
+        << "undo left the velocity at " << velocityOfFirstNote (editFile);
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 

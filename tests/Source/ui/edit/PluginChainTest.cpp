@@ -10,7 +10,7 @@
 #include "ui/plugins/ChoosePluginFromMenu.h"
 #include "ui/plugins/FilterComponent.h"
 #include "ui/plugins/NewPluginDragSource.h"
-#include "ui/plugins/PluginEditorWindow.h"
+#include "ui/plugins/VSTWindow.h"
 #include "ui/plugins/VSTFilterComponent.h"
 #include "fervaline_engine/plugins/vst/fervaline_TestPluginBundles.h"
 
@@ -344,7 +344,7 @@ TEST_F (MasterChainTest, AKnownExternalPluginComesFromTheMenuAndItsBlockOpensIts
     FilterManager::getInstance()->initialise();     // the plug-in formats
     FilterManager::getInstance()->getKnownPluginList().addType (
         fervaline_test::TestPluginBundles::describe (fervaline_test::TestPluginBundles::gain()));
-    PluginEditorWindowOpener opener;
+    VSTWindowOpener opener;
     PluginWindowState::setWindowOpener (&opener);
 
     openMaster ({ "compressor" });

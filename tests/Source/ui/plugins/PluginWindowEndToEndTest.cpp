@@ -81,3 +81,109 @@ TEST (PluginWindowEndToEnd, AKnownPluginAddedToTheMasterChainOpensItsEditorOnACl
 
     EXPECT_EQ (run.quit(), 0);
 }
+
+//==============================================================================
+// A hosted plug-in on a track: a double click on its block opens "<track>: <plug-in>", two
+// seconds later the window has stored a picture of itself, the snapshot button stores one
+// again, and Escape closes the window.
+TEST (PluginWindowEndToEnd, ATracksPluginOpensInAWindowNamedForTheTrackTakesItsPictureAndClosesOnEscape)
+{
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    const auto gain = fervaline_test::TestPluginBundles::describe (fervaline_test::TestPluginBundles::gain());
+    juce::KnownPluginList known;
+    known.addType (gain);
+    const auto knownText = known.createXml()->toString (juce::XmlElement::TextFormat().singleLine());
+
+    // The plug-in on the first track ("Drums 1") of the example Edit.
+    auto addPluginToFirstTrack = [&] (const juce::File& editFile)
+    {
+        auto xml = juce::parseXML (editFile);
+        auto* track = xml != nullptr ? xml->getChildByName ("TRACK") : nullptr;
+
+        if (track == nullptr)
+            return false;
+
+        auto* filter = track->createNewChildElement ("FILTER");
+        filter->setAttribute ("type", "vst");
+        filter->setAttribute ("uid", juce::String::toHexString (gain.uniqueId != 0 ? gain.uniqueId : gain.deprecatedUid));
+        filter->setAttribute ("filename", gain.fileOrIdentifier);
+        filter->setAttribute ("name", gain.name);
+        filter->setAttribute ("manufacturer", gain.manufacturerName);
+        return xml->writeTo (editFile);
+    };
+
+    juce::File editFile;
+    const auto window = fervaline_test::startOnTheExampleProject (run, editFile, [&] (const juce::File& f)
+    {
+        return addPluginToFirstTrack (f)
+            && fervaline_test::writeProgramSetting (run.getAppDataFolder(), "knownPluginList", knownText);
+    });
+    ASSERT_FALSE (window.isEmpty());
+
+    const auto failure = fervaline_test::openTheExampleEdit (run, window);
+    ASSERT_TRUE (failure.isEmpty()) << failure;
+
+    // Tall (a double click on its name), the row shows its plug-in area at its right end; its
+    // first clip then reaches down past y 200 (the control: a low row leaves it dark).
+    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+    auto rowIsTall = [&]
+    {
+        auto v = juce::StringArray::fromTokens (run.readPixel (at ({ 530, 200 })).removeCharacters ("()"), ",", {});
+        return v.size() == 3 && v[0].getIntValue() > v[1].getIntValue() + 60;
+    };
+
+    ASSERT_FALSE (rowIsTall());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        const auto name = at ({ 435, 99 });
+        run.xdotool ({ "mousemove", juce::String (name.x), juce::String (name.y), "click", "--repeat", "2", "1" });
+        return fervaline_test::pumpUntil (rowIsTall, 8000);
+    }, 30000)) << "the row did not grow";
+    run.takeScreenshot ("track-plugin-1-edit");
+
+    const auto title = "Drums 1: FvTest Gain";
+    EXPECT_TRUE (run.waitForWindow (title, 500).isEmpty()) << "the control: no window before the click";
+
+    const auto block = at ({ 1086, 230 });
+    run.xdotool ({ "mousemove", juce::String (block.x), juce::String (block.y), "click", "--repeat", "2", "1" });
+    const auto editor = run.waitForWindow (title, 20000);
+    ASSERT_TRUE (editor.isNotEmpty()) << "no window named for the track opened";
+    const auto area = run.waitForWindowGeometry (editor);
+    run.takeScreenshot ("track-plugin-2-window");
+
+    // The picture comes by itself about two seconds after opening; the button makes it again.
+    const auto picture = run.getAppDataFolder().getChildFile ("Fervaline 4").getChildFile ("Plugin Images")
+                            .getChildFile (juce::File::createLegalFileName (gain.createIdentifierString()) + ".png");
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return picture.existsAsFile(); }, 15000)) << "no picture was stored";
+
+    auto identify = [&]
+    {
+        juce::ChildProcess p;
+        return p.start (juce::StringArray { "identify", "-format", "%m %w %h", picture.getFullPathName() })
+                   ? p.readAllProcessOutput().trim() : juce::String();
+    };
+
+    const auto described = juce::StringArray::fromTokens (identify(), " ", {});
+    ASSERT_EQ (described.size(), 3) << identify();
+    EXPECT_EQ (described[0], "PNG");
+    EXPECT_TRUE (described[1] == "512" || described[2] == "512") << "fitted into 512 x 512: " << identify();
+
+    ASSERT_TRUE (picture.deleteFile());
+    const auto snapshotButton = area.getTopRight() + juce::Point<int> (-36 - 20, 13);
+    run.xdotool ({ "mousemove", juce::String (snapshotButton.x), juce::String (snapshotButton.y), "click", "1" });
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return picture.existsAsFile(); }, 10000)) << "the snapshot button stored nothing";
+    EXPECT_TRUE (identify().startsWith ("PNG"));
+
+    // Escape in the window closes it.
+    const auto titleBar = area.getPosition() + juce::Point<int> (area.getWidth() / 2, 13);
+    run.xdotool ({ "mousemove", juce::String (titleBar.x), juce::String (titleBar.y), "click", "1" });
+    run.xdotool ({ "key", "Escape" });
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return run.waitForWindow (title, 200).isEmpty(); }, 10000))
+        << "Escape left the window open";
+    run.takeScreenshot ("track-plugin-3-closed");
+
+    EXPECT_EQ (run.quit(), 0);
+}

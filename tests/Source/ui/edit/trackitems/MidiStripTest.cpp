@@ -1,12 +1,19 @@
 #include "TrackItemTestFixture.h"
 #include "ui/ColourVariables.h"
+#include "ui/edit/sidebar/WarningComponent.h"
 #include "ui/edit/trackitems/MidiStrip.h"
+#include "ui/midi/MidiControllerEditorPanel.h"
 #include "ui/midi/MidiEditorWindowBase.h"
 #include "ui/midi/MidiNoteEditorPanel.h"
+#include "ui/midi/MidiSysexEditorPanel.h"
 #include "ui/midi/MidiToolStatus.h"
+#include "ui/midi/MidiVelocityEditorPanel.h"
 #include "../../support/ComponentTestHelpers.h"
 
+#include <fervaline_engine/midi/fervaline_MidiControllerEvent.h>
 #include <fervaline_engine/midi/fervaline_MidiList.h>
+#include <fervaline_engine/midi/fervaline_MidiSysexEvent.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
 
@@ -167,12 +174,22 @@ TEST_F (MidiStripTest, TheNoteEditorsShareOfTheStripFollowsThePanelSwitches)
     view().midiControllerHeight = 0.4f;
     auto& status = MidiToolStatus::getInstance();
 
-    struct Case { const char* name; bool velocities, controllers; int type; int editorHeight; };
+    auto* velocities = strip.getVelocityEditor();
+    auto* controllers = strip.getControllerEditor();
+    auto* sysex = strip.getSysexEditor();
+    ASSERT_NE (velocities, nullptr);
+    ASSERT_NE (controllers, nullptr);
+    ASSERT_NE (sysex, nullptr);
+
+    // Which lower panel shows: velocities, controllers, sysex (or none).
+    struct Case { const char* name; bool velocities, controllers; int type; int editorHeight; const char* shown; };
     const Case cases[] = {
-        { "velocities",             true,  false, 7,    juce::roundToInt (300 * 0.7) },
-        { "controllers",            false, true,  7,    juce::roundToInt (300 * 0.6) },
-        { "sysex",                  false, true,  4102, juce::roundToInt (300 * 0.6) },
-        { "both off",               false, false, 7,    300 },
+        { "velocities",             true,  false, 7,    juce::roundToInt (300 * 0.7), "v" },
+        { "controllers",            false, true,  7,    juce::roundToInt (300 * 0.6), "c" },
+        { "sysex",                  false, true,  4102, juce::roundToInt (300 * 0.6), "s" },
+        { "velocities, type 4102",  true,  false, 4102, juce::roundToInt (300 * 0.7), "v" },
+        { "pitch wheel",            false, true,  4101, juce::roundToInt (300 * 0.6), "c" },
+        { "both off",               false, false, 7,    300,                          "" },
     };
 
     for (auto& c : cases)
@@ -181,8 +198,20 @@ TEST_F (MidiStripTest, TheNoteEditorsShareOfTheStripFollowsThePanelSwitches)
         status.setControllerType (c.type);
         status.setShowVelocities (c.velocities);
         status.setShowControllers (c.controllers);
-        strip.layoutEditorPanels();
         EXPECT_EQ (strip.getNoteEditor()->getBounds(), juce::Rectangle<int> (0, 0, strip.getWidth(), c.editorHeight));
+        juce::String shown;
+
+        for (auto [panel, letter] : { std::pair<juce::Component*, const char*> (velocities, "v"), { controllers, "c" }, { sysex, "s" } })
+        {
+            if (panel->isVisible())
+            {
+                shown << letter;
+                // The lower panel takes the rest of the strip.
+                EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, c.editorHeight, strip.getWidth(), 300 - c.editorHeight));
+            }
+        }
+
+        EXPECT_EQ (shown, juce::String (c.shown));
     }
 
     // Below the hover bar once it shows.
@@ -994,4 +1023,613 @@ TEST_F (MidiStripTest, PastedNotesLandFromTheCursorKeepTheirSpacingAndComeInRang
     edit->getUndoManager().undo();
     EXPECT_EQ (notes.getNumNotes(), 1) << "the paste is one undo step";
     clipboard->clear();
+}
+
+//==============================================================================
+// The velocity and sysex panels below the note editor of a strip 300 pixels high.
+class MidiLowerPanelTest  : public MidiStripTest
+{
+protected:
+    MidiVelocityEditorPanel& openVelocities (const juce::String& events)
+    {
+        auto& strip = openStrip (midiClip ("M", 1.0, 4.0, events), 300);
+        MidiToolStatus::getInstance().setShowVelocities (true);
+        auto* panel = strip.getVelocityEditor();
+        EXPECT_NE (panel, nullptr);
+        EXPECT_TRUE (panel->isVisible());
+        EXPECT_GT (panel->getHeight(), 40);
+        return *panel;
+    }
+
+    MidiSysexEditorPanel& openSysex (const juce::String& events)
+    {
+        auto& strip = openStrip (midiClip ("M", 1.0, 4.0, events), 300);
+        auto& status = MidiToolStatus::getInstance();
+        status.setControllerType (MidiToolStatus::sysexType);
+        status.setShowControllers (true);
+        auto* panel = strip.getSysexEditor();
+        EXPECT_NE (panel, nullptr);
+        EXPECT_TRUE (panel->isVisible());
+        return *panel;
+    }
+
+    static float xOf (MidiEditorWindowBase& panel, double beat)
+    {
+        return panel.getStrip().beatToXFloat (beat, true) - (float) panel.getX();
+    }
+
+    /** The height of a velocity, on a whole pixel as the mouse events carry it. */
+    static float yOf (MidiEditorWindowBase& panel, int velocity)
+    {
+        return (float) std::round (MidiVelocityEditorPanel::velocityToY (velocity, panel.getHeight()));
+    }
+
+    static juce::Array<int> velocitiesOf (MidiList& list)
+    {
+        juce::Array<int> v;
+
+        for (auto* n : list.getNotes())
+            v.add (n->getVelocity());
+
+        return v;
+    }
+};
+
+TEST_F (MidiLowerPanelTest, DraggingAVelocityMovesTheSelectedOnesByTheSameAmountWithoutAccumulating)
+{
+    auto& panel = openVelocities (note (60, 1, 0.5, 110) + note (62, 2, 0.5, 60) + note (64, 3, 0.5, 100));
+    auto& strip = panel.getStrip();
+    auto& notes = notesOf (strip);
+    strip.selectNote (notes.getNotes()[0], false);
+    strip.selectNote (notes.getNotes()[1], true);
+    MidiToolStatus::getInstance().setTool (MidiToolStatus::selectTool);
+
+    // The press a few pixels off the stem of the note at beat 2 grabs it.
+    const juce::Point<float> press (xOf (panel, 2.0) + 4.0f, yOf (panel, 60));
+    MouseDriver mouse (panel, &services);
+    mouse.down (press);
+
+    // Each step is measured from the press: the note that stops at 127 on the way up is back
+    // at its distance when the drag comes down again.
+    for (int target : { 80, 50, 127, 50, 80 })
+    {
+        SCOPED_TRACE (target);
+        const float y = yOf (panel, target);
+        const int v = MidiVelocityEditorPanel::yToVelocity (y, panel.getHeight());
+        mouse.drag ({ press.x, y });
+        EXPECT_EQ (velocitiesOf (notes), juce::Array<int> ({ juce::jmin (127, 110 + v - 60), v, 100 })) << "the unselected note stays";
+    }
+
+    mouse.up ({ press.x, yOf (panel, 80) });
+    edit->getUndoManager().undo();
+    EXPECT_EQ (velocitiesOf (notes), juce::Array<int> ({ 110, 60, 100 })) << "the drag is one undo step";
+
+    // With Shift only the grabbed note changes; past the top it stops at 127.
+    mouse.down (press, juce::ModifierKeys::shiftModifier);
+    mouse.drag ({ press.x, -20.0f });
+    mouse.up ({ press.x, -20.0f });
+    EXPECT_EQ (velocitiesOf (notes), juce::Array<int> ({ 110, 127, 100 }));
+
+    // A press far from any note grabs nothing, and the drag changes nothing.
+    edit->getUndoManager().undo();
+    mouse.down ({ xOf (panel, 0.2), press.y });
+    mouse.drag ({ xOf (panel, 0.2), 5.0f });
+    mouse.up ({ xOf (panel, 0.2), 5.0f });
+    EXPECT_EQ (velocitiesOf (notes), juce::Array<int> ({ 110, 60, 100 }));
+}
+
+TEST_F (MidiLowerPanelTest, ANoteDeletedWhileItsVelocityIsDraggedEndsTheDragQuietly)
+{
+    auto& panel = openVelocities (note (60, 1, 0.5, 40) + note (62, 2, 0.5, 60));
+    auto& notes = notesOf (panel.getStrip());
+    MidiToolStatus::getInstance().setTool (MidiToolStatus::selectTool);
+
+    const juce::Point<float> press (xOf (panel, 2.0), yOf (panel, 60));
+    MouseDriver mouse (panel, &services);
+    mouse.down (press);
+    mouse.drag ({ press.x, yOf (panel, 90) });
+    ASSERT_GT (notes.getNotes()[1]->getVelocity(), 80) << "the control: the grabbed note follows";
+
+    notes.removeNote (*notes.getNotes()[1], nullptr);
+    mouse.drag ({ press.x, yOf (panel, 20) });
+    mouse.up ({ press.x, yOf (panel, 20) });
+    ASSERT_EQ (notes.getNumNotes(), 1);
+    EXPECT_EQ (notes.getNotes()[0]->getVelocity(), 40);
+}
+
+TEST_F (MidiLowerPanelTest, ThePencilAndTheLineSetVelocitiesAlongTheirLineAndOnlyOnSelectedNotes)
+{
+    const juce::String events = note (60, 0.5, 0.25, 10) + note (61, 1.5, 0.25, 10) + note (62, 2.5, 0.25, 10)
+                                  + note (63, 3.5, 0.25, 10);
+    auto& panel = openVelocities (events);
+    auto& strip = panel.getStrip();
+    auto& notes = notesOf (strip);
+    auto& status = MidiToolStatus::getInstance();
+    const int h = panel.getHeight();
+
+    // What the line from (beat 0, the top) to (beat 4, the bottom) gives a note starting at b.
+    auto onTheLine = [&] (double b)
+    {
+        const double y = yOf (panel, 127) + (yOf (panel, 0) - yOf (panel, 127)) * b / 4.0;
+        return MidiVelocityEditorPanel::yToVelocity (y, h);
+    };
+    const juce::Array<int> expected { onTheLine (0.5), onTheLine (1.5), onTheLine (2.5), onTheLine (3.5) };
+    ASSERT_GT (expected[0], expected[3] + 60) << "the line falls";
+
+    struct Case { const char* name; int tool; int steps; };
+    const Case cases[] = {
+        { "pencil stroke",  MidiToolStatus::pencilTool, 7 },
+        { "line",           MidiToolStatus::lineTool,   3 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        status.setTool (c.tool);
+        MouseDriver mouse (panel, &services);
+        mouse.dragFromTo ({ xOf (panel, 0.0), yOf (panel, 127) }, { xOf (panel, 4.0), yOf (panel, 0) }, c.steps);
+
+        const auto got = velocitiesOf (notes);
+
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR (got[i], expected[i], 1) << i;
+
+        edit->getUndoManager().undo();
+        EXPECT_EQ (velocitiesOf (notes), juce::Array<int> ({ 10, 10, 10, 10 })) << "one undo step";
+    }
+
+    // With one note selected the line changes it alone, and new notes take its velocity.
+    strip.selectNote (notes.getNotes()[1], false);
+    status.setTool (MidiToolStatus::lineTool);
+    MouseDriver mouse (panel, &services);
+    mouse.dragFromTo ({ xOf (panel, 0.0), yOf (panel, 127) }, { xOf (panel, 4.0), yOf (panel, 0) }, 3);
+    EXPECT_EQ (velocitiesOf (notes)[0], 10);
+    EXPECT_NEAR (velocitiesOf (notes)[1], expected[1], 1);
+    EXPECT_EQ (velocitiesOf (notes)[2], 10);
+    EXPECT_EQ (status.getVelocity(), velocitiesOf (notes)[1]);
+
+    // A line that ends where it starts changes nothing; a note starting at the line's end is left.
+    panel.applyVelocityLine (5, 5, 1.5, 1.5);
+    panel.applyVelocityLine (0, 0, 1.5, 0.0);
+    EXPECT_NEAR (velocitiesOf (notes)[1], expected[1], 1);
+}
+
+TEST_F (MidiLowerPanelTest, VelocityStemsStandAtTheirHeightsAndSelectedOnesAreRed)
+{
+    auto& panel = openVelocities (note (60, 1, 0.5, 127, 1) + note (62, 2, 0.5, 32, 1));
+    auto& strip = panel.getStrip();
+    const int h = panel.getHeight();
+    const int quietTop = (int) yOf (panel, 32) + 2;
+
+    // A stem is a pixel wide left of its note's x, so it may share two columns.
+    auto stemColumns = [&] (double beat) { const int x = (int) std::floor (xOf (panel, beat)); return juce::Rectangle<int> (x - 2, 0, 3, 1); };
+    auto isGreen = [] (juce::Colour c) { return c.getGreen() > 60 && c.getGreen() > c.getRed() + 20; };
+    auto isRed = [] (juce::Colour c) { return c.getRed() > 100 && c.getRed() > 2 * c.getGreen(); };
+    auto anyIn = [] (const juce::Image& image, juce::Rectangle<int> columns, int y, auto&& test)
+    {
+        for (int x = columns.getX(); x < columns.getRight(); ++x)
+            if (test (image.getPixelAt (x, y)))
+                return true;
+
+        return false;
+    };
+
+    auto image = paintOnBlack (panel);
+    EXPECT_TRUE (anyIn (image, stemColumns (1.0), 6, isGreen)) << "velocity 127 reaches the top";
+    EXPECT_TRUE (anyIn (image, stemColumns (2.0), quietTop + 3, isGreen));
+    EXPECT_FALSE (anyIn (image, stemColumns (2.0), quietTop - 6, isGreen)) << "the control: nothing above velocity 32";
+    EXPECT_FALSE (anyIn (image, stemColumns (1.5), h / 2, isGreen)) << "the control: no stem between the notes";
+    EXPECT_FALSE (anyIn (image, stemColumns (1.0), h / 2, isRed));
+
+    strip.selectNote (notesOf (strip).getNotes()[0], false);
+    auto selected = paintOnBlack (panel);
+    EXPECT_TRUE (anyIn (selected, stemColumns (1.0), h / 2, isRed));
+    EXPECT_FALSE (anyIn (selected, stemColumns (2.0), quietTop + 3, isRed)) << "the unselected note is not red";
+}
+
+TEST_F (MidiLowerPanelTest, ThePencilAddsAnEmptySysexEventThatDragsOnTheGridAndTheEraserRemoves)
+{
+    auto& panel = openSysex ({});
+    auto& strip = panel.getStrip();
+    auto& list = notesOf (strip);
+    const float y = panel.getHeight() / 2.0f;
+    view().snapToTimecode = true;
+
+    // A press on empty space adds an event of four zero bytes, selected; the drag puts it on a beat.
+    MouseDriver mouse (panel, &services);
+    mouse.dragFromTo ({ xOf (panel, 1.0), y }, { xOf (panel, 2.9), y }, 5);
+    ASSERT_EQ (list.getNumSysexEvents(), 1);
+    auto* event = list.getSysexEvents()[0];
+    const auto& message = event->getMessage();
+    EXPECT_EQ (message.getRawDataSize(), 4);
+    EXPECT_EQ (juce::MemoryBlock (message.getRawData(), 4), juce::MemoryBlock (4, true));
+    EXPECT_NEAR (event->getBeatPosition(), 3.0, 1.0e-6);
+    EXPECT_TRUE (strip.getSelectedEvents().isSysexSelected (event));
+
+    // The diamond in the warning colour, outlined in red while selected.
+    auto image = paintOnBlack (panel);
+    const int ex = juce::roundToInt (xOf (panel, 3.0)), ey = (int) y;
+    auto isRed = [] (juce::Colour c) { return c.getRed() > 100 && c.getRed() > 2 * c.getGreen(); };
+    auto redNear = [&] (const juce::Image& im, int px, int py)
+    {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -2; dy <= 1; ++dy)
+                if (isRed (im.getPixelAt (px + dx, py + dy)))
+                    return true;
+
+        return false;
+    };
+    EXPECT_TRUE (isNear (image.getPixelAt (ex, ey), warning, 30)) << image.getPixelAt (ex, ey).toDisplayString (true);
+    EXPECT_TRUE (redNear (image, ex, ey - 5)) << "the outline at the top corner";
+    EXPECT_FALSE (isNear (image.getPixelAt (ex + 20, ey), warning, 30)) << "the control: no diamond beside it";
+    EXPECT_FALSE (redNear (image, ex + 20, ey - 5));
+
+    // A second press on it picks it rather than adding one.
+    mouse.click ({ xOf (panel, 3.0) + 2.0f, y });
+    EXPECT_EQ (list.getNumSysexEvents(), 1);
+
+    MidiToolStatus::getInstance().setTool (MidiToolStatus::eraserTool);
+    mouse.click ({ xOf (panel, 2.0), y });
+    EXPECT_EQ (list.getNumSysexEvents(), 1) << "the control: the eraser away from it leaves it";
+    mouse.click ({ xOf (panel, 3.0) + 4.0f, y });
+    EXPECT_EQ (list.getNumSysexEvents(), 0);
+
+    edit->getUndoManager().undo();
+    EXPECT_EQ (list.getNumSysexEvents(), 1);
+}
+
+//==============================================================================
+class MidiControllerPanelTest  : public MidiLowerPanelTest
+{
+protected:
+    MidiControllerEditorPanel& openControllers (const juce::String& events, int type = 7, double length = 4.0)
+    {
+        auto& strip = openStrip (midiClip ("M", 1.0, length, events), 300);
+        auto& status = MidiToolStatus::getInstance();
+        status.setControllerType (type);
+        status.setShowControllers (true);
+        view().snapToTimecode = false;
+        auto* panel = strip.getControllerEditor();
+        EXPECT_NE (panel, nullptr);
+        EXPECT_TRUE (panel->isVisible());
+        EXPECT_GT (panel->getHeight(), 40);
+        return *panel;
+    }
+
+    static float yOfValue (MidiEditorWindowBase& panel, int value)
+    {
+        return (float) std::round (MidiEditorWindowBase::controllerValueToY (value, panel.getHeight()));
+    }
+
+    static int valueAt (MidiEditorWindowBase& panel, float y)
+    {
+        return MidiEditorWindowBase::yToControllerValue (y, panel.getHeight());
+    }
+
+    /** The events of a type as (beat, value) pairs, in beat order. */
+    static juce::Array<std::pair<double, int>> eventsOf (MidiList& list, int type)
+    {
+        juce::Array<std::pair<double, int>> found;
+
+        for (auto* e : list.getControllerEvents())
+            if (e->getType() == type)
+                found.add ({ e->getBeatPosition(), e->getControllerValue() });
+
+        return found;
+    }
+};
+
+TEST_F (MidiControllerPanelTest, ThePencilWritesOneEventADragStepEvenFromRightToLeft)
+{
+    auto& panel = openControllers (controller (10, 2.0, 1000));
+    auto& list = notesOf (panel.getStrip());
+    const float y = yOfValue (panel, 8192);
+
+    // Five steps leftwards from beat 3.5 to beat 1: the press and each step leave one event at
+    // the left of the range they swept.
+    MouseDriver mouse (panel, &services);
+    mouse.dragFromTo ({ xOf (panel, 3.5), y }, { xOf (panel, 1.0), y }, 5);
+
+    const auto written = eventsOf (list, 7);
+    EXPECT_GE (written.size(), 5);
+    EXPECT_LE (written.size(), 6);
+
+    for (auto& [beat, value] : written)
+    {
+        EXPECT_NEAR (value, 8192, 64);
+        EXPECT_GE (beat, 0.95);
+        EXPECT_LE (beat, 3.55);
+    }
+
+    EXPECT_EQ (eventsOf (list, 10).size(), 1) << "the control: another controller's event stays";
+
+    edit->getUndoManager().undo();
+    EXPECT_TRUE (eventsOf (list, 7).isEmpty()) << "one undo step";
+}
+
+TEST_F (MidiControllerPanelTest, TheEraserTakesOnlyTheShownTypeAndForAftertouchEveryNote)
+{
+    struct Case { const char* name; int type, aftertouchNote; int leftOfType, leftOfOthers; };
+    const Case cases[] = {
+        { "volume",                     7,    0,  0, 2 },
+        { "aftertouch of another note", 4100, 64, 0, 2 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& panel = openControllers (controller (c.type, 1.5, 500) + controller (c.type, 2.5, 600)
+                                         + controller (10, 1.5, 700) + controller (11, 2.0, 800), c.type);
+        MidiToolStatus::getInstance().setAftertouchNote (c.aftertouchNote);
+        MidiToolStatus::getInstance().setTool (MidiToolStatus::eraserTool);
+        auto& list = notesOf (panel.getStrip());
+
+        MouseDriver mouse (panel, &services);
+        mouse.dragFromTo ({ xOf (panel, 1.0), 30.0f }, { xOf (panel, 3.0), 40.0f }, 8);
+        EXPECT_EQ (eventsOf (list, c.type).size(), c.leftOfType);
+        EXPECT_EQ (eventsOf (list, 10).size() + eventsOf (list, 11).size(), c.leftOfOthers);
+        MidiToolStatus::getInstance().setAftertouchNote (0);
+    }
+}
+
+TEST_F (MidiControllerPanelTest, ALineWritesARampOfAtMostOneEventAValueStep)
+{
+    struct Case { const char* name; int type; double fromBeat, toBeat; int fromValue, toValue; int minEvents, maxEvents; };
+    const Case cases[] = {
+        // Pixel steps, limited by the 7-bit steps between the values (127) and the end event.
+        { "volume over sixteen beats",  7,    0.5, 16.5,  0, 16383, 100, 128 },
+        // The pitch wheel counts 14-bit steps: one event a pixel.
+        { "pitch wheel",                4101, 0.5, 16.5,  0, 16383, 129, 100000 },
+        // A small change of value: a handful of events.
+        { "four steps of value",        7,    0.5, 16.5,  8192, 8192 + 4 * 128, 3, 6 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& panel = openControllers ({}, c.type, 10.0);
+        MidiToolStatus::getInstance().setTool (MidiToolStatus::lineTool);
+        auto& list = notesOf (panel.getStrip());
+        const juce::Point<float> from (xOf (panel, c.fromBeat), yOfValue (panel, c.fromValue));
+        const juce::Point<float> to (xOf (panel, c.toBeat), yOfValue (panel, c.toValue));
+        ASSERT_GT (to.x - from.x, 150.0f) << "wide enough for more pixels than 7-bit steps";
+
+        MouseDriver mouse (panel, &services);
+        mouse.dragFromTo (from, to, 6);
+
+        const auto ramp = eventsOf (list, c.type);
+        EXPECT_GE (ramp.size(), c.minEvents);
+        EXPECT_LE (ramp.size(), c.maxEvents);
+        ASSERT_FALSE (ramp.isEmpty());
+        EXPECT_NEAR (ramp.getFirst().first, c.fromBeat, 0.06);
+        EXPECT_NEAR (ramp.getLast().first, c.toBeat, 0.06);
+        EXPECT_NEAR (ramp.getFirst().second, c.fromValue, 80);
+        EXPECT_NEAR (ramp.getLast().second, c.toValue, 80);
+
+        for (int i = 1; i < ramp.size(); ++i)
+            EXPECT_GE (ramp[i].second, ramp[i - 1].second) << "the values rise along the line";
+    }
+
+    // A line of a single pixel still writes its start, its middle and its end.
+    auto& panel = openControllers ({});
+    MidiToolStatus::getInstance().setTool (MidiToolStatus::lineTool);
+    MouseDriver mouse (panel, &services);
+    const float x0 = xOf (panel, 2.0);
+    mouse.down ({ x0, 20.0f });
+    mouse.drag ({ x0 + 1.0f, 23.0f });
+    mouse.up ({ x0 + 1.0f, 23.0f });
+    EXPECT_EQ (eventsOf (notesOf (panel.getStrip()), 7).size(), 0) << "the control: no line within 4 pixels of the press";
+
+    mouse.down ({ x0, 20.0f });
+    mouse.drag ({ x0 + 6.0f, 20.0f });
+    mouse.drag ({ x0 + 1.0f, 80.0f });
+    mouse.up ({ x0 + 1.0f, 80.0f });
+    EXPECT_EQ (eventsOf (notesOf (panel.getStrip()), 7).size(), 3);
+}
+
+TEST_F (MidiControllerPanelTest, TheSelectToolChangesTheValueInForceAndTheLineIsDrawnStepped)
+{
+    auto& panel = openControllers (controller (7, 1.0, 4000) + controller (7, 3.0, 12000) + controller (10, 2.0, 14000));
+    auto& list = notesOf (panel.getStrip());
+    const int between = juce::roundToInt (xOf (panel, 2.0));
+    const int lowY = (int) yOfValue (panel, 4000), highY = (int) yOfValue (panel, 12000), otherY = (int) yOfValue (panel, 14000);
+
+    // A 1-pixel line at a fractional height: it lights the row of its height or a neighbour.
+    auto image = paintOnBlack (panel);
+    auto lit = [&] (int px, int py)
+    {
+        for (int r = py - 1; r <= py + 1; ++r)
+            if (image.getPixelAt (px, r).getBrightness() > 0.2f)
+                return true;
+
+        return false;
+    };
+    EXPECT_TRUE (lit (between, lowY)) << "the value of beat 1 holds until beat 3";
+    EXPECT_FALSE (lit (between, highY)) << "the control: the next value starts later";
+    EXPECT_TRUE (lit (juce::roundToInt (xOf (panel, 3.5)), highY));
+    EXPECT_FALSE (lit (between, otherY)) << "another controller is not drawn";
+
+    MidiToolStatus::getInstance().setTool (MidiToolStatus::selectTool);
+    MouseDriver mouse (panel, &services);
+    const float y = yOfValue (panel, 8192);
+    mouse.dragFromTo ({ (float) between, 60.0f }, { (float) between, y }, 3);
+    juce::Array<std::pair<double, int>> expected;
+    expected.add ({ 1.0, valueAt (panel, y) });
+    expected.add ({ 3.0, 12000 });
+    EXPECT_EQ (eventsOf (list, 7), expected);
+
+    edit->getUndoManager().undo();
+    EXPECT_EQ (eventsOf (list, 7)[0].second, 4000);
+}
+
+//==============================================================================
+TEST_F (MidiNoteEditorTest, TheNoteMenuOffersWhatTheSelectionAllowsAndItsItemsChangeIt)
+{
+    auto& editor = openEditor (note (60, 1, 1) + note (64, 2, 1));
+    auto& strip = editor.getStrip();
+    auto& notes = notesOf (strip);
+    auto* first = notes.getNotes()[0];
+    auto* second = notes.getNotes()[1];
+
+    auto describe = [] (const juce::PopupMenu& menu)
+    {
+        juce::StringArray items;
+
+        for (juce::PopupMenu::MenuItemIterator i (menu); i.next();)
+        {
+            auto& item = i.getItem();
+            items.add (item.isSeparator ? "-" : juce::String (item.itemID) + (item.isTicked ? "*" : ""));
+        }
+
+        return items.joinIntoString (" ");
+    };
+
+    // Without a selection only the note-automation switch; with one, the edit commands and
+    // the one selection change that applies to the note.
+    EXPECT_EQ (describe (strip.createNoteMenu (*first)), "6") << "a menu never starts with a separator";
+    strip.selectNote (first, false);
+    EXPECT_EQ (describe (strip.createNoteMenu (*first)), "1 2 3 5 - 6");
+    EXPECT_EQ (describe (strip.createNoteMenu (*second)), "1 2 3 4 - 6");
+
+    strip.performNoteMenuItem (MidiStrip::addToSelectionItem, second->state);
+    EXPECT_EQ (strip.getNumSelectedNotes(), 2);
+    strip.performNoteMenuItem (MidiStrip::removeFromSelectionItem, first->state);
+    EXPECT_FALSE (strip.isNoteSelected (first));
+    EXPECT_TRUE (strip.isNoteSelected (second));
+
+    strip.performNoteMenuItem (MidiStrip::showNoteAutomationItem, first->state);
+    EXPECT_TRUE (strip.getMidiClip().isShowingNoteAutomation());
+    EXPECT_EQ (describe (strip.createNoteMenu (*first)), "1 2 3 4 - 6*");
+
+    // A note that went while the menu was up leaves everything alone.
+    const auto goneState = first->state;
+    notes.removeNote (*first, nullptr);
+    strip.performNoteMenuItem (MidiStrip::showNoteAutomationItem, goneState);
+    EXPECT_TRUE (strip.getMidiClip().isShowingNoteAutomation());
+}
+
+//==============================================================================
+TEST_F (MidiStripTest, AChordPlayedInIsEnteredAtTheCursorAndTheCursorMovesToItsEnd)
+{
+    auto& strip = openStrip (midiClip ("M", 1.0, 4.0, {}), 300);
+    auto& status = MidiToolStatus::getInstance();
+    auto& notes = notesOf (strip);
+    auto* track = dynamic_cast<AudioTrack*> (strip.getMidiClip().getTrack());
+    ASSERT_NE (track, nullptr);
+    status.setNoteLength (*selection, 480);
+    auto& tempo = edit->getTempoSequence();
+    auto play = [&] { MidiInputDevice::MidiKeyChangeDispatcher::getInstance().keysPressed (*track, { 64, 60, 67 }, { 100, 90, 80 }); };
+
+    // Off, or with the cursor outside the clip, nothing is entered.
+    view().setCursorPosition (2.0, false);
+    play();
+    EXPECT_EQ (notes.getNumNotes(), 0) << "step entry is off";
+    status.setStepEntry (true);
+    view().setCursorPosition (0.5, false);
+    play();
+    EXPECT_EQ (notes.getNumNotes(), 0) << "the cursor lies before the clip";
+    view().setCursorPosition (5.0, false);
+    play();
+    EXPECT_EQ (notes.getNumNotes(), 0) << "the cursor lies at the clip's end";
+
+    view().setCursorPosition (2.0, false);
+    play();
+    ASSERT_EQ (notes.getNumNotes(), 3);
+    const double beat = tempo.timeToBeats (2.0) - strip.getMidiClip().getContentStartBeat();
+    juce::StringArray entered;
+
+    for (auto* n : notes.getNotes())
+    {
+        EXPECT_NEAR (n->getStartBeat(), beat, 1.0e-9);
+        EXPECT_DOUBLE_EQ (n->getLengthBeats(), 0.5);
+        entered.add (juce::String (n->getNoteNumber()) + "/" + juce::String (n->getVelocity()));
+    }
+
+    entered.sort (false);
+    EXPECT_EQ (entered.joinIntoString (" "), "60/96 64/96 67/96") << "the tool status's velocity";
+    ASSERT_EQ (strip.getNumSelectedNotes(), 1);
+    EXPECT_EQ (strip.getSelectedNotes()[0]->getNoteNumber(), 64) << "the first played note";
+    EXPECT_NEAR (view().cursorPosition.get(), tempo.beatsToTime (tempo.timeToBeats (2.0) + 0.5), 1.0e-6);
+
+    // A rest moves the cursor a note length on; the played velocities are used when asked for.
+    const double before = view().cursorPosition.get();
+    strip.insertStepRest();
+    EXPECT_NEAR (view().cursorPosition.get(), tempo.beatsToTime (tempo.timeToBeats (before) + 0.5), 1.0e-6);
+    status.setUseIncomingVelocities (true);
+    MidiInputDevice::MidiKeyChangeDispatcher::getInstance().keysPressed (*track, { 72 }, { 33 });
+    EXPECT_EQ (notes.getNotes().getLast()->getVelocity(), 33);
+
+    status.setUseIncomingVelocities (false);
+    status.setStepEntry (false);
+}
+
+TEST_F (MidiStripTest, StepEntryGoesToTheStripOfThePlayedTrackPressedLast)
+{
+    openRows (track ("t1", midiClip ("A", 1.0, 2.0, {}) + midiClip ("B", 4.0, 2.0, {}), "height=\"100\"")
+                + track ("t2", midiClip ("C", 1.0, 2.0, {}), "height=\"100\""));
+    auto* a = stripNamed ("A");
+    auto* b = stripNamed ("B");
+    auto* c = stripNamed ("C");
+    ASSERT_TRUE (a != nullptr && b != nullptr && c != nullptr);
+
+    a->notePressTime();
+    c->notePressTime();
+    EXPECT_EQ (findMidiStripForClip (a->getMidiClip().getTrack()), a);
+    EXPECT_EQ (findMidiStripForClip (nullptr), c);
+
+    b->notePressTime();
+    EXPECT_EQ (findMidiStripForClip (a->getMidiClip().getTrack()), b);
+    EXPECT_EQ (findMidiStripForClip (c->getMidiClip().getTrack()), c) << "the control: another track's strip";
+}
+
+TEST_F (MidiStripTest, ADoubleClickExpandsTheTrackAndASecondOneTakesItBack)
+{
+    openRows (row ("t1", midiClip ("M", 1.0, 4.0, note (60, 0, 1))));
+    auto* strip = stripNamed ("M");
+    ASSERT_NE (strip, nullptr);
+    auto* track = strip->getMidiClip().getTrack();
+    const double before = track->getHeight();
+
+    MouseDriver (*strip, &services).click ({ 20.0f, 30.0f }, {}, 2);
+    const double expanded = track->getHeight();
+    EXPECT_GT (expanded, before);
+
+    relayOut();
+    strip = stripNamed ("M");
+    ASSERT_NE (strip, nullptr);
+    MouseDriver (*strip, &services).click ({ 20.0f, 30.0f }, {}, 2);
+    EXPECT_LT (track->getHeight(), expanded);
+}
+
+TEST_F (MidiStripTest, TheOverlapWarningShowsWhileNotesOverlapBeyondTheChannelsFrom31PixelsHigh)
+{
+    struct Case { const char* name; int maxChannels; int height; bool exists, visible; };
+    const Case cases[] = {
+        { "single channel mode",    0, 60, false, false },
+        { "four channels, 31 px",   4, 31, true,  true },
+        { "four channels, 30 px",   4, 30, true,  false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& strip = openStrip (midiClip ("M", 1.0, 4.0, note (60, 0, 1), "maxNumChannels=\"" + juce::String (c.maxChannels) + "\""),
+                                 c.height);
+        ASSERT_EQ (strip.getOverlapWarning(), nullptr) << "the control: no overlap yet";
+
+        auto& clip = strip.getMidiClip();
+        clip.setHasOverlappingNotes (true);
+        fervaline_test::pumpUntil ([&] { return strip.getOverlapWarning() != nullptr; }, c.exists ? 5000 : 300);
+        ASSERT_EQ (strip.getOverlapWarning() != nullptr, c.exists);
+
+        if (c.exists)
+        {
+            EXPECT_EQ (strip.getOverlapWarning()->isVisible(), c.visible);
+            EXPECT_EQ (strip.getOverlapWarning()->getBounds(), juce::Rectangle<int> (strip.getWidth() - 18, c.height - 17, 14, 14));
+            EXPECT_TRUE (strip.getOverlapWarning()->getWarningText().contains ("overlapping notes"));
+
+            clip.setHasOverlappingNotes (false);
+            EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return strip.getOverlapWarning() == nullptr; }, 5000));
+        }
+    }
 }
