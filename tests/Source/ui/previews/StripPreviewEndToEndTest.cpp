@@ -134,7 +134,7 @@ TEST (StripPreviewEndToEnd, ADoubleClickDragOnAClipIsHeardAtTheJackPortsAndShows
     EXPECT_GT (heard, 0.01) << "the audition reaches the ports";
     EXPECT_GT (whilePlaying, whiteBefore + 10) << "the arrow's triangle over the lane";
 
-    EXPECT_EQ (run.quit(), 0);
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
     auto errors = fervaline_test::getOwnErrorLines (run.readLog());
     EXPECT_TRUE (errors.isEmpty()) << errors.joinIntoString ("\n");
     folder.deleteRecursively();
