@@ -7,7 +7,7 @@
 // A file of the example project moved into a sub-folder: "Find Lost Files..." of the project
 // panel finds it in the project's folder, a click on the candidate plays it (heard at the JACK
 // ports), and "Relink All Files" points the item at it, as the saved project file shows.
-TEST (RelinkEndToEnd, AMovedFileIsFoundPreviewedAndRelinked)
+TEST (RelinkEndToEnd, AMovedFileIsFoundHeardOnJackWhenPickedAndRelinked)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
