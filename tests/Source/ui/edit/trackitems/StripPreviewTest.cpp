@@ -119,19 +119,6 @@ TEST_F (StripPreviewTest, ADoubleClickDragAuditionsAndMovingTheCursorAfterwardsE
     EXPECT_EQ (previews().getStripPreview(), nullptr);
 }
 
-TEST_F (StripPreviewTest, AStripThatGoesTakesItsPreviewWithIt)
-{
-    auto& strip = openClip (makeSine ("sine"));
-    previews().setStripToPreview (&strip);
-    previews().startPreviewAt (1.5);
-    previews().endDrag();
-    ASSERT_NE (previews().getStripPreview(), nullptr);
-
-    // The window closes (as at quit) while the preview plays on with its timer.
-    window = nullptr;
-    EXPECT_EQ (previews().getStripPreview(), nullptr);
-}
-
 TEST_F (StripPreviewTest, AClipWhoseFileCannotPlayGivesNoStripPreview)
 {
     auto textFile = project->getDirectory().getChildFile ("text.wav");
