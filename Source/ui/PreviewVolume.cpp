@@ -38,8 +38,9 @@ juce::String PreviewVolume::getLevelsAsText() const
 {
     juce::StringArray levels;
 
+    // Hundredths of a dB are plenty, and keep "0" from reading "0.000000119".
     for (auto g : gains)
-        levels.add (juce::String (gainToDecibels (g)));
+        levels.add (juce::String (gainToDecibels (g), 2).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."));
 
     return levels.joinIntoString (",");
 }

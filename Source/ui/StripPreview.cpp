@@ -70,6 +70,7 @@ void PreviewManager::StripPreview::startPreviewAt (double t)
             transport->play (false);
 
         transport->setUserDragging (true);
+        cursorAtDrag = cursorPosition.getValue();
         timerCallback();
     }
     else
@@ -134,7 +135,9 @@ void PreviewManager::StripPreview::timerCallback()
 
 void PreviewManager::StripPreview::valueChanged (juce::Value&)
 {
-    if (! strip.isMouseButtonDown())
+    // The notice comes asynchronously: a move made by the press that started the audition (the
+    // first click of the double-click) may arrive after the release, and is no move away.
+    if (! strip.isMouseButtonDown() && cursorPosition.getValue() != cursorAtDrag)
         if (auto* manager = PreviewManager::getInstanceWithoutCreating())
             manager->deleteStripPreview();
 }

@@ -53,6 +53,7 @@ private:
     std::unique_ptr<fervaline_engine::Edit> previewEdit;
     fervaline_engine::TransportControl* transport = nullptr;
     juce::Value cursorPosition;
+    juce::var cursorAtDrag;     // where the cursor stood at the last drag step
     std::unique_ptr<ArrowComponent> arrow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripPreview)

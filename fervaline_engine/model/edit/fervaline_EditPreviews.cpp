@@ -6,6 +6,7 @@
 #include "../clips/fervaline_WaveAudioClip.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_TrackOutput.h"
+#include "../../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../../audio_files/fervaline_AudioFile.h"
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../utilities/fervaline_CrashTracer.h"
@@ -19,7 +20,13 @@ namespace
         initialisation gives it a single audio track and it has no file. */
     std::unique_ptr<Edit> createPreviewEdit()
     {
-        return std::make_unique<Edit> (0, nullptr, 1, ProjectItemID::createNewID (0));
+        auto edit = std::make_unique<Edit> (0, nullptr, 1, ProjectItemID::createNewID (0));
+
+        // A new Edit's master leaves 3 dB of headroom; a preview plays at its slot's level alone.
+        if (auto* master = edit->getMasterVolumeFilter())
+            master->setVolumeDb (0.0f);
+
+        return edit;
     }
 }
 

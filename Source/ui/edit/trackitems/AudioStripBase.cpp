@@ -45,6 +45,10 @@ AudioStripBase::AudioStripBase (AudioClipBase& c, SelectionManager& sm)
 
 AudioStripBase::~AudioStripBase()
 {
+    // The strip preview keeps this strip; it must not outlive it (the window closing at quit).
+    if (auto* previews = PreviewManager::getInstanceWithoutCreating(); previews != nullptr && previews->getPreviewedStrip() == this)
+        previews->deleteStripPreview();
+
     clipEffectsDeleter = nullptr;
     clipEffectsEditor = nullptr;
     markerTimes.clear();

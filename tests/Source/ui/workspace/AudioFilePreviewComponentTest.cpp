@@ -1,5 +1,11 @@
 #include "../support/WindowTest.h"
+#include "ui/PreviewManager.h"
+#include "ui/PreviewVolume.h"
+#include "ui/PreviewVolumeFilter.h"
 #include "ui/workspace/AudioFilePreviewComponent.h"
+
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
 
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -13,6 +19,19 @@ namespace
     class AudioFilePreviewComponentTest  : public fervaline_test::WindowTest
     {
     protected:
+        void SetUp() override
+        {
+            WindowTest::SetUp();
+            services.fallbackFilterCreator = PreviewVolumeFilter::createFor;
+        }
+
+        void TearDown() override
+        {
+            PreviewManager::deleteInstance();
+            PreviewVolume::deleteInstance();
+            WindowTest::TearDown();
+        }
+
         juce::File writeSine (const juce::String& name, double seconds)
         {
             auto f = appDataFolder.getChildFile (name);
@@ -67,6 +86,11 @@ TEST_F (AudioFilePreviewComponentTest, AutoPlayIsRememberedAndMakesAPreviewEditF
         preview.selectedFileChanged (a);
         auto* first = preview.getPreviewEdit();
         ASSERT_NE (first, nullptr);
+
+        // It plays at the preview level of the first slot.
+        auto* level = dynamic_cast<PreviewVolumeFilter*> (first->getMasterPluginList().getFilters().getFirst());
+        ASSERT_NE (level, nullptr);
+        EXPECT_EQ (level->getPreviewSlot(), 0);
         preview.selectedFileChanged (b);
         ASSERT_NE (preview.getPreviewEdit(), nullptr);
         EXPECT_NEAR (preview.getPreviewEdit()->getTransport().getPosition(), 0.0, 0.05);

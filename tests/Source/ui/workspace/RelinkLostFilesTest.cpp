@@ -2,7 +2,15 @@
 #include "../support/ComponentTestHelpers.h"
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
+#include "../support/MouseDriver.h"
+#include "ui/PreviewManager.h"
+#include "ui/PreviewVolume.h"
+#include "ui/PreviewVolumeFilter.h"
 #include "ui/workspace/RelinkLostFilesComponent.h"
+
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 
@@ -160,6 +168,49 @@ TEST_F (RelinkLostFilesTest, RelinkingPointsThePickedItemsAtTheirFilesAndSkipsTh
     write (snareFound);
     ASSERT_TRUE (project->removeProjectItem (false, snare->getID()));
     EXPECT_EQ (LostFileSearch::performRelink (*project, dialog.getEntries()), 1) << "only the kick, again";
+}
+
+TEST_F (RelinkLostFilesTest, ACandidateClickedIsPlayedInThePreviewAtTheFirstSlotsLevel)
+{
+    services.fallbackFilterCreator = PreviewVolumeFilter::createFor;
+    GlobalFunctions::setUserSetting (SettingKeys::audioPreviewAutoPlay, true);
+    addLostItem ("loop", appDataFolder.getChildFile ("gone/loop.wav"));
+    auto found = tree.getChildFile ("loop.wav");
+    found.getParentDirectory().createDirectory();
+    ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "44100", "-c", "1", "-b", "16", found.getFullPathName(), "synth", "1", "sine", "440" }));
+
+    {
+        RelinkLostFilesComponent dialog (*project);
+        dialog.setSize (900, 870);
+        dialog.setDirectoryToSearch (tree);
+        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! dialog.getScanner().isScanning(); }));
+        ASSERT_TRUE (fervaline_test::deliverPendingMessages());
+        EXPECT_FALSE (dialog.getPreview().getBounds().isEmpty()) << "beside the results";
+
+        auto& rows = *dialog.getResultsTree().getRootItem();
+        ASSERT_EQ (rows.getNumSubItems(), 1);
+        auto* row = rows.getSubItem (0);
+        row->setOpen (true);
+
+        // A click on the name line picks nothing; a click on the first candidate plays it.
+        // The row reads the height of the click within itself.
+        fervaline_test::MouseDriver mouse (dialog.getResultsTree(), &services);
+        auto clickAt = [&] (int y)   { row->itemClicked (mouse.makeEvent ({ 30.0f, (float) y })); };
+
+        clickAt (5);
+        EXPECT_EQ (dialog.getPreview().getPreviewEdit(), nullptr);
+        clickAt (RelinkLostFilesComponent::ResultItem::lineHeight + 5);
+        auto* previewEdit = dialog.getPreview().getPreviewEdit();
+        ASSERT_NE (previewEdit, nullptr);
+        EXPECT_EQ (dialog.getPreview().getPlayer().getCurrentFile(), found);
+
+        auto* level = dynamic_cast<PreviewVolumeFilter*> (previewEdit->getMasterPluginList().getFilters().getFirst());
+        ASSERT_NE (level, nullptr);
+        EXPECT_EQ (level->getPreviewSlot(), 0);
+    }
+
+    PreviewManager::deleteInstance();
+    PreviewVolume::deleteInstance();
 }
 
 TEST_F (RelinkLostFilesTest, WideFoldersAskBeforeARecursiveScanAndKernelFoldersAreNeverScanned)
