@@ -9,13 +9,12 @@
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_OutsideXml.h>
-#include "LibrarySettingKeys.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
-    namespace Settings = LibrarySettingKeys;
+    namespace Settings = fervaline_engine::SettingKeys;
     using namespace fervaline_engine;
 
     const juce::Identifier loopsType ("LOOPS"), loopType ("LOOP");

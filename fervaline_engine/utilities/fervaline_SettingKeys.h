@@ -107,6 +107,10 @@ using UserSetting = SettingKey<SettingStore::user>;
     /* engine settings file: the interface */ \
     X (engine, longPopupDelay,                  "longPopupDelay",                   false)           /* pop-up help waits 1500 ms, not 100 */ \
     X (engine, audioFilepreviewDb,              "audioFilepreviewDb",               juce::String())  /* the preview level of each side-panel slot in dB, joined by "," */ \
+    X (engine, numberOfMidiBanks,               "numberOfMidiBanks",                1)               /* banks in the program-change menu, read clamped to 1 .. 16 */ \
+    /* engine settings file: the loop library */ \
+    X (engine, loopPaths,                       "loopPaths",                        juce::var())     /* the loop folders, ";"-separated; absent: the music folder */ \
+    X (engine, userLoopPaths,                   "userLoopPaths",                    juce::var())     /* made and imported loops; absent: "Fervaline Loops" in the music folder */ \
     /* engine settings file: the shell's windows */ \
     X (engine, askBeforeSaving,                 "askBeforeSaving",                  true) \
     X (engine, hasEverOpenedAnEdit,             "hasEverOpenedAnEdit",              false) \
@@ -147,6 +151,12 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   renderEditPreviews,              "renderEditPreviews",               true) \
     X (user,   singleListProjects,              "singleListProjects",               false) \
     X (user,   projectTabFlags,                 "projectTabFlags",                  "111")           /* the media list's panels as base-2 digits */ \
+    X (user,   newLoopMode,                     "newLoopMode",                      2)               /* loops outside the loop folders: 0 import, 1 add their folders, 2 ask */ \
+    X (user,   appleLoops,                      "appleLoops",                       true)            /* the loop scan's file types */ \
+    X (user,   acidLoops,                       "acidLoops",                        true) \
+    X (user,   rexLoops,                        "rex",                              true) \
+    X (user,   waveAiffLoops,                   "waveaiff",                         true) \
+    X (user,   mp3OggEtcLoops,                  "mp3oggetc",                        false) \
     /* user settings: the look */ \
     X (user,   userFont,                        "userFont",                         juce::String())  /* empty: the look's own font */ \
     X (user,   lowContrastUI,                   "lowContrastUI",                    false) \

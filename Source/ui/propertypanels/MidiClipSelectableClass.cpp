@@ -30,9 +30,6 @@ namespace
     constexpr double lastProgramBeat = 172800.0;
     constexpr int programChange = MidiControllerEvent::programChangeType;
 
-    // The banks the program menu shows; an engine setting, so that it outlives the Edit.
-    const EngineSetting numberOfMidiBanks { "numberOfMidiBanks", 1 };
-
     double getCursorTime (EditViewState& viewState)
     {
         return (double) viewState.getCursorPositionAsValue().getValue();
@@ -149,7 +146,7 @@ void MidiClipSelectableClass::applyDeleteContentChoice (int itemID, const juce::
 //==============================================================================
 int MidiClipSelectableClass::getNumberOfBanksShown()
 {
-    const auto value = GlobalFunctions::getSettingValue (numberOfMidiBanks).toString().trim();
+    const auto value = GlobalFunctions::getSettingValue (SettingKeys::numberOfMidiBanks).toString().trim();
 
     if (value.isEmpty() || ! value.containsOnly ("0123456789"))
         return 1;
@@ -189,7 +186,7 @@ void MidiClipSelectableClass::applyProgramMenuChoice (int itemID, MidiClip& clip
 {
     if (itemID >= 50 && itemID <= 65)
     {
-        GlobalFunctions::setSettingValue (numberOfMidiBanks, juce::String (itemID - 49));
+        GlobalFunctions::setSettingValue (SettingKeys::numberOfMidiBanks, juce::String (itemID - 49));
         return;
     }
 

@@ -5,14 +5,14 @@
 #include "projects/LoopLibrary.h"
 #include "projects/LoopScanJob.h"
 
-#include "projects/LibrarySettingKeys.h"
+#include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 
 #include <set>
 
 namespace
 {
     using namespace fervaline_engine;
-    namespace Keys = LibrarySettingKeys;
+    namespace Keys = fervaline_engine::SettingKeys;
 
     juce::File loopChunks()     { return fervaline_test::getTestSourceFolder().getChildFile ("helpers/loop_chunks.py"); }
 

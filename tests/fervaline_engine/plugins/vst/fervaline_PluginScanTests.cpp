@@ -76,7 +76,7 @@ protected:
         return { getHelperProgram ("plugin_scan_child"), timeoutMs };
     }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("scan", {});
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("scan-" + juce::Uuid().toString(), {});   // test processes run side by side
     juce::VST3PluginFormat format;
 };
 

@@ -667,7 +667,7 @@ protected:
         "  <Param id='3' name='Steps' numberOfStates='4' shortName='Level, Volume'/>"
         "</VSTParametersStructure>";
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("structure", {});
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("structure-" + juce::Uuid().toString(), {});   // test processes run side by side
     juce::PluginDescription copied;
     fe::VSTPlugin::Ptr plugin;
 };
