@@ -47,12 +47,6 @@ namespace
             g.fillRoundedRectangle (r, 2.0f);
     }
 
-    juce::Path strokeOf (const juce::Path& p, float width = 1.0f)
-    {
-        juce::Path stroked;
-        juce::PathStrokeType (width).createStrokedPath (stroked, p);
-        return stroked;
-    }
 
     juce::ColourGradient topToBottom (juce::Colour c, float topAlpha, float bottomAlpha, juce::Rectangle<float> area)
     {
@@ -63,7 +57,7 @@ namespace
         outside. */
     void drawMarkerClipEdge (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& innerFill)
     {
-        auto edge = strokeOf (createTrackItemOutlinePath (area));
+        auto edge = createStroke (createTrackItemOutlinePath (area));
         g.setGradientFill (innerFill);
         g.fillPath (edge, scaleAboutCentre (area, -1.0f, -1.0f));
         g.setColour (dark.withAlpha (0.64f));
@@ -288,7 +282,7 @@ void FervalineLookAndFeel::drawBubble (juce::Graphics& g, juce::BubbleComponent&
     bubble.addBubble (body, body.getUnion (juce::Rectangle<float> (tip.x, tip.y, 1.0f, 1.0f).reduced (0.5f)),
                       tip, 5.0f, arrowBase);
 
-    drawRaisedShape (g, bubble, strokeOf (bubble), containerBackground);
+    drawRaisedShape (g, bubble, createStroke (bubble), containerBackground);
 }
 
 //==============================================================================
@@ -512,7 +506,7 @@ void FervalineLookAndFeel::drawTabButtonWith (juce::TabBarButton& button, juce::
     outline.lineTo (a.getRight(), a.getBottom());
     auto tab = outline.createPathWithRoundedCorners (8.0f);
 
-    fillShapeWithEdges (g, tab, strokeOf (tab), fill, outerEdge, innerEdge);
+    fillShapeWithEdges (g, tab, createStroke (tab), fill, outerEdge, innerEdge);
 
     auto& bar = button.getTabbedButtonBar();
     auto font = getTabButtonFont (button, (float) bar.getThickness());
@@ -740,7 +734,7 @@ void FervalineLookAndFeel::drawInsetBox (juce::Graphics& g, juce::Rectangle<int>
     juce::Path shape;
     shape.addRoundedRectangle (r, 2.0f);
 
-    auto ring = strokeOf (shape);
+    auto ring = createStroke (shape);
     ring.applyTransform (scaleAboutCentre (r, 0.5f, 0.5f));
 
     if (outer)
@@ -796,7 +790,7 @@ void FervalineLookAndFeel::drawTrackHeaderBackground (juce::Graphics& g, juce::R
     auto r = area.toFloat();
     juce::Path shape;
     shape.addRoundedRectangle (r.reduced (1.0f), 2.0f);
-    auto edge = strokeOf (shape);
+    auto edge = createStroke (shape);
 
     g.setColour (dark.withAlpha (0.32f));
     g.fillPath (edge, scaleAboutCentre (r, 0.5f, 0.5f));
@@ -831,14 +825,14 @@ void FervalineLookAndFeel::drawMuteSoloIndicator (juce::Graphics& g, juce::Recta
                                                   const juce::Path& edge, juce::Colour c, bool isOn)
 {
     drawLamp (g, shape, area, edge, c.withMultipliedAlpha (isOn ? 0.8f : 0.02f),
-              area.withHeight (area.getHeight() * 2.0f).translated (0.0f, area.getHeight()));
+              getUpperLampGradientArea (area));
 }
 
 void FervalineLookAndFeel::drawLowerIndicator (juce::Graphics& g, juce::Rectangle<float> area, const juce::Path& shape,
                                                const juce::Path& edge, juce::Colour c, bool isOn)
 {
     drawLamp (g, shape, area, edge, c.withMultipliedAlpha (isOn ? 0.8f : 0.02f),
-              area.withHeight (area.getHeight() * 2.0f).translated (0.0f, -area.getHeight()));
+              getLowerLampGradientArea (area));
 }
 
 void FervalineLookAndFeel::drawInputIndicator (juce::Graphics& g, juce::Rectangle<float> area, const juce::Path& shape,

@@ -6,12 +6,6 @@ namespace
 {
     const auto transparentWhite = juce::Colour (0x00FFFFFF);
 
-    juce::Path strokeOf (const juce::Path& p)
-    {
-        juce::Path stroked;
-        juce::PathStrokeType (1.0f).createStrokedPath (stroked, p);
-        return stroked;
-    }
 
     /** A vertical gradient from top to bottom, with an optional stop between them. */
     juce::ColourGradient vertical (juce::Colour top, float y1, juce::Colour bottom, float y2,
@@ -222,7 +216,7 @@ void LightLookAndFeel::drawInsetBox (juce::Graphics& g, juce::Rectangle<int> are
 
     if (outer)
     {
-        auto ring = strokeOf (shape);
+        auto ring = createStroke (shape);
         ring.applyTransform (scaleAboutCentre (r, -0.5f, -0.5f));
         g.setGradientFill (vertical (dark.withAlpha (0.16f), r.getCentreY(), dark.withAlpha (0.02f), r.getBottom(),
                                      0.96, dark.withAlpha (0.04f)));
@@ -273,7 +267,7 @@ void LightLookAndFeel::drawTrackHeaderBackground (juce::Graphics& g, juce::Recta
     const auto r = area.toFloat();
     juce::Path shape;
     shape.addRoundedRectangle (r.reduced (1.0f), 2.0f);
-    const auto edge = strokeOf (shape);
+    const auto edge = createStroke (shape);
 
     g.setGradientFill (vertical (dark.withAlpha (0.08f), r.getCentreY(), dark.withAlpha (0.16f), r.getBottom(),
                                  0.92, dark.withAlpha (0.16f)));
@@ -306,14 +300,14 @@ void LightLookAndFeel::drawMuteSoloIndicator (juce::Graphics& g, juce::Rectangle
                                               const juce::Path& edge, juce::Colour c, bool isOn)
 {
     drawLightLamp (g, shape, area, edge, c.withMultipliedAlpha (isOn ? 1.0f : 0.3f),
-                   area.withHeight (area.getHeight() * 2.0f).translated (0.0f, area.getHeight()));
+                   getUpperLampGradientArea (area));
 }
 
 void LightLookAndFeel::drawLowerIndicator (juce::Graphics& g, juce::Rectangle<float> area, const juce::Path& shape,
                                            const juce::Path& edge, juce::Colour c, bool isOn)
 {
     drawLightLamp (g, shape, area, edge, c.withMultipliedAlpha (isOn ? 0.8f : 0.3f),
-                   area.withHeight (area.getHeight() * 2.0f).translated (0.0f, -area.getHeight()));
+                   getLowerLampGradientArea (area));
 }
 
 void LightLookAndFeel::drawInputIndicator (juce::Graphics& g, juce::Rectangle<float> area, const juce::Path& shape,
@@ -435,7 +429,7 @@ void LightLookAndFeel::drawMarkerClipBackground (juce::Graphics& g, juce::Rectan
 
     // One light rim just inside the outline, no dark one.
     g.setGradientFill (vertical (light.withAlpha (0.32f), area.getY(), light.withAlpha (0.04f), area.getBottom()));
-    g.fillPath (strokeOf (shape), scaleAboutCentre (area, -1.5f, -1.5f));
+    g.fillPath (createStroke (shape), scaleAboutCentre (area, -1.5f, -1.5f));
 }
 
 void LightLookAndFeel::drawClipBackground (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
@@ -446,7 +440,7 @@ void LightLookAndFeel::drawClipBackground (juce::Graphics& g, juce::Rectangle<fl
 
 void LightLookAndFeel::drawMarkerClipHighlight (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const auto edge = strokeOf (createTrackItemOutlinePath (area));
+    const auto edge = createStroke (createTrackItemOutlinePath (area));
     g.setGradientFill (vertical (red.withAlpha (1.0f), area.getY(), red.withAlpha (0.6f), area.getBottom()));
     g.fillPath (edge, scaleAboutCentre (area, -1.0f, -1.0f));
     g.setColour (dark.withAlpha (0.12f));

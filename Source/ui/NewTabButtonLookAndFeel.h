@@ -32,9 +32,6 @@ public:
         outline.closeSubPath();
 
         const auto shape = outline.createPathWithRoundedCorners (3.0f);
-        juce::Path edge;
-        juce::PathStrokeType (1.0f).createStrokedPath (edge, shape);
-
-        fillShapeWithEdges (g, shape, edge, fill, dark.withAlpha (0.32f), light.withAlpha (0.16f));
+        fillShapeWithEdges (g, shape, createStroke (shape), fill, dark.withAlpha (0.32f), light.withAlpha (0.16f));
     }
 };

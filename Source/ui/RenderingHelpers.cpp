@@ -235,6 +235,23 @@ void createScrollbarThumbPath (juce::Path& thumb, juce::Path& outline, int x, in
     juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createStrokedPath (outline, thumb);
 }
 
+juce::Path createStroke (const juce::Path& p, float width)
+{
+    juce::Path stroked;
+    juce::PathStrokeType (width).createStrokedPath (stroked, p);
+    return stroked;
+}
+
+juce::Rectangle<float> getUpperLampGradientArea (juce::Rectangle<float> a)
+{
+    return a.withHeight (a.getHeight() * 2.0f).translated (0.0f, a.getHeight());
+}
+
+juce::Rectangle<float> getLowerLampGradientArea (juce::Rectangle<float> a)
+{
+    return a.withHeight (a.getHeight() * 2.0f).translated (0.0f, -a.getHeight());
+}
+
 void drawLamp (juce::Graphics& g, const juce::Path& shape, juce::Rectangle<float> area, const juce::Path& edge,
                juce::Colour c, juce::Rectangle<float> gradientArea)
 {

@@ -70,6 +70,15 @@ juce::Path createTrackItemOutlinePath (juce::Rectangle<float> area);
 void createScrollbarThumbPath (juce::Path& thumb, juce::Path& outline, int x, int y, int width, int height,
                                bool isVertical, int thumbStart, int thumbSize);
 
+/** The path's outline as a filled shape: how the edges of edged shapes are made. */
+juce::Path createStroke (const juce::Path&, float width = 1.0f);
+
+/** The gradient area of the upper and the lower half of a split lamp (mute/solo above, the
+    lower indicator below): the lamp's area doubled towards the other half, so that the two
+    halves read as one lamp. */
+juce::Rectangle<float> getUpperLampGradientArea (juce::Rectangle<float> lampArea);
+juce::Rectangle<float> getLowerLampGradientArea (juce::Rectangle<float> lampArea);
+
 /** A lamp: a dark rim, the shape in a vertical gradient of the colour across gradientArea, and
     a faint light rim on tall lamps. */
 void drawLamp (juce::Graphics&, const juce::Path& shape, juce::Rectangle<float> area, const juce::Path& edge,
