@@ -5,9 +5,17 @@
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
 #include "ui/mainwindow/CPUMeterComponent.h"
+#include "ui/mainwindow/EditTabOptionsMenu.h"
+#include "ui/mainwindow/MarkerKeyDisplay.h"
+#include "ui/mainwindow/RetrospectiveDisplay.h"
 #include "ui/mainwindow/TaskProgressDisplay.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/clips/fervaline_MarkerClip.h>
+#include <fervaline_engine/model/edit/fervaline_MarkerManager.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_ThreadPoolJobWithProgress.h>
@@ -59,7 +67,7 @@ namespace
 }
 
 //==============================================================================
-class StripGaugesTest  : public WindowTest
+class StripDisplaysTest  : public WindowTest
 {
 protected:
     void SetUp() override
@@ -88,7 +96,7 @@ protected:
 };
 
 //==============================================================================
-TEST_F (StripGaugesTest, SustainedOverloadWarnsThenStopsAndAShortOneDoesNot)
+TEST_F (StripDisplaysTest, SustainedOverloadWarnsThenStopsAndAShortOneDoesNot)
 {
     ScopedFakeAudioCard card;
     edit = openEdit ("<EDIT/>", projectNumber, 0);
@@ -146,7 +154,7 @@ TEST_F (StripGaugesTest, SustainedOverloadWarnsThenStopsAndAShortOneDoesNot)
     transport.freePlaybackContext();
 }
 
-TEST_F (StripGaugesTest, SegmentsFollowTheLoadAtOnceAndThePercentageSmoothly)
+TEST_F (StripDisplaysTest, SegmentsFollowTheLoadAtOnceAndThePercentageSmoothly)
 {
     CPUMeterComponent meter;
     double load = 0.0;
@@ -182,7 +190,7 @@ TEST_F (StripGaugesTest, SegmentsFollowTheLoadAtOnceAndThePercentageSmoothly)
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - shown, 450.0);
 }
 
-TEST_F (StripGaugesTest, AtNoLoadOneGreenSegmentIsLit)
+TEST_F (StripDisplaysTest, AtNoLoadOneGreenSegmentIsLit)
 {
     CPUMeterComponent meter;
     double load = 0.0;
@@ -209,7 +217,7 @@ TEST_F (StripGaugesTest, AtNoLoadOneGreenSegmentIsLit)
 }
 
 //==============================================================================
-TEST_F (StripGaugesTest, TheJobsGaugeRestsFullAndListsEachRunningJob)
+TEST_F (StripDisplaysTest, TheJobsGaugeRestsFullAndListsEachRunningJob)
 {
     BackgroundJobManager manager;
     TaskProgressDisplay display (manager);
@@ -266,6 +274,101 @@ TEST_F (StripGaugesTest, TheJobsGaugeRestsFullAndListsEachRunningJob)
     manager.stopJob (12345);
     EXPECT_TRUE (pumpUntil ([&] { display.update(); return ! display.isTimerRunning(); }, 5000));
     EXPECT_EQ (display.getShownProgress(), 1.0f);
+}
+
+//==============================================================================
+TEST_F (StripDisplaysTest, TypedDigitsMakeAMarkerNumberThatReturnJumpsTo)
+{
+    auto& e = openEditFromXml ("<EDIT><MARKERTRACK name=\"Markers\" mediaId=\"1234/M\">"
+                               "<CLIP type=\"marker\" name=\"Five\" start=\"10\" length=\"1\" markerId=\"5\" mediaId=\"1234/m5\"/>"
+                               "</MARKERTRACK></EDIT>");
+    auto& view = e.getViewState();
+    MarkerKeyDisplay display;
+    display.setBounds (0, 0, 60, 30);
+
+    // Without an Edit view no key is taken.
+    display.setViewSource ([] { return nullptr; });
+    EXPECT_FALSE (display.handleKeyPress (juce::KeyPress ('1', {}, '1')));
+    EXPECT_EQ (display.getTypedNumber(), -1);
+    display.setViewSource ([&] { return &view; });
+
+    struct Case { const char* keys; int expected; };
+
+    for (auto c : { Case { "1234", 234 }, Case { "0", 0 }, Case { "05", 5 }, Case { "1 2", 12 }, Case { "12a", -1 } })
+    {
+        SCOPED_TRACE (c.keys);
+
+        for (auto* k = c.keys; *k != 0; ++k)
+        {
+            const auto code = *k == ' ' ? juce::KeyPress::spaceKey : (int) *k;
+            const bool used = display.handleKeyPress (juce::KeyPress (code, {}, (juce::juce_wchar) *k));
+            EXPECT_EQ (used, *k >= '0' && *k <= '9') << "only digits are used; Space and letters go on to their commands";
+        }
+
+        EXPECT_EQ (display.getTypedNumber(), c.expected);
+        display.handleKeyPress (juce::KeyPress ('x', {}, 'x'));
+    }
+
+    // Green while the Edit has that marker, red when not.
+    auto paintedColour = [&] { return paintOf (display).getPixelAt (2, 2); };
+    display.handleKeyPress (juce::KeyPress ('5', {}, '5'));
+    EXPECT_EQ (paintedColour(), green);
+    display.handleKeyPress (juce::KeyPress ('5', {}, '5'));
+    EXPECT_EQ (paintedColour(), red);
+
+    // Return with 5 jumps to marker 5 and clears the number.
+    display.handleKeyPress (juce::KeyPress ('x', {}, 'x'));
+    display.handleKeyPress (juce::KeyPress ('5', {}, '5'));
+    EXPECT_TRUE (display.handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (display.getTypedNumber(), -1);
+    EXPECT_EQ ((double) view.getCursorPositionAsValue().getValue(), 10.0);
+
+    // Return with no number still reaches the marker manager: it adds a marker at the cursor.
+    const auto before = e.getMarkerManager().getMarkers().size();
+    EXPECT_TRUE (display.handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (e.getMarkerManager().getMarkers().size(), before + 1);
+
+    // A number left alone goes after two seconds.
+    display.handleKeyPress (juce::KeyPress ('7', {}, '7'));
+    const auto typed = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (pumpUntil ([&] { return display.getTypedNumber() == -1; }, 5000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - typed, 1900.0);
+}
+
+TEST_F (StripDisplaysTest, TheRetrospectiveMenuStoresTheBufferAndAClickSaysWhenItIsOff)
+{
+    auto& e = openEditFromXml ("<EDIT/>");
+    RetrospectiveDisplay button;
+    button.setEditSource ([&] { return &e; });
+
+    // A length chosen elsewhere that the menu does not offer: nothing ticked.
+    GlobalFunctions::setUserSetting (SettingKeys::retrospectiveRecord, 45);
+    juce::StringArray ticked;
+    const auto menu = EditTabOptionsMenu::createRetrospectiveMenu();
+
+    for (juce::PopupMenu::MenuItemIterator i (menu); i.next();)
+        if (i.getItem().isTicked)
+            ticked.add (i.getItem().text);
+
+    EXPECT_TRUE (ticked.isEmpty()) << ticked.joinIntoString (",");
+
+    // Control: a dismissed menu changes nothing.
+    services.addAnswer (0);
+    button.clicked (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::popupMenuClickModifier));
+    EXPECT_EQ ((int) GlobalFunctions::getUserSetting (SettingKeys::retrospectiveRecord), 45);
+
+    services.addAnswer (1000);
+    button.clicked (juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::popupMenuClickModifier));
+    EXPECT_EQ ((int) GlobalFunctions::getUserSetting (SettingKeys::retrospectiveRecord), 0);
+
+    services.clearShownItems();
+    button.clicked (juce::ModifierKeys());
+    ASSERT_FALSE (services.getShownItems().empty());
+    EXPECT_EQ (services.getShownItems().back().text, "Retrospective record is currently disabled");
+
+    services.addAnswer (1060);
+    button.applyMenuChoice (1060);
+    EXPECT_EQ ((int) GlobalFunctions::getUserSetting (SettingKeys::retrospectiveRecord), 60);
 }
 
 } // namespace fervaline_test
