@@ -1,5 +1,6 @@
 #include "PropertyPanelClasses.h"
 #include "AudioClipBaseSelectableClass.h"
+#include "AudioFilterBaseSelectableClass.h"
 #include "ClipSelectableClass.h"
 #include "MidiClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
@@ -23,6 +24,8 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     WaveAudioClipSelectableClass::registerWith (registrations);
     MidiClipSelectableClass::registerWith (registrations);
     ClipSelectableClass::registerWith (registrations);
+
+    AudioFilterBaseSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);
     ProjectSelectableClass::registerWith (registrations);
