@@ -12,6 +12,7 @@
 #include "ui/propertypanels/TextFilterSelectableClass.h"
 #include "ui/propertypanels/VcaFilterSelectableClass.h"
 #include "ui/propertypanels/VolumeAndPanFilterSelectableClass.h"
+#include "projects/PresetLibrary.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
@@ -378,6 +379,33 @@ TEST_F (PluginPanelTest, CopiesRunFromTheLastPluginInTrackOrderAndPasteBackInCha
     manager->selectOnly (&trackNamed ("T3"));
     edit->paste (edit->getViewState(), false, true, false, 0, false, false);
     EXPECT_EQ (chainOf ("T3"), "a1,a2,a3");
+}
+
+TEST_F (PluginPanelTest, SaveAsPresetStoresTheSelectedPluginsFromTheLastSelected)
+{
+    open (trackOf ("A", { "one", "two" }));
+    juce::SharedResourcePointer<PresetLibrary> presets;
+    ASSERT_TRUE (pumpUntil ([&] { return presets->isLoaded(); }));
+    const auto before = presets->getState().getNumChildren();
+
+    juce::String shownName;
+    presets->setDetailsQuestion ([&] (PresetLibrary::Details& d) { shownName = d.name; return true; });
+
+    set ({ &named ("one"), &trackNamed ("A"), &named ("two") }, "Save As Preset", {});
+    ASSERT_EQ (presets->getState().getNumChildren(), before + 1);
+    auto saved = presets->getState().getChild (before);
+    EXPECT_EQ (shownName, "Plugins: two, one");
+    EXPECT_EQ (saved["tags"].toString(), "Plugin");
+    ASSERT_EQ (saved.getNumChildren(), 2);
+    EXPECT_EQ (saved.getChild (0)["name"].toString(), "two");
+    EXPECT_EQ (saved.getChild (1)["name"].toString(), "one");
+
+    // Nothing but a track selected: nothing to save, no question.
+    shownName = {};
+    classFor (named ("one")).setProperty ({ { &trackNamed ("A") }, "Save As Preset", {}, {} });
+    EXPECT_EQ (presets->getState().getNumChildren(), before + 1);
+    EXPECT_TRUE (shownName.isEmpty());
+    presets->setDetailsQuestion ({});
 }
 
 TEST_F (PluginPanelTest, DeletingRemovesThePluginsAndACutLeavesAVcaAlone)
