@@ -3,6 +3,7 @@
 #include "RelativeEditCache.h"
 #include "SelectedObjects.h"
 
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_FaderParameters.h>
 
 //==============================================================================
@@ -27,7 +28,7 @@ public:
         dB = juce::jlimit (-1000.0f, 1000.0f, dB);
         const auto faders = getSelectedObjectsOfType<FilterType> (selection);
 
-        cache.refreshIfNeeded (manager, [&faders]
+        cache.refreshIfNeeded (manager, isGestureStart (faders), [&faders]
         {
             juce::Array<float> levels;
 
@@ -70,6 +71,12 @@ public:
     {
         for (auto* f : getSelectedObjectsOfType<FilterType> (selection))
             f->muteOrUnmute();
+    }
+
+    /** Whether the Edit of the first fader has no change open: a new gesture begins. */
+    static bool isGestureStart (const juce::Array<FilterType*>& faders)
+    {
+        return faders.isEmpty() || faders.getFirst()->edit.getUndoManager().getNumActionsInCurrentTransaction() == 0;
     }
 
 private:

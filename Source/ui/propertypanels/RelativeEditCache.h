@@ -8,20 +8,23 @@
 /**
     The values a selection had when a relative edit of it began (levels, pan positions), so that
     dragging one plug-in's value moves the others by the same amount and keeps their
-    differences. Kept while the selection stays the same one (its manager and change count);
-    without a manager every edit starts afresh.
+    differences. Kept during one gesture on the same selection (its manager and change count);
+    a new gesture captures again, so that values changed in between (elsewhere, or by undo) are
+    not overwritten with the old ones. Without a manager every edit starts afresh.
 
     Held by a panel class; message thread.
 */
 class RelativeEditCache
 {
 public:
-    /** Captures the values again unless the selection is still the one they were taken from. */
-    void refreshIfNeeded (fervaline_engine::SelectionManager* manager, const std::function<juce::Array<float>()>& capture)
+    /** Captures the values again when a gesture starts (gestureStarts: the Edit's undo manager
+        has nothing open yet) or the selection is not the one they were taken from. */
+    void refreshIfNeeded (fervaline_engine::SelectionManager* manager, bool gestureStarts,
+                          const std::function<juce::Array<float>()>& capture)
     {
         const auto changeCount = manager != nullptr ? manager->getChangeCount() : 0;
 
-        if (manager == nullptr || manager != selectionManager || changeCount != selectionChangeCount)
+        if (gestureStarts || manager == nullptr || manager != selectionManager || changeCount != selectionChangeCount)
         {
             values = capture();
             selectionManager = manager;

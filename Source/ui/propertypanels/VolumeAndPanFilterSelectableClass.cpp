@@ -177,7 +177,7 @@ void VolumeAndPanFilterSelectableClass::setPan (const SelectableList& selection,
 
     const auto faders = getSelectedObjectsOfType<VolumeAndPanFilter> (selection);
 
-    panCache.refreshIfNeeded (manager, [&faders]
+    panCache.refreshIfNeeded (manager, FaderSelectionEditing<VolumeAndPanFilter>::isGestureStart (faders), [&faders]
     {
         juce::Array<float> positions;
 

@@ -506,11 +506,20 @@ TEST_F (PluginPanelTest, VolumeAndPanEditTheSelectionRelativelyAndClamp)
     set (ab, "Volume", -3.0);
     EXPECT_EQ (levels(), "-3.00/3.00/-20.00");
 
+    // A new gesture measures from the levels as they are: one changed in between is kept.
+    edit->getUndoManager().beginNewTransaction();
+    b.setVolumeDb (-10.0f);
+    edit->getUndoManager().beginNewTransaction();
+    set (ab, "Volume", 0.0);
+    EXPECT_EQ (levels(), "0.00/-7.00/-20.00");
+    set (ab, "Volume", -3.0);
+    EXPECT_EQ (levels(), "-3.00/-10.00/-20.00");
+
     struct Case { const char* what; double typed; const char* expected; };
 
     const Case clamps[] =
     {
-        { "huge: the fader's top", 1.0e30, "6.00/6.00/-20.00" },
+        { "huge: the fader's top", 1.0e30, "6.00/6.00/-20.00" },   // the same gesture still
         { "minus huge: silence", -1.0e30, "-100.00/-100.00/-20.00" },
         { "not a number: no change", std::nan (""), "-100.00/-100.00/-20.00" },
     };
