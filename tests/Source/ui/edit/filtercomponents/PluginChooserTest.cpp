@@ -193,6 +193,14 @@ TEST (FilterSubsetRoot, EachKindOffersItsFoldersInOrder)
                "  Melodyne [vst, /plugins/Melodyne.vst3]\n"
                "Loose Delay [vst, /plugins/Loose Delay.vst3]");
 
+    // Pruning the known tree itself: the folder that held only the instrument's folder goes.
+    auto pruned = makeTree();
+    removeInstrumentsFromTree (*pruned);
+    ASSERT_EQ (pruned->subFolders.size(), 1);
+    EXPECT_EQ (pruned->subFolders[0]->folder, "FX");
+    EXPECT_EQ (pruned->subFolders[0]->plugins.size(), 3);
+    EXPECT_EQ (pruned->plugins.size(), 1);
+
     auto effects = linesOf (makeRoot (2)->describe());
     EXPECT_EQ (effects.size(), 1 + 19 + 3);
     EXPECT_FALSE (effects.contains ("Plugin Racks >"));
