@@ -518,6 +518,29 @@ TEST_F (PluginChooserTest, TheTreePopupChoosesOrEndsWithNothing)
         EXPECT_TRUE (FilterPopup::openAllFolders);
     }
 
+    // The openness of the last pop-up comes back in the next one (a folder closed stays closed,
+    // though its default is open).
+    auto withFolder = []
+    {
+        PluginTree tree;
+        auto* fx = tree.subFolders.add (new PluginTree());
+        fx->folder = "FX";
+        fx->plugins.add (plugin ("Echo", "VST3"));
+        return std::make_unique<FilterSubset> (FilterSubset::Sources(), tree, 2);
+    };
+
+    {
+        FilterPopup first (withFolder());
+        auto* fx = first.getTreeView().getRootItem()->getSubItem (1);
+        ASSERT_TRUE (fx->isOpen());
+        fx->setOpen (false);
+    }
+    {
+        FilterPopup next (withFolder());
+        EXPECT_FALSE (next.getTreeView().getRootItem()->getSubItem (1)->isOpen());
+        next.getTreeView().getRootItem()->getSubItem (1)->setOpen (true);
+    }
+
     FilterPopup popup (smallRoot (1));
     popup.setBounds (0, 0, 300, 400);
     auto* tree = &popup.getTreeView();
