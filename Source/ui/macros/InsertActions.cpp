@@ -4,7 +4,8 @@
 #include "SelectionFilters.h"
 
 #include "../mainwindow/EditTab.h"
-#include "../plugins/ChoosePluginFromMenu.h"
+#include "../edit/filtercomponents/BuiltInPluginTypes.h"
+#include "../plugins/NewPluginDragSource.h"
 #include "../../projects/LibraryManager.h"
 #include "../../projects/TrackPresets.h"
 
@@ -55,7 +56,7 @@ namespace
 
     juce::Array<juce::PluginDescription> getCandidates()
     {
-        auto candidates = PluginMenu::getBuiltInPluginDescriptions();
+        auto candidates = getBuiltInPluginDescriptions();
         auto known = FilterManager::getInstance()->getKnownPluginList().getTypes();
 
         for (int i = known.size(); --i >= 0;)
@@ -165,7 +166,7 @@ juce::var insertPlugin (const juce::var& arguments)
         return {};
 
     auto description = SelectionFilters::findPluginDescription (getCandidates(), name, formatName);
-    auto filter = PluginMenu::createFilter (*edit, description);
+    auto filter = createPluginFromDescription (*edit, description);
 
     if (filter == nullptr)
     {
