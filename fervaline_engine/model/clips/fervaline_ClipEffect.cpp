@@ -216,7 +216,9 @@ AudioFile ClipEffect::getSourceFile() const
         if (auto* e = clipEffects.getEffectForState (previous))
             return e->getDestinationFile();
 
-    return AudioFile (getClip().getSourceFile());
+    // The clip's own item: while the clip plays the chain's render, its current file is that.
+    auto& clip = getClip();
+    return AudioFile (edit.findSourceFileForItem (clip.getSourceID()));
 }
 
 AudioFile ClipEffect::getDestinationFile() const

@@ -264,19 +264,25 @@ bool AudioNodeRenderJob::setUpRender()
         return false;
     }
 
-    NodeProperties props;
-    node->getNodeProperties (props);
+    // Trees are prepared on the message thread, as for playback: plug-ins initialise there. The
+    // wait ends early when the job is asked to stop.
+    callOnMessageThreadBlocking ([this]
+    {
+        NodeProperties props;
+        node->getNodeProperties (props);
 
-    const juce::Array<AudioNode*> roots { node.get() };
-    NodePrepareInfo info;
-    info.startTime = 0.0;
-    info.sampleRate = context->getSampleRate();
-    info.blockSizeSamples = blockSize;
-    info.rootNodes = &roots;
-    info.playHead = &context->playHead;
-    node->prepareAudioNodeToPlay (info);
-    prepared = true;
-    return true;
+        const juce::Array<AudioNode*> roots { node.get() };
+        NodePrepareInfo info;
+        info.startTime = 0.0;
+        info.sampleRate = context->getSampleRate();
+        info.blockSizeSamples = blockSize;
+        info.rootNodes = &roots;
+        info.playHead = &context->playHead;
+        node->prepareAudioNodeToPlay (info);
+        prepared = true;
+    });
+
+    return prepared;
 }
 
 bool AudioNodeRenderJob::renderNextBlock()

@@ -137,7 +137,7 @@ private:
     std::unique_ptr<RenderContext> context;
     const int blockSize;
     const double preRollTime;
-    bool prepared = false;
+    std::atomic<bool> prepared { false };
 };
 
 //==============================================================================
