@@ -6,7 +6,10 @@
 #include <fervaline_engine/model/clips/fervaline_SampleClipEffects.h>
 #include <fervaline_engine/model/clips/fervaline_FilterEffect.h>
 #include <fervaline_engine/playback/audionodes/fervaline_WaveAudioNode.h>
+#include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
+#include "../../plugins/vst/fervaline_TestPluginBundles.h"
 
 using namespace fervaline_engine;
 
@@ -470,4 +473,61 @@ TEST_F (ClipEffectsTest, APluginEffectIgnoresItsViewSettingsAndRendersWithoutAPl
     clip->state.getChildWithName (IDs::EFFECTS).removeChild (1, nullptr);
     clip->startUpdateTimer();
     EXPECT_LE (maxDifferenceInSteps (waitForRender (clip), noise->getSourceFile()), 1.0);
+}
+
+TEST_F (ClipEffectsTest, AHostedPluginRendersAsAPluginEffect)
+{
+    FilterManager::resetForTests();
+    auto& plugins = *FilterManager::getInstance();
+    plugins.initialise();
+    auto gain = fervaline_test::TestPluginBundles::describe (fervaline_test::TestPluginBundles::gain());
+    ASSERT_EQ (gain.name, "FvTest Gain");
+    plugins.getKnownPluginList().addType (gain);
+
+    auto noise = makeItem ("noise", { "synth", "0.5", "whitenoise", "vol", "0.5" });
+    auto filterText = VSTPlugin::createState (gain).toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    auto* clip = openWithEffects (noise, "<EFFECT type=\"filter\">" + filterText + "</EFFECT>", 0.5);
+    auto* effect = dynamic_cast<FilterEffect*> (clip->getClipEffects()->objects[0]);
+    ASSERT_NE (effect, nullptr);
+    ASSERT_NE (dynamic_cast<VSTPlugin*> (effect->plugin.get()), nullptr);
+    EXPECT_FALSE (effect->plugin->isProcessing());     // off until it renders
+
+    clip->startUpdateTimer();
+    auto render = waitForRender (clip);
+
+    // At its default 0 dB the plug-in passes the source through; the one-second pre-roll is not written.
+    EXPECT_LE (maxDifferenceInSteps (render, noise->getSourceFile()), 1.0);
+    edit = nullptr;
+    FilterManager::resetForTests();
+}
+
+TEST_F (ClipEffectsTest, DraggingAVolumeRendersOnceTheMouseIsUp)
+{
+    auto noise = makeItem ("noise", { "synth", "0.5", "whitenoise" });
+    auto* clip = openWithEffects (noise, "<EFFECT type=\"volume\"/>", 0.5);
+    auto& list = *clip->getClipEffects();
+    auto* volume = dynamic_cast<VolumeEffect*> (list.objects[0]);
+    ASSERT_NE (volume, nullptr);
+    ASSERT_NE (volume->plugin, nullptr);
+
+    struct Counter  : public ClipEffects::Listener
+    {
+        void effectsChanged() override  { ++changes; }
+        int changes = 0;
+    } counter;
+
+    list.addListener (&counter);
+    services.setMouseButtonDown (true);
+
+    for (auto v : { 0.5, 0.6, 0.65 })
+        volume->plugin->state.setProperty (IDs::volume, v, &edit->getUndoManager());
+
+    fervaline_test::pumpUntil ([&] { return counter.changes > 0; }, 4 * ClipEffects::rerenderDelayMs);
+    EXPECT_EQ (counter.changes, 0) << "re-rendered during the drag";
+
+    services.setMouseButtonDown (false);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return counter.changes > 0; }));
+    fervaline_test::pumpUntil ([&] { return counter.changes > 1; }, 2 * ClipEffects::rerenderDelayMs);
+    EXPECT_EQ (counter.changes, 1);
+    list.removeListener (&counter);
 }
