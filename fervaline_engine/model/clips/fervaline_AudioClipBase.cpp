@@ -1,6 +1,7 @@
 #include "fervaline_AudioClipBase.h"
 #include "fervaline_AudioClipNodeBuilder.h"
 #include "fervaline_AudioClipSourceUpdater.h"
+#include "fervaline_ClipEffects.h"
 #include "../../audio_files/fervaline_AudioFileUtils.h"
 #include "fervaline_BeatDetector.h"
 #include "fervaline_ProxyRenderingInfo.h"
@@ -82,8 +83,21 @@ AudioClipBase::AudioClipBase (const juce::ValueTree& v, ClipTrack& t, ProjectIte
     settingUp = false;
 }
 
+//==============================================================================
+struct AudioClipBase::ClipEffectsRerenderer  : public ClipEffects::Listener
+{
+    explicit ClipEffectsRerenderer (AudioClipBase& c) : clip (c) {}
+
+    // A changed chain renders again, whether or not an editor shows the effects.
+    void effectsChanged() override      { clip.retryRender(); }
+
+    AudioClipBase& clip;
+};
+
 AudioClipBase::~AudioClipBase()
 {
+    clipEffects.reset();
+    clipEffectsRerenderer.reset();
     sourceUpdater.reset();
 }
 
@@ -168,6 +182,7 @@ void AudioClipBase::initialise()
         // for it to be stopped here: on load that is a timer start and stop per clip.
         const juce::ScopedValueSetter<bool> holdTimer (updateTimerHeld, true);
         Clip::initialise();
+        updateClipEffectsList();
         refreshSourceFromItem();
     }
 
@@ -198,7 +213,9 @@ void AudioClipBase::refreshSourceFromItem()
 void AudioClipBase::flushPluginStateToValueTree()
 {
     Clip::flushPluginStateToValueTree();
-    // Clip effects flush their own state here once clips carry them.
+
+    if (clipEffects != nullptr)
+        clipEffects->flushStateToValueTree();
 }
 
 bool AudioClipBase::isSuitableForTrack (const Track& t) const
@@ -228,7 +245,9 @@ void AudioClipBase::renderComplete()
 {
     markChanged();
     edit.requestGraphRebuild();
-    // The clip effects' listeners hear of the new source here once clips carry effects.
+
+    if (clipEffects != nullptr)
+        clipEffects->sendEffectsRendered();
 }
 
 bool AudioClipBase::canUseProxy() const
@@ -241,8 +260,8 @@ bool AudioClipBase::isUsingFile (const AudioFile& f) const
     if (f.isNull())
         return false;
 
-    // Clip effects add the files they use here.
-    return getPlaybackFile() == f || getAudioFile() == f;
+    return getPlaybackFile() == f || getAudioFile() == f
+            || (clipEffects != nullptr && clipEffects->isUsingFile (f));
 }
 
 AudioFileInfo AudioClipBase::getWaveInfo() const
@@ -1330,14 +1349,65 @@ void AudioClipBase::setTrack (ClipTrack* newTrack)
     // The clip's plug-in list follows its node; it learns of its owner track once plug-ins ask.
 }
 
+void AudioClipBase::updateClipEffectsList()
+{
+    auto effectsNode = state.getChildWithName (IDs::EFFECTS);
+
+    if (effectsNode.isValid() && canUseProxy())
+    {
+        if (clipEffects == nullptr || clipEffects->state != effectsNode)
+        {
+            clipEffects = nullptr;
+            clipEffects = std::make_unique<ClipEffects> (effectsNode, *this);
+
+            if (clipEffectsRerenderer == nullptr)
+                clipEffectsRerenderer = std::make_unique<ClipEffectsRerenderer> (*this);
+
+            clipEffects->addListener (clipEffectsRerenderer.get());
+        }
+    }
+    else
+    {
+        clipEffects = nullptr;
+    }
+}
+
 void AudioClipBase::updateClipEffects()
 {
-    // The clip-effects work builds and drops its list here.
-    if (! (state.getChildWithName (IDs::EFFECTS).isValid() && canUseProxy()))
+    updateClipEffectsList();
+
+    if (clipEffects == nullptr)
         refreshSourceFromItem();
 
     markChanged();
     retryRender();
+}
+
+void AudioClipBase::enableEffects (bool enable, bool askFirst)
+{
+    auto* um = &edit.getUndoManager();
+    auto effectsNode = state.getChildWithName (IDs::EFFECTS);
+
+    if (enable)
+    {
+        if (! effectsNode.isValid())
+        {
+            state.appendChild (ClipEffects::create(), um);
+            state.setProperty (IDs::effectsVisible, true, um);
+        }
+    }
+    else if (effectsNode.isValid())
+    {
+        if (askFirst && ! ApplicationServices::get().showOkCancelBox (TRANS ("Remove Clip Effects"),
+                                                                       TRANS ("Are you sure you want to remove all clip effects?"),
+                                                                       TRANS ("OK"), TRANS ("Cancel")))
+            return;
+
+        state.removeChild (effectsNode, um);
+        state.removeProperty (IDs::effectsVisible, um);
+    }
+
+    edit.startUndoTransactionTimer();
 }
 
 void AudioClipBase::reverseLoopPoints()
@@ -1429,6 +1499,7 @@ void AudioClipBase::valueTreePropertyChanged (juce::ValueTree& v, const juce::Id
         else if (id == IDs::isReversed)
         {
             isReversed.forceUpdateOfCachedValue();
+            updateClipEffectsList();    // a reversed clip has no clip effects
             refreshSourceFromItem();
 
             // Only a clip that plays a render of its source can play it reversed.

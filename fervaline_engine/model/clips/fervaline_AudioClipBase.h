@@ -18,6 +18,7 @@
 namespace fervaline_engine
 {
 
+class ClipEffects;
 class ProxyRenderingInfo;
 class SelectionManager;
 class WarpTimeManager;
@@ -259,6 +260,13 @@ public:
     bool getEffectsVisible() const noexcept         { return effectsVisible.get(); }
     void setEffectsVisible (bool);
 
+    /** The clip's effect chain, while it has an EFFECTS child and may use a proxy; else null. */
+    ClipEffects* getClipEffects() const noexcept    { return clipEffects.get(); }
+
+    /** On: adds an empty EFFECTS node and shows it. Off: asks first when told to, then removes
+        the effects and "effectsVisible". With undo. */
+    void enableEffects (bool enable, bool askFirst);
+
     float getBeatSensitivity() const noexcept       { return beatSensitivity.get(); }
     bool getAutoDetectBeats() const noexcept        { return autoDetectBeats.get(); }
 
@@ -448,6 +456,16 @@ private:
     AudioFilterList pluginList;
     AsyncFunctionCaller asyncCaller;
     mutable std::unique_ptr<SourceUpdater> sourceUpdater;   // made when first needed
+
+    // The chain and the listener that renders the clip again when the chain has changed.
+    struct ClipEffectsRerenderer;
+    std::unique_ptr<ClipEffectsRerenderer> clipEffectsRerenderer;
+    std::unique_ptr<ClipEffects> clipEffects;
+
+    /** Makes or drops the chain as the EFFECTS child and canUseProxy say. */
+    void updateClipEffectsList();
+
+    friend class ClipEffects;
 
     enum AsyncFunctions
     {

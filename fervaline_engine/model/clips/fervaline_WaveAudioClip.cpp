@@ -1,5 +1,7 @@
 #include "fervaline_WaveAudioClip.h"
 #include "fervaline_ReverseRenderJob.h"
+#include "fervaline_ClipEffects.h"
+#include "fervaline_ManagedSourceRenderJob.h"
 #include "../edit/fervaline_Edit.h"
 #include "../tempo/fervaline_TempoSequence.h"
 #include "../tracks/fervaline_AudioTrack.h"
@@ -323,14 +325,20 @@ double WaveAudioClip::getSourceLength() const
 
 juce::int64 WaveAudioClip::getHash() const
 {
-    // Clip effects and warp times add their hashes here once they render.
+    // Warp times add their hash here once they render.
+    auto* effects = getClipEffects();
+
     return (getIsReversed() ? reversedHashBits : 0)
+            ^ (effects != nullptr && canUseProxy() ? effects->getHash() : 0)
             ^ AudioFile (edit.findSourceFileForItem (getSourceID())).getHash();
 }
 
 bool WaveAudioClip::needsRender() const
 {
-    if (isUsingMelodyne() || ! (getIsReversed() || getWarpTime()))
+    if (isUsingMelodyne())
+        return false;
+
+    if (! (getIsReversed() || getWarpTime() || (getClipEffects() != nullptr && canUseProxy())))
         return false;
 
     AudioFile source (edit.findSourceFileForItem (getSourceID()));
@@ -342,7 +350,17 @@ SourceRenderJob::Ptr WaveAudioClip::getRenderJob (const AudioFile& destination)
     if (auto running = ReverseRenderJob::findRunningJob (destination))
         return running.get();
 
-    // Clip effects (first) and warp times (after reversing) bring their own jobs.
+    if (auto running = RenderManager::getInstance()->findJobForFile (destination))
+        return new ManagedSourceRenderJob (running);
+
+    // Warp times (after reversing) bring their own jobs.
+    if (auto* effects = getClipEffects(); effects != nullptr && canUseProxy())
+    {
+        auto job = effects->createRenderJob (destination, AudioFile (edit.findSourceFileForItem (getSourceID())));
+        job->setName (TRANS ("Rendering Clip Effects") + ": " + getName());
+        return new ManagedSourceRenderJob (job);
+    }
+
     if (getIsReversed())
     {
         auto job = ReverseRenderJob::getOrCreateRenderJob (destination, edit.findSourceFileForItem (getSourceID()));
@@ -360,7 +378,8 @@ juce::String WaveAudioClip::getRenderMessage()
     if (job == nullptr || getPlaybackFile().getSampleRate() > 0.0)
         return {};
 
-    auto kind = getWarpTime() ? TRANS ("Warping") : TRANS ("Reversing");
+    auto kind = getClipEffects() != nullptr ? TRANS ("Rendering effects")
+                                            : getWarpTime() ? TRANS ("Warping") : TRANS ("Reversing");
     auto progress = job->getProgress();
 
     if (progress < 0.0f)
