@@ -302,8 +302,9 @@ public:
         gives it to the loop info; returns whether it was. */
     bool performTempoDetect();
 
-    /** The warp markers of the clip; made by the warp-time work, null until then. */
-    WarpTimeManager* getWarpTimeManager() const     { return nullptr; }
+    /** The warp markers of the clip, from the warp-time factory on first use (a wave clip's;
+        null for other clips) and kept for the clip's lifetime. */
+    WarpTimeManager* getWarpTimeManager() const;
 
     //==============================================================================
     LoopInfo& getLoopInfo() noexcept                { return loopInfo; }
@@ -438,6 +439,7 @@ private:
 
     LoopInfo loopInfo;
     mutable std::unique_ptr<LoopData> loopData;     // built on demand, also by const queries
+    mutable juce::ReferenceCountedObjectPtr<WarpTimeManager> warpTimeManager;   // made on first use
     bool usePreviewNode = false;
 
     // What the audio nodes read every block; written here on the message thread (updateLiveLevel).
