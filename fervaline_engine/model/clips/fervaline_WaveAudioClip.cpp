@@ -1,5 +1,8 @@
 #include "fervaline_WaveAudioClip.h"
 #include "fervaline_ReverseRenderJob.h"
+#include "fervaline_ManagedSourceRenderJob.h"
+#include "fervaline_WarpTimeManager.h"
+#include "fervaline_WarpTimeRenderJob.h"
 #include "../edit/fervaline_Edit.h"
 #include "../tempo/fervaline_TempoSequence.h"
 #include "../tracks/fervaline_AudioTrack.h"
@@ -323,8 +326,15 @@ double WaveAudioClip::getSourceLength() const
 
 juce::int64 WaveAudioClip::getHash() const
 {
-    // Clip effects and warp times add their hashes here once they render.
+    // Clip effects add their hash here once they render.
+    juce::int64 warpHash = 0;
+
+    if (getWarpTime())
+        if (auto* manager = getWarpTimeManager())
+            warpHash = manager->getHash();
+
     return (getIsReversed() ? reversedHashBits : 0)
+            ^ warpHash
             ^ AudioFile (edit.findSourceFileForItem (getSourceID())).getHash();
 }
 
@@ -342,12 +352,25 @@ SourceRenderJob::Ptr WaveAudioClip::getRenderJob (const AudioFile& destination)
     if (auto running = ReverseRenderJob::findRunningJob (destination))
         return running.get();
 
-    // Clip effects (first) and warp times (after reversing) bring their own jobs.
+    if (auto* manager = RenderManager::getInstance())
+        if (auto running = manager->findJobForFile (destination))
+            return new ManagedSourceRenderJob (running);
+
+    // Clip effects bring their own job first, once they render.
+    auto source = edit.findSourceFileForItem (getSourceID());
+
     if (getIsReversed())
     {
-        auto job = ReverseRenderJob::getOrCreateRenderJob (destination, edit.findSourceFileForItem (getSourceID()));
+        auto job = ReverseRenderJob::getOrCreateRenderJob (destination, source);
         job->setName (TRANS ("Reversing") + ": " + getName());
         return job.get();
+    }
+
+    if (getWarpTime() && getWarpTimeManager() != nullptr)
+    {
+        auto job = WarpTimeRenderJob::getOrCreateRenderJob (*this, AudioFile (source), destination);
+        job->setName (TRANS ("Warping") + ": " + getName());
+        return new ManagedSourceRenderJob (job.get());
     }
 
     return {};
