@@ -106,7 +106,7 @@ public:
     AudioFile getAudioFile() const                  { return AudioFile (getSourceFile()); }
 
     /** The information of the unrendered source item while the clip plays a render, else of getAudioFile. */
-    AudioFileInfo getWaveInfo() const;
+    virtual AudioFileInfo getWaveInfo() const;
 
     /** What the audio nodes play: the proxy (getProxyFile) when proxies are allowed, the source
         is valid and it needs stretching or its format cannot be mapped; else getAudioFile. */
