@@ -222,6 +222,11 @@ bool EditRenderJob::loadSourceEdit()
         auto source = std::make_unique<Edit> (Edit::noProxies, nullptr, 1, sourceRender.sourceEdit);
         RenderOptions options (sourceRender.options, nullptr);
         params = options.buildEditClipRenderParameters (*source);
+
+        // The clip lists the tracks it renders: none listed is nothing to hear.
+        if (options.getTrackIDs().isEmpty())
+            params.tracksToRender.clear();
+
         params.outputFile = destination;
         params.itemCategory = 0;
         params.fileForEachTrack = params.fileForEachTrack && ! sourceRender.reverse;

@@ -131,17 +131,30 @@ TEST_F (EditClipRenderTest, AnEditClipPlaysARenderOfItsSourceAndItsReverse)
                soxStat (render, "RMS     amplitude", 1.8, 0.2).getDoubleValue());
 }
 
-TEST_F (EditClipRenderTest, ASourceWithNothingToHearRendersSilenceOfItsLength)
+TEST_F (EditClipRenderTest, NothingToHearRendersSilenceOfTheRenderLength)
 {
     auto source = makeEditItem ("quiet", toneTrack ("mute=\"1\""), 2.0);
     auto* clip = openHost (source);
     ASSERT_NE (clip, nullptr);
 
-    ASSERT_TRUE (waitForRender (*clip));
-    EXPECT_FALSE (clip->hasRenderFailed());
-    auto render = clip->getAudioFile().getFile();
-    EXPECT_NEAR (soxiLength (render), 2.0, 0.01);
-    EXPECT_EQ (soxStat (render, "Maximum amplitude").getDoubleValue(), 0.0);
+    // A muted track, then no track selected at all (the render writes the silence itself).
+    for (auto noTracks : { false, true })
+    {
+        SCOPED_TRACE (noTracks ? "no tracks" : "muted");
+
+        if (noTracks)
+        {
+            auto before = clip->getAudioFile().getFile();
+            clip->setTracksToRender ({});
+            ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return clip->getAudioFile().getFile() != before; }, 10000));
+        }
+
+        ASSERT_TRUE (waitForRender (*clip));
+        EXPECT_FALSE (clip->hasRenderFailed());
+        auto render = clip->getAudioFile().getFile();
+        EXPECT_NEAR (soxiLength (render), 2.0, 0.01);
+        EXPECT_EQ (soxStat (render, "Maximum amplitude").getDoubleValue(), 0.0);
+    }
 }
 
 TEST_F (EditClipRenderTest, AChangeSavedTwoLevelsDownGivesANewHashAndRender)
