@@ -130,5 +130,12 @@ BENCHMARK (detectionJob)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRea
 
 int main (int argc, char** argv)
 {
-    return fervaline_bench::runBenchmarksOnEdits (argc, argv, [] { bench.reset(); });
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv, []
+    {
+        bench.reset();
+
+        // The jobs were stepped here, not run: their start and end notices still wait.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        RenderManager::cleanUpAndDelete();
+    });
 }
