@@ -5,6 +5,7 @@
 #include "../../audio_files/fervaline_AudioFileUtils.h"
 #include "fervaline_BeatDetector.h"
 #include "fervaline_ProxyRenderingInfo.h"
+#include "fervaline_WarpTimeManager.h"
 #include "../edit/fervaline_Edit.h"
 #include "../tempo/fervaline_PitchSetting.h"
 #include "../tracks/fervaline_AudioTrack.h"
@@ -99,6 +100,20 @@ AudioClipBase::~AudioClipBase()
     clipEffects.reset();
     clipEffectsRerenderer.reset();
     sourceUpdater.reset();
+
+    // A render job may keep the manager a while longer.
+    if (auto manager = std::move (warpTimeManager))
+        manager->clipDeleted();
+}
+
+WarpTimeManager* AudioClipBase::getWarpTimeManager() const
+{
+    // Only wave clips get one; while the clip is being built it is not one yet.
+    if (warpTimeManager == nullptr)
+        if (auto* factory = WarpTimeFactory::getInstance())
+            warpTimeManager = factory->getWarpTimeManager (const_cast<AudioClipBase&> (*this));
+
+    return warpTimeManager.get();
 }
 
 bool AudioClipBase::differsFromUnitSpeed (double speed) noexcept
@@ -1528,7 +1543,8 @@ void AudioClipBase::valueTreePropertyChanged (juce::ValueTree& v, const juce::Id
         return;
     }
 
-    if (v.hasType (IDs::WARPMARKER) && (id == IDs::warpTime || id == IDs::sourceTime))
+    if ((v.hasType (IDs::WARPMARKER) && (id == IDs::warpTime || id == IDs::sourceTime))
+         || (v.hasType (IDs::WARPTIME) && id == IDs::warpEndMarkerTime))
         markChanged();
     else
         Clip::valueTreePropertyChanged (v, id);

@@ -107,7 +107,7 @@ public:
     AudioFile getAudioFile() const                  { return AudioFile (getSourceFile()); }
 
     /** The information of the unrendered source item while the clip plays a render, else of getAudioFile. */
-    AudioFileInfo getWaveInfo() const;
+    virtual AudioFileInfo getWaveInfo() const;
 
     /** What the audio nodes play: the proxy (getProxyFile) when proxies are allowed, the source
         is valid and it needs stretching or its format cannot be mapped; else getAudioFile. */
@@ -310,8 +310,9 @@ public:
         gives it to the loop info; returns whether it was. */
     bool performTempoDetect();
 
-    /** The warp markers of the clip; made by the warp-time work, null until then. */
-    WarpTimeManager* getWarpTimeManager() const     { return nullptr; }
+    /** The warp markers of the clip, from the warp-time factory on first use (a wave clip's;
+        null for other clips) and kept for the clip's lifetime. */
+    WarpTimeManager* getWarpTimeManager() const;
 
     //==============================================================================
     LoopInfo& getLoopInfo() noexcept                { return loopInfo; }
@@ -446,6 +447,7 @@ private:
 
     LoopInfo loopInfo;
     mutable std::unique_ptr<LoopData> loopData;     // built on demand, also by const queries
+    mutable juce::ReferenceCountedObjectPtr<WarpTimeManager> warpTimeManager;   // made on first use
     bool usePreviewNode = false;
 
     // What the audio nodes read every block; written here on the message thread (updateLiveLevel).
