@@ -3,6 +3,7 @@
 #include "ParameterMenuItems.h"
 #include "TextOnlyFilterComponent.h"
 #include "VSTFilterComponent.h"
+#include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
 #include "ui/ColourVariables.h"
 #include "ui/edit/sidebar/PresetDrags.h"
 #include "ui/propertypanels/ParameterLearnComponent.h"
@@ -462,6 +463,9 @@ std::unique_ptr<FilterComponent> createFilterComponent (AudioFilter& filter, Sel
 {
     if (auto* hosted = dynamic_cast<VSTPlugin*> (&filter))
         return std::make_unique<VSTFilterComponent> (*hosted, selectionManager);
+
+    if (auto* fader = dynamic_cast<VolumeAndPanFilter*> (&filter))
+        return std::make_unique<VolumeAndPanFilterComponent> (*fader, selectionManager);
 
     const bool isTextPlugin = filter.getPluginType() == "text";
     return std::make_unique<TextOnlyFilterComponent> (filter, selectionManager, nullptr, 0.12f, isTextPlugin);
