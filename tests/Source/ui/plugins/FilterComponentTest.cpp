@@ -430,7 +430,13 @@ TEST_F (FilterBlockTest, QuickControlAndCurveItemsActOnTheirParameter)
 // in the clicked one's place; a chooser that returns nothing changes nothing.
 TEST_F (FilterBlockTest, AddAndReplaceInsertTheChosenPluginAtTheClickedOnesPlace)
 {
-    const int reverb = PluginMenu::create().getAllItemIDs()[FilterManager::getInstance()->getRegisteredBuiltInTypes().indexOf ("reverb")];
+    FilterManager::getInstance()->initialise();   // the built-in types the menu offers
+    int reverb = 0;
+
+    for (auto id : PluginMenu::create().getAllItemIDs())
+        if (PluginMenu::getTypeForResult (id) == "reverb")
+            reverb = id;
+
     ASSERT_EQ (PluginMenu::getTypeForResult (reverb), "reverb");
 
     struct Case { int item, answer; juce::StringArray expected; };
