@@ -75,8 +75,9 @@ TEST (PluginBlockEndToEnd, ARightClickOnABlockAddsTheChosenPluginBeforeIt)
         << "the row did not grow";
     run.takeScreenshot ("block-1-tall-row");
 
-    // The delay's block (the right one): its menu, then "Add new plugin", the seventh item that
-    // takes the keys (the clear and save items are greyed), then the first built-in type.
+    // The delay's block (the right one): its menu, then "Add new plugin", the sixth item that
+    // takes the keys (the clear and save items and the empty curve sub-menu are greyed), then the
+    // first built-in type.
     const juce::Point<int> delayBlock (1118, 230);
     const juce::Rectangle<int> menuArea (700, 150, 480, 400);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return changesAfter (menuArea, [&] { click (delayBlock, 1, 3); }); }, 20000))
@@ -85,7 +86,7 @@ TEST (PluginBlockEndToEnd, ARightClickOnABlockAddsTheChosenPluginBeforeIt)
 
     ASSERT_TRUE (changesAfter (menuArea, [&]
     {
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 6; ++i)
             run.xdotool ({ "key", "Down" });
 
         run.xdotool ({ "key", "Return" });
