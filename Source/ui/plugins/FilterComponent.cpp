@@ -3,6 +3,8 @@
 #include "ParameterMenuItems.h"
 #include "TextOnlyFilterComponent.h"
 #include "VSTFilterComponent.h"
+#include "ui/edit/filtercomponents/EqComponent.h"
+#include "ui/edit/filtercomponents/FreezePointFilterComponent.h"
 #include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
 #include "ui/ColourVariables.h"
 #include "ui/edit/sidebar/PresetDrags.h"
@@ -10,7 +12,9 @@
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
+#include <fervaline_engine/plugins/fervaline_EqualiserFilter.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/fervaline_FreezePointFilter.h>
 #include <fervaline_engine/plugins/fervaline_PluginWindowState.h>
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -25,6 +29,7 @@ FilterComponent::FilterComponent (AudioFilter& f, SelectionManager& sm, const ju
       MouseHoverDetector (100), filter (&f), repaintOnAnyChange (repaintOnChange)
 {
     drawnDisabled = ! filter->isEnabled();
+    setName (f.getName());
     setHoverComponent (this);
     updateQuickControlTimer();
 }
@@ -84,6 +89,7 @@ void FilterComponent::paintOverChildren (juce::Graphics& g)
     if (filter == nullptr || getWidth() <= 0 || getHeight() <= 0)
         return;
 
+    paintMiniature (g);
     drawnDisabled = ! filter->isEnabled();
 
     if (drawnDisabled)
@@ -463,6 +469,12 @@ std::unique_ptr<FilterComponent> createFilterComponent (AudioFilter& filter, Sel
 {
     if (auto* hosted = dynamic_cast<VSTPlugin*> (&filter))
         return std::make_unique<VSTFilterComponent> (*hosted, selectionManager);
+
+    if (auto* eq = dynamic_cast<EqualiserFilter*> (&filter))
+        return std::make_unique<EqComponent> (*eq, selectionManager);
+
+    if (dynamic_cast<FreezePointFilter*> (&filter) != nullptr)
+        return std::make_unique<FreezePointFilterComponent> (filter, selectionManager);
 
     if (auto* fader = dynamic_cast<VolumeAndPanFilter*> (&filter))
         return std::make_unique<VolumeAndPanFilterComponent> (*fader, selectionManager);

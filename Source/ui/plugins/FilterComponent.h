@@ -166,6 +166,9 @@ protected:
     bool hasAnAutomatableParameter() override;
     fervaline_engine::AutomatableParameter::Ptr chooseDropParameter() override;
 
+    /** A kind's own picture (an EQ curve, an icon), drawn over the body before the overlays. */
+    virtual void paintMiniature (juce::Graphics&)                   {}
+
     /** The name-and-picture subclasses draw after the overlays (warning marks, the bar). */
     virtual void paintExtras (juce::Graphics&)                      {}
 

@@ -5,6 +5,7 @@
 #include "support/fervaline_TestSupport.h"
 #include "ui/ColourVariables.h"
 #include "ui/automation/ParameterisableDragDropSource.h"
+#include "ui/edit/filtercomponents/EqComponent.h"
 #include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
 #include "ui/edit/sidebar/PresetDrags.h"
 #include "ui/plugins/ChoosePluginFromMenu.h"
@@ -752,5 +753,50 @@ TEST_F (FilterBlockTest, AltResetsTheFirstSelectedFaderAndMovesTheOthersAlike)
         }
 
         block = nullptr;
+    }
+}
+
+//==============================================================================
+// The equaliser's miniature: its frequency scale runs from 20 Hz to about 20 kHz; +18 dB reaches
+// the top of the square and -18 dB its bottom (clamped beyond); in the block the curve shows in
+// the glow colour, and a text area of 6 pixels or less draws none.
+TEST_F (FilterBlockTest, TheEqualiserBlockDrawsItsResponseIntoTheTextArea)
+{
+    EXPECT_FLOAT_EQ (EqComponent::frequencyAt (0.0f), 20.0f);
+    EXPECT_NEAR (EqComponent::frequencyAt (100.0f), 19953.0f, 2.0f);
+
+    struct Case { float gainDb, top; };
+    const Case cases[] = { { 18.0f, 0.0f }, { 30.0f, 0.0f }, { 0.0f, 50.0f }, { -18.0f, 100.0f }, { -40.0f, 100.0f } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.gainDb);
+        auto bounds = EqComponent::createCurve ([&] (float) { return c.gainDb; }).getBounds();
+        EXPECT_NEAR (bounds.getY(), c.top, 1.0e-3f);
+        EXPECT_NEAR (bounds.getBottom(), 100.0f, 1.0e-3f);
+        EXPECT_NEAR (bounds.getWidth(), 100.0f, 1.0e-3f);
+    }
+
+    openTracks ({ "4bandEq" });
+    auto* eq = dynamic_cast<EqComponent*> (&makeBlock (filterAt (0)));
+    ASSERT_NE (eq, nullptr);
+
+    auto cyanPixelsIn = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int n = 0;
+
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                if (auto p = image.getPixelAt (x, y); p.getGreen() > p.getRed() + 60 && p.getBlue() > p.getRed() + 60)
+                    ++n;
+
+        return n;
+    };
+
+    for (int h : { 40, 12 })
+    {
+        SCOPED_TRACE (h);
+        eq->setSize (80, h);
+        EXPECT_EQ (cyanPixelsIn (fervaline_test::paintToImage (*eq), eq->getTextArea()) > 20, h == 40);
     }
 }
