@@ -5,6 +5,7 @@
 #include "VSTFilterComponent.h"
 #include "ui/edit/filtercomponents/EqComponent.h"
 #include "ui/edit/filtercomponents/FreezePointFilterComponent.h"
+#include "ui/edit/filtercomponents/LevelMeterFilterComp.h"
 #include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
 #include "ui/ColourVariables.h"
 #include "ui/edit/sidebar/PresetDrags.h"
@@ -15,6 +16,7 @@
 #include <fervaline_engine/plugins/fervaline_EqualiserFilter.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/plugins/fervaline_FreezePointFilter.h>
+#include <fervaline_engine/plugins/fervaline_LevelMeterFilter.h>
 #include <fervaline_engine/plugins/fervaline_PluginWindowState.h>
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -475,6 +477,9 @@ std::unique_ptr<FilterComponent> createFilterComponent (AudioFilter& filter, Sel
 
     if (dynamic_cast<FreezePointFilter*> (&filter) != nullptr)
         return std::make_unique<FreezePointFilterComponent> (filter, selectionManager);
+
+    if (auto* meter = dynamic_cast<LevelMeterFilter*> (&filter))
+        return std::make_unique<LevelMeterFilterComp> (*meter, selectionManager);
 
     if (auto* fader = dynamic_cast<VolumeAndPanFilter*> (&filter))
         return std::make_unique<VolumeAndPanFilterComponent> (*fader, selectionManager);

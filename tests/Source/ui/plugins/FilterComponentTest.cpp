@@ -6,6 +6,7 @@
 #include "ui/ColourVariables.h"
 #include "ui/automation/ParameterisableDragDropSource.h"
 #include "ui/edit/filtercomponents/EqComponent.h"
+#include "ui/edit/filtercomponents/LevelMeterFilterComp.h"
 #include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
 #include "ui/edit/sidebar/PresetDrags.h"
 #include "ui/plugins/ChoosePluginFromMenu.h"
@@ -799,4 +800,35 @@ TEST_F (FilterBlockTest, TheEqualiserBlockDrawsItsResponseIntoTheTextArea)
         eq->setSize (80, h);
         EXPECT_EQ (cyanPixelsIn (fervaline_test::paintToImage (*eq), eq->getTextArea()) > 20, h == 40);
     }
+}
+
+// The level-meter block: the meter, odd and at most 25 pixels wide, in the middle of the text
+// area; the meter's items open the block's menu, and its mode item reaches the meter.
+TEST_F (FilterBlockTest, TheLevelMeterBlockCentresAnOddMeterAndOpensItsMenuWithTheMetersItems)
+{
+    openTracks ({ "level" });
+    auto* b = dynamic_cast<LevelMeterFilterComp*> (&makeBlock (filterAt (0)));
+    ASSERT_NE (b, nullptr);
+
+    struct Case { int blockWidth, textWidth, meterWidth; };
+    const Case cases[] = { { 38, 20, 19 }, { 78, 60, 25 }, { 29, 11, 9 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.blockWidth);
+        b->setSize (c.blockWidth, 40);
+        ASSERT_EQ (b->getTextArea().getWidth(), c.textWidth);
+        const auto meter = b->getMeter().getBounds();
+        EXPECT_EQ (meter.getWidth(), c.meterWidth);
+        EXPECT_EQ (meter.getX(), b->getTextArea().getX() + (c.textWidth - c.meterWidth) / 2);
+        EXPECT_EQ (meter.getHeight(), b->getTextArea().getHeight());
+    }
+
+    const auto menu = menuOf (*b);
+    EXPECT_TRUE (menu.startsWith ("Use peak mode [")) << menu.toStdString();
+    EXPECT_TRUE (menu.contains ("Reset all overload indicators [12339]\n---\nDisable [1]\n")) << menu.toStdString();
+
+    const int rms = modelOf ([&] { juce::PopupMenu m; b->showContextMenu (m); return m; }()).getAllItemIDs()[1];
+    b->performMenuItem (rms);
+    EXPECT_EQ (b->getMeter().getMode(), 1);
 }
