@@ -6,6 +6,7 @@
 #include "ui/edit/filtercomponents/EqComponent.h"
 #include "ui/edit/filtercomponents/FreezePointFilterComponent.h"
 #include "ui/edit/filtercomponents/LevelMeterFilterComp.h"
+#include "ui/edit/filtercomponents/VcaFilterComponent.h"
 #include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
 #include "ui/ColourVariables.h"
 #include "ui/edit/sidebar/PresetDrags.h"
@@ -17,6 +18,7 @@
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/plugins/fervaline_FreezePointFilter.h>
 #include <fervaline_engine/plugins/fervaline_LevelMeterFilter.h>
+#include <fervaline_engine/plugins/fervaline_VcaFilter.h>
 #include <fervaline_engine/plugins/fervaline_PluginWindowState.h>
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -480,6 +482,9 @@ std::unique_ptr<FilterComponent> createFilterComponent (AudioFilter& filter, Sel
 
     if (auto* meter = dynamic_cast<LevelMeterFilter*> (&filter))
         return std::make_unique<LevelMeterFilterComp> (*meter, selectionManager);
+
+    if (auto* vca = dynamic_cast<VcaFilter*> (&filter))
+        return std::make_unique<VcaFilterComponent> (*vca, selectionManager);
 
     if (auto* fader = dynamic_cast<VolumeAndPanFilter*> (&filter))
         return std::make_unique<VolumeAndPanFilterComponent> (*fader, selectionManager);

@@ -7,6 +7,7 @@
 #include "ui/automation/ParameterisableDragDropSource.h"
 #include "ui/edit/filtercomponents/EqComponent.h"
 #include "ui/edit/filtercomponents/LevelMeterFilterComp.h"
+#include "ui/edit/filtercomponents/VcaFilterComponent.h"
 #include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
 #include "ui/edit/sidebar/PresetDrags.h"
 #include "ui/plugins/ChoosePluginFromMenu.h"
@@ -23,6 +24,7 @@
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
+#include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 #include <fervaline_engine/utilities/fervaline_MenuModel.h>
 #include <fervaline_engine/utilities/fervaline_ReferenceCountedValueTree.h>
 
@@ -831,4 +833,61 @@ TEST_F (FilterBlockTest, TheLevelMeterBlockCentresAnOddMeterAndOpensItsMenuWithT
     const int rms = modelOf ([&] { juce::PopupMenu m; b->showContextMenu (m); return m; }()).getAllItemIDs()[1];
     b->performMenuItem (rms);
     EXPECT_EQ (b->getMeter().getMode(), 1);
+}
+
+// A folder's VCA block: its fader fills the text area; Alt takes every selected VCA to 0 dB (one
+// or three selected, the unselected one stays); a drag sets the first and moves the others alike;
+// the wheel passes to the parent while the VCA is not selected.
+TEST_F (FilterBlockTest, AVcaBlocksFaderActsOnEverySelectedVca)
+{
+    juce::String xml ("<EDIT>");
+
+    for (int i = 0; i < 4; ++i)
+        xml << "<FOLDERTRACK name=\"f" << i << "\" mediaId=\"1234/f" << i << "\"><FILTER type=\"vca\" id=\"0/" << (i + 1) << "\"/></FOLDERTRACK>";
+
+    openEditFromXml (xml + "</EDIT>");
+    juce::Array<VcaFilter*> vcas;
+
+    for (auto* t : collectAllTracks (*edit))
+        if (auto* v = t->getPluginList().getFirstFilterOfType<VcaFilter>())
+            vcas.add (v);
+
+    auto vca = [&] (int i) { return vcas[i]; };
+    ASSERT_NE (vca (3), nullptr);
+
+    for (int numSelected : { 1, 3 })
+    {
+        SCOPED_TRACE (numSelected);
+        const float levels[] = { -6.0f, -10.0f, -2.0f, -4.0f };
+
+        for (int i = 0; i < 4; ++i)
+            vca (i)->setVolumeDb (levels[i]);
+
+        owner.selection.deselectAll();
+
+        for (int i = 0; i < numSelected; ++i)
+            owner.selection.addToSelection (vca (i));
+
+        auto* b = dynamic_cast<VcaFilterComponent*> (&makeBlock (*vca (0)));
+        ASSERT_NE (b, nullptr);
+        EXPECT_EQ (b->getFader().getBounds(), b->getTextArea());
+
+        b->getFader().setVolumeFaderPosition (decibelsToFaderPosition (-3.0f));
+        EXPECT_NEAR (vca (0)->getVolumeDb(), -3.0f, 0.01f);
+        EXPECT_NEAR (vca (1)->getVolumeDb(), numSelected > 1 ? -7.0f : -10.0f, 0.01f);
+
+        b->getFader().resetVolume();
+
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR (vca (i)->getVolumeDb(), i < numSelected ? 0.0f : levels[i] + (i < numSelected ? 3.0f : 0.0f), 0.01f) << i;
+
+        block = nullptr;
+    }
+
+    owner.selection.deselectAll();
+    auto& b = dynamic_cast<VcaFilterComponent&> (makeBlock (*vca (3)));
+    owner.wheels = 0;
+    fervaline_test::MouseDriver (b.getFader(), &services).wheel (b.getFader().getLocalBounds().getCentre().toFloat(), 0.0f, 1.0f);
+    EXPECT_EQ (owner.wheels, 1);
+    EXPECT_NEAR (vca (3)->getVolumeDb(), -4.0f, 0.01f);
 }
