@@ -1,6 +1,7 @@
 #include "VcaComp.h"
 #include "VolPanComp.h"
 #include "ui/edit/trackitems/SelectableComponent.h"
+#include "ui/plugins/FilterComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -86,4 +87,29 @@ void VcaComp::selectOwner()
     if (auto* block = findParentComponentOfClass<SelectableComponent>())
         if (! block->isShownSelected())
             block->getSelectionManager().selectOnly (filter.get());
+}
+
+void VcaComp::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+    {
+        if (auto* block = findParentComponentOfClass<FilterComponent>())
+            block->runContextMenu();
+
+        return;
+    }
+
+    VolumeControlComponent::mouseDown (e);
+}
+
+void VcaComp::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        VolumeControlComponent::mouseDrag (e);
+}
+
+void VcaComp::mouseUp (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        VolumeControlComponent::mouseUp (e);
 }

@@ -33,6 +33,11 @@ public:
     juce::Colour getBackgroundColour() override     { return juce::Colours::transparentBlack; }
     void selectOwner() override;
 
+    /** The right button shows the block's menu, as it does on the rest of the block. */
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
 private:
     const juce::ReferenceCountedObjectPtr<fervaline_engine::VcaFilter> filter;
 

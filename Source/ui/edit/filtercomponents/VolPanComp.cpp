@@ -1,5 +1,6 @@
 #include "VolPanComp.h"
 #include "ui/edit/trackitems/SelectableComponent.h"
+#include "ui/plugins/FilterComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -136,4 +137,29 @@ void VolPanComp::selectOwner()
     if (auto* block = findParentComponentOfClass<SelectableComponent>())
         if (! block->isShownSelected())
             block->getSelectionManager().selectOnly (filter.get());
+}
+
+void VolPanComp::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+    {
+        if (auto* block = findParentComponentOfClass<FilterComponent>())
+            block->runContextMenu();
+
+        return;
+    }
+
+    VolumeControlComponent::mouseDown (e);
+}
+
+void VolPanComp::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        VolumeControlComponent::mouseDrag (e);
+}
+
+void VolPanComp::mouseUp (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        VolumeControlComponent::mouseUp (e);
 }

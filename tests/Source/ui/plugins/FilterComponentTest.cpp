@@ -234,9 +234,6 @@ TEST_F (FilterBlockTest, PressesSelectDragOrOpenTheBarByTheirPlaceAndLength)
         { "right button",     { 40, 15 }, 0, true,  false, false, false, false, true  },
     };
 
-    owner.addToDesktop (0);
-    owner.setVisible (true);
-
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -246,37 +243,45 @@ TEST_F (FilterBlockTest, PressesSelectDragOrOpenTheBarByTheirPlaceAndLength)
         if (c.withBar)
             f.assignQuickControlParameter (f.getAutomatableParameter (1));
 
-        auto& b = makeBlock (f, true, { 0, 0, 80, 40 });
+        // A window of its own for each press, so that no state of an earlier drag reaches it.
+        Owner window;
+        window.setBounds (0, 0, 400, 200);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        block = createFilterComponent (f, window.selection);
+        block->setTrack (f.findOwningTrack());
+        window.addAndMakeVisible (*block);
+        block->setBounds (0, 0, 80, 40);
+        auto& b = *block;
         EXPECT_EQ (b.getQuickControlArea().isEmpty(), ! c.withBar);
         services.clearShownItems();
         services.addAnswer (0);
 
         const auto button = c.right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier;
         const auto to = c.from.translated (c.distance, 0);
-        fervaline_test::sendMouseThroughPeer (owner, c.from, {});
-        fervaline_test::sendMouseThroughPeer (owner, c.from, button);
+        fervaline_test::sendMouseThroughPeer (window, c.from, {});
+        fervaline_test::sendMouseThroughPeer (window, c.from, button);
 
         for (int x = c.from.x + 1; x <= to.x; ++x)
-            fervaline_test::sendMouseThroughPeer (owner, { x, to.y }, button);
+            fervaline_test::sendMouseThroughPeer (window, { x, to.y }, button);
 
-        EXPECT_EQ (owner.isDragAndDropActive(), c.drags);
+        EXPECT_EQ (window.isDragAndDropActive(), c.drags);
 
         bool floating = false;
 
-        for (auto* child : owner.getChildren())
+        for (auto* child : window.getChildren())
             floating = floating || dynamic_cast<FloatingParameterControl*> (child) != nullptr;
 
         EXPECT_EQ (floating, c.floating);
-        fervaline_test::sendMouseThroughPeer (owner, to, {});
+        fervaline_test::sendMouseThroughPeer (window, to, {});
 
-        EXPECT_EQ (owner.selection.isSelected (&f), c.selects);
+        EXPECT_EQ (window.selection.isSelected (&f), c.selects);
         EXPECT_EQ (countShownMenus(), c.menu ? 1 : 0);
-        fervaline_test::pumpUntil ([this] { return ! owner.isDragAndDropActive(); });
-        owner.selection.deselectAll();
+        // The drag image glides back before it goes.
+        EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! window.isDragAndDropActive() && window.getNumChildComponents() == 1; }));
         block = nullptr;
     }
 
-    owner.removeFromDesktop();
 }
 
 // A hit misses the transparent corners and every point of a frozen plug-in's block.
@@ -676,6 +681,14 @@ TEST_F (FilterBlockTest, AVolumeAndPanBlockShowsItsFaderAndReadsTheFaderLaw)
 
     for (auto& c : cases)
         EXPECT_EQ (VolPanComp::formatLevel (c.position), c.text) << c.position;
+
+    // The right button on the fader shows the block's menu and opens no floating fader.
+    services.clearShownItems();
+    services.addAnswer (0);
+    fervaline_test::MouseDriver (b->getFader(), &services).click (b->getFader().getVolumeArea().getCentre().toFloat(),
+                                                                  juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ (countShownMenus(), 1);
+    EXPECT_EQ (b->getFader().getOpenFloatingControl(), nullptr);
 }
 
 // The wheel moves the level by 0.1 of the fader (down on a reversed wheel, stopping at 1) only
