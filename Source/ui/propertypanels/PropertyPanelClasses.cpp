@@ -1,5 +1,6 @@
 #include "PropertyPanelClasses.h"
 #include "AudioClipBaseSelectableClass.h"
+#include "AudioFilterBaseSelectableClass.h"
 #include "ClipSelectableClass.h"
 #include "CollectionClipSelectableClass.h"
 #include "MidiClipSelectableClass.h"
@@ -26,6 +27,8 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     MidiClipSelectableClass::registerWith (registrations);
     CollectionClipSelectableClass::registerWith (registrations);
     ClipSelectableClass::registerWith (registrations);
+
+    AudioFilterBaseSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);
     ProjectSelectableClass::registerWith (registrations);
