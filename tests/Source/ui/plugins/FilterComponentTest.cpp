@@ -10,7 +10,8 @@
 #include "ui/edit/filtercomponents/VcaFilterComponent.h"
 #include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
 #include "ui/edit/sidebar/PresetDrags.h"
-#include "ui/plugins/ChoosePluginFromMenu.h"
+#include "ui/edit/filtercomponents/PluginChooser.h"
+#include "ui/edit/filtercomponents/PluginChooserMenus.h"
 #include "ui/plugins/FilterComponent.h"
 #include "ui/plugins/FloatingParameterControl.h"
 #include "ui/plugins/ParameterMenuItems.h"
@@ -439,14 +440,21 @@ TEST_F (FilterBlockTest, QuickControlAndCurveItemsActOnTheirParameter)
 // in the clicked one's place; a chooser that returns nothing changes nothing.
 TEST_F (FilterBlockTest, AddAndReplaceInsertTheChosenPluginAtTheClickedOnesPlace)
 {
-    FilterManager::getInstance()->initialise();   // the built-in types the menu offers
+    openTracks ({});
     int reverb = 0;
 
-    for (auto id : PluginMenu::create().getAllItemIDs())
-        if (PluginMenu::getTypeForResult (id) == "reverb")
-            reverb = id;
+    {
+        // The chooser's menu id of the reverb.
+        auto root = createPluginChooserRoot (0, *edit);
+        PluginMenuTable table;
+        createPluginMenu (*root, table);
 
-    ASSERT_EQ (PluginMenu::getTypeForResult (reverb), "reverb");
+        for (int id = 1; id <= table.size() && reverb == 0; ++id)
+            if (auto* type = table.getTypeForResult (id); type != nullptr && type->type == "reverb")
+                reverb = id;
+    }
+
+    ASSERT_GT (reverb, 0);
 
     struct Case { int item, answer; juce::StringArray expected; };
     const Case cases[] = {

@@ -1,7 +1,6 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
-#include <fervaline_engine/plugins/fervaline_FilterManager.h>
 
 namespace
 {
@@ -21,8 +20,8 @@ namespace
 
 //==============================================================================
 // A block's menu in the real program: the first track holds a compressor and a delay; a
-// right-click on the delay's block, "Add new plugin" and the first built-in type put that
-// plug-in between the two, which the saved Edit shows.
+// right-click on the delay's block, "Add new plugin" and the equaliser from the plug-in menu put
+// an equaliser between the two, which the saved Edit shows.
 TEST (PluginBlockEndToEnd, ARightClickOnABlockAddsTheChosenPluginBeforeIt)
 {
     fervaline_test::EndToEndRunner::Options options;
@@ -77,7 +76,7 @@ TEST (PluginBlockEndToEnd, ARightClickOnABlockAddsTheChosenPluginBeforeIt)
 
     // The delay's block (the right one): its menu, then "Add new plugin", the sixth item that
     // takes the keys (the clear and save items and the empty curve sub-menu are greyed), then the
-    // first built-in type.
+    // equaliser, the third built-in type in the plug-in menu's first sub-menu.
     const juce::Point<int> delayBlock (1118, 230);
     const juce::Rectangle<int> menuArea (700, 150, 480, 400);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return changesAfter (menuArea, [&] { click (delayBlock, 1, 3); }); }, 20000))
@@ -95,8 +94,8 @@ TEST (PluginBlockEndToEnd, ARightClickOnABlockAddsTheChosenPluginBeforeIt)
 
     ASSERT_TRUE (changesAfter (trackArea, [&]
     {
-        run.xdotool ({ "key", "Down" });
-        run.xdotool ({ "key", "Return" });
+        for (auto key : { "Down", "Right", "Down", "Down", "Return" })
+            run.xdotool ({ "key", key });
     })) << "no block came into the track's chain";
     run.takeScreenshot ("block-4-added");
 
@@ -111,6 +110,5 @@ TEST (PluginBlockEndToEnd, ARightClickOnABlockAddsTheChosenPluginBeforeIt)
     ASSERT_EQ (types.size(), 3) << types.joinIntoString (", ");
     EXPECT_EQ (types[0], "compressor");
     EXPECT_EQ (types[2], "delay");
-    fervaline_engine::FilterManager::getInstance()->initialise();
-    EXPECT_EQ (types[1], fervaline_engine::FilterManager::getInstance()->getRegisteredBuiltInTypes()[0]);
+    EXPECT_EQ (types[1], "4bandEq");
 }
