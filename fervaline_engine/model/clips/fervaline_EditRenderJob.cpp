@@ -162,8 +162,8 @@ EditRenderJob::EditRenderJob (const Renderer::Parameters& p, bool shouldOwnEdit)
       params (p),
       edit (p.edit),
       ownsEdit (shouldOwnEdit),
-      errorText (TRANS ("Couldn't render")),
       editHasProject (p.edit != nullptr && p.edit->findOwningProject() != nullptr),
+      errorText (TRANS ("Couldn't render")),
       thumbnail (std::make_unique<FervalineThumbnail> (AudioFileFormatManager::getInstance().getReadFormats(),
                                                        AudioFileManager::getInstance().getThumbnailCache()))
 {
