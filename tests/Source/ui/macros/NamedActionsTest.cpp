@@ -454,7 +454,9 @@ TEST_F (NamedActionsTest, ClipActionsWorkOnTheActiveTabsSelection)
             EXPECT_EQ (clips[(int) i]->isMuted(), c.expected) << i;
 
         if (c.muted.size() < 4)
+        {
             EXPECT_TRUE (clips.getLast()->isMuted());
+        }
     }
 
     // Pitch: kept within -48..48 without auto-pitch; the transposition (-24..24) with it.

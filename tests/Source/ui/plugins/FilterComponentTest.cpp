@@ -474,7 +474,9 @@ TEST_F (FilterBlockTest, AddAndReplaceInsertTheChosenPluginAtTheClickedOnesPlace
         EXPECT_EQ (typesOnA(), c.expected);
 
         if (c.answer != 0)
+        {
             EXPECT_TRUE (owner.selection.isSelected (&filterAt (1)));
+        }
 
         block = nullptr;
     }
