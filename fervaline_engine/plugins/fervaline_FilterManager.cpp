@@ -11,8 +11,11 @@
 #include "fervaline_PhaserFilter.h"
 #include "fervaline_PitchShiftFilter.h"
 #include "fervaline_LowPassFilter.h"
+#include "fervaline_AuxSendFilter.h"
+#include "fervaline_AuxReturnFilter.h"
 #include "fervaline_TextFilter.h"
 #include "fervaline_FreezePointFilter.h"
+#include "fervaline_InsertFilter.h"
 #include "vst/fervaline_AsyncPluginDeleter.h"
 #include "vst/fervaline_VSTPlugin.h"
 #include "../utilities/fervaline_ApplicationServices.h"
@@ -70,8 +73,11 @@ void FilterManager::registerBuiltInTypes()
     addBuiltInType (std::make_unique<BuiltInTypeBase<PhaserFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<PitchShiftFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<LowPassFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<AuxSendFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<AuxReturnFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<TextFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<FreezePointFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<InsertFilter>>());
 
     builtInTypesRegistered.store (true, std::memory_order_release);
 }

@@ -38,8 +38,11 @@ juce::String PluginMenu::getDisplayName (const juce::String& type)
         { "delay",      "Delay" },
         { "phaser",     "Phaser" },
         { "pitchShifter", "Pitch Shifter" },
+        { "auxsend",    "Aux Send" },
+        { "auxreturn",  "Aux Return" },
         { "text",       "Text" },
-        { "freezePoint", "Freeze Point" }
+        { "freezePoint", "Freeze Point" },
+        { "insert",     "Insert Plugin" }
     };
 
     // Its own name is not translated.
