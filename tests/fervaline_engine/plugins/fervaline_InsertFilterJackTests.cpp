@@ -163,30 +163,37 @@ TEST_F (InsertFilterJackTest, ALoopedAudioInsertReturnsOnePeriodLateAndTheMeasur
     const int period = dm->getBlockSize();
     ASSERT_EQ (dm->getSampleRate(), 48000.0);
 
-    auto findOutput = [dm] (const juce::String& name) -> fe::WaveOutputDevice*
+    // The device on channels 3 and 4 out, and the one on channel 3 in (named after the ports).
+    auto findOutput = [dm]() -> fe::WaveOutputDevice*
     {
         for (int i = 0; i < dm->getNumWaveOutputDevices(); ++i)
-            if (dm->getWaveOutputDevice (i)->getName() == name)
+            if (dm->getWaveOutputDevice (i)->getLeftChannel() == 2)
                 return dm->getWaveOutputDevice (i);
 
         return nullptr;
     };
 
     // The second pair may start switched off; switching it on rebuilds the list.
-    if (auto* out34 = findOutput ("Output 3 + 4"); out34 != nullptr && ! out34->isEnabled())
+    if (auto* out34 = findOutput(); out34 != nullptr && ! out34->isEnabled())
         out34->setEnabled (true);
 
-    auto* out34 = findOutput ("Output 3 + 4");
+    auto* out34 = findOutput();
     ASSERT_NE (out34, nullptr);
     ASSERT_TRUE (out34->isEnabled());
 
     fe::WaveInputDevice* in3 = nullptr;
+    juce::StringArray inputs;
 
     for (int i = 0; i < dm->getNumWaveInputDevices(); ++i)
-        if (dm->getWaveInputDevice (i)->getName() == "Input 3")
-            in3 = dm->getWaveInputDevice (i);
+    {
+        auto* d = dm->getWaveInputDevice (i);
+        inputs.add (d->getName());
 
-    ASSERT_NE (in3, nullptr);
+        if (d->getLeftChannel() == 2 && d->getRightChannel() < 0)
+            in3 = d;
+    }
+
+    ASSERT_NE (in3, nullptr) << inputs.joinIntoString (", ");
     in3->setEnabled (true);
 
     // The engine's output 3 back into its input 3: the hardware of this insert.
@@ -220,8 +227,8 @@ TEST_F (InsertFilterJackTest, ALoopedAudioInsertReturnsOnePeriodLateAndTheMeasur
                                   + juce::String (fe::decibelsToFaderPosition (0.0f), 7) + "\"/></MASTERVOLUME>"
                                   "<TRACK mediaId=\"1/1\"><CLIP type=\"wave\" name=\"i\" start=\"0\" length=\"10\" source=\""
                                   + inserted->getID().toString() + "\"/>"
-                                  "<FILTER type=\"insert\" outputDevice=\"Output 3 + 4\" inputDevice=\"Input 3\" manualAdjustMs=\""
-                                  + juce::String (c.manualAdjustMs, 6) + "\"/></TRACK>"
+                                  "<FILTER type=\"insert\" outputDevice=\"" + out34->getName() + "\" inputDevice=\"" + in3->getName()
+                                  + "\" manualAdjustMs=\"" + juce::String (c.manualAdjustMs, 6) + "\"/></TRACK>"
                                   "<TRACK mediaId=\"1/2\"><CLIP type=\"wave\" name=\"d\" start=\"0\" length=\"10\" source=\""
                                   + dry->getID().toString() + "\"/></TRACK></EDIT>");
         edit = nullptr;
