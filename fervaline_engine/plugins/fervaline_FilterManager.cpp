@@ -11,6 +11,9 @@
 #include "fervaline_PhaserFilter.h"
 #include "fervaline_PitchShiftFilter.h"
 #include "fervaline_LowPassFilter.h"
+#include "fervaline_MidiModifierFilter.h"
+#include "fervaline_MidiPatchBayFilter.h"
+#include "fervaline_PatchBayFilter.h"
 #include "fervaline_AuxSendFilter.h"
 #include "fervaline_AuxReturnFilter.h"
 #include "fervaline_TextFilter.h"
@@ -73,6 +76,9 @@ void FilterManager::registerBuiltInTypes()
     addBuiltInType (std::make_unique<BuiltInTypeBase<PhaserFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<PitchShiftFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<LowPassFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<MidiModifierFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<MidiPatchBayFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<PatchBayFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<AuxSendFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<AuxReturnFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<TextFilter>>());
