@@ -11,6 +11,7 @@
 #include "fervaline_PhaserFilter.h"
 #include "fervaline_PitchShiftFilter.h"
 #include "fervaline_LowPassFilter.h"
+#include "fervaline_SamplerFilter.h"
 #include "fervaline_MidiModifierFilter.h"
 #include "fervaline_MidiPatchBayFilter.h"
 #include "fervaline_PatchBayFilter.h"
@@ -76,6 +77,7 @@ void FilterManager::registerBuiltInTypes()
     addBuiltInType (std::make_unique<BuiltInTypeBase<PhaserFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<PitchShiftFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<LowPassFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<SamplerFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<MidiModifierFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<MidiPatchBayFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<PatchBayFilter>>());

@@ -38,6 +38,7 @@ juce::String PluginMenu::getDisplayName (const juce::String& type)
         { "delay",      "Delay" },
         { "phaser",     "Phaser" },
         { "pitchShifter", "Pitch Shifter" },
+        { "sampler",    "Sampler" },
         { "midiModifier", "MIDI Modifier" },
         { "midipatchbay", "MIDI Patch Bay" },
         { "patchbay",   "Patch Bay" },

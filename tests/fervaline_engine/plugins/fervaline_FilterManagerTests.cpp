@@ -108,11 +108,11 @@ TEST_F (PluginTest, TheRegistryKeepsTheBuiltInOrderOnceAndTheFirstOfAnIdWins)
     auto registered = manager().getRegisteredBuiltInTypes();
     auto order = FilterManager::getBuiltInTypeOrder();
     EXPECT_EQ (order.size(), 21);
-    EXPECT_EQ (registered.size(), 19);
+    EXPECT_EQ (registered.size(), 20);
     EXPECT_EQ (juce::StringArray (registered.begin(), 3), juce::StringArray ("volume", "vca", "level"));
 
     for (auto id : { "4bandEq", "compressor", "reverb", "chorus", "delay", "phaser", "pitchShifter", "lowpass",
-                     "midiModifier", "midipatchbay", "patchbay", "auxsend", "auxreturn", "text", "freezePoint", "insert" })
+                     "sampler", "midiModifier", "midipatchbay", "patchbay", "auxsend", "auxreturn", "text", "freezePoint", "insert" })
         EXPECT_TRUE (registered.contains (id)) << id;
 
     // Every registered id stands in the fixed order, in that order.
