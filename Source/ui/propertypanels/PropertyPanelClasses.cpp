@@ -1,6 +1,7 @@
 #include "PropertyPanelClasses.h"
 #include "AudioClipBaseSelectableClass.h"
 #include "ClipSelectableClass.h"
+#include "CollectionClipSelectableClass.h"
 #include "MidiClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
 #include "ProjectSelectableClass.h"
@@ -19,9 +20,11 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     // Until each track kind has its own panel, one class answers for every track.
     TrackSelectableClass::registerWith (registrations);
 
-    // Until each clip kind has its own panel, one class answers for the clips after the wave and MIDI clips.
+    // Until each clip kind has its own panel, one class answers for the clips after the wave and
+    // MIDI clips and the groups.
     WaveAudioClipSelectableClass::registerWith (registrations);
     MidiClipSelectableClass::registerWith (registrations);
+    CollectionClipSelectableClass::registerWith (registrations);
     ClipSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);
