@@ -11,6 +11,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
+#include "../tests/helpers/fervaline_AllocationCounter.h"
 
 using namespace fervaline_engine;
 
@@ -19,6 +20,7 @@ using namespace fervaline_engine;
 // per block as a share of the 5.33 ms a block lasts, and the ratio to a plain loop run in the
 // same program on the same audio: 32 pairs of the toolkit's Lagrange interpolators reading the
 // excerpt at the voices' speeds, adding into one block (the limit: what a voice must do at least).
+// Allocations on the calling thread after the block that starts the notes are counted too.
 namespace
 {
     constexpr double rate = 48000.0;
@@ -91,6 +93,7 @@ namespace
     };
 
     std::unique_ptr<Setup> setup;
+    long allocationsAfterFirstBlock = -1;
 
     /** The keys of the 32 voices: around the root, so that speeds differ as in playing. */
     int keyOf (int voice)       { return rootKey - 16 + voice; }
@@ -119,6 +122,8 @@ namespace
         midi.clearQuick();
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
+        allocations = 0;
+        countingOnThisThread = true;
 
         for (int b = 0; b < numBlocks; ++b)
         {
@@ -126,7 +131,9 @@ namespace
             sampler.applyToBuffer (rc);
         }
 
+        countingOnThisThread = false;
         const auto seconds = fervaline_bench::secondsSince (start);
+        allocationsAfterFirstBlock = allocations.load();
         const int playing = sampler.getNumPlayingNotes();
         sampler.baseClassDeinitialise();
         return playing == numVoices ? seconds : -1.0;
@@ -185,6 +192,7 @@ namespace
         state.counters["plain_us_per_block"] = plain / numBlocks * 1.0e6;
         state.counters["share_of_block"] = ours / numBlocks * 1000.0 / blockMs;
         state.counters["ratio_to_plain_loop"] = ours / plain;
+        state.counters["allocations_after_first_block"] = (double) allocationsAfterFirstBlock;
     }
 }
 

@@ -200,6 +200,41 @@ TEST_F (SamplerFilterTest, VelocityScalesTheLevelAndTheThirtyThirdNoteDoesNotSta
     EXPECT_EQ (sampler->getNumPlayingNotes(), 1);
 }
 
+TEST_F (SamplerFilterTest, AnOpenEndedSoundIgnoresNoteOffsAndTheKeyboardStartsAndReleasesKeys)
+{
+    makeSampler ({ { sine, 0.0, 0.1, 69 } });   // 4800 samples
+
+    struct Case { const char* name; bool openEnded; int minLast, maxLast; };
+    const Case cases[] = { { "open-ended: to its end", true, 4700, 4920 }, { "plain (control)", false, 100, 120 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        sampler->setSoundOpenEnded (0, c.openEnded);
+        ASSERT_TRUE (pumpUntil ([&] { return sampler->getNumLoadedSounds() == 1; }, 10000));
+        deliverPendingMessages();
+        auto played = play (30, { { 0, 0, juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127) },
+                                  { 0, 3, juce::MidiMessage::noteOff (1, 69) } });
+        const int last = lastSounding (played);
+        EXPECT_GE (last, c.minLast);
+        EXPECT_LE (last, c.maxLast);
+    }
+
+    sampler->setSoundOpenEnded (0, false);
+    deliverPendingMessages();
+    juce::BigInteger keys;
+    keys.setBit (69);
+    keys.setBit (72);
+    sampler->playNotes (keys);
+    EXPECT_EQ (sampler->getNumPlayingNotes(), 2);
+    sampler->playNotes (keys);   // unchanged: nothing new starts
+    EXPECT_EQ (sampler->getNumPlayingNotes(), 2);
+    keys.clearBit (72);
+    sampler->playNotes (keys);
+    play (2, {});                 // the released key fades out
+    EXPECT_EQ (sampler->getNumPlayingNotes(), 1);
+}
+
 TEST_F (SamplerFilterTest, SoundsAreClampedLimitedAndKeepTheirNodeThroughAPreset)
 {
     makeSampler ({ { sine, 5.0, 0.5, 69 }, { fe::ProjectItemID (99, 99), 0.0, 0.0, 60 } });
