@@ -60,7 +60,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
         { "vst",           hosted,   false, hosted },   // made without its module: unavailable
         { "VST",           none,     true,  hosted },
         { "rack",          none,     false, none },
-        { "sampler",       none,     false, none },     // known, its class is not built yet
+        { "ReWire",        none,     false, none },     // known, its class is not built yet
     };
 
     auto kindOf = [] (AudioFilter* f)
