@@ -4,6 +4,8 @@
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
+#include "fervaline_engine/playback/devices/fervaline_MidiInputDevice.h"
+#include "fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveOutputDevice.h"
 #include "fervaline_engine/plugins/fervaline_InsertFilter.h"
@@ -248,6 +250,111 @@ TEST_F (InsertFilterJackTest, ALoopedAudioInsertReturnsOnePeriodLateAndTheMeasur
         const int lag = insertedClickLag (recorded, found);
         EXPECT_NEAR (lag, c.expectedLag, 1) << found;
     }
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+// A MIDI insert: the chain's notes go to jack_midi_dump through the engine's MIDI output to it,
+// and come back through a JACK MIDI loop (that output wired to the engine's input from a peer
+// with jack_connect) into the chain, which plays them on to the peer.
+TEST_F (InsertFilterJackTest, AMidiInsertsNotesReachJackMidiDumpAndReturnThroughAJackMidiLoop)
+{
+    if (getTestServerName().isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+
+    server = std::make_unique<OwnJackServer> (juce::StringArray());
+    ASSERT_TRUE (server->started);
+
+    juce::ChildProcess dump;
+    ASSERT_TRUE (dump.start (juce::StringArray { "stdbuf", "-o0", "jack_midi_dump" }));   // stdbuf runs it in its own place
+    ASSERT_TRUE (waitUntilPortAcceptsConnections ("midi-monitor:input", true));
+
+    auto ports = std::make_unique<fe::JackMidiPortBackend> (uniqueClientName ("FervalineInsertTest"));
+    JackMidiPeer peer ("loop" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 8.0);
+    ASSERT_TRUE (peer.started);
+    ASSERT_TRUE (peer.waitUntilListed (*ports));
+    const auto ownClient = ports->getClientName();
+
+    auto* dm = fe::DeviceManager::getInstance();
+    dm->setMidiPortBackend (std::move (ports));
+    ASSERT_TRUE (openDeviceManagerOnTestServer());
+
+    auto findOutput = [dm] (const juce::String& name) -> fe::MidiOutputDevice*
+    {
+        for (int i = 0; i < dm->getNumMidiOutputDevices(); ++i)
+            if (dm->getMidiOutputDevice (i)->getName() == name)
+                return dm->getMidiOutputDevice (i);
+
+        return nullptr;
+    };
+
+    auto* toDump = findOutput ("midi-monitor:input");
+    auto* toPeer = findOutput (peer.name + ":in");
+    fe::MidiInputDevice* fromPeer = nullptr;
+
+    for (int i = 0; i < dm->getNumMidiInputDevices(); ++i)
+        if (dm->getMidiInputDevice (i)->getName() == peer.name + ":out")
+            fromPeer = dm->getMidiInputDevice (i);
+
+    ASSERT_TRUE (toDump != nullptr && toPeer != nullptr && fromPeer != nullptr);
+    toDump->setEnabled (true);
+    toPeer->setEnabled (true);
+    fromPeer->setEnabled (true);
+
+    project = makeListedProject ("Inserts");
+    auto editFile = project->getDirectory().getChildFile ("midi.fervalineedit");
+    editFile.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\"><CLIP type=\"midi\" start=\"0\" length=\"20\"><MIDISEQUENCE>"
+                              "<NOTE p=\"60\" v=\"100\" b=\"1\" l=\"1\"/><NOTE p=\"64\" v=\"100\" b=\"3\" l=\"1\"/></MIDISEQUENCE></CLIP>"
+                              "<FILTER type=\"insert\" outputDevice=\"midi-monitor:input\" inputDevice=\"" + peer.name + ":out\"/>"
+                              "<OUTPUTDEVICES><DEVICE name=\"" + peer.name + ":in\"/></OUTPUTDEVICES></TRACK></EDIT>");
+    edit = std::make_unique<fe::Edit> (0, nullptr, 1, fe::ProjectItemID (77, project->getProjectId()), editFile);
+
+    fe::EditPlaybackContext context (edit->getViewState());
+    context.getPlayHead().play (0.0, 30.0, false);
+    context.buildAndStart (0.0);
+
+    // The loop: the engine's port to jack_midi_dump also feeds its own port from the peer.
+    int exitCode = -1;
+    auto connections = runProgram ({ "jack_lsp", "-c" }, exitCode, 5000);
+    juce::StringArray lines;
+    lines.addLines (connections);
+    juce::String sendPort, returnPort;
+
+    for (int i = 0; i + 1 < lines.size(); ++i)
+    {
+        if (! lines[i].startsWith (ownClient + ":"))
+            continue;
+
+        for (int j = i + 1; j < lines.size() && lines[j].startsWithChar (' '); ++j)
+        {
+            if (lines[j].trim() == "midi-monitor:input")    sendPort = lines[i].trim();
+            if (lines[j].trim() == peer.name + ":out")      returnPort = lines[i].trim();
+        }
+    }
+
+    ASSERT_TRUE (sendPort.isNotEmpty() && returnPort.isNotEmpty()) << connections;
+    runProgram ({ "jack_connect", sendPort, returnPort }, exitCode, 5000);
+    ASSERT_EQ (exitCode, 0);
+
+    // Note 60 starts at 0.5 s, note 64 at 1.5 s (120 bpm); the peer listens for 8 s of its own
+    // clock and frames from the first connection, then reports.
+    EXPECT_TRUE (pumpUntil ([&] { return ! peer.process.isRunning(); }, 60000));
+    const auto received = peer.finishAndGetReceived();
+    context.clearNodes();
+
+    dump.kill();
+    const auto dumped = dump.readAllProcessOutput();
+    EXPECT_TRUE (dumped.contains ("90 3c")) << dumped;
+    EXPECT_TRUE (dumped.contains ("90 40")) << dumped;
+    closeDeviceManager();
+    dm->setMidiPortBackend (nullptr);
+
+    // The notes came back into the chain and went on past the insert to the peer.
+    EXPECT_TRUE (received.joinIntoString (" ").contains ("903c")) << received.joinIntoString (" | ");
+    EXPECT_TRUE (received.joinIntoString (" ").contains ("9040")) << received.joinIntoString (" | ");
 }
 
 } // namespace fervaline_test
