@@ -18,6 +18,7 @@
 #include "../model/tracks/fervaline_CreateAudioNodeParams.h"
 #include "../model/tracks/fervaline_PluginStage.h"
 #include "../plugins/fervaline_VolumeAndPanFilter.h"
+#include "../plugins/fervaline_InsertFilter.h"
 #include "../audio_files/fervaline_AudioFile.h"
 #include "../selection/fervaline_SelectionManager.h"
 #include "../utilities/fervaline_ApplicationServices.h"
@@ -120,12 +121,28 @@ AudioNode* createPlaybackAudioNode (EditViewState& viewState, OutputDevice& devi
         if (folder->containsProcessingPlugins() && ! folder->isPartOfSubmix() && folder->anySubTrackOutputsTo (device))
             addToMixer (folder->createAudioNode (params));
 
-    // Insert sends come with the insert plug-in: a graph holding one is a send graph, which
-    // keeps no master section.
-    const bool isSendGraph = false;
+    // A graph holding an insert's send is a send graph, which keeps no master section.
+    bool isSendGraph = false;
+
+    for (auto* f : edit.getAllFilters (false))
+    {
+        if (auto* insert = dynamic_cast<InsertFilter*> (f); insert != nullptr && ! insert->isFrozen())
+        {
+            if (auto* send = insert->createSendAudioNode (device, params.playbackContext))
+            {
+                addToMixer (send);
+                isSendGraph = true;
+            }
+        }
+    }
+
     AudioNode* top = nullptr;
 
-    if (! isSendGraph && mixer != nullptr)
+    if (isSendGraph)
+    {
+        top = mixer.release();
+    }
+    else if (mixer != nullptr)
     {
         top = mixer.release();
 

@@ -11,8 +11,15 @@
 #include "fervaline_PhaserFilter.h"
 #include "fervaline_PitchShiftFilter.h"
 #include "fervaline_LowPassFilter.h"
+#include "fervaline_SamplerFilter.h"
+#include "fervaline_MidiModifierFilter.h"
+#include "fervaline_MidiPatchBayFilter.h"
+#include "fervaline_PatchBayFilter.h"
+#include "fervaline_AuxSendFilter.h"
+#include "fervaline_AuxReturnFilter.h"
 #include "fervaline_TextFilter.h"
 #include "fervaline_FreezePointFilter.h"
+#include "fervaline_InsertFilter.h"
 #include "vst/fervaline_AsyncPluginDeleter.h"
 #include "vst/fervaline_VSTPlugin.h"
 #include "../utilities/fervaline_ApplicationServices.h"
@@ -70,8 +77,15 @@ void FilterManager::registerBuiltInTypes()
     addBuiltInType (std::make_unique<BuiltInTypeBase<PhaserFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<PitchShiftFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<LowPassFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<SamplerFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<MidiModifierFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<MidiPatchBayFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<PatchBayFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<AuxSendFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<AuxReturnFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<TextFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<FreezePointFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<InsertFilter>>());
 
     builtInTypesRegistered.store (true, std::memory_order_release);
 }

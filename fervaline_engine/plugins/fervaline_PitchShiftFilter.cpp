@@ -73,47 +73,6 @@ struct PitchShiftFilter::Shifter
 };
 
 //==============================================================================
-void PitchShiftFilter::NoteShifts::clear() noexcept
-{
-    for (auto& channel : shifts)
-        channel.fill (notSounding);
-}
-
-bool PitchShiftFilter::NoteShifts::apply (juce::MidiMessage& m, int shiftForNewNotes) noexcept
-{
-    const bool on = m.isNoteOn(), off = m.isNoteOff (true), aftertouch = m.isAftertouch();
-
-    if (! (on || off || aftertouch))
-        return true;
-
-    const int channel = juce::jlimit (1, 16, m.getChannel()) - 1;
-    const int note = m.getNoteNumber();
-    auto& stored = shifts[(size_t) channel][(size_t) note];
-
-    int shift = shiftForNewNotes;
-
-    if (on)
-    {
-        const int target = note + shift;
-        stored = juce::isPositiveAndBelow (target, 128) ? (std::int8_t) shift : dropped;
-    }
-    else if (stored != notSounding)
-    {
-        shift = stored;   // the note keeps the shift it started with
-    }
-
-    const bool keep = stored != dropped && juce::isPositiveAndBelow (note + shift, 128);
-
-    if (off)
-        stored = notSounding;
-
-    if (keep)
-        m.setNoteNumber (note + shift);
-
-    return keep;
-}
-
-//==============================================================================
 PitchShiftFilter::PitchShiftFilter (const FilterCreationInfo& info)
     : AudioFilter (info)
 {
@@ -134,8 +93,6 @@ PitchShiftFilter::PitchShiftFilter (const FilterCreationInfo& info)
     };
     semitonesParam->stringToValueFunction = numberInRangeParser (range);
     semitonesParam->attachToCurrentValue (semitonesUp);
-
-    keptMessages.ensureStorageAllocated (2048);
 
     // Mended: a new mode or new options while playing build the new stretcher here, off the
     // audio thread, which takes it over at its next block.
@@ -209,7 +166,7 @@ void PitchShiftFilter::initialiseFilter (const NodePrepareInfo& info)
     else
         shifter.set (makeShifter());
 
-    noteShifts.clear();
+    transposer.reset();
     latencySamples = shifter.get()->latency;
     latencySeconds = shifter.get()->latency / getSampleRate();
 }
@@ -225,7 +182,7 @@ void PitchShiftFilter::applyToBuffer (const NodeRenderContext& rc)
     const float semitones = currentValueInRange (*semitonesParam, 0.0f);
 
     if (rc.midiBuffer != nullptr)
-        transposeMidi (*rc.midiBuffer, semitones);
+        transposer.transpose (*rc.midiBuffer, getNoteShift (semitones));
 
     if (rc.destBuffer == nullptr || rc.bufferNumSamples <= 0)
         return;
@@ -262,41 +219,6 @@ void PitchShiftFilter::applyToBuffer (const NodeRenderContext& rc)
         buffer.clear (start, num);
     else
         s->output.read (buffer, start, num);
-}
-
-void PitchShiftFilter::transposeMidi (juce::Array<juce::MidiMessage>& midi, float semitones) noexcept
-{
-    const int shift = getNoteShift (semitones);
-    bool dropping = false;
-
-    for (int i = 0; i < midi.size(); ++i)
-    {
-        auto& m = midi.getReference (i);
-        bool keep = true;
-
-        if (isMarkerMessage (m))
-            noteShifts.clear();   // all notes off: nothing sounds now
-        else
-            keep = noteShifts.apply (m, shift);
-
-        // The toolkit's Array gives memory back on removal: from the first dropped note on,
-        // the kept messages go into storage made at construction, which the block then takes.
-        if (! keep && ! dropping)
-        {
-            dropping = true;
-            keptMessages.clearQuick();
-
-            for (int j = 0; j < i; ++j)
-                keptMessages.add (midi.getReference (j));
-        }
-        else if (keep && dropping)
-        {
-            keptMessages.add (m);
-        }
-    }
-
-    if (dropping)
-        midi.swapWith (keptMessages);
 }
 
 } // namespace fervaline_engine

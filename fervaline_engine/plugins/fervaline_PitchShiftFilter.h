@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_AudioFilter.h"
+#include "fervaline_MidiNoteTransposer.h"
 #include "../timestretch/fervaline_TimeStretcher.h"
 #include "../utilities/fervaline_AudioThreadHandover.h"
 #include "../utilities/fervaline_PropertyWatcher.h"
@@ -76,32 +77,14 @@ private:
     //==============================================================================
     struct Shifter;
 
-    /** The shift each sounding note was started with, so that its note-off and aftertouch follow
-        it however the parameter moved meanwhile. */
-    class NoteShifts
-    {
-    public:
-        NoteShifts()                                        { clear(); }
-        void clear() noexcept;
-
-        /** Changes or drops (false) one message; out-of-range notes are dropped, not wrapped. */
-        bool apply (juce::MidiMessage&, int shiftForNewNotes) noexcept;
-
-    private:
-        static constexpr std::int8_t notSounding = -128, dropped = 127;
-        std::array<std::array<std::int8_t, 128>, 16> shifts;
-    };
-
     AudioThreadHandover<Shifter> shifter;
     std::atomic<double> latencySeconds { 0.0 };
     std::atomic<int> latencySamples { 0 };
     int preparedBlockSize = 512;
-    NoteShifts noteShifts;
-    juce::Array<juce::MidiMessage> keptMessages;    // where a block's MIDI goes when notes drop
+    MidiNoteTransposer transposer;
     std::unique_ptr<PropertyWatcher> propertyWatcher;
 
     std::unique_ptr<Shifter> makeShifter() const;
-    void transposeMidi (juce::Array<juce::MidiMessage>&, float semitones) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchShiftFilter)
 };

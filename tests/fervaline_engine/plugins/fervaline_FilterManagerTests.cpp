@@ -60,7 +60,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
         { "vst",           hosted,   false, hosted },   // made without its module: unavailable
         { "VST",           none,     true,  hosted },
         { "rack",          none,     false, none },
-        { "sampler",       none,     false, none },     // known, its class is not built yet
+        { "ReWire",        none,     false, none },     // known, its class is not built yet
     };
 
     auto kindOf = [] (AudioFilter* f)
@@ -108,10 +108,11 @@ TEST_F (PluginTest, TheRegistryKeepsTheBuiltInOrderOnceAndTheFirstOfAnIdWins)
     auto registered = manager().getRegisteredBuiltInTypes();
     auto order = FilterManager::getBuiltInTypeOrder();
     EXPECT_EQ (order.size(), 21);
-    EXPECT_EQ (registered.size(), 13);
+    EXPECT_EQ (registered.size(), 20);
     EXPECT_EQ (juce::StringArray (registered.begin(), 3), juce::StringArray ("volume", "vca", "level"));
 
-    for (auto id : { "4bandEq", "compressor", "reverb", "chorus", "delay", "phaser", "pitchShifter", "lowpass", "text", "freezePoint" })
+    for (auto id : { "4bandEq", "compressor", "reverb", "chorus", "delay", "phaser", "pitchShifter", "lowpass",
+                     "sampler", "midiModifier", "midipatchbay", "patchbay", "auxsend", "auxreturn", "text", "freezePoint", "insert" })
         EXPECT_TRUE (registered.contains (id)) << id;
 
     // Every registered id stands in the fixed order, in that order.
