@@ -57,18 +57,14 @@ TEST (PluginWindowEndToEnd, AKnownPluginAddedToTheMasterChainOpensItsEditorOnACl
     })) << "the plug-in menu did not open";
     run.takeScreenshot ("plugin-window-1-menu");
 
-    // The built-ins, then (past the separator) the known plug-in.
-    fervaline_engine::FilterManager::getInstance()->initialise();
-    const auto numBuiltIns = fervaline_engine::FilterManager::getInstance()->getRegisteredBuiltInTypes().size();
-    ASSERT_GT (numBuiltIns, 0);
-
+    // The chooser's folders: the built-ins, the racks, then the known plug-ins by format; the
+    // test plug-in is the VST3 folder's one entry.
     ASSERT_TRUE (changesAfter (chainArea, [&]
     {
-        for (int i = 0; i < numBuiltIns + 1; ++i)
-            run.xdotool ({ "key", "Down" });
-
-        run.xdotool ({ "key", "Return" });
+        for (auto key : { "Down", "Down", "Down", "Right", "Down", "Return" })
+            run.xdotool ({ "key", key });
     })) << "no block came into the master chain";
+    run.takeScreenshot ("plugin-window-2-block");
 
     // Control: no editor window before the click.
     EXPECT_TRUE (run.waitForWindow ("FvTest Gain", 500).isEmpty());
@@ -77,7 +73,7 @@ TEST (PluginWindowEndToEnd, AKnownPluginAddedToTheMasterChainOpensItsEditorOnACl
     const auto editor = run.waitForWindow ("FvTest Gain", 20000);
     ASSERT_TRUE (editor.isNotEmpty()) << "the plug-in's window did not open";
     EXPECT_GT (run.waitForWindowGeometry (editor).getWidth(), 100);
-    run.takeScreenshot ("plugin-window-2-editor");
+    run.takeScreenshot ("plugin-window-3-editor");
 
     EXPECT_EQ (run.quit(), 0);
 }
