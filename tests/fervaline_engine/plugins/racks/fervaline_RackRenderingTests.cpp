@@ -1,6 +1,7 @@
 #include "fervaline_RackTestSupport.h"
 #include "fervaline_engine/playback/audionodes/fervaline_NodeRenderContext.h"
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
+#include "../fervaline_AllocationProbeCheck.h"
 
 namespace fervaline_test
 {
@@ -373,6 +374,20 @@ TEST_F (RackRenderingTest, ASidechainInputIsMadeOnce)
         EXPECT_EQ (feeder->dryValue.get(), 1.0f);
         EXPECT_EQ (rack->getConnections().size(), wiresBefore + 2);
     }
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+// The helper renders warmed rack plug-ins (a wrapper around an equaliser and a compressor,
+// alone live and offline, and a rack two tracks share) and prints "mode count" lines; its
+// control widens the source through AudioBuffer::setSize.
+TEST (RackRendering, WarmedRacksAllocateNothingPerBlock)
+{
+    expectTheProbeSeesNoAllocationsButItsControls ("rack_allocations", 60000,
+        { "alone-mono", "alone-stereo", "offline-stereo", "shared-stereo" });
 }
 
 } // namespace fervaline_test
