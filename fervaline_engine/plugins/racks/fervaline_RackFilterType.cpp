@@ -322,8 +322,9 @@ void RackFilterType::triggerUpdate()
     if (edit.isLoading())
         return;
 
-    const juce::ScopedLock sl (rackLock);
+    // Counted before the lock is taken: the audio thread may be waiting for it.
     countInstancesInEdit();
+    const juce::ScopedLock sl (rackLock);
     graphChanged = true;
 }
 

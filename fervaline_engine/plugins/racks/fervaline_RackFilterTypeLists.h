@@ -11,10 +11,12 @@ namespace fervaline_engine
 {
 
 //==============================================================================
-struct RackFilterType::FilterList  : public ValueTreeObjectList<FilterInfo>
+// Both lists change on the message thread; the audio thread reads them under arrayLock when it
+// rebuilds the render graph.
+struct RackFilterType::FilterList  : public ValueTreeObjectList<FilterInfo, juce::CriticalSection>
 {
     FilterList (RackFilterType& r, const juce::ValueTree& parentTree)
-        : ValueTreeObjectList<FilterInfo> (parentTree), rack (r)
+        : ValueTreeObjectList<FilterInfo, juce::CriticalSection> (parentTree), rack (r)
     {
         // Plug-ins are made on the message thread, also when a rack loads elsewhere.
         callOnMessageThreadBlocking ([this] { rebuildObjects(); });
@@ -47,10 +49,10 @@ struct RackFilterType::FilterList  : public ValueTreeObjectList<FilterInfo>
     RackFilterType& rack;
 };
 
-struct RackFilterType::ConnectionList  : public ValueTreeObjectList<RackFilterConnection>
+struct RackFilterType::ConnectionList  : public ValueTreeObjectList<RackFilterConnection, juce::CriticalSection>
 {
     ConnectionList (RackFilterType& r, const juce::ValueTree& parentTree)
-        : ValueTreeObjectList<RackFilterConnection> (parentTree), rack (r)
+        : ValueTreeObjectList<RackFilterConnection, juce::CriticalSection> (parentTree), rack (r)
     {
         rebuildObjects();
     }

@@ -121,22 +121,27 @@ void RackFilterType::buildRenderNodes()
     graphChanged = false;
     renderNodes.clear();
 
-    for (auto* f : getFilters())
+    const juce::ScopedLock filtersLock (filterList->arrayLock);
+    const juce::ScopedLock connectionsLock (connectionList->arrayLock);
+
+    for (auto* info : filterList->objects)
     {
         auto* n = renderNodes.add (new RenderNode());
-        n->filter = f;
-        n->numInputChannels = countChannels (*f, true);
-        n->numOutputChannels = countChannels (*f, false);
+        n->filter = info->filter;
+        n->numInputChannels = countChannels (*info->filter, true);
+        n->numOutputChannels = countChannels (*info->filter, false);
     }
 
-    auto connections = getConnections();
+    juce::Array<RackFilterConnection*> connections;
+    connections.addArray (connectionList->objects);
 
     for (auto* c : connections)
     {
         if (c->src.get().isInvalid() && c->dst.get().isInvalid())
         {
+            // The pin buffers know the pin counts: the tree is not read here.
             auto* n = renderNodes.add (new RenderNode());
-            n->numInputChannels = n->numOutputChannels = juce::jmax (getNumPins (IDs::INPUT), getNumPins (IDs::OUTPUT));
+            n->numInputChannels = n->numOutputChannels = juce::jmax (inputBuffer.getNumChannels(), outputBuffer.getNumChannels());
             break;
         }
     }
@@ -363,8 +368,12 @@ double RackFilterType::getLatencySeconds (int numSamples, double rate)
 
 void RackFilterType::updateFilterParametersAtTime (double editTime)
 {
-    for (auto* info : filterList->objects)
-        info->filter->updateParametersAtTime (editTime);
+    // A list being changed on the message thread is skipped for this block.
+    const juce::ScopedTryLock sl (filterList->arrayLock);
+
+    if (sl.isLocked())
+        for (auto* info : filterList->objects)
+            info->filter->updateParametersAtTime (editTime);
 }
 
 } // namespace fervaline_engine

@@ -1,4 +1,5 @@
 #include "fervaline_RackTestSupport.h"
+#include "fervaline_engine/selection/fervaline_Clipboard.h"
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "fervaline_engine/utilities/fervaline_ErrorLog.h"
 
@@ -404,6 +405,65 @@ TEST_F (RackFileTest, RacksAreReadBeforeTheChainsWhenTheEditLoads)
     auto* t = collectAudioTracks (*reloaded).getFirst();
     ASSERT_EQ (t->getPluginList().size(), 1);
     EXPECT_EQ (t->getPluginList().getFilters()[0]->getName(), "Saved");
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (RackFilterTypeTest, PastingNeedsAnOpenRackEditorAndStepsPastTakenPlaces)
+{
+    auto rack = racks().addNewRack();
+    auto sitting = newChainTest();
+    rack->addFilter (sitting, false, 0.1f, 0.1f);
+
+    auto* clipboard = fervaline_engine::Clipboard::getInstance();
+    clipboard->clear();
+    auto entry = sitting->state.createXml();
+    clipboard->addEntry (*entry);
+    clipboard->addEntry (*entry);
+
+    EXPECT_FALSE (rack->pasteFilters());
+    EXPECT_EQ (rack->getFilters().size(), 1);
+
+    fervaline_engine::SelectionManager editorSelection;
+    editorSelection.selectOnly (rack.get());
+    RackFilterType::setRackEditorLookup ([&] (RackFilterType& r) { return &r == rack.get() ? &editorSelection : nullptr; });
+
+    EXPECT_TRUE (rack->pasteFilters());
+    RackFilterType::setRackEditorLookup ({});
+    clipboard->clear();
+
+    auto filters = rack->getFilters();
+    ASSERT_EQ (filters.size(), 3);
+    EXPECT_EQ (rack->getFilterPosition (1), juce::Point<float> (0.2f, 0.2f));
+    EXPECT_EQ (rack->getFilterPosition (2), juce::Point<float> (0.3f, 0.3f));
+    EXPECT_NE (filters[1]->getID(), sitting->getID());
+    EXPECT_NE (filters[1]->getID(), filters[2]->getID());
+    EXPECT_EQ (editorSelection.getNumObjectsSelected(), 2);
+    EXPECT_TRUE (editorSelection.isSelected (filters[1]));
+    EXPECT_TRUE (editorSelection.isSelected (filters[2]));
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (RackFileTest, AHostedPluginOfARackFileLoadsNoModuleOutsideTheKnownList)
+{
+    auto stranger = appDataFolder.getChildFile ("stranger.vst3");
+    auto file = writeRack ("hosted.fvlnrack",
+                           "<RACKFILTER id=\"b7\" name=\"Hosted\"><FILTERINSTANCE x=\"0.5\" y=\"0.5\">"
+                           "<FILTER type=\"vst\" id=\"0/21\" name=\"Stranger\" manufacturer=\"Nobody\" filename=\""
+                           + stranger.getFullPathName() + "\"/></FILTERINSTANCE></RACKFILTER>");
+
+    EXPECT_TRUE (racks().importRackFiles ({ file }));
+    auto rack = racks().getRackTypeForID (0xb7);
+    ASSERT_NE (rack, nullptr);
+    ASSERT_EQ (rack->getFilters().size(), 1);
+    EXPECT_TRUE (rack->getFilters()[0]->isUnavailable());
 }
 
 } // namespace fervaline_test
