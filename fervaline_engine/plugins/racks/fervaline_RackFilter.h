@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_RackFilterType.h"
+#include "../../model/export/fervaline_RackFilterContents.h"
 
 namespace fervaline_engine
 {
@@ -17,7 +18,8 @@ class SelectionManager;
     block passes unchanged. Owned by the Edit's plug-in cache; applyToBuffer and
     prepareForNextBlock run on the audio or a render thread, the rest on the message thread.
 */
-class RackFilter  : public AudioFilter
+class RackFilter  : public AudioFilter,
+                    public RackFilterContents
 {
 public:
     explicit RackFilter (const FilterCreationInfo&);
@@ -52,6 +54,12 @@ public:
     bool requiresFixedBlockSize() const override            { return true; }
 
     void updateParametersAtTime (double editTime) override;
+
+    /** A render flushes and switches the plug-ins inside through this. */
+    juce::Array<AudioFilter*> getFiltersInRack() const override
+    {
+        return type != nullptr ? type->getFilters() : juce::Array<AudioFilter*>();
+    }
 
     //==============================================================================
     /** "<none>" first, then each rack pin from pin 1 on ("2. name" with numbers): entry k is

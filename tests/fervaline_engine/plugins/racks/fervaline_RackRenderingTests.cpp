@@ -343,6 +343,9 @@ TEST_F (RackRenderingTest, ReplacingARackPutsItsPluginsInPlaceInLeftToRightOrder
     ASSERT_EQ (selection.getNumObjectsSelected(), 1);
     EXPECT_EQ (dynamic_cast<AudioFilter*> (selection.getSelectedObject (0))->state["testName"].toString(), "0.2");
 
+    // Renders reach the plug-ins inside a rack plug-in.
+    EXPECT_EQ (player->getFiltersInRack(), rack->getFilters());
+
     // Copies with new ids: the rack keeps its own plug-ins.
     EXPECT_EQ (rack->getFilters().size(), 3);
     for (auto* f : chain.getFilters())
