@@ -17,6 +17,7 @@
 #include "../model/tracks/fervaline_TrackOutput.h"
 #include "../model/tracks/fervaline_CreateAudioNodeParams.h"
 #include "../model/tracks/fervaline_PluginStage.h"
+#include "../plugins/fervaline_RackFilterTypeList.h"
 #include "../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../plugins/fervaline_InsertFilter.h"
 #include "../audio_files/fervaline_AudioFile.h"
@@ -223,6 +224,53 @@ namespace
 }
 
 //==============================================================================
+/*  Mended: the audio thread marks the racks from this copy, swapped in under the callback lock
+    when the graph is built and when the Edit's rack list changes, so it never walks a list that
+    the message thread is changing. Old copies are let go on the message thread. */
+struct EditPlaybackContext::RackTypesForBlocks  : private RackFilterTypeList::Listener
+{
+    explicit RackTypesForBlocks (EditPlaybackContext& c)  : context (c), list (&c.edit.getRackList())
+    {
+        list->addListener (this);
+    }
+
+    ~RackTypesForBlocks() override
+    {
+        if (list != nullptr)
+            list->removeListener (this);
+    }
+
+    void renew()
+    {
+        auto latest = list != nullptr ? list->getTypes() : juce::ReferenceCountedArray<RackFilterType>();
+
+        {
+            const ScopedCallbackLock callbackLock (context.deviceManager);
+            types.swapWith (latest);
+        }
+    }
+
+    /** Audio thread: every rack renders afresh in this block. */
+    void startBlock() noexcept
+    {
+        for (auto* r : types)
+            r->renderPending = true;
+    }
+
+    void rackTypesChanged() override    { renew(); }
+
+    void rackTypeListDeleted() override
+    {
+        list = nullptr;
+        renew();
+    }
+
+    EditPlaybackContext& context;
+    RackFilterTypeList* list;
+    juce::ReferenceCountedArray<RackFilterType> types;
+};
+
+//==============================================================================
 ContextDeviceListRebuildScope::ContextDeviceListRebuildScope (DeviceManager& dm)  : deviceManager (dm)
 {
     deviceManager.releaseAllContextDeviceLists();
@@ -261,6 +309,7 @@ EditPlaybackContext::EditPlaybackContext (EditViewState& v, DeviceManager* dm)
     levelMeasurer.clear();
     midiDispatcher.onBlockMessages = [this] (const juce::Array<juce::MidiMessage>& m) { levelMeasurer.processMidi (m); };
     setNodeWrapper ({});
+    rackTypesForBlocks = std::make_unique<RackTypesForBlocks> (*this);
     rebuildDeviceList();
 
     if (deviceManager != nullptr && (edit.getOpenFlags() & Edit::noPlayback) == 0)
@@ -280,6 +329,7 @@ EditPlaybackContext::~EditPlaybackContext()
 
     masterReference.clear();
     followTarget = nullptr;
+    rackTypesForBlocks.reset();
 
     waveOutputs.clear();
     midiOutputs.clear();
@@ -331,6 +381,7 @@ void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenorm
     FERVALINE_CRASH_TRACER
 
     graphsBuilt = true;
+    rackTypesForBlocks->renew();
 
     const auto outs = getOutputsInBuildOrder();
     std::vector<std::unique_ptr<AudioNode>> newNodes;
@@ -695,6 +746,7 @@ void EditPlaybackContext::fillNextAudioBlock (juce::Range<double> streamTime, fl
     playHead.setCurrentStreamTime (streamTime.getStart());
 
     followTargetForBlock();
+    rackTypesForBlocks->startBlock();
 
     midiDispatcher.renderDeviceBlocks (playHead, streamTime, numSamples);
 

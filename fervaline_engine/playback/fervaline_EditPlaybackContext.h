@@ -162,6 +162,10 @@ private:
     juce::WeakReference<EditPlaybackContext> followTarget;
     PlayHeadFollower follower;
 
+    /** The Edit's rack types as this context marks them at each block's start. */
+    struct RackTypesForBlocks;
+    std::unique_ptr<RackTypesForBlocks> rackTypesForBlocks;
+
     /** Every output instance: MIDI outputs first, then wave outputs (the order graphs are made in). */
     juce::Array<OutputDeviceInstance*> getOutputsInBuildOrder() const;
 

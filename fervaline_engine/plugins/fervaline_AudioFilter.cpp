@@ -3,6 +3,8 @@
 #include "fervaline_AudioFilterList.h"
 #include "fervaline_AudioFilterWires.h"
 #include "fervaline_FilterAudioNode.h"
+#include "fervaline_RackFilterTypeList.h"
+#include "racks/fervaline_RackFilter.h"
 #include "fervaline_SidechainReceiveAudioNode.h"
 #include "fervaline_SidechainReceiveWrapperAudioNode.h"
 #include "../model/automation/fervaline_AutomationRecordManager.h"
@@ -498,10 +500,15 @@ void AudioFilter::removeFromParent()
 
     auto parent = state.getParent();
 
-    // Rack types are not built yet: once they are, the rack also drops the wires that led here.
+    // Out of a rack, the wires that led to the plug-in go with it.
     if (parent.hasType (IDs::FILTERINSTANCE))
+    {
         if (auto rack = parent.getParent(); rack.isValid())
+        {
             rack.removeChild (parent, um);
+            RackFilterType::removeBrokenConnections (rack, um);
+        }
+    }
 
     if (auto p = state.getParent(); p.isValid())
         p.removeChild (state, um);
@@ -529,7 +536,13 @@ AutomatableParameter* AudioFilter::getQuickControlParameter()
     if (quickControlParameter == nullptr || quickControlParameter->paramID != name)
         quickControlParameter = getAutomatableParameterByID (name);
 
-    // A rack plug-in also offers the parameters of its rack's plug-ins: added with racks.
+    // A rack plug-in also offers the parameters of its rack's plug-ins.
+    if (quickControlParameter == nullptr)
+        if (auto* rack = dynamic_cast<RackFilter*> (this); rack != nullptr && rack->getRackType() != nullptr)
+            for (auto* f : rack->getRackType()->getFilters())
+                if ((quickControlParameter = f->getAutomatableParameterByID (name)) != nullptr)
+                    break;
+
     return quickControlParameter.get();
 }
 
@@ -621,8 +634,7 @@ RackFilterType* AudioFilter::getOwnerRackType() const
 
 RackFilterType* AudioFilter::findOwnerRackType() const
 {
-    // Rack types hold no plug-in objects yet.
-    return nullptr;
+    return edit.getRackList().findRackContaining (this).get();
 }
 
 AudioFilter* AudioFilter::findFilterAfter (int step) const

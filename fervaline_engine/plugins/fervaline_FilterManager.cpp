@@ -1,4 +1,7 @@
 #include "fervaline_FilterManager.h"
+#include "fervaline_RackFilterTypeList.h"
+#include "racks/fervaline_RackFilter.h"
+#include "../model/edit/fervaline_Edit.h"
 #include "vst/fervaline_CustomScanner.h"
 #include "fervaline_LevelMeterFilter.h"
 #include "fervaline_VcaFilter.h"
@@ -150,8 +153,7 @@ bool FilterManager::isTypeAwaitingItsClass (const juce::String& type) const
 {
     int index = -1;
 
-    return type == "rack"
-            || (getBuiltInTypeOrder().contains (type, false) && findBuiltInType (type, false, 0, index) == nullptr);
+    return (getBuiltInTypeOrder().contains (type, false) && findBuiltInType (type, false, 0, index) == nullptr);
 }
 
 //==============================================================================
@@ -221,6 +223,30 @@ AudioFilter::Ptr FilterManager::createNewFilter (Edit& edit, const juce::String&
 AudioFilter::Ptr FilterManager::createVSTFilter (const FilterCreationInfo& info)
 {
     return new VSTPlugin (info);
+}
+
+AudioFilter::Ptr FilterManager::createRackFilter (const FilterCreationInfo& info)
+{
+    return new RackFilter (info);
+}
+
+AudioFilter::Ptr FilterManager::createNewRackFilter (Edit& edit, const juce::PluginDescription& description)
+{
+    const auto identifier = description.fileOrIdentifier;
+    auto digits = identifier.getLastCharacters (identifier.length() - identifier.trimCharactersAtEnd ("-0123456789").length());
+    const int n = digits.getIntValue();
+    RackFilterType::Ptr rack;
+
+    if (! identifier.startsWith ("rackpreset::"))
+        rack = edit.getRackList().getRackType (n);
+    else if (n < 0)
+        rack = edit.getRackList().addNewRack();
+
+    // Rack presets of the preset library are made into rack types by the library itself.
+    if (rack == nullptr)
+        return {};
+
+    return new RackFilter ({ edit, RackFilter::createStateFor (rack.get()), true, true });
 }
 
 //==============================================================================

@@ -73,8 +73,8 @@ public:
     /** The registered type ids, in registration order. */
     juce::StringArray getRegisteredBuiltInTypes() const;
 
-    /** True for a type this engine has an id for but no class yet ("rack" and the
-        built-ins not registered): its nodes are kept without an object and without an error. */
+    /** True for a type this engine has an id for but no class yet (the built-ins not
+        registered): its nodes are kept without an object and without an error. */
     bool isTypeAwaitingItsClass (const juce::String& type) const;
 
     //==============================================================================
@@ -145,9 +145,11 @@ private:
 
     AudioFilter::Ptr createVSTFilter (const FilterCreationInfo&);
 
-    /** The rack class joins here when it exists. */
-    AudioFilter::Ptr createRackFilter (const FilterCreationInfo&)    { return {}; }
-    AudioFilter::Ptr createNewRackFilter (Edit&, const juce::PluginDescription&)   { return {}; }
+    AudioFilter::Ptr createRackFilter (const FilterCreationInfo&);
+
+    /** The description's identifier ends in a number n: "rackpreset::" with n below 0 makes
+        a new empty rack type, any other identifier names the Edit's rack type at index n. */
+    AudioFilter::Ptr createNewRackFilter (Edit&, const juce::PluginDescription&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterManager)
 };

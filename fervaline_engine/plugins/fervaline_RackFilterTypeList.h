@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fervaline_AudioFilter.h"
+#include "racks/fervaline_RackFilterType.h"
 
 namespace fervaline_engine
 {
@@ -9,10 +9,11 @@ class Edit;
 
 //==============================================================================
 /**
-    The Edit's rack types, over its RACKFILTERS node. The rack framework adds the types, their
-    graphs and editors; until then the node is followed and saved as it came.
+    The Edit's rack types, in step with the RACKFILTER children of its RACKFILTERS node: adding,
+    removing (with undo) and undoing those children makes and drops the rack types.
 
-    Owned by the Edit; message thread.
+    Owned by the Edit; message thread. Playback contexts that mark the racks at each block's
+    start keep their own copy of the list, renewed through the Listener.
 */
 class RackFilterTypeList
 {
@@ -20,24 +21,61 @@ public:
     explicit RackFilterTypeList (Edit&);
     ~RackFilterTypeList();
 
+    /** Builds the rack types; called while the Edit loads, before any plug-in chain. */
     void initialise (const juce::ValueTree& rackFiltersNode);
 
     /** Closes the rack editors and stops their window timers (the Edit's teardown). */
-    void closeAllEditors()              {}
+    void closeAllEditors();
 
-    int size() const                    { return state.getNumChildren(); }
+    int size() const;
+    RackFilterType::Ptr getRackType (int index) const;
+    juce::ReferenceCountedArray<RackFilterType> getTypes() const;
 
     /** The plug-ins of every rack type, types in list order, each in rack order. */
-    juce::Array<AudioFilter*> getAllPlugins() const     { return {}; }
+    juce::Array<AudioFilter*> getAllPlugins() const;
     juce::ValueTree getState() const    { return state; }
 
-    /** Adds the rack types of rack files (".fvlnrack") dropped on the Edit. Until the rack
-        framework reads them, every file is refused with an error line and false comes back. */
+    RackFilterType::Ptr getRackTypeForID (int id) const;
+
+    /** A new rack with the default pins, named "New Rack" (one undo step). */
+    RackFilterType::Ptr addNewRack();
+
+    /** Adds a copy of a RACKFILTER tree that has an id; an id already in the list gives that
+        rack back and adds nothing. Null for other trees. */
+    RackFilterType::Ptr addRackTypeFrom (const juce::ValueTree& rackTree);
+
+    /** Removes the rack and every rack plug-in that plays it, with undo. */
+    void removeRackType (RackFilterType*);
+
+    RackFilterType::Ptr findRackContaining (const AudioFilter*) const;
+
+    /** Adds the rack types of rack files (".fvlnrack"); says "Rack types added!" and answers true
+        when the list grew. Files that are no rack are skipped with an error line. */
     bool importRackFiles (const juce::Array<juce::File>&);
 
+    /** A random id (below 67108863) that no rack of this Edit uses. */
+    int drawUnusedRackID() const;
+
+    //==============================================================================
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void rackTypesChanged() = 0;
+
+        /** The list is going (its Edit closes): let go of its rack types now. */
+        virtual void rackTypeListDeleted() = 0;
+    };
+
+    void addListener (Listener* l)          { listeners.add (l); }
+    void removeListener (Listener* l)       { listeners.remove (l); }
+
 private:
+    struct ValueTreeList;
+
     Edit& edit;
     juce::ValueTree state;
+    std::unique_ptr<ValueTreeList> rackTypes;
+    juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackFilterTypeList)
 };

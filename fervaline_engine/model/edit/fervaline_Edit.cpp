@@ -32,6 +32,7 @@
 #include "../../plugins/fervaline_AudioFilterList.h"
 #include "../../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../../plugins/fervaline_RackFilterTypeList.h"
+#include "../../plugins/racks/fervaline_RackFilter.h"
 #include "../../plugins/ARA/fervaline_ARADocumentHolder.h"
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../playback/fervaline_SharedLevelMeasurer.h"
@@ -749,6 +750,32 @@ void Edit::findAllFilters (juce::ReferenceCountedArray<AudioFilter>& dest, bool 
 juce::ReferenceCountedArray<AudioFilter> Edit::getAllFilters (bool includeMasterVolume) const
 {
     return itemFinder->getAllFilters (includeMasterVolume);
+}
+
+void Edit::wrapSelectedFiltersInRack (SelectionManager& sm)
+{
+    auto filters = AudioFilterList::getConsecutiveSelectedFilters (sm);
+
+    if (filters.isEmpty())
+        return;
+
+    getTransport().stop (false, false, true, false);
+    startUndoTransactionTimer();
+
+    auto* list = filters.getFirst()->getContainingList();
+
+    if (list == nullptr)
+        return;
+
+    const int index = list->getFilters().indexOf (filters.getFirst());
+
+    if (auto rack = RackFilterType::createWrapperRack (filters, *this))
+        list->insertFilter (RackFilter::createStateFor (rack.get()), index);
+}
+
+bool Edit::canWrapSelectedFiltersInRack (SelectionManager& sm) const
+{
+    return ! AudioFilterList::getConsecutiveSelectedFilters (sm).isEmpty();
 }
 
 juce::ReferenceCountedObjectPtr<AudioFilter> Edit::findPluginForState (const juce::ValueTree& node) const

@@ -374,6 +374,11 @@ public:
     void findAllFilters (juce::ReferenceCountedArray<AudioFilter>&, bool includeMasterVolume) const;
     juce::ReferenceCountedArray<AudioFilter> getAllFilters (bool includeMasterVolume) const;
 
+    /** Moves the consecutive selected plug-ins of one chain into a new rack and puts a rack
+        plug-in for it in their place (one undo step); nothing when they cannot be wrapped. */
+    void wrapSelectedFiltersInRack (SelectionManager&);
+    bool canWrapSelectedFiltersInRack (SelectionManager&) const;
+
     /** The first plug-in in that order (master volume included) whose node is the one given. */
     juce::ReferenceCountedObjectPtr<AudioFilter> findPluginForState (const juce::ValueTree&) const;
 

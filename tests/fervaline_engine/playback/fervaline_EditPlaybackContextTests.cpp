@@ -1,4 +1,5 @@
 #include <fervaline_engine/plugins/fervaline_FilterAudioNode.h>
+#include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
 #include "fervaline_engine/model/tracks/fervaline_RoutingTestSupport.h"
 #include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
@@ -859,6 +860,27 @@ TEST_F (EditPlaybackContextTest, StoppingEndsTheNotesStillQueuedForTheirTime)
         EXPECT_EQ (noteOns, 1);
         EXPECT_FALSE (last.startsWith ("Note on")) << last;
     }
+}
+
+TEST_F (EditPlaybackContextTest, EachBlockMarksTheRacksOfTheContextsOwnCopyOfTheList)
+{
+    devices->clearAllDevices();
+    edit = openPlayable ({});
+    fe::EditPlaybackContext context (edit->getViewState());
+    context.buildAndStart (0.0);
+    float* noOutputs[1] = { nullptr };
+
+    // A rack that joins after the graph was built is marked; one that left is not.
+    auto rack = edit->getRackList().addNewRack();
+    context.fillNextAudioBlock ({ 0.0, 0.01 }, noOutputs, 0, 441);
+    EXPECT_TRUE (rack->renderPending);
+
+    edit->getRackList().removeRackType (rack.get());
+    rack->renderPending = false;
+    context.fillNextAudioBlock ({ 0.01, 0.02 }, noOutputs, 0, 441);
+    EXPECT_FALSE (rack->renderPending);
+
+    context.clearNodes();
 }
 
 } // namespace fervaline_test

@@ -1,6 +1,7 @@
 #include "fervaline_PluginTestSupport.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
+#include "fervaline_engine/plugins/racks/fervaline_RackFilter.h"
 #include "fervaline_engine/plugins/vst/fervaline_VSTPlugin.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
@@ -47,7 +48,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
     ServicesWithFallback services;
     auto* previous = ApplicationServices::setInstance (&services);
 
-    enum Made { none, volume, counting, hosted };
+    enum Made { none, volume, counting, hosted, rack };
     struct Case { const char* type; Made loaded; bool errorLine; Made made; };
 
     const Case cases[] =
@@ -59,7 +60,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
         { "PreviewVolume", counting, false, none },     // the application's own
         { "vst",           hosted,   false, hosted },   // made without its module: unavailable
         { "VST",           none,     true,  hosted },
-        { "rack",          none,     false, none },
+        { "rack",          rack,     false, none },     // new ones need a rack type
         { "ReWire",        none,     false, none },     // known, its class is not built yet
     };
 
@@ -68,6 +69,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
         if (f == nullptr)                               return none;
         if (dynamic_cast<VolumeAndPanFilter*> (f))      return volume;
         if (dynamic_cast<VSTPlugin*> (f))               return hosted;
+        if (dynamic_cast<RackFilter*> (f))              return rack;
         return dynamic_cast<CountingFilter*> (f) != nullptr ? counting : none;
     };
 

@@ -1,3 +1,4 @@
+#include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
 #include "ui/mainwindow/DroppedFiles.h"
 #include "ui/mainwindow/EditTab.h"
 #include "ui/mainwindow/EditTabMainMenu.h"
@@ -193,6 +194,14 @@ TEST_F (MainWindowDropTest, MediaDroppedOnAnEditTabGoesIntoItsEditAndRacksToo)
     auto itemsBefore = project->getNumItems();
     window->filesDropped ({ audio.getFullPathName() }, 0, 0);
     EXPECT_EQ (project->getNumItems(), itemsBefore + 1) << "the audio became an item of the Edit's project";
+
+    // A rack file becomes a rack type of the Edit.
+    auto rackFile = folder.getChildFile ("Shared.fvlnrack");
+    rackFile.replaceWithText ("<RACKFILTER id=\"5eed\" name=\"Shared\"/>");
+    ASSERT_NE (tab->getEdit(), nullptr);
+    window->filesDropped ({ rackFile.getFullPathName() }, 0, 0);
+    ASSERT_EQ (tab->getEdit()->getRackList().size(), 1);
+    EXPECT_EQ (tab->getEdit()->getRackList().getRackType (0)->name.get(), "Shared");
 
     // Media on the Settings tab is ignored.
     content->showSettingsTab ({});

@@ -1,3 +1,4 @@
+#include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
 #include "../../support/ComponentTestHelpers.h"
 #include "../../support/MouseDriver.h"
 #include "../../support/WindowTest.h"
@@ -433,8 +434,13 @@ TEST_F (PluginChooserTest, ShowPluginChooserMakesTheChosenType)
 
     services.addAnswer (0);
     EXPECT_EQ (showPluginChooser (0, *edit), nullptr);
+    // "Create New Empty Rack" makes a rack type of the Edit and a rack plug-in playing it.
     services.addAnswer (emptyRackID);
-    EXPECT_EQ (showPluginChooser (0, *edit), nullptr);   // no rack class yet: the factory makes nothing
+    auto rack = showPluginChooser (0, *edit);
+    ASSERT_NE (rack, nullptr);
+    EXPECT_EQ (rack->getPluginType(), "rack");
+    EXPECT_EQ (edit->getRackList().size(), 1);
+    EXPECT_EQ (rack->getName(), "New Rack");
 }
 
 //==============================================================================
