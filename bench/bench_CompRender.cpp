@@ -9,7 +9,7 @@
 // A wave comp of 20 sections over 3 takes of 4 minutes at 48 kHz (stereo, 24 bits), rendered by
 // the comp job's render (20 ms crossfades, a WAV written), beside sox cutting the same 20 pieces
 // from the takes and joining them into one file, in the same run. "ratio_to_sox": the job's
-// time over sox's. The 500 ms request delay of the running program is not part of either.
+// time over sox's; "seconds_written": the comp's length (240). The 500 ms request delay of the running program is not part of either.
 
 using namespace fervaline_engine;
 
@@ -140,10 +140,10 @@ static void compJobRender (benchmark::State& state)
 {
     auto& b = getBench();
     double total = 0.0;
+    auto dest = b.folder.getChildFile ("comp.wav");
 
     for (auto _ : state)
     {
-        auto dest = b.folder.getChildFile ("comp.wav");
         dest.deleteFile();
         CompGeneratorJob job ("bench", ProjectItemID (9, 1), AudioFile (dest), b.makeContext());
         auto start = juce::Time::getMillisecondCounterHiRes();
@@ -161,6 +161,7 @@ static void compJobRender (benchmark::State& state)
     state.counters["s"] = perIteration;
     state.counters["realtimeFactor"] = seconds / perIteration;
     state.counters["ratio_to_sox"] = soxSeconds > 0.0 ? perIteration / soxSeconds : 0.0;
+    state.counters["seconds_written"] = AudioFile (dest).getLengthInSeconds();
 }
 
 BENCHMARK (soxTrimAndJoin)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
