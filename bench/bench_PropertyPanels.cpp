@@ -4,7 +4,9 @@
 // 5,000-object selection, each once, in order (getSelectedObjectsOfType), against a plain copy
 // of the same array (goal under 1 ms). (3) The same rebuild with 2,000 selected clips against
 // one clip (goal under 100 ms), and (4) one step of a Start drag over those clips against one
-// (goal under 16 ms).
+// (goal under 16 ms). (5) The MIDI clip panel's program menu with 16 banks (2 x 16 x 128
+// programs) built and measured as its window does (each item's text width), against the menu of
+// one bank (goal under 150 ms).
 
 #include "fervaline_BenchMain.h"
 #include "fervaline_BenchScratchEdit.h"
@@ -14,16 +16,20 @@
 #include "ui/propertypanels/AudioClipBaseSelectableClass.h"
 #include "ui/propertypanels/ClipSelectableClass.h"
 #include "ui/propertypanels/LostFileSearch.h"
+#include "ui/propertypanels/MidiClipSelectableClass.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/propertypanels/SelectedObjects.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 
 using namespace fervaline_engine;
 
@@ -188,6 +194,26 @@ namespace
         return seconds;
     }
 
+    /** The program menu of a MIDI clip with the banks shown, built and measured: the width of
+        every item's text, as the menu's window takes it before it shows. */
+    double programMenuSeconds (int numBanks)
+    {
+        auto& clip = dynamic_cast<MidiClip&> (*getClipPane().clips.getFirst());
+        GlobalFunctions::setSettingValue (SettingKeys::numberOfMidiBanks, juce::String (numBanks));
+        const juce::Font font (15.0f);
+
+        return fervaline_bench::bestSecondsOf (5, [&]
+        {
+            const auto menu = MidiClipSelectableClass::createProgramMenu (clip, clip.getStart());
+            float widest = 0.0f;
+
+            for (juce::PopupMenu::MenuItemIterator i (menu, true); i.next();)
+                widest = juce::jmax (widest, font.getStringWidthFloat (i.getItem().text));
+
+            benchmark::DoNotOptimize (widest);
+        });
+    }
+
     /** 200 folders of 1,000 files each; the one file searched for lies in the last folder. */
     juce::File makeSearchTree()
     {
@@ -324,6 +350,24 @@ static void clipGainDragStep (benchmark::State& state)
 }
 
 BENCHMARK (clipGainDragStep)->Arg (2000)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+static void programMenu (benchmark::State& state)
+{
+    double sixteen = 0, one = 0;
+
+    for (auto _ : state)
+    {
+        sixteen = programMenuSeconds (16);
+        one = programMenuSeconds (1);
+    }
+
+    state.counters["sixteen_banks_ms"] = sixteen * 1000.0;
+    state.counters["one_bank_ms"] = one * 1000.0;
+    state.counters["ratio_to_one"] = one > 0 ? sixteen / one : 0.0;
+    state.counters["within_150ms"] = sixteen <= 0.15 ? 1.0 : 0.0;
+}
+
+BENCHMARK (programMenu)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 static void lostFileSearch (benchmark::State& state)
 {

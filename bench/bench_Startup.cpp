@@ -7,7 +7,9 @@
 // ($DISPLAY, an Xvfb will do) and an audio server if the devices are to be part of it (JACK's
 // dummy driver will do).
 //
-// Also: cutting a 3 MB log to its last MiB at start, beside `tail -c 1048576`.
+// Also: the processor time the program takes while it sits idle with the 100-track Edit for a
+// minute after its window showed, beside the plain toolkit window idle as long (goal under 2 %
+// of one core); and cutting a 3 MB log to its last MiB at start, beside `tail -c 1048576`.
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -225,8 +227,24 @@ namespace
     /** Starts the program and waits for the top-level window of its process that comes after
         the given number of others (the splash screen) to be mapped; the seconds from the spawn to
         the map, or a negative number on failure. */
+    /** The processor seconds (user and system) the process has used, or -1. */
+    double getProcessorSeconds (pid_t pid)
+    {
+        auto stat = juce::File ("/proc/" + juce::String ((int) pid) + "/stat").loadFileAsString();
+
+        // Fields after the name, which is in parentheses and may hold blanks: utime and stime
+        // are the 12th and 13th after it.
+        auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+
+        if (fields.size() < 13)
+            return -1.0;
+
+        return (fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) / (double) sysconf (_SC_CLK_TCK);
+    }
+
     double timeToFirstWindow (Display* display, const juce::StringArray& arguments, int windowsBeforeTheMain,
-                              const juce::File& appDataTemplate, std::map<juce::String, double>& stages)
+                              const juce::File& appDataTemplate, std::map<juce::String, double>& stages,
+                              const std::function<void (pid_t)>& whileShown = {})
     {
         auto appData = getScratchFolder().getChildFile ("appdata-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
 
@@ -279,6 +297,9 @@ namespace
                 }
             }
 
+            if (seconds >= 0 && whileShown != nullptr)
+                whileShown (pid);
+
             // Not timed: the program shuts down as on Ctrl+C.
             ::kill (pid, SIGINT);
 
@@ -300,8 +321,7 @@ namespace
         return m;
     }
 
-    void runStartup (benchmark::State& state, const juce::StringArray& arguments, const std::string& name,
-                     const juce::File& appDataTemplate = {})
+    Display* openDisplay()
     {
         // A loaded Xvfb can refuse a connection for a moment: asked again for up to 5 s.
         auto* display = XOpenDisplay (nullptr);
@@ -315,6 +335,13 @@ namespace
         // A window may be gone by the time its pid is read (the program's own short-lived
         // windows, another client's): Xlib's default handler would end the bench on that.
         XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        return display;
+    }
+
+    void runStartup (benchmark::State& state, const juce::StringArray& arguments, const std::string& name,
+                     const juce::File& appDataTemplate = {})
+    {
+        auto* display = openDisplay();
 
         if (display == nullptr)
         {
@@ -378,6 +405,62 @@ namespace
         auto arguments = program();
         arguments.add (getHundredTrackEdit().getFullPathName());
         runStartup (state, arguments, "fervaline100");
+    }
+
+    //==============================================================================
+    /** The share of one core that the program takes in a minute of sitting idle, five seconds
+        after its window showed; -1 when it did not show. */
+    double idleLoadOf (Display* display, const juce::StringArray& arguments, int windowsBeforeTheMain)
+    {
+        std::map<juce::String, double> stages;
+        double load = -1.0;
+
+        timeToFirstWindow (display, arguments, windowsBeforeTheMain, {}, stages, [&load] (pid_t pid)
+        {
+            constexpr int settleMs = 5000, measuredMs = 60000;
+            juce::Thread::sleep (settleMs);
+            const auto before = getProcessorSeconds (pid);
+            juce::Thread::sleep (measuredMs);
+            const auto after = getProcessorSeconds (pid);
+
+            if (before >= 0.0 && after >= before)
+                load = (after - before) / (measuredMs / 1000.0);
+        });
+
+        return load;
+    }
+
+    void BM_IdleProcessorLoad (benchmark::State& state)
+    {
+        auto* display = openDisplay();
+
+        if (display == nullptr)
+        {
+            state.SkipWithError ("no X display: set DISPLAY (an Xvfb will do)");
+            return;
+        }
+
+        auto arguments = program();
+        arguments.add (getHundredTrackEdit().getFullPathName());
+        double ours = -1.0, plain = -1.0;
+
+        for (auto _ : state)
+        {
+            ours = idleLoadOf (display, arguments, 1);
+            plain = idleLoadOf (display, { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), "--plain-window" }, 0);
+        }
+
+        XCloseDisplay (display);
+
+        if (ours < 0.0 || plain < 0.0)
+        {
+            state.SkipWithError ("a window did not show");
+            return;
+        }
+
+        state.counters["fervaline_percent"] = ours * 100.0;
+        state.counters["plain_window_percent"] = plain * 100.0;
+        state.counters["within_2_percent"] = ours <= 0.02 ? 1.0 : 0.0;
     }
 
     //==============================================================================
@@ -460,6 +543,7 @@ BENCHMARK (BM_PlainToolkitWindow)->Iterations (5)->UseManualTime()->Unit (benchm
 BENCHMARK (BM_FervalineNoSettings)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FervalineWithFiftyProjects)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_FervalineWithHundredTrackEdit)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_IdleProcessorLoad)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_TrimThreeMegabyteLog)->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_TailCommandOnThreeMegabyteLog)->Iterations (20)->UseManualTime()->Unit (benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
+#include <fervaline_engine/plugins/fervaline_AudioFilter.h>
 #include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -90,6 +91,48 @@ bool TrackPresets::saveTrackPreset (PresetLibrary& library, Track& track, int me
     if (made.failure == "copy")
         GlobalFunctions::showWarningMessage (TRANS ("Couldn't create preset"), TRANS ("The track information could not be properly saved."));
     else if (made.failure == "empty")
+        GlobalFunctions::showWarningMessage (TRANS ("Empty Preset"), TRANS ("The chosen items contained nothing that can be saved as a preset."));
+
+    return made.preset.isValid() && library.saveNewPreset (made.name, made.tag, made.preset);
+}
+
+TrackPresets::TrackPreset TrackPresets::createPluginsPreset (const juce::Array<AudioFilter*>& filters)
+{
+    TrackPreset result;
+    juce::ValueTree preset (IDs::PRESET);
+    juce::StringArray names;
+
+    for (auto* f : filters)
+    {
+        f->flushStateToValueTree();
+        auto copy = f->state.createCopy();
+
+        if (! copy.isValid())
+            continue;
+
+        embedRackTypes (f->edit, copy);
+        TaggedLibrary::moveTextPropertiesToData (copy);
+        preset.appendChild (copy, nullptr);
+        names.add (f->getName());
+    }
+
+    if (preset.getNumChildren() == 0)
+    {
+        result.failure = "empty";
+        return result;
+    }
+
+    result.name = TRANS ("Plugins") + ": " + names.joinIntoString (", ");
+    result.tag = getPresetKindName (IDs::FILTER);
+    result.preset = preset;
+    return result;
+}
+
+bool TrackPresets::savePluginsAsPreset (PresetLibrary& library, const juce::Array<AudioFilter*>& filters)
+{
+    auto made = createPluginsPreset (filters);
+
+    if (made.failure == "empty")
         GlobalFunctions::showWarningMessage (TRANS ("Empty Preset"), TRANS ("The chosen items contained nothing that can be saved as a preset."));
 
     return made.preset.isValid() && library.saveNewPreset (made.name, made.tag, made.preset);

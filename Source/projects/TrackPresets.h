@@ -4,6 +4,7 @@
 
 namespace fervaline_engine
 {
+    class AudioFilter;
     class Edit;
     class Track;
 }
@@ -43,6 +44,12 @@ public:
     };
 
     static TrackPreset createTrackPreset (fervaline_engine::Track&, int menuItemID);
+
+    /** A PRESET of copies of the plug-ins' states, in the list's order, named after them. */
+    static TrackPreset createPluginsPreset (const juce::Array<fervaline_engine::AudioFilter*>&);
+
+    /** Saves createPluginsPreset's preset through the library's details dialog. */
+    static bool savePluginsAsPreset (PresetLibrary&, const juce::Array<fervaline_engine::AudioFilter*>&);
 
     /** A rack plug-in (type "rack") gets a copy of its rack type's graph from the Edit, and so
         do the rack plug-ins among its FILTER children. */

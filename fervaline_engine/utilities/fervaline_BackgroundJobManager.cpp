@@ -179,6 +179,15 @@ void BackgroundJobManager::handleAsyncUpdate()
     listeners.call ([] (Listener& l) { l.backgroundJobsChanged(); });
 }
 
+void BackgroundJobManager::stopJob (int index)
+{
+    const juce::ScopedLock sl (jobsLock);
+
+    for (auto* info : jobs)
+        if (info->index == index && info->canCancel)
+            info->job->signalJobShouldExit();
+}
+
 void BackgroundJobManager::timerCallback()
 {
     FERVALINE_CRASH_TRACER

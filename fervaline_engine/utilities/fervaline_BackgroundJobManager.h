@@ -69,6 +69,10 @@ public:
         have not started are removed without running. True when the pool emptied. */
     bool stopAllJobs (int timeoutMs);
 
+    /** Asks the listed job with that running number to stop, when it may be cancelled; it ends
+        on its own and leaves the list then. Any other number does nothing. Any thread. */
+    void stopJob (int index);
+
     /** The overall progress shown by the display; 1 when nothing runs. Message thread. */
     float getTotalProgress() const noexcept         { return totalProgress; }
 

@@ -92,22 +92,6 @@ namespace
                             view->getTrackStack().updateTracks();
     }
 
-    void setRetrospectiveLength (Edit& edit, int seconds)
-    {
-        GlobalFunctions::setUserSetting (SettingKeys::retrospectiveRecord, seconds);
-
-        auto* devices = DeviceManager::getInstanceWithoutCreating();
-        auto* context = edit.getCurrentPlaybackContext();
-
-        if (devices == nullptr || context == nullptr)
-            return;
-
-        const juce::ScopedLock sl (devices->getContextLock());
-
-        for (auto* instance : context->getAllInputs())
-            instance->getInputDevice().updateRetrospectiveBufferLength ((double) seconds);
-    }
-
     TimeDisplayFormat formatForItem (int id)
     {
         switch (id)
@@ -214,21 +198,7 @@ juce::PopupMenu EditTabOptionsMenu::createOptionsMenu (Edit& edit)
     addPopupMenuItem (m, TRANS ("Safe-Record mode"), safeRecordID, EditTabMainMenu::findCommand ("toggleSafeRecord"),
                       true, {}, getBoolSetting (SettingKeys::safeRecord));
 
-    {
-        const int seconds = (int) GlobalFunctions::getUserSetting (SettingKeys::retrospectiveRecord);
-        const std::pair<int, const char*> buffers[] =
-        {
-            { 0, "Disabled" }, { 30, "30 second buffer" }, { 60, "1 minute buffer" },
-            { 120, "2 minute buffer" }, { 300, "5 minute buffer" }, { 600, "10 minute buffer" }
-        };
-
-        juce::PopupMenu retro;
-
-        for (auto& b : buffers)
-            retro.addItem (firstRetrospectiveID + b.first, TRANS (b.second), true, seconds == b.first);
-
-        m.addSubMenu (TRANS ("Retrospective record"), retro);
-    }
+    m.addSubMenu (TRANS ("Retrospective record"), createRetrospectiveMenu());
 
     return m;
 }
@@ -287,8 +257,46 @@ void EditTabOptionsMenu::handleOptionsMenuResult (Edit& edit, int result)
         return;
     }
 
-    if (result >= firstRetrospectiveID && result <= lastRetrospectiveID)
-        setRetrospectiveLength (edit, result - firstRetrospectiveID);
+    handleRetrospectiveMenuResult (&edit, result);
+}
+
+juce::PopupMenu EditTabOptionsMenu::createRetrospectiveMenu()
+{
+    const int seconds = (int) GlobalFunctions::getUserSetting (SettingKeys::retrospectiveRecord);
+    const std::pair<int, const char*> buffers[] =
+    {
+        { 0, "Disabled" }, { 30, "30 second buffer" }, { 60, "1 minute buffer" },
+        { 120, "2 minute buffer" }, { 300, "5 minute buffer" }, { 600, "10 minute buffer" }
+    };
+
+    juce::PopupMenu m;
+
+    for (auto& b : buffers)
+        m.addItem (firstRetrospectiveID + b.first, TRANS (b.second), true, seconds == b.first);
+
+    return m;
+}
+
+bool EditTabOptionsMenu::handleRetrospectiveMenuResult (Edit* edit, int result)
+{
+    if (result < firstRetrospectiveID || result > lastRetrospectiveID)
+        return false;
+
+    const auto seconds = result - firstRetrospectiveID;
+    GlobalFunctions::setUserSetting (SettingKeys::retrospectiveRecord, seconds);
+
+    auto* devices = DeviceManager::getInstanceWithoutCreating();
+    auto* context = edit != nullptr ? edit->getCurrentPlaybackContext() : nullptr;
+
+    if (devices != nullptr && context != nullptr)
+    {
+        const juce::ScopedLock sl (devices->getContextLock());
+
+        for (auto* instance : context->getAllInputs())
+            instance->getInputDevice().updateRetrospectiveBufferLength ((double) seconds);
+    }
+
+    return true;
 }
 
 //==============================================================================

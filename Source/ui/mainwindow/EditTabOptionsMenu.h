@@ -29,6 +29,14 @@ public:
     /** The stored "midiEditorOctaves" as a number (3 when it is none). */
     static int getMidiEditorOctaves();
 
+    /** The retrospective buffer lengths ("Disabled", 30 s .. 10 min; ids 1000 + seconds), the
+        stored one ticked. */
+    static juce::PopupMenu createRetrospectiveMenu();
+
+    /** For those ids: stores the length as "retrospectiveRecord" and gives it to every input of
+        the Edit's playback context (the Edit may be null). False for other ids. */
+    static bool handleRetrospectiveMenuResult (fervaline_engine::Edit*, int result);
+
     //==============================================================================
     /** withSync adds the MIDI sync items and the remap defaults, withZoom the zoom commands: the
         Timecode button uses (true, false), the time bar (true, true), the warp-time ruler

@@ -4,15 +4,17 @@
 
 //==============================================================================
 /**
-    The strip's button that switches the window to full screen and back.
-    A place in the main window's strip so far; what it shows and does joins it later.
+    The strip's full-screen button: its window fills the screen (kiosk mode) and, clicked again,
+    goes back.
 
     Owned by its MainWindowContent. Message thread only.
 */
-class FullScreenButton  : public juce::Component
+class FullScreenButton  : public juce::ShapeButton
 {
 public:
-    FullScreenButton() = default;
+    FullScreenButton();
+
+    void clicked() override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FullScreenButton)

@@ -636,7 +636,7 @@ bool MainWindowContent::keyPressed (const juce::KeyPress& key)
     if (key.getKeyCode() == juce::KeyPress::tabKey && ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown()))
         triggerAsyncUpdate();
 
-    return markerKeyDisplay->keyPressed (key);
+    return markerKeyDisplay->handleKeyPress (key);
 }
 
 void MainWindowContent::handleAsyncUpdate()

@@ -19,15 +19,21 @@
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 
+#include <limits>
+
 using namespace fervaline_engine;
 
 namespace
 {
     ApplicationServices& services()     { return ApplicationServices::get(); }
 
-    // Program changes live anywhere in a clip of up to 48 hours at 60 bpm: every beat a clip
-    // can hold, whatever its tempo.
-    constexpr double lastProgramBeat = 172800.0;
+    // "All" program changes means all, at any beat: a fixed limit would keep the late ones of a
+    // long clip at a fast tempo (48 hours at 240 bpm are 691,200 beats).
+    void removeAllProgramChanges (MidiList& list, juce::UndoManager* um)
+    {
+        list.removeControllersBetween (MidiControllerEvent::programChangeType, um,
+                                       std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+    }
     constexpr int programChange = MidiControllerEvent::programChangeType;
 
     double getCursorTime (EditViewState& viewState)
@@ -207,7 +213,7 @@ void MidiClipSelectableClass::applyProgramMenuChoice (int itemID, MidiClip& clip
     }
     else if (itemID == removeProgramChangesId)
     {
-        list.removeControllersBetween (programChange, um, 0.0, lastProgramBeat + 1.0);
+        removeAllProgramChanges (list, um);
     }
     else
     {
@@ -220,7 +226,7 @@ void MidiClipSelectableClass::applyProgramMenuChoice (int itemID, MidiClip& clip
         }
         else
         {
-            list.removeControllersBetween (programChange, um, 0.0, lastProgramBeat + 1.0);
+            removeAllProgramChanges (list, um);
             list.addControllerEvent (programChange, value, bank, um, 0.0);
         }
     }

@@ -1,6 +1,8 @@
 #include "PropertyPanelClasses.h"
 #include "AudioClipBaseSelectableClass.h"
+#include "AudioFilterBaseSelectableClass.h"
 #include "ClipSelectableClass.h"
+#include "CollectionClipSelectableClass.h"
 #include "MidiClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
 #include "ProjectSelectableClass.h"
@@ -19,10 +21,14 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     // Until each track kind has its own panel, one class answers for every track.
     TrackSelectableClass::registerWith (registrations);
 
-    // Until each clip kind has its own panel, one class answers for the clips after the wave and MIDI clips.
+    // Until each clip kind has its own panel, one class answers for the clips after the wave and
+    // MIDI clips and the groups.
     WaveAudioClipSelectableClass::registerWith (registrations);
     MidiClipSelectableClass::registerWith (registrations);
+    CollectionClipSelectableClass::registerWith (registrations);
     ClipSelectableClass::registerWith (registrations);
+
+    AudioFilterBaseSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);
     ProjectSelectableClass::registerWith (registrations);

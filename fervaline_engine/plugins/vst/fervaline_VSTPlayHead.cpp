@@ -63,6 +63,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> VSTPlayHead::getPosition() con
     }
 
     info.setIsRecording (edit.getTransport().isRecording());
+    info.setEditOriginTime (edit.getTransport().getPlayStart());
 
     if (playHead != nullptr && playHead->isLooping())
     {

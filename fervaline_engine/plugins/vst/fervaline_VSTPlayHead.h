@@ -15,8 +15,9 @@ struct NodeRenderContext;
 //==============================================================================
 /**
     Where playback is, as a hosted module asks it: the block's edit time and play state (set by
-    the plug-in for each block), the tempo and time signature there, the quarter-note positions
-    of the time, its bar and the loop, and the frame rate the Edit shows.
+    the plug-in for each block), where the transport last started, the tempo and time signature
+    there, the quarter-note positions of the time, its bar and the loop, and the frame rate the
+    Edit shows.
 
     Made by the plug-in at each preparation with the playback context's play head. update runs
     on the audio thread inside the plug-in's process lock; getPosition on the thread the module

@@ -50,6 +50,9 @@ namespace
     const juce::Point<int> browseButton { 401, 85 };
     const juce::Point<int> firstRow { 240, 109 };
     const juce::Rectangle<int> emptyLaneArea { 800, 98, 150, 4 };
+    // The three-second WAV spans some 45 pixels from where it is let go (the area's centre);
+    // this stretch lies inside it wherever the snap puts its start.
+    const juce::Rectangle<int> droppedClipArea { 885, 98, 20, 4 };
     const juce::Point<int> copyQuestionSign { 436, 329 }, dontCopyButton { 612, 472 };
 }
 
@@ -126,18 +129,18 @@ TEST (FilesPageEndToEnd, BrowseAuditionAndDragAFileOntoATrackOnJack)
 
     ASSERT_TRUE (xdo ({ "mouseup", "1" }));
 
-    // The import asks whether to copy the file into the project (its question sign is amber):
-    // "Don't Copy".
+    // The import asks whether to copy the file into the project (its question sign is a half-
+    // transparent amber, (146, 119, 68) over the dialog): "Don't Copy".
     const auto laneHasClip = [&]
     {
-        const auto lane = run.readPixels (emptyLaneArea.translated (window.getX(), window.getY()));
+        const auto lane = run.readPixels (droppedClipArea.translated (window.getX(), window.getY()));
         return countClipPixels (lane) > lane.size() / 2;
     };
 
     const auto askedToCopy = [&]
     {
         auto v = juce::StringArray::fromTokens (run.readPixel (at (copyQuestionSign)).removeCharacters ("()"), ",", {});
-        return v.size() == 3 && v[0].getIntValue() > 150 && v[2].getIntValue() < 110;
+        return v.size() == 3 && v[0].getIntValue() > v[2].getIntValue() + 50 && v[1].getIntValue() > v[2].getIntValue() + 30;
     };
 
     fervaline_test::pumpUntil ([&] { return askedToCopy() || laneHasClip(); }, 20000);

@@ -281,3 +281,46 @@ TEST (MainWindowEndToEnd, GetDemoSongsOpensItsDialogWhichCancelCloses)
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 }
+
+// The strip's job gauge: a click lists the background jobs in a call-out under it ("No current
+// tasks!" while none runs), and a click elsewhere closes it.
+TEST (MainWindowEndToEnd, AClickOnTheJobGaugeListsTheJobsInACallOut)
+{
+    fervaline_test::EndToEndRunner run (ownDisplay());
+    auto window = startAndShowTheProjectsTab (run);
+    ASSERT_FALSE (window.isEmpty());
+
+    // The strip's right end holds, from the right, 30-pixel squares for the full-screen button,
+    // the retrospective button, the processor gauge and the job gauge.
+    const auto gauge = window.getPosition() + juce::Point<int> (window.getWidth() - 105, 15);
+    const auto listArea = juce::Rectangle<int> (gauge.x - 150, gauge.y + 30, 300, 280);
+    const auto before = run.readPixels (listArea);
+    ASSERT_GT (before.size(), 1000);
+
+    auto countWhite = [] (const juce::StringArray& pixels)
+    {
+        int n = 0;
+
+        for (auto& p : pixels)
+            n += p == "(255,255,255)" ? 1 : 0;
+
+        return n;
+    };
+
+    EXPECT_EQ (countWhite (before), 0) << "control: no white text there before the click";
+
+    // A click a loaded server drops is given again until the call-out shows its white text.
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+                 {
+                     run.clickAt (gauge);
+                     return fervaline_test::pumpUntil ([&] { return countWhite (run.readPixels (listArea)) > 20; }, 3000);
+                 }, 20000))
+        << "no list of jobs";
+    run.takeScreenshot ("job-list");
+
+    run.clickAt (window.getPosition() + juce::Point<int> (400, 500));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return countWhite (run.readPixels (listArea)) == 0; }, 20000))
+        << "the list stays after a click elsewhere";
+
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+}

@@ -1,3 +1,4 @@
+#include "ClipXml.h"
 #include "../support/ComponentTestHelpers.h"
 #include "../support/WindowTest.h"
 #include "support/fervaline_TestSupport.h"
@@ -28,20 +29,6 @@ using namespace fervaline_engine;
 
 namespace
 {
-    /** A clip element; the ids are the names' so that tests can find them. */
-    juce::String clip (const juce::String& name, double start, double length, const juce::String& type = "wave",
-                       const juce::String& attributes = {})
-    {
-        static int nextId = 0x500;
-        return "<CLIP type=\"" + type + "\" name=\"" + name + "\" start=\"" + juce::String (start) + "\" length=\""
-                 + juce::String (length) + "\" mediaId=\"1234/" + juce::String::toHexString (nextId++) + "\" " + attributes + "/>";
-    }
-
-    juce::String track (const juce::String& name, const juce::String& clips)
-    {
-        return "<TRACK name=\"" + name + "\" mediaId=\"1234/" + name + "\">" + clips + "</TRACK>";
-    }
-
     /** Every item of a popup menu, sub-menus included: "id text" with a "-" for a disabled one. */
     juce::StringArray describeItems (const juce::PopupMenu& menu)
     {

@@ -367,16 +367,18 @@ TEST_F (MidiClipPanelTest, TheProgramMenuOffersBanksTimesProgramsForTheClipAndTh
 
 TEST_F (MidiClipPanelTest, ProgramChoicesInsertReplaceAndRemoveProgramChanges)
 {
-    // 240 bpm: the clip's 100 s are 400 beats, and every program change in them goes.
-    open (midiClip ("m", 0, 100, "<CONTROL b=\"10\" type=\"4097\" val=\"256\" metadata=\"0\"/>"
-                                 "<CONTROL b=\"390\" type=\"4097\" val=\"384\" metadata=\"0\"/>"
-                                 "<CONTROL b=\"20\" type=\"7\" val=\"90\"/>"), 240.0);
+    // 240 bpm: the clip's 50,000 s are 200,000 beats, and every program change in them goes,
+    // the one past beat 172,800 too.
+    open (midiClip ("m", 0, 50000, "<CONTROL b=\"10\" type=\"4097\" val=\"256\" metadata=\"0\"/>"
+                                   "<CONTROL b=\"390\" type=\"4097\" val=\"384\" metadata=\"0\"/>"
+                                   "<CONTROL b=\"180000\" type=\"4097\" val=\"128\" metadata=\"0\"/>"
+                                   "<CONTROL b=\"20\" type=\"7\" val=\"90\"/>"), 240.0);
     auto& m = clipNamed ("m");
-    ASSERT_EQ (programChanges (m), "10:256/0 390:384/0");
+    ASSERT_EQ (programChanges (m), "10:256/0 390:384/0 180000:128/0");
 
     // Bank 2, program 5 at the cursor (2 s = 8 beats): value 4 x 128 with bank 1.
     MidiClipSelectableClass::applyProgramMenuChoice (MidiClipSelectableClass::cursorProgramBaseId + 256 + 4, m, 2.0);
-    EXPECT_EQ (programChanges (m), "8:512/1 10:256/0 390:384/0");
+    EXPECT_EQ (programChanges (m), "8:512/1 10:256/0 390:384/0 180000:128/0");
 
     // The whole clip: every program change goes, the new one stands at beat 0.
     MidiClipSelectableClass::applyProgramMenuChoice (MidiClipSelectableClass::wholeClipProgramBaseId + 7, m, 2.0);

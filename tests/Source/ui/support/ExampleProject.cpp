@@ -164,7 +164,10 @@ juce::String openTheExampleEdit (EndToEndRunner& run, juce::Rectangle<int> windo
     };
 
     if (! pumpUntil ([&] { return run.readPixel (at ({ 400, 44 })) == containerBackground; }, 20000))
-        return "the Projects tab did not show";
+    {
+        run.takeScreenshot ("example-edit-no-projects-tab");
+        return "the Projects tab did not show: " + run.readPixel (at ({ 400, 44 }));
+    }
 
     if (! pumpUntil ([&] { auto p = run.readPixel (at (panelCorner)); return p.isNotEmpty() && p != containerBackground; }, 20000))
         return "the first-run panel did not settle";

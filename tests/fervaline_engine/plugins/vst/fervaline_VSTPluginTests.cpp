@@ -1,10 +1,13 @@
 #include "../fervaline_PluginTestSupport.h"
 #include "fervaline_TestPluginBundles.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
+#include "fervaline_engine/plugins/vst/fervaline_VSTPlayHead.h"
 #include "fervaline_engine/plugins/vst/fervaline_VSTPlugin.h"
 #include "fervaline_engine/plugins/vst/fervaline_VSTAutomatableParameter.h"
 #include "fervaline_engine/playback/audionodes/fervaline_NodeRenderContext.h"
 #include "fervaline_engine/playback/fervaline_PlayHead.h"
+#include "fervaline_engine/playback/fervaline_TransportControl.h"
+#include "../../playback/fervaline_TransportTestSupport.h"
 #include "fervaline_engine/utilities/fervaline_MidiMessageBuilders.h"
 #include "fervaline_engine/utilities/fervaline_ChannelRoom.h"
 #include "fervaline_engine/utilities/fervaline_LevelHelpers.h"
@@ -514,6 +517,25 @@ TEST_F (VSTPluginTest, TheModuleSeesTheEditsTempoBarAndTimeThroughItsPlayHead)
     // Let go, it reports the start again.
     plugin->baseClassDeinitialise();
     EXPECT_EQ (plugin->getPlayHead()->getPosition()->getTimeInSeconds().orFallback (-1.0), 0.0);
+}
+
+TEST_F (VSTPluginTest, ThePlayHeadTellsWhereTheTransportLastStarted)
+{
+    ScopedFakeAudioCard card;
+    auto playable = openEdit ("<EDIT/>", projectNumber, 0);
+    fe::VSTPlayHead head (*playable, nullptr, 48000.0);
+    EXPECT_EQ (head.getPosition()->getEditOriginTime().orFallback (-1.0), 0.0) << "nothing has played yet";
+
+    auto& transport = playable->getTransport();
+    transport.setCurrentPosition (3.0, false, false);
+    transport.play (false);
+    ASSERT_TRUE (transport.isPlaying());
+    transport.setCurrentPosition (5.0, false, false);
+    EXPECT_EQ (head.getPosition()->getEditOriginTime().orFallback (-1.0), 3.0) << "the start, not where play is now";
+
+    transport.stop (false, true, false, false);
+    EXPECT_EQ (head.getPosition()->getEditOriginTime().orFallback (-1.0), 3.0);
+    transport.freePlaybackContext();
 }
 
 TEST_F (VSTPluginTest, TheEditAnswersTheTempoAtASampleAndItsAutomationState)
