@@ -1,6 +1,7 @@
 #include "fervaline_CompTestSupport.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioProxyGenerator.h>
+#include <fervaline_engine/audio_files/fervaline_SmartThumbnail.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -292,6 +293,40 @@ TEST_F (WaveComps, ARefusedWriteFailsTheJobAndLeavesNoFileWhileALyingHeaderStill
         lines.removeRange (0, lines.size() - 2);
         EXPECT_EQ (lines.joinIntoString ("\n"), c.expected) << output;
     }
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (WaveComps, EachPlainTakeGetsAThumbnailAndATakeWithoutAFileAnEmptyEntry)
+{
+    const auto lost = ProjectItemID (555, project->getProjectId()).toString();
+    auto* clip = open ("<TRACK mediaId=\"1/1\"><CLIP type=\"wave\" name=\"voc\" source=\"" + takeA->getID().toString()
+                       + "\" start=\"0\" length=\"10\"><TAKES>" + take (takeA) + "<TAKE mediaId=\"" + lost + "\"/>"
+                       + take (takeB) + "<TAKE mediaId=\"" + compID().toString() + "\" isComp=\"1\"/></TAKES></CLIP></TRACK>");
+    ASSERT_NE (clip, nullptr);
+    auto* manager = clip->getCompManager();
+    ASSERT_NE (manager, nullptr);
+
+    juce::Component owner;
+    juce::OwnedArray<SmartThumbnail> thumbnails;
+    manager->updateTakeThumbnails (owner, thumbnails);
+
+    ASSERT_EQ (thumbnails.size(), 3);   // the comp gets none
+    ASSERT_NE (thumbnails[0], nullptr);
+    EXPECT_EQ (thumbnails[0]->getAudioFile().getFile(), takeA->getSourceFile());
+    EXPECT_EQ (thumbnails[1], nullptr);
+    ASSERT_NE (thumbnails[2], nullptr);
+    EXPECT_EQ (thumbnails[2]->getAudioFile().getFile(), takeB->getSourceFile());
+
+    // Asked again, the thumbnails are pointed at the files, not made anew.
+    auto* first = thumbnails[0];
+    manager->updateTakeThumbnails (owner, thumbnails);
+    EXPECT_EQ (thumbnails[0], first);
+    EXPECT_EQ (thumbnails.size(), 3);
+    thumbnails.clear();
 }
 
 } // namespace fervaline_test
