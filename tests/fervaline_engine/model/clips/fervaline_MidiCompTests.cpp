@@ -3,6 +3,7 @@
 #include <fervaline_engine/midi/fervaline_MidiControllerEvent.h>
 #include <fervaline_engine/midi/fervaline_MidiList.h>
 #include <fervaline_engine/midi/fervaline_MidiNote.h>
+#include <fervaline_engine/model/clips/fervaline_CompFactory.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/clips/fervaline_MidiCompManager.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -242,6 +243,41 @@ TEST_F (MidiComps, FlatteningKeepsOnlyTheCurrentTake)
     EXPECT_FALSE (clip->state.getChildWithName (IDs::COMPS).isValid());
     EXPECT_FALSE (clip->getCurrentTakeList().isComp());
     EXPECT_EQ (describe (clip->getCurrentTakeList()), "60@1.5/0.5 64@2/0.5 65@6/1 cc7=10@2 cc7=30@3");
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (MidiComps, AnEditLoadedOnAPoolThreadGetsItsCompManagersOnTheMessageThread)
+{
+    auto* clip = openClip();
+    ASSERT_NE (clip, nullptr);
+    makeComp (*clip, "0:2 2:8");
+    ASSERT_TRUE (quietSave (*edit, true));
+    auto file = edit->getFile();
+    edit = nullptr;
+
+    // The loading thread makes no manager (and waits for nothing): the load-finished step does.
+    juce::ThreadPool pool (1);
+    std::atomic<bool> done { false };
+    pool.addJob ([&]
+    {
+        edit = open (file);
+        done = true;
+    });
+
+    ASSERT_TRUE (pumpUntil ([&] { return done.load(); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return edit->hasMessageThreadLoadFinished(); }, 5000));
+    auto* loaded = dynamic_cast<MidiClip*> (collectAudioTracks (*edit)[0]->getClips()[0]);
+    ASSERT_NE (loaded, nullptr);
+
+    // Held by the clip already: the registry hands out that one (the clip's reference and ours).
+    auto manager = CompFactory::getInstance()->getCompManager (*loaded);
+    ASSERT_NE (manager, nullptr);
+    EXPECT_EQ (manager->getReferenceCount(), 2);
+    EXPECT_EQ (describe (loaded->getCurrentTakeList()), "60@1.5/0.5 64@2/0.5 65@6/1 cc7=10@2 cc7=30@3");
 }
 
 } // namespace fervaline_test
