@@ -262,19 +262,20 @@ TEST_F (WaveComps, TheWarningNamesTempoChangesAndReversing)
 namespace fervaline_test
 {
 
-TEST_F (WaveComps, ARefusedWriteFailsTheJobAndLeavesNoFileWhileALyingHeaderStillRenders)
+TEST_F (WaveComps, AnUnwritableCompFailsTheJobAndLeavesNoFileWhileALyingHeaderStillRenders)
 {
     // A copy of take A cut short: its header still says 10 s.
     auto shortTake = project->getDirectory().getChildFile ("short.wav");
     ASSERT_TRUE (takeA->getSourceFile().copyFileTo (shortTake));
     ASSERT_EQ (truncate (shortTake.getFullPathName().toRawUTF8(), 100000), 0);
 
-    struct Case { const char* name; juce::File take; const char* limit; const char* expected; };
+    struct Case { const char* name; juce::File take; const char* limit; bool folderIsAFile; const char* expected; };
     const Case cases[] =
     {
-        { "no limit",          takeA->getSourceFile(), "",              "ok\nfiles:comp.wav" },
-        { "a 64-block limit",  takeA->getSourceFile(), "ulimit -f 64;", "failed\nfiles:" },
-        { "a lying header",    shortTake,              "",              "ok\nfiles:comp.wav" },
+        { "no limit",                 takeA->getSourceFile(), "",              false, "ok\nfiles:comp.wav" },
+        { "a 64-block limit",         takeA->getSourceFile(), "ulimit -f 64;", false, "failed\nfiles:" },
+        { "a lying header",           shortTake,              "",              false, "ok\nfiles:comp.wav" },
+        { "no folder to write into",  takeA->getSourceFile(), "",              true,  "failed\nfiles:" },
     };
 
     for (auto& c : cases)
@@ -282,7 +283,7 @@ TEST_F (WaveComps, ARefusedWriteFailsTheJobAndLeavesNoFileWhileALyingHeaderStill
         SCOPED_TRACE (c.name);
         auto folder = project->getDirectory().getChildFile ("render");
         folder.deleteRecursively();
-        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (c.folderIsAFile ? folder.replaceWithText ("x") : folder.createDirectory().wasOk());
 
         int exitCode = -1;
         auto command = juce::String (c.limit) + " exec " + getHelperProgram ("comp_render_job").getFullPathName().quoted ('\'')
