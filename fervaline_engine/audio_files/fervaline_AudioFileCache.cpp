@@ -481,7 +481,9 @@ public:
             }
             else
             {
-                wait (1);
+                // With no file there is nothing to map until a reader comes, and createReader
+                // wakes the thread then: an idle program need not wake a thousand times a second.
+                wait (cache.hasAnyFiles() ? 1 : (int) purgeAfterMs);
             }
         }
     }
@@ -609,6 +611,10 @@ AudioFileCache::Reader::Ptr AudioFileCache::createReader (const AudioFile& file)
 
         Reader::Ptr reader (new Reader (*this, record, nullptr));
         record->addReader (reader.get());
+
+        if (mapperThread != nullptr)
+            mapperThread->notify();
+
         return reader;
     }
 
@@ -665,6 +671,12 @@ void AudioFileCache::deleteUnusedFiles()
         if (! f->hasReaders())
             files.remove (i);
     }
+}
+
+bool AudioFileCache::hasAnyFiles() const
+{
+    const juce::ScopedReadLock sl (fileListLock);
+    return ! files.isEmpty();
 }
 
 void AudioFileCache::releaseFile (juce::int64 hash)

@@ -111,6 +111,9 @@ public:
     /** Deletes the records without readers that nobody has read for 2000 ms. */
     void purgeOldFiles();
 
+    /** Whether any file is held (with or without readers). */
+    bool hasAnyFiles() const;
+
     /** True once since the last call when a read without a loop missed its deadline (the CPU meter). */
     bool getAndClearMissedRead() noexcept               { return hasMissedRead.exchange (false); }
 

@@ -368,8 +368,14 @@ void applyGainRamp (juce::AudioBuffer<float>& buffer, int startSample, int numSa
 
     if (curveType != convexFade && curveType != concaveFade && curveType != sCurveFade)
     {
+        // Each gain from its index: summing the step drifts by a few samples over a long fade.
         for (int channel = buffer.getNumChannels(); --channel >= 0;)
-            buffer.applyGainRamp (channel, startSample, numSamples, startGain, endGain);
+        {
+            auto* samples = buffer.getWritePointer (channel, startSample);
+
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] *= (float) (startGain + (double) step * i);
+        }
 
         return;
     }

@@ -18,6 +18,7 @@ public:
     explicit MasterFiltersComp (std::function<void()> onClick);
     ~MasterFiltersComp() override;
 
+    bool fillsBackground() const override       { return false; }
     void paint (juce::Graphics&) override;
     void mouseUp (const juce::MouseEvent&) override;
 

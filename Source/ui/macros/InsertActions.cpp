@@ -4,7 +4,10 @@
 #include "SelectionFilters.h"
 
 #include "../mainwindow/EditTab.h"
-#include "../plugins/ChoosePluginFromMenu.h"
+#include "../edit/filtercomponents/BuiltInPluginTypes.h"
+#include "../plugins/NewPluginDragSource.h"
+#include "../../projects/LibraryManager.h"
+#include "../../projects/TrackPresets.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/clips/fervaline_MarkerClip.h>
@@ -53,7 +56,7 @@ namespace
 
     juce::Array<juce::PluginDescription> getCandidates()
     {
-        auto candidates = PluginMenu::getBuiltInPluginDescriptions();
+        auto candidates = getBuiltInPluginDescriptions();
         auto known = FilterManager::getInstance()->getKnownPluginList().getTypes();
 
         for (int i = known.size(); --i >= 0;)
@@ -163,7 +166,7 @@ juce::var insertPlugin (const juce::var& arguments)
         return {};
 
     auto description = SelectionFilters::findPluginDescription (getCandidates(), name, formatName);
-    auto filter = PluginMenu::createFilter (*edit, description);
+    auto filter = createPluginFromDescription (*edit, description);
 
     if (filter == nullptr)
     {
@@ -211,4 +214,44 @@ void setPluginPreset (const juce::var& arguments)
             filter->restorePluginStateFromValueTree (pair->preset);
 }
 
+//==============================================================================
+void saveObjectsAsPreset (const juce::var& plugins)
+{
+    auto* edit = ActionContext::getCurrentEdit();
+
+    if (edit == nullptr)
+        return;
+
+    juce::Array<AudioFilter*> found;
+
+    for (auto& element : varToArray (plugins))
+        if (auto tree = getStateFromDynamicObjectVar (element); tree.isValid())
+            if (auto filter = edit->getPluginCache().getFilterFor (tree))
+                found.add (filter.get());
+
+    auto& services = ApplicationServices::get();
+
+    if (found.isEmpty())
+    {
+        services.showBubbleMessage (TRANS ("No items to save"));
+        return;
+    }
+
+    juce::SharedResourcePointer<LibraryManager> libraries;
+    const auto saved = TrackPresets::savePluginsAsPreset (libraries->getPresetLibrary(), found);
+    services.showBubbleMessage (saved ? TRANS ("New preset added") : TRANS ("No items to save"));
 }
+
+juce::var getPresetFromLibrary (const juce::var& name)
+{
+    const auto text = name.toString();
+    juce::SharedResourcePointer<LibraryManager> libraries;
+    auto preset = libraries->getPresetLibrary().getPresetNamed (text);
+
+    if (! preset.isValid())
+        ApplicationServices::get().showBubbleMessage (TRANS ("Unable to find preset") + ": " + text);
+
+    return makeEditElement (preset);
+}
+
+} // namespace InsertActions

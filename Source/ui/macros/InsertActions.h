@@ -30,4 +30,12 @@ namespace InsertActions
 
     /** [plug-in element, preset element]: the plug-in takes the state of the preset's tree. */
     void setPluginPreset (const juce::var& arguments);
+
+    /** Plug-in elements (one or an array) of the current Edit saved as one preset, through the
+        preset library's details dialog: "New preset added", or "No items to save". */
+    void saveObjectsAsPreset (const juce::var& plugins);
+
+    /** The shared preset library's preset of that name, as an element ("Unable to find preset"
+        and an element of no tree when there is none). */
+    juce::var getPresetFromLibrary (const juce::var& name);
 }

@@ -23,7 +23,6 @@ namespace
     // The actions whose objects are not built yet (clip rendering, freezing, side panels, the
     // preset library) answer as they do without an Edit: nothing, void or false.
     const auto nothing = [] {};
-    const auto voidResult = [] (auto&&...) { return juce::var(); };
     const auto ignoreArguments = [] (auto&&...) {};
 }
 
@@ -100,7 +99,7 @@ VoidMethods createVoidMethods()
     m["lockPropertiesPanel"]                = NamedActions::lockPropertiesPanel;
     m["importAudioOrMidiFile"]              = [] { if (auto* tab = ActionContext::getActiveEditTab()) EditTabMainMenu::importIntoEdit (*tab, 1); };
     m["launchExternalEditor"]               = NamedActions::launchExternalEditor;
-    m["insertClipsFromSidePanel"]           = nothing;
+    m["insertClipsFromSidePanel"]           = NamedActions::insertClipsFromSidePanel;
     m["groupSelectedClips"]                 = NamedActions::groupSelectedClips;
     m["ungroupSelectedClips"]               = NamedActions::ungroupSelectedClips;
     m["markIn"]                             = EditCommands::setMarkInAtPosition;
@@ -209,7 +208,7 @@ VarArgMethods createVarArgMethods()
     m["scrollToShowTrack"]              = [] (juce::var v) { EditElementActions::scrollToShowTrack (v); };
     m["setPluginPreset"]                = [] (juce::var v) { InsertActions::setPluginPreset (v); };
     m["insertPluginPreset"]             = [] (juce::var v) { InsertActions::insertPluginPreset (v); };
-    m["saveObjectsAsPreset"]            = ignoreArguments;
+    m["saveObjectsAsPreset"]            = [] (juce::var v) { InsertActions::saveObjectsAsPreset (v); };
     m["setPosition"]                    = [] (juce::var v) { ViewActions::setPosition (std::move (v)); };
     m["addObjectsToSelection"]          = [] (juce::var v) { EditElementActions::addObjectsToSelection (v); };
     m["hideAutomationOnTracks"]         = [] (juce::var v) { EditElementActions::hideAutomationOnTracks (v); };
@@ -236,7 +235,7 @@ VarToVarMethods createVarToVarMethods()
     m["isSolo"]                         = [] (juce::var e) { return juce::var (EditElementActions::isSolo (e)); };
     m["isSoloIsolate"]                  = [] (juce::var e) { return juce::var (EditElementActions::isSoloIsolate (e)); };
     m["isMute"]                         = [] (juce::var e) { return juce::var (EditElementActions::isMute (e)); };
-    m["getPresetFromLibrary"]           = voidResult;
+    m["getPresetFromLibrary"]           = [] (juce::var name) { return InsertActions::getPresetFromLibrary (name); };
     m["getClipsFromTracks"]             = [] (juce::var e) { return EditElementActions::getClipsFromTracks (e); };
     m["getName"]                        = [] (juce::var e) { return juce::var (EditElementActions::getName (e)); };
     return m;

@@ -15,6 +15,7 @@
 #include "../propertypanels/ClipPanelMenus.h"
 #include "../propertypanels/AudioClipBaseSelectableClass.h"
 #include "../propertypanels/ExternalWaveEditor.h"
+#include "../workspace/FileImport.h"
 #include "../edit/trackitems/TrackItemComponentManager.h"
 #include "../../misc/WebAccess.h"
 #include "BuiltInCommandTable.h"
@@ -493,6 +494,19 @@ namespace
         else
             editSelectedClipsBetweenMarks (sm, view, closeGap, true);
     }
+}
+
+void insertClipsFromSidePanel()
+{
+    auto* tab = ActionContext::getActiveEditTab();
+    auto* window = tab != nullptr ? tab->getStripWindow() : nullptr;
+    auto* view = tab != nullptr ? tab->getEditViewState() : nullptr;
+
+    if (window == nullptr || view == nullptr)
+        return;
+
+    if (const auto files = window->getSelectedFilesInPanels(); ! files.isEmpty())
+        importFilesIntoEdit (*view, files, {});
 }
 
 void clearMarkedRegionOfSelectedClips()             { editMarkedRegion (false); }

@@ -89,6 +89,10 @@ namespace NamedActions
     /** Opens the one selected audio clip in the external audio editor. */
     void launchExternalEditor();
 
+    /** The files selected in the active Edit tab's side panels, imported into its Edit and
+        placed at the insert point. */
+    void insertClipsFromSidePanel();
+
     /** The Edit's audio inputs, in order, onto consecutive audio tracks from the first selected
         one; the inputs left over lose their track. */
     void assignAllInputsToConsecutiveTracks();

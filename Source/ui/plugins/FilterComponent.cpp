@@ -1,103 +1,149 @@
 #include "FilterComponent.h"
+#include "FloatingParameterControl.h"
+#include "ParameterMenuItems.h"
+#include "TextOnlyFilterComponent.h"
 #include "VSTFilterComponent.h"
+#include "ui/edit/filtercomponents/EqComponent.h"
+#include "ui/edit/filtercomponents/FreezePointFilterComponent.h"
+#include "ui/edit/filtercomponents/LevelMeterFilterComp.h"
+#include "ui/edit/filtercomponents/VcaFilterComponent.h"
+#include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
 #include "ui/ColourVariables.h"
-#include "ui/FervalineLookAndFeel.h"
+#include "ui/edit/sidebar/PresetDrags.h"
+#include "ui/propertypanels/ParameterLearnComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
+#include <fervaline_engine/plugins/fervaline_EqualiserFilter.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/fervaline_FreezePointFilter.h>
+#include <fervaline_engine/plugins/fervaline_LevelMeterFilter.h>
+#include <fervaline_engine/plugins/fervaline_VcaFilter.h>
+#include <fervaline_engine/plugins/fervaline_PluginWindowState.h>
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 using namespace fervaline_engine;
 
 //==============================================================================
-FilterComponent::FilterComponent (AudioFilter& f, SelectionManager& sm)
-    : SelectableComponent (&f, sm), AudioFilterComponent (&f), filter (&f)
+FilterComponent::FilterComponent (AudioFilter& f, SelectionManager& sm, const juce::Colour* colour, bool repaintOnChange)
+    : AudioFilterComponent (&f), StandardFilterDrawComponent (colour), SelectableComponent (&f, sm),
+      MouseHoverDetector (100), filter (&f), repaintOnAnyChange (repaintOnChange)
 {
-    shownName = filter->getName();
-    setName (shownName);
     drawnDisabled = ! filter->isEnabled();
+    setName (f.getName());
+    setHoverComponent (this);
+    updateQuickControlTimer();
 }
 
-FilterComponent::~FilterComponent() = default;
-
-juce::Rectangle<int> FilterComponent::getNameArea() const
+FilterComponent::~FilterComponent()
 {
-    const int y = juce::roundToInt (getHeight() * 0.05) + 2;
-    return { 9, y, getWidth() - 18, getHeight() - 2 * y };
+    stopTimer();
+    setHoverComponent (nullptr);
+
+    if (bubbleShown)
+        hideBubble();
+}
+
+juce::Rectangle<int> FilterComponent::getQuickControlArea() const
+{
+    if (filter == nullptr || filter->getQuickControlParameter() == nullptr)
+        return {};
+
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    return juce::Rectangle<float> (0.18f * w, 0.6f * h, 0.6f * w, 0.2f * h).getSmallestIntegerContainer();
+}
+
+//==============================================================================
+juce::Colour FilterComponent::getHighlightColour()
+{
+    // Control surfaces and the LFO outline option are not wired to blocks yet.
+    return juce::Colours::transparentBlack;
+}
+
+void FilterComponent::updateColour()
+{
+    auto c = getHighlightColour();
+
+    if (c != highlightColour)
+    {
+        highlightColour = c;
+        repaint();
+    }
 }
 
 void FilterComponent::resized()
 {
-    const auto w = (float) getWidth(), h = (float) getHeight();
+    StandardFilterDrawComponent::resized();
 
-    shapePath.clear();
-    shapePath.startNewSubPath (w - 5.0f, h / 2.0f);
-    shapePath.lineTo (w - 8.0f, 2.0f);
-    shapePath.lineTo (2.0f, 2.0f);
-    shapePath.lineTo (5.0f, h / 2.0f);
-    shapePath.lineTo (2.0f, h - 2.0f);
-    shapePath.lineTo (w - 8.0f, h - 2.0f);
-    shapePath.closeSubPath();
-
-    outlinePath.clear();
-    juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-        .createStrokedPath (outlinePath, shapePath);
-
-    auto mark = getNameArea().toFloat().reduced (2.0f).translated (-2.0f, 0.0f);
+    auto mark = getTextArea().toFloat().reduced (2.0f).translated (-2.0f, 0.0f);
     juce::Path cross;
     cross.addLineSegment ({ mark.getTopLeft(), mark.getBottomRight() }, 0.0f);
     cross.addLineSegment ({ mark.getBottomLeft(), mark.getTopRight() }, 0.0f);
     disabledMarkPath.clear();
     juce::PathStrokeType (3.0f).createStrokedPath (disabledMarkPath, cross);
+
+    updateColour();
 }
 
-void FilterComponent::paint (juce::Graphics& g)
+void FilterComponent::paintOverChildren (juce::Graphics& g)
 {
     if (filter == nullptr || getWidth() <= 0 || getHeight() <= 0)
         return;
 
+    paintMiniature (g);
     drawnDisabled = ! filter->isEnabled();
-
-    if (auto* lookAndFeel = FervalineLookAndFeel::getFor (this))
-        lookAndFeel->drawRaisedShape (g, shapePath, outlinePath, filterSlotBackground);
-    else
-    {
-        g.setColour (filterSlotBackground);
-        g.fillPath (shapePath);
-    }
-
-    if (getHeight() >= 16)
-    {
-        g.setColour (textColour.withMultipliedAlpha (drawnDisabled ? 0.5f : 1.0f));
-        g.setFont (juce::Font (12.0f));
-        g.drawFittedText (shownName, getNameArea(), juce::Justification::centred,
-                          juce::jmax (1, getNameArea().getHeight() / 12), 0.8f);
-    }
 
     if (drawnDisabled)
     {
-        g.setColour (muteButton.withAlpha (0.6f));
+        g.setColour (red.withAlpha (0.6f));
         g.fillPath (disabledMarkPath);
     }
 
-    if (isShownSelected())
+    if (isAutoParamCurrentlyOver || presetDragOver)
+    {
+        g.setColour (red.withAlpha (0.3f));
+        g.fillPath (getShapePath());
+    }
+    else if (! highlightColour.isTransparent())
+    {
+        g.setColour (highlightColour);
+        g.strokePath (getShapePath(), juce::PathStrokeType (2.0f));
+    }
+    else if (isSelected())
     {
         g.setColour (red);
-        g.strokePath (shapePath, juce::PathStrokeType (2.0f));
+        g.strokePath (getShapePath(), juce::PathStrokeType (2.0f));
     }
+
+    if (filter->isFrozen())
+    {
+        g.setColour (light.withAlpha (0.5f));
+        g.fillPath (getShapePath());
+    }
+
+    paintExtras (g);
 }
 
 bool FilterComponent::hitTest (int x, int y)
 {
     // Corners outside the arrow reach the component behind; a frozen plug-in takes no clicks.
     return filter != nullptr && ! filter->isFrozen()
-        && shapePath.contains ((float) x, (float) y, 1.0f);
+        && getShapePath().contains ((float) x, (float) y, 1.0f);
 }
 
 juce::MouseCursor FilterComponent::getMouseCursor()
 {
+    if (getQuickControlArea().contains (getMouseXYRelative()))
+        return juce::MouseCursor::LeftRightResizeCursor;
+
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
+        if (auto* source = FilterDragSource::fromDescription (container->getCurrentDragDescription()))
+            if (source->isCopying())
+                return juce::MouseCursor::CopyingCursor;
+
     return juce::MouseCursor::DraggingHandCursor;
 }
 
@@ -106,25 +152,86 @@ juce::String FilterComponent::getTooltip()
     return filter != nullptr ? filter->getHelpTextKey() : juce::String();
 }
 
+//==============================================================================
+void FilterComponent::selectionStateChanged()
+{
+    updateColour();
+    updateQuickControlTimer();
+    repaint();
+}
+
 void FilterComponent::changeToSelectable()
 {
     if (filter == nullptr)
         return;
 
-    auto name = filter->getName();
+    updateQuickControlTimer();
 
-    if (name != shownName || drawnDisabled == filter->isEnabled())
+    if (repaintOnAnyChange || drawnDisabled == filter->isEnabled())
+        repaint();
+}
+
+void FilterComponent::updateQuickControlTimer()
+{
+    if (filter != nullptr && filter->getQuickControlParameter() != nullptr)
     {
-        shownName = name;
-        setName (name);
+        if (! isTimerRunning())
+            startTimer (quickControlPollMs);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void FilterComponent::timerCallback()
+{
+    auto* parameter = filter != nullptr ? filter->getQuickControlParameter() : nullptr;
+    const auto value = parameter != nullptr ? parameter->getCurrentValue() : 0.0f;
+
+    if (value != lastQuickControlValue)
+    {
+        lastQuickControlValue = value;
         repaint();
     }
 }
 
 //==============================================================================
-void FilterComponent::mouseDown (const juce::MouseEvent&)
+void FilterComponent::mouseEnter (const juce::MouseEvent&)
+{
+    updateMouseCursor();
+}
+
+void FilterComponent::mouseDown (const juce::MouseEvent& e)
 {
     dragStarted = false;
+    quickControlDrag = false;
+
+    if (e.mods.isRightButtonDown())
+    {
+        runContextMenu();
+        return;
+    }
+
+    if (getQuickControlArea().contains (e.getPosition()))
+    {
+        if (auto* parameter = filter->getQuickControlParameter())
+        {
+            quickControlDrag = true;
+
+            if (auto* top = getTopLevelComponent())
+            {
+                auto* control = new FloatingParameterControl (*parameter);
+                floatingControl = control;
+                control->showAt (e, *top);
+            }
+        }
+
+        return;
+    }
+
+    if (mouseDragListener != nullptr)
+        mouseDragListener->blockMouseDown (*this, e.x, e.y);
 }
 
 void FilterComponent::mouseDrag (const juce::MouseEvent& e)
@@ -134,9 +241,17 @@ void FilterComponent::mouseDrag (const juce::MouseEvent& e)
 
     juce::Thread::yield();
 
+    const bool onBar = quickControlDrag || getQuickControlArea().contains (e.getPosition());
+
+    if (mouseDragListener != nullptr && ! onBar)
+    {
+        mouseDragListener->blockMouseDrag (*this, e.x, e.y);
+        return;
+    }
+
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
 
-    if (container == nullptr || container->isDragAndDropActive()
+    if (container == nullptr || container->isDragAndDropActive() || onBar
          || e.getDistanceFromDragStart() < dragThreshold || ! filter->isMovable())
         return;
 
@@ -150,10 +265,179 @@ void FilterComponent::mouseUp (const juce::MouseEvent& e)
     if (e.mods.isRightButtonDown())
         return;
 
-    if (! e.mouseWasDraggedSinceMouseDown() && ! dragStarted)
+    if (mouseDragListener != nullptr && ! quickControlDrag)
+        mouseDragListener->blockMouseUp (*this, e.x, e.y);
+
+    if (! e.mouseWasDraggedSinceMouseDown() && ! dragStarted && ! quickControlDrag)
         userPressedMouse (e);
 
     dragStarted = false;
+    quickControlDrag = false;
+}
+
+//==============================================================================
+void FilterComponent::mouseHovered (int, int)
+{
+    if (getWidth() >= bubbleBelowSize && getHeight() >= bubbleBelowSize)
+        return;
+
+    bubbleShown = true;
+    ApplicationServices::get().showBubbleMessageAt (getTooltip().upToFirstOccurrenceOf ("$", false, false),
+                                                    this, getLocalBounds(), 0);
+}
+
+void FilterComponent::mouseMovedAfterHover()
+{
+    if (bubbleShown)
+        hideBubble();
+}
+
+void FilterComponent::hideBubble()
+{
+    bubbleShown = false;
+    ApplicationServices::get().showBubbleMessage ({});
+}
+
+//==============================================================================
+bool FilterComponent::isSuitablePreset (const juce::ValueTree& preset) const
+{
+    if (filter == nullptr || ! preset.hasType (IDs::PRESET))
+        return false;
+
+    auto data = preset.getChild (0);
+
+    if (! data.hasType (IDs::VSTDATA))
+        return false;
+
+    auto state = data.getChildWithName (IDs::FILTER);
+
+    if (! state.isValid())
+        return false;
+
+    // A hosted plug-in's state only fits the module it came from: nothing is loaded from it.
+    if (auto* hosted = dynamic_cast<VSTPlugin*> (filter.get()))
+        return state[IDs::uid].toString() == hosted->getUidText();
+
+    return state[IDs::type].toString() == filter->getPluginType();
+}
+
+bool FilterComponent::isInterestedInDragSource (const SourceDetails& details)
+{
+    if (auto preset = getPresetFromDrag (details.description); preset.isValid())
+        return isSuitablePreset (preset);
+
+    return AutomationDragDropTarget::isInterestedInDragSource (details);
+}
+
+void FilterComponent::itemDragEnter (const SourceDetails& details)
+{
+    if (auto preset = getPresetFromDrag (details.description); preset.isValid())
+    {
+        presetDragOver = true;
+        repaint();
+        return;
+    }
+
+    AutomationDragDropTarget::itemDragEnter (details);
+}
+
+void FilterComponent::itemDragExit (const SourceDetails& details)
+{
+    presetDragOver = false;
+    AutomationDragDropTarget::itemDragExit (details);
+}
+
+void FilterComponent::itemDropped (const SourceDetails& details)
+{
+    if (auto preset = getPresetFromDrag (details.description); preset.isValid())
+    {
+        presetDragOver = false;
+        repaint();
+
+        if (isSuitablePreset (preset) && filter != nullptr)
+        {
+            filter->edit.startUndoTransactionTimer();
+            filter->restorePluginStateFromValueTree (preset.getChild (0).getChildWithName (IDs::FILTER));
+        }
+
+        return;
+    }
+
+    isAutoParamCurrentlyOver = false;
+    repaint();
+
+    juce::Component::SafePointer<juce::Component> sourceComponent (details.sourceComponent.get());
+    auto* source = dynamic_cast<ParameterisableDragDropSource*> (details.sourceComponent.get());
+
+    if (source == nullptr)
+        return;
+
+    source->draggedOntoAutomatableParameterTargetBeforeParamSelection();
+    bool learn = false;
+    auto parameter = chooseParameter (true, learn);
+
+    if (sourceComponent == nullptr)
+        return;
+
+    if (parameter != nullptr)
+        source->draggedOntoAutomatableParameterTarget (*parameter);
+    else if (learn)
+        learnParameter (*source);
+}
+
+bool FilterComponent::hasAnAutomatableParameter()
+{
+    return filter != nullptr && filter->getNumAutomatableParameters() > 0;
+}
+
+AutomatableParameter::Ptr FilterComponent::chooseDropParameter()
+{
+    bool learn = false;
+    return chooseParameter (false, learn);
+}
+
+AutomatableParameter::Ptr FilterComponent::chooseParameter (bool offerLearn, bool& learnChosen)
+{
+    learnChosen = false;
+
+    if (filter == nullptr || filter->getNumAutomatableParameters() == 0)
+        return {};
+
+    if (filter->getNumAutomatableParameters() == 1)
+        return filter->getAutomatableParameter (0);
+
+    juce::PopupMenu menu;
+    ParameterMenuItems::add (*filter, menu, quickControlBaseID, nullptr, offerLearn);
+    const int result = ApplicationServices::get().showMenu (menu);
+
+    if (result == learnItem)
+    {
+        learnChosen = offerLearn;
+        return {};
+    }
+
+    if (result <= 0 || filter == nullptr)
+        return {};
+
+    return filter->getAutomatableParameter (result - quickControlBaseID);
+}
+
+void FilterComponent::learnParameter (ParameterisableDragDropSource& source)
+{
+    if (filter == nullptr)
+        return;
+
+    if (auto* hosted = dynamic_cast<VSTPlugin*> (filter.get()))
+        hosted->getWindowState().showWindowNow();
+
+    // The source is a component of its own (an LFO, a control) that may go while the window is open.
+    juce::Component::SafePointer<juce::Component> sourceComponent (dynamic_cast<juce::Component*> (&source));
+
+    showParameterLearnWindow (filter->edit, filter.get(), [sourceComponent] (AutomatableParameter& p)
+    {
+        if (auto* s = dynamic_cast<ParameterisableDragDropSource*> (sourceComponent.getComponent()))
+            s->draggedOntoAutomatableParameterTarget (p);
+    });
 }
 
 //==============================================================================
@@ -190,5 +474,21 @@ std::unique_ptr<FilterComponent> createFilterComponent (AudioFilter& filter, Sel
     if (auto* hosted = dynamic_cast<VSTPlugin*> (&filter))
         return std::make_unique<VSTFilterComponent> (*hosted, selectionManager);
 
-    return std::make_unique<FilterComponent> (filter, selectionManager);
+    if (auto* eq = dynamic_cast<EqualiserFilter*> (&filter))
+        return std::make_unique<EqComponent> (*eq, selectionManager);
+
+    if (dynamic_cast<FreezePointFilter*> (&filter) != nullptr)
+        return std::make_unique<FreezePointFilterComponent> (filter, selectionManager);
+
+    if (auto* meter = dynamic_cast<LevelMeterFilter*> (&filter))
+        return std::make_unique<LevelMeterFilterComp> (*meter, selectionManager);
+
+    if (auto* vca = dynamic_cast<VcaFilter*> (&filter))
+        return std::make_unique<VcaFilterComponent> (*vca, selectionManager);
+
+    if (auto* fader = dynamic_cast<VolumeAndPanFilter*> (&filter))
+        return std::make_unique<VolumeAndPanFilterComponent> (*fader, selectionManager);
+
+    const bool isTextPlugin = filter.getPluginType() == "text";
+    return std::make_unique<TextOnlyFilterComponent> (filter, selectionManager, nullptr, 0.12f, isTextPlugin);
 }

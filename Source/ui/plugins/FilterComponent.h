@@ -2,8 +2,10 @@
 
 #include "FilterDragSource.h"
 #include "StandardFilterDrawComponent.h"
-#include <fervaline_engine/plugins/fervaline_AudioFilterComponent.h>
+#include "ui/MouseHoverDetector.h"
+#include "ui/automation/AutomationDragDropTarget.h"
 #include "ui/edit/trackitems/SelectableComponent.h"
+#include <fervaline_engine/plugins/fervaline_AudioFilterComponent.h>
 
 namespace fervaline_engine
 {
@@ -11,24 +13,46 @@ namespace fervaline_engine
     class Track;
 }
 
+class FloatingComponent;
+class FilterComponent;
+
+//==============================================================================
+/** Told of the presses and drags on a block by holders that move blocks themselves (the rack
+    editor); positions are in the block's coordinates. */
+struct FilterComponentMouseDragListener
+{
+    virtual ~FilterComponentMouseDragListener() = default;
+    virtual void blockMouseDown (FilterComponent&, int x, int y) = 0;
+    virtual void blockMouseDrag (FilterComponent&, int x, int y) = 0;
+    virtual void blockMouseUp (FilterComponent&, int x, int y) = 0;
+};
+
 //==============================================================================
 /**
-    A plug-in block: the arrow-shaped component that stands for one plug-in in a track's
-    chain or the master chain. It draws the plug-in's name, its selected and disabled states,
-    selects the plug-in when clicked (on release, so that a drag leaves the selection alone)
-    and starts a drag of the plug-in after 7 pixels.
+    A plug-in block: the arrow-shaped component that stands for one plug-in in a track's chain
+    or the master chain. It draws the plug-in's enabled, selected, frozen and drag-over states
+    over the body a subclass fills, selects the plug-in on release (so that a drag leaves the
+    selection alone), starts a drag of the plug-in after 7 pixels, carries the quick-control bar
+    and the plug-in menu, takes dropped presets and automation sources, and shows its name in a
+    bubble when it is too small to be read.
 
-    Made by its holder through createFilterComponent, which owns it; it keeps the plug-in
-    alive through a counted reference (a plug-in deleted from the Edit is drawn until the
-    holder rebuilds). Message thread only.
+    Made by its holder through createFilterComponent, which owns it; it keeps the plug-in alive
+    through a counted reference (a plug-in deleted from the Edit is drawn until the holder
+    rebuilds). Message thread only.
 */
-class FilterComponent  : public StandardFilterDrawComponent,
+class FilterComponent  : public fervaline_engine::AudioFilterComponent,
+                         public StandardFilterDrawComponent,
                          public SelectableComponent,
-                         public fervaline_engine::AudioFilterComponent,
-                         public juce::TooltipClient
+                         public juce::TooltipClient,
+                         public AutomationDragDropTarget,
+                         public MouseHoverDetector,
+                         private juce::Timer
 {
 public:
-    FilterComponent (fervaline_engine::AudioFilter&, fervaline_engine::SelectionManager&);
+    /** blockColour: the scheme's colour variable of the body (null: the default block colour).
+        repaintOnAnyChange: repaint on every change of the plug-in, not only of its enabled state. */
+    FilterComponent (fervaline_engine::AudioFilter&, fervaline_engine::SelectionManager&,
+                     const juce::Colour* blockColour = nullptr, bool repaintOnAnyChange = false);
     ~FilterComponent() override;
 
     fervaline_engine::AudioFilter* getFilter() const noexcept       { return filter.get(); }
@@ -37,13 +61,49 @@ public:
     fervaline_engine::Track* getTrack() const noexcept              { return track; }
     void setTrack (fervaline_engine::Track* t) noexcept             { track = t; }
 
-    /** The arrow: a notch on its left so that consecutive blocks nest. */
-    const juce::Path& getShapePath() const noexcept                 { return shapePath; }
+    void setMouseDragListener (FilterComponentMouseDragListener* l) noexcept { mouseDragListener = l; }
 
-    /** Where the name goes (x 9, a margin of 5 % of the height plus 2 above and below). */
-    juce::Rectangle<int> getNameArea() const;
+    /** The quick-control bar: (0.18 w, 0.6 h, 0.6 w, 0.2 h) rounded outwards; empty without a
+        quick-control parameter. */
+    juce::Rectangle<int> getQuickControlArea() const;
 
     static constexpr int dragThreshold = 7;
+    static constexpr int bubbleBelowSize = 35;
+    static constexpr int quickControlPollMs = 25;
+
+    //==============================================================================
+    /** The menu's fixed item ids. */
+    enum MenuItem
+    {
+        toggleEnabledItem = 1,
+        toggleTrackEnabledItem = 2,
+        selectTrackPluginsItem = 3,
+        selectSameTypeItem = 4,
+        deleteItem = 5,
+        clearAutomationItem = 6,
+        replaceItem = 7,
+        wrapInRackItem = 8,
+        savePresetItem = 9,
+        addNewPluginItem = 10,
+        showCurveBaseID = 0x123000,
+        quickControlNoneItem = 0x234000,
+        quickControlBaseID = 0x234001,
+        rackQuickControlBaseID = 0x440000,
+        learnItem = 1000000
+    };
+
+    /** Parameter items are made for the first this many parameters only, so that the id
+        ranges never run into each other. */
+    static constexpr int maxParameterItems = 512;
+
+    /** Fills the block's menu in its fixed order. */
+    virtual void showContextMenu (juce::PopupMenu&);
+
+    /** Does what a menu item asks; nothing without an ancestor that offers a selection manager. */
+    virtual void performMenuItem (int itemID);
+
+    /** Shows the menu through the application's services and performs the choice. */
+    void runContextMenu();
 
     //==============================================================================
     /** The drag of a block: the block's plug-in itself, or a copy with a new id while Shift,
@@ -66,32 +126,82 @@ public:
     };
 
     //==============================================================================
-    void resized() override;
-    void paint (juce::Graphics&) override;
+    /** Whether a preset tree's plug-in state fits this plug-in: a hosted plug-in by "uid", any
+        other by "type". */
+    bool isSuitablePreset (const juce::ValueTree& preset) const;
 
-    /** The engine asks: the colours are read at each paint. */
-    void updateColour() override                                    { repaint(); }
+    /** The parameter an automation drop links to: the only one, else the user's choice from the
+        parameter menu (with "Learn" when offerLearn; learnChosen is then set instead). */
+    fervaline_engine::AutomatableParameter::Ptr chooseParameter (bool offerLearn, bool& learnChosen);
+
+    bool isShowingDropOver() const noexcept     { return presetDragOver || isAutoParamCurrentlyOver; }
+    bool isBubbleShown() const noexcept         { return bubbleShown; }
+
+    //==============================================================================
+    bool fillsBackground() const override                           { return track == nullptr; }
+    juce::Colour getHighlightColour() override;
+    bool isSelected() const override                                { return isShownSelected(); }
+
+    void updateColour() override;
+    void resized() override;
+    void paintOverChildren (juce::Graphics&) override;
+    void lookAndFeelChanged() override                              { resized(); }
     bool hitTest (int x, int y) override;
     juce::MouseCursor getMouseCursor() override;
+    void mouseEnter (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     juce::String getTooltip() override;
 
-    void selectionStateChanged() override                           { repaint(); }
+    void selectionStateChanged() override;
     void changeToSelectable() override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+protected:
+    bool hasAnAutomatableParameter() override;
+    fervaline_engine::AutomatableParameter::Ptr chooseDropParameter() override;
+
+    /** A kind's own picture (an EQ curve, an icon), drawn over the body before the overlays. */
+    virtual void paintMiniature (juce::Graphics&)                   {}
+
+    /** The name-and-picture subclasses draw after the overlays (warning marks, the bar). */
+    virtual void paintExtras (juce::Graphics&)                      {}
+
+    /** Whether the quick-control sub-menu may be used (only name blocks offer it). */
+    virtual bool offersQuickControl() const                         { return false; }
 
 private:
     //==============================================================================
     fervaline_engine::AudioFilter::Ptr filter;
     fervaline_engine::Track* track = nullptr;
-    juce::Path shapePath, outlinePath, disabledMarkPath;
-    bool dragStarted = false, drawnDisabled = false;
-    juce::String shownName;
+    FilterComponentMouseDragListener* mouseDragListener = nullptr;
+    const bool repaintOnAnyChange;
+    juce::Path disabledMarkPath;
+    juce::Colour highlightColour;
+    juce::Component::SafePointer<FloatingComponent> floatingControl;
+    float lastQuickControlValue = 0.0f;
+    bool dragStarted = false, drawnDisabled = false, quickControlDrag = false;
+    bool presetDragOver = false, bubbleShown = false;
+
+    void updateQuickControlTimer();
+    void timerCallback() override;
+    void mouseHovered (int x, int y) override;
+    void mouseMovedAfterHover() override;
+    void hideBubble();
+
+    void addParameterItems (juce::PopupMenu&);
+    void chooseNewPlugin (bool replace);
+    void showAutomationCurve (int parameterIndex);
+    void learnParameter (ParameterisableDragDropSource&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterComponent)
 };
 
-/** The block for a plug-in (the caller owns it). Every kind gets the name block until the
-    blocks that draw their plug-in's own picture exist. */
+/** The block for a plug-in (the caller owns it): the kind's own picture where there is one,
+    else its name. */
 std::unique_ptr<FilterComponent> createFilterComponent (fervaline_engine::AudioFilter&, fervaline_engine::SelectionManager&);

@@ -1,9 +1,11 @@
 #include "NewPluginDragSource.h"
+#include "PluginLibrary.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
-#include <fervaline_engine/utilities/fervaline_Identifiers.h>
+#include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
+#include <fervaline_engine/utilities/fervaline_TempoRemapSettings.h>
 
 using namespace fervaline_engine;
 
@@ -14,16 +16,25 @@ AudioFilter::Ptr NewPluginDragSource::getFilter (Edit& edit, int kind, bool allo
     if (kind == 1 || ! allowCopy)
         return {};
 
-    juce::PluginDescription description;
+    AudioFilter::Ptr filter;
 
     if (auto known = FilterManager::getInstance()->getKnownPluginList().getTypeForIdentifierString (identifier))
-        description = *known;
+        filter = edit.getPluginCache().createNewFilter (VSTPlugin::getPluginName(), *known);
+    else
+        filter = edit.getPluginCache().createNewFilter (identifier, {});
 
-    auto type = description.fileOrIdentifier.isNotEmpty() ? juce::String ("vst") : identifier;
-    return edit.getPluginCache().createNewFilter (type, description);
+    if (filter != nullptr && getTempoRemapSettings().get (TempoRemapSettings::Option::pluginAutomation))
+        filter->remapOnTempoChange = true;
+
+    return filter;
 }
 
 juce::var createNewPluginDragDescription (const juce::String& libraryKey)
 {
     return juce::var (new NewPluginDragSource (libraryKey));
+}
+
+AudioFilter::Ptr createPluginFromDescription (Edit& edit, const juce::PluginDescription& description)
+{
+    return NewPluginDragSource (PluginLibrary::getPluginLibraryKey (description)).getFilter (edit, 0, true);
 }

@@ -2,27 +2,59 @@
 #include "ui/ColourVariables.h"
 #include "ui/FervalineLookAndFeel.h"
 
-StandardFilterDrawComponent::StandardFilterDrawComponent() = default;
-StandardFilterDrawComponent::~StandardFilterDrawComponent() = default;
-
-juce::Rectangle<float> StandardFilterDrawComponent::getBlockArea() const
+StandardFilterDrawComponent::StandardFilterDrawComponent (const juce::Colour* colour)
+    : blockColour (colour != nullptr ? colour : &filterSlotBackground)
 {
-    return getLocalBounds().toFloat().reduced (1.5f);
+    setPaintingIsUnclipped (true);
 }
+
+StandardFilterDrawComponent::~StandardFilterDrawComponent() = default;
 
 juce::Rectangle<int> StandardFilterDrawComponent::getTextArea() const
 {
-    return getBlockArea().reduced (3.0f).getSmallestIntegerContainer();
+    const int y = juce::roundToInt (getHeight() * 0.05) + 2;
+    return { 9, y, getWidth() - 18, getHeight() - 2 * y };
+}
+
+juce::Colour StandardFilterDrawComponent::getBlockColour() const
+{
+    return *blockColour;
+}
+
+void StandardFilterDrawComponent::resized()
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+
+    shapePath.clear();
+    shapePath.startNewSubPath (w - 5.0f, h / 2.0f);
+    shapePath.lineTo (w - 8.0f, 2.0f);
+    shapePath.lineTo (2.0f, 2.0f);
+    shapePath.lineTo (5.0f, h / 2.0f);
+    shapePath.lineTo (2.0f, h - 2.0f);
+    shapePath.lineTo (w - 8.0f, h - 2.0f);
+    shapePath.closeSubPath();
+
+    outlinePath.clear();
+    juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (outlinePath, shapePath);
 }
 
 void StandardFilterDrawComponent::paint (juce::Graphics& g)
 {
-    juce::Path block;
-    block.addRoundedRectangle (getBlockArea(), 3.0f);
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
 
-    juce::Path edge;
-    juce::PathStrokeType (1.0f).createStrokedPath (edge, block);
+    if (fillsBackground())
+    {
+        g.setColour (containerBackground);
+        g.fillPath (shapePath);
+    }
 
     if (auto* lookAndFeel = FervalineLookAndFeel::getFor (this))
-        lookAndFeel->drawRaisedShape (g, block, edge, filterSlotBackground);
+        lookAndFeel->drawRaisedShape (g, shapePath, outlinePath, getBlockColour());
+    else
+    {
+        g.setColour (getBlockColour());
+        g.fillPath (shapePath);
+    }
 }

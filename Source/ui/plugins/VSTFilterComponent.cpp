@@ -6,7 +6,7 @@
 using namespace fervaline_engine;
 
 VSTFilterComponent::VSTFilterComponent (VSTPlugin& plugin, SelectionManager& selectionManager)
-    : FilterComponent (plugin, selectionManager)
+    : TextOnlyFilterComponent (plugin, selectionManager, nullptr, 0.12f, false)
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FilterComponent.h"
+#include "TextOnlyFilterComponent.h"
 
 namespace fervaline_engine
 {
@@ -12,7 +12,7 @@ namespace fervaline_engine
     The block of a hosted plug-in: a click that leaves it selected opens the module's editor
     window, a double click toggles it (the window state's click rule).
 */
-class VSTFilterComponent  : public FilterComponent
+class VSTFilterComponent  : public TextOnlyFilterComponent
 {
 public:
     VSTFilterComponent (fervaline_engine::VSTPlugin&, fervaline_engine::SelectionManager&);

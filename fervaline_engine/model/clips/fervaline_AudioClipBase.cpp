@@ -1,9 +1,11 @@
 #include "fervaline_AudioClipBase.h"
 #include "fervaline_AudioClipNodeBuilder.h"
 #include "fervaline_AudioClipSourceUpdater.h"
+#include "fervaline_ClipEffects.h"
 #include "../../audio_files/fervaline_AudioFileUtils.h"
 #include "fervaline_BeatDetector.h"
 #include "fervaline_ProxyRenderingInfo.h"
+#include "fervaline_WarpTimeManager.h"
 #include "../edit/fervaline_Edit.h"
 #include "../tempo/fervaline_PitchSetting.h"
 #include "../tracks/fervaline_AudioTrack.h"
@@ -82,9 +84,36 @@ AudioClipBase::AudioClipBase (const juce::ValueTree& v, ClipTrack& t, ProjectIte
     settingUp = false;
 }
 
+//==============================================================================
+struct AudioClipBase::ClipEffectsRerenderer  : public ClipEffects::Listener
+{
+    explicit ClipEffectsRerenderer (AudioClipBase& c) : clip (c) {}
+
+    // A changed chain renders again, whether or not an editor shows the effects.
+    void effectsChanged() override      { clip.retryRender(); }
+
+    AudioClipBase& clip;
+};
+
 AudioClipBase::~AudioClipBase()
 {
+    clipEffects.reset();
+    clipEffectsRerenderer.reset();
     sourceUpdater.reset();
+
+    // A render job may keep the manager a while longer.
+    if (auto manager = std::move (warpTimeManager))
+        manager->clipDeleted();
+}
+
+WarpTimeManager* AudioClipBase::getWarpTimeManager() const
+{
+    // Only wave clips get one; while the clip is being built it is not one yet.
+    if (warpTimeManager == nullptr)
+        if (auto* factory = WarpTimeFactory::getInstance())
+            warpTimeManager = factory->getWarpTimeManager (const_cast<AudioClipBase&> (*this));
+
+    return warpTimeManager.get();
 }
 
 bool AudioClipBase::differsFromUnitSpeed (double speed) noexcept
@@ -168,6 +197,7 @@ void AudioClipBase::initialise()
         // for it to be stopped here: on load that is a timer start and stop per clip.
         const juce::ScopedValueSetter<bool> holdTimer (updateTimerHeld, true);
         Clip::initialise();
+        updateClipEffectsList();
         refreshSourceFromItem();
     }
 
@@ -198,7 +228,9 @@ void AudioClipBase::refreshSourceFromItem()
 void AudioClipBase::flushPluginStateToValueTree()
 {
     Clip::flushPluginStateToValueTree();
-    // Clip effects flush their own state here once clips carry them.
+
+    if (clipEffects != nullptr)
+        clipEffects->flushStateToValueTree();
 }
 
 bool AudioClipBase::isSuitableForTrack (const Track& t) const
@@ -228,7 +260,9 @@ void AudioClipBase::renderComplete()
 {
     markChanged();
     edit.requestGraphRebuild();
-    // The clip effects' listeners hear of the new source here once clips carry effects.
+
+    if (clipEffects != nullptr)
+        clipEffects->sendEffectsRendered();
 }
 
 bool AudioClipBase::canUseProxy() const
@@ -241,8 +275,8 @@ bool AudioClipBase::isUsingFile (const AudioFile& f) const
     if (f.isNull())
         return false;
 
-    // Clip effects add the files they use here.
-    return getPlaybackFile() == f || getAudioFile() == f;
+    return getPlaybackFile() == f || getAudioFile() == f
+            || (clipEffects != nullptr && clipEffects->isUsingFile (f));
 }
 
 AudioFileInfo AudioClipBase::getWaveInfo() const
@@ -1330,14 +1364,65 @@ void AudioClipBase::setTrack (ClipTrack* newTrack)
     // The clip's plug-in list follows its node; it learns of its owner track once plug-ins ask.
 }
 
+void AudioClipBase::updateClipEffectsList()
+{
+    auto effectsNode = state.getChildWithName (IDs::EFFECTS);
+
+    if (effectsNode.isValid() && canUseProxy())
+    {
+        if (clipEffects == nullptr || clipEffects->state != effectsNode)
+        {
+            clipEffects = nullptr;
+            clipEffects = std::make_unique<ClipEffects> (effectsNode, *this);
+
+            if (clipEffectsRerenderer == nullptr)
+                clipEffectsRerenderer = std::make_unique<ClipEffectsRerenderer> (*this);
+
+            clipEffects->addListener (clipEffectsRerenderer.get());
+        }
+    }
+    else
+    {
+        clipEffects = nullptr;
+    }
+}
+
 void AudioClipBase::updateClipEffects()
 {
-    // The clip-effects work builds and drops its list here.
-    if (! (state.getChildWithName (IDs::EFFECTS).isValid() && canUseProxy()))
+    updateClipEffectsList();
+
+    if (clipEffects == nullptr)
         refreshSourceFromItem();
 
     markChanged();
     retryRender();
+}
+
+void AudioClipBase::enableEffects (bool enable, bool askFirst)
+{
+    auto* um = &edit.getUndoManager();
+    auto effectsNode = state.getChildWithName (IDs::EFFECTS);
+
+    if (enable)
+    {
+        if (! effectsNode.isValid())
+        {
+            state.appendChild (ClipEffects::create(), um);
+            state.setProperty (IDs::effectsVisible, true, um);
+        }
+    }
+    else if (effectsNode.isValid())
+    {
+        if (askFirst && ! ApplicationServices::get().showOkCancelBox (TRANS ("Remove Clip Effects"),
+                                                                       TRANS ("Are you sure you want to remove all clip effects?"),
+                                                                       TRANS ("OK"), TRANS ("Cancel")))
+            return;
+
+        state.removeChild (effectsNode, um);
+        state.removeProperty (IDs::effectsVisible, um);
+    }
+
+    edit.startUndoTransactionTimer();
 }
 
 void AudioClipBase::reverseLoopPoints()
@@ -1429,6 +1514,7 @@ void AudioClipBase::valueTreePropertyChanged (juce::ValueTree& v, const juce::Id
         else if (id == IDs::isReversed)
         {
             isReversed.forceUpdateOfCachedValue();
+            updateClipEffectsList();    // a reversed clip has no clip effects
             refreshSourceFromItem();
 
             // Only a clip that plays a render of its source can play it reversed.
@@ -1457,7 +1543,8 @@ void AudioClipBase::valueTreePropertyChanged (juce::ValueTree& v, const juce::Id
         return;
     }
 
-    if (v.hasType (IDs::WARPMARKER) && (id == IDs::warpTime || id == IDs::sourceTime))
+    if ((v.hasType (IDs::WARPMARKER) && (id == IDs::warpTime || id == IDs::sourceTime))
+         || (v.hasType (IDs::WARPTIME) && id == IDs::warpEndMarkerTime))
         markChanged();
     else
         Clip::valueTreePropertyChanged (v, id);

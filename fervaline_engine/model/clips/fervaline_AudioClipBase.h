@@ -18,6 +18,7 @@
 namespace fervaline_engine
 {
 
+class ClipEffects;
 class ProxyRenderingInfo;
 class SelectionManager;
 class WarpTimeManager;
@@ -106,7 +107,7 @@ public:
     AudioFile getAudioFile() const                  { return AudioFile (getSourceFile()); }
 
     /** The information of the unrendered source item while the clip plays a render, else of getAudioFile. */
-    AudioFileInfo getWaveInfo() const;
+    virtual AudioFileInfo getWaveInfo() const;
 
     /** What the audio nodes play: the proxy (getProxyFile) when proxies are allowed, the source
         is valid and it needs stretching or its format cannot be mapped; else getAudioFile. */
@@ -259,6 +260,13 @@ public:
     bool getEffectsVisible() const noexcept         { return effectsVisible.get(); }
     void setEffectsVisible (bool);
 
+    /** The clip's effect chain, while it has an EFFECTS child and may use a proxy; else null. */
+    ClipEffects* getClipEffects() const noexcept    { return clipEffects.get(); }
+
+    /** On: adds an empty EFFECTS node and shows it. Off: asks first when told to, then removes
+        the effects and "effectsVisible". With undo. */
+    void enableEffects (bool enable, bool askFirst);
+
     float getBeatSensitivity() const noexcept       { return beatSensitivity.get(); }
     bool getAutoDetectBeats() const noexcept        { return autoDetectBeats.get(); }
 
@@ -302,8 +310,9 @@ public:
         gives it to the loop info; returns whether it was. */
     bool performTempoDetect();
 
-    /** The warp markers of the clip; made by the warp-time work, null until then. */
-    WarpTimeManager* getWarpTimeManager() const     { return nullptr; }
+    /** The warp markers of the clip, from the warp-time factory on first use (a wave clip's;
+        null for other clips) and kept for the clip's lifetime. */
+    WarpTimeManager* getWarpTimeManager() const;
 
     //==============================================================================
     LoopInfo& getLoopInfo() noexcept                { return loopInfo; }
@@ -438,6 +447,7 @@ private:
 
     LoopInfo loopInfo;
     mutable std::unique_ptr<LoopData> loopData;     // built on demand, also by const queries
+    mutable juce::ReferenceCountedObjectPtr<WarpTimeManager> warpTimeManager;   // made on first use
     bool usePreviewNode = false;
 
     // What the audio nodes read every block; written here on the message thread (updateLiveLevel).
@@ -448,6 +458,16 @@ private:
     AudioFilterList pluginList;
     AsyncFunctionCaller asyncCaller;
     mutable std::unique_ptr<SourceUpdater> sourceUpdater;   // made when first needed
+
+    // The chain and the listener that renders the clip again when the chain has changed.
+    struct ClipEffectsRerenderer;
+    std::unique_ptr<ClipEffectsRerenderer> clipEffectsRerenderer;
+    std::unique_ptr<ClipEffects> clipEffects;
+
+    /** Makes or drops the chain as the EFFECTS child and canUseProxy say. */
+    void updateClipEffectsList();
+
+    friend class ClipEffects;
 
     enum AsyncFunctions
     {

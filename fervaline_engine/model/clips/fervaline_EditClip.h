@@ -1,18 +1,26 @@
 #pragma once
 
 #include "fervaline_AudioClipBase.h"
+#include "../edit/fervaline_XmlEdit.h"
 
 namespace fervaline_engine
 {
 
+class RenderOptions;
+
 //==============================================================================
 /**
-    A clip that plays another Edit of the project, rendered to audio (type "edit"). The
-    render, hashing and nested-Edit watching are added by the edit-clip work.
+    A clip that plays another Edit of the project (type "edit"), rendered in the background to a
+    file named after a hash of everything the render depends on: the saved states of the source
+    Edit and of every Edit nested under it, the clip's render options and its reverse flag. A
+    change saved in any of those Edits gives a new hash and so a new render. The clip takes the
+    source's tempo, time signature and root note into its loop info.
 
-    Made by createClipFromState; reference counted; message thread.
+    Made by createClipFromState; reference counted; message thread. Listens to the parsed
+    summaries (XmlEdit) of every Edit it depends on.
 */
-class EditClip  : public AudioClipBase
+class EditClip  : public AudioClipBase,
+                  private SharedFile::Listener
 {
 public:
     EditClip (const juce::ValueTree&, ClipTrack&, ProjectItemID);
@@ -22,10 +30,51 @@ public:
     bool usesSourceFile() const override    { return false; }
     bool canUseProxy() const override       { return false; }
 
-    /** The render, its length and hash come with the edit-clip work. */
-    double getSourceLength() const override { return 0.0; }
-    juce::int64 getHash() const override    { return 0; }
-    void fillMissingLoopInfo() override     {}
+    void initialise() override;
+    void markChanged() override;
+    void refreshSourceFilePath() override;
+    void copyPropertiesFrom (const Clip&) override;
+
+    /** The source Edit's length; 0 without one. */
+    double getSourceLength() const override;
+    juce::int64 getHash() const override    { return hash; }
+    AudioFileInfo getWaveInfo() const override  { return waveInfo; }
+    bool needsRender() const override;
+    SourceRenderJob::Ptr getRenderJob (const AudioFile&) override;
+    void renderComplete() override;
+    juce::String getRenderMessage() override;
+    juce::String getClipMessage() override;
+    void fillMissingLoopInfo() override;
+    bool isUsingFile (const AudioFile&) const override;
+
+    //==============================================================================
+    bool isRenderEnabled() const noexcept       { return renderEnabled.get(); }
+    void setRenderEnabled (bool b)              { renderEnabled = b; }
+
+    /** The track selection of the render options (IDs of the source Edit's tracks). */
+    void setTracksToRender (const juce::Array<ProjectItemID>&);
+
+    RenderOptions* getRenderOptions() const noexcept    { return renderOptions.get(); }
+    XmlEdit::Ptr getSourceEdit() const noexcept         { return sourceEdit; }
+
+    /** The Edits the clip listens to: the source and every Edit under it. */
+    const juce::ReferenceCountedArray<XmlEdit>& getReferencedEdits() const noexcept  { return referencedEdits; }
+
+    /** XOR of the referenced Edits' change stamps and the options' hash, 768 in the low word
+        when reversed; a new value clears a failed render and restarts the update. */
+    juce::int64 generateHash();
+    void updateReferencedEdits();
+    void updateWaveInfo();
+    void updateLoopInfoFromEdit (bool alsoAdjustLength);
+
+    /** A new project item copying the source item; null without one. */
+    ProjectItem::Ptr createCopyOfSource();
+
+    /** The speed of the first block the clip plays, else its speed ratio. */
+    double getEffectiveSpeedRatio();
+
+    /** Seconds of the render when the source Edit has no length. */
+    static constexpr double emptySourceLength = 5.0;
 
     /** The source Edit first, then every Edit its edit clips use, directly or further down, each
         once; Edits that cannot be read add nothing. Walks the project's summaries, so a loop of
@@ -66,7 +115,24 @@ public:
     void setSourceInfo (SourceInfo::Ptr newInfo)            { sourceInfo = std::move (newInfo); }
 
 private:
+    juce::CachedValue<bool> copyColour, trimToMarker, renderEnabled;
+    ProjectItemID lastSourceID;
+    XmlEdit::Ptr sourceEdit;
+    juce::ReferenceCountedArray<XmlEdit> referencedEdits;
+    AudioFileInfo waveInfo;
+    juce::int64 hash = 0;
+    std::unique_ptr<RenderOptions> renderOptions;
+    bool refreshing = false;
     SourceInfo::Ptr sourceInfo;
+
+    struct SourceIdUpdater;
+    std::unique_ptr<SourceIdUpdater> sourceIdUpdater;
+
+    bool hasUsableSource() const;
+    void resolveSource (bool evenIfUnchanged);
+    void renderEnabledChanged();
+    void sharedFileChanged (SharedFile&) override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditClip)
 };

@@ -13,6 +13,10 @@
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_BlockingFunction.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
+#include <fervaline_engine/utilities/fervaline_FileHelpers.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileUtils.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 
 namespace fervaline_engine
 {
@@ -50,6 +54,11 @@ public:
                 callOnMessageThreadBlocking ([this] { deinitialiseAllFilters (*params.edit); });
         }
 
+        // Nothing to hear is still a result for an Edit clip: silence of the render's length.
+        // A pass that failed (a task error, a file that cannot be written) stays a failure.
+        if (! completed && nothingToRender && job.sourceRender.silenceWhenEmpty && tempFile != nullptr)
+            completed = job.generateSilence (tempFile->getFile(), params);
+
         bool moved = false;
 
         if (tempFile != nullptr)
@@ -61,6 +70,12 @@ public:
         }
 
         params.itemCategory = savedCategory;
+
+        if (moved && job.sourceRender.reverse && ! job.reverseInPlace (params.outputFile))
+        {
+            params.outputFile.deleteFile();
+            moved = false;
+        }
 
         if (moved && params.outputFile.existsAsFile())
         {
@@ -102,7 +117,10 @@ public:
         });
 
         if (graph == nullptr)
+        {
+            nothingToRender = true;
             return false;
+        }
 
         auto taskParams = params;
         taskParams.outputFile = tempFile->getFile();
@@ -133,6 +151,7 @@ private:
     std::unique_ptr<juce::TemporaryFile> tempFile;
     std::unique_ptr<Renderer::RenderTask> task;
     bool started = false;
+    bool nothingToRender = false;   // no track selected, or none that sounds
 
     JUCE_DECLARE_NON_COPYABLE (RenderPass)
 };
@@ -143,11 +162,34 @@ EditRenderJob::EditRenderJob (const Renderer::Parameters& p, bool shouldOwnEdit)
       params (p),
       edit (p.edit),
       ownsEdit (shouldOwnEdit),
-      errorText (TRANS ("Couldn't render")),
       editHasProject (p.edit != nullptr && p.edit->findOwningProject() != nullptr),
+      errorText (TRANS ("Couldn't render")),
       thumbnail (std::make_unique<FervalineThumbnail> (AudioFileFormatManager::getInstance().getReadFormats(),
                                                        AudioFileManager::getInstance().getThumbnailCache()))
 {
+}
+
+EditRenderJob::EditRenderJob (const AudioFile& dest, const SourceRender& source)
+    : Job (dest),
+      ownsEdit (true),
+      editHasProject (false),
+      errorText (TRANS ("Couldn't render")),
+      thumbnail (std::make_unique<FervalineThumbnail> (AudioFileFormatManager::getInstance().getReadFormats(),
+                                                       AudioFileManager::getInstance().getThumbnailCache())),
+      sourceRender (source),
+      destination (dest.getFile())
+{
+    sourceRender.options = source.options.createCopy();
+    params.outputFile = destination;
+}
+
+RenderManager::JobPtr EditRenderJob::getOrCreateRenderJob (const AudioFile& dest, const SourceRender& source)
+{
+    if (auto* manager = RenderManager::getInstance())
+        if (auto running = manager->findJobForFile (dest))
+            return running;
+
+    return new EditRenderJob (dest, source);
 }
 
 EditRenderJob::~EditRenderJob()
@@ -169,11 +211,124 @@ void EditRenderJob::registerRenderJobMaker()
 }
 
 //==============================================================================
+bool EditRenderJob::loadSourceEdit()
+{
+    bool loaded = false;
+
+    // An Edit belongs to the message thread: it is built there, and it makes no proxies of its
+    // own (proxies are the open Edit's business).
+    callOnMessageThreadBlocking ([this, &loaded]
+    {
+        auto source = std::make_unique<Edit> (Edit::noProxies, nullptr, 1, sourceRender.sourceEdit);
+        RenderOptions options (sourceRender.options, nullptr);
+        params = options.buildEditClipRenderParameters (*source);
+
+        // The clip lists the tracks it renders: none listed is nothing to hear.
+        if (options.getTrackIDs().isEmpty())
+            params.tracksToRender.clear();
+
+        params.outputFile = destination;
+        params.itemCategory = 0;
+        params.fileForEachTrack = params.fileForEachTrack && ! sourceRender.reverse;
+        edit = source.release();
+        loaded = true;
+    });
+
+    return loaded && edit != nullptr;
+}
+
 bool EditRenderJob::setUpRender()
 {
-    // One file per track comes with the Edit clips' renders.
-    passes.add (new RenderPass (*this, params, TRANS ("Edit Render")));
+    if (sourceRender.sourceEdit.isValid() && ! loadSourceEdit())
+        return false;
+
+    if (! params.fileForEachTrack || edit == nullptr)
+    {
+        passes.add (new RenderPass (*this, params, TRANS ("Edit Render")));
+        return true;
+    }
+
+    // One pass per selected audio track, each into a sibling named after the track.
+    auto tracks = collectAllTracks (*edit);
+    int audioTrackNumber = 0;
+
+    for (int i = 0; i < tracks.size(); ++i)
+    {
+        auto* audio = dynamic_cast<AudioTrack*> (tracks.getUnchecked (i));
+
+        if (audio == nullptr)
+            continue;
+
+        ++audioTrackNumber;
+
+        if (! params.tracksToRender[i])
+            continue;
+
+        auto pass = params;
+        pass.tracksToRender.clear();
+        pass.tracksToRender.setBit (i);
+
+        auto name = juce::File::createLegalFileName (params.outputFile.getFileNameWithoutExtension() + " "
+                                                     + audio->getName() + " " + TRANS ("Render") + " 1"
+                                                     + params.outputFile.getFileExtension());
+        pass.outputFile = makeUniqueFilename (params.outputFile.getSiblingFile (name));
+
+        passes.add (new RenderPass (*this, pass, TRANS ("Rendering Track") + " " + juce::String (audioTrackNumber) + "..."));
+    }
+
     return true;
+}
+
+bool EditRenderJob::generateSilence (const juce::File& file, const Renderer::Parameters& p)
+{
+    auto* format = p.outputFormat != nullptr ? p.outputFormat : AudioFileFormatManager::getInstance().getWavFormat();
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> out (new juce::FileOutputStream (file, 32768));
+
+    if (static_cast<juce::FileOutputStream*> (out.get())->failedToOpen())
+        return false;
+
+    const int numChannels = p.forceMono ? 1 : 2;
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (out.get(), p.sampleRate, (unsigned int) numChannels,
+                                                                              p.bitDepth, {}, 0));
+    if (writer == nullptr)
+        return false;
+
+    out.release();      // the writer owns the stream now
+
+    const auto total = (juce::int64) (p.timeRange.getLength() * p.sampleRate);
+    constexpr int silenceBlockSize = 32758;
+    juce::AudioBuffer<float> silence (numChannels, silenceBlockSize);
+    silence.clear();
+
+    for (juce::int64 written = 0; written < total;)
+    {
+        if (shouldStop())
+            return false;
+
+        auto num = (int) juce::jmin ((juce::int64) silenceBlockSize, total - written);
+
+        if (! writer->writeFromAudioSampleBuffer (silence, 0, num))
+            return false;
+
+        written += num;
+        progress = (float) ((double) written / (double) total);
+    }
+
+    return ! shouldStop();
+}
+
+bool EditRenderJob::reverseInPlace (const juce::File& file)
+{
+    juce::TemporaryFile reversed (file, juce::TemporaryFile::useHiddenFile);
+    float reverseProgress = 0.0f;
+
+    if (AudioFileUtils::reverse (file, AudioFile (reversed.getFile()), reverseProgress, this, true)
+         && reversed.overwriteTargetFileWithTemporary())
+        return true;
+
+    logError ("Couldn't reverse the render " + file.getFullPathName());
+    return false;
 }
 
 bool EditRenderJob::renderNextBlock()

@@ -31,6 +31,22 @@ class EditRenderJob  : public RenderManager::Job
 public:
     /** Renders into the parameters' output file. */
     EditRenderJob (const Renderer::Parameters&, bool ownsEdit);
+
+    /** What an Edit clip asks of the render of its source Edit. */
+    struct SourceRender
+    {
+        juce::ValueTree options;        // the clip's render options (copied)
+        ProjectItemID sourceEdit;       // loaded by the job, without proxies
+        bool silenceWhenEmpty = true;   // no audible or selected tracks: a file of silence
+        bool reverse = false;
+    };
+
+    /** The render manager's running job for the destination, else a new job that loads the
+        source Edit itself. Message thread. */
+    static RenderManager::JobPtr getOrCreateRenderJob (const AudioFile& destination, const SourceRender&);
+
+    /** Renders the source Edit of an Edit clip into the destination. */
+    EditRenderJob (const AudioFile& destination, const SourceRender&);
     ~EditRenderJob() override;
 
     /** Makes this job the one that RenderOptions::findOrCreateJob creates. Called once at
@@ -78,6 +94,13 @@ private:
     juce::CriticalSection lastTaskMessageLock;
 
     void setLastTaskMessage (const juce::String&);
+
+    SourceRender sourceRender;      // used when sourceRender.sourceEdit is valid
+    juce::File destination;
+
+    bool loadSourceEdit();
+    bool generateSilence (const juce::File&, const Renderer::Parameters&);
+    bool reverseInPlace (const juce::File&);
     void keepRenderedFile (const Renderer::Parameters&, bool taskLeftMessage);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditRenderJob)

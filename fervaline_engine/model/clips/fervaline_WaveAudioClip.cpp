@@ -2,6 +2,10 @@
 #include "fervaline_ReverseRenderJob.h"
 #include "fervaline_CompFactory.h"
 #include "fervaline_WaveCompManager.h"
+#include "fervaline_ClipEffects.h"
+#include "fervaline_ManagedSourceRenderJob.h"
+#include "fervaline_WarpTimeManager.h"
+#include "fervaline_WarpTimeRenderJob.h"
 #include "../edit/fervaline_Edit.h"
 #include "../tempo/fervaline_TempoSequence.h"
 #include "../tracks/fervaline_AudioTrack.h"
@@ -372,14 +376,26 @@ double WaveAudioClip::getSourceLength() const
 
 juce::int64 WaveAudioClip::getHash() const
 {
-    // Clip effects and warp times add their hashes here once they render.
+    juce::int64 warpHash = 0;
+
+    if (getWarpTime())
+        if (auto* manager = getWarpTimeManager())
+            warpHash = manager->getHash();
+
+    auto* effects = getClipEffects();
+
     return (getIsReversed() ? reversedHashBits : 0)
+            ^ warpHash
+            ^ (effects != nullptr && canUseProxy() ? effects->getHash() : 0)
             ^ AudioFile (edit.findSourceFileForItem (getSourceID())).getHash();
 }
 
 bool WaveAudioClip::needsRender() const
 {
-    if (isUsingMelodyne() || ! (getIsReversed() || getWarpTime()))
+    if (isUsingMelodyne())
+        return false;
+
+    if (! (getIsReversed() || getWarpTime() || (getClipEffects() != nullptr && canUseProxy())))
         return false;
 
     AudioFile source (edit.findSourceFileForItem (getSourceID()));
@@ -391,12 +407,32 @@ SourceRenderJob::Ptr WaveAudioClip::getRenderJob (const AudioFile& destination)
     if (auto running = ReverseRenderJob::findRunningJob (destination))
         return running.get();
 
-    // Clip effects (first) and warp times (after reversing) bring their own jobs.
+    if (auto* manager = RenderManager::getInstance())
+        if (auto running = manager->findJobForFile (destination))
+            return new ManagedSourceRenderJob (running);
+
+    auto source = edit.findSourceFileForItem (getSourceID());
+
+    // The clip's effects render from its source file: reversing and warping do not feed them yet.
+    if (auto* effects = getClipEffects(); effects != nullptr && canUseProxy())
+    {
+        auto job = effects->createRenderJob (destination, AudioFile (source));
+        job->setName (TRANS ("Rendering Clip Effects") + ": " + getName());
+        return new ManagedSourceRenderJob (job);
+    }
+
     if (getIsReversed())
     {
-        auto job = ReverseRenderJob::getOrCreateRenderJob (destination, edit.findSourceFileForItem (getSourceID()));
+        auto job = ReverseRenderJob::getOrCreateRenderJob (destination, source);
         job->setName (TRANS ("Reversing") + ": " + getName());
         return job.get();
+    }
+
+    if (getWarpTime() && getWarpTimeManager() != nullptr)
+    {
+        auto job = WarpTimeRenderJob::getOrCreateRenderJob (*this, AudioFile (source), destination);
+        job->setName (TRANS ("Warping") + ": " + getName());
+        return new ManagedSourceRenderJob (job.get());
     }
 
     return {};
@@ -409,7 +445,8 @@ juce::String WaveAudioClip::getRenderMessage()
     if (job == nullptr || getPlaybackFile().getSampleRate() > 0.0)
         return {};
 
-    auto kind = getWarpTime() ? TRANS ("Warping") : TRANS ("Reversing");
+    auto kind = getClipEffects() != nullptr ? TRANS ("Rendering effects")
+                                            : getWarpTime() ? TRANS ("Warping") : TRANS ("Reversing");
     auto progress = job->getProgress();
 
     if (progress < 0.0f)

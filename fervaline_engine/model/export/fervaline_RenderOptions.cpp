@@ -751,6 +751,11 @@ Renderer::Parameters RenderOptions::buildRenderParameters (MidiClip& clip)
 
 Renderer::Parameters RenderOptions::buildRenderParameters (EditClip&, Edit& sourceEdit)
 {
+    return buildEditClipRenderParameters (sourceEdit);
+}
+
+Renderer::Parameters RenderOptions::buildEditClipRenderParameters (Edit& sourceEdit)
+{
     Renderer::Parameters p;
     fillCommonParameters (p, &sourceEdit);
     p.processPlugins = renderFilter.get();
@@ -758,7 +763,7 @@ Renderer::Parameters RenderOptions::buildRenderParameters (EditClip&, Edit& sour
     p.fileForEachTrack = renderTracksToSeparateFiles.get();
     p.itemCategory = renderedCategory;
     p.timeRange = getEditRange (sourceEdit);
-    p.tracksToRender = allTracks (sourceEdit);
+    p.tracksToRender = tracks.isEmpty() ? allTracks (sourceEdit) : getTrackIndexes (sourceEdit);
 
     if (renderMarkedRegion.get())
     {

@@ -110,6 +110,10 @@ public:
     /** The parameters that render the source Edit of an Edit clip. */
     Renderer::Parameters buildRenderParameters (EditClip&, Edit& sourceEdit);
 
+    /** The same without the clip, as a job that loaded the source Edit has it: the selected
+        tracks of the source Edit (all of them while the options list none). */
+    Renderer::Parameters buildEditClipRenderParameters (Edit& sourceEdit);
+
     /** The background job for the view's Edit and marked range; null for a type-3 render whose
         first clip is not a MIDI clip, and when there is neither an audio format nor MIDI. */
     RenderManager::JobPtr makeRenderJob (EditViewState&);

@@ -4,9 +4,11 @@
 #include "../StripWindow.h"
 #include "../../FervalineLookAndFeelMethods.h"
 #include "../../PredefinedGraphics.h"
+#include "../../plugins/ChoosePluginFromMenu.h"
 
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/clips/fervaline_ClipEffect.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -289,8 +291,8 @@ juce::PopupMenu StripComponentButtons::createClipEffectsMenu() const
         m.addSeparator();
     }
 
-    // The effect types fill this sub-menu once clip effects exist in the engine.
     juce::PopupMenu effectTypes;
+    ClipEffect::addEffectTypesToMenu (effectTypes);
     m.addSubMenu (TRANS ("Add effect"), effectTypes, effectTypes.getNumItems() > 0);
     return m;
 }
@@ -326,6 +328,12 @@ void StripComponentButtons::showClipEffectsMenu()
                                                   TRANS ("Remove"), TRANS ("Cancel"))
                  && isStillInEdit (c))
                 c->state.removeChild (c->state.getChildWithName (effectsType), um);
+        }
+        else
+        {
+            // Added at the end of the chain: the last effect works on what the others made.
+            ClipEffect::createFromMenuResult (c->state.getChildWithName (effectsType), -1, c->edit, result,
+                                              [c] { return choosePluginFromMenu (c->edit); });
         }
     });
 }

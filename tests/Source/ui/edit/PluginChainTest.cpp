@@ -7,6 +7,8 @@
 #include "ui/edit/MasterFiltersComp.h"
 #include "ui/edit/TransportBar.h"
 #include "ui/edit/TrackPluginAreaLayout.h"
+#include "ui/edit/filtercomponents/PluginChooser.h"
+#include "ui/edit/filtercomponents/PluginChooserMenus.h"
 #include "ui/plugins/ChoosePluginFromMenu.h"
 #include "ui/plugins/FilterComponent.h"
 #include "ui/plugins/NewPluginDragSource.h"
@@ -206,6 +208,25 @@ protected:
 
     juce::StringArray masterTypes() const       { return typesOf (edit->getMasterPluginList().getFilters()); }
 
+    /** The chooser menu's id of the first type that matches, 0 when none does. */
+    int chooserMenuID (std::function<bool (const FilterType&)> matches) const
+    {
+        auto root = createPluginChooserRoot (0, *edit);
+        PluginMenuTable table;
+        createPluginMenu (*root, table);
+
+        for (int id = 1; id <= table.size(); ++id)
+            if (auto* type = table.getTypeForResult (id); type != nullptr && matches (*type))
+                return id;
+
+        return 0;
+    }
+
+    int chooserMenuID (const juce::String& builtInType) const
+    {
+        return chooserMenuID ([builtInType] (const FilterType& t) { return t.type == builtInType; });
+    }
+
     SelectionOwner owner;
     std::unique_ptr<MasterFilterChainComponent> chain;
 };
@@ -318,8 +339,8 @@ TEST_F (MasterChainTest, RightClickAddsANewPluginAtTheEndNearerThePress)
     openMaster ({ "compressor" });
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
     fervaline_test::MouseDriver mouse (*chain, &services);
-    const int eq = PluginMenu::create().getAllItemIDs()[FilterManager::getInstance()->getRegisteredBuiltInTypes().indexOf ("4bandEq")];
-    ASSERT_EQ (PluginMenu::getTypeForResult (eq), "4bandEq");
+    const int eq = chooserMenuID ("4bandEq");
+    ASSERT_GT (eq, 0);
 
     services.addAnswer (0);
     mouse.click ({ 290.0f, 20.0f }, right);
@@ -352,12 +373,11 @@ TEST_F (MasterChainTest, AKnownExternalPluginComesFromTheMenuAndItsBlockOpensIts
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
     fervaline_test::MouseDriver mouse (*chain, &services);
 
-    const auto menu = PluginMenu::create();
-    ASSERT_TRUE (menu.getAllItemIDs().contains (PluginMenu::firstExternalID));
-    EXPECT_EQ (PluginMenu::getTypeForResult (PluginMenu::firstExternalID + 1), "");
+    const int external = chooserMenuID ([] (const FilterType& t) { return t.fromPluginList; });
+    ASSERT_GT (external, 0);
 
     services.addAnswer (1);
-    services.addAnswer (PluginMenu::firstExternalID);
+    services.addAnswer (external);
     mouse.click ({ 290.0f, 20.0f }, right);
     ASSERT_EQ (masterTypes(), juce::StringArray ({ "compressor", "vst" }));
     ASSERT_EQ (chain->getNumBlocks(), 2);
@@ -402,31 +422,28 @@ TEST_F (MasterChainTest, AKnownExternalPluginComesFromTheMenuAndItsBlockOpensIts
     PluginWindowState::setWindowOpener (nullptr);
 }
 
-// The everyday effects stand in the plug-in menu under their own names, and one picked from the
-// right-click menu joins the chain as its type.
+// The everyday effects stand in the plug-in chooser under their own names, and one picked from
+// the right-click menu joins the chain as its type.
 TEST_F (MasterChainTest, ThePluginMenuOffersTheMixEffectsByName)
 {
     const std::pair<const char*, const char*> effects[] = {
         { "reverb", "Reverb" }, { "delay", "Delay" }, { "chorus", "Chorus" }, { "phaser", "Phaser" },
-        { "pitchShifter", "Pitch Shifter" }, { "lowpass", "LPF/HPF" }, { "text", "Text" }, { "freezePoint", "Freeze Point" },
+        { "pitchShifter", "Pitch Shifter" }, { "lowpass", "Low/High-Pass Filter" }, { "text", "Text" },
+        { "freezePoint", "Freeze Point" },
     };
 
-    openMaster ({ "compressor" });   // the registry fills itself at the first creation
-    const auto menu = PluginMenu::create().describe();
-    const auto types = FilterManager::getInstance()->getRegisteredBuiltInTypes();
+    openMaster ({ "compressor" });
 
     for (auto& [type, name] : effects)
     {
         SCOPED_TRACE (type);
-        const int id = types.indexOf (type) + 1;
-        ASSERT_GT (id, 0);
-        EXPECT_TRUE (menu.contains (juce::String (name) + " [" + juce::String (id) + "]")) << menu;
-        EXPECT_EQ (PluginMenu::getTypeForResult (id), type);
+        const int id = chooserMenuID ([&] (const FilterType& t) { return t.type == type && t.description.name == name; });
+        EXPECT_GT (id, 0);
     }
 
     fervaline_test::MouseDriver mouse (*chain, &services);
     services.addAnswer (1);
-    services.addAnswer (types.indexOf ("delay") + 1);
+    services.addAnswer (chooserMenuID ("delay"));
     mouse.click ({ 290.0f, 20.0f }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (masterTypes(), juce::StringArray ({ "compressor", "delay" }));
 }

@@ -98,7 +98,8 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
 
     ASSERT_TRUE (SavedEdit::read (editFile).masterPlugins.isEmpty()) << "the control: no master plug-in at first";
 
-    // The chain's menu, then the plug-in menu: the equaliser is the fourth built-in type.
+    // The chain's menu, then the plug-in menu: the equaliser is the third built-in type, in the
+    // menu's first sub-menu.
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return changesAfter (menuArea, [&] { click (masterChain, 1, 3); }); }, 20000))
         << "the master chain's menu did not open";
     run.takeScreenshot ("plugins-2-chain-menu");
@@ -111,10 +112,8 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
 
     ASSERT_TRUE (changesAfter (chainArea, [&]
     {
-        for (int i = 0; i < 4; ++i)
-            run.xdotool ({ "key", "Down" });
-
-        run.xdotool ({ "key", "Return" });
+        for (auto key : { "Down", "Right", "Down", "Down", "Return" })
+            run.xdotool ({ "key", key });
     })) << "no block came into the master chain";
     run.takeScreenshot ("plugins-4-block");
 

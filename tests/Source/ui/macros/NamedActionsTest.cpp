@@ -1,4 +1,5 @@
 #include "../mainwindow/MainWindowTest.h"
+#include "projects/PresetLibrary.h"
 #include "ui/mainwindow/EditTab.h"
 
 #include "ui/macros/ActionContext.h"
@@ -750,6 +751,20 @@ TEST_F (NamedActionsTest, ScriptsInsertTracksClipsAndPluginsByName)
     auto chain = two->getPluginList().getFilters();
     EXPECT_EQ (chain.getLast()->getPluginType(), "reverb");
     EXPECT_NE (chain.getLast()->state, chain.getFirst()->state);
+
+    // The reverb saved as a preset of the library, found again by its name and put on the chain.
+    juce::SharedResourcePointer<PresetLibrary> presets;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return presets->isLoaded(); }));
+    presets->setDetailsQuestion ([] (PresetLibrary::Details& d) { d.name = "Scripted Room"; return true; });
+    services.clearShownItems();
+    run ("Fervaline.saveObjectsAsPreset (reverb); Fervaline.saveObjectsAsPreset ([]);"
+         "var room = Fervaline.getPresetFromLibrary ('Scripted Room');"
+         "Fervaline.insertPluginPreset (two, room);"
+         "Fervaline.insertPluginPreset (two, Fervaline.getPresetFromLibrary ('No Such Preset'));");
+    presets->setDetailsQuestion ({});
+    EXPECT_EQ (getBubbles(), juce::StringArray ({ "New preset added", "No items to save", "Unable to find preset: No Such Preset" }));
+    ASSERT_EQ (two->getPluginList().size(), before + 3) << "the found preset adds one plug-in, the missing one none";
+    EXPECT_EQ (two->getPluginList().getFilters().getLast()->getPluginType(), "reverb");
 }
 
 //==============================================================================

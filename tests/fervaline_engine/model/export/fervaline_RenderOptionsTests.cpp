@@ -384,6 +384,10 @@ TEST_F (RenderOptionsTest, EditClipOptionsLiveOnTheClipAndRenderTheSourceEdit)
     fe::GlobalFunctions::setLastPath (folder.getChildFile ("untouched"), "exportRender");
 
     {
+        // The clip keeps options of its own: written afresh, they show where they go.
+        editClip->state.removeProperty (fe::IDs::renderType, nullptr);
+        edit->getUndoManager().clearUndoHistory();
+
         auto options = fe::RenderOptions::createForEditClip (*editClip);
         EXPECT_EQ ((int) editClip->state[fe::IDs::renderType], 0) << "written on the clip's own tree";
         EXPECT_TRUE (edit->getUndoManager().canUndo()) << "through the Edit's undo manager";

@@ -3,6 +3,7 @@
 #include "ui/edit/trackitems/StripComponentButtons.h"
 #include "../../support/ComponentTestHelpers.h"
 
+#include <fervaline_engine/model/clips/fervaline_ClipEffect.h>
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 
@@ -538,6 +539,57 @@ TEST_F (AudioStripBaseTest, ClipEffectsMenuShowsAndRemovesTheEffects)
     barOf (strip).buttonClicked (DragClipsOperation::clipEffectsMenu);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&clip] { return ! clip.state.getChildWithName ("EFFECTS").isValid(); }));
     EXPECT_EQ (strip.getClipEffectsEditor(), nullptr);
+}
+
+TEST_F (AudioStripBaseTest, AnEffectAddedFromTheClipMenuIsRenderedAndPlayed)
+{
+    auto full = makeSine ("full");
+    auto& strip = openOne (waveClip ("A", full, 0.0, 2.0), "A");
+    auto& clip = strip.getAudioClip();
+    clip.state.appendChild (juce::ValueTree ("EFFECTS"), nullptr);
+
+    // The "Add effect" sub-menu lists the effect types in their sections.
+    juce::StringArray types;
+    const auto menu = barOf (strip).createClipEffectsMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().itemID > 0 && it.getItem().itemID < StripComponentButtons::showEffectsId)
+            types.add (it.getItem().text);
+
+    EXPECT_EQ (types.joinIntoString (", "), "Volume, Fade In/Out, Step Volume, Pitch Shift, Tape Stop/Start, Warp Time, "
+                                            "Plugin, Reverse, Normalise, Mono, Phase Invert");
+
+    services.addAnswer ((int) ClipEffect::EffectType::invert);
+    barOf (strip).buttonClicked (DragClipsOperation::clipEffectsMenu);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&clip]
+    {
+        return clip.state.getChildWithName ("EFFECTS").getChildWithProperty ("type", "invert").isValid();
+    }));
+
+    // The clip then plays the chain's render: its source turned upside down.
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&clip]
+    {
+        auto played = clip.getPlaybackFile();
+        return played.getFile().getFileName().startsWith ("render_") && played.getSampleRate() > 0.0
+                && clip.getCurrentRenderJob() == nullptr;
+    }, 30000));
+
+    auto read = [] (const juce::File& f)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (f));
+        juce::AudioBuffer<float> b (2, reader != nullptr ? (int) reader->lengthInSamples : 0);
+        if (reader != nullptr)
+            reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+        return b;
+    };
+
+    auto rendered = read (clip.getPlaybackFile().getFile());
+    auto source = read (full->getSourceFile());
+    ASSERT_EQ (rendered.getNumSamples(), source.getNumSamples());
+    EXPECT_NEAR (rendered.getSample (0, 1000), -source.getSample (0, 1000), 1.0 / 16384.0);
+    EXPECT_GT (std::abs (source.getSample (0, 1000)), 0.01f);   // the control: a sample that inverting changes
 }
 
 TEST_F (AudioStripBaseTest, AFadeInIsDrawnOverItsOwnSpanOnly)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "VolPanComp.h"
+#include "ui/plugins/FilterComponent.h"
+
+//==============================================================================
+/**
+    The block of a volume-and-pan plug-in: the plug-in's fader and pan strip fill the block's
+    text area (less 3 pixels on the right), so that a track's level is set in its chain.
+
+    Message thread only.
+*/
+class VolumeAndPanFilterComponent  : public FilterComponent
+{
+public:
+    VolumeAndPanFilterComponent (fervaline_engine::VolumeAndPanFilter&, fervaline_engine::SelectionManager&);
+    ~VolumeAndPanFilterComponent() override;
+
+    VolPanComp& getFader() noexcept                 { return fader; }
+
+    void resized() override;
+    void changeToSelectable() override;
+
+private:
+    VolPanComp fader;
+    bool lastEnabled = true;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VolumeAndPanFilterComponent)
+};

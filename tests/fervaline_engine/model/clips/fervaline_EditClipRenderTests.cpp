@@ -1,0 +1,279 @@
+#include "fervaline_WaveClipTestSupport.h"
+
+#include <fervaline_engine/model/clips/fervaline_EditClip.h>
+#include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
+#include <fervaline_engine/model/edit/fervaline_XmlEdit.h>
+#include <fervaline_engine/model/export/fervaline_RenderOptions.h>
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    /** An Edit of the project whose clips play other items: sources rendered in the background. */
+    class EditClipRenderTest  : public fervaline_test::WaveClipEditTest
+    {
+    protected:
+        void SetUp() override
+        {
+            WaveClipEditTest::SetUp();
+            // Loud at its end: a reversed render is loud at its start.
+            tone = makeItem ("tone", { "synth", "2", "sine", "440", "fade", "q", "1.9" });
+        }
+
+        void TearDown() override
+        {
+            edit = nullptr;
+            EXPECT_TRUE (fervaline_test::pumpUntil ([] { return RenderManager::getInstance()->countRunningJobs() == 0; }, 30000));
+            RenderManager::cleanUpAndDelete();
+            BackgroundJobManager::resetForTests();
+            tone = nullptr;
+            WaveClipEditTest::TearDown();
+        }
+
+        /** An Edit item of the project with the tracks given (and the file's attributes). */
+        ProjectItem::Ptr makeEditItem (const juce::String& name, const juce::String& tracks, double length,
+                                       const juce::String& attributes = {})
+        {
+            auto f = project->getDirectory().getChildFile (name + ".fervalineedit");
+            f.replaceWithText ("<EDIT " + attributes + ">" + tracks + "</EDIT>");
+            auto item = project->createNewItem (f, "edit", name, {}, 1, false);
+
+            if (item != nullptr)
+                item->setLength (length);
+
+            return item;
+        }
+
+        juce::String toneTrack (const juce::String& trackAttributes = {}) const
+        {
+            return "<TRACK mediaId=\"3/" + juce::String (++trackNumber) + "\" " + trackAttributes + ">"
+                   + clipOf (tone, "start=\"0\" length=\"2\"") + "</TRACK>";
+        }
+
+        static juce::String editClipOf (const ProjectItem::Ptr& item, const juce::String& attributes = "start=\"0\" length=\"2\"")
+        {
+            return "<CLIP type=\"edit\" name=\"e\" source=\"" + item->getID().toString() + "\" " + attributes + "/>";
+        }
+
+        /** The host Edit with one edit clip of the source. */
+        EditClip* openHost (const ProjectItem::Ptr& source, const juce::String& attributes = "start=\"0\" length=\"2\"")
+        {
+            open ("<TRACK mediaId=\"1/1\">" + editClipOf (source, attributes) + "</TRACK>");
+            return track != nullptr ? dynamic_cast<EditClip*> (track->getClips()[0]) : nullptr;
+        }
+
+        /** Waits for the clip to play a finished render. */
+        static bool waitForRender (EditClip& clip)
+        {
+            return fervaline_test::pumpUntil ([&clip] { return clip.getCurrentRenderJob() == nullptr
+                                                                 && clip.getAudioFile().getFile().getFileName().startsWith ("render_")
+                                                                 && clip.getAudioFile().getFile().existsAsFile(); }, 60000);
+        }
+
+        static juce::String soxStat (const juce::File& f, const juce::String& what, double start = 0.0, double length = -1.0)
+        {
+            int code = 0;
+            juce::StringArray args { "sox", f.getFullPathName(), "-n" };
+
+            if (length > 0.0)
+                args.addArray ({ "trim", juce::String (start), juce::String (length) });
+
+            args.add ("stat");
+            auto out = fervaline_test::runProgram (args, code, 30000);
+
+            for (auto& line : juce::StringArray::fromLines (out))
+                if (line.startsWith (what))
+                    return line.fromFirstOccurrenceOf (":", false, false).trim();
+
+            return {};
+        }
+
+        static double soxiLength (const juce::File& f)
+        {
+            // The last line: sox may warn before it.
+            int code = 0;
+            auto lines = juce::StringArray::fromLines (fervaline_test::runProgram ({ "soxi", "-D", f.getFullPathName() }, code).trim());
+            return lines[lines.size() - 1].getDoubleValue();
+        }
+
+        ProjectItem::Ptr tone;
+        mutable int trackNumber = 0;
+    };
+}
+
+//==============================================================================
+TEST_F (EditClipRenderTest, AnEditClipPlaysARenderOfItsSourceAndItsReverse)
+{
+    auto source = makeEditItem ("source", toneTrack(), 2.0);
+    auto* clip = openHost (source);
+    ASSERT_NE (clip, nullptr);
+
+    ASSERT_TRUE (waitForRender (*clip));
+    EXPECT_FALSE (clip->hasRenderFailed());
+    auto render = clip->getAudioFile().getFile();
+    EXPECT_EQ (render.getFileName(), "render_" + juce::String (clip->getHash()) + ".wav");
+    EXPECT_NEAR (soxiLength (render), 2.0, 0.01);
+    EXPECT_GT (soxStat (render, "RMS     amplitude").getDoubleValue(), 0.05);
+    EXPECT_EQ (clip->getClipMessage(), "");
+
+    // Reversed: another hash in the low word only, and the loud end comes first.
+    auto forwards = clip->getHash();
+    clip->setIsReversed (true);
+    EXPECT_EQ (clip->getHash() ^ forwards, (juce::int64) 768);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return clip->getAudioFile().getFile() != render; }, 10000));
+    ASSERT_TRUE (waitForRender (*clip));
+    auto reversed = clip->getAudioFile().getFile();
+    EXPECT_GT (soxStat (reversed, "RMS     amplitude", 0.0, 0.2).getDoubleValue(),
+               5.0 * soxStat (reversed, "RMS     amplitude", 1.8, 0.2).getDoubleValue());
+    EXPECT_LT (soxStat (render, "RMS     amplitude", 0.0, 0.2).getDoubleValue(),      // the control
+               soxStat (render, "RMS     amplitude", 1.8, 0.2).getDoubleValue());
+}
+
+TEST_F (EditClipRenderTest, NothingToHearRendersSilenceOfTheRenderLength)
+{
+    auto source = makeEditItem ("quiet", toneTrack ("mute=\"1\""), 2.0);
+    auto* clip = openHost (source);
+    ASSERT_NE (clip, nullptr);
+
+    // A muted track, then no track selected at all (the render writes the silence itself).
+    for (auto noTracks : { false, true })
+    {
+        SCOPED_TRACE (noTracks ? "no tracks" : "muted");
+
+        if (noTracks)
+        {
+            auto before = clip->getAudioFile().getFile();
+            clip->setTracksToRender ({});
+            ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return clip->getAudioFile().getFile() != before; }, 10000));
+        }
+
+        ASSERT_TRUE (waitForRender (*clip));
+        EXPECT_FALSE (clip->hasRenderFailed());
+        auto render = clip->getAudioFile().getFile();
+        EXPECT_NEAR (soxiLength (render), 2.0, 0.01);
+        EXPECT_EQ (soxStat (render, "Maximum amplitude").getDoubleValue(), 0.0);
+    }
+}
+
+TEST_F (EditClipRenderTest, AChangeSavedTwoLevelsDownGivesANewHashAndRender)
+{
+    auto c = makeEditItem ("C", toneTrack(), 2.0, "lastSignificantChange=\"100\"");
+    auto b = makeEditItem ("B", "<TRACK mediaId=\"3/9\">" + editClipOf (c) + "</TRACK>", 2.0);
+    auto a = makeEditItem ("A", "<TRACK mediaId=\"3/8\">" + editClipOf (b) + "</TRACK>" + toneTrack(), 2.0);
+    auto* clip = openHost (a);
+    ASSERT_NE (clip, nullptr);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([clip] { return clip->getReferencedEdits().size() == 3; }, 5000));
+    ASSERT_TRUE (waitForRender (*clip));
+    auto before = clip->getHash();
+    auto firstRender = clip->getAudioFile().getFile();
+
+    // C is saved with a new change stamp.
+    auto xml = juce::parseXML ("<EDIT lastSignificantChange=\"200\">" + toneTrack() + "</EDIT>");
+    auto summary = XmlEdit::getFor (c->getID());
+    ASSERT_NE (summary, nullptr);
+    summary->setXml (2.0, std::move (xml));
+    summary->refresh();
+
+    EXPECT_EQ (clip->getHash(), before ^ 100 ^ 200);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return clip->getAudioFile().getFile() != firstRender; }, 10000));
+    ASSERT_TRUE (waitForRender (*clip));
+}
+
+TEST_F (EditClipRenderTest, RenderingDisabledShowsSoAndCancelsTheRender)
+{
+    // Long enough to be still rendering when it is switched off.
+    auto source = makeEditItem ("long", toneTrack(), 600.0);
+    auto* clip = openHost (source);
+    ASSERT_NE (clip, nullptr);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([clip] { return clip->getCurrentRenderJob() != nullptr; }, 20000));
+    auto destination = clip->getCurrentRenderJob()->getDestination();
+
+    clip->setRenderEnabled (false);
+    EXPECT_EQ (clip->getClipMessage(), "Rendering disabled");
+    ASSERT_TRUE (fervaline_test::pumpUntil ([clip] { return clip->getCurrentRenderJob() == nullptr; }, 20000));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([] { return RenderManager::getInstance()->countRunningJobs() == 0; }, 30000));
+    EXPECT_FALSE (destination.getFile().existsAsFile());
+
+    clip->setRenderEnabled (true);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([clip] { return clip->getCurrentRenderJob() != nullptr; }, 20000));
+    clip->setRenderEnabled (false);
+}
+
+TEST_F (EditClipRenderTest, SourcesWithoutLengthOrTracksAndSourceTempo)
+{
+    // A source of no length: five seconds of wave info, nothing rendered.
+    auto empty = makeEditItem ("empty", toneTrack(), 0.0);
+    auto* clip = openHost (empty);
+    ASSERT_NE (clip, nullptr);
+    fervaline_test::pumpFor (50);
+    EXPECT_EQ (clip->getWaveInfo().lengthInSamples, (juce::int64) (5.0 * clip->getWaveInfo().sampleRate));
+    EXPECT_FALSE (clip->needsRender());
+
+    // No tracks selected, and no source at all.
+    auto source = makeEditItem ("src", toneTrack(), 2.0);
+    clip = openHost (source);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([clip] { return clip->getSourceEdit() != nullptr; }, 5000));
+    clip->setTracksToRender ({});
+    EXPECT_EQ (clip->getClipMessage(), "No tracks selected to render");
+
+    open ("<TRACK mediaId=\"1/1\"><CLIP type=\"edit\" name=\"e\" start=\"0\" length=\"2\"/></TRACK>");
+    auto* unset = dynamic_cast<EditClip*> (track->getClips()[0]);
+    ASSERT_NE (unset, nullptr);
+    EXPECT_EQ (unset->getClipMessage(), "No source set");
+
+    // A 12 s source at 100 bpm in a host at 120 bpm lasts as many beats: 10 s, following the tempo.
+    auto slow = makeEditItem ("slow", "<TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"100\"/>"
+                                      "<TIMESIG numerator=\"3\" denominator=\"4\"/></TEMPOSEQUENCE>" + toneTrack(), 12.0);
+    auto* followed = openHost (slow, "start=\"0\" length=\"12\"");
+    ASSERT_NE (followed, nullptr);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([followed] { return followed->getAutoTempo(); }, 5000));
+    EXPECT_NEAR (followed->getLength(), 10.0, 1e-6);
+    EXPECT_EQ (followed->getLoopInfo().getNumerator(), 3);
+}
+
+TEST_F (EditClipRenderTest, OneFilePerTrackNamedAfterTheTrackAndCountingUp)
+{
+    auto source = makeEditItem ("multi", "<TRACK mediaId=\"3/1\" name=\"Drums\">" + clipOf (tone, "start=\"0\" length=\"2\"") + "</TRACK>"
+                                         "<TRACK mediaId=\"3/2\" name=\"../Bass/x\">" + clipOf (tone, "start=\"0\" length=\"2\"") + "</TRACK>", 2.0);
+    openHost (source);
+    auto folder = project->getDirectory().getChildFile ("renders");
+    folder.createDirectory();
+    auto destination = AudioFile (folder.getChildFile ("out.wav"));
+    folder.getChildFile ("out Drums Render 1.wav").replaceWithText ("taken");
+
+    juce::ValueTree options (IDs::RENDER);
+    {
+        RenderOptions o (options, nullptr);
+        o.renderTracksToSeparateFiles = true;
+        o.setTrackIDs ({ ProjectItemID ("3/1"), ProjectItemID ("3/2") });
+    }
+
+    EditRenderJob::SourceRender render;
+    render.options = options;
+    render.sourceEdit = source->getID();
+
+    struct Waiter  : public RenderManager::Job::Listener
+    {
+        void renderJobFinished (RenderManager::Job&, bool ok) override    { finished = true; succeeded = ok; }
+        bool finished = false, succeeded = false;
+    } waiter;
+
+    auto job = EditRenderJob::getOrCreateRenderJob (destination, render);
+    EXPECT_EQ (EditRenderJob::getOrCreateRenderJob (destination, render), job);
+    job->addListener (&waiter);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return waiter.finished; }, 60000));
+    job->removeListener (&waiter);
+
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    juce::StringArray names;
+
+    for (auto& f : files)
+        names.add (f.getFileName());
+
+    names.sort (true);
+    EXPECT_EQ (names.joinIntoString ("|"), "out ..Bassx Render 1.wav|out Drums Render 1.wav|out Drums Render 2.wav");
+    EXPECT_NEAR (soxiLength (folder.getChildFile ("out Drums Render 2.wav")), 2.0, 0.01);
+    EXPECT_EQ (project->getDirectory().getChildFile ("Bass").exists(), false);
+}
