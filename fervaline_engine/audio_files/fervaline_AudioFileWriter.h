@@ -30,6 +30,10 @@ public:
     /** False when the folder, the file or the format refused. */
     bool isOpen() const noexcept                { return writer != nullptr; }
 
+    /** The open file's rate and channels; 0 once closed or when opening failed. */
+    double getSampleRate() const noexcept       { return writer != nullptr ? writer->getSampleRate() : 0.0; }
+    int getNumChannels() const noexcept         { return writer != nullptr ? (int) writer->getNumChannels() : 0; }
+
     /** Writes the first min (buffer size, numSamples) frames; false without a writer or when the
         write fails. */
     bool appendBuffer (juce::AudioBuffer<float>&, int numSamples);

@@ -1,4 +1,6 @@
 #include "fervaline_MidiClip.h"
+#include "fervaline_CompFactory.h"
+#include "fervaline_MidiCompManager.h"
 #include "../tracks/fervaline_AudioTrack.h"
 #include "../tracks/fervaline_FolderTrack.h"
 #include "../tracks/fervaline_TrackInsertPoint.h"
@@ -91,6 +93,7 @@ MidiClip::MidiClip (const juce::ValueTree& v, ClipTrack& t, ProjectItemID id)
 MidiClip::~MidiClip()
 {
     notifyListenersOfDeletion();
+    compManager = nullptr;
     cachedLoopSequence.reset();
     takes.clear();
     quantisation.reset();
@@ -124,6 +127,11 @@ void MidiClip::initialise()
 
     if (! juce::isPositiveAndBelow (currentTake.get(), takes.size()))
         currentTake = 0;
+
+    // Comps are ready before anything plays; an Edit loading elsewhere makes the manager in its
+    // load-finished step on the message thread (never by a blocking call from here).
+    if (state.getChildWithName (IDs::COMPS).isValid())
+        getCompManager();
 
     adoptEmbeddedGrooveTemplate();
 
@@ -520,10 +528,27 @@ MidiList* MidiClip::findTakeForState (const juce::ValueTree& sequence) const
 }
 
 //==============================================================================
-bool MidiClip::isTakeComp (int) const
+bool MidiClip::isTakeComp (int index) const
 {
-    // Comps are known to the comp manager's take tree; there is none yet.
-    return false;
+    // The comp manager's take tree marks the comps.
+    return (bool) state.getChildWithName (IDs::COMPS).getChild (index).getProperty (IDs::isComp, false);
+}
+
+MidiCompManager* MidiClip::getCompManager() const
+{
+    if (compManager == nullptr && ! makingCompManager && juce::MessageManager::existsAndIsCurrentThread()
+         && (hasAnyTakes() || state.getChildWithName (IDs::COMPS).isValid()))
+    {
+        // The manager's constructor may add "COMPS", which brings the listener back here.
+        const juce::ScopedValueSetter<bool> making (makingCompManager, true);
+        auto manager = CompFactory::getInstance()->getCompManager (const_cast<MidiClip&> (*this));
+        compManager = dynamic_cast<MidiCompManager*> (manager.get());
+
+        if (compManager != nullptr)
+            compManager->initialise();
+    }
+
+    return compManager.get();
 }
 
 void MidiClip::setCurrentTake (int index)
@@ -559,7 +584,7 @@ juce::StringArray MidiClip::getTakeDescriptions() const
 {
     juce::StringArray descriptions;
 
-    if (getCompManager() != nullptr)
+    if (compManager != nullptr)
     {
         int numPlainTakes = 0;
 
@@ -612,6 +637,7 @@ void MidiClip::clearTakes()
 
     state.removeChild (state.getChildWithName (IDs::TAKES), um);
     state.removeChild (state.getChildWithName (IDs::COMPS), um);
+    compManager = nullptr;
     Selectable::markChanged();
 }
 
@@ -1058,6 +1084,13 @@ void MidiClip::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& ch
         return;
     }
 
+    // An undo that brings the comps back brings their manager back.
+    if (parent == state && child.hasType (IDs::COMPS))
+    {
+        getCompManager();
+        return;
+    }
+
     if (isTakeSequenceChange (parent, child))
     {
         syncTakesWithTree();
@@ -1075,6 +1108,7 @@ void MidiClip::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& 
 
     if (parent == state && child.hasType (IDs::COMPS))
     {
+        compManager = nullptr;
         invalidateAndMarkChanged();
         return;
     }

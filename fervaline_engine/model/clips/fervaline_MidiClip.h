@@ -124,8 +124,13 @@ public:
     /** Drops the looped copy; it is rebuilt when next asked for. */
     void clearCachedLoopSequence();
 
-    /** The comp manager; none until the comps work provides one. */
-    MidiCompManager* getCompManager() const noexcept  { return nullptr; }
+    /** The take list at the index (comps counted), or null. */
+    MidiList* getTakeList (int index) const         { return takes[index]; }
+
+    /** The comp manager, made on first call for a clip with takes or comps. Made on the message
+        thread only: elsewhere (an Edit loading on a pool thread) null until the Edit's
+        load-finished step asks. */
+    MidiCompManager* getCompManager() const;
 
     AudioTrack* getAudioTrack() const;
 
@@ -235,6 +240,8 @@ private:
     std::unique_ptr<MidiList> cachedLoopSequence;
     SelectedMidiEvents* playbackSelection = nullptr;
     bool overlappingNotes = false;
+    mutable juce::ReferenceCountedObjectPtr<MidiCompManager> compManager;
+    mutable bool makingCompManager = false;
 
     //==============================================================================
     void updateLiveValues();

@@ -1,5 +1,7 @@
 #include "fervaline_WaveAudioClip.h"
 #include "fervaline_ReverseRenderJob.h"
+#include "fervaline_CompFactory.h"
+#include "fervaline_WaveCompManager.h"
 #include "fervaline_ClipEffects.h"
 #include "fervaline_ManagedSourceRenderJob.h"
 #include "fervaline_WarpTimeManager.h"
@@ -22,6 +24,36 @@ WaveAudioClip::WaveAudioClip (const juce::ValueTree& v, ClipTrack& t, ProjectIte
 WaveAudioClip::~WaveAudioClip()
 {
     notifyListenersOfDeletion();
+    compManager = nullptr;
+}
+
+WaveCompManager* WaveAudioClip::getCompManager() const
+{
+    if (compManager == nullptr && ! makingCompManager && hasAnyTakes()
+         && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        const juce::ScopedValueSetter<bool> making (makingCompManager, true);
+        auto manager = CompFactory::getInstance()->getCompManager (const_cast<WaveAudioClip&> (*this));
+        compManager = dynamic_cast<WaveCompManager*> (manager.get());
+
+        if (compManager != nullptr)
+        {
+            compManager->initialise();
+
+            if (isCurrentTakeComp())
+                const_cast<WaveAudioClip*> (this)->refreshSourceFilePath();
+        }
+    }
+
+    return compManager.get();
+}
+
+void WaveAudioClip::initialise()
+{
+    AudioClipBase::initialise();
+
+    if (hasAnyTakes())
+        getCompManager();
 }
 
 juce::String WaveAudioClip::getDescription()
@@ -120,7 +152,11 @@ void WaveAudioClip::setCurrentTake (int index)
     else
         takes.removeChild (take, getUndoManager());
 
-    // The comp manager hears of the active take here (and renders a comp) once comps exist.
+    // Two takes of one item leave the later one current: only a take that became current is
+    // handed on, or the manager would hand it back here.
+    if (auto* manager = getCompManager(); manager != nullptr && getCurrentTake() == index)
+        manager->setActiveTakeIndex (index);
+
     edit.startUndoTransactionTimer();
 }
 
@@ -164,6 +200,7 @@ void WaveAudioClip::clearTakes()
     if (getNumTakes (true) != 0)
     {
         state.removeChild (getTakesTree(), getUndoManager());
+        compManager = nullptr;
         markChanged();
     }
 }
@@ -177,7 +214,7 @@ int WaveAudioClip::showDeleteTakesDialog (const juce::String& title, const juce:
                                                                  deleteSourceFiles) ? 1 : 2;
 }
 
-void WaveAudioClip::deleteAllUnusedTakes (EditViewState&, bool showWarning, bool deleteSourceFiles)
+void WaveAudioClip::deleteAllUnusedTakes (EditViewState& view, bool showWarning, bool deleteSourceFiles)
 {
     auto question = [] (const juce::String& text)
     {
@@ -186,10 +223,12 @@ void WaveAudioClip::deleteAllUnusedTakes (EditViewState&, bool showWarning, bool
 
     if (showWarning && isCurrentTakeComp())
     {
-        // Flattening the current comp belongs to the comp manager; without one there is nothing to flatten.
-        showDeleteTakesDialog (TRANS ("Flatten Takes"),
-                               question ("This will permanently remove all takes in this clip, replacing it with the current comp. This operation can not be undone."),
-                               deleteSourceFiles);
+        if (showDeleteTakesDialog (TRANS ("Flatten Takes"),
+                                   question ("This will permanently remove all takes in this clip, replacing it with the current comp. This operation can not be undone."),
+                                   deleteSourceFiles) == 1)
+            if (auto* manager = getCompManager())
+                manager->flattenTake (view, getCurrentTake(), deleteSourceFiles);
+
         return;
     }
 
@@ -245,6 +284,7 @@ void WaveAudioClip::deleteAllUnusedTakes (EditViewState&, bool showWarning, bool
         // The files are gone for good: an undo must not bring back takes that point at nothing.
         edit.startUndoTransactionTimer();
         state.removeChild (getTakesTree(), nullptr);
+        compManager = nullptr;
         markChanged();
     }
     else
@@ -307,6 +347,15 @@ juce::ReferenceCountedArray<Clip> WaveAudioClip::unpackTakes (EditViewState& vie
         setShowingTakes (view, true);
 
     return newClips;
+}
+
+bool WaveAudioClip::isUsingFile (const AudioFile& f) const
+{
+    if (AudioClipBase::isUsingFile (f))
+        return true;
+
+    return hasAnyTakes() && compManager != nullptr
+            && compManager->getCurrentCompFile().getFile().getFullPathName() == f.getFile().getFullPathName();
 }
 
 juce::File WaveAudioClip::getCompFileFor (juce::int64 takeHash) const
@@ -414,8 +463,19 @@ void WaveAudioClip::renderComplete()
 
 void WaveAudioClip::refreshSourceFilePath()
 {
-    // A current comp plays the comp manager's file once comps exist; until then the item's.
-    if (needsRender() && initialised)
+    if (isCurrentTakeComp() && compManager != nullptr)
+    {
+        // Paths compare exactly: on Linux two names that differ in case are two files.
+        auto compFile = compManager->getCurrentCompFile().getFile();
+
+        if (compFile.getFullPathName() != getSourceFile().getFullPathName())
+        {
+            setSourceFile (compFile, false);
+            compManager->triggerCompRender();
+            markChanged();
+        }
+    }
+    else if (needsRender() && initialised)
     {
         // A rendered source is played from its render file; the update timer makes it when missing.
         auto renderFile = getRenderFileForHash (edit.getTempDirectory (false), getHash());
@@ -532,6 +592,10 @@ void WaveAudioClip::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTre
 {
     if (parent.hasType (IDs::TAKES) || child.hasType (IDs::TAKES))
         cachedCurrentTake = -2;
+
+    // An undo that brings the takes back brings their manager back.
+    if (parent == state && child.hasType (IDs::TAKES) && initialised)
+        getCompManager();
 
     AudioClipBase::valueTreeChildAdded (parent, child);
 }

@@ -5,6 +5,8 @@
 namespace fervaline_engine
 {
 
+class WaveCompManager;
+
 //==============================================================================
 /**
     An audio clip that plays an audio file of the project (type "wave"), with the takes recorded
@@ -12,8 +14,8 @@ namespace fervaline_engine
     current (the last whose "mediaId" text equals the clip's "source"). A reversed clip plays a
     reversed render of its source made by a ReverseRenderJob.
 
-    Comps (the sections of takes put together) come with the comp manager; until then a comp
-    take is known only by its "isComp" flag, and the comp calls answer as for a clip without one.
+    A comp (sections of takes put together) is kept and rendered by the clip's WaveCompManager;
+    while a comp is current the clip plays the comp's rendered file.
 
     Made by createClipFromState; reference counted; message thread.
 */
@@ -25,6 +27,10 @@ public:
 
     juce::String getDescription() override;
     bool usesSourceFile() const override    { return true; }
+
+    /** With takes, also makes the comp manager (on the message thread; an Edit loading elsewhere
+        makes it in its load-finished step), so that a current comp plays its file. */
+    void initialise() override;
 
     //==============================================================================
     /** Appends a take of the item at the end of TAKES (made when missing), with undo. */
@@ -60,6 +66,14 @@ public:
     /** Puts each plain take as a clip of its own on the audio tracks below the clip's track,
         or on new tracks (always with toNewTracks); the new clips. */
     juce::ReferenceCountedArray<Clip> unpackTakes (EditViewState&, bool toNewTracks) override;
+
+    /** Also true for the file of the current comp (paths compared exactly). */
+    bool isUsingFile (const AudioFile&) const override;
+
+    /** The comp manager, made on first call for a clip with takes. Made on the message thread
+        only: elsewhere (an Edit loading on a pool thread) null until the Edit's load-finished
+        step asks. */
+    WaveCompManager* getCompManager() const;
 
     /** The file of a rendered comp: "comp_<clip id>_<hex hash>.wav" in the Edit's temporary folder. */
     juce::File getCompFileFor (juce::int64 takeHash) const;
@@ -110,6 +124,8 @@ protected:
 private:
     mutable double cachedSourceLength = 0.0;
     mutable int cachedCurrentTake = -2;
+    mutable juce::ReferenceCountedObjectPtr<WaveCompManager> compManager;
+    mutable bool makingCompManager = false;
 
     juce::ValueTree getTakesTree() const    { return state.getChildWithName (IDs::TAKES); }
     bool isTakeComp (int index) const;

@@ -23,6 +23,8 @@
 #include "../tracks/fervaline_AutomationTrack.h"
 #include "../tracks/fervaline_TrackCompManager.h"
 #include "../clips/fervaline_AudioClipBase.h"
+#include "../clips/fervaline_MidiClip.h"
+#include "../clips/fervaline_WaveAudioClip.h"
 #include "../../audio_files/fervaline_AudioFileManager.h"
 #include "../automation/fervaline_AutomationRecordManager.h"
 #include "../automation/fervaline_ParameterControlMappings.h"
@@ -232,6 +234,29 @@ void Edit::updateCurvePointsOfAllElements()
         lfo->updateCurvePointsNow();
 }
 
+namespace
+{
+    // Comp managers live on the message thread; clips loaded elsewhere left them to this step.
+    void createCompManagersOfClips (Edit& edit)
+    {
+        edit.forEachTrack ([] (Track& t)
+        {
+            if (auto* ct = dynamic_cast<ClipTrack*> (&t))
+            {
+                for (auto* c : ct->getClips())
+                {
+                    if (auto* midi = dynamic_cast<MidiClip*> (c); midi != nullptr && midi->state.getChildWithName (IDs::COMPS).isValid())
+                        midi->getCompManager();
+                    else if (auto* wave = dynamic_cast<WaveAudioClip*> (c); wave != nullptr && wave->hasAnyTakes())
+                        wave->getCompManager();
+                }
+            }
+
+            return true;
+        });
+    }
+}
+
 void Edit::handleLoadFinishedOnMessageThread()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -239,6 +264,7 @@ void Edit::handleLoadFinishedOnMessageThread()
     // Values that follow a curve write their saved value later on the message thread: from
     // the loading thread that write could come while the constructor still runs there.
     updateCurvePointsOfAllElements();
+    createCompManagersOfClips (*this);
 
     if (auto* ecm = ExternalControllerManager::getInstanceWithoutCreating())
         if (ecm->getCurrentEdit() == this)

@@ -4,6 +4,8 @@
 #include "fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "fervaline_engine/utilities/fervaline_PropsFileHolder.h"
+#include "fervaline_engine/model/clips/fervaline_MidiCompManager.h"
+#include "fervaline_engine/midi/fervaline_MidiList.h"
 
 namespace fervaline_test
 {
@@ -216,6 +218,63 @@ TEST_F (MidiInputJackTest, TheTransportFollowsAnMtcStreamAndMachineControlFromAJ
     EXPECT_LE (firstPlay, 1) << described;
     EXPECT_EQ (changes.joinIntoString (", ", stopIndex - 1),
                "to 10.96, stop at 10.96, to 60.00, play at 60.00, stop at 60.00") << described;
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (MidiInputJackTest, LoopPassesFromAJackPeerBecomeTakesThatACompPlaysFrom)
+{
+    // A 1 s loop (2 beats at 120 bpm) recorded for three passes; each pass plays two notes of its
+    // own, at 0.2 s and 0.7 s into the pass.
+    const auto go = juce::File::createTempFile ("go");
+    connect (3.0, { "--start-file", go.getFullPathName(),
+                    "--at", "0.20:903c64", "0.30:803c00", "0.70:903d64", "0.80:803d00",
+                            "1.20:903e64", "1.30:803e00", "1.70:903f64", "1.80:803f00",
+                            "2.20:904064", "2.30:804000", "2.70:904164", "2.80:804100" });
+    keys->setMergingRecordings (false);
+    keys->setReplacingExistingClips (false);
+    edit->getViewState().markIn = 0.0;
+    edit->getViewState().markOut = 1.0;
+
+    ASSERT_TRUE (context()->beginRecording (0.0, 0.0));
+    const auto streamStart = clockSeconds();
+    keys->masterTimeUpdate (streamStart);
+    context()->getPlayHead().setCurrentStreamTime (streamStart);
+    context()->getPlayHead().setLoopTimes (0.0, 1.0, true);
+    context()->getPlayHead().play (0.0, 1.0, true);
+    ASSERT_TRUE (go.create());
+
+    peer->finishAndGetReceived();
+    go.deleteFile();
+    context()->recordingFinished ({ 0.0, clockSeconds() - streamStart }, false);
+
+    auto* track = dynamic_cast<AudioTrack*> (edit->findTrackForID (ProjectItemID ("1234/a")));
+    ASSERT_EQ (track->getClips().size(), 1);
+    auto* clip = dynamic_cast<MidiClip*> (track->getClips().getFirst());
+    ASSERT_NE (clip, nullptr);
+    ASSERT_GE (clip->getNumTakes (false), 3);
+
+    // Take 1 up to beat 1, take 3 after: the first pass's first note and the third's second.
+    auto* manager = clip->getCompManager();
+    ASSERT_NE (manager, nullptr);
+    manager->addNewComp();
+    manager->addSection (1.0, 0);
+    manager->setTakeAtTime (1.5, 2);
+    ASSERT_TRUE (pumpUntil ([&] { return clip->getCurrentTakeList().getNumNotes() > 0; }));
+
+    juce::StringArray played;
+
+    for (auto* e : clip->createPlaybackSequence())
+        if (e->message.isNoteOn())
+            played.add (juce::String (e->message.getNoteNumber()));
+
+    // A looping clip repeats the pair; the first pass shows what the comp chose.
+    EXPECT_TRUE (clip->isCurrentTakeComp());
+    ASSERT_GE (played.size(), 2) << played.joinIntoString (" ");
+    EXPECT_EQ (played[0] + " " + played[1], "60 65") << played.joinIntoString (" ");
 }
 
 } // namespace fervaline_test

@@ -6,6 +6,8 @@
 #include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDevice.h"
 #include "fervaline_engine/playback/devices/fervaline_VirtualMidiInputDevice.h"
+#include "fervaline_engine/model/clips/fervaline_MidiCompManager.h"
+#include "fervaline_engine/midi/fervaline_MidiList.h"
 
 namespace fervaline_test
 {
@@ -350,6 +352,54 @@ TEST_F (MidiRecordingTest, ATracksOwnInputsHearWhatItPlaysMidiOutermost)
 
     t.getWaveInputDevice().setEnabled (false);
     t.getMidiInputDevice().setEnabled (false);
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (MidiRecordingTest, ACompOfLoopRecordedTakesPlaysEachSectionsTake)
+{
+    using namespace fervaline_engine;
+
+    // Loop 1 to 5 s (8 beats at 120 bpm), recorded for three passes; each pass plays its own
+    // pair of notes at beats 1 and 6 of the pass.
+    const std::vector<juce::MidiMessage> messages
+    {
+        on (60, 1.5), off (60, 1.75), on (61, 4.0), off (61, 4.25),
+        on (62, 5.5), off (62, 5.75), on (63, 8.0), off (63, 8.25),
+        on (64, 9.5), off (64, 9.75), on (65, 12.0), off (65, 12.25)
+    };
+
+    keys->setMergingRecordings (false);
+    keys->setReplacingExistingClips (false);
+    edit->getViewState().markIn = 1.0;
+    edit->getViewState().markOut = 5.0;
+    context().getPlayHead().setLoopTimes (1.0, 5.0, true);
+    const auto shift = context().getPlayHead().streamTimeToUnloopedEditTime (0.0);
+    std::vector<juce::MidiMessage> stamped;
+
+    for (auto& m : messages)
+        stamped.push_back (m.withTimeStamp (m.getTimeStamp() - shift));
+
+    record (stamped, { 1.0, 13.0 });
+
+    auto clips = midiClips();
+    ASSERT_EQ (clips.size(), 1);
+    auto& clip = *clips[0];
+    ASSERT_EQ (clip.getNumTakes (false), 3);
+
+    // Take 1 before beat 4, take 3 after.
+    auto* manager = clip.getCompManager();
+    ASSERT_NE (manager, nullptr);
+    manager->addNewComp();
+    manager->addSection (4.0, 0);
+    manager->setTakeAtTime (5.0, 2);
+    ASSERT_TRUE (pumpUntil ([&] { return clip.getCurrentTakeList().getNumNotes() > 0; }));
+
+    EXPECT_TRUE (clip.isCurrentTakeComp());
+    EXPECT_EQ (describeNotes (clip), "60@1.500-1.750 65@4.000-4.250");
 }
 
 } // namespace fervaline_test

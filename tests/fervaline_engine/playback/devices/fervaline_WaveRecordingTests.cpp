@@ -1,5 +1,7 @@
 #include "../../model/edit/fervaline_EditFileTestFixture.h"
 #include "fervaline_engine/model/clips/fervaline_WaveAudioClip.h"
+#include "fervaline_engine/model/clips/fervaline_WaveCompManager.h"
+#include "fervaline_engine/audio_files/fervaline_AudioProxyGenerator.h"
 #include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
@@ -1289,6 +1291,56 @@ TEST_F (UnfinishedRecordingsTest, OnlyTakesOfEndedProcessesAreRepaired)
     juce::MemoryBlock unlistedAfter;
     unlisted.loadFileAsData (unlistedAfter);
     EXPECT_EQ (unlistedAfter, unlistedBefore);
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+TEST_F (WaveRecordingTest, ACompOfLoopTakesPlaysEachSectionsTakeFromTheRamp)
+{
+    // Three passes of a 0.5 s loop: take k holds the ramp from k loops on.
+    const double loopLength = 0.5;
+    const int loopSamples = (int) (loopLength * rate);
+    context().getEditViewState().markIn = 0.0;
+    context().getEditViewState().markOut = loopLength;
+    startPlaying (0.0, loopLength, true);
+    ASSERT_TRUE (context().beginRecording (0.0, 0.0));
+    feed ((int) std::ceil (3.0 * loopLength * rate / blockSize));
+    context().recordingFinished ({ 0.0, streamTime }, false);
+
+    auto* clip = clipAt (0);
+    ASSERT_NE (clip, nullptr);
+    ASSERT_EQ (clip->getTakes().size(), 3);
+
+    // Take 1 up to 0.25 s, take 3 after.
+    auto* manager = clip->getCompManager();
+    ASSERT_NE (manager, nullptr);
+    manager->addNewComp();
+    manager->addSection (0.25, 0);
+    manager->setTakeAtTime (0.3, 2);
+
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        auto f = manager->getCurrentCompFile();
+        return ! f.isNull() && f.getFile().existsAsFile()
+                && ! AudioFileManager::getInstance().getAudioProxyGenerator().hasActiveJobFor (f);
+    }, 30000));
+
+    EXPECT_EQ (clip->getPlaybackFile(), manager->getCurrentCompFile());
+    auto comp = readInts (manager->getCurrentCompFile().getFile());
+    ASSERT_EQ ((int) comp.size(), loopSamples);
+
+    // Away from the 20 ms crossfade at 0.25 s each sample is its take's (within a step of the
+    // float path).
+    for (int n : { 0, 1000, 10000 })
+        EXPECT_NEAR (comp[(size_t) n], loudBase + n, 1) << n;
+
+    for (int n : { 12000, 20000, loopSamples - 1 })
+        EXPECT_NEAR (comp[(size_t) n], loudBase + 2 * loopSamples + n, 1) << n;
+
+    deliverPendingMessages();
 }
 
 } // namespace fervaline_test
