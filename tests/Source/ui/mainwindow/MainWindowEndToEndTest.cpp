@@ -1,5 +1,6 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
+#include "../support/ExampleProject.h"
 
 namespace
 {
@@ -17,34 +18,23 @@ namespace
             return {};
         }
 
-        auto id = run.waitForWindow ("Fervaline");
-        auto window = run.waitForWindowGeometry (id);
+        // The places below are measured in a window of 1200 x 800. The program can still give
+        // its window its own first size after the test's, and then lays out for a size the X
+        // window no longer has: the size is set again (by way of another) until the Projects tab
+        // shows and the first-run panel has slid the tabs into place ("New Project..." stands
+        // where it stays).
+        juce::String pixel;
+        auto window = fervaline_test::sizeMainWindowUntilLaidOut (run, 1200, 800, [&] (juce::Rectangle<int> w)
+        {
+            pixel = run.readPixel (w.getPosition() + juce::Point<int> (400, 30 + 4 + 10));
+            auto button = run.readPixel (w.getPosition() + juce::Point<int> (277, 646));
+            return pixel == projectsRow && button.isNotEmpty() && button != projectsRow;
+        });
 
         if (window.isEmpty())
         {
-            ADD_FAILURE() << "no window: " << run.getProgramOutput();
-            return {};
-        }
-
-        // The places below are measured in a window of 1200 x 800. The program can still give
-        // its window its own first size after the test's, so the size is asked for again until
-        // it holds while the Projects tab shows and the first-run panel has slid the tabs into
-        // place ("New Project..." stands where it stays).
-        juce::String pixel;
-
-        if (! fervaline_test::pumpUntil ([&]
-              {
-                  window = run.getWindowGeometry (id);
-
-                  if (window.getWidth() != 1200 || window.getHeight() != 800)
-                      window = run.setWindowSize (id, 1200, 800);
-
-                  pixel = run.readPixel (window.getPosition() + juce::Point<int> (400, 30 + 4 + 10));
-                  auto button = run.readPixel (window.getPosition() + juce::Point<int> (277, 646));
-                  return ! window.isEmpty() && pixel == projectsRow && button.isNotEmpty() && button != projectsRow;
-              }, 30000))
-        {
-            ADD_FAILURE() << "the Projects tab did not show in a window of 1200 x 800: " << pixel << " " << window.toString();
+            run.takeScreenshot ("projects-tab-did-not-show");
+            ADD_FAILURE() << "the Projects tab did not show in a window of 1200 x 800: " << pixel << " " << run.getProgramOutput();
             return {};
         }
 
@@ -230,7 +220,9 @@ TEST (MainWindowEndToEnd, NewProjectAsksForANameAndMakesTheProject)
     run.takeScreenshot ("new-project-listed");
 
     if (! made.isEmpty())
+    {
         EXPECT_TRUE (made[0].getParentDirectory().getFileName().startsWith ("Night Song")) << made[0].getFullPathName();
+    }
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 }

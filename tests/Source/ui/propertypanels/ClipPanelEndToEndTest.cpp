@@ -70,6 +70,70 @@ namespace
                                                  editFile.getFullPathName() }, exitCode);
         return exitCode == 0 ? out.trim() : "python failed: " + out;
     }
+
+    /** The program started on an Edit with its window at 1200 x 800, and the clicks and reads
+        the pane's roads make at places in that window. */
+    struct PaneRoad
+    {
+        explicit PaneRoad (const juce::File& editFile)  : run (optionsFor (editFile)) {}
+
+        static fervaline_test::EndToEndRunner::Options optionsFor (const juce::File& editFile)
+        {
+            fervaline_test::EndToEndRunner::Options options;
+            options.ownDisplay = true;
+            options.arguments = { editFile.getFullPathName() };
+            return options;
+        }
+
+        /** Empty when the window showed and took its size, else what went wrong. */
+        juce::String start()
+        {
+            if (! run.start().wasOk())
+                return "the program did not start";
+
+            auto id = run.waitForWindow ("Fervaline");
+
+            if (id.isEmpty() || ! fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
+                return "no window: " + run.getProgramOutput();
+
+            window = run.setWindowSize (id, 1200, 800);
+            return window.isEmpty() ? "the window did not take the size" : juce::String();
+        }
+
+        juce::Point<int> at (juce::Point<int> p) const      { return window.getPosition() + p; }
+
+        bool click (juce::Point<int> p)
+        {
+            auto q = at (p);
+            return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "1" });
+        }
+
+        bool isRedAt (juce::Point<int> p)
+        {
+            auto rgb = juce::StringArray::fromTokens (run.readPixel (at (p)).removeCharacters ("()"), ",", {});
+            return rgb.size() == 3 && rgb[0].getIntValue() > rgb[1].getIntValue() + 60;
+        }
+
+        /** Clicks the item until the pane shows the rows' red "Delete" button at its place: a
+            loaded server may drop a click. */
+        bool selectUntilThePaneShows (juce::Point<int> item, juce::Point<int> deleteButton)
+        {
+            return fervaline_test::pumpUntil ([&]
+            {
+                click (item);
+                return fervaline_test::pumpUntil ([&] { return isRedAt (deleteButton); }, 3000);
+            }, 30000);
+        }
+
+        /** Waits for the pane to be drawn; false when it never is. */
+        bool waitForThePane (juce::Point<int> deleteButton)
+        {
+            return fervaline_test::pumpUntil ([&] { return run.readPixel (at (deleteButton)).isNotEmpty(); }, 30000);
+        }
+
+        fervaline_test::EndToEndRunner run;
+        juce::Rectangle<int> window;
+    };
 }
 
 //==============================================================================
@@ -78,54 +142,28 @@ namespace
 // Ctrl+S saves it all, and Ctrl+Z brings the second clip back.
 TEST (ClipPanelEndToEnd, AClipSelectedInTheEditTabIsRenamedMovedAndAnotherDeletedFromThePane)
 {
-    fervaline_test::EndToEndRunner::Options options;
-    options.ownDisplay = true;
     auto folder = juce::File::createTempFile ("clippanel");
     auto editFile = writeTwoClipProject (folder);
     ASSERT_TRUE (editFile.existsAsFile());
-    options.arguments = { editFile.getFullPathName() };
-    fervaline_test::EndToEndRunner run (options);
-
-    ASSERT_TRUE (run.start().wasOk());
-    auto id = run.waitForWindow ("Fervaline");
-    juce::Rectangle<int> window;
-    ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
-        << run.getProgramOutput();
-    window = run.setWindowSize (id, 1200, 800);
-    ASSERT_FALSE (window.isEmpty()) << "the window did not take the size";
-
-    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
-    auto click = [&] (juce::Point<int> p)
-    {
-        auto q = at (p);
-        return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "1" });
-    };
+    PaneRoad road (editFile);
+    auto& run = road.run;
+    const auto failure = road.start();
+    ASSERT_TRUE (failure.isEmpty()) << failure;
+    auto at = [&] (juce::Point<int> p) { return road.at (p); };
+    auto click = [&] (juce::Point<int> p) { return road.click (p); };
 
     // Places in the 1200 x 800 window: the two clips in the track's lane, and in the pane below
     // the Name row, the bars field of the Start row (the Edit shows bars and beats: bar 2 is
     // 2 s at 120 bpm in 4/4) and the red "Delete" button of the clip rows' action column.
     const juce::Point<int> clipOne (560, 125), clipTwo (640, 125), nameRow (505, 647), startBars (507, 666),
                            deleteButton (928, 779);
-    auto isRed = [] (const juce::String& pixel)
-    {
-        auto rgb = juce::StringArray::fromTokens (pixel.removeCharacters ("()"), ",", {});
-        return rgb.size() == 3 && rgb[0].getIntValue() > rgb[1].getIntValue() + 60;
-    };
 
     // Control: nothing selected, no clip rows.
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at (deleteButton)).isNotEmpty(); }, 30000));
+    ASSERT_TRUE (road.waitForThePane (deleteButton));
     run.takeScreenshot ("clip-panel-1-opened");
-    EXPECT_FALSE (isRed (run.readPixel (at (deleteButton))));
+    EXPECT_FALSE (road.isRedAt (deleteButton));
 
-    // A loaded server may drop a click: it is given again until the pane shows the rows.
-    auto selectClip = [&] (juce::Point<int> where)
-    {
-        return fervaline_test::pumpUntil ([&]
-        {
-            click (where);
-            return fervaline_test::pumpUntil ([&] { return isRed (run.readPixel (at (deleteButton))); }, 3000);
-        }, 30000);
-    };
+    auto selectClip = [&] (juce::Point<int> where) { return road.selectUntilThePaneShows (where, deleteButton); };
 
     const auto selected = selectClip (clipOne);
     run.takeScreenshot ("clip-panel-2-selected");
@@ -181,46 +219,23 @@ TEST (ClipPanelEndToEnd, AClipSelectedInTheEditTabIsRenamedMovedAndAnotherDelete
 // program change where the cursor stands (1 s, beat 2); Ctrl+S saves both.
 TEST (ClipPanelEndToEnd, AMidiClipTakesAVelocityAndAProgramChangeAtTheCursorFromThePane)
 {
-    fervaline_test::EndToEndRunner::Options options;
-    options.ownDisplay = true;
     auto folder = juce::File::createTempFile ("midipanel");
     auto editFile = writeTwoClipProject (folder, "<VIEWSTATE cursorpos=\"1\"/>");
     ASSERT_TRUE (editFile.existsAsFile());
-    options.arguments = { editFile.getFullPathName() };
-    fervaline_test::EndToEndRunner run (options);
-
-    ASSERT_TRUE (run.start().wasOk());
-    auto id = run.waitForWindow ("Fervaline");
-    juce::Rectangle<int> window;
-    ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
-        << run.getProgramOutput();
-    window = run.setWindowSize (id, 1200, 800);
-    ASSERT_FALSE (window.isEmpty()) << "the window did not take the size";
-
-    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
-    auto click = [&] (juce::Point<int> p)
-    {
-        auto q = at (p);
-        return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "1" });
-    };
+    PaneRoad road (editFile);
+    auto& run = road.run;
+    const auto failure = road.start();
+    ASSERT_TRUE (failure.isEmpty()) << failure;
+    auto at = [&] (juce::Point<int> p) { return road.at (p); };
+    auto click = [&] (juce::Point<int> p) { return road.click (p); };
 
     // Places in the 1200 x 800 window: the first clip in the track's lane, and in the pane the
     // Velocity row, the "Insert Program Change" button and the red "Delete" button.
     const juce::Point<int> clipOne (560, 125), velocityRow (633, 666), programButton (637, 685), deleteButton (928, 779);
-    auto isRed = [] (const juce::String& pixel)
-    {
-        auto rgb = juce::StringArray::fromTokens (pixel.removeCharacters ("()"), ",", {});
-        return rgb.size() == 3 && rgb[0].getIntValue() > rgb[1].getIntValue() + 60;
-    };
+    ASSERT_TRUE (road.waitForThePane (deleteButton));
+    EXPECT_FALSE (road.isRedAt (deleteButton));     // control: no clip rows yet
 
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at (deleteButton)).isNotEmpty(); }, 30000));
-    EXPECT_FALSE (isRed (run.readPixel (at (deleteButton))));     // control: no clip rows yet
-
-    const auto selected = fervaline_test::pumpUntil ([&]
-    {
-        click (clipOne);
-        return fervaline_test::pumpUntil ([&] { return isRed (run.readPixel (at (deleteButton))); }, 3000);
-    }, 30000);
+    const auto selected = road.selectUntilThePaneShows (clipOne, deleteButton);
     run.takeScreenshot ("midi-panel-1-selected");
     ASSERT_TRUE (selected) << "the pane does not show the clip's rows";
 
@@ -263,47 +278,23 @@ TEST (ClipPanelEndToEnd, AMidiClipTakesAVelocityAndAProgramChangeAtTheCursorFrom
 // back, and each Ctrl+S saves what the pane did.
 TEST (ClipPanelEndToEnd, AGroupOfMidiClipsTakesAVelocityAndIsUngroupedFromThePane)
 {
-    fervaline_test::EndToEndRunner::Options options;
-    options.ownDisplay = true;
     auto folder = juce::File::createTempFile ("grouppanel");
     auto editFile = writeTwoClipProject (folder, {}, "groupId=\"1234/77\"");
     ASSERT_TRUE (editFile.existsAsFile());
-    options.arguments = { editFile.getFullPathName() };
-    fervaline_test::EndToEndRunner run (options);
-
-    ASSERT_TRUE (run.start().wasOk());
-    auto id = run.waitForWindow ("Fervaline");
-    juce::Rectangle<int> window;
-    ASSERT_TRUE (id.isNotEmpty() && fervaline_test::pumpUntil ([&] { window = run.getWindowGeometry (id); return ! window.isEmpty(); }, 20000))
-        << run.getProgramOutput();
-    window = run.setWindowSize (id, 1200, 800);
-    ASSERT_FALSE (window.isEmpty()) << "the window did not take the size";
-
-    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
-    auto click = [&] (juce::Point<int> p)
-    {
-        auto q = at (p);
-        return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "1" });
-    };
+    PaneRoad road (editFile);
+    auto& run = road.run;
+    const auto failure = road.start();
+    ASSERT_TRUE (failure.isEmpty()) << failure;
+    auto click = [&] (juce::Point<int> p) { return road.click (p); };
 
     // Places in the 1200 x 800 window: the first clip in the track's lane, and in the pane the
     // Velocity row and, in the group's button column (two grid columns right of a clip's), the
     // "Ungroup" button and the red "Delete" button under it.
     const juce::Point<int> clipOne (560, 125), velocityRow (633, 666), ungroupButton (946, 760), deleteButton (946, 779);
-    auto isRed = [] (const juce::String& pixel)
-    {
-        auto rgb = juce::StringArray::fromTokens (pixel.removeCharacters ("()"), ",", {});
-        return rgb.size() == 3 && rgb[0].getIntValue() > rgb[1].getIntValue() + 60;
-    };
+    ASSERT_TRUE (road.waitForThePane (deleteButton));
+    EXPECT_FALSE (road.isRedAt (deleteButton));     // control: no group rows yet
 
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (at (deleteButton)).isNotEmpty(); }, 30000));
-    EXPECT_FALSE (isRed (run.readPixel (at (deleteButton))));     // control: no group rows yet
-
-    const auto selected = fervaline_test::pumpUntil ([&]
-    {
-        click (clipOne);
-        return fervaline_test::pumpUntil ([&] { return isRed (run.readPixel (at (deleteButton))); }, 3000);
-    }, 30000);
+    const auto selected = road.selectUntilThePaneShows (clipOne, deleteButton);
     run.takeScreenshot ("group-panel-1-selected");
     ASSERT_TRUE (selected) << "the pane does not show the group's rows";
 
