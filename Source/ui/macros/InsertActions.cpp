@@ -222,13 +222,7 @@ void saveObjectsAsPreset (const juce::var& plugins)
     if (edit == nullptr)
         return;
 
-    juce::Array<AudioFilter*> found;
-
-    for (auto& element : varToArray (plugins))
-        if (auto tree = getStateFromDynamicObjectVar (element); tree.isValid())
-            if (auto filter = edit->getPluginCache().getFilterFor (tree))
-                found.add (filter.get());
-
+    const auto found = findFilters (*edit, plugins);
     auto& services = ApplicationServices::get();
 
     if (found.isEmpty())

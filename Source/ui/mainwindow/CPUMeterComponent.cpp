@@ -1,9 +1,6 @@
 #include "CPUMeterComponent.h"
-#include "EditTab.h"
 #include "MainWindow.h"
 #include "StripGauge.h"
-#include "../ColourVariables.h"
-#include "../LookAndFeelInstances.h"
 #include "../PredefinedGraphics.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
@@ -28,10 +25,6 @@ namespace
         return juce::Colour (0xffff0000);
     }
 
-    juce::Colour unlitColour()
-    {
-        return contrastingTextColour (containerBackground, 1.0f).withMultipliedAlpha (0.5f);
-    }
 }
 
 //==============================================================================
@@ -45,7 +38,7 @@ CPUMeterComponent::CPUMeterComponent()
         return devices != nullptr ? devices->getCpuUsage() : 0.0;
     };
 
-    editSource = [this] { return getWindowsEdit(); };
+    editSource = [this] { return MainWindow::findCurrentEditOf (this); };
 
     cacheMissSource = []
     {
@@ -64,15 +57,6 @@ CPUMeterComponent::~CPUMeterComponent()
 void CPUMeterComponent::setLoadSource (std::function<double()> f)             { loadSource = std::move (f); }
 void CPUMeterComponent::setEditSource (std::function<Edit*()> f)              { editSource = std::move (f); }
 void CPUMeterComponent::setCacheMissSource (std::function<bool()> f)          { cacheMissSource = std::move (f); }
-
-Edit* CPUMeterComponent::getWindowsEdit() const
-{
-    if (auto* window = findParentComponentOfClass<MainWindow>())
-        if (auto* tab = window->getCurrentEditTab())
-            return tab->getEdit();
-
-    return nullptr;
-}
 
 juce::String CPUMeterComponent::getOverloadMessage()
 {
@@ -148,10 +132,9 @@ void CPUMeterComponent::guardAgainstOverload (double load)
 void CPUMeterComponent::resized()
 {
     const auto inner = getLocalBounds().reduced (1);
-    auto* instances = LookAndFeelInstances::getInstanceWithoutCreating();
-    const auto scale = instances != nullptr && instances->isUsingBuiltInTypeface() ? 1.2f : 1.0f;
     font = juce::Font (juce::Font::getDefaultSansSerifFontName(),
-                       0.8f * (float) juce::jmin (inner.getWidth() / 2, inner.getHeight() / 2) * scale, juce::Font::bold);
+                       0.8f * (float) juce::jmin (inner.getWidth() / 2, inner.getHeight() / 2) * StripGauge::getTypefaceScale(),
+                       juce::Font::bold);
 }
 
 void CPUMeterComponent::paint (juce::Graphics& g)
@@ -162,7 +145,7 @@ void CPUMeterComponent::paint (juce::Graphics& g)
     for (int i = 0; i < numSegments; ++i)
     {
         const auto from = StripGauge::startAngle + 0.08f * pi * (float) i;
-        g.setColour (i <= numLitSegments ? segmentColour (i) : unlitColour());
+        g.setColour (i <= numLitSegments ? segmentColour (i) : StripGauge::getDimColour());
         g.fillPath (StripGauge::makeSegment (square, from + 0.016f * pi, from + 0.064f * pi, 0.7f));
     }
 
@@ -178,7 +161,7 @@ void CPUMeterComponent::paint (juce::Graphics& g)
         return;
     }
 
-    g.setColour (unlitColour());
+    g.setColour (StripGauge::getDimColour());
     g.setFont (font);
     g.drawText (juce::String (percentage), getLocalBounds(), juce::Justification::centred, false);
 }

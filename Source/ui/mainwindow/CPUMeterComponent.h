@@ -70,7 +70,6 @@ private:
     juce::Time lastCacheFailureTime;
     juce::Font font;
 
-    fervaline_engine::Edit* getWindowsEdit() const;
     void guardAgainstOverload (double load);
     void timerCallback() override                   { takeReading(); }
 

@@ -402,6 +402,15 @@ MainWindow* MainWindow::findMainWindowOf (juce::Component* component)
     return component != nullptr ? component->findParentComponentOfClass<MainWindow>() : nullptr;
 }
 
+fervaline_engine::Edit* MainWindow::findCurrentEditOf (juce::Component* component)
+{
+    if (auto* window = findMainWindowOf (component))
+        if (auto* tab = window->getCurrentEditTab())
+            return tab->getEdit();
+
+    return nullptr;
+}
+
 //==============================================================================
 void refreshPropertyComps (juce::Component& component)
 {

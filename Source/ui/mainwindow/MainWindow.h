@@ -82,6 +82,9 @@ public:
     /** The main window that holds a component (the component itself when it is one), or null. */
     static MainWindow* findMainWindowOf (juce::Component*);
 
+    /** The Edit of getCurrentEditTab of the window that holds the component, or null. */
+    static fervaline_engine::Edit* findCurrentEditOf (juce::Component*);
+
     //==============================================================================
     /** @internal */
     void closeButtonPressed() override;

@@ -1,5 +1,4 @@
 #include "RetrospectiveDisplay.h"
-#include "EditTab.h"
 #include "EditTabOptionsMenu.h"
 #include "MainWindow.h"
 #include "../ColourVariables.h"
@@ -19,14 +18,7 @@ RetrospectiveDisplay::RetrospectiveDisplay()
     setTooltip (TRANS ("Creates clips from previously captured audio and MIDI input"));
     updateColours();
 
-    editSource = [this]() -> Edit*
-    {
-        if (auto* window = MainWindow::findMainWindowOf (this))
-            if (auto* tab = window->getCurrentEditTab())
-                return tab->getEdit();
-
-        return nullptr;
-    };
+    editSource = [this] { return MainWindow::findCurrentEditOf (this); };
 }
 
 void RetrospectiveDisplay::setEditSource (std::function<Edit*()> f)     { editSource = std::move (f); }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "../ColourVariables.h"
+#include "../LookAndFeelInstances.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
@@ -18,6 +21,20 @@ namespace StripGauge
         const auto inner = bounds.reduced (1);
         const auto radius = juce::jmin (inner.getWidth() / 2, inner.getHeight() / 2);
         return juce::Rectangle<float> ((float) radius * 2.0f, (float) radius * 2.0f).withCentre (inner.toFloat().getCentre());
+    }
+
+    /** The colour of an unlit ring and of the figure inside: the interface text colour at half
+        its opacity. */
+    inline juce::Colour getDimColour()
+    {
+        return contrastingTextColour (containerBackground, 0.5f);
+    }
+
+    /** How much larger the figure's font is drawn with the built-in typeface. */
+    inline float getTypefaceScale()
+    {
+        auto* instances = LookAndFeelInstances::getInstanceWithoutCreating();
+        return instances != nullptr && instances->isUsingBuiltInTypeface() ? 1.2f : 1.0f;
     }
 
     /** A ring segment between the angles (clockwise from twelve o'clock). */

@@ -1,7 +1,5 @@
 #include "TaskProgressDisplay.h"
 #include "StripGauge.h"
-#include "../ColourVariables.h"
-#include "../LookAndFeelInstances.h"
 
 using namespace fervaline_engine;
 
@@ -9,17 +7,6 @@ namespace
 {
     constexpr int tickMs = 40;
     const juce::Colour listTextColour (0xffd3d3d3);
-
-    juce::Colour getGaugeColour()
-    {
-        return contrastingTextColour (containerBackground, 1.0f).withMultipliedAlpha (0.5f);
-    }
-
-    float getTypefaceScale()
-    {
-        auto* instances = LookAndFeelInstances::getInstanceWithoutCreating();
-        return instances != nullptr && instances->isUsingBuiltInTypeface() ? 1.2f : 1.0f;
-    }
 
     /** The job at that place of the list, copied under the manager's lock; an empty one (id -1)
         beyond the list. */
@@ -80,13 +67,13 @@ juce::String TaskProgressDisplay::getTooltip()
 void TaskProgressDisplay::resized()
 {
     font = juce::Font (juce::Font::getDefaultSansSerifFontName(),
-                       (float) getLocalBounds().reduced (1).getHeight() / 2.4f * getTypefaceScale(), juce::Font::bold);
+                       (float) getLocalBounds().reduced (1).getHeight() / 2.4f * StripGauge::getTypefaceScale(), juce::Font::bold);
 }
 
 void TaskProgressDisplay::paint (juce::Graphics& g)
 {
     const auto square = StripGauge::getSquare (getLocalBounds());
-    g.setColour (getGaugeColour());
+    g.setColour (StripGauge::getDimColour());
     g.fillPath (StripGauge::makeSegment (square, StripGauge::startAngle, StripGauge::startAngle + StripGauge::span * shownProgress, 0.85f));
 
     g.setFont (font);
