@@ -160,6 +160,8 @@ struct JackMidiPortBackend::Client  : private juce::Thread
 
     ~Client() override
     {
+        signalThreadShouldExit();
+        inputWritten();
         stopThread (2000);
 
         // libjack cleans up a client whose server has stopped by itself; closing it then crashes.
@@ -279,6 +281,13 @@ struct JackMidiPortBackend::Client  : private juce::Thread
             finishedAudioCycle.wakeAll();
     }
 
+    /** Process thread (or closing): wakes the delivery thread for what the input rings now hold. */
+    void inputWritten() noexcept
+    {
+        inputArrived.value.fetch_add (1);
+        inputArrived.wakeAll();
+    }
+
     /** Message thread: the audio device now running is (or is no longer) a JACK device on this
         server. */
     void setClockedByAudio (bool clocked) noexcept
@@ -309,6 +318,10 @@ struct JackMidiPortBackend::Client  : private juce::Thread
     int blocksAfterUs = 0;      // audio thread
     static constexpr int blocksBeforeFollowingLate = 32;
     WaitableWord finishedAudioCycle;
+
+    // Moved by the process callback when input arrived: the delivery thread sleeps on it rather
+    // than looking every millisecond, and hands a note on as soon as the cycle that brought it ends.
+    WaitableWord inputArrived;
 
     // The process callback's ports: a fixed table it reads without a lock. A port leaves it
     // before it is deleted, and the message thread then waits for a callback that may still see
@@ -473,6 +486,8 @@ private:
                                           + RealtimeScheduling::errorText (refusal) + "): its MIDI may come late on a busy machine");
             }
 
+            const auto arrivedBefore = inputArrived.value.load();
+
             {
                 const juce::ScopedLock dl (deliveryLock);
 
@@ -481,7 +496,8 @@ private:
                         deliver (*p);
             }
 
-            wait (1);
+            // The time limit only bounds how late the refusal above is logged.
+            inputArrived.waitWhileEqual (arrivedBefore, 100 * 1000);
         }
     }
 };
@@ -700,6 +716,7 @@ namespace
         {
             auto* buffer = jack_port_get_buffer (port, numFrames);
             auto numEvents = jack_midi_get_event_count (buffer);
+            bool wroteAny = false;
 
             for (jack_nframes_t i = 0; i < numEvents; ++i)
             {
@@ -714,7 +731,11 @@ namespace
                     break;
 
                 ring.write (&header, (int) sizeof (header), event.buffer, (int) event.size);
+                wroteAny = true;
             }
+
+            if (wroteAny)
+                client->inputWritten();
         }
 
         /** Delivery thread. */
