@@ -217,6 +217,9 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         if (slot == processPorts.end())
             return false;
 
+        if (p->isOutput())
+            numOutputPorts.fetch_add (1);
+
         const juce::ScopedLock dl (deliveryLock);
         const juce::SpinLock::ScopedLockType sl (portsLock);
         ports.push_back (p);
@@ -238,7 +241,9 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         for (auto& s : processPorts)
         {
             auto* expected = p;
-            s.compare_exchange_strong (expected, nullptr);
+
+            if (s.compare_exchange_strong (expected, nullptr) && p->isOutput())
+                numOutputPorts.fetch_sub (1);
         }
 
         waitUntilCallbacksLeave();
@@ -329,6 +334,7 @@ struct JackMidiPortBackend::Client  : private juce::Thread
     static constexpr int maxPorts = 128;
     std::array<std::atomic<JackMidiPort*>, maxPorts> processPorts {};
     std::atomic<juce::uint32> callbacksBegun { 0 }, callbacksEnded { 0 };
+    std::atomic<int> numOutputPorts { 0 };
 
     // The ports for the other threads: libjack's notification threads take portsLock, the
     // delivery thread and closing take deliveryLock.
@@ -354,7 +360,8 @@ private:
         const auto cycleStart = jack_last_frame_time (c.handle);
         const auto clock = c.getCycleClock (cycleStart, numFrames);
 
-        if (c.audioClocked && ! c.audioRunsAfterUs)
+        // Only outputs take MIDI from the audio blocks; with none there is nothing to wait for.
+        if (c.audioClocked && ! c.audioRunsAfterUs && c.numOutputPorts.load() > 0)
             c.waitForAudioBlock (cycleStart, numFrames);
 
         for (auto& slot : c.processPorts)
