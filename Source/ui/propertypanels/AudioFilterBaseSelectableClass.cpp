@@ -1,4 +1,6 @@
 #include "AudioFilterBaseSelectableClass.h"
+#include "CompressorFilterSelectableClass.h"
+#include "EqualiserFilterSelectableClass.h"
 #include "MappedParamPropertyComp.h"
 #include "SelectedObjects.h"
 #include "TextFilterSelectableClass.h"
@@ -72,6 +74,8 @@ void AudioFilterBaseSelectableClass::registerWith (SelectableClass::Registration
     registrations.add<VolumeAndPanFilterSelectableClass, VolumeAndPanFilter>();
     registrations.add<VcaFilterSelectableClass, VcaFilter>();
     registrations.add<TextFilterSelectableClass, TextFilter>();
+    registrations.add<CompressorFilterSelectableClass, CompressorFilter>();
+    registrations.add<EqualiserFilterSelectableClass, EqualiserFilter>();
 
     // The plug-ins whose own panels are not built yet show the shared rows.
     registrations.add<AudioFilterBaseSelectableClass, AudioFilter>();
