@@ -598,4 +598,268 @@ TEST_F (EffectPanelTest, EqEditorSurvivesDamagedValuesAndTinySizes)
     SUCCEED();
 }
 
+//==============================================================================
+TEST_F (EffectPanelTest, SimpleEffectRowsStoreTheirValuesHeldToTheSliders)
+{
+    open (track ("A", "<FILTER type=\"chorus\"/><FILTER type=\"phaser\"/><FILTER type=\"delay\"/><FILTER type=\"reverb\"/>"));
+    auto& chorus = plugin<ChorusFilter> (0, 0);
+    auto& phaser = plugin<PhaserFilter> (0, 1);
+    auto& delay = plugin<DelayFilter> (0, 2);
+    auto& reverb = plugin<ReverbFilter> (0, 3);
+
+    struct Case { const char* what; AudioFilter* filter; const char* row; juce::var input; std::function<float()> read; float expected; };
+    const Case cases[] =
+    {
+        { "chorus depth above the slider", &chorus, "Depth", 50.0, [&] { return chorus.depthMs.get(); }, 20.0f },
+        { "chorus depth below it", &chorus, "Depth", 0.0, [&] { return chorus.depthMs.get(); }, 0.1f },
+        { "chorus depth NaN refused", &chorus, "Depth", std::nan (""), [&] { return chorus.depthMs.get(); }, 0.1f },
+        { "chorus width", &chorus, "Width", 2.0, [&] { return chorus.width.get(); }, 1.0f },
+        { "chorus amount as slider text", &chorus, "Amount", "0.25\"release\"", [&] { return chorus.mixProportion.get(); }, 0.25f },
+        { "phaser speed", &phaser, "Speed", 20.0, [&] { return phaser.rate.get(); }, 10.0f },
+        { "phaser feedback", &phaser, "Feedback", 1.0, [&] { return phaser.feedback.get(); }, 0.99f },
+        { "phaser depth", &phaser, "Depth", "3", [&] { return phaser.depth.get(); }, 3.0f },
+        { "phaser depth infinite refused", &phaser, "Depth", std::numeric_limits<double>::infinity(), [&] { return phaser.depth.get(); }, 3.0f },
+        { "delay length 0.4 is 1 ms", &delay, "Length", 0.4, [&] { return (float) delay.lengthMs.get(); }, 1.0f },
+        { "delay length rounds", &delay, "Length", "250.6", [&] { return (float) delay.lengthMs.get(); }, 251.0f },
+        { "delay length above 1000", &delay, "Length", 5000.0, [&] { return (float) delay.lengthMs.get(); }, 1000.0f },
+        { "delay amount", &delay, "Amount", 2.0, [&] { return delay.mixParam->getCurrentValue(); }, 1.0f },
+        { "reverb room 1.5", &reverb, "Room Size", 1.5, [&] { return reverb.roomSizeParam->getCurrentValue(); }, 1.0f },
+        { "reverb damping -0.5", &reverb, "Damping", -0.5, [&] { return reverb.dampParam->getCurrentValue(); }, 0.0f },
+        { "reverb mode", &reverb, "Mode", 0.7, [&] { return reverb.modeParam->getCurrentValue(); }, 0.7f },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        set ({ c.filter }, c.row, c.input);
+        EXPECT_NEAR (c.read(), c.expected, 1.0e-5f);
+    }
+
+    set ({ &phaser }, "Feedback", 0.5);
+    EXPECT_EQ (get ({ &phaser }, "Feedback").toString(), "0.5\"50 %\"");
+    EXPECT_EQ (get ({ &phaser }, "Depth").toString(), "3\"3.0 octaves\"");
+    EXPECT_EQ (get ({ &chorus }, "Amount").toString(), "0.25\"25% Wet\"");
+    EXPECT_EQ (get ({ &delay }, "Length").toString(), "1000\"1000 ms\"");
+
+    // Each panel's own rows for its type; a mixed selection the shared rows only.
+    EXPECT_TRUE (ownKeysOf (rowsFor ({ &chorus })).endsWith ("Depth,Speed,Width,Amount"));
+    EXPECT_TRUE (ownKeysOf (rowsFor ({ &delay })).endsWith ("Length,Feedback,Tempo<p>,Amount"));
+    EXPECT_TRUE (ownKeysOf (rowsFor ({ &reverb })).endsWith ("Room Size,Damping,Wet Mix,Dry Mix,Width,Mode"));
+    EXPECT_EQ (ownKeysOf (rowsFor ({ &chorus, &reverb })), "Delete,Enabled,Remap on Tempo Change,Save As Preset");
+}
+
+TEST_F (EffectPanelTest, TempoMenusSetLengthsFromTheTempoUnderTheCursor)
+{
+    // 120 bpm up to beat 8 (4 seconds), then 60.
+    open ("<TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"120\" curve=\"1\"/><TEMPO startBeat=\"8\" bpm=\"60\" curve=\"1\"/></TEMPOSEQUENCE>"
+          + track ("A", "<FILTER type=\"delay\"/><FILTER type=\"phaser\"/>"));
+    auto& delay = plugin<DelayFilter> (0, 0);
+    auto& phaser = plugin<PhaserFilter> (0, 1);
+
+    struct Case { double cursor; int answer; int lengthMs; };
+    const Case delays[] =
+    {
+        { 0.0, 240, 125 }, { 0.0, 1920, 1000 }, { 10.0, 960, 1000 }, { 10.0, 480, 500 },
+        { 10.0, 1920, 1000 },   // 2000 ms, clamped
+        { 0.0, 0, 1000 },       // dismissed: unchanged
+    };
+
+    for (auto& c : delays)
+    {
+        SCOPED_TRACE (juce::String (c.cursor) + " s, " + juce::String (c.answer));
+        edit->getViewState().cursorPosition = c.cursor;
+        services.addAnswer (c.answer);
+        set ({ &delay }, "Tempo<p>", {});
+        EXPECT_EQ (delay.lengthMs.get(), c.lengthMs);
+    }
+
+    for (auto [answer, hz] : { std::pair { 32, 2.0f }, std::pair { 4, 16.0f }, std::pair { 512, 0.125f } })
+    {
+        SCOPED_TRACE (answer);
+        edit->getViewState().cursorPosition = 0.0;
+        services.addAnswer (answer);
+        set ({ &phaser }, "Tempo<p>", {});
+        EXPECT_NEAR (phaser.rate.get(), hz, 1.0e-4f);
+    }
+
+    // Without an Edit context the menu does not open.
+    const auto menusBefore = countMenusShown();
+    classFor (delay).setProperty ({ { &delay }, "Tempo<p>", {}, {} });
+    EXPECT_EQ (countMenusShown(), menusBefore);
+}
+
+TEST_F (EffectPanelTest, LowPassModeButtonsActAsARadioPair)
+{
+    open (track ("A", "<FILTER type=\"lowpass\" mode=\"something\"/>"));
+    auto& f = plugin<LowPassFilter> (0, 0);
+
+    EXPECT_TRUE ((bool) get ({ &f }, "Low-pass"));
+    EXPECT_FALSE ((bool) get ({ &f }, "High-pass"));
+
+    set ({ &f }, "High-pass", false);     // whatever the button sends, it chooses its own mode
+    EXPECT_EQ (f.mode.get(), "highpass");
+    EXPECT_TRUE ((bool) get ({ &f }, "High-pass"));
+    set ({ &f }, "Low-pass", false);
+    EXPECT_EQ (f.mode.get(), "lowpass");
+
+    set ({ &f }, "Frequency", "440");
+    EXPECT_NEAR (f.frequencyParam->getCurrentValue(), 440.0f, 0.5f);
+}
+
+TEST_F (EffectPanelTest, AuxBusRowsParseRenameAndReachEveryUser)
+{
+    open (track ("A", "<FILTER type=\"auxsend\" busNum=\"1\"/><FILTER type=\"auxsend\" busNum=\"1\"/>"
+                      "<FILTER type=\"auxsend\" busNum=\"2\"/><FILTER type=\"auxreturn\" busNum=\"1\"/>"));
+    auto& send = plugin<AuxSendFilter> (0, 0);
+    auto& otherOnBus = plugin<AuxSendFilter> (0, 1);
+    auto& otherBus = plugin<AuxSendFilter> (0, 2);
+    auto& aReturn = plugin<AuxReturnFilter> (0, 3);
+
+    struct Parse { const char* text; int index; };
+    const Parse parses[] =
+    {
+        { "Bus #12 (Strings)", 11 }, { "Bus #3", 2 }, { "Bus #123", 122 }, { "Bus #", -1 }, { "Strings", -1 },
+        { "Bus #0", -1 }, { "#7 translated", 6 },
+    };
+
+    for (auto& p : parses)
+        EXPECT_EQ (PluginRowSetters::parseAuxBusIndex (p.text), p.index) << p.text;
+
+    // A name of 30 characters keeps 20, and the return on that bus shows it.
+    set ({ &send }, "Bus Name", "abcdefghijklmnopqrstuvwxyz1234");
+    EXPECT_EQ (get ({ &aReturn }, "Bus").toString(), "Bus #2 (abcdefghijklmnopqrst)");
+    EXPECT_EQ (get ({ &otherOnBus }, "Bus Name").toString(), "abcdefghijklmnopqrst");
+
+    set ({ &otherBus }, "Bus", "Bus #12 (Strings)");
+    EXPECT_EQ (otherBus.busNumber.get(), 11);
+    set ({ &otherBus }, "Bus", "no number");
+    EXPECT_EQ (otherBus.busNumber.get(), 11) << "unchanged";
+    set ({ &otherBus }, "Bus", "Bus #3");
+
+    // Disabling the others on bus 2 (index 1) leaves the selected send on, and bus 3 alone.
+    send.setEnabled (false);
+    set ({ &send }, "Disable all other send plugins on this bus", {});
+    EXPECT_TRUE (send.isEnabled());
+    EXPECT_FALSE (otherOnBus.isEnabled());
+    EXPECT_TRUE (otherBus.isEnabled());
+    EXPECT_TRUE (aReturn.isEnabled()) << "returns are not sends";
+    set ({ &send }, "Enable all other send plugins on this bus", {});
+    EXPECT_TRUE (otherOnBus.isEnabled());
+
+    // The send level in dB by the fader law; -100 and below is silence.
+    struct Level { juce::var dB; float position; };
+    const Level levels[] = { { 6.0, 1.0f }, { 0.0, std::exp (-0.3f) }, { -100.0, 0.0f }, { -150.0, 0.0f }, { 20.0, 1.0f } };
+
+    for (auto& l : levels)
+    {
+        set ({ &send }, "Send", l.dB);
+        EXPECT_NEAR (send.sendLevel->getCurrentValue(), l.position, 1.0e-5f) << l.dB.toString();
+    }
+
+    send.sendLevel->applyNewValue (1.0f, false);
+    EXPECT_TRUE (get ({ &send }, "Send").toString().startsWith ("6")) << get ({ &send }, "Send").toString();
+    send.sendLevel->applyNewValue (0.0f, false);
+    EXPECT_TRUE (get ({ &send }, "Send").toString().startsWith ("-100")) << get ({ &send }, "Send").toString();
+}
+
+TEST_F (EffectPanelTest, MidiPatchBayRowsRouteBlockAndResetChannels)
+{
+    // A damaged map: three numbers, one of them out of range.
+    open (track ("A", "<FILTER type=\"midipatchbay\" mappings=\"0 2 99 3\"/><FILTER type=\"midipatchbay\"/>"));
+    auto& bay = plugin<MidiPatchBayFilter> (0, 0);
+    auto& identity = plugin<MidiPatchBayFilter> (0, 1);
+
+    const auto rows = keysOf (rowsFor ({ &bay }));
+    EXPECT_TRUE (rows.contains ("1@0,0,8,1 2@0,1,8,1 3@0,2,8,1 4@0,3,8,1 5@8,0,8,1")) << rows;
+    EXPECT_TRUE (rows.contains ("16@24,3,8,1 Reset All@0,7,4,1 Block All@4,7,4,1")) << rows;
+    EXPECT_FALSE (rows.contains ("MIDI")) << "no mappings tab";
+
+    const char* const expected[] = { "Block Channel", "2", "Block Channel", "3", "Block Channel" };   // 99 and missing numbers block
+
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ (get ({ &bay }, juce::String (n)).toString(), TRANS (expected[n - 1])) << n;
+
+    const SelectableList both { &bay, &identity };
+    set (both, "3", "Block channel");
+    EXPECT_EQ (get ({ &identity }, "3").toString(), TRANS ("Block Channel"));
+    set (both, "5", "9");
+    EXPECT_EQ ((int) identity.getChannelMappings()[5], 9);
+
+    for (auto bad : { "17", "-1" })
+    {
+        set (both, "5", bad);
+        EXPECT_EQ ((int) identity.getChannelMappings()[5], 9) << bad;
+    }
+
+    set (both, "17", "2");     // no channel 17: nothing changes
+    set (both, "Block All", {});
+    EXPECT_EQ ((int) bay.getChannelMappings()[7], 0);
+    set ({ &bay }, "Reset All", {});
+
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ ((int) bay.getChannelMappings()[(size_t) n], n) << n;
+
+    EXPECT_EQ ((int) identity.getChannelMappings()[7], 0) << "only the selection resets";
+}
+
+TEST_F (EffectPanelTest, LevelMeterAndFreezePointPanelsShowTheirOwnRows)
+{
+    open (track ("A", "<FILTER type=\"level\"/><FILTER type=\"level\"/><FILTER type=\"freezePoint\"/>"));
+    auto& meter = plugin<LevelMeterFilter> (0, 0);
+    auto& other = plugin<LevelMeterFilter> (0, 1);
+    auto& freeze = plugin<FreezePointFilter> (0, 2);
+
+    EXPECT_EQ (keysOf (rowsFor ({ &meter })), "Meter mode@0,0,12,1 Show MIDI activity@0,1,12,1 Delete@24,0,8,1 Input Level@0,6,32,2");
+    EXPECT_FALSE (keysOf (rowsFor ({ &meter, &other })).contains ("Meter mode"));
+
+    set ({ &meter }, "Meter mode", TRANS ("RMS"));
+    EXPECT_EQ (meter.getMeasurer().getMode(), LevelMeasurer::rmsMode);
+    set ({ &meter }, "Meter mode", "no such mode");
+    EXPECT_EQ (get ({ &meter }, "Meter mode").toString(), TRANS ("RMS"));
+    set ({ &meter, &other }, "Show MIDI activity", true);
+    EXPECT_TRUE (other.showMidi.get());
+
+    EXPECT_EQ (keysOf (rowsFor ({ &freeze })), "Freeze Track@0,0,8,1 Delete@24,7,8,1");
+    EXPECT_EQ (keysOf (rowsFor ({ &freeze, &meter })), "Delete@24,7,8,1");
+    EXPECT_EQ (get ({ &freeze }, "Freeze Track").toString(), TRANS ("Freeze Track"));
+}
+
+TEST_F (EffectPanelTest, PitchMenusOfferOctavesAndSemitonesAndApplyTheChoice)
+{
+    juce::StringArray items;
+    const auto pitchMenu = PitchMenu::createPitchMenu();
+    juce::PopupMenu::MenuItemIterator it (pitchMenu);
+
+    while (it.next())
+        items.add (it.getItem().isSeparator ? juce::String ("|") : it.getItem().text + "=" + juce::String (it.getItem().itemID));
+
+    const auto menu = items.joinIntoString (" ");
+    EXPECT_TRUE (menu.startsWith ("+2 octaves=71680 +1 octave=68608 | +11 semitones=68352")) << menu;
+    EXPECT_TRUE (menu.contains ("+1 semitone=65792 | Original pitch=65536 | -1 semitone=65280")) << menu;
+    EXPECT_TRUE (menu.endsWith ("-11 semitones=62720 | -1 octave=62464 -2 octaves=59392")) << menu;
+
+    open (track ("A", "<FILTER type=\"midiModifier\"/><FILTER type=\"pitchShifter\"/>"));
+    auto& modifier = plugin<MidiModifierFilter> (0, 0);
+    auto& shifter = plugin<PitchShiftFilter> (0, 1);
+
+    struct Case { AudioFilter* filter; int answer; float semitones; };
+    const Case cases[] =
+    {
+        { &modifier, 68608, 12.0f }, { &modifier, 65536, 0.0f }, { &modifier, 62720, -11.0f },
+        { &shifter, 59392, -24.0f }, { &shifter, 71680, 24.0f }, { &shifter, 0, 24.0f },    // dismissed
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        services.addAnswer (c.answer);
+        set ({ c.filter }, "Set pitch<p>", {});
+        auto* parameter = c.filter == &modifier ? modifier.semitonesParam.get() : shifter.semitonesParam.get();
+        EXPECT_FLOAT_EQ (parameter->getCurrentValue(), c.semitones);
+    }
+
+    set ({ &modifier }, "Pitch", "7");
+    EXPECT_FLOAT_EQ (modifier.semitonesParam->getCurrentValue(), 7.0f);
+}
+
 } // namespace fervaline_test
