@@ -403,7 +403,7 @@ static void eqEditorPaint (benchmark::State& state)
                                           "<EDIT><TRACK name=\"A\" mediaId=\"1234/10\"><FILTER type=\"4bandEq\" midGain1=\"9\" "
                                           "midFreq1=\"900\" loGain=\"-6\" hiGain=\"4\"/></TRACK></EDIT>");
     applyColourScheme (ColourScheme());
-    auto* eq = collectAllTracks (*scratch.edit)[0]->getPluginList().getFilters()[0];
+    auto* eq = collectAudioTracks (*scratch.edit)[0]->getPluginList().getFilters()[0];
     EqEditorComponent editor (SelectableList { eq });
     editor.setBounds (0, 0, 600, 200);
     juce::Image image (juce::Image::ARGB, 600, 200, true);
@@ -444,6 +444,19 @@ static void eqEditorPaint (benchmark::State& state)
         });
     }
 
+    // What one paint covers, so that a paint that drew nothing cannot pass for a fast one.
+    image.clear (image.getBounds());
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, false);
+    }
+    int painted = 0;
+
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 600; ++x)
+            painted += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+    state.counters["painted_pixels"] = painted;
     state.counters["paint_ms"] = ours * 1000.0 / paints;
     state.counters["fill_ms"] = fill * 1000.0 / paints;
     state.counters["ratio_to_fill"] = fill > 0 ? ours / fill : 0.0;
