@@ -1,0 +1,114 @@
+#include "PluginPresetFileList.h"
+#include "PluginPresetFiles.h"
+
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+
+using namespace fervaline_engine;
+
+PluginPresetFileList::PluginPresetFileList (const PluginPresetTarget& target)
+    : formatName (target.getFormatName())
+{
+    patterns.addTokens (getPresetFileWildcard (getPresetFileType (formatName)), ";", {});
+    patterns.removeEmptyStrings();
+
+    if (patterns.isEmpty())
+        return;
+
+    for (auto& folder : getSearchFolders (target))
+        scanFolder (folder, 0);
+}
+
+juce::String PluginPresetFileList::makeFolderName (const juce::String& name)
+{
+    return juce::File::createLegalFileName (name).trimCharactersAtStart (". ").trimEnd();
+}
+
+juce::Array<juce::File> PluginPresetFileList::getSearchFolders (const PluginPresetTarget& target)
+{
+    juce::Array<juce::File> folders;
+    const auto maker = makeFolderName (target.getManufacturer());
+    const auto name = makeFolderName (target.getName());
+
+    if (maker.isNotEmpty() && name.isNotEmpty())
+    {
+        const auto relative = "Audio/Presets/" + maker + "/" + name;
+        const auto appFolderName = GlobalFunctions::getAppDataFolder().getFileName();
+
+        folders.add (GlobalFunctions::getAppDataFolder().getChildFile (relative));
+        folders.add (juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
+                        .getChildFile (appFolderName).getChildFile (relative));
+    }
+
+    if (target.getFormatName() == "VST")
+        if (auto moduleFile = target.getExistingPluginFile(); moduleFile.isNotEmpty())
+            folders.add (juce::File (moduleFile).getParentDirectory());
+
+    return folders;
+}
+
+bool PluginPresetFileList::matches (const juce::File& file) const
+{
+    const auto fileName = file.getFileName();
+
+    for (auto& pattern : patterns)
+        if (fileName.matchesWildcard (pattern, true))
+            return true;
+
+    return false;
+}
+
+void PluginPresetFileList::scanFolder (const juce::File& folder, int depth)
+{
+    if (depth > maxDepth || files.size() >= maxFiles || ! folder.isDirectory())
+        return;
+
+    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false);
+    children.sort();
+
+    juce::Array<juce::File> subFolders;
+
+    for (auto& child : children)
+    {
+        if (child.isDirectory())
+        {
+            if (! child.isSymbolicLink())
+                subFolders.add (child);
+        }
+        else if (matches (child))
+        {
+            files.add (child);
+
+            if (files.size() >= maxFiles)
+                return;
+        }
+    }
+
+    for (auto& sub : subFolders)
+        scanFolder (sub, depth + 1);
+}
+
+void PluginPresetFileList::addToMenu (juce::PopupMenu& menu) const
+{
+    if (files.isEmpty())
+        return;
+
+    juce::PopupMenu sub;
+
+    for (int i = 0; i < files.size(); ++i)
+        sub.addItem (firstItemID + i, files.getReference (i).getFileNameWithoutExtension());
+
+    menu.addSubMenu (getMenuTitle(), sub);
+}
+
+juce::String PluginPresetFileList::getMenuTitle() const
+{
+    if (formatName == "VST")        return TRANS ("fxb/fxp Files");
+    if (formatName == "AudioUnit")  return TRANS ("AU Preset Files");
+
+    return TRANS ("Preset Files");
+}
+
+juce::File PluginPresetFileList::getFile (int itemID) const
+{
+    return files[itemID - firstItemID];
+}
