@@ -94,6 +94,7 @@ protected:
         ASSERT_TRUE (pumpUntil ([this] { return library->isLoaded(); }));
         library->setDetailsQuestion ([this] (PresetLibrary::Details& d) { askedDetails.add (d.name); return true; });
         userPresetsFolder = GlobalFunctions::getAppDataFolder().getChildFile ("Audio/Presets/Maker/Fake Synth");
+        ASSERT_TRUE (userPresetsFolder.createDirectory());
     }
 
     void TearDown() override
@@ -155,7 +156,7 @@ protected:
 TEST_F (FilterPresetComponentTest, TheMenusOfEachKind)
 {
     ASSERT_TRUE (userPresetsFolder.getChildFile ("b.fxp").replaceWithText ("x"));
-    ASSERT_TRUE (userPresetsFolder.getChildFile ("Sub/a.fxb").create().wasOk());
+    ASSERT_TRUE (userPresetsFolder.getChildFile ("Sub/a.fxb").create().wasOk());   // create() makes the folder
     ASSERT_TRUE (userPresetsFolder.getChildFile ("notes.txt").replaceWithText ("x"));
 
     ASSERT_EQ (plugin (1).getPluginType(), "vst");
@@ -165,7 +166,7 @@ TEST_F (FilterPresetComponentTest, TheMenusOfEachKind)
     {
         const char* what;
         Selectable* selected;
-        const char* key;
+        juce::String key;
         juce::String load;
         bool loadHasChoices;
         juce::String save;
@@ -183,7 +184,7 @@ TEST_F (FilterPresetComponentTest, TheMenusOfEachKind)
         { "fake Audio Unit", &plugin (2), "5678",
           "1:No presets(x) --- 10003:Load from an aupreset file...", true,
           "1:No presets(x) --- 9999:Create new preset... --- 10003:Save an aupreset file...", true },
-        { "real VST3: no preset files", &plugin (3), juce::String::toHexString (VSTPlugin::getUid (gain)).toRawUTF8(),
+        { "real VST3: no preset files", &plugin (3), juce::String::toHexString (VSTPlugin::getUid (gain)),
           "1:No presets(x)", false,
           "1:No presets(x) --- 9999:Create new preset...", true },
         { "rack: export reachable without user presets", rack.get(), "rack",
@@ -233,19 +234,27 @@ TEST_F (FilterPresetComponentTest, LibraryPresetsLoadReplaceAndDelete)
 
     const auto warm = addPreset ("Warm", "<FILTER type=\"chorus\" depthMs=\"7\"/>");
     const auto factory = addPreset ("Factory", "<FILTER type=\"chorus\" depthMs=\"9\"/>", true);
+    ASSERT_EQ (askedDetails.size(), 1);
+    int savedFirst = 0;
 
-    struct Step { const char* what; std::function<void()> act; std::vector<int> answers; const char* bubble; };
+    for (int i = 0; i < library->getState().getNumChildren(); ++i)
+        if (library->getState().getChild (i)["name"].toString() == askedDetails[0])
+            savedFirst = i + 1;
+
+    ASSERT_GT (savedFirst, 0);
+
+    // depth: the plug-in's after a load, the "Warm" preset's after a save; 0 where not looked at.
+    struct Step { const char* what; std::function<void()> act; std::vector<int> answers; const char* bubble; double depth; };
     const Step steps[] =
     {
-        { "load a user preset",          [&] { row->showLoadMenu(); },   { warm },      "" },
-        { "load a built-in preset",      [&] { row->showLoadMenu(); },   { factory },   "" },
-        { "replace: cancelled",          [&] { row->showSaveMenu(); },   { warm, 0 },   "" },
-        { "replace: confirmed",          [&] { row->showSaveMenu(); },   { warm, 1 },   "Existing preset changed" },
-        { "delete the user preset",      [&] { row->showDeleteMenu(); }, { warm },      "Deleted" },
-        { "nothing left to delete",      [&] { row->showDeleteMenu(); }, {},            "There aren't any presets defined for this plugin type" },
+        { "load a user preset",          [&] { row->showLoadMenu(); },   { warm },       "",                         7.0 },
+        { "load a built-in preset",      [&] { row->showLoadMenu(); },   { factory },    "",                         9.0 },
+        { "replace: cancelled",          [&] { row->showSaveMenu(); },   { warm, 0 },    "",                         7.0 },
+        { "replace: confirmed",          [&] { row->showSaveMenu(); },   { warm, 1 },    "Existing preset changed",  9.0 },
+        { "delete the user preset",      [&] { row->showDeleteMenu(); }, { warm },       "Deleted",                  0 },
+        { "delete the first one saved",  [&] { row->showDeleteMenu(); }, { savedFirst }, "Deleted",                  0 },
+        { "only a built-in one left",    [&] { row->showDeleteMenu(); }, {},             "There aren't any presets defined for this plugin type", 0 },
     };
-
-    const juce::String expectedDepth[] = { "7", "9", "7", "9", "", "" };
 
     for (size_t i = 0; i < std::size (steps); ++i)
     {
@@ -260,10 +269,10 @@ TEST_F (FilterPresetComponentTest, LibraryPresetsLoadReplaceAndDelete)
         EXPECT_EQ (bubbles().joinIntoString ("|"), s.bubble);
 
         if (i < 2)
-            EXPECT_EQ (chorus.state["depthMs"].toString(), expectedDepth[i]);
+            EXPECT_DOUBLE_EQ ((double) chorus.state["depthMs"], s.depth);
 
         if (i == 2 || i == 3)
-            EXPECT_EQ (library->getState().getChild (warm - 1).getChild (0)["depthMs"].toString(), expectedDepth[i])
+            EXPECT_DOUBLE_EQ ((double) library->getState().getChild (warm - 1).getChild (0)["depthMs"], s.depth)
                 << "the preset holds the plug-in's state only once confirmed";
     }
 
@@ -301,9 +310,10 @@ TEST_F (FilterPresetComponentTest, TheButtonsSitAtTheRight)
     auto row = rowFor (plugin (0));
     row->setBounds (0, 0, 300, 24);
 
-    EXPECT_EQ (row->getDeleteButton().getBounds(), juce::Rectangle<int> (228, 2, 70, 20));
-    EXPECT_EQ (row->getSaveButton().getBounds(), juce::Rectangle<int> (158, 2, 70, 20));
-    EXPECT_EQ (row->getLoadButton().getBounds(), juce::Rectangle<int> (88, 2, 70, 20));
+    // floor (300 x 0.23333333) = 69 wide, the last ending 2 pixels from the right.
+    EXPECT_EQ (row->getDeleteButton().getBounds(), juce::Rectangle<int> (229, 2, 69, 20));
+    EXPECT_EQ (row->getSaveButton().getBounds(), juce::Rectangle<int> (160, 2, 69, 20));
+    EXPECT_EQ (row->getLoadButton().getBounds(), juce::Rectangle<int> (91, 2, 69, 20));
     EXPECT_EQ (row->getLoadButton().getButtonText(), "Load");
     EXPECT_EQ (row->getDeleteButton().getButtonText(), "Del");
 

@@ -247,7 +247,9 @@ TEST_F (PluginPresetFilesTest, TheScanStopsAtItsDepthAndFileCount)
     FakePresetTarget plugin ("VST", "Synth", "Maker", moduleFile.getFullPathName());
     juce::StringArray found;
 
-    for (auto& f : PluginPresetFileList (plugin).getFiles())
+    const PluginPresetFileList list (plugin);
+
+    for (auto& f : list.getFiles())
         found.add (f.getFileNameWithoutExtension());
 
     EXPECT_EQ (found.joinIntoString (","), "at1,at2,at3,at4") << "at5 is one folder too deep";

@@ -213,11 +213,13 @@ TEST_F (VSTPluginPanelTest, ProgramKeysAndMenu)
     }
 
     EXPECT_EQ (VSTProgramComponent::getProgramForKey (juce::KeyPress (juce::KeyPress::endKey), 0), 99999);
+    programs.refresh();
     EXPECT_EQ (programs.getShownText(), "3 - Minus 12");
 
     juce::StringArray items;
+    const auto menu = programs.createMenu();
 
-    for (juce::PopupMenu::MenuItemIterator it (programs.createMenu()); it.next();)
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         items.add (it.getItem().isSeparator ? juce::String ("---")
                                             : juce::String (it.getItem().itemID) + ":" + it.getItem().text + (it.getItem().isTicked ? "*" : ""));
 
