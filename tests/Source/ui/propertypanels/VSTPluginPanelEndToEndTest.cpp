@@ -85,8 +85,9 @@ TEST (VSTPluginPanelEndToEnd, AHostedBlocksPanelChangesItsProgramFromTheKeyboard
         return fervaline_test::pumpUntil (rowIsTall, 8000);
     }, 30000)) << "the row did not grow";
 
-    // The pane's program row, which only this panel has.
-    const juce::Rectangle<int> programRow (10, 640, 300, 20);
+    // The pane's program row, which only this panel has (its text, "1 - Unity" at first), and
+    // the places above and below it where the row's menu may open.
+    const juce::Rectangle<int> programRow (540, 640, 100, 12), aboveRow (600, 560, 150, 40), belowRow (600, 662, 150, 40);
     const juce::Point<int> block (1086, 230);
     auto rowPixels = [&] { return run.readPixels (programRow + window.getPosition()); };
     const auto before = rowPixels();
@@ -101,10 +102,18 @@ TEST (VSTPluginPanelEndToEnd, AHostedBlocksPanelChangesItsProgramFromTheKeyboard
 
     // A click on the row opens its menu; Escape closes it and leaves the row with the keys.
     const auto shownFirst = rowPixels();
+    auto belowPixels = [&]
+    {
+        auto pixels = run.readPixels (aboveRow + window.getPosition());
+        pixels.addArray (run.readPixels (belowRow + window.getPosition()));
+        return pixels;
+    };
+    const auto withoutMenu = belowPixels();
     click (programRow.getCentre());
-    fervaline_test::pumpFor (500);     // the menu's own time to open: nothing to wait for but it
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return belowPixels() != withoutMenu; }, 10000)) << "no menu opened";
     run.takeScreenshot ("vst-panel-2-menu");
     run.xdotool ({ "key", "Escape" });
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return belowPixels() == withoutMenu; }, 10000)) << "the menu stayed";
     run.xdotool ({ "key", "End" });
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return rowPixels() != shownFirst; }, 10000)) << "the row did not change";
     run.takeScreenshot ("vst-panel-3-end");
