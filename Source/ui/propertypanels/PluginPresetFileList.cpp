@@ -3,6 +3,10 @@
 
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace fervaline_engine;
 
 PluginPresetFileList::PluginPresetFileList (const PluginPresetTarget& target)
@@ -46,10 +50,8 @@ juce::Array<juce::File> PluginPresetFileList::getSearchFolders (const PluginPres
     return folders;
 }
 
-bool PluginPresetFileList::matches (const juce::File& file) const
+bool PluginPresetFileList::matches (const juce::String& fileName) const
 {
-    const auto fileName = file.getFileName();
-
     for (auto& pattern : patterns)
         if (fileName.matchesWildcard (pattern, true))
             return true;
@@ -59,32 +61,58 @@ bool PluginPresetFileList::matches (const juce::File& file) const
 
 void PluginPresetFileList::scanFolder (const juce::File& folder, int depth)
 {
-    if (depth > maxDepth || files.size() >= maxFiles || ! folder.isDirectory())
+    if (depth > maxDepth || files.size() >= maxFiles)
         return;
 
-    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false);
-    children.sort();
+    // readdir's entry types, as find uses them: a stat per entry (what the toolkit's iterator
+    // does) made a big module folder several times slower to list.
+    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
 
-    juce::Array<juce::File> subFolders;
+    if (dir == nullptr)
+        return;
 
-    for (auto& child : children)
+    juce::StringArray found, subFolders;
+
+    while (auto* entry = ::readdir (dir))
     {
-        if (child.isDirectory())
-        {
-            if (! child.isSymbolicLink())
-                subFolders.add (child);
-        }
-        else if (matches (child))
-        {
-            files.add (child);
+        if (entry->d_name[0] == '.')
+            continue;
 
-            if (files.size() >= maxFiles)
-                return;
+        auto type = entry->d_type;
+
+        if (type == DT_UNKNOWN || type == DT_LNK)
+        {
+            struct stat info;
+
+            // A link to a folder is not followed; a link to a file counts as the file.
+            if (::fstatat (::dirfd (dir), entry->d_name, &info, type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+
+            type = S_ISREG (info.st_mode) ? DT_REG : (S_ISDIR (info.st_mode) && entry->d_type != DT_LNK ? DT_DIR : DT_UNKNOWN);
         }
+
+        const auto name = juce::String::fromUTF8 (entry->d_name);
+
+        if (type == DT_DIR)
+            subFolders.add (name);
+        else if (type == DT_REG && matches (name))
+            found.add (name);
+    }
+
+    ::closedir (dir);
+    found.sort (false);
+    subFolders.sort (false);
+
+    for (auto& name : found)
+    {
+        files.add (folder.getChildFile (name));
+
+        if (files.size() >= maxFiles)
+            return;
     }
 
     for (auto& sub : subFolders)
-        scanFolder (sub, depth + 1);
+        scanFolder (folder.getChildFile (sub), depth + 1);
 }
 
 void PluginPresetFileList::addToMenu (juce::PopupMenu& menu) const

@@ -52,7 +52,7 @@ private:
     juce::Array<juce::File> files;
 
     void scanFolder (const juce::File&, int depth);
-    bool matches (const juce::File&) const;
+    bool matches (const juce::String& fileName) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetFileList)
 };

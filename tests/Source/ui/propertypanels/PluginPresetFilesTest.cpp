@@ -244,6 +244,10 @@ TEST_F (PluginPresetFilesTest, TheScanStopsAtItsDepthAndFileCount)
         ASSERT_TRUE (deep.getChildFile ("at" + juce::String (depth) + ".fxp").create().wasOk());
     }
 
+    // A link back up the tree is not followed; a link to a preset file counts as the file.
+    ASSERT_TRUE (modules.getChildFile ("d1").createSymbolicLink (modules.getChildFile ("d1/loop"), true));
+    ASSERT_TRUE (modules.getChildFile ("d1/at1.fxp").createSymbolicLink (modules.getChildFile ("linked.fxp"), true));
+
     FakePresetTarget plugin ("VST", "Synth", "Maker", moduleFile.getFullPathName());
     juce::StringArray found;
 
@@ -252,7 +256,7 @@ TEST_F (PluginPresetFilesTest, TheScanStopsAtItsDepthAndFileCount)
     for (auto& f : list.getFiles())
         found.add (f.getFileNameWithoutExtension());
 
-    EXPECT_EQ (found.joinIntoString (","), "at1,at2,at3,at4") << "at5 is one folder too deep";
+    EXPECT_EQ (found.joinIntoString (","), "linked,at1,at2,at3,at4") << "at5 is one folder too deep";
 
     const auto many = modules.getChildFile ("many");
 
