@@ -38,6 +38,20 @@ namespace
     }
 
     juce::String shapeOf (const MenuModel& m)   { return shapeOf (m.getItems()); }
+
+    /** Services whose menus run something while they are open (as a modal loop may). */
+    struct MenuTimeServices  : public HeadlessApplicationServices
+    {
+        int runMenu (const MenuModel& m) override
+        {
+            if (whileOpen != nullptr)
+                whileOpen();
+
+            return HeadlessApplicationServices::runMenu (m);
+        }
+
+        std::function<void()> whileOpen;
+    };
 }
 
 //==============================================================================
@@ -263,18 +277,24 @@ TEST_F (AudioStripFadesAndTakesTest, AMenuAnsweredAfterItsClipWasDeletedDoesNoth
     auto* button = stripNamed ("w")->getTakesButton();
     ASSERT_NE (button, nullptr);
 
+    MenuTimeServices menuServices;
+    auto* previous = ApplicationServices::setInstance (&menuServices);
+
     // Control: answered while the clip is there, the take changes.
-    services.addAnswer (2);
+    menuServices.addAnswer (2);
     button->triggerClick();
     deliverPendingMessages();
     EXPECT_EQ (wave->getCurrentTake(), 1);
 
-    // The menu's answer arrives once the clip has left its track: nothing happens.
-    wave->removeFromParentTrack();
-    services.addAnswer (1);
+    // The clip leaves its track while the menu is open: the answer does nothing.
+    menuServices.whileOpen = [&] { wave->removeFromParentTrack(); };
+    menuServices.addAnswer (1);
     button->triggerClick();
     deliverPendingMessages();
+    EXPECT_EQ (menuServices.getLastMenu().getAllItemIDs().contains (1), true);
     EXPECT_EQ (wave->getCurrentTake(), 1);
+
+    ApplicationServices::setInstance (previous);
 }
 
 TEST_F (AudioStripFadesAndTakesTest, TheMelodyneButtonShowsForModeFiveOnLargeEnoughStrips)

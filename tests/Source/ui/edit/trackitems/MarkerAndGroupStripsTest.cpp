@@ -236,7 +236,7 @@ TEST_F (MarkerAndGroupStripsTest, AFolderGroupDrawsAMemberThatStartsLeftOfTheVie
 
     EXPECT_EQ (leftmost, 0);
 
-    // Painted: the first row has the member's colour at x 0, a row of nothing stays clear.
+    // Painted: the first row has the member's colour at x 0.
     auto image = paintToImage (*group);
     EXPECT_GT (image.getPixelAt (0, rowHeight / 2).getAlpha(), 0);
 }
