@@ -144,6 +144,39 @@ TEST_F (AudioStripFadesAndTakesTest, OneFadeDragChangesEverySelectedClipAsOneUnd
     EXPECT_EQ (strip->getFadeInDragger(), nullptr);
 }
 
+TEST_F (AudioStripFadesAndTakesTest, FadeHandlesSitAtTheFadesEndsSwapWhenTheyCrossAndGoOnNarrowStrips)
+{
+    auto sine = makeSine ("s");
+    openRows (row ("t1", waveClip ("a", sine, 0.0, 4.0, "fadeIn=\"1\" fadeOut=\"1\"")));
+    auto* a = dynamic_cast<AudioClipBase*> (clipNamed ("a"));
+    selection->selectOnly (a);
+    deliverPendingMessages();
+    relayOut();
+    auto* strip = stripNamed ("a");
+    ASSERT_NE (strip->getFadeInDragger(), nullptr);
+    auto* in = strip->getFadeInDragger();
+    auto* out = strip->getFadeOutDragger();
+    const double pixelsPerSecond = strip->getWidth() / (strip->getVisibleEndTime() - strip->getVisibleStartTime());
+    const int top = TrackItemComponent::buttonBarHeight + 1;   // the bar of a selected strip shows
+
+    EXPECT_EQ (in->getBounds(), juce::Rectangle<int> (juce::roundToInt (pixelsPerSecond), top, 8, 8));
+    EXPECT_EQ (out->getBounds(), juce::Rectangle<int> (juce::roundToInt (3.0 * pixelsPerSecond) - 8, top, 8, 8));
+
+    // Fades that meet in the middle of a 4 s clip: the fade-out handle (8 pixels left of the
+    // fade-out's start) would stand left of the fade-in handle, so the two change sides.
+    a->setFadeIn (3.5);
+    a->setFadeOut (0.5);
+    deliverPendingMessages();
+    relayOut();
+    EXPECT_EQ (in->getX(), juce::roundToInt (3.5 * pixelsPerSecond) - 8);
+    EXPECT_EQ (out->getX(), juce::roundToInt (3.5 * pixelsPerSecond));
+
+    strip->setSize (16, strip->getHeight());
+    EXPECT_FALSE (in->isVisible());
+    strip->setSize (17, strip->getHeight());
+    EXPECT_TRUE (in->isVisible());
+}
+
 TEST_F (AudioStripFadesAndTakesTest, TheFadeMenuSetsTheBehaviourOfEverySelectedClip)
 {
     auto sine = makeSine ("s");
