@@ -46,6 +46,10 @@ namespace
 
         for (auto* object : selection)
         {
+            // The question's menu is modal: what was deleted meanwhile is skipped.
+            if (! Selectable::isSelectableValid (object))
+                continue;
+
             auto* clip = dynamic_cast<Clip*> (object);
 
             if (clip == nullptr || clip->getTrack() == nullptr)
@@ -205,7 +209,7 @@ Clip::Ptr createAudioCompFromClips (bool askUser, const juce::Array<Selectable*>
                         wave->appendTake (item->getID());
 
                 if (choice == 2)
-                    deleteSelection (selection);
+                    deleteSelection (juce::Array<Selectable*> (sources.clips.begin(), sources.clips.size()));
             }
         }
     }
