@@ -15,6 +15,7 @@
 #include <fervaline_engine/utilities/fervaline_FileDragList.h>
 
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
+#include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -203,6 +204,10 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
 
     if (bigMeter != nullptr)
         bigMeter->update();
+
+    // A folder's groups follow its members' clips; regenerated only after they changed.
+    if (auto* folder = dynamic_cast<FolderTrack*> (track); folder != nullptr && selectionManager != nullptr)
+        folder->generateCollectionClips (*selectionManager);
 
     if (h >= minHeightForItems)
     {
