@@ -5,6 +5,8 @@
 #include "EditDrawing.h"
 #include "RecordingStripComponent.h"
 #include "StripWindow.h"
+#include "AutomationCurveEditor.h"
+#include "TempoCurveEditor.h"
 #include "TrackComponent.h"
 #include "TrackComponentHolder.h"
 #include "trackitems/TrackItemComponentManager.h"
@@ -70,6 +72,20 @@ TrackItemHolder::TrackItemHolder (EditViewState& v, Track* t, SelectionManager* 
 {
     dropTarget = std::make_unique<TrackDragTargetPimpl> (*this);
 
+    if (selectionManager != nullptr && track != nullptr)
+    {
+        if (dynamic_cast<TempoTrack*> (track) != nullptr)
+            curveEditor = std::make_unique<TempoCurveEditor> (v, *track, *selectionManager);
+        else if (track->showsCurveEditor())
+            curveEditor = std::make_unique<AutomationCurveEditor> (v, track, *selectionManager);
+
+        if (curveEditor != nullptr)
+        {
+            addAndMakeVisible (*curveEditor);
+            curveEditor->updateFromModel();
+        }
+    }
+
     if (selectionManager != nullptr)
         selectionManager->addChangeListener (this);
 }
@@ -82,6 +98,7 @@ TrackItemHolder::~TrackItemHolder()
     stopTimer();
     bigMeter = nullptr;
     recordingStrip = nullptr;
+    curveEditor = nullptr;
     recordingItem = nullptr;
     dropTarget = nullptr;
 }
@@ -265,8 +282,37 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
         }
     }
 
+    updateCurveEditorPosition (h);
+
     if (itemsPaintedByLane > 0 || oldInView != itemsInView || oldPainted != itemsPaintedByLane)
         repaint();
+}
+
+void TrackItemHolder::updateCurveEditorPosition (int rowHeight)
+{
+    if (curveEditor == nullptr)
+        return;
+
+    if (curveEditor->hasCurve())
+    {
+        curveEditor->viewStartTime = getEditViewState().viewLeft.get();
+        curveEditor->viewEndTime = getEditViewState().viewRight.get();
+        curveEditor->repaint();
+    }
+
+    // Over the clips, which the lane adds after it.
+    curveEditor->toFront (false);
+    curveEditor->setVisible (rowHeight > 12 && track != nullptr && ! track->isFrozen (2) && bigMeter == nullptr);
+}
+
+void TrackItemHolder::refreshCurveEditor()
+{
+    if (curveEditor != nullptr)
+    {
+        curveEditor->updateFromModel();
+        // A curve that appeared needs the view range now, not at the next layout.
+        updateCurveEditorPosition (getRowHeight());
+    }
 }
 
 void TrackItemHolder::updateRecordingDisplay()
@@ -320,6 +366,9 @@ void TrackItemHolder::resized()
     }
 
     updateClipPositions (false);
+
+    if (curveEditor != nullptr)
+        curveEditor->setBounds (getLocalBounds());
 }
 
 void TrackItemHolder::lookAndFeelChanged()
@@ -560,6 +609,8 @@ void TrackItemHolder::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (itemsPaintedByLane > 0)
         repaint();
+
+    refreshCurveEditor();
 }
 
 //==============================================================================
