@@ -267,14 +267,18 @@ void CurveEditor::updateHover (int x, int y)
 
     const auto n = getNumPoints();
     const auto mx = juce::jmax (x, timeToX (0.0));
-    int pointHit = -1, handleHit = -1;
+    const auto mouseTime = xToTime (mx);
+    int pointHit = -1, handleHit = -1, lastBeforeMouse = -1;
+    bool scanned = false;
 
     // Only points and handles within a few pixels can hit, and a handle lies within its
-    // segment: the scan starts at the segment holding the left edge of that strip. A lane too
-    // low for a value range offers nothing to grab.
+    // segment: one search finds the segment holding the left edge of that strip, and the scan
+    // stops past its right edge. The same scan finds the segment under the mouse's time. A lane
+    // too low for a value range offers nothing to grab.
     if (viewEndTime > viewStartTime && getHeight() >= 3)
     {
-        const auto from = juce::jmax (firstIndexInView(), nextIndexAfter (xToTime (mx - 4)) - 1);
+        scanned = true;
+        const auto from = juce::jmax (0, nextIndexAfter (juce::jmax (viewStartTime, xToTime (mx - 4))) - 1);
 
         for (int i = from; i < n; ++i)
         {
@@ -282,6 +286,9 @@ void CurveEditor::updateHover (int x, int y)
 
             if (t >= viewEndTime || timeToXUnrounded (t) > mx + 4)
                 break;
+
+            if (t < mouseTime)
+                lastBeforeMouse = i;
 
             if (isPointHit (i, mx, y))
             {
@@ -315,11 +322,12 @@ void CurveEditor::updateHover (int x, int y)
 
     if (pointUnderMouse < 0 && curveUnderMouse < 0 && viewEndTime > viewStartTime)
     {
-        const auto t = xToTime (mx);
-        const auto b = nextIndexAfter (t);
+        if (! scanned)
+            lastBeforeMouse = nextIndexAfter (mouseTime) - 1;
 
-        if (b >= 1 && b < n && getPointTime (b - 1) < t && t < getPointTime (b))
-            newLine = b - 1;
+        if (lastBeforeMouse >= 0 && lastBeforeMouse + 1 < n && getPointTime (lastBeforeMouse) < mouseTime
+             && mouseTime < getPointTime (lastBeforeMouse + 1))
+            newLine = lastBeforeMouse;
     }
 
     if (lineUnderMouse != newLine)
@@ -343,7 +351,7 @@ bool CurveEditor::hitTest (int x, int y)
     const auto n = getNumPoints();
     const auto mx = juce::jmax (x, timeToX (0.0));
 
-    for (int i = juce::jmax (firstIndexInView(), nextIndexAfter (xToTime (mx - 4)) - 1); i < n; ++i)
+    for (int i = juce::jmax (0, nextIndexAfter (juce::jmax (viewStartTime, xToTime (mx - 4))) - 1); i < n; ++i)
     {
         const auto t = getPointTime (i);
 
@@ -915,17 +923,23 @@ void CurveEditor::paint (juce::Graphics& g)
     path.startNewSubPath (juce::jmax (0.0f, xOf (0.0)), lastY);
 
     int lastReached = -1;
+    float lastX = 0.0f;
 
     for (int i = first; i < n - 1; ++i)
     {
         if (i == first)
-            path.lineTo (xOf (getPointTime (i)), yOf (getPointValue (i)));
+        {
+            lastX = xOf (getPointTime (i));
+            path.lineTo (lastX, yOf (getPointValue (i)));
+        }
 
         const auto x2 = xOf (getPointTime (i + 1));
         const auto y2 = yOf (getPointValue (i + 1));
         const auto c = getPointCurve (i);
 
-        if (c == 0.0f)
+        // A bend narrower than a pixel shows nothing that a line would not: a whole-Edit view of
+        // a dense curve strokes lines, not tens of thousands of curves.
+        if (c == 0.0f || std::abs (x2 - lastX) < 1.0f)
         {
             path.lineTo (x2, y2);
         }
@@ -948,6 +962,7 @@ void CurveEditor::paint (juce::Graphics& g)
         }
 
         lastReached = i + 1;
+        lastX = x2;
 
         if (x2 > clipRight)
             break;
@@ -978,6 +993,31 @@ void CurveEditor::paint (juce::Graphics& g)
 
     juce::RectangleList<float> selectedSquares, outlines, fills;
 
+    // Points in x order: a square drawn at the same place of the same kind as one before it in
+    // its pixel column would add nothing (dense curves at a wide zoom have many such).
+    struct ColumnDuplicates
+    {
+        bool seen (int x, int key)
+        {
+            if (x != column)
+            {
+                column = x;
+                keys.clear();
+            }
+
+            if (std::find (keys.begin(), keys.end(), key) != keys.end())
+                return true;
+
+            keys.push_back (key);
+            return false;
+        }
+
+        int column = std::numeric_limits<int>::min();
+        std::vector<int> keys;
+    };
+
+    ColumnDuplicates drawnSquares, drawnHandles;
+
     for (int i = first; i < n; ++i)
     {
         const auto x = timeToX (getPointTime (i));
@@ -985,9 +1025,15 @@ void CurveEditor::paint (juce::Graphics& g)
         if (x > clipRight)
             break;
 
-        const juce::Rectangle<float> square ((float) (x - 3), (float) juce::roundToInt (yOf (getPointValue (i)) - 3.0f), 6.0f, 6.0f);
+        const auto top = juce::roundToInt (yOf (getPointValue (i)) - 3.0f);
+        const auto kind = isSelected (i) ? 0 : (i == pointUnderMouse ? 1 : 2);
 
-        if (isSelected (i))
+        if (drawnSquares.seen (x, top * 4 + kind))
+            continue;
+
+        const juce::Rectangle<float> square ((float) (x - 3), (float) top, 6.0f, 6.0f);
+
+        if (kind == 0)
         {
             selectedSquares.addWithoutMerging (square);
         }
@@ -1016,11 +1062,16 @@ void CurveEditor::paint (juce::Graphics& g)
             break;
 
         const auto p = getBezierPoint (i);
+        const bool ring = ! isSelected (i) && i != curveUnderMouse;
+
+        if (drawnHandles.seen (juce::roundToInt (xOf (p.time)), juce::roundToInt (yOf (p.value)) * 2 + (ring ? 1 : 0)))
+            continue;
+
         const juce::Rectangle<float> circle (xOf (p.time) - 3.0f, yOf (p.value) - 3.0f, 6.0f, 6.0f);
         g.setColour (lineColour);
         g.fillEllipse (circle);
 
-        if (! isSelected (i) && i != curveUnderMouse)
+        if (ring)
         {
             g.setColour (fillColour);
             g.fillEllipse (circle.reduced (1.0f));

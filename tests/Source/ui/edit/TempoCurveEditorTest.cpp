@@ -2,6 +2,7 @@
 #include "../support/MouseDriver.h"
 #include "../support/ComponentTestHelpers.h"
 #include "ui/edit/TempoCurveEditor.h"
+#include "ui/edit/TempoCurveEditorPoint.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
@@ -247,4 +248,38 @@ TEST_F (EditWindowTest, TheTempoTrackLaneHostsTheTempoCurveOverTheView)
 
     ASSERT_NE (audioRow, nullptr);
     EXPECT_EQ (dynamic_cast<TempoCurveEditor*> (audioRow->getLane().getCurveEditor()), nullptr);
+}
+
+TEST_F (TempoCurveEditorTest, TheTempoChangesAreTheSelectedPointsAndThePanelsReadTheirRange)
+{
+    auto& e = openWithTempos ({ 0, 8, 16 });
+    e.selectPoint (1, false);
+    auto* point = selection->getFirstItemOfType<TempoCurveEditorPoint>();
+    ASSERT_NE (point, nullptr);
+    EXPECT_EQ (point->getTempoSetting(), tempo().getTempo (1));
+    EXPECT_EQ (point->getEditor(), &e);
+    EXPECT_TRUE (e.isPointSelected (1));
+    EXPECT_EQ (e.getLineThickness(), 2.0f);
+
+    struct Case { std::vector<int> points; double start, end; bool contiguous; };
+    const Case cases[] = {
+        { { 1 },       4.0, 4.0, true },
+        { { 0, 1 },    0.0, 4.0, true },
+        { { 2, 0 },    0.0, 8.0, false },
+        { {},          0.0, 0.0, true },
+    };
+
+    for (auto& c : cases)
+    {
+        selection->deselectAll();
+
+        for (auto i : c.points)
+            e.selectPoint (i, true);
+
+        const auto range = CurveEditor::getSelectedPointsRange (*selection);
+        EXPECT_EQ (range.getStart(), c.start);
+        EXPECT_EQ (range.getEnd(), c.end);
+        EXPECT_EQ (CurveEditor::areSelectedPointsContiguous (*selection), c.contiguous);
+        EXPECT_TRUE (CurveEditor::areSelectedPointsInOneEditor (*selection));
+    }
 }
