@@ -212,6 +212,11 @@ void TrackComponent::refreshMuteSolo()
         muteSolo->updateMuteSoloState();
 }
 
+void TrackComponent::refreshCurveEditor()
+{
+    lane->refreshCurveEditor();
+}
+
 void TrackComponent::refreshInputDisplays()
 {
     lane->updateRecordingDisplay();

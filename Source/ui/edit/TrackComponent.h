@@ -85,7 +85,7 @@ public:
     void updateClipPositions (bool full);
     void refreshMuteSolo();
     void refreshInputDisplays();
-    void refreshCurveEditor()                                   {}
+    void refreshCurveEditor();
     juce::Component* getInputComponent (int index) const;
     int getNumInputComponents() const noexcept                  { return inputs.size(); }
     void showRenameEditor();

@@ -5,6 +5,8 @@
 #include "EditDrawing.h"
 #include "RecordingStripComponent.h"
 #include "StripWindow.h"
+#include "AutomationCurveEditor.h"
+#include "TempoCurveEditor.h"
 #include "TrackComponent.h"
 #include "TrackComponentHolder.h"
 #include "trackitems/TrackItemComponentManager.h"
@@ -71,6 +73,20 @@ TrackItemHolder::TrackItemHolder (EditViewState& v, Track* t, SelectionManager* 
 {
     dropTarget = std::make_unique<TrackDragTargetPimpl> (*this);
 
+    if (selectionManager != nullptr && track != nullptr)
+    {
+        if (dynamic_cast<TempoTrack*> (track) != nullptr)
+            curveEditor = std::make_unique<TempoCurveEditor> (v, *track, *selectionManager);
+        else if (track->showsCurveEditor())
+            curveEditor = std::make_unique<AutomationCurveEditor> (v, track, *selectionManager);
+
+        if (curveEditor != nullptr)
+        {
+            addAndMakeVisible (*curveEditor);
+            curveEditor->updateFromModel();
+        }
+    }
+
     if (selectionManager != nullptr)
         selectionManager->addChangeListener (this);
 }
@@ -83,6 +99,7 @@ TrackItemHolder::~TrackItemHolder()
     stopTimer();
     bigMeter = nullptr;
     recordingStrip = nullptr;
+    curveEditor = nullptr;
     recordingItem = nullptr;
     dropTarget = nullptr;
 }
@@ -270,8 +287,37 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
         }
     }
 
+    updateCurveEditorPosition (h);
+
     if (itemsPaintedByLane > 0 || oldInView != itemsInView || oldPainted != itemsPaintedByLane)
         repaint();
+}
+
+void TrackItemHolder::updateCurveEditorPosition (int rowHeight)
+{
+    if (curveEditor == nullptr)
+        return;
+
+    if (curveEditor->hasCurve())
+    {
+        curveEditor->viewStartTime = getEditViewState().viewLeft.get();
+        curveEditor->viewEndTime = getEditViewState().viewRight.get();
+        curveEditor->repaint();
+    }
+
+    // Over the clips, which the lane adds after it.
+    curveEditor->toFront (false);
+    curveEditor->setVisible (rowHeight > 12 && track != nullptr && ! track->isFrozen (2) && bigMeter == nullptr);
+}
+
+void TrackItemHolder::refreshCurveEditor()
+{
+    if (curveEditor != nullptr)
+    {
+        curveEditor->updateFromModel();
+        // A curve that appeared needs the view range now, not at the next layout.
+        updateCurveEditorPosition (getRowHeight());
+    }
 }
 
 void TrackItemHolder::updateRecordingDisplay()
@@ -325,6 +371,9 @@ void TrackItemHolder::resized()
     }
 
     updateClipPositions (false);
+
+    if (curveEditor != nullptr)
+        curveEditor->setBounds (getLocalBounds());
 }
 
 void TrackItemHolder::lookAndFeelChanged()
@@ -565,6 +614,8 @@ void TrackItemHolder::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (itemsPaintedByLane > 0)
         repaint();
+
+    refreshCurveEditor();
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "ui/DarkLookAndFeel.h"
 #include "ui/ColourVariables.h"
 #include "ui/edit/trackitems/TrackItemComponent.h"
+#include <fervaline_engine/utilities/fervaline_CurveEditor.h>
 #include "fervaline_engine/project/fervaline_ProjectTestFixture.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
@@ -92,7 +93,17 @@ TEST_F (TrackItemHolderTest, OnlyItemsInViewCountAndTheRowHeightDecidesWhoDrawsT
         setRowHeight (c.rowHeight);
         EXPECT_EQ (lane.getNumItemsInView(), c.inView);
         EXPECT_EQ (lane.getNumItemsPaintedByLane(), c.paintedByLane);
-        EXPECT_EQ (lane.getNumChildComponents(), c.components);
+        int itemComponents = 0;
+
+        for (auto* child : lane.getChildren())
+            itemComponents += dynamic_cast<TrackItemComponent*> (child) != nullptr ? 1 : 0;
+
+        EXPECT_EQ (itemComponents, c.components);
+
+        // The lane's curve editor stays over them.
+        ASSERT_NE (lane.getCurveEditor(), nullptr);
+        EXPECT_EQ (lane.getChildren().getLast(), (juce::Component*) lane.getCurveEditor());
+        EXPECT_EQ (lane.getCurveEditor()->isVisible(), c.rowHeight > 12);
     }
 
     // The components are those of the clips in view, placed by getItemBounds, later ones in front.
