@@ -77,7 +77,6 @@ AboutBox::AboutBox()
       random (juce::Time::currentTimeMillis())
 {
     setName (TRANS ("About Fervaline"));
-    setSize (600, 700);
 
     closeButton.setShape (createCrossShape(), true, true, false);
     closeButton.addShortcut (juce::KeyPress (juce::KeyPress::escapeKey));
@@ -105,6 +104,9 @@ AboutBox::AboutBox()
     text.setColour (juce::TextEditor::highlightColourId, textColour.withAlpha (0.35f));
     text.setText (getAboutText(), false);
     addAndMakeVisible (text);
+
+    // Sized once the links have their captions: their widths follow the text.
+    setSize (600, 700);
 
     for (auto& s : shapes)
         s.restart (random, (float) getWidth(), (float) getHeight());

@@ -129,7 +129,8 @@ TEST_F (SetupWindowTest, TheAboutBoxShowsItsLinksOnlyWhenSetAndClosesItself)
     {
         AboutBox box;
         EXPECT_TRUE (box.getWebsiteLink().isVisible());
-        EXPECT_EQ (box.getWebsiteLink().getY(), 700 - 57);
+        EXPECT_EQ (box.getWebsiteLink().getBounds().withWidth (0), juce::Rectangle<int> (26, 700 - 57, 0, 22));
+        EXPECT_GT (box.getWebsiteLink().getWidth(), 6 + 50) << "the link is narrower than its caption";
         EXPECT_FALSE (box.getForumLink().isVisible()) << "a refused address was offered";
     }
 
