@@ -1,7 +1,10 @@
 #include "ui/firstrun/QuickStartGuide.h"
 #include "ui/firstrun/TutorialWindow.h"
 #include "../support/WindowTest.h"
+#include "support/fervaline_HttpFixtureServer.h"
 #include "support/fervaline_TestSupport.h"
+
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -150,4 +153,34 @@ TEST_F (QuickStartGuideTest, TheTutorialSaysWhenNoServerIsSetAndItsLinkOpensTheB
     auto call = handler.waitForCall();
     ASSERT_TRUE (call.isArray()) << handler.log.loadFileAsString();
     EXPECT_EQ (call[0].toString(), "https://apps.example.org/video/1");
+}
+
+// The request goes to the server as a POST in the background; its reply opens the window with
+// the video's link.
+TEST_F (QuickStartGuideTest, TheTutorialRequestOpensTheWindowWithTheServersVideo)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display");
+
+    fervaline_test::HttpFixtureServer server;
+    ASSERT_TRUE (server.start());
+    GlobalFunctions::setSettingValue (SettingKeys::appRequestsHost, server.getBaseAddress());
+
+    auto findWindow = []() -> TutorialWindow*
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                if (auto* window = dynamic_cast<TutorialWindow*> (dialog->getContentComponent()))
+                    return window;
+
+        return nullptr;
+    };
+
+    TutorialWindow::requestAndShow();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return findWindow() != nullptr; }, 20000)) << "no window came";
+    EXPECT_EQ (findWindow()->getLink().getTooltip(), "https://127.0.0.1/tutorial/video");
+    EXPECT_EQ (findWindow()->getTopLevelComponent()->getName(), "Fervaline Tutorial");
+
+    delete findWindow()->getTopLevelComponent();
+    BackgroundJobManager::resetForTests();
 }
