@@ -192,9 +192,13 @@ TEST_F (TrackDropTest, DraggedFilesAreDrawnEndToEndAndTheListsFlagShowsOnlyTheFi
 
         // The third outline's top edge, from 3.5 s to 5.5 s.
         if (tag == 0)
+        {
             EXPECT_TRUE (probe.hasColourAt (lane.timeToX (5.5) - 1, 0, dropColour, 6));
+        }
         else
+        {
             EXPECT_TRUE (probe.isUntouchedAt (lane.timeToX (5.5) - 1, 0));
+        }
 
         lane.itemDragExit (d);
         EXPECT_TRUE (target.getDragItems().isEmpty());
@@ -225,7 +229,9 @@ TEST_F (TrackDropTest, TheOutlineStartsAtTheSnappedTimeAndNeverBeforeZero)
         auto expected = juce::jmax (0.0, view().getSnappedTime (lane.xToTime (x), false));
 
         if (c.snap)
+        {
             ASSERT_GT (std::abs (expected - c.dropTime), 0.02) << "the grid must move this time";
+        }
 
         auto d = filesDrag ({ a }, 0, { x, 10 });
         lane.itemDragEnter (d);

@@ -136,7 +136,9 @@ TEST_F (TrackHeaderMenuTest, TheMenuHoldsTheItemsOfTheTrackKindInOrder)
             EXPECT_TRUE (menu.describe().contains (text)) << text << "\n" << menu.describe();
 
         if (c.clipboard)
+        {
             EXPECT_EQ (menu.getItems().front().itemID, 5) << "the clipboard item comes first on a global track";
+        }
     }
 
     // Deselect is off while no clip is selected; on once one is.
