@@ -12,6 +12,8 @@
 #include "trackitems/TrackItemComponentManager.h"
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeelMethods.h"
+#include "sidebar/PresetDrags.h"
+#include "../mainwindow/TabWithMenu.h"
 #include "../workspace/FileImport.h"
 
 #include <fervaline_engine/utilities/fervaline_FileDragList.h>
@@ -444,7 +446,7 @@ void TrackItemHolder::paintOverChildren (juce::Graphics& g)
         });
     }
 
-    dropTarget->drawDropIndicator (g);
+    dropTarget->drawDropIndicator (g, getLocalBounds());
 }
 
 juce::MouseCursor TrackItemHolder::getMouseCursor()
@@ -634,23 +636,26 @@ namespace
 
 bool TrackItemHolder::isInterestedInDragSource (const SourceDetails& details)
 {
-    if (auto* tree = dynamic_cast<juce::ValueTree*> (details.description.getObject()))
-        return tree->hasType ("PRESET") && tree->getChild (0).hasType ("CLIP");
+    const bool audio = dynamic_cast<AudioTrack*> (track) != nullptr;
 
-    // Files dragged from the side panels go where files from the desktop go.
+    auto preset = getPresetFromDrag (details.description);
+
+    if (preset.isValid())
+        return preset.getChild (0).hasType ("CLIP");
+
     if (auto list = fervaline_engine::FileDragList::getFromVar (details.description))
-        return dynamic_cast<AudioTrack*> (track) != nullptr && ! list->files.isEmpty()
-                && isInterestedInFileDrag (toPaths (list->files));
+        return audio && ! list->files.isEmpty() && isInterestedInFileDrag (toPaths (list->files));
 
-    // New-clip drags are the drop target's; until it exists nothing else is taken.
+    if (TabWithMenu::getNewClipDragSource (details) != nullptr)
+        return audio || dynamic_cast<MarkerTrack*> (track) != nullptr;
+
     return false;
 }
 
-void TrackItemHolder::itemDropped (const SourceDetails& details)
-{
-    if (auto list = fervaline_engine::FileDragList::getFromVar (details.description))
-        filesDropped (toPaths (list->files), details.localPosition.x, details.localPosition.y);
-}
+void TrackItemHolder::itemDragEnter (const SourceDetails& details)     { dropTarget->itemDragEnter (details); }
+void TrackItemHolder::itemDragMove (const SourceDetails& details)      { dropTarget->itemDragMove (details); }
+void TrackItemHolder::itemDragExit (const SourceDetails& details)      { dropTarget->itemDragExit (details); }
+void TrackItemHolder::itemDropped (const SourceDetails& details)       { dropTarget->itemDropped (details); }
 
 bool TrackItemHolder::shouldDrawDragImageWhenOver()
 {

@@ -113,10 +113,12 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    /** File lists on audio tracks, new-clip drags on audio and marker tracks, clip presets
+        anywhere; the drags themselves are the drop target's. */
     bool isInterestedInDragSource (const SourceDetails&) override;
-    void itemDragEnter (const SourceDetails&) override          {}
-    void itemDragMove (const SourceDetails&) override           {}
-    void itemDragExit (const SourceDetails&) override           {}
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
     bool shouldDrawDragImageWhenOver() override;
 

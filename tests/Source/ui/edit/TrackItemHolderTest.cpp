@@ -285,8 +285,8 @@ TEST_F (TrackItemHolderTest, DropsOnOtherTracksOrWithArchivesAreRefused)
     EXPECT_EQ (lane.getPendingDrops().size(), 1u);
 }
 
-// Files dragged from the side panels (a file list in the drag description) are taken as files
-// from the desktop are, at the x where they are let go; a list the lane would refuse is refused.
+// Files dragged from the side panels (a file list in the drag description) are the drop
+// target's: a list the lane would refuse is refused, a taken one is placed at once (no queue).
 TEST_F (TrackItemHolderTest, FileListsFromTheSidePanelsAreDroppedAsFiles)
 {
     auto& lane = openLane();
@@ -302,10 +302,12 @@ TEST_F (TrackItemHolderTest, FileListsFromTheSidePanelsAreDroppedAsFiles)
     EXPECT_FALSE (lane.isInterestedInDragSource ({ juce::var ("/x/a.wav"), source, {} })) << "a text is no file list";
     ASSERT_TRUE (lane.isInterestedInDragSource (details ({ juce::File ("/x/a.wav") })));
 
-    lane.itemDropped (details ({ juce::File ("/x/a.wav"), juce::File ("/x/b.mid") }));
-    ASSERT_EQ (lane.getPendingDrops().size(), 1u);
-    EXPECT_EQ (lane.getPendingDrops().front().files.joinIntoString (","), "/x/a.wav,/x/b.mid");
-    EXPECT_NEAR (lane.getPendingDrops().front().time, 3.0, 0.05);
+    auto list = details ({ juce::File ("/x/a.wav"), juce::File ("/x/b.mid") });
+    lane.itemDragEnter (list);
+    EXPECT_TRUE (lane.getDropTarget().isDragOver());
+    lane.itemDropped (list);
+    EXPECT_FALSE (lane.getDropTarget().isDragOver());
+    EXPECT_TRUE (lane.getPendingDrops().empty());
 }
 
 //==============================================================================
