@@ -1,4 +1,5 @@
 #include "ChorusFilterSelectableClass.h"
+#include "FilterPresetComponent.h"
 #include "PluginRowSetters.h"
 #include "SelectedObjects.h"
 
@@ -54,6 +55,7 @@ PropertyCompSet ChorusFilterSelectableClass::createPropertySet (const Selectable
         set.addSliderProperty (rows[i].id, TRANS (rows[i].tooltip), i, rows[i].range.getStart(), rows[i].range.getEnd(),
                                nullptr, 1.0, 4.0f, &first->edit);
 
+    set.addComponent (new FilterPresetComponent (selection, TRANS ("Fervaline Chorus"), false), 24, 5, 8, 1);
     addMidiControllerMappingRows (set, selection, nullptr);
     return set;
 }

@@ -1,4 +1,5 @@
 #include "CompressorFilterSelectableClass.h"
+#include "FilterPresetComponent.h"
 #include "PluginRowSetters.h"
 #include "SelectedObjects.h"
 #include "ui/ColourVariables.h"
@@ -65,6 +66,7 @@ PropertyCompSet CompressorFilterSelectableClass::createPropertySet (const Select
                                first->inputGainParam.get(), 1.0, 4.0f, edit);
     }
 
+    set.addComponent (new FilterPresetComponent (selection, TRANS ("Fervaline Compressor"), false), 24, 5, 8, 1);
     set.addComponent (new CompressorComp (selection), 15, 0, 8, 8);
     addMidiControllerMappingRows (set, selection, nullptr);
     return set;

@@ -1,4 +1,5 @@
 #include "DelayFilterSelectableClass.h"
+#include "FilterPresetComponent.h"
 #include "PluginRowSetters.h"
 #include "SelectedObjects.h"
 
@@ -57,6 +58,7 @@ PropertyCompSet DelayFilterSelectableClass::createPropertySet (const SelectableL
     set.addButton (tempoRow, TRANS ("Sets the delay speed based on the edit's tempo") + "$setdelayspeedfromtempo", 3, 14, 0, 4, 1);
     set.addSliderProperty (amountRow, TRANS ("Wet/Dry mix"), 2, 0.0, 1.0, single ? first->mixParam : nullptr, 1.0, 4.0f, edit);
 
+    set.addComponent (new FilterPresetComponent (selection, TRANS ("Fervaline Delay"), false), 24, 5, 8, 1);
     addMidiControllerMappingRows (set, selection, nullptr);
     return set;
 }

@@ -1,4 +1,5 @@
 #include "EqualiserFilterSelectableClass.h"
+#include "FilterPresetComponent.h"
 #include "EqEditorComponent.h"
 #include "PluginRowSetters.h"
 #include "SelectedObjects.h"
@@ -55,6 +56,7 @@ PropertyCompSet EqualiserFilterSelectableClass::createPropertySet (const Selecta
     set.addButtonPropertyWithTarget (phaseInvertRow, TRANS ("Inverts the phase of the output signal"), 3, 8, 7, 8, 1,
                                      nullptr, 0.4f, nullptr);
     set.addButton (resetRow, TRANS ("Resets the equaliser to a flat response"), 3, 0, 7, 8, 1);
+    set.addComponent (new FilterPresetComponent (selection, TRANS ("Fervaline EQ Plugin"), false), 16, 7, 8, 1);
 
     addMidiControllerMappingRows (set, selection, nullptr);
     return set;

@@ -1,4 +1,5 @@
 #include "PhaserFilterSelectableClass.h"
+#include "FilterPresetComponent.h"
 #include "PluginRowSetters.h"
 #include "SelectedObjects.h"
 
@@ -70,6 +71,7 @@ PropertyCompSet PhaserFilterSelectableClass::createPropertySet (const Selectable
         set.addSliderProperty (rows[i].id, {}, i, rows[i].range.getStart(), rows[i].range.getEnd(), nullptr, 1.0, 4.0f, &first->edit);
 
     set.addButton (tempoRow, TRANS ("Sets the phaser rate based on the current tempo") + "$setphaserfromtempo", 3, 14, 0, 4, 1);
+    set.addComponent (new FilterPresetComponent (selection, TRANS ("Fervaline Phaser"), false), 24, 5, 8, 1);
     addMidiControllerMappingRows (set, selection, nullptr);
     return set;
 }

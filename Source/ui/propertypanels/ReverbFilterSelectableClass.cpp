@@ -1,4 +1,5 @@
 #include "ReverbFilterSelectableClass.h"
+#include "FilterPresetComponent.h"
 #include "PluginRowSetters.h"
 #include "SelectedObjects.h"
 
@@ -42,6 +43,9 @@ PropertyCompSet ReverbFilterSelectableClass::createPropertySet (const Selectable
 
     for (int i = 0; i < juce::numElementsInArray (rows); ++i)
         set.addSliderProperty (rows[i].id, {}, i, 0.0, 1.0, first->*(rows[i].parameter), 1.0, 4.0f, &first->edit);
+
+    if (selection.size() == 1)
+        set.addComponent (new FilterPresetComponent (selection, TRANS ("Fervaline Reverb"), false), 24, 5, 8, 1);
 
     addMidiControllerMappingRows (set, selection, nullptr);
     return set;

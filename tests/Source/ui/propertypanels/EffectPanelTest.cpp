@@ -184,11 +184,11 @@ TEST_F (EffectPanelTest, CompressorRowsFollowTheSidechainTrigger)
     const juce::String sliders = "Threshold@0,0,14,1 Ratio@0,1,14,1 Attack@0,2,14,1 Release@0,3,14,1 Output@0,4,14,1 "
                                  "Use Sidechain Trigger@0,6,7,1";
     const auto rowsOff = keysOf (rowsFor ({ &off }));
-    EXPECT_TRUE (rowsOff.startsWith (shared + " " + sliders + " Compressor@15,0,8,8")) << rowsOff;
+    EXPECT_TRUE (rowsOff.startsWith (shared + " " + sliders + " Preset@24,5,8,1 Compressor@15,0,8,8")) << rowsOff;
     EXPECT_FALSE (rowsOff.contains ("Sidechain Source"));
 
     const auto rowsOn = keysOf (rowsFor ({ &on }));
-    EXPECT_TRUE (rowsOn.contains (sliders + " Sidechain Source@7,6,7,1 Sidechain Gain@0,7,14,1 Compressor@15,0,8,8")) << rowsOn;
+    EXPECT_TRUE (rowsOn.contains (sliders + " Sidechain Source@7,6,7,1 Sidechain Gain@0,7,14,1 Preset@24,5,8,1 Compressor@15,0,8,8")) << rowsOn;
 
     // A compressor with an equaliser: the shared rows only, and no curve editor.
     EXPECT_EQ (keysOf (rowsFor ({ &on, &eq })), shared + " Save As Preset@24,5,8,1");
@@ -341,7 +341,7 @@ TEST_F (EffectPanelTest, OneEqualiserGetsItsEditorSeveralTheSharedRows)
 
     EXPECT_EQ (keysOf (rowsFor ({ &a })).upToFirstOccurrenceOf (" MIDI", false, false),
                "Equaliser@0,0,32,7 Remap on Tempo Change@25,5,7,1 Enabled@25,6,7,1 Delete@25,7,7,1 "
-               "Phase Invert@8,7,8,1 Reset@0,7,8,1 noMappedParamsProp@0,0,32,8");
+               "Phase Invert@8,7,8,1 Reset@0,7,8,1 Preset@16,7,8,1 noMappedParamsProp@0,0,32,8");
     EXPECT_EQ (keysOf (rowsFor ({ &a, &b })),
                "Delete@24,7,8,1 Enabled@24,6,8,1 Remap on Tempo Change@24,4,8,1 Save As Preset@24,5,8,1");
 }
@@ -601,7 +601,8 @@ TEST_F (EffectPanelTest, EqEditorSurvivesDamagedValuesAndTinySizes)
 //==============================================================================
 TEST_F (EffectPanelTest, SimpleEffectRowsStoreTheirValuesHeldToTheSliders)
 {
-    open (track ("A", "<FILTER type=\"chorus\"/><FILTER type=\"phaser\"/><FILTER type=\"delay\"/><FILTER type=\"reverb\"/>"));
+    open (track ("A", "<FILTER type=\"chorus\"/><FILTER type=\"phaser\"/><FILTER type=\"delay\"/><FILTER type=\"reverb\"/>"
+                      "<FILTER type=\"reverb\"/>"));
     auto& chorus = plugin<ChorusFilter> (0, 0);
     auto& phaser = plugin<PhaserFilter> (0, 1);
     auto& delay = plugin<DelayFilter> (0, 2);
@@ -641,10 +642,14 @@ TEST_F (EffectPanelTest, SimpleEffectRowsStoreTheirValuesHeldToTheSliders)
     EXPECT_EQ (get ({ &chorus }, "Amount").toString(), "0.25\"25% Wet\"");
     EXPECT_EQ (get ({ &delay }, "Length").toString(), "1000\"1000 ms\"");
 
-    // Each panel's own rows for its type; a mixed selection the shared rows only.
-    EXPECT_TRUE (ownKeysOf (rowsFor ({ &chorus })).endsWith ("Depth,Speed,Width,Amount"));
-    EXPECT_TRUE (ownKeysOf (rowsFor ({ &delay })).endsWith ("Length,Feedback,Tempo<p>,Amount"));
-    EXPECT_TRUE (ownKeysOf (rowsFor ({ &reverb })).endsWith ("Room Size,Damping,Wet Mix,Dry Mix,Width,Mode"));
+    // Each panel's own rows for its type, then its preset row (a reverb's only when it is the one
+    // selected); a mixed selection the shared rows only.
+    EXPECT_TRUE (ownKeysOf (rowsFor ({ &chorus })).endsWith ("Depth,Speed,Width,Amount,Preset"));
+    EXPECT_TRUE (ownKeysOf (rowsFor ({ &phaser })).endsWith (",Preset"));
+    EXPECT_TRUE (ownKeysOf (rowsFor ({ &delay })).endsWith ("Length,Feedback,Tempo<p>,Amount,Preset"));
+    EXPECT_TRUE (ownKeysOf (rowsFor ({ &reverb })).endsWith ("Room Size,Damping,Wet Mix,Dry Mix,Width,Mode,Preset"));
+    auto& secondReverb = plugin<ReverbFilter> (0, 4);
+    EXPECT_TRUE (ownKeysOf (rowsFor ({ &reverb, &secondReverb })).endsWith ("Mode"));
     EXPECT_EQ (ownKeysOf (rowsFor ({ &chorus, &reverb })), "Delete,Enabled,Remap on Tempo Change,Save As Preset");
 }
 
