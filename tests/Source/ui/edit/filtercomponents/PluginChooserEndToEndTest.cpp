@@ -113,7 +113,9 @@ TEST (PluginChooserEndToEnd, TheTreePopupAddsTheClickedTypeAndAClickOutsideAddsN
     ASSERT_TRUE (popup.isNotEmpty()) << "the tree pop-up did not open a second time";
     const auto second = run.waitForWindowGeometry (popup);
     ASSERT_FALSE (second.isEmpty());
-    clickAt ({ second.getX() > window.getX() + 200 ? window.getX() + 100 : second.getRight() + 100, window.getY() + 300 });
+    // Outside: the empty lanes below the tracks when the pop-up stands to their right (the strip
+    // left of them holds the first-run panel, whose rows a click would run).
+    clickAt ({ second.getX() > window.getX() + 600 ? window.getX() + 500 : second.getRight() + 100, window.getY() + 300 });
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.getWindowGeometry (popup).isEmpty(); }, 10000))
         << "a click outside left the pop-up open";
     run.takeScreenshot ("chooser-2-closed");
