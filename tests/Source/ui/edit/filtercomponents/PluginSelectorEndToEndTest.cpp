@@ -1,0 +1,106 @@
+#include "support/fervaline_TestSupport.h"
+#include "../../support/EndToEndRunner.h"
+#include "../../support/ExampleProject.h"
+
+namespace
+{
+    juce::StringArray masterPluginsOf (const juce::File& editFile)
+    {
+        juce::StringArray types;
+
+        if (auto xml = juce::parseXML (editFile))
+            if (auto* master = xml->getChildByName ("MASTERFILTERS"))
+                for (auto* filter : master->getChildWithTagNameIterator ("FILTER"))
+                    types.add (filter->getStringAttribute ("type"));
+
+        return types;
+    }
+}
+
+//==============================================================================
+// The selector in the real program: a script of the user's library shows it from the Run Script
+// menu, over the tracks; dragging its "Reverb" tile onto the master chain hides it and puts a
+// reverb on the master chain, which the saved Edit holds.
+TEST (PluginSelectorEndToEnd, DraggingATileOntoTheMasterChainAddsThatPlugin)
+{
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    juce::File editFile;
+    const auto window = fervaline_test::startOnTheExampleProject (run, editFile, [&] (const juce::File&)
+    {
+        return run.getAppDataFolder().getChildFile ("Fervaline 4/ScriptLibrary.xml")
+                  .replaceWithText ("<MACROS><MACRO commandID=\"16384\" name=\"Selector\""
+                                    " script=\"Fervaline.showPluginSelector (true);\"/></MACROS>");
+    });
+    ASSERT_FALSE (window.isEmpty());
+
+    const auto failure = fervaline_test::openTheExampleEdit (run, window);
+    ASSERT_TRUE (failure.isEmpty()) << failure;
+
+    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+    auto pixelsOf = [&] (juce::Rectangle<int> area) { return run.readPixels (area + window.getPosition()); };
+
+    const juce::Point<int> masterChain (1086, 693), saveButton (279, 666), runScriptButton (365, 782);
+    const juce::Rectangle<int> chainArea (1016, 680, 140, 30), trackArea (600, 250, 60, 60);
+
+    auto save = [&]
+    {
+        const auto before = editFile.getLastModificationTime();
+        const auto shown = pixelsOf ({ 240, 300, 300, 300 });
+        run.clickAt (at (saveButton));
+        fervaline_test::pumpUntil ([&] { return pixelsOf ({ 240, 300, 300, 300 }) != shown; }, 20000);
+        run.xdotool ({ "key", "Down" });
+        run.xdotool ({ "key", "Return" });
+        return fervaline_test::pumpUntil ([&] { return editFile.getLastModificationTime() != before; }, 10000);
+    };
+
+    ASSERT_TRUE (masterPluginsOf (editFile).isEmpty()) << "the control: no master plug-in at first";
+
+    // Run Script: the fourth entry, "User Macros", holds the library's script.
+    const auto tracksBefore = pixelsOf (trackArea);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        const auto beside = run.readPixel (at ({ 450, 748 }));
+        run.clickAt (at (runScriptButton));
+
+        if (! fervaline_test::pumpUntil ([&] { return run.readPixel (at ({ 450, 748 })) != beside; }, 8000))
+            return false;
+
+        for (auto* k : { "Down", "Down", "Down", "Down", "Right", "Return" })
+            run.xdotool ({ "key", k });
+
+        return fervaline_test::pumpUntil ([&] { return pixelsOf (trackArea) != tracksBefore; }, 8000);
+    }, 40000)) << "the selector did not show";
+    run.takeScreenshot ("selector-1-shown");
+
+    // Tiles of 200 (the default size) under the 40-pixel top strip, from the selector's left edge
+    // at the track area's: the built-ins come first, the fourth is Reverb.
+    const int selectorLeft = 200;
+    const int tileWidth = (1200 - selectorLeft - 10) / juce::jmax (1, (1200 - selectorLeft) / 200);
+    const auto reverbTile = at ({ selectorLeft + 3 * tileWidth + tileWidth / 2, 40 + 100 });
+
+    const auto chainBefore = pixelsOf (chainArea);
+    run.xdotool ({ "mousemove", juce::String (reverbTile.x), juce::String (reverbTile.y) });
+    run.xdotool ({ "mousedown", "1" });
+
+    for (int step = 1; step <= 10; ++step)
+    {
+        const auto p = reverbTile + (at (masterChain) - reverbTile) * step / 10;
+        run.xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
+    }
+
+    run.takeScreenshot ("selector-2-dragging");
+    run.xdotool ({ "mouseup", "1" });
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return pixelsOf (chainArea) != chainBefore; }, 10000))
+        << "no block came into the master chain";
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return pixelsOf (trackArea) == tracksBefore; }, 10000))
+        << "the selector stayed over the tracks";
+    run.takeScreenshot ("selector-3-dropped");
+
+    ASSERT_TRUE (save());
+    EXPECT_EQ (masterPluginsOf (editFile), juce::StringArray ({ "reverb" }));
+    EXPECT_EQ (run.quit(), 0);
+}
