@@ -75,11 +75,10 @@ TEST (PluginSelectorEndToEnd, DraggingATileOntoTheMasterChainAddsThatPlugin)
     }, 40000)) << "the selector did not show";
     run.takeScreenshot ("selector-1-shown");
 
-    // Tiles of 200 (the default size) under the 40-pixel top strip, from the selector's left edge
-    // at the track area's: the built-ins come first, the fourth is Reverb.
-    const int selectorLeft = 200;
-    const int tileWidth = (1200 - selectorLeft - 10) / juce::jmax (1, (1200 - selectorLeft) / 200);
-    const auto reverbTile = at ({ selectorLeft + 3 * tileWidth + tileWidth / 2, 40 + 100 });
+    // The selector covers the track area from x 421 down from y 28; its list of 775 pixels holds
+    // three tiles of 255 (the default size 200) per row of 200 under the 40-pixel top strip. The
+    // built-ins come first: Volume and Pan, Level Meter, 4-Band Equaliser, then Reverb.
+    const auto reverbTile = at ({ 421 + 255 / 2, 28 + 40 + 200 + 100 });
 
     const auto chainBefore = pixelsOf (chainArea);
     run.xdotool ({ "mousemove", juce::String (reverbTile.x), juce::String (reverbTile.y) });
