@@ -1,7 +1,6 @@
 #include "PluginThumbnailScanMasterProcess.h"
 
 #include <fervaline_engine/plugins/vst/fervaline_PluginScanMessages.h>
-#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
 using namespace fervaline_engine;
@@ -15,51 +14,13 @@ namespace
     }
 }
 
-PluginThumbnailScanMasterProcess::PluginThumbnailScanMasterProcess (const juce::File& exe)  : executable (exe) {}
-
-PluginThumbnailScanMasterProcess::~PluginThumbnailScanMasterProcess()
+PluginThumbnailScanMasterProcess::PluginThumbnailScanMasterProcess (const juce::File& exe)
+    : ScanChildCoordinator (exe, { commandLineId, replyTag, "Launched Plugin Thumbnail Scan Process",
+                                   "Failed to launch thumbnail child process", connectTimeoutMs, "\r\n\r\n" })
 {
-    killWorkerProcess();
 }
 
-bool PluginThumbnailScanMasterProcess::ensureLaunched()
-{
-    if (launched)
-        return true;
-
-    crashed = false;
-    ready = false;
-
-    // As with the plug-in scanner: the launch reports success before the child runs, so only its
-    // READY says it does; its own output goes nowhere.
-    if (executable.existsAsFile() && launchWorkerProcess (executable, commandLineId, connectTimeoutMs, 0))
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) connectTimeoutMs;
-
-        while (! ready && ! crashed && juce::Time::getMillisecondCounter() < end)
-            juce::Thread::sleep (5);
-
-        if (! ready)
-            killWorkerProcess();
-    }
-
-    launched = ready.load();
-
-    if (launched)
-    {
-        juce::Logger::writeToLog ("----- Launched Plugin Thumbnail Scan Process");
-        return true;
-    }
-
-    logError ("Failed to launch thumbnail child process");
-
-    if (! std::exchange (warningShown, true))
-        ApplicationServices::get().showWarningMessage (TRANS ("Plugin Scanning..."),
-            TRANS ("There are some problems in launching a child-process to scan for plugins.") + "\r\n\r\n"
-              + TRANS ("If you have a virus-checker or firewall running, you may need to temporarily disable it for the scan to work correctly."));
-
-    return false;
-}
+PluginThumbnailScanMasterProcess::~PluginThumbnailScanMasterProcess() = default;
 
 bool PluginThumbnailScanMasterProcess::sendScanRequest (const juce::PluginDescription& d, int requestId)
 {
@@ -69,42 +30,7 @@ bool PluginThumbnailScanMasterProcess::sendScanRequest (const juce::PluginDescri
     if (auto xml = d.createXml())
         scan.setAttribute ("description", xml->toString());
 
-    return launched && sendMessageToWorker (PluginScanMessages::createScanMessage (scan));
-}
-
-void PluginThumbnailScanMasterProcess::handleMessageFromWorker (const juce::MemoryBlock& message)
-{
-    auto xml = PluginScanMessages::parse (message);
-
-    if (xml == nullptr)
-        return;
-
-    if (xml->getTagName().equalsIgnoreCase (PluginScanMessages::readyTag))
-    {
-        ready = true;
-    }
-    else if (xml->getTagName().equalsIgnoreCase (replyTag))
-    {
-        const juce::ScopedLock sl (repliesLock);
-        replies.add (xml.release());
-    }
-}
-
-void PluginThumbnailScanMasterProcess::handleConnectionLost()
-{
-    crashed = true;
-    launched = false;
-}
-
-std::unique_ptr<juce::XmlElement> PluginThumbnailScanMasterProcess::takeReply (int requestId)
-{
-    const juce::ScopedLock sl (repliesLock);
-
-    for (int i = replies.size(); --i >= 0;)
-        if (replies.getUnchecked (i)->getStringAttribute ("id").getIntValue() == requestId)
-            return std::unique_ptr<juce::XmlElement> (replies.removeAndReturn (i));
-
-    return {};
+    return send (scan);
 }
 
 PluginThumbnailScanMasterProcess::Outcome PluginThumbnailScanMasterProcess::waitForReply (juce::StringArray& results, int requestId,
@@ -136,13 +62,13 @@ PluginThumbnailScanMasterProcess::Outcome PluginThumbnailScanMasterProcess::wait
             return Outcome::replied;
         }
 
-        if (crashed)
+        if (hasCrashed())
         {
             logError ("Plugin crashed:  " + id);
             return Outcome::crashed;
         }
 
-        if ((shouldStop != nullptr && shouldStop()) || ! launched)
+        if ((shouldStop != nullptr && shouldStop()) || ! isLaunched())
         {
             juce::Logger::writeToLog ("Plugin scan cancelled");
             return Outcome::cancelled;
@@ -150,9 +76,7 @@ PluginThumbnailScanMasterProcess::Outcome PluginThumbnailScanMasterProcess::wait
 
         if ((juce::Time::getCurrentTime() - start).inMilliseconds() > deadlineMs)
         {
-            killWorkerProcess();
-            crashed = true;
-            launched = false;
+            killAsCrashed();
             logError ("Plugin crashed:  " + id);
             return Outcome::crashed;
         }
