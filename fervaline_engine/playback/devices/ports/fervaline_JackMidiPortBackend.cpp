@@ -160,6 +160,8 @@ struct JackMidiPortBackend::Client  : private juce::Thread
 
     ~Client() override
     {
+        signalThreadShouldExit();
+        inputWritten();
         stopThread (2000);
 
         // libjack cleans up a client whose server has stopped by itself; closing it then crashes.
@@ -215,6 +217,9 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         if (slot == processPorts.end())
             return false;
 
+        if (p->isOutput())
+            numOutputPorts.fetch_add (1);
+
         const juce::ScopedLock dl (deliveryLock);
         const juce::SpinLock::ScopedLockType sl (portsLock);
         ports.push_back (p);
@@ -236,7 +241,9 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         for (auto& s : processPorts)
         {
             auto* expected = p;
-            s.compare_exchange_strong (expected, nullptr);
+
+            if (s.compare_exchange_strong (expected, nullptr) && p->isOutput())
+                numOutputPorts.fetch_sub (1);
         }
 
         waitUntilCallbacksLeave();
@@ -279,6 +286,13 @@ struct JackMidiPortBackend::Client  : private juce::Thread
             finishedAudioCycle.wakeAll();
     }
 
+    /** Process thread (or closing): wakes the delivery thread for what the input rings now hold. */
+    void inputWritten() noexcept
+    {
+        inputArrived.value.fetch_add (1);
+        inputArrived.wakeAll();
+    }
+
     /** Message thread: the audio device now running is (or is no longer) a JACK device on this
         server. */
     void setClockedByAudio (bool clocked) noexcept
@@ -310,12 +324,17 @@ struct JackMidiPortBackend::Client  : private juce::Thread
     static constexpr int blocksBeforeFollowingLate = 32;
     WaitableWord finishedAudioCycle;
 
+    // Moved by the process callback when input arrived: the delivery thread sleeps on it rather
+    // than looking every millisecond, and hands a note on as soon as the cycle that brought it ends.
+    WaitableWord inputArrived;
+
     // The process callback's ports: a fixed table it reads without a lock. A port leaves it
     // before it is deleted, and the message thread then waits for a callback that may still see
     // it (callbacksBegun and callbacksEnded count the callbacks, the process thread's alone).
     static constexpr int maxPorts = 128;
     std::array<std::atomic<JackMidiPort*>, maxPorts> processPorts {};
     std::atomic<juce::uint32> callbacksBegun { 0 }, callbacksEnded { 0 };
+    std::atomic<int> numOutputPorts { 0 };
 
     // The ports for the other threads: libjack's notification threads take portsLock, the
     // delivery thread and closing take deliveryLock.
@@ -341,7 +360,8 @@ private:
         const auto cycleStart = jack_last_frame_time (c.handle);
         const auto clock = c.getCycleClock (cycleStart, numFrames);
 
-        if (c.audioClocked && ! c.audioRunsAfterUs)
+        // Only outputs take MIDI from the audio blocks; with none there is nothing to wait for.
+        if (c.audioClocked && ! c.audioRunsAfterUs && c.numOutputPorts.load() > 0)
             c.waitForAudioBlock (cycleStart, numFrames);
 
         for (auto& slot : c.processPorts)
@@ -473,6 +493,8 @@ private:
                                           + RealtimeScheduling::errorText (refusal) + "): its MIDI may come late on a busy machine");
             }
 
+            const auto arrivedBefore = inputArrived.value.load();
+
             {
                 const juce::ScopedLock dl (deliveryLock);
 
@@ -481,7 +503,8 @@ private:
                         deliver (*p);
             }
 
-            wait (1);
+            // The time limit only bounds how late the refusal above is logged.
+            inputArrived.waitWhileEqual (arrivedBefore, 100 * 1000);
         }
     }
 };
@@ -700,6 +723,7 @@ namespace
         {
             auto* buffer = jack_port_get_buffer (port, numFrames);
             auto numEvents = jack_midi_get_event_count (buffer);
+            bool wroteAny = false;
 
             for (jack_nframes_t i = 0; i < numEvents; ++i)
             {
@@ -714,7 +738,11 @@ namespace
                     break;
 
                 ring.write (&header, (int) sizeof (header), event.buffer, (int) event.size);
+                wroteAny = true;
             }
+
+            if (wroteAny)
+                client->inputWritten();
         }
 
         /** Delivery thread. */
