@@ -1,5 +1,6 @@
 #include "fervaline_engine/plugins/vst/fervaline_TestPluginBundles.h"
 #include "ui/edit/plugins/PluginThumbnailScanRunner.h"
+#include "ui/edit/plugins/PluginThumbnailScanSlaveProcess.h"
 #include "ui/plugins/PluginLibrary.h"
 
 #include <fervaline_engine/plugins/vst/fervaline_PluginScanMessages.h>
@@ -180,5 +181,55 @@ TEST_F (PluginThumbnailScanTest, ReplyPathsAreLoggedByTheirNameOnly)
         EXPECT_EQ (master.waitForReply (results, id, gain, {}, 1000), PluginThumbnailScanMasterProcess::Outcome::replied);
         EXPECT_TRUE (log.contains (c.logged)) << log.getLines().joinIntoString ("\n");
         EXPECT_FALSE (log.contains ("/"));
+    }
+}
+
+TEST_F (PluginThumbnailScanTest, AChildThatAnswersWronglyOrNotAtAllEndsAtEachDeadline)
+{
+    const auto helper = getHelperProgram ("thumbnail_scan_fake_child");
+    ASSERT_TRUE (helper.existsAsFile());
+    const auto gain = TestPluginBundles::describe (TestPluginBundles::gain());
+
+    for (auto* mode : { "garbage", "foreign", "nothing" })
+    {
+        SCOPED_TRACE (mode);
+        log.clear();
+        ScopedEnvironment behaviour ("FERVALINE_FAKE_THUMBNAIL_CHILD", mode);
+
+        PluginThumbnailScanRunner runner ({ gain, gain }, helper);
+        runner.replyDeadlineMs = 1000;
+        const auto lines = scan (runner);
+
+        EXPECT_EQ (countLines (lines, "*** ERROR: Plugin crashed:  "), 4) << lines.joinIntoString ("\n");
+        EXPECT_EQ (countLines (lines, "Added "), 0);
+        EXPECT_TRUE (runner.getResults().isEmpty());
+    }
+}
+
+TEST_F (PluginThumbnailScanTest, TheChildAnswersARequestItCannotReadWithoutAPicture)
+{
+    PluginThumbnailScanSlaveProcess child;
+
+    struct Case { const char* request; bool answered; };
+    const Case cases[] = { { "<SCAN id=\"-5\" description=\"not xml\"/>", true },
+                           { "<scan id=\"6\"/>", true },                                   // tags ignore case
+                           { "<SCAN id=\"7\" description=\"&lt;PLUGIN name=&quot;x&quot;/&gt;\"/>", true },
+                           { "<FOUND id=\"8\"/>", false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.request);
+        auto request = juce::parseXML (c.request);
+        ASSERT_NE (request, nullptr);
+        auto reply = child.handleScan (*request);
+
+        ASSERT_EQ (reply != nullptr, c.answered);
+
+        if (reply != nullptr)
+        {
+            EXPECT_TRUE (reply->hasTagName ("REPLY"));
+            EXPECT_EQ (reply->getIntAttribute ("id"), request->getIntAttribute ("id"));
+            EXPECT_FALSE (reply->hasAttribute ("path"));
+        }
     }
 }
