@@ -19,8 +19,9 @@ namespace
 
 //==============================================================================
 // The selector in the real program: a script of the user's library shows it from the Run Script
-// menu, over the tracks; dragging its "Reverb" tile onto the master chain hides it and puts a
-// reverb on the master chain, which the saved Edit holds.
+// menu, over the tracks; Escape closes it; shown again, typing "rev" over it leaves the Reverb
+// tile, and dragging that onto the master chain hides the selector and puts a reverb on the
+// master chain, which the saved Edit holds.
 TEST (PluginSelectorEndToEnd, DraggingATileOntoTheMasterChainAddsThatPlugin)
 {
     fervaline_test::EndToEndRunner::Options options;
@@ -60,25 +61,51 @@ TEST (PluginSelectorEndToEnd, DraggingATileOntoTheMasterChainAddsThatPlugin)
 
     // Run Script: the fourth entry, "User Macros", holds the library's script.
     const auto tracksBefore = pixelsOf (trackArea);
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    auto showSelector = [&]
     {
-        const auto beside = run.readPixel (at ({ 450, 748 }));
-        run.clickAt (at (runScriptButton));
+        return fervaline_test::pumpUntil ([&]
+        {
+            const auto beside = run.readPixel (at ({ 450, 748 }));
+            run.clickAt (at (runScriptButton));
 
-        if (! fervaline_test::pumpUntil ([&] { return run.readPixel (at ({ 450, 748 })) != beside; }, 8000))
-            return false;
+            if (! fervaline_test::pumpUntil ([&] { return run.readPixel (at ({ 450, 748 })) != beside; }, 8000))
+                return false;
 
-        for (auto* k : { "Down", "Down", "Down", "Down", "Right", "Return" })
-            run.xdotool ({ "key", k });
+            for (auto* k : { "Down", "Down", "Down", "Down", "Right", "Return" })
+                run.xdotool ({ "key", k });
 
-        return fervaline_test::pumpUntil ([&] { return pixelsOf (trackArea) != tracksBefore; }, 8000);
-    }, 40000)) << "the selector did not show";
-    run.takeScreenshot ("selector-1-shown");
+            return fervaline_test::pumpUntil ([&] { return pixelsOf (trackArea) != tracksBefore; }, 8000);
+        }, 40000);
+    };
 
     // The selector covers the track area from x 421 down from y 28; its list of 775 pixels holds
-    // three tiles of 255 (the default size 200) per row of 200 under the 40-pixel top strip. The
-    // built-ins come first: Volume and Pan, Level Meter, 4-Band Equaliser, then Reverb.
-    const auto reverbTile = at ({ 421 + 255 / 2, 28 + 40 + 200 + 100 });
+    // three tiles of 255 (the default size 200) per row of 200 under the 40-pixel top strip.
+    const auto firstTile = at ({ 421 + 255 / 2, 28 + 40 + 100 });
+    const auto secondTile = firstTile + juce::Point<int> (255, 0);
+
+    // Escape in its search box closes it.
+    ASSERT_TRUE (showSelector()) << "the selector did not show";
+    run.takeScreenshot ("selector-1-shown");
+    const auto shown = pixelsOf (trackArea);   // a hover may change the tracks: hidden is "not this"
+    run.clickAt (firstTile);
+    run.xdotool ({ "type", "x" });
+    run.xdotool ({ "key", "Escape" });
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return pixelsOf (trackArea) != shown; }, 10000))
+        << "Escape left the selector open";
+
+    // A letter typed over the list starts a search, the box takes the rest: "rev" leaves Reverb
+    // alone in the first place (the built-ins, first otherwise, put Level Meter second).
+    ASSERT_TRUE (showSelector()) << "the selector did not show again";
+    const auto secondBefore = pixelsOf ({ secondTile.x - window.getX() - 60, secondTile.y - window.getY() - 60, 120, 120 });
+    run.clickAt (firstTile);
+    run.xdotool ({ "type", "rev" });
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        return pixelsOf ({ secondTile.x - window.getX() - 60, secondTile.y - window.getY() - 60, 120, 120 }) != secondBefore;
+    }, 10000)) << "the search changed nothing";
+    run.takeScreenshot ("selector-2-searched");
+    const auto shownAgain = pixelsOf (trackArea);
+    const auto reverbTile = firstTile;
 
     const auto chainBefore = pixelsOf (chainArea);
     run.xdotool ({ "mousemove", juce::String (reverbTile.x), juce::String (reverbTile.y) });
@@ -90,14 +117,14 @@ TEST (PluginSelectorEndToEnd, DraggingATileOntoTheMasterChainAddsThatPlugin)
         run.xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y) });
     }
 
-    run.takeScreenshot ("selector-2-dragging");
+    run.takeScreenshot ("selector-3-dragging");
     run.xdotool ({ "mouseup", "1" });
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return pixelsOf (chainArea) != chainBefore; }, 10000))
         << "no block came into the master chain";
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return pixelsOf (trackArea) == tracksBefore; }, 10000))
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return pixelsOf (trackArea) != shownAgain; }, 10000))
         << "the selector stayed over the tracks";
-    run.takeScreenshot ("selector-3-dropped");
+    run.takeScreenshot ("selector-4-dropped");
 
     ASSERT_TRUE (save());
     EXPECT_EQ (masterPluginsOf (editFile), juce::StringArray ({ "reverb" }));
