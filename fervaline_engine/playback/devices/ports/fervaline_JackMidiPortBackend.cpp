@@ -189,12 +189,8 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         jack_on_shutdown (c->handle, shutdownCallback, c.get());
         jack_set_port_registration_callback (c->handle, registrationCallback, c.get());
 
-        if (jack_activate (c->handle) != 0)
-        {
-            logError ("Couldn't activate the JACK MIDI client");
-            return {};
-        }
-
+        // Activated with its first port (see activate): a client without ports would only be
+        // woken by the server in every cycle for nothing.
         c->alive = true;
         c->startThread();
         return c;
@@ -203,6 +199,26 @@ struct JackMidiPortBackend::Client  : private juce::Thread
     juce::String getName() const
     {
         return alive ? juce::String::fromUTF8 (jack_get_client_name (handle)) : juce::String();
+    }
+
+    /** Message thread: the server runs the process callback from now on, as a port needs it
+        to; false (and the error logged) when the server refuses. */
+    bool activate()
+    {
+        if (active)
+            return true;
+
+        // The server may run the callback on a new thread after a deactivation.
+        askedForRealtime = false;
+
+        if (jack_activate (handle) != 0)
+        {
+            logError ("Couldn't activate the JACK MIDI client");
+            return false;
+        }
+
+        active = true;
+        return true;
     }
 
     /** Message thread: the port joins the process callback's table; false when it is full. */
@@ -256,6 +272,13 @@ struct JackMidiPortBackend::Client  : private juce::Thread
 
         if (alive && p->port != nullptr)
             jack_port_unregister (handle, p->port);
+
+        // The last port gone: the server stops waking the client until another comes.
+        if (ports.empty() && active && alive && ! serverStopped)
+        {
+            jack_deactivate (handle);
+            active = false;
+        }
     }
 
     /** Audio thread, at the end of each audio block of a device on this server: the block's MIDI
@@ -310,6 +333,7 @@ struct JackMidiPortBackend::Client  : private juce::Thread
     }
 
     jack_client_t* handle = nullptr;
+    bool active = false;        // message thread
     double sampleRate = 48000.0;
     std::atomic<bool> alive { false }, serverStopped { false };
 
@@ -896,7 +920,7 @@ namespace
         port->port = jack_port_register (client->handle, shortName.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE,
                                          isOutput ? JackPortIsOutput : JackPortIsInput, 0);
 
-        if (port->port == nullptr)
+        if (port->port == nullptr || ! client->activate())
         {
             error = "Couldn't make a JACK MIDI port for " + peer;
             return {};
