@@ -20,6 +20,7 @@
 #include "../ui/FervalineLookAndFeel.h"
 #include "../ui/LookAndFeelInstances.h"
 #include "../ui/PopupHelp.h"
+#include "../ui/edit/plugins/PluginThumbnailScanSlaveProcess.h"
 #include "../ui/propertypanels/PropertyPanelClasses.h"
 #include "../ui/settings/OnlineTranslationTools.h"
 #include "../ui/settings/RealtimeOption.h"
@@ -123,7 +124,12 @@ void FervalineApp::initialise (const juce::String& commandLine)
         return;
     }
 
-    // Thumbnail scanning ("PluginThumbnailScan") joins here, when its scanner exists.
+    // A thumbnail child opens plug-in editors to picture them: one that crashes costs only it.
+    if (runThumbnailScanChildIfNeeded (commandLine))
+    {
+        ApplicationState::setChildProcess (true);
+        return;
+    }
 
     // A hosting child serves only that role and never saves settings.
     if (fervaline_engine::startPluginSlaveProcess (commandLine))

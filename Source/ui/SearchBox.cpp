@@ -12,6 +12,7 @@ SearchBox::SearchBox()
 
     editor.addListener (this);
     editor.setSelectAllWhenFocused (true);
+    editor.setInputRestrictions (maxTextLength);
     editor.setColour (juce::TextEditor::backgroundColourId, background);
     editor.setColour (juce::TextEditor::textColourId, textColour);
     editor.setColour (juce::TextEditor::outlineColourId, textColour.withAlpha (0.2f));
@@ -24,6 +25,7 @@ SearchBox::SearchBox()
     searchButton.setBufferedToImage (true);
     clearButton.setBufferedToImage (true);
 
+    searchButton.setTriggeredOnMouseDown (true);
     searchButton.onClick = [this] { showSearchOptions (searchButton); };
     clearButton.onClick = [this] { clear(); };
 }
@@ -43,6 +45,15 @@ void SearchBox::clear()
     editor.setText ({}, false);
     searchCleared();
     startTimer (1);
+}
+
+void SearchBox::textEditorEscapeKeyPressed (juce::TextEditor&)
+{
+    const juce::Component::SafePointer<SearchBox> alive (this);
+    escapePressed();
+
+    if (alive != nullptr && editor.getText().isNotEmpty())
+        clear();
 }
 
 void SearchBox::Field::mouseDown (const juce::MouseEvent& e)

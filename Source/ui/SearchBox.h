@@ -2,12 +2,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 //==============================================================================
 /**
-    A search field: a text box with a clear button and a search button. Typing (re)starts a
-    150 ms timer, Return a 1 ms one; when it fires, search() gets the text. The search button
-    calls showSearchOptions() with itself as the target; the clear button and Escape empty the
-    text and call searchCleared(), then search() with the empty text.
+    A search field: a text box of at most 100 characters with a clear button and a search button.
+    Typing (re)starts a 150 ms timer, Return a 1 ms one; when it fires, search() gets the text.
+    The search button (on mouse-down) calls showSearchOptions() with itself as the target; the
+    clear button empties the text and calls searchCleared(), then search() with the empty text.
+    Escape calls escapePressed() first, which may delete the box; a box still there and not empty
+    then clears as the clear button does.
 
     A base for the boxes that search something; message thread only.
 */
@@ -29,6 +33,7 @@ public:
     juce::Button& getClearButton() noexcept         { return clearButton; }
 
     static constexpr int typingPauseMs = 150;
+    static constexpr int maxTextLength = 100;
 
     //==============================================================================
     /** Runs the search for the text (empty after clearing). */
@@ -39,6 +44,9 @@ public:
 
     /** The text was emptied by the clear button or Escape. */
     virtual void searchCleared()                                     {}
+
+    /** Escape was pressed, before the text is cleared; the box may be deleted in here. */
+    virtual void escapePressed()                                     {}
 
     /** @internal */
     void resized() override;
@@ -58,9 +66,23 @@ private:
 
     void textEditorTextChanged (juce::TextEditor&) override    { startTimer (typingPauseMs); }
     void textEditorReturnKeyPressed (juce::TextEditor&) override { startTimer (1); }
-    void textEditorEscapeKeyPressed (juce::TextEditor&) override { clear(); }
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void timerCallback() override;
     void clear();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchBox)
+};
+
+//==============================================================================
+/** A search box whose notifications call functions (each only when set). */
+class SearchBoxWithCallbacks  : public SearchBox
+{
+public:
+    std::function<void (const juce::String&)> onSearch;
+    std::function<void (juce::Component&)> onButton;
+    std::function<void()> onEscape;
+
+    void search (const juce::String& text) override             { if (onSearch != nullptr) onSearch (text); }
+    void showSearchOptions (juce::Component& button) override   { if (onButton != nullptr) onButton (button); }
+    void escapePressed() override                               { if (onEscape != nullptr) onEscape(); }
 };

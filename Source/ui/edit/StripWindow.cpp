@@ -16,7 +16,7 @@
 #include "../MidiLearnTransport.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/HoverZones.h"
-#include "../plugins/PluginSelector.h"
+#include "filtercomponents/PluginSelector.h"
 
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
@@ -471,7 +471,11 @@ void StripWindow::showPluginSelector (bool show)
     {
         if (pluginSelector == nullptr)
         {
-            pluginSelector = std::make_unique<PluginSelector> (edit);
+            pluginSelector = createPluginSelector (edit);
+
+            if (pluginSelector == nullptr)
+                return;
+
             addAndMakeVisible (*pluginSelector);
             pluginSelectorDeleter = nullptr;
         }

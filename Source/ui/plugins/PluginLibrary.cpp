@@ -10,6 +10,9 @@
 
 using namespace fervaline_engine;
 
+const juce::Identifier PluginLibrary::iconProperty ("icon");
+PluginLibrary* PluginLibrary::liveInstance = nullptr;
+
 namespace
 {
     const juce::Identifier pluginNode ("PLUGIN"), idStringProperty ("idString"), tagsProperty ("tags"),
@@ -33,10 +36,12 @@ PluginLibrary::PluginLibrary()
         knownList->addChangeListener (this);
 
     addChangeListener (this);
+    liveInstance = this;
 }
 
 PluginLibrary::~PluginLibrary()
 {
+    liveInstance = nullptr;
     removeChangeListener (this);
 
     // The plug-in manager goes at shut-down and may go first.
@@ -212,23 +217,74 @@ void PluginLibrary::storeUserChanges()
 
 juce::File PluginLibrary::getPluginImagesFolder()
 {
-    return GlobalFunctions::getAppDataFolder().getChildFile ("Plugin Images");
+    auto folder = GlobalFunctions::getAppDataFolder().getChildFile ("Plugin Images");
+    folder.createDirectory();
+    return folder;
 }
 
-juce::String PluginLibrary::getLibraryKey (const juce::PluginDescription& d)
+juce::File PluginLibrary::getDefaultThumbnailFile (const juce::String& key)
 {
-    return juce::File::createLegalFileName (d.createIdentifierString());
+    const auto name = juce::File::createLegalFileName (key).trim();
+
+    if (name.isEmpty() || name == "." || name == "..")
+        return {};
+
+    const auto folder = getPluginImagesFolder();
+    auto file = folder.getChildFile (name + ".png");
+
+    // No separators are left, but getChildFile still reads a leading "~" as the home folder.
+    return file.getParentDirectory() == folder ? file : juce::File();
 }
 
 juce::File PluginLibrary::getThumbnail (const juce::PluginDescription& d)
 {
-    return getPluginImagesFolder().getChildFile (getLibraryKey (d) + ".png");
+    return getThumbnail (getPluginLibraryKey (d));
 }
 
-juce::String PluginLibrary::saveThumbnail (const juce::PluginDescription& d, const juce::Image& image)
+juce::File PluginLibrary::getThumbnail (const juce::String& key)
+{
+    const auto defaultFile = getDefaultThumbnailFile (key);
+
+    if (liveInstance == nullptr || ! juce::MessageManager::existsAndIsCurrentThread())
+        return defaultFile;
+
+    auto entry = liveInstance->findPluginState (key);
+
+    if (! entry.isValid())
+        return defaultFile;
+
+    if (const auto icon = entry[iconProperty].toString(); icon.isNotEmpty() && juce::File::isAbsolutePath (icon))
+    {
+        const juce::File iconFile (icon);
+
+        // An icon elsewhere (a hand-edited or foreign library) would point the decoder anywhere.
+        if (iconFile.getParentDirectory() == getPluginImagesFolder())
+            return iconFile;
+    }
+
+    if (defaultFile.existsAsFile())
+        entry.setProperty (iconProperty, defaultFile.getFullPathName(), nullptr);
+
+    return defaultFile;
+}
+
+juce::ValueTree PluginLibrary::findPluginState (const juce::PluginDescription& d) const
+{
+    return findPluginState (getPluginLibraryKey (d));
+}
+
+juce::String PluginLibrary::writeThumbnailFile (const juce::String& key, const juce::Image& image)
 {
     if (! image.isValid())
         return {};
+
+    const auto file = getDefaultThumbnailFile (key);
+
+    if (file == juce::File())
+    {
+        logError ("no picture file can be named for the plug-in key \"" + key + "\"");
+        return {};
+    }
 
     const auto size = juce::RectanglePlacement (juce::RectanglePlacement::centred)
                           .appliedTo (image.getBounds().toFloat(), { 0.0f, 0.0f, (float) thumbnailSize, (float) thumbnailSize })
@@ -236,18 +292,35 @@ juce::String PluginLibrary::saveThumbnail (const juce::PluginDescription& d, con
     const auto picture = image.rescaled (juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()),
                                          juce::Graphics::mediumResamplingQuality);
 
-    auto file = getThumbnail (d);
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
+    // Written beside the old one and moved over it: a failed write keeps the old picture.
+    juce::TemporaryFile temp (file);
+    bool written = false;
 
-    juce::FileOutputStream out (file, 16384);
-    juce::PNGImageFormat png;
-
-    if (! out.openedOk() || ! png.writeImageToStream (picture, out))
     {
-        logError ("could not write the picture of \"" + d.name + "\" to " + file.getFullPathName());
+        juce::FileOutputStream out (temp.getFile(), 16384);
+        juce::PNGImageFormat png;
+        written = out.openedOk() && png.writeImageToStream (picture, out);
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+
+    if (! written || ! temp.overwriteTargetFileWithTemporary())
+    {
+        logError ("could not write the plug-in picture " + file.getFullPathName());
         return {};
     }
 
     return file.getFullPathName();
+}
+
+juce::String PluginLibrary::saveThumbnail (const juce::PluginDescription& d, const juce::Image& image)
+{
+    const auto key = getPluginLibraryKey (d);
+    const auto path = writeThumbnailFile (key, image);
+
+    if (path.isNotEmpty() && liveInstance != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        if (auto entry = liveInstance->findPluginState (key); entry.isValid())
+            entry.setProperty (iconProperty, path, nullptr);
+
+    return path;
 }

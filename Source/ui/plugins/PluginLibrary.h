@@ -14,7 +14,8 @@
     that its editor hands over (shared, not copied).
 
     It also keeps the pictures of hosted plug-ins' editors, one PNG per plug-in ("<key>.png", the
-    key being the description's identifier text) in the "Plugin Images" folder.
+    key made a legal file name) in the "Plugin Images" folder; an entry's `icon` names its file.
+    Nothing outside that folder is read, written or deleted, whatever a key or an `icon` holds.
 
     Shared through juce::SharedResourcePointer<PluginLibrary>. Message thread only.
 */
@@ -58,23 +59,39 @@ public:
     bool isTaggedItem (const juce::ValueTree& parent, const juce::ValueTree& child) override;
 
     //==============================================================================
+    /** The "Plugin Images" folder of the application-data folder, made when missing. */
     static juce::File getPluginImagesFolder();
-    static juce::String getLibraryKey (const juce::PluginDescription&);
 
-    /** Stores the picture fitted into 512 x 512 (aspect kept), replacing the one before; the
-        file's path, or empty for a null picture or a file that could not be written. */
+    /** The thumbnail file a library key names by default: the key made a legal file name
+        (no separators), with ".png", in the images folder; none for an empty key. */
+    static juce::File getDefaultThumbnailFile (const juce::String& key);
+
+    /** Writes the picture fitted into 512 x 512 (aspect kept, small ones enlarged) as the key's
+        default file, through a temporary file moved over the old one. Touches no library, so a
+        child process may call it. The path, or empty for a null picture or a failed write. */
+    static juce::String writeThumbnailFile (const juce::String& key, const juce::Image&);
+
+    /** writeThumbnailFile, then the entry's `icon` (no undo) when a library exists. */
     static juce::String saveThumbnail (const juce::PluginDescription&, const juce::Image&);
 
-    /** Where the plug-in's picture is (the file may not exist). */
+    /** Where the key's picture is (the file may not exist): the entry's `icon` when it names
+        a file in the images folder, else the default file, recorded as `icon` when it exists.
+        Off the message thread, or without a library, the default file. */
+    static juce::File getThumbnail (const juce::String& key);
     static juce::File getThumbnail (const juce::PluginDescription&);
 
+    juce::ValueTree findPluginState (const juce::PluginDescription&) const;
+
     static constexpr int thumbnailSize = 512;
+    static const juce::Identifier iconProperty;
 
 private:
     //==============================================================================
     juce::ValueTree storedState { "PLUGINS" };
     juce::ValueTree customPluginMenu;
     juce::KnownPluginList* knownList = nullptr;
+
+    static PluginLibrary* liveInstance;   // the shared one while it exists (message thread)
 
     void storeUserChanges();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

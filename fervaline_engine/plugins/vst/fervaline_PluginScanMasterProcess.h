@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fervaline_ScanChildCoordinator.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <functional>
@@ -16,7 +18,7 @@ namespace fervaline_engine
     Owned (shared) by the CustomScanner; used by the scanning threads at once. Replies arrive on
     the connection's thread; everything else on the scanning threads.
 */
-class PluginScanMasterProcess  : private juce::ChildProcessCoordinator
+class PluginScanMasterProcess  : public ScanChildCoordinator
 {
 public:
     /** The child is this executable, started with the scanning role's id. */
@@ -26,9 +28,9 @@ public:
     static constexpr const char* commandLineId = "PluginScan";
     static constexpr int connectTimeoutMs = 8000;
 
-    /** Launches the child unless it runs already; false when it cannot be started or does not
-        say it runs within the connection time (logged, and one warning box per master). */
-    bool launchScanner();
+    /** launch: false when the child cannot be started or does not say it runs within the
+        connection time (logged, and one warning box per master). */
+    bool launchScanner()                    { return launch(); }
 
     /** False without a connection. */
     bool sendScanRequest (const juce::String& formatName, const juce::String& fileOrIdentifier, int requestId);
@@ -43,25 +45,7 @@ public:
                             juce::OwnedArray<juce::PluginDescription>& results,
                             int replyTimeoutMs, const ShouldStop& shouldStop);
 
-    bool hasCrashed() const noexcept        { return crashed; }
-    bool isLaunched() const noexcept        { return launched; }
-    int getNumQueuedReplies() const;
-
-    /** Takes a message from the child (public so that tests can hand it replies). */
-    void handleMessageFromWorker (const juce::MemoryBlock&) override;
-
 private:
-    //==============================================================================
-    const juce::File executable;
-    std::atomic<bool> launched { false }, crashed { false }, ready { false };
-    juce::OwnedArray<juce::XmlElement> replies;
-    juce::CriticalSection repliesLock;
-    juce::CriticalSection launchLock;       // the connection is made, used and killed from several threads
-    bool warningShown = false;
-
-    void handleConnectionLost() override;
-    std::unique_ptr<juce::XmlElement> takeReply (int requestId);
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginScanMasterProcess)
 };
 

@@ -1,9 +1,9 @@
 #include "fervaline_PluginScanSlaveProcess.h"
 #include "fervaline_PluginScanMasterProcess.h"
 #include "fervaline_PluginScanMessages.h"
+#include "fervaline_ScopedFaultExit.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 
-#include <csignal>
 #include <cstdlib>
 
 namespace fervaline_engine
@@ -11,31 +11,6 @@ namespace fervaline_engine
 
 namespace
 {
-    void exitAfterFault (int)
-    {
-        std::_Exit (1);
-    }
-
-    /** While a module is being scanned, a fault in it ends the process with exit code 1 at once
-        (the main process only needs to see the pipe close); the previous handlers come back after. */
-    struct ScopedFaultExit
-    {
-        ScopedFaultExit()
-        {
-            for (size_t i = 0; i < std::size (signals); ++i)
-                previous[i] = std::signal (signals[i], exitAfterFault);
-        }
-
-        ~ScopedFaultExit()
-        {
-            for (size_t i = 0; i < std::size (signals); ++i)
-                std::signal (signals[i], previous[i]);
-        }
-
-        static constexpr int signals[] = { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT };
-        void (*previous[std::size (signals)]) (int) {};
-    };
-
     std::unique_ptr<PluginScanSlaveProcess>& getScanChild()
     {
         static std::unique_ptr<PluginScanSlaveProcess> child;

@@ -1,0 +1,427 @@
+#include "PluginThumbClasses.h"
+#include "BuiltInPluginTypes.h"
+
+#include "misc/SpinningWaitComponent.h"
+#include "ui/ColourVariables.h"
+#include "ui/PredefinedGraphics.h"
+#include "ui/plugins/PluginLibrary.h"
+
+#include <png.h>
+
+namespace PluginThumbClasses
+{
+
+namespace
+{
+    juce::CriticalSection instanceLock;
+    PluginThumbCache* instance = nullptr;
+
+    constexpr juce::int64 maxSourceBytes = 64 * 1024 * 1024;
+
+    /** The PNG file's picture, or a null image for a file that is missing, too big, claims more
+        than maxSide pixels a side, or does not decode.
+
+        Not the toolkit's loader: with the system's libpng its error handler returns into libpng,
+        which then jumps through a dead frame, so one damaged file ends the program. libpng's own
+        simplified reader catches its errors and only reports failure. */
+    juce::Image decodePngSafely (const juce::File& file, int maxSide)
+    {
+        if (! file.existsAsFile() || file.getSize() <= 0 || file.getSize() > maxSourceBytes)
+            return {};
+
+        juce::MemoryBlock data;
+
+        if (! file.loadFileAsData (data))
+            return {};
+
+        png_image png {};
+        png.version = PNG_IMAGE_VERSION;
+
+        if (! png_image_begin_read_from_memory (&png, data.getData(), data.getSize()))
+            return {};
+
+        if (png.width == 0 || png.height == 0 || png.width > (png_uint_32) maxSide || png.height > (png_uint_32) maxSide)
+        {
+            png_image_free (&png);
+            return {};
+        }
+
+        png.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> pixels (PNG_IMAGE_SIZE (png));
+
+        if (! png_image_finish_read (&png, nullptr, pixels.data(), 0, nullptr))
+        {
+            png_image_free (&png);
+            return {};
+        }
+
+        const int w = (int) png.width, h = (int) png.height;
+        juce::Image image (juce::Image::ARGB, w, h, false);
+        juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < h; ++y)
+        {
+            auto* src = pixels.data() + (size_t) y * (size_t) w * 4;
+
+            for (int x = 0; x < w; ++x, src += 4)
+                bitmap.setPixelColour (x, y, juce::Colour (src[0], src[1], src[2], src[3]));
+        }
+
+        return image;
+    }
+}
+
+//==============================================================================
+PluginThumb::PluginThumb (const juce::String& id, juce::Rectangle<int> a, const juce::File& f)
+    : pluginId (id), area (a), source (f)
+{
+}
+
+bool PluginThumb::hasKey (const juce::String& id, juce::Rectangle<int> a) const
+{
+    return pluginId == id && area == a;
+}
+
+bool isPluginThumbnailKeyDifferent (const PluginThumb& thumb, const juce::String& id, juce::Rectangle<int> area)
+{
+    return ! thumb.hasKey (id, area);
+}
+
+//==============================================================================
+PluginThumbCache& PluginThumbCache::getInstance()
+{
+    const juce::ScopedLock sl (instanceLock);
+
+    if (instance == nullptr)
+        instance = new PluginThumbCache();
+
+    return *instance;
+}
+
+PluginThumbCache::PluginThumbCache()  : juce::Thread ("Plugin Thumb Cache")
+{
+}
+
+PluginThumbCache::~PluginThumbCache()
+{
+    {
+        const juce::ScopedLock sl (instanceLock);
+        instance = nullptr;
+    }
+
+    stopTimer();
+    signalThreadShouldExit();
+    work.signal();
+    stopThread (5000);
+
+    const juce::ScopedLock sl (queueLock);
+    pending.clear();
+}
+
+PluginThumbPtr PluginThumbCache::getThumb (const juce::String& id, int x, int y, int width, int height)
+{
+    const juce::Rectangle<int> area (x, y, width, height);
+
+    {
+        const juce::ScopedLock sl (cacheLock);
+
+        for (auto& weak : known)
+            if (auto thumb = weak.lock(); thumb != nullptr && thumb->hasKey (id, area))
+                return thumb;
+    }
+
+    // The library is read here, on the message thread, so that the worker never touches it.
+    auto thumb = makeThumb (id, area);
+
+    {
+        const juce::ScopedLock sl (cacheLock);
+        const juce::ScopedLock ql (queueLock);
+        known.push_back (thumb);
+        pending.push_back (thumb);
+    }
+
+    if (! isThreadRunning())
+        startThread (juce::Thread::Priority::low);
+
+    work.signal();
+    return thumb;
+}
+
+PluginThumbPtr PluginThumbCache::makeThumb (const juce::String& id, juce::Rectangle<int> area)
+{
+    return PluginThumbPtr (new PluginThumb (id, area, PluginLibrary::getThumbnail (id)),
+                           [] (PluginThumb* t) { thumbReleased (t); });
+}
+
+void PluginThumbCache::thumbReleased (PluginThumb* thumb)
+{
+    delete thumb;
+
+    const juce::ScopedLock sl (instanceLock);
+
+    if (instance != nullptr)
+        instance->startPurgeTimer();
+}
+
+void PluginThumbCache::addListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.addIfNotAlreadyThere (l);
+}
+
+void PluginThumbCache::removeListener (Listener* l)
+{
+    const juce::ScopedLock sl (listenerLock);
+    listeners.removeFirstMatchingValue (l);
+}
+
+void PluginThumbCache::removeListenerIfAlive (Listener* l)
+{
+    const juce::ScopedLock sl (instanceLock);
+
+    if (instance != nullptr)
+        instance->removeListener (l);
+}
+
+void PluginThumbCache::startPurgeTimer()
+{
+    if (! isTimerRunning())
+        startTimer (purgeDelayMs);
+}
+
+void PluginThumbCache::timerCallback()
+{
+    stopTimer();
+    purgeForgottenThumbs();
+}
+
+void PluginThumbCache::purgeForgottenThumbs()
+{
+    const juce::ScopedLock sl (cacheLock);
+    known.erase (std::remove_if (known.begin(), known.end(), [] (auto& w) { return w.expired(); }), known.end());
+}
+
+int PluginThumbCache::getNumLiveThumbs() const
+{
+    const juce::ScopedLock sl (cacheLock);
+    return (int) std::count_if (known.begin(), known.end(), [] (auto& w) { return ! w.expired(); });
+}
+
+bool PluginThumbCache::isBusy() const
+{
+    const juce::ScopedLock sl (queueLock);
+    return ! pending.empty() || rendering.load() > 0;
+}
+
+void PluginThumbCache::run()
+{
+    while (! threadShouldExit())
+    {
+        std::vector<PluginThumbPtr> batch;
+
+        {
+            const juce::ScopedLock sl (queueLock);
+            batch.swap (pending);
+            rendering = (int) batch.size();
+        }
+
+        if (batch.empty())
+        {
+            // The event stays set from a request made since the swap, so none is missed.
+            work.wait (-1);
+            continue;
+        }
+
+        for (auto& thumb : batch)
+        {
+            if (threadShouldExit())
+                break;
+
+            renderThumb (*thumb);
+
+            const juce::ScopedLock sl (listenerLock);
+
+            for (int i = listeners.size(); --i >= 0;)
+                listeners.getUnchecked (i)->thumbnailReady (thumb.get());
+        }
+
+        batch.clear();   // may release the last holder: the purge timer starts
+        rendering = 0;
+    }
+}
+
+void PluginThumbCache::renderThumb (PluginThumb& thumb)
+{
+    // Decoded once per file while anything holds the picture, through the toolkit's cache.
+    const auto hash = thumb.source.hashCode64();
+    auto picture = juce::ImageCache::getFromHashCode (hash);
+
+    if (! picture.isValid())
+    {
+        picture = decodePngSafely (thumb.source, maxSourceSide);
+
+        if (picture.isValid())
+            juce::ImageCache::addImageToCache (picture, hash);
+    }
+
+    const auto w = thumb.area.getWidth(), h = thumb.area.getHeight();
+
+    if (picture.isValid() && w > 0 && h > 0)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+
+        {
+            juce::Graphics g (image);
+            g.drawImageWithin (picture, 0, 0, w, h, juce::RectanglePlacement::centred);
+        }
+
+        thumb.image = image;
+        thumb.transform = juce::RectanglePlacement (juce::RectanglePlacement::centred)
+                              .getTransformToFit (picture.getBounds().toFloat(), image.getBounds().toFloat());
+    }
+    else
+    {
+        thumb.image = {};
+        thumb.transform = {};
+    }
+
+    thumb.ready.store (true, std::memory_order_release);
+}
+
+//==============================================================================
+PluginThumbComponent::PluginThumbComponent()
+{
+    imageComponent.setImagePlacement (juce::RectanglePlacement::centred);
+    imageComponent.setInterceptsMouseClicks (false, false);
+    addChildComponent (imageComponent);
+}
+
+PluginThumbComponent::~PluginThumbComponent()
+{
+    stopListening();
+    cancelPendingUpdate();
+}
+
+void PluginThumbComponent::updateThumb()
+{
+    const auto bounds = getLocalBounds();
+
+    if (pluginId.isEmpty())
+    {
+        stopListening();
+        thumb = nullptr;
+        return;
+    }
+
+    if (bounds.getWidth() <= 0 || bounds.getHeight() <= 0)
+        return;
+
+    if (thumb != nullptr && ! isPluginThumbnailKeyDifferent (*thumb, pluginId, bounds))
+        return;
+
+    stopListening();
+    thumb = PluginThumbCache::getInstance().getThumb (pluginId, bounds.getX(), bounds.getY(),
+                                                      bounds.getWidth(), bounds.getHeight());
+    PluginThumbCache::getInstance().addListener (this);
+    listening = true;
+    updateImage();
+}
+
+void PluginThumbComponent::stopListening()
+{
+    if (listening)
+    {
+        PluginThumbCache::removeListenerIfAlive (this);
+        listening = false;
+    }
+}
+
+void PluginThumbComponent::updateImage()
+{
+    if (thumb != nullptr && thumb->isReady())
+    {
+        stopListening();
+        spinner = nullptr;
+        imageComponent.setImage (thumb->getImage());
+        imageComponent.setVisible (true);
+    }
+    else
+    {
+        imageComponent.setVisible (false);
+
+        if (spinner == nullptr)
+            spinner = std::make_unique<SpinningWaitComponent>();
+
+        addAndMakeVisible (*spinner);
+    }
+
+    resized();
+    repaint();
+}
+
+void PluginThumbComponent::thumbnailReady (PluginThumb* t)
+{
+    // Worker thread: the thumb held is only compared, never read.
+    if (t == thumb.get())
+        triggerAsyncUpdate();
+}
+
+void PluginThumbComponent::handleAsyncUpdate()
+{
+    updateImage();
+}
+
+void PluginThumbComponent::resized()
+{
+    updateThumb();
+
+    const auto bounds = getLocalBounds();
+    const float s = highlighted ? 1.0f : unhighlightedScale;
+    imageComponent.setBounds (bounds);
+    imageComponent.setTransform (juce::AffineTransform::scale (s).translated ((float) (bounds.getWidth() / 2 + bounds.getX()) * (1.0f - s),
+                                                                             (float) (bounds.getHeight() / 2 + bounds.getY()) * (1.0f - s)));
+
+    if (spinner != nullptr)
+    {
+        const int side = juce::jmin (bounds.getWidth(), bounds.getHeight(), 30);
+        spinner->setBounds (bounds.withSizeKeepingCentre (side, side));
+    }
+}
+
+const juce::Drawable* PluginThumbComponent::getPluginFormatDrawable (const juce::String& id)
+{
+    auto& graphics = PredefinedGraphics::getInstance();
+
+    if (id.startsWith ("AudioUnit"))    return graphics.audioUnitIcon.get();
+    if (id.startsWith ("VST3"))         return graphics.vst3Icon.get();
+    if (id.startsWith ("VST"))          return graphics.vstIcon.get();
+
+    if (id == BuiltInPluginTypes::internalFormatName)
+        return graphics.pluginFormatIcon.get();
+
+    return nullptr;
+}
+
+void PluginThumbComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (! highlighted || thumb == nullptr)
+        return;
+
+    auto* badge = getPluginFormatDrawable (pluginId);
+
+    if (badge == nullptr)
+        return;
+
+    auto topLeft = juce::Point<int>();
+
+    if (thumb->isReady() && ! thumb->getTransform().isIdentity())
+        topLeft = getLocalBounds().toFloat().transformedBy (thumb->getTransform()).getTopLeft().roundToInt();
+
+    const juce::Rectangle<int> box (topLeft.x, topLeft.y, badgeSize, badgeSize);
+
+    g.setColour (dark.withAlpha (0.7f));
+    g.fillRect (box);
+    badge->drawWithin (g, box.reduced (2).toFloat(), juce::RectanglePlacement::centred, 1.0f);
+}
+
+} // namespace PluginThumbClasses

@@ -1,0 +1,127 @@
+#include "PluginThumbnailScanRunner.h"
+#include "PluginThumbnailScanSlaveProcess.h"
+
+#include "ui/plugins/PluginLibrary.h"
+
+#include <fervaline_engine/utilities/fervaline_BlockingFunction.h>
+#include <fervaline_engine/utilities/fervaline_ErrorLog.h>
+
+using namespace fervaline_engine;
+
+namespace
+{
+    /** The library learns of the picture on the message thread, the only one that may touch it. */
+    void recordPicture (const juce::PluginDescription& d)
+    {
+        callOnMessageThreadBlocking ([d] { PluginLibrary::getThumbnail (d); });
+    }
+}
+
+PluginThumbnailScanRunner::PluginThumbnailScanRunner (const juce::Array<juce::PluginDescription>& list, const juce::File& exe)
+    : juce::ThreadWithProgressWindow (TRANS ("Scanning for plugin thumbnails"), true, true, 10000, {}, nullptr),
+      executable (exe), plugins (list)
+{
+    formatManager.addDefaultFormats();
+}
+
+PluginThumbnailScanRunner::~PluginThumbnailScanRunner()
+{
+    stopThread (10000);
+    master = nullptr;
+}
+
+juce::StringArray PluginThumbnailScanRunner::getResults() const
+{
+    const juce::ScopedLock sl (resultsLock);
+    return results;
+}
+
+void PluginThumbnailScanRunner::run()
+{
+    const int total = plugins.size();
+
+    for (int n = 0; n < total && ! threadShouldExit(); ++n)
+    {
+        const auto d = plugins.removeAndReturn (0);
+        findThumbnailFor (d);
+        setProgress ((n + 1) / (double) total);
+    }
+}
+
+void PluginThumbnailScanRunner::threadComplete (bool)
+{
+    juce::Logger::writeToLog ("----- Ended Plugin Thumbnail Scan");
+    master = nullptr;   // tells the child to quit
+}
+
+PluginThumbnailScanMasterProcess::Outcome PluginThumbnailScanRunner::askChild (const juce::PluginDescription& d, int requestId)
+{
+    using Outcome = PluginThumbnailScanMasterProcess::Outcome;
+
+    if (threadShouldExit() || ! master->sendScanRequest (d, requestId) || threadShouldExit())
+        return Outcome::cancelled;
+
+    juce::StringArray made;
+    const auto outcome = master->waitForReply (made, requestId, d, [this] { return threadShouldExit(); }, replyDeadlineMs);
+
+    if (! made.isEmpty())
+    {
+        recordPicture (d);
+        const juce::ScopedLock sl (resultsLock);
+        results.addArray (made);
+    }
+
+    return outcome;
+}
+
+bool PluginThumbnailScanRunner::findThumbnailFor (const juce::PluginDescription& d)
+{
+    using Outcome = PluginThumbnailScanMasterProcess::Outcome;
+
+    if (master != nullptr && master->hasCrashed())
+        master = nullptr;
+
+    if (master == nullptr)
+        master = std::make_unique<PluginThumbnailScanMasterProcess> (executable);
+
+    const int requestId = juce::Random (juce::Time::currentTimeMillis()).nextInt();
+
+    if (! master->ensureLaunched())
+    {
+        logError ("Falling back to scanning in main process..");
+
+        // Editors and the message loop belong to the message thread, which the window keeps running.
+        juce::String path;
+        callOnMessageThreadBlocking ([&] { path = createPluginThumbnail (formatManager, d); });
+
+        if (path.isNotEmpty() && juce::File (path).existsAsFile())
+        {
+            recordPicture (d);
+            const juce::ScopedLock sl (resultsLock);
+            results.add (juce::File (path).getFileName());
+        }
+
+        return true;
+    }
+
+    auto outcome = askChild (d, requestId);
+
+    if (outcome == Outcome::crashed && ! threadShouldExit())
+    {
+        master = std::make_unique<PluginThumbnailScanMasterProcess> (executable);
+
+        if (master->ensureLaunched())
+            outcome = askChild (d, requestId);
+    }
+
+    return outcome == Outcome::replied;
+}
+
+void scanPluginThumbnails (const juce::Array<juce::PluginDescription>& list)
+{
+    if (list.isEmpty())
+        return;
+
+    PluginThumbnailScanRunner runner (list);
+    runner.runThread (juce::Thread::Priority::normal);
+}

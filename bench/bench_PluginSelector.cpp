@@ -1,0 +1,180 @@
+// The plug-in selector with 2,000 known plug-ins, 1,000 of them with a stored picture: the first
+// full page (construction, layout, first paint, then every visible thumbnail rendered) and a
+// scroll through the whole list, with the longest message-thread step of the scroll (goal under
+// 16 ms); and the worker's decode-and-scale of 200 pictures against ImageMagick's
+// `convert -resize` of the same files in one run (ratio).
+//
+//     cmake --build build --target bench_PluginSelector && build/bench/bench_PluginSelector
+
+#include "fervaline_BenchMain.h"
+#include "fervaline_BenchTiming.h"
+
+#include "ui/ColourScheme.h"
+#include "ui/edit/filtercomponents/PluginSelector.h"
+#include "ui/plugins/PluginLibrary.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+    using namespace PluginThumbClasses;
+
+    juce::Array<juce::PluginDescription> makeKnownPlugins (int count)
+    {
+        juce::Array<juce::PluginDescription> types;
+
+        for (int i = 0; i < count; ++i)
+        {
+            juce::PluginDescription d;
+            d.name = "Plugin " + juce::String (i);
+            d.pluginFormatName = "VST3";
+            d.manufacturerName = "Maker " + juce::String (i % 120);
+            d.fileOrIdentifier = "/usr/lib/vst3/plugin" + juce::String (i) + ".vst3";
+            d.uniqueId = i + 1;
+            types.add (d);
+        }
+
+        return types;
+    }
+
+    /** Every other plug-in gets a 512 x 300 picture (written once per scratch folder). */
+    juce::Array<juce::File> writePictures (const juce::Array<juce::PluginDescription>& types)
+    {
+        juce::Array<juce::File> files;
+        juce::Image picture (juce::Image::ARGB, 1024, 600, true);
+        juce::Graphics g (picture);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::red, 0, 0, juce::Colours::blue, 1024, 600, false));
+        g.fillAll();
+
+        for (int i = 0; i < types.size(); i += 2)
+        {
+            const auto key = PluginLibrary::getPluginLibraryKey (types.getReference (i));
+            auto file = PluginLibrary::getDefaultThumbnailFile (key);
+
+            if (! file.existsAsFile())
+                file = juce::File (PluginLibrary::writeThumbnailFile (key, picture));
+
+            files.add (file);
+        }
+
+        return files;
+    }
+
+    std::unique_ptr<FilterSubset> makeRoot (const juce::Array<juce::PluginDescription>& types)
+    {
+        juce::KnownPluginList::PluginTree tree;
+        tree.plugins.addArray (types);
+        return std::make_unique<FilterSubset> (FilterSubset::Sources(), tree, 0);
+    }
+
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+
+        return true;
+    }
+
+    void firstPageAndScroll (benchmark::State& state)
+    {
+        fervaline_bench::useScratchAppDataFolder();
+        applyColourScheme (ColourScheme());
+        const auto types = makeKnownPlugins (2000);
+        writePictures (types);
+
+        for (auto _ : state)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            PluginSelector selector (makeRoot (types));
+            selector.setBounds (0, 0, 1000, 800);
+            benchmark::DoNotOptimize (selector.createComponentSnapshot (selector.getLocalBounds()));
+            const auto shown = fervaline_bench::secondsSince (start);
+
+            auto& cache = PluginThumbCache::getInstance();
+            pumpUntil ([&] { return ! cache.isBusy(); }, 60000);
+            const auto page = fervaline_bench::secondsSince (start);
+
+            auto* viewport = selector.getList().getViewport();
+            const int contentHeight = viewport->getViewedComponent()->getHeight();
+            double longestStep = 0.0;
+            const auto scrollStart = juce::Time::getMillisecondCounterHiRes();
+
+            for (int y = 0; y < contentHeight; y += 100)
+            {
+                const auto stepStart = juce::Time::getMillisecondCounterHiRes();
+                viewport->setViewPosition (0, y);
+                benchmark::DoNotOptimize (selector.createComponentSnapshot (selector.getLocalBounds()));
+                longestStep = juce::jmax (longestStep, fervaline_bench::secondsSince (stepStart));
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            }
+
+            const auto scroll = fervaline_bench::secondsSince (scrollStart);
+            pumpUntil ([&] { return ! cache.isBusy(); }, 60000);
+
+            state.counters["first_paint_ms"] = shown * 1000.0;
+            state.counters["first_page_ready_ms"] = page * 1000.0;
+            state.counters["scroll_whole_list_ms"] = scroll * 1000.0;
+            state.counters["longest_scroll_step_ms"] = longestStep * 1000.0;
+        }
+    }
+
+    void decodeAndScaleAgainstConvert (benchmark::State& state)
+    {
+        fervaline_bench::useScratchAppDataFolder();
+        const auto types = makeKnownPlugins (2000);
+        auto files = writePictures (types);
+        files.removeRange (200, files.size());
+
+        const auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("fervaline-bench-convert");
+        out.deleteRecursively();
+        out.createDirectory();
+
+        for (auto _ : state)
+        {
+            // ImageMagick: one process, the same files, scaled to the tile's size.
+            juce::StringArray args { "convert" };
+
+            for (auto& f : files)
+                args.add (f.getFullPathName());
+
+            args.addArray ({ "-resize", "200x170", out.getChildFile ("out-%d.png").getFullPathName() });
+            const auto convertStart = juce::Time::getMillisecondCounterHiRes();
+            juce::ChildProcess convert;
+            const bool ran = convert.start (args) && convert.waitForProcessToFinish (120000) && convert.getExitCode() == 0;
+            const auto convertSeconds = fervaline_bench::secondsSince (convertStart);
+
+            // The worker's own routine, decoding each file anew (the image cache emptied first).
+            juce::ImageCache::releaseUnusedImages();
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+
+            for (int i = 0; i < files.size(); ++i)
+            {
+                PluginThumb thumb ("bench-" + juce::String (i), { 0, 0, 200, 170 }, files.getReference (i));
+                PluginThumbCache::renderThumb (thumb);
+                benchmark::DoNotOptimize (thumb.getImage().getWidth());
+            }
+
+            const auto worker = fervaline_bench::secondsSince (start);
+            state.counters["worker_ms"] = worker * 1000.0;
+            state.counters["convert_ms"] = ran ? convertSeconds * 1000.0 : -1.0;
+            state.counters["ratio_to_convert"] = ran ? worker / convertSeconds : -1.0;
+        }
+
+        out.deleteRecursively();
+    }
+}
+
+BENCHMARK (firstPageAndScroll)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (decodeAndScaleAgainstConvert)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv);
+}
