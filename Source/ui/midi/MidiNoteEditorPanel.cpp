@@ -50,6 +50,10 @@ void MidiNoteEditorPanel::toolPropertyChanged (MidiToolStatus&)
 {
     if (isVisible())
         getStrip().layoutEditorPanels();
+
+    // The keys end where this panel ends.
+    if (auto* keyboard = getPopoutKeyboard())
+        keyboard->resized();
 }
 
 //==============================================================================

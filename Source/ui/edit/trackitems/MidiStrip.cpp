@@ -162,6 +162,15 @@ void MidiStrip::setEditorsShown (bool show)
     }
 }
 
+void MidiStrip::mouseEnter (const juce::MouseEvent& e)
+{
+    StripComponent::mouseEnter (e);
+
+    // The pop-out keyboard and its toolbar come with the mouse over a strip that shows its editors.
+    if (editorsShown && trackComponent != nullptr)
+        trackComponent->showMidiPopups();
+}
+
 void MidiStrip::resized()
 {
     StripComponent::resized();

@@ -238,6 +238,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
     void parentHierarchyChanged() override;
     void mouseMove (const juce::MouseEvent&) override;
     juce::MouseCursor getMouseCursor() override;
