@@ -6,7 +6,8 @@
 // one clip (goal under 100 ms), and (4) one step of a Start drag over those clips against one
 // (goal under 16 ms). (5) The MIDI clip panel's program menu with 16 banks (2 x 16 x 128
 // programs) built and measured as its window does (each item's text width), against the menu of
-// one bank (goal under 150 ms).
+// one bank (goal under 150 ms). (6) Painting a 600 x 200 equaliser editor against filling the
+// same response path, computed beforehand, into the same image (goal: a paint under 2 ms).
 
 #include "fervaline_BenchMain.h"
 #include "fervaline_BenchScratchEdit.h"
@@ -18,6 +19,7 @@
 #include "ui/propertypanels/LostFileSearch.h"
 #include "ui/propertypanels/MidiClipSelectableClass.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
+#include "ui/propertypanels/EqEditorComponent.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/propertypanels/SelectedObjects.h"
 
@@ -26,6 +28,7 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -393,6 +396,73 @@ static void lostFileSearch (benchmark::State& state)
 }
 
 BENCHMARK (lostFileSearch)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+static void eqEditorPaint (benchmark::State& state)
+{
+    fervaline_bench::ScratchEdit scratch ("fervaline_bench_eqeditor",
+                                          "<EDIT><TRACK name=\"A\" mediaId=\"1234/10\"><FILTER type=\"4bandEq\" midGain1=\"9\" "
+                                          "midFreq1=\"900\" loGain=\"-6\" hiGain=\"4\"/></TRACK></EDIT>");
+    applyColourScheme (ColourScheme());
+    auto* eq = collectAudioTracks (*scratch.edit)[0]->getPluginList().getFilters()[0];
+    EqEditorComponent editor (SelectableList { eq });
+    editor.setBounds (0, 0, 600, 200);
+    juce::Image image (juce::Image::ARGB, 600, 200, true);
+
+    // The same path the editor fills, made once.
+    juce::Path response;
+    const auto right = (float) editor.getGraphWidth() - 2.0f;
+    response.startNewSubPath (right, 198.0f);
+    response.lineTo (2.0f, 198.0f);
+
+    for (int x = 2; (float) x < right; x += 3)
+        response.lineTo ((float) x, editor.getResponseY ((float) x));
+
+    response.closeSubPath();
+    constexpr int paints = 200;
+    double ours = 0, fill = 0;
+
+    for (auto _ : state)
+    {
+        ours = fervaline_bench::bestSecondsOf (3, [&]
+        {
+            for (int i = 0; i < paints; ++i)
+            {
+                juce::Graphics g (image);
+                editor.paintEntireComponent (g, false);
+            }
+        });
+
+        fill = fervaline_bench::bestSecondsOf (3, [&]
+        {
+            for (int i = 0; i < paints; ++i)
+            {
+                juce::Graphics g (image);
+                g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::cyan.withAlpha (0.4f), 0.0f,
+                                                                   juce::Colours::cyan.withAlpha (0.16f), 200.0f));
+                g.fillPath (response);
+            }
+        });
+    }
+
+    // What one paint covers, so that a paint that drew nothing cannot pass for a fast one.
+    image.clear (image.getBounds());
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, false);
+    }
+    int painted = 0;
+
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 600; ++x)
+            painted += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+    state.counters["painted_pixels"] = painted;
+    state.counters["paint_ms"] = ours * 1000.0 / paints;
+    state.counters["fill_ms"] = fill * 1000.0 / paints;
+    state.counters["ratio_to_fill"] = fill > 0 ? ours / fill : 0.0;
+}
+
+BENCHMARK (eqEditorPaint)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

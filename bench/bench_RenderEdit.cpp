@@ -1,25 +1,25 @@
 // Renders an Edit of one clip per input file (each on its own track, with its own gain and pan)
-// to one 24-bit WAV through the engine's Renderer, as the user's export does. Timed from outside
-// by scripts/bench-render (hyperfine, beside ecasound, sox and bench_RenderPlainLoop).
+// to one 24-bit WAV through the engine's Renderer, as the user's export does; an output named
+// .ogg is rendered as a closing Edit tab renders its preview (Ogg Vorbis at the preview quality,
+// 44.1 kHz). Timed from outside by scripts/bench-render (hyperfine, beside ecasound, sox and
+// bench_RenderPlainLoop) and scripts/bench-preview (beside sox and oggenc).
 //
-//   bench_RenderEdit <folder of WAVs> <output.wav> [block size, default 512] [processors, default 1]
-//                    [effects, default 0]
+//   bench_RenderEdit <folder of WAVs> <output.wav or .ogg> [block size, default 512]
+//                    [processors, default 1] [effects, default 0]
 //
 // Processors above 1 start the mixer threads, as the device manager does for the processors the
 // user lets audio use; 1 renders on the job's thread alone, as the peers do. Effects 1 puts the
 // equaliser (four bands on) and the compressor on every track.
 
-#include "bench_RenderMixShared.h"
+#include "fervaline_BenchRenderEdit.h"
+#include "ui/mainwindow/EditPreviewRenderJob.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/export/fervaline_RendererContext.h>
-#include <fervaline_engine/project/fervaline_Project.h>
-#include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
-#include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 
 #include <juce_events/juce_events.h>
 
@@ -58,6 +58,7 @@ int main (int argc, char** argv)
     const int blockSize = argc > 3 ? juce::String (argv[3]).getIntValue() : 512;
     const int processors = argc > 4 ? juce::String (argv[4]).getIntValue() : 1;
     const bool withEffects = argc > 5 && juce::String (argv[5]).getIntValue() != 0;
+    const bool asPreview = output.hasFileExtension ("ogg");
 
     juce::TemporaryFile scratch ("fervaline-render-bench");
     const auto work = scratch.getFile();
@@ -67,52 +68,17 @@ int main (int argc, char** argv)
     GlobalFunctions::setSettingValue (SettingKeys::cpu, processors);
     MixerAudioNode::updateNumCPUs (GlobalFunctions::getNumberOfCPUsToUse());
 
-    auto projectFile = work.getChildFile ("Bench/Bench.fervaline");
-    projectFile.getParentDirectory().createDirectory();
-    {
-        Project::Ptr p = new Project (projectFile);
-        p->createNewProjectId();
-        p->save();
-    }
+    auto benchEdit = render_bench::writeBenchEdit (work, render_bench::getInputs (inputs), withEffects);
 
-    auto* pm = ProjectManager::getInstance();
-    auto project = pm->addProjectToFolder (projectFile, true, -1, pm->getActiveProjectsFolder());
-    const auto files = render_bench::getInputs (inputs);
-
-    if (project == nullptr || files.isEmpty())
+    if (benchEdit.project == nullptr)
     {
         std::cerr << "no project or no inputs\n";
         return 1;
     }
 
-    double longest = 0.0;
-    juce::String tracks;
-
-    for (int i = 0; i < files.size(); ++i)
-    {
-        auto item = project->createNewItem (files[i], "wave", files[i].getFileNameWithoutExtension(), {}, 5, false);
-
-        if (item == nullptr)
-            return 1;
-
-        std::unique_ptr<juce::AudioFormatReader> reader (AudioFileFormatManager::getInstance().getReadFormats().createReaderFor (files[i]));
-        const auto seconds = reader != nullptr ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
-        longest = juce::jmax (longest, seconds);
-
-        tracks << "<TRACK mediaId=\"1/" << (i + 1) << "\"><CLIP type=\"wave\" name=\"c\" start=\"0\" length=\""
-               << seconds << "\" gain=\"" << render_bench::gainDb (i) << "\" pan=\"" << render_bench::pan (i)
-               << "\" source=\"" << item->getID().toString() << "\"/>";
-
-        if (withEffects)
-            tracks << "<FILTER type=\"4bandEq\" loGain=\"3\" midGain1=\"-4\" midGain2=\"2\" hiGain=\"-3\"/>"
-                      "<FILTER type=\"compressor\" attack=\"5\"/>";
-
-        tracks << "</TRACK>";
-    }
-
-    auto editFile = work.getChildFile ("Bench/bench.fervalineedit");
-    editFile.replaceWithText ("<EDIT><MASTERVOLUME><FILTER type=\"volume\" volume=\""
-                              + juce::String (decibelsToFaderPosition (0.0f), 7) + "\"/></MASTERVOLUME>" + tracks + "</EDIT>");
+    auto project = benchEdit.project;
+    const auto editFile = benchEdit.editFile;
+    const auto longest = benchEdit.longestSeconds;
 
     int exitCode = 0;
 
@@ -120,14 +86,19 @@ int main (int argc, char** argv)
         Edit edit (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()), editFile);
         deliverPendingMessages();
 
-        Renderer::Parameters p;
-        p.edit = &edit;
-        p.tracksToRender.setRange (0, edit.getTotalNumTracks(), true);
-        p.outputFile = output;
-        p.outputFormat = AudioFileFormatManager::getInstance().getWavFormat();
-        p.bitDepth = 24;
-        p.blockSize = blockSize;
-        p.sampleRate = 48000.0;
+        auto p = asPreview ? EditPreviewRenderJob::getRenderParameters (edit, output, blockSize) : Renderer::Parameters();
+
+        if (! asPreview)
+        {
+            p.edit = &edit;
+            p.tracksToRender.setRange (0, edit.getTotalNumTracks(), true);
+            p.outputFile = output;
+            p.outputFormat = AudioFileFormatManager::getInstance().getWavFormat();
+            p.bitDepth = 24;
+            p.blockSize = blockSize;
+            p.sampleRate = 48000.0;
+        }
+
         p.timeRange = { 0.0, longest };
 
         const auto start = juce::Time::getMillisecondCounterHiRes();

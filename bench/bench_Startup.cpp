@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <spawn.h>
 #include <sys/select.h>
@@ -80,12 +81,37 @@ namespace
         return folder;
     }
 
+    /** Runs the function with the engine writing its settings and files under the folder, as
+        the program would there. */
+    void withEngineWritingInto (const juce::File& root, const std::function<void()>& write)
+    {
+        juce::ScopedJuceInitialiser_GUI toolkit;
+        fervaline_engine::HeadlessApplicationServices services;
+        fervaline_engine::ApplicationServices::setInstance (&services);
+        const auto oldRoot = juce::SystemStats::getEnvironmentVariable ("FERVALINE_APPDATA", {});
+        ::setenv ("FERVALINE_APPDATA", root.getFullPathName().toRawUTF8(), 1);
+
+        write();
+        fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
+
+        if (oldRoot.isNotEmpty())
+            ::setenv ("FERVALINE_APPDATA", oldRoot.toRawUTF8(), 1);
+        else
+            ::unsetenv ("FERVALINE_APPDATA");
+
+        fervaline_engine::ApplicationServices::setInstance (nullptr);
+    }
+
+    /** An Edit of 100 empty tracks, an item of the project beside it: given on the command line,
+        the program opens it in a tab (an Edit no project lists is not opened). */
     juce::File getHundredTrackEdit()
     {
-        auto file = getScratchFolder().getChildFile ("hundred tracks.fervalineedit");
+        auto folder = getScratchFolder().getChildFile ("hundred tracks");
+        auto file = folder.getChildFile ("hundred tracks.fervalineedit");
 
         if (! file.existsAsFile())
         {
+            folder.createDirectory();
             juce::String text ("<EDIT appVersion=\"bench\">");
 
             for (int i = 1; i <= 100; ++i)
@@ -93,6 +119,15 @@ namespace
 
             text << "</EDIT>";
             file.replaceWithText (text);
+
+            withEngineWritingInto (getScratchFolder().getChildFile ("hundred tracks appdata"), [&]
+            {
+                fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Hundred tracks.fervaline"));
+                project->createNewProjectId();
+                project->setProjectProperty ("name", "Hundred tracks");
+                project->createNewItem (file, "edit", "hundred tracks", {}, 1, false);
+                project->save();
+            });
         }
 
         return file;
@@ -108,33 +143,23 @@ namespace
             return root;
 
         // The engine writes the project files and the setting into the template, as the program would.
-        juce::ScopedJuceInitialiser_GUI toolkit;
-        fervaline_engine::HeadlessApplicationServices services;
-        fervaline_engine::ApplicationServices::setInstance (&services);
-        const auto oldRoot = juce::SystemStats::getEnvironmentVariable ("FERVALINE_APPDATA", {});
-        ::setenv ("FERVALINE_APPDATA", root.getFullPathName().toRawUTF8(), 1);
-
-        auto examples = root.getChildFile ("Fervaline 4").getChildFile ("examples");
-
-        for (int i = 1; i <= 50; ++i)
+        withEngineWritingInto (root, [&root]
         {
-            auto folder = examples.getChildFile ("Song " + juce::String (i));
-            folder.createDirectory();
-            fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Song " + juce::String (i) + ".fervaline"));
-            project->createNewProjectId();
-            project->setProjectProperty ("name", "Song " + juce::String (i));
-            project->save();
-        }
+            auto examples = root.getChildFile ("Fervaline 4").getChildFile ("examples");
 
-        fervaline_engine::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::findExamples, true);
-        fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
+            for (int i = 1; i <= 50; ++i)
+            {
+                auto folder = examples.getChildFile ("Song " + juce::String (i));
+                folder.createDirectory();
+                fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Song " + juce::String (i) + ".fervaline"));
+                project->createNewProjectId();
+                project->setProjectProperty ("name", "Song " + juce::String (i));
+                project->save();
+            }
 
-        if (oldRoot.isNotEmpty())
-            ::setenv ("FERVALINE_APPDATA", oldRoot.toRawUTF8(), 1);
-        else
-            ::unsetenv ("FERVALINE_APPDATA");
+            fervaline_engine::GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::findExamples, true);
+        });
 
-        fervaline_engine::ApplicationServices::setInstance (nullptr);
         return root;
     }
 

@@ -351,9 +351,29 @@ void TrackComponentHolder::paintOverChildren (juce::Graphics& g)
     auto lines = getGridLines (clip);
 
     if (! lines.isEmpty())
+        fillVerticalLines (g, lines, dark.overlaidWith (light.withMultipliedAlpha (0.7f)));
+}
+
+void TrackComponentHolder::fillVerticalLines (juce::Graphics& g, const juce::RectangleList<float>& lines, juce::Colour colour)
+{
+    // Each pixel column a line covers in part is filled at that share of the colour: what an
+    // anti-aliased fill of the lines gives, without building an edge table of the whole height
+    // for every repaint.
+    for (auto& line : lines)
     {
-        g.setColour (dark.overlaidWith (light.withMultipliedAlpha (0.7f)));
-        g.fillRectList (lines);
+        const auto top = juce::roundToInt (line.getY()), height = juce::roundToInt (line.getHeight());
+        const auto left = line.getX(), right = line.getRight();
+
+        for (auto column = (int) std::floor (left); (float) column < right; ++column)
+        {
+            const auto covered = juce::jmin (right, (float) column + 1.0f) - juce::jmax (left, (float) column);
+
+            if (covered <= 0.0f)
+                continue;
+
+            g.setColour (colour.withMultipliedAlpha (juce::jmin (1.0f, covered)));
+            g.fillRect (column, top, 1, height);
+        }
     }
 }
 

@@ -84,6 +84,10 @@ public:
         of holder x; what paintOverChildren fills in one call. */
     juce::RectangleList<float> getGridLines (juce::Rectangle<int> clip) const;
 
+    /** Fills lines of whole-pixel top and height but fractional left and width, as an
+        anti-aliased fill of them would. */
+    static void fillVerticalLines (juce::Graphics&, const juce::RectangleList<float>& lines, juce::Colour);
+
     /** The items of every shown track between two y (holder) and two times, each track's from
         the last to the first; grouped items left out. */
     juce::Array<fervaline_engine::TrackItem*> findTrackItemsInArea (double y1, double y2, double t1, double t2) const;

@@ -98,6 +98,26 @@ bool EditPreviewRenderJob::isWantedFor (const Edit& edit)
             || (edit.hasChangedSinceSaved() && const_cast<Edit&> (edit).getUndoManager().canUndo());
 }
 
+Renderer::Parameters EditPreviewRenderJob::getRenderParameters (Edit& edit, const juce::File& renderFile, int blockSize)
+{
+    Renderer::Parameters p;
+    p.edit = &edit;
+    int numTracks = 0;
+    edit.forEachTrack ([&numTracks] (Track&) { ++numTracks; return true; });
+    p.tracksToRender.setRange (0, numTracks, true);
+    p.outputFile = renderFile;
+    p.outputFormat = AudioFileFormatManager::getInstance().getOggFormat();
+    p.qualityIndex = oggQualityIndex;
+    p.blockSize = blockSize;
+    p.timeRange = { 0.0, edit.getLength() };
+    p.monoIfSourceIsMono = false;
+    p.forceMono = false;
+    p.processPlugins = true;
+    p.processMasterPlugins = true;
+    p.antiDenormalNoise = shouldAddAntiDenormalNoise();
+    return p;
+}
+
 //==============================================================================
 void EditPreviewRenderJob::startRender (std::unique_ptr<Edit> edit)
 {
@@ -122,23 +142,8 @@ void EditPreviewRenderJob::startRender (std::unique_ptr<Edit> edit)
 
     const auto renderFile = getRenderFileFor (preview);
 
-    Renderer::Parameters p;
-    p.edit = edit.get();
-    int numTracks = 0;
-    edit->forEachTrack ([&numTracks] (Track&) { ++numTracks; return true; });
-    p.tracksToRender.setRange (0, numTracks, true);
-    p.outputFile = renderFile;
-    p.outputFormat = AudioFileFormatManager::getInstance().getOggFormat();
-    p.qualityIndex = oggQualityIndex;
-
     auto* devices = DeviceManager::getInstanceWithoutCreating();
-    p.blockSize = devices != nullptr ? devices->getBlockSize() : 16;
-    p.timeRange = { 0.0, edit->getLength() };
-    p.monoIfSourceIsMono = false;
-    p.forceMono = false;
-    p.processPlugins = true;
-    p.processMasterPlugins = true;
-    p.antiDenormalNoise = shouldAddAntiDenormalNoise();
+    auto p = getRenderParameters (*edit, renderFile, devices != nullptr ? devices->getBlockSize() : 16);
 
     // The Edit is handed over: a render of the same file that still runs is taken instead (and
     // the Edit goes to the deleter), else the new render job owns it.

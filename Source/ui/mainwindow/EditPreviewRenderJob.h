@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
+#include <fervaline_engine/model/export/fervaline_RendererParameters.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
 
 #include <memory>
@@ -31,6 +32,11 @@ public:
         has a project item, and the item's preview file is missing or the Edit has unsaved
         undoable changes. */
     static bool isWantedFor (const fervaline_engine::Edit&);
+
+    /** What a preview render of the Edit into the file asks of the renderer: the whole Edit,
+        master plug-ins on, Ogg Vorbis at the preview quality. */
+    static fervaline_engine::Renderer::Parameters getRenderParameters (fervaline_engine::Edit&, const juce::File& renderFile,
+                                                                       int blockSize);
 
     //==============================================================================
     JobStatus runJob() override;

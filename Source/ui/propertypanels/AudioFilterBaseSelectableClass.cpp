@@ -1,4 +1,18 @@
 #include "AudioFilterBaseSelectableClass.h"
+#include "AuxReturnFilterSelectableClass.h"
+#include "AuxSendFilterSelectableClass.h"
+#include "ChorusFilterSelectableClass.h"
+#include "CompressorFilterSelectableClass.h"
+#include "DelayFilterSelectableClass.h"
+#include "EqualiserFilterSelectableClass.h"
+#include "FreezePointFilterSelectableClass.h"
+#include "LevelMeterFilterSelectableClass.h"
+#include "LowPassFilterSelectableClass.h"
+#include "MidiModifierFilterSelectableClass.h"
+#include "MidiPatchBayFilterSelectableClass.h"
+#include "PhaserFilterSelectableClass.h"
+#include "PitchShiftFilterSelectableClass.h"
+#include "ReverbFilterSelectableClass.h"
 #include "MappedParamPropertyComp.h"
 #include "SelectedObjects.h"
 #include "TextFilterSelectableClass.h"
@@ -72,6 +86,20 @@ void AudioFilterBaseSelectableClass::registerWith (SelectableClass::Registration
     registrations.add<VolumeAndPanFilterSelectableClass, VolumeAndPanFilter>();
     registrations.add<VcaFilterSelectableClass, VcaFilter>();
     registrations.add<TextFilterSelectableClass, TextFilter>();
+    registrations.add<CompressorFilterSelectableClass, CompressorFilter>();
+    registrations.add<EqualiserFilterSelectableClass, EqualiserFilter>();
+    registrations.add<AuxReturnFilterSelectableClass, AuxReturnFilter>();
+    registrations.add<AuxSendFilterSelectableClass, AuxSendFilter>();
+    registrations.add<ChorusFilterSelectableClass, ChorusFilter>();
+    registrations.add<DelayFilterSelectableClass, DelayFilter>();
+    registrations.add<FreezePointFilterSelectableClass, FreezePointFilter>();
+    registrations.add<LevelMeterFilterSelectableClass, LevelMeterFilter>();
+    registrations.add<LowPassFilterSelectableClass, LowPassFilter>();
+    registrations.add<MidiModifierFilterSelectableClass, MidiModifierFilter>();
+    registrations.add<MidiPatchBayFilterSelectableClass, MidiPatchBayFilter>();
+    registrations.add<PhaserFilterSelectableClass, PhaserFilter>();
+    registrations.add<PitchShiftFilterSelectableClass, PitchShiftFilter>();
+    registrations.add<ReverbFilterSelectableClass, ReverbFilter>();
 
     // The plug-ins whose own panels are not built yet show the shared rows.
     registrations.add<AudioFilterBaseSelectableClass, AudioFilter>();

@@ -160,6 +160,8 @@ struct JackMidiPortBackend::Client  : private juce::Thread
 
     ~Client() override
     {
+        signalThreadShouldExit();
+        inputWritten();
         stopThread (2000);
 
         // libjack cleans up a client whose server has stopped by itself; closing it then crashes.
@@ -187,12 +189,8 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         jack_on_shutdown (c->handle, shutdownCallback, c.get());
         jack_set_port_registration_callback (c->handle, registrationCallback, c.get());
 
-        if (jack_activate (c->handle) != 0)
-        {
-            logError ("Couldn't activate the JACK MIDI client");
-            return {};
-        }
-
+        // Activated with its first port (see activate): a client without ports would only be
+        // woken by the server in every cycle for nothing.
         c->alive = true;
         c->startThread();
         return c;
@@ -201,6 +199,26 @@ struct JackMidiPortBackend::Client  : private juce::Thread
     juce::String getName() const
     {
         return alive ? juce::String::fromUTF8 (jack_get_client_name (handle)) : juce::String();
+    }
+
+    /** Message thread: the server runs the process callback from now on, as a port needs it
+        to; false (and the error logged) when the server refuses. */
+    bool activate()
+    {
+        if (active)
+            return true;
+
+        // The server may run the callback on a new thread after a deactivation.
+        askedForRealtime = false;
+
+        if (jack_activate (handle) != 0)
+        {
+            logError ("Couldn't activate the JACK MIDI client");
+            return false;
+        }
+
+        active = true;
+        return true;
     }
 
     /** Message thread: the port joins the process callback's table; false when it is full. */
@@ -214,6 +232,9 @@ struct JackMidiPortBackend::Client  : private juce::Thread
 
         if (slot == processPorts.end())
             return false;
+
+        if (p->isOutput())
+            numOutputPorts.fetch_add (1);
 
         const juce::ScopedLock dl (deliveryLock);
         const juce::SpinLock::ScopedLockType sl (portsLock);
@@ -236,7 +257,9 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         for (auto& s : processPorts)
         {
             auto* expected = p;
-            s.compare_exchange_strong (expected, nullptr);
+
+            if (s.compare_exchange_strong (expected, nullptr) && p->isOutput())
+                numOutputPorts.fetch_sub (1);
         }
 
         waitUntilCallbacksLeave();
@@ -249,6 +272,13 @@ struct JackMidiPortBackend::Client  : private juce::Thread
 
         if (alive && p->port != nullptr)
             jack_port_unregister (handle, p->port);
+
+        // The last port gone: the server stops waking the client until another comes.
+        if (ports.empty() && active && alive && ! serverStopped)
+        {
+            jack_deactivate (handle);
+            active = false;
+        }
     }
 
     /** Audio thread, at the end of each audio block of a device on this server: the block's MIDI
@@ -279,6 +309,13 @@ struct JackMidiPortBackend::Client  : private juce::Thread
             finishedAudioCycle.wakeAll();
     }
 
+    /** Process thread (or closing): wakes the delivery thread for what the input rings now hold. */
+    void inputWritten() noexcept
+    {
+        inputArrived.value.fetch_add (1);
+        inputArrived.wakeAll();
+    }
+
     /** Message thread: the audio device now running is (or is no longer) a JACK device on this
         server. */
     void setClockedByAudio (bool clocked) noexcept
@@ -296,6 +333,7 @@ struct JackMidiPortBackend::Client  : private juce::Thread
     }
 
     jack_client_t* handle = nullptr;
+    bool active = false;        // message thread
     double sampleRate = 48000.0;
     std::atomic<bool> alive { false }, serverStopped { false };
 
@@ -310,12 +348,17 @@ struct JackMidiPortBackend::Client  : private juce::Thread
     static constexpr int blocksBeforeFollowingLate = 32;
     WaitableWord finishedAudioCycle;
 
+    // Moved by the process callback when input arrived: the delivery thread sleeps on it rather
+    // than looking every millisecond, and hands a note on as soon as the cycle that brought it ends.
+    WaitableWord inputArrived;
+
     // The process callback's ports: a fixed table it reads without a lock. A port leaves it
     // before it is deleted, and the message thread then waits for a callback that may still see
     // it (callbacksBegun and callbacksEnded count the callbacks, the process thread's alone).
     static constexpr int maxPorts = 128;
     std::array<std::atomic<JackMidiPort*>, maxPorts> processPorts {};
     std::atomic<juce::uint32> callbacksBegun { 0 }, callbacksEnded { 0 };
+    std::atomic<int> numOutputPorts { 0 };
 
     // The ports for the other threads: libjack's notification threads take portsLock, the
     // delivery thread and closing take deliveryLock.
@@ -341,7 +384,8 @@ private:
         const auto cycleStart = jack_last_frame_time (c.handle);
         const auto clock = c.getCycleClock (cycleStart, numFrames);
 
-        if (c.audioClocked && ! c.audioRunsAfterUs)
+        // Only outputs take MIDI from the audio blocks; with none there is nothing to wait for.
+        if (c.audioClocked && ! c.audioRunsAfterUs && c.numOutputPorts.load() > 0)
             c.waitForAudioBlock (cycleStart, numFrames);
 
         for (auto& slot : c.processPorts)
@@ -473,6 +517,8 @@ private:
                                           + RealtimeScheduling::errorText (refusal) + "): its MIDI may come late on a busy machine");
             }
 
+            const auto arrivedBefore = inputArrived.value.load();
+
             {
                 const juce::ScopedLock dl (deliveryLock);
 
@@ -481,7 +527,8 @@ private:
                         deliver (*p);
             }
 
-            wait (1);
+            // The time limit only bounds how late the refusal above is logged.
+            inputArrived.waitWhileEqual (arrivedBefore, 100 * 1000);
         }
     }
 };
@@ -700,6 +747,7 @@ namespace
         {
             auto* buffer = jack_port_get_buffer (port, numFrames);
             auto numEvents = jack_midi_get_event_count (buffer);
+            bool wroteAny = false;
 
             for (jack_nframes_t i = 0; i < numEvents; ++i)
             {
@@ -714,7 +762,11 @@ namespace
                     break;
 
                 ring.write (&header, (int) sizeof (header), event.buffer, (int) event.size);
+                wroteAny = true;
             }
+
+            if (wroteAny)
+                client->inputWritten();
         }
 
         /** Delivery thread. */
@@ -868,7 +920,7 @@ namespace
         port->port = jack_port_register (client->handle, shortName.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE,
                                          isOutput ? JackPortIsOutput : JackPortIsInput, 0);
 
-        if (port->port == nullptr)
+        if (port->port == nullptr || ! client->activate())
         {
             error = "Couldn't make a JACK MIDI port for " + peer;
             return {};

@@ -294,6 +294,49 @@ TEST_F (EditWindowTest, GridBarLinesAreStrongerThanBeatLines)
     EXPECT_LT (stack().getGridLines (stack().getLocalBounds()).getNumRectangles(), 800);
 }
 
+// The grid's own line fill gives what an anti-aliased fill of the same lines gives: thin
+// lines within a pixel, lines across two pixels, a whole-pixel line and a wide one.
+TEST (GridLineFill, MatchesAnAntiAliasedFillOfTheSameLines)
+{
+    juce::RectangleList<float> lines;
+
+    for (auto r : { juce::Rectangle<float> (3.5f, 0.0f, 0.08f, 20.0f), { 10.3f, 2.0f, 0.2f, 10.0f },
+                    { 20.9f, 0.0f, 0.2f, 20.0f }, { 30.0f, 0.0f, 1.0f, 20.0f }, { 40.25f, 5.0f, 2.5f, 15.0f } })
+        lines.addWithoutMerging (r);
+
+    const auto colour = juce::Colour (0xff8a8f99);
+    auto paint = [&] (std::function<void (juce::Graphics&)> fill)
+    {
+        juce::Image image (juce::Image::ARGB, 50, 20, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff202428));
+        fill (g);
+        return image;
+    };
+
+    auto reference = paint ([&] (juce::Graphics& g) { g.setColour (colour); g.fillRectList (lines); });
+    auto ours = paint ([&] (juce::Graphics& g) { TrackComponentHolder::fillVerticalLines (g, lines, colour); });
+    auto nothing = paint ([] (juce::Graphics&) {});
+
+    auto largestDifference = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int largest = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                largest = juce::jmax (largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()));
+            }
+
+        return largest;
+    };
+
+    EXPECT_LE (largestDifference (ours, reference), 2);
+    EXPECT_GT (largestDifference (nothing, reference), 20);     // control: the lines show
+}
+
 TEST_F (EditWindowTest, FilesDroppedOnTheBackgroundAreSortedAndIgnoredOutsideAProject)
 {
     auto drop = TrackComponentHolder::sortDroppedFiles ({ "/x/b.wav", "/x/a.wav", "/x/a.wav", "/x/s.mid", "/x/r.fvlnrack", "/x/notes.txt", "/x/e.fervalineedit" });

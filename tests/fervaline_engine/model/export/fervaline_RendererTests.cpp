@@ -291,18 +291,22 @@ TEST_F (RendererTest, TheSumMayUseTheMixerThreadsWhenMoreThanOneProcessorIsAllow
 
 TEST_F (RendererTest, MidiRendersLineUpNotesAndTempoForAnyRange)
 {
-    // A new Edit's 120 bpm 4/4; notes at 1.0 s (beat 2) and 2.5 s (beat 5). The ticks count from
-    // the range's start on the Edit's quarter-note grid, as the tempo track's do.
+    // A new Edit's 120 bpm 4/4; notes at 1.0 s (beat 2) and 2.5 s (beat 5), and program 5 where
+    // the clip panel puts it at the cursor (beat 2, as the clip stores it: the program shifted by
+    // seven bits). The ticks count from the range's start on the Edit's quarter-note grid, as the
+    // tempo track's do.
     openEditWith (track (1, "<CLIP type=\"midi\" start=\"0\" length=\"6\"><MIDISEQUENCE>"
                             "<NOTE p=\"60\" v=\"100\" b=\"2\" l=\"1\"/><NOTE p=\"62\" v=\"100\" b=\"5\" l=\"0.5\"/>"
-                            "</MIDISEQUENCE></CLIP>"));
+                            "<CONTROL b=\"2\" type=\"4097\" val=\"512\"/></MIDISEQUENCE></CLIP>"));
 
     struct Case { const char* name; double start; const char* expected; };
 
     const Case cases[] = {
-        { "from 0", 0.0, "1 960 2 0:500000 60@1920 62@4800" },
-        { "from 1.0 s", 1.0, "1 960 2 0:500000 60@0 62@2880" },
-        { "from 2.5 s", 2.5, "1 960 2 0:500000 62@0" },
+        // At equal times the clip plays its notes before its controllers; a range that starts
+        // on the change also chases the program in force there first.
+        { "from 0", 0.0, "1 960 2 0:500000 60@1920 p4@1920 62@4800" },
+        { "from 1.0 s", 1.0, "1 960 2 0:500000 p4@0 60@0 p4@0 62@2880" },
+        { "from 2.5 s", 2.5, "1 960 2 0:500000 p4@0 62@0" },
     };
 
     const auto script = R"PY(
@@ -319,6 +323,8 @@ for msg in m.tracks[1]:
     t += msg.time
     if msg.type == 'note_on' and msg.velocity > 0:
         out.append('%d@%d' % (msg.note, t))
+    if msg.type == 'program_change':
+        out.append('p%d@%d' % (msg.program, t))
 print(' '.join(out))
 )PY";
 
