@@ -8,6 +8,7 @@
 #include "GhostTrackContainer.h"
 #include "InputDeviceComponent.h"
 #include "../midi/MidiPopoutKeyboard.h"
+#include "../midi/MidiStripToolbar.h"
 #include "../midi/MidiToolStatus.h"
 #include "MuteSoloComponent.h"
 #include "OutputConnectorComponent.h"
@@ -968,7 +969,7 @@ void TrackComponent::updateMidiPopupPosition()
 
         for (auto* c = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(); c != nullptr; c = c->getParentComponent())
         {
-            if (c == keyboard || c == this)
+            if (c == keyboard || c == this || c == keyboard->getToolbar())
             {
                 keep = true;
                 break;
