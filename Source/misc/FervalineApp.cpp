@@ -1,4 +1,5 @@
 #include "FervalineApp.h"
+#include "../ui/firstrun/FirstRunSetup.h"
 #include "projects/LibraryManager.h"
 #include "CommandLineFiles.h"
 #include "InstanceChannel.h"
@@ -183,7 +184,18 @@ void FervalineApp::startUp (const juce::String& commandLine)
     GlobalFunctions::setSettingValue (fervaline_engine::SettingKeys::applicationVersion, getApplicationVersion());
     Edit::applicationVersion = getApplicationName() + " " + FERVALINE_VERSION_STRING;
 
-    // The first-run setup runs here once it exists; cancelled, it quits before the flag below is set.
+    // Cancelled, the set-up wizard quits before the flag below is set. The splash screen would
+    // cover the wizard.
+    splash->setVisible (false);
+    const bool setUpDone = runFirstRunSetupIfNeeded();
+    splash->setVisible (true);
+
+    if (! setUpDone)
+    {
+        juce::Logger::writeToLog ("First-run setup cancelled");
+        quit();
+        return;
+    }
 
     // The flag goes to disk at once and only a clean shut-down removes it.
     const bool lastRunClean = ! static_cast<bool> (GlobalFunctions::getSettingValue (fervaline_engine::SettingKeys::failedShutdownF6));

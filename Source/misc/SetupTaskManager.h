@@ -2,17 +2,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <map>
 #include <set>
+
+class SetupTask;
 
 //==============================================================================
 /**
-    The first-run set-up tasks ("Setup Audio Device", ...) by ID, and which of them the user
-    has completed, kept across runs in the user setting "completedTasks". Pages register the
-    controls a task points at and report a task done; a completion counts only while that task
-    is the one last run (runTask). So far it holds the IDs, the completed set and the
-    registered controls; the tasks' actions and their highlighting join it with the first-run
-    panel.
+    The nine first-run set-up tasks ("Install Fervaline", "Setup Audio Device", ...) and which of
+    them the user has completed, kept across runs in the user setting "completedTasks". Running a
+    task makes it the current one and performs it (opens its page, makes its button flash);
+    pages register the controls a task points at and report a task done, and a completion
+    counts only while that task is the current one. The first-run panel listens for completions.
 
     One per process (getInstance), deleted at shut-down. Message thread only.
 */
@@ -23,15 +23,23 @@ public:
     static SetupTaskManager* getInstance();
     ~SetupTaskManager() override;
 
-    /** The task the audio devices page completes with its "Test" button. */
+    /** The tasks that other screens point at or complete, by ID. */
+    static constexpr int installTask = 1;
     static constexpr int audioSetupTask = 2;
-
-    /** The task of the demo songs: the Projects tab's "Get Demo Songs..." button; a finished
-        download completes it. */
+    static constexpr int pluginScanTask = 4;
+    static constexpr int loopScanTask = 5;
+    /** The Projects tab's "Get Demo Songs..." button; a finished download completes it. */
     static constexpr int demoSongsTask = 6;
 
-    /** Makes the task the current one (its action joins later). */
-    void runTask (int taskID)                           { currentTaskID = taskID; }
+    /** The task IDs in list order. */
+    juce::Array<int> getTaskIDs() const;
+
+    /** Empty for an ID that no task has. */
+    juce::String getTaskName (int taskID) const;
+    juce::String getTaskDescription (int taskID) const;
+
+    /** Makes the ID the current task (even when no task has it) and performs that task. */
+    void runTask (int taskID);
 
     /** Adds the ID to the completed set when it is the current task and not completed yet;
         then tells the listeners and saves. */
@@ -39,10 +47,16 @@ public:
 
     bool isTaskCompleted (int taskID) const             { return completedTasks.count (taskID) > 0; }
 
-    /** The controls a task points the user at; the manager keeps weak references. */
+    /** The share of tasks completed, 0..1. */
+    float getProgress() const;
+
+    /** The controls a task points the user at; the tasks keep weak references. */
     void addTaskComponent (int taskID, juce::Component*);
     void removeTaskComponent (int taskID, juce::Component*);
     juce::Array<juce::Component*> getTaskComponents (int taskID) const;
+
+    /** The task with the ID, or null. */
+    SetupTask* getTask (int taskID) const;
 
     /** The completed IDs, ascending, joined by "," as they are stored. */
     juce::String getCompletedTasksText() const;
@@ -52,7 +66,7 @@ private:
 
     int currentTaskID = 0;
     std::set<int> completedTasks;
-    std::map<int, juce::Array<juce::Component::SafePointer<juce::Component>>> taskComponents;
+    juce::OwnedArray<SetupTask> tasks;
 
     void saveCompletedTasks();
 

@@ -1,7 +1,11 @@
 #include "TrackPresets.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
+#include <fervaline_engine/model/tracks/fervaline_TrackOutput.h>
+#include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
 #include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -82,6 +86,60 @@ TrackPresets::TrackPreset TrackPresets::createTrackPreset (Track& track, int men
     result.name += track.getName();
     result.preset = preset;
     return result;
+}
+
+void TrackPresets::applyPreset (const juce::ValueTree& preset, AudioTrack& track, int mode)
+{
+    auto content = preset.getChild (0);
+    auto copy = content.isValid() ? PresetLibrary::createPresetTree (content) : juce::ValueTree();
+
+    if (! copy.isValid())
+    {
+        ApplicationServices::get().showBubbleMessage (TRANS ("Unable to read preset"));
+        return;
+    }
+
+    auto& plugins = track.getPluginList();
+
+    if (content.hasType (IDs::TRACK) && mode == 1)
+    {
+        track.edit.getUndoManager().beginNewTransaction();
+
+        if (auto name = copy[IDs::name].toString(); name.isNotEmpty())
+            track.setName (name);
+
+        if (copy.hasProperty (IDs::imageIdOrData))
+            track.setImageIdOrData (copy[IDs::imageIdOrData].toString());
+
+        plugins.removeAllFilters();
+        int index = 0;
+
+        for (auto child : copy)
+            if (child.hasType (IDs::FILTER))
+                if (plugins.insertFilter (child.createCopy(), index) != nullptr)
+                    ++index;
+
+        if (plugins.getVolumeAndPanFilter() == nullptr)
+            plugins.insertFilter (VolumeAndPanFilter::createState(), -1);
+
+        if (plugins.getLevelMeterFilter() == nullptr)
+        {
+            juce::ValueTree meter (IDs::FILTER);
+            meter.setProperty (IDs::type, "level", nullptr);
+            plugins.insertFilter (meter, -1);
+        }
+
+        auto device = copy.getChildWithName (IDs::OUTPUTDEVICES).getChildWithName (IDs::DEVICE);
+
+        if (device.isValid())
+            track.getOutput().setOutputByName (device[IDs::name].toString());
+
+        track.markChanged();
+    }
+    else if (content.hasType (IDs::FILTER) && mode >= 1 && mode <= 4)
+    {
+        plugins.insertFiltersFromTree (copy, mode == 1, mode == 3);
+    }
 }
 
 bool TrackPresets::saveTrackPreset (PresetLibrary& library, Track& track, int menuItemID)

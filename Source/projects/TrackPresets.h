@@ -5,6 +5,7 @@
 namespace fervaline_engine
 {
     class AudioFilter;
+    class AudioTrack;
     class Edit;
     class Track;
 }
@@ -54,6 +55,13 @@ public:
     /** A rack plug-in (type "rack") gets a copy of its rack type's graph from the Edit, and so
         do the rack plug-ins among its FILTER children. */
     static void embedRackTypes (fervaline_engine::Edit&, juce::ValueTree node);
+
+    /** Applies a preset to the track. Mode 1 (replace items) with a TRACK preset takes its
+        name, image, plug-ins (the preset's first, the track's volume and level meter kept at the
+        end) and output; with a FILTER preset (modes 1 to 4) its children become plug-ins, the
+        old ones cleared for mode 1 and the new ones put first for mode 3. Anything else changes
+        nothing; an unreadable preset is reported in a bubble. */
+    static void applyPreset (const juce::ValueTree& preset, fervaline_engine::AudioTrack&, int mode);
 
     //==============================================================================
     /** The tag a preset of that content gets: "Track", "Inputs", "Plugin", "Rack", "Outputs",

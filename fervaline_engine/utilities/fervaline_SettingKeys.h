@@ -270,7 +270,9 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (engine, externControlOut,                "externControlOut_",            "",         juce::String()) \
     X (engine, externControlEnable,             "externControlEnable_",         "",         false) \
     X (engine, externControlShowSelection,      "externControlShowSelection_",  "",         false) \
-    X (engine, externControlSelectionColour,    "externControlSelectionColour_", "",        juce::String())
+    X (engine, externControlSelectionColour,    "externControlSelectionColour_", "",        juce::String()) \
+    X (engine, fxbPresetFile,                   "fxbDir_",                      "",         juce::String())  /* + the plug-in's name: its last bank or program file */ \
+    X (engine, aupresetPresetFile,              "aupresetDir_",                 "",         juce::String())
 
 /** The table's entries by name: SettingKeys::cpu, SettingKeys::lastPath ("userSettings"), ... */
 namespace SettingKeys

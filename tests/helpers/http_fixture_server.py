@@ -13,6 +13,7 @@ Paths:
                   the body "request=translations" is answered after 0.3 s with
                   <TRANSLATIONS_URL url=.../>, the wiki below unless /set-translations-url
                   named another address (an empty url= sets the default again)
+  /api/apprequests.php with the body "request=getTutorialVideo": <TUTORIAL url="https://127.0.0.1/tutorial/video"/>
   /translations-requests  <COUNT n=.../>: how many translations requests arrived
   /wiki/index.php?title=T  the translation wiki's pages (see WIKI_PAGES)
   /api/apprequests.php?request=getDemoSongs  the demo-song list last stored with a POST to
@@ -117,6 +118,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     address = state["translations_url"] or "http://127.0.0.1:%d/wiki/index.php" % self.server.server_address[1]
                 time.sleep(0.3)
                 self.reply(200, ('<TRANSLATIONS_URL url=%s/>' % quoteattr(address)).encode("utf-8"))
+            elif url.path == "/api/apprequests.php" and method == "POST" and data == "request=getTutorialVideo":
+                self.reply(200, b'<TUTORIAL url="https://127.0.0.1/tutorial/video"/>')
             elif url.path == "/set-translations-url":
                 with state_lock:
                     state["translations_url"] = urllib.parse.parse_qs(url.query).get("url", [""])[0]

@@ -74,6 +74,22 @@ juce::File getHelperProgram (const juce::String& name)
     return juce::File (FERVALINE_TEST_BINARY_DIR).getChildFile ("helpers").getChildFile (name);
 }
 
+bool markFirstRunSetupDone (const juce::File& appDataFolder)
+{
+    // Marked before (a second copy over a running first one): nothing is written under it.
+    for (auto& f : appDataFolder.findChildFiles (juce::File::findFiles, true, "Fervaline.settings"))
+        if (juce::MemoryBlock data; f.loadFileAsData (data)
+             && std::string ((const char*) data.getData(), data.getSize()).find ("installedVersion") != std::string::npos)
+            return true;
+
+    // 0x070201, this version's code: the wizard runs for 0x070200 and below.
+    int exitCode = -1;
+    runProgram ({ "/usr/bin/env", "FERVALINE_APPDATA=" + appDataFolder.getFullPathName(),
+                  getHelperProgram ("fervaline_settings_writer").getFullPathName(), "normal", "installedVersion", "459265" },
+                exitCode);
+    return exitCode == 0;
+}
+
 juce::File getTestSourceFolder()
 {
     return juce::File (FERVALINE_TEST_SOURCE_DIR);

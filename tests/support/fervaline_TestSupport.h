@@ -37,6 +37,11 @@ juce::String runProgram (const juce::StringArray& arguments, int& exitCode, int 
 /** Runs sox with the arguments; true when it succeeded. */
 bool runSox (const juce::StringArray& arguments);
 
+/** Stores in the engine settings of an application-data folder (as FERVALINE_APPDATA names it)
+    that this version's set-up wizard has been completed, so that a launched program starts
+    straight into its main window. False when the settings could not be written. */
+bool markFirstRunSetupDone (const juce::File& appDataFolder);
+
 /** True when the test script promised every tool, server and display the tests need (it sets
     FERVALINE_TESTS; CI machines set CI): a missing one is then a failure, not a skip. */
 bool isPromisedRun();

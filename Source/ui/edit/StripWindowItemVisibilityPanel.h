@@ -1,13 +1,15 @@
 #pragma once
 
 #include "StripWindow.h"
+#include "NewClipGenerator.h"
 
 //==============================================================================
 /**
     The item panel right of the time bar (drag-to-create buttons and view toggles).
 
-    The least the frame needs: a place in the layout and layoutButtons, which the frame calls
-    after placing it. The buttons are the item panel's own work. Message thread only.
+    So far it holds the new-clip button, at the left fifth of the panel; the plug-in and LFO
+    buttons and the toggles are still to come. layoutButtons is called by the frame after it
+    places the panel. Message thread only.
 */
 class StripWindow::ItemVisibilityPanel  : public juce::Component
 {
@@ -15,8 +17,14 @@ public:
     ItemVisibilityPanel();
     ~ItemVisibilityPanel() override;
 
-    void layoutButtons()                            {}
+    void layoutButtons()                            { resized(); }
+
+    NewClipGenerator& getNewClipButton() noexcept   { return newClip; }
+
+    void resized() override;
 
 private:
+    NewClipGenerator newClip;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemVisibilityPanel)
 };

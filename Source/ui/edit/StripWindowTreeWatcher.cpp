@@ -334,7 +334,10 @@ void StripWindow::TreeWatcher::perform (Kind k)
         case timeRange:         owner.visibleRangeChanged(); break;
         case markers:           owner.updateMarkerPositions(); break;
         case muteSolo:          stack.refreshMuteSoloIndicators(); break;
-        case trackList:         stack.resized(); break;
+        case trackList:
+            stack.resized();
+            stack.updateCurveEditors();   // a track's current automation parameter may have changed
+            break;
 
         case inputsVisible:
             stack.resizeAllRows();

@@ -214,6 +214,11 @@ void TrackComponent::refreshMuteSolo()
         muteSolo->updateMuteSoloState();
 }
 
+void TrackComponent::refreshCurveEditor()
+{
+    lane->refreshCurveEditor();
+}
+
 void TrackComponent::refreshInputDisplays()
 {
     lane->updateRecordingDisplay();
@@ -734,7 +739,10 @@ void TrackComponent::selectedStateChanged (bool isNowSelected)
 void TrackComponent::mouseUp (const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown())
-        return;   // the track menu is the header menus' work
+    {
+        showTrackMenu();
+        return;
+    }
 
     if (! e.mouseWasDraggedSinceMouseDown() && ! selectionChangedOnMouseDown)
         userPressedMouse (e);
@@ -798,7 +806,7 @@ bool TrackComponent::isInterestedInDragSource (const SourceDetails& details)
     if (auto* dragged = dynamic_cast<DraggedTracks*> (details.description.getDynamicObject()))
         return ! dragged->tracks.isEmpty();
 
-    return false;
+    return isPresetDropForHeader (details);
 }
 
 void TrackComponent::itemDragEnter (const SourceDetails& details)
@@ -808,7 +816,10 @@ void TrackComponent::itemDragEnter (const SourceDetails& details)
 
 void TrackComponent::itemDragMove (const SourceDetails& details)
 {
-    if (dragIndicator == nullptr && getParentComponent() != nullptr)
+    // Presets dropped on the header are no track moves: they show no destination marker.
+    const bool movesTracks = dynamic_cast<DraggedTracks*> (details.description.getDynamicObject()) != nullptr;
+
+    if (movesTracks && dragIndicator == nullptr && getParentComponent() != nullptr)
         dragIndicator = std::make_unique<DragDestinationIndicator> (*this);
 
     if (dragIndicator != nullptr)
@@ -839,6 +850,12 @@ void TrackComponent::itemDropped (const SourceDetails& details)
 {
     auto indicator = std::move (dragIndicator);
     auto* dragged = dynamic_cast<DraggedTracks*> (details.description.getDynamicObject());
+
+    if (dragged == nullptr)
+    {
+        handleDroppedPreset (details);
+        return;
+    }
 
     if (indicator != nullptr && dragged != nullptr && indicator->isVisible())
         indicator->apply (dragged->tracks);

@@ -6,7 +6,9 @@
 
 namespace fervaline_engine
 {
+    class ClipTrack;
     class EditViewState;
+    class MenuModel;
     class SelectionManager;
 }
 
@@ -85,7 +87,7 @@ public:
     void updateClipPositions (bool full);
     void refreshMuteSolo();
     void refreshInputDisplays();
-    void refreshCurveEditor()                                   {}
+    void refreshCurveEditor();
     juce::Component* getInputComponent (int index) const;
     int getNumInputComponents() const noexcept                  { return inputs.size(); }
     void showRenameEditor();
@@ -169,6 +171,65 @@ public:
     static inline int shiftAnchorIndex = -1;
 
     //==============================================================================
+    /** The ids of the track menu (the rename item carries its command's id). */
+    enum MenuItemID
+    {
+        copyTracksID = 1,
+        deleteTracksID = 2,
+        expandTrackID = 3,
+        shrinkTrackID = 4,
+        pasteInsertingID = 5,
+        deselectClipsID = 6,
+        selectClipsID = 7,
+        fitTracksID = 8,
+        selectAllTracksID = 10,
+        newTrackID = 11,
+        newFolderTrackID = 12,
+        folderContainingID = 13,
+        submixContainingID = 14,
+        insertVcaID = 15,
+        setImageID = 26,
+        insertAudioClipID = 10000,
+        insertMidiClipID = 10001,
+        insertEditClipID = 10002,
+        insertStepClipID = 10003,
+        addBarsBeatsMarkerID = 10004,
+        addAbsoluteMarkerID = 10005
+    };
+
+    /** The track menu as it stands now (its texts, ids and what is enabled). */
+    fervaline_engine::MenuModel createTrackMenu() const;
+
+    /** Shows the track menu and carries out the chosen item. */
+    void showTrackMenu();
+
+    /** Carries out an item of the track menu; 0 (dismissed) does nothing. */
+    void handleTrackMenuResult (int itemID);
+
+    /** Appends the track's insert items: the marker items on a marker track (as its kind
+        allows), the four new-clip items on an audio track. */
+    static void addInsertClipItems (fervaline_engine::ClipTrack&, fervaline_engine::MenuModel&);
+
+    /** The clip kind of an insert item (0 for any other id). */
+    static int getClipTypeForMenuItem (int itemID);
+
+    /** Places a new clip of the item's kind at the view's insert position; false for an id of no
+        kind or a track that holds no clips. */
+    static bool insertNewClipForMenuItem (fervaline_engine::EditViewState&, fervaline_engine::SelectionManager*,
+                                          fervaline_engine::Track&, int itemID);
+
+    /** Makes a folder (or submix) track beside the first selected track and moves the selected
+        tracks into it in their order; a track inside another selected one moves with it. */
+    void createFolderTrackContaining (bool asSubmix);
+
+    /** A dropped track preset: "Replace items" applies it to an audio track. */
+    void handleDroppedTrackPreset (const SourceDetails&);
+
+    /** A dropped output preset routes an audio track's output by the preset's device name;
+        a name that would route the track into itself or close a loop is refused. */
+    void handleDroppedOutputPreset (const SourceDetails&);
+
+    //==============================================================================
     void resized() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
@@ -228,6 +289,9 @@ private:
     void selectableObjectChanged (fervaline_engine::Selectable*) override      { trackChanged(); }
     void selectableObjectAboutToBeDeleted (fervaline_engine::Selectable*) override {}
     bool isAudioTrack() const;
+    void chooseTrackImage();
+    bool isPresetDropForHeader (const SourceDetails&) const;
+    void handleDroppedPreset (const SourceDetails&);
     bool hasExpandColumn() const;
     bool updateWarningText();
     double getNoteAreaPixels() const;

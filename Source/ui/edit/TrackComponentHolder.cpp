@@ -343,6 +343,16 @@ juce::RectangleList<float> TrackComponentHolder::getGridLines (juce::Rectangle<i
 
 void TrackComponentHolder::paintOverChildren (juce::Graphics& g)
 {
+    if (isDragOver() && ! getDragItems().isEmpty())
+    {
+        // The band below the last track where a drop makes a new track.
+        auto tops = viewState.getTrackTopPositions();
+        auto band = juce::Rectangle<int> (0, tops.isEmpty() ? 0 : (int) tops.getLast(), getWidth(), dropBandHeight);
+        g.setColour (glow.withAlpha (0.2f));
+        g.fillRect (band);
+        drawDropIndicator (g, band);
+    }
+
     auto clip = g.getClipBounds();
 
     if (edit.getTimecodeFormat() != TimeDisplayFormat::barsBeats)

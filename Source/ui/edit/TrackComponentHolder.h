@@ -100,6 +100,9 @@ public:
 
     static SortedDrop sortDroppedFiles (const juce::StringArray&);
 
+    /** How high the band below the last track is drawn while a drop there would make a track. */
+    static constexpr int dropBandHeight = 50;
+
     /** The Edit tab's hover zone at the right edge that slides the plug-in area in and out. */
     static constexpr const char* filtersZone = "filters";
 

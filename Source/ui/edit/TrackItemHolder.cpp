@@ -5,16 +5,21 @@
 #include "EditDrawing.h"
 #include "RecordingStripComponent.h"
 #include "StripWindow.h"
+#include "AutomationCurveEditor.h"
+#include "TempoCurveEditor.h"
 #include "TrackComponent.h"
 #include "TrackComponentHolder.h"
 #include "trackitems/TrackItemComponentManager.h"
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeelMethods.h"
+#include "sidebar/PresetDrags.h"
+#include "../mainwindow/TabWithMenu.h"
 #include "../workspace/FileImport.h"
 
 #include <fervaline_engine/utilities/fervaline_FileDragList.h>
 
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
+#include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -70,6 +75,20 @@ TrackItemHolder::TrackItemHolder (EditViewState& v, Track* t, SelectionManager* 
 {
     dropTarget = std::make_unique<TrackDragTargetPimpl> (*this);
 
+    if (selectionManager != nullptr && track != nullptr)
+    {
+        if (dynamic_cast<TempoTrack*> (track) != nullptr)
+            curveEditor = std::make_unique<TempoCurveEditor> (v, *track, *selectionManager);
+        else if (track->showsCurveEditor())
+            curveEditor = std::make_unique<AutomationCurveEditor> (v, track, *selectionManager);
+
+        if (curveEditor != nullptr)
+        {
+            addAndMakeVisible (*curveEditor);
+            curveEditor->updateFromModel();
+        }
+    }
+
     if (selectionManager != nullptr)
         selectionManager->addChangeListener (this);
 }
@@ -82,6 +101,7 @@ TrackItemHolder::~TrackItemHolder()
     stopTimer();
     bigMeter = nullptr;
     recordingStrip = nullptr;
+    curveEditor = nullptr;
     recordingItem = nullptr;
     dropTarget = nullptr;
 }
@@ -204,6 +224,10 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
     if (bigMeter != nullptr)
         bigMeter->update();
 
+    // A folder's groups follow its members' clips; regenerated only after they changed.
+    if (auto* folder = dynamic_cast<FolderTrack*> (track); folder != nullptr && selectionManager != nullptr)
+        folder->generateCollectionClips (*selectionManager);
+
     if (h >= minHeightForItems)
     {
         if (recordingStrip != nullptr)
@@ -265,8 +289,37 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
         }
     }
 
+    updateCurveEditorPosition (h);
+
     if (itemsPaintedByLane > 0 || oldInView != itemsInView || oldPainted != itemsPaintedByLane)
         repaint();
+}
+
+void TrackItemHolder::updateCurveEditorPosition (int rowHeight)
+{
+    if (curveEditor == nullptr)
+        return;
+
+    if (curveEditor->hasCurve())
+    {
+        curveEditor->viewStartTime = getEditViewState().viewLeft.get();
+        curveEditor->viewEndTime = getEditViewState().viewRight.get();
+        curveEditor->repaint();
+    }
+
+    // Over the clips, which the lane adds after it.
+    curveEditor->toFront (false);
+    curveEditor->setVisible (rowHeight > 12 && track != nullptr && ! track->isFrozen (2) && bigMeter == nullptr);
+}
+
+void TrackItemHolder::refreshCurveEditor()
+{
+    if (curveEditor != nullptr)
+    {
+        curveEditor->updateFromModel();
+        // A curve that appeared needs the view range now, not at the next layout.
+        updateCurveEditorPosition (getRowHeight());
+    }
 }
 
 void TrackItemHolder::updateRecordingDisplay()
@@ -320,6 +373,9 @@ void TrackItemHolder::resized()
     }
 
     updateClipPositions (false);
+
+    if (curveEditor != nullptr)
+        curveEditor->setBounds (getLocalBounds());
 }
 
 void TrackItemHolder::lookAndFeelChanged()
@@ -390,7 +446,7 @@ void TrackItemHolder::paintOverChildren (juce::Graphics& g)
         });
     }
 
-    dropTarget->drawDropIndicator (g);
+    dropTarget->drawDropIndicator (g, getLocalBounds());
 }
 
 juce::MouseCursor TrackItemHolder::getMouseCursor()
@@ -560,6 +616,8 @@ void TrackItemHolder::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (itemsPaintedByLane > 0)
         repaint();
+
+    refreshCurveEditor();
 }
 
 //==============================================================================
@@ -578,23 +636,26 @@ namespace
 
 bool TrackItemHolder::isInterestedInDragSource (const SourceDetails& details)
 {
-    if (auto* tree = dynamic_cast<juce::ValueTree*> (details.description.getObject()))
-        return tree->hasType ("PRESET") && tree->getChild (0).hasType ("CLIP");
+    const bool audio = dynamic_cast<AudioTrack*> (track) != nullptr;
 
-    // Files dragged from the side panels go where files from the desktop go.
+    auto preset = getPresetFromDrag (details.description);
+
+    if (preset.isValid())
+        return preset.getChild (0).hasType ("CLIP");
+
     if (auto list = fervaline_engine::FileDragList::getFromVar (details.description))
-        return dynamic_cast<AudioTrack*> (track) != nullptr && ! list->files.isEmpty()
-                && isInterestedInFileDrag (toPaths (list->files));
+        return audio && ! list->files.isEmpty() && isInterestedInFileDrag (toPaths (list->files));
 
-    // New-clip drags are the drop target's; until it exists nothing else is taken.
+    if (TabWithMenu::getNewClipDragSource (details) != nullptr)
+        return audio || dynamic_cast<MarkerTrack*> (track) != nullptr;
+
     return false;
 }
 
-void TrackItemHolder::itemDropped (const SourceDetails& details)
-{
-    if (auto list = fervaline_engine::FileDragList::getFromVar (details.description))
-        filesDropped (toPaths (list->files), details.localPosition.x, details.localPosition.y);
-}
+void TrackItemHolder::itemDragEnter (const SourceDetails& details)     { dropTarget->itemDragEnter (details); }
+void TrackItemHolder::itemDragMove (const SourceDetails& details)      { dropTarget->itemDragMove (details); }
+void TrackItemHolder::itemDragExit (const SourceDetails& details)      { dropTarget->itemDragExit (details); }
+void TrackItemHolder::itemDropped (const SourceDetails& details)       { dropTarget->itemDropped (details); }
 
 bool TrackItemHolder::shouldDrawDragImageWhenOver()
 {

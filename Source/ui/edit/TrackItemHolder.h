@@ -8,6 +8,7 @@
 
 namespace fervaline_engine
 {
+    class CurveEditor;
     class SelectionManager;
     class Track;
     class TrackItem;
@@ -60,6 +61,14 @@ public:
     /** The strip of the recording on this track, or null while it records nothing. */
     RecordingStripComponent* getRecordingStrip() const noexcept     { return recordingStrip.get(); }
 
+    /** The track's curve editor (the tempo curve on the tempo track), or null. It covers the
+        whole lane, gets the view range while it has a curve to show, and is shown while the row
+        is more than 12 pixels high, the track is not frozen and no big meter covers the lane. */
+    fervaline_engine::CurveEditor* getCurveEditor() const noexcept  { return curveEditor.get(); }
+
+    /** Lets the curve editor read again which curve it shows. */
+    void refreshCurveEditor();
+
     /** The big input meter, or null while big input meters are hidden. */
     BigTrackMeterComp* getBigMeter() const noexcept                 { return bigMeter.get(); }
 
@@ -104,10 +113,12 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    /** File lists on audio tracks, new-clip drags on audio and marker tracks, clip presets
+        anywhere; the drags themselves are the drop target's. */
     bool isInterestedInDragSource (const SourceDetails&) override;
-    void itemDragEnter (const SourceDetails&) override          {}
-    void itemDragMove (const SourceDetails&) override           {}
-    void itemDragExit (const SourceDetails&) override           {}
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;
     bool shouldDrawDragImageWhenOver() override;
 
@@ -119,6 +130,7 @@ private:
     fervaline_engine::Track* track;
     fervaline_engine::SelectionManager* selectionManager;
     std::unique_ptr<TrackDragTargetPimpl> dropTarget;
+    std::unique_ptr<fervaline_engine::CurveEditor> curveEditor;
     std::unique_ptr<BigTrackMeterComp> bigMeter;
     std::unique_ptr<RecordingStripComponent> recordingStrip;
     juce::ReferenceCountedObjectPtr<DummyRecordingTrackItem> recordingItem;
@@ -131,6 +143,7 @@ private:
 
     TrackComponentHolder* findTrackStack() const;
     int getRowHeight() const;
+    void updateCurveEditorPosition (int rowHeight);
     void timerCallback() override;
 
     template <typename Fn>

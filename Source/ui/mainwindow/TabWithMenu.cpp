@@ -15,6 +15,8 @@
 #include "../macros/PopupMenuUtilities.h"
 #include "../plugins/ModalCallback.h"
 #include "../propertypanels/ClipPanelMenus.h"
+#include "../firstrun/AboutBox.h"
+#include "../firstrun/QuickStartGuide.h"
 #include "../../misc/FervalineApp.h"
 #include "../../misc/FervalineLogger.h"
 #include "../../misc/UserSettings.h"
@@ -184,13 +186,13 @@ void TabWithMenu::handleHelpMenuResult (int result)
             break;
 
         case quickStartGuide:
-            logNotYetAvailable ("The quick start guide");
+            QuickStartGuide::show();
             PopupHelp::getInstance()->setPopupHelpEnabled (false);
             break;
 
         case logFile:           FervalineApp::FervalineLogger::showLogFile(); break;
         case updateCheck:       logNotYetAvailable ("The update check"); break;
-        case aboutBox:          logNotYetAvailable ("The about box"); break;
+        case aboutBox:          AboutBox::show(); break;
         default:                break;
     }
 }

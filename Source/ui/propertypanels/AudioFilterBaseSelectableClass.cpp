@@ -18,6 +18,7 @@
 #include "TextFilterSelectableClass.h"
 #include "VcaFilterSelectableClass.h"
 #include "VolumeAndPanFilterSelectableClass.h"
+#include "VSTPluginSelectableClass.h"
 #include "projects/TrackPresets.h"
 #include "ui/ColourVariables.h"
 
@@ -27,6 +28,7 @@
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
 #include <fervaline_engine/plugins/fervaline_TextFilter.h>
+#include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
@@ -100,6 +102,7 @@ void AudioFilterBaseSelectableClass::registerWith (SelectableClass::Registration
     registrations.add<PhaserFilterSelectableClass, PhaserFilter>();
     registrations.add<PitchShiftFilterSelectableClass, PitchShiftFilter>();
     registrations.add<ReverbFilterSelectableClass, ReverbFilter>();
+    registrations.add<VSTPluginSelectableClass, VSTPlugin>();
 
     // The plug-ins whose own panels are not built yet show the shared rows.
     registrations.add<AudioFilterBaseSelectableClass, AudioFilter>();

@@ -5,6 +5,7 @@
 #include "SelectedObjects.h"
 #include "TrackSelectableClass.h"
 #include "../PredefinedGraphics.h"
+#include "../edit/trackitems/AudioCompFromClips.h"
 #include "../StandardButton.h"
 
 #include <fervaline_engine/model/automation/fervaline_TrackSection.h>
@@ -350,7 +351,7 @@ void ClipSelectableClass::setCommonClipProperty (const SetPropertyRequest& r)
     }
     else if (id == PropertyId ("Create Comp"))
     {
-        logNotAvailable ("Creating a comp clip from clips");
+        createAudioCompFromClips (true, r.selection, *viewState);
     }
     else if (id == PropertyId ("Create Group Clip"))
     {

@@ -290,6 +290,14 @@ void TrackOutput::startUndoTransaction()
         owner.edit.startUndoTransactionTimer();
 }
 
+AudioTrack* TrackOutput::findTrackForOutputName (const juce::String& name) const
+{
+    if (name.startsWith (getTrackEntryPrefix()) || name.startsWith (storedTrackPrefix))
+        return getAudioTrackAtNumber (owner.edit, getTrackNumberFromText (name));
+
+    return nullptr;
+}
+
 void TrackOutput::setOutputByName (const juce::String& name)
 {
     startUndoTransaction();
@@ -298,7 +306,7 @@ void TrackOutput::setOutputByName (const juce::String& name)
     {
         auto n = getTrackNumberFromText (name);
 
-        if (auto* t = getAudioTrackAtNumber (owner.edit, n))
+        if (auto* t = findTrackForOutputName (name))
             setOutputToTrack (t);
         else
             writeDestination (storedTrackPrefix + juce::String (n), ProjectItemID().toString(),

@@ -63,6 +63,10 @@ public:
     /** Takes an entry of getPossibleOutputs: a "Track n ..." entry routes to that track, any
         other text is stored as a device name. */
     void setOutputByName (const juce::String&);
+
+    /** The audio track a name given to setOutputByName routes to, or null when it names a
+        device (or a track number that does not exist). */
+    AudioTrack* findTrackForOutputName (const juce::String&) const;
     void setOutputToTrack (AudioTrack*);
     void setOutputToDefaultDevice (bool midi);
 

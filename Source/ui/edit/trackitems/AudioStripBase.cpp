@@ -1,6 +1,9 @@
 #include "AudioStripBase.h"
 #include "../../PreviewManager.h"
+#include "AudioStripFadeDragger.h"
+#include "MelodyneButton.h"
 #include "StripComponentButtons.h"
+#include "TakesButton.h"
 #include "../EditDrawing.h"
 #include "../TrackItemHolder.h"
 #include "../../ColourVariables.h"
@@ -38,7 +41,7 @@ AudioStripBase::AudioStripBase (AudioClipBase& c, SelectionManager& sm)
     updateThumbnail();
 
     if (isShownSelected())
-        resized();
+        selectionStateChanged();
 
     changeToSelectable();
 }
@@ -49,12 +52,17 @@ AudioStripBase::~AudioStripBase()
     if (auto* previews = PreviewManager::getInstanceWithoutCreating(); previews != nullptr && previews->getPreviewedStrip() == this)
         previews->deleteStripPreview();
 
+    // The children go before StripComponent's destructor deletes whatever children are left.
     clipEffectsDeleter = nullptr;
     clipEffectsEditor = nullptr;
+    melodyneButton = nullptr;
+    takesButton = nullptr;
     markerTimes.clear();
     transportHold = nullptr;
     repainter = nullptr;
     thumbnail = nullptr;
+    fadeOutDragger = nullptr;
+    fadeInDragger = nullptr;
 }
 
 bool AudioStripBase::showsTakes() const
@@ -115,9 +123,24 @@ void AudioStripBase::selectionStateChanged()
 {
     StripComponent::selectionStateChanged();
 
-    // The fade handles come and go here once they exist; markers repaint on deselection.
-    if (! isShownSelected() && ! clip->getRescaledMarkPoints().isEmpty())
-        repaint();
+    if (isShownSelected())
+    {
+        for (auto* handle : { &fadeInDragger, &fadeOutDragger })
+        {
+            if (*handle == nullptr)
+                *handle = std::make_unique<FadeDragger> (*this, handle == &fadeInDragger);
+
+            addAndMakeVisible (handle->get());
+        }
+    }
+    else
+    {
+        fadeInDragger = nullptr;
+        fadeOutDragger = nullptr;
+
+        if (! clip->getRescaledMarkPoints().isEmpty())
+            repaint();
+    }
 
     resized();
 }
@@ -130,6 +153,16 @@ void AudioStripBase::changeToSelectable()
         markerTimes = clip->getRescaledMarkPoints();
     else
         markerTimes.clear();
+
+    if (! clip->hasAnyTakes())
+    {
+        takesButton = nullptr;
+    }
+    else if (takesButton == nullptr)
+    {
+        takesButton = std::make_unique<TakesButton> (*this);
+        addAndMakeVisible (*takesButton);
+    }
 
     // The clip-effects editor lives while the clip shows its effects.
     const bool effectsShown = clip->state.getChildWithName (effectsType).isValid()
@@ -168,14 +201,62 @@ void AudioStripBase::setClipEffectsEditor (std::unique_ptr<juce::Component> edit
 void AudioStripBase::resized()
 {
     StripComponent::resized();
+    positionFadeDraggers();
+
+    if (takesButton != nullptr)
+    {
+        takesButton->setVisible (getHeight() > 40);
+        takesButton->setBounds (getWidth() - 18, getHeight() - 17, 14, 14);
+    }
 
     if (clipEffectsEditor != nullptr)
         clipEffectsEditor->setBounds (getLocalBounds().withTrimmedTop (16));
+
+    if (clip->isUsingMelodyne() && getHeight() > 40 && getWidth() > 80)
+    {
+        if (melodyneButton == nullptr)
+        {
+            melodyneButton = std::make_unique<MelodyneButton> (*clip);
+            addAndMakeVisible (*melodyneButton);
+        }
+
+        melodyneButton->setBounds (getLocalBounds().withSizeKeepingCentre (juce::jmin (getWidth() - 10, 100), 16));
+    }
+    else
+    {
+        melodyneButton = nullptr;
+    }
+}
+
+void AudioStripBase::positionFadeDraggers()
+{
+    if (fadeInDragger == nullptr || fadeOutDragger == nullptr)
+        return;
+
+    const bool shown = getWidth() >= minWidthForHandles && clipEffectsEditor == nullptr;
+    fadeInDragger->setVisible (shown);
+    fadeOutDragger->setVisible (shown);
+
+    const double span = visibleEnd - visibleStart;
+    auto clipTimeToX = [this, span] (double t)
+    {
+        return span > 0.0 ? juce::roundToInt ((t - (visibleStart - itemStart)) * getWidth() / span) : 0;
+    };
+
+    const int xIn = clipTimeToX (clip->getFadeIn());
+    const int xOut = clipTimeToX (clip->getLength() - clip->getFadeOut()) - fadeHandleSize;
+    auto* bar = getButtons();
+    const int top = (bar != nullptr && bar->isVisible() ? buttonBarHeight : 0) + 1;
+
+    // Crossing fades swap the handles rather than stack them.
+    fadeInDragger->setBounds (juce::jmin (xIn, xOut), top, fadeHandleSize, fadeHandleSize);
+    fadeOutDragger->setBounds (juce::jmax (xIn, xOut), top, fadeHandleSize, fadeHandleSize);
 }
 
 void AudioStripBase::updatePosition (TrackItemHolder& lane)
 {
     StripComponent::updatePosition (lane);
+    positionFadeDraggers();
 }
 
 //==============================================================================

@@ -8,6 +8,9 @@
 
 namespace fervaline_engine { class WaveAudioClip; }
 
+class MelodyneButton;
+class TakesButton;
+
 //==============================================================================
 /**
     The lane component of an audio clip (a wave clip, or an edit clip playing another Edit): the
@@ -139,11 +142,27 @@ public:
 
     StripRepainter& getRepainter() noexcept             { return *repainter; }
 
+    //==============================================================================
+    class FadeDragger;
+
+    /** The fade handles (while the clip is selected), the takes button (while it has takes) and
+        the Melodyne button (mode 5 on a strip over 80 x 40 pixels); null while absent. */
+    FadeDragger* getFadeInDragger() const noexcept      { return fadeInDragger.get(); }
+    FadeDragger* getFadeOutDragger() const noexcept     { return fadeOutDragger.get(); }
+    TakesButton* getTakesButton() const noexcept        { return takesButton.get(); }
+    MelodyneButton* getMelodyneButton() const noexcept  { return melodyneButton.get(); }
+
+    /** Places the fade handles at the ends of the fades, swapped where the fades cross. */
+    void positionFadeDraggers();
+
+    static constexpr int fadeHandleSize = 8;
+
 private:
     //==============================================================================
     fervaline_engine::AudioClipBase* clip;
     fervaline_engine::WaveAudioClip* waveClip;
     bool isDragOver = false, mouseOverLoopLine = false, isPreviewing = false;
+    std::unique_ptr<FadeDragger> fadeInDragger, fadeOutDragger;
     std::unique_ptr<fervaline_engine::SmartThumbnail> thumbnail;
     std::unique_ptr<StripRepainter> repainter;
     juce::Range<double> lastClipRange, lastSourceRange;
@@ -153,6 +172,8 @@ private:
     std::unique_ptr<fervaline_engine::TransportControl::ScopedRebuildHold> transportHold;
     juce::String message;
     juce::Array<double> markerTimes;
+    std::unique_ptr<TakesButton> takesButton;
+    std::unique_ptr<MelodyneButton> melodyneButton;
     std::unique_ptr<juce::Component> clipEffectsEditor;
     std::unique_ptr<ClipEffectsDeleter> clipEffectsDeleter;
 

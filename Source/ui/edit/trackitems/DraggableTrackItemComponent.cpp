@@ -1,6 +1,7 @@
 #include "DraggableTrackItemComponent.h"
 #include "../TrackComponentHolder.h"
 #include "../TrackItemHolder.h"
+#include "../../ColourVariables.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tempo/fervaline_PitchSetting.h>
@@ -16,6 +17,14 @@ DraggableTrackItemComponent::DraggableTrackItemComponent (TrackItem& i, Selectio
 }
 
 DraggableTrackItemComponent::~DraggableTrackItemComponent() = default;
+
+juce::Rectangle<int> DraggableTrackItemComponent::drawStartLine (juce::Graphics& g)
+{
+    g.setColour (isItemSelected() ? red : textColour);
+    auto area = getLocalBounds();
+    g.fillRect (area.removeFromLeft (1));
+    return area.withTrimmedLeft (1);
+}
 
 void DraggableTrackItemComponent::mouseDown (const juce::MouseEvent& e)
 {

@@ -23,6 +23,11 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
+protected:
+    /** Draws the 1-pixel line down the left edge (red while selected, else the text colour) in
+        the colour the text then takes; the area left for the text. */
+    juce::Rectangle<int> drawStartLine (juce::Graphics&);
+
 private:
     double dragStartBeat = 0.0;
     int mouseDownX = 0;

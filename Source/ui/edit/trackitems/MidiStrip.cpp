@@ -1,4 +1,5 @@
 #include "MidiStrip.h"
+#include "TakesButton.h"
 #include "TrackItemComponentManager.h"
 #include "../TrackComponent.h"
 #include "../StripWindow.h"
@@ -88,6 +89,7 @@ MidiStrip::~MidiStrip()
     controllerEditor = nullptr;
     sysexEditor = nullptr;
     overlapWarning = nullptr;
+    takesButton = nullptr;
     listeners.clear();
     stepEntryDispatcher->strips.removeAllInstancesOf (this);
 }
@@ -178,11 +180,20 @@ void MidiStrip::resized()
     if (editorsShown)
         layoutEditorPanels();
 
-    // In the corner the takes button takes once it exists (it stands 16 pixels below then).
+    const juce::Rectangle<int> corner (getWidth() - 18, getHeight() - 17, 14, 14);
+
+    if (takesButton != nullptr)
+    {
+        takesButton->setVisible (getHeight() >= 41);
+        takesButton->setBounds (corner);
+        takesButton->toFront (false);
+    }
+
+    // The warning stands above the takes button when both are there.
     if (overlapWarning != nullptr)
     {
         overlapWarning->setVisible (getHeight() >= 31);
-        overlapWarning->setBounds (getWidth() - 18, getHeight() - 17, 14, 14);
+        overlapWarning->setBounds (takesButton != nullptr ? corner.translated (0, -16) : corner);
         overlapWarning->toFront (false);
     }
 }
@@ -248,6 +259,17 @@ void MidiStrip::updatePosition (TrackItemHolder& lane)
 void MidiStrip::changeToSelectable()
 {
     StripComponent::changeToSelectable();
+
+    if (! clip->hasAnyTakes())
+    {
+        takesButton = nullptr;
+    }
+    else if (takesButton == nullptr)
+    {
+        takesButton = std::make_unique<TakesButton> (*this);
+        addAndMakeVisible (*takesButton);
+    }
+
     updateOverlapWarning();
     resized();
 }

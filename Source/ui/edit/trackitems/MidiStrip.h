@@ -10,6 +10,7 @@ class MidiControllerEditorPanel;
 class MidiNoteEditorPanel;
 class MidiSysexEditorPanel;
 class MidiVelocityEditorPanel;
+class TakesButton;
 class TrackComponent;
 class TrackComponentHolder;
 class WarningComponent;
@@ -256,6 +257,7 @@ private:
     std::unique_ptr<MidiControllerEditorPanel> controllerEditor;
     std::unique_ptr<MidiSysexEditorPanel> sysexEditor;
     std::unique_ptr<WarningComponent> overlapWarning;
+    std::unique_ptr<TakesButton> takesButton;
     TrackComponent* trackComponent = nullptr;
     LoopLengthDrag loopDrag;
     bool editorsShown = false, overLoopBoundary = false;

@@ -60,6 +60,13 @@ StripComponentButtons::~StripComponentButtons()
     dragOperation = nullptr;
 }
 
+StripComponentButtons::StripDraggerButton& StripComponentButtons::addHandle (int mode)
+{
+    auto* b = buttons.add (new StripDraggerButton (*this, mode));
+    addChildComponent (b);
+    return *b;
+}
+
 StripComponentButtons::StripDraggerButton* StripComponentButtons::getButton (int mode) const
 {
     for (auto* b : buttons)

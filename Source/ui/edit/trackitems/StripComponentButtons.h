@@ -79,6 +79,9 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
 protected:
+    /** Adds a hidden handle of the mode, for bars that make their own set (createButtons false). */
+    StripDraggerButton& addHandle (int mode);
+
     fervaline_engine::TrackItem* clip;
     TrackItemComponent* owner;
 

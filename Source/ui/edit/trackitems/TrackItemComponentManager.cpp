@@ -1,10 +1,14 @@
 #include "TrackItemComponentManager.h"
 #include "AudioStripBase.h"
-#include "DraggableTrackItemComponent.h"
+#include "CollectionClipStrip.h"
+#include "MarkerStrip.h"
 #include "MidiStrip.h"
+#include "PitchSettingStrip.h"
 #include "StripComponent.h"
+#include "TimeSigStrip.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/clips/fervaline_MarkerClip.h>
 
 using namespace fervaline_engine;
 
@@ -19,9 +23,18 @@ TrackItemComponentManager::~TrackItemComponentManager()
 
 std::unique_ptr<TrackItemComponent> TrackItemComponentManager::createComponentFor (TrackItem& item, SelectionManager& sm)
 {
-    // The strips of the clip kinds and the tempo-track items join this table as they are built.
-    if (item.type == TrackItem::Type::timeSig || item.type == TrackItem::Type::pitch)
-        return std::make_unique<DraggableTrackItemComponent> (item, sm);
+    // The step clip's strip joins this table once it is built.
+    if (auto* timeSig = dynamic_cast<TimeSigSetting*> (&item))
+        return std::make_unique<TimeSigStrip> (timeSig, sm);
+
+    if (auto* pitch = dynamic_cast<PitchSetting*> (&item))
+        return std::make_unique<PitchSettingStrip> (*pitch, sm);
+
+    if (auto* marker = dynamic_cast<MarkerClip*> (&item))
+        return std::make_unique<MarkerStrip> (*marker, sm);
+
+    if (auto* collection = dynamic_cast<CollectionClip*> (&item))
+        return std::make_unique<CollectionClipStrip> (*collection, sm);
 
     if (item.type == TrackItem::Type::wave || item.type == TrackItem::Type::edit)
         if (auto* audioClip = dynamic_cast<AudioClipBase*> (&item))

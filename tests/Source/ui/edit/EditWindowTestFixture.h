@@ -42,7 +42,7 @@ protected:
     StripWindow& open (const juce::String& editXml, int width = 1000, int height = 600)
     {
         window = nullptr;
-        openEditFromXml (editXml);
+        openEditFromXml (editXml, editProjectNumber);
         auto& v = view();
         v.viewLeft = 0.0;
         v.viewRight = 10.0;
@@ -90,6 +90,9 @@ protected:
 
     std::unique_ptr<fervaline_engine::SelectionManager> selection;
     std::unique_ptr<StripWindow> window;
+
+    /** The project the Edits that open() makes belong to (by number). */
+    int editProjectNumber = projectNumber;
 };
 
 } // namespace fervaline_test

@@ -104,3 +104,59 @@ TEST (TrackHeaderEndToEnd, AClickOnATracksMuteButtonLightsItAndASecondPutsItOut)
 
     EXPECT_EQ (run.quit(), 0);
 }
+
+//==============================================================================
+// The track menu of a header in the running program: a right-click on the first drum track's
+// name opens it, and its first item (no track is selected, the clipboard is empty) makes a new
+// track after that one, which pushes the other rows down into the empty space below them.
+TEST (TrackHeaderEndToEnd, ARightClickOnAHeaderOpensTheTrackMenuWhoseFirstItemMakesATrack)
+{
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    juce::File editFile;
+    const auto window = fervaline_test::startOnTheExampleProject (run, editFile);
+    ASSERT_FALSE (window.isEmpty());
+
+    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+    const auto failure = fervaline_test::openTheExampleEdit (run, window);
+    ASSERT_TRUE (failure.isEmpty()) << failure;
+
+    // The header column below the last of the three drum rows: the window's background until
+    // a row comes there.
+    const juce::Rectangle<int> belowRows (425, 128, 60, 40);
+    auto rowPixelsBelow = [&]
+    {
+        auto pixels = run.readPixels (belowRows + window.getPosition());
+        int lighter = 0;
+
+        for (auto& p : pixels)
+        {
+            auto c = parse (p);
+            lighter += (c.r + c.g + c.b) > 3 * 60 ? 1 : 0;
+        }
+
+        return lighter;
+    };
+
+    run.takeScreenshot ("track-menu-1-loaded");
+    const auto before = rowPixelsBelow();
+    EXPECT_LT (before, 20) << "the control: no row below the drum tracks yet";
+
+    // The menu opens at the pointer: its first item lies just right of and below it.
+    const auto name = at ({ 435, 99 });
+    const auto firstItem = name + juce::Point<int> (60, 12);
+    const auto underItem = run.readPixel (firstItem);
+    ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (name.x), juce::String (name.y), "click", "3" }));
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (firstItem) != underItem; }, 20000))
+        << "no menu opens";
+    run.takeScreenshot ("track-menu-2-open");
+    ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (firstItem.x), juce::String (firstItem.y), "click", "1" }));
+
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return rowPixelsBelow() > before + 40; }, 20000))
+        << "no new row below the drum tracks";
+    run.takeScreenshot ("track-menu-3-new-track");
+
+    EXPECT_EQ (run.quit(), 0);
+}

@@ -4,6 +4,7 @@
 #include "ui/DarkLookAndFeel.h"
 #include "ui/ColourVariables.h"
 #include "ui/edit/trackitems/TrackItemComponent.h"
+#include <fervaline_engine/utilities/fervaline_CurveEditor.h>
 #include "fervaline_engine/project/fervaline_ProjectTestFixture.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
@@ -92,7 +93,17 @@ TEST_F (TrackItemHolderTest, OnlyItemsInViewCountAndTheRowHeightDecidesWhoDrawsT
         setRowHeight (c.rowHeight);
         EXPECT_EQ (lane.getNumItemsInView(), c.inView);
         EXPECT_EQ (lane.getNumItemsPaintedByLane(), c.paintedByLane);
-        EXPECT_EQ (lane.getNumChildComponents(), c.components);
+        int itemComponents = 0;
+
+        for (auto* child : lane.getChildren())
+            itemComponents += dynamic_cast<TrackItemComponent*> (child) != nullptr ? 1 : 0;
+
+        EXPECT_EQ (itemComponents, c.components);
+
+        // The lane's curve editor stays over them.
+        ASSERT_NE (lane.getCurveEditor(), nullptr);
+        EXPECT_EQ (lane.getChildren().getLast(), (juce::Component*) lane.getCurveEditor());
+        EXPECT_EQ (lane.getCurveEditor()->isVisible(), c.rowHeight > 12);
     }
 
     // The components are those of the clips in view, placed by getItemBounds, later ones in front.
@@ -274,8 +285,8 @@ TEST_F (TrackItemHolderTest, DropsOnOtherTracksOrWithArchivesAreRefused)
     EXPECT_EQ (lane.getPendingDrops().size(), 1u);
 }
 
-// Files dragged from the side panels (a file list in the drag description) are taken as files
-// from the desktop are, at the x where they are let go; a list the lane would refuse is refused.
+// Files dragged from the side panels (a file list in the drag description) are the drop
+// target's: a list the lane would refuse is refused, a taken one is placed at once (no queue).
 TEST_F (TrackItemHolderTest, FileListsFromTheSidePanelsAreDroppedAsFiles)
 {
     auto& lane = openLane();
@@ -291,10 +302,12 @@ TEST_F (TrackItemHolderTest, FileListsFromTheSidePanelsAreDroppedAsFiles)
     EXPECT_FALSE (lane.isInterestedInDragSource ({ juce::var ("/x/a.wav"), source, {} })) << "a text is no file list";
     ASSERT_TRUE (lane.isInterestedInDragSource (details ({ juce::File ("/x/a.wav") })));
 
-    lane.itemDropped (details ({ juce::File ("/x/a.wav"), juce::File ("/x/b.mid") }));
-    ASSERT_EQ (lane.getPendingDrops().size(), 1u);
-    EXPECT_EQ (lane.getPendingDrops().front().files.joinIntoString (","), "/x/a.wav,/x/b.mid");
-    EXPECT_NEAR (lane.getPendingDrops().front().time, 3.0, 0.05);
+    auto list = details ({ juce::File ("/x/a.wav"), juce::File ("/x/b.mid") });
+    lane.itemDragEnter (list);
+    EXPECT_TRUE (lane.getDropTarget().isDragOver());
+    lane.itemDropped (list);
+    EXPECT_FALSE (lane.getDropTarget().isDragOver());
+    EXPECT_TRUE (lane.getPendingDrops().empty());
 }
 
 //==============================================================================

@@ -6,8 +6,9 @@
 
 //==============================================================================
 // A hosted plug-in in the real program: with "FvTest Gain" in the known list, the master
-// chain's menu offers it after the built-ins; chosen, its block comes into the chain, and a
-// click on the block opens the plug-in's editor in a window of its own.
+// chain's menu offers it after the built-ins; chosen, its block comes into the chain selected,
+// and the plug-in's editor is in a window of its own after a click on the block (the panel the
+// selected block shows already asks for it).
 TEST (PluginWindowEndToEnd, AKnownPluginAddedToTheMasterChainOpensItsEditorOnAClick)
 {
     fervaline_test::EndToEndRunner::Options options;
@@ -57,6 +58,9 @@ TEST (PluginWindowEndToEnd, AKnownPluginAddedToTheMasterChainOpensItsEditorOnACl
     })) << "the plug-in menu did not open";
     run.takeScreenshot ("plugin-window-1-menu");
 
+    // Control: no editor window before the block comes in.
+    EXPECT_TRUE (run.waitForWindow ("FvTest Gain", 500).isEmpty());
+
     // The chooser's folders: the built-ins, the racks, then the known plug-ins by format; the
     // test plug-in is the VST3 folder's one entry.
     ASSERT_TRUE (changesAfter (chainArea, [&]
@@ -66,9 +70,8 @@ TEST (PluginWindowEndToEnd, AKnownPluginAddedToTheMasterChainOpensItsEditorOnACl
     })) << "no block came into the master chain";
     run.takeScreenshot ("plugin-window-2-block");
 
-    // Control: no editor window before the click.
-    EXPECT_TRUE (run.waitForWindow ("FvTest Gain", 500).isEmpty());
-
+    // The new block is selected, and the hosted plug-in's panel in the pane keeps its window
+    // open (the panel's window shower); a click on the block leaves it open.
     click (masterChain, 1);
     const auto editor = run.waitForWindow ("FvTest Gain", 20000);
     ASSERT_TRUE (editor.isNotEmpty()) << "the plug-in's window did not open";

@@ -273,6 +273,9 @@ juce::Result EndToEndRunner::start()
         if (auto r = startWindowManager(); r.failed())
             return r;
 
+    if (options.firstRunSetupDone && ! markFirstRunSetupDone (getAppDataFolder()))
+        return juce::Result::fail ("the set-up wizard could not be marked done in " + getAppDataFolder().getFullPathName());
+
     auto variables = options.environment;
     variables.set ("DISPLAY", display);
     variables.set ("FERVALINE_APPDATA", getAppDataFolder().getFullPathName());

@@ -52,6 +52,10 @@ public:
         bool withWindowManager = false;
         juce::StringPairArray environment;      // more variables for the program (name, value)
 
+        /** False: the program finds its set-up wizard not yet done (a fresh profile); true marks
+            it done first (markFirstRunSetupDone), so that the main window comes at once. */
+        bool firstRunSetupDone = true;
+
         /** Empty: a folder of the runner's own. Another runner's, for a second copy over it. */
         juce::File appDataFolder;
     };

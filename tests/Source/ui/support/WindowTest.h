@@ -29,9 +29,9 @@ protected:
     }
 
     /** Opens the Edit of an <EDIT> text and keeps it in `edit`. */
-    fervaline_engine::Edit& openEditFromXml (const juce::String& editXml)
+    fervaline_engine::Edit& openEditFromXml (const juce::String& editXml, int project = projectNumber)
     {
-        edit = openEdit (editXml);
+        edit = openEdit (editXml, project);
         return *edit;
     }
 
