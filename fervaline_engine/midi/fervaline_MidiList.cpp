@@ -165,15 +165,15 @@ MidiControllerEvent* MidiList::addControllerEvent (int type, int value, int meta
 }
 
 void MidiList::insertControllerRamp (int type, int startValue, int endValue, double startBeat, double endBeat,
-                                     double& interval, juce::UndoManager* um)
+                                     double& interval, juce::UndoManager* um, int metadata)
 {
     FERVALINE_CRASH_TRACER
     auto length = endBeat - startBeat;
 
     if (length == 0.0)
     {
-        addControllerEvent (type, startValue, um, startBeat);
-        addControllerEvent (type, endValue, um, startBeat);
+        addControllerEvent (type, startValue, metadata, um, startBeat);
+        addControllerEvent (type, endValue, metadata, um, startBeat);
         return;
     }
 
@@ -203,12 +203,12 @@ void MidiList::insertControllerRamp (int type, int startValue, int endValue, dou
     for (int i = 0; i < count; ++i)
     {
         auto x = startBeat + i * interval;
-        addControllerEvent (type, juce::roundToInt ((x - startBeat) * delta / length + startValue), um, x);
+        addControllerEvent (type, juce::roundToInt ((x - startBeat) * delta / length + startValue), metadata, um, x);
         lastBeatAdded = x;
     }
 
     if (endBeat > lastBeatAdded)
-        addControllerEvent (type, endValue, um, endBeat);
+        addControllerEvent (type, endValue, metadata, um, endBeat);
 }
 
 void MidiList::removeControllerEvent (MidiControllerEvent& e, juce::UndoManager* um)

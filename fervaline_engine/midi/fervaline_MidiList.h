@@ -88,9 +88,10 @@ public:
     MidiControllerEvent* addControllerEvent (int type, int value, juce::UndoManager*, double beat);
     MidiControllerEvent* addControllerEvent (int type, int value, int metadata, juce::UndoManager*, double beat);
 
-    /** A run of events along a straight line; the interval may be changed to fit the run. */
+    /** A run of events along a straight line; the interval may be changed to fit the run. Every
+        event carries the metadata (the note of an aftertouch, the bank of a program change). */
     void insertControllerRamp (int type, int startValue, int endValue, double startBeat, double endBeat,
-                               double& interval, juce::UndoManager*);
+                               double& interval, juce::UndoManager*, int metadata = 0);
 
     void removeControllerEvent (MidiControllerEvent&, juce::UndoManager*);
     void removeAllControllers (juce::UndoManager*);

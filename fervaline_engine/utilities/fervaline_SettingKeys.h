@@ -196,6 +196,7 @@ using UserSetting = SettingKey<SettingStore::user>;
     X (user,   resetCursorOnStop,               "resetCursorOnStop",                false) \
     X (user,   audibleTrim,                     "audibleTrim",                      false) \
     X (user,   autoShowMidiToolbar,             "autoShowMidiToolbar",              true) \
+    X (user,   midiPopupOnLeft,                 "midiPopupOnLeft",                  true)            /* the pop-out keyboard on the left of the track */ \
     X (user,   safeRecord,                      "safeRecord",                       false) \
     X (user,   soloBehavior,                    "soloBehavior",                     0)               /* 0: a plain click on solo toggles, Shift/Ctrl solos alone; else the other way */ \
     X (user,   retrospectiveRecord,             "retrospectiveRecord",              30) \

@@ -1,8 +1,11 @@
 #include "MidiEditorMacroMethods.h"
+#include "../midi/MidiPopoutKeyboard.h"
 #include "../midi/MidiToolStatus.h"
 #include "trackitems/MidiStrip.h"
 
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 
 MacroMethodMaps::VoidMethods getMidiEditorMacroMethods()
 {
@@ -19,8 +22,13 @@ MacroMethodMaps::VoidMethods getMidiEditorMacroMethods()
             strip->insertStepRest();
     };
 
-    // The toolbar's auto-hide comes with the MIDI toolbar.
-    methods["toggleMidiToolbarAutoHide"] = [] {};
+    methods["toggleMidiToolbarAutoHide"] = []
+    {
+        using namespace fervaline_engine;
+        GlobalFunctions::setUserSetting (SettingKeys::autoShowMidiToolbar,
+                                         ! (bool) GlobalFunctions::getUserSetting (SettingKeys::autoShowMidiToolbar));
+        toggleAllMidiToolbars();
+    };
 
     return methods;
 }

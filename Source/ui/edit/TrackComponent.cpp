@@ -7,7 +7,9 @@
 #include "FrozenTrackCover.h"
 #include "GhostTrackContainer.h"
 #include "InputDeviceComponent.h"
-#include "MidiPopoutKeyboard.h"
+#include "../midi/MidiPopoutKeyboard.h"
+#include "../midi/MidiStripToolbar.h"
+#include "../midi/MidiToolStatus.h"
 #include "MuteSoloComponent.h"
 #include "OutputConnectorComponent.h"
 #include "PlusButton.h"
@@ -941,7 +943,7 @@ void TrackComponent::showMidiPopups()
         if (row != this)
             row->closeMidiPopup();
 
-    auto* keyboard = new MidiPopoutKeyboard (*this);
+    auto* keyboard = new MidiPopoutKeyboard (*this, MidiToolStatus::getInstance());
     stack->getParentComponent()->addAndMakeVisible (keyboard);
     popoutKeyboard = keyboard;
 
@@ -960,7 +962,8 @@ void TrackComponent::closeMidiPopup()
 
 juce::Rectangle<int> TrackComponent::getMidiPopupArea() const
 {
-    return { lane->getX() - MidiPopoutKeyboard::width, 0, MidiPopoutKeyboard::width, getHeight() };
+    const int x = isPopupOnLeft() ? lane->getX() - MidiPopoutKeyboard::width : lane->getRight() - MidiPopoutKeyboard::width;
+    return { x, 0, MidiPopoutKeyboard::width, getHeight() };
 }
 
 MidiPopoutKeyboard* TrackComponent::getMidiPopup() const
@@ -983,7 +986,7 @@ void TrackComponent::updateMidiPopupPosition()
 
         for (auto* c = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(); c != nullptr; c = c->getParentComponent())
         {
-            if (c == keyboard || c == this)
+            if (c == keyboard || c == this || c == keyboard->getToolbar())
             {
                 keep = true;
                 break;

@@ -66,7 +66,42 @@ void MidiControllerEditor::clearDragState()
 //==============================================================================
 double MidiControllerEditor::beatAt (int px) const
 {
-    return getStrip().xToBeat (px + getX(), true);
+    auto* self = const_cast<MidiControllerEditor*> (this);
+    auto& strip = getStrip();
+    const int stripX = strip.getLocalPoint (this, juce::Point<int> (px, 0)).x;
+
+    if (self->isNoteAutomationLane())
+        return strip.xToBeat (stripX, false) - self->getContentOffsetBeats();
+
+    return strip.xToBeat (stripX, true);
+}
+
+double MidiControllerEditor::beatToLaneX (double beat) const
+{
+    auto* self = const_cast<MidiControllerEditor*> (this);
+    auto& strip = getStrip();
+    const double laneX = strip.getLocalPoint (this, juce::Point<int>()).x;
+
+    if (self->isNoteAutomationLane())
+        return strip.beatToX (beat + self->getContentOffsetBeats(), false) - laneX;
+
+    return strip.beatToX (beat, true) - laneX;
+}
+
+int MidiControllerEditor::valueAtY (double py) const
+{
+    if (const_cast<MidiControllerEditor*> (this)->isNoteAutomationLane())
+        return yToControllerValue (py - noteListBand, getHeight() - noteListBand);
+
+    return yToControllerValue (py, getHeight());
+}
+
+double MidiControllerEditor::yOfValue (int value) const
+{
+    if (const_cast<MidiControllerEditor*> (this)->isNoteAutomationLane())
+        return controllerValueToY (value, getHeight() - noteListBand) + noteListBand;
+
+    return controllerValueToY (value, getHeight());
 }
 
 bool MidiControllerEditor::isShownType (int type, int metadata) const
@@ -76,8 +111,54 @@ bool MidiControllerEditor::isShownType (int type, int metadata) const
     if (type != status.getControllerType())
         return false;
 
-    // Aftertouch is drawn for one note at a time.
+    // Aftertouch is drawn and edited for one note at a time: the others' events stay as they are.
     return type != MidiToolStatus::aftertouchType || metadata == status.getAftertouchNote();
+}
+
+MidiControllerEvent* MidiControllerEditor::findShownEventAt (const MidiList& list, double beat) const
+{
+    MidiControllerEvent* found = nullptr;
+
+    for (auto* e : list.getControllerEvents())
+    {
+        if (e->getBeatPosition() > beat)
+            break;
+
+        if (isShownType (e->getType(), e->getMetadata()))
+            found = e;
+    }
+
+    return found;
+}
+
+void MidiControllerEditor::removeShownEventsBetween (MidiList& list, double b1, double b2)
+{
+    const int type = getToolStatus().getControllerType();
+
+    if (type != MidiToolStatus::aftertouchType)
+    {
+        list.removeControllersBetween (type, getUndoManager(), b1, b2);
+        return;
+    }
+
+    juce::Array<MidiControllerEvent*> doomed;
+
+    for (auto* e : list.getControllerEvents())
+        if (isShownType (e->getType(), e->getMetadata()) && e->getBeatPosition() >= b1 && e->getBeatPosition() < b2)
+            doomed.add (e);
+
+    for (auto* e : doomed)
+        list.removeControllerEvent (*e, getUndoManager());
+}
+
+int MidiControllerEditor::getMetadataForNewEvents() const
+{
+    auto& status = getToolStatus();
+    const int type = status.getControllerType();
+
+    return type == MidiToolStatus::programChangeType ? status.getProgramChangeBank()
+         : type == MidiToolStatus::aftertouchType    ? status.getAftertouchNote()
+                                                     : 0;
 }
 
 void MidiControllerEditor::getDragBeatRange (bool ctrl, double& b1, double& b2) const
@@ -97,19 +178,14 @@ void MidiControllerEditor::getDragBeatRange (bool ctrl, double& b1, double& b2) 
 
 void MidiControllerEditor::addControllerEventAt (double beat, MidiList& list)
 {
-    auto& status = getToolStatus();
-    const int type = status.getControllerType();
-    const int metadata = type == MidiToolStatus::programChangeType ? status.getProgramChangeBank()
-                       : type == MidiToolStatus::aftertouchType    ? status.getAftertouchNote()
-                                                                   : 0;
-
-    list.addControllerEvent (type, yToControllerValue (y, getHeight()), metadata, getUndoManager(), beat);
+    list.addControllerEvent (getToolStatus().getControllerType(), valueAtY (y), getMetadataForNewEvents(),
+                             getUndoManager(), beat);
 }
 
 void MidiControllerEditor::showValueBubble (int px)
 {
     auto* list = getMidiList();
-    auto* event = list != nullptr ? list->getControllerEventAt (beatAt (px), getToolStatus().getControllerType()) : nullptr;
+    auto* event = list != nullptr ? findShownEventAt (*list, beatAt (px)) : nullptr;
 
     if (event == nullptr)
     {
@@ -140,14 +216,16 @@ void MidiControllerEditor::endGesture()
 //==============================================================================
 void MidiControllerEditor::mouseDragSelect (const juce::MouseEvent& e)
 {
-    auto* list = getMidiList();
+    auto* list = getMidiListForEdit();
 
     if (list == nullptr)
         return;
 
     changed = true;
-    list->setControllerValueAt (getToolStatus().getControllerType(), yToControllerValue (e.y, getHeight()),
-                                getUndoManager(), beatAt (e.x));
+
+    if (auto* event = findShownEventAt (*list, juce::jmax (0.0, beatAt (e.x))))
+        event->setControllerValue (valueAtY (e.y), getUndoManager());
+
     repaint();
     showValueBubble (e.x);
 }
@@ -166,7 +244,7 @@ void MidiControllerEditor::mouseDragPencil (const juce::MouseEvent& e)
         return;
     }
 
-    auto* list = getMidiList();
+    auto* list = getMidiListForEdit();
 
     if (list == nullptr)
         return;
@@ -174,7 +252,7 @@ void MidiControllerEditor::mouseDragPencil (const juce::MouseEvent& e)
     changed = true;
     double b1, b2;
     getDragBeatRange (e.mods.isCtrlDown(), b1, b2);
-    list->removeControllersBetween (getToolStatus().getControllerType(), getUndoManager(), b1, b2);
+    removeShownEventsBetween (*list, b1, b2);
     addControllerEventAt (b1, *list);
     repaint();
     showValueBubble (e.x);
@@ -188,6 +266,7 @@ void MidiControllerEditor::mouseUpPencil (const juce::MouseEvent&)
 
 void MidiControllerEditor::mouseDragEraser (const juce::MouseEvent& e)
 {
+    // Erasing where the lane has no list yet has nothing to take.
     auto* list = getMidiList();
 
     if (list == nullptr)
@@ -196,7 +275,7 @@ void MidiControllerEditor::mouseDragEraser (const juce::MouseEvent& e)
     changed = true;
     double b1, b2;
     getDragBeatRange (e.mods.isCtrlDown(), b1, b2);
-    list->removeControllersBetween (getToolStatus().getControllerType(), getUndoManager(), b1, b2);
+    removeShownEventsBetween (*list, b1, b2);
     repaint();
 }
 
@@ -219,23 +298,25 @@ void MidiControllerEditor::mouseDragLine (const juce::MouseEvent& e)
     lineDragStarted = true;
     auto area = [] (juce::Line<int> l) { return juce::Rectangle<int> (l.getStart(), l.getEnd()).expanded (3); };
     repaint (area (lineRect));
-    const int startX = getStrip().beatToXInt (lineStartBeat, true) - getX();
-    lineRect = { startX, e.getMouseDownY(), e.x, e.y };
+    lineRect = { juce::roundToInt (beatToLaneX (lineStartBeat)), e.getMouseDownY(), e.x, e.y };
     repaint (area (lineRect));
 }
 
 void MidiControllerEditor::mouseUpLine (const juce::MouseEvent& e)
 {
-    auto* list = getMidiList();
+    if (! lineDragStarted)
+        return;
 
-    if (! lineDragStarted || list == nullptr)
+    auto* list = getMidiListForEdit();
+
+    if (list == nullptr)
         return;
 
     const int type = getToolStatus().getControllerType();
     double b1 = juce::jmax (0.0, lineStartBeat);
     double b2 = juce::jmax (0.001, beatAt (e.x));
-    int startValue = yToControllerValue (e.getMouseDownY(), getHeight());
-    int endValue = yToControllerValue (e.y, getHeight());
+    int startValue = valueAtY (e.getMouseDownY());
+    int endValue = valueAtY (e.y);
 
     if (b2 < b1)
     {
@@ -244,13 +325,15 @@ void MidiControllerEditor::mouseUpLine (const juce::MouseEvent& e)
     }
 
     auto* um = getUndoManager();
-    list->removeControllersBetween (type, um, b1, b2);
+    removeShownEventsBetween (*list, b1, b2);
 
     // One event a grid step while the view snaps, else one a pixel.
     double step = 0.0;
     auto& clip = getStrip().getMidiClip();
     auto& tempo = clip.edit.getTempoSequence();
-    const double t1 = clip.getTimeOfContentBeat (b1 - (clip.isLooping() ? clip.getLoopStartBeats() : 0.0));
+    const double contentBeat = isNoteAutomationLane() ? b1 + getContentOffsetBeats()
+                                                      : b1 - (clip.isLooping() ? clip.getLoopStartBeats() : 0.0);
+    const double t1 = clip.getTimeOfContentBeat (contentBeat);
 
     if (auto* view = getStrip().getEditViewState(); view != nullptr && view->isSnapping())
     {
@@ -264,7 +347,7 @@ void MidiControllerEditor::mouseUpLine (const juce::MouseEvent& e)
     if (! (step > 0.0))
         step = (b2 - b1) / juce::jmax (1, std::abs (e.x - lineStartX));
 
-    list->insertControllerRamp (type, startValue, endValue, b1, b2, step, um);
+    list->insertControllerRamp (type, startValue, endValue, b1, b2, step, um, getMetadataForNewEvents());
 
     lineActive = lineDragStarted = false;
     lineRect = {};
@@ -299,12 +382,11 @@ juce::String MidiControllerEditor::getCaption() const
     return name;
 }
 
-void MidiControllerEditor::paintSteppedLine (juce::Graphics& g, const MidiList& list)
+void MidiControllerEditor::paintSteppedLine (juce::Graphics& g, const MidiList& list, juce::Colour colour)
 {
     const auto visible = g.getClipBounds();
-    const int h = getHeight();
-    const float offsetX = (float) getX();
-    auto& strip = getStrip();
+    const bool noteLane = isNoteAutomationLane();
+    const double laneX = getStrip().getLocalPoint (this, juce::Point<int>()).x;
     juce::RectangleList<float> rects;
     bool hasPrevious = false;
     float previousX = 0.0f, previousY = 0.0f;
@@ -314,12 +396,22 @@ void MidiControllerEditor::paintSteppedLine (juce::Graphics& g, const MidiList& 
         if (! isShownType (e->getType(), e->getMetadata()))
             continue;
 
-        const float ex = strip.beatToXFloat (e->getBeatPosition(), false) - offsetX;
+        int value = e->getControllerValue();
+
+        // A note's automation keeps 7-bit values; anything beyond the 14-bit range is not drawn.
+        if (noteLane && value >= 16384)
+            continue;
+
+        value = noteLane ? (value & ~127) : juce::jlimit (0, 16383, value);
+
+        // The clip lane draws the looped sequence, whose beats are the content's.
+        const float ex = noteLane ? (float) beatToLaneX (e->getBeatPosition())
+                                  : (float) (getStrip().beatToX (e->getBeatPosition(), false) - laneX);
 
         if (ex > (float) visible.getRight())
             break;
 
-        const float ey = (float) controllerValueToY (e->getControllerValue(), h);
+        const float ey = (float) yOfValue (value);
 
         if (hasPrevious && ex >= (float) visible.getX() - 1.0f)
         {
@@ -338,7 +430,7 @@ void MidiControllerEditor::paintSteppedLine (juce::Graphics& g, const MidiList& 
     if (hasPrevious)
         rects.addWithoutMerging ({ previousX, previousY, (float) getWidth() - previousX + 1.0f, 1.0f });
 
-    g.setColour (laneTextSoft);
+    g.setColour (colour);
     g.fillRectList (rects);
 }
 
@@ -348,10 +440,18 @@ void MidiControllerEditor::paint (juce::Graphics& g)
     g.setColour (dark);
     g.fillRect (0, 0, getWidth(), 1);
 
+    const bool noteLane = isNoteAutomationLane();
     auto& clip = getStrip().getMidiClip();
 
-    if (clip.getNumTakes (true) > 0)
-        paintSteppedLine (g, clip.getSequenceLooped());
+    if (noteLane)
+    {
+        if (auto* list = getMidiList())
+            paintSteppedLine (g, *list, dark);
+    }
+    else if (clip.getNumTakes (true) > 0)
+    {
+        paintSteppedLine (g, clip.getSequenceLooped(), laneTextSoft);
+    }
 
     drawPanelLabel (g, getCaption());
 
@@ -361,5 +461,6 @@ void MidiControllerEditor::paint (juce::Graphics& g)
         g.drawLine (lineRect.toFloat(), 3.0f);
     }
 
-    MidiEditorWindowBase::paint (g);
+    if (! noteLane)
+        MidiEditorWindowBase::paint (g);
 }

@@ -6,6 +6,7 @@
 
 namespace fervaline_engine
 {
+    class MidiControllerEvent;
     class MidiList;
 }
 
@@ -34,9 +35,16 @@ public:
     /** True while the tool status shows controllers of a type other than sysex. */
     static bool shouldBeShown (const MidiToolStatus&);
 
-    /** The sequence the lane edits. */
+    /** The sequence the lane shows; hovering and painting read it and never make one. */
     virtual fervaline_engine::MidiList* getMidiList() = 0;
+
+    /** The sequence an edit writes into, made when the lane's owner needs one first. */
+    virtual fervaline_engine::MidiList* getMidiListForEdit()            { return getMidiList(); }
+
     virtual juce::Colour getBackgroundColour();
+
+    /** A note-automation lane keeps a band of this height free at its top. */
+    static constexpr int noteListBand = 10;
 
     /** The beats between the last and the current pointer positions, in order, the lower one
         snapped down and the upper one snapped to the nearest line (Ctrl inverts snapping);
@@ -78,17 +86,27 @@ protected:
     bool lineActive = false, lineDragStarted = false, changed = false;
     juce::Line<int> lineRect;
 
+    /** The beat of the list at an x of the lane: for a note list from the note's start. */
     double beatAt (int x) const;
+    double beatToLaneX (double beat) const;
+    int valueAtY (double y) const;
+    double yOfValue (int value) const;
+
+    /** The events drawn and edited: of the shown type, for Aftertouch of the shown note only. */
+    bool isShownType (int type, int metadata) const;
+    fervaline_engine::MidiControllerEvent* findShownEventAt (const fervaline_engine::MidiList&, double beat) const;
+    void removeShownEventsBetween (fervaline_engine::MidiList&, double b1, double b2);
+    int getMetadataForNewEvents() const;
+
     void addControllerEventAt (double beat, fervaline_engine::MidiList&);
     void showValueBubble (int x);
     void clearBubble();
     void endGesture();
-    void paintSteppedLine (juce::Graphics&, const fervaline_engine::MidiList&);
+    void paintSteppedLine (juce::Graphics&, const fervaline_engine::MidiList&, juce::Colour);
 
 private:
     void mouseHovered (int x, int) override                         { showValueBubble (x); }
     void mouseMovedAfterHover() override                            { clearBubble(); }
-    bool isShownType (int type, int metadata) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiControllerEditor)
 };

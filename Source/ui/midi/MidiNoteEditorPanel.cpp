@@ -2,6 +2,8 @@
 #include "../ColourVariables.h"
 #include "../edit/StripWindow.h"
 #include "../edit/TrackComponent.h"
+#include "MidiPopoutKeyboard.h"
+#include "../../misc/UserSettings.h"
 
 #include <fervaline_engine/midi/fervaline_MidiList.h>
 #include <fervaline_engine/midi/fervaline_SelectionManagerMidiHost.h>
@@ -34,6 +36,7 @@ MidiNoteEditorPanel::MidiNoteEditorPanel (MidiToolStatus& status, MidiStrip& s, 
 
 MidiNoteEditorPanel::~MidiNoteEditorPanel()
 {
+    automationLane = nullptr;
     getStrip().removeListener (this);
     getToolStatus().removeListener (this);
 }
@@ -47,6 +50,10 @@ void MidiNoteEditorPanel::toolPropertyChanged (MidiToolStatus&)
 {
     if (isVisible())
         getStrip().layoutEditorPanels();
+
+    // The keys end where this panel ends.
+    if (auto* keyboard = getPopoutKeyboard())
+        keyboard->resized();
 }
 
 //==============================================================================
@@ -596,6 +603,7 @@ void MidiNoteEditorPanel::clearDragState()
     dragStartX = dragEndX = dragStartY = dragEndY = 0;
     dragStarted = noteCreated = noteClicked = lineActive = selectedOnPress = false;
     dragMode = NoteDragMode::none;
+    layoutNoteAutomation();
     repaint();
 }
 
@@ -821,4 +829,115 @@ void MidiNoteEditorPanel::paintNotes (juce::Graphics& g)
                         juce::Justification::centredLeft, false);
         }
     }
+}
+
+//==============================================================================
+bool MidiNoteEditorPanel::isAutoHidingNoteAutomation()
+{
+    // The view flag "autoHideNoteAutomation".
+    constexpr int autoHideNoteAutomationFlag = 9;
+    jassert (&UserSettings::getViewFlagKey (autoHideNoteAutomationFlag) == &SettingKeys::autoHideNoteAutomation);
+    return UserSettings::getInstance()->getFlagByte (autoHideNoteAutomationFlag);
+}
+
+void MidiNoteEditorPanel::showNoteAutomation (const juce::ValueTree& note)
+{
+    if (! note.isValid())
+    {
+        hideNoteAutomation();
+        return;
+    }
+
+    if (automationLane != nullptr && automationLane->getNoteState() == note)
+        return;
+
+    automationLane = nullptr;
+    automationLane = std::make_unique<MidiNoteAutomationComponent> (getToolStatus(), getStrip(), *selectionManager, note);
+    addChildComponent (*automationLane);
+    automationLane->toBack();
+    layoutNoteAutomation();
+}
+
+void MidiNoteEditorPanel::hideNoteAutomation()
+{
+    if (automationLane == nullptr)
+        return;
+
+    if (isAutoHidingNoteAutomation() && automationLane->isMouseOver (true))
+        return;
+
+    automationLane = nullptr;
+}
+
+void MidiNoteEditorPanel::layoutNoteAutomation()
+{
+    if (automationLane == nullptr)
+        return;
+
+    auto* note = automationLane->getNote();
+    const int rowHeight = getNoteRowHeight();
+    const int h = 10 * rowHeight;
+
+    if (note == nullptr || h >= getHeight() || h < 11 || -h >= noteNumberToY (note->getNoteNumber()))
+    {
+        automationLane->setVisible (false);
+        return;
+    }
+
+    int top = noteNumberToY (note->getNoteNumber() + 1) - h;
+
+    if (top >= 1)
+        top += 1;
+    else
+        top += h + rowHeight;   // no room above: below the note's row
+
+    auto& strip = getStrip();
+    auto& clip = strip.getMidiClip();
+    const double offset = clip.isLooping() ? clip.getLoopStartBeats() : 0.0;
+    const double startX = strip.beatToX (note->getQuantisedStartBeat (&clip) - offset, false) - getX();
+    double endX = strip.beatToX (note->getQuantisedEndBeat (&clip) - offset, false) - getX();
+
+    if (clip.isLooping())
+        endX = juce::jmin (endX, (double) getFirstLoopCycleEndX());
+
+    const int left = juce::roundToInt (startX);
+    automationLane->setBounds (left, top, juce::jmax (1, juce::roundToInt (endX) - left), h);
+    automationLane->setVisible (true);
+}
+
+MidiPopoutKeyboard* MidiNoteEditorPanel::getPopoutKeyboard() const
+{
+    auto* row = getStrip().getTrackComponent();
+    return row != nullptr ? row->getMidiPopup() : nullptr;
+}
+
+void MidiNoteEditorPanel::mouseMove (const juce::MouseEvent& e)
+{
+    if (auto* keyboard = getPopoutKeyboard())
+        keyboard->setHighlightedNotes ({ yToNoteNumber (e.y) }, { 127 }, -1, getToolStatus().getControllerTypeName());
+
+    MidiEditorWindowBase::mouseMove (e);
+
+    if (isAutoHidingNoteAutomation() && getStrip().getMidiClip().isShowingNoteAutomation())
+    {
+        if (auto* note = findNoteAt (e.x, e.y))
+            showNoteAutomation (note->state);
+        else
+            hideNoteAutomation();
+    }
+}
+
+void MidiNoteEditorPanel::mouseEnter (const juce::MouseEvent& e)
+{
+    layoutNoteAutomation();
+    MidiEditorWindowBase::mouseEnter (e);
+}
+
+void MidiNoteEditorPanel::mouseExit (const juce::MouseEvent& e)
+{
+    if (auto* keyboard = getPopoutKeyboard())
+        keyboard->clearHighlightedNotes();
+
+    layoutNoteAutomation();
+    MidiEditorWindowBase::mouseExit (e);
 }

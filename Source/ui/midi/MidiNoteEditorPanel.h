@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MidiEditorWindowBase.h"
+#include "MidiNoteAutomationComponent.h"
 #include "MidiToolStatus.h"
 #include "../edit/trackitems/MidiStrip.h"
 
@@ -9,6 +10,8 @@ namespace fervaline_engine
     class AudioTrack;
     class MidiNote;
 }
+
+class MidiPopoutKeyboard;
 
 //==============================================================================
 /**
@@ -64,6 +67,21 @@ public:
     NoteDragMode getDragMode() const noexcept                   { return dragMode; }
 
     //==============================================================================
+    /** Shows the automation lane of a note (an invalid state hides it); the same note keeps it. */
+    void showNoteAutomation (const juce::ValueTree& note);
+
+    /** Deletes the lane, unless it follows the mouse and the mouse is over it. */
+    void hideNoteAutomation();
+
+    /** Ten note rows high, above the note (below it near the top), from its start to its end. */
+    void layoutNoteAutomation();
+
+    MidiNoteAutomationComponent* getNoteAutomationLane() const noexcept { return automationLane.get(); }
+
+    /** The user's choice that the lane follows the note under the mouse rather than the selection. */
+    static bool isAutoHidingNoteAutomation();
+
+    //==============================================================================
     void mouseDownSelect (const juce::MouseEvent&) override;
     void mouseUpSelect (const juce::MouseEvent&) override;
     void mouseDragSelect (const juce::MouseEvent&) override;
@@ -88,6 +106,10 @@ public:
 
     void clearDragState() override;
     void paint (juce::Graphics&) override;
+    void resized() override                                     { layoutNoteAutomation(); }
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
 
 private:
     //==============================================================================
@@ -107,11 +129,13 @@ private:
     juce::Array<fervaline_engine::MidiNote*> selectionAtPress;
     juce::Array<NoteAtPress> atPress;
     fervaline_engine::AudioTrack* track = nullptr;
+    std::unique_ptr<MidiNoteAutomationComponent> automationLane;
 
     void toolPropertyChanged (MidiToolStatus&) override;
-    void stripViewChanged() override                            { repaint(); }
+    void stripViewChanged() override                            { layoutNoteAutomation(); repaint(); }
 
     fervaline_engine::MidiList& getNotes() const;
+    MidiPopoutKeyboard* getPopoutKeyboard() const;
     fervaline_engine::MidiNote* getDragNote() const;
     fervaline_engine::MidiNote* addNoteAt (int x, int y);
     void dragBehaviourSelector (const juce::MouseEvent&);

@@ -1,4 +1,5 @@
 #include "TrackSelectableClass.h"
+#include "../midi/MidiPopoutKeyboard.h"
 #include "HuePropertyComp.h"
 #include "SelectedObjects.h"
 #include "TrackCompViewItems.h"
@@ -475,6 +476,9 @@ void TrackSelectableClass::deleteSelected (const SelectableList& selection, bool
 
     auto& transport = edit.getTransport();
     const bool wasPlaying = transport.isPlaying();
+
+    // A pop-out keyboard holds its track row's track: none outlives the deletion.
+    deleteAllMidiPopups();
 
     while (! tracks.isEmpty())
     {

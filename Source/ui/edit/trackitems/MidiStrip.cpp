@@ -164,6 +164,15 @@ void MidiStrip::setEditorsShown (bool show)
     }
 }
 
+void MidiStrip::mouseEnter (const juce::MouseEvent& e)
+{
+    StripComponent::mouseEnter (e);
+
+    // The pop-out keyboard and its toolbar come with the mouse over a strip that shows its editors.
+    if (editorsShown && trackComponent != nullptr)
+        trackComponent->showMidiPopups();
+}
+
 void MidiStrip::resized()
 {
     StripComponent::resized();
@@ -294,18 +303,42 @@ void MidiStrip::changeListenerCallback (juce::ChangeBroadcaster* source)
     StripComponent::changeListenerCallback (source);
 
     if (selectedEvents != nullptr && source == selectedEvents.get())
+    {
+        followSelectionWithNoteAutomation();
         repaint();
+    }
 }
 
 void MidiStrip::selectableObjectChanged (Selectable* s)
 {
     if (selectedEvents != nullptr && s == selectedEvents.get())
     {
+        followSelectionWithNoteAutomation();
         repaint();
         return;
     }
 
     StripComponent::selectableObjectChanged (s);
+}
+
+void MidiStrip::followSelectionWithNoteAutomation()
+{
+    if (noteEditor == nullptr || MidiNoteEditorPanel::isAutoHidingNoteAutomation())
+        return;
+
+    const auto notes = getSelectedNotes();
+    updateNoteAutomation (notes.isEmpty() ? nullptr : notes.getFirst());
+}
+
+void MidiStrip::updateNoteAutomation (MidiNote* note)
+{
+    if (noteEditor == nullptr)
+        return;
+
+    if (note != nullptr && getMidiClip().isShowingNoteAutomation() && getNumSelectedNotes() == 1)
+        noteEditor->showNoteAutomation (note->state);
+    else
+        noteEditor->hideNoteAutomation();
 }
 
 void MidiStrip::selectableObjectAboutToBeDeleted (Selectable* s)
@@ -805,7 +838,10 @@ void MidiStrip::performNoteMenuItem (int itemID, const juce::ValueTree& noteStat
         case copySelectedItem:          invoke (copyCommand); break;
         case addToSelectionItem:        selectNote (note, true); break;
         case removeFromSelectionItem:   deselectNote (note); break;
-        case showNoteAutomationItem:    clip->setShowingNoteAutomation (! clip->isShowingNoteAutomation()); break;
+        case showNoteAutomationItem:
+            clip->setShowingNoteAutomation (! clip->isShowingNoteAutomation());
+            followSelectionWithNoteAutomation();
+            break;
         default:                        break;
     }
 }

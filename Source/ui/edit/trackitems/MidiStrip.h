@@ -62,6 +62,11 @@ public:
         proportions "midiVelocityHeight" and "midiControllerHeight". */
     void layoutEditorPanels();
 
+    /** Shows the automation lane of the one selected note while the clip shows note automation;
+        hides it otherwise. Followed on every change of the selection unless the lane follows
+        the mouse instead. */
+    void updateNoteAutomation (fervaline_engine::MidiNote*);
+
     MidiNoteEditorPanel* getNoteEditor() const noexcept             { return noteEditor.get(); }
     MidiVelocityEditorPanel* getVelocityEditor() const noexcept     { return velocityEditor.get(); }
     MidiControllerEditorPanel* getControllerEditor() const noexcept { return controllerEditor.get(); }
@@ -227,12 +232,14 @@ public:
     void paintContentsInArea (juce::Graphics&, int x, int y, int width, int height) override;
     void changeToSelectable() override;
     void selectionStateChanged() override;
+    void followSelectionWithNoteAutomation();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void selectableObjectChanged (fervaline_engine::Selectable*) override;
     void selectableObjectAboutToBeDeleted (fervaline_engine::Selectable*) override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
     void parentHierarchyChanged() override;
     void mouseMove (const juce::MouseEvent&) override;
     juce::MouseCursor getMouseCursor() override;

@@ -2,7 +2,7 @@
 #include "../support/MouseDriver.h"
 #include "../support/ComponentTestHelpers.h"
 #include "ui/edit/FrozenTrackCover.h"
-#include "ui/edit/MidiPopoutKeyboard.h"
+#include "ui/midi/MidiPopoutKeyboard.h"
 #include "ui/edit/PlusButton.h"
 #include "ui/edit/TrackImage.h"
 #include "ui/edit/TrackSelectLearnable.h"

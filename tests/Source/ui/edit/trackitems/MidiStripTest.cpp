@@ -4,11 +4,13 @@
 #include "ui/edit/trackitems/MidiStrip.h"
 #include "ui/midi/MidiControllerEditorPanel.h"
 #include "ui/midi/MidiEditorWindowBase.h"
+#include "ui/midi/MidiNoteAutomationComponent.h"
 #include "ui/midi/MidiNoteEditorPanel.h"
 #include "ui/midi/MidiSysexEditorPanel.h"
 #include "ui/midi/MidiToolStatus.h"
 #include "ui/midi/MidiVelocityEditorPanel.h"
 #include "../../support/ComponentTestHelpers.h"
+#include "misc/UserSettings.h"
 
 #include <fervaline_engine/midi/fervaline_MidiControllerEvent.h>
 #include <fervaline_engine/midi/fervaline_MidiList.h>
@@ -1347,12 +1349,15 @@ TEST_F (MidiControllerPanelTest, ThePencilWritesOneEventADragStepEvenFromRightTo
     EXPECT_TRUE (eventsOf (list, 7).isEmpty()) << "one undo step";
 }
 
-TEST_F (MidiControllerPanelTest, TheEraserTakesOnlyTheShownTypeAndForAftertouchEveryNote)
+TEST_F (MidiControllerPanelTest, TheEraserTakesOnlyTheShownTypeAndForAftertouchTheShownNote)
 {
+    // Aftertouch shows one note's events: erasing never takes another note's, which the lane
+    // does not draw.
     struct Case { const char* name; int type, aftertouchNote; int leftOfType, leftOfOthers; };
     const Case cases[] = {
         { "volume",                     7,    0,  0, 2 },
-        { "aftertouch of another note", 4100, 64, 0, 2 },
+        { "aftertouch of the shown note", 4100, 0, 0, 2 },
+        { "aftertouch of another note", 4100, 64, 2, 2 },
     };
 
     for (auto& c : cases)
@@ -1460,6 +1465,203 @@ TEST_F (MidiControllerPanelTest, TheSelectToolChangesTheValueInForceAndTheLineIs
 
     edit->getUndoManager().undo();
     EXPECT_EQ (eventsOf (list, 7)[0].second, 4000);
+}
+
+TEST_F (MidiControllerPanelTest, AftertouchLinesAndValueChangesStayWithTheShownNote)
+{
+    auto& panel = openControllers (controller (4100, 1.0, 3000) + "<CONTROL type=\"4100\" b=\"1.0\" val=\"9000\" metadata=\"60\"/>",
+                                   4100);
+    auto& status = MidiToolStatus::getInstance();
+    status.setAftertouchNote (60);
+    auto& list = notesOf (panel.getStrip());
+    auto valuesOfNote = [&] (int noteNumber)
+    {
+        juce::Array<int> values;
+
+        for (auto* e : list.getControllerEvents())
+            if (e->getType() == 4100 && e->getMetadata() == noteNumber)
+                values.add (e->getControllerValue());
+
+        return values;
+    };
+
+    // The select tool changes the shown note's value, not the later event of note 0.
+    status.setTool (MidiToolStatus::selectTool);
+    MouseDriver mouse (panel, &services);
+    const float y = yOfValue (panel, 12000);
+    mouse.dragFromTo ({ xOf (panel, 2.0), 40.0f }, { xOf (panel, 2.0), y }, 2);
+    EXPECT_EQ (valuesOfNote (0), juce::Array<int> (3000)) << "the control: note 0's event is untouched";
+    ASSERT_EQ (valuesOfNote (60).size(), 1);
+    EXPECT_NEAR (valuesOfNote (60)[0], 12000, 64);
+
+    // A line writes the shown note's events.
+    status.setTool (MidiToolStatus::lineTool);
+    mouse.dragFromTo ({ xOf (panel, 2.0), yOfValue (panel, 0) }, { xOf (panel, 3.5), yOfValue (panel, 16383) }, 4);
+    EXPECT_GT (valuesOfNote (60).size(), 3);
+    EXPECT_EQ (valuesOfNote (0).size(), 1) << "no event of note 0 was added";
+    status.setAftertouchNote (0);
+}
+
+//==============================================================================
+class MidiNoteAutomationTest  : public MidiNoteEditorTest
+{
+protected:
+    void TearDown() override
+    {
+        UserSettings::getInstance()->setFlagByte (autoHideFlag, false);
+        MidiNoteEditorTest::TearDown();
+    }
+
+    static constexpr int autoHideFlag = 9;
+
+    /** The editor of a clip that shows note automation, with rows tall enough for a lane. */
+    MidiNoteEditorPanel& openLanes (const juce::String& events)
+    {
+        auto& editor = openEditor (events);
+        auto& strip = editor.getStrip();
+        dynamic_cast<AudioTrack&> (*strip.getMidiClip().getTrack()).setMidiVerticalPos (0.25, 0.4);
+        strip.getMidiClip().setShowingNoteAutomation (true);
+        edit->getUndoManager().clearUndoHistory();
+        edit->resetChangedStatus();
+        editor.repaint();
+        return editor;
+    }
+
+    static MidiNoteAutomationComponent& laneOf (MidiNoteEditorPanel& editor)
+    {
+        fervaline_test::pumpUntil ([&] { return editor.getNoteAutomationLane() != nullptr; });
+        auto* lane = editor.getNoteAutomationLane();
+        EXPECT_NE (lane, nullptr);
+        EXPECT_TRUE (lane != nullptr && lane->isVisible());
+        return *lane;
+    }
+};
+
+TEST_F (MidiNoteAutomationTest, HoveringOverNotesShowsTheirLanesAndLeavesTheEditAsItWas)
+{
+    juce::String events;
+
+    for (int i = 0; i < 50; ++i)
+        events += note (60 + (i % 3), i * 0.08, 0.08);
+
+    auto& editor = openLanes (events);
+    UserSettings::getInstance()->setFlagByte (autoHideFlag, true);
+    auto& notes = notesOf (editor.getStrip());
+    MouseDriver mouse (editor, &services);
+    int shown = 0;
+
+    for (auto* n : notes.getNotes())
+    {
+        mouse.move (pointAt (editor, n->getNoteNumber(), n->getStartBeat() + 0.04));
+
+        if (auto* lane = editor.getNoteAutomationLane(); lane != nullptr && lane->getNoteState() == n->state)
+        {
+            ++shown;
+            auto image = paintOnBlack (*lane);   // painting reads the list too
+            juce::ignoreUnused (image);
+        }
+    }
+
+    EXPECT_EQ (shown, 50) << "each note's lane showed in turn";
+    editor.hideNoteAutomation();
+    EXPECT_FALSE (edit->getUndoManager().canUndo()) << "no undo step";
+    EXPECT_FALSE (edit->hasChangedSinceSaved());
+
+    for (auto* n : notes.getNotes())
+        EXPECT_FALSE (n->state.getChildWithName ("NA").isValid());
+
+    // The control: the lane follows the mouse only while the user asks for it.
+    UserSettings::getInstance()->setFlagByte (autoHideFlag, false);
+    mouse.move (pointAt (editor, 60, 0.04));
+    EXPECT_EQ (editor.getNoteAutomationLane(), nullptr);
+}
+
+TEST_F (MidiNoteAutomationTest, ThePencilWritesTheNotesOwnEventsAndAnEmptiedListGoesAsOneUndoStep)
+{
+    auto& editor = openLanes (note (60, 1, 2) + note (64, 1, 2));
+    auto& strip = editor.getStrip();
+    auto& notes = notesOf (strip);
+    auto* target = notes.getNotes()[0];
+
+    // The lane follows the one selected note.
+    strip.selectNote (target, false);
+    auto& lane = laneOf (editor);
+    EXPECT_EQ (lane.getNoteState(), target->state);
+    EXPECT_EQ (lane.getHeight(), 10 * editor.getNoteRowHeight());
+    EXPECT_EQ (lane.getBottom(), editor.noteNumberToY (61) + 1) << "over the note's row";
+    EXPECT_NEAR (lane.getX(), strip.beatToX (1.0, true) - editor.getX(), 1.0);
+    EXPECT_EQ (target->getNoteAutomation (false, nullptr), nullptr) << "showing made no list";
+
+    auto& status = MidiToolStatus::getInstance();
+    status.setTool (MidiToolStatus::pencilTool);
+    MouseDriver mouse (lane, &services);
+    const float y = (float) (MidiEditorWindowBase::controllerValueToY (8192, lane.getHeight() - 10) + 10);
+    mouse.dragFromTo ({ 2.0f, y }, { (float) lane.getWidth() / 2.0f, y }, 3);
+
+    auto* list = target->getNoteAutomation (false, nullptr);
+    ASSERT_NE (list, nullptr);
+    ASSERT_GE (list->getNumControllerEvents(), 2);
+    auto* first = list->getControllerEvents()[0];
+    EXPECT_EQ (first->getType(), 7);
+    EXPECT_NEAR (first->getBeatPosition(), 0.0, 0.1) << "beats count from the note's start";
+    EXPECT_NEAR (first->getControllerValue(), 8192, 2 * 16383 / (lane.getHeight() - 14) + 1);
+    EXPECT_TRUE (target->state.getChildWithName ("NA").getChildWithName ("MIDISEQUENCE").isValid());
+    EXPECT_EQ (notes.getNumControllerEvents(), 0) << "the control: nothing in the clip's own list";
+
+    // Drawn in the lane below its 10-pixel band, at the value's height.
+    auto image = paintOnBlack (lane);
+    const int lineY = juce::roundToInt (y);
+    auto isDark = [&] (int py) { auto c = image.getPixelAt (lane.getWidth() / 4, py); return c.getBrightness() < 0.25f; };
+    EXPECT_TRUE (isDark (lineY) || isDark (lineY - 1) || isDark (lineY + 1));
+    EXPECT_FALSE (isDark (lineY + 6)) << "the control: lighter background away from the line";
+
+    // Erase everything, then close the lane: the empty "NA" goes, as a step of its own.
+    status.setTool (MidiToolStatus::eraserTool);
+    mouse.dragFromTo ({ 0.0f, y }, { (float) lane.getWidth() - 1.0f, y }, 6);
+    EXPECT_EQ (list->getNumControllerEvents(), 0);
+    edit->getUndoManager().beginNewTransaction();
+    strip.deselectNote (target);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return editor.getNoteAutomationLane() == nullptr; }));
+    EXPECT_FALSE (target->state.getChildWithName ("NA").isValid());
+
+    edit->getUndoManager().undo();
+    EXPECT_TRUE (target->state.getChildWithName ("NA").isValid()) << "one undo brings back the empty list";
+    edit->getUndoManager().undo();
+    auto* restored = target->getNoteAutomation (false, nullptr);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_GE (restored->getNumControllerEvents(), 2) << "the next undo the erased events";
+}
+
+TEST_F (MidiNoteAutomationTest, ALaneOfAStoredListShowsItAndOneWithoutASequenceMakesItOnTheFirstEdit)
+{
+    auto& editor = openLanes ("<NOTE p=\"60\" b=\"1\" l=\"2\" v=\"100\" c=\"0\"><NA><MIDISEQUENCE>"
+                                "<CONTROL type=\"7\" b=\"0.5\" val=\"20000\"/><CONTROL type=\"7\" b=\"1\" val=\"4096\"/>"
+                                "</MIDISEQUENCE></NA></NOTE>"
+                              "<NOTE p=\"64\" b=\"1\" l=\"2\" v=\"100\" c=\"0\"><NA/></NOTE>");
+    auto& strip = editor.getStrip();
+    auto& notes = notesOf (strip);
+
+    // A value beyond 14 bits is skipped; the stored one draws at its 7-bit height.
+    strip.selectNote (notes.getNotes()[0], false);
+    auto& lane = laneOf (editor);
+    auto image = paintOnBlack (lane);
+    const int x = juce::roundToInt (strip.beatToX (2.5, true) - editor.getX()) - lane.getX();
+    const int lineY = juce::roundToInt (MidiEditorWindowBase::controllerValueToY (4096, lane.getHeight() - 10) + 10);
+    auto isDark = [&] (int px, int py) { return image.getPixelAt (px, py).getBrightness() < 0.25f; };
+    EXPECT_TRUE (isDark (x, lineY) || isDark (x, lineY - 1));
+    EXPECT_FALSE (isDark (x, 11)) << "the control: nothing drawn at the top for the value 20000";
+
+    // "NA" without "MIDISEQUENCE": nothing to draw, and an edit makes the sequence.
+    strip.selectNote (notes.getNotes()[1], false);
+    fervaline_test::pumpUntil ([&] { auto* l = editor.getNoteAutomationLane(); return l != nullptr && l->getNoteState() == notes.getNotes()[1]->state; });
+    auto& second = laneOf (editor);
+    EXPECT_EQ (second.getMidiList(), nullptr);
+    MouseDriver mouse (second, &services);
+    mouse.click ({ 3.0f, (float) second.getHeight() / 2.0f });
+    auto* list = notes.getNotes()[1]->getNoteAutomation (false, nullptr);
+    ASSERT_NE (list, nullptr);
+    EXPECT_EQ (list->getNumControllerEvents(), 1);
+    EXPECT_EQ (notes.getNotes()[1]->state.getChildWithName ("NA").getNumChildren(), 1);
 }
 
 //==============================================================================
