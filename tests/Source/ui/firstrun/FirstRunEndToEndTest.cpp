@@ -14,6 +14,8 @@ namespace
             folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fervaline-first-run-", "", false);
             folder.createDirectory();
             options.firstRunSetupDone = false;
+            // Its own display: the window searches by title would find other tests' main windows.
+            options.ownDisplay = true;
             options.environment.set ("XDG_DATA_HOME", getDataHome().getFullPathName());
             options.environment.set ("XDG_CONFIG_HOME", folder.getChildFile ("config").getFullPathName());
         }
