@@ -160,31 +160,27 @@ float TempoCurveEditor::getDragStartValue (int index)
 //==============================================================================
 void TempoCurveEditor::setPointBpm (int index, float bpm)
 {
-    if (getSetting (index) == nullptr)
+    auto* s = getSetting (index);
+
+    if (s == nullptr)
         return;
 
     if (dragCacheActive)
-    {
         cachePoint (index).bpm = limitBpm (bpm);
-        return;
-    }
-
-    if (auto* s = getSetting (index))
+    else
         writePoint (index, s->getStartBeat(), limitBpm (bpm), s->getCurve());
 }
 
 void TempoCurveEditor::setPointCurve (int index, float c)
 {
-    if (getSetting (index) == nullptr)
+    auto* s = getSetting (index);
+
+    if (s == nullptr)
         return;
 
     if (dragCacheActive)
-    {
         cachePoint (index).curve = limitCurve (c);
-        return;
-    }
-
-    if (auto* s = getSetting (index))
+    else
         writePoint (index, s->getStartBeat(), s->getBpm(), limitCurve (c));
 }
 
