@@ -66,7 +66,7 @@ juce::File FileTypeRegistrar::getUserDataHome()
 {
     auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
 
-    // The base directory specification ignores a relative path.
+    // Desktops ignore a relative XDG_DATA_HOME and fall back to the default, as this does.
     if (juce::File::isAbsolutePath (fromEnvironment))
         return juce::File (fromEnvironment);
 
