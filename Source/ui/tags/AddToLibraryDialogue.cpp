@@ -68,6 +68,9 @@ AddToLibraryDialogue::AddToLibraryDialogue (juce::File& result, AudioClipBase* c
         tags = LoopLibrary::getTagsFromFile (source);
     }
 
+    // A loop is offered the loop library's tags, not the preset and plug-in categories.
+    tagManager.setActiveLibraries ({ &loopLibrary.getObject() });
+
     for (auto& tag : tags)
         if (! tagManager.getAllTags().contains (tag))
             tagManager.addUserTag (tag);
@@ -76,11 +79,11 @@ AddToLibraryDialogue::AddToLibraryDialogue (juce::File& result, AudioClipBase* c
     tagComponent.updateTags();
 
     auto& set = getPropertySet();
-    set.addStringProperty (nameRow, TRANS ("The name for the loop"), 0, 0, 24, 1, false, false, 6.0f);
-    auto* tagsRowComp = new CustomPropertyComp (tagsRow, {}, set.getSelection(), 6.0f);
+    set.addStringProperty (nameRow, TRANS ("The name for the loop"), 0, 0, 24, 1, false, false, 8.0f);
+    auto* tagsRowComp = new CustomPropertyComp (tagsRow, {}, set.getSelection(), 8.0f);
     tagsRowComp->setContentComponent (&tagComponent);
     set.addComponent (tagsRowComp, 0, 1, 24, 14);
-    set.addStringProperty (newTagRow, TRANS ("Type in a new tag to add and press enter"), 0, 15, 24, 1, false, false, 6.0f);
+    set.addStringProperty (newTagRow, TRANS ("Type in a new tag to add and press enter"), 0, 15, 24, 1, false, false, 8.0f);
     createContent();
 }
 

@@ -101,7 +101,7 @@ public:
     ModelType& getModel() noexcept                              { return model; }
 
     /** Rebuilds the buttons from the model. */
-    void updateTags()                                           { content.updateTags(); resized(); }
+    void updateTags()                                           { content.updateTags(); resized(); repaint(); }
 
     bool open = true, showHeader = false, allowRemoval = true;
 

@@ -81,10 +81,10 @@ TagDialogueBox::TagDialogueBox (const juce::Array<juce::ValueTree>& itemsToEdit,
     tagComponent.updateTags();
 
     auto& set = getPropertySet();
-    auto* tagsRowComp = new CustomPropertyComp (tagsRow, {}, set.getSelection(), 6.0f);
+    auto* tagsRowComp = new CustomPropertyComp (tagsRow, {}, set.getSelection(), 8.0f);
     tagsRowComp->setContentComponent (&tagComponent);
     set.addComponent (tagsRowComp, 0, 0, 24, 14);
-    set.addStringProperty (newTagRow, TRANS ("Type in a new tag to add and press enter"), 0, 14, 24, 1, false, false, 6.0f);
+    set.addStringProperty (newTagRow, TRANS ("Type in a new tag to add and press enter"), 0, 14, 24, 1, false, false, 8.0f);
     createContent();
 }
 
