@@ -1,6 +1,7 @@
 #include "TagSelectorButton.h"
 
 #include "ui/ColourVariables.h"
+#include "ui/LookAndFeelInstances.h"
 
 TagSelectorButton::TagSelectorButton (const juce::String& t)
     : juce::Button (t), tag (t), shownText (t.replaceCharacter ('_', ' '))
@@ -11,7 +12,8 @@ TagSelectorButton::TagSelectorButton (const juce::String& t)
 
 juce::Font TagSelectorButton::getTagFont()
 {
-    return juce::Font (12.0f).withHorizontalScale (1.15f);
+    const auto height = juce::jlimit (0.1f, 10000.0f, 12.0f * LookAndFeelInstances::getBuiltInTypefaceScale());
+    return juce::Font (height).withHorizontalScale (1.15f);
 }
 
 juce::Colour TagSelectorButton::getFillColour (bool isOn, bool isMouseOver)

@@ -25,7 +25,7 @@ public:
     /** The fill of a tag button: brighter when on, lifted while the mouse is over it. */
     static juce::Colour getFillColour (bool isOn, bool isMouseOver);
 
-    /** The font of the tag texts (12 pixels, widened by 1.15). */
+    /** The font of the tag texts: 12 pixels (larger with the built-in typeface), widened by 1.15. */
     static juce::Font getTagFont();
 
     /** @internal */

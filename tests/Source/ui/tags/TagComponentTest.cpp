@@ -7,6 +7,9 @@
 #include "ui/ColourVariables.h"
 #include "ui/tags/TagComponent.h"
 
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/model/view/fervaline_TrackManager.h>
+
 namespace fervaline_test
 {
 
@@ -186,6 +189,45 @@ TEST_F (TagComponentTest, SelectedAndPartialTagsAreDrawnApart)
     EXPECT_FALSE (fillOf ("bbbb", on, 8));
     EXPECT_TRUE (fillOf ("cccc", containerBackground.interpolatedWith (on, 0.5f), 10));
     EXPECT_FALSE (fillOf ("cccc", on, 10));
+}
+
+// The same cloud over an Edit's track tags: "_" shows as a blank, a Ctrl click enables only that
+// tag, and a right click removes a tag from every track after the tracks' own question.
+TEST_F (TagComponentTest, TheTrackCloudWorksOnTheEditsTrackTags)
+{
+    openEditFromXml ("<EDIT><TRACK name=\"A\" tags=\"big_lead|drums\"/><TRACK name=\"B\" tags=\"drums\"/></EDIT>");
+    auto& tracks = edit->getViewState().getTrackManager();
+    TagComponent<fervaline_engine::TrackManager> cloud (tracks);
+    cloud.setBounds (0, 0, 300, 60);
+    cloud.updateTags();
+
+    auto& content = cloud.getContent();
+    ASSERT_EQ (content.getNumButtons(), 2);
+    EXPECT_EQ (content.getButton (0)->getShownText(), "big lead");
+
+    auto clickTag = [&] (int index, juce::ModifierKeys mods)
+    {
+        MouseDriver mouse (*content.getButton (index), &services);
+        mouse.click ({ 4.0f, 4.0f }, mods);
+    };
+
+    clickTag (0, {});
+    clickTag (1, juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ (tracks.getEnabledTags(), juce::StringArray ({ "drums" }));
+    EXPECT_TRUE (content.getButton (1)->getToggleState());
+    EXPECT_FALSE (content.getButton (0)->getToggleState());
+
+    services.addAnswer (1);
+    services.addAnswer (1);
+    clickTag (1, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (tracks.getAllTags(), juce::StringArray ({ "big_lead" }));
+
+    bool askedAboutTracks = false;
+
+    for (auto& item : services.getShownItems())
+        askedAboutTracks = askedAboutTracks || item.text.contains ("This will remove the tag from all tracks");
+
+    EXPECT_TRUE (askedAboutTracks);
 }
 
 } // namespace fervaline_test
