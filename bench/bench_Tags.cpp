@@ -128,7 +128,7 @@ namespace
         {
             // A tag change makes both the library's list and the manager's vocabulary stale.
             setTags (loops.getState().getChild (0), { "word1", "fresh" });
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            loops.sendSynchronousChangeMessage();
 
             const auto start = juce::Time::getMillisecondCounterHiRes();
             manager.updateIfNeeded();

@@ -159,6 +159,8 @@ void PluginLibrary::rebuildPluginTree()
         entriesByKey.emplace (key, node);
         state.appendChild (node, nullptr);
     }
+
+    numIndexedEntries = state.getNumChildren();
 }
 
 juce::Array<juce::ValueTree> PluginLibrary::getAllEntries() const
@@ -184,10 +186,29 @@ juce::StringArray PluginLibrary::getDisabledPlugins() const
 
 juce::ValueTree PluginLibrary::findPluginState (const juce::String& key) const
 {
-    if (auto found = entriesByKey.find (key); found != entriesByKey.end())
-        return found->second;
+    if (numIndexedEntries != state.getNumChildren())
+        indexEntries();
 
-    return {};
+    auto found = entriesByKey.find (key);
+
+    // A node taken out while another went in leaves the count alone.
+    if (found != entriesByKey.end() && found->second.getParent() != state)
+    {
+        indexEntries();
+        found = entriesByKey.find (key);
+    }
+
+    return found != entriesByKey.end() ? found->second : juce::ValueTree();
+}
+
+void PluginLibrary::indexEntries() const
+{
+    entriesByKey.clear();
+
+    for (auto child : state)
+        entriesByKey.emplace (child[idStringProperty].toString(), child);
+
+    numIndexedEntries = state.getNumChildren();
 }
 
 bool PluginLibrary::isPluginEnabled (const juce::String& key) const

@@ -120,11 +120,15 @@ private:
 
     // The entries and the stored children by key, so that a rebuild over thousands of plug-ins
     // and the store after it look each key up once instead of walking both trees.
-    KeyIndex entriesByKey, storedByKey;
+    // Nodes added or removed outside a rebuild are indexed again on the next lookup.
+    mutable KeyIndex entriesByKey;
+    mutable int numIndexedEntries = 0;
+    KeyIndex storedByKey;
 
     static PluginLibrary* liveInstance;   // the shared one while it exists (message thread)
 
     void indexStoredState();
+    void indexEntries() const;
     void writeSetting();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
