@@ -343,17 +343,20 @@ TEST_F (AutomationCurveEditing, TextFunctionsStatesAndNormalisedValues)
     EXPECT_FLOAT_EQ ((float) edit->getMasterVolumeFilter()->state[IDs::pan], 1.0f);
 }
 
-TEST_F (AutomationCurveEditing, OffsettingARegionDuringAGestureStartsFromTheGesturesValues)
+TEST_F (AutomationCurveEditing, OffsettingARegionMovesOnlyItsPointsAndLeavesTheOpenTransactionToTheCaller)
 {
     auto& curve = volume->getCurve();
     auto& um = edit->getUndoManager();
     setPoints (curve, { { 1, 0.5f }, { 2, 0.5f }, { 8, 0.5f } });
     um.beginNewTransaction();
 
-    // Two calls of one drag: the second replaces the first.
+    // Two calls add up: a drag reverts its previous step itself (the panel does, once for all
+    // its curves), so a second curve of the same step never undoes the first one's change.
     volume->offsetOrScaleCurveRegion (true, 0.0, 5.0, 0.1f);
-    volume->offsetOrScaleCurveRegion (true, 0.0, 5.0, 0.2f);
+    volume->offsetOrScaleCurveRegion (true, 0.0, 5.0, 0.1f);
     EXPECT_EQ (describe (curve), "1:0.7 2:0.7 8:0.5");
+    um.undoCurrentTransactionOnly();
+    EXPECT_EQ (describe (curve), "1:0.5 2:0.5 8:0.5");
 
     // Scaling by 10^amount over the whole curve, in a new gesture.
     um.beginNewTransaction();
