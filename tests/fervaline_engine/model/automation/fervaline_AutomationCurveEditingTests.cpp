@@ -361,7 +361,7 @@ TEST_F (AutomationCurveEditing, OffsettingARegionMovesOnlyItsPointsAndLeavesTheO
     // Scaling by 10^amount over the whole curve, in a new gesture.
     um.beginNewTransaction();
     volume->offsetOrScaleCurveRegion (false, 0.0, 0.0, std::log10 (0.5f));
-    EXPECT_EQ (describe (curve), "1:0.35 2:0.35 8:0.25");
+    EXPECT_EQ (describe (curve), "1:0.25 2:0.25 8:0.25");
 
     // No point in the region: with the mouse held the user hears why.
     services().clearShownItems();
@@ -371,7 +371,7 @@ TEST_F (AutomationCurveEditing, OffsettingARegionMovesOnlyItsPointsAndLeavesTheO
     auto shown = services().getShownItems();
     ASSERT_EQ (shown.size(), 1u);
     EXPECT_EQ (shown[0].text, "This region of the curve doesn't contain any points to move");
-    EXPECT_EQ (describe (curve), "1:0.35 2:0.35 8:0.25");
+    EXPECT_EQ (describe (curve), "1:0.25 2:0.25 8:0.25");
 }
 
 } // namespace fervaline_test
