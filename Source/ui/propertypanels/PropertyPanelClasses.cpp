@@ -1,6 +1,7 @@
 #include "PropertyPanelClasses.h"
 #include "AudioClipBaseSelectableClass.h"
 #include "AudioFilterBaseSelectableClass.h"
+#include "AutomatableParameterSelectableClass.h"
 #include "ClipSelectableClass.h"
 #include "CollectionClipSelectableClass.h"
 #include "MidiClipSelectableClass.h"
@@ -17,6 +18,10 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
 {
     DummyRecordingTrackItemSelectableClass::registerWith (registrations);
     MasterVolumeHolderSelectableClass::registerWith (registrations);
+
+    // Automation curves are neither tracks, clips nor plug-ins, so their place among those
+    // changes no lookup.
+    AutomatableParameterSelectableClass::registerWith (registrations);
 
     // Until each track kind has its own panel, one class answers for every track.
     TrackSelectableClass::registerWith (registrations);
