@@ -183,7 +183,7 @@ namespace
         "Warp Time",
         "Year",
 
-        // Automation curves.
+        // Automation curves and LFOs.
         "Curve",
         "Displace Curve",
         "Scale Curve",
@@ -195,6 +195,17 @@ namespace
         "Delete Points from Curve<p>",
         "Copy Marked Region to Clipboard",
         "Paste from Clipboard<p>",
+        "Wave",
+        "Sync",
+        "Frequency",
+        "Beat",
+        "Intensity",
+        "Phase",
+        "Enabled",
+        "Remap on Tempo Change",
+        "Highlight Controlled Plugins",
+        "Select Plugins",
+        "Learn",
     };
 }
 

@@ -2,6 +2,7 @@
 #include "AudioClipBaseSelectableClass.h"
 #include "AudioFilterBaseSelectableClass.h"
 #include "AutomatableParameterSelectableClass.h"
+#include "LFOSelectableClass.h"
 #include "ClipSelectableClass.h"
 #include "CollectionClipSelectableClass.h"
 #include "MidiClipSelectableClass.h"
@@ -19,9 +20,10 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     DummyRecordingTrackItemSelectableClass::registerWith (registrations);
     MasterVolumeHolderSelectableClass::registerWith (registrations);
 
-    // Automation curves are neither tracks, clips nor plug-ins, so their place among those
-    // changes no lookup.
+    // Automation curves and LFOs: neither is a track, a clip or a plug-in, so their place
+    // among those changes no lookup.
     AutomatableParameterSelectableClass::registerWith (registrations);
+    LFOSelectableClass::registerWith (registrations);
 
     // Until each track kind has its own panel, one class answers for every track.
     TrackSelectableClass::registerWith (registrations);
