@@ -2,6 +2,7 @@
 #include "ButtonPropertyComp.h"
 #include "EndlessSliderPropertyComp.h"
 #include "SelectedObjects.h"
+#include "../ColourVariables.h"
 #include "../macros/FervalineCommandManager.h"
 #include "../macros/PopupMenuUtilities.h"
 
@@ -205,7 +206,7 @@ PropertyCompSet AutomatableParameterSelectableClass::createPropertySet (const Se
 
     const double span = highest - lowest;
 
-    set.addTextProperty (curveRow, {}, 0, 0, 20, 1, 4.0f, {}, -1.0f);
+    set.addTextProperty (curveRow, {}, 0, 0, 20, 1, 4.0f, textColour, -1.0f);
 
     auto* displace = new EndlessSliderPropertyComp (displaceRow, TRANS ("Adds/subtracts from the values of points in the curve"),
                                                     selection, -span, span, 0.001, 0.0, span * 0.002, false);

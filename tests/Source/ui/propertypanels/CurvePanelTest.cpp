@@ -1,3 +1,4 @@
+#include "../support/ComponentTestHelpers.h"
 #include "../support/MouseDriver.h"
 #include "../support/WindowTest.h"
 #include "support/fervaline_TestSupport.h"
@@ -159,6 +160,20 @@ TEST_F (CurvePanelTest, SelectingCurvesShowsTheCurvePanelWithItsNameAndCount)
     EXPECT_NE (set.findComponent ("Paste from Clipboard<p>"), nullptr);
     EXPECT_EQ (panel().getProperty ({ { volumeA }, PropertyId ("Curve"), {} }).toString(), volumeA->getFullPathName());
     EXPECT_TRUE (volumeA->getFullPathName().startsWith ("A >> "));
+
+    // The name is drawn where the row shows its value, right of the label.
+    auto* nameRow = set.findComponent ("Curve");
+    ASSERT_NE (nameRow, nullptr);
+    nameRow->refresh();
+    EXPECT_TRUE (deliverPendingMessages());
+    auto image = paintToImage (*nameRow);
+    int drawn = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = image.getWidth() * 3 / 10; x < image.getWidth(); ++x)
+            drawn += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+
+    EXPECT_GT (drawn, 20);
 }
 
 TEST_F (CurvePanelTest, TheRegionSwitchesAreExclusiveAndThePanelShowsTheChangeAtOnce)
