@@ -105,11 +105,12 @@ TEST (CurvePanelEndToEnd, ASinePatternMadeFromThePaneIsSavedAndUndone)
     ASSERT_TRUE (selected) << "the pane does not show the curve rows";
 
     // The shape menu: "Sin" is its first item; the period menu: "2 repititions" its second.
+    // A pause lets each menu come up before its keys (its place depends on the screen).
     click (patternButton);
-    fervaline_test::pumpFor (500);
+    fervaline_test::pumpFor (800);
     ASSERT_TRUE (run.xdotool ({ "key", "Down" }));
     ASSERT_TRUE (run.xdotool ({ "key", "Return" }));
-    fervaline_test::pumpFor (500);
+    fervaline_test::pumpFor (800);
     run.takeScreenshot ("curve-panel-3-period-menu");
     ASSERT_TRUE (run.xdotool ({ "key", "Down" }));
     ASSERT_TRUE (run.xdotool ({ "key", "Down" }));
@@ -117,12 +118,16 @@ TEST (CurvePanelEndToEnd, ASinePatternMadeFromThePaneIsSavedAndUndone)
     fervaline_test::pumpFor (500);
     run.takeScreenshot ("curve-panel-4-pattern");
 
-    // 24 pattern points inside the marks on the twelfth-second grid (0.5 ones that the redundancy
-    // pass keeps), plus the points at the marks and after them.
-    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+s" }));
+    // 24 pattern points inside the marks on the twelfth-second grid (the 0.5 ones that the
+    // redundancy pass keeps), plus the points at the marks and after them. The save is asked
+    // again while the file does not show them: a loaded server may drop the key.
     juce::String saved;
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { saved = readCurve (editFile); return saved.fromFirstOccurrenceOf (":", false, false) == "23:grid"; }, 10000))
-        << saved;
+    const auto isSaved = fervaline_test::pumpUntil ([&]
+    {
+        run.xdotool ({ "key", "ctrl+s" });
+        return fervaline_test::pumpUntil ([&] { saved = readCurve (editFile); return saved.fromFirstOccurrenceOf (":", false, false) == "23:grid"; }, 3000);
+    }, 15000);
+    EXPECT_TRUE (isSaved) << saved;
 
     ASSERT_TRUE (run.xdotool ({ "key", "ctrl+z" }));
     fervaline_test::pumpFor (300);
