@@ -244,6 +244,30 @@ TEST_F (CurvePanelTest, OneDragIsOneStepOnEveryCurveAndDraggingBackRestores)
     EXPECT_EQ (describe (volumeA->getCurve()), before);
 }
 
+TEST_F (CurvePanelTest, DraggingTheDisplaceSliderInThePaneIsOneUndoStep)
+{
+    setPoints (volumeA->getCurve(), { { 1, 0.2f }, { 2, 0.4f } });
+    closeUndoStep();
+
+    holder = std::make_unique<DetailComponentHolder> (*manager);
+    holder->setBounds (0, 0, 1000, 300);
+    manager->selectOnly (volumeA);
+    EXPECT_TRUE (deliverPendingMessages());
+    ASSERT_NE (holder->getPanel(), nullptr);
+    auto* row = dynamic_cast<EndlessSliderPropertyComp*> (holder->getPanel()->getPropertySet().findComponent ("Displace Curve"));
+    ASSERT_NE (row, nullptr);
+
+    // 50 px to the right in steps: the span of 0..1 gives 0.002 per pixel, so +0.1 in all.
+    auto& slider = row->getSlider();
+    const auto from = slider.getLocalBounds().getCentre().toFloat();
+    MouseDriver (slider, &services).dragFromTo (from, from + juce::Point<float> (50.0f, 0.0f), 5);
+    EXPECT_EQ (describe (volumeA->getCurve()), "1:0.3 2:0.5");
+    closeUndoStep();
+
+    edit->getUndoManager().undo();
+    EXPECT_EQ (describe (volumeA->getCurve()), "1:0.2 2:0.4");
+}
+
 TEST_F (CurvePanelTest, TheRegionModesChooseWhichPointsMoveAndByHowMuch)
 {
     struct Case
