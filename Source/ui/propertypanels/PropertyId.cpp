@@ -182,6 +182,16 @@ namespace
         "Warp Info",
         "Warp Time",
         "Year",
+
+        // The insert panel.
+        "Auto-Detect...",
+        "inputProps",
+        "outputProps",
+        "Refresh Devices",
+        "Return Device",
+        "Send Device",
+        "Time Adjust",
+        "warning",
     };
 }
 
