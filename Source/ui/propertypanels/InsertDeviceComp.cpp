@@ -47,7 +47,6 @@ InsertFilterSelectableClass::DeviceComp::DeviceComp (const SelectableList& selec
       devices (DeviceList::fetch (s)),
       nameComp (new DeviceNameComp (*this))
 {
-    showLabel = true;
     setEditor (nameComp);
     refresh();
 }
@@ -176,6 +175,15 @@ void InsertFilterSelectableClass::DeviceComp::refresh()
     {
         nameComp->show (getNoDeviceText (side, getSelection().size() > 1), Icon::none);
     }
+}
+
+void InsertFilterSelectableClass::DeviceComp::paint (juce::Graphics& g)
+{
+    // The label has the top half to itself, over the field's full width.
+    const int labelHeight = getHeight() / 2;
+    g.setColour (textColour);
+    g.setFont (getFontForRowHeight (labelHeight));
+    g.drawFittedText (getLabelText(), 6, 0, juce::jmax (0, getWidth() - 6), labelHeight, juce::Justification::centredLeft, 1);
 }
 
 void InsertFilterSelectableClass::DeviceComp::resized()

@@ -56,6 +56,8 @@ public:
     //==============================================================================
     void refresh() override;
     /** @internal */
+    void paint (juce::Graphics&) override;
+    /** @internal */
     void resized() override;
 
 private:
