@@ -4,7 +4,9 @@
 
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
+#include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/InsertDeviceComp.h"
+#include "ui/propertypanels/UIPropertyPanel.h"
 #include "ui/propertypanels/InsertFilterSelectableClass.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 
@@ -161,6 +163,34 @@ TEST_F (InsertPanelTest, TheRowsSitOnTheirCellsAndTheWarningShowsOnlyWithoutASen
     auto mixed = listOf ({ inserts[0] });
     mixed.add (collectAudioTracks (*edit).getFirst()->getPluginList().getFilters().getLast());
     EXPECT_EQ (panelFor (mixed).getNumComponents(), AudioFilterBaseSelectableClass().createPropertySet (mixed).getNumComponents());
+}
+
+// The registration: an insert selected shows its own panel in the details pane; the send
+// device chosen there takes the warning away when the pane rebuilds.
+TEST_F (InsertPanelTest, ASelectedInsertShowsItsPanelInTheDetailsPane)
+{
+    const auto inserts = open ({ "|In 1/2" });
+    DetailComponentHolder holder (*manager);
+    holder.setBounds (0, 0, 1100, 260);
+
+    auto shownKeys = [&]
+    {
+        juce::StringArray keys;
+
+        if (auto* panel = holder.getPanel())
+            for (int i = 0; i < panel->getPropertySet().getNumComponents(); ++i)
+                keys.add (panel->getPropertySet().getComponent (i)->getPropertyId().getText());
+
+        return keys;
+    };
+
+    EXPECT_FALSE (shownKeys().contains ("Send Device")) << "control: nothing selected";
+    manager->selectOnly (inserts[0]);
+    ASSERT_TRUE (pumpUntil ([&] { return shownKeys().contains ("Send Device"); }));
+    EXPECT_TRUE (shownKeys().contains ("warning"));
+
+    inserts[0]->outputDevice = "Out 1/2";
+    EXPECT_TRUE (pumpUntil ([&] { return shownKeys().contains ("Send Device") && ! shownKeys().contains ("warning"); }));
 }
 
 TEST_F (InsertPanelTest, TimeAdjustReadsEarlyOrLateAndStoresOnlyFiniteNumbersInRange)
