@@ -3,7 +3,8 @@
 // the send pair), beside a plain loop doing the same writes and reads with no lock and no
 // counters. Counters: the callback's share of the block period (5.33 ms; budget under 1 %) and
 // its ratio to the plain loop. Then whole tests on a dummy JACK server of the bench's own (48 kHz,
-// 256 frames, nothing wired back): the server's xruns during them.
+// 256 frames, nothing wired back): the server's xruns during them, beside as long a time with the
+// device open and no tester.
 
 #include "fervaline_BenchJackServer.h"
 
@@ -119,13 +120,16 @@ static void wholeTestsOnJack (benchmark::State& state)
         return;
     }
 
+    // One tester for all the runs, as one dialog runs its tests: joining and leaving the
+    // device's callbacks is not part of a test.
     const Side returns { InsertFilter::audioDevice, "in", 0, 1 }, sends { InsertFilter::audioDevice, "out", 0, 1 };
+    bool finished = false;
+    LatencyTester tester (returns, sends, [&] (int) { finished = true; }, [&] { finished = true; });
     const auto xrunsBefore = device->getXRunCount();
 
     for (auto _ : state)
     {
-        bool finished = false;
-        LatencyTester tester (returns, sends, [&] (int) { finished = true; }, [&] { finished = true; });
+        finished = false;
         tester.beginTest();
 
         for (auto end = juce::Time::getMillisecondCounter() + 10000; ! finished && juce::Time::getMillisecondCounter() < end;)
@@ -138,8 +142,29 @@ static void wholeTestsOnJack (benchmark::State& state)
     state.counters["xruns"] = device->getXRunCount() - xrunsBefore;
 }
 
+// The same time with the device open and no tester: the xruns the loaded machine makes anyway.
+static void deviceAloneOnJack (benchmark::State& state)
+{
+    auto* device = DeviceManager::getInstance()->getAudioDeviceManager().getCurrentAudioDevice();
+
+    if (device == nullptr)
+    {
+        state.SkipWithError ("no JACK device (is jackd installed?)");
+        return;
+    }
+
+    const auto xrunsBefore = device->getXRunCount();
+
+    for (auto _ : state)
+        for (auto end = juce::Time::getMillisecondCounter() + 1600; juce::Time::getMillisecondCounter() < end;)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    state.counters["xruns"] = device->getXRunCount() - xrunsBefore;
+}
+
 BENCHMARK (plainLoop)->Unit (benchmark::kMicrosecond);
 BENCHMARK (testerCallback)->Unit (benchmark::kMicrosecond);
+BENCHMARK (deviceAloneOnJack)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (wholeTestsOnJack)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 int main (int argc, char** argv)
