@@ -206,6 +206,16 @@ namespace
         "Highlight Controlled Plugins",
         "Select Plugins",
         "Learn",
+
+        // The insert panel.
+        "Auto-Detect...",
+        "inputProps",
+        "outputProps",
+        "Refresh Devices",
+        "Return Device",
+        "Send Device",
+        "Time Adjust",
+        "warning",
     };
 }
 
