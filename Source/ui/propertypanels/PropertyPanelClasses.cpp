@@ -18,7 +18,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     DummyRecordingTrackItemSelectableClass::registerWith (registrations);
     MasterVolumeHolderSelectableClass::registerWith (registrations);
 
-    // Until each track kind has its own panel, one class answers for every track.
+    // The five track kinds, one after another.
     TrackSelectableClass::registerWith (registrations);
 
     // Until each clip kind has its own panel, one class answers for the clips after the wave and
