@@ -2,6 +2,7 @@
 #include "SelectedObjects.h"
 #include "TrackSelectableClass.h"
 #include "../ColourVariables.h"
+#include "../SafeImageDecoding.h"
 #include "../edit/sidebar/ImageLibrary.h"
 #include "../macros/PopupMenuUtilities.h"
 
@@ -15,7 +16,10 @@ namespace
 {
     enum ChooserItems { noImageID = 1, imageFileID = 2, firstBuiltInID = 100 };
 
-    const char* const imageFilePatterns = "*.png;*.jpg;*.jpeg;*.gif";
+    const char* const imageFilePatterns = "*.png";
+
+    /** The picture goes into the Edit file as text: a bigger file is no header picture. */
+    constexpr juce::int64 maxImageFileBytes = 8 * 1024 * 1024;
 }
 
 //==============================================================================
@@ -30,27 +34,18 @@ TrackImagePropertyComp::~TrackImagePropertyComp() = default;
 
 bool TrackImagePropertyComp::isImageFileName (const juce::File& file)
 {
-    juce::PNGImageFormat png;
-    juce::JPEGImageFormat jpeg;
-    juce::GIFImageFormat gif;
-
-    for (juce::ImageFileFormat* format : { static_cast<juce::ImageFileFormat*> (&png), static_cast<juce::ImageFileFormat*> (&jpeg),
-                                           static_cast<juce::ImageFileFormat*> (&gif) })
-        if (format->usesFileExtension (file))
-            return true;
-
-    return false;
+    return file.hasFileExtension ("png");
 }
 
 juce::String TrackImagePropertyComp::createReferenceForImageFile (const juce::File& file)
 {
     juce::MemoryBlock bytes;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes) || bytes.isEmpty())
+    if (! file.existsAsFile() || file.getSize() > maxImageFileBytes || ! file.loadFileAsData (bytes))
         return {};
 
     // A file that decodes to no picture would show as nothing and stay in the Edit for good.
-    if (! juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize()).isValid())
+    if (! SafeImageDecoding::decodePng (bytes.getData(), bytes.getSize(), ImageLibrary::maxImageSide).isValid())
         return {};
 
     return bytes.toBase64Encoding();

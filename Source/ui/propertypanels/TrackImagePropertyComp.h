@@ -7,7 +7,7 @@
 /**
     The "Image" row of the track panels: the picture the selected tracks show in their headers
     ("Multiple Images" when they differ, "None" without one). An image file dropped on it
-    becomes the picture of the selected audio and folder tracks; a click offers the built-in
+    (a PNG) becomes the picture of the selected audio and folder tracks; a click offers the built-in
     pictures, none, or an image file. Message thread.
 */
 class TrackImagePropertyComp  : public LabeledPropertyComp
@@ -19,11 +19,13 @@ public:
     class ImageComp;
     ImageComp& getImageComp() const noexcept        { return *imageComp; }
 
-    /** The reference a track keeps for a picture file: the file's bytes as base-64 text, or
-        empty when no image format can read the file (empty, truncated or not an image). */
+    /** The reference a track keeps for a PNG file: the file's bytes as base-64 text, or empty
+        when the file is no PNG that decodes (empty, cut off, another kind of file), or is over
+        8 MB. Damaged files are read without the toolkit's PNG loader (SafeImageDecoding). */
     static juce::String createReferenceForImageFile (const juce::File&);
 
-    /** Whether some image format knows the file by its extension (asked while it is dragged). */
+    /** Whether the file is a PNG by its name (asked while it is dragged). Other image kinds go
+        through decoders that a damaged file can crash, so they are not offered. */
     static bool isImageFileName (const juce::File&);
 
     /** Gives the selected audio and folder tracks that still exist the picture (an empty

@@ -211,25 +211,32 @@ TEST_F (TrackKindPanelsTest, TheMarkerSwitchAlternatesAndUnfolderMovesOnlyFolder
 
 TEST_F (TrackKindPanelsTest, TheParameterOwnerIsTheParentOrAnAudioTrackTwoPlacesUp)
 {
-    open (track ("A", "<FILTER type=\"volume\"/>") + track ("B", automation ("Inside")) + automation ("Loose"));
+    open (track ("A", "<FILTER type=\"volume\"/>") + track ("B", "<FILTER type=\"volume\"/>" + automation ("Inside")) + track ("C") + automation ("Loose"));
 
     auto& inside = dynamic_cast<AutomationTrack&> (trackNamed ("Inside"));
     auto& loose = dynamic_cast<AutomationTrack&> (trackNamed ("Loose"));
 
     EXPECT_EQ (AutomationTrackSelectableClass::findOwnerTrack (inside), &trackNamed ("B"));
 
-    // The audio track right above is a neighbour: the search passes it and finds A. (The
-    // automation track "Inside" stands between, so "two above" is B's own place: walk the list.)
+    // C, right above the loose lane, is a neighbour and not its owner: the search starts one
+    // place further up, passes the automation lane there and finds B.
     const auto all = collectAllTracks (*edit);
-    ASSERT_EQ (all.indexOf (&loose) - 1, all.indexOf (&inside));
+    ASSERT_EQ (all.indexOf (&loose) - 1, all.indexOf (&trackNamed ("C")));
     EXPECT_EQ (AutomationTrackSelectableClass::findOwnerTrack (loose), &trackNamed ("B"));
 
     // The menu lists the owner's parameters; choosing one shows it on the lane.
-    auto menu = AutomationTrackSelectableClass::createParameterMenu (inside, &trackNamed ("A"));
-    EXPECT_TRUE (describe (menu).contains ("[1]"));
-    EXPECT_TRUE (AutomationTrackSelectableClass::createParameterMenu (inside, nullptr).getNumItems() == 0);
+    const auto menu = describe (AutomationTrackSelectableClass::createParameterMenu (inside, &trackNamed ("A")));
+    ASSERT_TRUE (menu.contains ("[1]")) << menu;
+    EXPECT_EQ (AutomationTrackSelectableClass::createParameterMenu (inside, nullptr).getNumItems(), 0);
 
-    // "Select Automated Parameter" reads with its menu marker.
+    juce::Array<AutomatableParameter*> params;
+    trackNamed ("B").getAllAutomatableParams (params);
+    ASSERT_FALSE (params.isEmpty());
+    services.addAnswer (1);
+    set (sel ({ "Inside" }), "Select Automated Parameter", {});
+    EXPECT_EQ (inside.getCurrentAutomationParameter(), params.getFirst());
+
+    // The button reads with its menu marker.
     EXPECT_EQ (get (sel ({ "Inside" }), "Select Automated Parameter").toString(), "Select Automated Parameter<p>");
 }
 
@@ -460,11 +467,19 @@ TEST_F (TrackKindPanelsTest, DestinationsSkipLoopsAndSitInTheirFolders)
     TrackOutputComp::handleDestinationMenuResult (100000, { &keys });
     EXPECT_EQ (keys.getOutput().getDestinationTrack(), nullptr);
 
-    // The row's summary.
-    TrackOutputComp both (sel ({ "Keys", "Bass" }));
-    EXPECT_EQ (both.getDestinationText(), "<Multiple outputs>");
+    // The row's summary: one shared destination, two different ones, or none of the list.
     TrackOutputComp one (sel ({ "Pad" }));
     EXPECT_EQ (one.getDestinationText(), "Track 3 (Keys)");
+    TrackOutputComp sameDefault (sel ({ "Keys", "Bass" }));
+    EXPECT_EQ (sameDefault.getDestinationText(), "(Default audio output)");
+
+    keys.getOutput().setOutputToTrack (&audio ("Track 1"));
+    TrackOutputComp both (sel ({ "Keys", "Bass" }));
+    EXPECT_EQ (both.getDestinationText(), "<Multiple outputs>");
+
+    audio ("Bass").getOutput().setOutputByName ("A device that has gone");
+    TrackOutputComp gone (sel ({ "Bass" }));
+    EXPECT_EQ (gone.getDestinationText(), "<No outputs>");
 }
 
 TEST_F (TrackKindPanelsTest, ImageRowShowsTheSharedImageAndTakesOnlyReadableImages)
@@ -477,15 +492,20 @@ TEST_F (TrackKindPanelsTest, ImageRowShowsTheSharedImageAndTakesOnlyReadableImag
     auto& image = row.getImageComp();
     EXPECT_EQ (image.getMessage(), "None");
 
+    // One image among tracks without one is the one shown; two different ones are not.
     trackNamed ("A").setImageIdOrData ("id:" + names[0]);
+    image.refresh();
+    EXPECT_EQ (image.getMessage(), "");
+    EXPECT_TRUE (image.isImageShown());
+
+    trackNamed ("B").setImageIdOrData ("id:" + names[1]);
     image.refresh();
     EXPECT_EQ (image.getMessage(), "Multiple Images");
     EXPECT_FALSE (image.isImageShown());
 
-    trackNamed ("B").setImageIdOrData ("id:" + names[0]);
+    trackNamed ("B").setImageIdOrData ("  ");       // blank counts as none
     image.refresh();
-    EXPECT_EQ (image.getMessage(), "");
-    EXPECT_TRUE (image.isImageShown());
+    EXPECT_EQ (image.getImageId(), "id:" + names[0]);
 
     // A drop on an automation and an audio track gives the picture to the audio track alone.
     auto folderOfFiles = juce::File::createTempFile ("images");
@@ -524,6 +544,12 @@ TEST_F (TrackKindPanelsTest, ImageRowShowsTheSharedImageAndTakesOnlyReadableImag
         EXPECT_EQ (trackNamed ("B").state[IDs::imageIdOrData].toString(), dropped);
     }
 
+    // A damaged picture kept in an Edit shows as none (the toolkit's loader would end the program).
+    juce::MemoryBlock cut;
+    truncated.loadFileAsData (cut);
+    EXPECT_FALSE (ImageLibrary::getImageForReference (cut.toBase64Encoding()).isValid());
+    EXPECT_TRUE (ImageLibrary::getImageForReference (dropped).isValid());
+
     folderOfFiles.deleteRecursively();
 }
 
@@ -546,6 +572,17 @@ TEST_F (TrackKindPanelsTest, RenderingCoversHeardSubTracksOnceAndRefusesAnEmptyL
     auto result = TrackSelectableClass::renderTracks ({}, false, 0.0, 1.0, edit->getViewState());
     EXPECT_TRUE (result.failed());
     EXPECT_EQ (result.getErrorMessage(), "No valid tracks to render");
+}
+
+TEST_F (TrackKindPanelsTest, AFreezeOneTrackRefusesDoesNotStopTheOthers)
+{
+    open (track ("A") + track ("Feeder", "<OUTPUTDEVICES><DEVICE name=\"track 1\"/></OUTPUTDEVICES>") + track ("B"));
+
+    services.addAnswer (1);     // together
+    set (sel ({ "Feeder", "B" }), "Freeze Track", {});
+
+    EXPECT_FALSE (trackNamed ("Feeder").isFrozen (Track::anyFreeze));
+    EXPECT_TRUE (trackNamed ("B").isFrozen (Track::groupFreeze));
 }
 
 } // namespace fervaline_test

@@ -107,8 +107,9 @@ protected:
 
     Track& trackNamed (const juce::String& name) const
     {
+        // An automation lane is named after its parameter: its stored name finds it too.
         for (auto* t : collectAllTracks (*edit))
-            if (t->getName() == name)
+            if (t->getName() == name || t->state["name"].toString() == name)
                 return *t;
 
         throw std::runtime_error (("no track " + name).toStdString());
