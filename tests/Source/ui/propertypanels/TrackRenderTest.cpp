@@ -6,6 +6,7 @@
 #include "ui/edit/GeneralExporter.h"
 #include "ui/propertypanels/TrackSelectableClass.h"
 
+#include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -74,19 +75,16 @@ protected:
         }
     };
 
-    /** The WAV files of the project folder that the render wrote. */
-    juce::Array<juce::File> renderedFiles() const
+    /** The source file of the clip on the track the render added (the audio track after T). */
+    juce::File renderedFile() const
     {
-        juce::Array<juce::File> files;
-
-        for (auto& f : project->getDirectory().findChildFiles (juce::File::findFiles, true, "*.wav", juce::File::FollowSymlinks::no))
-            if (f.getFileName() != "tone.wav")
-                files.add (f);
-
-        return files;
+        auto* added = collectAudioTracks (*edit)[1];
+        auto* clip = added != nullptr ? added->getClips().getFirst() : nullptr;
+        return clip != nullptr ? clip->getSourceFile() : juce::File();
     }
 
-    /** Renders T from 0.5 s to 1.5 s with the marks elsewhere: the file, and the marks after. */
+    /** Renders T from 0.5 s to 1.5 s with the marks elsewhere into a new track: the file, and the
+        marks after. */
     juce::File renderTrack (juce::Range<double>& marksAfter)
     {
         auto& view = edit->getViewState();
@@ -97,8 +95,19 @@ protected:
         EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
         marksAfter = { view.markIn.get(), view.markOut.get() };
 
-        EXPECT_TRUE (pumpUntil ([this] { return renderedFiles().size() == 1; }, 30000));
-        return renderedFiles().getFirst();
+        EXPECT_TRUE (pumpUntil ([this] { return renderedFile().existsAsFile(); }, 30000)) << describeShown();
+        return renderedFile();
+    }
+
+    /** What the render said, for a failure's message. */
+    juce::String describeShown() const
+    {
+        juce::StringArray lines;
+
+        for (auto& item : services.getShownItems())
+            lines.add (item.kind + ": " + item.title + " " + item.text);
+
+        return lines.joinIntoString ("\n");
     }
 
     fe::SelectableClass::Registrations registrations;
