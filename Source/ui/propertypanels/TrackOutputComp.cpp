@@ -33,8 +33,12 @@ namespace
 
     std::unique_ptr<juce::Drawable> createIcon (Icon icon)
     {
+        // Menus only ever shrink an icon to fit: the unit-square shapes get a menu icon's size.
+        auto path = getIconPath (icon);
+        path.applyTransform (path.getTransformToScaleToFit ({ 0.0f, 0.0f, 16.0f, 16.0f }, true));
+
         auto drawable = std::make_unique<juce::DrawablePath>();
-        drawable->setPath (getIconPath (icon));
+        drawable->setPath (path);
         drawable->setFill (textColour);
         return drawable;
     }

@@ -78,7 +78,8 @@ TEST (TrackRoutingEndToEnd, TheDestinationMenuRoutesIntoAFolderedTrackAndACompGr
 
     // Places in the 1200 x 800 window: the third header (Keys, after the folder and Bass), and in
     // the pane the red "Delete Track" button, the destination row and the comp group's "...".
-    const juce::Point<int> keysHeader (440, 230), deleteButton (655, 779), destinationRow (803, 657), compBrowse (719, 685);
+    const juce::Point<int> keysHeader (440, 230), deleteButton (655, 779), destinationRow (905, 655), compBrowse (806, 683),
+                         nameBox (597, 422);
     auto isRed = [] (const juce::String& pixel)
     {
         auto rgb = juce::StringArray::fromTokens (pixel.removeCharacters ("()"), ",", {});
@@ -95,21 +96,43 @@ TEST (TrackRoutingEndToEnd, TheDestinationMenuRoutesIntoAFolderedTrackAndACompGr
     }, 30000)) << "the pane does not show the track's rows";
     run.takeScreenshot ("routing-1-selected");
 
+    // The Edit as the program keeps it before any change: what the undos must come back to.
+    ASSERT_TRUE (key ("ctrl+s"));
+    juce::String initial;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { initial = readKeys (editFile); return initial.contains ("|-1|"); }, 10000)) << initial;
+    EXPECT_FALSE (initial.startsWithIgnoreCase ("track"));
+
     // The destination menu: its last entry is the folder's sub-menu, whose one item is Bass.
+    // The keys open the sub-menu; its window (the one of the program's windows furthest right
+    // that is not the main window) takes the click, as from a user.
     click (destinationRow);
     fervaline_test::pumpFor (800);
     run.takeScreenshot ("routing-2-destination-menu");
     ASSERT_TRUE (key ("Up"));
     ASSERT_TRUE (key ("Right"));
-    fervaline_test::pumpFor (400);
+    fervaline_test::pumpFor (600);
     run.takeScreenshot ("routing-3-folder-submenu");
-    ASSERT_TRUE (key ("Return"));
+
+    juce::Rectangle<int> subMenu;
+    juce::String windows;
+    ASSERT_TRUE (run.xdotool ({ "search", "--onlyvisible", "--pid", juce::String (run.getProcessId()), ".*" }, &windows));
+
+    for (auto& w : juce::StringArray::fromLines (windows.trim()))
+        if (auto g = run.getWindowGeometry (w.trim()); ! g.isEmpty() && g != window && g.getWidth() < window.getWidth() / 2 && g.getX() > subMenu.getX())
+            subMenu = g;
+
+    ASSERT_FALSE (subMenu.isEmpty()) << windows;
+    run.moveMouseTo (subMenu.getCentre());
+    fervaline_test::pumpFor (300);
+    ASSERT_TRUE (run.clickAt (subMenu.getCentre()));
+    fervaline_test::pumpFor (400);
 
     ASSERT_TRUE (key ("ctrl+s"));
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return readKeys (editFile).startsWithIgnoreCase ("track 1|-1|"); }, 10000))
         << readKeys (editFile);
 
-    // The comp group: "Add group" is the third entry; the name box starts with "Comp Group 1".
+    // The comp group: "Add group" is the third entry; the name box (in the middle of the
+    // window) starts with "Comp Group 1".
     click (compBrowse);
     fervaline_test::pumpFor (800);
     run.takeScreenshot ("routing-4-comp-menu");
@@ -118,6 +141,7 @@ TEST (TrackRoutingEndToEnd, TheDestinationMenuRoutesIntoAFolderedTrackAndACompGr
     ASSERT_TRUE (key ("Down"));
     ASSERT_TRUE (key ("Return"));
     fervaline_test::pumpFor (800);
+    click (nameBox);
     ASSERT_TRUE (key ("ctrl+a"));
     ASSERT_TRUE (run.xdotool ({ "type", "--delay", "50", "Takes" }));
     run.takeScreenshot ("routing-5-comp-name");
@@ -127,16 +151,18 @@ TEST (TrackRoutingEndToEnd, TheDestinationMenuRoutesIntoAFolderedTrackAndACompGr
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return readKeys (editFile).equalsIgnoreCase ("track 1|0|Takes"); }, 10000))
         << readKeys (editFile);
 
-    // One Ctrl+Z per change.
-    run.moveMouseTo (at (keysHeader));
+    // One Ctrl+Z per change, each given to the track area (the pane, rebuilt after a change,
+    // hands the keyboard to its Name box, whose own Ctrl+Z undoes typing).
+    click (keysHeader);
     ASSERT_TRUE (key ("ctrl+z"));
     ASSERT_TRUE (key ("ctrl+s"));
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return readKeys (editFile).equalsIgnoreCase ("track 1|-1|"); }, 10000))
         << readKeys (editFile);
 
+    click (keysHeader);
     ASSERT_TRUE (key ("ctrl+z"));
     ASSERT_TRUE (key ("ctrl+s"));
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return readKeys (editFile) == "|-1|"; }, 10000))
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return readKeys (editFile) == initial; }, 10000))
         << readKeys (editFile);
 
     EXPECT_EQ (run.quit(), 0);
