@@ -319,6 +319,56 @@ TEST_F (TrackKindPanelsTest, InsertIntoTracksNeedsMarksOrAClipboardAndOpensSpace
     EXPECT_DOUBLE_EQ (clip->getStart(), 4.0);
 }
 
+TEST_F (TrackKindPanelsTest, DeleteMarkedRegionItemsPickTheTracksAndWhetherTheGapCloses)
+{
+    auto clip = [] (const char* id) { return "<CLIP type=\"midi\" start=\"0\" length=\"4\" mediaId=\"1234/" + juce::String (id) + "\"/>"; };
+    open (track ("A", clip ("ca")) + track ("B", clip ("cb")));
+    auto& view = edit->getViewState();
+
+    auto clipsOf = [&] (const char* name)
+    {
+        juce::StringArray spans;
+
+        for (auto* c : dynamic_cast<ClipTrack&> (trackNamed (name)).getClips())
+            spans.add (juce::String (c->getStart()) + "-" + juce::String (c->getEnd()));
+
+        spans.sort (false);
+        return spans.joinIntoString (",");
+    };
+
+    struct Case { int itemID; const char* a; const char* b; };
+
+    const Case cases[] =
+    {
+        { 1, "0-1,2-4", "0-4" },            // the selected track, the gap left open
+        { 3, "0-1,2-4", "0-1,2-4" },        // every track
+        { 2, "0-1,1-3", "0-4" },            // the selected track, closed up
+        { 4, "0-1,1-3", "0-1,1-3" },        // every track, closed up
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.itemID);
+        select ({ "A" });
+        view.setMarkInAndOut (1.0, 2.0);
+        closeUndoStep();
+
+        TrackPanelMenus::handleDeleteMarkedRegionMenu (c.itemID, view);
+        EXPECT_EQ (clipsOf ("A"), c.a);
+        EXPECT_EQ (clipsOf ("B"), c.b);
+
+        // One undo step takes it back.
+        closeUndoStep();
+        edit->getUndoManager().undo();
+        EXPECT_EQ (clipsOf ("A"), "0-4");
+        EXPECT_EQ (clipsOf ("B"), "0-4");
+    }
+
+    // No such item: nothing.
+    TrackPanelMenus::handleDeleteMarkedRegionMenu (5, view);
+    EXPECT_EQ (clipsOf ("A"), "0-4");
+}
+
 TEST_F (TrackKindPanelsTest, GhostMenuTicksOnlyForOneTrackAndAddsToEverySelectedTrack)
 {
     open (track ("A") + track ("B") + track ("C"));
