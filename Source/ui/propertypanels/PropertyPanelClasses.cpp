@@ -25,7 +25,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     AutomatableParameterSelectableClass::registerWith (registrations);
     LFOSelectableClass::registerWith (registrations);
 
-    // Until each track kind has its own panel, one class answers for every track.
+    // The five track kinds, one after another.
     TrackSelectableClass::registerWith (registrations);
 
     // Until each clip kind has its own panel, one class answers for the clips after the wave and
