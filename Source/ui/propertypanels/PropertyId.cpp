@@ -182,6 +182,31 @@ namespace
         "Warp Info",
         "Warp Time",
         "Year",
+
+        // The tempo change panel.
+        "BPM",
+        "Copy Points to Clipboard",
+        "Curvature",
+        "Displace Curve",
+        "Insert Tempo Change at Cursor",
+        "Scale Curve",
+        "Tap Tempo",
+        "Time",
+
+        // The time signature panel (and the key change panel's menu button).
+        "Delete<p>",
+        "Insert Time Signature at Cursor",
+        "Triplets",
+
+        // The key change panel.
+        "Insert Key Change at Cursor",
+        "Key",
+
+        // The tempo curve panel.
+        "Copy Marked Region to Clipboard",
+        "Delete Points from Curve<p>",
+        "Only Displace/Scale the Marked Region",
+        "Paste from Clipboard<p>",
     };
 }
 
