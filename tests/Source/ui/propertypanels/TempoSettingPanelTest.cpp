@@ -58,7 +58,9 @@ TEST (TapTempoCounterTest, TheTempoIsTheMeanIntervalOfTheLastTenTaps)
         EXPECT_EQ (counter.getNumTaps(), c.taps);
 
         if (juce::String (c.name).contains ("bounce"))
+        {
             EXPECT_FALSE (counted.back());
+        }
     }
 }
 
@@ -165,6 +167,7 @@ protected:
 
     float shownBpm (int index) const        { return editor->getPointValue (index); }
 
+    SelectableClass::Registrations registrations;
     std::unique_ptr<SelectionManager> selection;
     std::unique_ptr<TempoCurveEditor> editor;
 };
