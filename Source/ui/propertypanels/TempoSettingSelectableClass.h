@@ -30,8 +30,7 @@ public:
     static juce::Array<fervaline_engine::TempoSetting*> getSelectedTempoSettingsInOrder (const fervaline_engine::SelectableList&);
 
     /** The tempo editor showing the change's sequence: the editor of a selected point of it when
-        one is given, else the tempo track's editor in the first main window showing its Edit;
-        null when none is on screen. */
+        one is given, else TempoTrackPanels::findTempoCurveEditor; null when none is on screen. */
     static TempoCurveEditor* findTempoCurveEditor (const fervaline_engine::TempoSetting&,
                                                    const fervaline_engine::SelectableList& selection = {});
 

@@ -91,6 +91,12 @@ protected:
 
     void open (std::initializer_list<int> beats = { 0, 4, 8, 16 }, double bpm = 120.0)
     {
+        // Deselected points delete themselves; an editor must not outlive its Edit.
+        if (selection != nullptr)
+            selection->deselectAll();
+
+        editor = nullptr;
+        selection = nullptr;
         juce::String tempos;
 
         for (auto b : beats)

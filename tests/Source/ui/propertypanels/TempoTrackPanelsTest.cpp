@@ -54,6 +54,9 @@ protected:
     void open (const juce::StringArray& sigs, const juce::StringArray& keys = {}, const juce::StringArray& tempos = { "0@120" })
     {
         // An editor or a selection of the last Edit must not outlive it.
+        if (selection != nullptr)
+            selection->deselectAll();
+
         editor = nullptr;
         selection = nullptr;
         juce::String xml ("<EDIT><TEMPOSEQUENCE>");
