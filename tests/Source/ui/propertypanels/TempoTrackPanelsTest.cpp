@@ -332,6 +332,9 @@ TEST_F (TempoTrackPanelsTest, DeletingKeyChangesDeselectsThemAndKeepsTheLastOne)
     EXPECT_EQ (keyList(), "0:64");
     EXPECT_EQ (selection->getNumObjectsSelected(), 0);
 
+    // The deletion closes its undo step by itself, so that the next change is a step of its own.
+    EXPECT_TRUE (pumpUntil ([this] { return edit->getUndoManager().getNumActionsInCurrentTransaction() == 0; }, 3000));
+
     // One undo step takes both back.
     edit->getUndoManager().undo();
     EXPECT_EQ (keyList(), "0:64 4:62 8:65");
