@@ -9,7 +9,9 @@ TempoSettingSelectableClass::TapTempoComp::TapTempoComp (fervaline_engine::Tempo
       apply (TRANS ("Apply"), 3, TRANS ("Click to use the tempo you've just tapped out")),
       setting (&s)
 {
+    // A standard button makes itself visible; Apply waits for a tapped tempo.
     addChildComponent (apply);
+    apply.setVisible (false);
     apply.addListener (this);
 }
 

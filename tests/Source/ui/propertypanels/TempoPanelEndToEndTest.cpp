@@ -14,7 +14,7 @@ namespace
 
         auto editFile = folder.getChildFile ("Tempo.fervalineedit");
 
-        if (! editFile.replaceWithText ("<EDIT><TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"120\" curve=\"0\"/>"
+        if (! editFile.replaceWithText ("<EDIT><TEMPOTRACK name=\"Global\" height=\"120\"/><TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"120\" curve=\"0\"/>"
                                         "<TEMPO startBeat=\"8\" bpm=\"120\" curve=\"0\"/></TEMPOSEQUENCE>"
                                         "<TRACK name=\"Bass\" mediaId=\"1234/1\" height=\"60\"/></EDIT>"))
             return {};
@@ -71,8 +71,54 @@ TEST (TempoPanelEndToEnd, AClickedTempoPointTakesTheBpmTypedInItsPanel)
         return run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "1" });
     };
 
-    fervaline_test::pumpFor (3000);
+    // Places in the 1200 x 800 window: the tempo change on beat 8 on the tempo lane's line at
+    // 120 bpm, a place on that line further right, and the pane below the tracks.
+    const juce::Point<int> tempoPoint (565, 144), lineAt120 (620, 144);
+    auto isLine = [] (const juce::String& pixel)
+    {
+        auto rgb = juce::StringArray::fromTokens (pixel.removeCharacters ("()srgb"), ",", {});
+        return rgb.size() == 3 && rgb[1].getIntValue() > 120 && rgb[0].getIntValue() < 100;
+    };
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return isLine (run.readPixel (at (lineAt120))); }, 30000))
+        << "no tempo line at 120 bpm: " << run.readPixel (at (lineAt120));
     run.takeScreenshot ("tempo-panel-1-opened");
+
+    // The pane shows the change's rows once the point takes the click: the Time row reads
+    // bar 3, and the Delete button (red) sits at the bottom right of the rows. A loaded server
+    // may drop a click: it is given again until the rows show.
+    const juce::Point<int> bpmRow (531, 665), deleteButton (940, 779);
+    auto isRed = [] (const juce::String& pixel)
+    {
+        auto rgb = juce::StringArray::fromTokens (pixel.removeCharacters ("()srgb"), ",", {});
+        return rgb.size() == 3 && rgb[0].getIntValue() > rgb[1].getIntValue() + 60;
+    };
+
+    ASSERT_FALSE (isRed (run.readPixel (at (deleteButton))));
+    const auto selected = fervaline_test::pumpUntil ([&]
+    {
+        click (tempoPoint);
+        return fervaline_test::pumpUntil ([&] { return isRed (run.readPixel (at (deleteButton))); }, 3000);
+    }, 30000);
+    run.takeScreenshot ("tempo-panel-2-selected");
+    ASSERT_TRUE (selected) << "the pane does not show the tempo change's rows: " << run.readPixel (at (deleteButton));
+
+    // 90 typed into the BPM row's text, then Return.
+    click (bpmRow);
+    fervaline_test::pumpFor (300);
+    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+a" }));
+    ASSERT_TRUE (run.xdotool ({ "type", "--delay", "50", "90" }));
+    ASSERT_TRUE (run.xdotool ({ "key", "Return" }));
+
+    // The line after the change leaves the 120 bpm height.
+    run.moveMouseTo (at ({ 900, 500 }));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! isLine (run.readPixel (at (lineAt120))); }, 10000))
+        << "the tempo line stays at 120 bpm";
+    run.takeScreenshot ("tempo-panel-3-typed");
+
+    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+s" }));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return readTempos (editFile) == "0@120.0 8@90.0"; }, 10000))
+        << readTempos (editFile);
     EXPECT_EQ (run.quit(), 0);
     folder.deleteRecursively();
 }

@@ -426,6 +426,7 @@ TEST_F (TempoSettingPanelTest, TappingTheRowShowsTheTempoAndApplyWritesIt)
     MouseDriver mouse (*tap, &services);
 
     EXPECT_EQ (tap->getText(), "Click here to tap out a tempo!");
+    EXPECT_FALSE (tap->getApplyButton().isVisible());
     mouse.click ({ 20, 10 });
     EXPECT_EQ (tap->getText(), "Keep tapping!");
     EXPECT_FALSE (tap->getApplyButton().isVisible());
