@@ -357,6 +357,37 @@ TEST_F (TempoSettingPanelTest, ADragWhoseReleaseNeverArrivesEndsOnMouseUp)
     EXPECT_NEAR (tempo().getTempo (1)->getBpm(), 60.0, 0.01);
 }
 
+TEST_F (TempoSettingPanelTest, ADragWhoseReleaseNeverArrivesEndsWhenTheFocusLeaves)
+{
+    open ({ 0, 4, 8, 16 }, 60.0);
+    const auto& selected = select ({ 1, 2 });
+    auto set = panelClass().createPropertySet (selected);
+    auto* row = dynamic_cast<CurveToolSliderPropertyComp*> (set.findComponent ("Displace Curve"));
+    ASSERT_NE (row, nullptr);
+
+    // A window holding the row and a text box that takes the focus from it.
+    juce::Component window;
+    juce::TextEditor other;
+    window.setBounds (0, 0, 400, 60);
+    row->setBounds (0, 0, 300, 24);
+    other.setBounds (0, 30, 300, 24);
+    window.addAndMakeVisible (*row);
+    window.addAndMakeVisible (other);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    row->getSlider().setWantsKeyboardFocus (true);
+    row->getSlider().grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([&] { return row->hasKeyboardFocus (true); }, 3000));
+
+    row->setValue ("20");
+    ASSERT_TRUE (editor->isInPreviewMode());
+
+    other.grabKeyboardFocus();
+    EXPECT_TRUE (pumpUntil ([&] { return ! editor->isInPreviewMode(); }, 3000));
+    EXPECT_NEAR (tempo().getTempo (1)->getBpm(), 80.0, 0.01);
+    window.removeChildComponent (row);
+}
+
 TEST_F (TempoSettingPanelTest, CopyingTakesTheSectionOfTheSelectedPoints)
 {
     open();

@@ -382,6 +382,35 @@ TEST_F (TempoTrackPanelsTest, TheCurvePanelScalesTheWholeCurveOrTheMarkedRegion)
     }
 }
 
+TEST_F (TempoTrackPanelsTest, DraggingOverARegionWithoutPointsSaysSo)
+{
+    // Marks over 5 .. 7 s hold no point; the bubble shows only while a button is held (a drag).
+    for (bool buttonDown : { false, true })
+    {
+        SCOPED_TRACE (buttonDown ? "button held" : "no button");
+        open ({ "0:4/4" }, {}, { "0@60", "4@60", "8@60" });
+        showEditor();
+        view().setMarkInAndOut (5.0, 7.0);
+        selectObjects ({ &tempo() });
+        set ("Only Displace/Scale the Marked Region", true);
+        services.setMouseButtonDown (buttonDown);
+        services.clearShownItems();
+        set ("Displace Curve", "10");
+        services.setMouseButtonDown (false);
+        set ("Displace Curve", "10\"release\"");
+
+        const auto shown = services.getShownItems();
+        ASSERT_EQ (shown.size(), buttonDown ? 1u : 0u);
+
+        if (buttonDown)
+        {
+            EXPECT_EQ (shown[0].text, "This region of the curve doesn't contain any points to move");
+        }
+
+        EXPECT_EQ (tempos(), "0@60.0 4@60.0 8@60.0");
+    }
+}
+
 TEST_F (TempoTrackPanelsTest, TheCurvePanelDeletesPointsAndClosesTheGap)
 {
     struct Case { const char* name; int choice; const char* expected; bool bubble; };
