@@ -211,6 +211,26 @@ TEST_F (TempoTrackPanelsTest, TimeSignaturesMoveByTheRoundedDeltaWithinTheirNeig
     }
 }
 
+TEST_F (TempoTrackPanelsTest, TripletsAndSignaturesReachEverySelectedTimeSignature)
+{
+    open ({ "0:4/4", "8:3/4", "16:7/8" });
+    selectObjects ({ tempo().getTimeSig (2), tempo().getTimeSig (1) });
+    EXPECT_EQ (get ("Time Signature").toString(), "7/8");      // the first selected one's
+
+    set ("Triplets", true);
+    EXPECT_TRUE ((bool) get ("Triplets"));
+    EXPECT_FALSE (tempo().getTimeSig (0)->isTriplets());
+    EXPECT_TRUE (tempo().getTimeSig (1)->isTriplets());
+    EXPECT_TRUE (tempo().getTimeSig (2)->isTriplets());
+
+    set ("Time Signature", "5/4");
+    EXPECT_EQ (sigs(), "0:4/4 8:5/4 16:5/4");
+
+    // A text with no digits on one side changes nothing.
+    set ("Time Signature", "abc");
+    EXPECT_EQ (sigs(), "0:4/4 8:5/4 16:5/4");
+}
+
 TEST_F (TempoTrackPanelsTest, TheSignatureRowSendsWhatItShowsAfterEveryClick)
 {
     open ({ "0:4/4", "8:3/4" });
