@@ -8,6 +8,10 @@
 #include "MidiClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
 #include "ProjectSelectableClass.h"
+#include "PitchSettingSelectableClass.h"
+#include "TempoSequenceSelectableClass.h"
+#include "TempoSettingSelectableClass.h"
+#include "TimeSigSettingSelectableClass.h"
 #include "TrackSelectableClass.h"
 #include "../StandardDialogueBoxSelectableClass.h"
 #include "../edit/DummyRecordingTrackItemSelectableClass.h"
@@ -36,6 +40,13 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     ClipSelectableClass::registerWith (registrations);
 
     AudioFilterBaseSelectableClass::registerWith (registrations);
+
+    // The tempo track: tempo changes (and the curve points naming them), time signatures, key
+    // changes and the whole tempo curve.
+    TempoSettingSelectableClass::registerWith (registrations);
+    TimeSigSettingSelectableClass::registerWith (registrations);
+    PitchSettingSelectableClass::registerWith (registrations);
+    TempoSequenceSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);
     ProjectSelectableClass::registerWith (registrations);
