@@ -141,16 +141,16 @@ TEST_F (AudioClipStretchOptionsTest, TheStretchBlockShowsTheRowsTheSelectedClips
 
     const Case cases[] =
     {
-        { "plain clip",                   { "plain" },          "Stretch 16,0,8 Speed 16,1,8 Change Speed 16,2,8 Pitch 16,3,8 Change Pitch 16,4,8" },
-        { "no stored mode, auto-tempo",   { "tempo" },          "Stretch 16,0,7 Stretch Options 23,0,1 Speed Info 16,1,8 Pitch 16,3,8 Change Pitch 16,4,8" },
-        { "stored Efficient, auto-tempo", { "efficient" },      "Stretch 16,0,8 Speed Info 16,1,8 Pitch 16,3,8 Change Pitch 16,4,8" },
-        { "auto-tempo mixed",             { "tempo", "plain" }, "Stretch 16,0,8 Pitch 16,3,8 Change Pitch 16,4,8" },
-        { "auto-pitch",                   { "pitch" },          "Stretch 16,0,7 Stretch Options 23,0,1 Speed 16,1,8 Change Speed 16,2,8 Pitch Info 16,3,8" },
-        { "the plug-in mode, auto-pitch", { "ara" },            "Stretch 16,0,8 Speed 16,1,8 Change Speed 16,2,8 Show Melodyne UI 16,3,8 Convert to MIDI clip 16,4,8" },
+        { "plain clip",                   { "plain" },          "Stretch 16,0,8 Speed 16,1,8 Change Speed<p> 16,2,8 Pitch 16,3,8 Change Pitch<p> 16,4,8" },
+        { "no stored mode, auto-tempo",   { "tempo" },          "Stretch 16,0,7 Stretch Options 23,0,1 Speed Info 16,1,8 Pitch 16,3,8 Change Pitch<p> 16,4,8" },
+        { "stored Efficient, auto-tempo", { "efficient" },      "Stretch 16,0,8 Speed Info 16,1,8 Pitch 16,3,8 Change Pitch<p> 16,4,8" },
+        { "auto-tempo mixed",             { "tempo", "plain" }, "Stretch 16,0,8 Pitch 16,3,8 Change Pitch<p> 16,4,8" },
+        { "auto-pitch",                   { "pitch" },          "Stretch 16,0,7 Stretch Options 23,0,1 Speed 16,1,8 Change Speed<p> 16,2,8 Pitch Info 16,3,8" },
+        { "the plug-in mode, auto-pitch", { "ara" },            "Stretch 16,0,8 Speed 16,1,8 Change Speed<p> 16,2,8 Show Melodyne UI 16,3,8 Convert to MIDI clip 16,4,8" },
     };
 
-    open (clip ("plain", 0) + clip ("tempo", 2, "autoTempo=\"1\"", loop) + clip ("efficient", 4, "autoTempo=\"1\" stretchMode=\"7\"", loop)
-            + clip ("pitch", 6, "autoPitch=\"1\"", loop) + clip ("ara", 8, "autoPitch=\"1\" stretchMode=\"5\"", loop));
+    open (clip ("plain", 0) + clip ("tempo", 2, "autoTempo=\"1\"", loop) + clip ("efficient", 4, "autoTempo=\"1\" elastiqueMode=\"7\"", loop)
+            + clip ("pitch", 6, "autoPitch=\"1\"", loop) + clip ("ara", 8, "autoPitch=\"1\" elastiqueMode=\"5\"", loop));
 
     for (auto& c : cases)
     {
@@ -170,13 +170,13 @@ TEST_F (AudioClipStretchOptionsTest, TheStretchBlockShowsTheRowsTheSelectedClips
             rows.add (row->getName() + " " + juce::String (row->gridX) + "," + juce::String (row->gridY) + "," + juce::String (row->gridWidth));
         }
 
-        EXPECT_EQ (rows.joinIntoString (" "), c.rows);
+        EXPECT_EQ (rows.joinIntoString (" "), juce::String (c.rows));
     }
 }
 
 TEST_F (AudioClipStretchOptionsTest, TheOptionsMenuTogglesEachFieldAndTheClipKeepsThemAsText)
 {
-    open (clip ("a", 0, "stretchMode=\"6\""));
+    open (clip ("a", 0, "elastiqueMode=\"6\""));
     auto& a = clipNamed ("a");
     const auto selection = selectionOf ({ "a" });
 

@@ -5,6 +5,8 @@
 #include "ui/propertypanels/PropertyPanelClasses.h"
 
 #include <fervaline_engine/model/clips/fervaline_EditClip.h>
+#include <fervaline_engine/model/export/fervaline_RenderManager.h>
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/model/edit/fervaline_XmlEdit.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/project/fervaline_Project.h>
@@ -34,6 +36,9 @@ protected:
     {
         edit = nullptr;
         host = nullptr;
+        EXPECT_TRUE (pumpUntil ([] { return RenderManager::getInstance()->countRunningJobs() == 0; }, 30000));
+        RenderManager::cleanUpAndDelete();
+        BackgroundJobManager::resetForTests();
         WaveClipEditTest::TearDown();
     }
 
@@ -60,7 +65,18 @@ protected:
         hostFile.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\">" + clips + "</TRACK></EDIT>");
         edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, host->getID(), hostFile);
         EXPECT_TRUE (deliverPendingMessages());
-        return *dynamic_cast<EditClip*> (edit->getClipTracks()[0]->getClips()[0]);
+        track = collectAudioTracks (*edit)[0];
+        return clipAt (0);
+    }
+
+    EditClip& clipAt (int index) const
+    {
+        auto* c = track != nullptr ? dynamic_cast<EditClip*> (track->getClips()[index]) : nullptr;
+
+        if (c == nullptr)
+            throw std::runtime_error ("no edit clip " + std::to_string (index));
+
+        return *c;
     }
 
     SelectableClassWithPropertyPanel& panelClass (Selectable* s) const
@@ -153,14 +169,15 @@ TEST_F (EditClipPanelTest, TheSourceMenuOffersTheOtherEditsAndRefusesOnesThatPla
 
 TEST_F (EditClipPanelTest, LoopPointsComeFromTheSourcesMarksAndMarkers)
 {
-    auto marked = makeEditItem ("marked", "<VIEWSTATE markIn=\"1\" markOut=\"3\"/>"
+    auto marked = makeEditItem ("marked", "<TEMPOSEQUENCE><TEMPO startBeat=\"0\" bpm=\"120\"/></TEMPOSEQUENCE>"
+                                          "<VIEWSTATE markIn=\"1\" markOut=\"3\"/>"
                                           "<MARKERTRACK trackType=\"0\" mediaId=\"2/9\">"
                                           "<CLIP type=\"marker\" name=\"Verse\" start=\"2\" length=\"1.5\" colour=\"ff00ff00\" markerId=\"1\" mediaId=\"2/8\"/>"
                                           "</MARKERTRACK>", 6.0);
     auto bare = makeEditItem ("bare", "<TRACK mediaId=\"2/7\"/>", 5.0);
     auto& clip = openHost (editClipOf (marked->getID(), "offset=\"0.5\"") + editClipOf (bare->getID()) + editClipOf ({}));
-    auto& bareClip = *dynamic_cast<EditClip*> (edit->getClipTracks()[0]->getClips()[1]);
-    auto& unset = *dynamic_cast<EditClip*> (edit->getClipTracks()[0]->getClips()[2]);
+    auto& bareClip = clipAt (1);
+    auto& unset = clipAt (2);
 
     ASSERT_TRUE (pumpUntil ([&] { return clip.getSourceEdit() != nullptr && clip.getSourceEdit()->getXml() != nullptr; }));
     auto menu = [] (EditClip& c) { return describe (EditClipSelectableClass::createLoopPointsMenu (c.getSourceEdit() != nullptr && c.getSourceEdit()->getXml() != nullptr ? c.getSourceEdit().get() : nullptr)).joinIntoString ("|"); };
@@ -171,20 +188,21 @@ TEST_F (EditClipPanelTest, LoopPointsComeFromTheSourcesMarksAndMarkers)
 
     auto loop = [] (EditClip& c) { return juce::String (c.getLoopStart()) + ".." + juce::String (c.getLoopStart() + c.getLoopLength()); };
 
+    const auto lengthBefore = clip.getLength();
     EditClipSelectableClass::applyLoopPointsChoice (2, clip);
-    EXPECT_EQ (loop (clip), "1..3");
-    EXPECT_EQ (clip.getLength(), 2.0);         // trimming is off
+    EXPECT_EQ (loop (clip), juce::String ("1..3"));
+    EXPECT_EQ (clip.getLength(), lengthBefore);     // trimming is off
 
     // A marker with colour copying and trimming on: the marker's colour and length.
     clip.setCopyColour (true);
     clip.setTrimToMarker (true);
     EditClipSelectableClass::applyLoopPointsChoice (4096, clip);
-    EXPECT_EQ (loop (clip), "2..3.5");
+    EXPECT_EQ (loop (clip), juce::String ("2..3.5"));
     EXPECT_EQ (clip.getLength(), 1.5);
     EXPECT_EQ (clip.getColour(), juce::Colour (0xff00ff00));
 
     EditClipSelectableClass::applyLoopPointsChoice (1, clip);
-    EXPECT_EQ (loop (clip), "0..6");
+    EXPECT_EQ (loop (clip), juce::String ("0..6"));
     EXPECT_EQ (clip.getOffset(), 0.0);
 }
 
@@ -192,7 +210,7 @@ TEST_F (EditClipPanelTest, TheEditTabIsBuiltForOneEditClipOnly)
 {
     auto plain = makeEditItem ("plain", "<TRACK mediaId=\"2/1\"/>", 4.0);
     auto& clip = openHost (editClipOf (plain->getID()) + editClipOf (plain->getID(), "start=\"3\""));
-    auto* other = edit->getClipTracks()[0]->getClips()[1];
+    auto* other = &clipAt (1);
 
     auto tabs = [this] (const SelectableList& selection)
     {
