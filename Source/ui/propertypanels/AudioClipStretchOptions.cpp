@@ -202,10 +202,12 @@ void AudioClipBaseSelectableClass::applyLoopStartEndChoice (int itemID, AudioCli
     }
     else
     {
+        // Offsets and lengths are times of the Edit; the source plays them at the clip's speed.
+        const auto speed = clip.getSpeedRatio();
         const auto s = looping ? clip.getOffset() + clip.getLoopStart() : clip.getOffset();
         const auto length = looping ? juce::jmin (clip.getLength(), clip.getLoopLength()) : clip.getLength();
-        start = s;
-        end = length + s;
+        start = s * speed;
+        end = (length + s) * speed;
     }
 
     if (itemID != 2)

@@ -325,7 +325,7 @@ TEST_F (AudioClipStretchOptionsTest, LoopStartAndEndMarkTheSourceTheClipPlays)
     auto clicks = makeClicks();
     const juce::String sourced = "source=\"" + clicks->getID().toString() + "\"";
     open (clip ("a", 0, sourced + " offset=\"0.5\" length=\"1\"") + clip ("b", 4, sourced + " offset=\"0.25\" length=\"1\"")
-            + clip ("none", 8, "offset=\"0.5\""));
+            + clip ("none", 8, "offset=\"0.5\"") + clip ("fast", 12, sourced + " offset=\"0.25\" length=\"0.5\" speed=\"2\""));
 
     struct Case { const char* clip; int item; juce::int64 in, out; };
 
@@ -336,6 +336,7 @@ TEST_F (AudioClipStretchOptionsTest, LoopStartAndEndMarkTheSourceTheClipPlays)
         { "b",    2, 11025, 55125 },    // then the end
         { "b",    0, 11025, 55125 },    // dismissed
         { "none", 3, 0, -1 },           // no source length: nothing set
+        { "fast", 3, 22050, 66150 },    // at double speed 0.25 s .. 0.75 s of the Edit play 0.5 s .. 1.5 s of the source
     };
 
     for (auto& c : cases)
