@@ -1,5 +1,6 @@
 #include "EditClipSelectableClass.h"
 #include "SelectedObjects.h"
+#include "../edit/RenderOptionProperties.h"
 #include "../edit/ThumbnailProgressComp.h"
 #include "../mainwindow/MainWindow.h"
 #include "../mainwindow/MainWindowContent.h"
@@ -8,6 +9,8 @@
 #include <fervaline_engine/model/clips/fervaline_EditClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/edit/fervaline_XmlEdit.h>
+#include <fervaline_engine/model/export/fervaline_RenderOptions.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/project/fervaline_Project.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
@@ -32,6 +35,31 @@ namespace
     }
 
     bool isEditItem (const ProjectItem& item)     { return item.getType() == "edit"; }
+
+    /** A row of the clip's render options; "Add to Library" and "Reverse" are the clip's own rows. */
+    bool isClipRenderOption (const PropertyId& id)
+    {
+        return isRenderOptionProperty (id) && id != PropertyId (RenderPropertyIds::addToLibrary)
+                 && id != PropertyId (RenderPropertyIds::reverse);
+    }
+
+    void setRenderOption (EditClip& clip, const PropertyId& id, const juce::var& value)
+    {
+        auto* options = clip.getRenderOptions();
+
+        if (options == nullptr)
+            return;
+
+        const auto before = options->getHash();
+        setRenderOptionProperty (id, *options, value);
+        clip.generateHash();
+
+        if (options->getHash() != before)
+        {
+            clip.markChanged();
+            SelectionManager::refreshAllSelectionManagers();
+        }
+    }
 
     const XmlEdit* readableSource (const EditClip& clip)
     {
@@ -210,6 +238,12 @@ PropertyCompSet EditClipSelectableClass::createPropertySet (const SelectableList
     set.addButton ("Open Source Edit", TRANS ("Opens the source Edit in a new tab"), 3, 0, 4, 8, 1);
     set.addButtonPropertyWithTarget ("Enable Render", TRANS ("Disables edit rendering"), 3, 8, 4, 8, 1, nullptr, 0.4f, nullptr);
     set.addFileProperty ("Source Edit", TRANS ("Source Edit file"), 0, 5, 24, 1, true, 8.0f);
+
+    auto& clip = *dynamic_cast<EditClip*> (selection.getFirst());
+
+    if (auto* options = clip.getRenderOptions())
+        addRenderOptionProperties (clip.edit.getViewState(), *options, set, selection, { 8, 0, 24, 6 });
+
     set.addComponent (new ThumbnailProgressComp ("Render Progress", TRANS ("Shows the progress of the edit render"), selection),
                       0, 6, 32, 2);
     return set;
@@ -239,6 +273,7 @@ void EditClipSelectableClass::setProperty (const SetPropertyRequest& r)
         else if (id == PropertyId ("Create Unique Copy"))       showInActiveMainWindow (clip->createCopyOfSource());
         else if (id == PropertyId ("Open Source Edit"))         showInActiveMainWindow (clip->getSourceItem());
         else if (id == PropertyId ("Render Progress"))          {}
+        else if (isClipRenderOption (id))                       setRenderOption (*clip, id, r.value);
         else if (id == PropertyId ("Source Edit"))
         {
             if (auto project = clip->edit.findOwningProject())
@@ -269,6 +304,10 @@ juce::var EditClipSelectableClass::getProperty (const GetPropertyRequest& r)
         if (id == PropertyId ("Copy Colour from Marker"))   return clip->getCopyColour();
         if (id == PropertyId ("Trim Clip from Marker"))     return clip->getTrimToMarker();
         if (id == PropertyId ("Enable Render"))             return clip->isRenderEnabled();
+
+        if (isClipRenderOption (id))
+            if (auto* options = clip->getRenderOptions())
+                return getRenderOptionProperty (*options, id);
 
         if (id == PropertyId ("Render Progress"))
         {

@@ -233,6 +233,23 @@ TEST_F (EditClipPanelTest, TheEditTabIsBuiltForOneEditClipOnly)
     EXPECT_FALSE (clip.isRenderEnabled());
     EXPECT_FALSE ((bool) panel.getProperty ({ one, "Enable Render", { edit.get(), &edit->getViewState() } }));
     EXPECT_EQ (panel.getProperty ({ one, "Source Edit", { edit.get(), &edit->getViewState() } }).toString(), "plain");
+
+    // The clip's render options are rows of the tab too; a change of one is a new render (hash).
+    auto set = panel.createPropertySet (one);
+    auto* dither = set.findComponent ("Dithering Enabled");
+    ASSERT_NE (dither, nullptr);
+    EXPECT_GE (dither->gridX, 8);
+    EXPECT_EQ (dither->section, set.getNumTabs() - 1);
+
+    const auto hashBefore = clip.getHash();
+    const bool ditherBefore = (bool) panel.getProperty ({ one, "Dithering Enabled", { edit.get(), &edit->getViewState() } });
+    panel.setProperty ({ one, "Dithering Enabled", ! ditherBefore, { edit.get(), &edit->getViewState() } });
+    EXPECT_EQ ((bool) panel.getProperty ({ one, "Dithering Enabled", { edit.get(), &edit->getViewState() } }), ! ditherBefore);
+    EXPECT_NE (clip.getHash(), hashBefore);
+
+    // Control: "Reverse" stays the clip's own row, not a render option.
+    panel.setProperty ({ one, "Reverse", true, { edit.get(), &edit->getViewState() } });
+    EXPECT_TRUE (clip.getIsReversed());
 }
 
 } // namespace fervaline_test
