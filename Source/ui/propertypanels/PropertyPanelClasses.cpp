@@ -4,6 +4,8 @@
 #include "AutomatableParameterSelectableClass.h"
 #include "LFOSelectableClass.h"
 #include "ClipSelectableClass.h"
+#include "EditClipSelectableClass.h"
+#include "MarkerClipSelectableClass.h"
 #include "CollectionClipSelectableClass.h"
 #include "MidiClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
@@ -37,6 +39,11 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     WaveAudioClipSelectableClass::registerWith (registrations);
     MidiClipSelectableClass::registerWith (registrations);
     CollectionClipSelectableClass::registerWith (registrations);
+
+    // Edit clips and markers (their own panels, before the class of every clip).
+    EditClipSelectableClass::registerWith (registrations);
+    MarkerClipSelectableClass::registerWith (registrations);
+
     ClipSelectableClass::registerWith (registrations);
 
     AudioFilterBaseSelectableClass::registerWith (registrations);
