@@ -6,6 +6,7 @@
 #include "MidiClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
 #include "ProjectSelectableClass.h"
+#include "SelectedMidiEventsSelectableClass.h"
 #include "TrackSelectableClass.h"
 #include "../StandardDialogueBoxSelectableClass.h"
 #include "../edit/DummyRecordingTrackItemSelectableClass.h"
@@ -32,6 +33,10 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
 
     ProjectItemSelectableClass::registerWith (registrations);
     ProjectSelectableClass::registerWith (registrations);
+
+    // The notes selected in a MIDI editor: after every Edit model type, before the settings pages.
+    SelectedMidiEventsSelectableClass::registerWith (registrations);
+
     registerProjectListSelectableClasses (registrations);
     SettingsPanel::registerSelectableClasses (registrations);
     StandardDialogueBoxSelectableClass::registerWith (registrations);
