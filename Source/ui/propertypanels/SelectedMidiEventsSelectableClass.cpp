@@ -17,6 +17,7 @@
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace fervaline_engine;
@@ -147,10 +148,15 @@ void SelectedMidiEventsSelectableClass::refreshVelocityReference (const Selected
     auto* manager = SelectionManager::findManagerHolding (s.events);
     const auto count = manager != nullptr ? manager->getChangeCount() : -1;
 
-    if (count != referenceChangeCount)
+    const bool sameNotes = referenceNotes.size() == s.notes.size()
+                            && std::equal (s.notes.begin(), s.notes.end(), referenceNotes.begin());
+
+    if (count != referenceChangeCount || ! sameNotes)
     {
         referenceChangeCount = count;
         referenceVelocity = averageVelocity (s.notes);
+        referenceNotes.clearQuick();
+        referenceNotes.addArray (s.notes);
     }
 }
 

@@ -4,7 +4,7 @@
 
 namespace fervaline_engine
 {
-    class SelectedMidiEvents;
+    class MidiNote;
 }
 
 struct SelectedNotesSnapshot;
@@ -57,6 +57,10 @@ public:
     int referenceChangeCount = 0;
 
 private:
+    // The notes the reference was taken over: an editor keeps one selection object and changes
+    // its notes, which the manager's change count does not see.
+    juce::Array<const fervaline_engine::MidiNote*> referenceNotes;
+
     //==============================================================================
     void setVelocity (const SelectedNotesSnapshot&, const juce::var& value);
     void refreshVelocityReference (const SelectedNotesSnapshot&);
