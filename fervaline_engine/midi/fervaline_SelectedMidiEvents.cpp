@@ -74,10 +74,6 @@ void SelectedMidiEvents::markChangedAndNotify()
     markChanged();
     host.selectionMarkedChanged (*this);
     sendChangeMessage();
-
-    // Other events make another selection for the properties pane, which rebuilds its rows (one
-    // note or several, notes or sysex) on the manager's change message.
-    host.holdingManagerChanged (*this);
 }
 
 void SelectedMidiEvents::deselectEverywhereIfEmpty()
