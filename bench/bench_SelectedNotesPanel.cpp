@@ -1,6 +1,7 @@
 // The selected notes panel over many notes. (1) One velocity drag step (the row's setter: undo the
 // step before, write every note) over 10,000 and over 100 selected notes: median and 95th
-// percentile; the limit is 16 ms (a frame) at 10,000. (2) A 1/16-beat quantise of the same
+// percentile, beside the same writes through the model alone; the limit is 16 ms (a frame) at
+// 10,000. (2) A 1/16-beat quantise of the same
 // selections (the menu's apply; the notes are put back by an undo that is not timed): the limit
 // is 200 ms at 10,000. (3) "Select all notes with the same start time" with half the notes
 // selected, at 1,000, 4,000 and 16,000 notes: Google Benchmark fits the growth (BigO) and the
@@ -18,6 +19,7 @@
 #include <fervaline_engine/midi/fervaline_SelectedMidiEvents.h>
 #include <fervaline_engine/midi/fervaline_SelectionManagerMidiHost.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
+#include <fervaline_engine/model/tracks/fervaline_ClipTrack.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -113,14 +115,31 @@ static void BM_VelocityDragStep (benchmark::State& state)
     Notes notes (n);
     notes.panel->getProperty ({ { notes.events.get() }, "Velocity", { notes.scratch.edit.get(), nullptr } });   // takes the reference
     int step = 0;
-    Figures f;
+
+    // The peer: the same writes through the model alone (undo the step before, set each note).
+    auto& um = notes.scratch.edit->getUndoManager();
+    const auto selected = notes.events->getSelectedNotes();
+    Figures f, plain;
 
     for (auto _ : state)
+    {
         f = timeRuns (60, [&] { notes.set ("Velocity", juce::String (40 + (step++ % 40))); });
+        um.beginNewTransaction();
+        plain = timeRuns (60, [&]
+        {
+            um.undoCurrentTransactionOnly();
+            const auto v = 40 + (step++ % 40);
+
+            for (int i = selected.size(); --i >= 0;)
+                selected.getUnchecked (i)->setVelocity (v, &um);
+        });
+    }
 
     state.counters["notes"] = n;
     state.counters["p50_ms"] = f.median;
     state.counters["p95_ms"] = f.p95;
+    state.counters["plain_p50_ms"] = plain.median;
+    state.counters["p50_per_plain"] = f.median / juce::jmax (1.0e-6, plain.median);
     state.counters["limit_ms"] = 16.0;
 }
 
@@ -167,3 +186,8 @@ static void BM_SelectBySameStart (benchmark::State& state)
 BENCHMARK (BM_VelocityDragStep)->Arg (100)->Arg (10000)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_QuantiseToASixteenth)->Arg (100)->Arg (10000)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SelectBySameStart)->Arg (1000)->Arg (4000)->Arg (16000)->Iterations (5)->Unit (benchmark::kMillisecond)->Complexity (benchmark::oNLogN);
+
+int main (int argc, char** argv)
+{
+    return fervaline_bench::runBenchmarksOnEdits (argc, argv);
+}
