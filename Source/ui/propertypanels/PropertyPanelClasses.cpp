@@ -11,6 +11,7 @@
 #include "ProjectItemSelectableClass.h"
 #include "ProjectSelectableClass.h"
 #include "PitchSettingSelectableClass.h"
+#include "SelectedMidiEventsSelectableClass.h"
 #include "TempoSequenceSelectableClass.h"
 #include "TempoSettingSelectableClass.h"
 #include "TimeSigSettingSelectableClass.h"
@@ -57,6 +58,10 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
 
     ProjectItemSelectableClass::registerWith (registrations);
     ProjectSelectableClass::registerWith (registrations);
+
+    // The notes selected in a MIDI editor: after every Edit model type, before the settings pages.
+    SelectedMidiEventsSelectableClass::registerWith (registrations);
+
     registerProjectListSelectableClasses (registrations);
     SettingsPanel::registerSelectableClasses (registrations);
     StandardDialogueBoxSelectableClass::registerWith (registrations);
