@@ -13,6 +13,12 @@
 #include "../settings/SettingsPanel.h"
 #include "../workspace/ProjectListSelectableClasses.h"
 
+// Devices
+#include "MidiInputDeviceSelectableClass.h"
+#include "MidiOutputDeviceSelectableClass.h"
+#include "WaveInputDeviceSelectableClass.h"
+#include "WaveOutputDeviceSelectableClass.h"
+
 void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrations& registrations)
 {
     DummyRecordingTrackItemSelectableClass::registerWith (registrations);
@@ -29,6 +35,12 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     ClipSelectableClass::registerWith (registrations);
 
     AudioFilterBaseSelectableClass::registerWith (registrations);
+
+    // Devices
+    PhysicalMidiInputDeviceSelectableClass::registerWith (registrations);
+    MidiOutputDeviceSelectableClass::registerWith (registrations);
+    WaveInputDeviceSelectableClass::registerWith (registrations);
+    WaveOutputDeviceSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);
     ProjectSelectableClass::registerWith (registrations);
