@@ -232,7 +232,7 @@ void MidiOutputDeviceSelectableClass::addProgramSetFromWindow (MidiOutputDevice&
     }
     else
     {
-        const auto presetName = presetBox.getItemText (presetId - 1);
+        const auto presetName = presetBox.getItemText (presetBox.indexOfItemId (presetId));
         auto xml = juce::parseXML (programs().getZipProgramSetText (presetName));
 
         if (xml == nullptr)

@@ -612,6 +612,18 @@ TEST_F (DevicePanelTest, TheNewSetDialogFillsThePresetsNameUntilTheUserTypesOne)
     MidiOutputDeviceSelectableClass::addProgramSetFromWindow (*out, *window, box);
     EXPECT_EQ (out->getProgramSetName(), "<Unnamed>");
 
+    // A preset whose names cannot be read makes no set, and says so.
+    const auto setsBefore = programs.getProgramSetNames().size();
+    box.addItem ("No such synthesiser", 999);
+    box.setSelectedId (999, juce::dontSendNotification);
+    name->setText ("Broken", false);
+    services.clearShownItems();
+    MidiOutputDeviceSelectableClass::addProgramSetFromWindow (*out, *window, box);
+    EXPECT_EQ (programs.getProgramSetNames().size(), setsBefore);
+    EXPECT_EQ (out->getProgramSetName(), "<Unnamed>");
+    ASSERT_FALSE (services.getShownItems().empty());
+    EXPECT_EQ (services.getShownItems().back().kind, "bubble");
+
     box.removeListener (&listener);
     window->removeCustomComponent (0);
     window = nullptr;
