@@ -10,6 +10,7 @@
 #include "ui/propertypanels/BigInputLevelComp.h"
 #include "ui/propertypanels/MidiInputDeviceSelectableClass.h"
 #include "ui/propertypanels/MidiOutputDeviceSelectableClass.h"
+#include "ui/propertypanels/MidiProgramManagerDialog.h"
 #include "ui/propertypanels/MidiSoftKeyboardComp.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/propertypanels/WaveInputDeviceSelectableClass.h"
@@ -314,6 +315,16 @@ TEST_F (DevicePanelTest, ProgramAndChannelRowsLimitWhatIsTypedAndNameTheProgram)
     set (port, "Program", 10);
     const auto bankName = MidiProgramManager::getInstance()->getBankName (0, 0);
     EXPECT_EQ (shownText (get (port, "Program")), bankName + ": 10 (Glockenspiel)");
+
+    struct Shift { juce::String typed; juce::String shown; };
+    const Shift shifts[] = { { "12.5", "+12.50 ms (Late)" }, { "-3", "-3.00 ms (Early)" }, { "0", "0.00 ms" }, { "500", "+100.00 ms (Late)" } };
+
+    for (auto& c : shifts)
+    {
+        SCOPED_TRACE (c.typed);
+        set (port, "Time Adjust", c.typed);
+        EXPECT_EQ (shownText (get (port, "Time Adjust")), c.shown);
+    }
 
     set (port, "Channel", "0");
     EXPECT_EQ (shownText (get (port, "Channel")), "None");
@@ -630,6 +641,32 @@ TEST_F (DevicePanelTest, TheNewSetDialogFillsThePresetsNameUntilTheUserTypesOne)
 
     for (auto n : { juce::String ("My rack synth"), juce::String ("<Unnamed>") })
         programs.deleteProgramSet (programs.getProgramSetIndex (n));
+}
+
+TEST_F (DevicePanelTest, TheProgramNameEditorSetsBankNumbersAndProgramNames)
+{
+    auto& programs = *MidiProgramManager::getInstance();
+    const auto setName = freshName ("Edited set");
+    programs.addNewProgramSet (setName);
+    const auto index = programs.getProgramSetIndex (setName);
+
+    {
+        MidiProgramManagerDialog dialog (index);
+        dialog.setProperty ("MSB", "3");
+        dialog.setProperty ("LSB", "256");      // only its low 8 bits count
+        EXPECT_EQ (programs.getBankNumber (index, 0), 3 << 8);
+        dialog.setProperty ("LSB", "5");
+        EXPECT_EQ (programs.getBankNumber (index, 0), (3 << 8) | 5);
+        EXPECT_EQ (dialog.getProperty ("MSB").toString(), "3");
+
+        dialog.setProperty ("Bank", programs.getBankName (index, 2));
+        dialog.setProperty ("Program", "10");
+        dialog.setProperty ("Program Name", "Warm\tstrings");
+        EXPECT_EQ (programs.getProgramName (index, 2, 9), "Warm strings");
+        EXPECT_EQ (programs.getBankNumber (index, 0), (3 << 8) | 5) << "bank 1 kept its numbers";
+    }
+
+    programs.deleteProgramSet (index);
 }
 
 //==============================================================================
