@@ -15,16 +15,10 @@ namespace
 {
     const auto transparentWhite = juce::Colour (0x00FFFFFF);
 
-    bool isUsingBuiltInTypeface()
-    {
-        auto* holder = LookAndFeelInstances::getInstanceWithoutCreating();
-        return holder != nullptr && holder->isUsingBuiltInTypeface();
-    }
-
     /** Text sizes are worked out for the built-in face, which runs small. */
     float getBuiltInFaceScale()
     {
-        return isUsingBuiltInTypeface() ? 1.2f : 1.0f;
+        return LookAndFeelInstances::getBuiltInTypefaceScale();
     }
 
     /** A dark outline, a fill and an inner edge, each inset half a pixel more: panel and row boxes. */

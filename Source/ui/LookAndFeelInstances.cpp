@@ -85,6 +85,12 @@ LookAndFeelInstances* LookAndFeelInstances::getInstanceWithoutCreating() noexcep
     return instance;
 }
 
+float LookAndFeelInstances::getBuiltInTypefaceScale() noexcept
+{
+    auto* instances = getInstanceWithoutCreating();
+    return instances != nullptr && instances->isUsingBuiltInTypeface() ? 1.2f : 1.0f;
+}
+
 LookAndFeelInstances::LookAndFeelInstances()
 {
     instance = this;

@@ -76,6 +76,10 @@ public:
     /** True while the default font is the built-in Open Sans (texts are sized for it). */
     bool isUsingBuiltInTypeface() const noexcept                { return currentTypeface == openSansRegular; }
 
+    /** How much larger texts are drawn with the built-in face, which runs small: 1.2 while the
+        instances exist and use it, else 1. */
+    static float getBuiltInTypefaceScale() noexcept;
+
     /** The typeface name from the user setting "userFont"; empty for the default choice. */
     const juce::String& getUserFont() const noexcept            { return userFont; }
     void setUserFont (const juce::String& name)                 { userFont = name; }

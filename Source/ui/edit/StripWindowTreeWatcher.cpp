@@ -335,7 +335,7 @@ void StripWindow::TreeWatcher::perform (Kind k)
         case markers:           owner.updateMarkerPositions(); break;
         case muteSolo:          stack.refreshMuteSoloIndicators(); break;
         case trackList:
-            stack.resized();
+            stack.rowsChanged();
             stack.updateCurveEditors();   // a track's current automation parameter may have changed
             break;
 

@@ -13,6 +13,8 @@
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/HoverZones.h"
 
+#include <utility>
+
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
@@ -81,6 +83,25 @@ TrackComponentHolder::~TrackComponentHolder()
 //==============================================================================
 void TrackComponentHolder::updateTracks()
 {
+    updateRowList();
+
+    for (auto* r : rows)
+    {
+        r->updateClipPositions (true);
+        r->refreshHeader();
+    }
+
+    updateSeparator();
+}
+
+void TrackComponentHolder::rowsChanged()
+{
+    rowRefreshPending = true;
+    resized();
+}
+
+void TrackComponentHolder::updateRowList()
+{
     auto allTracks = collectAllTracks (edit);
     auto& manager = viewState.getTrackManager();
 
@@ -137,14 +158,6 @@ void TrackComponentHolder::updateTracks()
 
         ++k;
     }
-
-    for (auto* r : rows)
-    {
-        r->updateClipPositions (true);
-        r->refreshHeader();
-    }
-
-    updateSeparator();
 }
 
 void TrackComponentHolder::updateSeparator()
@@ -174,7 +187,23 @@ void TrackComponentHolder::resized()
         registerHoverZone (tab->getHoverZones());
 
     columns = TrackStackColumns::compute (getWidth(), stripWindow.getWidth(), pluginAreaStart, pluginAreaShown);
-    updateTracks();
+
+    if (std::exchange (rowRefreshPending, false))
+    {
+        updateTracks();
+    }
+    else
+    {
+        updateRowList();
+
+        for (auto* r : rows)
+        {
+            r->updateClipPositions (false);
+            r->refreshHeader();
+        }
+
+        updateSeparator();
+    }
 
     auto tops = viewState.getTrackTopPositions();
     auto allTracks = collectAllTracks (edit);

@@ -37,8 +37,14 @@ public:
     class MarquisComponent;
 
     //==============================================================================
-    /** Brings the rows in line with the Edit's shown tracks, in tree order. */
+    /** Brings the rows in line with the Edit's shown tracks, in tree order, and refreshes every
+        row's clips, warning, plug-in blocks and header. */
     void updateTracks();
+
+    /** The tracks or their contents changed: the next layout (done now) refreshes every row as
+        updateTracks does. A layout alone (a scroll, a height) only places the rows and their
+        clips, which with hundreds of tracks is most of a scroll step. */
+    void rowsChanged();
 
     void clipPositionsChanged (fervaline_engine::Track*);
     TrackComponent* findTrackComponentFor (fervaline_engine::Track*) const;
@@ -144,6 +150,9 @@ private:
     juce::Component::SafePointer<juce::Component> componentUnderMouseAtMarqueeStart;
     std::unique_ptr<MarquisComponent> marquee;
     bool hoverZoneRegistered = false;
+    bool rowRefreshPending = true;
+
+    void updateRowList();
 
     double xToTimeExact (double x) const;
     void registerHoverZone (HoverZones&);

@@ -33,8 +33,7 @@ namespace StripGauge
     /** How much larger the figure's font is drawn with the built-in typeface. */
     inline float getTypefaceScale()
     {
-        auto* instances = LookAndFeelInstances::getInstanceWithoutCreating();
-        return instances != nullptr && instances->isUsingBuiltInTypeface() ? 1.2f : 1.0f;
+        return LookAndFeelInstances::getBuiltInTypefaceScale();
     }
 
     /** A ring segment between the angles (clockwise from twelve o'clock). */

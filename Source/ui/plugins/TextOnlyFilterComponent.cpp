@@ -1,6 +1,7 @@
 #include "TextOnlyFilterComponent.h"
 #include "ui/ColourVariables.h"
 #include "ui/FervalineLookAndFeel.h"
+#include "ui/LookAndFeelInstances.h"
 
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 
@@ -26,7 +27,7 @@ juce::Rectangle<int> TextOnlyFilterComponent::getNameBox() const
 void TextOnlyFilterComponent::resized()
 {
     FilterComponent::resized();
-    nameFont = juce::Font (juce::jlimit (0.1f, 10000.0f, 12.0f));
+    nameFont = juce::Font (juce::jlimit (0.1f, 10000.0f, 12.0f * LookAndFeelInstances::getBuiltInTypefaceScale()));
 }
 
 void TextOnlyFilterComponent::paint (juce::Graphics& g)

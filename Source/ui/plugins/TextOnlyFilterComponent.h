@@ -29,6 +29,9 @@ public:
     void paint (juce::Graphics&) override;
     void changeToSelectable() override;
 
+    /** The name's font, 12 high (1.2 times that with the built-in typeface), set on resize. */
+    const juce::Font& getNameFont() const noexcept          { return nameFont; }
+
 protected:
     void paintExtras (juce::Graphics&) override;
     bool offersQuickControl() const override                { return true; }

@@ -1,9 +1,10 @@
 #include "StringListRows.h"
 #include "../ColourVariables.h"
+#include "../LookAndFeelInstances.h"
 
 juce::Font StringListRows::getRowFont()
 {
-    return juce::Font (14.0f).withHorizontalScale (0.9f);
+    return juce::Font (14.0f * LookAndFeelInstances::getBuiltInTypefaceScale()).withHorizontalScale (0.9f);
 }
 
 void StringListRows::paintRow (juce::Graphics& g, juce::ListBox& list, const juce::String& text, int width, int height, bool selected)

@@ -12,7 +12,7 @@ namespace StringListRows
     /** The height of a list row in pixels. */
     constexpr int rowHeight = 17;
 
-    /** The row font: height 14, horizontally scaled by 0.9. */
+    /** The row font: height 14 (16.8 with the built-in typeface), horizontally scaled by 0.9. */
     juce::Font getRowFont();
 
     /** A row's text, on the selection background when selected. */

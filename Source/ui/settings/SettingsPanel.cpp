@@ -134,8 +134,7 @@ juce::Component* SettingsPanel::getContentComponent() const
 
 float SettingsPanel::typefaceScale (float factor)
 {
-    auto* instances = LookAndFeelInstances::getInstanceWithoutCreating();
-    return instances != nullptr && instances->isUsingBuiltInTypeface() ? factor : 1.0f;
+    return LookAndFeelInstances::getBuiltInTypefaceScale() > 1.0f ? factor : 1.0f;
 }
 
 void SettingsPanel::lookAndFeelChanged()

@@ -597,21 +597,32 @@ bool AudioTrack::canPlayMidi() const
 
 juce::String AudioTrack::getOutputWarning() const
 {
+    // Asked at every layout of the track's row: the clips are walked only as far as a kind of
+    // clip that could go unheard needs it.
+    const bool midiHeard = canPlayMidi();
+    const bool audioHeard = isAudioAudible();
+
+    if (midiHeard && audioHeard)
+        return {};
+
     bool hasMidi = false, hasWave = false;
 
     for (auto* c : getClips())
     {
         hasMidi = hasMidi || isMidiOrStepClip (c->type);
         hasWave = hasWave || c->type == TrackItem::Type::wave;
+
+        if ((midiHeard || hasMidi) && (audioHeard || hasWave))
+            break;
     }
 
-    auto destinationHint = TRANS ("To change a track's destination, select the track and use its destination list.");
+    auto destinationHint = [] { return TRANS ("To change a track's destination, select the track and use its destination list."); };
 
-    if (hasMidi && ! canPlayMidi())
+    if (hasMidi && ! midiHeard)
         return TRANS ("This track contains MIDI-generating clips which may be inaudible as it doesn't output "
-                      "to a MIDI device or a plugin synthesiser.") + "\n\n" + destinationHint;
+                      "to a MIDI device or a plugin synthesiser.") + "\n\n" + destinationHint();
 
-    if (! hasWave || isAudioAudible())
+    if (! hasWave || audioHeard)
         return {};
 
     if (output->reachesAudioDevice())
@@ -619,7 +630,7 @@ juce::String AudioTrack::getOutputWarning() const
                       "by some of the track's filters.");
 
     return TRANS ("This track contains wave clips which may be inaudible as it doesn't output to an audio device.")
-            + "\n\n" + destinationHint;
+            + "\n\n" + destinationHint();
 }
 
 //==============================================================================

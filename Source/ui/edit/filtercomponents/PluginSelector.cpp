@@ -3,6 +3,7 @@
 #include "PluginChooser.h"
 
 #include "ui/ColourVariables.h"
+#include "ui/LookAndFeelInstances.h"
 #include "ui/PredefinedGraphics.h"
 #include "ui/edit/EmptyShapeButton.h"
 #include "ui/edit/StripWindow.h"
@@ -318,7 +319,7 @@ void PluginSelector::PluginListModel::Thumbnail::setFilterType (FilterType* t)
 void PluginSelector::PluginListModel::Thumbnail::resized()
 {
     const int h = getHeight();
-    font = juce::Font ((float) juce::jlimit (10, 14, juce::roundToInt (h * 0.1)));
+    font = juce::Font ((float) juce::jlimit (10, 14, juce::roundToInt (h * 0.1)) * LookAndFeelInstances::getBuiltInTypefaceScale());
     margin = juce::roundToInt (h * 0.05);
 
     thumbComponent.setBounds (getLocalBounds().withTrimmedBottom ((int) font.getHeight() + 2).reduced (margin / 2));

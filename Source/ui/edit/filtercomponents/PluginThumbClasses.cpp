@@ -268,13 +268,17 @@ void PluginThumbCache::renderThumb (PluginThumb& thumb)
 
     if (picture.isValid() && w > 0 && h > 0)
     {
-        juce::Image image (juce::Image::ARGB, w, h, true);
-
+        auto drawAt = [&picture] (int width, int height)
         {
+            juce::Image image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
             juce::Graphics g (image);
-            g.drawImageWithin (picture, 0, 0, w, h, juce::RectanglePlacement::centred);
-        }
+            g.drawImageWithin (picture, 0, 0, image.getWidth(), image.getHeight(), juce::RectanglePlacement::centred);
+            return image;
+        };
 
+        auto image = drawAt (w, h);
+        thumb.smallImage = drawAt (juce::roundToInt ((float) w * PluginThumb::smallScale),
+                                   juce::roundToInt ((float) h * PluginThumb::smallScale));
         thumb.image = image;
         thumb.transform = juce::RectanglePlacement (juce::RectanglePlacement::centred)
                               .getTransformToFit (picture.getBounds().toFloat(), image.getBounds().toFloat());
@@ -282,6 +286,7 @@ void PluginThumbCache::renderThumb (PluginThumb& thumb)
     else
     {
         thumb.image = {};
+        thumb.smallImage = {};
         thumb.transform = {};
     }
 
@@ -342,7 +347,6 @@ void PluginThumbComponent::updateImage()
     {
         stopListening();
         spinner = nullptr;
-        imageComponent.setImage (thumb->getImage());
         imageComponent.setVisible (true);
     }
     else
@@ -376,16 +380,35 @@ void PluginThumbComponent::resized()
     updateThumb();
 
     const auto bounds = getLocalBounds();
-    const float s = highlighted ? 1.0f : unhighlightedScale;
-    imageComponent.setBounds (bounds);
-    imageComponent.setTransform (juce::AffineTransform::scale (s).translated ((float) (bounds.getWidth() / 2 + bounds.getX()) * (1.0f - s),
-                                                                             (float) (bounds.getHeight() / 2 + bounds.getY()) * (1.0f - s)));
+    placeImage();
 
     if (spinner != nullptr)
     {
         const int side = juce::jmin (bounds.getWidth(), bounds.getHeight(), 30);
         spinner->setBounds (bounds.withSizeKeepingCentre (side, side));
     }
+}
+
+void PluginThumbComponent::placeImage()
+{
+    if (thumb == nullptr || ! thumb->isReady() || ! thumb->getImage().isValid())
+    {
+        imageComponent.setImage ({});
+        return;
+    }
+
+    const auto bounds = getLocalBounds();
+
+    if (highlighted)
+    {
+        imageComponent.setBounds (bounds);
+        imageComponent.setImage (thumb->getImage());
+        return;
+    }
+
+    const auto& small = thumb->getSmallImage();
+    imageComponent.setBounds (bounds.withSizeKeepingCentre (small.getWidth(), small.getHeight()));
+    imageComponent.setImage (small);
 }
 
 const juce::Drawable* PluginThumbComponent::getPluginFormatDrawable (const juce::String& id)

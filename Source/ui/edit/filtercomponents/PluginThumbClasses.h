@@ -33,6 +33,12 @@ public:
     /** Null when the plug-in has no readable picture. Read only once isReady(). */
     const juce::Image& getImage() const noexcept            { return image; }
 
+    /** The same picture made at 0.9 of the area, as an unhighlighted tile shows it: drawn
+        unscaled, since a list of tiles repaints often. Null when image is. */
+    const juce::Image& getSmallImage() const noexcept       { return smallImage; }
+
+    static constexpr float smallScale = 0.9f;
+
     /** Where the source picture lies in the image; identity without a picture. */
     const juce::AffineTransform& getTransform() const noexcept  { return transform; }
 
@@ -42,7 +48,7 @@ public:
 private:
     friend class PluginThumbCache;
 
-    juce::Image image;
+    juce::Image image, smallImage;
     juce::AffineTransform transform;
     std::atomic<bool> ready { false };
 
@@ -165,7 +171,7 @@ public:
     static const juce::Drawable* getPluginFormatDrawable (const juce::String& pluginId);
 
     static constexpr int badgeSize = 24;
-    static constexpr float unhighlightedScale = 0.9f;
+    static constexpr float unhighlightedScale = PluginThumb::smallScale;
 
     //==============================================================================
     void resized() override;
@@ -178,6 +184,7 @@ private:
     bool listening = false;
 
     void updateImage();
+    void placeImage();
     void stopListening();
     void thumbnailReady (PluginThumb*) override;
     void handleAsyncUpdate() override;

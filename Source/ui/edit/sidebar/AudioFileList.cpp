@@ -392,11 +392,7 @@ void AudioFileList::paintListBoxItem (int row, juce::Graphics& g, int width, int
     const auto text = hasIcon ? f.getFileName() : "< " + TRANS ("File missing") + " >";
     const auto reserved = (hasPreview() && player->getCurrentFile() == f) ? height : 0;
 
-    auto fontHeight = (float) height * 0.8f;
-    auto* instances = LookAndFeelInstances::getInstanceWithoutCreating();
-
-    if (instances != nullptr && instances->isUsingBuiltInTypeface())
-        fontHeight *= 1.2f;
+    const auto fontHeight = (float) height * 0.8f * LookAndFeelInstances::getBuiltInTypefaceScale();
 
     g.setFont (fontHeight);
     g.drawText (text, height + 4, 0, width - reserved - height - 4, height, juce::Justification::centredLeft, true);

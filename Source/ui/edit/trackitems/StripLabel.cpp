@@ -23,8 +23,7 @@ void StripLabel::layOut (int x, int y, int width, int height, const juce::String
     laidOutText = text;
     iconBounds = icon != nullptr ? icon->getBounds() : juce::Rectangle<float>();
 
-    auto* instances = LookAndFeelInstances::getInstanceWithoutCreating();
-    const float fontHeight = instances != nullptr && instances->isUsingBuiltInTypeface() ? 13.0f * 1.2f : 13.0f;
+    const float fontHeight = 13.0f * LookAndFeelInstances::getBuiltInTypefaceScale();
 
     glyphs.clear();
     const float baseline = (float) (y + juce::jmax (height - 6, 11));

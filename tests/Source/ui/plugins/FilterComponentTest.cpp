@@ -15,6 +15,7 @@
 #include "ui/plugins/FilterComponent.h"
 #include "ui/plugins/FloatingParameterControl.h"
 #include "ui/plugins/ParameterMenuItems.h"
+#include "ui/LookAndFeelInstances.h"
 #include "ui/plugins/TextOnlyFilterComponent.h"
 #include "ui/propertypanels/ParameterLearnComponent.h"
 
@@ -550,6 +551,31 @@ TEST_F (FilterBlockTest, SmallBlocksShowTheirNameInABubbleOnHover)
         EXPECT_FALSE (b.isBubbleShown());
         block = nullptr;
     }
+}
+
+TEST_F (FilterBlockTest, ABlocksNameIsLargerWithTheBuiltInTypeface)
+{
+    openTracks ({ "compressor" });
+    auto* looks = LookAndFeelInstances::getInstance();
+
+    struct Case { const char* userFont; float height; };
+    const Case cases[] = { { "", 12.0f * 1.2f }, { "DejaVu Sans", 12.0f } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.userFont);
+        looks->setUserFont (c.userFont);
+        looks->updateTypeface();
+        ASSERT_EQ (looks->isUsingBuiltInTypeface(), juce::String (c.userFont).isEmpty());
+
+        auto* b = dynamic_cast<TextOnlyFilterComponent*> (&makeBlock (filterAt (0)));
+        ASSERT_NE (b, nullptr);
+        EXPECT_FLOAT_EQ (b->getNameFont().getHeight(), c.height);
+        block = nullptr;
+    }
+
+    looks->setUserFont ({});
+    looks->updateTypeface();
 }
 
 //==============================================================================

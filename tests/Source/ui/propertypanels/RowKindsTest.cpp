@@ -21,6 +21,8 @@
 #include "ui/propertypanels/SliderPropertyComp.h"
 #include "ui/propertypanels/TextPropertyComp.h"
 #include "ui/ColourVariables.h"
+#include "ui/LookAndFeelInstances.h"
+#include "ui/propertypanels/StringListRows.h"
 #include "ui/automation/ParameterisableDragDropSource.h"
 
 #include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>
@@ -468,6 +470,29 @@ namespace
 
         fervaline_engine::AutomatableParameter* droppedOn = nullptr;
     };
+}
+
+TEST_F (RowKindsTest, ListRowsAreLargerWithTheBuiltInTypeface)
+{
+    auto* looks = LookAndFeelInstances::getInstance();
+
+    struct Case { const char* userFont; float height; };
+    const Case cases[] = { { "", 16.8f }, { "DejaVu Sans", 14.0f } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.userFont);
+        looks->setUserFont (c.userFont);
+        looks->updateTypeface();
+        ASSERT_EQ (looks->isUsingBuiltInTypeface(), juce::String (c.userFont).isEmpty());
+
+        const auto font = StringListRows::getRowFont();
+        EXPECT_FLOAT_EQ (font.getHeight(), c.height);
+        EXPECT_FLOAT_EQ (font.getHorizontalScale(), 0.9f);
+    }
+
+    looks->setUserFont ({});
+    looks->updateTypeface();
 }
 
 TEST_F (RowKindsTest, RowsWithAParameterTakeADropAndFrameThemselvesWhileADragIsOver)

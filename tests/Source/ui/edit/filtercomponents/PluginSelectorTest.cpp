@@ -1,3 +1,4 @@
+#include "ui/LookAndFeelInstances.h"
 #include "ui/PredefinedGraphics.h"
 #include "ui/edit/filtercomponents/PluginSelector.h"
 #include "ui/plugins/PluginLibrary.h"
@@ -114,6 +115,34 @@ TEST_F (PluginSelectorTest, RowsHoldRowWidthOverZoomTiles)
         ASSERT_EQ (row.getNumThumbnails(), juce::jmin (c.perRow, types.size()));
         EXPECT_EQ (row.getThumbnail (0)->getWidth(), c.tileWidth);
     }
+}
+
+TEST_F (PluginSelectorTest, TileNamesAreLargerWithTheBuiltInTypeface)
+{
+    auto root = makeRoot();
+    juce::Array<FilterType*> types;
+    root->collectTypes (types);
+    auto* looks = LookAndFeelInstances::getInstance();
+
+    // A 100-pixel tile: font 10 (x 1.2 with the built-in face), the picture above the name row
+    // (font + 2) and inside a margin of 5 / 2 on each side.
+    struct Case { const char* userFont; int pictureHeight; };
+    const Case cases[] = { { "", 100 - (12 + 2) - 4 }, { "DejaVu Sans", 100 - (10 + 2) - 4 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.userFont);
+        looks->setUserFont (c.userFont);
+        looks->updateTypeface();
+        ASSERT_EQ (looks->isUsingBuiltInTypeface(), juce::String (c.userFont).isEmpty());
+
+        Model::RowComponent row (types, { 0, 1 });
+        row.setSize (100, 100);
+        EXPECT_EQ (row.getThumbnail (0)->getThumbComponent().getHeight(), c.pictureHeight);
+    }
+
+    looks->setUserFont ({});
+    looks->updateTypeface();
 }
 
 TEST_F (PluginSelectorTest, TheSizeSliderIsKeptAcrossSelectors)
