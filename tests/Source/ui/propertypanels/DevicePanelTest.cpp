@@ -699,6 +699,37 @@ TEST_F (DevicePanelTest, WaveInputRowsLimitWhatIsTyped)
     EXPECT_EQ (get (mic, "Bit Depth").toString(), "24-bit");
 }
 
+TEST_F (DevicePanelTest, AudioDeviceRowsSitInTheirCellsAndTheOutputsSwitchesSave)
+{
+    auto& mic = addWaveInput ("WAV file", 24);
+    EXPECT_EQ (layoutOf (rowsFor (mic)),
+               "Treat as Stereo Channel Pair@0,0,8,1 Live Input Monitoring@8,0,8,1 Input Gain@0,1,16,1 Trigger Level@0,2,16,1 "
+               "Time Adjust@0,3,11,1 Auto-Detect...@11,3,5,1 Alias@0,4,16,1 Record Mode@16,0,16,1 Filename@16,1,16,1 "
+               "File Format@16,2,8,1 Reset Filename@26,2,6,1 Bit Depth@16,3,8,1 Use the Same Properties for All Devices@16,4,16,1 "
+               "Input Level@0,6,32,2");
+
+    const auto name = freshName ("Speakers");
+    auto* out = devices->addWaveOutputDevice (std::make_unique<WaveOutputDevice> (name, "Fake", 0, 1));
+    EXPECT_EQ (layoutOf (rowsFor (*out)),
+               "Treat as Stereo Channel Pair@0,0,10,1 Dithering Enabled@0,1,10,1 Left/Right Reversed@0,2,10,1 Alias@0,3,10,1");
+
+    auto saved = [&] (const char* attribute)
+    {
+        auto xml = GlobalFunctions::getXmlSettingValue (SettingKeys::waveOutputDevice (name));
+        return xml != nullptr && xml->getBoolAttribute (attribute);
+    };
+
+    ASSERT_FALSE (saved ("dithering"));
+    set (*out, "Dithering Enabled", true);
+    set (*out, "Left/Right Reversed", true);
+    EXPECT_TRUE (out->isDitheringEnabled());
+    EXPECT_TRUE (saved ("dithering"));
+    EXPECT_TRUE (saved ("reversed"));
+    EXPECT_TRUE ((bool) get (*out, "Left/Right Reversed"));
+    set (*out, "Dithering Enabled", false);
+    EXPECT_FALSE (saved ("dithering"));
+}
+
 TEST_F (DevicePanelTest, LinkedInputsShareTheirRecordingRowsButNotGainTriggerTimeOrAlias)
 {
     auto& a = addWaveInput ("WAV file", 24);
