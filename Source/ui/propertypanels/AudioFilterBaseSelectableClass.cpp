@@ -10,6 +10,7 @@
 #include "LowPassFilterSelectableClass.h"
 #include "MidiModifierFilterSelectableClass.h"
 #include "MidiPatchBayFilterSelectableClass.h"
+#include "PatchBayFilterSelectableClass.h"
 #include "PhaserFilterSelectableClass.h"
 #include "PitchShiftFilterSelectableClass.h"
 #include "ReverbFilterSelectableClass.h"
@@ -99,6 +100,7 @@ void AudioFilterBaseSelectableClass::registerWith (SelectableClass::Registration
     registrations.add<LowPassFilterSelectableClass, LowPassFilter>();
     registrations.add<MidiModifierFilterSelectableClass, MidiModifierFilter>();
     registrations.add<MidiPatchBayFilterSelectableClass, MidiPatchBayFilter>();
+    registrations.add<PatchBayFilterSelectableClass, PatchBayFilter>();
     registrations.add<PhaserFilterSelectableClass, PhaserFilter>();
     registrations.add<PitchShiftFilterSelectableClass, PitchShiftFilter>();
     registrations.add<ReverbFilterSelectableClass, ReverbFilter>();

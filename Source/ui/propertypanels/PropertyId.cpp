@@ -182,6 +182,30 @@ namespace
         "Warp Info",
         "Warp Time",
         "Year",
+
+        // Automation curves and LFOs.
+        "Curve",
+        "Displace Curve",
+        "Scale Curve",
+        "Only Displace/Scale the Marked Region",
+        "Ramp from the start of the Marked Region",
+        "Ramp from the end of the Marked Region",
+        "Create Pattern Between the Marked Region<p>",
+        "Simplify<p>",
+        "Delete Points from Curve<p>",
+        "Copy Marked Region to Clipboard",
+        "Paste from Clipboard<p>",
+        "Wave",
+        "Sync",
+        "Frequency",
+        "Beat",
+        "Intensity",
+        "Phase",
+        "Enabled",
+        "Remap on Tempo Change",
+        "Highlight Controlled Plugins",
+        "Select Plugins",
+        "Learn",
     };
 }
 

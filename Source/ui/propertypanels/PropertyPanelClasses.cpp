@@ -1,6 +1,8 @@
 #include "PropertyPanelClasses.h"
 #include "AudioClipBaseSelectableClass.h"
 #include "AudioFilterBaseSelectableClass.h"
+#include "AutomatableParameterSelectableClass.h"
+#include "LFOSelectableClass.h"
 #include "ClipSelectableClass.h"
 #include "CollectionClipSelectableClass.h"
 #include "MidiClipSelectableClass.h"
@@ -23,6 +25,11 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
 {
     DummyRecordingTrackItemSelectableClass::registerWith (registrations);
     MasterVolumeHolderSelectableClass::registerWith (registrations);
+
+    // Automation curves and LFOs: neither is a track, a clip or a plug-in, so their place
+    // among those changes no lookup.
+    AutomatableParameterSelectableClass::registerWith (registrations);
+    LFOSelectableClass::registerWith (registrations);
 
     // Until each track kind has its own panel, one class answers for every track.
     TrackSelectableClass::registerWith (registrations);
