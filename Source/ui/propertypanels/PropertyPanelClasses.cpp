@@ -22,6 +22,12 @@
 #include "../settings/SettingsPanel.h"
 #include "../workspace/ProjectListSelectableClasses.h"
 
+// Devices
+#include "MidiInputDeviceSelectableClass.h"
+#include "MidiOutputDeviceSelectableClass.h"
+#include "WaveInputDeviceSelectableClass.h"
+#include "WaveOutputDeviceSelectableClass.h"
+
 void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrations& registrations)
 {
     DummyRecordingTrackItemSelectableClass::registerWith (registrations);
@@ -55,6 +61,12 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     TimeSigSettingSelectableClass::registerWith (registrations);
     PitchSettingSelectableClass::registerWith (registrations);
     TempoSequenceSelectableClass::registerWith (registrations);
+
+    // Devices
+    PhysicalMidiInputDeviceSelectableClass::registerWith (registrations);
+    MidiOutputDeviceSelectableClass::registerWith (registrations);
+    WaveInputDeviceSelectableClass::registerWith (registrations);
+    WaveOutputDeviceSelectableClass::registerWith (registrations);
 
     ProjectItemSelectableClass::registerWith (registrations);
     ProjectSelectableClass::registerWith (registrations);
