@@ -6,10 +6,12 @@
 #include "DelayFilterSelectableClass.h"
 #include "EqualiserFilterSelectableClass.h"
 #include "FreezePointFilterSelectableClass.h"
+#include "InsertFilterSelectableClass.h"
 #include "LevelMeterFilterSelectableClass.h"
 #include "LowPassFilterSelectableClass.h"
 #include "MidiModifierFilterSelectableClass.h"
 #include "MidiPatchBayFilterSelectableClass.h"
+#include "PatchBayFilterSelectableClass.h"
 #include "PhaserFilterSelectableClass.h"
 #include "PitchShiftFilterSelectableClass.h"
 #include "ReverbFilterSelectableClass.h"
@@ -99,10 +101,14 @@ void AudioFilterBaseSelectableClass::registerWith (SelectableClass::Registration
     registrations.add<LowPassFilterSelectableClass, LowPassFilter>();
     registrations.add<MidiModifierFilterSelectableClass, MidiModifierFilter>();
     registrations.add<MidiPatchBayFilterSelectableClass, MidiPatchBayFilter>();
+    registrations.add<PatchBayFilterSelectableClass, PatchBayFilter>();
     registrations.add<PhaserFilterSelectableClass, PhaserFilter>();
     registrations.add<PitchShiftFilterSelectableClass, PitchShiftFilter>();
     registrations.add<ReverbFilterSelectableClass, ReverbFilter>();
     registrations.add<VSTPluginSelectableClass, VSTPlugin>();
+
+    // Hardware inserts.
+    registrations.add<InsertFilterSelectableClass, InsertFilter>();
 
     // The plug-ins whose own panels are not built yet show the shared rows.
     registrations.add<AudioFilterBaseSelectableClass, AudioFilter>();

@@ -4,7 +4,7 @@
 EndlessSlider::EndlessSlider (bool incDecButtons, double minimum, double maximum, double interval,
                               double rest, double perPixel)
     : NumberComp (false, incDecButtons, true, false, nullptr, 0, nullptr, minimum, maximum, interval, 1.0),
-      restValue (rest), unitsPerPixel (perPixel)
+      restValue (rest), unitsPerPixel (perPixel), draggedValue (rest)
 {
     // Whatever the buttons flag says, this is dragged sideways and shows no buttons.
     setSliderStyle (RotaryHorizontalDrag);
@@ -27,6 +27,8 @@ void EndlessSlider::mouseDrag (const juce::MouseEvent& e)
     const auto dx = juce::roundToInt (e.getDistanceFromDragStartX());
     const auto newValue = juce::jlimit (getMinimum(), getMaximum(), dx * unitsPerPixel);
 
+    draggedValue = newValue;
+
     if (newValue != getValue())
     {
         juce::Thread::yield();
@@ -38,7 +40,11 @@ void EndlessSlider::mouseUp (const juce::MouseEvent& e)
 {
     juce::Component::SafePointer<EndlessSlider> self (this);
 
-    // Ends the gesture, which sends the release form.
+    // Ends the gesture, which sends the release form of the distance dragged.
+    if (isEnabled() && draggedValue != restValue)
+        setValue (draggedValue, juce::dontSendNotification);
+
+    draggedValue = restValue;
     NumberComp::mouseUp (e);
 
     // Springing back is not a change: the rest value is never sent.

@@ -32,5 +32,9 @@ public:
 private:
     const double restValue, unitsPerPixel;
 
+    // What the drag has reached: a row whose value reads empty resets the box after each send,
+    // and the release must still carry the drag's distance.
+    double draggedValue = 0.0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EndlessSlider)
 };

@@ -182,6 +182,58 @@ namespace
         "Warp Info",
         "Warp Time",
         "Year",
+
+        // Automation curves and LFOs.
+        "Curve",
+        "Displace Curve",
+        "Scale Curve",
+        "Only Displace/Scale the Marked Region",
+        "Ramp from the start of the Marked Region",
+        "Ramp from the end of the Marked Region",
+        "Create Pattern Between the Marked Region<p>",
+        "Simplify<p>",
+        "Delete Points from Curve<p>",
+        "Copy Marked Region to Clipboard",
+        "Paste from Clipboard<p>",
+        "Wave",
+        "Sync",
+        "Frequency",
+        "Beat",
+        "Intensity",
+        "Phase",
+        "Enabled",
+        "Highlight Controlled Plugins",
+        "Select Plugins",
+        "Learn",
+
+        // The insert panel.
+        "Auto-Detect...",
+        "inputProps",
+        "outputProps",
+        "Refresh Devices",
+        "Return Device",
+        "Send Device",
+        "Time Adjust",
+        "warning",
+
+        // The tempo change panel.
+        "BPM",
+        "Copy Points to Clipboard",
+        "Curvature",
+        "Insert Tempo Change at Cursor",
+        "Tap Tempo",
+        "Time",
+
+        // The time signature panel (and the key change panel's menu button).
+        "Delete<p>",
+        "Insert Time Signature at Cursor",
+        "Triplets",
+
+        // The key change panel.
+        "Insert Key Change at Cursor",
+        "Key",
+
+        // The tempo curve panel shares the curve panel's keys.
     };
 }
 

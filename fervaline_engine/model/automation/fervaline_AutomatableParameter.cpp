@@ -307,12 +307,8 @@ void AutomatableParameter::offsetOrScaleCurveRegion (bool isOffset, double regio
         return;
     }
 
-    // Every call of a drag applies its amount to the values the drag started from.
-    auto& um = getEdit().getUndoManager();
-
-    if (um.getNumActionsInCurrentTransaction() > 0)
-        um.undoCurrentTransactionOnly();
-
+    // Reverting a drag's previous step is the caller's: with several curves selected, one
+    // curve undoing the open transaction would take the others' changes back too.
     if (isOffset)
         curve.offsetPointValues (amount, start, end);
     else

@@ -134,8 +134,8 @@ public:
     int thinOutCurve (int level, double start, double end);
 
     /** Moves the region's values up or down by amount (isOffset) or scales them by 10^amount.
-        Each call of one gesture starts again from the values as the gesture found them. An
-        empty region (start == end) means the whole curve. */
+        An empty region (start == end) means the whole curve. A drag that calls it once per
+        step undoes the open transaction itself first, once for all the curves it moves. */
     void offsetOrScaleCurveRegion (bool isOffset, double regionStart, double regionEnd, float amount);
 
     /** The text shown after thinning: "3 Points Removed", "1 Point Removed". */

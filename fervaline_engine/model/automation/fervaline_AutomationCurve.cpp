@@ -794,6 +794,10 @@ bool AutomationCurve::pasteSection (const juce::XmlElement& xml, double pasteTim
                                                                      * ((source.getPointValue (i) - min) / (max - min))));
     }
 
+    // A section from elsewhere may hold values beyond its own range: they end in the owner's.
+    for (int i = 0, num = source.getNumPoints(); i < num; ++i)
+        source.setPointValue (i, range.clipValue (source.getPointValue (i)));
+
     auto length = source.getLastPointTime();
 
     if (! (length > 0.0))

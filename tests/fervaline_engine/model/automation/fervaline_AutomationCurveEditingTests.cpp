@@ -343,22 +343,25 @@ TEST_F (AutomationCurveEditing, TextFunctionsStatesAndNormalisedValues)
     EXPECT_FLOAT_EQ ((float) edit->getMasterVolumeFilter()->state[IDs::pan], 1.0f);
 }
 
-TEST_F (AutomationCurveEditing, OffsettingARegionDuringAGestureStartsFromTheGesturesValues)
+TEST_F (AutomationCurveEditing, OffsettingARegionMovesOnlyItsPointsAndLeavesTheOpenTransactionToTheCaller)
 {
     auto& curve = volume->getCurve();
     auto& um = edit->getUndoManager();
     setPoints (curve, { { 1, 0.5f }, { 2, 0.5f }, { 8, 0.5f } });
     um.beginNewTransaction();
 
-    // Two calls of one drag: the second replaces the first.
+    // Two calls add up: a drag reverts its previous step itself (the panel does, once for all
+    // its curves), so a second curve of the same step never undoes the first one's change.
     volume->offsetOrScaleCurveRegion (true, 0.0, 5.0, 0.1f);
-    volume->offsetOrScaleCurveRegion (true, 0.0, 5.0, 0.2f);
+    volume->offsetOrScaleCurveRegion (true, 0.0, 5.0, 0.1f);
     EXPECT_EQ (describe (curve), "1:0.7 2:0.7 8:0.5");
+    um.undoCurrentTransactionOnly();
+    EXPECT_EQ (describe (curve), "1:0.5 2:0.5 8:0.5");
 
     // Scaling by 10^amount over the whole curve, in a new gesture.
     um.beginNewTransaction();
     volume->offsetOrScaleCurveRegion (false, 0.0, 0.0, std::log10 (0.5f));
-    EXPECT_EQ (describe (curve), "1:0.35 2:0.35 8:0.25");
+    EXPECT_EQ (describe (curve), "1:0.25 2:0.25 8:0.25");
 
     // No point in the region: with the mouse held the user hears why.
     services().clearShownItems();
@@ -368,7 +371,7 @@ TEST_F (AutomationCurveEditing, OffsettingARegionDuringAGestureStartsFromTheGest
     auto shown = services().getShownItems();
     ASSERT_EQ (shown.size(), 1u);
     EXPECT_EQ (shown[0].text, "This region of the curve doesn't contain any points to move");
-    EXPECT_EQ (describe (curve), "1:0.35 2:0.35 8:0.25");
+    EXPECT_EQ (describe (curve), "1:0.25 2:0.25 8:0.25");
 }
 
 } // namespace fervaline_test
