@@ -42,6 +42,23 @@ public:
     juce::KeyPressMappingSet& getMappings() const noexcept     { return mappings; }
     juce::TreeView& getTreeView() noexcept                      { return tree; }
 
+    /** Gives the command the key at that index (-1 appends it): ignored for an invalid key;
+        when another command uses the key, asks first whether to move it here. */
+    void setNewKey (juce::CommandID, int keyIndex, const juce::KeyPress&);
+
+    /** The command other than this one that uses the key; 0 when none does. */
+    juce::CommandID findOtherCommandUsingKey (juce::CommandID, const juce::KeyPress&) const;
+
+    /** What the key entry window says of a key pressed for a command: the key, and the command
+        that has it already. */
+    juce::String getKeyEntryMessage (juce::CommandID, const juce::KeyPress&);
+
+    /** The translated name of a command, as its row shows it. */
+    juce::String getCommandName (juce::CommandID) const;
+
+    /** Rebuilds the rows now rather than with the key set's next change message. */
+    void rebuild();
+
     /** @internal */
     void resized() override;
     /** @internal */
@@ -50,6 +67,14 @@ public:
     class TopLevelItem;
     class CategoryItem;
     class MappingItem;
+    class ItemComponent;
+    class ChangeKeyButton;
+
+    /** The drag description of a command row: the IDs of the dragged commands. */
+    struct CommandIDDragList  : public juce::ReferenceCountedObject
+    {
+        juce::Array<juce::CommandID> commandIDs;
+    };
 
 private:
     //==============================================================================
@@ -61,7 +86,27 @@ private:
 
     juce::KeyPressMappingSet& mappings;
     NonDragTreeView tree;
+    juce::TextButton resetButton;
     std::unique_ptr<TopLevelItem> root;
 
+    void assignKey (juce::CommandID, int keyIndex, const juce::KeyPress&);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MacroKeyMappingEditorComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacroKeyMappingEditorComponent)
+};
+
+//==============================================================================
+/**
+    The keys page's editor: the two cut-point jumps are left out, the clipboard commands, Quit
+    and Delete cannot be changed, and the key codes control surfaces send are named after the
+    surface buttons.
+*/
+class FervalineKeyMappingEditorComponent  : public MacroKeyMappingEditorComponent
+{
+public:
+    explicit FervalineKeyMappingEditorComponent (juce::KeyPressMappingSet&);
+
+    bool shouldCommandBeIncluded (juce::CommandID) override;
+    bool isCommandReadOnly (juce::CommandID) override;
+    juce::String getDescriptionForKeyPress (const juce::KeyPress&) override;
 };
