@@ -291,10 +291,10 @@ TEST_F (ScriptEditorTest, KeywordsStringsAndCommentsTakeTheirColours)
 
     struct Case { const char* text; bool hasKeyword, hasString, hasComment; };
     const Case cases[] = {
-        { "var s = 'WWWWWWWW';",    true,  true,  false },
-        { "var s = 12;",            true,  false, false },
-        { "s = 'WWWWWWWW';",        false, true,  false },
-        { "// var s = 'WWWWWWWW';", false, false, true },
+        { "while (s) s = 'HHHHHHHH';",    true,  true,  false },
+        { "while (s) s = 12;",            true,  false, false },
+        { "s = 'HHHHHHHH';",              false, true,  false },
+        { "// while (s) s = 'HHHHHHHH';", false, false, true },
     };
 
     editor->setCommandID (macro);
@@ -303,6 +303,7 @@ TEST_F (ScriptEditorTest, KeywordsStringsAndCommentsTakeTheirColours)
     {
         SCOPED_TRACE (c.text);
         editor->getDocument().replaceAllContent (c.text);
+        fervaline_test::deliverPendingMessages();      // the editor re-tokenises on a later turn
         auto image = fervaline_test::paintToImage (editor->getCodeEditor());
 
         EXPECT_EQ (countPixelsNear (image, keyword) > 3, c.hasKeyword);

@@ -231,7 +231,8 @@ TEST_F (KeyMappingEditorTest, TakingAnotherCommandsKeyAsksFirst)
 
 TEST_F (KeyMappingEditorTest, TheKeyEntryWindowNamesTheCommandThatHasTheKey)
 {
-    FERVALINE_SKIP_UNLESS_PROMISED ("the key entry window is a desktop window");
+    if (! fervaline_test::hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("the key entry window is a desktop window");
 
     settle();
     auto buttons = getRowButtons ("Redo");
@@ -281,7 +282,8 @@ TEST_F (KeyMappingEditorTest, SelectionIsToldAndOpennessSurvivesARebuild)
     // A row's drag carries its command.
     auto* other = MacroKeyMappingEditorComponent::findMappingItem (root, otherID);
     ASSERT_NE (other, nullptr);
-    auto* list = dynamic_cast<MacroKeyMappingEditorComponent::CommandIDDragList*> (other->getDragSourceDescription().getObject());
+    const auto description = other->getDragSourceDescription();
+    auto* list = dynamic_cast<MacroKeyMappingEditorComponent::CommandIDDragList*> (description.getObject());
     ASSERT_NE (list, nullptr);
     EXPECT_EQ (list->commandIDs, juce::Array<juce::CommandID> ({ otherID }));
 
