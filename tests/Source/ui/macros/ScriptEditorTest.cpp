@@ -201,6 +201,21 @@ TEST_F (ScriptEditorTest, AddingAMacroSelectsItsRowAndOpensItsName)
     EXPECT_EQ (macros->getNameForCommandID (added), "Louder");
 }
 
+TEST_F (ScriptEditorTest, ASelectionDueAfterTheEditorWentDoesNothing)
+{
+    const int before = keys->getSelectedCommandID();
+    fervaline_test::MouseDriver (editor->getAddButton()).click ({ 5.0f, 5.0f });
+    editor = nullptr;
+    fervaline_test::deliverPendingMessages();
+    EXPECT_EQ (keys->getSelectedCommandID(), before);
+
+    // Control: with the editor there, the new macro is selected.
+    editor = std::make_unique<ScriptEditor> (*keys);
+    fervaline_test::MouseDriver (editor->getAddButton()).click ({ 5.0f, 5.0f });
+    fervaline_test::deliverPendingMessages();
+    EXPECT_NE (keys->getSelectedCommandID(), before);
+}
+
 TEST_F (ScriptEditorTest, DeletingTheShownMacroWhileItsEditIsPendingShowsNothing)
 {
     select (macro);
