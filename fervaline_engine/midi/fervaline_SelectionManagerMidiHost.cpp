@@ -22,6 +22,11 @@ void SelectionManagerMidiHost::holdingManagerChanged (SelectedMidiEvents& s)
         manager->changed();
 }
 
+void SelectionManagerMidiHost::selectionMarkedChanged (SelectedMidiEvents& s)
+{
+    holdingManagerChanged (s);
+}
+
 void SelectionManagerMidiHost::ManagerRef::selectOnly (SelectedMidiEvents& s)
 {
     manager.selectOnly (&s);

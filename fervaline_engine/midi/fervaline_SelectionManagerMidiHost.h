@@ -27,6 +27,10 @@ public:
     void deselectFromAllManagers (SelectedMidiEvents&) override;
     void holdingManagerChanged (SelectedMidiEvents&) override;
 
+    /** Other events are another selection for the manager's listeners (the properties pane
+        rebuilds its rows for them): the holding manager counts a change. */
+    void selectionMarkedChanged (SelectedMidiEvents&) override;
+
     //==============================================================================
     /** One SelectionManager as `SelectedMidiEvents::setSelectedNotes` selects into it. Refers to
         the manager, which must outlive it. */

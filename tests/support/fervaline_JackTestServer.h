@@ -287,6 +287,55 @@ struct JackXrunCounter
 };
 
 //==============================================================================
+/** jack_iodelay (jackd2's example client) on a loop of its own, its output port wired to its
+    input: the total round trip in frames once it has settled (its third measurement), or -1
+    after 15 s without one. Its ports report no latency of their own, so the total is what the
+    wire adds. */
+inline double measureRoundTripWithJackIoDelay()
+{
+    juce::ChildProcess iodelay;
+
+    // Unbuffered: it prints a few short lines a second into a pipe.
+    if (! iodelay.start (juce::StringArray { "stdbuf", "-o0", "jack_iodelay" }))
+        return -1.0;
+
+    juce::String output;
+    double frames = -1.0;
+    bool connected = false;
+    const auto until = juce::Time::getMillisecondCounter() + 15000;
+
+    while (juce::Time::getMillisecondCounter() < until && frames < 0.0)
+    {
+        if (! connected)
+        {
+            int exitCode = -1;
+            runProgram ({ "jack_connect", "jack_delay:out", "jack_delay:in" }, exitCode, 10000);
+            connected = exitCode == 0;
+        }
+
+        char buffer[512] = {};
+        const int n = iodelay.readProcessOutput (buffer, sizeof (buffer) - 1);
+
+        if (n <= 0)
+            break;
+
+        output += juce::String::fromUTF8 (buffer, n);
+
+        // "   256.000 frames      5.333 ms total roundtrip latency"
+        juce::StringArray lines;
+        lines.addLines (output.replaceCharacter ('\r', '\n'));
+        int seen = 0;
+
+        for (auto& line : lines)
+            if (line.contains ("total roundtrip latency") && ++seen == 3)
+                frames = line.trim().getDoubleValue();
+    }
+
+    iodelay.kill();
+    return frames;
+}
+
+//==============================================================================
 /** Waits (up to 5 s) until the server has run that many more cycles, seen by a client of our
     own: what a client sent before then has reached its peers. */
 inline bool waitForServerCycles (int numCycles)

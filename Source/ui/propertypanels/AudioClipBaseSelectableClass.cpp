@@ -1,4 +1,5 @@
 #include "AudioClipBaseSelectableClass.h"
+#include "ButtonPropertyComp.h"
 #include "ChannelChooserComponent.h"
 #include "ClipPanelMenus.h"
 #include "HuePropertyComp.h"
@@ -7,6 +8,7 @@
 #include "../ColourVariables.h"
 #include "../PredefinedGraphics.h"
 #include "../macros/PopupMenuUtilities.h"
+#include "../tags/AddToLibraryDialogue.h"
 
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
@@ -131,10 +133,12 @@ void AudioClipBaseSelectableClass::addTimeStretchRows (Edit* edit, const Selecta
 
     const auto all = selection.size();
 
-    // The elastique options button waits for its menu; the row keeps its full width until then.
     set.addChoiceProperty ("Stretch", getStretchChoices(),
                            TRANS ("The type of time-stretch algorithm to use for this clip") + "$timestretchmode",
-                           16, 0, 8, 1, nullptr);
+                           16, 0, pro == all ? 7 : 8, 1, nullptr);
+
+    if (pro == all)
+        set.addComponent (createTimeStretchOptionsButton (selection), 23, 0, 1, 1);
 
     if (autoTempo == all)
     {
@@ -158,6 +162,11 @@ void AudioClipBaseSelectableClass::addTimeStretchRows (Edit* edit, const Selecta
         set.addNumberProperty ("Pitch", TRANS ("Playback pitch ratio") + "$timestretchpitch$", 16, 3, 8, 1, true, false, 2.5f,
                                false, nullptr, true, nullptr, 0, edit, -48.0, 48.0, 0.001, 1.0);
         set.addButton ("Change Pitch<p>", TRANS ("Sets the playback pitch") + "$timestretchchangepitch$", 3, 16, 4, 8, 1);
+    }
+    else if (melodyne != 0)
+    {
+        set.addButton ("Show Melodyne UI", TRANS ("Show Melodyne's editor"), 1, 16, 3, 8, 1);
+        set.addButton ("Convert to MIDI clip", TRANS ("Use Melodyne to convert this audio clip to MIDI."), 1, 16, 4, 8, 1);
     }
 }
 
@@ -259,9 +268,17 @@ PropertyCompSet AudioClipBaseSelectableClass::createPropertySet (const Selectabl
     set.addNumberProperty ("Beats", TRANS ("Length in beats") + "$loopbeats$", 0, n + 3, 8, 1, true, false, 4.0f, false, nullptr,
                            true, nullptr, 0, edit, 1.0, 512.0, 1.0, 1.0);
     set.addChoiceProperty ("Pitch Offset", clip->getPitchChoices(), TRANS ("Pitch") + "$looppitchoffset$", 0, n + 4, 8, 1, nullptr);
+    const bool pro = clip->getEffectiveStretchMode() == TimeStretcher::elastiquePro;
     set.addChoiceProperty ("Stretch", getStretchChoices(),
-                           TRANS ("The type of time-stretch algorithm to use for this clip") + "$timestretchmode", 0, n + 5, 8, 1, nullptr);
-    set.addButton ("Add to Library", TRANS ("Adds the current file to the loop library") + "$loopaddtolibrary$", 3, 24, isWave ? 7 : 6, 8, 1);
+                           TRANS ("The type of time-stretch algorithm to use for this clip") + "$timestretchmode", 0, n + 5, pro ? 7 : 8, 1, nullptr);
+
+    if (pro)
+        set.addComponent (createTimeStretchOptionsButton (selection), 7, n + 5, 1, 1);
+
+    const int r = isWave ? 7 : 6;
+    set.addButton ("Loop Start/End<p>", TRANS ("Automatically sets the loop start and end points"), 3, 8, r, 8, 1);
+    set.addButton ("Beat Points<p>", TRANS ("Searches the source file for beat points") + "$loopbeatpoints$", 3, 16, r, 8, 1);
+    set.addButton ("Add to Library", TRANS ("Adds the current file to the loop library") + "$loopaddtolibrary$", 3, 24, r, 8, 1);
 
     return set;
 }
@@ -922,7 +939,7 @@ void AudioClipBaseSelectableClass::setProperty (const SetPropertyRequest& r)
     }
     else if (id == PropertyId ("Add to Library"))
     {
-        logNotAvailable ("Adding clips to the loop library");
+        showAddToLibraryDialogue (first);
     }
     else if (id == PropertyId ("Pitch"))
     {
@@ -937,6 +954,26 @@ void AudioClipBaseSelectableClass::setProperty (const SetPropertyRequest& r)
     else if (id == PropertyId ("Change Pitch<p>"))
     {
         applyPitchMenuChoice (services().showMenu (createPitchMenu()), clips);
+    }
+    else if (id == PropertyId ("Stretch Options"))
+    {
+        showTimeStretchOptionsMenu (*first);
+    }
+    else if (id == PropertyId ("Show Melodyne UI"))
+    {
+        first->showAraPluginWindow();
+    }
+    else if (id == PropertyId ("Convert to MIDI clip"))
+    {
+        first->createMidiClipFromAraNotes();
+    }
+    else if (id == PropertyId ("Beat Points<p>"))
+    {
+        showBeatPointsMenu (*first);
+    }
+    else if (id == PropertyId ("Loop Start/End<p>"))
+    {
+        showLoopStartEndMenu (*first);
     }
     else if (id == PropertyId ("Set Source File..."))
     {

@@ -2,6 +2,10 @@
 
 #include "ClipSelectableClass.h"
 
+#include <fervaline_engine/timestretch/fervaline_TimeStretcher.h>
+
+class ButtonPropertyComp;
+
 namespace fervaline_engine
 {
     class AudioClipBase;
@@ -59,6 +63,32 @@ public:
 
     /** The most files the lost-file search looks at. */
     static constexpr int maxFilesSearched = 1000000;
+
+    //==============================================================================
+    // Stretch options, beat points and loop markers (AudioClipStretchOptions.cpp).
+
+    /** The "Stretch Options" icon button, shown beside "Stretch" for clips stretched by the Pro mode. */
+    static ButtonPropertyComp* createTimeStretchOptionsButton (const fervaline_engine::SelectableList&);
+
+    /** Ids 1, 2 stereo mode, 3 synchronise, 4 formants, 512 .. 8 the peak pitch (envelope order). */
+    static juce::PopupMenu createTimeStretchOptionsMenu (const fervaline_engine::TimeStretcher::ElastiqueProOptions&);
+    static fervaline_engine::TimeStretcher::ElastiqueProOptions
+        applyTimeStretchOptionsChoice (int itemID, fervaline_engine::TimeStretcher::ElastiqueProOptions);
+    static void showTimeStretchOptionsMenu (fervaline_engine::AudioClipBase&);
+
+    /** The slider of the beat-points menu; a drag is applied once, 100 ms after it stops. */
+    class BeatSensitivityComp;
+
+    /** Ids 5 detect tempo, 6 double, 7 half, 1 auto-detect, 4 the sensitivity, 2 a point at each
+        beat, 3 clear. */
+    static juce::PopupMenu createBeatPointsMenu (fervaline_engine::AudioClipBase&);
+    static void applyBeatPointsChoice (int itemID, fervaline_engine::AudioClipBase&);
+    static void showBeatPointsMenu (fervaline_engine::AudioClipBase&);
+
+    /** Ids 1 start, 2 end, 3 both: the loop info's markers at the part of the source the clip plays. */
+    static juce::PopupMenu createLoopStartEndMenu();
+    static void applyLoopStartEndChoice (int itemID, fervaline_engine::AudioClipBase&);
+    static void showLoopStartEndMenu (fervaline_engine::AudioClipBase&);
 
 private:
     struct LevelSnapshot

@@ -6,6 +6,7 @@
 #include "DelayFilterSelectableClass.h"
 #include "EqualiserFilterSelectableClass.h"
 #include "FreezePointFilterSelectableClass.h"
+#include "InsertFilterSelectableClass.h"
 #include "LevelMeterFilterSelectableClass.h"
 #include "LowPassFilterSelectableClass.h"
 #include "MidiModifierFilterSelectableClass.h"
@@ -105,6 +106,9 @@ void AudioFilterBaseSelectableClass::registerWith (SelectableClass::Registration
     registrations.add<PitchShiftFilterSelectableClass, PitchShiftFilter>();
     registrations.add<ReverbFilterSelectableClass, ReverbFilter>();
     registrations.add<VSTPluginSelectableClass, VSTPlugin>();
+
+    // Hardware inserts.
+    registrations.add<InsertFilterSelectableClass, InsertFilter>();
 
     // The plug-ins whose own panels are not built yet show the shared rows.
     registrations.add<AudioFilterBaseSelectableClass, AudioFilter>();

@@ -202,10 +202,38 @@ namespace
         "Intensity",
         "Phase",
         "Enabled",
-        "Remap on Tempo Change",
         "Highlight Controlled Plugins",
         "Select Plugins",
         "Learn",
+
+        // The insert panel.
+        "Auto-Detect...",
+        "inputProps",
+        "outputProps",
+        "Refresh Devices",
+        "Return Device",
+        "Send Device",
+        "Time Adjust",
+        "warning",
+
+        // The tempo change panel.
+        "BPM",
+        "Copy Points to Clipboard",
+        "Curvature",
+        "Insert Tempo Change at Cursor",
+        "Tap Tempo",
+        "Time",
+
+        // The time signature panel (and the key change panel's menu button).
+        "Delete<p>",
+        "Insert Time Signature at Cursor",
+        "Triplets",
+
+        // The key change panel.
+        "Insert Key Change at Cursor",
+        "Key",
+
+        // The tempo curve panel shares the curve panel's keys.
     };
 }
 

@@ -4,16 +4,29 @@
 #include "AutomatableParameterSelectableClass.h"
 #include "LFOSelectableClass.h"
 #include "ClipSelectableClass.h"
+#include "EditClipSelectableClass.h"
+#include "MarkerClipSelectableClass.h"
 #include "CollectionClipSelectableClass.h"
 #include "MidiClipSelectableClass.h"
 #include "ProjectItemSelectableClass.h"
 #include "ProjectSelectableClass.h"
+#include "PitchSettingSelectableClass.h"
+#include "SelectedMidiEventsSelectableClass.h"
+#include "TempoSequenceSelectableClass.h"
+#include "TempoSettingSelectableClass.h"
+#include "TimeSigSettingSelectableClass.h"
 #include "TrackSelectableClass.h"
 #include "../StandardDialogueBoxSelectableClass.h"
 #include "../edit/DummyRecordingTrackItemSelectableClass.h"
 #include "../edit/MasterVolumeHolderSelectableClass.h"
 #include "../settings/SettingsPanel.h"
 #include "../workspace/ProjectListSelectableClasses.h"
+
+// Devices
+#include "MidiInputDeviceSelectableClass.h"
+#include "MidiOutputDeviceSelectableClass.h"
+#include "WaveInputDeviceSelectableClass.h"
+#include "WaveOutputDeviceSelectableClass.h"
 
 void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrations& registrations)
 {
@@ -25,7 +38,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     AutomatableParameterSelectableClass::registerWith (registrations);
     LFOSelectableClass::registerWith (registrations);
 
-    // Until each track kind has its own panel, one class answers for every track.
+    // The five track kinds, one after another.
     TrackSelectableClass::registerWith (registrations);
 
     // Until each clip kind has its own panel, one class answers for the clips after the wave and
@@ -33,12 +46,34 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     WaveAudioClipSelectableClass::registerWith (registrations);
     MidiClipSelectableClass::registerWith (registrations);
     CollectionClipSelectableClass::registerWith (registrations);
+
+    // Edit clips and markers (their own panels, before the class of every clip).
+    EditClipSelectableClass::registerWith (registrations);
+    MarkerClipSelectableClass::registerWith (registrations);
+
     ClipSelectableClass::registerWith (registrations);
 
     AudioFilterBaseSelectableClass::registerWith (registrations);
 
+    // The tempo track: tempo changes (and the curve points naming them), time signatures, key
+    // changes and the whole tempo curve.
+    TempoSettingSelectableClass::registerWith (registrations);
+    TimeSigSettingSelectableClass::registerWith (registrations);
+    PitchSettingSelectableClass::registerWith (registrations);
+    TempoSequenceSelectableClass::registerWith (registrations);
+
+    // Devices
+    PhysicalMidiInputDeviceSelectableClass::registerWith (registrations);
+    MidiOutputDeviceSelectableClass::registerWith (registrations);
+    WaveInputDeviceSelectableClass::registerWith (registrations);
+    WaveOutputDeviceSelectableClass::registerWith (registrations);
+
     ProjectItemSelectableClass::registerWith (registrations);
     ProjectSelectableClass::registerWith (registrations);
+
+    // The notes selected in a MIDI editor: after every Edit model type, before the settings pages.
+    SelectedMidiEventsSelectableClass::registerWith (registrations);
+
     registerProjectListSelectableClasses (registrations);
     SettingsPanel::registerSelectableClasses (registrations);
     StandardDialogueBoxSelectableClass::registerWith (registrations);

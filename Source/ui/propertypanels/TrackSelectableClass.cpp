@@ -1,8 +1,12 @@
 #include "TrackSelectableClass.h"
 #include "../midi/MidiPopoutKeyboard.h"
+#include "FilePropertyComp.h"
 #include "HuePropertyComp.h"
 #include "SelectedObjects.h"
-#include "TrackCompViewItems.h"
+#include "TrackImagePropertyComp.h"
+#include "TrackKindSelectableClasses.h"
+#include "TrackOutputComp.h"
+#include "TrackPanelMenus.h"
 #include "../ColourVariables.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/MainWindow.h"
@@ -25,6 +29,7 @@
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 #include <unordered_set>
 
@@ -77,7 +82,7 @@ namespace
 //==============================================================================
 void TrackSelectableClass::registerWith (SelectableClass::Registrations& registrations)
 {
-    registrations.add<TrackSelectableClass, Track>();
+    registerTrackKindPanelClasses (registrations);
 }
 
 PropertyCompSet TrackSelectableClass::createPropertySet (const SelectableList& selection)
@@ -111,36 +116,49 @@ void TrackSelectableClass::addDefaultProperties (PropertyCompSet& set, const Sel
     set.addButton ("Mute/Unmute All Plugins", TRANS ("Mutes or un-mutes all the plugins in this track"), 3, 0, 2, 12, 1);
     set.addButton ("Shrink", TRANS ("Shrinks the height of the selected tracks") + "$shrinkgrowtracks", 3, 0, 3, 6, 1);
     set.addButton ("Grow", TRANS ("Expands the height of the selected tracks") + "$shrinkgrowtracks", 3, 6, 3, 6, 1);
+
+    if (single)
+        set.addButton ("Insert New Tracks<p>", TRANS ("Inserts a new track before this one"), 3, 0, 5, 12, 1);
+
     set.addButton ("Create Submix Containing", TRANS ("Create a submix track containing selected tracks"), 3, 0, 6, 12, 1);
     set.addButton ("Create Folder Containing", TRANS ("Create a folder track containing selected tracks"), 3, 0, 7, 12, 1);
     set.addButton ("Select All Clips in Track", TRANS ("Select all clips in the track"), 3, 12, 0, 10, 1);
+    set.addButton ("Insert into Tracks<p>", TRANS ("Inserts a gap or the clipboard contents into the selected tracks"), 3, 12, 1, 10, 1);
 
     if (allAudio)
     {
+        // The group is chosen from the browse button's menu, never typed.
+        set.addFileProperty ("Comp Group", TRANS ("Choose the comp group for these tracks"), 12, 2, 10, 1, true, 3.0f);
         set.addStringProperty ("Tags", TRANS ("Edit the tags for these tracks"), 12, 3, 10, 1, false, false, 3.0f);
-        set.addButton ("Freeze Track",
-                       (single ? TRANS ("Freeze/unfreeze this track (freezing a group of tracks will improve playback performance)")
-                               : TRANS ("Freezes/unfreezes all the selected tracks (freezing some tracks improves performance when there are lots of tracks in use)"))
-                           + "$freezetracks",
-                       1, 12, 4, 10, 1);
     }
 
-    if (single && allAudio)
-        set.addButton ("Save Preset<p>", TRANS ("Saves the inputs, outputs, plugins or the whole track as a preset"),
-                       3, 12, 5, 10, 1);
-
+    set.addButton ("Freeze Track",
+                   (single ? TRANS ("Freeze/unfreeze this track (freezing a group of tracks will improve playback performance)")
+                           : TRANS ("Freezes/unfreezes all the selected tracks (freezing some tracks improves performance when there are lots of tracks in use)"))
+                       + "$freezetracks",
+                   1, 12, 4, 10, 1);
+    set.addButton ("Render Track<p>",
+                   (single ? TRANS ("Renders the selected track, and optionally replaces it with the rendered version")
+                           : TRANS ("Renders all the audio clips in the selected tracks, and optionally replaces them with the rendered version"))
+                       + "$rendertrackbutton",
+                   2, 12, 5, 10, 1);
+    set.addButton ("Delete Marked Region<p>", TRANS ("Options for deleting the marked region of the selected tracks"), 2, 12, 6, 10, 1);
     set.addButton ("Delete", single ? TRANS ("Delete this track") : TRANS ("Delete all the selected tracks"), 2, 12, 7, 10, 1);
 
     if (isAnyTrackInSubmix (selection))
         set.addTextProperty ("submixLabel", {}, 22, 0, 10, 2, 0.0f, textColour, -1.0f);
+    else
+        set.addComponent (new TrackOutputComp (selection), 22, 0, 10, 2);
+
+    if (allAudio && single)
+        set.addButton ("Create Preset<p>", TRANS ("Create a preset from the selected items"), 3, 22, 3, 10, 1);
+
+    if (allAudio)
+        set.addButton ("Ghost Tracks<p>", TRANS ("Select the tracks to display behind this one"), 3, 22, 4, 10, 1);
 
     set.addComponent (new HuePropertyComp ("Colour", TRANS ("Changes the colour of this track"), selection, false, 2.5f),
                       22, 5, 10, 1);
-
-    // The audio tracks' own panel is not built yet; its comp button sits here meanwhile.
-    if (single)
-        if (auto* audio = dynamic_cast<AudioTrack*> (firstTrack); audio != nullptr && audio->getParentFolderTrack() == nullptr)
-            set.addButton ("Show Track Comp Editor<p>", TRANS ("Shows or hides the track comp editors"), 3, 22, 2, 10, 1);
+    set.addComponent (new TrackImagePropertyComp (selection), 22, 6, 10, 2);
 }
 
 //==============================================================================
@@ -160,6 +178,9 @@ juce::var TrackSelectableClass::getProperty (const GetPropertyRequest& r)
     }
 
     const bool several = r.selection.size() > 1;
+
+    if (id == PropertyId ("Image"))
+        return getSelectedTracksImage (r.selection).image;
 
     if (id == PropertyId ("Freeze Track"))
     {
@@ -207,17 +228,15 @@ void TrackSelectableClass::setProperty (const SetPropertyRequest& r)
         for (auto* t : tracks)
             t->setName (r.value.toString());
     }
-    else if (id == PropertyId ("Show Track Comp Editor<p>"))
-    {
-        juce::PopupMenu m;
-        TrackCompViewItems::addTrackCompViewItems (m, *viewState);
-        TrackCompViewItems::toggleTrackCompViewOption (*viewState, ApplicationServices::get().showMenu (m));
-    }
     else if (id == PropertyId ("Unfolder"))
     {
         for (auto* t : tracks)
             if (auto* folder = t->getParentFolderTrack())
                 t->moveToInsertPoint (makeTrackInsertPoint (folder->getParentTrack(), folder->getSiblingTrack (-1, false)));
+    }
+    else if (id == PropertyId ("Insert New Tracks<p>"))
+    {
+        TrackPanelMenus::showInsertTracksMenu (*viewState);
     }
     else if (id == PropertyId ("Open/Close"))
     {
@@ -261,9 +280,9 @@ void TrackSelectableClass::setProperty (const SetPropertyRequest& r)
         for (auto* t : tracks)
             t->setSoloIsolate ((bool) r.value);
     }
-    else if (id == PropertyId ("Save Preset<p>"))
+    else if (id == PropertyId ("Create Preset<p>"))
     {
-        if (tracks.size() != 1)
+        if (tracks.size() != 1 || dynamic_cast<AudioTrack*> (tracks.getFirst()) == nullptr)
             return;
 
         juce::PopupMenu menu;
@@ -309,6 +328,34 @@ void TrackSelectableClass::setProperty (const SetPropertyRequest& r)
     else if (id == PropertyId ("Freeze Track"))
     {
         freezeOrUnfreezeSelectedTracks (*edit, r.selection);
+    }
+    else if (id == PropertyId ("Render Track<p>"))
+    {
+        TrackPanelMenus::showRenderTrackMenu (r.selection, *viewState);
+    }
+    else if (id == PropertyId ("Insert into Tracks<p>"))
+    {
+        TrackPanelMenus::showInsertIntoTracksMenu (r.selection, *viewState);
+    }
+    else if (id == PropertyId ("Comp Group"))
+    {
+        if (r.value.toString() == FilePropertyComp::browseValue)
+            TrackPanelMenus::showCompGroupMenu (r.selection, *viewState);
+    }
+    else if (id == PropertyId ("Delete Marked Region<p>"))
+    {
+        TrackPanelMenus::showDeleteMarkedRegionMenu (*viewState);
+    }
+    else if (id == PropertyId ("Ghost Tracks<p>"))
+    {
+        TrackPanelMenus::showGhostTracksMenu (r.selection);
+    }
+    else if (id == PropertyId ("Image"))
+    {
+        edit->startUndoTransactionTimer();
+
+        for (int i = tracks.size(); --i >= 0;)
+            tracks.getUnchecked (i)->setImageIdOrData (r.value.toString());
     }
     else if (id == PropertyId ("Delete"))
     {
@@ -692,4 +739,15 @@ std::optional<juce::Colour> TrackSelectableClass::parseColourText (const juce::S
         return {};
 
     return juce::Colour ((juce::uint32) trimmed.getHexValue64());
+}
+
+TrackSelectableClass::SharedImage TrackSelectableClass::getSelectedTracksImage (const SelectableList& selection)
+{
+    juce::StringArray images;
+
+    for (auto* t : getSelectedTracks (selection))
+        if (auto image = t->state[IDs::imageIdOrData].toString(); image.trim().isNotEmpty())
+            images.addIfNotAlreadyThere (image);
+
+    return { ! images.isEmpty(), images.size() == 1 ? images[0] : juce::String() };
 }

@@ -6,8 +6,11 @@ namespace fervaline_engine
 {
     class AudioTrack;
     class ClipTrack;
+    class EditViewState;
     class Track;
 }
+
+struct RenderRequest;
 
 //==============================================================================
 /**
@@ -16,13 +19,14 @@ namespace fervaline_engine
     the whole selection, and the track operations of the selection (moving the selection with
     the keyboard, deleting, copying as a TRACKSET, keeping the selection on screen).
 
-    The panels of the track kinds derive from it and add their own rows; until they exist it is
-    registered for Track itself (registerWith). Keeps no state; message thread.
+    The panels of the track kinds derive from it and add their own rows (registerWith enters
+    them). Keeps no state; message thread.
 */
 class TrackSelectableClass  : public SelectableClassWithPropertyPanel
 {
 public:
-    /** Enters this class for every Track. */
+    /** Enters the panel classes of the audio, automation, folder, marker and tempo tracks, in
+        that order. */
     static void registerWith (fervaline_engine::SelectableClass::Registrations&);
 
     /** Adds the shared rows for the selection to the set. */
@@ -60,6 +64,27 @@ public:
 
     /** The comp group all selected audio tracks share: -1 without audio tracks, -2 when they differ. */
     static int getSharedCompGroup (const fervaline_engine::SelectableList&);
+
+    /** The one image text the selected tracks share (empty when they differ or have none), and
+        whether any of them has an image at all. Blank texts count as none. */
+    struct SharedImage
+    {
+        bool anyImage = false;
+        juce::String image;
+    };
+
+    static SharedImage getSelectedTracksImage (const fervaline_engine::SelectableList&);
+
+    /** Renders the tracks (and the heard sub-tracks of folders among them, each once) from
+        start to end through the render dialog, as 16-bit WAV at the device's rate (44100 Hz
+        without one), into a new track or replacing them. The view's marks are borrowed for the
+        range and given back. Fails with "No valid tracks to render" for an empty list, and
+        without a message when the tracks cannot be rendered (the user was told why). */
+    static juce::Result renderTracks (const juce::Array<fervaline_engine::Track*>&, bool replace,
+                                      double start, double end, fervaline_engine::EditViewState&);
+
+    /** Puts what the render dialog made into the Edit over the range, as its options say. */
+    static void applyTrackRender (RenderRequest&, fervaline_engine::EditViewState&, juce::Range<double>);
 
     /** Stored tags ("a_b|c") as the user reads them ("a b, c"). */
     static juce::String formatTagsForDisplay (const juce::StringArray& storedTags);

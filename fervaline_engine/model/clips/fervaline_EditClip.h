@@ -51,6 +51,12 @@ public:
     bool isRenderEnabled() const noexcept       { return renderEnabled.get(); }
     void setRenderEnabled (bool b)              { renderEnabled = b; }
 
+    /** Whether a marker chosen for the loop also gives the clip its colour, and its length. */
+    bool getCopyColour() const noexcept         { return copyColour.get(); }
+    void setCopyColour (bool b)                 { copyColour = b; }
+    bool getTrimToMarker() const noexcept       { return trimToMarker.get(); }
+    void setTrimToMarker (bool b)               { trimToMarker = b; }
+
     /** The track selection of the render options (IDs of the source Edit's tracks). */
     void setTracksToRender (const juce::Array<ProjectItemID>&);
 

@@ -907,7 +907,9 @@ MidiClip::ScopedPlaybackSelection::ScopedPlaybackSelection (MidiClip& c, Selecte
 
 MidiClip::ScopedPlaybackSelection::~ScopedPlaybackSelection()
 {
-    clip.playbackSelection = nullptr;
+    // A render dialog runs a modal loop inside the scope, and the clip may be deleted meanwhile.
+    if (Selectable::isSelectableValid (&clip))
+        clip.playbackSelection = nullptr;
 }
 
 //==============================================================================

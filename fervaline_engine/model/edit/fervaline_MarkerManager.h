@@ -48,6 +48,9 @@ public:
         otherwise the marker itself does. */
     void checkForDuplicateMarkerNumbers (MarkerClip&, bool renumberOthers);
 
+    /** The marker keeps its number; every other marker using it moves to the first free number above. */
+    void fixDuplicateNumbers (MarkerClip& keep)     { checkForDuplicateMarkerNumbers (keep, true); }
+
     /** 0 (bars and beats) or 1 (absolute time), from the user setting "newMarker". */
     int getNewMarkerSync() const;
 

@@ -52,6 +52,9 @@ MidiInputDevice::MidiInputDevice (const juce::String& id, const juce::String& n,
 
 MidiInputDevice::~MidiInputDevice()
 {
+    // Listeners hear of the deletion while the keyboard state still lives: an on-screen
+    // keyboard bound to it lets go of it then (the base would tell them too late).
+    notifyListenersOfDeletion();
     keyboardState.removeListener (this);
     stopTimer();
     cancelPendingUpdate();

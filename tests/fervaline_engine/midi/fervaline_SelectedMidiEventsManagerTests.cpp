@@ -99,6 +99,10 @@ TEST_F (SelectedMidiEventsManagerTest, ChangesReachSelectableAndBroadcastListene
     EXPECT_EQ (broadcastListener.messages, 1);
     EXPECT_TRUE (manager.isSelected (selection.get()));
 
+    // Other notes are another selection for the manager's listeners (the properties pane).
+    EXPECT_GT (manager.getChangeCount(), countBefore);
+    countBefore = manager.getChangeCount();
+
     // Turning to sysex events tells the holding manager.
     selection->addSelectedSysex (sysex, false);
     EXPECT_GT (manager.getChangeCount(), countBefore);

@@ -4,9 +4,8 @@
 #include "misc/SpinningWaitComponent.h"
 #include "ui/ColourVariables.h"
 #include "ui/PredefinedGraphics.h"
+#include "ui/SafeImageDecoding.h"
 #include "ui/plugins/PluginLibrary.h"
-
-#include <png.h>
 
 namespace PluginThumbClasses
 {
@@ -19,11 +18,7 @@ namespace
     constexpr juce::int64 maxSourceBytes = 64 * 1024 * 1024;
 
     /** The PNG file's picture, or a null image for a file that is missing, too big, claims more
-        than maxSide pixels a side, or does not decode.
-
-        Not the toolkit's loader: with the system's libpng its error handler returns into libpng,
-        which then jumps through a dead frame, so one damaged file ends the program. libpng's own
-        simplified reader catches its errors and only reports failure. */
+        than maxSide pixels a side, or does not decode (SafeImageDecoding). */
     juce::Image decodePngSafely (const juce::File& file, int maxSide)
     {
         if (! file.existsAsFile() || file.getSize() <= 0 || file.getSize() > maxSourceBytes)
@@ -34,40 +29,7 @@ namespace
         if (! file.loadFileAsData (data))
             return {};
 
-        png_image png {};
-        png.version = PNG_IMAGE_VERSION;
-
-        if (! png_image_begin_read_from_memory (&png, data.getData(), data.getSize()))
-            return {};
-
-        if (png.width == 0 || png.height == 0 || png.width > (png_uint_32) maxSide || png.height > (png_uint_32) maxSide)
-        {
-            png_image_free (&png);
-            return {};
-        }
-
-        png.format = PNG_FORMAT_RGBA;
-        std::vector<uint8_t> pixels (PNG_IMAGE_SIZE (png));
-
-        if (! png_image_finish_read (&png, nullptr, pixels.data(), 0, nullptr))
-        {
-            png_image_free (&png);
-            return {};
-        }
-
-        const int w = (int) png.width, h = (int) png.height;
-        juce::Image image (juce::Image::ARGB, w, h, false);
-        juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
-
-        for (int y = 0; y < h; ++y)
-        {
-            auto* src = pixels.data() + (size_t) y * (size_t) w * 4;
-
-            for (int x = 0; x < w; ++x, src += 4)
-                bitmap.setPixelColour (x, y, juce::Colour (src[0], src[1], src[2], src[3]));
-        }
-
-        return image;
+        return SafeImageDecoding::decodePng (data.getData(), data.getSize(), maxSide);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ImageLibrary.h"
+#include "../../SafeImageDecoding.h"
 
 #include <BinaryData.h>
 
@@ -57,7 +58,10 @@ juce::Image ImageLibrary::getImageFromText (const juce::String& text)
     if (! bytes.fromBase64Encoding (text) || bytes.getSize() < 5)
         return {};
 
-    auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+    // A damaged PNG kept in an Edit must not take the program down as the Edit opens.
+    auto image = SafeImageDecoding::isPngData (bytes.getData(), bytes.getSize())
+                   ? SafeImageDecoding::decodePng (bytes.getData(), bytes.getSize(), maxImageSide)
+                   : juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
 
     if (image.isValid())
         juce::ImageCache::addImageToCache (image, key);

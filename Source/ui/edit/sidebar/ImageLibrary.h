@@ -25,4 +25,7 @@ public:
     static juce::Image getImageFromText (const juce::String& text);
 
     static constexpr int builtInImageSize = 128;
+
+    /** Pictures claiming more pixels a side than this are not decoded. */
+    static constexpr int maxImageSide = 8192;
 };

@@ -101,17 +101,11 @@ protected:
         return list;
     }
 
+    /** The common clip panel itself: the clip kinds (markers too) have panels of their own. */
     ClipSelectableClass& clipClass() const
     {
-        Clip* any = nullptr;
-
-        for (auto* t : edit->getClipTracks())
-            if (any == nullptr)
-                any = t->getClips().getFirst();
-
-        auto* c = dynamic_cast<ClipSelectableClass*> (SelectableClass::findClassFor (any));
-        EXPECT_NE (c, nullptr);
-        return *c;
+        static ClipSelectableClass common;
+        return common;
     }
 
     void set (const SelectableList& selection, const PropertyId& id, const juce::var& value)
