@@ -179,9 +179,10 @@ TEST_F (AutomationCurveEditorTest, TheTracksSectionNamesLFOsByWaveAndMarksModula
     EXPECT_TRUE (topLevelTexts (*active).contains (pan->getFullPathName() + " (LFO)")) << topLevelTexts (*active).joinIntoString ("|");
 
     AutomationCurveEditor::applyAutomationMenuResult (*audio, selection.get(), all.indexOf (pan) + 1);
-    EXPECT_EQ (services.getShownItems().back().kind, "warning");
-    EXPECT_EQ (services.getShownItems().back().text,
-               "This parameter can not be controlled by an automation curve, it is already being controlled by an LFO");
+    const auto shown = services.getShownItems();
+    ASSERT_FALSE (shown.empty());
+    EXPECT_EQ (shown.back().kind, "warning");
+    EXPECT_EQ (shown.back().text, "This parameter can not be controlled by an automation curve, it is already being controlled by an LFO");
     EXPECT_EQ (audio->getCurrentAutomationParameter(), volume);
 
     // The control: an unmodulated parameter is taken and selected.
