@@ -25,10 +25,10 @@ void AutomationDragDropTarget::itemDropped (const SourceDetails& details)
     if (auto* source = dynamic_cast<ParameterisableDragDropSource*> (details.sourceComponent.get()))
     {
         startParameterDrop (*source);
-        source->draggedOntoAutomatableParameterTargetBeforeParamSelection();
+        source->draggedOntoTarget();
 
         if (auto parameter = getDropParameter())
-            source->draggedOntoAutomatableParameterTarget (*parameter);
+            source->setParameter (*parameter);
     }
 }
 

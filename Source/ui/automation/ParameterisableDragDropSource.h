@@ -15,8 +15,8 @@ public:
     virtual ~ParameterisableDragDropSource() = default;
 
     /** The drop has landed; called before the target chooses its parameter (it may show a menu). */
-    virtual void draggedOntoAutomatableParameterTargetBeforeParamSelection() = 0;
+    virtual void draggedOntoTarget() = 0;
 
     /** The target's chosen parameter: link to it. */
-    virtual void draggedOntoAutomatableParameterTarget (fervaline_engine::AutomatableParameter&) = 0;
+    virtual void setParameter (fervaline_engine::AutomatableParameter&) = 0;
 };

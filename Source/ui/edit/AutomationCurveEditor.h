@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fervaline_engine/model/automation/fervaline_AutomatableEditElement.h>
 #include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>
 #include <fervaline_engine/utilities/fervaline_CurveEditor.h>
 #include <fervaline_engine/utilities/fervaline_ValueTreeAllEventListener.h>
@@ -31,6 +32,33 @@ public:
 
     /** The scheme's green, darkened on light containers: the colour of automated parameters. */
     static juce::Colour getAutomationColour();
+
+    //==============================================================================
+    // The automation menu of the "A" button and the automation track's panel: which parameter a
+    // track's lane shows. Parameter items carry their index in the Edit's list + 1.
+    enum AutomationMenuID
+    {
+        hideCurvesID = 1000000,
+        selectOwnerID = 1000001,
+        dragHintID = 1879048191
+    };
+
+    /** The menu for a track; ownerTrack is the track whose parameters are offered first (for an
+        automation track, the track it belongs to), null for none. */
+    static juce::PopupMenu createAutomationMenu (fervaline_engine::Track&, fervaline_engine::SelectionManager*,
+                                                 fervaline_engine::Track* ownerTrack, bool showDragHint);
+
+    /** Carries out a result of that menu; ids it does not know (0, the hint, past the list) do nothing. */
+    static void applyAutomationMenuResult (fervaline_engine::Track&, fervaline_engine::SelectionManager*, int result);
+
+    /** Shows the menu modally and carries out the choice. */
+    static void showAutomationMenu (fervaline_engine::Track&, fervaline_engine::SelectionManager*,
+                                    fervaline_engine::Track* ownerTrack, bool showDragHint);
+
+    /** Adds an element's parameter tree: groups become sub-menus, parameters of `all` items. */
+    static void addParameterTreeToMenu (juce::PopupMenu&, const juce::Array<fervaline_engine::AutomatableParameter*>& all,
+                                        int currentIndex,
+                                        const fervaline_engine::AutomatableEditElement::AutomatableParameterTree::TreeNode&);
 
     //==============================================================================
     fervaline_engine::Track* getTrack() override            { return track; }

@@ -238,7 +238,7 @@ void StripWindow::TreeWatcher::childAddedOrRemoved (juce::ValueTree& parent, juc
     {
         mark (trackList);
     }
-    else if (childType == IDs::LFO)
+    else if (childType == IDs::LFO || childType == IDs::LFOS)
     {
         mark (trackList);
         mark (lfos);

@@ -7,6 +7,8 @@
 #include "FrozenTrackCover.h"
 #include "GhostTrackContainer.h"
 #include "InputDeviceComponent.h"
+#include "LFOComponent.h"
+#include "LFOConnectorComponent.h"
 #include "../midi/MidiPopoutKeyboard.h"
 #include "../midi/MidiStripToolbar.h"
 #include "../midi/MidiToolStatus.h"
@@ -27,6 +29,7 @@
 #include "../FervalineLookAndFeelMethods.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/edit/fervaline_LFOList.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_AutomationTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
@@ -85,6 +88,7 @@ TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm
     updateInputDeviceComponents();
     updateWarningText();
     updateFilterComponents();
+    updateLFOComponents();
     selectLearnable = std::make_unique<TrackSelectLearnable> (*track);
 
     depth = computeDepth();
@@ -103,6 +107,8 @@ TrackComponent::~TrackComponent()
     inputs.clear();
     connectors.clear();
     filterComponents.clear();
+    lfoConnectors.clear();
+    lfoComponents.clear();
     selectionManager.removeChangeListener (this);
     track->removeSelectableListener (this);
 
@@ -203,7 +209,10 @@ void TrackComponent::updateClipPositions (bool full)
         resized();
 
     if (full)
+    {
         updateFilterComponents();
+        updateLFOComponents();
+    }
 
     updateMidiPopupPosition();
 }
@@ -278,6 +287,34 @@ void TrackComponent::updateFilterComponents()
         muteSolo->toFront (false);
 
     updateWarningText();
+    resized();
+}
+
+void TrackComponent::updateLFOComponents()
+{
+    juce::Array<LFO*> lfos;
+
+    if (auto* list = track->getLFOList())
+        lfos = list->getLFOs();
+
+    bool same = lfos.size() == lfoComponents.size() && ! lfoConnectors.isEmpty();
+
+    for (int i = 0; same && i < lfos.size(); ++i)
+        same = lfoComponents.getUnchecked (i)->getLFO() == lfos.getUnchecked (i);
+
+    if (same)
+        return;
+
+    lfoConnectors.clear();
+    lfoComponents.clear();
+
+    for (int i = 0; i < lfos.size(); ++i)
+    {
+        addChildComponent (lfoComponents.add (new LFOComponent (*lfos.getUnchecked (i), selectionManager)));
+        addChildComponent (lfoConnectors.add (new LFOConnectorComponent (track->edit, track.get(), i)));
+    }
+
+    addChildComponent (lfoConnectors.add (new LFOConnectorComponent (track->edit, track.get(), lfos.size())));
     resized();
 }
 

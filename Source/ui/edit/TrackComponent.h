@@ -14,6 +14,8 @@ namespace fervaline_engine
 
 class FilterComponent;
 class InputDeviceComponent;
+class LFOComponent;
+class LFOConnectorComponent;
 class MidiPopoutKeyboard;
 class MuteSoloComponent;
 class OutputConnectorComponent;
@@ -99,6 +101,15 @@ public:
     /** Rebuilds the plug-in blocks and their connectors when they no longer show the track's
         chain in order; an unchanged chain keeps every block. */
     void updateFilterComponents();
+
+    /** Rebuilds the LFO blocks and their connectors when they no longer show the track's LFOs
+        in order; unchanged LFOs keep every block. */
+    void updateLFOComponents();
+
+    int getNumLFOComponents() const noexcept                    { return lfoComponents.size(); }
+    LFOComponent* getLFOComponent (int i) const noexcept        { return lfoComponents[i]; }
+    int getNumLFOConnectors() const noexcept                    { return lfoConnectors.size(); }
+    LFOConnectorComponent* getLFOConnector (int i) const noexcept { return lfoConnectors[i]; }
 
     int getNumFilterComponents() const noexcept                 { return filterComponents.size(); }
     FilterComponent* getFilterComponent (int i) const noexcept  { return filterComponents[i]; }
@@ -268,7 +279,8 @@ private:
     juce::OwnedArray<InputDeviceComponent> inputs;
     juce::OwnedArray<FilterComponent> filterComponents;
     juce::OwnedArray<OutputConnectorComponent> connectors;
-    juce::OwnedArray<juce::Component> lfoComponents, lfoConnectors;   // filled by the LFO blocks
+    juce::OwnedArray<LFOComponent> lfoComponents;
+    juce::OwnedArray<LFOConnectorComponent> lfoConnectors;
     juce::Component::SafePointer<MidiPopoutKeyboard> popoutKeyboard;
     int pluginAreaY = 0, pluginAreaHeight = 0;
     bool mouseOverHeader = false;

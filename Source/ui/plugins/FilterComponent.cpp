@@ -372,7 +372,7 @@ void FilterComponent::itemDropped (const SourceDetails& details)
     if (source == nullptr)
         return;
 
-    source->draggedOntoAutomatableParameterTargetBeforeParamSelection();
+    source->draggedOntoTarget();
     bool learn = false;
     auto parameter = chooseParameter (true, learn);
 
@@ -380,7 +380,7 @@ void FilterComponent::itemDropped (const SourceDetails& details)
         return;
 
     if (parameter != nullptr)
-        source->draggedOntoAutomatableParameterTarget (*parameter);
+        source->setParameter (*parameter);
     else if (learn)
         learnParameter (*source);
 }
@@ -436,7 +436,7 @@ void FilterComponent::learnParameter (ParameterisableDragDropSource& source)
     showParameterLearnWindow (filter->edit, filter.get(), [sourceComponent] (AutomatableParameter& p)
     {
         if (auto* s = dynamic_cast<ParameterisableDragDropSource*> (sourceComponent.getComponent()))
-            s->draggedOntoAutomatableParameterTarget (p);
+            s->setParameter (p);
     });
 }
 

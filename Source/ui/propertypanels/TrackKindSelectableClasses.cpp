@@ -2,6 +2,7 @@
 #include "HuePropertyComp.h"
 #include "SelectedObjects.h"
 #include "TrackCompViewItems.h"
+#include "../edit/AutomationCurveEditor.h"
 #include "../edit/TrackComponent.h"
 #include "../macros/FervalineCommandManager.h"
 #include "../macros/PopupMenuUtilities.h"
@@ -183,18 +184,8 @@ void AutomationTrackSelectableClass::setProperty (const SetPropertyRequest& r)
     if (automationTrack == nullptr)
         return;
 
-    auto* owner = findOwnerTrack (*automationTrack);
-    const auto chosen = ApplicationServices::get().showMenu (createParameterMenu (*automationTrack, owner));
-
-    // The menu may have outlived the tracks.
-    if (chosen <= 0 || ! Selectable::isSelectableValid (automationTrack) || ! Selectable::isSelectableValid (owner))
-        return;
-
-    juce::Array<AutomatableParameter*> params;
-    owner->getAllAutomatableParams (params);
-
-    if (auto* param = params[chosen - 1])
-        automationTrack->setCurrentAutomationParameter (param);
+    auto* manager = r.context.viewState != nullptr ? r.getSelectionManager() : nullptr;
+    AutomationCurveEditor::showAutomationMenu (*automationTrack, manager, findOwnerTrack (*automationTrack), false);
 }
 
 bool AutomationTrackSelectableClass::isCompatibleWith (const SelectableClass& other)
@@ -217,23 +208,6 @@ Track* AutomationTrackSelectableClass::findOwnerTrack (AutomationTrack& automati
             return tracks.getUnchecked (i);
 
     return parent;
-}
-
-juce::PopupMenu AutomationTrackSelectableClass::createParameterMenu (AutomationTrack& automationTrack, Track* owner)
-{
-    juce::PopupMenu m;
-
-    if (owner == nullptr)
-        return m;
-
-    juce::Array<AutomatableParameter*> params;
-    owner->getAllAutomatableParams (params);
-    auto* shown = automationTrack.getCurrentAutomationParameter();
-
-    for (int i = 0; i < params.size(); ++i)
-        addPopupMenuItem (m, params.getUnchecked (i)->getFullPathName(), i + 1, 0, true, {}, params.getUnchecked (i) == shown);
-
-    return m;
 }
 
 //==============================================================================

@@ -45,9 +45,6 @@ public:
         audio or folder track, else the nearest audio or folder track from two places above it
         upwards, else the parent whatever it is (may be null). */
     static fervaline_engine::Track* findOwnerTrack (fervaline_engine::AutomationTrack&);
-
-    /** The owner's parameters, ids from 1 in the owner's order, the shown one ticked. */
-    static juce::PopupMenu createParameterMenu (fervaline_engine::AutomationTrack&, fervaline_engine::Track* owner);
 };
 
 //==============================================================================

@@ -20,8 +20,8 @@ namespace
     struct Source  : public juce::Component,
                      public ParameterisableDragDropSource
     {
-        void draggedOntoAutomatableParameterTargetBeforeParamSelection() override  { calls.add ("before"); }
-        void draggedOntoAutomatableParameterTarget (AutomatableParameter& p) override   { calls.add ("linked " + p.paramID); }
+        void draggedOntoTarget() override  { calls.add ("before"); }
+        void setParameter (AutomatableParameter& p) override   { calls.add ("linked " + p.paramID); }
 
         juce::StringArray calls;
     };

@@ -5,6 +5,8 @@
 
 #include <fervaline_engine/model/automation/fervaline_AutomationCurve.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/edit/fervaline_LFO.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
 
@@ -99,4 +101,119 @@ TEST (AutomationCurveEditorNames, WaveNamesRunInTheLFOsOrder)
     EXPECT_EQ (names[0], "Sine");
     EXPECT_EQ (names[4], "Square");
     EXPECT_EQ (names[8], "8 Steps Down");
+}
+
+//==============================================================================
+namespace
+{
+    juce::StringArray topLevelTexts (const juce::PopupMenu& m)
+    {
+        juce::StringArray texts;
+
+        for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+            texts.add (it.getItem().isSeparator ? "---" : it.getItem().text);
+
+        return texts;
+    }
+
+    const juce::PopupMenu* findSubMenu (const juce::PopupMenu& m, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem().subMenu.get();
+
+        return nullptr;
+    }
+}
+
+TEST_F (AutomationCurveEditorTest, TheAutomationMenuOffersItsSectionsByWhatItIsGiven)
+{
+    openLane();
+    const juce::String hide ("Hide automation curves on this track"), selectOwner ("Select the plugin that contains this parameter"),
+                       forTrack ("Automatable parameters for this track"), hint ("Tip: remember that this 'A' button can also be dragged-and-dropped onto plugins and parameters...");
+
+    struct Case { const char* name; bool manager, owner, hint; juce::StringArray expected; };
+    const Case cases[] = {
+        { "everything",       true,  true,  true,  { hide, selectOwner, "---", forTrack, "---", "Master parameters", "---",
+                                                     "Active parameter curves in Edit", "Active parameter curves for this track", "---", hint } },
+        { "no manager",       false, true,  false, { hide, "---", forTrack, "---", "Master parameters", "---",
+                                                     "Active parameter curves in Edit", "Active parameter curves for this track", "---" } },
+        { "no owner track",   true,  false, false, { hide, selectOwner, "---", "Master parameters", "---",
+                                                     "Active parameter curves in Edit", "Active parameter curves for this track", "---" } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto m = AutomationCurveEditor::createAutomationMenu (*audio, c.manager ? selection.get() : nullptr,
+                                                              c.owner ? audio : nullptr, c.hint);
+        auto texts = topLevelTexts (m);
+        EXPECT_EQ (texts.joinIntoString ("|"), c.expected.joinIntoString ("|"));
+    }
+}
+
+TEST_F (AutomationCurveEditorTest, TheTracksSectionNamesLFOsByWaveAndMarksModulatedParameters)
+{
+    openLane();
+    auto* lfo = audio->addNewLFO (0, nullptr);
+    ASSERT_NE (lfo, nullptr);
+    const auto all = edit->getAllAutomatableParameters (true);
+
+    struct Case { float wave; const char* expected; };
+    for (auto c : { Case { 4.0f, "LFO (Square)" }, Case { 9.0f, "LFO ()" }, Case { std::numeric_limits<float>::quiet_NaN(), "LFO ()" } })
+    {
+        SCOPED_TRACE (c.expected);
+        lfo->state.setProperty (IDs::wave, c.wave, nullptr);
+        auto m = AutomationCurveEditor::createAutomationMenu (*audio, selection.get(), audio, false);
+        auto* section = findSubMenu (m, "Automatable parameters for this track");
+        ASSERT_NE (section, nullptr);
+        EXPECT_NE (findSubMenu (*section, c.expected), nullptr);
+    }
+
+    // A modulated parameter is listed as active for the track with " (LFO)"; choosing it refuses.
+    auto* pan = audio->getVolumeAndPanFilter()->getPanParameter();
+    pan->setLFOSource (lfo);
+    auto m = AutomationCurveEditor::createAutomationMenu (*audio, selection.get(), audio, false);
+    auto* active = findSubMenu (m, "Active parameter curves for this track");
+    ASSERT_NE (active, nullptr);
+    EXPECT_TRUE (topLevelTexts (*active).contains (pan->getFullPathName() + " (LFO)")) << topLevelTexts (*active).joinIntoString ("|");
+
+    AutomationCurveEditor::applyAutomationMenuResult (*audio, selection.get(), all.indexOf (pan) + 1);
+    const auto shown = services.getShownItems();
+    ASSERT_FALSE (shown.empty());
+    EXPECT_EQ (shown.back().kind, "warning");
+    EXPECT_EQ (shown.back().text, "This parameter can not be controlled by an automation curve, it is already being controlled by an LFO");
+    EXPECT_EQ (audio->getCurrentAutomationParameter(), volume);
+
+    // The control: an unmodulated parameter is taken and selected.
+    auto* lfoRate = lfo->frequencyParam;
+    AutomationCurveEditor::applyAutomationMenuResult (*audio, selection.get(), all.indexOf (lfoRate) + 1);
+    EXPECT_EQ (audio->getCurrentAutomationParameter(), lfoRate);
+    EXPECT_TRUE (selection->isSelected (lfoRate));
+}
+
+TEST_F (AutomationCurveEditorTest, HideClearsTheParameterAndUnknownResultsChangeNothing)
+{
+    auto& e = openLane();
+
+    for (int result : { 0, (int) AutomationCurveEditor::dragHintID, edit->getAllAutomatableParameters (true).size() + 1, -3 })
+    {
+        SCOPED_TRACE (result);
+        AutomationCurveEditor::applyAutomationMenuResult (*audio, selection.get(), result);
+        EXPECT_EQ (audio->getCurrentAutomationParameter(), volume);
+    }
+
+    // Select the owner: the volume plug-in alone.
+    AutomationCurveEditor::applyAutomationMenuResult (*audio, selection.get(), AutomationCurveEditor::selectOwnerID);
+    EXPECT_TRUE (selection->isSelected (audio->getVolumeAndPanFilter()));
+    EXPECT_EQ (selection->getNumObjectsSelected(), 1);
+
+    // Through the modal path as the "A" button uses it.
+    services.addAnswer (AutomationCurveEditor::hideCurvesID);
+    AutomationCurveEditor::showAutomationMenu (*audio, selection.get(), audio, false);
+    EXPECT_EQ (audio->getCurrentAutomationParameter(), nullptr);
+    update();
+    EXPECT_EQ (e.getParameter(), nullptr);
+    edit->getUndoManager().undo();
+    EXPECT_EQ (audio->getCurrentAutomationParameter(), volume);
 }

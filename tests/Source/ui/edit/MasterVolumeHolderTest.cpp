@@ -31,8 +31,8 @@ namespace
     struct RecordingDragSource  : public juce::Component,
                                   public ParameterisableDragDropSource
     {
-        void draggedOntoAutomatableParameterTargetBeforeParamSelection() override   { ++drops; }
-        void draggedOntoAutomatableParameterTarget (fe::AutomatableParameter& p) override  { linked = &p; }
+        void draggedOntoTarget() override   { ++drops; }
+        void setParameter (fe::AutomatableParameter& p) override  { linked = &p; }
 
         int drops = 0;
         fe::AutomatableParameter* linked = nullptr;

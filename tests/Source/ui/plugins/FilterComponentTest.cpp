@@ -101,8 +101,8 @@ namespace
     struct ParameterSource  : public juce::Component,
                               public ParameterisableDragDropSource
     {
-        void draggedOntoAutomatableParameterTargetBeforeParamSelection() override  { ++beforeCalls; }
-        void draggedOntoAutomatableParameterTarget (AutomatableParameter& p) override { linked.add (&p); }
+        void draggedOntoTarget() override  { ++beforeCalls; }
+        void setParameter (AutomatableParameter& p) override { linked.add (&p); }
 
         int beforeCalls = 0;
         juce::Array<AutomatableParameter*> linked;

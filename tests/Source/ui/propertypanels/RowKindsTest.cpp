@@ -465,8 +465,8 @@ namespace
     struct ParameterSource  : public juce::Component,
                               public ParameterisableDragDropSource
     {
-        void draggedOntoAutomatableParameterTargetBeforeParamSelection() override   {}
-        void draggedOntoAutomatableParameterTarget (fervaline_engine::AutomatableParameter& p) override  { droppedOn = &p; }
+        void draggedOntoTarget() override   {}
+        void setParameter (fervaline_engine::AutomatableParameter& p) override  { droppedOn = &p; }
 
         fervaline_engine::AutomatableParameter* droppedOn = nullptr;
     };
