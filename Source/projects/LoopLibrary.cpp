@@ -5,6 +5,7 @@
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
 #include <fervaline_engine/model/edit/fervaline_EditFileWriter.h>
 #include <fervaline_engine/model/loops/fervaline_LoopInfo.h>
+#include <fervaline_engine/model/loops/fervaline_LoopInfoWavChunk.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -544,6 +545,8 @@ juce::StringArray LoopLibrary::getTagsFromWav (const juce::File& file)
     if (reader == nullptr)
         return {};
 
+    // The toolkit's WAV reader does not see the chunk our writers keep the loop info in.
+    LoopInfoWavChunk::addToMetadata (file, reader->metadataValues);
     auto text = reader->metadataValues[LoopInfo::metadataKey];
 
     if (text.isEmpty())

@@ -5,6 +5,8 @@
 #include <fervaline_engine/model/edit/fervaline_EditFileWriter.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
+#include <unordered_set>
+
 namespace
 {
     const juce::Identifier tagsProperty ("tags");
@@ -34,12 +36,17 @@ void TaggedLibrary::updateTagsIfNeeded()
     if (! tagsNeedUpdate)
         return;
 
+    // Duplicates go through a set (first kept): the toolkit's removeDuplicates compares every
+    // pair, seconds for a library of 20,000 tagged loops.
+    struct Hash { size_t operator() (const juce::String& s) const noexcept { return (size_t) s.hash(); } };
+    std::unordered_set<juce::String, Hash> seen;
     juce::StringArray all;
 
     for (int i = state.getNumChildren(); --i >= 0;)
-        all.addArray (getTags (state.getChild (i)));
+        for (auto& tag : getTags (state.getChild (i)))
+            if (seen.insert (tag).second)
+                all.add (tag);
 
-    all.removeDuplicates (false);
     all.sortNatural();
     tags = std::move (all);
     tagsNeedUpdate = false;

@@ -4,6 +4,7 @@
 #include "../DialogueContentPane.h"
 #include "../StandardButton.h"
 #include "../propertypanels/FilePropertyComp.h"
+#include "../tags/AddToLibraryDialogue.h"
 
 #include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -160,10 +161,21 @@ GeneralExporter::~GeneralExporter()
 
     if (renderRequested)
     {
-        // The loop library's dialog is not part of this program yet.
+        // Asked once this dialog has gone, so that two modal dialogs never overlap.
         if (request->options->addRenderToLibrary.get())
+        {
+            juce::Array<juce::File> rendered;
+
             for (auto* item : request->resultItems)
-                juce::Logger::writeToLog ("Adding to the loop library is not available yet: " + item->getSourceFile().getFullPathName());
+                rendered.add (item->getSourceFile());
+
+            juce::MessageManager::callAsync ([rendered]
+            {
+                for (auto& file : rendered)
+                    if (file.existsAsFile())
+                        showAddToLibraryDialogue (file);
+            });
+        }
     }
     else
     {

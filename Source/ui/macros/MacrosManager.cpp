@@ -159,6 +159,11 @@ void MacrosManager::setMaximumExecutionTime (juce::RelativeTime t)
     engine.maximumExecutionTime = t;
 }
 
+juce::RelativeTime MacrosManager::getMaximumExecutionTime() const noexcept
+{
+    return engine.maximumExecutionTime;
+}
+
 void MacrosManager::fillNamedActions()
 {
     namedActions.clear();
@@ -388,11 +393,38 @@ juce::Result MacrosManager::runScript (const juce::String& script)
 
 juce::Result MacrosManager::checkScript (const juce::String& script)
 {
+    // A test run calls no action, so a real script ends long before this; an endless loop typed
+    // into the editor must not hold the message thread for the whole limit of a real run.
     const juce::ScopedValueSetter<bool> inTestMode (testMode, true);
+    const juce::ScopedValueSetter<juce::RelativeTime> shortLimit (engine.maximumExecutionTime,
+                                                                  juce::RelativeTime::seconds (checkExecutionSeconds));
     return runScript (script);
 }
 
 //==============================================================================
+juce::ValueTree MacrosManager::findActionForMethod (const juce::String& methodName) const
+{
+    const juce::Identifier signatureProperty ("signature");
+    const juce::String prefix ("Fervaline.");
+
+    if (methodName.isEmpty())
+        return {};
+
+    for (auto& node : namedActions)
+    {
+        if (! node.hasProperty (signatureProperty))
+            continue;
+
+        auto script = node[scriptProperty].toString();
+
+        if (script.startsWith (prefix)
+             && script.fromFirstOccurrenceOf (".", false, false).upToFirstOccurrenceOf ("(", false, false).trim() == methodName)
+            return node;
+    }
+
+    return {};
+}
+
 juce::ValueTree MacrosManager::findTreeWithNameHash (int hashCode) const
 {
     if (auto found = findFirstWithNameHash (actionTree, hashCode); found.isValid())

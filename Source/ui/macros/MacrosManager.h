@@ -77,13 +77,16 @@ public:
     juce::Result runScript (const juce::String& script);
 
     /** Runs the text with every action replaced by nothing (placeholder objects for the calls
-        that give one): syntax and names are checked, the program is left alone. */
+        that give one): syntax and names are checked, the program is left alone. The run may
+        take checkExecutionSeconds, not the limit of a real run. */
     juce::Result checkScript (const juce::String& script);
+    static constexpr double checkExecutionSeconds = 0.25;
 
     bool isInTestMode() const noexcept                          { return testMode; }
 
     /** How long a script may run before the engine stops it. */
     void setMaximumExecutionTime (juce::RelativeTime);
+    juce::RelativeTime getMaximumExecutionTime() const noexcept;
     static constexpr double defaultMaximumExecutionSeconds = 5.0;
 
     //==============================================================================
@@ -115,6 +118,11 @@ public:
     /** One sub-menu per top group of the action list, a separator, then "User Macros" and
         "Custom Menu"; item IDs are the names' hash codes. */
     void fillMacroMenu (juce::PopupMenu&) const;
+
+    /** The first named action with a signature whose script begins with "Fervaline." and that
+        method name (the text between the first "." and the first "(", trimmed); else an
+        invalid tree. The script editor's help shows its signature. */
+    juce::ValueTree findActionForMethod (const juce::String& methodName) const;
 
     /** Shows the script menu and runs the chosen entry. */
     void showMacroMenu();

@@ -7,6 +7,9 @@
 
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_OutsideXml.h>
+
+#include <unordered_set>
 
 using namespace fervaline_engine;
 
@@ -22,9 +25,9 @@ namespace
 
 PluginLibrary::PluginLibrary()
 {
-    if (auto xml = GlobalFunctions::getUserSettingNode (PluginChooserSettings::pluginLibraryState))
-        if (auto stored = juce::ValueTree::fromXml (*xml); stored.hasType ("PLUGINS"))
-            storedState = stored;
+    const auto setting = GlobalFunctions::getUserSettingNode (PluginChooserSettings::pluginLibraryState);
+    storedState = readStoredState (setting.get());
+    indexStoredState();
 
     setLibraryTree (juce::ValueTree ("PLUGINS"));
 
@@ -48,6 +51,68 @@ PluginLibrary::~PluginLibrary()
     if (knownList != nullptr && FilterManager::getInstanceWithoutCreating() != nullptr)
         knownList->removeChangeListener (this);
 
+    writeSetting();
+}
+
+juce::ValueTree PluginLibrary::readStoredState (const juce::XmlElement* value)
+{
+    juce::ValueTree result ("PLUGINS");
+
+    if (value == nullptr)
+        return result;
+
+    std::unique_ptr<juce::XmlElement> parsed;
+
+    // A value stored as text (a hand edit, an older form) is read like any text from outside.
+    if (! value->hasTagName ("PLUGINS") && value->hasAttribute ("value"))
+    {
+        juce::String error;
+        parsed = OutsideXml::parseXml (value->getStringAttribute ("value"), error);
+        value = parsed.get();
+
+        if (value == nullptr)
+        {
+            logError ("the user setting \"PLUGINS\" is not XML (" + error + "); the plug-in tags start empty");
+            return result;
+        }
+    }
+
+    if (! value->hasTagName ("PLUGINS"))
+    {
+        logError ("the user setting \"PLUGINS\" holds <" + value->getTagName() + ">, not <PLUGINS>; the plug-in tags start empty");
+        return result;
+    }
+
+    std::unordered_set<juce::String, StringHash> seen;
+
+    for (auto* e : value->getChildWithTagNameIterator ("PLUGIN"))
+    {
+        const auto key = e->getStringAttribute (idStringProperty);
+
+        // A key listed twice (a hand edit) would be found once and stored twice.
+        if (key.isEmpty() || ! seen.insert (key).second)
+            continue;
+
+        juce::ValueTree entry (pluginNode);
+        entry.setProperty (idStringProperty, key, nullptr)
+             .setProperty (tagsProperty, e->getStringAttribute (tagsProperty), nullptr)
+             .setProperty (disabledProperty, e->getBoolAttribute (disabledProperty), nullptr);
+        result.appendChild (entry, nullptr);
+    }
+
+    return result;
+}
+
+void PluginLibrary::indexStoredState()
+{
+    storedByKey.clear();
+
+    for (auto child : storedState)
+        storedByKey.emplace (child[idStringProperty].toString(), child);
+}
+
+void PluginLibrary::writeSetting()
+{
     if (auto xml = storedState.createXml())
         GlobalFunctions::setUserSettingNode (PluginChooserSettings::pluginLibraryState, *xml);
 }
@@ -65,6 +130,7 @@ void PluginLibrary::rebuildPluginTree()
     // Tags set since the last change message would be lost with the old nodes.
     storeUserChanges();
     state.removeAllChildren (nullptr);
+    entriesByKey.clear();
 
     auto descriptions = getBuiltInPluginDescriptions();
 
@@ -81,16 +147,20 @@ void PluginLibrary::rebuildPluginTree()
             .setProperty (manufacturerProperty, d.manufacturerName, nullptr)
             .setProperty (idStringProperty, key, nullptr);
 
-        auto stored = storedState.getChildWithProperty (idStringProperty, key);
+        if (auto stored = storedByKey.find (key); stored != storedByKey.end())
+        {
+            if (auto tags = stored->second[tagsProperty].toString(); tags.isNotEmpty())
+                node.setProperty (tagsProperty, tags, nullptr);
 
-        if (auto tags = stored[tagsProperty].toString(); tags.isNotEmpty())
-            node.setProperty (tagsProperty, tags, nullptr);
+            if ((bool) stored->second[disabledProperty])
+                node.setProperty (disabledProperty, true, nullptr);
+        }
 
-        if ((bool) stored[disabledProperty])
-            node.setProperty (disabledProperty, true, nullptr);
-
+        entriesByKey.emplace (key, node);
         state.appendChild (node, nullptr);
     }
+
+    numIndexedEntries = state.getNumChildren();
 }
 
 juce::Array<juce::ValueTree> PluginLibrary::getAllEntries() const
@@ -116,7 +186,39 @@ juce::StringArray PluginLibrary::getDisabledPlugins() const
 
 juce::ValueTree PluginLibrary::findPluginState (const juce::String& key) const
 {
-    return state.getChildWithProperty (idStringProperty, key);
+    if (numIndexedEntries != state.getNumChildren())
+        indexEntries();
+
+    auto found = entriesByKey.find (key);
+
+    // A node taken out while another went in leaves the count alone.
+    if (found != entriesByKey.end() && found->second.getParent() != state)
+    {
+        indexEntries();
+        found = entriesByKey.find (key);
+    }
+
+    return found != entriesByKey.end() ? found->second : juce::ValueTree();
+}
+
+void PluginLibrary::indexEntries() const
+{
+    entriesByKey.clear();
+
+    for (auto child : state)
+        entriesByKey.emplace (child[idStringProperty].toString(), child);
+
+    numIndexedEntries = state.getNumChildren();
+}
+
+bool PluginLibrary::isPluginEnabled (const juce::String& key) const
+{
+    return ! (bool) findPluginState (key)[disabledProperty];
+}
+
+bool PluginLibrary::isPluginEnabled (const juce::PluginDescription& d) const
+{
+    return isPluginEnabled (getPluginLibraryKey (d));
 }
 
 namespace
@@ -184,16 +286,19 @@ void PluginLibrary::storeUserChanges()
         const auto key = node[idStringProperty].toString();
         const auto tags = node[tagsProperty].toString();
         const bool disabled = node[disabledProperty];
-        auto stored = storedState.getChildWithProperty (idStringProperty, key);
+        auto found = storedByKey.find (key);
 
         if (tags.isNotEmpty() || disabled)
         {
-            if (! stored.isValid())
+            if (found == storedByKey.end())
             {
-                stored = juce::ValueTree (pluginNode);
+                juce::ValueTree stored (pluginNode);
                 stored.setProperty (idStringProperty, key, nullptr);
                 storedState.appendChild (stored, nullptr);
+                found = storedByKey.emplace (key, stored).first;
             }
+
+            auto& stored = found->second;
 
             if (stored[tagsProperty].toString() != tags || (bool) stored[disabledProperty] != disabled
                  || ! stored.hasProperty (disabledProperty))
@@ -203,16 +308,16 @@ void PluginLibrary::storeUserChanges()
                 changed = true;
             }
         }
-        else if (stored.isValid())
+        else if (found != storedByKey.end())
         {
-            storedState.removeChild (stored, nullptr);
+            storedState.removeChild (found->second, nullptr);
+            storedByKey.erase (found);
             changed = true;
         }
     }
 
     if (changed)
-        if (auto xml = storedState.createXml())
-            GlobalFunctions::setUserSettingNode (PluginChooserSettings::pluginLibraryState, *xml);
+        writeSetting();
 }
 
 juce::File PluginLibrary::getPluginImagesFolder()

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <unordered_map>
+
 //==============================================================================
 /**
     The library of the plug-in types the user can insert: one "PLUGIN" node per built-in type
@@ -36,8 +38,26 @@ public:
     /** The library keys of the entries the user disabled. */
     juce::StringArray getDisabledPlugins() const;
 
-    /** The entry of a library key; invalid when there is none. */
+    /** The entry of a library key (the first when a key is listed twice); invalid when there
+        is none. A lookup in an index, not a walk of the tree. */
     juce::ValueTree findPluginState (const juce::String& key) const;
+
+    /** False only for a type the user disabled; a key the library lacks counts as enabled. */
+    bool isPluginEnabled (const juce::String& key) const;
+    bool isPluginEnabled (const juce::PluginDescription&) const;
+
+    /** The user's stored tags and disabled flags ("PLUGINS" with a "PLUGIN" per key), including
+        those of plug-ins that are not installed now. */
+    const juce::ValueTree& getStoredState() const noexcept     { return storedState; }
+
+    /** Writes what the entries now hold into the stored state, and the setting when that changed.
+        Runs on the library's own change message; callers that need it at once may call it. */
+    void storeUserChanges();
+
+    /** The stored state a "PLUGINS" setting value describes: its "PLUGIN" children (one level;
+        nothing deeper is read) with "idString", "tags" and "disabled". A value that is text is
+        parsed as XML first. Anything else gives an empty state and an error line. */
+    static juce::ValueTree readStoredState (const juce::XmlElement* settingValue);
 
     /** The custom plug-in menu: nested children with "name" (folders) or "idString" (plug-ins);
         invalid until its editor sets it. */
@@ -87,13 +107,29 @@ public:
 
 private:
     //==============================================================================
+    struct StringHash
+    {
+        size_t operator() (const juce::String& s) const noexcept    { return (size_t) s.hash(); }
+    };
+
+    using KeyIndex = std::unordered_map<juce::String, juce::ValueTree, StringHash>;
+
     juce::ValueTree storedState { "PLUGINS" };
     juce::ValueTree customPluginMenu;
     juce::KnownPluginList* knownList = nullptr;
 
+    // The entries and the stored children by key, so that a rebuild over thousands of plug-ins
+    // and the store after it look each key up once instead of walking both trees.
+    // Nodes added or removed outside a rebuild are indexed again on the next lookup.
+    mutable KeyIndex entriesByKey;
+    mutable int numIndexedEntries = 0;
+    KeyIndex storedByKey;
+
     static PluginLibrary* liveInstance;   // the shared one while it exists (message thread)
 
-    void storeUserChanges();
+    void indexStoredState();
+    void indexEntries() const;
+    void writeSetting();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginLibrary)

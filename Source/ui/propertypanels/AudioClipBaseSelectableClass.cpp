@@ -8,6 +8,7 @@
 #include "../ColourVariables.h"
 #include "../PredefinedGraphics.h"
 #include "../macros/PopupMenuUtilities.h"
+#include "../tags/AddToLibraryDialogue.h"
 
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
@@ -938,7 +939,7 @@ void AudioClipBaseSelectableClass::setProperty (const SetPropertyRequest& r)
     }
     else if (id == PropertyId ("Add to Library"))
     {
-        logNotAvailable ("Adding clips to the loop library");
+        showAddToLibraryDialogue (first);
     }
     else if (id == PropertyId ("Pitch"))
     {

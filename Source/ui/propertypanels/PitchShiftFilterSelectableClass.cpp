@@ -1,4 +1,5 @@
 #include "PitchShiftFilterSelectableClass.h"
+#include "AudioClipBaseSelectableClass.h"
 #include "PitchMenu.h"
 #include "PluginRowSetters.h"
 #include "SelectedObjects.h"
@@ -11,7 +12,7 @@ using namespace fervaline_engine;
 
 namespace
 {
-    const PropertyId pitchRow ("Pitch"), pitchMenuRow ("Set pitch<p>"), typeRow ("Type");
+    const PropertyId pitchRow ("Pitch"), pitchMenuRow ("Set pitch<p>"), typeRow ("Type"), settingsRow ("Settings<p>");
 
     AutomatableParameter* semitonesOf (PitchShiftFilter& f)     { return f.semitonesParam.get(); }
 }
@@ -30,7 +31,12 @@ PropertyCompSet PitchShiftFilterSelectableClass::createPropertySet (const Select
     set.addButton (pitchMenuRow, TRANS ("Sets the pitch in musical terms"), 3, 18, 0, 6, 1);
 
     if (const auto modes = getStretchModeNames (true); modes.size() > 1)
+    {
         set.addChoiceProperty (typeRow, modes, TRANS ("The type of pitch-shifting algorithm to use"), 0, 1, 14, 1, nullptr);
+
+        if (first->mode.get() == (int) StretchMode::elastiquePro)
+            set.addButton (settingsRow, TRANS ("Time-stretch algorithm options to use for this clip"), 3, 14, 1, 4, 1);
+    }
 
     addMidiControllerMappingRows (set, selection, nullptr);
     return set;
@@ -43,6 +49,7 @@ juce::var PitchShiftFilterSelectableClass::getProperty (const GetPropertyRequest
         if (request.id == pitchRow)       return makeParameterValueVar (*f->semitonesParam);
         if (request.id == pitchMenuRow)   return {};
         if (request.id == typeRow)        return getStretchModeName (f->mode.get());
+        if (request.id == settingsRow)    return {};
     }
 
     return AudioFilterBaseSelectableClass::getProperty (request);
@@ -66,6 +73,10 @@ void PitchShiftFilterSelectableClass::setProperty (const SetPropertyRequest& req
         else
             return;
     }
+    else if (request.id == settingsRow)
+    {
+        showElastiqueProOptionsMenu (shifters);
+    }
     else if (request.id == typeRow)
     {
         if (const auto mode = getStretchModeFromName (request.value.toString()); mode != 0)
@@ -82,4 +93,21 @@ void PitchShiftFilterSelectableClass::setProperty (const SetPropertyRequest& req
 
     if (! shifters.isEmpty())
         shifters.getFirst()->edit.startUndoTransactionTimer();
+}
+
+void PitchShiftFilterSelectableClass::showElastiqueProOptionsMenu (const juce::Array<PitchShiftFilter*>& shifters)
+{
+    if (shifters.isEmpty())
+        return;
+
+    const auto choice = ApplicationServices::get().showMenu (
+        AudioClipBaseSelectableClass::createTimeStretchOptionsMenu (shifters.getFirst()->elastiqueOptions.get()));
+
+    if (choice == 0)
+        return;
+
+    // The menu may have run a while: only shifters still in a list take the choice.
+    for (auto* f : shifters)
+        if (Selectable::isSelectableValid (f) && f->state.getParent().isValid())
+            f->elastiqueOptions = AudioClipBaseSelectableClass::applyTimeStretchOptionsChoice (choice, f->elastiqueOptions.get());
 }

@@ -7,8 +7,8 @@
 //==============================================================================
 /**
     The panel of pitch shifters: the shift in semitones, a menu of musical steps and, when more
-    than one stretcher is on offer, the stretch mode, after the shared plug-in rows. A selection
-    of several types shows the shared rows.
+    than one stretcher is on offer, the stretch mode (with the Pro mode's options menu), after
+    the shared plug-in rows. A selection of several types shows the shared rows.
 
     Registered for PitchShiftFilter; keeps no state; message thread.
 */
@@ -18,4 +18,8 @@ public:
     PropertyCompSet createPropertySet (const fervaline_engine::SelectableList&) override;
     void setProperty (const SetPropertyRequest&) override;
     juce::var getProperty (const GetPropertyRequest&) override;
+
+    /** The Pro stretcher's options menu for the first shifter; the choice is written into the
+        options of every one. */
+    static void showElastiqueProOptionsMenu (const juce::Array<fervaline_engine::PitchShiftFilter*>&);
 };

@@ -3,6 +3,7 @@
 #include "../StripWindow.h"
 #include "../../ColourVariables.h"
 #include "../../FilePreviewPlayer.h"
+#include "../../tags/TagDialogueBox.h"
 #include "../../LookAndFeelInstances.h"
 #include "../../PredefinedGraphics.h"
 #include "../../PreviewVolComp.h"
@@ -444,8 +445,7 @@ juce::PopupMenu AudioFileList::createRowMenu (int row) const
     const auto slot = volumeControl->slot;
 
     juce::PopupMenu m;
-    // Tags come with the loop library; until then the item is shown but cannot be chosen.
-    m.addItem (1, TRANS ("Set tags") + "...", false);
+    m.addItem (1, TRANS ("Set tags") + "...");
     m.addItem (2, TRANS ("Open the folder containing this file") + "...");
     m.addItem (3, TRANS ("Browse to folder containing this file"),
                window != nullptr && ! window->isBrowserShowingFolder (slot, f.getParentDirectory()));
@@ -456,7 +456,11 @@ void AudioFileList::handleRowMenuResult (int result, int row)
 {
     const auto f = files[row];
 
-    if (result == 2)
+    if (result == 1)
+    {
+        editTagsForFiles ({ f });
+    }
+    else if (result == 2)
     {
         f.revealToUser();
     }

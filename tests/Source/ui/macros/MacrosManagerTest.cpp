@@ -551,6 +551,23 @@ TEST_F (MacroLibraryTest, AnEndlessScriptStopsAtFiveSecondsAndTheMessageLoopGoes
     EXPECT_EQ (getShown ("bubble"), juce::StringArray ("after"));
 }
 
+TEST_F (MacroLibraryTest, ACheckedEndlessScriptStopsAtTheShortLimitAndRealRunsKeepTheirs)
+{
+    juce::SharedResourcePointer<MacrosManager> macros;
+    auto started = juce::Time::getMillisecondCounterHiRes();
+    auto result = macros->checkScript ("while (true) {}");
+    auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().containsIgnoreCase ("timed")) << result.getErrorMessage();
+    EXPECT_GE (seconds, MacrosManager::checkExecutionSeconds - 0.01);
+    EXPECT_LT (seconds, 4.0);       // the whole limit of a real run is five seconds
+
+    // The real limit is back for the next run.
+    EXPECT_DOUBLE_EQ (macros->getMaximumExecutionTime().inSeconds(), MacrosManager::defaultMaximumExecutionSeconds);
+    EXPECT_TRUE (macros->checkScript ("var n = 0; for (var i = 0; i < 1000; ++i) n = n + i;").wasOk());
+}
+
 TEST_F (MacroLibraryTest, MacrosAreCommandsThatFollowTheLibrary)
 {
     commands = std::make_unique<FervalineCommandManager>();

@@ -27,6 +27,7 @@
 #include <fervaline_engine/plugins/fervaline_PhaserFilter.h>
 #include <fervaline_engine/plugins/fervaline_ReverbFilter.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
+#include <fervaline_engine/utilities/fervaline_StretchModes.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -865,6 +866,43 @@ TEST_F (EffectPanelTest, PitchMenusOfferOctavesAndSemitonesAndApplyTheChoice)
 
     set ({ &modifier }, "Pitch", "7");
     EXPECT_FLOAT_EQ (modifier.semitonesParam->getCurrentValue(), 7.0f);
+}
+
+TEST_F (EffectPanelTest, APitchShifterInTheProModeOffersItsStretchOptions)
+{
+    // The second shifter keeps formants and splits mid and side already.
+    open (track ("A", "<FILTER type=\"pitchShifter\"/><FILTER type=\"pitchShifter\" elastiqueOptions=\"1/1/0/1/64\"/>"));
+    auto& first = plugin<PitchShiftFilter> (0, 0);
+    auto& second = plugin<PitchShiftFilter> (0, 1);
+    const SelectableList both { &first, &second };
+
+    ASSERT_EQ (first.mode.get(), (int) StretchMode::elastiquePro);
+    EXPECT_TRUE (keysOf (rowsFor ({ &first })).contains ("Type@0,1,14,1 Settings<p>@14,1,4,1")) << keysOf (rowsFor ({ &first }));
+
+    // Each shifter takes the choice on its own options: a toggle flips each one's own.
+    struct Case { int answer; bool firstFormants, secondFormants, midSide; };
+    const Case cases[] = { { 4, true, false, false }, { 2, true, false, true }, { 0, true, false, true } };   // 0: dismissed
+
+    ASSERT_TRUE (second.elastiqueOptions.get().midSide);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        services.addAnswer (c.answer);
+        set (both, "Settings<p>", {});
+        EXPECT_EQ (first.elastiqueOptions.get().preserveFormants, c.firstFormants);
+        EXPECT_EQ (second.elastiqueOptions.get().preserveFormants, c.secondFormants);
+
+        if (c.answer != 4)
+        {
+            EXPECT_EQ (first.elastiqueOptions.get().midSide, c.midSide);
+            EXPECT_EQ (second.elastiqueOptions.get().midSide, c.midSide);
+        }
+    }
+
+    // Another mode has no such options: the row goes.
+    set ({ &first }, "Type", getStretchModeName ((int) StretchMode::elastiqueEfficient));
+    EXPECT_FALSE (keysOf (rowsFor ({ &first })).contains ("Settings<p>"));
 }
 
 } // namespace fervaline_test
