@@ -1,5 +1,4 @@
 #include "TempoCurveEditor.h"
-#include "TempoCurveEditorPoint.h"
 #include "ui/ColourVariables.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -282,8 +281,13 @@ CurveEditorPoint* TempoCurveEditor::createPoint (int index)
 {
     flushDragCache();
 
+    // The tempo change is the point: the sequence owns it, and it leaves every selection when
+    // the sequence lets it go.
     if (auto* s = getSetting (index))
-        return new TempoCurveEditorPoint (index, this, s);
+    {
+        s->setEditor (index, this);
+        return s;
+    }
 
     return nullptr;
 }

@@ -14,8 +14,8 @@ namespace fervaline_engine
 //==============================================================================
 /**
     The curve editor over the lane of the tempo track: its points are the Edit's tempo changes
-    (time of the start beat, bpm, ramp curvature); a selected point is a TempoCurveEditorPoint
-    naming its tempo change, and the tempo sequence stands for the whole curve.
+    (time of the start beat, bpm, ramp curvature); a selected point is the TempoSetting itself,
+    and the tempo sequence stands for the whole curve.
 
     Editing tempo moves everything after the edit, so a drag does not write to the sequence: it
     keeps the touched points in a drag cache and writes them back, on whole beats, at drag end

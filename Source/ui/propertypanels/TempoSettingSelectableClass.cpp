@@ -3,7 +3,6 @@
 #include "TapTempoComp.h"
 #include "TempoTrackPanels.h"
 #include "../edit/TempoCurveEditor.h"
-#include "../edit/TempoCurveEditorPoint.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
@@ -35,13 +34,7 @@ namespace
 
     TempoSetting* settingOf (Selectable* s)
     {
-        if (auto* t = dynamic_cast<TempoSetting*> (s))
-            return t;
-
-        if (auto* p = dynamic_cast<TempoCurveEditorPoint*> (s))
-            return p->getTempoSetting();
-
-        return nullptr;
+        return dynamic_cast<TempoSetting*> (s);
     }
 
     TempoCurveEditor* editorOfPoint (Selectable* s)
@@ -67,7 +60,6 @@ namespace
 //==============================================================================
 void TempoSettingSelectableClass::registerWith (SelectableClass::Registrations& registrations)
 {
-    registrations.add<TempoSettingSelectableClass, TempoCurveEditorPoint>();
     registrations.add<TempoSettingSelectableClass, TempoSetting>();
 }
 
@@ -346,7 +338,7 @@ void TempoSettingSelectableClass::addClipboardEntriesFor (AddClipboardEntryParam
 
 void TempoSettingSelectableClass::deleteSelected (const SelectableList& items, bool)
 {
-    // The selection may be the manager's own list, and deselecting a point deletes it.
+    // The selection may be the manager's own list, which the deselections below change.
     const SelectableList selection (items);
     const auto sorted = getSelectedTempoSettingsInOrder (selection);
 
@@ -396,7 +388,7 @@ void TempoSettingSelectableClass::selectOtherObjects (const SelectOtherObjectsPa
     const auto firstIndex = sequence.indexOfTempo (sorted.getFirst());
     const auto lastIndex = sequence.indexOfTempo (sorted.getLast());
     const auto add = params.addToSelection;
-    // Selecting a point may deselect (and delete) the points selected before: no use of the
+    // Selecting a point may deselect the points selected before: no use of the
     // selection after the first select.
     switch (params.relationship)
     {

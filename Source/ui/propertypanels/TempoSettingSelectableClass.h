@@ -15,9 +15,8 @@ class TempoCurveEditor;
     other selection: delete only. Also the clipboard, deletion, keyboard navigation and
     scroll-into-view of tempo changes.
 
-    Clicking a point of the tempo curve selects a TempoCurveEditorPoint naming its change, so the
-    class is registered for those points as well as for the changes themselves; both stand for
-    their TempoSetting here. Message thread only.
+    A point of the tempo curve is its TempoSetting, so a click on the curve and a tempo change
+    selected elsewhere both come here. Message thread only.
 */
 class TempoSettingSelectableClass  : public SelectableClassWithPropertyPanel
 {

@@ -7,8 +7,10 @@
 #include "../../utilities/fervaline_Identifiers.h"
 #include "../../utilities/fervaline_CrashTracer.h"
 #include "../../utilities/fervaline_ValueTreeObjectList.h"
+#include "../../selection/fervaline_SelectionManager.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace fervaline_engine
 {
@@ -25,6 +27,7 @@ public:
         : ValueTreeObjectList<SettingType> (parentTree), sequence (s), childType (type)
     {
         this->rebuildObjects();
+        numberPoints();
     }
 
     ~TempoAndTimeSigListBase() override
@@ -42,11 +45,16 @@ public:
         return s;
     }
 
-    void deleteObject (SettingType* s) override     { s->decReferenceCount(); }
+    void deleteObject (SettingType* s) override
+    {
+        // A reference held elsewhere may keep it alive: a removed setting leaves every selection now.
+        SelectionManager::deselectFromAllManagers (s);
+        s->decReferenceCount();
+    }
 
-    void newObjectAdded (SettingType*) override     { triggerRebuild(); }
-    void objectRemoved (SettingType*) override      { triggerRebuild(); }
-    void objectOrderChanged() override              { triggerRebuild(); }
+    void newObjectAdded (SettingType*) override     { listChanged(); }
+    void objectRemoved (SettingType*) override      { listChanged(); }
+    void objectOrderChanged() override              { listChanged(); }
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override   { triggerRebuild(); }
 
@@ -63,6 +71,20 @@ private:
     }
 
     void handleAsyncUpdate() override       { sequence.rebuildSections(); }
+
+    void listChanged()
+    {
+        numberPoints();
+        triggerRebuild();
+    }
+
+    void numberPoints()
+    {
+        // A tempo change is also a point of the tempo curve, which its editor finds by index.
+        if constexpr (std::is_base_of_v<CurveEditorPoint, SettingType>)
+            for (int i = 0; i < this->objects.size(); ++i)
+                this->objects.getUnchecked (i)->index = i;
+    }
 };
 
 class TempoSequence::TempoSettingList  : public TempoAndTimeSigListBase<TempoSetting>

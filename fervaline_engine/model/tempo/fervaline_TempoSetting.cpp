@@ -10,7 +10,7 @@ namespace fervaline_engine
 {
 
 TempoSetting::TempoSetting (TempoSequence& s, const juce::ValueTree& v)
-    : sequence (s), state (v)
+    : CurveEditorPoint (0, nullptr), sequence (s), state (v)
 {
     auto* um = sequence.getUndoManager();
     startBeat.referTo (state, IDs::startBeat, um, 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../../selection/fervaline_Selectable.h"
+#include "../../utilities/fervaline_CurveEditorPoint.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -13,14 +13,16 @@ class TimeSigSetting;
 
 //==============================================================================
 /**
-    One tempo change: a view onto a `TEMPO` node of the tempo sequence, which the user can
-    select on the tempo curve. The tree holds the values; startTime is derived by the
-    sequence's rebuild. setValues is the one writer of the values that editing uses.
+    One tempo change: a view onto a `TEMPO` node of the tempo sequence. It is also the point
+    of the tempo curve that the user selects: the tempo editor hands out the change itself,
+    with its index and editor set, so a selection never outlives it. The tree holds the
+    values; startTime is derived by the sequence's rebuild. setValues is the one writer of
+    the values that editing uses.
 
     Owned (by reference count) by the sequence's tempo list; message thread only.
 */
 class TempoSetting  : public juce::ReferenceCountedObject,
-                      public Selectable
+                      public CurveEditorPoint
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<TempoSetting>;

@@ -2,7 +2,6 @@
 #include "../support/MouseDriver.h"
 #include "../support/ComponentTestHelpers.h"
 #include "ui/edit/TempoCurveEditor.h"
-#include "ui/edit/TempoCurveEditorPoint.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
@@ -253,11 +252,13 @@ TEST_F (EditWindowTest, TheTempoTrackLaneHostsTheTempoCurveOverTheView)
 TEST_F (TempoCurveEditorTest, TheTempoChangesAreTheSelectedPointsAndThePanelsReadTheirRange)
 {
     auto& e = openWithTempos ({ 0, 8, 16 });
-    e.selectPoint (1, false);
-    auto* point = selection->getFirstItemOfType<TempoCurveEditorPoint>();
-    ASSERT_NE (point, nullptr);
-    EXPECT_EQ (point->getTempoSetting(), tempo().getTempo (1));
-    EXPECT_EQ (point->getEditor(), &e);
+
+    // A click on the point at beat 8 (4 s, 120 bpm) selects that tempo change itself.
+    MouseDriver (*editor, &services).click ({ xOf (4.0), yOf (120.0) });
+    ASSERT_EQ (selection->getNumObjectsSelected(), 1);
+    auto* selected = selection->getSelectedObjects().getFirst();
+    EXPECT_EQ (selected, tempo().getTempo (1));
+    EXPECT_EQ (tempo().getTempo (1)->getEditor(), &e);
     EXPECT_TRUE (e.isPointSelected (1));
     EXPECT_EQ (e.getLineThickness(), 2.0f);
 
@@ -282,4 +283,50 @@ TEST_F (TempoCurveEditorTest, TheTempoChangesAreTheSelectedPointsAndThePanelsRea
         EXPECT_EQ (CurveEditor::areSelectedPointsContiguous (*selection), c.contiguous);
         EXPECT_TRUE (CurveEditor::areSelectedPointsInOneEditor (*selection));
     }
+}
+
+TEST_F (TempoCurveEditorTest, ASelectedTempoChangeLeavesTheSelectionWhenRemovedAndKeepsItsIndexOtherwise)
+{
+    auto& e = openWithTempos ({ 0, 8, 16, 24 });
+    e.selectPoint (1, false);
+    e.selectPoint (3, true);
+    TempoSetting::Ptr held (tempo().getTempo (1));
+
+    // Removed while something still holds it: it must not stay selected as a dead point.
+    edit->getUndoManager().beginNewTransaction();
+    tempo().removeTempo (1, true);
+    EXPECT_FALSE (selection->isSelected (held.get()));
+    EXPECT_EQ (selection->getNumObjectsSelected(), 1);
+
+    // The change at beat 24 is now point 2, and the editor still finds it there.
+    EXPECT_TRUE (e.isPointSelected (2));
+    EXPECT_FALSE (e.isPointSelected (3));
+
+    // A change added before it moves it on by one; undo of the removal brings back an unselected change.
+    edit->getUndoManager().beginNewTransaction();
+    ASSERT_GE (e.addPoint (1.0, 100.0f, 1.0f), 0);
+    EXPECT_TRUE (e.isPointSelected (3));
+    edit->getUndoManager().undo();
+    edit->getUndoManager().undo();
+    ASSERT_EQ (tempo().getNumTempos(), 4);
+    EXPECT_TRUE (e.isPointSelected (3));
+    EXPECT_FALSE (e.isPointSelected (1));
+}
+
+TEST_F (TempoCurveEditorTest, SelectedTempoChangesOutliveTheEditorAndTheSelectionManager)
+{
+    auto& e = openWithTempos ({ 0, 8 });
+    e.selectPoint (1, false);
+    auto* setting = tempo().getTempo (1);
+
+    editor = nullptr;
+    EXPECT_EQ (selection->getNumObjectsSelected(), 0);
+    EXPECT_EQ (setting->getEditor(), nullptr);
+
+    // Nothing but the sequence owns a point: a manager that dies holding one frees nothing.
+    selection->select (setting, false);
+    selection = nullptr;
+    ASSERT_EQ (tempo().getTempo (1), setting);
+    EXPECT_TRUE (Selectable::isSelectableValid (setting));
+    EXPECT_EQ (setting->getBpm(), 120.0);
 }

@@ -4,7 +4,6 @@
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
 #include "ui/edit/TempoCurveEditor.h"
-#include "ui/edit/TempoCurveEditorPoint.h"
 #include "ui/propertypanels/CurveToolSliderPropertyComp.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
 #include "ui/propertypanels/TapTempoComp.h"
