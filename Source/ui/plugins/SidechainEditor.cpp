@@ -259,32 +259,6 @@ void IOCompList::layout (int width, int rowHeight)
 }
 
 //==============================================================================
-IOLabelComp::IOLabelComp (const juce::String& name)
-{
-    setName (name);
-    setInterceptsMouseClicks (false, false);
-}
-
-void IOLabelComp::paint (juce::Graphics& g)
-{
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    juce::Font font (juce::jlimit (0.1f, 10000.0f, h * 0.8f));
-    g.setFont (font);
-    g.setColour (containerBackground.contrasting (0.3f));
-    g.drawText (getName(), getLocalBounds(), juce::Justification::centred, false);
-
-    const auto t = std::ceil (font.getStringWidthFloat (getName())) + 20.0f;
-    juce::Path bracket;
-    bracket.startNewSubPath (4.0f, h - 4.0f);
-    bracket.lineTo (4.0f, h / 2.0f);
-    bracket.lineTo ((w - t) / 2.0f, h / 2.0f);
-    bracket.startNewSubPath (w - 4.0f, h - 4.0f);
-    bracket.lineTo (w - 4.0f, h / 2.0f);
-    bracket.lineTo (w - (w - t) / 2.0f, h / 2.0f);
-    g.strokePath (bracket, juce::PathStrokeType (1.0f));
-}
-
-//==============================================================================
 OverlayComp::OverlayComp (EditorComp& e)  : editor (e)
 {
     setAlwaysOnTop (true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../BracketedCaption.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace fervaline_engine { class AudioFilter; }
@@ -96,12 +98,7 @@ namespace SidechainEditor
 
     //==============================================================================
     /** A column's caption with a bracket, drawn along the side of its column. */
-    class IOLabelComp  : public juce::Component
-    {
-    public:
-        explicit IOLabelComp (const juce::String& name);
-        void paint (juce::Graphics&) override;
-    };
+    using IOLabelComp = BracketedCaption;
 
     //==============================================================================
     /** Over the editor; it takes the mouse only over wires, so elsewhere the boxes get it. */

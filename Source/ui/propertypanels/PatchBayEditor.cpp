@@ -253,34 +253,6 @@ void IOCompList::layOut (int width, int rowHeight)
 }
 
 //==============================================================================
-IOLabelComp::IOLabelComp (const juce::String& text)
-{
-    setName (text);
-    setInterceptsMouseClicks (false, false);
-}
-
-void IOLabelComp::paint (juce::Graphics& g)
-{
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    const auto colour = containerBackground.contrasting (0.3f);
-    const juce::Font font (h * 0.8f);
-
-    g.setColour (colour);
-    g.setFont (font);
-    g.drawText (getName(), getLocalBounds(), juce::Justification::centred, false);
-
-    const auto t = std::ceil (font.getStringWidthFloat (getName())) + 20.0f;
-    juce::Path bracket;
-    bracket.startNewSubPath (4.0f, h - 4.0f);
-    bracket.lineTo (4.0f, h / 2.0f);
-    bracket.lineTo ((w - t) / 2.0f, h / 2.0f);
-    bracket.startNewSubPath (w - 4.0f, h - 4.0f);
-    bracket.lineTo (w - 4.0f, h / 2.0f);
-    bracket.lineTo (w - (w - t) / 2.0f, h / 2.0f);
-    g.strokePath (bracket, juce::PathStrokeType (1.0f));
-}
-
-//==============================================================================
 DbSlider::DbSlider()
     : juce::Slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxLeft)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PropertyComp.h"
+#include "ui/BracketedCaption.h"
 
 #include <fervaline_engine/plugins/fervaline_PatchBayFilter.h>
 
@@ -105,12 +106,7 @@ private:
 
 //==============================================================================
 /** "Input Channels" or "Output Channels" with its bracket, drawn along a viewport. */
-class IOLabelComp  : public juce::Component
-{
-public:
-    explicit IOLabelComp (const juce::String& text);
-    void paint (juce::Graphics&) override;
-};
+using IOLabelComp = BracketedCaption;
 
 //==============================================================================
 /** The selected wire's gain, -90 .. +12 dB. */
