@@ -83,11 +83,16 @@ TrackComponentHolder::~TrackComponentHolder()
 //==============================================================================
 void TrackComponentHolder::updateTracks()
 {
+    updateRows (true);
+}
+
+void TrackComponentHolder::updateRows (bool refreshEachRow)
+{
     updateRowList();
 
     for (auto* r : rows)
     {
-        r->updateClipPositions (true);
+        r->updateClipPositions (refreshEachRow);
         r->refreshHeader();
     }
 
@@ -188,22 +193,7 @@ void TrackComponentHolder::resized()
 
     columns = TrackStackColumns::compute (getWidth(), stripWindow.getWidth(), pluginAreaStart, pluginAreaShown);
 
-    if (std::exchange (rowRefreshPending, false))
-    {
-        updateTracks();
-    }
-    else
-    {
-        updateRowList();
-
-        for (auto* r : rows)
-        {
-            r->updateClipPositions (false);
-            r->refreshHeader();
-        }
-
-        updateSeparator();
-    }
+    updateRows (std::exchange (rowRefreshPending, false));
 
     auto tops = viewState.getTrackTopPositions();
     auto allTracks = collectAllTracks (edit);

@@ -154,6 +154,10 @@ private:
 
     void updateRowList();
 
+    /** The rows in line with the tracks, their clips placed and headers refreshed; with
+        refreshEachRow also each row's warning and plug-in blocks. */
+    void updateRows (bool refreshEachRow);
+
     double xToTimeExact (double x) const;
     void registerHoverZone (HoverZones&);
     void updateSeparator();
