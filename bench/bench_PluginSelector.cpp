@@ -67,20 +67,8 @@ namespace
         return std::make_unique<FilterSubset> (FilterSubset::Sources(), tree, 0);
     }
 
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        }
-
-        return true;
-    }
+    using fervaline_bench::pumpUntil;
 
     void firstPageAndScroll (benchmark::State& state)
     {
@@ -98,7 +86,7 @@ namespace
             const auto shown = fervaline_bench::secondsSince (start);
 
             auto& cache = PluginThumbCache::getInstance();
-            pumpUntil ([&] { return ! cache.isBusy(); }, 60000);
+            pumpUntil ([&] { return ! cache.isBusy(); }, 60000, 1);
             const auto page = fervaline_bench::secondsSince (start);
 
             auto* viewport = selector.getList().getViewport();
@@ -116,7 +104,7 @@ namespace
             }
 
             const auto scroll = fervaline_bench::secondsSince (scrollStart);
-            pumpUntil ([&] { return ! cache.isBusy(); }, 60000);
+            pumpUntil ([&] { return ! cache.isBusy(); }, 60000, 1);
 
             state.counters["first_paint_ms"] = shown * 1000.0;
             state.counters["first_page_ready_ms"] = page * 1000.0;

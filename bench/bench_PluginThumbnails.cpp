@@ -45,20 +45,8 @@ namespace
         return *found[0];
     }
 
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
-    }
+    using fervaline_bench::pumpUntil;
 
     /** The times at which lines holding a text were logged, in milliseconds. */
     class TimedLog  : public juce::Logger

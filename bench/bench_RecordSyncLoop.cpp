@@ -50,21 +50,7 @@ namespace
         return lsp.readAllProcessOutput().contains (portPrefix);
     }
 
-    /** Runs the message loop until the condition holds, or the time is up. */
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
-    }
+    using fervaline_bench::pumpUntil;
 
     /** One run of jack_iodelay on a loop of its own: the total round trip in frames of its third
         reading (the first ones may come before it has settled), or -1. */

@@ -37,21 +37,7 @@ namespace
         return p.start (args, 0) && p.waitForProcessToFinish (600000) && p.getExitCode() == 0;
     }
 
-    /** Pumps the message loop until the condition holds; false after the timeout. */
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-    {
-        auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-        }
-
-        return true;
-    }
+    using fervaline_bench::pumpUntil;
 
     struct Setup
     {
@@ -76,7 +62,7 @@ namespace
                                       + "\" source=\"" + (item != nullptr ? item->getID().toString() : juce::String()) + "\"/>"
                                       "</TRACK></EDIT>");
             edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()), editFile);
-            pumpUntil ([] { return false; }, 100);      // the clips' timing settles on the message loop
+            pumpUntil ([] { return false; }, 100, 2);      // the clips' timing settles on the message loop
 
             request = std::make_unique<RenderRequest> (RenderOptions::createForEditExport (*edit));
             request->rememberSettings = false;
@@ -88,7 +74,7 @@ namespace
             o.recomputeHash();
 
             dialog = new GeneralExporter (edit->getViewState(), request.get());
-            pumpUntil ([this] { return isIdle(); }, 600000);
+            pumpUntil ([this] { return isIdle(); }, 600000, 2);
         }
 
         ~Setup()
@@ -96,7 +82,7 @@ namespace
             if (dialog != nullptr)
             {
                 dialog->closeButtonPressed();
-                pumpUntil ([this] { return dialog == nullptr; }, 600000);
+                pumpUntil ([this] { return dialog == nullptr; }, 600000, 2);
             }
 
             request = nullptr;
@@ -115,10 +101,10 @@ namespace
             const auto start = juce::Time::getMillisecondCounterHiRes();
             bitDepth = bitDepth == 24 ? 16 : 24;
             dialog->setProperty (PropertyId (RenderPropertyIds::sampleSize).getDisplayText(), juce::String (bitDepth) + "-bit");
-            pumpUntil ([this] { return dialog->getNumRendersStarted() > rendersSeen; }, 600000);
+            pumpUntil ([this] { return dialog->getNumRendersStarted() > rendersSeen; }, 600000, 2);
             rendersSeen = dialog->getNumRendersStarted();
             startedAfter = fervaline_bench::secondsSince (start);
-            pumpUntil ([this] { return isIdle(); }, 600000);
+            pumpUntil ([this] { return isIdle(); }, 600000, 2);
             return fervaline_bench::secondsSince (start);
         }
 

@@ -22,6 +22,23 @@ inline void useScratchAppDataFolder()
     ::setenv ("FERVALINE_APPDATA", appData.getFullPathName().toRawUTF8(), 0);
 }
 
+/** Runs the message loop in steps of stepMs until the condition holds; false once timeoutMs
+    have passed without it. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs, int stepMs = 5)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (stepMs);
+    }
+
+    return true;
+}
+
 /** Runs the program's benchmarks with the toolkit up and the selectables' timer made (Edits need
     it); releaseKept lets go of what the benchmarks kept between runs while the toolkit still is. */
 inline int runBenchmarksOnEdits (int argc, char** argv, const std::function<void()>& releaseKept = {})
