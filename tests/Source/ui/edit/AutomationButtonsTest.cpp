@@ -3,6 +3,7 @@
 #include "ui/ColourVariables.h"
 #include "ui/edit/AutomationCurveEditor.h"
 #include "ui/edit/DragHintComponent.h"
+#include "ui/edit/LFOConnectorComponent.h"
 #include "ui/plugins/FilterComponent.h"
 
 #include <fervaline_engine/model/automation/fervaline_AutomationCurve.h>
@@ -173,6 +174,11 @@ TEST_F (AutomationButtonsTest, TheHintShowsUntilAButtonIsFirstDroppedOnATarget)
     block->itemDropped (d);
     EXPECT_TRUE (AutomationButtonBase::hasEverBeenDraggedOntoTarget());
     EXPECT_EQ (a->getCurrentAutomationParameter(), nullptr);
+
+    // An LFO connector takes the blocks' drags, which carry the same text, but not a button's.
+    LFOConnectorComponent connector (*edit, a, 0);
+    EXPECT_FALSE (connector.isInterestedInDragSource (d));
+    EXPECT_TRUE (connector.isInterestedInDragSource ({ AutomationDragDropTarget::dragDescription, nullptr, {} }));
 }
 
 TEST_F (AutomationButtonsTest, ADroppedParameterIsShownOrGetsItsTrackUnlessAnLFOHasIt)
