@@ -6,6 +6,7 @@
 
 #include <fervaline_engine/model/automation/fervaline_AutomationCurve.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/edit/fervaline_LFO.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
@@ -244,4 +245,38 @@ TEST_F (AutomationPointPanelTest, DeletingCopyingAndKeyboardSelection)
     closeUndoStep();
     ASSERT_TRUE (edit->getUndoManager().undo());
     EXPECT_EQ (describe(), "1.00:0.20 2.00:0.40 3.00:0.60 4.00:0.50");
+}
+
+TEST_F (AutomationPointPanelTest, ALabelledStepParametersPointIsMovedByItsLabel)
+{
+    // An LFO's wave: discrete, labelled by the wave names.
+    auto* lfo = audio->addNewLFO (0, nullptr);
+    auto* wave = lfo->waveParam;
+    ASSERT_TRUE (wave->isDiscrete() && wave->hasLabels());
+    wave->getCurve().addPoint (1.0, 0.0f, 1.0f);
+    wave->getCurve().addPoint (2.0, 2.0f, 1.0f);
+    audio->setCurrentAutomationParameter (wave);
+    update();
+    ASSERT_EQ (editor->getParameter(), wave);
+
+    select ({ 1 });
+    auto rows = panel().createPropertySet (selected());
+    ASSERT_NE (rows.findComponent ("Label"), nullptr);
+    EXPECT_EQ (get ("Label").toString(), wave->getLabelForValue (2.0f));
+
+    const auto labels = wave->getAllLabels();
+    ASSERT_GT (labels.size(), 4);
+    set ("Label", labels[4]);
+    EXPECT_EQ (wave->getCurve().getPointValue (1), wave->getValueForState (4));
+    EXPECT_EQ (wave->getCurve().getPointTime (1), 2.0);
+
+    // A text that is no label changes nothing.
+    set ("Label", "Wobble");
+    EXPECT_EQ (wave->getCurve().getPointValue (1), wave->getValueForState (4));
+
+    // The control: the volume curve has no labels, so no such row.
+    audio->setCurrentAutomationParameter (volume);
+    update();
+    select ({ 1 });
+    EXPECT_EQ (panel().createPropertySet (selected()).findComponent ("Label"), nullptr);
 }
