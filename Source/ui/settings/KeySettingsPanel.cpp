@@ -59,8 +59,9 @@ KeySettingsPanel::KeySettingsPanel (FervalineCommandManager& commandManager)
     scriptEditor = std::make_unique<ScriptEditor> (*keyEditor);
     addChildComponent (*scriptEditor);
 
+    // The range is where the divider's top can go: one pixel above the editor's share.
     divider = std::make_unique<Resizer> (false, [this] (float p) { dividerMoved (p); },
-                                         [this] { return juce::Range<int> (margin, contentArea.getBottom()); });
+                                         [this] { return juce::Range<int> (contentArea.getY() - 1, contentArea.getBottom() - 1); });
     addChildComponent (*divider);
 
     struct ButtonSpec { const char* text; const char* suffix; const char* tooltip; };

@@ -1,4 +1,5 @@
 #include "../support/ComponentTestHelpers.h"
+#include "../support/MouseDriver.h"
 #include "../support/WindowTest.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_TestSupport.h"
@@ -389,6 +390,32 @@ TEST_F (KeySettingsPanelTest, TheLayoutFollowsTheShownPanes)
     fervaline_test::deliverPendingMessages();
     EXPECT_FALSE (p.getTreeFrame().isVisible());
     EXPECT_EQ (p.getKeyEditor().getRight(), 6 + 800);
+
+    // The divider follows a drag, and the share it stores stays within 0.1 .. 0.8.
+    struct Drag { int dy; float expected; };
+    const Drag drags[] = { { 200, 0.0f }, { -100, 0.0f }, { -2000, 0.8f }, { 2000, 0.1f } };
+
+    for (auto& d : drags)
+    {
+        SCOPED_TRACE (d.dy);
+        const int startY = p.getDivider().getY();
+        fervaline_test::MouseDriver mouse (p.getDivider());
+        mouse.down ({ 10.0f, 2.0f });
+        mouse.drag ({ 10.0f, 2.0f + (float) d.dy });
+        mouse.up ({ 10.0f, 2.0f + (float) d.dy });
+
+        const auto stored = (float) (double) GF::getUserSetting (KeySettingsPanel::scriptEditorHeight);
+
+        if (d.expected > 0.0f)
+        {
+            EXPECT_FLOAT_EQ (stored, d.expected);
+        }
+        else
+        {
+            EXPECT_NEAR (p.getDivider().getY(), startY + d.dy, 1);
+            EXPECT_NEAR (stored, (float) (6 + contentHeight - 1 - p.getDivider().getY()) / (float) contentHeight, 0.002f);
+        }
+    }
 }
 
 TEST_F (KeySettingsPanelTest, TheCustomMenuTreeTakesCommandsAndLosesDeletedMacros)
