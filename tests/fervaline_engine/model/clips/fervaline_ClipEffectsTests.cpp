@@ -11,6 +11,9 @@
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include "../../plugins/vst/fervaline_TestPluginBundles.h"
 
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/plugins/fervaline_PluginWindowState.h>
+
 using namespace fervaline_engine;
 
 namespace
@@ -497,6 +500,23 @@ TEST_F (ClipEffectsTest, AHostedPluginRendersAsAPluginEffect)
 
     // At its default 0 dB the plug-in passes the source through; the one-second pre-roll is not written.
     EXPECT_LE (maxDifferenceInSteps (render, noise->getSourceFile()), 1.0);
+
+    // Its properties are the plug-in's: selected, and its own editor asked for.
+    struct CountingOpener  : public PluginWindowState::WindowOpener
+    {
+        std::unique_ptr<PluginWindowConnection::Master> createWindow (PluginWindowState&) override { ++windows; return {}; }
+        void resetWindowPosition (PluginWindowState&) override {}
+        int windows = 0;
+    } opener;
+
+    PluginWindowState::setWindowOpener (&opener);
+    SelectionManager selection;
+    ASSERT_TRUE (effect->hasProperties());
+    effect->propertiesButtonPressed (selection);
+    PluginWindowState::setWindowOpener (nullptr);
+    EXPECT_TRUE (selection.isSelected (effect->plugin.get()));
+    EXPECT_EQ (opener.windows, 1);
+
     edit = nullptr;
     FilterManager::resetForTests();
 }
