@@ -284,8 +284,10 @@ TEST_F (ClipEffectsTest, UnchangedLeadingEffectsKeepTheirFilesAndOrphansArePurge
     ASSERT_TRUE (first.existsAsFile());
     const auto firstWritten = first.getLastModificationTime();
 
+    // The new render is named by the new chain hash (a loaded machine may run it quickly, or late).
+    const auto before = clip->getPlaybackFile().getFile();
     list.state.getChild (1).setProperty (IDs::level, -6.0, &edit->getUndoManager());
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return clip->getCurrentRenderJob() != nullptr; }, 5000));
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return clip->getPlaybackFile().getFile() != before; }, 30000));
     waitForRender (clip);
     EXPECT_EQ (first.getLastModificationTime(), firstWritten) << "the reverse step ran again";
 
