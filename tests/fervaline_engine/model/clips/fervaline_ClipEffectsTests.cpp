@@ -480,6 +480,57 @@ TEST_F (ClipEffectsTest, APluginEffectIgnoresItsViewSettingsAndRendersWithoutAPl
     EXPECT_LE (maxDifferenceInSteps (waitForRender (clip), noise->getSourceFile()), 1.0);
 }
 
+// An Edit loaded on another thread: its plug-in effect gets its plug-in from the message thread
+// while that thread runs, and gives up (rather than waiting for ever) when the loading thread is
+// asked to stop while the message thread is busy.
+TEST_F (ClipEffectsTest, APluginEffectMadeOffTheMessageThreadGetsItsPluginOrGivesUp)
+{
+    auto noise = makeItem ("noise", { "synth", "0.5", "whitenoise" });
+    auto file = project->getDirectory().getChildFile ("loaded.fervalineedit");
+    file.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\">"
+                          + clipOf (noise, "start=\"0\" length=\"0.5\"",
+                                    "<EFFECTS><EFFECT type=\"filter\"><FILTER type=\"volume\"/></EFFECT></EFFECTS>")
+                          + "</TRACK></EDIT>");
+    const ProjectItemID editID (78, project->getProjectId());
+
+    struct Loader  : public juce::Thread
+    {
+        Loader (const juce::File& f, ProjectItemID id) : juce::Thread ("edit loader"), file (f), itemID (id) {}
+        void run() override     { loaded = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, itemID, file); }
+
+        const juce::File file;
+        const ProjectItemID itemID;
+        std::unique_ptr<Edit> loaded;
+    };
+
+    auto pluginOf = [] (Edit& e)
+    {
+        auto* clip = dynamic_cast<WaveAudioClip*> (collectAudioTracks (e)[0]->getClips()[0]);
+        auto* effect = clip != nullptr && clip->getClipEffects() != nullptr
+                         ? dynamic_cast<FilterEffect*> (clip->getClipEffects()->objects[0]) : nullptr;
+        return effect != nullptr ? effect->plugin.get() : nullptr;
+    };
+
+    {
+        Loader loader (file, editID);
+        loader.startThread();
+        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! loader.isThreadRunning(); }, 30000));
+        ASSERT_NE (loader.loaded, nullptr);
+        EXPECT_NE (pluginOf (*loader.loaded), nullptr);
+        loader.loaded = nullptr;
+    }
+
+    {
+        // The message thread does not run the loader's requests here.
+        Loader loader (file, editID);
+        loader.startThread();
+        loader.signalThreadShouldExit();
+        EXPECT_TRUE (loader.waitForThreadToExit (30000)) << "the loading thread waited for the busy message thread";
+        fervaline_test::deliverPendingMessages();
+        loader.loaded = nullptr;
+    }
+}
+
 TEST_F (ClipEffectsTest, AHostedPluginRendersAsAPluginEffect)
 {
     FilterManager::resetForTests();
