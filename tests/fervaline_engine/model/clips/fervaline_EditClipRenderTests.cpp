@@ -348,3 +348,17 @@ TEST_F (EditClipRenderTest, ARenderIntoAReadOnlyProjectKeepsItsFileAndSaysWhyNoI
 
     ::chmod (projectFile.getFullPathName().toRawUTF8(), 0644);
 }
+// A source Edit whose file keeps no tempo plays at the default tempo when it is loaded to render:
+// in a host at that tempo its render plays at its own speed, as long as it is.
+TEST_F (EditClipRenderTest, ASourceThatKeepsNoTempoPlaysInTimeAtTheDefaultTempo)
+{
+    auto source = makeEditItem ("untimed", toneTrack(), 2.0);
+    ASSERT_FALSE (source->getSourceFile().loadFileAsString().contains ("TEMPO"));
+    auto* clip = openHost (source);
+    ASSERT_NE (clip, nullptr);
+    ASSERT_TRUE (waitForRender (*clip));
+
+    EXPECT_NEAR (clip->getLoopInfo().getNumBeats(), 4.0, 1.0e-9);     // 2 s at 120 bpm
+    EXPECT_NEAR (clip->getEffectiveSpeedRatio(), 1.0, 1.0e-6);
+    EXPECT_NEAR (clip->getLength(), 2.0, 1.0e-6);
+}
