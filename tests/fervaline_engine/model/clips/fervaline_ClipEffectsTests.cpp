@@ -10,6 +10,8 @@
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include "../../plugins/vst/fervaline_TestPluginBundles.h"
+#include "support/fervaline_UnwritableFolder.h"
+#include "support/fervaline_LogCapture.h"
 
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/plugins/fervaline_PluginWindowState.h>
@@ -351,6 +353,39 @@ TEST_F (ClipEffectsTest, AggregateJobsCopyTheirLastFileAndStopAtAFailingStep)
     // Nothing half-written is left beside them.
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "temp_effect_*"))
         ADD_FAILURE() << entry.getFile().getFileName();
+}
+
+// A step whose folder cannot be written fails the job with a logged reason and leaves nothing; the
+// same step into a writable folder is the control.
+TEST_F (ClipEffectsTest, AStepThatCannotWriteFailsTheJobAndSaysSo)
+{
+    auto noise = makeItem ("noise", { "synth", "0.2", "whitenoise" });
+    AudioFile source (noise->getSourceFile());
+    auto writable = project->getDirectory().getChildFile ("renders");
+    auto locked = project->getDirectory().getChildFile ("locked");
+    writable.createDirectory();
+    locked.createDirectory();
+
+    auto invertInto = [&] (const juce::File& folder)
+    {
+        juce::ReferenceCountedArray<ClipEffect::ClipEffectRenderJob> steps;
+        steps.add (new InvertEffect::InvertRenderJob (AudioFile (folder.getChildFile ("step.wav")), source, 0.2));
+        return runToCompletion (new AggregateJob (AudioFile (writable.getChildFile ("out.wav")), source, std::move (steps)));
+    };
+
+    EXPECT_TRUE (invertInto (writable));
+    writable.getChildFile ("out.wav").deleteFile();
+
+    fervaline_test::ScopedUnwritableFolder unwritable (locked);
+
+    if (! unwritable.isUnwritable())
+        GTEST_SKIP() << "this file system lets the folder be written";
+
+    fervaline_test::LogCapture log;
+    EXPECT_FALSE (invertInto (locked));
+    EXPECT_TRUE (log.contains ("*** ERROR: Couldn't write clip effect file")) << log.getLines().joinIntoString ("\n");
+    EXPECT_FALSE (writable.getChildFile ("out.wav").exists());
+    EXPECT_EQ (locked.getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 
 TEST_F (ClipEffectsTest, AudioNodeStepsPreRollThenWriteUpToAShortLastBlock)
