@@ -88,7 +88,8 @@ TEST (ClipEffectsEndToEnd, EffectsAddedFromTheClipMenuAreRenderedAndSaved)
     ASSERT_EQ (savedEffectsOfFirstClip (editFile), "");
 
     const auto tone = editFile.getParentDirectory().getChildFile ("tone.wav");
-    const juce::Array<juce::File> renderFolders { run.getAppDataFolder(), juce::File::getSpecialLocation (juce::File::tempDirectory) };
+    // The Edit's temporary folder lies in the program's app-data folder.
+    const juce::Array<juce::File> renderFolders { run.getAppDataFolder().getChildFile ("Fervaline 4").getChildFile ("Temporary") };
     const auto started = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (1);
 
     auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
