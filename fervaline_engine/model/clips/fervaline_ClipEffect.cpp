@@ -4,6 +4,7 @@
 #include "fervaline_LevelClipEffects.h"
 #include "fervaline_SampleClipEffects.h"
 #include "fervaline_FilterEffect.h"
+#include "fervaline_WarpTimeEffect.h"
 
 #include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -103,7 +104,7 @@ std::unique_ptr<ClipEffect> ClipEffect::createEffect (const juce::ValueTree& v, 
         case EffectType::reverse:       return std::make_unique<ReverseEffect> (v, owner);
         case EffectType::invert:        return std::make_unique<InvertEffect> (v, owner);
         case EffectType::filter:        return std::make_unique<FilterEffect> (v, owner);
-        case EffectType::warpTime:      // comes with the warp-time effect
+        case EffectType::warpTime:      return std::make_unique<WarpTimeEffect> (v, owner);
         case EffectType::none:
         default:                        return {};
     }

@@ -145,6 +145,10 @@ ClipEffect* ClipEffects::getEffectForState (const juce::ValueTree& v) const
 
 void ClipEffects::sendEffectsRendered()
 {
+    // Inputs that were missing until now exist: a warp effect makes its markers from its input.
+    for (auto* e : objects)
+        e->sourceMediaChanged();
+
     listeners.call ([] (Listener& l) { l.effectsRendered(); });
 }
 

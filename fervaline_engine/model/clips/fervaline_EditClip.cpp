@@ -1,4 +1,5 @@
 #include "fervaline_EditClip.h"
+#include "../tempo/fervaline_TempoLimits.h"
 #include "../edit/fervaline_XmlEdit.h"
 #include "fervaline_EditRenderJob.h"
 #include "fervaline_ManagedSourceRenderJob.h"
@@ -378,7 +379,9 @@ void EditClip::updateLoopInfoFromEdit (bool alsoAdjustLength)
     auto& info = getLoopInfo();
     auto& tempo = edit.getTempoSequence();
     auto sourceLength = getSourceLength();
-    auto sourceBpm = sourceEdit->getBpm();
+    // An Edit file that keeps no tempo plays at the default one once loaded; taken as none, its
+    // render would last one beat and play many times too fast.
+    auto sourceBpm = sourceEdit->getBpm() > 0.0 ? sourceEdit->getBpm() : TempoLimits::defaultBpm;
     double numBeats = 1.0;
 
     if (sourceBpm > 0.0)

@@ -342,7 +342,9 @@ bool EditRenderJob::renderNextBlock()
 
 bool EditRenderJob::completeRender()
 {
-    const bool fileIsTheResult = params.outputFile.existsAsFile() && (params.itemCategory == 0 || ! editHasProject);
+    // A file kept without an item (a read-only project said so) is still the render.
+    const bool fileIsTheResult = params.outputFile.existsAsFile()
+                                  && (params.itemCategory == 0 || ! editHasProject || writtenFiles.contains (params.outputFile));
 
     if (! createdItems.isEmpty() || fileIsTheResult)
         errorText.clear();

@@ -3,6 +3,7 @@
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
+#include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_BlockingFunction.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -119,8 +120,14 @@ void FilterEffect::renderJobCreated (const RenderManager::Job::Ptr& job)
 
 void FilterEffect::propertiesButtonPressed (SelectionManager& sm)
 {
-    if (plugin != nullptr)
-        sm.selectOnly (plugin.get());
+    if (plugin == nullptr)
+        return;
+
+    sm.selectOnly (plugin.get());
+
+    // A hosted plug-in's settings live in its own editor.
+    if (auto* vst = dynamic_cast<VSTPlugin*> (plugin.get()))
+        vst->getWindowState().showWindowNow();
 }
 
 void FilterEffect::flushStateToValueTree()

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "fervaline_SourceRenderJob.h"
-
-#include <juce_core/juce_core.h>
-#include <atomic>
+#include "../../audio_files/fervaline_AudioFile.h"
+#include "../export/fervaline_RenderManager.h"
 
 namespace fervaline_engine
 {
@@ -15,56 +13,35 @@ namespace fervaline_engine
     when the whole reverse succeeded: a failed reverse leaves no file, so that an unreversed copy
     is never cached under the reversed hash.
 
-    Reference counted: the clip holds the job it waits for, the list of running jobs holds it
-    while it runs. It renders on the render pool's thread; listeners are told on the message thread.
+    A render manager job, so that a second request for the destination finds it: made on the
+    message thread, run on the background pool, its listeners told on the message thread.
 */
-class ReverseRenderJob  : public SourceRenderJob,
-                          private juce::ThreadPoolJob
+class ReverseRenderJob  : public RenderManager::Job
 {
 public:
+    using Ptr = juce::ReferenceCountedObjectPtr<ReverseRenderJob>;
+
     ReverseRenderJob (const AudioFile& destination, const juce::File& source);
     ~ReverseRenderJob() override;
 
-    using Ptr = juce::ReferenceCountedObjectPtr<ReverseRenderJob>;
-
-    /** The running job writing the destination (matched by the file's hash), else a new job
-        for the two files, started on the render pool. */
-    static juce::ReferenceCountedObjectPtr<ReverseRenderJob> getOrCreateRenderJob (const AudioFile& destination, const juce::File& source);
+    /** The running reverse job writing the destination, else a new job for the two files. */
+    static Ptr getOrCreateRenderJob (const AudioFile& destination, const juce::File& source);
 
     /** The reverse job that is writing the destination, or null. */
-    static juce::ReferenceCountedObjectPtr<ReverseRenderJob> findRunningJob (const AudioFile& destination);
-
-    /** The name shown in the task list. */
-    void setName (const juce::String&);
-    juce::String getName() const                            { return getJobName(); }
+    static Ptr findRunningJob (const AudioFile& destination);
 
     //==============================================================================
-    /** The three steps of a render job, on the job's thread: nothing to set up; the whole
-        reverse in one call (true: finished); and whether it succeeded. */
-    bool setUpRender()                                      { return true; }
-    bool renderNextBlock();
-    bool completeRender() const noexcept                    { return succeeded; }
+    /** Drops a destination left over from an earlier, unfinished render. */
+    bool setUpRender() override;
 
-    //==============================================================================
-    const AudioFile& getDestination() const override        { return destination; }
-    float getProgress() const override                      { return progress.load(); }
-    bool shouldExit() const override                        { return cancelled.load(); }
-    void cancelJob() override;
-    void addListener (Listener*) override;
-    void removeListener (Listener*) override;
+    /** The whole reverse in one call. */
+    bool renderNextBlock() override;
+
+    bool completeRender() override                  { return succeeded; }
 
 private:
-    const AudioFile destination;
     const juce::File sourceFile;
-    std::atomic<bool> succeeded { false };          // written by the pool thread
-    std::atomic<bool> cancelled { false };          // set by any thread (cancelJob)
-    std::atomic<bool> completionSent { false };     // taken once, by whichever thread finishes or cancels first
-    std::atomic<float> progress { -1.0f };          // written by the pool thread
-    juce::Array<Listener*> listeners;
-
-    JobStatus runJob() override;
-    void sendCompletion (bool ok);
-    void tellListeners (bool ok);
+    bool succeeded = false;         // pool thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverseRenderJob)
 };

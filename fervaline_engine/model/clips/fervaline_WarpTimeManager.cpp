@@ -263,7 +263,12 @@ void WarpTimeManager::setSourceFile (const AudioFile& file)
 double WarpTimeManager::getWarpEndMarkerTime() const
 {
     if (! endMarkerFromProperty)
-        return getSourceLength();
+    {
+        // An effect's input may not be rendered yet: its last marker was made at the input's
+        // end, so the hash, and with it the effect's file name, stays the same meanwhile.
+        auto length = getSourceLength();
+        return length > 0.0 ? length : getEndMarkerWarpTime();
+    }
 
     auto stored = (double) state.getProperty (IDs::warpEndMarkerTime, 0.0);
 

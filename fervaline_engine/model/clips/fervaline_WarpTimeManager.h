@@ -79,8 +79,9 @@ public:
     /** An effect's source; a manager without markers gets its default ones from a valid file. */
     void setSourceFile (const AudioFile&);
 
-    /** A clip's "warpEndMarkerTime"; an effect's source length. A clip whose stored end is not
-        positive ends at its last marker (or, without one, at its source's end). */
+    /** A clip's "warpEndMarkerTime"; an effect's source length (its last marker while the
+        source is not there yet). A clip whose stored end is not positive ends at its last
+        marker (or, without one, at its source's end). */
     double getWarpEndMarkerTime() const;
 
     /** Written only for a positive time. */

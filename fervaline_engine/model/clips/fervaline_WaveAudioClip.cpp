@@ -404,16 +404,13 @@ bool WaveAudioClip::needsRender() const
 
 SourceRenderJob::Ptr WaveAudioClip::getRenderJob (const AudioFile& destination)
 {
-    if (auto running = ReverseRenderJob::findRunningJob (destination))
-        return running.get();
-
     if (auto* manager = RenderManager::getInstance())
         if (auto running = manager->findJobForFile (destination))
             return new ManagedSourceRenderJob (running);
 
     auto source = edit.findSourceFileForItem (getSourceID());
 
-    // The clip's effects render from its source file: reversing and warping do not feed them yet.
+    // A reversed or warped clip has no effect chain (canUseProxy): the chain has its own reverse and warp.
     if (auto* effects = getClipEffects(); effects != nullptr && canUseProxy())
     {
         auto job = effects->createRenderJob (destination, AudioFile (source));
@@ -425,7 +422,7 @@ SourceRenderJob::Ptr WaveAudioClip::getRenderJob (const AudioFile& destination)
     {
         auto job = ReverseRenderJob::getOrCreateRenderJob (destination, source);
         job->setName (TRANS ("Reversing") + ": " + getName());
-        return job.get();
+        return new ManagedSourceRenderJob (job.get());
     }
 
     if (getWarpTime() && getWarpTimeManager() != nullptr)

@@ -1,5 +1,6 @@
 #include "fervaline_engine/model/edit/fervaline_EditFileTestFixture.h"
 #include "fervaline_engine/model/clips/fervaline_WaveAudioClip.h"
+#include "fervaline_engine/model/clips/fervaline_EditClip.h"
 #include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/audio_files/fervaline_AudioFileManager.h"
@@ -247,6 +248,73 @@ TEST_F (EditPlaybackJackCaptureTest, AClipGainChangeWhilePlayingIsHeardWithoutAR
         expectGain (peaksBefore[ch], 0.0, ch == 0 ? "left before" : "right before");
         expectGain (peaksAfter[ch], -12.0, ch == 0 ? "left after" : "right after");
     }
+
+    EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway)) << log.getLines().joinIntoString ("\n");
+}
+
+// An Edit clip plays the render of another Edit of the project: the tone the section Edit holds
+// reaches the JACK ports at its own level and pitch. The control: with rendering off the clip
+// has no file and the ports are silent.
+TEST_F (EditPlaybackJackCaptureTest, AnEditClipPlaysTheRenderOfItsSourceEdit)
+{
+    if (getTestServerName().isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+
+    server = std::make_unique<OwnJackServer> (juce::StringArray());
+    ASSERT_TRUE (server->started);
+    auto* output = startDevicesAndMakeTone();
+    ASSERT_NE (output, nullptr);
+    LogCapture log;
+
+    const auto masterAtZero = "<MASTERVOLUME><FILTER type=\"volume\" volume=\""
+                              + juce::String (fe::decibelsToFaderPosition (0.0f), 7) + "\"/></MASTERVOLUME>";
+    auto sectionFile = project->getDirectory().getChildFile ("section.fervalineedit");
+    sectionFile.replaceWithText ("<EDIT>" + masterAtZero + "<TRACK mediaId=\"2/1\">"
+                                 "<CLIP type=\"wave\" name=\"tone\" start=\"0\" length=\"10\" source=\"" + tone->getID().toString() + "\"/>"
+                                 "</TRACK></EDIT>");
+    auto section = project->createNewItem (sectionFile, "edit", "section", {}, 1, false);
+    ASSERT_NE (section, nullptr);
+    section->setLength (10.0);
+
+    auto editFile = project->getDirectory().getChildFile ("song.fervalineedit");
+    editFile.replaceWithText ("<EDIT>" + masterAtZero + "<TRACK mediaId=\"1/1\">"
+                              "<CLIP type=\"edit\" name=\"section\" start=\"0\" length=\"10\" renderEnabled=\"0\" source=\""
+                              + section->getID().toString() + "\"/>"
+                              "<OUTPUTDEVICES><DEVICE name=\"" + output->getName() + "\"/></OUTPUTDEVICES></TRACK></EDIT>");
+    edit = std::make_unique<fe::Edit> (0, nullptr, 1, fe::ProjectItemID (77, project->getProjectId()), editFile);
+    auto* clip = dynamic_cast<fe::EditClip*> (collectAudioTracks (*edit)[0]->getClips()[0]);
+    ASSERT_NE (clip, nullptr);
+
+    auto playAndCapture = [&] (const juce::String& name)
+    {
+        fe::EditPlaybackContext context (edit->getViewState());
+        context.getPlayHead().play (0.0, 10.0, true);
+        context.buildAndStart (0.0);
+        juce::String talk;
+        auto recorded = capture (name, talk);
+        EXPECT_TRUE (recorded.existsAsFile()) << talk;
+        context.clearNodes();
+        return recorded;
+    };
+
+    auto silent = soxPeaksDb (playAndCapture ("edit_clip_disabled"));
+    ASSERT_EQ (silent.size(), 2);
+    expectGain (silent[0], -std::numeric_limits<double>::infinity(), "left, rendering off");
+
+    // The render, then the tempo-following proxy made of it (the clip follows the host's tempo).
+    clip->setRenderEnabled (true);
+    ASSERT_TRUE (pumpUntil ([clip] { return clip->getCurrentRenderJob() == nullptr
+                                             && clip->getAudioFile().getFile().getFileName().startsWith ("render_")
+                                             && clip->getAudioFile().getFile().existsAsFile()
+                                             && clip->getPlaybackFile().getSampleRate() > 0.0; }, 60000));
+    EXPECT_FALSE (clip->hasRenderFailed());
+
+    auto played = playAndCapture ("edit_clip_rendered");
+    auto peaks = soxPeaksDb (played);
+    ASSERT_EQ (peaks.size(), 2);
+    expectGain (peaks[0], 0.0, "left");
+    expectGain (peaks[1], 0.0, "right");
+    EXPECT_NEAR (soxRoughFrequency (played, 1), 1000, 20);
 
     EXPECT_FALSE (log.hasErrorNotContaining (peerGoneAway)) << log.getLines().joinIntoString ("\n");
 }

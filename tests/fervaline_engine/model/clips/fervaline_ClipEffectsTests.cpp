@@ -10,6 +10,11 @@
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include "../../plugins/vst/fervaline_TestPluginBundles.h"
+#include "support/fervaline_UnwritableFolder.h"
+#include "support/fervaline_LogCapture.h"
+
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+#include <fervaline_engine/plugins/fervaline_PluginWindowState.h>
 
 using namespace fervaline_engine;
 
@@ -281,8 +286,10 @@ TEST_F (ClipEffectsTest, UnchangedLeadingEffectsKeepTheirFilesAndOrphansArePurge
     ASSERT_TRUE (first.existsAsFile());
     const auto firstWritten = first.getLastModificationTime();
 
+    // The new render is named by the new chain hash (a loaded machine may run it quickly, or late).
+    const auto before = clip->getPlaybackFile().getFile();
     list.state.getChild (1).setProperty (IDs::level, -6.0, &edit->getUndoManager());
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return clip->getCurrentRenderJob() != nullptr; }, 5000));
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return clip->getPlaybackFile().getFile() != before; }, 30000));
     waitForRender (clip);
     EXPECT_EQ (first.getLastModificationTime(), firstWritten) << "the reverse step ran again";
 
@@ -346,6 +353,39 @@ TEST_F (ClipEffectsTest, AggregateJobsCopyTheirLastFileAndStopAtAFailingStep)
     // Nothing half-written is left beside them.
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "temp_effect_*"))
         ADD_FAILURE() << entry.getFile().getFileName();
+}
+
+// A step whose folder cannot be written fails the job with a logged reason and leaves nothing; the
+// same step into a writable folder is the control.
+TEST_F (ClipEffectsTest, AStepThatCannotWriteFailsTheJobAndSaysSo)
+{
+    auto noise = makeItem ("noise", { "synth", "0.2", "whitenoise" });
+    AudioFile source (noise->getSourceFile());
+    auto writable = project->getDirectory().getChildFile ("renders");
+    auto locked = project->getDirectory().getChildFile ("locked");
+    writable.createDirectory();
+    locked.createDirectory();
+
+    auto invertInto = [&] (const juce::File& folder)
+    {
+        juce::ReferenceCountedArray<ClipEffect::ClipEffectRenderJob> steps;
+        steps.add (new InvertEffect::InvertRenderJob (AudioFile (folder.getChildFile ("step.wav")), source, 0.2));
+        return runToCompletion (new AggregateJob (AudioFile (writable.getChildFile ("out.wav")), source, std::move (steps)));
+    };
+
+    EXPECT_TRUE (invertInto (writable));
+    writable.getChildFile ("out.wav").deleteFile();
+
+    fervaline_test::ScopedUnwritableFolder unwritable (locked);
+
+    if (! unwritable.isUnwritable())
+        GTEST_SKIP() << "this file system lets the folder be written";
+
+    fervaline_test::LogCapture log;
+    EXPECT_FALSE (invertInto (locked));
+    EXPECT_TRUE (log.contains ("*** ERROR: Couldn't write clip effect file")) << log.getLines().joinIntoString ("\n");
+    EXPECT_FALSE (writable.getChildFile ("out.wav").exists());
+    EXPECT_EQ (locked.getNumberOfChildFiles (juce::File::findFiles), 0);
 }
 
 TEST_F (ClipEffectsTest, AudioNodeStepsPreRollThenWriteUpToAShortLastBlock)
@@ -475,6 +515,57 @@ TEST_F (ClipEffectsTest, APluginEffectIgnoresItsViewSettingsAndRendersWithoutAPl
     EXPECT_LE (maxDifferenceInSteps (waitForRender (clip), noise->getSourceFile()), 1.0);
 }
 
+// An Edit loaded on another thread: its plug-in effect gets its plug-in from the message thread
+// while that thread runs, and gives up (rather than waiting for ever) when the loading thread is
+// asked to stop while the message thread is busy.
+TEST_F (ClipEffectsTest, APluginEffectMadeOffTheMessageThreadGetsItsPluginOrGivesUp)
+{
+    auto noise = makeItem ("noise", { "synth", "0.5", "whitenoise" });
+    auto file = project->getDirectory().getChildFile ("loaded.fervalineedit");
+    file.replaceWithText ("<EDIT><TRACK mediaId=\"1/1\">"
+                          + clipOf (noise, "start=\"0\" length=\"0.5\"",
+                                    "<EFFECTS><EFFECT type=\"filter\"><FILTER type=\"volume\"/></EFFECT></EFFECTS>")
+                          + "</TRACK></EDIT>");
+    const ProjectItemID editID (78, project->getProjectId());
+
+    struct Loader  : public juce::Thread
+    {
+        Loader (const juce::File& f, ProjectItemID id) : juce::Thread ("edit loader"), file (f), itemID (id) {}
+        void run() override     { loaded = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, itemID, file); }
+
+        const juce::File file;
+        const ProjectItemID itemID;
+        std::unique_ptr<Edit> loaded;
+    };
+
+    auto pluginOf = [] (Edit& e)
+    {
+        auto* clip = dynamic_cast<WaveAudioClip*> (collectAudioTracks (e)[0]->getClips()[0]);
+        auto* effect = clip != nullptr && clip->getClipEffects() != nullptr
+                         ? dynamic_cast<FilterEffect*> (clip->getClipEffects()->objects[0]) : nullptr;
+        return effect != nullptr ? effect->plugin.get() : nullptr;
+    };
+
+    {
+        Loader loader (file, editID);
+        loader.startThread();
+        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! loader.isThreadRunning(); }, 30000));
+        ASSERT_NE (loader.loaded, nullptr);
+        EXPECT_NE (pluginOf (*loader.loaded), nullptr);
+        loader.loaded = nullptr;
+    }
+
+    {
+        // The message thread does not run the loader's requests here.
+        Loader loader (file, editID);
+        loader.startThread();
+        loader.signalThreadShouldExit();
+        EXPECT_TRUE (loader.waitForThreadToExit (30000)) << "the loading thread waited for the busy message thread";
+        fervaline_test::deliverPendingMessages();
+        loader.loaded = nullptr;
+    }
+}
+
 TEST_F (ClipEffectsTest, AHostedPluginRendersAsAPluginEffect)
 {
     FilterManager::resetForTests();
@@ -497,6 +588,23 @@ TEST_F (ClipEffectsTest, AHostedPluginRendersAsAPluginEffect)
 
     // At its default 0 dB the plug-in passes the source through; the one-second pre-roll is not written.
     EXPECT_LE (maxDifferenceInSteps (render, noise->getSourceFile()), 1.0);
+
+    // Its properties are the plug-in's: selected, and its own editor asked for.
+    struct CountingOpener  : public PluginWindowState::WindowOpener
+    {
+        std::unique_ptr<PluginWindowConnection::Master> createWindow (PluginWindowState&) override { ++windows; return {}; }
+        void resetWindowPosition (PluginWindowState&) override {}
+        int windows = 0;
+    } opener;
+
+    PluginWindowState::setWindowOpener (&opener);
+    SelectionManager selection;
+    ASSERT_TRUE (effect->hasProperties());
+    effect->propertiesButtonPressed (selection);
+    PluginWindowState::setWindowOpener (nullptr);
+    EXPECT_TRUE (selection.isSelected (effect->plugin.get()));
+    EXPECT_EQ (opener.windows, 1);
+
     edit = nullptr;
     FilterManager::resetForTests();
 }

@@ -6,6 +6,10 @@
 #include <fervaline_engine/model/export/fervaline_RenderOptions.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
+#include <fervaline_engine/project/fervaline_ProjectManager.h>
+
+#include <sys/stat.h>
 
 using namespace fervaline_engine;
 
@@ -276,4 +280,85 @@ TEST_F (EditClipRenderTest, OneFilePerTrackNamedAfterTheTrackAndCountingUp)
     EXPECT_EQ (names.joinIntoString ("|"), "out ..Bassx Render 1.wav|out Drums Render 1.wav|out Drums Render 2.wav");
     EXPECT_NEAR (soxiLength (folder.getChildFile ("out Drums Render 2.wav")), 2.0, 0.01);
     EXPECT_EQ (project->getDirectory().getChildFile ("Bass").exists(), false);
+}
+
+//==============================================================================
+TEST_F (EditClipRenderTest, ARenderIntoAReadOnlyProjectKeepsItsFileAndSaysWhyNoItemWasMade)
+{
+    auto render = [this] (const juce::String& name)
+    {
+        Renderer::Parameters p;
+        p.edit = edit.get();
+        p.outputFile = project->getDirectory().getChildFile (name);
+        p.outputFormat = AudioFileFormatManager::getInstance().getWavFormat();
+        p.bitDepth = 16;
+        p.blockSize = 512;
+        p.sampleRate = 44100.0;
+        p.timeRange = { 0.0, edit->getLength() };
+        p.tracksToRender.setRange (0, edit->getTotalNumTracks(), true);
+        p.itemCategory = 5;
+
+        struct Waiter  : public RenderManager::Job::Listener
+        {
+            void renderJobFinished (RenderManager::Job&, bool ok) override    { finished = true; succeeded = ok; }
+            bool finished = false, succeeded = false;
+        } waiter;
+
+        RenderManager::JobPtr job (new EditRenderJob (p, false));
+        job->addListener (&waiter);
+        EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return waiter.finished; }, 60000));
+        job->removeListener (&waiter);
+        EXPECT_TRUE (waiter.succeeded) << name;
+        return dynamic_cast<EditRenderJob*> (job.get())->getCreatedItems().size();
+    };
+
+    auto bubbles = [this]
+    {
+        juce::StringArray texts;
+
+        for (auto& item : services.getShownItems())
+            if (item.kind == "bubble")
+                texts.add (item.text);
+
+        return texts.joinIntoString ("|");
+    };
+
+    open (toneTrack());
+    ASSERT_GT (edit->getLength(), 0.0);
+
+    // The control: a writable project lists the render as a new item and says nothing.
+    EXPECT_EQ (render ("listed.wav"), 1);
+    EXPECT_EQ (bubbles(), "");
+
+    // Read-only: the file stays, no item is made, and the bubble says why.
+    auto projectFile = project->getFile();
+    ASSERT_TRUE (project->save());
+    ASSERT_EQ (::chmod (projectFile.getFullPathName().toRawUTF8(), 0444), 0);
+    ProjectManager::resetForTests();
+    auto* pm = ProjectManager::getInstance();
+    project = pm->addProjectToFolder (projectFile, true, -1, pm->getActiveProjectsFolder());
+    ASSERT_NE (project, nullptr);
+    ASSERT_TRUE (project->isReadOnly());
+    const auto itemsBefore = project->getNumItems();
+
+    EXPECT_EQ (render ("unlisted.wav"), 0);
+    EXPECT_EQ (bubbles(), "Couldn't add the new file to the project (because this project is read-only)");
+    EXPECT_NEAR (soxiLength (project->getDirectory().getChildFile ("unlisted.wav")), edit->getLength(), 0.01);
+    EXPECT_EQ (project->getNumItems(), itemsBefore);
+
+    ::chmod (projectFile.getFullPathName().toRawUTF8(), 0644);
+}
+// A source Edit whose file keeps no tempo plays at the default tempo when it is loaded to render:
+// in a host at that tempo its render plays at its own speed, as long as it is.
+TEST_F (EditClipRenderTest, ASourceThatKeepsNoTempoPlaysInTimeAtTheDefaultTempo)
+{
+    auto source = makeEditItem ("untimed", toneTrack(), 2.0);
+    ASSERT_FALSE (source->getSourceFile().loadFileAsString().contains ("TEMPO"));
+    auto* clip = openHost (source);
+    ASSERT_NE (clip, nullptr);
+    ASSERT_TRUE (waitForRender (*clip));
+
+    EXPECT_NEAR (clip->getLoopInfo().getNumBeats(), 4.0, 1.0e-9);     // 2 s at 120 bpm
+    EXPECT_NEAR (clip->getEffectiveSpeedRatio(), 1.0, 1.0e-6);
+    EXPECT_NEAR (clip->getLength(), 2.0, 1.0e-6);
 }

@@ -3,6 +3,8 @@
 #include <fervaline_engine/model/clips/fervaline_TransientDetectionJob.h>
 #include <fervaline_engine/model/clips/fervaline_WarpTimeManager.h>
 #include <fervaline_engine/model/clips/fervaline_WarpTimeRenderJob.h>
+#include <fervaline_engine/model/clips/fervaline_WarpTimeEffect.h>
+#include <fervaline_engine/model/clips/fervaline_ClipEffects.h>
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -482,4 +484,63 @@ TEST_F (WarpTimeTest, AManagerOffersTheTransientsOnceTheEditHasLoaded)
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([manager] { return manager->getTransientTimes().detected; }, 30000));
     EXPECT_EQ (unmatched ({ 0.4, 1.2 }, manager->getTransientTimes().times, 0.010), "");
+}
+
+//==============================================================================
+TEST_F (WarpTimeTest, AWarpEffectWarpsTheStepBeforeItAndKeepsItsFileNameOverAReload)
+{
+    // Source clicks at 0.5, 1.5 and 3 of 4 s: the first second goes to two, the other three to two.
+    // The effect's end markers stay at the input's ends, so the render is as long as its input.
+    auto clicks = makeClicks ("clicks", 4.0, { 0.5, 1.5, 3.0 });
+    auto chain = "<EFFECTS><EFFECT type=\"invert\"/><EFFECT type=\"warpTime\">"
+                 + warpTree ({ { 0, 0 }, { 1, 2 }, { 4, 4 } }, 4) + "</EFFECT></EFFECTS>";
+    auto* clip = open ("<TRACK mediaId=\"1/1\">" + clipOf (clicks, "start=\"0\" length=\"4\"", chain) + "</TRACK>");
+    ASSERT_NE (clip, nullptr);
+    ASSERT_NE (clip->getClipEffects(), nullptr);
+
+    auto* effect = dynamic_cast<WarpTimeEffect*> (clip->getClipEffects()->objects[1]);
+    ASSERT_NE (effect, nullptr);
+    EXPECT_FALSE (effect->hasProperties());
+
+    clip->startUpdateTimer();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([clip]
+    {
+        return clip->getCurrentRenderJob() == nullptr && clip->getPlaybackFile().getSampleRate() > 0.0
+                && clip->getPlaybackFile().getFile().getFileName().startsWith ("render_");
+    }, 60000)) << "render failed: " << (int) clip->hasRenderFailed() << ", " << clip->getRenderMessage();
+    EXPECT_FALSE (clip->hasRenderFailed());
+
+    // The step read the inverted file, not the clip's source.
+    EXPECT_EQ (effect->getWarpTimeManager().getSourceFile(), clip->getClipEffects()->objects[0]->getDestinationFile());
+
+    auto warped = effect->getDestinationFile().getFile();
+    ASSERT_TRUE (warped.existsAsFile());
+    int code = 0;
+    EXPECT_NEAR (fervaline_test::runProgram ({ "soxi", "-D", warped.getFullPathName() }, code).getDoubleValue(), 4.0, 0.001);
+
+    auto onsets = aubioOnsets (clip->getPlaybackFile().getFile());
+    EXPECT_EQ (unmatched ({ 1.0, 2.0 + 0.5 * 2.0 / 3.0, 2.0 + 2.0 * 2.0 / 3.0 }, onsets, 0.02), "");
+    EXPECT_NE (unmatched ({ 0.5, 1.5, 3.0 }, onsets, 0.02), "");   // the control: unwarped
+
+    // Moving a marker names the effect's file anew; the name is the same after a reload.
+    effect->getWarpTimeManager().moveMarker (1.5, 1);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return effect->getDestinationFile().getFile() != warped; }, 20000));
+    auto name = effect->getDestinationFile().getFile().getFileName();
+    auto invertedFile = clip->getClipEffects()->objects[0]->getDestinationFile().getFile();
+    ASSERT_TRUE (quietSave (*edit, true));
+
+    // Reloaded before the step before it has rendered again: the name is the same all the same.
+    edit = nullptr;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([] { return RenderManager::getInstance()->countRunningJobs() == 0; }, 20000));
+    invertedFile.deleteFile();
+    AudioFileManager::getInstance().clearFiles();
+    edit = std::make_unique<Edit> (Edit::noPlayback, nullptr, 1, ProjectItemID (77, project->getProjectId()),
+                                   project->getDirectory().getChildFile ("song.fervalineedit"));
+    auto* again = dynamic_cast<WaveAudioClip*> (collectAudioTracks (*edit)[0]->getClips()[0]);
+    ASSERT_NE (again, nullptr);
+    ASSERT_NE (again->getClipEffects(), nullptr);
+    auto* reloaded = dynamic_cast<WarpTimeEffect*> (again->getClipEffects()->objects[1]);
+    ASSERT_NE (reloaded, nullptr);
+    EXPECT_EQ (reloaded->getWarpTimeManager().getSourceLength(), 0.0);
+    EXPECT_EQ (reloaded->getDestinationFile().getFile().getFileName(), name);
 }

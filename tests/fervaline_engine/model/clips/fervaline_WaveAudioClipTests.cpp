@@ -267,14 +267,15 @@ TEST_F (WaveClipTest, AFailedReverseCachesNothingUnderTheReversedHash)
     auto destination = AudioFile (edit == nullptr ? project->getDirectory().getChildFile ("render_1.wav")
                                                   : edit->getTempDirectory (true).getChildFile ("render_1.wav"));
 
-    struct Waiter  : public SourceRenderJob::Listener
+    struct Waiter  : public RenderManager::Job::Listener
     {
-        void renderJobFinished (SourceRenderJob&, bool ok) override   { finished = true; succeeded = ok; }
+        void renderJobFinished (RenderManager::Job&, bool ok) override   { finished = true; succeeded = ok; }
         bool finished = false, succeeded = true;
     } waiter;
 
     fervaline_test::LogCapture log;
     auto job = ReverseRenderJob::getOrCreateRenderJob (destination, broken);
+    EXPECT_EQ (RenderManager::getInstance()->findJobForFile (destination), job.get());   // the one kind of render job
     job->addListener (&waiter);
     EXPECT_EQ (ReverseRenderJob::getOrCreateRenderJob (destination, broken), job);   // one job per destination
 
@@ -440,9 +441,9 @@ TEST_F (WaveClipTest, ACancelledReverseReportsFailureOnceAndLeavesNoFile)
     openClip ("");
     AudioFile destination (edit->getTempDirectory (true).getChildFile ("render_2.wav"));
 
-    struct Counter  : public SourceRenderJob::Listener
+    struct Counter  : public RenderManager::Job::Listener
     {
-        void renderJobFinished (SourceRenderJob&, bool ok) override   { ++calls; succeeded = ok; }
+        void renderJobFinished (RenderManager::Job&, bool ok) override   { ++calls; succeeded = ok; }
         int calls = 0;
         bool succeeded = true;
     } counter;
@@ -450,6 +451,7 @@ TEST_F (WaveClipTest, ACancelledReverseReportsFailureOnceAndLeavesNoFile)
     auto job = ReverseRenderJob::getOrCreateRenderJob (destination, noise->getSourceFile());
     job->addListener (&counter);
     job->cancelJob();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return counter.calls > 0; }, 20000));
     EXPECT_EQ (counter.calls, 1);
     EXPECT_FALSE (counter.succeeded);
 

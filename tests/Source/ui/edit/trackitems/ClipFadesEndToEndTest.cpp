@@ -1,50 +1,11 @@
 #include "support/fervaline_TestSupport.h"
 #include "../../support/EndToEndRunner.h"
 #include "../../support/ExampleProject.h"
+#include "../../support/LanePixels.h"
 
 namespace
 {
-    struct Rgb { int r = 0, g = 0, b = 0; };
-
-    Rgb parse (const juce::String& p)
-    {
-        auto v = juce::StringArray::fromTokens (p.removeCharacters ("()"), ",", {});
-        return v.size() == 3 ? Rgb { v[0].getIntValue(), v[1].getIntValue(), v[2].getIntValue() } : Rgb {};
-    }
-
-    // The example's clips are warm blocks on cool lanes; a fade handle is white.
-    bool isClip (Rgb c)     { return c.r > c.b + 40; }
-    bool isWhite (Rgb c)    { return c.r > 235 && c.g > 235 && c.b > 235; }
-
-    /** The first run of passing pixels at least minLength long: [start, end), or (-1, -1). */
-    std::pair<int, int> firstRun (const juce::StringArray& pixels, int first, bool (*test) (Rgb), int minLength)
-    {
-        int start = -1;
-
-        for (int i = 0; i <= pixels.size(); ++i)
-        {
-            const bool passes = i < pixels.size() && test (parse (pixels[i]));
-
-            if (passes && start < 0)
-                start = i;
-            else if (! passes && start >= 0)
-            {
-                if (i - start >= minLength)
-                    return { first + start, first + i };
-
-                start = -1;
-            }
-        }
-
-        return { -1, -1 };
-    }
-
-    /** The first track made tall enough for its clips to be strips of their own. */
-    bool makeFirstTrackTall (const juce::File& editFile)
-    {
-        auto text = editFile.loadFileAsString();
-        return text.contains ("<TRACK ") && editFile.replaceWithText (text.replaceFirstOccurrenceOf ("<TRACK ", "<TRACK height=\"70\" "));
-    }
+    using namespace fervaline_test;
 
     /** The "fadeIn" of the example Edit's first clip in the saved file, or -1. */
     double savedFadeInOfFirstClip (const juce::File& editFile)
@@ -88,27 +49,8 @@ TEST (ClipFadesEndToEnd, DraggingTheFadeInHandleOfASelectedClipGivesItAFadeThatU
     };
     auto read = [&] (juce::Rectangle<int> r) { return run.readPixels (r + window.getPosition()); };
 
-    // The first clip of the first row: the lanes lie right of the headers, the rows below the ruler.
-    constexpr int lanesLeft = 430, lanesRight = 1090;
-    juce::Rectangle<int> clip;
-
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
-    {
-        for (int y = 80; y < 200 && clip.isEmpty(); y += 4)
-        {
-            auto [x0, x1] = firstRun (read ({ lanesLeft, y, lanesRight - lanesLeft, 1 }), lanesLeft, isClip, 30);
-
-            if (x0 >= 0)
-            {
-                auto [y0, y1] = firstRun (read ({ (x0 + x1) / 2, 60, 1, 200 }), 60, isClip, 20);
-
-                if (y0 >= 0)
-                    clip = { x0, y0, x1 - x0, y1 - y0 };
-            }
-        }
-
-        return ! clip.isEmpty();
-    }, 20000)) << "no clip shows in the lanes" << run.takeScreenshot ("clip-fades-0-no-clip").getFullPathName();
+    const auto clip = findFirstClip (run, window);
+    ASSERT_FALSE (clip.isEmpty()) << "no clip shows in the lanes" << run.takeScreenshot ("clip-fades-0-no-clip").getFullPathName();
 
     // Selected, the strip shows its bar (18 pixels) and, just below it at the clip's start (no
     // fade yet), the 8-pixel handle: white pixels there.
@@ -124,7 +66,7 @@ TEST (ClipFadesEndToEnd, DraggingTheFadeInHandleOfASelectedClipGivesItAFadeThatU
             auto pixels = read (handleArea);
 
             for (int i = 0; i < pixels.size(); ++i)
-                if (isWhite (parse (pixels[i])))
+                if (isWhitePixel (parseRgb (pixels[i])))
                 {
                     handle = { handleArea.getX() + i % handleArea.getWidth() + 3, handleArea.getY() + i / handleArea.getWidth() + 3 };
                     return true;
