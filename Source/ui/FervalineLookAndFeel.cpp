@@ -782,9 +782,7 @@ void FervalineLookAndFeel::drawTrackHeaderBackground (juce::Graphics& g, juce::R
     g.drawRect (area, 2);
 
     auto r = area.toFloat();
-    juce::Path shape;
-    shape.addRoundedRectangle (r.reduced (1.0f), 2.0f);
-    auto edge = createStroke (shape);
+    const auto& [shape, edge] = getTrackHeaderShape (area);
 
     g.setColour (dark.withAlpha (0.32f));
     g.fillPath (edge, scaleAboutCentre (r, 0.5f, 0.5f));
@@ -796,6 +794,23 @@ void FervalineLookAndFeel::drawTrackHeaderBackground (juce::Graphics& g, juce::R
         g.setColour (light.withAlpha (0.02f));
         g.fillPath (edge, scaleAboutCentre (r, -0.5f, -0.5f));
     }
+}
+
+const FervalineLookAndFeel::TrackHeaderShape& FervalineLookAndFeel::getTrackHeaderShape (juce::Rectangle<int> area)
+{
+    const auto key = std::make_tuple (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+
+    if (auto found = trackHeaderShapes.find (key); found != trackHeaderShapes.end())
+        return found->second;
+
+    // Rows come in few sizes; a window resized many times starts the set again.
+    if (trackHeaderShapes.size() >= 64)
+        trackHeaderShapes.clear();
+
+    TrackHeaderShape made;
+    made.shape.addRoundedRectangle (area.toFloat().reduced (1.0f), 2.0f);
+    made.edge = createStroke (made.shape);
+    return trackHeaderShapes.emplace (key, std::move (made)).first->second;
 }
 
 //==============================================================================

@@ -2,6 +2,9 @@
 
 #include "FervalineLookAndFeelMethods.h"
 
+#include <map>
+#include <tuple>
+
 //==============================================================================
 /**
     The application's look-and-feel: draws the toolkit's widgets in the application's flat,
@@ -171,6 +174,17 @@ protected:
     virtual void drawMarkerClipHighlight (juce::Graphics&, juce::Rectangle<float> area);
     virtual void drawClipHighlight (juce::Graphics&, juce::Rectangle<float> area);
 
+    /** A track header's rounded shape and its stroked edge, made once per area: every row of a
+        size shares them, and stroking anew was a large part of each row's paint. */
+    struct TrackHeaderShape
+    {
+        juce::Path shape, edge;
+    };
+
+    const TrackHeaderShape& getTrackHeaderShape (juce::Rectangle<int> area);
+
 private:
+    std::map<std::tuple<int, int, int, int>, TrackHeaderShape> trackHeaderShapes;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineLookAndFeel)
 };

@@ -265,9 +265,7 @@ void LightLookAndFeel::drawTrackHeaderBackground (juce::Graphics& g, juce::Recta
     g.drawRect (area, 2);
 
     const auto r = area.toFloat();
-    juce::Path shape;
-    shape.addRoundedRectangle (r.reduced (1.0f), 2.0f);
-    const auto edge = createStroke (shape);
+    const auto& [shape, edge] = getTrackHeaderShape (area);
 
     g.setGradientFill (vertical (dark.withAlpha (0.08f), r.getCentreY(), dark.withAlpha (0.16f), r.getBottom(),
                                  0.92, dark.withAlpha (0.16f)));

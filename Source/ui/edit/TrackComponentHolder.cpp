@@ -273,9 +273,14 @@ void TrackComponentHolder::registerHoverZone (HoverZones& zones)
         });
 }
 
+juce::Colour TrackComponentHolder::getBackgroundColour()
+{
+    return background;
+}
+
 void TrackComponentHolder::paint (juce::Graphics& g)
 {
-    g.fillAll (background);
+    g.fillAll (getBackgroundColour());
 }
 
 juce::RectangleList<float> TrackComponentHolder::getGridLines (juce::Rectangle<int> clip) const

@@ -65,6 +65,9 @@ public:
 
     //==============================================================================
     int getHeaderWidth() const noexcept                         { return columns.headerWidth; }
+
+    /** The colour the stack fills behind its rows (lanes that paint opaque stand for it). */
+    static juce::Colour getBackgroundColour();
     int getClipAreaRight() const noexcept                       { return columns.clipAreaRight; }
     int getPluginAreaWidth() const noexcept                     { return columns.pluginAreaWidth; }
     float getPluginAreaStart() const noexcept                   { return pluginAreaStart; }

@@ -354,6 +354,8 @@ void TrackItemHolder::updateRecordingDisplay()
 //==============================================================================
 void TrackItemHolder::resized()
 {
+    updateBackdrop();
+
     if (ApplicationServices::get().areBigInputMetersShown())
     {
         if (bigMeter == nullptr)
@@ -378,17 +380,54 @@ void TrackItemHolder::resized()
         curveEditor->setBounds (getLocalBounds());
 }
 
+void TrackItemHolder::moved()
+{
+    updateBackdrop();
+}
+
+void TrackItemHolder::parentSizeChanged()
+{
+    updateBackdrop();
+}
+
 void TrackItemHolder::lookAndFeelChanged()
 {
     resized();
+    updateBackdrop();
     repaint();
+}
+
+void TrackItemHolder::updateBackdrop()
+{
+    auto* row = dynamic_cast<TrackComponent*> (getParentComponent());
+    auto* lf = EditDrawing::findLookAndFeel (*this);
+    backdropTrackColour = track != nullptr ? track->getColour() : juce::Colour();
+    const bool opaque = opaqueBackdropAllowed && row != nullptr && lf != nullptr && track != nullptr
+                         && row->findParentComponentOfClass<TrackComponentHolder>() != nullptr
+                         && backdrop.update (*lf, getBounds(), { row->getWidth(), row->getHeight() }, backdropTrackColour,
+                                             TrackComponentHolder::getBackgroundColour());
+
+    if (opaque != isOpaque())
+        setOpaque (opaque);
+}
+
+void TrackItemHolder::setOpaqueBackdropAllowed (bool allowed)
+{
+    opaqueBackdropAllowed = allowed;
+    updateBackdrop();
 }
 
 void TrackItemHolder::paint (juce::Graphics& g)
 {
     auto* lf = EditDrawing::findLookAndFeel (*this);
 
-    if (lf != nullptr)
+    // A colour change repaints the row without laying it out again.
+    if (track != nullptr && track->getColour() != backdropTrackColour)
+        updateBackdrop();
+
+    if (lf != nullptr && isOpaque())
+        backdrop.paint (g, *lf);
+    else if (lf != nullptr)
         lf->fillTrackItemHolderBackground (g, getLocalBounds().toFloat());
     else
         g.fillAll (trackItemHolder);

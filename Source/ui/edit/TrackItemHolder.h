@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LaneBackdrop.h"
 #include "TimeWindow.h"
 #include "TrackDragTarget.h"
 
@@ -100,8 +101,14 @@ public:
     /** Imports every waiting drop now, oldest first (the timer does this 100 ms after a drop). */
     void processPendingDrops();
 
+    /** Inside a stack the lane paints what its row and the stack show beneath it and is opaque
+        (LaneBackdrop); tests turn that off to paint the same picture in layers. */
+    void setOpaqueBackdropAllowed (bool);
+
     //==============================================================================
     void resized() override;
+    void moved() override;
+    void parentSizeChanged() override;
     void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
@@ -140,6 +147,13 @@ private:
     int itemsPaintedByLane = 0;
     std::deque<PendingFileDrop> pendingDrops;
     std::vector<juce::Component*> shownComponents;   // kept between passes: no allocation each time
+    LaneBackdrop backdrop;
+    juce::Colour backdropTrackColour;
+    bool opaqueBackdropAllowed = true;
+
+    /** Works out the row's picture beneath the lane and marks the lane opaque when it stands for
+        all of it. */
+    void updateBackdrop();
 
     TrackComponentHolder* findTrackStack() const;
     int getRowHeight() const;

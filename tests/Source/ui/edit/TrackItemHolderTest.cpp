@@ -2,6 +2,7 @@
 #include "../support/MouseDriver.h"
 #include "../support/ComponentTestHelpers.h"
 #include "ui/DarkLookAndFeel.h"
+#include "ui/LightLookAndFeel.h"
 #include "ui/ColourVariables.h"
 #include "ui/edit/trackitems/TrackItemComponent.h"
 #include <fervaline_engine/utilities/fervaline_CurveEditor.h>
@@ -261,6 +262,73 @@ TEST_F (TrackItemHolderTest, ASelectedItemInAShortRowIsHighlightedByTheLane)
 
     lane.setLookAndFeel (nullptr);
     EXPECT_EQ (byLane, 0);
+}
+
+namespace
+{
+    int countDifferentPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        int different = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    ++different;
+
+        return different;
+    }
+}
+
+TEST_F (TrackItemHolderTest, AnOpaqueLaneShowsExactlyWhatTheLayersBeneathItShowed)
+{
+    auto& lane = openLane();
+    DarkLookAndFeel dark;
+    LightLookAndFeel light;
+    const auto lowDetailBefore = FervalineLookAndFeel::renderLowDetail;
+
+    // Row heights where the lane paints the items, where components do, and with the header's
+    // inner edge (over 50 px); both looks, low detail, and a scaled drawing.
+    struct Case { const char* look; bool lowDetail; int height; juce::uint32 colour; float scale; };
+    const Case cases[] = {
+        { "dark",  false, 12, 0xff4c88ff, 1.0f }, { "dark",  false, 40, 0xffd9418d, 1.0f },
+        { "dark",  false, 60, 0xff93d962, 1.0f }, { "dark",  true,  60, 0xff4c88ff, 1.0f },
+        { "light", false, 12, 0xffff4c4c, 1.0f }, { "light", false, 60, 0xff9d62d9, 1.0f },
+        { "light", true,  40, 0xff41d980, 1.0f }, { "dark",  false, 60, 0xff4cc3ff, 2.0f },
+        { "light", false, 40, 0xffc5d962, 2.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.look) + (c.lowDetail ? " low detail" : "") + ", " + juce::String (c.height)
+                      + " px, scale " + juce::String (c.scale));
+        FervalineLookAndFeel& lf = juce::String (c.look) == "dark" ? static_cast<FervalineLookAndFeel&> (dark) : light;
+        FervalineLookAndFeel::renderLowDetail = c.lowDetail;
+        stack().setLookAndFeel (&lf);
+        setRowHeight (c.height);
+
+        // A colour change alone (no layout) reaches the backdrop too.
+        a->setColour (juce::Colour (c.colour));
+        const auto rowArea = (stack().getLocalArea (row, row->getLocalBounds()).toFloat() * c.scale).getSmallestIntegerContainer();
+
+        lane.setOpaqueBackdropAllowed (false);
+        ASSERT_FALSE (lane.isOpaque());
+        const auto layered = fervaline_test::paintToImage (stack(), c.scale);
+
+        lane.setOpaqueBackdropAllowed (true);
+        EXPECT_TRUE (lane.isOpaque());
+        const auto opaque = fervaline_test::paintToImage (stack(), c.scale);
+        EXPECT_EQ (countDifferentPixels (layered, opaque, rowArea), 0);
+
+        // Control: the comparison sees a backdrop of another colour.
+        a->setColour (juce::Colour (c.colour).withRotatedHue (0.5f));
+        const auto otherColour = fervaline_test::paintToImage (stack(), c.scale);
+        EXPECT_GT (countDifferentPixels (otherColour, opaque, rowArea), rowArea.getWidth() * rowArea.getHeight() / 2);
+    }
+
+    // Without the application's look the lane stays see-through and the row draws beneath it.
+    stack().setLookAndFeel (nullptr);
+    EXPECT_FALSE (lane.isOpaque());
+    FervalineLookAndFeel::renderLowDetail = lowDetailBefore;
 }
 
 TEST_F (TrackItemHolderTest, DropsOnOtherTracksOrWithArchivesAreRefused)
