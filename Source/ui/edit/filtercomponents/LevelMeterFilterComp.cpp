@@ -1,12 +1,13 @@
 #include "LevelMeterFilterComp.h"
 #include "ui/ColourVariables.h"
+#include "ui/plugins/BlockColours.h"
 
 #include <fervaline_engine/plugins/fervaline_LevelMeterFilter.h>
 
 using namespace fervaline_engine;
 
 LevelMeterFilterComp::LevelMeterFilterComp (LevelMeterFilter& f, SelectionManager& sm)
-    : FilterComponent (f, sm, nullptr, true),
+    : FilterComponent (f, sm, &levelMeterBlockColour, true),
       meter (f.getMeasurer(), TRANS ("Level Meter") + "$levelmeterplugin", true)
 {
     meter.setInterceptsMouseClicks (false, false);
