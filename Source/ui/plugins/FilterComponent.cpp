@@ -14,9 +14,13 @@
 #include "ui/ColourVariables.h"
 #include "ui/plugins/BlockColours.h"
 #include "ui/edit/sidebar/PresetDrags.h"
+#include "ui/propertypanels/LFOSelectableClass.h"
 #include "ui/propertypanels/ParameterLearnComponent.h"
+#include "misc/UserSettings.h"
 
+#include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/edit/fervaline_LFO.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_AuxReturnFilter.h>
 #include <fervaline_engine/plugins/fervaline_AuxSendFilter.h>
@@ -71,7 +75,19 @@ juce::Rectangle<int> FilterComponent::getQuickControlArea() const
 //==============================================================================
 juce::Colour FilterComponent::getHighlightColour()
 {
-    // Control surfaces and the LFO outline option are not wired to blocks yet.
+    if (filter == nullptr)
+        return juce::Colours::transparentBlack;
+
+    if (auto* surfaces = ExternalControllerManager::getInstanceWithoutCreating();
+        surfaces != nullptr && surfaces->shouldPluginBeColoured (filter.get()))
+        return surfaces->getSelectionColourFor (filter.get());
+
+    // The outline of the plug-ins a selected LFO modulates, switched from the LFO's panel.
+    if (UserSettings::getInstance()->getFlagByte (LFOSelectableClass::highlightControlledPluginsFlag))
+        for (int i = 0; i < filter->getNumAutomatableParameters(); ++i)
+            if (auto* lfo = filter->getAutomatableParameter (i)->getLFO(); lfo != nullptr && getSelectionManager().isSelected (lfo))
+                return lfo->colour.get();
+
     return juce::Colours::transparentBlack;
 }
 

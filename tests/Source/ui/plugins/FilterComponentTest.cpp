@@ -21,11 +21,15 @@
 #include "ui/plugins/ParameterMenuItems.h"
 #include "ui/LookAndFeelInstances.h"
 #include "ui/plugins/TextOnlyFilterComponent.h"
+#include "ui/propertypanels/LFOSelectableClass.h"
 #include "ui/propertypanels/ParameterLearnComponent.h"
+#include "misc/UserSettings.h"
 #include "projects/PresetLibrary.h"
 
 #include <fervaline_engine/model/automation/fervaline_ParameterChangeHandler.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/edit/fervaline_LFO.h>
+#include <fervaline_engine/model/edit/fervaline_LFOList.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
@@ -1187,4 +1191,47 @@ TEST_F (FilterBlockTest, AFolderTracksBlockAddsFromTheFolderChooser)
     services.addAnswer (1);
     b.performMenuItem (10);
     EXPECT_EQ (typesOf (folder->getPluginList().getFilters()), juce::StringArray ({ "text", "vca" }));
+}
+
+// With the LFO panel's outline option on, a block whose plug-in a selected LFO modulates is
+// outlined in that LFO's colour; an unselected LFO, or the option off, outlines nothing.
+TEST_F (FilterBlockTest, ABlockIsOutlinedInTheColourOfASelectedLfoThatModulatesIt)
+{
+    openTracks ({ "compressor" });
+    auto& comp = filterAt (0);
+    auto* lfo = trackAt (0).addNewLFO (0, nullptr);
+    ASSERT_NE (lfo, nullptr);
+    lfo->colour = juce::Colour (0xff00ff00);
+    comp.getAutomatableParameter (2)->setLFOSource (lfo);
+    ASSERT_EQ (comp.getAutomatableParameter (2)->getLFO(), lfo);
+
+    auto& b = makeBlock (comp, true, { 0, 0, 80, 40 });
+    const juce::Point<int> edge (40, 2);   // on the arrow's top edge
+    auto isGreen = [&]
+    {
+        b.updateColour();
+        auto c = fervaline_test::paintToImage (b).getPixelAt (edge.x, edge.y);
+        return c.getGreen() > 200 && c.getRed() < 120 && c.getBlue() < 120;
+    };
+
+    auto* settings = UserSettings::getInstance();
+    const bool wasOn = settings->getFlagByte (LFOSelectableClass::highlightControlledPluginsFlag);
+
+    struct Case { bool option, lfoSelected, outlined; };
+    const Case cases[] = { { true, true, true }, { true, false, false }, { false, true, false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.option) + (c.lfoSelected ? " selected" : ""));
+        settings->setFlagByte (LFOSelectableClass::highlightControlledPluginsFlag, c.option);
+
+        if (c.lfoSelected)
+            owner.selection.selectOnly (lfo);
+        else
+            owner.selection.deselectAll();
+
+        EXPECT_EQ (isGreen(), c.outlined);
+    }
+
+    settings->setFlagByte (LFOSelectableClass::highlightControlledPluginsFlag, wasOn);
 }
