@@ -10,9 +10,10 @@ LevelMeterFilterComp::LevelMeterFilterComp (LevelMeterFilter& f, SelectionManage
     : FilterComponent (f, sm, &levelMeterBlockColour, true),
       meter (f.getMeasurer(), TRANS ("Level Meter") + "$levelmeterplugin", true)
 {
-    meter.setInterceptsMouseClicks (false, false);
     meter.setBackgroundColour (meterBackground);
-    addAndMakeVisible (meter);
+    frame.setInterceptsMouseClicks (false, false);
+    frame.setContentComponent (&meter, 2, true);
+    addAndMakeVisible (frame);
 }
 
 LevelMeterFilterComp::~LevelMeterFilterComp() = default;
@@ -27,7 +28,7 @@ void LevelMeterFilterComp::resized()
     FilterComponent::resized();
     auto text = getTextArea();
     const int n = meterWidthFor (text.getWidth());
-    meter.setBounds (text.getX() + (text.getWidth() - n) / 2, text.getY(), n, text.getHeight());
+    frame.setBounds (text.getX() + (text.getWidth() - n) / 2, text.getY(), n, text.getHeight());
 }
 
 void LevelMeterFilterComp::lookAndFeelChanged()
@@ -45,7 +46,7 @@ void LevelMeterFilterComp::changeToSelectable()
 void LevelMeterFilterComp::showContextMenu (juce::PopupMenu& menu)
 {
     meter.addModeMenuItems (menu);
-    menu.addSeparator();
+    addSeparatorIfNeeded (menu);
     FilterComponent::showContextMenu (menu);
 }
 

@@ -889,10 +889,11 @@ TEST_F (FilterBlockTest, TheLevelMeterBlockCentresAnOddMeterAndOpensItsMenuWithT
         SCOPED_TRACE (c.blockWidth);
         b->setSize (c.blockWidth, 40);
         ASSERT_EQ (b->getTextArea().getWidth(), c.textWidth);
-        const auto meter = b->getMeter().getBounds();
-        EXPECT_EQ (meter.getWidth(), c.meterWidth);
-        EXPECT_EQ (meter.getX(), b->getTextArea().getX() + (c.textWidth - c.meterWidth) / 2);
-        EXPECT_EQ (meter.getHeight(), b->getTextArea().getHeight());
+        const auto frame = b->getFrame().getBounds();
+        EXPECT_EQ (frame.getWidth(), c.meterWidth);
+        EXPECT_EQ (frame.getX(), b->getTextArea().getX() + (c.textWidth - c.meterWidth) / 2);
+        EXPECT_EQ (frame.getHeight(), b->getTextArea().getHeight());
+        EXPECT_EQ (b->getMeter().getBounds(), b->getFrame().getLocalBounds().reduced (2)) << "the meter inside its frame";
     }
 
     const auto menu = menuOf (*b);
