@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/MidiLearnOverlay.h"
+#include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
 #include "ui/plugins/TextOnlyFilterComponent.h"
 
 //==============================================================================
@@ -11,7 +12,8 @@
     Message thread only.
 */
 class AuxFilterComponent  : public TextOnlyFilterComponent,
-                            public MidiLearnOverlay
+                            public MidiLearnOverlay,
+                            private fervaline_engine::MidiLearn::Listener
 {
 public:
     AuxFilterComponent (fervaline_engine::AudioFilter&, fervaline_engine::SelectionManager&);
@@ -23,5 +25,9 @@ public:
     void paintOverChildren (juce::Graphics&) override;
 
 private:
+    // The overlay shows only while learning, and its marker follows the surfaces' mappings.
+    void midiLearnStatusChanged (bool) override             { repaint(); }
+    void midiLearnAssignmentChanged (int) override          { repaint(); }
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AuxFilterComponent)
 };

@@ -2,6 +2,7 @@
 
 #include "VolPanComp.h"
 #include "ui/MidiLearnOverlay.h"
+#include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
 #include "ui/plugins/FilterComponent.h"
 
 //==============================================================================
@@ -13,7 +14,8 @@
     Message thread only.
 */
 class VolumeAndPanFilterComponent  : public FilterComponent,
-                                     public MidiLearnOverlay
+                                     public MidiLearnOverlay,
+                                     private fervaline_engine::MidiLearn::Listener
 {
 public:
     VolumeAndPanFilterComponent (fervaline_engine::VolumeAndPanFilter&, fervaline_engine::SelectionManager&);
@@ -29,6 +31,10 @@ public:
     void changeToSelectable() override;
 
 private:
+    // The overlay shows only while learning, and its marker follows the surfaces' mappings.
+    void midiLearnStatusChanged (bool) override             { repaint(); }
+    void midiLearnAssignmentChanged (int) override          { repaint(); }
+
     VolPanComp fader;
     bool lastEnabled = true;
 
