@@ -172,9 +172,13 @@ TEST_F (MidiLearnOverlayTest, AClickWhileLearningStartsAnAssignmentInsteadOfPres
         EXPECT_EQ (b.getIndicatorState(), c.lampToggles);
 
         if (c.menuAnswer >= 0)
+        {
             EXPECT_EQ (services.getLastMenu().describe(), "Mute [1100]\nSolo [1200]\n");
+        }
         else
+        {
             EXPECT_EQ (services.getLastMenu().describe(), menusBefore) << "no menu";
+        }
     }
 
     services.setActiveEdit (nullptr);

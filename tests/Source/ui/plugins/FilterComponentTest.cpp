@@ -990,7 +990,9 @@ TEST_F (FilterBlockTest, TheRackAndPresetItemsActOnTheOwnersSelection)
         EXPECT_EQ (menu.contains ("Wrap th"), c.item != nullptr) << menu.toStdString();
 
         if (c.item != nullptr)
+        {
             EXPECT_TRUE (menu.contains (juce::String ("Replace this plugin [7]\n") + c.item + "Delete this plugin [5]")) << menu.toStdString();
+        }
     }
 
     // Inside a rack a block offers neither adding, replacing nor wrapping.
