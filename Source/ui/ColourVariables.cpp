@@ -1,4 +1,5 @@
 #include "ColourVariables.h"
+#include "plugins/BlockColours.h"
 
 #define FERVALINE_DEFINE_BASE_COLOUR(id, label, defaultColour, keepsAlpha)  juce::Colour id;
 #define FERVALINE_DEFINE_DERIVED_COLOUR(id)                                 juce::Colour id;
@@ -69,4 +70,6 @@ void updateDerivedColours()
     markerOrange                 = juce::Colour (0xFFFFC34C);
     trackTextColour              = contrastingTextColour (defaultTrackColour, 0.6f);
     automationGreen              = getPerceivedBrightness (containerBackground) > 0.6f ? green.darker (0.4f) : green;
+
+    updateBlockColours();
 }

@@ -4,3 +4,9 @@ void MidiLearnButton::paintOverChildren (juce::Graphics& g)
 {
     paintOverlay (g, getLocalBounds());
 }
+
+void MidiLearnButton::clicked()
+{
+    if (! triggerAssignment())
+        StandardButton::clicked();
+}

@@ -8,7 +8,7 @@
 //==============================================================================
 /**
     A StandardButton that MIDI learn can bind to a control-surface action: while learning, its
-    assignment's label lies over it. Its owner decides what a click does meanwhile.
+    assignment's label lies over it and a click starts an assignment instead of pressing it.
 
     Message thread only.
 */
@@ -20,6 +20,7 @@ public:
     using StandardButton::StandardButton;
 
 protected:
+    void clicked() override;
     void paintOverChildren (juce::Graphics&) override;
 
 private:

@@ -4,6 +4,8 @@
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+#include <fervaline_engine/utilities/fervaline_MenuModel.h>
 
 juce::String MidiLearnOverlay::getTrackPrefix (const fervaline_engine::Track& t)
 {
@@ -23,6 +25,39 @@ void MidiLearnOverlay::setSingleAssignment (fervaline_engine::CustomControlSurfa
     action = newAction;
     actionName = name.isNotEmpty() ? name : fervaline_engine::CustomControlSurface::getNameForActionID (newAction);
     learnControl.setAction ((int) newAction);
+}
+
+bool MidiLearnOverlay::triggerAssignment()
+{
+    if (! fervaline_engine::MidiLearn::getInstance()->isActive())
+        return false;
+
+    // A single assignment made without a learnable entry counts as the control's only one.
+    auto entries = getEntries();
+
+    if (entries.isEmpty() && action != fervaline_engine::CustomControlSurface::none)
+        entries.add ({ actionName, (int) action });
+
+    if (entries.isEmpty())
+        return false;
+
+    const int first = entries.getReference (0).actionID;
+
+    if (entries.size() != 1 || first == selectClipInTrackAction || first == selectFilterInTrackAction)
+    {
+        fervaline_engine::MenuModel menu;
+
+        if (getEntries().isEmpty())
+            menu.addItem (first, entries.getReference (0).name);
+        else
+            buildMenu (menu);
+
+        handleMenuResult (fervaline_engine::ApplicationServices::get().runMenu (menu));
+        return true;
+    }
+
+    handleMenuResult (getTrack() != nullptr ? first + getFaderIndex() : first);
+    return true;
 }
 
 bool MidiLearnOverlay::isShowingOverlay()

@@ -42,6 +42,13 @@ public:
     fervaline_engine::CustomControlSurface::ActionID getAssignedAction() const noexcept   { return action; }
     const juce::String& getAssignedName() const noexcept                                  { return actionName; }
 
+    /** A click while MIDI learn is on: a control with one learnable action (its parameter, or
+        its single assignment) asks the Edit to bind that action (shifted by the fader index for
+        a track's control) to the next MIDI message; one with several, or one of the track or
+        plug-in selection actions, offers them in a menu first. False (the click is the
+        control's own) while MIDI learn is off or the control learns nothing. */
+    bool triggerAssignment();
+
     /** While MIDI learn is on, for a control with learnable actions (or a single assignment)
         that is not a track's outside the custom controller's fader bank. */
     bool isShowingOverlay();

@@ -3,20 +3,36 @@
 #include "ParameterMenuItems.h"
 #include "TextOnlyFilterComponent.h"
 #include "VSTFilterComponent.h"
+#include "ui/edit/filtercomponents/AuxFilterComponent.h"
 #include "ui/edit/filtercomponents/EqComponent.h"
 #include "ui/edit/filtercomponents/FreezePointFilterComponent.h"
 #include "ui/edit/filtercomponents/LevelMeterFilterComp.h"
+#include "ui/edit/filtercomponents/PatchBayFilterComponent.h"
+#include "ui/edit/filtercomponents/RackFilterComponent.h"
 #include "ui/edit/filtercomponents/VcaFilterComponent.h"
 #include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
 #include "ui/ColourVariables.h"
+#include "ui/plugins/BlockColours.h"
 #include "ui/automation/LFODragSource.h"
 #include "ui/edit/sidebar/PresetDrags.h"
+#include "ui/propertypanels/LFOSelectableClass.h"
 #include "ui/propertypanels/ParameterLearnComponent.h"
+#include "misc/UserSettings.h"
 
+#include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/edit/fervaline_LFO.h>
 #include <fervaline_engine/model/edit/fervaline_LFOList.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
+#include <fervaline_engine/plugins/fervaline_AuxReturnFilter.h>
+#include <fervaline_engine/plugins/fervaline_AuxSendFilter.h>
+#include <fervaline_engine/plugins/fervaline_InsertFilter.h>
+#include <fervaline_engine/plugins/fervaline_MidiPatchBayFilter.h>
+#include <fervaline_engine/plugins/fervaline_PatchBayFilter.h>
+#include <fervaline_engine/plugins/fervaline_SamplerFilter.h>
+#include <fervaline_engine/plugins/fervaline_TextFilter.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilter.h>
 #include <fervaline_engine/plugins/fervaline_EqualiserFilter.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/plugins/fervaline_FreezePointFilter.h>
@@ -62,7 +78,19 @@ juce::Rectangle<int> FilterComponent::getQuickControlArea() const
 //==============================================================================
 juce::Colour FilterComponent::getHighlightColour()
 {
-    // Control surfaces and the LFO outline option are not wired to blocks yet.
+    if (filter == nullptr)
+        return juce::Colours::transparentBlack;
+
+    if (auto* surfaces = ExternalControllerManager::getInstanceWithoutCreating();
+        surfaces != nullptr && surfaces->shouldPluginBeColoured (filter.get()))
+        return surfaces->getSelectionColourFor (filter.get());
+
+    // The outline of the plug-ins a selected LFO modulates, switched from the LFO's panel.
+    if (UserSettings::getInstance()->getFlagByte (LFOSelectableClass::highlightControlledPluginsFlag))
+        for (int i = 0; i < filter->getNumAutomatableParameters(); ++i)
+            if (auto* lfo = filter->getAutomatableParameter (i)->getLFO(); lfo != nullptr && getSelectionManager().isSelected (lfo))
+                return lfo->colour.get();
+
     return juce::Colours::transparentBlack;
 }
 
@@ -530,24 +558,29 @@ AudioFilter::Ptr FilterComponent::DragSource::getFilter (Edit& edit, int, bool a
 //==============================================================================
 std::unique_ptr<FilterComponent> createFilterComponent (AudioFilter& filter, SelectionManager& selectionManager)
 {
-    if (auto* hosted = dynamic_cast<VSTPlugin*> (&filter))
-        return std::make_unique<VSTFilterComponent> (*hosted, selectionManager);
+    auto& sm = selectionManager;
+    auto textBlock = [&] (const juce::Colour& colour, bool repaintOnAnyChange = false)
+    {
+        return std::make_unique<TextOnlyFilterComponent> (filter, sm, &colour, 0.12f, repaintOnAnyChange);
+    };
 
-    if (auto* eq = dynamic_cast<EqualiserFilter*> (&filter))
-        return std::make_unique<EqComponent> (*eq, selectionManager);
+    // The first match decides: the kinds are tested in this order.
+    if (dynamic_cast<AuxReturnFilter*> (&filter) != nullptr)                return textBlock (auxInsertBlockColour, true);
+    if (dynamic_cast<InsertFilter*> (&filter) != nullptr)                   return textBlock (auxInsertBlockColour);
 
-    if (dynamic_cast<FreezePointFilter*> (&filter) != nullptr)
-        return std::make_unique<FreezePointFilterComponent> (filter, selectionManager);
+    if (dynamic_cast<MidiPatchBayFilter*> (&filter) != nullptr
+         || dynamic_cast<PatchBayFilter*> (&filter) != nullptr)             return std::make_unique<PatchBayFilterComponent> (filter, sm);
 
-    if (auto* meter = dynamic_cast<LevelMeterFilter*> (&filter))
-        return std::make_unique<LevelMeterFilterComp> (*meter, selectionManager);
+    if (dynamic_cast<SamplerFilter*> (&filter) != nullptr)                  return textBlock (instrumentBlockColour);
+    if (dynamic_cast<TextFilter*> (&filter) != nullptr)                     return textBlock (textPluginBlockColour, true);
+    if (dynamic_cast<AuxSendFilter*> (&filter) != nullptr)                  return std::make_unique<AuxFilterComponent> (filter, sm);
+    if (auto* eq = dynamic_cast<EqualiserFilter*> (&filter))                return std::make_unique<EqComponent> (*eq, sm);
+    if (dynamic_cast<FreezePointFilter*> (&filter) != nullptr)              return std::make_unique<FreezePointFilterComponent> (filter, sm);
+    if (auto* meter = dynamic_cast<LevelMeterFilter*> (&filter))            return std::make_unique<LevelMeterFilterComp> (*meter, sm);
+    if (auto* rack = dynamic_cast<RackFilter*> (&filter))                   return std::make_unique<RackFilterComponent> (*rack, sm);
+    if (auto* vca = dynamic_cast<VcaFilter*> (&filter))                     return std::make_unique<VcaFilterComponent> (*vca, sm);
+    if (auto* fader = dynamic_cast<VolumeAndPanFilter*> (&filter))          return std::make_unique<VolumeAndPanFilterComponent> (*fader, sm);
+    if (auto* hosted = dynamic_cast<VSTPlugin*> (&filter))                  return std::make_unique<VSTFilterComponent> (*hosted, sm);
 
-    if (auto* vca = dynamic_cast<VcaFilter*> (&filter))
-        return std::make_unique<VcaFilterComponent> (*vca, selectionManager);
-
-    if (auto* fader = dynamic_cast<VolumeAndPanFilter*> (&filter))
-        return std::make_unique<VolumeAndPanFilterComponent> (*fader, selectionManager);
-
-    const bool isTextPlugin = filter.getPluginType() == "text";
-    return std::make_unique<TextOnlyFilterComponent> (filter, selectionManager, nullptr, 0.12f, isTextPlugin);
+    return textBlock (defaultBlockColour);
 }

@@ -96,11 +96,23 @@ public:
         ranges never run into each other. */
     static constexpr int maxParameterItems = 512;
 
+    /** A rack's quick-control sub-menus: one per plug-in inside, for at most this many (the
+        plug-in's index is kept above bit 24 of the id). */
+    static constexpr int maxRackQuickControlPlugins = 127;
+
+    static constexpr int rackQuickControlItemID (int pluginIndex, int parameterIndex) noexcept
+    {
+        return (pluginIndex << 24) + rackQuickControlBaseID + parameterIndex;
+    }
+
     /** Fills the block's menu in its fixed order. */
     virtual void showContextMenu (juce::PopupMenu&);
 
     /** Does what a menu item asks; nothing without an ancestor that offers a selection manager. */
     virtual void performMenuItem (int itemID);
+
+    /** A separator, unless the menu is empty or already ends in one. */
+    static void addSeparatorIfNeeded (juce::PopupMenu&);
 
     /** Shows the menu through the application's services and performs the choice. */
     void runContextMenu();
@@ -198,6 +210,9 @@ private:
     void hideBubble();
 
     void addParameterItems (juce::PopupMenu&);
+    void addRackQuickControlItems (juce::PopupMenu&, fervaline_engine::AutomatableParameter* current);
+    void assignRackQuickControl (int pluginIndex, int parameterIndex);
+    void saveSelectionAsPreset (fervaline_engine::SelectionManager&);
     void chooseNewPlugin (bool replace);
     void showAutomationCurve (int parameterIndex);
     void learnParameter (ParameterisableDragDropSource&);

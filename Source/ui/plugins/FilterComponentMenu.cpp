@@ -3,11 +3,16 @@
 #include "FilterComponent.h"
 #include "ChoosePluginFromMenu.h"
 #include "ParameterMenuItems.h"
+#include "projects/PresetLibrary.h"
+#include "projects/TrackPresets.h"
+#include "ui/ColourVariables.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilter.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -16,18 +21,6 @@ using namespace fervaline_engine;
 
 namespace
 {
-    void addSeparatorOnce (juce::PopupMenu& menu)
-    {
-        juce::PopupMenu::MenuItemIterator it (menu);
-        bool lastIsSeparator = true;   // none at the top either
-
-        while (it.next())
-            lastIsSeparator = it.getItem().isSeparator;
-
-        if (! lastIsSeparator)
-            menu.addSeparator();
-    }
-
     juce::String shortcutOf (const juce::String& commandDescription)
     {
         return ApplicationServices::get().getKeyPressesForCommand (commandDescription).joinIntoString (", ");
@@ -57,6 +50,18 @@ namespace
 }
 
 //==============================================================================
+void FilterComponent::addSeparatorIfNeeded (juce::PopupMenu& menu)
+{
+    juce::PopupMenu::MenuItemIterator it (menu);
+    bool lastIsSeparator = true;   // none at the top either
+
+    while (it.next())
+        lastIsSeparator = it.getItem().isSeparator;
+
+    if (! lastIsSeparator)
+        menu.addSeparator();
+}
+
 void FilterComponent::showContextMenu (juce::PopupMenu& menu)
 {
     if (filter == nullptr)
@@ -72,24 +77,28 @@ void FilterComponent::showContextMenu (juce::PopupMenu& menu)
     if (track != nullptr)
         menu.addItem (toggleTrackEnabledItem, enabled ? TRANS ("Disable all plugins in this track")
                                                       : TRANS ("Enable all plugins in this track"));
-    addSeparatorOnce (menu);
+    addSeparatorIfNeeded (menu);
 
     if (track != nullptr)
         menu.addItem (selectTrackPluginsItem, TRANS ("Select all plugins in this track"));
 
     menu.addItem (selectSameTypeItem, TRANS ("Select all other plugins of the same type"));
-    addSeparatorOnce (menu);
+    addSeparatorIfNeeded (menu);
 
     addParameterItems (menu);
-    addSeparatorOnce (menu);
+    addSeparatorIfNeeded (menu);
 
-    menu.addItem (savePresetItem, TRANS ("Save selected plugins as a preset"), false);
+    menu.addItem (savePresetItem, TRANS ("Save selected plugins as a preset"));
 
     if (! filter->state.getParent().hasType (IDs::FILTERINSTANCE))
     {
         menu.addItem (addNewPluginItem, TRANS ("Add new plugin"));
         menu.addItem (replaceItem, TRANS ("Replace this plugin"));
-        // Wrapping into a new rack waits for the engine's racks; no plug-in can be wrapped yet.
+
+        if (auto* ancestor = SelectionManager::findSelectionManager (this);
+            ancestor != nullptr && filter->edit.canWrapSelectedFiltersInRack (getSelectionManager()))
+            menu.addItem (wrapInRackItem, ancestor->getNumObjectsSelected() == 1 ? TRANS ("Wrap this plugin in a new rack plugin")
+                                                                                 : TRANS ("Wrap these plugins in a new rack plugin"));
     }
 
     juce::PopupMenu::Item remove (TRANS ("Delete this plugin"));
@@ -106,6 +115,7 @@ void FilterComponent::addParameterItems (juce::PopupMenu& menu)
     quick.addItem (quickControlNoneItem, TRANS ("None"), true, current == nullptr);
     quick.addSeparator();
     ParameterMenuItems::add (*filter, quick, quickControlBaseID, current, false);
+    addRackQuickControlItems (quick, current);
     const bool quickUsable = offersQuickControl() && countItems (quick) >= 2;
     menu.addSubMenu (TRANS ("Select quick control parameter"), quick, quickUsable);
 
@@ -127,6 +137,39 @@ void FilterComponent::addParameterItems (juce::PopupMenu& menu)
 
     menu.addItem (clearAutomationItem, TRANS ("Clear all automation curves for this plugin"), anyAutomation);
     menu.addSubMenu (TRANS ("Display an active automation curve"), curves, true);
+}
+
+void FilterComponent::addRackQuickControlItems (juce::PopupMenu& quick, AutomatableParameter* current)
+{
+    auto* rack = dynamic_cast<RackFilter*> (filter.get());
+
+    if (rack == nullptr)
+        return;
+
+    const auto inside = rack->getFiltersInRack();
+
+    // The plug-in index sits above bit 24 of the id; past 127 it would run into other ranges.
+    for (int p = 0; p < juce::jmin (inside.size(), maxRackQuickControlPlugins); ++p)
+    {
+        auto* f = inside.getUnchecked (p);
+        juce::PopupMenu sub;
+
+        for (int i = 0; i < juce::jmin (f->getNumAutomatableParameters(), maxParameterItems); ++i)
+        {
+            auto* param = f->getAutomatableParameter (i);
+            const bool isCurrent = param == current;
+            juce::PopupMenu::Item item (param->getParameterName());
+            item.itemID = rackQuickControlItemID (p, i);
+            item.isTicked = isCurrent;
+
+            if (isCurrent)
+                item.colour = red;   // the menu highlight, as ParameterMenuItems colours it
+
+            sub.addItem (item);
+        }
+
+        quick.addSubMenu (f->getName(), sub);
+    }
 }
 
 void FilterComponent::runContextMenu()
@@ -205,6 +248,14 @@ void FilterComponent::performMenuItem (int itemID)
             chooseNewPlugin (itemID == replaceItem);
             return;
 
+        case wrapInRackItem:
+            edit.wrapSelectedFiltersInRack (*sm);
+            return;
+
+        case savePresetItem:
+            saveSelectionAsPreset (*sm);
+            return;
+
         case quickControlNoneItem:
             f->state.removeProperty (IDs::quickParamName, f->getUndoManager());
             repaint();
@@ -225,7 +276,40 @@ void FilterComponent::performMenuItem (int itemID)
         updateQuickControlTimer();
         repaint();
     }
-    // Rack plug-ins' ids (from rackQuickControlBaseID) wait for the engine's racks.
+    else if ((itemID & 0xFFFFFF) >= rackQuickControlBaseID)
+    {
+        assignRackQuickControl (itemID >> 24, (itemID & 0xFFFFFF) - rackQuickControlBaseID);
+    }
+}
+
+void FilterComponent::assignRackQuickControl (int pluginIndex, int parameterIndex)
+{
+    auto* rack = dynamic_cast<RackFilter*> (filter.get());
+
+    if (rack == nullptr)
+        return;
+
+    // Ids from a menu opened before the rack lost the plug-in do nothing.
+    if (auto* inside = rack->getFiltersInRack()[pluginIndex])
+    {
+        if (auto* param = inside->getAutomatableParameter (parameterIndex))
+        {
+            rack->assignQuickControlParameter (param);
+            updateQuickControlTimer();
+            repaint();
+        }
+    }
+}
+
+void FilterComponent::saveSelectionAsPreset (SelectionManager& sm)
+{
+    auto selected = sm.getSelectedObjectsOf<AudioFilter>();
+
+    if (selected.isEmpty())
+        return;
+
+    juce::SharedResourcePointer<PresetLibrary> presets;
+    TrackPresets::savePluginsAsPreset (*presets, selected);
 }
 
 void FilterComponent::chooseNewPlugin (bool replace)
@@ -238,7 +322,9 @@ void FilterComponent::chooseNewPlugin (bool replace)
         return;
 
     const int index = list->getFilters().indexOf (old.get());
-    auto chosen = choosePluginFromMenu (old->edit);
+    // A folder track's chain takes only the text plug-in among the chooser's types.
+    const int kind = dynamic_cast<FolderTrack*> (track) != nullptr ? 1 : 0;
+    auto chosen = choosePluginFromMenu (old->edit, kind);
 
     // The chooser may run a modal loop in which the chain changed.
     if (chosen == nullptr || index < 0 || old->getContainingList() != list)

@@ -1,9 +1,10 @@
 #include "StandardFilterDrawComponent.h"
 #include "ui/ColourVariables.h"
+#include "ui/plugins/BlockColours.h"
 #include "ui/FervalineLookAndFeel.h"
 
 StandardFilterDrawComponent::StandardFilterDrawComponent (const juce::Colour* colour)
-    : blockColour (colour != nullptr ? colour : &filterSlotBackground)
+    : blockColour (colour != nullptr ? colour : &defaultBlockColour)
 {
     setPaintingIsUnclipped (true);
 }

@@ -28,6 +28,9 @@ public:
     /** The colour the body is drawn in now. */
     juce::Colour getBlockColour() const;
 
+    /** The colour variable the body is drawn in. */
+    const juce::Colour* getBlockColourVariable() const noexcept     { return blockColour; }
+
     /** Whether the shape is filled with the block background before the body. */
     virtual bool fillsBackground() const = 0;
 

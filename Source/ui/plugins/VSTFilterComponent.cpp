@@ -1,4 +1,6 @@
 #include "VSTFilterComponent.h"
+#include "ui/ColourVariables.h"
+#include "ui/plugins/BlockColours.h"
 
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
@@ -6,7 +8,8 @@
 using namespace fervaline_engine;
 
 VSTFilterComponent::VSTFilterComponent (VSTPlugin& plugin, SelectionManager& selectionManager)
-    : TextOnlyFilterComponent (plugin, selectionManager, nullptr, 0.12f, false)
+    : TextOnlyFilterComponent (plugin, selectionManager,
+                               plugin.isSynth() ? &instrumentBlockColour : &externalPluginBlockColour, 0.12f, false)
 {
 }
 

@@ -343,6 +343,13 @@ void RackFilter::replaceWithPlugins (SelectionManager* selectionToUpdate)
         return;
     }
 
+    // Without room for all of them the rack stays: the ones that did not fit would be lost.
+    if (list->getFilters().size() - 1 + (int) placed.size() > list->getMaximumNumFilters())
+    {
+        ApplicationServices::get().showBubbleMessage (TRANS ("Unable to replace rack with plugins"));
+        return;
+    }
+
     const int index = list->getFilters().indexOf (this);
 
     for (auto it = placed.rbegin(); it != placed.rend(); ++it)

@@ -2,12 +2,15 @@
 #include "support/WindowTest.h"
 
 #include "ui/ColourScheme.h"
+#include "ui/MidiLearnButton.h"
 #include "ui/MidiLearnOverlay.h"
 
 #include <fervaline_engine/control_surfaces/fervaline_CustomControlSurface.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalController.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/model/automation/fervaline_MidiLearn.h>
+#include <fervaline_engine/model/automation/fervaline_ParameterChangeHandler.h>
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h>
 #include <fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h>
@@ -113,6 +116,72 @@ TEST_F (MidiLearnOverlayTest, TheCornerMarkerShowsOnlyWhileLearningAControlACust
     learning (true);
     Control empty;
     EXPECT_FALSE (empty.isShowingOverlay());
+}
+
+// A click on a learnable button while learning starts an assignment instead of pressing it: a
+// single assignment asks the Edit to bind that action at once, several learnable actions are
+// offered in a menu first (the choice is bound, a dismissed menu binds nothing); with learning
+// off, or nothing to learn, the click presses the button (its lamp toggles).
+TEST_F (MidiLearnOverlayTest, AClickWhileLearningStartsAnAssignmentInsteadOfPressingTheButton)
+{
+    using Action = fe::CustomControlSurface::ActionID;
+
+    struct Button  : public MidiLearnButton
+    {
+        Button()  : MidiLearnButton ("b", nullptr, StandardButton::plainButton, {}, 0.4f)  { setIndicatorState (false); }
+        using MidiLearnButton::clicked;
+    };
+
+    auto& e = openEditFromXml ("<EDIT/>");
+    services.setActiveEdit (&e);
+    auto& handler = e.getParameterChangeHandler();
+
+    struct Case
+    {
+        const char* name;
+        bool learning;
+        std::function<void (Button&)> prepare;
+        int menuAnswer;         // -1: no menu expected
+        int pendingAction;      // -1: nothing to bind
+        bool lampToggles;
+    };
+
+    const Case cases[] = {
+        { "off",         false, [] (Button& b) { b.setSingleAssignment (Action::toggleLoop); }, -1, -1, true },
+        { "single",      true,  [] (Button& b) { b.setSingleAssignment (Action::toggleLoop); }, -1, (int) Action::toggleLoop, false },
+        { "two",         true,  [] (Button& b) { b.addParameter ("Mute", 1100); b.addParameter ("Solo", 1200); }, 1200, 1200, false },
+        { "dismissed",   true,  [] (Button& b) { b.addParameter ("Mute", 1100); b.addParameter ("Solo", 1200); }, 0, -1, false },
+        { "nothing",     true,  [] (Button&) {}, -1, -1, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        handler.actionFunctionTriggered (-1);
+        fe::MidiLearn::getInstance()->setActive (c.learning);
+        Button b;
+        c.prepare (b);
+
+        if (c.menuAnswer >= 0)
+            services.addAnswer (c.menuAnswer);
+
+        const auto menusBefore = services.getLastMenu().describe();
+        b.clicked();
+
+        EXPECT_EQ (handler.getPendingActionID(), c.pendingAction);
+        EXPECT_EQ (b.getIndicatorState(), c.lampToggles);
+
+        if (c.menuAnswer >= 0)
+        {
+            EXPECT_EQ (services.getLastMenu().describe(), "Mute [1100]\nSolo [1200]\n");
+        }
+        else
+        {
+            EXPECT_EQ (services.getLastMenu().describe(), menusBefore) << "no menu";
+        }
+    }
+
+    services.setActiveEdit (nullptr);
 }
 
 } // namespace fervaline_test

@@ -1,17 +1,19 @@
 #include "LevelMeterFilterComp.h"
 #include "ui/ColourVariables.h"
+#include "ui/plugins/BlockColours.h"
 
 #include <fervaline_engine/plugins/fervaline_LevelMeterFilter.h>
 
 using namespace fervaline_engine;
 
 LevelMeterFilterComp::LevelMeterFilterComp (LevelMeterFilter& f, SelectionManager& sm)
-    : FilterComponent (f, sm, nullptr, true),
+    : FilterComponent (f, sm, &levelMeterBlockColour, true),
       meter (f.getMeasurer(), TRANS ("Level Meter") + "$levelmeterplugin", true)
 {
-    meter.setInterceptsMouseClicks (false, false);
     meter.setBackgroundColour (meterBackground);
-    addAndMakeVisible (meter);
+    frame.setInterceptsMouseClicks (false, false);
+    frame.setContentComponent (&meter, 2, true);
+    addAndMakeVisible (frame);
 }
 
 LevelMeterFilterComp::~LevelMeterFilterComp() = default;
@@ -26,7 +28,7 @@ void LevelMeterFilterComp::resized()
     FilterComponent::resized();
     auto text = getTextArea();
     const int n = meterWidthFor (text.getWidth());
-    meter.setBounds (text.getX() + (text.getWidth() - n) / 2, text.getY(), n, text.getHeight());
+    frame.setBounds (text.getX() + (text.getWidth() - n) / 2, text.getY(), n, text.getHeight());
 }
 
 void LevelMeterFilterComp::lookAndFeelChanged()
@@ -44,7 +46,7 @@ void LevelMeterFilterComp::changeToSelectable()
 void LevelMeterFilterComp::showContextMenu (juce::PopupMenu& menu)
 {
     meter.addModeMenuItems (menu);
-    menu.addSeparator();
+    addSeparatorIfNeeded (menu);
     FilterComponent::showContextMenu (menu);
 }
 

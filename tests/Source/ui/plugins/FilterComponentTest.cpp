@@ -4,8 +4,12 @@
 #include "ui/ColourScheme.h"
 #include "support/fervaline_TestSupport.h"
 #include "ui/ColourVariables.h"
+#include "ui/plugins/BlockColours.h"
 #include "ui/automation/ParameterisableDragDropSource.h"
+#include "ui/edit/filtercomponents/AuxFilterComponent.h"
 #include "ui/edit/filtercomponents/EqComponent.h"
+#include "ui/edit/filtercomponents/PatchBayFilterComponent.h"
+#include "ui/edit/filtercomponents/RackFilterComponent.h"
 #include "ui/edit/filtercomponents/LevelMeterFilterComp.h"
 #include "ui/edit/filtercomponents/VcaFilterComponent.h"
 #include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
@@ -17,13 +21,20 @@
 #include "ui/plugins/ParameterMenuItems.h"
 #include "ui/LookAndFeelInstances.h"
 #include "ui/plugins/TextOnlyFilterComponent.h"
+#include "ui/propertypanels/LFOSelectableClass.h"
 #include "ui/propertypanels/ParameterLearnComponent.h"
+#include "misc/UserSettings.h"
+#include "projects/PresetLibrary.h"
 
 #include <fervaline_engine/model/automation/fervaline_ParameterChangeHandler.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/edit/fervaline_LFO.h>
+#include <fervaline_engine/model/edit/fervaline_LFOList.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilter.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
@@ -320,7 +331,7 @@ TEST_F (FilterBlockTest, TheMenuFollowsTheBlocksPlaceAndThePluginsState)
                                    "Display an active automation curve >\n"
                                    "  Attack [" + juce::String (0x123002) + "]\n"
                                    "  Threshold [" + juce::String (0x123000) + "]\n---\n"
-                                   "Save selected plugins as a preset [9] (disabled)\n"
+                                   "Save selected plugins as a preset [9]\n"
                                    "Add new plugin [10]\nReplace this plugin [7]\nDelete this plugin [5]\n")) << onTrack.toStdString();
 
     comp.setEnabled (false);
@@ -375,6 +386,14 @@ TEST_F (FilterBlockTest, EachMenuActionChangesWhatItNames)
              } },
         { 5, {}, [] (auto& t, auto&) { EXPECT_EQ (t.typesOnA(), juce::StringArray ({ "compressor", "compressor" })); } },
         { 0x234001 + 2, {}, [] (auto& t, auto&) { EXPECT_EQ (t.filterAt (1).getQuickControlParameter(), nullptr) << "a plug-in without parameter 2"; } },
+        { 8, [] (auto& t) { t.owner.selection.selectOnly (&t.filterAt (0)); t.owner.selection.addToSelection (&t.filterAt (1)); },
+             [] (auto& t, auto&)
+             {
+                 EXPECT_EQ (t.typesOnA(), juce::StringArray ({ "rack", "compressor" }));
+                 auto* rack = dynamic_cast<RackFilter*> (&t.filterAt (0));
+                 ASSERT_NE (rack, nullptr);
+                 EXPECT_EQ (typesOf (rack->getFiltersInRack()), juce::StringArray ({ "compressor", "testNamesakeB" }));
+             } },
     };
 
     for (auto& c : cases)
@@ -390,11 +409,12 @@ TEST_F (FilterBlockTest, EachMenuActionChangesWhatItNames)
 
         // Without the owner nothing happens.
         const auto before = edit->state.toXmlString();
+        const int selectedBefore = owner.selection.getNumObjectsSelected();
         juce::Component alone;
         alone.addAndMakeVisible (b);
         b.performMenuItem (c.itemID);
         EXPECT_EQ (edit->state.toXmlString(), before);
-        EXPECT_EQ (owner.selection.getNumObjectsSelected(), 0);
+        EXPECT_EQ (owner.selection.getNumObjectsSelected(), selectedBefore);
 
         owner.addAndMakeVisible (b);
         b.performMenuItem (c.itemID);
@@ -869,10 +889,11 @@ TEST_F (FilterBlockTest, TheLevelMeterBlockCentresAnOddMeterAndOpensItsMenuWithT
         SCOPED_TRACE (c.blockWidth);
         b->setSize (c.blockWidth, 40);
         ASSERT_EQ (b->getTextArea().getWidth(), c.textWidth);
-        const auto meter = b->getMeter().getBounds();
-        EXPECT_EQ (meter.getWidth(), c.meterWidth);
-        EXPECT_EQ (meter.getX(), b->getTextArea().getX() + (c.textWidth - c.meterWidth) / 2);
-        EXPECT_EQ (meter.getHeight(), b->getTextArea().getHeight());
+        const auto frame = b->getFrame().getBounds();
+        EXPECT_EQ (frame.getWidth(), c.meterWidth);
+        EXPECT_EQ (frame.getX(), b->getTextArea().getX() + (c.textWidth - c.meterWidth) / 2);
+        EXPECT_EQ (frame.getHeight(), b->getTextArea().getHeight());
+        EXPECT_EQ (b->getMeter().getBounds(), b->getFrame().getLocalBounds().reduced (2)) << "the meter inside its frame";
     }
 
     const auto menu = menuOf (*b);
@@ -939,4 +960,281 @@ TEST_F (FilterBlockTest, AVcaBlocksFaderActsOnEverySelectedVca)
     fervaline_test::MouseDriver (b.getFader(), &services).wheel (b.getFader().getLocalBounds().getCentre().toFloat(), 0.0f, 1.0f);
     EXPECT_EQ (owner.wheels, 1);
     EXPECT_NEAR (vca (3)->getVolumeDb(), -4.0f, 0.01f);
+}
+
+//==============================================================================
+// "Wrap ... in a new rack plugin" is offered for a run of selected plug-ins of one chain, named by
+// how many the owner has selected, and never for a gap in the run, an empty selection or a
+// plug-in inside a rack; "Save selected plugins as a preset" hands the owner's selection to the
+// preset writer, which asks for the details of a preset named after them.
+TEST_F (FilterBlockTest, TheRackAndPresetItemsActOnTheOwnersSelection)
+{
+    struct Case { std::vector<int> selected; const char* item; };
+    const Case cases[] = {
+        { {},        nullptr },
+        { { 1 },     "Wrap this plugin in a new rack plugin [8]\n" },
+        { { 0, 1 },  "Wrap these plugins in a new rack plugin [8]\n" },
+        { { 0, 2 },  nullptr },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.selected.size());
+        openTracks ({ "compressor", "compressor", "compressor" });
+        owner.selection.deselectAll();
+
+        for (int i : c.selected)
+            owner.selection.addToSelection (&filterAt (i));
+
+        const auto menu = menuOf (makeBlock (filterAt (1)));
+        EXPECT_EQ (menu.contains ("Wrap th"), c.item != nullptr) << menu.toStdString();
+
+        if (c.item != nullptr)
+        {
+            EXPECT_TRUE (menu.contains (juce::String ("Replace this plugin [7]\n") + c.item + "Delete this plugin [5]")) << menu.toStdString();
+        }
+    }
+
+    // Inside a rack a block offers neither adding, replacing nor wrapping.
+    owner.selection.selectOnly (&filterAt (0));
+    edit->wrapSelectedFiltersInRack (owner.selection);
+    auto* inside = dynamic_cast<RackFilter&> (filterAt (0)).getFiltersInRack()[0];
+    owner.selection.selectOnly (inside);
+    const auto inRack = menuOf (makeBlock (*inside, false));
+    EXPECT_FALSE (inRack.contains ("Add new plugin") || inRack.contains ("Wrap th")) << inRack.toStdString();
+
+    juce::SharedResourcePointer<PresetLibrary> presets;
+    juce::StringArray asked;
+    presets->setDetailsQuestion ([&] (PresetLibrary::Details& d) { asked.add (d.name); return false; });
+
+    owner.selection.deselectAll();
+    makeBlock (filterAt (1)).performMenuItem (9);
+    EXPECT_TRUE (asked.isEmpty()) << "nothing selected, nothing to save";
+
+    owner.selection.selectOnly (&filterAt (1));
+    owner.selection.addToSelection (&filterAt (2));
+    makeBlock (filterAt (1)).performMenuItem (9);
+    EXPECT_EQ (asked.joinIntoString ("|"), "Plugins: Compressor, Compressor");
+    presets->setDetailsQuestion ({});
+}
+
+// A rack's block: the rack colour; its menu ends with "Replace rack with plugins" and a sub-menu
+// of the rack's first 100 plug-ins that selects the chosen one alone (an id past the end does
+// nothing); the quick-control sub-menu has one sub-menu per plug-in inside, whose items make that
+// plug-in's parameter the rack's quick control; replacing puts the plug-ins back in the chain
+// when it has room for them all.
+TEST_F (FilterBlockTest, ARackBlockListsItsPluginsAndActsOnThem)
+{
+    openTracks ({ "compressor", "testNamesakeA", "text" });
+    owner.selection.selectOnly (&filterAt (0));
+    owner.selection.addToSelection (&filterAt (1));
+    edit->wrapSelectedFiltersInRack (owner.selection);
+    owner.selection.deselectAll();
+
+    auto* rack = dynamic_cast<RackFilter*> (&filterAt (0));
+    ASSERT_NE (rack, nullptr);
+    auto* b = dynamic_cast<RackFilterComponent*> (&makeBlock (*rack));
+    ASSERT_NE (b, nullptr);
+    EXPECT_EQ (b->getBlockColourVariable(), &rackFilterBackground);
+
+    const auto inside = rack->getFiltersInRack();
+    const auto menu = menuOf (*b);
+    EXPECT_TRUE (menu.endsWith ("Delete this plugin [5]\n---\nReplace rack with plugins [" + juce::String (0x123465) + "]\n"
+                                "Select one of the plugins in this rack >\n"
+                                "  Compressor [" + juce::String (0x123400) + "]\n"
+                                "  Namesake [" + juce::String (0x123401) + "]\n")) << menu.toStdString();
+    EXPECT_TRUE (menu.contains ("  Compressor >\n    Threshold [" + juce::String (0x440000) + "]\n")) << menu.toStdString();
+    EXPECT_TRUE (menu.contains ("  Namesake > (disabled)\n")) << "a plug-in without parameters: an empty (greyed) sub-menu";
+
+    b->performMenuItem ((0 << 24) + 0x440000 + 3);
+    EXPECT_EQ (rack->getQuickControlParameter(), inside[0]->getAutomatableParameter (3));
+    EXPECT_TRUE (menuOf (*b).contains ("    Release [" + juce::String (0x440000 + 3) + "] (ticked)"));
+
+    for (int stale : { (5 << 24) + 0x440000, (1 << 24) + 0x440000 })
+    {
+        b->performMenuItem (stale);
+        EXPECT_EQ (rack->getQuickControlParameter(), inside[0]->getAutomatableParameter (3)) << "no such plug-in or parameter";
+    }
+
+    b->performMenuItem (0x123401);
+    EXPECT_EQ (owner.selection.getSelectedObjectsOf<AudioFilter>(), juce::Array<AudioFilter*> ({ inside[1] }));
+    b->performMenuItem (0x123400 + 2);
+    EXPECT_EQ (owner.selection.getSelectedObjectsOf<AudioFilter>(), juce::Array<AudioFilter*> ({ inside[1] })) << "past the end";
+
+    // 120 plug-ins: the first 100 are listed.
+    auto type = rack->getRackType();
+
+    for (int i = 0; i < 118; ++i)
+    {
+        juce::ValueTree state (IDs::FILTER);
+        state.setProperty (IDs::type, "testNamesakeA", nullptr);
+        type->addFilter (edit->getPluginCache().getOrCreateFilterFor (state), false, 0.9f, 0.5f);   // right of the first two
+    }
+
+    ASSERT_EQ (rack->getFiltersInRack().size(), 120);
+    const auto big = menuOf (*b);
+    EXPECT_TRUE (big.contains ("[" + juce::String (0x123400 + 99) + "]"));
+    EXPECT_FALSE (big.contains ("[" + juce::String (0x123400 + 100) + "]"));
+
+    // A chain without room for them all keeps the rack (those that did not fit would be lost).
+    const auto full = typesOnA();
+    b->performMenuItem (0x123465);
+    EXPECT_EQ (typesOnA(), full);
+    block = nullptr;
+
+    // With room they come back in the rack's left-to-right order, in the rack's place.
+    openTracks ({ "compressor", "testNamesakeA", "text" });
+    owner.selection.selectOnly (&filterAt (0));
+    owner.selection.addToSelection (&filterAt (1));
+    edit->wrapSelectedFiltersInRack (owner.selection);
+    ASSERT_EQ (typesOnA(), juce::StringArray ({ "rack", "text" }));
+    makeBlock (filterAt (0)).performMenuItem (0x123465);
+    EXPECT_EQ (typesOnA(), juce::StringArray ({ "compressor", "testNamesakeA", "text" }));
+}
+
+// The factory's table: each kind gets its block class and body colour variable, the first match
+// deciding (an aux return is a name block in the aux colour, a patch bay its own block).
+TEST_F (FilterBlockTest, EachKindGetsItsBlockAndColour)
+{
+    struct Case { const char* type; const std::type_info& blockClass; const juce::Colour* colour; };
+    const Case cases[] = {
+        { "auxreturn",     typeid (TextOnlyFilterComponent),     &auxInsertBlockColour },
+        { "insert",        typeid (TextOnlyFilterComponent),     &auxInsertBlockColour },
+        { "compressor",    typeid (TextOnlyFilterComponent),     &defaultBlockColour },
+        { "patchbay",      typeid (PatchBayFilterComponent),     &defaultBlockColour },
+        { "midipatchbay",  typeid (PatchBayFilterComponent),     &defaultBlockColour },
+        { "sampler",       typeid (TextOnlyFilterComponent),     &instrumentBlockColour },
+        { "text",          typeid (TextOnlyFilterComponent),     &textPluginBlockColour },
+        { "auxsend",       typeid (AuxFilterComponent),          &auxInsertBlockColour },
+        { "level",         typeid (LevelMeterFilterComp),        &levelMeterBlockColour },
+        { "volume",        typeid (VolumeAndPanFilterComponent), &volumeAndPanBlockColour },
+        { "testNamesakeA", typeid (TextOnlyFilterComponent),     &defaultBlockColour },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        openTracks ({ c.type });
+        auto& b = makeBlock (filterAt (0));
+        EXPECT_TRUE (typeid (b) == c.blockClass) << typeid (b).name();
+        EXPECT_EQ (b.getBlockColourVariable(), c.colour);
+        block = nullptr;
+    }
+}
+
+// The patch bay's crossing arrows lie over the middle of its text area; a text area of 6 pixels
+// or less draws none (the block then paints as a plain block of its colour).
+TEST_F (FilterBlockTest, APatchBayBlockDrawsCrossingArrowsOnlyInATallEnoughTextArea)
+{
+    openTracks ({ "patchbay", "testNamesakeA" });
+    auto& bay = makeBlock (filterAt (0), true, { 0, 0, 80, 40 });
+    auto text = bay.getTextArea();
+    auto image = fervaline_test::paintToImage (bay);
+    const auto crossing = image.getPixelAt (text.getCentreX(), text.getCentreY());
+    const auto beside = image.getPixelAt (text.getCentreX(), text.getY() + 1);
+    EXPECT_GT (crossing.getBrightness(), beside.getBrightness() + 0.03f);
+
+    bay.setSize (80, 12);
+    ASSERT_LE (bay.getTextArea().getHeight(), 6);
+    const auto low = fervaline_test::paintToImage (bay);
+    auto plain = createFilterComponent (filterAt (1), owner.selection);
+    plain->setTrack (filterAt (1).findOwningTrack());
+    plain->setBounds (0, 0, 80, 12);
+    const auto plainImage = fervaline_test::paintToImage (*plain);
+    text = bay.getTextArea();
+    EXPECT_EQ (low.getPixelAt (text.getCentreX(), text.getCentreY()), plainImage.getPixelAt (text.getCentreX(), text.getCentreY()));
+}
+
+// In MIDI learn the volume-and-pan and aux blocks stand for their track's actions, named after it.
+TEST_F (FilterBlockTest, FaderAndAuxBlocksLearnUnderTheirTracksName)
+{
+    openTracks ({ "volume", "auxsend" });
+    auto* fader = dynamic_cast<VolumeAndPanFilterComponent*> (&makeBlock (filterAt (0)));
+    ASSERT_NE (fader, nullptr);
+    EXPECT_EQ (fader->getAssignableName(), "Track #1: Vol/Pan");
+    EXPECT_EQ (fader->getEntries().size(), 2);
+    EXPECT_EQ (fader->getEntries()[0].actionID, 1800);
+
+    auto* aux = dynamic_cast<AuxFilterComponent*> (&makeBlock (filterAt (1)));
+    ASSERT_NE (aux, nullptr);
+    EXPECT_EQ (aux->getAssignableName(), "Track #1: Aux");
+    EXPECT_EQ (aux->getEntries()[0].actionID, 1500);
+
+    aux->setTrack (nullptr);
+    EXPECT_EQ (aux->getAssignableName(), "Aux") << "a block in no track";
+}
+
+// On a folder track "Add new plugin" offers the folder's chooser, whose one entry is the text
+// plug-in; the full chooser's first entry is another type (the control).
+TEST_F (FilterBlockTest, AFolderTracksBlockAddsFromTheFolderChooser)
+{
+    auto firstTypeOf = [this] (int kind)
+    {
+        auto root = createPluginChooserRoot (kind, *edit);
+        PluginMenuTable table;
+        createPluginMenu (*root, table);
+        auto* type = table.getTypeForResult (1);
+        return type != nullptr ? type->type : juce::String();
+    };
+
+    openEditFromXml ("<EDIT><FOLDERTRACK name=\"f\" mediaId=\"1234/f\"><FILTER type=\"vca\" id=\"0/1\"/></FOLDERTRACK></EDIT>");
+    ASSERT_NE (firstTypeOf (0), "text") << "the full chooser's first entry would add another type";
+
+    Track* folder = nullptr;
+
+    for (auto* t : collectAllTracks (*edit))
+        if (dynamic_cast<FolderTrack*> (t) != nullptr)
+            folder = t;
+
+    ASSERT_NE (folder, nullptr);
+    auto* vca = folder->getPluginList().getFirstFilterOfType<VcaFilter>();
+    ASSERT_NE (vca, nullptr);
+    auto& b = makeBlock (*vca);
+    ASSERT_EQ (b.getTrack(), folder);
+    services.addAnswer (1);
+    b.performMenuItem (10);
+    EXPECT_EQ (typesOf (folder->getPluginList().getFilters()), juce::StringArray ({ "text", "vca" }));
+}
+
+// With the LFO panel's outline option on, a block whose plug-in a selected LFO modulates is
+// outlined in that LFO's colour; an unselected LFO, or the option off, outlines nothing.
+TEST_F (FilterBlockTest, ABlockIsOutlinedInTheColourOfASelectedLfoThatModulatesIt)
+{
+    openTracks ({ "compressor" });
+    auto& comp = filterAt (0);
+    auto* lfo = trackAt (0).addNewLFO (0, nullptr);
+    ASSERT_NE (lfo, nullptr);
+    lfo->colour = juce::Colour (0xff00ff00);
+    comp.getAutomatableParameter (2)->setLFOSource (lfo);
+    ASSERT_EQ (comp.getAutomatableParameter (2)->getLFO(), lfo);
+
+    auto& b = makeBlock (comp, true, { 0, 0, 80, 40 });
+    const juce::Point<int> edge (40, 2);   // on the arrow's top edge
+    auto isGreen = [&]
+    {
+        b.updateColour();
+        auto c = fervaline_test::paintToImage (b).getPixelAt (edge.x, edge.y);
+        return c.getGreen() > 200 && c.getRed() < 120 && c.getBlue() < 120;
+    };
+
+    auto* settings = UserSettings::getInstance();
+    const bool wasOn = settings->getFlagByte (LFOSelectableClass::highlightControlledPluginsFlag);
+
+    struct Case { bool option, lfoSelected, outlined; };
+    const Case cases[] = { { true, true, true }, { true, false, false }, { false, true, false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.option) + (c.lfoSelected ? " selected" : ""));
+        settings->setFlagByte (LFOSelectableClass::highlightControlledPluginsFlag, c.option);
+
+        if (c.lfoSelected)
+            owner.selection.selectOnly (lfo);
+        else
+            owner.selection.deselectAll();
+
+        EXPECT_EQ (isGreen(), c.outlined);
+    }
+
+    settings->setFlagByte (LFOSelectableClass::highlightControlledPluginsFlag, wasOn);
 }
