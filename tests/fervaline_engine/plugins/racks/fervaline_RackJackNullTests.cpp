@@ -11,6 +11,7 @@
 #include "fervaline_engine/utilities/fervaline_LevelHelpers.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_LogCapture.h"
+#include "../../playback/fervaline_JackCapture.h"
 
 namespace fervaline_test
 {
@@ -43,17 +44,7 @@ protected:
 
     juce::File capture (const juce::String& name, juce::String& talk)
     {
-        auto out = appDataFolder.getChildFile (name + ".wav");
-        juce::ChildProcess p;
-        juce::StringArray args { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
-                                 "--name", "capture", "--source", "JUCEJack", "--seconds", "1", "--out", out.getFullPathName() };
-
-        if (! p.start (args))
-            return {};
-
-        pumpUntil ([&] { return ! p.isRunning(); }, 20000);
-        talk = p.readAllProcessOutput();
-        return ! p.isRunning() && p.getExitCode() == 0 && out.existsAsFile() ? out : juce::File();
+        return captureEngineOutput (appDataFolder.getChildFile (name + ".wav"), 1.0, {}, talk);
     }
 
     /** The largest absolute sample of the file, from sox (0 for silence). */
