@@ -1,6 +1,7 @@
 #include "FervalineApp.h"
 #include "../ui/firstrun/FirstRunSetup.h"
 #include "projects/LibraryManager.h"
+#include "projects/TrackPresets.h"
 #include "CommandLineFiles.h"
 #include "InstanceChannel.h"
 #include "FervalineLogger.h"
@@ -37,6 +38,7 @@
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/devices/fervaline_UnfinishedRecordings.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/plugins/fervaline_PluginWindowState.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/selection/fervaline_SelectableUpdateTimer.h>
@@ -287,6 +289,10 @@ void FervalineApp::startUp (const juce::String& commandLine)
 
     // The libraries load their files in the background from here on and live until shut-down.
     libraries = std::make_unique<LibraryManager>();
+    FilterManager::getInstance()->rackPresetMaker = [this] (Edit& edit, int presetIndex)
+    {
+        return TrackPresets::createRackTypeFromPreset (libraries->getPresetLibrary(), presetIndex, edit);
+    };
 
     commandManager = std::make_unique<FervalineCommandManager>();
     commandManager->registerBuiltInCommands();
@@ -398,6 +404,9 @@ void FervalineApp::shutdown()
         instanceChannel = nullptr;
 
         // The libraries write their files while the job pool can still stop a scan.
+        if (auto* filters = FilterManager::getInstanceWithoutCreating())
+            filters->rackPresetMaker = nullptr;
+
         libraries = nullptr;
 
         // The run has come to a clean end.

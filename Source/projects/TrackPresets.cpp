@@ -8,6 +8,9 @@
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
 #include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilter.h>
+#include <fervaline_engine/playback/devices/fervaline_InputDevice.h>
+#include <fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
@@ -90,8 +93,12 @@ TrackPresets::TrackPreset TrackPresets::createTrackPreset (Track& track, int men
 
 void TrackPresets::applyPreset (const juce::ValueTree& preset, AudioTrack& track, int mode)
 {
+    if (track.isFrozen (Track::individualFreeze) || track.isFrozen (Track::groupFreeze))
+        track.invalidateFreeze();
+
+    auto& edit = track.edit;
     auto content = preset.getChild (0);
-    auto copy = content.isValid() ? PresetLibrary::createPresetTree (content) : juce::ValueTree();
+    auto copy = content.isValid() ? PresetLibrary::createPresetTree (content, rackIDsUsedBy (edit)) : juce::ValueTree();
 
     if (! copy.isValid())
     {
@@ -103,7 +110,7 @@ void TrackPresets::applyPreset (const juce::ValueTree& preset, AudioTrack& track
 
     if (content.hasType (IDs::TRACK) && mode == 1)
     {
-        track.edit.getUndoManager().beginNewTransaction();
+        edit.getUndoManager().beginNewTransaction();
 
         if (auto name = copy[IDs::name].toString(); name.isNotEmpty())
             track.setName (name);
@@ -111,7 +118,10 @@ void TrackPresets::applyPreset (const juce::ValueTree& preset, AudioTrack& track
         if (copy.hasProperty (IDs::imageIdOrData))
             track.setImageIdOrData (copy[IDs::imageIdOrData].toString());
 
+        applyInputDevices (content, track);
+
         plugins.removeAllFilters();
+        registerRackTypes (copy, edit);
         int index = 0;
 
         for (auto child : copy)
@@ -138,8 +148,92 @@ void TrackPresets::applyPreset (const juce::ValueTree& preset, AudioTrack& track
     }
     else if (content.hasType (IDs::FILTER) && mode >= 1 && mode <= 4)
     {
+        registerRackTypes (copy, edit);
         plugins.insertFiltersFromTree (copy, mode == 1, mode == 3);
     }
+}
+
+void TrackPresets::applyInputDevices (const juce::ValueTree& trackPreset, AudioTrack& track)
+{
+    // From the last property to the first, as they are stored; a name no device has leaves
+    // the slot as it was.
+    const auto devices = track.edit.getAllInputDevices();
+
+    for (int p = trackPreset.getNumProperties(); --p >= 0;)
+    {
+        const auto property = trackPreset.getPropertyName (p);
+
+        if (! property.toString().startsWith ("inputDevice"))
+            continue;
+
+        const auto deviceName = trackPreset[property].toString();
+
+        for (int slot = 0; slot < AudioTrack::maxNumInputSlots; ++slot)
+        {
+            if (AudioTrack::getInputPropertyName (slot) != property)
+                continue;
+
+            for (auto* instance : devices)
+            {
+                if (instance->getInputDevice().getName() == deviceName)
+                {
+                    track.setInputDevice (&instance->getInputDevice(), slot);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void TrackPresets::registerRackTypes (juce::ValueTree tree, Edit& first, Edit* second)
+{
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        auto child = tree.getChild (i);
+
+        if (child.hasType (IDs::RACKFILTER))
+        {
+            first.getRackList().addRackTypeFrom (child);
+
+            if (second != nullptr)
+                second->getRackList().addRackTypeFrom (child);
+
+            tree.removeChild (i, nullptr);
+        }
+        else
+        {
+            registerRackTypes (child, first, second);
+        }
+    }
+}
+
+juce::ValueTree TrackPresets::wrapRackInTrack (const juce::ValueTree& rack)
+{
+    juce::ValueTree filter (IDs::FILTER, { { IDs::type, "rack" }, { IDs::rackType, rack["id"].toString() }, { IDs::enabled, true } });
+    filter.appendChild (rack.createCopy(), nullptr);
+
+    juce::ValueTree track (IDs::TRACK);
+    track.appendChild (filter, nullptr);
+    return track;
+}
+
+PresetLibrary::RackIDInUse TrackPresets::rackIDsUsedBy (Edit& edit)
+{
+    juce::WeakReference<Edit> target (&edit);
+    return [target] (int id) { return target != nullptr && target->getRackList().getRackTypeForID (id) != nullptr; };
+}
+
+RackFilterType::Ptr TrackPresets::createRackTypeFromPreset (PresetLibrary& library, int index, Edit& edit)
+{
+    auto rack = library.getPresetAt ("rack", index);
+
+    if (! rack.hasType (IDs::RACKFILTER))
+        return {};
+
+    // Mended: the id is drawn until no rack of this Edit has it, so the preset never joins a
+    // rack that happens to share a random id.
+    rack.setProperty ("id", juce::String::toHexString (edit.getRackList().drawUnusedRackID()), nullptr);
+    return edit.getRackList().addRackTypeFrom (rack);
 }
 
 bool TrackPresets::saveTrackPreset (PresetLibrary& library, Track& track, int menuItemID)
@@ -156,23 +250,14 @@ bool TrackPresets::saveTrackPreset (PresetLibrary& library, Track& track, int me
 
 TrackPresets::TrackPreset TrackPresets::createPluginsPreset (const juce::Array<AudioFilter*>& filters)
 {
+    // The panels save in the order they give (the last selected first), so no sorting here.
     TrackPreset result;
-    juce::ValueTree preset (IDs::PRESET);
+    auto preset = copyPluginsIntoPreset (filters);
     juce::StringArray names;
 
     for (auto* f : filters)
-    {
-        f->flushStateToValueTree();
-        auto copy = f->state.createCopy();
-
-        if (! copy.isValid())
-            continue;
-
-        embedRackTypes (f->edit, copy);
-        TaggedLibrary::moveTextPropertiesToData (copy);
-        preset.appendChild (copy, nullptr);
-        names.add (f->getName());
-    }
+        if (f != nullptr)
+            names.add (f->getName());
 
     if (preset.getNumChildren() == 0)
     {
@@ -184,6 +269,82 @@ TrackPresets::TrackPreset TrackPresets::createPluginsPreset (const juce::Array<A
     result.tag = getPresetKindName (IDs::FILTER);
     result.preset = preset;
     return result;
+}
+
+juce::ValueTree TrackPresets::createPluginsPresetTree (juce::Array<AudioFilter*> filters)
+{
+    auto placeInChain = [] (const AudioFilter* f)
+    {
+        return f != nullptr ? f->state.getParent().indexOf (f->state) : -1;
+    };
+
+    // A null entry sorts first, which makes the preset invalid.
+    std::stable_sort (filters.begin(), filters.end(), [&] (AudioFilter* a, AudioFilter* b)
+                      { return placeInChain (a) < placeInChain (b); });
+
+    if (filters.isEmpty() || filters.getFirst() == nullptr)
+        return {};
+
+    return copyPluginsIntoPreset (filters);
+}
+
+juce::ValueTree TrackPresets::copyPluginsIntoPreset (const juce::Array<AudioFilter*>& filters)
+{
+    juce::ValueTree preset (IDs::PRESET);
+
+    for (auto* f : filters)
+    {
+        if (f == nullptr)
+            continue;
+
+        f->flushStateToValueTree();
+        auto copy = f->state.createCopy();
+
+        if (! copy.isValid())
+            continue;
+
+        removeAutomationCurves (copy);
+        embedRackTypes (f->edit, copy);
+        TaggedLibrary::moveTextPropertiesToData (copy);
+        preset.appendChild (copy, nullptr);
+    }
+
+    return preset;
+}
+
+void TrackPresets::removeAutomationCurves (juce::ValueTree& node)
+{
+    for (int i = node.getNumChildren(); --i >= 0;)
+    {
+        auto child = node.getChild (i);
+
+        if (child.hasType (IDs::AUTOMATIONCURVE))
+            node.removeChild (i, nullptr);
+        else
+            removeAutomationCurves (child);
+    }
+}
+
+juce::ValueTree TrackPresets::createPresetTreeForRack (RackFilterType* rack)
+{
+    if (rack == nullptr)
+        return {};
+
+    auto copy = rack->createStateCopy();
+
+    if (! copy.isValid())
+        return {};
+
+    TaggedLibrary::moveTextPropertiesToData (copy);
+    juce::ValueTree preset (IDs::PRESET);
+    preset.appendChild (copy, nullptr);
+    return preset;
+}
+
+bool TrackPresets::saveRackAsPreset (PresetLibrary& library, RackFilterType* rack, const juce::String& name)
+{
+    auto preset = createPresetTreeForRack (rack);
+    return preset.isValid() && library.saveNewPreset (name, getPresetKindName (IDs::RACKFILTER), preset);
 }
 
 bool TrackPresets::savePluginsAsPreset (PresetLibrary& library, const juce::Array<AudioFilter*>& filters)

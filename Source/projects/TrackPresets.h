@@ -7,6 +7,7 @@ namespace fervaline_engine
     class AudioFilter;
     class AudioTrack;
     class Edit;
+    class RackFilterType;
     class Track;
 }
 
@@ -46,8 +47,19 @@ public:
 
     static TrackPreset createTrackPreset (fervaline_engine::Track&, int menuItemID);
 
-    /** A PRESET of copies of the plug-ins' states, in the list's order, named after them. */
+    /** A PRESET of copies of the plug-ins' states, in the array's order, named after them. */
     static TrackPreset createPluginsPreset (const juce::Array<fervaline_engine::AudioFilter*>&);
+
+    /** The PRESET of createPluginsPreset: the plug-ins sorted by their place in their chain,
+        each state flushed and copied without automation curves, racks embedded. Invalid when
+        the array is empty or starts with a null entry. */
+    static juce::ValueTree createPluginsPresetTree (juce::Array<fervaline_engine::AudioFilter*>);
+
+    /** A PRESET holding a copy of the rack type (createStateCopy); invalid for none. */
+    static juce::ValueTree createPresetTreeForRack (fervaline_engine::RackFilterType*);
+
+    /** Saves the rack type as a "Rack" preset of that name through the details dialog. */
+    static bool saveRackAsPreset (PresetLibrary&, fervaline_engine::RackFilterType*, const juce::String& name);
 
     /** Saves createPluginsPreset's preset through the library's details dialog. */
     static bool savePluginsAsPreset (PresetLibrary&, const juce::Array<fervaline_engine::AudioFilter*>&);
@@ -56,11 +68,28 @@ public:
         do the rack plug-ins among its FILTER children. */
     static void embedRackTypes (fervaline_engine::Edit&, juce::ValueTree node);
 
-    /** Applies a preset to the track. Mode 1 (replace items) with a TRACK preset takes its
-        name, image, plug-ins (the preset's first, the track's volume and level meter kept at the
-        end) and output; with a FILTER preset (modes 1 to 4) its children become plug-ins, the
-        old ones cleared for mode 1 and the new ones put first for mode 3. Anything else changes
-        nothing; an unreadable preset is reported in a bubble. */
+    /** Hands every RACKFILTER found in the tree (depth first) to the first Edit's rack list and
+        then to the second's when given (a rack id already there is reused), and takes it out of
+        the tree. */
+    static void registerRackTypes (juce::ValueTree tree, fervaline_engine::Edit& first, fervaline_engine::Edit* second = nullptr);
+
+    /** A TRACK holding one rack plug-in that plays a copy of the rack (embedded). */
+    static juce::ValueTree wrapRackInTrack (const juce::ValueTree& rack);
+
+    /** Tells PresetLibrary::createPresetTree which rack ids the Edit already uses. */
+    static PresetLibrary::RackIDInUse rackIDsUsedBy (fervaline_engine::Edit&);
+
+    /** A new rack type of the Edit made from the index-th rack preset of the library, with a
+        fresh id; null when there is no such preset. */
+    static juce::ReferenceCountedObjectPtr<fervaline_engine::RackFilterType> createRackTypeFromPreset (PresetLibrary&, int index,
+                                                                                                       fervaline_engine::Edit&);
+
+    /** Applies a preset to the track, whose frozen render is dropped first. Mode 1 (replace
+        items) with a TRACK preset takes its name, image, input devices (by exact name),
+        plug-ins (the preset's first, a volume and a level meter kept at the end; its racks
+        become rack types of the Edit) and output; with a FILTER preset (modes 1 to 4) its
+        children become plug-ins, the old ones cleared for mode 1 and the new ones put first
+        for mode 3. Anything else changes nothing; an unreadable preset is reported in a bubble. */
     static void applyPreset (const juce::ValueTree& preset, fervaline_engine::AudioTrack&, int mode);
 
     //==============================================================================
@@ -77,5 +106,9 @@ public:
     static ContentKind getPresetContentKind (const juce::ValueTree& preset);
 
 private:
+    static void applyInputDevices (const juce::ValueTree& trackPreset, fervaline_engine::AudioTrack&);
+    static void removeAutomationCurves (juce::ValueTree&);
+    static juce::ValueTree copyPluginsIntoPreset (const juce::Array<fervaline_engine::AudioFilter*>&);
+
     TrackPresets() = delete;
 };

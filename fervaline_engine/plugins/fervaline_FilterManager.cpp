@@ -241,8 +241,9 @@ AudioFilter::Ptr FilterManager::createNewRackFilter (Edit& edit, const juce::Plu
         rack = edit.getRackList().getRackType (n);
     else if (n < 0)
         rack = edit.getRackList().addNewRack();
+    else if (rackPresetMaker != nullptr)
+        rack = rackPresetMaker (edit, n);
 
-    // Rack presets of the preset library are made into rack types by the library itself.
     if (rack == nullptr)
         return {};
 

@@ -95,6 +95,11 @@ public:
     /** Called after a scan has ended, when set. */
     std::function<void()> onScanFinished;
 
+    /** Makes a new rack type of the Edit from the application's rack preset with that index
+        (the chooser's "rackpreset::n", n from 0), or null; installed by the application, which
+        keeps the preset library. Message thread. */
+    std::function<juce::ReferenceCountedObjectPtr<RackFilterType> (Edit&, int presetIndex)> rackPresetMaker;
+
     /** Makes the scanner that runs scans in a child process; installed by the scanning code. */
     using ScannerFactory = std::function<std::unique_ptr<juce::KnownPluginList::CustomScanner>()>;
     void setScannerFactory (ScannerFactory);
@@ -148,7 +153,8 @@ private:
     AudioFilter::Ptr createRackFilter (const FilterCreationInfo&);
 
     /** The description's identifier ends in a number n: "rackpreset::" with n below 0 makes
-        a new empty rack type, any other identifier names the Edit's rack type at index n. */
+        a new empty rack type, from 0 asks rackPresetMaker, any other identifier names the
+        Edit's rack type at index n. */
     AudioFilter::Ptr createNewRackFilter (Edit&, const juce::PluginDescription&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterManager)

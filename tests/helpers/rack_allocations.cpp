@@ -1,8 +1,9 @@
 // Counts heap allocations made while warmed rack plug-ins render blocks: a wrapper rack around
 // an equaliser and a compressor played alone (live and offline, mono and stereo sources), and
-// one rack shared by two tracks (one block late). Replaces the global allocation functions of
-// this process only; prints "mode count" lines. The "control" mode widens the rack's source
-// with AudioBuffer::setSize, which must be caught allocating.
+// one rack shared by two tracks (one block late), and a rack whose wiring changes while it plays
+// (the change itself made uncounted, as the message thread would). Replaces the global
+// allocation functions of this process only; prints "mode count" lines. The "control" mode
+// widens the rack's source with AudioBuffer::setSize, which must be caught allocating.
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -14,6 +15,7 @@
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "fervaline_AllocationCounter.h"
 #include "fervaline_ProbeChain.h"
@@ -24,7 +26,8 @@ namespace
 {
     /** Renders the tracks' chains side by side, marking the racks at each block's start as the
         playback context does (offline the rack plug-ins mark them themselves). */
-    long countFor (Edit& edit, juce::Array<int> trackIndexes, int sourceChannels, bool offline, bool control = false)
+    long countFor (Edit& edit, juce::Array<int> trackIndexes, int sourceChannels, bool offline, bool control = false,
+                   std::function<void()> changeBetweenBlocks = {})
     {
         constexpr double rate = 48000.0;
         constexpr int blockSize = 256;
@@ -62,6 +65,13 @@ namespace
         {
             for (int b = first; b < first + count; ++b)
             {
+                if (changeBetweenBlocks != nullptr && b % 10 == 5)
+                {
+                    const bool wasCounting = counting.exchange (false);
+                    changeBetweenBlocks();
+                    counting = wasCounting;
+                }
+
                 if (! offline)
                     for (auto* r : racks)
                         r->renderPending = true;
@@ -129,6 +139,30 @@ int main()
         std::printf ("alone-stereo %ld\n", countFor (edit, { 0 }, 2, false));
         std::printf ("offline-stereo %ld\n", countFor (edit, { 0 }, 2, true));
         std::printf ("shared-stereo %ld\n", countFor (edit, { 1, 2 }, 2, false));
+
+        // Unwiring and rewiring the rack's output rebuilds its render graph every ten blocks.
+        RackFilterConnection* outputWire = nullptr;
+
+        for (auto* c : wrapper->getConnections())
+            if (c->dst.get().isInvalid() && c->dstPin.get() == 1)
+                outputWire = c;
+
+        if (outputWire == nullptr)
+            return 1;
+
+        const auto src = outputWire->src.get();
+        const int srcPin = outputWire->srcPin.get(), dstPin = outputWire->dstPin.get();
+        bool wired = true;
+
+        std::printf ("rewired-stereo %ld\n", countFor (edit, { 0 }, 2, false, false, [&]
+        {
+            if (wired)
+                wrapper->removeConnection (src, srcPin, {}, dstPin);
+            else
+                wrapper->addConnection (src, srcPin, {}, dstPin);
+
+            wired = ! wired;
+        }));
         std::printf ("control %ld\n", countFor (edit, { 0 }, 1, false, true));
     }
 

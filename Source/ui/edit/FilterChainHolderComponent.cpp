@@ -1,4 +1,6 @@
 #include "FilterChainHolderComponent.h"
+#include "FilterDropTarget.h"
+#include "sidebar/PresetDrags.h"
 #include "ui/ColourVariables.h"
 #include "ui/FervalineLookAndFeel.h"
 #include "ui/plugins/FilterComponent.h"
@@ -141,7 +143,8 @@ void FilterChainHolderComponent::paint (juce::Graphics& g)
 bool FilterChainHolderComponent::isInterestedInDragSource (const SourceDetails& details)
 {
     // With plug-ins present the drops go to the connectors.
-    return filterBlocks.isEmpty() && FilterDragSource::fromDescription (details.description) != nullptr;
+    return filterBlocks.isEmpty() && (FilterDragSource::fromDescription (details.description) != nullptr
+                                       || isPresetDragOfKind (details.description, PresetKind::plugins));
 }
 
 void FilterChainHolderComponent::itemDragEnter (const SourceDetails&)
@@ -163,8 +166,16 @@ void FilterChainHolderComponent::itemDropped (const SourceDetails& details)
     repaint();
 
     if (auto* source = FilterDragSource::fromDescription (details.description))
+    {
         if (auto filter = source->getFilter (edit, 0, true))
             moveOrInsertFilter (filter, 0);
+    }
+    else if (auto preset = getPresetFromDrag (details.description); preset.isValid())
+    {
+        FilterDropTarget target (edit);
+        target.setChainHolder (this);
+        target.presetDropped (preset);
+    }
 }
 
 //==============================================================================

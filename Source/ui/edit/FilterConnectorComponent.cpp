@@ -1,4 +1,6 @@
 #include "FilterConnectorComponent.h"
+#include "FilterDropTarget.h"
+#include "sidebar/PresetDrags.h"
 #include "ui/ColourVariables.h"
 #include "ui/plugins/FilterDragSource.h"
 
@@ -46,8 +48,8 @@ void FilterConnectorComponent::paint (juce::Graphics& g)
 
 bool FilterConnectorComponent::isInterestedInDragSource (const SourceDetails& details)
 {
-    // Plug-in presets join when the preset library exists.
-    return FilterDragSource::fromDescription (details.description) != nullptr;
+    return FilterDragSource::fromDescription (details.description) != nullptr
+        || isPresetDragOfKind (details.description, PresetKind::plugins);
 }
 
 void FilterConnectorComponent::itemDragEnter (const SourceDetails& details)
@@ -77,6 +79,14 @@ void FilterConnectorComponent::itemDropped (const SourceDetails& details)
     repaint();
 
     if (auto* source = FilterDragSource::fromDescription (details.description))
+    {
         if (auto filter = source->getFilter (edit, 0, true))
             insertFilter (filter, true);
+    }
+    else if (auto preset = getPresetFromDrag (details.description); preset.isValid())
+    {
+        FilterDropTarget target (edit);
+        target.setOtherHolder (this);
+        target.presetDropped (preset);
+    }
 }

@@ -1,4 +1,5 @@
 #include "OutputConnectorComponent.h"
+#include "sidebar/PresetDrags.h"
 #include "ui/plugins/FilterDragSource.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -24,15 +25,16 @@ bool OutputConnectorComponent::canAcceptFilter (AudioFilter* f)
 bool OutputConnectorComponent::isInterestedInDragSource (const SourceDetails& details)
 {
     auto* source = FilterDragSource::fromDescription (details.description);
+    const bool takesTracksPlugins = dynamic_cast<AudioTrack*> (track) != nullptr || dynamic_cast<FolderTrack*> (track) != nullptr;
 
     if (source == nullptr)
-        return false;
+        return takesTracksPlugins && slotTakesDrop() && isPresetDragOfKind (details.description, PresetKind::plugins);
 
     // A freeze point goes anywhere on a track, but a copy of one only where there is none yet.
     if (auto carried = source->getFilter (edit, 0, false); dynamic_cast<FreezePointFilter*> (carried.get()) != nullptr)
         return ! (source->isCopying() && hasFreezePoint (*track));
 
-    return slotTakesDrop() && (dynamic_cast<AudioTrack*> (track) != nullptr || dynamic_cast<FolderTrack*> (track) != nullptr);
+    return slotTakesDrop() && takesTracksPlugins;
 }
 
 bool OutputConnectorComponent::hasFreezePoint (const Track& t)

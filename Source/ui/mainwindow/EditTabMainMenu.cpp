@@ -14,6 +14,7 @@
 #include "../macros/FervalineCommandManager.h"
 #include "../macros/PopupMenuUtilities.h"
 #include "../plugins/ModalCallback.h"
+#include "../plugins/PluginWindowBase.h"
 #include "../../misc/FervalineApp.h"
 #include "../../misc/OpenWithSystemHandler.h"
 #include "../../misc/UserSettings.h"
@@ -281,7 +282,9 @@ void EditTabMainMenu::handleExportMenuResult (EditTab& tab, int result)
     if (edit == nullptr || (result != renderID && result != archiveID))
         return;
 
-    // Plug-in windows would cover the dialogs; they come with the plug-in window base.
+    // Plug-in windows would cover the dialogs.
+    PluginWindowBase::hideAll();
+
     if (result == renderID)
     {
         if (auto* view = tab.getEditViewState())

@@ -6,6 +6,7 @@
 #include "MainWindowContent.h"
 #include "EditTab.h"
 #include "TabBase.h"
+#include "../plugins/PluginWindowBase.h"
 
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -380,7 +381,8 @@ juce::Array<StripWindow*> WindowManager::getAllStripWindows() const
 
 void WindowManager::bringPluginWindowsToFront()
 {
-    // Plug-in windows float above the main windows once they exist; there are none yet.
+    // Plug-in windows float above the main windows.
+    PluginWindowBase::bringAllToFront();
 }
 
 void WindowManager::globalFocusChanged (juce::Component* focused)

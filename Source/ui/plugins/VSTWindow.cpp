@@ -10,6 +10,7 @@
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
@@ -158,7 +159,9 @@ juce::String VSTWindow::getWindowTitle() const
 
     if (auto* plugin = getPlugin())
     {
-        if (auto* clip = plugin->getOwnerClip())
+        if (auto* rack = plugin->findOwnerRackType())
+            owner = rack->name.get();
+        else if (auto* clip = plugin->getOwnerClip())
             owner = clip->getName();
         else if (auto* track = plugin->getEdit().findTrackFor (plugin))
             owner = track->getName();

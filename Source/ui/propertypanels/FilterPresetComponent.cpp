@@ -309,13 +309,7 @@ void FilterPresetComponent::loadLibraryPreset (PresetLibrary& library, int itemI
 juce::ValueTree FilterPresetComponent::createPresetTree() const
 {
     if (rackType != nullptr)
-    {
-        juce::ValueTree preset (IDs::PRESET);
-        auto copy = rackType->createStateCopy();
-        TaggedLibrary::moveTextPropertiesToData (copy);
-        preset.appendChild (copy, nullptr);
-        return preset;
-    }
+        return TrackPresets::createPresetTreeForRack (rackType.get());
 
     if (filter != nullptr)
         return TrackPresets::createPluginsPreset ({ filter.get() }).preset;
@@ -328,7 +322,7 @@ void FilterPresetComponent::createNewPreset (PresetLibrary& library)
     bool saved = false;
 
     if (rackType != nullptr)
-        saved = library.saveNewPreset (rackType->name.get(), TrackPresets::getPresetKindName (IDs::RACKFILTER), createPresetTree());
+        saved = TrackPresets::saveRackAsPreset (library, rackType.get(), rackType->name.get());
     else if (filter != nullptr)
         saved = TrackPresets::savePluginsAsPreset (library, { filter.get() });
 

@@ -103,6 +103,10 @@ public:
         and clears every plug-in's frozen mark. Called when "frozenIndividually" turns off. */
     void unfreezeTrack();
 
+    /** The track's frozen render no longer matches it: its own and its Edit-wide freeze are
+        undone, and so are those of the tracks it feeds, as long as they are frozen too. */
+    void invalidateFreeze();
+
     /** Freezes the track on its own at the next message-thread turn (unless it is group-frozen). */
     void requestIndividualFreeze();
 

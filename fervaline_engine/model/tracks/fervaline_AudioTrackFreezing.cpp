@@ -99,6 +99,23 @@ void AudioTrack::requestIndividualFreeze()
         freezeUpdater->requestFreeze();
 }
 
+void AudioTrack::invalidateFreeze()
+{
+    // Routing refuses loops; the bound keeps a damaged file from walking forever.
+    int stepsLeft = 1000;
+
+    for (auto* t = this; t != nullptr && --stepsLeft >= 0; t = t->getOutput().getDestinationTrack())
+    {
+        const bool own = t->isFrozen (individualFreeze), group = t->isFrozen (groupFreeze);
+
+        if (t != this && ! own && ! group)
+            break;
+
+        if (own)    t->setFrozen (false, individualFreeze);
+        if (group)  t->setFrozen (false, groupFreeze);
+    }
+}
+
 //==============================================================================
 juce::File AudioTrack::getFreezeFile() const
 {

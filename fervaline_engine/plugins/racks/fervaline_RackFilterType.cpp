@@ -322,10 +322,8 @@ void RackFilterType::triggerUpdate()
     if (edit.isLoading())
         return;
 
-    // Counted before the lock is taken: the audio thread may be waiting for it.
     countInstancesInEdit();
-    const juce::ScopedLock sl (rackLock);
-    graphChanged = true;
+    offerRenderGraph();
 }
 
 void RackFilterType::countInstancesInEdit()

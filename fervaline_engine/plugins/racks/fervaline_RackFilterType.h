@@ -4,6 +4,7 @@
 #include "../fervaline_AudioFilter.h"
 #include "../fervaline_PluginWindowState.h"
 #include "../../selection/fervaline_ReferenceCountedSelectable.h"
+#include "../../utilities/fervaline_AudioThreadHandover.h"
 #include "../../utilities/fervaline_ValueTreeObjectList.h"
 
 #include <atomic>
@@ -26,7 +27,9 @@ class SelectionManager;
 
     The model side (pins, plug-ins, connections, its tree) runs on the message thread. process()
     runs on the audio or a render thread; everything it reads is guarded by rackLock, which the
-    message thread takes only to set flags, renumber pins or resize the pin buffers.
+    message thread takes only to set flags, renumber pins or resize the pin buffers. The render
+    graph is built off the audio thread after every change and handed over (renderGraphs), so
+    process() neither builds nor frees one.
 
     Held by counted references: the Edit's rack list holds one, every rack plug-in another.
 */
@@ -102,8 +105,8 @@ public:
         undo; other trees are ignored. */
     void loadStateFrom (const juce::ValueTree& newState);
 
-    /** Marks the render graph for rebuilding and recounts the rack plug-ins (not while the
-        Edit loads). */
+    /** Recounts the rack plug-ins and hands a freshly built render graph to the audio thread
+        (not while the Edit loads). */
     void triggerUpdate();
     void countInstancesInEdit();
 
@@ -201,16 +204,18 @@ private:
     struct FilterList;
     struct ConnectionList;
     struct RenderNode;
+    struct RenderGraph;
 
     std::unique_ptr<FilterList> filterList;
     std::unique_ptr<ConnectionList> connectionList;
 
-    juce::OwnedArray<RenderNode> renderNodes;
+    // Builders (message thread, a render's preparation) take graphBuildLock before rackLock.
+    AudioThreadHandover<RenderGraph> renderGraphs;
+    juce::CriticalSection graphBuildLock;
     juce::Array<RackFilter*> instances;
     std::atomic<int> instanceCount { 0 };
     double sampleRate = 0.0;
     int blockSize = 0;
-    bool graphChanged = true;
     juce::AudioBuffer<float> outputBuffer, inputBuffer;
     juce::Array<juce::MidiMessage> midiOut, midiIn;
 
@@ -230,8 +235,10 @@ private:
     void markInstancesChanged();
     void loadWindowState();
 
-    void buildRenderNodes();
-    void renderGraph (const NodeRenderContext&, juce::Range<double> editTime);
+    /** Builds the graph for the current lists and offers it; nothing while no instance plays. */
+    void offerRenderGraph();
+    std::unique_ptr<RenderGraph> buildRenderGraph();
+    void renderGraph (RenderGraph&, const NodeRenderContext&, juce::Range<double> editTime);
     void gatherInput (const NodeRenderContext&, bool monoFeedsBoth,
                       int leftTo, float lastLeftIn, float leftIn, int rightTo, float lastRightIn, float rightIn);
     void writeOutput (const NodeRenderContext&, int leftFrom, float lastLeftOut, float leftOut,

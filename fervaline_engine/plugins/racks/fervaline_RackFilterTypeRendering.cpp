@@ -38,7 +38,7 @@ RackFilterType::~RackFilterType()
 {
     state.removeListener (this);
     windowState.reset();
-    renderNodes.clear();
+    renderGraphs.clear();
     connectionList.reset();
     filterList.reset();
 }
@@ -53,33 +53,40 @@ void RackFilterType::sizePinBuffers (int numSamples)
 
 void RackFilterType::registerInstance (RackFilter* r, const NodePrepareInfo& info)
 {
-    const juce::ScopedLock sl (rackLock);
-    renderPending = true;
-    graphChanged = true;
-    instances.addIfNotAlreadyThere (r);
-    blockSize = info.blockSizeSamples;
-    sampleRate = info.sampleRate;
-    sizePinBuffers (blockSize);
+    const juce::ScopedLock bl (graphBuildLock);
 
-    midiOut.clear();
-    midiIn.clear();
-    midiOut.ensureStorageAllocated (RackFilterType::RenderNode::initialMidiStorage);
-    midiIn.ensureStorageAllocated (RackFilterType::RenderNode::initialMidiStorage);
+    {
+        const juce::ScopedLock sl (rackLock);
+        renderPending = true;
+        instances.addIfNotAlreadyThere (r);
+        blockSize = info.blockSizeSamples;
+        sampleRate = info.sampleRate;
+        sizePinBuffers (blockSize);
 
-    initialiseFilters (info);
+        midiOut.clear();
+        midiIn.clear();
+        midiOut.ensureStorageAllocated (RackFilterType::RenderNode::initialMidiStorage);
+        midiIn.ensureStorageAllocated (RackFilterType::RenderNode::initialMidiStorage);
+
+        initialiseFilters (info);
+    }
+
     countInstancesInEdit();
+    offerRenderGraph();
 }
 
 void RackFilterType::deregisterInstance (RackFilter* r)
 {
+    const juce::ScopedLock bl (graphBuildLock);
     const juce::ScopedLock sl (rackLock);
-    graphChanged = true;
     instances.removeAllInstancesOf (r);
 
     if (instances.isEmpty())
     {
         sizePinBuffers (64);
-        renderNodes.clear();
+
+        // process() reads the graph only under rackLock, so it can go at once.
+        renderGraphs.clear();
     }
 
     midiOut.clear();
@@ -116,17 +123,37 @@ void RackFilterType::updateTempBuferSizes()
     }
 }
 
-void RackFilterType::buildRenderNodes()
+void RackFilterType::offerRenderGraph()
 {
-    graphChanged = false;
-    renderNodes.clear();
+    const juce::ScopedLock bl (graphBuildLock);
+
+    if (auto graph = buildRenderGraph())
+        renderGraphs.offer (std::move (graph));
+}
+
+std::unique_ptr<RackFilterType::RenderGraph> RackFilterType::buildRenderGraph()
+{
+    int numPassThroughChannels = 0, numSamples = 0;
+
+    {
+        const juce::ScopedLock sl (rackLock);
+
+        if (instances.isEmpty())
+            return {};
+
+        numPassThroughChannels = juce::jmax (inputBuffer.getNumChannels(), outputBuffer.getNumChannels());
+        numSamples = blockSize;
+    }
+
+    auto graph = std::make_unique<RenderGraph>();
+    auto& nodes = graph->nodes;
 
     const juce::ScopedLock filtersLock (filterList->arrayLock);
     const juce::ScopedLock connectionsLock (connectionList->arrayLock);
 
     for (auto* info : filterList->objects)
     {
-        auto* n = renderNodes.add (new RenderNode());
+        auto* n = nodes.add (new RenderNode());
         n->filter = info->filter;
         n->numInputChannels = countChannels (*info->filter, true);
         n->numOutputChannels = countChannels (*info->filter, false);
@@ -139,24 +166,26 @@ void RackFilterType::buildRenderNodes()
     {
         if (c->src.get().isInvalid() && c->dst.get().isInvalid())
         {
-            // The pin buffers know the pin counts: the tree is not read here.
-            auto* n = renderNodes.add (new RenderNode());
-            n->numInputChannels = n->numOutputChannels = juce::jmax (inputBuffer.getNumChannels(), outputBuffer.getNumChannels());
+            auto* n = nodes.add (new RenderNode());
+            n->numInputChannels = n->numOutputChannels = numPassThroughChannels;
             break;
         }
     }
 
-    for (auto* n : renderNodes)
-        n->prepare (renderNodes, connections, blockSize);
+    for (auto* n : nodes)
+        n->prepare (nodes, connections, numSamples);
+
+    return graph;
 }
 
-void RackFilterType::renderGraph (const NodeRenderContext& rc, juce::Range<double> editTime)
+void RackFilterType::renderGraph (RenderGraph& graph, const NodeRenderContext& rc, juce::Range<double> editTime)
 {
     const RenderNode::Inputs in { inputBuffer, midiIn, rc.playHead, editTime, rc.isRendering };
+    auto& nodes = graph.nodes;
 
-    for (int i = renderNodes.size(); --i >= 0;)
+    for (int i = nodes.size(); --i >= 0;)
     {
-        auto* n = renderNodes.getUnchecked (i);
+        auto* n = nodes.getUnchecked (i);
 
         if (n->feedsRackOutput)
             for (int j = n->outputs.size(); --j >= 0;)
@@ -246,10 +275,9 @@ void RackFilterType::process (const NodeRenderContext& rc,
 
     struct Release  { const juce::CriticalSection& lock; ~Release() { lock.exit(); } } release { rackLock };
 
-    if (graphChanged)
-        buildRenderNodes();
+    auto* graph = renderGraphs.take();
 
-    if (instances.isEmpty())
+    if (instances.isEmpty() || graph == nullptr)
         return;
 
     // Plug-ins inside see edit time.
@@ -268,7 +296,7 @@ void RackFilterType::process (const NodeRenderContext& rc,
 
     if (renderPending.exchange (false))
     {
-        for (auto* n : renderNodes)
+        for (auto* n : graph->nodes)
             n->renderedThisBlock = false;
 
         if (! shared)
@@ -286,7 +314,7 @@ void RackFilterType::process (const NodeRenderContext& rc,
             if (rc.midiBuffer != nullptr)
                 midiIn.addArray (*rc.midiBuffer);
 
-            renderGraph (rc, editTime);
+            renderGraph (*graph, rc, editTime);
 
             if (hasAudio)
                 writeOut();
@@ -301,7 +329,7 @@ void RackFilterType::process (const NodeRenderContext& rc,
         {
             outputBuffer.clear();
             midiOut.clearQuick();
-            renderGraph (rc, editTime);
+            renderGraph (*graph, rc, editTime);
 
             if (hasAudio)
             {

@@ -1,6 +1,6 @@
 #pragma once
 
-// One node of a rack's render graph; shared by RackFilterType's sources only.
+// A rack's render graph and its nodes; shared by RackFilterType's sources only.
 
 #include "fervaline_RackFilterType.h"
 #include "../../playback/audionodes/fervaline_NodeRenderContext.h"
@@ -144,6 +144,13 @@ struct RackFilterType::RenderNode
         if (destPin == 0 && destMidi != nullptr)
             destMidi->addArray (midi);
     }
+};
+
+//==============================================================================
+// A whole render graph, built off the audio thread and handed to it.
+struct RackFilterType::RenderGraph
+{
+    juce::OwnedArray<RenderNode> nodes;
 };
 
 } // namespace fervaline_engine

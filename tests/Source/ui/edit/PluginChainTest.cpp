@@ -20,6 +20,7 @@
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
@@ -418,6 +419,19 @@ TEST_F (MasterChainTest, AKnownExternalPluginComesFromTheMenuAndItsBlockOpensIts
     clickBlock (1, 2);
     EXPECT_EQ (windowState.window, nullptr);
     EXPECT_TRUE (windowState.closedByUser);
+
+    // Wrapped in a rack, its window is named after the rack and offers no side-chain.
+    juce::ReferenceCountedArray<AudioFilter> wrapped;
+    wrapped.add (plugin);
+    auto rack = RackFilterType::createWrapperRack (wrapped, *edit);
+    ASSERT_EQ (plugin->findOwnerRackType(), rack.get());
+    windowState.showWindowNow();
+    ASSERT_NE (windowState.window, nullptr);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return windowState.window->getWindow()->getName()
+                                                             == rack->name.get() + ": FvTest Gain"; }, 5000))
+        << windowState.window->getWindow()->getName();
+    EXPECT_FALSE (plugin->acceptsSidechain());
+    windowState.closeWindow();
 
     PluginWindowState::setWindowOpener (nullptr);
 }

@@ -390,7 +390,7 @@ namespace fervaline_test
 TEST (RackRendering, WarmedRacksAllocateNothingPerBlock)
 {
     expectTheProbeSeesNoAllocationsButItsControls ("rack_allocations", 60000,
-        { "alone-mono", "alone-stereo", "offline-stereo", "shared-stereo" });
+        { "alone-mono", "alone-stereo", "offline-stereo", "shared-stereo", "rewired-stereo" });
 }
 
 } // namespace fervaline_test
