@@ -9,7 +9,7 @@
 #include "../macros/MacrosManager.h"
 #include "../macros/ScriptEditor.h"
 #include "../macros/ScriptTreeItem.h"
-#include "../plugins/FramedComponent.h"
+#include "../FramedComponent.h"
 #include "../../misc/OpenWithSystemHandler.h"
 
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
