@@ -10,6 +10,10 @@
 #include "ui/macros/SelectionFilters.h"
 #include "ui/macros/ViewActions.h"
 #include "ui/propertypanels/RenderClips.h"
+#include "ui/edit/StripWindow.h"
+#include "ui/edit/StripWindowSidePanel.h"
+#include "ui/edit/sidebar/AudioFileList.h"
+#include "ui/edit/sidebar/BrowserPanel.h"
 
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
@@ -506,6 +510,55 @@ TEST_F (NamedActionsTest, MergeSelectedClipsRendersTheSelectionInBothForms)
     run ("Fervaline.mergeSelectedClips (true);");
     const auto tooShort = RenderClips::getTooShortText();
     EXPECT_EQ (getBubbles().joinIntoString ("|"), tooShort + "|" + tooShort);
+}
+
+// The files selected on a Files page go into the Edit; with none selected nothing does.
+TEST_F (NamedActionsTest, InsertClipsFromSidePanelImportsTheFilesSelectedOnAFilesPage)
+{
+    auto* strip = tab->getStripWindow();
+    ASSERT_NE (strip, nullptr);
+    ASSERT_FALSE (strip->getSidePanels().isEmpty());
+    auto* browser = strip->getSidePanels()[0]->findPanel<BrowserPanel>();
+    ASSERT_NE (browser, nullptr);
+
+    auto folder = appDataFolder.getChildFile ("Browsed");
+    folder.createDirectory();
+    juce::WavAudioFormat wav;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (folder.getChildFile ("tone.wav")),
+                                                                              44100, 1, 16, {}, 0));
+        juce::AudioBuffer<float> tone (1, 4410);
+
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, 0.5f * std::sin ((float) i * 0.0627f));
+
+        ASSERT_TRUE (writer != nullptr && writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples()));
+    }
+
+    browser->changeFolder (folder.getFullPathName());
+    auto clipNames = [this]
+    {
+        juce::StringArray names;
+
+        for (auto* t : collectAllTracks (getEdit()))
+            if (auto* ct = dynamic_cast<ClipTrack*> (t))
+                for (auto* c : ct->getClips())
+                    names.add (c->getName());
+
+        names.sort (false);
+        return names.joinIntoString (",");
+    };
+
+    const auto before = clipNames();
+    run ("Fervaline.insertClipsFromSidePanel();");
+    EXPECT_EQ (clipNames(), before) << "nothing selected";
+
+    browser->getFileList().getListBox().selectRow (0);
+    ASSERT_EQ (strip->getSelectedFilesInPanels().size(), 1);
+    services.addAnswer (2);     // the import asks whether to copy the file into the project: no
+    run ("Fervaline.insertClipsFromSidePanel();");
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return clipNames() == before + ",tone"; }, 10000)) << clipNames();
+    EXPECT_EQ (before, "A");
 }
 
 TEST_F (NamedActionsTest, ClipsOfOneTrackGroupAndUngroup)
