@@ -1,6 +1,7 @@
 #include "SettingsPanel.h"
 #include "DevicesSettingsPanel.h"
 #include "DevicesSettingsPanelSelectableClass.h"
+#include "PluginSettingsPanel.h"
 #include "PropertySetSettingsPanelSelectableClass.h"
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeel.h"
@@ -34,6 +35,8 @@ SettingsPanel::SettingsPanel()
     {
         if (name == "Audio Devices")
             addChildComponent (pages.add (new DevicesSettingsPanel()));
+        else if (name == "Plugins")
+            addChildComponent (pages.add (new PluginSettingsPanel()));
         else
             addChildComponent (pages.add (new PageStillToCome (name)));
     }
