@@ -1,4 +1,5 @@
 #include "PluginDropTarget.h"
+#include "ArrangeableTreeView.h"
 #include "PluginDragList.h"
 #include "../ColourVariables.h"
 
@@ -11,9 +12,15 @@ namespace
     const juce::Identifier pluginNode ("PLUGIN"), idStringProperty ("idString");
 
     /** The PLUGIN nodes of a tree view's selected items (the arrangeable tree's items). */
-    juce::Array<juce::ValueTree> getSelectedPluginNodes (juce::TreeView&)
+    juce::Array<juce::ValueTree> getSelectedPluginNodes (juce::TreeView& view)
     {
-        return {};
+        juce::Array<juce::ValueTree> nodes;
+
+        for (auto& node : ArrangeableTreeView::getSelectedTrees (view))
+            if (node.hasType (pluginNode))
+                nodes.add (node);
+
+        return nodes;
     }
 }
 

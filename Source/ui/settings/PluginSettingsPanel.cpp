@@ -1,4 +1,6 @@
 #include "PluginSettingsPanel.h"
+#include "ArrangeableTreeView.h"
+#include "PluginTreeItem.h"
 #include "PluginTableModel.h"
 #include "ReWireLibraryInstall.h"
 #include "../ColourVariables.h"
@@ -20,6 +22,8 @@ using namespace fervaline_engine;
 
 namespace
 {
+    constexpr int treeFrameBorder = 6;
+
     // The rows, keyed by their English texts (the page compares their display texts).
     const PropertyId scanOptionsRow ("Plugin scanning options<p>"), thumbnailsRow ("Scan for plugin thumbnails<p>"),
                      selectorRow ("Plugin Selector"), sortingRow ("Selector Sorting"),
@@ -89,6 +93,7 @@ PluginSettingsPanel::PluginSettingsPanel()
     library->addChangeListener (this);
     rebuildPropertyPanel();
     installTableModel();
+    createMenuEditor();
     applySelectorVisibility();
     lookAndFeelChanged();
 }
@@ -96,6 +101,10 @@ PluginSettingsPanel::PluginSettingsPanel()
 PluginSettingsPanel::~PluginSettingsPanel()
 {
     library->removeChangeListener (this);
+
+    // Whatever reads the custom menu later reads the stored setting, not this page's tree.
+    if (treeView != nullptr && library->getCustomPluginMenu() == treeView->getStateTree())
+        library->setCustomPluginMenu (treeView->getStateTree().createCopy());
 
     if (auto* tasks = SetupTaskManager::getInstance())
         tasks->removeTaskComponent (SetupTaskManager::pluginScanTask, &pluginList.getOptionsButton());
@@ -118,6 +127,27 @@ void PluginSettingsPanel::installTableModel()
 
     addAndMakeVisible (addTagTarget);
     addAndMakeVisible (removeTagTarget);
+}
+
+void PluginSettingsPanel::createMenuEditor()
+{
+    ArrangeableTreeView::Options options;
+    options.title = TRANS ("Custom Plugin List");
+    options.message = TRANS ("Plugin List Empty") + "\r\n" + TRANS ("Drag plugins here to begin") + "...";
+    options.disabledText = TRANS ("Enable from the Plugin Selector option below");
+    options.settingName = customMenuSettingName;
+    options.opennessSettingName = customMenuOpennessSettingName;
+    options.createRootItem = [] (const juce::ValueTree& root, juce::UndoManager& undoManager)
+    {
+        return std::make_unique<PluginTreeItem> (root, undoManager);
+    };
+
+    treeView = std::make_unique<ArrangeableTreeView> (options);
+    treeView->getTreeView().setColour (juce::TreeView::selectedItemBackgroundColourId, juce::Colours::transparentBlack);
+    addChildComponent (*treeView);
+
+    // Shared, not copied: the chooser sees every edit at once.
+    library->setCustomPluginMenu (treeView->getStateTree());
 }
 
 void PluginSettingsPanel::registerScanButtonWithSetupTask()
@@ -436,6 +466,9 @@ void PluginSettingsPanel::applySelectorVisibility()
 
     if (auto* row = getPropertySet().findComponent (sortingRow.getDisplayText()))
         row->setVisible (! custom);
+
+    if (treeView != nullptr)
+        treeView->setDisabledTextVisible (! custom);
 }
 
 void PluginSettingsPanel::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -457,6 +490,10 @@ void PluginSettingsPanel::paint (juce::Graphics& g)
     auto& table = pluginList.getTableListBox();
     auto rows = getLocalArea (&table, table.getLocalBounds()).withTrimmedTop (table.getHeaderHeight());
     laf->drawInsetBox (g, rows.expanded (4).withTrimmedBottom (3), true, false);
+
+    // The editor's plain frame.
+    if (! treeArea.isEmpty())
+        laf->drawInsetBox (g, treeArea, true, true);
 }
 
 void PluginSettingsPanel::resized()
@@ -471,11 +508,18 @@ void PluginSettingsPanel::resized()
         panel->setBounds (options);
 
     treeArea = {};
+    const bool showEditor = GlobalFunctions::getUserSetting (showCustomEditorSetting);
 
-    if ((bool) GlobalFunctions::getUserSetting (showCustomEditorSetting))
+    if (showEditor)
     {
         treeArea = r.removeFromRight (300).withTrimmedBottom (34);
         treeArea.removeFromLeft (4);
+    }
+
+    if (treeView != nullptr)
+    {
+        treeView->setVisible (showEditor);
+        treeView->setBounds (treeArea.reduced (treeFrameBorder));
     }
 
     pluginList.setBounds (r.reduced (4).withTrimmedBottom (2));

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class ArrangeableTreeView;
 class PluginTableModel;
 
 //==============================================================================
@@ -82,6 +83,13 @@ public:
     /** The area the custom menu editor takes in resized (empty while it is hidden). */
     juce::Rectangle<int> getTreeArea() const noexcept           { return treeArea; }
 
+    /** The custom plug-in menu editor; its state tree is the library's custom menu. */
+    ArrangeableTreeView& getTreeView() const noexcept           { return *treeView; }
+
+    /** The user settings the editor keeps its tree and its open folders in. */
+    static constexpr const char* customMenuSettingName = "customPluginMenu";
+    static constexpr const char* customMenuOpennessSettingName = "customPluginMenuOpenness";
+
     //==============================================================================
     juce::String getHelpText() override;
     void createPropertySet (PropertyCompSet&) override;
@@ -100,11 +108,13 @@ private:
     juce::SharedResourcePointer<PluginLibrary> library;
     juce::PluginListComponent pluginList;
     PluginTableModel* tableModel = nullptr;     // owned by pluginList
+    std::unique_ptr<ArrangeableTreeView> treeView;
     PluginDropTarget addTagTarget { true }, removeTagTarget { false };
     juce::Rectangle<int> treeArea;
     bool tableInstalled = false;
 
     void installTableModel();
+    void createMenuEditor();
     void applySelectorVisibility();
     void registerScanButtonWithSetupTask();
     void showScanOptionsMenu();

@@ -7,10 +7,12 @@
 #include "ui/edit/filtercomponents/PluginChooserSettings.h"
 #include "ui/plugins/PluginLibrary.h"
 #include "ui/propertypanels/PropertyComp.h"
+#include "ui/settings/ArrangeableTreeView.h"
 #include "ui/settings/PluginDragList.h"
 #include "ui/settings/PluginDropTarget.h"
 #include "ui/settings/PluginSettingsPanel.h"
 #include "ui/settings/PluginTableModel.h"
+#include "ui/settings/PluginTreeItem.h"
 
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -574,6 +576,133 @@ TEST_F (PluginSettingsPageTest, TheTagTargetsSitRightOfTheScanButton)
     EXPECT_EQ (page->getTreeArea().getWidth(), 296);
     EXPECT_LE (list.getWidth() - page->getPluginList().getWidth(), 300);
     EXPECT_FALSE (page->getTreeArea().intersects (page->getPluginList().getBounds()));
+}
+
+//==============================================================================
+// The menu editor: table rows dropped on a folder become PLUGIN nodes at the drop place, in the
+// drag's order, as one undo step; the library's custom menu is the editor's own tree.
+TEST_F (PluginSettingsPageTest, RowsDroppedOnTheMenuEditorBecomePluginNodesInDragOrder)
+{
+    auto& view = page->getTreeView();
+    auto root = view.getStateTree();
+    ASSERT_TRUE (lib().getCustomPluginMenu() == root) << "the library holds the editor's tree itself";
+    auto* rootItem = dynamic_cast<PluginTreeItem*> (view.getRootItem());
+    ASSERT_NE (rootItem, nullptr);
+    EXPECT_EQ (rootItem->getDisplayName(), "Custom Plugin Menu");
+
+    auto folder = ArrangeableTreeItem::createFolder ("Favourites");
+    juce::ValueTree (root).appendChild (folder, nullptr);
+    folder.appendChild (PluginTreeItem::createPluginNode ("first"), nullptr);
+    folder.appendChild (PluginTreeItem::createPluginNode ("last"), nullptr);
+
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 0, 3 });
+    const auto description = model().getDragSourceDescription (rows);
+    PluginTreeItem folderItem (folder, view.getUndoManager());
+    folderItem.itemDropped ({ description, &table(), {} }, 1);
+
+    juce::StringArray keys;
+
+    for (auto child : folder)
+        keys.add (child["idString"].toString());
+
+    juce::StringArray expected { "first" };
+    expected.addArray (PluginDragList::fromVar (description)->keys);
+    expected.add ("last");
+    EXPECT_EQ (keys, expected);
+    EXPECT_EQ (expected[1], model().getLibraryKey (2)) << "the drag holds the last row first";
+
+    // The chooser's custom tree follows at once: three known plug-ins in the folder.
+    auto tree = lib().createCustomPluginTree();
+    ASSERT_NE (tree, nullptr);
+    ASSERT_EQ (tree->subFolders.size(), 1);
+    EXPECT_EQ (tree->subFolders[0]->plugins.size(), 3);
+
+    view.getUndoManager().undo();
+    EXPECT_EQ (folder.getNumChildren(), 2);
+}
+
+// Items name the root, folders and plug-ins (the library's name); a key the library lacks
+// stays, titled with its key and drawn at a third of the alpha.
+TEST_F (PluginSettingsPageTest, APluginTheLibraryLacksStaysFadedUnderItsKey)
+{
+    juce::UndoManager undo;
+    const auto alphaKey = model().getLibraryKey (rowOf ("Alpha"));
+    PluginTreeItem known (PluginTreeItem::createPluginNode (alphaKey), undo);
+    PluginTreeItem missing (PluginTreeItem::createPluginNode ("VST3-Gone-1-2"), undo);
+    PluginTreeItem folder (ArrangeableTreeItem::createFolder ("Drums"), undo);
+
+    EXPECT_EQ (known.getDisplayName(), "Alpha");
+    EXPECT_FALSE (known.isMissing());
+    EXPECT_EQ (missing.getDisplayName(), "VST3-Gone-1-2");
+    EXPECT_TRUE (missing.isMissing());
+    EXPECT_FALSE (folder.isMissing());
+
+    auto brightestAlpha = [] (PluginTreeItem& item)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 20, true);
+        juce::Graphics g (image);
+        item.paintItem (g, 200, 20);
+        int best = 0;
+
+        for (int y = 0; y < 20; ++y)
+            for (int x = 24; x < 200; ++x)
+                best = juce::jmax (best, (int) image.getPixelAt (x, y).getAlpha());
+
+        return best;
+    };
+
+    const int full = brightestAlpha (known), faded = brightestAlpha (missing);
+    EXPECT_GT (full, 200) << "the control: a known plug-in's name is drawn opaque";
+    EXPECT_NEAR (faded, full * 0.33, 12);
+}
+
+// A tree stored with keys and nodes this program does not know loads: unknown plug-ins are
+// kept (missing), a node of another type is a plain leaf, and none of them reaches the menu.
+TEST_F (PluginSettingsPageTest, AStoredMenuNamingUnknownThingsLoadsAndKeepsThem)
+{
+    page.reset();
+    auto xml = juce::parseXML (R"(<FOLDER idString="root"><PLUGIN idString="VST3-Gone-1-2"/><WHATEVER idString="x"/>)"
+                               R"(<FOLDER idString="f" name="Deep"><PLUGIN/></FOLDER></FOLDER>)");
+    ASSERT_NE (xml, nullptr);
+    GlobalFunctions::setUserSettingNode (UserSetting { PluginSettingsPanel::customMenuSettingName }, *xml);
+
+    page = std::make_unique<PluginSettingsPanel>();
+    auto root = page->getTreeView().getStateTree();
+    ASSERT_EQ (root.getNumChildren(), 3);
+    EXPECT_TRUE (PluginTreeItem (root.getChild (0), page->getTreeView().getUndoManager()).isMissing());
+    EXPECT_EQ (PluginTreeItem (root.getChild (1), page->getTreeView().getUndoManager()).getDisplayName(), "WHATEVER");
+
+    auto tree = lib().createCustomPluginTree();
+    ASSERT_NE (tree, nullptr);
+    EXPECT_EQ (tree->plugins.size(), 0);
+}
+
+// Plug-in nodes dragged out of the editor onto a tag target bring their keys (folders none).
+TEST_F (PluginSettingsPageTest, NodesDraggedFromTheEditorBringTheirKeysToTheTagTargets)
+{
+    page->setProperty ("Show Custom Menu Editor", true);
+    auto& view = page->getTreeView();
+    auto root = view.getStateTree();
+    const auto key = model().getLibraryKey (rowOf ("Bravo"));
+    juce::ValueTree (root).appendChild (PluginTreeItem::createPluginNode (key), nullptr);
+    juce::ValueTree (root).appendChild (ArrangeableTreeItem::createFolder ("Group"), nullptr);
+
+    auto& tree = view.getTreeView();
+    tree.getRootItem()->setOpen (true);
+    ASSERT_EQ (tree.getRootItem()->getNumSubItems(), 2);
+    tree.getRootItem()->getSubItem (0)->setSelected (true, true);
+    tree.getRootItem()->getSubItem (1)->setSelected (true, false);
+
+    juce::DragAndDropTarget::SourceDetails fromTree (juce::var ("tree items"), &tree, {});
+    EXPECT_TRUE (page->getRemoveTagTarget().isInterestedInDragSource (fromTree));
+    EXPECT_EQ (PluginDropTarget::getDraggedKeys (fromTree), juce::StringArray (key));
+
+    services.addAnswer (5001);
+    services.addTextAnswer ("Tree Tag");
+    page->getAddTagTarget().itemDropped (fromTree);
+    deliverPendingMessages();
+    EXPECT_EQ (getTags (entryOf ("Bravo")), juce::StringArray ("Tree_Tag"));
 }
 
 } // namespace fervaline_test
