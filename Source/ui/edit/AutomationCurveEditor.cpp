@@ -5,6 +5,7 @@
 #include <fervaline_engine/model/automation/fervaline_AutomationCurve.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tempo/fervaline_TimeText.h>
+#include <fervaline_engine/model/tracks/fervaline_AutomationTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
@@ -20,6 +21,19 @@ namespace
 AutomationCurveEditor::AutomationCurveEditor (EditViewState& v, Track* t, SelectionManager& sm)
     : CurveEditor (v, sm), track (t)
 {
+    if (track == nullptr)
+        return;
+
+    automationButton = std::make_unique<AutomationButton> (track, &sm);
+    automationTrackButton = std::make_unique<AutomationTrackButton> (track);
+    addAndMakeVisible (*automationButton);
+    addAndMakeVisible (*automationTrackButton);
+
+    if (dynamic_cast<AutomationTrack*> (track) != nullptr)
+    {
+        removeButton = std::make_unique<RemoveAutomationTrackButton> (track);
+        addAndMakeVisible (*removeButton);
+    }
 }
 
 AutomationCurveEditor::~AutomationCurveEditor()
@@ -210,7 +224,24 @@ juce::String AutomationCurveEditor::getCurveName()
 
 int AutomationCurveEditor::getLabelRightEdge()
 {
-    return getWidth() - 13;
+    if (removeButton != nullptr)
+        return removeButton->getX();
+
+    return automationButton != nullptr ? automationButton->getX() : getWidth() - 13;
+}
+
+void AutomationCurveEditor::resized()
+{
+    const int w = getWidth();
+
+    if (automationButton != nullptr)
+        automationButton->setBounds (w - 13, 2, 12, 12);
+
+    if (automationTrackButton != nullptr)
+        automationTrackButton->setBounds (w - 13, 16, 12, 12);
+
+    if (removeButton != nullptr)
+        removeButton->setBounds (w - 27, 2, 12, 12);
 }
 
 Selectable* AutomationCurveEditor::getCurveSelectable()
@@ -236,6 +267,11 @@ bool AutomationCurveEditor::hitTest (int x, int y)
 {
     if (pointUnderMouse >= 0)
         return true;
+
+    for (juce::Component* button : { (juce::Component*) automationButton.get(), (juce::Component*) automationTrackButton.get(),
+                                     (juce::Component*) removeButton.get() })
+        if (button != nullptr && button->getBounds().contains (x, y))
+            return true;
 
     return hasParameter() && CurveEditor::hitTest (x, y);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "AutomationButton.h"
+#include "AutomationTrackButton.h"
+#include "RemoveAutomationTrackButton.h"
+
 #include <fervaline_engine/model/automation/fervaline_AutomatableEditElement.h>
 #include <fervaline_engine/model/automation/fervaline_AutomatableParameter.h>
 #include <fervaline_engine/utilities/fervaline_CurveEditor.h>
@@ -23,6 +27,11 @@ class AutomationCurveEditor  : public fervaline_engine::CurveEditor,
 public:
     AutomationCurveEditor (fervaline_engine::EditViewState&, fervaline_engine::Track*, fervaline_engine::SelectionManager&);
     ~AutomationCurveEditor() override;
+
+    /** The corner buttons; null without a track ("-" only on automation tracks). */
+    AutomationButton* getAutomationButton() const noexcept                  { return automationButton.get(); }
+    AutomationTrackButton* getAutomationTrackButton() const noexcept        { return automationTrackButton.get(); }
+    RemoveAutomationTrackButton* getRemoveButton() const noexcept           { return removeButton.get(); }
 
     /** The parameter shown, or null. */
     fervaline_engine::AutomatableParameter* getParameter() const noexcept   { return parameter.get(); }
@@ -96,6 +105,7 @@ public:
 
     //==============================================================================
     void paint (juce::Graphics&) override;
+    void resized() override;
     bool hitTest (int x, int y) override;
     juce::String getTooltip() override;
 
@@ -105,6 +115,9 @@ public:
 private:
     //==============================================================================
     fervaline_engine::Track* track;
+    std::unique_ptr<AutomationButton> automationButton;
+    std::unique_ptr<AutomationTrackButton> automationTrackButton;
+    std::unique_ptr<RemoveAutomationTrackButton> removeButton;
     fervaline_engine::AutomatableParameter::Ptr parameter;
     juce::ValueTree curveState;
 

@@ -1,5 +1,6 @@
 // The automation menu of AutomationCurveEditor: which parameter a track's lane shows.
 #include "AutomationCurveEditor.h"
+#include "DragHintComponent.h"
 #include "ui/ColourVariables.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -146,7 +147,7 @@ juce::PopupMenu AutomationCurveEditor::createAutomationMenu (Track& track, Selec
     m.addSeparator();
 
     if (showDragHint)
-        m.addItem (dragHintID, TRANS ("Tip: remember that this 'A' button can also be dragged-and-dropped onto plugins and parameters") + "...", false);
+        m.addCustomItem (dragHintID, std::make_unique<DragHintComponent>(), nullptr, DragHintComponent::getHintText());
 
     return m;
 }

@@ -89,15 +89,19 @@ void LFOComponent::resized()
     juce::PathStrokeType (3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createStrokedPath (crossPath, diagonals);
 }
 
-void LFOComponent::paint (juce::Graphics& g)
+void LFOComponent::paintButtonBackground (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour pc)
 {
-    const auto pc = quantiseToPaletteColour (colour);
-    const auto bounds = getLocalBounds().toFloat();
-
     g.setColour (pc.darker (0.5f));
     g.fillRoundedRectangle (bounds, 2.0f);
-    g.setGradientFill (juce::ColourGradient (pc.withAlpha (0.6f), 0.0f, 0.0f, pc.withAlpha (1.0f), 0.0f, bounds.getHeight(), false));
+    g.setGradientFill (juce::ColourGradient (pc.withAlpha (0.6f), bounds.getX(), bounds.getY(),
+                                             pc.withAlpha (1.0f), bounds.getX(), bounds.getBottom(), false));
     g.fillRoundedRectangle (bounds.reduced (1.0f), 2.0f);
+}
+
+void LFOComponent::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    paintButtonBackground (g, bounds, quantiseToPaletteColour (colour));
 
     auto icon = getWavePath (wave);
 
@@ -197,6 +201,10 @@ void LFOComponent::mouseUp (const juce::MouseEvent& e)
 //==============================================================================
 void LFOComponent::setParameter (AutomatableParameter& p)
 {
+    // A parameter of another Edit's window: an LFO modulates only its own Edit.
+    if (&p.getEdit() != &lfo->getEdit())
+        return;
+
     if (p.getCurve().getNumPoints() > 0)
     {
         ApplicationServices::get().showWarningMessage (TRANS ("Error"),

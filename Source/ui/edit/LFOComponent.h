@@ -42,6 +42,9 @@ public:
     /** The icon of a wave in the LFO's wave order (0 to 8); empty for any other value. */
     static juce::Path getWavePath (float wave);
 
+    /** The body of a block (and of the item panel's new-LFO button) in colour pc. */
+    static void paintButtonBackground (juce::Graphics&, juce::Rectangle<float> bounds, juce::Colour pc);
+
     /** The item ids of the plug-ins whose parameters this LFO modulates, each once, in the
         Edit's parameter order. */
     juce::Array<fervaline_engine::ProjectItemID> getModulatedPluginIds() const;

@@ -1,7 +1,9 @@
 #include "LFOConnectorComponent.h"
 #include "LFOComponent.h"
 #include "ui/ColourVariables.h"
+#include "ui/edit/AutomationButtonBase.h"
 #include "ui/automation/AutomationDragDropTarget.h"
+#include "ui/automation/LFODragSource.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/edit/fervaline_LFOList.h>
@@ -27,9 +29,14 @@ bool LFOConnectorComponent::canTakeNewLFO()
         && kind != Track::timecodeMarkerTrackKind;
 }
 
-bool LFOConnectorComponent::isLFODrag (const juce::var& description, juce::Component*)
+bool LFOConnectorComponent::isLFODrag (const juce::var& description, juce::Component* source)
 {
-    return description.toString() == AutomationDragDropTarget::dragDescription;
+    // The automation buttons carry the same text, but they pick parameters, not places.
+    if (dynamic_cast<AutomationButtonBase*> (source) != nullptr)
+        return false;
+
+    return getLFODragSource (description) != nullptr
+        || description.toString() == AutomationDragDropTarget::dragDescription;
 }
 
 //==============================================================================
@@ -97,8 +104,16 @@ void LFOConnectorComponent::itemDropped (const SourceDetails& details)
     dragOver = false;
     repaint();
 
-    if (track == nullptr || details.description.toString() != AutomationDragDropTarget::dragDescription)
+    if (track == nullptr)
         return;
+
+    if (details.description.toString() != AutomationDragDropTarget::dragDescription)
+    {
+        if (canTakeNewLFO() && getLFODragSource (details.description) != nullptr)
+            track->addNewLFO (index, SelectionManager::findSelectionManager (this));
+
+        return;
+    }
 
     auto* block = dynamic_cast<LFOComponent*> (details.sourceComponent.get());
 
@@ -108,7 +123,8 @@ void LFOConnectorComponent::itemDropped (const SourceDetails& details)
     LFO::Ptr lfo (block->getLFO());
     auto* owner = lfo->getTrack();
 
-    if (owner == nullptr || owner->getLFOList() == nullptr)
+    // A block from another Edit's window stays where it is: its state belongs to that Edit.
+    if (owner == nullptr || owner->getLFOList() == nullptr || &owner->edit != &edit)
         return;
 
     int i = index;

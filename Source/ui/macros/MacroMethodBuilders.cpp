@@ -18,14 +18,6 @@ using namespace MacroMethodMaps;
 namespace MacroMethodBuilders
 {
 
-namespace
-{
-    // The actions whose objects are not built yet (clip rendering, freezing, side panels, the
-    // preset library) answer as they do without an Edit: nothing, void or false.
-    const auto nothing = [] {};
-    const auto ignoreArguments = [] (auto&&...) {};
-}
-
 VoidMethods createVoidMethods()
 {
     VoidMethods m;
@@ -49,7 +41,7 @@ VoidMethods createVoidMethods()
     m["stopRecordingAndRestart"]            = EditCommands::restartRecording;
     m["armOrDisarmAllInputs"]               = EditCommands::toggleArmAllInputs;
     m["toggleSafeRecord"]                   = NamedActions::toggleSafeRecord;
-    m["stopSafeRecord"]                     = nothing;
+    m["stopSafeRecord"]                     = [] {};   // stopping safe recording has no action of its own
     m["panic"]                              = EditCommands::panic;
     m["applyRetrospectiveRecord"]           = NamedActions::applyRetrospectiveRecord;
     m["stopPreviews"]                       = NamedActions::stopPreviews;
@@ -114,7 +106,7 @@ VoidMethods createVoidMethods()
     auto midiEditorMethods = getMidiEditorMacroMethods();
     m.insert (midiEditorMethods.begin(), midiEditorMethods.end());
 
-    m["mergeSelectedClips"]                 = nothing;
+    m["mergeSelectedClips"]                 = [] { NamedActions::mergeSelectedClips (false); };
     m["showScriptMenu"]                     = NamedActions::showScriptMenu;
     m["assignAllInputsToConsecutiveTracks"] = NamedActions::assignAllInputsToConsecutiveTracks;
     m["toggleFullMinimalControlsPanel"]     = NamedActions::toggleFullMinimalControlsPanel;
@@ -157,7 +149,7 @@ DoubleDoubleMethods createDoubleDoubleMethods()
 BoolMethods createBoolMethods()
 {
     BoolMethods m;
-    m["mergeSelectedClips"]             = ignoreArguments;
+    m["mergeSelectedClips"]             = NamedActions::mergeSelectedClips;
     m["setFastForwardButtonDown"]       = NamedActions::setFastForwardButtonDown;
     m["setRewindButtonDown"]            = NamedActions::setRewindButtonDown;
     m["showPluginSelector"]             = NamedActions::showPluginSelector;

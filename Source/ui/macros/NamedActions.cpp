@@ -15,6 +15,7 @@
 #include "../propertypanels/ClipPanelMenus.h"
 #include "../propertypanels/AudioClipBaseSelectableClass.h"
 #include "../propertypanels/ExternalWaveEditor.h"
+#include "../propertypanels/RenderClips.h"
 #include "../workspace/FileImport.h"
 #include "../edit/trackitems/TrackItemComponentManager.h"
 #include "../../misc/WebAccess.h"
@@ -507,6 +508,22 @@ void insertClipsFromSidePanel()
 
     if (const auto files = window->getSelectedFilesInPanels(); ! files.isEmpty())
         importFilesIntoEdit (*view, files, {});
+}
+
+void mergeSelectedClips (bool onePerTrack)
+{
+    auto* view = ActionContext::getActiveEditViewState();
+    const auto selected = ActionContext::getCurrentlySelectedObjects();
+
+    if (view == nullptr || selected.isEmpty())
+        return;
+
+    const auto clips = expandCollectionClips (selected);
+    const auto error = onePerTrack ? RenderClips::mergeClipsOnEachTrack (clips, *view)
+                                   : RenderClips::render (clips, *view, RenderClips::flattenOrMerge);
+
+    if (error.isNotEmpty())
+        GlobalFunctions::showBubbleMessage (error);
 }
 
 void clearMarkedRegionOfSelectedClips()             { editMarkedRegion (false); }

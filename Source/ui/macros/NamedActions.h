@@ -93,6 +93,10 @@ namespace NamedActions
         placed at the insert point. */
     void insertClipsFromSidePanel();
 
+    /** Renders the selected clips of the active Edit tab into one new clip, or with onePerTrack
+        one per track; a failure says why in a bubble. */
+    void mergeSelectedClips (bool onePerTrack);
+
     /** The Edit's audio inputs, in order, onto consecutive audio tracks from the first selected
         one; the inputs left over lose their track. */
     void assignAllInputsToConsecutiveTracks();

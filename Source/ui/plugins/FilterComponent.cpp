@@ -9,10 +9,13 @@
 #include "ui/edit/filtercomponents/VcaFilterComponent.h"
 #include "ui/edit/filtercomponents/VolumeAndPanFilterComponent.h"
 #include "ui/ColourVariables.h"
+#include "ui/automation/LFODragSource.h"
 #include "ui/edit/sidebar/PresetDrags.h"
 #include "ui/propertypanels/ParameterLearnComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/edit/fervaline_LFOList.h>
+#include <fervaline_engine/model/tracks/fervaline_Track.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
 #include <fervaline_engine/plugins/fervaline_EqualiserFilter.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
@@ -102,7 +105,7 @@ void FilterComponent::paintOverChildren (juce::Graphics& g)
         g.fillPath (disabledMarkPath);
     }
 
-    if (isAutoParamCurrentlyOver || presetDragOver)
+    if (isShowingDropOver())
     {
         g.setColour (red.withAlpha (0.3f));
         g.fillPath (getShapePath());
@@ -326,6 +329,9 @@ bool FilterComponent::isInterestedInDragSource (const SourceDetails& details)
     if (auto preset = getPresetFromDrag (details.description); preset.isValid())
         return isSuitablePreset (preset);
 
+    if (getLFODragSource (details.description) != nullptr)
+        return track != nullptr;
+
     return AutomationDragDropTarget::isInterestedInDragSource (details);
 }
 
@@ -338,12 +344,20 @@ void FilterComponent::itemDragEnter (const SourceDetails& details)
         return;
     }
 
+    if (getLFODragSource (details.description) != nullptr)
+    {
+        lfoDragOver = track != nullptr;
+        repaint();
+        return;
+    }
+
     AutomationDragDropTarget::itemDragEnter (details);
 }
 
 void FilterComponent::itemDragExit (const SourceDetails& details)
 {
     presetDragOver = false;
+    lfoDragOver = false;
     AutomationDragDropTarget::itemDragExit (details);
 }
 
@@ -360,6 +374,14 @@ void FilterComponent::itemDropped (const SourceDetails& details)
             filter->restorePluginStateFromValueTree (preset.getChild (0).getChildWithName (IDs::FILTER));
         }
 
+        return;
+    }
+
+    if (getLFODragSource (details.description) != nullptr)
+    {
+        lfoDragOver = false;
+        repaint();
+        assignNewLFO();
         return;
     }
 
@@ -383,6 +405,43 @@ void FilterComponent::itemDropped (const SourceDetails& details)
         source->setParameter (*parameter);
     else if (learn)
         learnParameter (*source);
+}
+
+void FilterComponent::assignNewLFO()
+{
+    if (track == nullptr || filter == nullptr)
+        return;
+
+    filter->edit.startUndoTransactionTimer();
+    const int end = track->getLFOList() != nullptr ? track->getLFOList()->size() : 0;
+    LFO::Ptr lfo (track->addNewLFO (end, &getSelectionManager()));
+
+    if (lfo == nullptr)
+        return;
+
+    // The menu runs modally: this block may go meanwhile, so nothing of it is used afterwards.
+    auto edited = filter;
+    bool learn = false;
+    auto parameter = chooseParameter (true, learn);
+
+    if (parameter != nullptr)
+    {
+        parameter->setLFOSource (lfo.get());
+        return;
+    }
+
+    if (! learn)
+        return;
+
+    if (auto* hosted = dynamic_cast<VSTPlugin*> (edited.get()))
+        hosted->getWindowState().showWindowNow();
+
+    showParameterLearnWindow (edited->edit, edited.get(), [lfo] (AutomatableParameter& p)
+    {
+        // An LFO deleted while the learn window was open is no longer a source.
+        if (lfo->state.getParent().isValid())
+            p.setLFOSource (lfo.get());
+    });
 }
 
 bool FilterComponent::hasAnAutomatableParameter()

@@ -134,7 +134,10 @@ public:
         parameter menu (with "Learn" when offerLearn; learnChosen is then set instead). */
     fervaline_engine::AutomatableParameter::Ptr chooseParameter (bool offerLearn, bool& learnChosen);
 
-    bool isShowingDropOver() const noexcept     { return presetDragOver || isAutoParamCurrentlyOver; }
+    bool isShowingDropOver() const noexcept     { return presetDragOver || lfoDragOver || isAutoParamCurrentlyOver; }
+
+    /** Puts a new LFO at the end of the block's track and on the parameter the user picks. */
+    void assignNewLFO();
     bool isBubbleShown() const noexcept         { return bubbleShown; }
 
     //==============================================================================
@@ -186,7 +189,7 @@ private:
     juce::Component::SafePointer<FloatingComponent> floatingControl;
     float lastQuickControlValue = 0.0f;
     bool dragStarted = false, drawnDisabled = false, quickControlDrag = false;
-    bool presetDragOver = false, bubbleShown = false;
+    bool presetDragOver = false, lfoDragOver = false, bubbleShown = false;
 
     void updateQuickControlTimer();
     void timerCallback() override;

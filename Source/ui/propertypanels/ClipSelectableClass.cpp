@@ -6,6 +6,7 @@
 #include "TrackSelectableClass.h"
 #include "../PredefinedGraphics.h"
 #include "../edit/trackitems/AudioCompFromClips.h"
+#include "RenderClips.h"
 #include "../StandardButton.h"
 
 #include <fervaline_engine/model/automation/fervaline_TrackSection.h>
@@ -359,7 +360,7 @@ void ClipSelectableClass::setCommonClipProperty (const SetPropertyRequest& r)
     }
     else if (id == PropertyId ("Render Clip"))
     {
-        logNotAvailable ("The clip render menu");
+        RenderClips::showMenu (expanded, *viewState);
     }
     else if (id == PropertyId ("Delete"))
     {

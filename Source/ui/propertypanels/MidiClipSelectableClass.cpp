@@ -3,6 +3,7 @@
 #include "MidiCurrentProgramComp.h"
 #include "NumberPropertyComp.h"
 #include "QuantisationChooserHolder.h"
+#include "RenderClips.h"
 #include "SelectedObjects.h"
 #include "../PredefinedGraphics.h"
 
@@ -454,7 +455,8 @@ void MidiClipSelectableClass::setProperty (const SetPropertyRequest& r)
         }
         else if (id == PropertyId ("Create Audio Comp<p>"))
         {
-            logNotAvailable ("The audio-comp menu");
+            if (viewState != nullptr)
+                showAudioCompClipMenu (*viewState, *c);
         }
         else
         {

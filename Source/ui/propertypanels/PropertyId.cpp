@@ -234,6 +234,11 @@ namespace
         "Key",
 
         // The tempo curve panel shares the curve panel's keys.
+
+        // The automation point panel (with the curve tools' keys above).
+        "Label",
+        "Parent curve",
+        "Value",
     };
 }
 

@@ -2,6 +2,7 @@
 #include "AudioClipBaseSelectableClass.h"
 #include "AudioFilterBaseSelectableClass.h"
 #include "AutomatableParameterSelectableClass.h"
+#include "AutomationCurveEditorPointSelectableClass.h"
 #include "LFOSelectableClass.h"
 #include "ClipSelectableClass.h"
 #include "EditClipSelectableClass.h"
@@ -36,6 +37,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
     // Automation curves and LFOs: neither is a track, a clip or a plug-in, so their place
     // among those changes no lookup.
     AutomatableParameterSelectableClass::registerWith (registrations);
+    AutomationCurveEditorPointSelectableClass::registerWith (registrations);
     LFOSelectableClass::registerWith (registrations);
 
     // The five track kinds, one after another.

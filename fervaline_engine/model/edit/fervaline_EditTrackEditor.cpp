@@ -160,7 +160,12 @@ FolderTrack* Edit::TrackEditor::insertNewFolderTrack (TrackInsertPoint ip, Selec
 
 AutomationTrack* Edit::TrackEditor::insertNewAutomationTrack (TrackInsertPoint ip, SelectionManager* sm)
 {
-    return dynamic_cast<AutomationTrack*> (insertNewTrack (IDs::AUTOMATIONTRACK, sm, ip));
+    auto* track = dynamic_cast<AutomationTrack*> (insertNewTrack (IDs::AUTOMATIONTRACK, sm, ip));
+
+    if (track != nullptr)
+        showAtDefaultHeight (*track);
+
+    return track;
 }
 
 AudioTrack* Edit::TrackEditor::getOrInsertAudioTrackAt (int flatIndex)

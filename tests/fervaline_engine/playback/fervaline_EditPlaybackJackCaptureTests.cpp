@@ -9,6 +9,7 @@
 #include "fervaline_engine/utilities/fervaline_LevelHelpers.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_LogCapture.h"
+#include "fervaline_JackCapture.h"
 
 namespace fervaline_test
 {
@@ -80,18 +81,7 @@ protected:
     /** Records the engine's two output ports for a second; the capture file, or none on failure. */
     juce::File capture (const juce::String& name, juce::String& talk)
     {
-        auto out = appDataFolder.getChildFile (name + ".wav");
-        juce::ChildProcess p;
-        juce::StringArray args { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
-                                 "--name", "capture", "--source", "JUCEJack", "--seconds", "1", "--out", out.getFullPathName() };
-
-        if (! p.start (args))
-            return {};
-
-        // The message loop goes on while the peer records, as it would while playing.
-        pumpUntil ([&] { return ! p.isRunning(); }, 20000);
-        talk = p.readAllProcessOutput();
-        return ! p.isRunning() && p.getExitCode() == 0 && out.existsAsFile() ? out : juce::File();
+        return captureEngineOutput (appDataFolder.getChildFile (name + ".wav"), 1.0, {}, talk);
     }
 
     /** Makes the sox tone a project item and opens the devices on the current server; the

@@ -1,4 +1,5 @@
 #include "fervaline_TypedTimeClips.h"
+#include "fervaline_JackCapture.h"
 #include "fervaline_engine/model/edit/fervaline_EditFileTestFixture.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/audio_files/fervaline_AudioFileManager.h"
@@ -42,18 +43,7 @@ protected:
 
     juce::File capture (double seconds, juce::String& talk)
     {
-        auto out = appDataFolder.getChildFile ("capture.wav");
-        juce::ChildProcess p;
-        juce::StringArray args { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
-                                 "--name", "capture", "--source", "JUCEJack", "--seconds", juce::String (seconds),
-                                 "--out", out.getFullPathName(), "--gaps", getGapsFile().getFullPathName() };
-
-        if (! p.start (args))
-            return {};
-
-        pumpUntil ([&] { return ! p.isRunning(); }, 30000);
-        talk = p.readAllProcessOutput();
-        return ! p.isRunning() && p.getExitCode() == 0 && out.existsAsFile() ? out : juce::File();
+        return captureEngineOutput (appDataFolder.getChildFile ("capture.wav"), seconds, getGapsFile(), talk);
     }
 
     /** The stretches the capturing client missed on a loaded machine (kept as silence). */

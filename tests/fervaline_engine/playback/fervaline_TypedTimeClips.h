@@ -118,8 +118,7 @@ struct TypedTimeClips
     static std::vector<Error> judge (const juce::File& mix, const juce::File& sourceFolder,
                                      const juce::StringArray& extra, juce::String& talk)
     {
-        juce::StringArray args { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/compare_shifted_sources.py").getFullPathName(),
-                                 "--mix", mix.getFullPathName() };
+        juce::StringArray clipArguments;
         const auto& clips = getClips();
 
         for (int i = 0; i < (int) clips.size(); ++i)
@@ -130,8 +129,21 @@ struct TypedTimeClips
             if (c.loopStart != nullptr)
                 clipArgument << "," << c.loopStart << "," << c.loopLength;
 
-            args.addArray ({ "--clip", clipArgument });
+            clipArguments.add (clipArgument);
         }
+
+        return judgeClips (mix, clipArguments, extra, talk);
+    }
+
+    /** The same for clips given as the judge's "source,start,length,offset" arguments. */
+    static std::vector<Error> judgeClips (const juce::File& mix, const juce::StringArray& clipArguments,
+                                          const juce::StringArray& extra, juce::String& talk)
+    {
+        juce::StringArray args { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/compare_shifted_sources.py").getFullPathName(),
+                                 "--mix", mix.getFullPathName() };
+
+        for (auto& c : clipArguments)
+            args.addArray ({ "--clip", c });
 
         args.addArray (extra);
         int exitCode = -1;

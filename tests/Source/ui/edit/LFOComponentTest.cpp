@@ -2,6 +2,9 @@
 #include "../support/MouseDriver.h"
 #include "ui/edit/LFOComponent.h"
 #include "ui/edit/LFOConnectorComponent.h"
+#include "ui/edit/NewLFOGenerator.h"
+#include "ui/edit/StripWindowItemVisibilityPanel.h"
+#include "ui/plugins/FilterComponent.h"
 #include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/LFOSelectableClass.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
@@ -290,6 +293,161 @@ TEST_F (LFOComponentTest, TheMenuTogglesEnabledAndDeletesAndTheCrossShowsWhileDi
     update();
     EXPECT_EQ (a->getLFOList(), nullptr);
     EXPECT_EQ (rowOf (a).getNumLFOComponents(), 0);
+}
+
+//==============================================================================
+// The item panel's new-LFO button: how a user makes an LFO.
+TEST_F (LFOComponentTest, TheNewLFOButtonStartsItsDragBeyondTwoPixelsAndExplainsItselfWhenClicked)
+{
+    auto& panel = window->getItemPanel();
+    auto& button = panel.getNewLFOButton();
+    const int w = panel.getWidth();
+    ASSERT_GT (w, 100);
+    EXPECT_EQ (button.getX(), juce::roundToInt (0.2 * w) + juce::roundToInt (0.23 * w));
+    EXPECT_EQ (button.getWidth(), juce::roundToInt (0.14 * w));
+    EXPECT_TRUE (button.isVisible());
+
+    MouseDriver mouse (button, &services);
+    mouse.down ({ 5, 5 });
+    mouse.drag ({ 7, 5 });
+    EXPECT_FALSE (button.hasStartedDrag());
+    mouse.drag ({ 8, 5 });
+    EXPECT_TRUE (button.hasStartedDrag());
+    mouse.up ({ 8, 5 });
+
+    mouse.click ({ 5, 5 });
+    int bubbles = 0;
+    for (auto& item : services.getShownItems())
+        bubbles += item.kind == "bubble" && item.text == "To create a new LFO, drag this button onto a track";
+    EXPECT_EQ (bubbles, 1);
+}
+
+TEST_F (LFOComponentTest, ANewLFODroppedOnAConnectorIsMadeAtItsPlace)
+{
+    addLFO (a, 1.0f);
+    addLFO (a, 2.0f);
+    closeUndoStep();
+    const juce::var newLFO (new NewLFODrag());
+    ASSERT_NE (getLFODragSource (newLFO), nullptr);
+    EXPECT_EQ (getLFODragSource (juce::var ("automatableParamDrag")), nullptr);
+    EXPECT_EQ (getLFODragSource (juce::var()), nullptr);
+
+    auto& connector = *rowOf (a).getLFOConnector (1);
+    juce::DragAndDropTarget::SourceDetails d (newLFO, &window->getItemPanel().getNewLFOButton(), {});
+    ASSERT_TRUE (connector.isInterestedInDragSource (d));
+    connector.itemDragEnter (d);
+    connector.itemDropped (d);
+    update();
+    closeUndoStep();
+
+    ASSERT_EQ (wavesOf (a).size(), 3);
+    EXPECT_EQ (wavesOf (a)[0], 1.0f);
+    EXPECT_EQ (wavesOf (a)[2], 2.0f);
+    EXPECT_EQ (rowOf (a).getNumLFOComponents(), 3);
+
+    // A track without LFOs gets its LFOS node; one undo takes both away.
+    auto& onB = *rowOf (b).getLFOConnector (0);
+    onB.itemDragEnter (d);
+    onB.itemDropped (d);
+    update();
+    ASSERT_NE (b->getLFOList(), nullptr);
+    EXPECT_EQ (b->getLFOList()->size(), 1);
+    closeUndoStep();
+    edit->getUndoManager().undo();
+    update();
+    EXPECT_FALSE (b->state.getChildWithName (IDs::LFOS).isValid());
+
+    // A drop that was not highlighted (no enter first) makes nothing.
+    onB.itemDropped (d);
+    EXPECT_EQ (b->getLFOList(), nullptr);
+}
+
+TEST_F (LFOComponentTest, ANewLFODroppedOnAPluginBlockModulatesTheChosenParameter)
+{
+    auto* filter = a->getVolumeAndPanFilter();
+    auto block = createFilterComponent (*filter, *selection);
+    const juce::var newLFO (new NewLFODrag());
+    juce::DragAndDropTarget::SourceDetails d (newLFO, nullptr, {});
+
+    // Outside a track (the master chain) a block takes no new LFO.
+    EXPECT_FALSE (block->isInterestedInDragSource (d));
+    block->setTrack (a);
+    ASSERT_TRUE (block->isInterestedInDragSource (d));
+    block->itemDragEnter (d);
+    EXPECT_TRUE (block->isShowingDropOver());
+
+    // The parameter menu's first parameter item is the volume (ids start at quickControlBaseID).
+    services.addAnswer (FilterComponent::quickControlBaseID);
+    block->itemDropped (d);
+    EXPECT_FALSE (block->isShowingDropOver());
+    ASSERT_NE (a->getLFOList(), nullptr);
+    ASSERT_EQ (a->getLFOList()->size(), 1);
+    auto* lfo = a->getLFOList()->getLFOs()[0];
+    EXPECT_EQ (filter->getAutomatableParameter (0)->getLFO(), lfo);
+    EXPECT_TRUE (selection->isSelected (lfo));
+
+    // Dismissing the menu leaves the new LFO unattached at the end.
+    services.addAnswer (0);
+    block->itemDragEnter (d);
+    block->itemDropped (d);
+    EXPECT_EQ (a->getLFOList()->size(), 2);
+    for (int i = 0; i < filter->getNumAutomatableParameters(); ++i)
+        EXPECT_NE (filter->getAutomatableParameter (i)->getLFO(), a->getLFOList()->getLFOs()[1]);
+}
+
+TEST_F (LFOComponentTest, AHoveredConnectorGlowsBrightestInItsMiddle)
+{
+    auto& connector = *rowOf (a).getLFOConnector (0);
+    connector.setSize (40, 10);
+
+    auto alphaAt = [&connector] (int x)
+    {
+        juce::Image image (juce::Image::ARGB, 40, 10, true);
+        juce::Graphics g (image);
+        connector.paintEntireComponent (g, false);
+        return (int) image.getPixelAt (x, 5).getAlpha();
+    };
+
+    // The control: not hovered, nothing is drawn.
+    EXPECT_EQ (alphaAt (20), 0);
+
+    juce::DragAndDropTarget::SourceDetails d (juce::var (new NewLFODrag()), nullptr, {});
+    connector.itemDragEnter (d);
+    ASSERT_TRUE (connector.isDragOver());
+    const int middle = alphaAt (20);
+    EXPECT_GT (middle, 150);
+    EXPECT_LT (alphaAt (10), middle);
+    EXPECT_LT (alphaAt (30), middle);
+    EXPECT_EQ (alphaAt (2), 0);
+    EXPECT_EQ (alphaAt (38), 0);
+}
+
+TEST_F (LFOComponentTest, DropsBetweenTwoEditsWindowsChangeNothing)
+{
+    auto* lfo = addLFO (a, 3.0f);
+    auto other = openEdit ("<EDIT>" + track ("o", "<FILTER type=\"volume\"/>") + "</EDIT>", projectNumber);
+    Track* o = nullptr;
+
+    for (auto* t : collectAllTracks (*other))
+        o = t;
+
+    ASSERT_NE (o, nullptr);
+    auto* foreignVolume = o->getVolumeAndPanFilter()->getVolumeParameter();
+
+    // A block onto another Edit's connector, and onto a parameter of that Edit.
+    LFOConnectorComponent foreignConnector (*other, o, 0);
+    juce::DragAndDropTarget::SourceDetails d (AutomationDragDropTarget::dragDescription, rowOf (a).getLFOComponent (0), {});
+    foreignConnector.itemDragEnter (d);
+    foreignConnector.itemDropped (d);
+    EXPECT_EQ (o->getLFOList(), nullptr);
+    EXPECT_EQ (wavesOf (a), juce::Array<float> ({ 3.0f }));
+
+    rowOf (a).getLFOComponent (0)->setParameter (*foreignVolume);
+    EXPECT_EQ (foreignVolume->getLFO(), nullptr);
+
+    // The control: its own Edit's parameter takes it.
+    rowOf (a).getLFOComponent (0)->setParameter (*a->getVolumeAndPanFilter()->getVolumeParameter());
+    EXPECT_EQ (a->getVolumeAndPanFilter()->getVolumeParameter()->getLFO(), lfo);
 }
 
 TEST (LFOComponentIcons, EveryWaveHasAnIconAndOthersNone)

@@ -9,6 +9,7 @@
 #include "ui/macros/NamedActions.h"
 #include "ui/macros/SelectionFilters.h"
 #include "ui/macros/ViewActions.h"
+#include "ui/propertypanels/RenderClips.h"
 
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
@@ -482,6 +483,29 @@ TEST_F (NamedActionsTest, ClipActionsWorkOnTheActiveTabsSelection)
     EXPECT_NE (holder->isLocked(), locked);
     run ("Fervaline.lockPropertiesPanel();");
     EXPECT_EQ (holder->isLocked(), locked);
+}
+
+// Both forms of the merge render the active tab's selection: clips that cover no time say so
+// before any dialog opens. Nothing selected renders nothing.
+TEST_F (NamedActionsTest, MergeSelectedClipsRendersTheSelectionInBothForms)
+{
+    auto* one = dynamic_cast<ClipTrack*> (findTrack ("One"));
+    ASSERT_NE (one, nullptr);
+    one->state.appendChild (juce::ValueTree ("CLIP", { { "type", "wave" }, { "name", "Empty" }, { "start", 40 },
+                                                      { "length", 0 }, { "mediaId", "1234/60" } }), nullptr);
+    auto* empty = one->getClips().getLast();
+    ASSERT_EQ (empty->getName(), "Empty");
+    auto& sm = *tab->getSelectionManager();
+
+    sm.deselectAll();
+    run ("Fervaline.mergeSelectedClips();");
+    EXPECT_TRUE (getBubbles().isEmpty()) << getBubbles().joinIntoString ("|");
+
+    sm.selectOnly (empty);
+    run ("Fervaline.mergeSelectedClips();");
+    run ("Fervaline.mergeSelectedClips (true);");
+    const auto tooShort = RenderClips::getTooShortText();
+    EXPECT_EQ (getBubbles().joinIntoString ("|"), tooShort + "|" + tooShort);
 }
 
 TEST_F (NamedActionsTest, ClipsOfOneTrackGroupAndUngroup)

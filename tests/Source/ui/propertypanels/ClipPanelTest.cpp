@@ -385,6 +385,13 @@ TEST_F (ClipPanelTest, SettersActOnEverySelectedClipAndRefuseWhatIsNoNumber)
     EXPECT_EQ ((double) get (both, "Length"), 8.0 + 4.0 / 20.0);
     EXPECT_EQ (get (both, "Delete").toString(), "Delete<p>");
     EXPECT_EQ (get (both, "Render Clip").toString(), "Render Clips<p>");
+
+    // The button shows the render menu for the selection (dismissed here: nothing renders).
+    services.addAnswer (0);
+    set (both, "Render Clip", {});
+    EXPECT_TRUE (services.getLastMenu().describe().startsWith ("Merge the selected clips [1]\n"))
+        << services.getLastMenu().describe();
+    EXPECT_EQ (collectAudioTracks (*edit)[0]->getClips().size(), 2);
 }
 
 TEST_F (ClipPanelTest, AutoTempoOffersOneTempoRangeAndSetsTheTempoFromTheClipLength)

@@ -438,6 +438,17 @@ TEST_F (MidiClipPanelTest, RowsFollowTheNumberOfSelectedClips)
     }
 }
 
+// "Create Audio Comp" offers a new comp clip or one that replaces the clip; dismissing it
+// leaves the clip as it was.
+TEST_F (MidiClipPanelTest, TheAudioCompButtonOffersANewOrAReplacingCompClip)
+{
+    open (midiClip ("m", 0, 4));
+    services.addAnswer (0);
+    set ({ "m" }, "Create Audio Comp<p>", {});
+    EXPECT_EQ (services.getLastMenu().describe(), "Create a new audio comp clip [1]\nReplace with a new audio comp clip [2]\n");
+    EXPECT_NO_THROW (clipNamed ("m"));
+}
+
 TEST_F (MidiClipPanelTest, TheQuantiseChooserShowsStepsAndAppliesTheGrid)
 {
     using Chooser = QuantisationChooserHolder;

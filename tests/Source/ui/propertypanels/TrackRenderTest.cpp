@@ -4,6 +4,7 @@
 #include "ui/ColourScheme.h"
 #include "ui/StandardDialogueBoxSelectableClass.h"
 #include "ui/edit/GeneralExporter.h"
+#include "../edit/RenderDialogPresser.h"
 #include "ui/propertypanels/TrackSelectableClass.h"
 
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
@@ -55,26 +56,6 @@ protected:
         RenderTest::TearDown();
     }
 
-    /** Presses "Render" in the first render dialog that comes up. */
-    struct RenderPresser  : public juce::Timer
-    {
-        RenderPresser()             { startTimer (20); }
-        ~RenderPresser() override   { stopTimer(); }
-
-        void timerCallback() override
-        {
-            for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-            {
-                if (auto* dialog = dynamic_cast<GeneralExporter*> (juce::Desktop::getInstance().getComponent (i)))
-                {
-                    stopTimer();
-                    dialog->okButtonPressed();
-                    return;
-                }
-            }
-        }
-    };
-
     /** The source file of the clip on the track the render added (the audio track after T). */
     juce::File renderedFile() const
     {
@@ -90,7 +71,7 @@ protected:
         auto& view = edit->getViewState();
         view.setMarkInAndOut (0.25, 0.75);
 
-        RenderPresser presser;
+        RenderDialogPresser presser;
         auto result = TrackSelectableClass::renderTracks ({ static_cast<fe::Track*> (collectAudioTracks (*edit)[0]) }, false, 0.5, 1.5, view);
         EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
         marksAfter = { view.markIn.get(), view.markOut.get() };

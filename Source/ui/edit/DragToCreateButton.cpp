@@ -1,0 +1,37 @@
+#include "DragToCreateButton.h"
+
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+
+DragToCreateButton::DragToCreateButton (const juce::String& name, const juce::String& tip, const juce::String& clickHint)
+    : tooltip (tip), hint (clickHint)
+{
+    setName (name);
+}
+
+DragToCreateButton::~DragToCreateButton() = default;
+
+void DragToCreateButton::mouseDown (const juce::MouseEvent&)
+{
+    dragStarted = false;
+}
+
+void DragToCreateButton::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragStarted || e.getDistanceFromDragStart() <= dragThreshold)
+        return;
+
+    dragStarted = true;
+
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
+    {
+        // An empty image would make the container draw a snapshot of the button instead.
+        juce::ScaledImage none (juce::Image (juce::Image::ARGB, 1, 1, true));
+        container->startDragging (createDragDescription(), this, none, true);
+    }
+}
+
+void DragToCreateButton::mouseUp (const juce::MouseEvent&)
+{
+    if (! dragStarted)
+        fervaline_engine::ApplicationServices::get().showBubbleMessageAt (hint, this, getLocalBounds(), 0);
+}

@@ -1,0 +1,195 @@
+#include "fervaline_engine/model/export/fervaline_RenderTestSupport.h"
+#include "../support/ComponentTestHelpers.h"
+#include "../edit/RenderDialogPresser.h"
+#include "ui/ColourScheme.h"
+#include "ui/StandardDialogueBoxSelectableClass.h"
+#include "ui/propertypanels/RenderClips.h"
+
+#include <fervaline_engine/model/clips/fervaline_Clip.h>
+#include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
+#include <fervaline_engine/model/export/fervaline_RenderManager.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
+
+namespace fervaline_test
+{
+
+namespace fe = fervaline_engine;
+
+//==============================================================================
+/** Two tracks of a 3-s sine: "a" 0-1 s and "a" 1.5-2.5 s on the first, "b" 0.5-1.5 s and a
+    MIDI clip 3-4 s on the second. Renders go through the real dialog, whose "Render" is pressed
+    as soon as it is up. */
+class RenderClipsTest  : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        applyColourScheme (ColourScheme());
+        StandardDialogueBoxSelectableClass::registerWith (registrations);
+        fe::EditRenderJob::registerRenderJobMaker();
+
+        tone = makeSource ("tone.wav", { "-r", "44100", "-c", "2", "-b", "16" }, { "synth", "3", "sine", "440", "vol", "0.5" });
+        openEditWith ("<TRACK mediaId=\"1234/1\" name=\"T1\">" + clip ("a", 0.0, 1.0) + clip ("a", 1.5, 1.0) + "</TRACK>"
+                      "<TRACK mediaId=\"1234/2\" name=\"T2\">" + clip ("b", 0.5, 1.0)
+                      + "<CLIP type=\"midi\" name=\"m\" start=\"3\" length=\"1\" mediaId=\"1234/99\"/></TRACK>");
+        services.setActiveEdit (edit.get());
+        services.setHasActiveMainWindow (true);
+        fe::DeviceManager::resetForTests();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE (pumpUntil ([] { return fe::RenderManager::getInstance()->countRunningJobs() == 0; }, 30000));
+        fe::RenderOptions::setRenderJobMaker ({});
+        fe::RenderManager::cleanUpAndDelete();
+        fe::BackgroundJobManager::resetForTests();
+        services.setActiveEdit (nullptr);
+        services.setHasActiveMainWindow (false);
+        fe::DeviceManager::resetForTests();
+        RenderTest::TearDown();
+    }
+
+    juce::String clip (const juce::String& name, double start, double length) const
+    {
+        return waveClip (tone, start, length).replace ("name=\"c\"", "name=\"" + name + "\"");
+    }
+
+    fe::AudioTrack& track (int index) const     { return *collectAudioTracks (*edit)[index]; }
+    fe::Clip* clipOf (int trackIndex, int clipIndex) const  { return track (trackIndex).getClips()[clipIndex]; }
+
+    /** The track's clips as "name@start+length". */
+    juce::String describe (int trackIndex) const
+    {
+        juce::StringArray s;
+
+        for (auto* c : track (trackIndex).getClips())
+            s.add (c->getName() + "@" + juce::String (c->getStart(), 2) + "+" + juce::String (c->getLength(), 2));
+
+        return s.joinIntoString (" ");
+    }
+
+    /** Shows the menu for the objects and answers it with the item. */
+    void choose (const fe::SelectableList& objects, int item)
+    {
+        services.addAnswer (item);
+        RenderClips::showMenu (objects, edit->getViewState());
+    }
+
+    bool bubbleSaid (const juce::String& text) const
+    {
+        for (auto& item : services.getShownItems())
+            if (item.kind == "bubble" && item.text == text)
+                return true;
+
+        return false;
+    }
+
+    fe::SelectableClass::Registrations registrations;
+    fe::ProjectItemID tone;
+};
+
+TEST_F (RenderClipsTest, TheMenuOffersMergesOnlyForAudioClipsAndThePerTrackMergeOnlyAcrossTracks)
+{
+    auto* a1 = clipOf (0, 0);
+    auto* a2 = clipOf (0, 1);
+    auto* b = clipOf (1, 0);
+    auto* midi = clipOf (1, 1);
+    ASSERT_NE (midi, nullptr);
+
+    const auto one = "Render the selected clip [3]\nRender the marked region of the selected clip [4]\n---\n"
+                     "Render the selected clip and replace it [5]\nRender the marked region of the selected clip and replace it [6]\n";
+    const auto several = "Render all the selected clips [3]\nRender the marked region of the selected clips [4]\n---\n"
+                         "Render the selected clips and replace them [5]\nRender the marked region of the selected clips and replace them [6]\n";
+
+    const struct { fe::SelectableList selection; juce::String expected; } cases[] =
+    {
+        { { midi },         one },
+        { { a1 },           juce::String ("Flatten the selected clip [1]\n---\n") + one },
+        { { a1, a2 },       juce::String ("Merge the selected clips [1]\n---\n") + several },
+        { { a1, b },        juce::String ("Merge the selected clips [1]\nMerge the selected clips from each track [2]\n---\n") + several },
+        { { a1, midi },     several },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (RenderClips::createMenu (c.selection).describe(), c.expected);
+}
+
+// The merge is a 32-bit file at 44.1 kHz without a device; the new clip replaces the two,
+// covers both and keeps their common name and the first one's colour.
+TEST_F (RenderClipsTest, MergingTwoClipsOfATrackReplacesThemWithOneNamedAndColouredLikeThem)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    clipOf (0, 0)->setColour (juce::Colours::orange);
+    clipOf (0, 1)->setColour (juce::Colours::blue);
+
+    RenderDialogPresser presser;
+    choose ({ clipOf (0, 0), clipOf (0, 1) }, RenderClips::flattenOrMerge);
+
+    ASSERT_TRUE (presser.pressed);
+    ASSERT_EQ (track (0).getClips().size(), 1) << describe (0);
+    auto* merged = clipOf (0, 0);
+    EXPECT_EQ (describe (0), "a@0.00+2.50");
+    EXPECT_EQ (merged->getColour(), juce::Colours::orange);
+    EXPECT_EQ (describe (1), "b@0.50+1.00 m@3.00+1.00") << "the other track is left alone";
+
+    // soxi warns about the float format's short header first: its answer is the last line.
+    const auto file = merged->getSourceFile();
+    EXPECT_EQ (soxi (file, "-b").fromLastOccurrenceOf ("\n", false, false), "32");
+    EXPECT_EQ (soxi (file, "-r").fromLastOccurrenceOf ("\n", false, false), "44100");
+}
+
+// One merge per track; a track whose clips have different names gives the render's own name.
+TEST_F (RenderClipsTest, MergingOnEachTrackMakesOneClipPerTrack)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    clipOf (0, 1)->setName ("z");
+
+    RenderDialogPresser presser;
+    const auto error = RenderClips::mergeClipsOnEachTrack ({ clipOf (0, 0), clipOf (1, 0), clipOf (0, 1) }, edit->getViewState());
+
+    EXPECT_EQ (error, "");
+    EXPECT_EQ (presser.presses, 2) << "one render per track";
+    EXPECT_EQ (describe (0), TRANS ("Rendered clip") + "@0.00+2.50");
+    EXPECT_EQ (describe (1), "b@0.50+1.00 m@3.00+1.00");
+    EXPECT_NE (clipOf (1, 0)->getSourceFile().getFileName(), "tone.wav") << "a lone clip is merged too";
+}
+
+// A marked region that misses the clips renders nothing and says why; a dismissed menu does
+// nothing at all; a region over the clips renders just that stretch into the same track.
+TEST_F (RenderClipsTest, AMarkedRenderCoversOnlyTheMarkedStretchOfTheClips)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    auto& view = edit->getViewState();
+    const auto before = describe (0);
+
+    {
+        RenderDialogPresser presser;
+        view.setMarkInAndOut (5.0, 6.0);
+        choose ({ clipOf (0, 0), clipOf (0, 1) }, RenderClips::renderMarkedIntoTrack);
+        choose ({ clipOf (0, 0), clipOf (0, 1) }, 0);
+        EXPECT_FALSE (presser.pressed);
+    }
+
+    EXPECT_TRUE (bubbleSaid (RenderClips::getTooShortText()));
+    EXPECT_EQ (describe (0), before);
+
+    RenderDialogPresser presser;
+    view.setMarkInAndOut (0.25, 0.75);
+    choose ({ clipOf (0, 0), clipOf (0, 1) }, RenderClips::renderMarkedIntoTrack);
+
+    EXPECT_TRUE (presser.pressed);
+    EXPECT_EQ (track (0).getClips().size(), 3) << describe (0);
+    EXPECT_TRUE (describe (0).contains ("@0.25+0.50")) << describe (0);
+}
+
+} // namespace fervaline_test
