@@ -84,18 +84,22 @@ namespace
         });
     }
 
-    double secondsToSortByName (juce::PluginListComponent& c)
+    /** A sort by name as a header click makes it (the model's sort, then the rows again). The
+        name column is 1 in the toolkit's own model and 2 in the page's. */
+    double secondsToSortByName (juce::PluginListComponent& c, int nameColumnId)
     {
-        auto& header = c.getTableListBox().getHeader();
+        auto& table = c.getTableListBox();
         bool forwards = false;
 
-        return fervaline_bench::bestSecondsOf (5, [&]
+        const auto best = fervaline_bench::bestSecondsOf (5, [&]
         {
-            header.setSortColumnId (2, forwards = ! forwards);
-            header.reSortTable();
-            fervaline_bench::pumpUntil ([] { return false; }, 1, 1);
-            c.getTableListBox().updateContent();
+            table.getModel()->sortOrderChanged (nameColumnId, forwards = ! forwards);
+            table.updateContent();
         });
+
+        // The list's change messages, outside the timing.
+        fervaline_bench::pumpUntil ([] { return false; }, 20, 5);
+        return best;
     }
 
     void tablePaintAndSort (benchmark::State& state)
@@ -110,15 +114,27 @@ namespace
 
         {
             juce::SharedResourcePointer<PluginLibrary> library;
-            auto toolkit = makeListComponent (false);
-            auto page = makeListComponent (true);
 
             for (auto _ : state)
             {
-                const auto toolkitPaint = secondsToPaint (*toolkit), pagePaint = secondsToPaint (*page);
-                const auto toolkitSort = secondsToSortByName (*toolkit), pageSort = secondsToSortByName (*page);
+                // One list component at a time: two on one list would re-sort it for each other.
+                double toolkitPaint, toolkitSort, pagePaint, pageSort;
+                int rows;
 
-                state.counters["rows"] = page->getTableListBox().getNumRows();
+                {
+                    auto toolkit = makeListComponent (false);
+                    toolkitPaint = secondsToPaint (*toolkit);
+                    toolkitSort = secondsToSortByName (*toolkit, 1);
+                }
+
+                {
+                    auto page = makeListComponent (true);
+                    pagePaint = secondsToPaint (*page);
+                    pageSort = secondsToSortByName (*page, PluginTableModel::nameColumn);
+                    rows = page->getTableListBox().getNumRows();
+                }
+
+                state.counters["rows"] = rows;
                 state.counters["paint_ms"] = pagePaint * 1000.0;
                 state.counters["toolkit_paint_ms"] = toolkitPaint * 1000.0;
                 state.counters["paint_ratio"] = pagePaint / toolkitPaint;

@@ -572,10 +572,26 @@ TEST_F (PluginSettingsPageTest, TheTagTargetsSitRightOfTheScanButton)
     EXPECT_EQ (remove.getBottom(), list.getBottom() + 6);
     EXPECT_TRUE (page->getTreeArea().isEmpty());
 
+    EXPECT_FALSE (page->getTreeView().isVisible());
+
     page->setProperty ("Show Custom Menu Editor", true);
     EXPECT_EQ (page->getTreeArea().getWidth(), 296);
     EXPECT_LE (list.getWidth() - page->getPluginList().getWidth(), 300);
     EXPECT_FALSE (page->getTreeArea().intersects (page->getPluginList().getBounds()));
+
+    // The editor shows inside its frame, its title drawn.
+    auto& view = page->getTreeView();
+    EXPECT_TRUE (view.isVisible());
+    EXPECT_EQ (view.getBounds(), page->getTreeArea().reduced (6));
+    const auto image = page->createComponentSnapshot (view.getBounds().removeFromTop (22));
+    int bright = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.6f)
+                ++bright;
+
+    EXPECT_GT (bright, 10) << "the editor's title is drawn";
 }
 
 //==============================================================================
