@@ -120,32 +120,39 @@ void ArrangeableTreeItem::refreshSubItems()
             addSubItem (item.release());
 }
 
-void ArrangeableTreeItem::showItemMenu()
+juce::PopupMenu ArrangeableTreeItem::createItemMenu()
 {
-    enum { addGroupID = 1, renameID, removeID };
-
     auto* view = getOwnerView();
     const int numSelected = view != nullptr ? view->getNumSelectedItems() : 0;
     const bool hasParent = node.getParent().isValid();
 
     juce::PopupMenu menu;
-    menu.addItem (addGroupID, TRANS ("Add Group"));
+    menu.addItem (addGroupItemID, TRANS ("Add Group"));
 
     if (numSelected <= 1 && isFolder() && hasParent)
-        menu.addItem (renameID, TRANS ("Rename"));
+        menu.addItem (renameItemID, TRANS ("Rename"));
 
     if (hasParent)
-        menu.addItem (removeID, numSelected > 1 ? TRANS ("Remove Selected") : TRANS ("Remove"));
+        menu.addItem (removeItemID, numSelected > 1 ? TRANS ("Remove Selected") : TRANS ("Remove"));
 
-    // The choice may delete this item (a removal refills the parent): act on a weak reference.
+    return menu;
+}
+
+void ArrangeableTreeItem::showItemMenu()
+{
+    // The menu runs a loop of its own, in which the tree may change and this item go.
     juce::WeakReference<ArrangeableTreeItem> self (this);
+    const auto chosen = fervaline_engine::ApplicationServices::get().showMenu (createItemMenu());
 
-    switch (fervaline_engine::ApplicationServices::get().showMenu (menu))
+    if (self == nullptr)
+        return;
+
+    switch (chosen)
     {
-        case addGroupID:    if (self != nullptr) self->addNewGroup();       break;
-        case renameID:      if (self != nullptr) self->renameItem();        break;
-        case removeID:      if (self != nullptr) self->removeSelected();    break;
-        default:            break;
+        case addGroupItemID:    addNewGroup();      break;
+        case renameItemID:      renameItem();       break;
+        case removeItemID:      removeSelected();   break;
+        default:                break;
     }
 }
 
@@ -215,11 +222,17 @@ void ArrangeableTreeItem::paintIconAndName (juce::Graphics& g, int width, int he
 
     auto area = juce::Rectangle<float> ((float) width, (float) height);
     auto iconArea = area.removeFromLeft ((float) height * 1.2f).reduced (iconInset);
-
-    if (auto* icon = getIcon())
-        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred, 1.0f);
-
     g.setColour (isSelected() ? selectedRowText : textColour);
+
+    // The icons are drawn black: their outline is filled in the text colour instead.
+    if (auto* icon = getIcon())
+    {
+        auto outline = icon->getOutlineAsPath();
+
+        if (! outline.isEmpty())
+            g.fillPath (outline, outline.getTransformToScaleToFit (iconArea, true));
+    }
+
     g.setFont ((float) height * 0.7f * LookAndFeelInstances::getBuiltInTypefaceScale());
     g.drawText (getDisplayName(), area.toNearestInt(), juce::Justification::centredLeft, true);
 }

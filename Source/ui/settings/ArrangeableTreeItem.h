@@ -64,8 +64,12 @@ public:
     /** Refills the sub-items from the node's children. */
     void refreshSubItems();
 
-    /** "Add Group", "Rename" (a lone selected group), "Remove" / "Remove Selected" (not for the
-        root), at the mouse. */
+    /** The item menu: "Add Group" (addGroupItemID), "Rename" (a lone selected group), "Remove" /
+        "Remove Selected" (not for the root). */
+    juce::PopupMenu createItemMenu();
+    enum ItemMenuIDs { addGroupItemID = 1, renameItemID, removeItemID };
+
+    /** Shows the item menu at the mouse and carries out the choice. */
     void showItemMenu();
 
     /** The view this item's tree view belongs to, or null. */

@@ -1,11 +1,13 @@
 #include "SettingsPanel.h"
 #include "DevicesSettingsPanel.h"
 #include "DevicesSettingsPanelSelectableClass.h"
+#include "KeySettingsPanel.h"
 #include "PluginSettingsPanel.h"
 #include "PropertySetSettingsPanelSelectableClass.h"
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeel.h"
 #include "../LookAndFeelInstances.h"
+#include "../macros/FervalineCommandManager.h"
 #include "../../misc/ApplicationState.h"
 #include "../../misc/UserSettings.h"
 
@@ -33,10 +35,14 @@ SettingsPanel::SettingsPanel()
 
     for (auto& name : getPageNames())
     {
+        auto* commands = FervalineCommandManager::getInstance();
+
         if (name == "Audio Devices")
             addChildComponent (pages.add (new DevicesSettingsPanel()));
         else if (name == "Plugins")
             addChildComponent (pages.add (new PluginSettingsPanel()));
+        else if (name == KeySettingsPanel::pageName && commands != nullptr)
+            addChildComponent (pages.add (new KeySettingsPanel (*commands)));
         else
             addChildComponent (pages.add (new PageStillToCome (name)));
     }

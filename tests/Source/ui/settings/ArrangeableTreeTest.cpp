@@ -237,7 +237,7 @@ TEST_F (ArrangeableTreeTest, NewGroupsGoWhereTheClickedRowSays)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto& v = makeView (c.layout);
+        auto& v = makeView (c.layout, makeOptions ({}, {}));
         auto* item = juce::String (c.clicked).isEmpty() ? v.getRootItem() : findItem (c.clicked);
         ASSERT_NE (item, nullptr);
 
@@ -383,15 +383,21 @@ TEST_F (ArrangeableTreeTest, TheItemMenuOffersRenameOnlyForALoneGroup)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        makeView ("a G(b)");
+        makeView ("a G(b)", makeOptions ({}, {}));
         select (c.selected);
         auto* item = juce::String (c.clicked).isEmpty() ? view->getRootItem() : findItem (c.clicked);
-        item->showItemMenu();
-        EXPECT_EQ (services.getLastMenu().describe().trim(), c.expected);
+
+        juce::StringArray lines;
+        auto menu = item->createItemMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            lines.add (it.getItem().text + " [" + juce::String (it.getItem().itemID) + "]");
+
+        EXPECT_EQ (lines.joinIntoString ("\n"), c.expected);
     }
 
     // A choice is carried out: "Remove" on the selection.
-    makeView ("a G(b)");
+    makeView ("a G(b)", makeOptions ({}, {}));
     select ({ "a" });
     services.addAnswer (3);
     findItem ("a")->showItemMenu();
