@@ -1,7 +1,8 @@
 // The Plugins settings page with 2,000 known plug-ins read from a generated known-list XML: the
 // table painted whole and sorted by name with the page's table model, against the toolkit's own
 // model of the same list component on the same list; and "Show" flipped over all 2,000 selected
-// rows, counting the writes of the user setting that keeps the flags (one is expected).
+// rows, counting the writes of the user setting that keeps the flags (one is expected); and a
+// stored list of 20,000 plug-ins read back and shown.
 //
 //     cmake --build build --target bench_PluginSettings && build/bench/bench_PluginSettings
 
@@ -188,10 +189,40 @@ namespace
         known.clear();
         fervaline_engine::ApplicationServices::setInstance (nullptr);
     }
+
+    /** A stored list of 20,000 plug-ins (a hand-made or damaged settings file): read back into the
+        known list as start-up does, then the page's table made and painted. */
+    void hugeStoredList (benchmark::State& state)
+    {
+        fervaline_bench::useScratchAppDataFolder();
+        CountingServices services;
+        fervaline_engine::ApplicationServices::setInstance (&services);
+        auto& known = fervaline_engine::FilterManager::getInstance()->getKnownPluginList();
+        const auto xml = makeKnownListXml (20000);
+
+        for (auto _ : state)
+        {
+            known.clear();
+            auto start = juce::Time::getMillisecondCounterHiRes();
+            known.recreateFromXml (*xml);
+            state.counters["restore_ms"] = fervaline_bench::secondsSince (start) * 1000.0;
+
+            juce::SharedResourcePointer<PluginLibrary> library;
+            start = juce::Time::getMillisecondCounterHiRes();
+            auto page = makeListComponent (true);
+            state.counters["table_ms"] = fervaline_bench::secondsSince (start) * 1000.0;
+            state.counters["paint_ms"] = secondsToPaint (*page) * 1000.0;
+            state.counters["rows"] = page->getTableListBox().getNumRows();
+        }
+
+        known.clear();
+        fervaline_engine::ApplicationServices::setInstance (nullptr);
+    }
 }
 
 BENCHMARK (tablePaintAndSort)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (showToggleOverAllRows)->Iterations (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (hugeStoredList)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

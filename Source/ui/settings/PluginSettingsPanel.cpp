@@ -8,6 +8,7 @@
 #include "../LookAndFeelInstances.h"
 #include "../edit/filtercomponents/PluginChooserSettings.h"
 #include "../edit/plugins/PluginThumbnailScanRunner.h"
+#include "../plugins/FramedComponent.h"
 #include "../propertypanels/UIPropertyPanel.h"
 #include "../../misc/SetupTaskManager.h"
 
@@ -91,6 +92,9 @@ PluginSettingsPanel::PluginSettingsPanel()
     addChildComponent (removeTagTarget);
 
     library->addChangeListener (this);
+    treeFrame = std::make_unique<FramedComponent>();
+    addChildComponent (*treeFrame);
+
     rebuildPropertyPanel();
     installTableModel();
     createMenuEditor();
@@ -144,7 +148,7 @@ void PluginSettingsPanel::createMenuEditor()
 
     treeView = std::make_unique<ArrangeableTreeView> (options);
     treeView->getTreeView().setColour (juce::TreeView::selectedItemBackgroundColourId, juce::Colours::transparentBlack);
-    addChildComponent (*treeView);
+    treeFrame->setContentComponent (treeView.get(), treeFrameBorder, false);
 
     // Shared, not copied: the chooser sees every edit at once.
     library->setCustomPluginMenu (treeView->getStateTree());
@@ -490,10 +494,6 @@ void PluginSettingsPanel::paint (juce::Graphics& g)
     auto& table = pluginList.getTableListBox();
     auto rows = getLocalArea (&table, table.getLocalBounds()).withTrimmedTop (table.getHeaderHeight());
     laf->drawInsetBox (g, rows.expanded (4).withTrimmedBottom (3), true, false);
-
-    // The editor's plain frame.
-    if (! treeArea.isEmpty())
-        laf->drawInsetBox (g, treeArea, true, true);
 }
 
 void PluginSettingsPanel::resized()
@@ -516,10 +516,10 @@ void PluginSettingsPanel::resized()
         treeArea.removeFromLeft (4);
     }
 
-    if (treeView != nullptr)
+    if (treeFrame != nullptr)
     {
-        treeView->setVisible (showEditor);
-        treeView->setBounds (treeArea.reduced (treeFrameBorder));
+        treeFrame->setVisible (showEditor);
+        treeFrame->setBounds (treeArea);
     }
 
     pluginList.setBounds (r.reduced (4).withTrimmedBottom (2));

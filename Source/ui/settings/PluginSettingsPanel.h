@@ -10,6 +10,7 @@
 #include <functional>
 
 class ArrangeableTreeView;
+class FramedComponent;
 class PluginTableModel;
 
 //==============================================================================
@@ -108,6 +109,7 @@ private:
     juce::SharedResourcePointer<PluginLibrary> library;
     juce::PluginListComponent pluginList;
     PluginTableModel* tableModel = nullptr;     // owned by pluginList
+    std::unique_ptr<FramedComponent> treeFrame;
     std::unique_ptr<ArrangeableTreeView> treeView;
     PluginDropTarget addTagTarget { true }, removeTagTarget { false };
     juce::Rectangle<int> treeArea;

@@ -572,7 +572,7 @@ TEST_F (PluginSettingsPageTest, TheTagTargetsSitRightOfTheScanButton)
     EXPECT_EQ (remove.getBottom(), list.getBottom() + 6);
     EXPECT_TRUE (page->getTreeArea().isEmpty());
 
-    EXPECT_FALSE (page->getTreeView().isVisible());
+    EXPECT_FALSE (page->getTreeView().getParentComponent()->isVisible()) << "the frame hides with the editor";
 
     page->setProperty ("Show Custom Menu Editor", true);
     EXPECT_EQ (page->getTreeArea().getWidth(), 296);
@@ -581,9 +581,10 @@ TEST_F (PluginSettingsPageTest, TheTagTargetsSitRightOfTheScanButton)
 
     // The editor shows inside its frame, its title drawn.
     auto& view = page->getTreeView();
-    EXPECT_TRUE (view.isVisible());
-    EXPECT_EQ (view.getBounds(), page->getTreeArea().reduced (6));
-    const auto image = page->createComponentSnapshot (view.getBounds().removeFromTop (22));
+    const auto viewArea = page->getLocalArea (&view, view.getLocalBounds());
+    EXPECT_TRUE (view.getParentComponent()->isVisible());
+    EXPECT_EQ (viewArea, page->getTreeArea().reduced (6));
+    const auto image = page->createComponentSnapshot (viewArea.withHeight (22));
     int bright = 0;
 
     for (int y = 0; y < image.getHeight(); ++y)
