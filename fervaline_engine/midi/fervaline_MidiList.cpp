@@ -5,6 +5,8 @@
 #include "../utilities/fervaline_OutsideText.h"
 
 #include <map>
+#include <memory>
+#include <vector>
 #include "../utilities/fervaline_ErrorLog.h"
 
 namespace fervaline_engine
@@ -133,6 +135,125 @@ MidiNote* MidiList::addNote (const MidiNote& other, juce::UndoManager* um)
 void MidiList::removeNote (MidiNote& note, juce::UndoManager* um)
 {
     state.removeChild (note.state, um);
+}
+
+//==============================================================================
+namespace
+{
+    /** A bulk write of one note property: the values are set on the notes' nodes in place and
+        the sequence's listeners are told once, by a change message of that property on the
+        sequence node (the lists re-read it on each of their notes, the clip and the Edit's
+        watcher react as to a note's change). The toolkit has no batched write: each
+        ValueTree::setProperty calls every listener of every ancestor, and the Edit's nodes carry
+        dozens (each CachedValue is one), so a message a note made a velocity drag over 10,000
+        notes cost several frames. A node without the property gets it, or loses it again on
+        undo, through the tree's own calls. */
+    class NoteValuesAction  : public juce::UndoableAction
+    {
+    public:
+        struct Entry
+        {
+            juce::ValueTree note;
+            juce::var before, after;
+        };
+
+        NoteValuesAction (const juce::ValueTree& sequenceState, const juce::Identifier& propertyName, std::vector<Entry> changes)
+            : sequence (sequenceState), property (propertyName), entries (std::move (changes))
+        {
+        }
+
+        bool perform() override
+        {
+            for (auto& e : entries)
+                write (e.note, e.after);
+
+            sequence.sendPropertyChangeMessage (property);
+            return true;
+        }
+
+        bool undo() override
+        {
+            for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+                write (e->note, e->before);
+
+            sequence.sendPropertyChangeMessage (property);
+            return true;
+        }
+
+        int getSizeInUnits() override   { return (int) (sizeof (*this) + entries.size() * sizeof (Entry)); }
+
+    private:
+        juce::ValueTree sequence;
+        juce::Identifier property;
+        std::vector<Entry> entries;
+
+        void write (juce::ValueTree& note, const juce::var& value) const
+        {
+            if (value.isVoid())
+                note.removeProperty (property, nullptr);
+            else if (auto* existing = note.getPropertyPointer (property))
+                *const_cast<juce::var*> (existing) = value;     // the node's own value: no message here
+            else
+                note.setProperty (property, value, nullptr);
+        }
+    };
+
+    int getNoteValue (const MidiNote& n, MidiList::NoteValue which)
+    {
+        switch (which)
+        {
+            case MidiList::NoteValue::noteNumber:   return n.getNoteNumber();
+            case MidiList::NoteValue::velocity:     return n.getVelocity();
+            case MidiList::NoteValue::colour:       return n.getColour();
+            case MidiList::NoteValue::mute:         return n.isMute() ? 1 : 0;
+        }
+
+        return 0;
+    }
+}
+
+const juce::Identifier& MidiList::getPropertyFor (NoteValue which)
+{
+    switch (which)
+    {
+        case NoteValue::noteNumber:     return IDs::p;
+        case NoteValue::velocity:       return IDs::v;
+        case NoteValue::colour:         return IDs::c;
+        case NoteValue::mute:           return IDs::m;
+    }
+
+    return IDs::v;
+}
+
+void MidiList::setNoteValues (NoteValue which, const juce::Array<MidiNote*>& notes,
+                              const std::function<int (const MidiNote&)>& newValueOf, juce::UndoManager* um)
+{
+    const auto& property = getPropertyFor (which);
+    const bool isMute = which == NoteValue::mute;
+    std::vector<NoteValuesAction::Entry> entries;
+    entries.reserve ((size_t) notes.size());
+
+    for (auto* n : notes)
+    {
+        if (n == nullptr || n->state.getParent() != state)
+            continue;
+
+        const auto wanted = isMute ? (newValueOf (*n) != 0 ? 1 : 0) : juce::jlimit (0, 127, newValueOf (*n));
+
+        if (wanted != getNoteValue (*n, which))
+            entries.push_back ({ n->state, n->state.getProperty (property),
+                                 isMute ? juce::var (wanted != 0) : juce::var (wanted) });
+    }
+
+    if (entries.empty())
+        return;
+
+    auto action = std::make_unique<NoteValuesAction> (state, property, std::move (entries));
+
+    if (um != nullptr)
+        um->perform (action.release());
+    else
+        action->perform();
 }
 
 namespace

@@ -8,6 +8,8 @@
 #include "../utilities/fervaline_Identifiers.h"
 
 #include <algorithm>
+#include <functional>
+#include <type_traits>
 
 namespace fervaline_engine
 {
@@ -84,6 +86,26 @@ public:
 
     void removeNote (MidiNote&, juce::UndoManager*);
     void removeAllNotes (juce::UndoManager*);
+
+    /** The values of a note that a bulk write sets; none of them moves a note in the sorted list. */
+    enum class NoteValue
+    {
+        noteNumber,
+        velocity,
+        colour,
+        mute
+    };
+
+    /** Writes one value of many of the list's notes as one undoable action with one change
+        message, where a write a note would call every listener of the Edit's tree once a note
+        (a velocity drag over thousands of notes). Values are clamped as the notes' setters clamp
+        them, a mute is any value but 0; notes already at their value and notes of other lists
+        are skipped. Undoing the action puts every note back. */
+    void setNoteValues (NoteValue, const juce::Array<MidiNote*>&,
+                        const std::function<int (const MidiNote&)>& newValueOf, juce::UndoManager*);
+
+    /** The node property of a bulk-written value. */
+    static const juce::Identifier& getPropertyFor (NoteValue);
 
     MidiControllerEvent* addControllerEvent (int type, int value, juce::UndoManager*, double beat);
     MidiControllerEvent* addControllerEvent (int type, int value, int metadata, juce::UndoManager*, double beat);
@@ -254,6 +276,19 @@ public:
 
         void valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& property) override
         {
+            // A bulk write of notes tells the sequence once for all of them (setNoteValues).
+            if constexpr (std::is_same_v<EventType, MidiNote>)
+            {
+                if (v == Base::parent)
+                {
+                    if (MidiNote::isBulkWritten (property))
+                        for (auto* e : Base::objects)
+                            e->propertyChanged (property);
+
+                    return;
+                }
+            }
+
             if (! EventType::isSuitableType (v) || v.getParent() != Base::parent)
                 return;
 

@@ -48,6 +48,26 @@ void MidiNote::updatePropertiesFromState()
     mute = state.getProperty (IDs::m);
 }
 
+bool MidiNote::isBulkWritten (const juce::Identifier& property)
+{
+    return property == IDs::p || property == IDs::v || property == IDs::c || property == IDs::m;
+}
+
+void MidiNote::propertyChanged (const juce::Identifier& property)
+{
+    // One value re-read, not all: a bulk write re-reads it on every note of the list.
+    if (property == IDs::p)
+        noteNumber = readClamped7Bit (state, IDs::p);
+    else if (property == IDs::v)
+        velocity = readClamped7Bit (state, IDs::v);
+    else if (property == IDs::c)
+        colour = readClamped7Bit (state, IDs::c);
+    else if (property == IDs::m)
+        mute = state.getProperty (IDs::m);
+    else
+        updatePropertiesFromState();
+}
+
 void MidiNote::stateChildrenChanged()
 {
     // Undo and redo add and remove "NA" behind the note's back; the list must follow.

@@ -114,7 +114,10 @@ public:
     static bool changesSortOrder (const juce::Identifier&);
 
     /** Re-reads what a changed property affects. */
-    void propertyChanged (const juce::Identifier&)       { updatePropertiesFromState(); }
+    void propertyChanged (const juce::Identifier&);
+
+    /** True for the properties MidiList::setNoteValues writes: pitch, velocity, colour, mute. */
+    static bool isBulkWritten (const juce::Identifier&);
 
     //==============================================================================
     juce::ValueTree state;

@@ -150,6 +150,23 @@ void TimeWindow::dragZoom (int x)
     yieldAfterDragStep();
 }
 
+bool TimeWindow::scrollTimeIfNearEdge (int x, int margin)
+{
+    const auto secondsPerPixel = getSecondsPerPixel();
+
+    if (secondsPerPixel <= 0.0)
+        return false;
+
+    if (x < margin)
+        editViewState.scrollTimeBy ((x - margin) * secondsPerPixel);
+    else if (x >= getWidth() - margin)
+        editViewState.scrollTimeBy ((x - getWidth() + margin) * secondsPerPixel);
+    else
+        return false;
+
+    return true;
+}
+
 void TimeWindow::dragScroll (int x, int y, bool scrollTracksToo, int trackAreaHeight)
 {
     if (! isDragging || (x == lastDragX && y == lastDragY))

@@ -80,6 +80,11 @@ public:
     /** Ends a cursor drag: the transport leaves its dragging state, then takes the last position. */
     void endDrag (int x, bool snapToClips);
 
+    /** The auto-scroll of a drag inside the window: when x lies less than margin pixels inside
+        the left or right edge (or beyond it), the view scrolls by the time between x and that
+        margin. True when it scrolled; nothing while the width or the range is empty. */
+    bool scrollTimeIfNearEdge (int x, int margin);
+
     /** The clip time (start, points of interest, end) of any clip nearest to t when it lies
         fewer than 50 pixels away (of equally near ones the first met, tracks and clips in order),
         else t snapped as the view snaps. */

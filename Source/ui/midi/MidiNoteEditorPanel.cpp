@@ -1,6 +1,7 @@
 #include "MidiNoteEditorPanel.h"
 #include "../ColourVariables.h"
 #include "../edit/StripWindow.h"
+#include "../edit/TrackItemHolder.h"
 #include "../edit/TrackComponent.h"
 #include "MidiPopoutKeyboard.h"
 #include "../../misc/UserSettings.h"
@@ -24,6 +25,7 @@ namespace
 
     constexpr int dragStartDistance = 4;
     constexpr int autoRepeatMs = 15;
+    constexpr int laneScrollMargin = 8;
 }
 
 MidiNoteEditorPanel::MidiNoteEditorPanel (MidiToolStatus& status, MidiStrip& s, SelectionManager& sm)
@@ -434,11 +436,17 @@ void MidiNoteEditorPanel::mouseDragSelect (const juce::MouseEvent& e)
     dragStarted = true;
 
     if (noteClicked)
-    {
         mouseDragPencil (e);
-        return;
-    }
+    else
+        dragMarquee (e);
 
+    // The drag auto-repeat keeps this going while the mouse rests near the edge.
+    if (auto* lane = getStrip().getLane())
+        lane->scrollTimeIfNearEdge (lane->getLocalPoint (this, e.getPosition()).x, laneScrollMargin);
+}
+
+void MidiNoteEditorPanel::dragMarquee (const juce::MouseEvent& e)
+{
     repaint (getDragRect().expanded (2));
     scrollIfNeeded (e);
 

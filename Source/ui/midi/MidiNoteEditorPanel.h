@@ -143,6 +143,7 @@ private:
     double getDragOffsetBeats (const juce::MouseEvent&) const;
     void playGuideNote (const fervaline_engine::MidiNote&);
     void scrollIfNeeded (const juce::MouseEvent&);
+    void dragMarquee (const juce::MouseEvent&);
     juce::Rectangle<int> getDragRect() const;
     bool hasMovedSincePress (const juce::MouseEvent&) const;
 

@@ -200,8 +200,8 @@ void MidiVelocityEditorPanel::dragGrabbedVelocity (const juce::MouseEvent& e)
         auto notes = strip.getSelectedNotes();
         notes.addIfNotAlreadyThere (grabbed);
 
-        for (auto* n : notes)
-            n->setVelocity (n->getVelocity() + delta, um);
+        getNotes().setNoteValues (MidiList::NoteValue::velocity, notes,
+                                  [delta] (const MidiNote& n) { return n.getVelocity() + delta; }, um);
     }
 
     if (auto* events = strip.getSelectedEventsIfMade())

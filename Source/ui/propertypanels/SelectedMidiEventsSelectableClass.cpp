@@ -244,16 +244,16 @@ void SelectedMidiEventsSelectableClass::setVelocity (const SelectedNotesSnapshot
     ClipSelectableClass::undoOpenTransaction (s.clip->edit);
     auto* um = &s.clip->edit.getUndoManager();
 
-    // Relative, so that a drag keeps the spread of the velocities; setVelocity clamps.
+    // Relative, so that a drag keeps the spread of the velocities; the write clamps. One write
+    // for all the notes: a drag step over thousands of them stays within a frame.
     const bool relative = s.notes.size() > 1 && referenceVelocity > 1.0f;
+    const auto offset = *v - referenceVelocity;
+    const auto absolute = roundTiesToEven (juce::jlimit (0.0, 127.0, *v));
 
-    for (int i = s.notes.size(); --i >= 0;)
+    s.clip->getCurrentTakeList().setNoteValues (MidiList::NoteValue::velocity, s.notes, [&] (const MidiNote& n)
     {
-        auto* n = s.notes.getUnchecked (i);
-        n->setVelocity (relative ? roundTiesToEven (n->getVelocity() + (*v - referenceVelocity))
-                                 : roundTiesToEven (juce::jlimit (0.0, 127.0, *v)),
-                        um);
-    }
+        return relative ? roundTiesToEven (n.getVelocity() + offset) : absolute;
+    }, um);
 
     if (! relative)
         refreshTool (s);
@@ -320,8 +320,9 @@ void SelectedMidiEventsSelectableClass::setProperty (const SetPropertyRequest& r
 
     if (id == PropertyId ("Mute"))
     {
-        for (auto* n : s.notes)
-            n->setMute (! (bool) r.value, &edit.getUndoManager());
+        s.clip->getCurrentTakeList().setNoteValues (MidiList::NoteValue::mute, s.notes,
+                                                    [mute = ! (bool) r.value] (const MidiNote&) { return mute ? 1 : 0; },
+                                                    &edit.getUndoManager());
 
         return;
     }

@@ -1060,7 +1060,7 @@ void MidiClip::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identif
     }
 
     if (v.hasType (IDs::NOTE) || v.hasType (IDs::CONTROL) || v.hasType (IDs::SYSEX) || v.hasType (IDs::QUANTISATION)
-         || (v.hasType (IDs::MIDISEQUENCE) && id == IDs::channelNumber)
+         || (v.hasType (IDs::MIDISEQUENCE) && (id == IDs::channelNumber || MidiNote::isBulkWritten (id)))
          || (v.hasType (IDs::GROOVE) && id == IDs::current))
     {
         if (v.hasType (IDs::GROOVE))

@@ -4,6 +4,7 @@
 #include "../clips/fervaline_Clip.h"
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../control_surfaces/fervaline_ExternalControllerManager.h"
+#include "../../midi/fervaline_MidiNote.h"
 
 namespace fervaline_engine
 {
@@ -132,8 +133,9 @@ int Edit::TreeWatcher::getReactionToPropertyChange (const juce::ValueTree& v, co
     if (v.hasType (PATTERN))
         return isOneOf (p, noteLength, numNotes) ? rebuild : none;
 
+    // A bulk write of the notes' values is told on their sequence (MidiList::setNoteValues).
     if (v.hasType (MIDISEQUENCE))
-        return p == channelNumber ? rebuild : none;
+        return p == channelNumber || (MidiNote::isBulkWritten (p) && p != c) ? rebuild : none;
 
     if (v.hasType (GROOVE))
         return p == current ? rebuild : none;

@@ -275,22 +275,7 @@ bool DragClipsOperation::autoScroll (int x, int yInStack)
         scrolled = true;
     }
 
-    const auto secondsPerPixel = lane->getVisibleLength() / lane->getWidth();
-    const int w = lane->getWidth();
-
-    if (x < autoScrollMargin)
-    {
-        viewState.scrollTimeBy ((x - autoScrollMargin) * secondsPerPixel);
-        return true;
-    }
-
-    if (x >= w - autoScrollMargin)
-    {
-        viewState.scrollTimeBy ((x - w + autoScrollMargin) * secondsPerPixel);
-        return true;
-    }
-
-    return scrolled;
+    return lane->scrollTimeIfNearEdge (x, autoScrollMargin) || scrolled;
 }
 
 int DragClipsOperation::trackDeltaAt (juce::Point<int> inStack)

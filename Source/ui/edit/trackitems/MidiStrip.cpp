@@ -732,18 +732,42 @@ void MidiStrip::insertStepRest()
 }
 
 //==============================================================================
+bool MidiStrip::isWithinCursorHandOver (int x) const
+{
+    auto* view = getEditViewState();
+
+    if (view == nullptr)
+        return false;
+
+    // Measured from the pixel the cursor is drawn on, so that 8 and 9 pixels mean what they look.
+    return std::abs (x - timeToXInt (view->cursorPosition.get())) <= cursorHandOverDistance;
+}
+
 void MidiStrip::mouseDown (const juce::MouseEvent& e)
 {
     notePressTime();
+    pressHandedToLane = nullptr;
 
-    if (! loopDrag.begin (*this, e))
-        StripComponent::mouseDown (e);
+    if (loopDrag.begin (*this, e))
+        return;
+
+    // At the edit cursor the press drags the cursor, whether or not the clip is selected.
+    if (auto* lane = getLane(); lane != nullptr && isWithinCursorHandOver (e.x))
+    {
+        pressHandedToLane = lane;
+        lane->mouseDown (e.getEventRelativeTo (lane));
+        return;
+    }
+
+    StripComponent::mouseDown (e);
 }
 
 void MidiStrip::mouseDrag (const juce::MouseEvent& e)
 {
     if (loopDrag.isActive())
         loopDrag.drag (*this, e);
+    else if (pressHandedToLane != nullptr)
+        pressHandedToLane->mouseDrag (e.getEventRelativeTo (pressHandedToLane));
     else
         StripComponent::mouseDrag (e);
 }
@@ -751,9 +775,19 @@ void MidiStrip::mouseDrag (const juce::MouseEvent& e)
 void MidiStrip::mouseUp (const juce::MouseEvent& e)
 {
     if (loopDrag.isActive())
+    {
         loopDrag.end (*this);
+    }
+    else if (pressHandedToLane != nullptr)
+    {
+        auto* lane = pressHandedToLane.getComponent();
+        pressHandedToLane = nullptr;
+        lane->mouseUp (e.getEventRelativeTo (lane));
+    }
     else if (! showNoteMenuAt (e))
+    {
         StripComponent::mouseUp (e);
+    }
 }
 
 void MidiStrip::mouseDoubleClick (const juce::MouseEvent&)

@@ -156,6 +156,11 @@ public:
     /** The shortest loop a drag leaves, in seconds. */
     static constexpr double minLoopLength = 0.01;
 
+    /** A press this many pixels or fewer from the edit cursor goes to the lane, which drags the
+        cursor; the panels hand on presses within 4 pixels of it. */
+    static constexpr int cursorHandOverDistance = 8;
+    bool isWithinCursorHandOver (int x) const;
+
     //==============================================================================
     /** Marks the strip as the one the user worked in last (step entry and step rests go to it). */
     void notePressTime();
@@ -260,6 +265,7 @@ private:
     std::unique_ptr<TakesButton> takesButton;
     TrackComponent* trackComponent = nullptr;
     LoopLengthDrag loopDrag;
+    juce::Component::SafePointer<TrackItemHolder> pressHandedToLane;
     bool editorsShown = false, overLoopBoundary = false;
     double lastPressTime = 0.0;
     juce::SharedResourcePointer<StepEntryDispatcher> stepEntryDispatcher;

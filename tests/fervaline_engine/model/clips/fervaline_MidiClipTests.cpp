@@ -486,6 +486,88 @@ TEST_F (MidiClips, LegatoAndTrimsWorkOnTheCurrentTake)
     EXPECT_EQ (describeNotes (list), "0.000/1.000 1.000/2.500 3.500/0.500");
 }
 
+// A bulk write reaches the Edit's listeners once, however many notes change, and still does
+// what a write a note does: the clip's looped copy and the Edit's changed flag follow, values are
+// clamped, and one undo step brings back every note's stored value as it was.
+TEST_F (MidiClips, ABulkNoteWriteIsOneMessageAndOneUndoStepForAllItsNotes)
+{
+    const juce::String fourNotes = "<MIDISEQUENCE><NOTE p=\"60\" v=\"100\" b=\"0\" l=\"1\"/><NOTE p=\"62\" v=\"90\" b=\"1\" l=\"1\"/>"
+                                   "<NOTE p=\"64\" v=\"80\" b=\"2\" l=\"1\"/><NOTE p=\"65\" v=\"70\" b=\"3\" l=\"1\"/></MIDISEQUENCE>";
+    auto* clip = addClip ("start=\"0\" length=\"4\" loopStartBeats=\"0\" loopLengthBeats=\"4\"", fourNotes);
+    auto* other = addClip ("start=\"10\" length=\"2\"", fourNotes, 1);
+    ASSERT_NE (clip, nullptr);
+    ASSERT_NE (other, nullptr);
+
+    struct Messages  : public juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override  { ++count; }
+        int count = 0;
+    } messages;
+
+    edit->state.addListener (&messages);
+    auto& um = edit->getUndoManager();
+    auto& list = clip->getCurrentTakeList();
+    auto notes = list.getNotes();
+    ASSERT_EQ (notes.size(), 4);
+    ASSERT_EQ (clip->getSequenceLooped().getNotes()[0]->getVelocity(), 100);
+
+    // The control: a write a note is a message a note.
+    um.beginNewTransaction();
+    for (auto* n : notes)
+        n->setVelocity (n->getVelocity() + 1, &um);
+
+    EXPECT_EQ (messages.count, 4);
+    um.undo();
+    EXPECT_EQ (messages.count, 8);
+
+    // +30 on three notes (100 is clamped to 127) and one of the other clip's, which is skipped;
+    // the note at 70 is not asked for.
+    messages.count = 0;
+    edit->resetChangedStatus();
+    um.beginNewTransaction();
+    auto asked = notes;
+    asked.removeLast();
+    asked.add (other->getCurrentTakeList().getNotes()[0]);
+    list.setNoteValues (MidiList::NoteValue::velocity, asked, [] (const MidiNote& n) { return n.getVelocity() + 30; }, &um);
+
+    EXPECT_EQ (messages.count, 1);
+    EXPECT_EQ (notes[0]->getVelocity(), 127);
+    EXPECT_EQ (notes[1]->getVelocity(), 120);
+    EXPECT_EQ (notes[2]->getVelocity(), 110);
+    EXPECT_EQ (notes[3]->getVelocity(), 70);
+    EXPECT_EQ ((int) notes[1]->state[IDs::v], 120) << "the tree holds the value, not only the note";
+    EXPECT_EQ (other->getCurrentTakeList().getNotes()[0]->getVelocity(), 100);
+    EXPECT_EQ (clip->getSequenceLooped().getNotes()[1]->getVelocity(), 120) << "the looped copy is made again";
+    EXPECT_TRUE (edit->hasChangedSinceSaved());
+
+    // Asking again for what the notes hold writes nothing.
+    list.setNoteValues (MidiList::NoteValue::velocity, notes, [] (const MidiNote& n) { return n.getVelocity(); }, &um);
+    EXPECT_EQ (messages.count, 1);
+
+    // One undo step: every note back, with the text the file gave it.
+    EXPECT_TRUE (um.undo());
+    EXPECT_EQ (messages.count, 2);
+    EXPECT_EQ (notes[0]->getVelocity(), 100);
+    EXPECT_EQ (notes[1]->getVelocity(), 90);
+    EXPECT_EQ (notes[2]->getVelocity(), 80);
+    EXPECT_TRUE (notes[0]->state[IDs::v].isString());
+    EXPECT_EQ (clip->getSequenceLooped().getNotes()[1]->getVelocity(), 90);
+    EXPECT_TRUE (um.redo());
+    EXPECT_EQ (notes[2]->getVelocity(), 110);
+
+    // A value the notes do not store yet is added, and taken away again by the undo.
+    um.beginNewTransaction();
+    ASSERT_FALSE (notes[0]->state.hasProperty (IDs::m));
+    list.setNoteValues (MidiList::NoteValue::mute, notes, [] (const MidiNote&) { return 5; }, &um);
+    EXPECT_TRUE (notes[0]->isMute());
+    EXPECT_TRUE (notes[3]->isMute());
+    um.undo();
+    EXPECT_FALSE (notes[0]->isMute());
+    EXPECT_FALSE (notes[0]->state.hasProperty (IDs::m));
+
+    edit->state.removeListener (&messages);
+}
+
 TEST_F (MidiClips, CopyingPropertiesBringsTakesAcrossButNotTheLoop)
 {
     auto* source = addClip ("start=\"0\" length=\"4\" volDb=\"-3\" maxNumChannels=\"4\" loopLengthBeats=\"2\"",

@@ -105,6 +105,9 @@ TEST (EditTreeWatcherRules, PropertyChangesFollowTheNodeAndPropertyTable)
         { "PATTERN",          nullptr,     "name",               Watcher::none },
         { "MIDISEQUENCE",     nullptr,     "channelNumber",      rebuild },
         { "MIDISEQUENCE",     nullptr,     "ver",                Watcher::none },
+        { "MIDISEQUENCE",     nullptr,     "v",                  rebuild },         // a bulk write of the notes
+        { "MIDISEQUENCE",     nullptr,     "m",                  rebuild },
+        { "MIDISEQUENCE",     nullptr,     "c",                  Watcher::none },
         { "GROOVE",           nullptr,     "current",            rebuild },
         { "TAKES",            nullptr,     "currentTake",        rebuild },
         { "SIDECHAINCONNECTION", nullptr,  "anything",           rebuild },

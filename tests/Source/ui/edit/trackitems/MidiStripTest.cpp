@@ -869,6 +869,48 @@ TEST_F (MidiNoteEditorTest, AMarqueeSelectsWhatItMeetsAndCtrlOrShiftChangeTheSel
     EXPECT_EQ (strip.getSelectedNotes(), juce::Array<MidiNote*> ({ n70 })) << "Ctrl takes the marquee's notes away";
 }
 
+// A marquee or a grabbed note near the lane's edge scrolls the view by the pixels it lies past
+// an 8-pixel margin (the drag auto-repeat keeps it going while the mouse rests); further inside
+// nothing scrolls.
+TEST_F (MidiNoteEditorTest, DragsNearTheLanesEdgesScrollTheViewByThePixelsPastTheMargin)
+{
+    auto& editor = openEditor (note (60, 1, 0.5));
+    MidiToolStatus::getInstance().setTool (MidiToolStatus::selectTool);
+    view().snapToTimecode = false;
+    auto* lane = editor.getStrip().getLane();
+    ASSERT_NE (lane, nullptr);
+    const int w = lane->getWidth();
+    ASSERT_GT (w, 100);
+
+    struct Case { const char* what; bool onNote; int xInLane; int pixelsScrolled; };
+    const Case cases[] =
+    {
+        { "well inside",            false, w - 40, 0 },
+        { "at the margin",          false, w - 8,  0 },
+        { "3 px inside the edge",   false, w - 3,  5 },
+        { "beyond the left edge",   false, -3,     -11 },
+        { "a grabbed note",         true,  w - 2,  6 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        view().setVisibleTimeRange (0.5, 0.5 + lane->getVisibleLength(), false);
+        lane->updateVisibleRangeFromView();
+        const double secondsPerPixel = lane->getVisibleLength() / w;
+        const double leftBefore = view().viewLeft.get();
+        const auto y = pointAt (editor, c.onNote ? 60 : 50, 1.2).y;
+        const auto press = c.onNote ? pointAt (editor, 60, 1.2) : pointAt (editor, 50, 2.5);
+        const auto to = editor.getLocalPoint (lane, juce::Point<float> ((float) c.xInLane, 0.0f)).withY (y);
+
+        MouseDriver mouse (editor, &services);
+        mouse.down (press);
+        mouse.drag (to);
+        EXPECT_NEAR (view().viewLeft.get() - leftBefore, c.pixelsScrolled * secondsPerPixel, 1.0e-6);
+        mouse.up (to);
+    }
+}
+
 TEST_F (MidiNoteEditorTest, ANarrowNoteIsTwoPixelsWideAndALoopsRepetitionsAreTintedRed)
 {
     // A note one pixel long, on a clip that does not loop.
@@ -951,6 +993,46 @@ TEST_F (MidiStripTest, DraggingALoopBoundarySetsTheLoopAsOneUndoStepThatKeepsWha
     mouse.up ({ boundary1 + (float) (1.0 / secondsPerPixel), 30.0f });
     EXPECT_DOUBLE_EQ (clip.getLoopStart(), 0.0);
     EXPECT_NEAR (clip.getLoopLength(), 1.0, 1.0e-9);
+}
+
+// A press on the strip 8 pixels or fewer from the edit cursor goes to the lane, which drags the
+// cursor at once (an expanded MIDI clip never keeps the lane from it) and leaves the selection
+// alone; 9 pixels away the press is the clip's own: it selects the clip, and a drag shorter than
+// the clip's drag threshold moves nothing.
+TEST_F (MidiStripTest, APressWithinEightPixelsOfTheCursorDragsTheCursorAtOnce)
+{
+    struct Case { int dx; bool dragsCursor; };
+    const Case cases[] = { { 8, true }, { -8, true }, { 9, false }, { -9, false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.dx);
+        auto& strip = openStrip (midiClip ("M", 1.0, 4.0, note (60, 0, 1)), 300);
+        ASSERT_TRUE (strip.areEditorsShown());
+        view().snapToTimecode = false;
+        view().cursorPosition = 2.5;
+        selection->deselectAll();
+
+        const float x = (float) (strip.timeToXInt (2.5) + c.dx);
+        const float to = x + 5.0f;
+        auto* lane = strip.getLane();
+        ASSERT_NE (lane, nullptr);
+        const double timeAtRelease = lane->xToTime (lane->getLocalPoint (&strip, juce::Point<float> (to, 30.0f)).x);
+
+        MouseDriver mouse (strip, &services);
+        mouse.dragFromTo ({ x, 30.0f }, { to, 30.0f }, 5);
+
+        if (c.dragsCursor)
+        {
+            EXPECT_NEAR (view().cursorPosition.get(), timeAtRelease, 0.02);
+            EXPECT_FALSE (selection->isSelected (&strip.getMidiClip()));
+        }
+        else
+        {
+            EXPECT_DOUBLE_EQ (view().cursorPosition.get(), 2.5) << "the control: the clip's own press";
+            EXPECT_TRUE (selection->isSelected (&strip.getMidiClip()));
+        }
+    }
 }
 
 TEST_F (MidiStripTest, AStripOf16PixelsStartsNoLoopDragAndOneOf17Does)
