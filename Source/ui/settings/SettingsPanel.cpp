@@ -2,6 +2,7 @@
 #include "DevicesSettingsPanel.h"
 #include "DevicesSettingsPanelSelectableClass.h"
 #include "KeySettingsPanel.h"
+#include "PluginSettingsPanel.h"
 #include "PropertySetSettingsPanelSelectableClass.h"
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeel.h"
@@ -38,6 +39,8 @@ SettingsPanel::SettingsPanel()
 
         if (name == "Audio Devices")
             addChildComponent (pages.add (new DevicesSettingsPanel()));
+        else if (name == "Plugins")
+            addChildComponent (pages.add (new PluginSettingsPanel()));
         else if (name == KeySettingsPanel::pageName && commands != nullptr)
             addChildComponent (pages.add (new KeySettingsPanel (*commands)));
         else

@@ -1,0 +1,6 @@
+#include "ReWireLibraryInstall.h"
+
+bool installReWireLibrary()
+{
+    return false;
+}
