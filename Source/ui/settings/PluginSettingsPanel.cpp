@@ -8,7 +8,7 @@
 #include "../LookAndFeelInstances.h"
 #include "../edit/filtercomponents/PluginChooserSettings.h"
 #include "../edit/plugins/PluginThumbnailScanRunner.h"
-#include "../plugins/FramedComponent.h"
+#include "../FramedComponent.h"
 #include "../propertypanels/UIPropertyPanel.h"
 #include "../../misc/SetupTaskManager.h"
 
