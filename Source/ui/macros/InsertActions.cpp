@@ -9,6 +9,8 @@
 #include "../../projects/LibraryManager.h"
 #include "../../projects/TrackPresets.h"
 
+#include <fervaline_engine/plugins/racks/fervaline_RackFilter.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/clips/fervaline_MarkerClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -232,7 +234,22 @@ void saveObjectsAsPreset (const juce::var& plugins)
     }
 
     juce::SharedResourcePointer<LibraryManager> libraries;
-    const auto saved = TrackPresets::savePluginsAsPreset (libraries->getPresetLibrary(), found);
+    auto& library = libraries->getPresetLibrary();
+
+    // One rack is saved as its rack, not as a list holding one plug-in.
+    if (found.size() == 1)
+    {
+        if (auto* rack = dynamic_cast<RackFilter*> (found.getFirst()); rack != nullptr && rack->getRackType() != nullptr)
+        {
+            if (TrackPresets::saveRackAsPreset (library, rack->getRackType(), rack->getRackType()->name.get()))
+            {
+                services.showBubbleMessage (TRANS ("New preset added"));
+                return;
+            }
+        }
+    }
+
+    const auto saved = TrackPresets::savePluginsAsPreset (library, found);
     services.showBubbleMessage (saved ? TRANS ("New preset added") : TRANS ("No items to save"));
 }
 

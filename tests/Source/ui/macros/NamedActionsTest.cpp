@@ -27,6 +27,8 @@
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
 #include <fervaline_engine/plugins/fervaline_FilterManager.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilter.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilterType.h>
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include "fervaline_engine/plugins/vst/fervaline_TestPluginBundles.h"
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
@@ -844,6 +846,25 @@ TEST_F (NamedActionsTest, ScriptsInsertTracksClipsAndPluginsByName)
     EXPECT_EQ (getBubbles(), juce::StringArray ({ "New preset added", "No items to save", "Unable to find preset: No Such Preset" }));
     ASSERT_EQ (two->getPluginList().size(), before + 3) << "the found preset adds one plug-in, the missing one none";
     EXPECT_EQ (two->getPluginList().getFilters().getLast()->getPluginType(), "reverb");
+
+    // One rack is saved as its rack, the library proposing the rack's name.
+    sm.selectOnly (two->getPluginList().getFilters()[0]);
+    getEdit().wrapSelectedFiltersInRack (sm);
+    auto* rack = dynamic_cast<RackFilter*> (two->getPluginList().getFilters()[0]);
+    ASSERT_TRUE (rack != nullptr && rack->getRackType() != nullptr);
+    const auto rackName = rack->getRackType()->name.get();
+    juce::StringArray proposed;
+    presets->setDetailsQuestion ([&] (PresetLibrary::Details& d) { proposed.add (d.name); return true; });
+    services.clearShownItems();
+    run ("var all = Fervaline.getEditElements ('plugin'), racks = [];"
+         "for (var i = 0; i < all.length; ++i) if (all[i].getProperty ('type') == 'rack') racks.push (all[i]);"
+         "Fervaline.saveObjectsAsPreset (racks);");
+    EXPECT_EQ (proposed, juce::StringArray (rackName));
+    presets->setDetailsQuestion ({});
+    EXPECT_EQ (getBubbles(), juce::StringArray ("New preset added"));
+    auto saved = presets->getPresetNamed (rackName);
+    ASSERT_TRUE (saved.isValid()) << rackName;
+    EXPECT_TRUE (saved.getChild (0).hasType ("RACKFILTER")) << saved.toXmlString();
 }
 
 //==============================================================================

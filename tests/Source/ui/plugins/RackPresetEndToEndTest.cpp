@@ -100,7 +100,8 @@ TEST (RackPresetEndToEnd, ARackPresetChosenFromThePluginMenuBecomesARackOfTheSav
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return changesAfter (trackArea, [&] { click ({ 435, 99 }, 2); }); }, 30000))
         << "the row did not grow";
 
-    // The compressor's block: its menu, then "Add new plugin" (the sixth item that takes keys).
+    // The compressor's block: its menu, then "Add new plugin" (the seventh item that takes keys:
+    // the clear item and the empty curve sub-menu are greyed).
     const juce::Point<int> block (1095, 230);
     const juce::Rectangle<int> menuArea (700, 150, 480, 400);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return changesAfter (menuArea, [&] { click (block, 1, 3); }); }, 20000))
@@ -108,7 +109,7 @@ TEST (RackPresetEndToEnd, ARackPresetChosenFromThePluginMenuBecomesARackOfTheSav
 
     ASSERT_TRUE (changesAfter (menuArea, [&]
     {
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 7; ++i)
             run.xdotool ({ "key", "Down" });
 
         run.xdotool ({ "key", "Return" });
