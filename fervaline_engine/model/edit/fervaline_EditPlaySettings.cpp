@@ -307,7 +307,8 @@ InputDeviceInstance* Edit::PlaySettings::getCurrentInstanceForInputDevice (const
 void Edit::PlaySettings::writeInputDevicesToState()
 {
     // Without live instances there is nothing to learn: the stored state stays as it is.
-    if (getCurrentPlaybackContext() == nullptr)
+    // Halfway through applying it, the instances hold only part of it.
+    if (getCurrentPlaybackContext() == nullptr || applyingInputDeviceState)
         return;
 
     juce::ValueTree newState (IDs::DEVICESEX);
@@ -353,6 +354,8 @@ void Edit::PlaySettings::updateInputDevicesFromEdit()
         const bool wasChanged = edit.hasChangedSinceSaved();
         ~KeepChangedFlag()      { if (! wasChanged) edit.resetChangedStatus(); }
     } keepChangedFlag { edit };
+
+    const juce::ScopedValueSetter<bool> applying (applyingInputDeviceState, true);
 
     auto instances = getAllInputDevices();
     auto audioTracks = collectAudioTracks (edit);

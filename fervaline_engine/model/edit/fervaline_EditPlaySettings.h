@@ -79,7 +79,8 @@ public:
     juce::Array<InputDeviceInstance*> getAllInputDevices() const;
     InputDeviceInstance* getCurrentInstanceForInputDevice (const InputDevice*) const;
 
-    /** Rebuilds DEVICESEX from the live instances; an unchanged state writes nothing. */
+    /** Rebuilds DEVICESEX from the live instances; an unchanged state writes nothing, and
+        neither does a call while the instances are being given their stored tracks. */
     void writeInputDevicesToState();
 
     /** Gives the live instances the tracks, slots and armed flags of DEVICESEX; an Edit that
@@ -120,6 +121,7 @@ private:
     Edit& edit;
     bool lowLatencyMonitoring = false;
     bool inputDeviceStateStored = false;
+    bool applyingInputDeviceState = false;
     double normalBufferSeconds = 0.0;
     juce::Array<ProjectItemID> lowLatencyDisabledPlugins;
 

@@ -58,6 +58,10 @@ void InputDeviceInstance::setTargetTrack (AudioTrack* track, int slotIndex)
 
     if (owner.isTrackDevice())
         owner.setEnabled (true);
+
+    // Stored at once: the next rebuild of the inputs (a new playback context, a device that
+    // comes or goes) reads the stored state, and would otherwise undo the choice.
+    edit.writeInputDevicesToState();
 }
 
 void InputDeviceInstance::removeFromAllTracks()
@@ -69,6 +73,8 @@ void InputDeviceInstance::removeFromAllTracks()
 
     if (owner.isTrackDevice())
         owner.setEnabled (false);
+
+    edit.writeInputDevicesToState();
 }
 
 bool InputDeviceInstance::isLivePlayEnabled() const

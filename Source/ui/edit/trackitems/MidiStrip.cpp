@@ -19,6 +19,7 @@
 #include "../../midi/MidiToolStatus.h"
 
 #include <fervaline_engine/midi/fervaline_MidiList.h>
+#include <fervaline_engine/model/clips/fervaline_MidiCompManager.h>
 #include <fervaline_engine/midi/fervaline_MidiNote.h>
 #include <fervaline_engine/midi/fervaline_SelectionManagerMidiHost.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -122,7 +123,12 @@ double MidiStrip::xToBeat (int x, bool relativeToLoop) const
 //==============================================================================
 bool MidiStrip::shouldShowEditors() const
 {
-    return getHeight() >= minHeightForEditors && ! clip->isGrouped();
+    return getHeight() >= minHeightForEditors && ! clip->isGrouped() && ! isShowingTakesView();
+}
+
+bool MidiStrip::isShowingTakesView() const
+{
+    return clip->isShowingTakes() && clip->hasAnyTakes();
 }
 
 void MidiStrip::setEditorsShown (bool show)
@@ -251,8 +257,6 @@ void MidiStrip::updatePosition (TrackItemHolder& lane)
 {
     StripComponent::updatePosition (lane);
     notifyViewChanged();
-
-    // The takes view (with its comp editor) hides the editors once MIDI comps exist.
     setEditorsShown (shouldShowEditors());
 }
 
@@ -270,8 +274,11 @@ void MidiStrip::changeToSelectable()
         addAndMakeVisible (*takesButton);
     }
 
+    // Showing or hiding the takes (or losing them) swaps the take rows and the editors.
+    setEditorsShown (shouldShowEditors());
     updateOverlapWarning();
     resized();
+    repaint();
 }
 
 void MidiStrip::updateOverlapWarning()
@@ -1010,7 +1017,11 @@ void MidiStrip::paint (juce::Graphics& g)
 
     if (height > 10 && width > 32)
     {
-        if (userFlag (SettingKeys::waveformsVisible) && ! editorsShown)
+        if (isShowingTakesView())
+        {
+            paintTakes (g);
+        }
+        else if (userFlag (SettingKeys::waveformsVisible) && ! editorsShown)
         {
             // A clip without a take has nothing to draw.
             if (height - 1 > thumbnailTop && clip->getNumTakes (true) > 0)
@@ -1044,6 +1055,60 @@ void MidiStrip::paint (juce::Graphics& g)
                               quantiseToPaletteColour (clip->getColour()));
         }
     }
+}
+
+void MidiStrip::paintTakes (juce::Graphics& g)
+{
+    auto* comps = clip->getNumTakes (true) > 0 ? clip->getCompManager() : nullptr;
+
+    if (comps == nullptr)
+        return;
+
+    const bool muted = clip->isMuted();
+    const auto noteColour = muted ? midiGrey : laneText;
+    const auto eventColour = muted ? midiGrey : laneTextHalf;
+    const bool drawEvents = getWidth() >= minWidthForEvents && userFlag (SettingKeys::midiCCVisible);
+    const int numTakes = comps->findIndexOfFirstComp();
+
+    auto* bar = getButtons();
+    const int top = bar != nullptr && bar->isVisible() && isShownSelected() ? buttonBarHeight - 1 : 1;
+    const auto clipBounds = g.getClipBounds();
+    const int x0 = juce::jmax (0, clipBounds.getX());
+    const int x1 = juce::jmin (getWidth(), clipBounds.getRight());
+
+    if (x1 <= x0)
+        return;
+
+    const float rowHeight = (float) (getHeight() - top) / (float) (numTakes + 1);
+    const double t0 = xToItemTime (x0), t1 = xToItemTime (x1);
+
+    auto drawRow = [&] (const MidiList& sequence, float y)
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (juce::Rectangle<float> ((float) x0, y, (float) (x1 - x0), rowHeight).getSmallestIntegerContainer());
+        drawMidiSequenceNotes (noteColour, eventColour, y, (float) (x1 - x0), rowHeight, t0, t1, *clip, drawEvents, g,
+                               sequence, (float) x0);
+    };
+
+    // Row 0 is what plays (the current take or comp); the plain takes follow in their order.
+    drawRow (clip->getSequenceLooped(), (float) top);
+    juce::RectangleList<float> separators;
+
+    for (int k = 1; k <= numTakes; ++k)
+    {
+        const float y = (float) (juce::roundToInt ((float) k * rowHeight) + top);
+
+        if (auto* take = comps->getLoopedTake (k - 1))
+            drawRow (*take, y);
+
+        separators.addWithoutMerging ({ (float) x0, y + rowHeight - 1.0f, (float) (x1 - x0), 1.0f });
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (0.25f));
+    g.fillRectList (separators);
+
+    if (clip->isLooping())
+        paintBeatLoopBoundaries (g, *clip, x0, x1);
 }
 
 void MidiStrip::paintContentsInArea (juce::Graphics& g, int x, int y, int, int height)

@@ -235,6 +235,10 @@ public:
     //==============================================================================
     void updatePosition (TrackItemHolder&) override;
     void paintContentsInArea (juce::Graphics&, int x, int y, int width, int height) override;
+
+    /** While the clip shows its takes (and has more than one), the strip draws one row per
+        take below the comp's row, and the editors give way. */
+    bool isShowingTakesView() const;
     void changeToSelectable() override;
     void selectionStateChanged() override;
     void followSelectionWithNoteAutomation();
@@ -273,6 +277,7 @@ private:
     bool shouldShowEditors() const;
     double roundToSnapGrid (double beat, bool invertSnap, double adjustment, double noViewResult) const;
     void drawSequenceInParts (juce::Graphics&, const fervaline_engine::MidiList&);
+    void paintTakes (juce::Graphics&);
     bool showNoteMenuAt (const juce::MouseEvent&);
     void updateOverlapWarning();
 

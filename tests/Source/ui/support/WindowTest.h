@@ -31,11 +31,14 @@ protected:
     /** Opens the Edit of an <EDIT> text and keeps it in `edit`. */
     fervaline_engine::Edit& openEditFromXml (const juce::String& editXml, int project = projectNumber)
     {
-        edit = openEdit (editXml, project);
+        edit = openEdit (editXml, project, editFlags);
         return *edit;
     }
 
     std::unique_ptr<fervaline_engine::Edit> edit;
+
+    /** The flags the Edits of openEditFromXml are made with (0 for one that plays). */
+    int editFlags = fervaline_engine::Edit::noPlayback;
 };
 
 } // namespace fervaline_test

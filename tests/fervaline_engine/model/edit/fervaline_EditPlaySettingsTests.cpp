@@ -14,6 +14,7 @@
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 #include "support/fervaline_JackTestServer.h"
 #include <csignal>
+#include <functional>
 
 using namespace fervaline_engine;
 
@@ -486,6 +487,38 @@ TEST_F (PlaySettingsTest, WritingTheInputStateTwiceLeavesTheEditUnchanged)
     edit->getTransport().updatePlaybackContext (false);
     EXPECT_EQ (audio ("b")->getInputDevice (1), &audio ("a")->getWaveInputDevice());
     EXPECT_EQ (describePlaySettingsInputs (*edit), "Mic:a:0 Track Wave Input:b:1 Keys:c:3 Pads:c:0:armed");
+}
+
+TEST_F (PlaySettingsTest, AnInputChosenForATrackSurvivesTheNextRebuildOfTheInputs)
+{
+    addInputs();
+    struct Case { const char* name; std::function<void()> rebuild; };
+    const Case cases[] = {
+        { "a new playback context", [this] { edit->getTransport().freePlaybackContext(); edit->getTransport().updatePlaybackContext (false); } },
+        { "a device change",        [this] { edit->updateInputDevicesFromEdit(); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        openWith ("<TRACK mediaId=\"1234/a\"/><TRACK mediaId=\"1234/b\"/>", 0);
+        edit->getTransport().updatePlaybackContext (false);
+        // The control: without a stored choice each input takes the first free track.
+        EXPECT_EQ (describePlaySettingsInputs (*edit), "Mic:a:0 Keys:b:0 Pads:-:-1");
+
+        // Chosen through the instances alone (as the named actions do), with no explicit store.
+        edit->getCurrentInstanceForInputDevice (keys)->setTargetTrack (audio ("a"), 0);
+        edit->getCurrentInstanceForInputDevice (pads)->setTargetTrack (audio ("b"), 1);
+        c.rebuild();
+        EXPECT_EQ (describePlaySettingsInputs (*edit), "Mic:-:-1 Keys:a:0 Pads:b:1");
+
+        // Taking an input off its track is a choice as well.
+        edit->getCurrentInstanceForInputDevice (keys)->removeFromAllTracks();
+        c.rebuild();
+        EXPECT_EQ (describePlaySettingsInputs (*edit), "Mic:-:-1 Keys:-:-1 Pads:b:1");
+        EXPECT_EQ (audio ("a")->getInputSlotText (0), "");
+        edit->getTransport().freePlaybackContext();
+    }
 }
 
 TEST_F (PlaySettingsTest, SavingWritesTheInputStateOnlyWhenAsked)

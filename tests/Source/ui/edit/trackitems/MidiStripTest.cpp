@@ -2,6 +2,7 @@
 #include "ui/ColourVariables.h"
 #include "ui/edit/sidebar/WarningComponent.h"
 #include "ui/edit/trackitems/MidiStrip.h"
+#include "ui/edit/trackitems/TakesButton.h"
 #include "ui/midi/MidiControllerEditorPanel.h"
 #include "ui/midi/MidiEditorWindowBase.h"
 #include "ui/midi/MidiNoteAutomationComponent.h"
@@ -11,6 +12,7 @@
 #include "ui/midi/MidiVelocityEditorPanel.h"
 #include "../../support/ComponentTestHelpers.h"
 #include "misc/UserSettings.h"
+#include "support/fervaline_JackTestServer.h"
 
 #include <fervaline_engine/midi/fervaline_MidiControllerEvent.h>
 #include <fervaline_engine/midi/fervaline_MidiList.h>
@@ -18,6 +20,11 @@
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
+#include <fervaline_engine/playback/fervaline_EditPlaybackContext.h>
+#include <fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h>
+#include <fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDeviceInstance.h>
+#include <fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h>
+#include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 
 #include <set>
 
@@ -550,6 +557,58 @@ TEST_F (MidiStripTest, ANarrowStripDrawsNoControllerLinesAndAMutedClipIsGrey)
     auto [muted, mutedBackground] = colourAt();
     EXPECT_TRUE (isNear (muted, mutedBackground.overlaidWith (midiGrey))) << muted.toDisplayString (true);
     EXPECT_FALSE (isNear (muted, shown)) << "the control: muted differs from shown";
+}
+
+TEST_F (MidiStripTest, ShownTakesDrawOneRowEachBelowTheCompAndTheEditorsGiveWay)
+{
+    // Three takes of one note each: pitches 60, 64, 67 at beats 0, 1, 2 (take 1 current).
+    const int pitches[] = { 60, 64, 67 };
+    juce::String takes;
+
+    for (int k = 0; k < 3; ++k)
+        takes << "<MIDISEQUENCE>" << note (pitches[k], k, 1) << "</MIDISEQUENCE>";
+
+    openStrip ("<CLIP type=\"midi\" name=\"M\" start=\"1\" length=\"4\" mediaId=\"1234/9ff\"><TAKES>" + takes + "</TAKES></CLIP>", 200);
+    auto* strip = stripNamed ("M");
+    ASSERT_NE (strip, nullptr);
+    auto& clip = strip->getMidiClip();
+    ASSERT_TRUE (clip.hasAnyTakes());
+    EXPECT_TRUE (strip->areEditorsShown()) << "the control: a tall strip edits the current take";
+
+    // The takes button's "Show takes".
+    TakesButton::performMenuItem (TakesButton::showTakesId, clip, view(), strip);
+    relayOut();
+    strip = stripNamed ("M");
+    ASSERT_NE (strip, nullptr);
+    ASSERT_TRUE (strip->isShowingTakesView());
+    EXPECT_FALSE (strip->areEditorsShown());
+
+    // Row 0 shows what plays (take 1), rows 1..3 the takes in order; each row holds 128 pitches.
+    const auto image = paintOnBlack (*strip);
+    const float rowHeight = (float) (strip->getHeight() - 1) / 4.0f;
+
+    for (int row = 0; row < 4; ++row)
+    {
+        const float rowTop = (float) (row == 0 ? 1 : juce::roundToInt ((float) row * rowHeight) + 1);
+
+        for (int k = 0; k < 3; ++k)
+        {
+            SCOPED_TRACE ("row " + juce::String (row) + ", take " + juce::String (k + 1));
+            const int x = juce::roundToInt (strip->beatToX (k + 0.5, false));
+            const int y = (int) ((float) (127 - pitches[k]) * rowHeight / 128.0f + rowTop - 1.0f) + 1;
+            const auto shown = image.getPixelAt (x, y);
+            const bool drawn = isNear (shown, image.getPixelAt (x, y - 5).overlaidWith (laneText));
+            EXPECT_EQ (drawn, row == k + 1 || (row == 0 && k == 0)) << shown.toDisplayString (true);
+        }
+    }
+
+    // Hidden again: the editors come back.
+    TakesButton::performMenuItem (TakesButton::showTakesId, clip, view(), strip);
+    relayOut();
+    strip = stripNamed ("M");
+    ASSERT_NE (strip, nullptr);
+    EXPECT_FALSE (strip->isShowingTakesView());
+    EXPECT_EQ (strip->areEditorsShown(), strip->getHeight() >= MidiStrip::minHeightForEditors);
 }
 
 //==============================================================================
@@ -1844,6 +1903,125 @@ TEST_F (MidiStripTest, AChordPlayedInIsEnteredAtTheCursorAndTheCursorMovesToItsE
     EXPECT_EQ (notes.getNotes().getLast()->getVelocity(), 33);
 
     status.setUseIncomingVelocities (false);
+    status.setStepEntry (false);
+}
+
+//==============================================================================
+/** A MIDI keyboard as a python3-jack-client peer on the test script's dummy server, feeding the
+    strip's track through the Edit's playback context. */
+class MidiStripJackTest  : public MidiStripTest
+{
+protected:
+    void SetUp() override
+    {
+        MidiStripTest::SetUp();
+        editFlags = 0;      // the input reaches the track through the playback context
+        fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
+
+        if (fervaline_test::getTestServerName().isEmpty())
+            FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+    }
+
+    void TearDown() override
+    {
+        if (edit != nullptr)
+            edit->getTransport().freePlaybackContext();
+
+        startFile.deleteFile();
+        fervaline_test::closeDeviceManager();      // deletes the keyboard's device
+        keys = nullptr;
+        ports.reset();
+        services.setActiveEdit (nullptr);
+        MidiStripTest::TearDown();
+        fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
+    }
+
+    /** Starts the peer and makes its output the input of the track; the peer then plays the
+        --at messages. */
+    void connectKeyboard (AudioTrack& track, const juce::StringArray& timedMessages)
+    {
+        ports = std::make_unique<JackMidiPortBackend> (fervaline_test::uniqueClientName ("FervalineStepEntry"));
+        // The peer plays once the start file appears: after the track takes its input.
+        startFile = juce::File::createTempFile (".start");
+        juce::StringArray args { "--start-file", startFile.getFullPathName(), "--at" };
+        args.addArray (timedMessages);
+        peer = std::make_unique<fervaline_test::JackMidiPeer> ("keys" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)),
+                                                               10.0, juce::StringArray(), args);
+        ASSERT_TRUE (peer->waitUntilListed (*ports));
+
+        const auto names = ports->getInputPortNames();
+        const auto index = names.indexOf (peer->name + ":out");
+        ASSERT_GE (index, 0);
+        // The device manager's own device of the port: a track's input slot names a device it lists.
+        ASSERT_TRUE (fervaline_test::openDeviceManagerOnTestServer());
+        auto* dm = DeviceManager::getInstance();
+
+        for (int i = 0; i < dm->getNumMidiInputDevices(); ++i)
+            if (dm->getMidiInputDevice (i)->getName() == names[index])
+                keys = dynamic_cast<PhysicalMidiInputDevice*> (dm->getMidiInputDevice (i));
+
+        if (keys == nullptr)
+            keys = static_cast<PhysicalMidiInputDevice*> (dm->addMidiInputDevice (std::make_unique<PhysicalMidiInputDevice> (names[index], index, ports.get())));
+
+        ASSERT_NE (keys, nullptr);
+
+        // A peer that has just appeared can refuse the connection for a moment.
+        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { if (! keys->isEnabled()) keys->setEnabled (true); return keys->isEnabled(); }, 10000));
+        ASSERT_TRUE (keys->isPortOpen());
+        services.setActiveEdit (edit.get());
+        edit->getTransport().updatePlaybackContext (false);
+        auto* context = edit->getTransport().getCurrentPlaybackContext();
+        ASSERT_NE (context, nullptr);
+
+        if (context->getInputFor (keys) == nullptr)
+            context->addMidiInputInstance (keys->createInstance (*context));
+
+        auto* instance = context->getInputFor (keys);
+        ASSERT_NE (instance, nullptr);
+        // The choice is stored, so the inputs rebuilt as other peers on the server come and go
+        // give the keyboard back to the track.
+        instance->setTargetTrack (&track, 0);
+        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return context->areGraphsBuilt(); }, 10000));
+        ASSERT_EQ (track.getInputDevice (0), keys) << "[" << track.getInputSlotText (0) << "]";
+        startFile.create();
+    }
+
+    std::unique_ptr<JackMidiPortBackend> ports;
+    PhysicalMidiInputDevice* keys = nullptr;
+    std::unique_ptr<fervaline_test::JackMidiPeer> peer;
+    juce::File startFile;
+};
+
+// A chord played on a MIDI keyboard (three note-ons in one cycle) is step-entered at the cursor
+// of the expanded strip, and the cursor moves on by the note length.
+TEST_F (MidiStripJackTest, AChordFromAJackKeyboardIsEnteredAtTheCursor)
+{
+    auto& strip = openStrip (midiClip ("M", 1.0, 4.0, {}), 300);
+    auto& notes = notesOf (strip);
+    auto* track = dynamic_cast<AudioTrack*> (strip.getMidiClip().getTrack());
+    ASSERT_NE (track, nullptr);
+    auto& status = MidiToolStatus::getInstance();
+    status.setNoteLength (*selection, 480);
+    status.setStepEntry (true);
+    view().setCursorPosition (2.0, false);
+    strip.notePressTime();
+
+    connectKeyboard (*track, { "0.1:903c64", "0.1:904050", "0.1:904340" });
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return notes.getNumNotes() >= 3; }, 20000)) << notes.getNumNotes() << " notes";
+
+    auto& tempo = edit->getTempoSequence();
+    const double beat = tempo.timeToBeats (2.0) - strip.getMidiClip().getContentStartBeat();
+    juce::StringArray entered;
+
+    for (auto* n : notes.getNotes())
+    {
+        EXPECT_NEAR (n->getStartBeat(), beat, 1.0e-9) << "one chord, at the cursor";
+        entered.add (juce::String (n->getNoteNumber()));
+    }
+
+    entered.sort (false);
+    EXPECT_EQ (entered.joinIntoString (" "), "60 64 67");
+    EXPECT_NEAR (view().cursorPosition.get(), tempo.beatsToTime (tempo.timeToBeats (2.0) + 0.5), 1.0e-6);
     status.setStepEntry (false);
 }
 
