@@ -82,7 +82,8 @@ StripWindow::StripWindow (EditViewState& v, TransportControl& t, SelectionManage
     filePreviewSet = std::make_unique<FilePreviewSet> (edit);
 
     // A stored count below 1 would leave the layout and the panel operations without a panel.
-    for (int i = 0; i < juce::jmax (1, viewState.sidePanelsCount.get()); ++i)
+    // One far too large is taken as the most a strip holds.
+    for (int i = 0; i < juce::jlimit (1, SidePanel::maxPanels, viewState.sidePanelsCount.get()); ++i)
     {
         auto* panel = sidePanels.add (createSidePanel().release());
         panel->setSlotIndex (i);

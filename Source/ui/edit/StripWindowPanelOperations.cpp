@@ -33,6 +33,9 @@ void StripWindow::storeSidePanelsCount()
 
 StripWindow::SidePanel* StripWindow::addSidePanel (SidePanel* after)
 {
+    if (sidePanels.size() >= SidePanel::maxPanels)
+        return nullptr;
+
     if (after == nullptr)
         after = sidePanels.getLast();
 

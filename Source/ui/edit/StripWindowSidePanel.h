@@ -28,6 +28,10 @@ public:
     explicit SidePanel (fervaline_engine::EditViewState&);
     ~SidePanel() override;
 
+    /** The most panels a strip holds: a larger stored count is taken as this many (each panel
+        has six pages, so a damaged count must not build thousands). */
+    static constexpr int maxPanels = 16;
+
     /** The page a slot shows while it has no page stored. */
     static constexpr const char* firstPageName = "Files";
 

@@ -262,3 +262,23 @@ TEST_F (SidePanelsTest, DraggingTheShowHideButtonMovesTheStripWithoutTogglingIt)
 }
 
 } // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+// A damaged count: 1000 stored panels are taken as the most a strip holds, which takes no
+// more; the usual count still makes its panels.
+TEST_F (SidePanelsTest, AStoredCountOfAThousandMakesTheMostAStripHolds)
+{
+    auto& w = openWithPanels ("Files", 1000);
+    EXPECT_EQ (w.getSidePanels().size(), StripWindow::SidePanel::maxPanels);
+    EXPECT_EQ (w.addSidePanel (nullptr), nullptr);
+    EXPECT_EQ (w.getSidePanels().size(), StripWindow::SidePanel::maxPanels);
+
+    auto& two = openWithPanels ("Files", 2);
+    EXPECT_EQ (two.getSidePanels().size(), 2);
+    EXPECT_NE (two.addSidePanel (nullptr), nullptr);
+    EXPECT_EQ (two.getSidePanels().size(), 3);
+}
+
+} // namespace fervaline_test
