@@ -163,8 +163,15 @@ void FilterChainHolderComponent::itemDropped (const SourceDetails& details)
     repaint();
 
     if (auto* source = FilterDragSource::fromDescription (details.description))
-        if (auto filter = source->getFilter (edit, 0, true))
-            moveOrInsertFilter (filter, 0);
+    {
+        juce::ReferenceCountedObjectPtr<FilterDragSource> keep (source);
+
+        FilterDragSource::runDrop (*this, *source, [this, keep]
+        {
+            if (auto filter = keep->getFilter (edit, 0, true))
+                moveOrInsertFilter (filter, 0);
+        });
+    }
 }
 
 //==============================================================================

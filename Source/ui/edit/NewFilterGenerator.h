@@ -38,6 +38,7 @@ public:
             without allowCopy or when nothing was chosen. */
         fervaline_engine::AudioFilter::Ptr getFilter (fervaline_engine::Edit&, int kind, bool allowCopy) override;
         bool isCopying() override                       { return true; }
+        bool asksWhichPlugin() const override           { return true; }
     };
 
     /** While a copying plug-in drag runs in the container of a showing component, the copy

@@ -251,13 +251,19 @@ TEST_F (ItemPanelTest, ANewPluginDropAsksForThePluginAndInsertsTheChosenOne)
     connector->itemDragEnter (details);
     EXPECT_EQ (menus(), menusBefore);
 
+    // The menu runs after the drop, on a later message.
+    auto menuShown = [&] (int before) { return pumpUntil ([&] { return menus() > before; }); };
+
     services.addAnswer (0);
     connector->itemDropped (details);
+    EXPECT_EQ (menus(), menusBefore);
+    ASSERT_TRUE (menuShown (menusBefore));
     EXPECT_EQ (a->getPluginList().getFilters().size(), countBefore);
 
     services.addAnswer (eq);
     connector->itemDragEnter (details);
     connector->itemDropped (details);
+    ASSERT_TRUE (menuShown (menusBefore + 1));
     ASSERT_EQ (a->getPluginList().getFilters().size(), countBefore + 1);
     EXPECT_EQ (a->getPluginList().getFilters()[0]->getPluginType(), "4bandEq");
 }

@@ -102,13 +102,17 @@ TEST (NewPluginEndToEnd, ThePluginButtonDraggedOntoATrackInsertsTheChosenPlugin)
     fervaline_test::pumpFor (1000);
     run.takeScreenshot ("newplugin-3-menu");
 
-    // The chooser's menu: its first folder, the built-in plug-ins, and the first of those.
-    for (auto key : { "Down", "Right", "Return" })
-    {
-        run.xdotool ({ "key", key });
-        fervaline_test::pumpFor (300);
-    }
-
+    // The chooser's menu opens under the drop, its first folder (the built-in plug-ins) at the
+    // drop's height: resting on it opens it to the right; its first entry is chosen.
+    const juce::Point<int> firstFolder (954, 161), firstEntry (1104, 161);
+    move (firstFolder);
+    fervaline_test::pumpFor (800);
+    move (firstFolder + juce::Point<int> (60, 0));
+    fervaline_test::pumpFor (300);
+    move (firstEntry);
+    fervaline_test::pumpFor (500);
+    run.takeScreenshot ("newplugin-3b-submenu");
+    run.xdotool ({ "click", "1" });
     fervaline_test::pumpFor (500);
     run.takeScreenshot ("newplugin-4-chosen");
 
