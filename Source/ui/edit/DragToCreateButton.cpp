@@ -17,10 +17,11 @@ void DragToCreateButton::mouseDown (const juce::MouseEvent&)
 
 void DragToCreateButton::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragStarted || e.getDistanceFromDragStart() <= dragThreshold)
+    if (dragStarted || ! isFarEnoughToDrag (e))
         return;
 
     dragStarted = true;
+    dragStarting();
 
     if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
     {
@@ -30,8 +31,28 @@ void DragToCreateButton::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void DragToCreateButton::mouseUp (const juce::MouseEvent&)
+void DragToCreateButton::mouseUp (const juce::MouseEvent& e)
 {
-    if (! dragStarted)
-        fervaline_engine::ApplicationServices::get().showBubbleMessageAt (hint, this, getLocalBounds(), 0);
+    if (dragStarted)
+        dragEnded();
+    else
+        clickedWithoutDrag (e);
+}
+
+bool DragToCreateButton::isFarEnoughToDrag (const juce::MouseEvent& e) const
+{
+    return e.getDistanceFromDragStart() > dragThreshold;
+}
+
+void DragToCreateButton::clickedWithoutDrag (const juce::MouseEvent&)
+{
+    fervaline_engine::ApplicationServices::get().showBubbleMessageAt (hint, this, getLocalBounds(), 0);
+}
+
+juce::Path DragToCreateButton::createPlusSign()
+{
+    juce::Path plus;
+    plus.addRectangle (-1.5f, -10.0f, 3.0f, 20.0f);
+    plus.addRectangle (-10.0f, -1.5f, 20.0f, 3.0f);
+    return plus;
 }

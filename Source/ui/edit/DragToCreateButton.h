@@ -24,6 +24,9 @@ public:
 
     bool hasStartedDrag() const noexcept                { return dragStarted; }
 
+    /** The plus sign the buttons draw over their icon: two bars of 3 x 20 crossing at the origin. */
+    static juce::Path createPlusSign();
+
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -34,6 +37,18 @@ public:
 protected:
     /** What the drag carries; made afresh for each drag. */
     virtual juce::var createDragDescription() = 0;
+
+    /** Whether a mouse this far from the press starts the drag (beyond dragThreshold by default). */
+    virtual bool isFarEnoughToDrag (const juce::MouseEvent&) const;
+
+    /** Called once a drag is about to start, before the container is asked. */
+    virtual void dragStarting() {}
+
+    /** The press ended: after a drag, or as a click (the default shows the hint bubble). */
+    virtual void dragEnded() {}
+    virtual void clickedWithoutDrag (const juce::MouseEvent&);
+
+    const juce::String& getHint() const noexcept        { return hint; }
 
 private:
     const juce::String tooltip, hint;

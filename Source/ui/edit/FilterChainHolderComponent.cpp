@@ -167,8 +167,13 @@ void FilterChainHolderComponent::itemDropped (const SourceDetails& details)
 
     if (auto* source = FilterDragSource::fromDescription (details.description))
     {
-        if (auto filter = source->getFilter (edit, 0, true))
-            moveOrInsertFilter (filter, 0);
+        juce::ReferenceCountedObjectPtr<FilterDragSource> keep (source);
+
+        FilterDragSource::runDrop (*this, *source, [this, keep]
+        {
+            if (auto filter = keep->getFilter (edit, 0, true))
+                moveOrInsertFilter (filter, 0);
+        });
     }
     else if (auto preset = getPresetFromDrag (details.description); preset.isValid())
     {

@@ -80,8 +80,13 @@ void FilterConnectorComponent::itemDropped (const SourceDetails& details)
 
     if (auto* source = FilterDragSource::fromDescription (details.description))
     {
-        if (auto filter = source->getFilter (edit, 0, true))
-            insertFilter (filter, true);
+        juce::ReferenceCountedObjectPtr<FilterDragSource> keep (source);
+
+        FilterDragSource::runDrop (*this, *source, [this, keep]
+        {
+            if (auto filter = keep->getFilter (edit, 0, true))
+                insertFilter (filter, true);
+        });
     }
     else if (auto preset = getPresetFromDrag (details.description); preset.isValid())
     {

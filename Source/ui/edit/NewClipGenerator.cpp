@@ -25,9 +25,7 @@ void NewClipGenerator::paint (juce::Graphics& g)
     g.drawRoundedRectangle (area, 3.0f, 1.0f);
 
     // The plus sign: two bars around the centre, scaled to the button.
-    juce::Path plus;
-    plus.addRectangle (-1.5f, -10.0f, 3.0f, 20.0f);
-    plus.addRectangle (-10.0f, -1.5f, 20.0f, 3.0f);
+    auto plus = createPlusSign();
     g.setColour (textColour.withAlpha (0.8f));
     g.fillPath (plus, plus.getTransformToScaleToFit (area.reduced (area.getHeight() * 0.2f), true));
 }

@@ -73,7 +73,7 @@ StripWindow::StripWindow (EditViewState& v, TransportControl& t, SelectionManage
     addAndMakeVisible (timeBar);
     addAndMakeVisible (*trackStack);
 
-    itemPanel = std::make_unique<ItemVisibilityPanel>();
+    itemPanel = std::make_unique<ItemVisibilityPanel> (*this);
     addAndMakeVisible (*itemPanel);
 
     sidePanelContainer = std::make_unique<juce::Component>();
@@ -82,7 +82,8 @@ StripWindow::StripWindow (EditViewState& v, TransportControl& t, SelectionManage
     filePreviewSet = std::make_unique<FilePreviewSet> (edit);
 
     // A stored count below 1 would leave the layout and the panel operations without a panel.
-    for (int i = 0; i < juce::jmax (1, viewState.sidePanelsCount.get()); ++i)
+    // One far too large is taken as the most a strip holds.
+    for (int i = 0; i < juce::jlimit (1, SidePanel::maxPanels, viewState.sidePanelsCount.get()); ++i)
     {
         auto* panel = sidePanels.add (createSidePanel().release());
         panel->setSlotIndex (i);
@@ -105,7 +106,7 @@ StripWindow::StripWindow (EditViewState& v, TransportControl& t, SelectionManage
     zoomToFitButton = std::move (fitBoth);
     addAndMakeVisible (*zoomToFitButton);
 
-    snapResolutionBox = std::make_unique<CurrentQuantiseLevelComp>();
+    snapResolutionBox = std::make_unique<CurrentQuantiseLevelComp> (viewState);
     snapResolutionBox->setAlwaysOnTop (true);
     addChildComponent (*snapResolutionBox);
 
@@ -244,6 +245,7 @@ void StripWindow::updateLayout (float openness)
     }
 
     updateMarkerPositions();
+    updatePanelHoverZone (getSidePanelMode());
 }
 
 void StripWindow::resized()
@@ -477,9 +479,10 @@ void StripWindow::showPluginSelector (bool show)
                 return;
 
             addAndMakeVisible (*pluginSelector);
-            pluginSelectorDeleter = nullptr;
         }
 
+        // Shown again before it went: it stays.
+        pluginSelectorDeleter = nullptr;
         pluginSelector->setVisible (true);
         resized();
     }
@@ -523,8 +526,15 @@ void StripWindow::changeListenerCallback (juce::ChangeBroadcaster* source)
         sidePanels.getUnchecked (i)->setSlotIndex (i);
 
     for (int i = closingSidePanels.size(); --i >= 0;)
-        if (closingSidePanels.getUnchecked (i)->getBounds().isEmpty())
+    {
+        auto* closing = closingSidePanels.getUnchecked (i);
+
+        if (closing->getBounds().isEmpty() && ! AdvancedComponentAnimator::getInstance()->isAnimating (closing))
+        {
+            closingSlots.erase (closing);
             closingSidePanels.remove (i);
+        }
+    }
 }
 
 void StripWindow::midiLearnStatusChanged (bool isActive)

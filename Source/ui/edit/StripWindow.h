@@ -10,6 +10,8 @@
 #include <fervaline_engine/project/fervaline_ProjectItemID.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace fervaline_engine
 {
@@ -97,6 +99,29 @@ public:
     /** A new side panel with its pages in their fixed order: Files, Tracks, Search,
         Notifications, Markers, Clipboard. */
     std::unique_ptr<SidePanel> createSidePanel();
+
+    /** A new panel after that one (null: after the last), its slot's page copied from the one
+        before; it grows out of a sliver as the count change animates the slots. */
+    SidePanel* addSidePanel (SidePanel* after);
+
+    /** The last panel only hides the strip; any other leaves its slot and shrinks to nothing,
+        then is deleted. */
+    void closeSidePanel (SidePanel*);
+
+    /** Moves every panel to its slot (and the closing ones to nothing) over 333 ms. */
+    void animateSidePanelSlots();
+
+    /** Slides the strip open (openness sin (p pi / 2)) or shut (1 - p) over 333 ms. */
+    void animateSidePanelArea();
+
+    /** Where each panel's slot lies in the side-panel container. */
+    std::vector<juce::Rectangle<int>> getSidePanelSlotTargets() const;
+    const juce::OwnedArray<SidePanel>& getClosingSidePanels() const noexcept { return closingSidePanels; }
+
+    /** Inside an Edit tab: the hover zone "panel" at the strip's edge for that place (0 left,
+        1 right, 2 top; other places leave its areas alone). Run after every layout. */
+    void updatePanelHoverZone (int position);
+    static constexpr const char* panelHoverZone = "panel";
 
     /** The page openers. Each opens the side panels (when asked to show), finds the slot's first
         page of its kind and, when showing, makes it the slot's page; the page, or null when the
@@ -212,6 +237,8 @@ private:
     std::unique_ptr<juce::Component> sidePanelContainer;
     std::unique_ptr<FilePreviewSet> filePreviewSet;     // before the pages: they unregister from it
     juce::OwnedArray<SidePanel> sidePanels, closingSidePanels;
+    std::map<const SidePanel*, int> closingSlots;   // the slot each closing panel left
+    bool panelHoverZoneRegistered = false;
     std::unique_ptr<ItemVisibilityPanel> itemPanel;
     std::unique_ptr<UprightResizeComponent> filterAreaResizer, panelAreaResizer;
     std::unique_ptr<CurrentQuantiseLevelComp> snapResolutionBox;
@@ -231,6 +258,8 @@ private:
 
     static juce::CommandID findCommandDescribedAs (const juce::String&);
     int getSidePanelMode() const;
+    void renumberSidePanels();
+    void storeSidePanelsCount();
     bool isAnimatingSelf() const;
     void zoomAroundMouse (float x, float factor);
     void showSnapResolutionBoxForAMoment();

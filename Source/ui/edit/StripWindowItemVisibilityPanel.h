@@ -2,33 +2,56 @@
 
 #include "StripWindow.h"
 #include "NewClipGenerator.h"
+#include "NewFilterGenerator.h"
 #include "NewLFOGenerator.h"
+#include "SidePanelButton.h"
+#include "ui/StandardButton.h"
 
 //==============================================================================
 /**
-    The item panel right of the time bar (drag-to-create buttons and view toggles).
+    The item panel right of the time bar: the three drag-to-create buttons (clip, plug-in, LFO)
+    and six toggles that show or hide the tempo track, the marker tracks, the track inputs, the
+    mixer area, the controls panel and (with the side panels on the right) the side panels.
 
-    So far it holds the new-clip button (the left fifth of the panel) and the new-LFO button
-    after the place kept for the new-plug-in button; that button and the toggles are still to
-    come. layoutButtons is called by the frame after it
-    places the panel. Message thread only.
+    A toggle writes the view state and asks the control surfaces to update; each shows its part's
+    state highlighted (updateButtonStates, called by the frame after each layout). Message
+    thread only; the frame must outlive it.
 */
-class StripWindow::ItemVisibilityPanel  : public juce::Component
+class StripWindow::ItemVisibilityPanel  : public juce::Component,
+                                          private juce::Button::Listener
 {
 public:
-    ItemVisibilityPanel();
+    explicit ItemVisibilityPanel (StripWindow&);
     ~ItemVisibilityPanel() override;
 
-    void layoutButtons()                            { resized(); }
+    /** Places the buttons and shows the view's state in the toggles. */
+    void layoutButtons()                            { resized(); updateButtonStates(); }
 
-    NewClipGenerator& getNewClipButton() noexcept   { return newClip; }
-    NewLFOGenerator& getNewLFOButton() noexcept     { return newLFO; }
+    /** Each toggle shows its part's state; only changed buttons repaint. */
+    void updateButtonStates();
+
+    NewClipGenerator& getNewClipButton() noexcept       { return newClip; }
+    NewFilterGenerator& getNewPluginButton() noexcept   { return newPlugin; }
+    NewLFOGenerator& getNewLFOButton() noexcept         { return newLFO; }
+    StandardButton& getTempoButton() noexcept           { return tempoButton; }
+    StandardButton& getMarkerButton() noexcept          { return markerButton; }
+    StandardButton& getInputsButton() noexcept          { return inputsButton; }
+    StandardButton& getMixerButton() noexcept           { return mixerButton; }
+    StandardButton& getControlsButton() noexcept        { return controlsButton; }
+    SidePanelButton& getPanelsButton() noexcept         { return panelsButton; }
 
     void resized() override;
+    void paint (juce::Graphics&) override;
 
 private:
+    void buttonClicked (juce::Button*) override;
+
+    StripWindow& window;
     NewClipGenerator newClip;
+    NewFilterGenerator newPlugin;
     NewLFOGenerator newLFO;
+    StandardButton tempoButton, markerButton, inputsButton, mixerButton, controlsButton;
+    SidePanelButton panelsButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ItemVisibilityPanel)
 };

@@ -300,24 +300,11 @@ void StripWindow::TreeWatcher::perform (Kind k)
     switch (k)
     {
         case panelsShown:
-        {
-            const bool opening = view.sidePanelsShown.get();
-            auto* animator = AdvancedComponentAnimator::getInstance();
-            juce::Component::SafePointer<StripWindow> frame (&owner);
-
-            animator->animateWithCallback (&owner, [frame, opening] (juce::Component*, float p)
-            {
-                if (frame != nullptr)
-                    frame->updateLayout (opening ? p : 1.0f - p);
-
-                return frame != nullptr;
-            }, 333, 1.0, 1.0);
+            owner.animateSidePanelArea();
             break;
-        }
 
         case panelsCount:
-            // Moving the panels into their new slots is the side panels' animation.
-            owner.resized();
+            owner.animateSidePanelSlots();
             break;
 
         case panelsLayout:

@@ -18,3 +18,21 @@ FilterDragSource* FilterDragSource::fromDescription (const juce::var& descriptio
 {
     return dynamic_cast<FilterDragSource*> (description.getObject());
 }
+
+void FilterDragSource::runDrop (juce::Component& target, FilterDragSource& source, std::function<void()> insert)
+{
+    if (! source.asksWhichPlugin())
+    {
+        insert();
+        return;
+    }
+
+    juce::ReferenceCountedObjectPtr<FilterDragSource> keep (&source);
+    juce::Component::SafePointer<juce::Component> safe (&target);
+
+    juce::MessageManager::callAsync ([safe, keep, insert = std::move (insert)]
+    {
+        if (safe != nullptr)
+            insert();
+    });
+}

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace fervaline_engine { class Edit; }
 
 //==============================================================================
@@ -26,6 +28,14 @@ public:
 
     /** True when a drop adds a new plug-in rather than moving one. */
     virtual bool isCopying() = 0;
+
+    /** True when getFilter asks the user which plug-in to make (a menu). */
+    virtual bool asksWhichPlugin() const                    { return false; }
+
+    /** Runs a drop's insertion: at once, or, when the source asks the user, on a later message
+        (a menu run inside the toolkit's drop can close itself on the drop's own mouse-up), and
+        then only while the target still exists. */
+    static void runDrop (juce::Component& target, FilterDragSource&, std::function<void()> insert);
 
     /** Starts a drag from the component through its drag-and-drop container, with this
         object as the description; false without a component or a container. */

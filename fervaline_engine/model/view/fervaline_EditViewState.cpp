@@ -545,4 +545,23 @@ void EditViewState::setSidePanelPageName (int slot, const juce::String& name)
     currentSidePanel = names.joinIntoString (",");
 }
 
+void EditViewState::insertSidePanelSlot (int index)
+{
+    auto names = getSidePanelPageNames();
+    index = juce::jlimit (0, names.size(), index);
+    names.insert (index, names[index - 1]);
+    currentSidePanel = names.joinIntoString (",");
+}
+
+void EditViewState::removeSidePanelSlot (int index)
+{
+    auto names = getSidePanelPageNames();
+
+    if (! juce::isPositiveAndBelow (index, names.size()))
+        return;
+
+    names.remove (index);
+    currentSidePanel = names.joinIntoString (",");
+}
+
 } // namespace fervaline_engine

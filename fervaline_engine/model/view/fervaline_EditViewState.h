@@ -75,6 +75,11 @@ public:
     /** Replaces the slot's entry; a slot past the end appends the name (the list is not padded). */
     void setSidePanelPageName (int slot, const juce::String& name);
 
+    /** Inserts at index a copy of the entry before it (empty for the first); an index past the
+        end appends. removeSidePanelSlot removes the entry when there is one. */
+    void insertSidePanelSlot (int index);
+    void removeSidePanelSlot (int index);
+
     /** The switches; each tells the control surfaces when they follow a view of this Edit. */
     void setSnapToTimecode (bool);
     void setScrollWhenPlaying (bool);

@@ -121,3 +121,49 @@ TEST_F (EditWindowInEditTabTest, RestingAtTheStacksRightEdgeShowsThePluginArea)
     restAt (overTheLanes);
     EXPECT_FALSE (view().filtersVisible.get());
 }
+
+// Resting at the strip's left edge opens the closed side panels only while panels may show by
+// themselves; leaving the area they cover closes them. A place with no strip keeps the areas.
+TEST_F (EditWindowInEditTabTest, RestingAtTheLeftEdgeOpensTheSidePanelsWhenAutoshowIsOn)
+{
+    auto& zones = tab->getHoverZones();
+    auto& frame = *tab->getStripWindow();
+    juce::Point<int> mouse;
+    zones.setMouseReader ([&] { return HoverZones::MouseState { frame.localPointToGlobal (mouse), 0 }; });
+
+    auto restAt = [&] (juce::Point<int> p)
+    {
+        mouse = p;
+
+        for (int i = 0; i < 8; ++i)
+            zones.tick();
+    };
+
+    GlobalFunctions::setUserSetting (SettingKeys::sidePanelPosition, 0);
+    frame.resized();
+    const auto pw = juce::roundToInt (frame.getSidePanelsProportion() * (float) frame.getWidth());
+    EXPECT_EQ (zones.getTriggerArea (StripWindow::panelHoverZone), tab->getLocalArea (&frame, juce::Rectangle<int> (-10, 0, 20, frame.getHeight())));
+    EXPECT_EQ (zones.getHoldArea (StripWindow::panelHoverZone), tab->getLocalArea (&frame, juce::Rectangle<int> (-10, 0, pw + 10, frame.getHeight())));
+
+    const juce::Point<int> edge (2, frame.getHeight() / 2), middle (frame.getWidth() / 2, frame.getHeight() / 2);
+
+    for (bool autoshow : { false, true })
+    {
+        SCOPED_TRACE (autoshow);
+        GlobalFunctions::setUserSetting (SettingKeys::autoshowPanels, autoshow);
+        view().sidePanelsShown = false;
+        restAt (middle);
+        restAt (edge);
+        EXPECT_EQ (view().sidePanelsShown.get(), autoshow);
+    }
+
+    restAt (middle);
+    EXPECT_FALSE (view().sidePanelsShown.get());
+
+    const auto before = zones.getTriggerArea (StripWindow::panelHoverZone);
+    GlobalFunctions::setUserSetting (SettingKeys::sidePanelPosition, 7);
+    frame.resized();
+    EXPECT_EQ (zones.getTriggerArea (StripWindow::panelHoverZone), before);
+    GlobalFunctions::setUserSetting (SettingKeys::sidePanelPosition, 0);
+    GlobalFunctions::setUserSetting (SettingKeys::autoshowPanels, true);
+}
