@@ -27,14 +27,7 @@ protected:
 
     void TearDown() override
     {
-        if (auto* dm = fe::DeviceManager::getInstanceWithoutCreating())
-        {
-            dm->shutdown();
-            dm->clearAllDevices();
-
-            // The server goes below: the JACK client must go first.
-            dm->getAudioDeviceManager().closeAudioDevice();
-        }
+        closeDeviceManager();   // the client goes before its server
 
         // initialise starts the mixer threads; the rest of the test binary expects none.
         fe::MixerAudioNode::updateNumCPUs (1);

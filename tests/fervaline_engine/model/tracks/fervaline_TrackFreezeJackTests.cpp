@@ -31,12 +31,7 @@ class TrackFreezeJackTest  : public EditFileTest
 protected:
     void TearDown() override
     {
-        if (auto* dm = fe::DeviceManager::getInstanceWithoutCreating())
-        {
-            dm->shutdown();
-            dm->clearAllDevices();
-            dm->getAudioDeviceManager().closeAudioDevice();   // the client goes before its server
-        }
+        closeDeviceManager();   // the client goes before its server
 
         fe::MixerAudioNode::updateNumCPUs (1);   // initialise started the mixer threads
         server = nullptr;
