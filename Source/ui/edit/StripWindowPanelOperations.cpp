@@ -1,5 +1,7 @@
 #include "StripWindow.h"
 #include "AdvancedComponentAnimator.h"
+#include "AutoShowZone.h"
+#include "TrackComponentHolder.h"
 #include "StripWindowSidePanel.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/HoverZones.h"
@@ -144,30 +146,7 @@ void StripWindow::updatePanelHoverZone (int position)
         // the area it covers closes it again. With the strip on the right, the plug-in area's
         // zone joins it.
         panelHoverZoneRegistered = true;
-        juce::Component::SafePointer<StripWindow> safe (this);
-
-        zones.setZoneCallbacks (panelHoverZone,
-            [safe]
-            {
-                if (safe == nullptr || safe->viewState.sidePanelsShown.get()
-                     || ! static_cast<bool> (fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::autoshowPanels)))
-                    return false;
-
-                safe->viewState.sidePanelsShown = true;
-                return true;
-            },
-            [safe]
-            {
-                if (safe != nullptr && safe->viewState.sidePanelsShown.get())
-                    safe->viewState.sidePanelsShown = false;
-
-                return true;
-            },
-            []
-            {
-                return (int) fervaline_engine::GlobalFunctions::getUserSetting (fervaline_engine::SettingKeys::sidePanelPosition) == 1
-                         ? juce::String ("filters") : juce::String();
-            });
+        setAutoShowZone (zones, panelHoverZone, *this, viewState.sidePanelsShown, TrackComponentHolder::filtersZone);
     }
 
     const int W = getWidth(), H = getHeight();

@@ -1,5 +1,6 @@
 #include "TrackComponentHolder.h"
 #include "AdvancedComponentAnimator.h"
+#include "AutoShowZone.h"
 #include "CurrentQuantiseLevelComp.h"
 #include "DragStepYield.h"
 #include "MarquisComponent.h"
@@ -246,31 +247,8 @@ void TrackComponentHolder::registerHoverZone (HoverZones& zones)
     // Resting at the right edge slides the plug-in area in (when the user lets panels show by
     // themselves); leaving it slides it out. With the side panels on the right, their zone keeps
     // it open.
-    juce::Component::SafePointer<TrackComponentHolder> safe (this);
     hoverZoneRegistered = true;
-
-    zones.setZoneCallbacks (filtersZone,
-        [safe]
-        {
-            if (safe == nullptr || safe->viewState.filtersVisible.get()
-                 || ! static_cast<bool> (GlobalFunctions::getUserSetting (SettingKeys::autoshowPanels)))
-                return false;
-
-            safe->viewState.filtersVisible = true;
-            return true;
-        },
-        [safe]
-        {
-            if (safe != nullptr && safe->viewState.filtersVisible.get())
-                safe->viewState.filtersVisible = false;
-
-            return true;
-        },
-        []
-        {
-            return static_cast<int> (GlobalFunctions::getUserSetting (SettingKeys::sidePanelPosition)) == 1 ? juce::String ("panel")
-                                                                                                         : juce::String();
-        });
+    setAutoShowZone (zones, filtersZone, *this, viewState.filtersVisible, StripWindow::panelHoverZone);
 }
 
 juce::Colour TrackComponentHolder::getBackgroundColour()

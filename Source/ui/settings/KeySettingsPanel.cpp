@@ -64,8 +64,8 @@ KeySettingsPanel::KeySettingsPanel (FervalineCommandManager& commandManager)
                                          [this] { return juce::Range<int> (contentArea.getY() - 1, contentArea.getBottom() - 1); });
     addChildComponent (*divider);
 
-    struct ButtonSpec { const char* text; const char* suffix; const char* tooltip; };
-    const ButtonSpec specs[] = {
+    struct ButtonText { const char* text; const char* suffix; const char* tooltip; };
+    const ButtonText buttonTexts[] = {
         { "Reset to Defaults",       "<p>", "Restores all the default key-mappings" },
         { "View as HTML",            "...", "Shows a HTML version of this list (for printing)" },
         { "Save Key-Mappings",       "...", "Saves the key-mappings to a file" },
@@ -74,10 +74,10 @@ KeySettingsPanel::KeySettingsPanel (FervalineCommandManager& commandManager)
         { "Show Script Tree Editor", "",    "Shows or hides the custom script menu editor" },
     };
 
-    for (auto& spec : specs)
+    for (auto& b : buttonTexts)
     {
-        auto* button = buttons.add (new StandardButton (TRANS (spec.text) + spec.suffix, StandardButton::glowButton,
-                                                        TRANS (spec.tooltip)));
+        auto* button = buttons.add (new StandardButton (TRANS (b.text) + b.suffix, StandardButton::glowButton,
+                                                        TRANS (b.tooltip)));
         button->addListener (this);
         addAndMakeVisible (button);
     }
