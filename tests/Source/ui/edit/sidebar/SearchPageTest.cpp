@@ -139,7 +139,7 @@ TEST_F (SearchPageTest, ShowLibraryIncludesOrLeavesOutALibraryByNameAndTheEditKe
         SCOPED_TRACE (juce::String (c.name) + " " + juce::String (c.option));
         EXPECT_EQ (window->showLibrary (c.name, c.option), c.result);
         EXPECT_EQ (view().disabledSearchLibraries.get(), juce::String (c.disabled));
-        EXPECT_EQ (isEnabled (page, SearchPanelModel::presetKind), juce::String (c.disabled).contains ("preset"));
+        EXPECT_EQ (isEnabled (page, SearchPanelModel::presetKind), ! juce::String (c.disabled).contains ("preset"));
         EXPECT_EQ (isEnabled (page, SearchPanelModel::pluginKind), ! juce::String (c.disabled).contains ("plugin"));
     }
 
