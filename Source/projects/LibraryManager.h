@@ -5,6 +5,8 @@
 
 #include "ui/plugins/PluginLibrary.h"
 
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
+
 //==============================================================================
 /**
     Keeps the shared libraries alive for whoever needs them (the application for its whole run,
@@ -21,6 +23,30 @@ public:
     PresetLibrary& getPresetLibrary()   { return *presetLibrary; }
     LoopLibrary& getLoopLibrary()       { return *loopLibrary; }
     PluginLibrary& getPluginLibrary()   { return *pluginLibrary; }
+
+    /** The libraries in the order loop, preset, plug-in. */
+    juce::Array<TaggedLibrary*> getLibraries()
+    {
+        return { static_cast<TaggedLibrary*> (&loopLibrary.get()), static_cast<TaggedLibrary*> (&presetLibrary.get()),
+                 static_cast<TaggedLibrary*> (&pluginLibrary.get()) };
+    }
+
+    /** The library named "loop", "preset" or "plugin" (exactly), or null. */
+    TaggedLibrary* getLibrary (const juce::String& name)
+    {
+        static const juce::StringArray names { "loop", "preset", "plugin" };
+        return getLibraries()[names.indexOf (name)];
+    }
+
+    /** The user setting that orders the libraries for the search page. */
+    static constexpr const char* libraryOrderSetting = "libraryOrder";
+
+    /** The user's order of the libraries: names separated by white space. */
+    static juce::StringArray getLibraryOrder()
+    {
+        const auto order = fervaline_engine::ApplicationServices::get().getUserSetting (libraryOrderSetting, "loop preset plugin").toString();
+        return juce::StringArray::fromTokens (order, false);
+    }
 
 private:
     // Members go in reverse order: the plug-in library first.

@@ -40,6 +40,12 @@ void SearchBox::setText (const juce::String& text)
     editor.setText (text, true);
 }
 
+void SearchBox::focusField()
+{
+    editor.setWantsKeyboardFocus (true);
+    editor.grabKeyboardFocus();
+}
+
 void SearchBox::clear()
 {
     editor.setText ({}, false);

@@ -28,6 +28,9 @@ public:
     /** Sets the text as typing does (the search follows after the timer). */
     void setText (const juce::String&);
 
+    /** Gives the text field the keyboard focus (until it loses it, as after a click). */
+    void focusField();
+
     juce::TextEditor& getEditor() noexcept          { return editor; }
     juce::Button& getSearchButton() noexcept        { return searchButton; }
     juce::Button& getClearButton() noexcept         { return clearButton; }

@@ -139,6 +139,16 @@ public:
     Panel* showPresetsPanel();
     Panel* showMarketplaceBrowserPanel();
 
+    /** Opens the search page and includes (option not 0) or leaves out the library "loop",
+        "preset" or "plugin" in its search; false for any other name or without a search page. */
+    bool showLibrary (const juce::String& type, int option);
+    bool enableSearchLibrary (const juce::String& name, bool enabled)  { return showLibrary (name, enabled ? 1 : 0); }
+
+    /** Opens the search page on that library alone of the tag filter (included, opened, no tags
+        selected) and types the text into its search box. */
+    void searchForPlugins (const juce::String& text);
+    void searchForLoops (const juce::String& text);
+
     /** Stops the preview of each slot's current page. */
     void stopPreviewsInPanels();
 

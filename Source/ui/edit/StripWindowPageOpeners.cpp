@@ -45,7 +45,7 @@ std::unique_ptr<StripWindow::SidePanel> StripWindow::createSidePanel()
     auto panel = std::make_unique<SidePanel> (viewState);
     panel->addPanel (std::make_unique<BrowserPanel> (edit, *filePreviewSet));
     panel->addPanel (std::make_unique<TracksPanel>());
-    panel->addPanel (std::make_unique<SearchPanel>());
+    panel->addPanel (std::make_unique<SearchPanel> (viewState));
     panel->addPanel (std::make_unique<NotificationPanel>());
     panel->addPanel (std::make_unique<MarkerPanel>());
     panel->addPanel (std::make_unique<ClipboardPanel>());
@@ -70,6 +70,38 @@ Panel* StripWindow::showMarketplaceBrowserPanel()
     openSidePanels (viewState);
     return nullptr;
 }
+
+//==============================================================================
+bool StripWindow::showLibrary (const juce::String& type, int option)
+{
+    const int kind = SearchPanelModel::getKindForName (type);
+
+    if (kind < 0)
+        return false;
+
+    auto* page = showSearchPanel();
+
+    if (page == nullptr)
+        return false;
+
+    page->setSectionEnabled (kind, option != 0, false);
+    return true;
+}
+
+namespace
+{
+    void searchLibrary (SearchPanel* page, int kind, const juce::String& text)
+    {
+        if (page == nullptr)
+            return;
+
+        page->setSectionEnabled (kind, true, true);
+        page->setSearchText (text);
+    }
+}
+
+void StripWindow::searchForPlugins (const juce::String& text)   { searchLibrary (showSearchPanel(), SearchPanelModel::pluginKind, text); }
+void StripWindow::searchForLoops (const juce::String& text)     { searchLibrary (showSearchPanel(), SearchPanelModel::loopKind, text); }
 
 //==============================================================================
 void StripWindow::stopPreviewsInPanels()

@@ -1,11 +1,13 @@
 #include "StripWindowPanelButton.h"
 #include "ui/ColourVariables.h"
+#include "ui/LookAndFeelInstances.h"
 
 StripWindow::SidePanel::PanelButton::PanelButton (const juce::String& pageName)
     : juce::Button (pageName)
 {
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
+    lookAndFeelChanged();
 }
 
 StripWindow::SidePanel::PanelButton::~PanelButton() = default;
@@ -28,6 +30,14 @@ void StripWindow::SidePanel::PanelButton::paintButton (juce::Graphics& g, bool i
     }
 
     g.setColour (nameColour);
-    g.setFont (juce::Font (fontHeight));
+    g.setFont (font);
     g.drawText (getName(), getLocalBounds(), juce::Justification::centred, true);
+}
+
+void StripWindow::SidePanel::PanelButton::lookAndFeelChanged()
+{
+    auto* instances = LookAndFeelInstances::getInstanceWithoutCreating();
+    const bool builtIn = instances != nullptr && instances->isUsingBuiltInTypeface();
+    font = juce::Font (builtIn ? fontHeight * builtInTypefaceScale : fontHeight);
+    repaint();
 }

@@ -2,6 +2,7 @@
 #include "ActionContext.h"
 
 #include "../edit/StripWindow.h"
+#include "../edit/sidebar/SearchPanel.h"
 #include "../mainwindow/EditTab.h"
 #include "../mainwindow/MainWindow.h"
 #include "../mainwindow/MainWindowContent.h"
@@ -130,17 +131,29 @@ void showSidePanel (const juce::String& id)
     else if (id == "clipboard")         window->showClipboardPanel();
 }
 
-void enableSearchLibrary (const juce::String& library, bool)
+void enableSearchLibrary (const juce::String& library, bool enabled)
 {
     if (! searchLibraries.contains (library))
+    {
         ActionContext::showTranslatedBubble ("Unknown library identifier");
+        return;
+    }
 
-    // Known libraries: the edit window has no search panel yet to include them in.
+    if (auto* window = ActionContext::getActiveEditWindow())
+        if (! window->enableSearchLibrary (library, enabled))
+            ActionContext::showTranslatedBubble ("Unknown library identifier");
 }
 
-void setSearchPanelText (const juce::String&)
+void setSearchPanelText (const juce::String& text)
 {
-    // The edit window has no search panel yet.
+    if (auto* window = ActionContext::getActiveEditWindow())
+    {
+        if (auto* page = window->showSearchPanel())
+        {
+            page->setSearchText (text);
+            page->grabSearchFocus();
+        }
+    }
 }
 
 int getSelectionDirection (const juce::String& word)

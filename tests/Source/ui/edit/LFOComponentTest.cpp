@@ -357,8 +357,11 @@ TEST_F (LFOComponentTest, ANewLFODroppedOnAConnectorIsMadeAtItsPlace)
     update();
     EXPECT_FALSE (b->state.getChildWithName (IDs::LFOS).isValid());
 
-    // A drop that was not highlighted (no enter first) makes nothing.
-    onB.itemDropped (d);
+    // A drop that was not highlighted (no enter first) makes nothing. The row made its
+    // connectors anew when the LFOs changed: the one dropped on before is gone.
+    auto* connectorNow = rowOf (b).getLFOConnector (0);
+    ASSERT_NE (connectorNow, nullptr);
+    connectorNow->itemDropped (d);
     EXPECT_EQ (b->getLFOList(), nullptr);
 }
 

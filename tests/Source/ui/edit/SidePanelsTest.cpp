@@ -1,6 +1,7 @@
 #include "EditWindowTestFixture.h"
 #include "../support/MouseDriver.h"
 #include "ui/ColourVariables.h"
+#include "ui/LookAndFeelInstances.h"
 #include "ui/edit/SidePanelButton.h"
 #include "ui/edit/StripWindowPanelButton.h"
 #include "ui/edit/StripWindowSidePanel.h"
@@ -224,6 +225,31 @@ TEST_F (SidePanelsTest, TheSelectedPageButtonIsFilledWithItsNameInTheBackgroundC
         EXPECT_EQ (countColour (image, containerBackground) > 5, selected) << countColour (image, containerBackground);
         EXPECT_TRUE (countColour (image, textColour) > (selected ? 1000 : 5)) << countColour (image, textColour);
     }
+}
+
+// The built-in typeface runs small, so page names are drawn larger with it; a change of the
+// typeface reaches the buttons with the look-and-feel change.
+TEST_F (SidePanelsTest, PageButtonNamesAreLargerWithTheBuiltInTypeface)
+{
+    auto* looks = LookAndFeelInstances::getInstance();
+    StripWindow::SidePanel::PanelButton button ("Markers");
+
+    struct Case { const char* userFont; float height; };
+    const Case cases[] = { { "", 17.25f }, { "DejaVu Sans", 15.0f }, { "", 17.25f } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.userFont);
+        looks->setUserFont (c.userFont);
+        looks->updateTypeface();
+        ASSERT_EQ (looks->isUsingBuiltInTypeface(), juce::String (c.userFont).isEmpty());
+        button.sendLookAndFeelChange();
+
+        EXPECT_FLOAT_EQ (button.getFont().getHeight(), c.height);
+    }
+
+    looks->setUserFont ({});
+    looks->updateTypeface();
 }
 
 //==============================================================================

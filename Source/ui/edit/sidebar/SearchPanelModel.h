@@ -1,0 +1,63 @@
+#pragma once
+
+#include "SearchableTableModel.h"
+
+//==============================================================================
+/**
+    The search page's model over the loop, preset and plug-in libraries (kinds 0, 1, 2, read from
+    the library tree's type). A loop shows and is searched by its file name, not its folders.
+
+    Owned by the search page. Message thread only.
+*/
+class SearchPanelModel  : public SearchableTableModel
+{
+public:
+    SearchPanelModel();
+    ~SearchPanelModel() override;
+
+    enum Kind { loopKind = 0, presetKind = 1, pluginKind = 2 };
+
+    /** The kind of a library tree: LOOPS, PRESETS, PLUGINS; any other type counts as loops. */
+    static int getKindOfLibrary (const juce::ValueTree& libraryTree);
+
+    /** "loop", "preset", "plugin" by kind; the names the libraries and settings use. */
+    static juce::String getKindName (int kind);
+
+    /** The kind a name gives, or -1. Case-sensitive. */
+    static int getKindForName (const juce::String& name);
+
+    /** The columns the search page shows; id 0 is the model's only. */
+    static juce::Array<Column> createColumns();
+
+    /** The matcher the page installs: case-insensitive substring, loops by file name. */
+    static bool matchesText (const juce::ValueTree& item, const juce::Identifier& property, const juce::String& text);
+
+    /** The kind of a section (0 for an index out of range). */
+    int getSectionKind (int index) const;
+
+    /** The last section of that kind, or -1. */
+    int findSectionOfKind (int kind) const;
+
+    /** The text a cell shows. */
+    static juce::String getCellText (const juce::ValueTree& item, const juce::Identifier& property);
+
+    void setFont (const juce::Font& f)                  { font = f; }
+    const juce::Font& getFont() const noexcept          { return font; }
+
+    juce::Identifier getColumnProperty (const juce::Identifier& itemType, int columnId) const override;
+
+    //==============================================================================
+    /** @internal */
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    /** @internal */
+    void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
+    /** @internal */
+    void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
+
+private:
+    juce::Font font { 14.0f };
+
+    void paintHeaderRow (juce::Graphics&, int section, int width, int height, bool selected);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchPanelModel)
+};
