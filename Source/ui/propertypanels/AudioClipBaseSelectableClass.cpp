@@ -73,6 +73,23 @@ namespace
         return clips;
     }
 
+    /** A clip without a signature reads "0/0", and the two-field row sends the side not picked
+        as it reads: a side of 0 stays as the clip has it, 4 when the clip has none. */
+    juce::String withKnownSides (const juce::String& text, const LoopInfo& loop)
+    {
+        if (! text.containsChar ('/'))
+            return text;
+
+        auto top = text.upToFirstOccurrenceOf ("/", false, false).trim();
+        auto bottom = text.fromFirstOccurrenceOf ("/", false, false).trim();
+        auto known = [] (int v) { return juce::String (v > 0 ? v : 4); };
+
+        if (top == "0")     top = known (loop.getNumerator());
+        if (bottom == "0")  bottom = known (loop.getDenominator());
+
+        return top + "/" + bottom;
+    }
+
     const char* const fadeInKeys[]  = { "fil", "fiv", "fic", "fis" };     // fade types 1 .. 4
     const char* const fadeOutKeys[] = { "fol", "fov", "foc", "fos" };
 
@@ -964,11 +981,11 @@ void AudioClipBaseSelectableClass::setProperty (const SetPropertyRequest& r)
     }
     else if (id == PropertyId ("Time Signature"))
     {
-        int numerator = 0, denominator = 0;
-
-        if (parseTimeSignature (r.value.toString(), numerator, denominator))
+        for (auto* c : clips)
         {
-            for (auto* c : clips)
+            int numerator = 0, denominator = 0;
+
+            if (parseTimeSignature (withKnownSides (r.value.toString(), c->getLoopInfo()), numerator, denominator))
             {
                 c->getLoopInfo().setIntProperty ("numerator", numerator);
                 c->getLoopInfo().setIntProperty ("denominator", denominator);

@@ -147,8 +147,8 @@ TEST (AudioClipPanelEndToEnd, AWaveClipGetsAGainAndADoubleSpeedFromThePaneAndUnd
     run.takeScreenshot ("audio-panel-5-undone");
 
     // The loop tab's signature row: a click on its numerator offers 1 .. 16, the seventh is 7.
-    const juce::Point<int> loopTab (775, 623), numerator (528, 685);
-    EXPECT_EQ (readLoopSignature (editFile), "4/4");        // control: the clip starts in 4/4
+    const juce::Point<int> loopTab (775, 623), numerator (514, 682);
+    EXPECT_EQ (readLoopSignature (editFile), "4/4");        // control: the clip reads 4/4 before
     ASSERT_TRUE (click (loopTab));
     fervaline_test::pumpFor (500);
     run.takeScreenshot ("audio-panel-6-loop-tab");

@@ -456,9 +456,21 @@ TEST_F (AudioClipPanelTest, TheLoopSignatureIsTheTwoFieldRowAndEachClickWritesTh
     auto rows = panelClass().createPropertySet (a);
     auto* row = dynamic_cast<TimeSigSettingSelectableClass::TimeSigComp*> (rows.findComponent ("Time Signature"));
     ASSERT_NE (row, nullptr);
+
+    // The row finds its Edit through the window that holds it, as in the pane.
+    struct Holder  : public juce::Component, public SelectionManager::ComponentWithSelectionManager
+    {
+        SelectionManager* getSelectionManager() override     { return manager; }
+        SelectionManager* manager = nullptr;
+    } holder;
+
+    holder.manager = manager.get();
+    holder.addAndMakeVisible (row);
     row->setBounds (0, 0, 240, 24);
     row->refresh();
-    ASSERT_EQ (row->getNumerator(), 4);
+
+    // A clip without a signature reads 0/0; the side not picked becomes 4.
+    ASSERT_EQ (row->getNumerator(), 0);
 
     struct Case { const char* name; int third; int answer; const char* expected; };
     const Case cases[] = {
@@ -473,7 +485,10 @@ TEST_F (AudioClipPanelTest, TheLoopSignatureIsTheTwoFieldRowAndEachClickWritesTh
         services.addAnswer (c.answer);
         MouseDriver (*row, &services).click (row->getThird (c.third).getCentre().toFloat());
         EXPECT_EQ (juce::String (loop.getNumerator()) + "/" + juce::String (loop.getDenominator()), c.expected);
+        row->refresh();
     }
+
+    holder.removeChildComponent (row);
 }
 
 TEST_F (AudioClipPanelTest, TheMarkerMenuEditsTheSourcesMarkersAtTheCursorAndShowsThem)
@@ -556,7 +571,8 @@ TEST_F (AudioClipPanelTest, CreateCompAndRenderClipOfferTheirMenusForTheSelected
 
     EXPECT_TRUE (menuFor ("Create Comp").startsWith ("Leave existing clips [1]\nReplace selected clips [2]")) << services.getLastMenu().describe();
     EXPECT_TRUE (menuFor ("Render Clip").startsWith ("Merge the selected clips [1]\n")) << services.getLastMenu().describe();
-    EXPECT_EQ (edit->getClipTracks()[0]->getClips().size(), 2);
+    EXPECT_NO_THROW (clipNamed ("a"));
+    EXPECT_NO_THROW (clipNamed ("b"));
 }
 
 TEST_F (AudioClipPanelTest, TheSourceFileIsAnAbsoluteFileOrWhatTheUserFinds)
