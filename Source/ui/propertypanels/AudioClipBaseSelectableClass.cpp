@@ -995,11 +995,9 @@ void AudioClipBaseSelectableClass::setProperty (const SetPropertyRequest& r)
     }
     else if (id == PropertyId ("Add to Library"))
     {
-        // One library for every dialogue, and no panel rebuilt under them.
+        // One library for every dialogue. The selection stays: clearing it would rebuild the
+        // pane, and delete this row, while the dialogue runs.
         const juce::SharedResourcePointer<LoopLibrary> library;
-
-        if (auto* manager = SelectionManager::findManagerHolding (first))
-            manager->deselectAll();
 
         for (auto* c : clips)
             if (Selectable::isSelectableValid (c))
