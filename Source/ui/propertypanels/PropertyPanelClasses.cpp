@@ -19,6 +19,7 @@
 #include "TrackSelectableClass.h"
 #include "../StandardDialogueBoxSelectableClass.h"
 #include "../edit/DummyRecordingTrackItemSelectableClass.h"
+#include "../edit/FilePreviewSetSelectableClass.h"
 #include "../edit/MasterVolumeHolderSelectableClass.h"
 #include "../settings/SettingsPanel.h"
 #include "../workspace/ProjectListSelectableClasses.h"
@@ -33,6 +34,7 @@ void registerPropertyPanelClasses (fervaline_engine::SelectableClass::Registrati
 {
     DummyRecordingTrackItemSelectableClass::registerWith (registrations);
     MasterVolumeHolderSelectableClass::registerWith (registrations);
+    FilePreviewSetSelectableClass::registerWith (registrations);
 
     // Automation curves and LFOs: neither is a track, a clip or a plug-in, so their place
     // among those changes no lookup.

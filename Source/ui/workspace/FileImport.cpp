@@ -1,6 +1,7 @@
 #include "FileImport.h"
 #include "AudioFilePreviewComponent.h"
 #include "ImportTask.h"
+#include "import/RecorderProjectImport.h"
 #include "../macros/PopupMenuUtilities.h"
 #include "../propertypanels/ProjectItemSelectableClass.h"
 
@@ -409,8 +410,8 @@ void importIntoProject (Project& project, ImportResults& results, bool offerFold
         case fileID:     importFilesWithChooser (project, results); break;
         case folderID:   importDirectoryIntoProject (project, results); break;
         case archiveID:  importArchiveIntoProject (project); break;
-        case hardDiskRecorderID:      juce::Logger::writeToLog ("The hard-disk recorder project import is not available yet"); break;
-        case multitrackRecorderID:    juce::Logger::writeToLog ("The multitrack recorder project import is not available yet"); break;
+        case hardDiskRecorderID:      if (auto* edit = services().getActiveEdit()) importHDRProject (*edit); break;
+        case multitrackRecorderID:    if (auto* edit = services().getActiveEdit()) importRADARProject (*edit); break;
         default:         break;
     }
 }

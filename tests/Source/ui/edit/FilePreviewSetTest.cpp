@@ -1,5 +1,11 @@
 #include "../support/WindowTest.h"
 #include "ui/edit/FilePreviewSet.h"
+#include "ui/meters/BigHorizontalLevelMeterHolder.h"
+#include "ui/propertypanels/PropertyPanelClasses.h"
+#include "ui/propertypanels/SelectableClassWithPropertyPanel.h"
+
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/playback/fervaline_SharedLevelMeasurer.h>
 
 #include <gtest/gtest.h>
 
@@ -60,4 +66,63 @@ TEST_F (FilePreviewSetTest, PreviewsStopTogetherThenStartTogether)
     set.stopAllPreviews();
     EXPECT_EQ (log.joinIntoString (","), "stop a,stop b");
     EXPECT_EQ (set.getDescription(), "File Previews");
+}
+
+// The set's panel, found through the program's registrations: its buttons reach every page of
+// every selected set, and the meter shows only when the Edit has a measurer for previews.
+TEST_F (FilePreviewSetTest, ThePanelPlaysAndStopsEveryPageAndMetersThePreviewsWhenTheyHaveAMeasurer)
+{
+    fervaline_engine::SelectableClass::Registrations registrations;
+    registerPropertyPanelClasses (registrations);
+
+    auto& e = openEditFromXml ("<EDIT/>");
+    FilePreviewSet set (e), other (e);
+    juce::StringArray log;
+    Page a ("a", log, true), b ("b", log, false), c ("c", log, true);
+    set.addCallback (&a);
+    set.addCallback (&b);
+    other.addCallback (&c);
+
+    auto* panelClass = dynamic_cast<SelectableClassWithPropertyPanel*> (fervaline_engine::SelectableClass::findClassFor (&set));
+    ASSERT_NE (panelClass, nullptr);
+
+    fervaline_engine::SelectableList selection;
+    selection.add (&set);
+    selection.add (&other);
+
+    auto countMeters = [&]
+    {
+        auto rows = panelClass->createPropertySet (selection);
+        int meters = 0;
+
+        for (int i = 0; i < rows.getNumComponents(); ++i)
+            if (auto* meter = dynamic_cast<BigHorizontalLevelMeterHolder*> (rows.getComponent (i).get()))
+                meters += meter->gridX == 0 && meter->gridY == 6 && meter->gridWidth == 32 ? 1 : 0;
+
+        for (auto* id : { "Play All", "Stop All", "Add All" })
+            EXPECT_NE (rows.findComponent (id), nullptr) << id;
+
+        return meters;
+    };
+
+    EXPECT_EQ (countMeters(), 0) << "no measurer yet: nothing to meter";
+    e.setSharedLevelMeasurer (new fervaline_engine::SharedLevelMeasurer());
+    EXPECT_EQ (countMeters(), 1);
+
+    SetPropertyRequest play;
+    play.selection = selection;
+    play.id = "Play All";
+    panelClass->setProperty (play);
+    EXPECT_EQ (log.joinIntoString (","), "stop a,stop b,start a,start b,stop c,start c");
+
+    log.clear();
+    auto stop = play;
+    stop.id = "Stop All";
+    panelClass->setProperty (stop);
+    EXPECT_EQ (log.joinIntoString (","), "stop a,stop b,stop c");
+
+    GetPropertyRequest hint;
+    hint.selection = selection;
+    hint.id = "Add All";
+    EXPECT_EQ (panelClass->getProperty (hint).toString(), "To add all selected clips, shift-drag from one of the file browsers");
 }

@@ -111,3 +111,98 @@ TEST (ImportEndToEnd, AFolderImportedFromTheProjectPanelShowsItsFilesAsItems)
     EXPECT_EQ (names.joinIntoString (","), "one: Imported/one.wav,three: Imported/three.wav,two: Imported/two.wav");
     run.takeScreenshot ("import-folder-done");
 }
+
+// The file dialog of "Import Material": a sox WAV clicked in the toolkit's chooser plays in its
+// preview at once (auto-play is on by default), heard at the program's JACK ports; cancelling
+// imports nothing.
+TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    auto appData = run.getAppDataFolder();
+    auto editFile = fervaline_test::writeExampleProject (appData);
+    ASSERT_TRUE (editFile.existsAsFile());
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "findExamples", "1"));
+
+    auto take = appData.getChildFile ("takes/tone.wav");
+    take.getParentDirectory().createDirectory();
+    ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "48000", "-c", "2", take.getFullPathName(), "synth", "10", "sine", "440", "gain", "-6" }));
+    ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "lastpath_importFile", take.getParentDirectory().getFullPathName()));
+
+    if (auto started = run.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    auto window = fervaline_test::sizeMainWindowUntilLaidOut (run, 1560, 900, [&] (juce::Rectangle<int> w)
+    {
+        return fervaline_test::hasBrightPixel (run.readPixels (juce::Rectangle<int> (1462, 42, 86, 16) + w.getPosition()));
+    });
+    ASSERT_FALSE (window.isEmpty());
+
+    auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+    auto click = [&] (juce::Point<int> p)
+    {
+        auto q = at (p);
+        run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "1" });
+    };
+
+    auto area = [&] (juce::Rectangle<int> r) { return run.readPixels (r + window.getPosition()); };
+    auto hasText = [&] (juce::Rectangle<int> r) { return fervaline_test::hasBrightPixel (area (r)); };
+
+    auto captureRms = [&] (const juce::String& name)
+    {
+        auto out = run.getAppDataFolder().getChildFile (name + ".wav");
+        int exitCode = -1;
+        fervaline_test::runProgram ({ "/usr/bin/python3", fervaline_test::getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
+                                      "--name", "import-capture", "--source", "JUCEJack", "--seconds", "0.5", "--settle", "0", "--out", out.getFullPathName() },
+                                    exitCode, 30000);
+
+        if (exitCode != 0 || ! out.existsAsFile())
+            return -1.0;
+
+        auto text = fervaline_test::runProgram ({ "sox", out.getFullPathName(), "-n", "stat" }, exitCode, 20000);
+        return text.fromFirstOccurrenceOf ("RMS     amplitude:", false, false).trim().getDoubleValue();
+    };
+
+    // Places in a window of 1560 x 900: the project panel's "Import Material" button, the file
+    // dialog's file box, its first row and its "Cancel" button.
+    const juce::Rectangle<int> importButton (510, 760, 80, 14), fileBox (595, 629, 255, 16);
+    const juce::Point<int> firstRow (590, 287), cancelButton (883, 675);
+
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click ({ 280, 52 });
+        run.xdotool ({ "key", "Right" });
+        click ({ 300, 72 });
+        return fervaline_test::pumpUntil ([&] { return hasText (importButton); }, 2000);
+    }, 30000)) << "no project panel";
+
+    // "Import Material", then its first item, "Import an audio or MIDI file...".
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        click (importButton.getCentre());
+        fervaline_test::pumpFor (300);      // the menu opens on the message loop; a key before it is lost
+        run.xdotool ({ "key", "Down", "Return" });
+        return fervaline_test::pumpUntil ([&] { return hasText (fileBox); }, 3000);
+    }, 20000)) << "no file dialog";
+    run.takeScreenshot ("import-file-chooser");
+
+    // The control: the dialog alone plays nothing.
+    auto silent = captureRms ("before");
+    ASSERT_GE (silent, 0.0) << "the capture client could not record";
+    EXPECT_LT (silent, 0.001);
+
+    click (firstRow);
+    double heard = 0.0;
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { heard = captureRms ("previewed"); return heard > 0.01; }, 20000))
+        << "RMS " << heard << " with the file in the dialog";
+    run.takeScreenshot ("import-file-previewing");
+
+    click (cancelButton);
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! hasText (fileBox); }, 10000)) << "the dialog stays";
+    EXPECT_FALSE (editFile.getParentDirectory().getChildFile ("Imported/tone.wav").existsAsFile());
+}
