@@ -5,12 +5,15 @@
 #include "HuePropertyComp.h"
 #include "LostFileSearch.h"
 #include "SelectedObjects.h"
+#include "TimeSigComp.h"
 #include "../ColourVariables.h"
 #include "../PredefinedGraphics.h"
+#include "../../misc/UserSettings.h"
 #include "../macros/PopupMenuUtilities.h"
 #include "../tags/AddToLibraryDialogue.h"
 
 #include <fervaline_engine/model/clips/fervaline_AudioClipBase.h>
+#include <fervaline_engine/model/clips/fervaline_AudioClipLevelChange.h>
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
@@ -56,6 +59,35 @@ namespace
     bool hasViewableSource (AudioClipBase& clip)
     {
         return clip.getSourceFile().existsAsFile() || clip.getPlaybackFile().getFile().existsAsFile();
+    }
+
+    juce::Array<AudioClipBase*> getAudioClipsOf (Edit& edit)
+    {
+        juce::Array<AudioClipBase*> clips;
+
+        for (auto* t : edit.getClipTracks())
+            for (auto* c : t->getClips())
+                if (auto* a = dynamic_cast<AudioClipBase*> (c))
+                    clips.add (a);
+
+        return clips;
+    }
+
+    /** A clip without a signature reads "0/0", and the two-field row sends the side not picked
+        as it reads: a side of 0 stays as the clip has it, 4 when the clip has none. */
+    juce::String withKnownSides (const juce::String& text, const LoopInfo& loop)
+    {
+        if (! text.containsChar ('/'))
+            return text;
+
+        auto top = text.upToFirstOccurrenceOf ("/", false, false).trim();
+        auto bottom = text.fromFirstOccurrenceOf ("/", false, false).trim();
+        auto known = [] (int v) { return juce::String (v > 0 ? v : 4); };
+
+        if (top == "0")     top = known (loop.getNumerator());
+        if (bottom == "0")  bottom = known (loop.getDenominator());
+
+        return top + "/" + bottom;
     }
 
     const char* const fadeInKeys[]  = { "fil", "fiv", "fic", "fis" };     // fade types 1 .. 4
@@ -261,8 +293,7 @@ PropertyCompSet AudioClipBaseSelectableClass::createPropertySet (const Selectabl
     else if (isWave)
         set.addTextProperty ("Warp Info", TRANS ("Warp time is disabled when using Melodyne to stretch the clip"), 0, 1, 8, 1, 0.0f, textColour, -1.0f);
 
-    // A typed time signature until its own two-field row exists.
-    set.addStringProperty ("Time Signature", TRANS ("Time signature") + "$looptimesig$", 0, n, 8, 1, false, false, 4.0f);
+    set.addComponent (new TimeSigSettingSelectableClass::TimeSigComp (selection, TRANS ("Time signature") + "$looptimesig$"), 0, n, 8, 1);
     set.addStringProperty ("Root Tempo", TRANS ("Root tempo") + "$looproottempo$", 0, n + 1, 8, 1, false, false, 4.0f);
     set.addChoiceProperty ("Root Note", clip->getRootNoteChoices(), TRANS ("Root note") + "$looprootnote$", 0, n + 2, 8, 1, nullptr);
     set.addNumberProperty ("Beats", TRANS ("Length in beats") + "$loopbeats$", 0, n + 3, 8, 1, true, false, 4.0f, false, nullptr,
@@ -371,12 +402,14 @@ void AudioClipBaseSelectableClass::setRelativeLevel (const SetPropertyRequest& r
     if (! value.has_value())
         return;
 
-    auto write = [isGain] (AudioClipBase& c, float v) { if (isGain) c.setGainDB (v); else c.setPan (v); };
+    const auto level = isGain ? AudioClipLevelChange::Level::gainDb : AudioClipLevelChange::Level::pan;
+
+    // Each value replaces the drag's last one in its open undo step (the change merges).
+    edit.startUndoTransactionTimer();
 
     if (clips.size() == 1)
     {
-        undoOpenTransaction (edit);
-        write (*clips.getFirst(), (float) *value);
+        AudioClipLevelChange::apply (level, clips, { (float) *value });
         return;
     }
 
@@ -401,13 +434,15 @@ void AudioClipBaseSelectableClass::setRelativeLevel (const SetPropertyRequest& r
         }
     }
 
-    undoOpenTransaction (edit);
-
     const auto& from = isGain ? snapshot.gains : snapshot.pans;
     const auto delta = (float) *value - (from.isEmpty() ? 0.0f : from.getFirst());
+    juce::Array<float> values;
+    values.ensureStorageAllocated (clips.size());
 
     for (int i = 0; i < clips.size(); ++i)
-        write (*clips[i], from[i] + delta);
+        values.add (from[i] + delta);
+
+    AudioClipLevelChange::apply (level, clips, values);
 }
 
 void AudioClipBaseSelectableClass::doAutoCrossfade (AudioClipBase& clip)
@@ -543,6 +578,40 @@ void AudioClipBaseSelectableClass::applyPitchMenuChoice (int itemID, const juce:
 
         c->setPitchChange (pitch);
     }
+}
+
+juce::PopupMenu AudioClipBaseSelectableClass::createMarkerMenu (AudioClipBase& clip, double t)
+{
+    const bool inside = t >= 0.0 && t < clip.getLength();
+    auto item = clip.getSourceItem();
+    const bool hasMarks = item != nullptr && ! item->getMarks().isEmpty();
+
+    juce::PopupMenu m;
+    m.addItem (1, TRANS ("Add a marker at the cursor position"), inside);
+    m.addItem (2, TRANS ("Move the nearest marker to the cursor position"), inside && hasMarks);
+    m.addSeparator();
+    m.addItem (3, TRANS ("Delete the marker nearest to the cursor"), hasMarks);
+    m.addItem (4, TRANS ("Show Markers"), true, UserSettings::getInstance()->getFlagByte (showMarkersFlag));
+    return m;
+}
+
+void AudioClipBaseSelectableClass::applyMarkerMenuChoice (int itemID, AudioClipBase& clip, double t)
+{
+    // A marker only goes where the clip plays, as the menu offers.
+    const bool inside = t >= 0.0 && t < clip.getLength();
+
+    if (itemID == 1 && inside)          clip.addMark (t);
+    else if (itemID == 2 && inside)     clip.moveMark (t);
+    else if (itemID == 3)               clip.removeMark (t);
+    else if (itemID == 4)               UserSettings::getInstance()->toggleFlagByte (showMarkersFlag);
+    else                                return;
+
+    // The strips read the marks, and whether to draw them, when their clip says it changed.
+    if (itemID == 4)
+        for (auto* c : getAudioClipsOf (clip.edit))
+            c->markChanged();
+    else
+        clip.markChanged();
 }
 
 bool AudioClipBaseSelectableClass::parseTimeSignature (const juce::String& text, int& numerator, int& denominator)
@@ -811,23 +880,10 @@ void AudioClipBaseSelectableClass::setProperty (const SetPropertyRequest& r)
         }
 
         const auto t = r.context.viewState->cursorPosition.get() - first->getStart();
-        const bool inside = t >= 0.0 && t < first->getLength();
-        const bool hasMarks = ! item->getMarks().isEmpty();
+        const auto choice = services().showMenu (createMarkerMenu (*first, t));
 
-        juce::PopupMenu m;
-        m.addItem (1, TRANS ("Add a marker at the cursor position"), inside);
-        m.addItem (2, TRANS ("Move the nearest marker to the cursor position"), inside && hasMarks);
-        m.addSeparator();
-        m.addItem (3, TRANS ("Delete the marker nearest to the cursor"), hasMarks);
-
-        const auto choice = services().showMenu (m);
-
-        if (! Selectable::isSelectableValid (first))
-            return;
-
-        if (choice == 1)        first->addMark (t);
-        else if (choice == 2)   first->moveMark (t);
-        else if (choice == 3)   first->removeMark (t);
+        if (Selectable::isSelectableValid (first))
+            applyMarkerMenuChoice (choice, *first, t);
     }
     else if (id == PropertyId ("Auto-Pitch"))
     {
@@ -925,11 +981,11 @@ void AudioClipBaseSelectableClass::setProperty (const SetPropertyRequest& r)
     }
     else if (id == PropertyId ("Time Signature"))
     {
-        int numerator = 0, denominator = 0;
-
-        if (parseTimeSignature (r.value.toString(), numerator, denominator))
+        for (auto* c : clips)
         {
-            for (auto* c : clips)
+            int numerator = 0, denominator = 0;
+
+            if (parseTimeSignature (withKnownSides (r.value.toString(), c->getLoopInfo()), numerator, denominator))
             {
                 c->getLoopInfo().setIntProperty ("numerator", numerator);
                 c->getLoopInfo().setIntProperty ("denominator", denominator);
@@ -939,7 +995,13 @@ void AudioClipBaseSelectableClass::setProperty (const SetPropertyRequest& r)
     }
     else if (id == PropertyId ("Add to Library"))
     {
-        showAddToLibraryDialogue (first);
+        // One library for every dialogue. The selection stays: clearing it would rebuild the
+        // pane, and delete this row, while the dialogue runs.
+        const juce::SharedResourcePointer<LoopLibrary> library;
+
+        for (auto* c : clips)
+            if (Selectable::isSelectableValid (c))
+                showAddToLibraryDialogue (c);
     }
     else if (id == PropertyId ("Pitch"))
     {

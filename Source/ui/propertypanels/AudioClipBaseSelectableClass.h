@@ -53,6 +53,11 @@ public:
     static juce::PopupMenu createPitchMenu();
     static void applyPitchMenuChoice (int itemID, const juce::Array<fervaline_engine::AudioClipBase*>&);
 
+    /** "Adjust Markers<p>" at a time from the clip's start: ids 1 add a marker, 2 move the
+        nearest, 3 delete the nearest, 4 show markers (ticked while they are shown). */
+    static juce::PopupMenu createMarkerMenu (fervaline_engine::AudioClipBase&, double clipTime);
+    static void applyMarkerMenuChoice (int itemID, fervaline_engine::AudioClipBase&, double clipTime);
+
     /** A time signature typed as "n/d": numerator 1 .. 99 over 1, 2, 4, 8, 16 or 32; false for
         anything else. */
     static bool parseTimeSignature (const juce::String&, int& numerator, int& denominator);
@@ -60,6 +65,9 @@ public:
     /** The user points the clip at a new source file: by browsing, or by searching a folder for
         the missing file's name (LostFileSearch, behind the progress window). */
     static void chooseNewSourceFile (fervaline_engine::Clip&);
+
+    /** The view flag that says whether clips draw their source's markers ("Show Markers"). */
+    static constexpr int showMarkersFlag = 10;
 
     /** The most files the lost-file search looks at. */
     static constexpr int maxFilesSearched = 1000000;

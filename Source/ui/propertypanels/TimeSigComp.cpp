@@ -4,7 +4,13 @@
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 
 TimeSigSettingSelectableClass::TimeSigComp::TimeSigComp (const fervaline_engine::SelectableList& selection)
-    : LabeledPropertyComp ("Time Signature", TRANS ("Sets the time signature"), selection, 4.0f)
+    : TimeSigComp (selection, TRANS ("Sets the time signature"))
+{
+}
+
+TimeSigSettingSelectableClass::TimeSigComp::TimeSigComp (const fervaline_engine::SelectableList& selection,
+                                                          const juce::String& tooltip)
+    : LabeledPropertyComp ("Time Signature", tooltip, selection, 4.0f)
 {
 }
 

@@ -17,6 +17,9 @@ class TimeSigSettingSelectableClass::TimeSigComp  : public LabeledPropertyComp
 public:
     TimeSigComp (const fervaline_engine::SelectableList& selection);
 
+    /** The same row with its own tooltip (the clips' loop signature uses it). */
+    TimeSigComp (const fervaline_engine::SelectableList& selection, const juce::String& tooltip);
+
     int getNumerator() const noexcept           { return numerator; }
     int getDenominator() const noexcept         { return denominator; }
 

@@ -388,9 +388,19 @@ void AudioClipBase::setMuted (bool b)
         mute = b;
 }
 
+float AudioClipBase::limitGainDb (float dB) noexcept
+{
+    return std::isnan (dB) ? 0.0f : juce::jlimit (minimumGainDb, maximumGainDb, dB);
+}
+
+float AudioClipBase::limitPan (float p) noexcept
+{
+    return std::isnan (p) || std::abs (p) < 0.01f ? 0.0f : juce::jlimit (-1.0f, 1.0f, p);
+}
+
 void AudioClipBase::setGainDB (float dB)
 {
-    dB = std::isnan (dB) ? 0.0f : juce::jlimit (minimumGainDb, maximumGainDb, dB);
+    dB = limitGainDb (dB);
 
     if (gainDb.get() != dB)
         gainDb = dB;
@@ -398,7 +408,7 @@ void AudioClipBase::setGainDB (float dB)
 
 void AudioClipBase::setPan (float newPan)
 {
-    newPan = std::isnan (newPan) || std::abs (newPan) < 0.01f ? 0.0f : juce::jlimit (-1.0f, 1.0f, newPan);
+    newPan = limitPan (newPan);
 
     if (pan.get() != newPan)
         pan = newPan;

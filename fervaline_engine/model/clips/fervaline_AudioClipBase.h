@@ -146,8 +146,12 @@ public:
     float getGainDB() const noexcept                { return gainDb.get(); }
     float getGain() const noexcept                  { return gainFactor.load (std::memory_order_relaxed); }
 
-    /** Limited to -100..24 dB. */
+    /** Limited to -100..24 dB (limitGainDb). */
     void setGainDB (float dB);
+
+    /** What setGainDB and setPan store for a value: not-a-number as 0, the rest limited. */
+    static float limitGainDb (float dB) noexcept;
+    static float limitPan (float) noexcept;
 
     float getPan() const noexcept                   { return pan.get(); }
 

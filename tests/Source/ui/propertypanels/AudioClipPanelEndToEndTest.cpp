@@ -39,6 +39,20 @@ namespace
         return editFile;
     }
 
+    /** The saved clip's loop signature ("4/4" when it has none), as an independent reader sees it. */
+    juce::String readLoopSignature (const juce::File& editFile)
+    {
+        int exitCode = -1;
+        auto out = fervaline_test::runProgram ({ "python3", "-c",
+                                                 "import sys, xml.etree.ElementTree as E\n"
+                                                 "c = next(E.parse(sys.argv[1]).getroot().iter('CLIP'))\n"
+                                                 "l = c.find('LOOPINFO')\n"
+                                                 "l = l if l is not None else {}\n"
+                                                 "print('%s/%s' % (l.get('numerator', '4'), l.get('denominator', '4')))",
+                                                 editFile.getFullPathName() }, exitCode);
+        return exitCode == 0 ? out.trim() : "python failed: " + out;
+    }
+
     /** "gain speed length" of the saved Edit's clip, as an independent reader sees them. */
     juce::String readClip (const juce::File& editFile)
     {
@@ -55,7 +69,7 @@ namespace
 //==============================================================================
 // The main road of the audio clip panel: a click on a wave clip shows its rows; typing -6 into
 // Gain and choosing "+ 100%" from "Change Speed" change the clip, Ctrl+S saves both, and two
-// Ctrl+Z take them back.
+// Ctrl+Z take them back. Then the loop tab's signature row sets the loop to 7/4.
 TEST (AudioClipPanelEndToEnd, AWaveClipGetsAGainAndADoubleSpeedFromThePaneAndUndoTakesThemBack)
 {
     fervaline_test::EndToEndRunner::Options options;
@@ -131,6 +145,25 @@ TEST (AudioClipPanelEndToEnd, AWaveClipGetsAGainAndADoubleSpeedFromThePaneAndUnd
     ASSERT_TRUE (run.xdotool ({ "key", "ctrl+s" }));
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return readClip (editFile) == "0 1 4"; }, 10000)) << readClip (editFile);
     run.takeScreenshot ("audio-panel-5-undone");
+
+    // The loop tab's signature row: a click on its numerator offers 1 .. 16, the seventh is 7.
+    const juce::Point<int> loopTab (775, 623), numerator (514, 682);
+    EXPECT_EQ (readLoopSignature (editFile), "4/4");        // control: the clip reads 4/4 before
+    ASSERT_TRUE (click (loopTab));
+    fervaline_test::pumpFor (500);
+    run.takeScreenshot ("audio-panel-6-loop-tab");
+    ASSERT_TRUE (click (numerator));
+    fervaline_test::pumpFor (500);
+    run.takeScreenshot ("audio-panel-7-numerator-menu");
+
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE (run.xdotool ({ "key", "Down" }));
+
+    ASSERT_TRUE (run.xdotool ({ "key", "Return" }));
+    fervaline_test::pumpFor (400);
+    ASSERT_TRUE (run.xdotool ({ "key", "ctrl+s" }));
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return readLoopSignature (editFile) == "7/4"; }, 10000)) << readLoopSignature (editFile);
+    run.takeScreenshot ("audio-panel-8-seven-four");
 
     EXPECT_EQ (run.quit(), 0);
     folder.deleteRecursively();

@@ -13,6 +13,8 @@
 #include "ui/propertypanels/LostFileSearch.h"
 #include "ui/propertypanels/PropertyCompSet.h"
 #include "ui/propertypanels/PropertyPanelClasses.h"
+#include "ui/propertypanels/TimeSigComp.h"
+#include "misc/UserSettings.h"
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
@@ -445,6 +447,134 @@ TEST_F (AudioClipPanelTest, LoopPropertiesTakeOnlyWhatMakesSense)
     EXPECT_EQ (get (a, "Pitch Offset").toString(), choices[24 - 3]);
 }
 
+TEST_F (AudioClipPanelTest, TheLoopSignatureIsTheTwoFieldRowAndEachClickWritesTheClip)
+{
+    auto item = makeSine ("loop", 2);
+    open (clip ("a", 0, 4, sourced (item)));
+    const auto a = selectionOf ({ "a" });
+    auto& loop = clipNamed ("a").getLoopInfo();
+    auto rows = panelClass().createPropertySet (a);
+    auto* row = dynamic_cast<TimeSigSettingSelectableClass::TimeSigComp*> (rows.findComponent ("Time Signature"));
+    ASSERT_NE (row, nullptr);
+
+    // The row finds its Edit through the window that holds it, as in the pane.
+    struct Holder  : public juce::Component, public SelectionManager::ComponentWithSelectionManager
+    {
+        SelectionManager* getSelectionManager() override     { return manager; }
+        SelectionManager* manager = nullptr;
+    } holder;
+
+    holder.manager = manager.get();
+    holder.addAndMakeVisible (row);
+    row->setBounds (0, 0, 240, 24);
+    row->refresh();
+
+    // A clip without a signature reads 0/0; the side not picked becomes 4.
+    ASSERT_EQ (row->getNumerator(), 0);
+
+    struct Case { const char* name; int third; int answer; const char* expected; };
+    const Case cases[] = {
+        { "7 from the numerator menu",      0, 7, "7/4" },
+        { "8 from the denominator menu",    2, 8, "7/8" },
+        { "a dismissed menu keeps it",      0, 0, "7/8" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        services.addAnswer (c.answer);
+        MouseDriver (*row, &services).click (row->getThird (c.third).getCentre().toFloat());
+        EXPECT_EQ (juce::String (loop.getNumerator()) + "/" + juce::String (loop.getDenominator()), c.expected);
+        row->refresh();
+    }
+
+    holder.removeChildComponent (row);
+}
+
+TEST_F (AudioClipPanelTest, TheMarkerMenuEditsTheSourcesMarkersAtTheCursorAndShowsThem)
+{
+    auto item = makeSine ("marked", 2);
+    open (clip ("a", 2, 4, sourced (item)) + clip ("nothing", 8, 4));
+    const auto a = selectionOf ({ "a" });
+    auto& view = edit->getViewState();
+    auto* settings = UserSettings::getInstance();
+    settings->setFlagByte (AudioClipBaseSelectableClass::showMarkersFlag, false);
+
+    auto marks = [&]
+    {
+        juce::StringArray m;
+
+        for (auto t : item->getMarks())
+            m.add (juce::String (t, 2));
+
+        return m.joinIntoString (" ");
+    };
+
+    // Each item's id, "-" when disabled, "*" when ticked.
+    auto menuAt = [&] (double cursor)
+    {
+        juce::StringArray items;
+        const auto menu = AudioClipBaseSelectableClass::createMarkerMenu (clipNamed ("a"), cursor - 2.0);
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (auto& i = it.getItem(); i.itemID != 0)
+                items.add (juce::String (i.itemID) + (i.isEnabled ? "" : "-") + (i.isTicked ? "*" : ""));
+
+        return items.joinIntoString (" ");
+    };
+
+    struct Case { const char* name; double cursor; int answer; const char* marks; const char* menuAfter; };
+    const Case cases[] = {
+        { "before the clip: nothing to add",    1.0, 1, "",          "1- 2- 3- 4" },
+        { "inside: added at the clip time",     3.0, 1, "1.00",      "1 2 3 4" },
+        { "a second one",                       4.5, 1, "1.00 2.50", "1 2 3 4" },
+        { "the nearest moves to the cursor",    4.0, 2, "1.00 2.00", "1 2 3 4" },
+        { "the nearest goes",                   3.2, 3, "2.00",      "1 2 3 4" },
+        { "dismissed",                          3.2, 0, "2.00",      "1 2 3 4" },
+        { "shown from now on",                  3.2, 4, "2.00",      "1 2 3 4*" },
+        { "past the end: delete only",          6.0, 3, "",          "1- 2- 3- 4*" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        view.cursorPosition = c.cursor;
+        services.addAnswer (c.answer);
+        set (a, "Adjust Markers<p>", {});
+        EXPECT_EQ (marks(), c.marks);
+        EXPECT_EQ (menuAt (c.cursor), c.menuAfter);
+    }
+
+    EXPECT_TRUE (settings->getFlagByte (AudioClipBaseSelectableClass::showMarkersFlag));
+
+    // A clip without a source says so and shows no menu.
+    services.clearShownItems();
+    services.addAnswer (1);
+    set (selectionOf ({ "nothing" }), "Adjust Markers<p>", {});
+    ASSERT_EQ (services.getShownItems().size(), 1u);
+    EXPECT_EQ (services.getShownItems()[0].text, "This clip doesn't refer back to any source material");
+    settings->setFlagByte (AudioClipBaseSelectableClass::showMarkersFlag, false);
+}
+
+TEST_F (AudioClipPanelTest, CreateCompAndRenderClipOfferTheirMenusForTheSelectedClips)
+{
+    auto item = makeSine ("both", 2);
+    open (clip ("a", 0, 4, sourced (item)) + clip ("b", 5, 4, sourced (item)));
+    const auto both = selectionOf ({ "a", "b" });
+
+    auto menuFor = [&] (const char* row)
+    {
+        services.addAnswer (0);
+        set (both, row, {});
+        return services.getLastMenu().describe();
+    };
+
+    EXPECT_TRUE (menuFor ("Create Comp").startsWith ("Leave existing clips [1]\nReplace selected clips [2]")) << services.getLastMenu().describe();
+    EXPECT_TRUE (menuFor ("Render Clip").startsWith ("Merge the selected clips [1]\n")) << services.getLastMenu().describe();
+    EXPECT_NO_THROW (clipNamed ("a"));
+    EXPECT_NO_THROW (clipNamed ("b"));
+}
+
 TEST_F (AudioClipPanelTest, TheSourceFileIsAnAbsoluteFileOrWhatTheUserFinds)
 {
     auto item = makeSine ("first", 2);
@@ -575,6 +705,50 @@ TEST_F (AudioClipPanelTest, TheLostFileSearchEndsInALinkLoopAndStopsAtItsBound)
     // A bound of one file looked at finds at most one.
     EXPECT_LE (LostFileSearch::findFilesNamed (root, "lost.wav", 1).size(), 1);
 
+    root.deleteRecursively();
+}
+
+TEST_F (AudioClipPanelTest, TheLostFileSearchFindsWhatFindFindsFollowingLinks)
+{
+    auto root = juce::File::createTempFile ("search");
+    auto make = [&] (const char* path)
+    {
+        auto f = root.getChildFile (juce::String::fromUTF8 (path));
+        return f.getParentDirectory().createDirectory() && f.replaceWithText ("x");
+    };
+
+    ASSERT_TRUE (make ("a/b/lost.wav") && make ("c/lost.wav") && make (".hidden/lost.wav") && make ("c/other.wav")
+                  && make ("n/l\u00e4uft.wav") && make ("n/lost.wav.bak"));
+    ASSERT_TRUE (root.getChildFile ("d").createDirectory() && root.getChildFile ("e").createDirectory());
+
+    // A link to a file counts as the file; one to nothing is nothing; one up the tree ends.
+    ASSERT_TRUE (root.getChildFile ("c/lost.wav").createSymbolicLink (root.getChildFile ("d/lost.wav"), true));
+    ASSERT_TRUE (root.getChildFile ("gone.wav").createSymbolicLink (root.getChildFile ("e/lost.wav"), true));
+    ASSERT_TRUE (root.getChildFile ("a").createSymbolicLink (root.getChildFile ("a/b/up"), true));
+
+    for (auto* name : { "lost.wav", "l\u00e4uft.wav", "missing.wav" })
+    {
+        SCOPED_TRACE (name);
+        const auto wanted = juce::String::fromUTF8 (name);
+        juce::StringArray ours;
+
+        for (auto& f : LostFileSearch::findFilesNamed (root, wanted, 1000))
+            ours.add (f.getRelativePathFrom (root));
+
+        int exitCode = -1;
+        juce::StringArray theirs;
+
+        // find warns of the loop on the same stream; its findings are the paths.
+        for (auto& line : juce::StringArray::fromLines (runProgram ({ "find", "-L", root.getFullPathName(), "-type", "f", "-name", wanted }, exitCode)))
+            if (line.startsWith (root.getFullPathName() + "/"))
+                theirs.add (juce::File (line).getRelativePathFrom (root));
+
+        ours.sort (false);
+        theirs.sort (false);
+        EXPECT_EQ (ours.joinIntoString (" "), theirs.joinIntoString (" "));
+    }
+
+    EXPECT_EQ (LostFileSearch::findFilesNamed (root, "lost.wav", 1000).size(), 4);
     root.deleteRecursively();
 }
 

@@ -1,6 +1,7 @@
 #include "fervaline_AudioClipTestFixture.h"
 
 #include <fervaline_engine/model/clips/fervaline_WaveAudioClip.h>
+#include <fervaline_engine/model/clips/fervaline_AudioClipLevelChange.h>
 #include <fervaline_engine/model/clips/fervaline_BeatDetector.h>
 #include <fervaline_engine/model/tempo/fervaline_PitchSequence.h>
 #include <fervaline_engine/model/tempo/fervaline_PitchSetting.h>
@@ -174,6 +175,49 @@ TEST_F (AudioClips, TheLiveLevelFollowsEveryChangeIncludingUndo)
     undo().undo();
     EXPECT_NEAR (level.getGain(), 0.5f, 1.0e-4f);
     EXPECT_EQ (level.getPan(), -0.5f);
+}
+
+TEST_F (AudioClips, LevelChangesOfTheSameClipsAndLevelMergeIntoOneUndoStep)
+{
+    using Level = AudioClipLevelChange::Level;
+    openWith ("<CLIP type=\"wave\" name=\"a\" start=\"0\" length=\"2\" source=\"$tone\" gain=\"-6\"/>"
+              "<CLIP type=\"wave\" name=\"b\" start=\"3\" length=\"2\" source=\"$tone\" gain=\"-12\" pan=\"0.5\"/>");
+    auto* a = clip ("a");
+    auto* b = clip ("b");
+    const juce::Array<AudioClipBase*> both { a, b };
+    const auto liveB = b->getLiveClipLevel();
+
+    auto levels = [&]
+    {
+        return juce::String (a->getGainDB()) + " " + juce::String (b->getGainDB()) + " "
+                 + juce::String (a->getPan()) + " " + juce::String (b->getPan());
+    };
+
+    undo().beginNewTransaction();
+    AudioClipLevelChange::apply (Level::gainDb, both, { -3.0f, -9.0f });
+    AudioClipLevelChange::apply (Level::gainDb, both, { 0.0f, 30.0f });     // limited as the setter limits
+    EXPECT_EQ (levels(), "0 24 0 0.5");
+    EXPECT_EQ (undo().getNumActionsInCurrentTransaction(), 1);
+    EXPECT_NEAR (liveB.getGain(), juce::Decibels::decibelsToGain (24.0f), 1.0e-3f);
+
+    // Another level, or other clips, are actions of their own in the same step.
+    AudioClipLevelChange::apply (Level::pan, both, { 0.005f, -2.0f });
+    AudioClipLevelChange::apply (Level::gainDb, { a }, { -1.0f });
+    EXPECT_EQ (levels(), "-1 24 0 -1");
+    EXPECT_EQ (undo().getNumActionsInCurrentTransaction(), 3);
+
+    // One undo takes the step back to before its first change; redo brings its last values.
+    ASSERT_TRUE (undo().undo());
+    EXPECT_EQ (levels(), "-6 -12 0 0.5");
+    EXPECT_NEAR (liveB.getGain(), juce::Decibels::decibelsToGain (-12.0f), 1.0e-4f);
+    ASSERT_TRUE (undo().redo());
+    EXPECT_EQ (levels(), "-1 24 0 -1");
+
+    // A new step does not merge with the one before.
+    undo().beginNewTransaction();
+    AudioClipLevelChange::apply (Level::gainDb, both, { -2.0f, -2.0f });
+    ASSERT_TRUE (undo().undo());
+    EXPECT_EQ (levels(), "-1 24 0 -1");
 }
 
 TEST_F (AudioClips, ChannelSwitchesAlwaysLeaveOneChannel)
