@@ -171,6 +171,13 @@ TEST (CompEditorEndToEnd, TheTakesButtonShowsTheTakesAndADragOnATakeRowMakesACom
     ASSERT_TRUE (run.xdotool ({ "key", "ctrl+z" }));
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { saveEdit(); return fervaline_test::pumpUntil ([&] { return describeSavedComp (editFile) != "-1 1 -1"; }, 4000); }, 30000))
         << "undo left " << describeSavedComp (editFile);
+
+    // Showing the takes was a step of its own: the takes still show, take 2's row without cyan.
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        compRow = findPixels (run.readPixels (rightHalf + window.getPosition()), rightHalf, count, isCompCyan);
+        return count > 200 && compRow.getBottom() < y - rowHeight / 2;
+    }, 10000)) << "after the undo: " << count << " comp pixels in " << compRow.toString();
     run.takeScreenshot ("comp-editor-4-undone");
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
