@@ -227,7 +227,11 @@ void Clip::setShowingTakes (EditViewState&, bool show)
     }
 
     if (showingTakes.get() != show)
+    {
         showingTakes = show;
+        // Its own undo step: an edit made in the takes next must not take the takes view with it.
+        edit.startUndoTransactionTimer();
+    }
 }
 
 void Clip::copyPropertiesFrom (const Clip& other)

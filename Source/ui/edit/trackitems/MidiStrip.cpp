@@ -1,6 +1,7 @@
 #include "MidiStrip.h"
 #include "TakesButton.h"
 #include "TrackItemComponentManager.h"
+#include "../CompEditor.h"
 #include "../TrackComponent.h"
 #include "../StripWindow.h"
 #include "../TrackComponentHolder.h"
@@ -90,6 +91,7 @@ MidiStrip::~MidiStrip()
     controllerEditor = nullptr;
     sysexEditor = nullptr;
     overlapWarning = nullptr;
+    compEditor = nullptr;
     takesButton = nullptr;
     listeners.clear();
     stepEntryDispatcher->strips.removeAllInstancesOf (this);
@@ -123,7 +125,44 @@ double MidiStrip::xToBeat (int x, bool relativeToLoop) const
 //==============================================================================
 bool MidiStrip::shouldShowEditors() const
 {
-    return getHeight() >= minHeightForEditors && ! clip->isGrouped() && ! isShowingTakesView();
+    const bool compEditorShown = compEditor != nullptr && compEditor->isVisible();
+    return getHeight() >= minHeightForEditors && ! clip->isGrouped() && ! compEditorShown;
+}
+
+void MidiStrip::updateCompEditor()
+{
+    if (! clip->hasAnyTakes())
+    {
+        compEditor = nullptr;
+        return;
+    }
+
+    auto* comps = isShowingTakesView() && clip->getNumTakes (true) > 0 ? clip->getCompManager() : nullptr;
+
+    if (comps == nullptr)
+    {
+        if (compEditor != nullptr)
+            compEditor->setVisible (false);
+
+        return;
+    }
+
+    // A new manager (the takes were replaced and came back) needs an editor of its own.
+    if (compEditor == nullptr || &compEditor->getCompManager() != comps)
+    {
+        compEditor = std::make_unique<CompEditor> (*this, *comps, true);
+        addChildComponent (*compEditor);
+    }
+
+    compEditor->updateWarning();
+    compEditor->setVisible (true);
+    compEditor->setVisibleRange (xToBeat (0, false), xToBeat (getWidth(), false));
+}
+
+int MidiStrip::getTakesTop() const
+{
+    auto* bar = getButtons();
+    return bar != nullptr && bar->isVisible() && isShownSelected() ? buttonBarHeight - 1 : 1;
 }
 
 bool MidiStrip::isShowingTakesView() const
@@ -185,6 +224,13 @@ void MidiStrip::resized()
 
     if (editorsShown)
         layoutEditorPanels();
+
+    // The editor's rows are the take rows paintTakes draws.
+    if (compEditor != nullptr)
+    {
+        const int top = getTakesTop();
+        compEditor->setBounds (0, top, getWidth(), getHeight() - top);
+    }
 
     const juce::Rectangle<int> corner (getWidth() - 18, getHeight() - 17, 14, 14);
 
@@ -257,6 +303,7 @@ void MidiStrip::updatePosition (TrackItemHolder& lane)
 {
     StripComponent::updatePosition (lane);
     notifyViewChanged();
+    updateCompEditor();
     setEditorsShown (shouldShowEditors());
 }
 
@@ -274,7 +321,8 @@ void MidiStrip::changeToSelectable()
         addAndMakeVisible (*takesButton);
     }
 
-    // Showing or hiding the takes (or losing them) swaps the take rows and the editors.
+    // Showing or hiding the takes (or losing them) swaps the comp editor and the editors.
+    updateCompEditor();
     setEditorsShown (shouldShowEditors());
     updateOverlapWarning();
     resized();
@@ -1070,8 +1118,7 @@ void MidiStrip::paintTakes (juce::Graphics& g)
     const bool drawEvents = getWidth() >= minWidthForEvents && userFlag (SettingKeys::midiCCVisible);
     const int numTakes = comps->findIndexOfFirstComp();
 
-    auto* bar = getButtons();
-    const int top = bar != nullptr && bar->isVisible() && isShownSelected() ? buttonBarHeight - 1 : 1;
+    const int top = getTakesTop();
     const auto clipBounds = g.getClipBounds();
     const int x0 = juce::jmax (0, clipBounds.getX());
     const int x1 = juce::jmin (getWidth(), clipBounds.getRight());

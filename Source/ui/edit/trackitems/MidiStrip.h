@@ -6,6 +6,7 @@
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
 #include <fervaline_engine/playback/devices/fervaline_MidiInputDevice.h>
 
+class CompEditor;
 class MidiControllerEditorPanel;
 class MidiNoteEditorPanel;
 class MidiSysexEditorPanel;
@@ -237,8 +238,11 @@ public:
     void paintContentsInArea (juce::Graphics&, int x, int y, int width, int height) override;
 
     /** While the clip shows its takes (and has more than one), the strip draws one row per
-        take below the comp's row, and the editors give way. */
+        take below the comp's row, and the comp editor lies over them in place of the editors. */
     bool isShowingTakesView() const;
+
+    /** The comp editor over the take rows; null while the clip has no takes. */
+    CompEditor* getCompEditor() const noexcept                      { return compEditor.get(); }
     void changeToSelectable() override;
     void selectionStateChanged() override;
     void followSelectionWithNoteAutomation();
@@ -267,6 +271,7 @@ private:
     std::unique_ptr<MidiSysexEditorPanel> sysexEditor;
     std::unique_ptr<WarningComponent> overlapWarning;
     std::unique_ptr<TakesButton> takesButton;
+    std::unique_ptr<CompEditor> compEditor;
     TrackComponent* trackComponent = nullptr;
     LoopLengthDrag loopDrag;
     juce::Component::SafePointer<TrackItemHolder> pressHandedToLane;
@@ -275,6 +280,8 @@ private:
     juce::SharedResourcePointer<StepEntryDispatcher> stepEntryDispatcher;
 
     bool shouldShowEditors() const;
+    void updateCompEditor();
+    int getTakesTop() const;
     double roundToSnapGrid (double beat, bool invertSnap, double adjustment, double noViewResult) const;
     void drawSequenceInParts (juce::Graphics&, const fervaline_engine::MidiList&);
     void paintTakes (juce::Graphics&);

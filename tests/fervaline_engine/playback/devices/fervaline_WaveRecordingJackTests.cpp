@@ -1,6 +1,10 @@
 #include "../../model/edit/fervaline_EditFileTestFixture.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
 #include "fervaline_engine/model/clips/fervaline_Clip.h"
+#include "fervaline_engine/model/clips/fervaline_WaveAudioClip.h"
+#include "fervaline_engine/model/clips/fervaline_WaveCompManager.h"
+#include "fervaline_engine/model/view/fervaline_EditViewState.h"
+#include "fervaline_engine/utilities/fervaline_LevelHelpers.h"
 #include "fervaline_engine/audio_files/fervaline_AudioFileManager.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
@@ -10,6 +14,9 @@
 #include "fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_LogCapture.h"
+#include "../fervaline_JackCapture.h"
+
+#include <unordered_map>
 
 namespace fervaline_test
 {
@@ -230,6 +237,188 @@ TEST_F (WaveRecordingJackTest, ATakeIsOneUnbrokenRunOfTheInput)
 
 namespace fervaline_test
 {
+
+namespace
+{
+    /** A 24-bit WAV file's first channel as integers; empty when unreadable. */
+    std::vector<int> readFirstChannel (const juce::File& f)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (f.createInputStream().release(), true));
+
+        if (reader == nullptr)
+            return {};
+
+        std::vector<int> samples ((size_t) reader->lengthInSamples);
+        int* dest[] = { samples.data(), nullptr };
+        reader->read (dest, 1, 0, (int) samples.size(), false);
+
+        for (auto& s : samples)
+            s >>= 8;
+
+        return samples;
+    }
+}
+
+// Three passes of a 1 s loop recorded from the ramp become three takes; a comp of take 1 up to
+// 0.5 s and take 3 after plays, on the engine's output ports, each section's own take: every
+// ramp value heard is found in the take the comp chose for its place.
+TEST_F (WaveRecordingJackTest, ThreeLoopTakesCompedPlayTheChosenTakeInEachSection)
+{
+    if (getTestServerName().isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+
+    server = std::make_unique<OwnJackServer> (juce::StringArray());
+    ASSERT_TRUE (server->started);
+    ASSERT_TRUE (openDevices());
+    LogCapture log;
+
+    auto* dm = fe::DeviceManager::getInstance();
+    auto* input = dm->getWaveInputDevice (0);
+    ASSERT_NE (dm->getWaveOutputDevice (0), nullptr);
+    input->resetToDefault();
+
+    // Master and fader at 0 dB, centre pan at law 0: the ports carry the clip's samples.
+    project = makeListedProject ("JackComps");
+    auto editFile = project->getDirectory().getChildFile ("song.fervalineedit");
+    const auto unity = juce::String (fe::decibelsToFaderPosition (0.0f), 7);
+    editFile.replaceWithText ("<EDIT><MASTERVOLUME><FILTER type=\"volume\" volume=\"" + unity + "\"/></MASTERVOLUME>"
+                              "<TRACK mediaId=\"1/1\" name=\"Ramp\"><FILTER type=\"volume\" volume=\"" + unity
+                              + "\" pan=\"0\" panLaw=\"0\"/><OUTPUTDEVICES><DEVICE name=\""
+                              + dm->getWaveOutputDevice (0)->getName() + "\"/></OUTPUTDEVICES></TRACK></EDIT>");
+    edit = std::make_unique<fe::Edit> (0, nullptr, 1, fe::ProjectItemID (77, project->getProjectId()), editFile);
+    edit->getTransport().updatePlaybackContext (false);
+    auto* context = edit->getTransport().getCurrentPlaybackContext();
+    ASSERT_NE (context, nullptr);
+
+    juce::String talk;
+    ASSERT_TRUE (startRamp (talk)) << talk;
+    deliverPendingMessages();
+
+    auto* track = collectAudioTracks (*edit)[0];
+    track->setInputDevice (input, 0);
+    auto* instance = dynamic_cast<fe::WaveInputDeviceInstance*> (context->getInputFor (input));
+    ASSERT_NE (instance, nullptr);
+    instance->setRecordingEnabled (true, false);
+
+    // Loop recording from 1 s to 2 s until three passes are in.
+    const double loopStart = 1.0, loopEnd = 2.0;
+    const int loopSamples = 48000;
+    // The transport follows the view's loop switch and marks.
+    edit->getViewState().loopPlayback = true;
+    edit->getViewState().markIn = loopStart;
+    edit->getViewState().markOut = loopEnd;
+    auto& playHead = context->getPlayHead();
+    playHead.setLoopTimes (loopStart, loopEnd, true);
+    ASSERT_TRUE (context->beginRecording (loopStart, loopStart));
+    playHead.play (loopStart, loopEnd, true);
+    const auto streamStart = playHead.getCurrentStreamTime();
+    const auto recorded = [&] { return playHead.getCurrentStreamTime() - streamStart; };
+    ASSERT_TRUE (pumpUntil ([&] { return recorded() >= 3.0 * (loopEnd - loopStart) + 0.1; }, 30000)) << recorded();
+    context->recordingFinished ({ loopStart, loopStart + recorded() }, false);
+    playHead.stop();
+
+    // Heard from here on is the clip alone.
+    ramp->kill();
+    ramp = nullptr;
+    track->setInputDevice (nullptr, 0);
+
+    ASSERT_EQ (track->getClips().size(), 1) << log.getLines().joinIntoString ("\n") << shownItems();
+    auto* clip = dynamic_cast<fe::WaveAudioClip*> (track->getClips()[0]);
+    ASSERT_NE (clip, nullptr);
+    ASSERT_GE (clip->getTakes().size(), 3) << clip->state.toXmlString() << log.getLines().joinIntoString ("\n") << shownItems()
+                                           << playHead.isLooping() << " " << recorded();
+
+    auto* manager = dynamic_cast<fe::WaveCompManager*> (clip->getCompManager());
+    ASSERT_NE (manager, nullptr);
+    std::vector<int> takes[3];
+
+    for (int k = 0; k < 3; ++k)
+    {
+        takes[k] = readFirstChannel (manager->getTakeFile (k).getFile());
+        ASSERT_GE ((int) takes[k].size(), loopSamples - 256) << "take " << k;
+    }
+
+    // Each take is its own stretch of the ramp.
+    EXPECT_GT (takes[1].back(), takes[0].back());
+    EXPECT_GT (takes[2].front(), takes[1].back());
+
+    const double boundary = 0.5;
+    manager->addNewComp();
+    manager->addSection (boundary, 0);
+    manager->setTakeAtTime (boundary + 0.1, 2);
+
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        auto f = manager->getCurrentCompFile();
+        return ! f.isNull() && f.getFile().existsAsFile() && clip->getPlaybackFile() == f
+                && ! fe::AudioFileManager::getInstance().getAudioProxyGenerator().hasActiveJobFor (f);
+    }, 30000));
+
+    // The clip's range looped, so that the capture holds whole passes wherever it begins.
+    playHead.play (clip->getStart(), clip->getEnd(), true);
+    context->buildAndStart (clip->getStart());
+    auto capture = captureEngineOutput (appDataFolder.getChildFile ("comp.wav"), 2.5, {}, talk);
+    playHead.stop();
+    ASSERT_TRUE (capture.existsAsFile()) << talk;
+    const auto heard = readFirstChannel (capture);
+
+    // Where each ramp value lies: (take, offset in the take).
+    std::unordered_map<int, std::pair<int, int>> origin;
+
+    for (int k = 0; k < 3; ++k)
+        for (size_t n = 0; n < takes[k].size(); ++n)
+            origin[takes[k][n]] = { k, (int) n };
+
+    auto find = [&] (int value) -> const std::pair<int, int>*
+    {
+        // The float path may move a sample by a step.
+        for (int d : { 0, -1, 1 })
+            if (auto it = origin.find (value + d); it != origin.end())
+                return &it->second;
+
+        return nullptr;
+    };
+
+    // Only runs of the ramp count (a crossfade mixes two takes into values of neither); the
+    // crossfade's surroundings are left out.
+    const int boundarySample = (int) (boundary * 48000.0), margin = 2400;
+    int fromFirst = 0, fromThird = 0, wrong = 0;
+    juce::String firstWrong;
+
+    for (size_t i = 0; i + 1 < heard.size(); ++i)
+    {
+        auto* here = find (heard[i]);
+        auto* next = find (heard[i + 1]);
+
+        if (here == nullptr || next == nullptr || next->first != here->first || next->second != here->second + 1)
+            continue;
+
+        const auto offset = here->second;
+
+        if (std::abs (offset - boundarySample) < margin)
+            continue;
+
+        const int expectedTake = offset < boundarySample ? 0 : 2;
+
+        if (here->first == expectedTake)
+        {
+            (expectedTake == 0 ? fromFirst : fromThird)++;
+        }
+        else if (wrong++ == 0)
+        {
+            firstWrong << "take " << (here->first + 1) << " at " << offset << " (capture sample " << (int) i << ")";
+        }
+    }
+
+    std::cout << "comp heard: " << fromFirst << " samples of take 1, " << fromThird << " of take 3, "
+              << wrong << " misplaced, " << countXruns() << " server xruns" << std::endl;
+    EXPECT_EQ (wrong, 0) << firstWrong;
+
+    // At least a whole pass of each section was heard (the capture holds two).
+    EXPECT_GE (fromFirst, boundarySample - margin - 512);
+    EXPECT_GE (fromThird, loopSamples - boundarySample - margin - 512);
+}
 
 TEST_F (WaveRecordingJackTest, SwitchingASoundCardInputGoesThroughTheChannelSets)
 {

@@ -1,5 +1,6 @@
 #include "TrackItemTestFixture.h"
 #include "ui/ColourVariables.h"
+#include "ui/edit/CompEditor.h"
 #include "ui/edit/sidebar/WarningComponent.h"
 #include "ui/edit/trackitems/MidiStrip.h"
 #include "ui/edit/trackitems/TakesButton.h"
@@ -19,6 +20,8 @@
 #include <fervaline_engine/midi/fervaline_MidiSysexEvent.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/clips/fervaline_MidiCompManager.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
 #include <fervaline_engine/selection/fervaline_Clipboard.h>
 #include <fervaline_engine/playback/fervaline_EditPlaybackContext.h>
 #include <fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h>
@@ -59,6 +62,16 @@ namespace
         juce::Graphics g (image);
         g.fillAll (juce::Colours::black);
         c.paintEntireComponent (g, true);
+        return image;
+    }
+
+    /** The component's own drawing over black, without its children. */
+    juce::Image paintOwnOnBlack (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        c.paint (g);
         return image;
     }
 
@@ -583,8 +596,10 @@ TEST_F (MidiStripTest, ShownTakesDrawOneRowEachBelowTheCompAndTheEditorsGiveWay)
     ASSERT_TRUE (strip->isShowingTakesView());
     EXPECT_FALSE (strip->areEditorsShown());
 
-    // Row 0 shows what plays (take 1), rows 1..3 the takes in order; each row holds 128 pitches.
-    const auto image = paintOnBlack (*strip);
+    // Row 0 shows what plays (take 1), rows 1..3 the takes in order; each row holds 128 pitches
+    // (drawn below the comp editor that lies over them).
+    ASSERT_NE (strip->getCompEditor(), nullptr);
+    const auto image = paintOwnOnBlack (*strip);
     const float rowHeight = (float) (strip->getHeight() - 1) / 4.0f;
 
     for (int row = 0; row < 4; ++row)
@@ -609,6 +624,197 @@ TEST_F (MidiStripTest, ShownTakesDrawOneRowEachBelowTheCompAndTheEditorsGiveWay)
     ASSERT_NE (strip, nullptr);
     EXPECT_FALSE (strip->isShowingTakesView());
     EXPECT_EQ (strip->areEditorsShown(), strip->getHeight() >= MidiStrip::minHeightForEditors);
+}
+
+//==============================================================================
+// The comp editor over a strip 200 pixels high whose clip (ten beats) has three takes of eight
+// beats, each a note a beat at its own pitch; take 1 plays at first.
+class MidiCompEditorTest  : public MidiStripTest
+{
+protected:
+    static constexpr int pitches[3] = { 60, 64, 67 };
+
+    CompEditor& openTakes()
+    {
+        juce::String takes;
+
+        for (int k = 0; k < 3; ++k)
+        {
+            takes << "<MIDISEQUENCE>";
+
+            for (int beat = 0; beat < 8; ++beat)
+                takes << note (pitches[k], beat, 1);
+
+            takes << "</MIDISEQUENCE>";
+        }
+
+        openStrip ("<CLIP type=\"midi\" name=\"M\" start=\"1\" length=\"5\" mediaId=\"1234/9fe\"><TAKES>" + takes + "</TAKES></CLIP>", 200);
+        TakesButton::performMenuItem (TakesButton::showTakesId, stripNamed ("M")->getMidiClip(), view(), stripNamed ("M"));
+        relayOut();
+        auto* editor = strip().getCompEditor();
+        EXPECT_NE (editor, nullptr);
+        return *editor;
+    }
+
+    MidiStrip& strip() const                        { return *stripNamed ("M"); }
+    CompManager& comps() const                      { return *strip().getMidiClip().getCompManager(); }
+
+    /** A beat on a row (-1 the comp's), in the editor's coordinates. */
+    static juce::Point<float> at (CompEditor& editor, double beat, int row)
+    {
+        const auto rows = editor.getRowSpan (row);
+        return { (float) editor.timeToX (beat), (float) (rows.getStart() + rows.getLength() / 2) };
+    }
+
+    /** What plays: "take <n>" for a plain take, else the comp's sections as "end:take", ends
+        to a tenth of a beat (a pixel is a small part of that). */
+    juce::String describe() const
+    {
+        auto& c = comps();
+        const int current = strip().getMidiClip().getCurrentTake();
+
+        if (! c.isTakeComp (current))
+            return "take " + juce::String (current);
+
+        juce::StringArray sections;
+
+        for (auto section : c.getActiveTakeTree())
+            sections.add (juce::String ((double) section[IDs::endTime], 1) + ":" + section[IDs::takeIndex].toString());
+
+        return sections.joinIntoString (" ");
+    }
+};
+
+TEST_F (MidiCompEditorTest, GesturesOnTheTakeRowsEditTheCompOneUndoStepEach)
+{
+    auto& editor = openTakes();
+    ASSERT_TRUE (editor.isVisible());
+    EXPECT_FALSE (strip().areEditorsShown()) << "a tall strip gives way to the comp editor";
+    EXPECT_EQ (editor.getBounds().getBottom(), strip().getHeight());
+    ASSERT_EQ (editor.getNumPlainTakes(), 3);
+    ASSERT_GE (editor.timeToX (1.0) - editor.timeToX (0.0), 12) << "a pixel must stay below a twentieth of a beat";
+    ASSERT_EQ (describe(), "take 0");
+
+    MouseDriver mouse (editor, &services);
+
+    struct Step
+    {
+        const char* gesture;
+        std::function<void()> play;
+        const char* expected;
+        bool undoable;
+    };
+
+    const Step steps[] =
+    {
+        // On a plain take the drag first makes a comp, then draws.
+        { "draw take 2 from beat 2 to 4",
+          [&] { mouse.down (at (editor, 2, 1)); mouse.drag (at (editor, 2, 1)); mouse.drag (at (editor, 4, 1)); mouse.up (at (editor, 4, 1)); },
+          "2.0:-1 4.0:1 8.0:-1", true },
+        // Drawn leftwards, the start stays under the mouse and follows it on.
+        { "draw take 3 from beat 7 back to 6, then on to 5.5",
+          [&] { mouse.down (at (editor, 7, 2)); mouse.drag (at (editor, 7, 2)); mouse.drag (at (editor, 6, 2));
+                EXPECT_EQ (editor.getHoverMode(), CompEditor::boundaryOfFollowingTake);
+                mouse.drag (at (editor, 5.5, 2)); mouse.up (at (editor, 5.5, 2)); },
+          "2.0:-1 4.0:1 5.5:-1 7.0:2 8.0:-1", true },
+        // The comp's row counts as the row of the silent section that follows.
+        { "drag the boundary at beat 4 on the comp's row to 4.5",
+          [&] { mouse.down (at (editor, 4, -1)); EXPECT_EQ (editor.getHoverMode(), CompEditor::boundaryOfFollowingTake);
+                mouse.drag (at (editor, 4.5, -1)); mouse.up (at (editor, 4.5, -1)); },
+          "2.0:-1 4.5:1 5.5:-1 7.0:2 8.0:-1", true },
+        { "move take 2's section half a beat on its own row",
+          [&] { mouse.down (at (editor, 3, 1)); EXPECT_EQ (editor.getHoverMode(), CompEditor::moveSection);
+                mouse.drag (at (editor, 3.5, 1)); mouse.up (at (editor, 3.5, 1)); },
+          "2.5:-1 5.0:1 5.5:-1 7.0:2 8.0:-1", true },
+        { "click take 1's row in take 3's section",
+          [&] { mouse.click (at (editor, 6.5, 0)); },
+          "2.5:-1 5.0:1 5.5:-1 7.0:0 8.0:-1", true },
+        { "Shift-click take 2's section on the comp's row",
+          [&] { mouse.click (at (editor, 3, -1), juce::ModifierKeys::shiftModifier); },
+          "2.5:-1 5.5:-1 7.0:0 8.0:-1", true },
+        { "a click that wobbles by a pixel on take 2's row",
+          [&] { auto p = at (editor, 1, 1); mouse.down (p); mouse.drag (p.translated (1, 0)); mouse.up (p.translated (1, 0)); },
+          "2.5:-1 5.5:-1 7.0:0 8.0:-1", false },
+        { "a drag past the end of the takes",
+          [&] { mouse.down (at (editor, 9, 1)); mouse.drag (at (editor, 9, 1)); mouse.drag (at (editor, 9.5, 1)); mouse.up (at (editor, 9.5, 1)); },
+          "2.5:-1 5.5:-1 7.0:0 8.0:-1", false },
+    };
+
+    auto& um = edit->getUndoManager();
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.gesture);
+        const auto before = describe();
+        um.beginNewTransaction();
+        step.play();
+        EXPECT_EQ (describe(), step.expected);
+
+        if (step.undoable)
+        {
+            EXPECT_TRUE (um.undo());
+            EXPECT_EQ (describe(), before);
+            EXPECT_TRUE (um.redo());
+            EXPECT_EQ (describe(), step.expected);
+        }
+    }
+
+    // Once the mouse is up the comp is built: take 1's notes in its section, nothing elsewhere.
+    auto& clip = strip().getMidiClip();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return clip.getCurrentTakeList().getNumNotes() > 0; }));
+    for (auto* n : clip.getCurrentTakeList().getNotes())
+    {
+        EXPECT_EQ (n->getNoteNumber(), pitches[0]);
+        EXPECT_GE (n->getStartBeat(), 5.5 - 0.1);
+        EXPECT_LE (n->getEndBeat(), 7.0 + 0.1);
+    }
+}
+
+TEST_F (MidiCompEditorTest, RowsSplitTheHeightAndTheCompsTakesStandOut)
+{
+    auto& editor = openTakes();
+
+    // Three takes in 100 pixels: rows of 25.
+    const int width = editor.getWidth();
+    editor.setSize (width, 100);
+    const struct { int y, row; } rows[] = { { 10, -1 }, { 24, -1 }, { 25, 0 }, { 30, 0 }, { 60, 1 }, { 99, 2 } };
+
+    for (auto& r : rows)
+        EXPECT_EQ (editor.rowForY (r.y), r.row) << "y " << r.y;
+
+    EXPECT_EQ (editor.getRowSpan (1), juce::Range<int> (50, 75));
+    editor.setSize (width, 10);
+    EXPECT_EQ (editor.rowForY (9), 2) << "the last pixel of a short editor is still the last take";
+    strip().resized();
+
+    // A section of take 2 over beats 2 to 4: cyan on its row there, yellow on the others.
+    comps().addSection (2.0, -1);
+    comps().addSection (4.0, 1);
+    ASSERT_EQ (describe(), "2.0:-1 4.0:1 8.0:-1");
+
+    auto isCyan = [] (juce::Colour c)   { return c.getBlue() > c.getRed() + 40; };
+    auto isYellow = [] (juce::Colour c) { return c.getRed() > c.getBlue() + 40; };
+    const auto image = paintOnBlack (strip());
+    auto pixel = [&] (double beat, int row) { return image.getPixelAt (editor.getX() + (int) at (editor, beat, row).x,
+                                                                       editor.getY() + (int) at (editor, beat, row).y + 3); };
+
+    const struct { double beat; int row; bool used; } cases[] =
+    {
+        { 3, 1, true }, { 3, 0, false }, { 3, 2, false },   // the section's take
+        { 1, 1, false }, { 6, 1, false },                   // before and after it
+        { 1, -1, true }, { 3, -1, true }                    // the comp's own row
+    };
+
+    for (auto& c : cases)
+    {
+        const auto colour = pixel (c.beat, c.row);
+        EXPECT_TRUE (c.used ? isCyan (colour) : isYellow (colour))
+            << "beat " << c.beat << ", row " << c.row << ": " << colour.toDisplayString (true);
+    }
+
+    // Past the takes' end (beat 8 of 10) the editor is shaded.
+    const auto shaded = pixel (9, 1), unshaded = pixel (6, 1);
+    EXPECT_FALSE (isNear (shaded, unshaded, 10)) << shaded.toDisplayString (true);
 }
 
 //==============================================================================
