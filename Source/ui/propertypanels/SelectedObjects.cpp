@@ -48,7 +48,7 @@ juce::Array<FolderTrack*> getSelectedFolderTracks (const SelectableList& s) { re
 juce::Array<Clip*> getSelectedClips (const SelectableList& s)              { return getSelectedObjectsOfType<Clip> (s); }
 bool isAnySelectedAudioTrack (const SelectableList& s)                     { return isAnySelectedObjectOfType<AudioTrack> (s); }
 bool containsAnyClip (const SelectableList& s)                             { return isAnySelectedObjectOfType<Clip> (s); }
-bool isAnySelectedAutomationTrack (const SelectableList& s)                { return isAnySelectedAutomationTrack (s); }
+bool isAnySelectedAutomationTrack (const SelectableList& s)                { return isAnySelectedObjectOfType<AutomationTrack> (s); }
 
 #define FERVALINE_SELECTED_OBJECTS_OF(Class, name) \
     juce::Array<Class*> name (const SelectableList& s)  { return getSelectedObjectsOfType<Class> (s); }
@@ -95,7 +95,7 @@ FERVALINE_SELECTED_OBJECTS_OF (ProjectItem,      getSelectedProjectItems)
 #undef FERVALINE_SELECTED_OBJECTS_OF
 
 bool isAnySelectedFreezePointFilter (const SelectableList& s)       { return isAnySelectedObjectOfType<FreezePointFilter> (s); }
-bool isAnySelectedMidiPatchBayFilter (const SelectableList& s)      { return isAnySelectedMidiPatchBayFilter (s); }
+bool isAnySelectedMidiPatchBayFilter (const SelectableList& s)      { return isAnySelectedObjectOfType<MidiPatchBayFilter> (s); }
 ReWireFilter* getFirstSelectedReWireFilter (const SelectableList& s)     { return getFirstSelectedObjectAs<ReWireFilter> (s); }
 TempoSequence* getFirstSelectedTempoSequence (const SelectableList& s)   { return getFirstSelectedObjectAs<TempoSequence> (s); }
 
