@@ -182,6 +182,9 @@ public:
 
     void setMackieTypes (MackieTypes t)                     { mackieTypes = std::move (t); }
 
+    /** Whether the surface is a Mackie extender; false without the Mackie types. */
+    bool isMackieExtender (const ControlSurface& s) const   { return mackieTypes.isExtender != nullptr && mackieTypes.isExtender (s); }
+
     /** The chain position of the MCU (unit 0) and of each extender (units 1 .. xtCount) from
         an "xtIndices" text: a unit's position is the index of its token once tokens that are
         no number or greater than xtCount are dropped; -1 when absent. */

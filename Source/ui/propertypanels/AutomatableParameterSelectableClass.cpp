@@ -46,7 +46,7 @@ namespace
             if (Selectable::isSelectableValid (s))
                 alive.add (s);
 
-        auto result = getSelectedObjectsOfType<AutomatableParameter> (alive);
+        auto result = getSelectedAutomatableParameters (alive);
         result.removeIf ([] (AutomatableParameter* p) { return ! p->hasOwner(); });
         return result;
     }

@@ -46,7 +46,7 @@ juce::var AuxReturnFilterSelectableClass::getProperty (const GetPropertyRequest&
 void AuxReturnFilterSelectableClass::setProperty (const SetPropertyRequest& request)
 {
     using namespace PluginRowSetters;
-    const auto returns = getSelectedObjectsOfType<AuxReturnFilter> (request.selection);
+    const auto returns = getSelectedAuxReturnFilters (request.selection);
 
     if (request.id == busRow)
         chooseAuxBus (returns, request.value.toString());

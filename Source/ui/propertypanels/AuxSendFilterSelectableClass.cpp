@@ -60,7 +60,7 @@ juce::var AuxSendFilterSelectableClass::getProperty (const GetPropertyRequest& r
 void AuxSendFilterSelectableClass::setProperty (const SetPropertyRequest& request)
 {
     using namespace PluginRowSetters;
-    const auto sends = getSelectedObjectsOfType<AuxSendFilter> (request.selection);
+    const auto sends = getSelectedAuxSendFilters (request.selection);
 
     if (request.id == busRow)
     {

@@ -84,7 +84,7 @@ void ChorusFilterSelectableClass::setProperty (const SetPropertyRequest& request
         return;
     }
 
-    const auto choruses = getSelectedObjectsOfType<ChorusFilter> (request.selection);
+    const auto choruses = getSelectedChorusFilters (request.selection);
     PluginRowSetters::storeClampedNumber (choruses, row->value, request.value, row->range);
 
     if (! choruses.isEmpty())

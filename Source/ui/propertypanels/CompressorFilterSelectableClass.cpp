@@ -96,7 +96,7 @@ void CompressorFilterSelectableClass::setProperty (const SetPropertyRequest& req
 {
     using namespace PluginRowSetters;
     const auto& id = request.id;
-    const auto compressors = getSelectedObjectsOfType<CompressorFilter> (request.selection);
+    const auto compressors = getSelectedCompressorFilters (request.selection);
 
     if (id == thresholdRow)
     {

@@ -51,7 +51,7 @@ PropertyCompSet DelayFilterSelectableClass::createPropertySet (const SelectableL
         return set;
 
     auto* edit = &first->edit;
-    const bool single = getSelectedObjectsOfType<DelayFilter> (selection).size() == 1;
+    const bool single = getSelectedDelayFilters (selection).size() == 1;
 
     set.addSliderProperty (lengthRow, {}, 0, minLengthMs, maxLengthMs, nullptr, 1.0, 4.0f, edit);
     set.addSliderProperty (feedbackRow, {}, 1, -30.0, 0.0, single ? first->feedbackParam : nullptr, 1.0, 4.0f, edit);
@@ -81,7 +81,7 @@ juce::var DelayFilterSelectableClass::getProperty (const GetPropertyRequest& req
 void DelayFilterSelectableClass::setProperty (const SetPropertyRequest& request)
 {
     using namespace PluginRowSetters;
-    const auto delays = getSelectedObjectsOfType<DelayFilter> (request.selection);
+    const auto delays = getSelectedDelayFilters (request.selection);
 
     if (request.id == lengthRow)
     {

@@ -79,7 +79,7 @@ juce::var EqualiserFilterSelectableClass::getProperty (const GetPropertyRequest&
 void EqualiserFilterSelectableClass::setProperty (const SetPropertyRequest& request)
 {
     using namespace PluginRowSetters;
-    const auto equalisers = getSelectedObjectsOfType<EqualiserFilter> (request.selection);
+    const auto equalisers = getSelectedEqualiserFilters (request.selection);
 
     if (const auto row = findBandRow (request.id); row.band >= 0)
     {

@@ -1,4 +1,5 @@
 #include "FreezePointFilterSelectableClass.h"
+#include "PluginRowSetters.h"
 #include "SelectedObjects.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
@@ -49,11 +50,5 @@ void FreezePointFilterSelectableClass::setProperty (const SetPropertyRequest& re
         return;
     }
 
-    for (auto* f : getSelectedObjectsOfType<FreezePointFilter> (request.selection))
-    {
-        if (auto* track = findAudioTrack (*f))
-            track->setFrozen (! track->isFrozen (Track::individualFreeze), Track::individualFreeze);
-
-        f->markChanged();
-    }
+    PluginRowSetters::toggleFreezeOfTracks (getSelectedFreezePointFilters (request.selection));
 }

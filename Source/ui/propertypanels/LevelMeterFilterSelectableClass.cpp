@@ -56,7 +56,7 @@ juce::var LevelMeterFilterSelectableClass::getProperty (const GetPropertyRequest
 
 void LevelMeterFilterSelectableClass::setProperty (const SetPropertyRequest& request)
 {
-    const auto meters = getSelectedObjectsOfType<LevelMeterFilter> (request.selection);
+    const auto meters = getSelectedLevelMeterFilters (request.selection);
 
     if (request.id == modeRow)
     {

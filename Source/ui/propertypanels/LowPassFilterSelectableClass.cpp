@@ -20,7 +20,7 @@ PropertyCompSet LowPassFilterSelectableClass::createPropertySet (const Selectabl
     if (first == nullptr || ! allItemsShareType (selection) || set.getNumComponents() == 0)
         return set;
 
-    const auto filters = getSelectedObjectsOfType<LowPassFilter> (selection);
+    const auto filters = getSelectedLowPassFilters (selection);
     set.addNumberProperty (frequencyRow, TRANS ("Cut-off frequency"), 0, 0, 20, 1, true, false, 4.0f, false,
                            filters.size() == 1 ? first->frequencyParam : nullptr, true, nullptr, 0, &first->edit,
                            10.0, 22000.0, 1.0, 0.5);
@@ -46,7 +46,7 @@ juce::var LowPassFilterSelectableClass::getProperty (const GetPropertyRequest& r
 void LowPassFilterSelectableClass::setProperty (const SetPropertyRequest& request)
 {
     using namespace PluginRowSetters;
-    const auto filters = getSelectedObjectsOfType<LowPassFilter> (request.selection);
+    const auto filters = getSelectedLowPassFilters (request.selection);
 
     if (request.id == frequencyRow)
         applyFromText (filters, [] (LowPassFilter& f) { return f.frequencyParam.get(); }, request.value);

@@ -43,7 +43,7 @@ juce::var MidiModifierFilterSelectableClass::getProperty (const GetPropertyReque
 
 void MidiModifierFilterSelectableClass::setProperty (const SetPropertyRequest& request)
 {
-    const auto modifiers = getSelectedObjectsOfType<MidiModifierFilter> (request.selection);
+    const auto modifiers = getSelectedMidiModifierFilters (request.selection);
 
     if (request.id == pitchRow)
     {

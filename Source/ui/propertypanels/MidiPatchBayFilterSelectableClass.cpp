@@ -36,7 +36,7 @@ PropertyCompSet MidiPatchBayFilterSelectableClass::createPropertySet (const Sele
 {
     auto set = AudioFilterBaseSelectableClass::createPropertySet (selection);
 
-    if (! allItemsShareType (selection) || ! isAnySelectedObjectOfType<MidiPatchBayFilter> (selection)
+    if (! allItemsShareType (selection) || ! isAnySelectedMidiPatchBayFilter (selection)
          || set.getNumComponents() == 0)
         return set;
 
@@ -75,7 +75,7 @@ juce::var MidiPatchBayFilterSelectableClass::getProperty (const GetPropertyReque
 
 void MidiPatchBayFilterSelectableClass::setProperty (const SetPropertyRequest& request)
 {
-    const auto bays = getSelectedObjectsOfType<MidiPatchBayFilter> (request.selection);
+    const auto bays = getSelectedMidiPatchBayFilters (request.selection);
 
     if (const auto channel = getChannelOfRow (request.id); channel >= 0)
     {

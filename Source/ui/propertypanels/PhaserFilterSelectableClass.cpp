@@ -95,7 +95,7 @@ juce::var PhaserFilterSelectableClass::getProperty (const GetPropertyRequest& re
 
 void PhaserFilterSelectableClass::setProperty (const SetPropertyRequest& request)
 {
-    const auto phasers = getSelectedObjectsOfType<PhaserFilter> (request.selection);
+    const auto phasers = getSelectedPhaserFilters (request.selection);
 
     if (auto* row = findRow (request.id))
     {

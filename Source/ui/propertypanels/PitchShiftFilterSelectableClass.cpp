@@ -57,7 +57,7 @@ juce::var PitchShiftFilterSelectableClass::getProperty (const GetPropertyRequest
 
 void PitchShiftFilterSelectableClass::setProperty (const SetPropertyRequest& request)
 {
-    const auto shifters = getSelectedObjectsOfType<PitchShiftFilter> (request.selection);
+    const auto shifters = getSelectedPitchShiftFilters (request.selection);
 
     if (request.id == pitchRow)
     {

@@ -6,7 +6,12 @@
 #include <fervaline_engine/model/tempo/fervaline_TempoSequence.h>
 #include <fervaline_engine/model/tempo/fervaline_TempoSetting.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/plugins/fervaline_CompressorFilter.h>
+#include <fervaline_engine/plugins/fervaline_FreezePointFilter.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilter.h>
+#include <fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h>
+#include <fervaline_engine/project/fervaline_ProjectItem.h>
 
 using namespace fervaline_engine;
 
@@ -73,6 +78,86 @@ juce::String getAuxBusText (const Edit& edit, int bus)
         text << " (" << name << ")";
 
     return text;
+}
+
+void toggleFreezeOfTracks (const juce::Array<FreezePointFilter*>& points)
+{
+    for (auto* p : points)
+    {
+        if (auto* track = dynamic_cast<AudioTrack*> (p->edit.findTrackFor (p)))
+            track->setFrozen (! track->isFrozen (Track::individualFreeze), Track::individualFreeze);
+
+        p->markChanged();
+    }
+}
+
+void setRackRouting (const juce::Array<RackFilter*>& racks, juce::CachedValue<int> RackFilter::* routing, int pin)
+{
+    storeWhenDifferent (racks, routing, pin == 0 ? -1 : pin);
+}
+
+void setRackInputLevel (const juce::Array<RackFilter*>& racks, bool right, const juce::var& value)
+{
+    if (const auto decibels = readFiniteNumber (value))
+    {
+        for (auto* r : racks)
+        {
+            r->setInputLevel (*decibels, right);
+
+            if (r->linkInputs)
+                r->setInputLevel (*decibels, ! right);
+        }
+    }
+}
+
+void setRackOutputLevel (const juce::Array<RackFilter*>& racks, bool right, const juce::var& value)
+{
+    if (const auto decibels = readFiniteNumber (value))
+    {
+        for (auto* r : racks)
+        {
+            r->setOutputLevel (*decibels, right);
+
+            if (r->linkOutputs)
+                r->setOutputLevel (*decibels, ! right);
+        }
+    }
+}
+
+void chooseReWireDevice (const juce::Array<ReWireFilter*>& filters, const juce::StringArray& offered, int itemID)
+{
+    const auto name = offered[itemID - 1];
+
+    for (auto* f : filters)
+        f->openDevice (name);
+}
+
+void setReWireChannel (const juce::Array<ReWireFilter*>& filters, bool right, const juce::String& name)
+{
+    for (auto* f : filters)
+    {
+        if (right)
+            f->setRightChannel (name);
+        else
+            f->setLeftChannel (name);
+    }
+}
+
+void setReWireMidiBus (const juce::Array<ReWireFilter*>& filters, int rowValue)
+{
+    for (auto* f : filters)
+        f->setBus (rowValue - 1);
+}
+
+void setReWireMidiChannel (const juce::Array<ReWireFilter*>& filters, int rowValue)
+{
+    for (auto* f : filters)
+        f->setMidiChannel (rowValue - 1);
+}
+
+bool hasProjectItemID (const ProjectItem& item, const ProjectItemID& id)
+{
+    return item.getID() == id;
 }
 
 std::optional<double> getBeatLengthAtCursor (const PropertyContext& context)

@@ -19,6 +19,11 @@ namespace fervaline_engine
 {
     class AudioFilter;
     class CompressorFilter;
+    class FreezePointFilter;
+    class ProjectItem;
+    class ProjectItemID;
+    class RackFilter;
+    class ReWireFilter;
 }
 
 //==============================================================================
@@ -157,9 +162,40 @@ namespace PluginRowSetters
                     other->setEnabled (enable);
     }
 
+    /** "Freeze Track": flips the freeze of the audio track holding each freeze point (the
+        freeze that freeze points use), then marks the point changed. */
+    void toggleFreezeOfTracks (const juce::Array<fervaline_engine::FreezePointFilter*>&);
+
+    //==============================================================================
+    /** A rack's routing rows ("Left Input Goes to:" ...): the chosen pin; 0, "<none>", is
+        stored as -1, the rack's "not connected". */
+    void setRackRouting (const juce::Array<fervaline_engine::RackFilter*>&,
+                         juce::CachedValue<int> fervaline_engine::RackFilter::* routing, int pin);
+
+    /** "Left/Right Input Level" and "Left/Right Output Level": the side's level in decibels;
+        where the rack links those sides, the other side takes it too. */
+    void setRackInputLevel (const juce::Array<fervaline_engine::RackFilter*>&, bool right, const juce::var& decibels);
+    void setRackOutputLevel (const juce::Array<fervaline_engine::RackFilter*>&, bool right, const juce::var& decibels);
+
+    //==============================================================================
+    /** "Choose Device<p>": the device the row offered at item id - 1 (empty outside the list),
+        opened on each plug-in; opening reports its own failures. */
+    void chooseReWireDevice (const juce::Array<fervaline_engine::ReWireFilter*>&, const juce::StringArray& offered, int itemID);
+
+    /** "Left Channel" / "Right Channel": the channel name; plug-ins holding it are left alone. */
+    void setReWireChannel (const juce::Array<fervaline_engine::ReWireFilter*>&, bool right, const juce::String& name);
+
+    /** "MIDI Bus" and "Channel" count from 1 in the row and from 0 in the plug-in. */
+    void setReWireMidiBus (const juce::Array<fervaline_engine::ReWireFilter*>&, int rowValue);
+    void setReWireMidiChannel (const juce::Array<fervaline_engine::ReWireFilter*>&, int rowValue);
+
+    //==============================================================================
     /** Seconds of one beat (of the time signature's denominator) at the tempo under the edit
         cursor of the row's context; nothing without an Edit and a view. */
     std::optional<double> getBeatLengthAtCursor (const PropertyContext&);
+
+    /** Whether the item's id (project and item number) is the one given. */
+    bool hasProjectItemID (const fervaline_engine::ProjectItem&, const fervaline_engine::ProjectItemID&);
 
     /** Gain as a float from decibels: 10 ^ (dB x 0.05), with no minus-infinity floor. */
     inline float decibelsToGainFloat (float decibels)      { return std::pow (10.0f, decibels * 0.05f); }

@@ -70,7 +70,7 @@ void ReverbFilterSelectableClass::setProperty (const SetPropertyRequest& request
         return;
     }
 
-    const auto reverbs = getSelectedObjectsOfType<ReverbFilter> (request.selection);
+    const auto reverbs = getSelectedReverbFilters (request.selection);
     PluginRowSetters::applyClampedNumber (reverbs, [row] (ReverbFilter& r) { return (r.*(row->parameter)).get(); },
                                           request.value, { 0.0f, 1.0f });
 

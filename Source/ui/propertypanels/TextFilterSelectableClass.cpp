@@ -41,7 +41,7 @@ void TextFilterSelectableClass::setProperty (const SetPropertyRequest& request)
     if (! isName && request.id != descriptionRow)
         return AudioFilterBaseSelectableClass::setProperty (request);
 
-    const auto texts = getSelectedObjectsOfType<TextFilter> (request.selection);
+    const auto texts = getSelectedTextFilters (request.selection);
 
     for (auto* f : texts)
         (isName ? f->title : f->body) = request.value.toString();

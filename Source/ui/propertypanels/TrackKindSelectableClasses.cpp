@@ -142,7 +142,7 @@ PropertyCompSet AutomationTrackSelectableClass::createPropertySet (const Selecta
 {
     PropertyCompSet set (selection);
 
-    if (! (allItemsShareType (selection) && isAnySelectedObjectOfType<AutomationTrack> (selection)))
+    if (! (allItemsShareType (selection) && isAnySelectedAutomationTrack (selection)))
     {
         addDefaultProperties (set, selection);
         return set;

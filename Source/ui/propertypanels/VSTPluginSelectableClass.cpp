@@ -137,7 +137,7 @@ juce::var VSTPluginSelectableClass::getProperty (const GetPropertyRequest& reque
 void VSTPluginSelectableClass::setProperty (const SetPropertyRequest& request)
 {
     const auto& id = request.id;
-    const auto plugins = getSelectedObjectsOfType<VSTPlugin> (request.selection);
+    const auto plugins = getSelectedVSTPlugins (request.selection);
 
     if (id == sidechainRoutingRow)
     {

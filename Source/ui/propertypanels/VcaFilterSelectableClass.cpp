@@ -15,7 +15,7 @@ PropertyCompSet VcaFilterSelectableClass::createPropertySet (const SelectableLis
         return AudioFilterBaseSelectableClass::createPropertySet (selection);
 
     PropertyCompSet set (selection);
-    const auto vcas = getSelectedObjectsOfType<VcaFilter> (selection);
+    const auto vcas = getSelectedVcaFilters (selection);
     auto* single = vcas.size() == 1 ? vcas.getFirst() : nullptr;
 
     set.addNumberProperty (volumeRow, TRANS ("Volume"), 0, 0, 18, 1, true, false, 4.0f, false,

@@ -25,7 +25,7 @@ bool VolumeAndPanFilterSelectableClass::isInsideFolder (const SelectableList& se
 {
     bool inside = false;
 
-    for (auto* f : getSelectedObjectsOfType<VolumeAndPanFilter> (selection))
+    for (auto* f : getSelectedVolumeAndPanFilters (selection))
         if (auto* track = f->findOwningTrack())
             inside = track->getParentTrack() != nullptr;
 
@@ -38,7 +38,7 @@ PropertyCompSet VolumeAndPanFilterSelectableClass::createPropertySet (const Sele
         return AudioFilterBaseSelectableClass::createPropertySet (selection);
 
     PropertyCompSet set (selection);
-    const auto faders = getSelectedObjectsOfType<VolumeAndPanFilter> (selection);
+    const auto faders = getSelectedVolumeAndPanFilters (selection);
     auto* single = faders.size() == 1 ? faders.getFirst() : nullptr;
     auto* edit = faders.isEmpty() ? nullptr : &faders.getFirst()->edit;
 
@@ -97,7 +97,7 @@ void VolumeAndPanFilterSelectableClass::setProperty (const SetPropertyRequest& r
 {
     const auto& id = request.id;
     const auto& selection = request.selection;
-    const auto faders = getSelectedObjectsOfType<VolumeAndPanFilter> (selection);
+    const auto faders = getSelectedVolumeAndPanFilters (selection);
 
     if (id == volumeRow)
     {
@@ -175,7 +175,7 @@ void VolumeAndPanFilterSelectableClass::setPan (const SelectableList& selection,
     if (std::isnan (pan))
         return;
 
-    const auto faders = getSelectedObjectsOfType<VolumeAndPanFilter> (selection);
+    const auto faders = getSelectedVolumeAndPanFilters (selection);
 
     panCache.refreshIfNeeded (manager, FaderSelectionEditing<VolumeAndPanFilter>::isGestureStart (faders), [&faders]
     {
@@ -201,7 +201,7 @@ float VolumeAndPanFilterSelectableClass::getPan (const SelectableList& selection
 
 void VolumeAndPanFilterSelectableClass::centrePan (const SelectableList& selection)
 {
-    for (auto* f : getSelectedObjectsOfType<VolumeAndPanFilter> (selection))
+    for (auto* f : getSelectedVolumeAndPanFilters (selection))
         f->setPan (0.0f);
 
     panCache.clear();

@@ -26,6 +26,13 @@
 #include <fervaline_engine/plugins/fervaline_PitchShiftFilter.h>
 #include <fervaline_engine/plugins/fervaline_PhaserFilter.h>
 #include <fervaline_engine/plugins/fervaline_ReverbFilter.h>
+#include <fervaline_engine/plugins/racks/fervaline_RackFilter.h>
+#include <fervaline_engine/plugins/fervaline_RackFilterTypeList.h>
+#include <fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h>
+#include <fervaline_engine/project/fervaline_ProjectItem.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/utilities/fervaline_Identifiers.h>
+#include "ui/propertypanels/SelectedObjects.h"
 #include <fervaline_engine/utilities/fervaline_LevelHelpers.h>
 #include <fervaline_engine/utilities/fervaline_StretchModes.h>
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
@@ -903,6 +910,110 @@ TEST_F (EffectPanelTest, APitchShifterInTheProModeOffersItsStretchOptions)
     // Another mode has no such options: the row goes.
     set ({ &first }, "Type", getStretchModeName ((int) StretchMode::elastiqueEfficient));
     EXPECT_FALSE (keysOf (rowsFor ({ &first })).contains ("Settings<p>"));
+}
+
+//==============================================================================
+TEST_F (EffectPanelTest, RackRowsStoreNoneAsMinusOneAndFollowTheirLinks)
+{
+    auto& e = open (track ("A", {}));
+    auto type = e.getRackList().addNewRack();
+    auto& list = collectAudioTracks (e)[0]->getPluginList();
+    auto* linked = dynamic_cast<RackFilter*> (list.insertFilter (RackFilter::createStateFor (type.get()), -1).get());
+    auto* unlinked = dynamic_cast<RackFilter*> (list.insertFilter (RackFilter::createStateFor (type.get()), -1).get());
+    ASSERT_TRUE (linked != nullptr && unlinked != nullptr);
+    unlinked->linkInputs = unlinked->linkOutputs = false;
+    const juce::Array<RackFilter*> racks { linked, unlinked };
+
+    using namespace PluginRowSetters;
+
+    setRackRouting (racks, &RackFilter::rightTo, 0);
+    EXPECT_EQ (linked->rightTo.get(), -1) << "<none>";
+    setRackRouting (racks, &RackFilter::leftFrom, 2);
+    EXPECT_EQ (unlinked->leftFrom.get(), 2);
+
+    struct Case { const char* name; bool output; bool right; juce::var dB; RackFilter* rack; float left, rightLevel; };
+    const Case cases[] =
+    {
+        { "linked inputs, right row",    false, true,  -6.0,   linked,   -6.0f, -6.0f },
+        { "unlinked inputs, right row",  false, true,  -6.0,   unlinked,  0.0f, -6.0f },
+        { "linked outputs, left row",    true,  false, 3.0,    linked,    3.0f,  3.0f },
+        { "unlinked outputs, left row",  true,  false, 3.0,    unlinked,  3.0f,  0.0f },
+        { "a NaN is refused",            false, false, std::numeric_limits<double>::quiet_NaN(), linked, -6.0f, -6.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        if (c.output)
+            setRackOutputLevel (racks, c.right, c.dB);
+        else
+            setRackInputLevel (racks, c.right, c.dB);
+
+        auto& leftParam = c.output ? c.rack->leftOutputGain : c.rack->leftInputGain;
+        auto& rightParam = c.output ? c.rack->rightOutputGain : c.rack->rightInputGain;
+        EXPECT_FLOAT_EQ (leftParam->getCurrentValue(), c.left);
+        EXPECT_FLOAT_EQ (rightParam->getCurrentValue(), c.rightLevel);
+    }
+
+    // An unchanged routing makes no undo step.
+    edit->getUndoManager().beginNewTransaction();
+    setRackRouting (racks, &RackFilter::rightTo, 0);
+    EXPECT_EQ (edit->getUndoManager().getNumActionsInCurrentTransaction(), 0);
+}
+
+TEST_F (EffectPanelTest, ReWireRowsReachAStandInThatReportsItselfDisabled)
+{
+    open (track ("A", "<FILTER type=\"4bandEq\"/>"));
+    auto& eq = plugin<EqualiserFilter> (0, 0);
+
+    juce::ValueTree state (IDs::FILTER);
+    state.setProperty (IDs::type, ReWireFilter::getPluginName(), nullptr);
+    state.setProperty (IDs::channelL, "Mix L", nullptr);
+    juce::ReferenceCountedObjectPtr<ReWireFilter> rewire (new ReWireFilter ({ *edit, state }));
+
+    // The selection routines find it once, and only as the first object.
+    EXPECT_EQ (getSelectedReWireFilters ({ &eq, rewire.get(), rewire.get() }), juce::Array<ReWireFilter*> { rewire.get() });
+    EXPECT_EQ (getFirstSelectedReWireFilter ({ &eq, rewire.get() }), nullptr);
+    EXPECT_EQ (getFirstSelectedReWireFilter ({ rewire.get(), &eq }), rewire.get());
+    EXPECT_FALSE (isAnySelectedFreezePointFilter ({ &eq, rewire.get() }));
+
+    const juce::Array<ReWireFilter*> filters { rewire.get() };
+    EXPECT_EQ (rewire->openDevice ("Synth Rack"), TRANS ("ReWire is disabled"));
+    PluginRowSetters::chooseReWireDevice (filters, { "Synth Rack" }, 1);
+    PluginRowSetters::chooseReWireDevice (filters, { "Synth Rack" }, 5);
+    EXPECT_EQ (rewire->deviceName.get(), juce::String()) << "nothing opens";
+    EXPECT_FALSE (rewire->buildChannelNameLists());
+
+    // The rows count from 1, the plug-in from 0; nothing goes below 0.
+    struct Case { int row, stored; };
+
+    for (auto c : { Case { 3, 2 }, Case { 1, 0 }, Case { 0, 0 }, Case { -5, 0 } })
+    {
+        PluginRowSetters::setReWireMidiBus (filters, c.row);
+        PluginRowSetters::setReWireMidiChannel (filters, c.row);
+        EXPECT_EQ (rewire->bus.get(), c.stored) << c.row;
+        EXPECT_EQ (rewire->channel.get(), c.stored) << c.row;
+    }
+
+    PluginRowSetters::setReWireChannel (filters, true, "Mix R");
+    EXPECT_EQ (state[IDs::channelR].toString(), "Mix R");
+
+    edit->getUndoManager().beginNewTransaction();
+    PluginRowSetters::setReWireChannel (filters, false, "Mix L");
+    PluginRowSetters::setReWireMidiBus (filters, 1);
+    EXPECT_EQ (edit->getUndoManager().getNumActionsInCurrentTransaction(), 0) << "unchanged values write nothing";
+}
+
+TEST (PluginRowSetters, AProjectItemIsFoundByBothWordsOfItsID)
+{
+    ProjectItem::Ptr item = new ProjectItem ("Take", "wave", {}, {}, 0, 1.0, ProjectItemID (7, 5));
+
+    struct Case { ProjectItemID id; bool matches; };
+    const Case cases[] = { { ProjectItemID (7, 5), true }, { ProjectItemID (5, 7), false }, { ProjectItemID (7, 6), false }, { {}, false } };
+
+    for (auto& c : cases)
+        EXPECT_EQ (PluginRowSetters::hasProjectItemID (*item, c.id), c.matches) << c.id.toString();
 }
 
 } // namespace fervaline_test
