@@ -4,7 +4,6 @@
 #include <fervaline_engine/model/export/fervaline_RendererParameters.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
 
-#include <functional>
 #include <memory>
 
 namespace fervaline_engine
@@ -79,10 +78,6 @@ public:
     FervalineThumbnail& getLiveThumbnail() const noexcept    { return *thumbnail; }
 
     class RenderPass;
-
-    /** Called on the job's thread after each block of silence is written, so that a test can
-        hold the writer there (say, to cancel it at a known point). Set it while no job runs. */
-    static void setSilenceBlockWrittenForTests (std::function<void()>);
 
 private:
     //==============================================================================

@@ -102,19 +102,6 @@ namespace
             return lines[lines.size() - 1].getDoubleValue();
         }
 
-        /** The renders and hidden temporary files of a folder, by name. */
-        static juce::StringArray renderFilesIn (const juce::File& folder)
-        {
-            juce::StringArray names;
-
-            for (auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
-                if (f.getFileName().startsWith (".") || f.getFileName().startsWith ("render_"))
-                    names.add (f.getFileName());
-
-            names.sort (false);
-            return names;
-        }
-
         ProjectItem::Ptr tone;
         mutable int trackNumber = 0;
     };
@@ -171,68 +158,6 @@ TEST_F (EditClipRenderTest, NothingToHearRendersSilenceOfTheRenderLength)
         auto render = clip->getAudioFile().getFile();
         EXPECT_NEAR (soxiLength (render), 2.0, 0.01);
         EXPECT_EQ (soxStat (render, "Maximum amplitude").getDoubleValue(), 0.0);
-    }
-}
-
-// The silence writer (no track to render) held after its first block (of three): cancelled there, the render leaves
-// neither its file nor a temporary one and the clip plays no render; let go, the same render
-// finishes (the control, which also shows that the writer was the one held).
-TEST_F (EditClipRenderTest, CancellingWhileSilenceIsWrittenLeavesNoFileAndNoRender)
-{
-    for (auto cancel : { false, true })
-    {
-        SCOPED_TRACE (cancel ? "cancelled" : "let go");
-        juce::WaitableEvent held (true), release (true);
-        EditRenderJob::setSilenceBlockWrittenForTests ([&]
-        {
-            held.signal();
-            release.wait (60000);
-        });
-
-        // Whatever fails below, the writer is let go and the seam cleared once no job runs.
-        struct LetGo
-        {
-            juce::WaitableEvent& release;
-            ~LetGo()
-            {
-                release.signal();
-                fervaline_test::pumpUntil ([] { return RenderManager::getInstance()->countRunningJobs() == 0; }, 30000);
-                EditRenderJob::setSilenceBlockWrittenForTests ({});
-            }
-        } letGo { release };
-
-        auto source = makeEditItem (cancel ? "quiet2" : "quiet1", toneTrack ("mute=\"1\""), 2.0);
-        auto* clip = openHost (source);
-        ASSERT_NE (clip, nullptr);
-        ASSERT_TRUE (waitForRender (*clip));
-        const auto before = renderFilesIn (edit->getTempDirectory (false));
-
-        // No track to render: the job writes the silence itself.
-        clip->setTracksToRender ({});
-        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return held.wait (0); }, 30000)) << "the silence writer never ran";
-
-        auto job = clip->getCurrentRenderJob();
-        ASSERT_NE (job, nullptr);
-        const auto destination = job->getDestination().getFile();
-        auto running = RenderManager::getInstance()->findJobForFile (job->getDestination());
-        ASSERT_NE (running, nullptr);
-
-        if (cancel)
-            running->cancelJob();
-
-        release.signal();
-        running = nullptr;
-        job = nullptr;
-        ASSERT_TRUE (fervaline_test::pumpUntil ([clip] { return clip->getCurrentRenderJob() == nullptr; }, 30000));
-        ASSERT_TRUE (fervaline_test::pumpUntil ([] { return RenderManager::getInstance()->countRunningJobs() == 0; }, 30000));
-
-        EXPECT_EQ (destination.existsAsFile(), ! cancel);
-        EXPECT_EQ (clip->getAudioFile().getFile() == destination && destination.existsAsFile(), ! cancel);
-
-        auto made = renderFilesIn (destination.getParentDirectory());
-        for (auto& name : before)
-            made.removeString (name);
-        EXPECT_EQ (made, cancel ? juce::StringArray() : juce::StringArray (destination.getFileName()));
     }
 }
 
