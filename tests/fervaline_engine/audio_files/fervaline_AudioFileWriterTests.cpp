@@ -158,3 +158,59 @@ TEST_F (AudioFileWriterTest, FinishedFileShowsItsLengthAfterAForcedUpdate)
     EXPECT_TRUE (file.isFloatingPoint());
     EXPECT_EQ (file.getBitsPerSample(), 32);
 }
+
+// A file read and written again keeps every sample, and a sample between two steps goes to
+// the nearer one: the toolkit's own conversion took a step off positive samples above half
+// scale at each write, so a clip's chain of effect steps drifted down a step per step.
+TEST_F (AudioFileWriterTest, SamplesOfTheFilesDepthComeBackExactlyAndOthersRoundToTheNearestStep)
+{
+    auto& formats = AudioFileFormatManager::getInstance();
+
+    struct Case { const char* name; juce::AudioFormat* format; int bits; };
+    const Case cases[] =
+    {
+        { "exact16.wav",  formats.getWavFormat(),  16 },
+        { "exact24.wav",  formats.getWavFormat(),  24 },
+        { "exact16.aiff", formats.getAiffFormat(), 16 },
+        { "exact24.flac", formats.getFlacFormat(), 24 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const double steps = (double) (1 << (c.bits - 1));
+
+        // Steps across the range (both ends among them), then the same plus 0.4 and 0.6 of a step.
+        juce::Array<double> inSteps;
+
+        for (double s : { -steps, -steps + 1.0, -0.75 * steps, -1.0, 0.0, 1.0, 0.5 * steps + 1.0, 0.75 * steps, steps - 1.0 })
+            inSteps.add (s);
+
+        const int exact = inSteps.size();
+
+        for (int i = 0; i < exact - 1; ++i)
+            inSteps.add (inSteps[i] + (i % 2 == 0 ? 0.4 : 0.6));
+
+        juce::AudioBuffer<float> block (1, inSteps.size());
+
+        for (int i = 0; i < inSteps.size(); ++i)
+            block.setSample (0, i, (float) (inSteps[i] / steps));
+
+        auto f = folder.getChildFile (c.name);
+        {
+            AudioFileWriter w (AudioFile (f), c.format, 1, 44100.0, c.bits, {}, 0);
+            ASSERT_TRUE (w.isOpen());
+            ASSERT_TRUE (w.appendBuffer (block, block.getNumSamples()));
+        }
+
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.getReadFormats().createReaderFor (f));
+        ASSERT_NE (reader, nullptr);
+        juce::AudioBuffer<float> back (1, block.getNumSamples());
+        ASSERT_TRUE (reader->read (&back, 0, back.getNumSamples(), 0, true, false));
+
+        // The nearest step to the float given (at 24 bits a float near full scale holds half steps).
+        for (int i = 0; i < inSteps.size(); ++i)
+            EXPECT_EQ (back.getSample (0, i) * steps, std::round ((double) block.getSample (0, i) * steps))
+                << "sample " << i << " of " << inSteps[i] << " steps";
+    }
+}

@@ -189,6 +189,70 @@ TEST_F (TrackPanelTest, CreatePresetOffersThePartsOfTheTrackAndStoresTheChosenOn
     presets->setDetailsQuestion ({});
 }
 
+// A save that finds nothing to keep says "Empty Preset", asks for no details and stores
+// nothing: "Track plugins" of a track whose plug-ins were all deleted, and plug-ins of a panel
+// whose selection went. The inputs of that same track are always something (the track itself),
+// and the plug-ins of a track that has them are saved: the controls.
+TEST_F (TrackPanelTest, SavingNothingSaysEmptyPresetAndStoresNothing)
+{
+    juce::SharedResourcePointer<PresetLibrary> presets;
+    ASSERT_TRUE (pumpUntil ([&] { return presets->isLoaded(); }));
+    int asked = 0;
+    presets->setDetailsQuestion ([&] (PresetLibrary::Details&) { ++asked; return true; });
+
+    struct Case
+    {
+        const char* name;
+        int command;                // 0: the plug-ins of no plug-in, as a panel saves them
+        bool pluginsDeleted;
+        bool empty;
+    };
+
+    const Case cases[] = {
+        { "plug-ins of a track that has some", TrackPresets::trackPluginsID, false, false },
+        { "plug-ins of a track without any",   TrackPresets::trackPluginsID, true,  true },
+        { "inputs of a track without any",     TrackPresets::trackInputsID,  true,  false },
+        { "a panel's plug-ins, none left",     0,                            false, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        open (track ("Bass", "<FILTER type=\"volume\"/><FILTER type=\"level\"/>"));
+        auto& bass = dynamic_cast<AudioTrack&> (trackNamed ("Bass"));
+
+        if (c.pluginsDeleted)
+            bass.getPluginList().removeAllFilters();
+
+        const auto before = presets->getState().getNumChildren();
+        const auto askedBefore = asked;
+        services.clearShownItems();
+
+        const bool saved = c.command != 0 ? TrackPresets::saveTrackPreset (*presets, bass, c.command)
+                                          : TrackPresets::savePluginsAsPreset (*presets, { nullptr });
+
+        EXPECT_EQ (saved, ! c.empty);
+        EXPECT_EQ (presets->getState().getNumChildren(), before + (c.empty ? 0 : 1));
+        EXPECT_EQ (asked, askedBefore + (c.empty ? 0 : 1));
+
+        int warnings = 0;
+
+        for (auto& shown : services.getShownItems())
+        {
+            if (shown.kind == "warning")
+            {
+                ++warnings;
+                EXPECT_EQ (shown.title, "Empty Preset");
+                EXPECT_EQ (shown.text, "The chosen items contained nothing that can be saved as a preset.");
+            }
+        }
+
+        EXPECT_EQ (warnings, c.empty ? 1 : 0);
+    }
+
+    presets->setDetailsQuestion ({});
+}
+
 TEST_F (TrackPanelTest, DeletingAFolderWithItsChildDeletesEachOnceAndKeepsMarkerTracks)
 {
     open ("<MARKERTRACK name=\"Markers\" mediaId=\"1234/9\"/>" + folder ("F", track ("C")) + track ("D"));

@@ -215,9 +215,7 @@ TEST_F (ClipEffectsTest, RenderedChainsMatchSox)
         { "invert twice",  &noise, "<EFFECT type=\"invert\"/><EFFECT type=\"invert\"/>",          {} },
         { "volume at 0 dB",&noise, "<EFFECT type=\"volume\"/>",                                   {} },
         { "chain",         &noise, "<EFFECT type=\"normalise\"/><EFFECT type=\"reverse\"/>"
-                                   "<EFFECT type=\"fadeInOut\" fadeIn=\"0.2\" fadeOut=\"0.2\"/>", { "gain", "-n", "0", "|", "reverse", "fade", "t", "0.2", "-0", "0.2" },
-          // Three 16-bit steps each round once, and the full-scale fade makes the rounding show.
-          4.0 },
+                                   "<EFFECT type=\"fadeInOut\" fadeIn=\"0.2\" fadeOut=\"0.2\"/>", { "gain", "-n", "0", "|", "reverse", "fade", "t", "0.2", "-0", "0.2" } },
     };
 
     for (auto& c : cases)
