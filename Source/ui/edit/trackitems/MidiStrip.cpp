@@ -69,7 +69,7 @@ namespace
 MidiStrip::MidiStrip (MidiClip& c, SelectionManager& sm)
     : StripComponent (c, sm), clip (&c)
 {
-    changeToSelectable();
+    objectChanged();
     stepEntryDispatcher->strips.add (this);
 }
 
@@ -260,9 +260,9 @@ void MidiStrip::updatePosition (TrackItemHolder& lane)
     setEditorsShown (shouldShowEditors());
 }
 
-void MidiStrip::changeToSelectable()
+void MidiStrip::objectChanged()
 {
-    StripComponent::changeToSelectable();
+    StripComponent::objectChanged();
 
     if (! clip->hasAnyTakes())
     {
@@ -299,9 +299,9 @@ void MidiStrip::updateOverlapWarning()
     }
 }
 
-void MidiStrip::selectionStateChanged()
+void MidiStrip::selectionStatusChanged()
 {
-    StripComponent::selectionStateChanged();
+    StripComponent::selectionStatusChanged();
     resized();
 }
 

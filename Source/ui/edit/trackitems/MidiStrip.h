@@ -239,8 +239,8 @@ public:
     /** While the clip shows its takes (and has more than one), the strip draws one row per
         take below the comp's row, and the editors give way. */
     bool isShowingTakesView() const;
-    void changeToSelectable() override;
-    void selectionStateChanged() override;
+    void objectChanged() override;
+    void selectionStatusChanged() override;
     void followSelectionWithNoteAutomation();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void selectableObjectChanged (fervaline_engine::Selectable*) override;
