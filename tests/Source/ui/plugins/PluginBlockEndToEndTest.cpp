@@ -250,15 +250,28 @@ namespace
         return std::numeric_limits<double>::quiet_NaN();
     }
 
+    /** The JACK clients whose names start with the toolkit's "JUCEJack". */
+    juce::StringArray toolkitJackClients()
+    {
+        int exitCode = -1;
+        juce::StringArray clients;
+
+        for (auto& port : juce::StringArray::fromLines (fervaline_test::runProgram ({ "jack_lsp" }, exitCode, 20000)))
+            if (port.startsWith ("JUCEJack"))
+                clients.addIfNotAlreadyThere (port.upToFirstOccurrenceOf (":", false, false));
+
+        return clients;
+    }
+
     /** The peak of a second of the program's JACK output ports (through sox), or -1. The peak,
         not the RMS: a cycle the loaded machine lost is silence, which lowers the RMS but leaves
         the sine's peak. */
-    double capturePeak (fervaline_test::EndToEndRunner& run, const juce::String& name)
+    double capturePeak (fervaline_test::EndToEndRunner& run, const juce::String& client, const juce::String& name)
     {
         auto out = run.getAppDataFolder().getChildFile (name + ".wav");
         int exitCode = -1;
         fervaline_test::runProgram ({ "/usr/bin/python3", fervaline_test::getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
-                                      "--name", "fader-capture", "--source", "JUCEJack", "--seconds", "1", "--out", out.getFullPathName() },
+                                      "--name", "fader-capture", "--source", client, "--seconds", "1", "--out", out.getFullPathName() },
                                     exitCode, 30000);
 
         if (exitCode != 0 || ! out.existsAsFile())
@@ -281,10 +294,25 @@ TEST (PluginBlockEndToEnd, DraggingAVolumeBlocksFaderLowersTheLevelAtTheJackPort
     options.ownDisplay = true;
     fervaline_test::EndToEndRunner run (options);
 
+    // Other programs may play on the same server: the capture listens to this one's client.
     juce::File editFile;
-    const auto window = fervaline_test::startOnTheExampleProject (run, editFile, writeSineThroughAFader);
+    juce::StringArray clientsBefore;
+    const auto window = fervaline_test::startOnTheExampleProject (run, editFile, [&] (const juce::File& f)
+    {
+        clientsBefore = toolkitJackClients();
+        return writeSineThroughAFader (f);
+    });
     ASSERT_FALSE (window.isEmpty());
     ASSERT_NEAR (savedFaderDb (editFile), 0.0, 1.0e-6) << "the control: the fader starts at 0 dB";
+    juce::String client;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        for (auto& c : toolkitJackClients())
+            if (! clientsBefore.contains (c))
+                client = c;
+
+        return client.isNotEmpty();
+    }, 20000)) << "the program has no JACK client";
     const auto failure = fervaline_test::openTheExampleEdit (run, window);
     ASSERT_TRUE (failure.isEmpty()) << failure;
     WindowDriver driver { run, window };
@@ -301,17 +329,27 @@ TEST (PluginBlockEndToEnd, DraggingAVolumeBlocksFaderLowersTheLevelAtTheJackPort
     double before = 0.0;
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
-        const auto first = capturePeak (run, "before-1");
-        before = capturePeak (run, "before-2");
+        const auto first = capturePeak (run, client, "before-1");
+        before = capturePeak (run, client, "before-2");
         return first > 0.01 && std::abs (20.0 * std::log10 (before / first)) < 0.05;
     }, 40000)) << "no steady sine at the ports: peak " << before << "\n" << run.readLog();
     run.takeScreenshot ("fader-1-playing");
 
-    // Press the fader, 45 pixels down, release.
-    const auto fader = window.getPosition() + juce::Point<int> (1076, 234);
-    ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (fader.x), juce::String (fader.y), "mousedown", "1" }));
-    ASSERT_TRUE (run.xdotool ({ "mousemove_relative", "--", "0", "15" }));
-    ASSERT_TRUE (run.xdotool ({ "mousemove_relative", "--", "0", "30" }));
+    // Press the fader; once the floating fader covers the clips above it (and has moved the
+    // pointer onto its marker), 45 pixels down; release once the block's label shows it.
+    const juce::Point<int> fader (1076, 234);
+    const juce::Rectangle<int> aboveTheFader (fader.x - 30, fader.y - 110, 20, 20), blockLabel (1110, 226, 45, 14);
+    ASSERT_TRUE (driver.changesAfter (aboveTheFader, [&]
+    {
+        const auto p = window.getPosition() + fader;
+        run.xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y), "mousedown", "1" });
+    })) << "no floating fader";
+
+    // Each step waits for the label, so that the release cannot overtake a move.
+    for (auto step : { "15", "30" })
+        ASSERT_TRUE (driver.changesAfter (blockLabel, [&] { run.xdotool ({ "mousemove_relative", "--", "0", step }); }))
+            << "the drag did not reach the block";
+
     run.takeScreenshot ("fader-2-dragging");
     ASSERT_TRUE (run.xdotool ({ "mouseup", "1" }));
 
@@ -322,7 +360,7 @@ TEST (PluginBlockEndToEnd, DraggingAVolumeBlocksFaderLowersTheLevelAtTheJackPort
     double after = 0.0, drop = 0.0;
     EXPECT_TRUE (fervaline_test::pumpUntil ([&]
     {
-        after = capturePeak (run, "after");
+        after = capturePeak (run, client, "after");
         drop = 20.0 * std::log10 (after / before);
         return after > 0.0 && std::abs (drop - dB) < 0.1;
     }, 30000)) << "the ports dropped by " << drop << " dB for a fader at " << dB << " dB";
