@@ -15,25 +15,25 @@ PreviewVolComp::~PreviewVolComp()
         volume->removeChangeListener (this);
 }
 
-void PreviewVolComp::setVolumeFaderPosition (float position)
+void PreviewVolComp::setFaderPosition (float position)
 {
     if (auto* volume = PreviewVolume::getInstance())
         volume->setVolumeDb (PreviewVolume::faderPositionToDecibels (position), slot);
 }
 
-float PreviewVolComp::getVolumeFaderPosition()
+float PreviewVolComp::getFaderPosition (bool)
 {
     auto* volume = PreviewVolume::getInstance();
     return volume != nullptr ? PreviewVolume::decibelsToFaderPosition (volume->getVolumeDb (slot)) : 0.0f;
 }
 
-void PreviewVolComp::resetVolume()
+void PreviewVolComp::resetToDefault()
 {
     if (auto* volume = PreviewVolume::getInstance())
         volume->setVolumeDb (0.0f, slot);
 }
 
-juce::String PreviewVolComp::getVolumeText()
+juce::String PreviewVolComp::getValueText()
 {
     auto* volume = PreviewVolume::getInstance();
     auto dB = volume != nullptr ? volume->getVolumeDb (slot) : PreviewVolume::silenceDb;

@@ -21,13 +21,13 @@ public:
     int slot = 0;
 
     //==============================================================================
-    void setVolumeFaderPosition (float position) override;
-    float getVolumeFaderPosition() override;
-    void resetVolume() override;
-    juce::String getVolumeText() override;
+    void setFaderPosition (float position) override;
+    float getFaderPosition (bool throughSelection) override;
+    void resetToDefault() override;
+    juce::String getValueText() override;
     juce::String getVolumeTooltip() override;
     void setPan (float) override                    {}
-    float getPan() override                         { return 0.0f; }
+    float getPan (bool) override                    { return 0.0f; }
     juce::String getPanTooltip() override           { return {}; }
     juce::Colour getBackgroundColour() override;
 

@@ -457,8 +457,7 @@ void AudioFilter::setSidechainSourceByName (const juce::String& menuText)
         if (getSidechainMenuText (++number, *t) != menuText)
             continue;
 
-        if (t->itemID != sidechainSourceID.get())
-            sidechainSourceID = t->itemID;
+        setSidechainSourceID (t->itemID);
 
         if (countWires() == 0)
             setupDefaultWires();
@@ -466,8 +465,21 @@ void AudioFilter::setSidechainSourceByName (const juce::String& menuText)
         return;
     }
 
-    if (sidechainSourceID.get().isValid())
-        sidechainSourceID.resetToDefault();
+    setSidechainSourceID ({});
+}
+
+void AudioFilter::setSidechainSourceID (ProjectItemID id)
+{
+    if (! id.isValid())
+    {
+        if (state.hasProperty (IDs::sidechainSourceID))
+            sidechainSourceID.resetToDefault();
+
+        return;
+    }
+
+    if (id != sidechainSourceID.get())
+        sidechainSourceID = id;
 }
 
 juce::String AudioFilter::getSidechainSourceName() const

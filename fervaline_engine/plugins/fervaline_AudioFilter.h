@@ -199,6 +199,10 @@ public:
 
     ProjectItemID getSidechainSource() const                                { return sidechainSourceID.get(); }
 
+    /** Stores the source track's id (with undo) only when it differs; the empty id removes the
+        property, so a plug-in that never had a source keeps no trace of one. */
+    void setSidechainSourceID (ProjectItemID);
+
     //==============================================================================
     /** One side-chain wire: adds a source channel into one of the plug-in's inputs. Sources 0
         and 1 are the plug-in's own chain, 2 and up the side-chain track's channels. */

@@ -1,6 +1,8 @@
 // "FvTest Gain": a stereo gain the hosting tests load from its bundle. Its first parameter is the
 // gain in decibels; two more parameters share its name (in other cases) so that hosts have to tell
-// them apart; the latency parameter delays the output by that many samples and reports it.
+// them apart; the latency parameter delays the output by that many samples and reports it. An
+// optional side-chain input (off unless the host turns it on, so hosts see a plain stereo gain)
+// lets side-chain hosting be tried; the gain ignores what arrives there.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -23,7 +25,8 @@ class GainProcessor  : public juce::AudioProcessor,
 public:
     GainProcessor()
         : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                           .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
           state (*this, nullptr, "FVTESTGAIN", createLayout())
     {
         gainDb = state.getRawParameterValue ("gain");
@@ -54,8 +57,11 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override
     {
+        const auto sidechain = layouts.inputBuses.size() > 1 ? layouts.inputBuses[1] : juce::AudioChannelSet::disabled();
+
         return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
-            && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+            && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo()
+            && (sidechain.isDisabled() || sidechain == juce::AudioChannelSet::mono() || sidechain == juce::AudioChannelSet::stereo());
     }
 
     void prepareToPlay (double, int) override
@@ -77,7 +83,9 @@ public:
 
         if (delay == 0 || ringSize == 0)
         {
-            buffer.applyGain (gain);
+            for (int ch = 0; ch < numChannels; ++ch)
+                buffer.applyGain (ch, 0, buffer.getNumSamples(), gain);
+
             return;
         }
 

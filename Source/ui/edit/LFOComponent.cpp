@@ -263,13 +263,13 @@ void LFOComponent::refreshConnectedPlugins()
             block->repaint();
 }
 
-void LFOComponent::selectionStateChanged()
+void LFOComponent::selectionStatusChanged()
 {
     refreshConnectedPlugins();
     repaint();
 }
 
-void LFOComponent::changeToSelectable()
+void LFOComponent::objectChanged()
 {
     const auto ids = getModulatedPluginIds();
     const bool idsChanged = ids != modulatedPluginIds;

@@ -66,8 +66,8 @@ public:
     void draggedOntoTarget() override  {}
     void setParameter (fervaline_engine::AutomatableParameter&) override;
 
-    void selectionStateChanged() override;
-    void changeToSelectable() override;
+    void selectionStatusChanged() override;
+    void objectChanged() override;
 
 private:
     fervaline_engine::LFO::Ptr lfo;

@@ -66,25 +66,25 @@ void MasterVolumeHolder::MasterVolume::repaintHolder()
         repaint();
 }
 
-void MasterVolumeHolder::MasterVolume::setVolumeFaderPosition (float position)   { applyVolume (position); }
-void MasterVolumeHolder::MasterVolume::resetVolume()                             { applyVolume (std::exp (-0.3f)); }
+void MasterVolumeHolder::MasterVolume::setFaderPosition (float position)   { applyVolume (position); }
+void MasterVolumeHolder::MasterVolume::resetToDefault()                             { applyVolume (std::exp (-0.3f)); }
 void MasterVolumeHolder::MasterVolume::setPan (float pan)                        { applyPan (pan); }
 
-float MasterVolumeHolder::MasterVolume::getVolumeFaderPosition()
+float MasterVolumeHolder::MasterVolume::getFaderPosition (bool)
 {
     auto* p = getVolumeParameter (edit);
     return p != nullptr ? p->getCurrentValue() : 0.0f;
 }
 
-float MasterVolumeHolder::MasterVolume::getPan()
+float MasterVolumeHolder::MasterVolume::getPan (bool)
 {
     auto* p = getPanParameter (edit);
     return p != nullptr ? p->getCurrentValue() : 0.0f;
 }
 
-juce::String MasterVolumeHolder::MasterVolume::getVolumeText()
+juce::String MasterVolumeHolder::MasterVolume::getValueText()
 {
-    return juce::Decibels::toString (fervaline_engine::faderPositionToDecibels (getVolumeFaderPosition()), 1, -100.0f);
+    return juce::Decibels::toString (fervaline_engine::faderPositionToDecibels (getFaderPosition (false)), 1, -100.0f);
 }
 
 juce::String MasterVolumeHolder::MasterVolume::getVolumeTooltip()
@@ -102,7 +102,7 @@ juce::Colour MasterVolumeHolder::MasterVolume::getBackgroundColour()
     return containerBackground;
 }
 
-void MasterVolumeHolder::MasterVolume::selectOwner()
+void MasterVolumeHolder::MasterVolume::selectOwner (const juce::MouseEvent&)
 {
     if (auto* transport = findParentComponentOfClass<TransportComponent>())
         transport->selectMasterVolume();

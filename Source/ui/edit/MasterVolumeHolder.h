@@ -39,17 +39,17 @@ public:
     public:
         explicit MasterVolume (fervaline_engine::Edit&);
 
-        void setVolumeFaderPosition (float) override;
-        float getVolumeFaderPosition() override;
-        void resetVolume() override;
-        juce::String getVolumeText() override;
+        void setFaderPosition (float) override;
+        float getFaderPosition (bool throughSelection) override;
+        void resetToDefault() override;
+        juce::String getValueText() override;
         void setPan (float) override;
-        float getPan() override;
+        float getPan (bool throughSelection) override;
         juce::String getVolumeTooltip() override;
         juce::String getPanTooltip() override;
-        bool handlesMouseWheel() override           { return true; }
+        bool canBeChanged() override           { return true; }
         juce::Colour getBackgroundColour() override;
-        void selectOwner() override;
+        void selectOwner (const juce::MouseEvent&) override;
 
         /** @internal */
         void paintOverChildren (juce::Graphics&) override;

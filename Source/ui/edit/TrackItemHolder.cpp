@@ -252,7 +252,7 @@ void TrackItemHolder::updateClipPositions (bool updateComponents)
                     c->setInView (true);
 
                     if (updateComponents)
-                        c->changeToSelectable();
+                        c->objectChanged();
                     else
                         c->updatePosition (*this);
                 }

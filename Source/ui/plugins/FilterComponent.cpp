@@ -184,14 +184,14 @@ juce::String FilterComponent::getTooltip()
 }
 
 //==============================================================================
-void FilterComponent::selectionStateChanged()
+void FilterComponent::selectionStatusChanged()
 {
     updateColour();
     updateQuickControlTimer();
     repaint();
 }
 
-void FilterComponent::changeToSelectable()
+void FilterComponent::objectChanged()
 {
     if (filter == nullptr)
         return;

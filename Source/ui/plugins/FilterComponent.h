@@ -169,8 +169,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     juce::String getTooltip() override;
 
-    void selectionStateChanged() override;
-    void changeToSelectable() override;
+    void selectionStatusChanged() override;
+    void objectChanged() override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;
     void itemDragEnter (const SourceDetails&) override;

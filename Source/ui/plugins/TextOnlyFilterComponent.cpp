@@ -89,7 +89,7 @@ void TextOnlyFilterComponent::paintExtras (juce::Graphics& g)
     }
 }
 
-void TextOnlyFilterComponent::changeToSelectable()
+void TextOnlyFilterComponent::objectChanged()
 {
     if (auto* f = getFilter(); f != nullptr && f->getName() != getName())
     {
@@ -97,5 +97,5 @@ void TextOnlyFilterComponent::changeToSelectable()
         repaint();
     }
 
-    FilterComponent::changeToSelectable();
+    FilterComponent::objectChanged();
 }

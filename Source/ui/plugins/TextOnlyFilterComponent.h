@@ -27,7 +27,7 @@ public:
     //==============================================================================
     void resized() override;
     void paint (juce::Graphics&) override;
-    void changeToSelectable() override;
+    void objectChanged() override;
 
     /** The name's font, 12 high (1.2 times that with the built-in typeface), set on resize. */
     const juce::Font& getNameFont() const noexcept          { return nameFont; }

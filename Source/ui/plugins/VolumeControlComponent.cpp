@@ -1,6 +1,7 @@
 #include "VolumeControlComponent.h"
 #include "ui/ColourVariables.h"
 #include "ui/FervalineLookAndFeel.h"
+#include "ui/edit/trackitems/SelectableComponent.h"
 
 VolumeControlComponent::VolumeControlComponent (bool withPanStrip)
     : withPan (withPanStrip)
@@ -13,42 +14,75 @@ VolumeControlComponent::~VolumeControlComponent()
     closeFloatingControls();
 }
 
-juce::Rectangle<int> VolumeControlComponent::getPanArea() const
-{
-    return withPan ? getLocalBounds().removeFromTop (getHeight() / 5) : juce::Rectangle<int>();
-}
-
-juce::Rectangle<int> VolumeControlComponent::getVolumeArea() const
-{
-    return getLocalBounds().withTrimmedTop (getPanArea().getHeight());
-}
-
 juce::String VolumeControlComponent::getTooltip()
 {
     auto mouse = getMouseXYRelative();
-    return getPanArea().contains (mouse) ? getPanTooltip() : getVolumeTooltip();
+    return panArea.contains (mouse) ? getPanTooltip() : getVolumeTooltip();
+}
+
+void VolumeControlComponent::selectOwner (const juce::MouseEvent& press)
+{
+    if (auto* block = dynamic_cast<SelectableComponent*> (getParentComponent()))
+        if (! block->isShownSelected())
+            block->userPressedMouse (press);
 }
 
 //==============================================================================
+void VolumeControlComponent::resized()
+{
+    auto area = getLocalBounds();
+    const auto spare = getWidth() - getHeight();
+    labelArea = {};
+
+    // A wide control keeps its fader square; past 45 spare pixels the label takes a strip.
+    if (spare > 0)
+    {
+        if (spare < 46)
+        {
+            area.reduce (spare / 2, 0);
+        }
+        else
+        {
+            area.reduce ((spare - 45) / 2, 0);
+            labelArea = area.removeFromRight (45).withTrimmedLeft (3);
+        }
+    }
+
+    panArea = {};
+
+    if (withPan)
+    {
+        panArea = area.removeFromTop ((int) (getHeight() * 0.2f));
+        area.removeFromTop (1);
+    }
+
+    faderArea = area;
+}
+
+bool VolumeControlComponent::hitTest (int x, int)
+{
+    return x >= faderArea.getX() && x < faderArea.getRight();
+}
+
 void VolumeControlComponent::paint (juce::Graphics& g)
 {
     g.setColour (getBackgroundColour());
     g.fillRect (getLocalBounds());
 
-    auto* lookAndFeel = FervalineLookAndFeel::getFor (this);
+    if (auto* lookAndFeel = FervalineLookAndFeel::getFor (this))
+    {
+        if (withPan)
+            lookAndFeel->drawPanBar (g, panArea.reduced (1), getPan (false));
 
-    if (lookAndFeel == nullptr)
-        return;
+        lookAndFeel->drawVolumeBar (g, faderArea.reduced (1), juce::jlimit (0.0f, 1.0f, getFaderPosition (false)));
+    }
 
-    if (withPan)
-        lookAndFeel->drawPanBar (g, getPanArea().reduced (1), getPan());
-
-    auto area = getVolumeArea().reduced (1);
-    lookAndFeel->drawVolumeBar (g, area, juce::jlimit (0.0f, 1.0f, getVolumeFaderPosition()));
-
-    g.setColour (textColour);
-    g.setFont (juce::jlimit (8.0f, 13.0f, (float) area.getWidth() * 0.3f));
-    g.drawFittedText (getVolumeText(), area, juce::Justification::centred, 2, 0.7f);
+    if (! labelArea.isEmpty())
+    {
+        g.setColour (textColour);
+        g.setFont (10.0f);
+        g.drawFittedText (getValueText(), labelArea, juce::Justification::centredRight, 2, 0.9f);
+    }
 }
 
 //==============================================================================
@@ -59,11 +93,11 @@ class VolumeControlComponent::FloatingVol  : public FloatingVolumeControl
 public:
     explicit FloatingVol (VolumeControlComponent& o) : owner (o) {}
 
-    float getFaderPosition() override               { return owner.getVolumeFaderPosition(); }
+    float getFaderPosition() override               { return owner.getFaderPosition (true); }
 
     void setFaderPosition (float p) override
     {
-        owner.setVolumeFaderPosition (juce::jlimit (0.0f, 1.0f, p));
+        owner.setFaderPosition (juce::jlimit (0.0f, 1.0f, p));
         owner.repaint();
     }
 
@@ -71,7 +105,7 @@ public:
     {
         if (e.mods.isAltDown())
         {
-            owner.resetVolume();
+            owner.resetToDefault();
             owner.repaint();
         }
     }
@@ -86,7 +120,7 @@ class VolumeControlComponent::FloatingPanControl  : public FloatingHorizontalPop
 public:
     explicit FloatingPanControl (VolumeControlComponent& o) : owner (o)   { setCentredMode (true); }
 
-    double getValue() override                      { return (owner.getPan() + 1.0) / 2.0; }
+    double getValue() override                      { return (owner.getPan (false) + 1.0) / 2.0; }
 
     void setValue (double v) override
     {
@@ -94,7 +128,7 @@ public:
         owner.repaint();
     }
 
-    juce::String getText() override                 { return TRANS ("Pan") + ": " + juce::String (owner.getPan(), 2); }
+    juce::String getText() override                 { return TRANS ("Pan") + ": " + juce::String (owner.getPan (false), 2); }
 
 private:
     VolumeControlComponent& owner;
@@ -135,8 +169,8 @@ void VolumeControlComponent::showFloatingPan (const juce::MouseEvent& press)
 void VolumeControlComponent::mouseDown (const juce::MouseEvent& e)
 {
     floatingDragStarted = false;
-    pressOnPan = getPanArea().contains (e.getPosition());
-    selectOwner();
+    pressOnPan = panArea.contains (e.getPosition());
+    selectOwner (e);
 
     if (! pressOnPan)
     {
@@ -165,17 +199,17 @@ void VolumeControlComponent::mouseUp (const juce::MouseEvent&)
 
 void VolumeControlComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (! handlesMouseWheel())
+    if (! canBeChanged())
     {
         Component::mouseWheelMove (e, wheel);
         return;
     }
 
-    selectOwner();
+    selectOwner (e);
     const auto delta = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
 
-    if (getPanArea().contains (e.getPosition()))
-        setPan (juce::jlimit (-1.0f, 1.0f, getPan() + 0.15f * delta));
+    if (panArea.contains (e.getPosition()))
+        setPan (juce::jlimit (-1.0f, 1.0f, getPan (false) + 0.15f * delta));
     else
-        setVolumeFaderPosition (juce::jlimit (0.0f, 1.0f, getVolumeFaderPosition() + 0.1f * delta));
+        setFaderPosition (juce::jlimit (0.0f, 1.0f, getFaderPosition (true) + 0.1f * delta));
 }

@@ -7,12 +7,13 @@
 /**
     A fader-style volume control, built with or without a pan strip (the top fifth of its height).
     What it controls comes from its hooks: a subclass reads and writes the fader position (0..1)
-    and the pan (-1..1) of its own parameters.
+    and the pan (-1..1) of its own parameters. A control wider than high keeps a square fader
+    and, with room for it, a value label at its right.
 
     The control is too small to drag precisely: a mouse-down selects the owner (selectOwner) and
     opens a floating fader (or, on the pan strip, a floating pan slider) over the top-level
     window, which the rest of the press moves and which goes on release. Alt-click resets the
-    volume (resetVolume) or centres the pan; the wheel (when handlesMouseWheel) moves the volume
+    volume (resetToDefault) or centres the pan; the wheel (when canBeChanged) moves the volume
     by 0.1 or the pan by 0.15 times the wheel's delta.
 
     Message thread only.
@@ -25,24 +26,36 @@ public:
     ~VolumeControlComponent() override;
 
     //==============================================================================
-    virtual void setVolumeFaderPosition (float position) = 0;
-    virtual float getVolumeFaderPosition() = 0;
-    virtual void resetVolume() = 0;
-    virtual juce::String getVolumeText() = 0;
+    virtual void setFaderPosition (float position) = 0;
+
+    /** With throughSelection, the position a drag or wheel step starts from: that of the
+        selection the control acts on (whose first object takes the new level). Without it, the
+        control's own value, which it paints. */
+    virtual float getFaderPosition (bool throughSelection) = 0;
+    virtual void resetToDefault() = 0;
+
+    /** The text of the value label ("+0.0 dB"), shown only when the control is wide enough. */
+    virtual juce::String getValueText() = 0;
     virtual void setPan (float pan) = 0;
-    virtual float getPan() = 0;
+    virtual float getPan (bool throughSelection) = 0;
     virtual juce::String getVolumeTooltip() = 0;
     virtual juce::String getPanTooltip() = 0;
-    virtual bool handlesMouseWheel()                { return false; }
+
+    /** Whether the wheel acts on this control; otherwise the wheel goes to the parent. */
+    virtual bool canBeChanged()                     { return false; }
     virtual juce::Colour getBackgroundColour() = 0;
-    virtual void selectOwner()                      {}
+
+    /** A press on a block's fader first selects the block (with the press's own modifiers). */
+    virtual void selectOwner (const juce::MouseEvent&);
 
     //==============================================================================
     bool hasPanStrip() const noexcept               { return withPan; }
 
-    /** The pan strip's area (empty without one) and the volume's. */
-    juce::Rectangle<int> getPanArea() const;
-    juce::Rectangle<int> getVolumeArea() const;
+    /** The pan strip's area (empty without one), the fader's and the value label's (empty
+        unless the control is at least 46 pixels wider than high). Set in resized(). */
+    juce::Rectangle<int> getPanArea() const noexcept     { return panArea; }
+    juce::Rectangle<int> getVolumeArea() const noexcept  { return faderArea; }
+    juce::Rectangle<int> getLabelArea() const noexcept   { return labelArea; }
 
     /** The floating controls of the current press, or null. */
     FloatingVolumeControl* getFloatingVolume() const noexcept           { return floatingVolume.getComponent(); }
@@ -59,6 +72,8 @@ public:
 
     //==============================================================================
     juce::String getTooltip() override;
+    void resized() override;
+    bool hitTest (int x, int y) override;
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -70,6 +85,7 @@ private:
     class FloatingPanControl;
 
     const bool withPan;
+    juce::Rectangle<int> panArea, faderArea, labelArea;
     juce::Component::SafePointer<FloatingVolumeControl> floatingVolume;
     juce::Component::SafePointer<FloatingHorizontalPopupDragger> floatingPan;
     bool floatingDragStarted = false, pressOnPan = false;

@@ -25,7 +25,7 @@ namespace
                 return false;
 
             if (vstFormat)
-                return wrapper->saveToFXBFile (data, asBank) && data.getSize() > 0;
+                return wrapper->saveToFxbData (data, asBank) && data.getSize() > 0;
 
             wrapper->getStateInformation (data);
             return data.getSize() > 0;
@@ -39,7 +39,7 @@ namespace
                 return false;
 
             if (vstFormat)
-                return wrapper->loadFromFXBFile (data.getData(), data.getSize());
+                return wrapper->loadFromFxbData (data.getData(), data.getSize());
 
             wrapper->setStateInformation (data.getData(), (int) data.getSize());
             return true;

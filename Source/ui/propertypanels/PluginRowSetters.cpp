@@ -48,7 +48,7 @@ void setSidechainTrigger (const juce::Array<CompressorFilter*>& compressors, boo
 
     for (auto* c : compressors)
         if (! c->sidechainTrigger.get())
-            c->setSidechainSourceByName ({});
+            c->setSidechainSourceID ({});
 }
 
 int parseAuxBusIndex (const juce::String& menuText)

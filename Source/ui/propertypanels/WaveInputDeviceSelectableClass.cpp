@@ -131,7 +131,7 @@ juce::var WaveInputDeviceSelectableClass::getProperty (const GetPropertyRequest&
     if (id == PropertyId ("Use the Same Properties for All Devices"))  return isLinkAllInputDevsOn();
 
     if (id == PropertyId ("Filename"))
-        return device->getFilenameMask().isNotEmpty() ? device->getFilenameMask() : WaveInputDevice::getDefaultFilenameMask();
+        return device->getFilenamePattern().isNotEmpty() ? device->getFilenamePattern() : WaveInputDevice::getDefaultFilenameMask();
 
     return {};
 }
@@ -231,7 +231,7 @@ void WaveInputDeviceSelectableClass::setOnDevice (WaveInputDevice& device, const
     }
     else if (id == PropertyId ("Reset Filename"))
     {
-        if (device.getFilenameMask() != WaveInputDevice::getDefaultFilenameMask())
+        if (device.getFilenamePattern() != WaveInputDevice::getDefaultFilenameMask())
             device.resetFilenameMask();
     }
     else if (id == PropertyId ("File Format"))

@@ -114,7 +114,7 @@ public:
     /** "%projectdir%/%edit%_%track%_Take_%take%" (with "Take" translated). */
     static juce::String getDefaultFilenameMask();
 
-    const juce::String& getFilenameMask() const noexcept    { return filenameMask; }
+    const juce::String& getFilenamePattern() const noexcept    { return filenameMask; }
     float getGainDb() const noexcept                        { return gainDb; }
     float getTriggerDb() const noexcept                     { return triggerDb; }
     int getBitDepth() const noexcept                        { return bitDepth; }

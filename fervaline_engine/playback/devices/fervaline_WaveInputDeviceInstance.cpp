@@ -311,7 +311,7 @@ juce::Result WaveInputDeviceInstance::chooseRecordingFile (const WaveInputDevice
 
     for (int take = 1;; ++take)
     {
-        file = WaveInputDevice::expandRecordingFilename (&edit, d.getFilenameMask(), targetTrack, take);
+        file = WaveInputDevice::expandRecordingFilename (&edit, d.getFilenamePattern(), targetTrack, take);
 
         if (file == juce::File())
             return juce::Result::fail (TRANS ("Couldn't record!"));

@@ -317,12 +317,12 @@ std::unique_ptr<juce::XmlElement> PluginInstanceWrapper::getVSTXml() const
     return VSTXML::isWithinNestingLimit (text) ? juce::parseXML (text) : nullptr;
 }
 
-bool PluginInstanceWrapper::loadFromFXBFile (const void*, size_t)
+bool PluginInstanceWrapper::loadFromFxbData (const void*, size_t)
 {
     return false;
 }
 
-bool PluginInstanceWrapper::saveToFXBFile (juce::MemoryBlock&, bool)
+bool PluginInstanceWrapper::saveToFxbData (juce::MemoryBlock&, bool)
 {
     return false;
 }

@@ -106,8 +106,8 @@ public:
     std::unique_ptr<juce::XmlElement> getVSTXml() const;
 
     /** Bank and program files are VST2's; no hosted format reads or writes them here. */
-    bool loadFromFXBFile (const void* data, size_t size);
-    bool saveToFXBFile (juce::MemoryBlock&, bool asBank);
+    bool loadFromFxbData (const void* data, size_t size);
+    bool saveToFxbData (juce::MemoryBlock&, bool asBank);
 
     /** The toolkit hands these only to VST2 modules, so a local instance keeps them here. */
     void setExtraFunctions (std::unique_ptr<ExtraVSTCallbacks>);

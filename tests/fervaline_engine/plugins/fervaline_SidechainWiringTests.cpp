@@ -175,6 +175,45 @@ TEST_F (SidechainTest, TheSourceMenuNumbersEveryAudioTrackAndChoosesByItsText)
     }
 }
 
+TEST_F (SidechainTest, SettingTheSourceIdWritesOnlyAChangeAndTheEmptyIdLeavesNoTrace)
+{
+    openTracks (trackText (1, "Drums", nullptr)
+                + trackText (2, "Bass", nullptr, "<FILTER type=\"sidechainProbe\" numIns=\"3\"/>"));
+    auto* probe = track (1)->getPluginList().getFilters()[0];
+    ASSERT_NE (probe, nullptr);
+    auto& um = edit->getUndoManager();
+    const auto drums = track (0)->itemID;
+
+    struct Step { const char* name; fe::ProjectItemID id; bool writes; bool hasSourceAfter; };
+    const Step steps[] =
+    {
+        { "empty id, never had a source", {},    false, false },
+        { "a track",                      drums, true,  true  },
+        { "the same track again",         drums, false, true  },
+        { "empty id clears",              {},    true,  false },
+        { "empty id again",               {},    false, false },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        const auto before = probe->state.createCopy();
+        um.beginNewTransaction();
+        probe->setSidechainSourceID (step.id);
+
+        EXPECT_EQ (um.getNumActionsInCurrentTransaction() > 0, step.writes);
+        EXPECT_EQ (! probe->state.isEquivalentTo (before), step.writes);
+        EXPECT_EQ (probe->state.hasProperty (fe::IDs::sidechainSourceID), step.hasSourceAfter);
+    }
+
+    // The panel's trigger switch clears through it, and the clearing undoes.
+    probe->setSidechainSourceID (drums);
+    um.beginNewTransaction();
+    probe->setSidechainSourceID ({});
+    ASSERT_TRUE (um.undo());
+    EXPECT_EQ (probe->getSidechainSource(), drums);
+}
+
 TEST_F (SidechainTest, OnlyAnAvailablePluginWithASourceGetsReceiveAndWrapperNodes)
 {
     struct Case

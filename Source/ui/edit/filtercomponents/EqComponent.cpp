@@ -37,9 +37,9 @@ juce::Path EqComponent::createCurve (const std::function<float (float)>& gainDbA
     return p;
 }
 
-void EqComponent::changeToSelectable()
+void EqComponent::objectChanged()
 {
-    FilterComponent::changeToSelectable();
+    FilterComponent::objectChanged();
     curveDirty = true;
     repaint();
 }

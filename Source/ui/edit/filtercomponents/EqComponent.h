@@ -23,7 +23,7 @@ public:
     /** The curve's frequency at x (0 .. 100): 20 Hz at 0, about 20 kHz at 100. */
     static float frequencyAt (float x);
 
-    void changeToSelectable() override;
+    void objectChanged() override;
 
 protected:
     void paintMiniature (juce::Graphics&) override;

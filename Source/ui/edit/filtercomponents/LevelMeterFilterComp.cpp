@@ -37,9 +37,9 @@ void LevelMeterFilterComp::lookAndFeelChanged()
     meter.setBackgroundColour (meterBackground);
 }
 
-void LevelMeterFilterComp::changeToSelectable()
+void LevelMeterFilterComp::objectChanged()
 {
-    FilterComponent::changeToSelectable();
+    FilterComponent::objectChanged();
     repaint();
 }
 

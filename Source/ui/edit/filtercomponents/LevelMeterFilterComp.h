@@ -29,7 +29,7 @@ public:
 
     void resized() override;
     void lookAndFeelChanged() override;
-    void changeToSelectable() override;
+    void objectChanged() override;
     void showContextMenu (juce::PopupMenu&) override;
     void performMenuItem (int itemID) override;
 

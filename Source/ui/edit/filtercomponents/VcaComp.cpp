@@ -36,7 +36,7 @@ juce::Array<VcaFilter*> VcaComp::selectedVcas()
     return vcas;
 }
 
-void VcaComp::setVolumeFaderPosition (float position)
+void VcaComp::setFaderPosition (float position)
 {
     auto* sm = findSelectionManager();
 
@@ -53,12 +53,18 @@ void VcaComp::setVolumeFaderPosition (float position)
         v->setVolumeDb (v == vcas.getFirst() ? dB : v->getVolumeDb() + delta);
 }
 
-float VcaComp::getVolumeFaderPosition()
+float VcaComp::getFaderPosition (bool throughSelection)
 {
+    // A drag moves the first selected VCA to the new level, so it starts from that one's.
+    if (throughSelection)
+        if (auto* sm = findSelectionManager())
+            if (auto* first = dynamic_cast<VcaFilter*> (sm->getSelectedObject (0)))
+                return decibelsToFaderPosition (first->getVolumeDb());
+
     return decibelsToFaderPosition (filter->getVolumeDb());
 }
 
-void VcaComp::resetVolume()
+void VcaComp::resetToDefault()
 {
     filter->edit.startUndoTransactionTimer();
 
@@ -66,9 +72,9 @@ void VcaComp::resetVolume()
         v->setVolumeDb (0.0f);
 }
 
-juce::String VcaComp::getVolumeText()
+juce::String VcaComp::getValueText()
 {
-    return VolPanComp::formatLevel (getVolumeFaderPosition());
+    return VolPanComp::formatLevel (getFaderPosition (false));
 }
 
 juce::String VcaComp::getVolumeTooltip()
@@ -76,17 +82,10 @@ juce::String VcaComp::getVolumeTooltip()
     return TRANS ("Drag here to change the volume for all sub-tracks");
 }
 
-bool VcaComp::handlesMouseWheel()
+bool VcaComp::canBeChanged()
 {
     auto* sm = findSelectionManager();
     return sm != nullptr && sm->isSelected (filter.get());
-}
-
-void VcaComp::selectOwner()
-{
-    if (auto* block = findParentComponentOfClass<SelectableComponent>())
-        if (! block->isShownSelected())
-            block->getSelectionManager().selectOnly (filter.get());
 }
 
 void VcaComp::mouseDown (const juce::MouseEvent& e)

@@ -21,17 +21,16 @@ public:
     ~VcaComp() override;
 
     //==============================================================================
-    void setVolumeFaderPosition (float position) override;
-    float getVolumeFaderPosition() override;
-    void resetVolume() override;
-    juce::String getVolumeText() override;
+    void setFaderPosition (float position) override;
+    float getFaderPosition (bool throughSelection) override;
+    void resetToDefault() override;
+    juce::String getValueText() override;
     void setPan (float) override                    {}
-    float getPan() override                         { return 0.0f; }
+    float getPan (bool) override                    { return 0.0f; }
     juce::String getVolumeTooltip() override;
     juce::String getPanTooltip() override           { return {}; }
-    bool handlesMouseWheel() override;
+    bool canBeChanged() override;
     juce::Colour getBackgroundColour() override     { return juce::Colours::transparentBlack; }
-    void selectOwner() override;
 
     /** The right button shows the block's menu, as it does on the rest of the block. */
     void mouseDown (const juce::MouseEvent&) override;

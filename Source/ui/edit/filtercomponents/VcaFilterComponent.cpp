@@ -16,9 +16,9 @@ void VcaFilterComponent::resized()
     fader.setBounds (getTextArea());
 }
 
-void VcaFilterComponent::changeToSelectable()
+void VcaFilterComponent::objectChanged()
 {
-    FilterComponent::changeToSelectable();
+    FilterComponent::objectChanged();
 
     if (auto* f = getFilter(); f != nullptr && f->isEnabled() != lastEnabled)
     {

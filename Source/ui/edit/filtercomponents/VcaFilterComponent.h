@@ -18,7 +18,7 @@ public:
     VcaComp& getFader() noexcept                    { return fader; }
 
     void resized() override;
-    void changeToSelectable() override;
+    void objectChanged() override;
 
 private:
     VcaComp fader;

@@ -68,8 +68,14 @@ SelectionManager* VolPanComp::findSelectionManager()
     return SelectionManager::findSelectionManager (this);
 }
 
+VolumeAndPanFilter* VolPanComp::firstSelectedFader()
+{
+    auto* sm = findSelectionManager();
+    return sm != nullptr ? dynamic_cast<VolumeAndPanFilter*> (sm->getSelectedObject (0)) : nullptr;
+}
+
 //==============================================================================
-void VolPanComp::setVolumeFaderPosition (float position)
+void VolPanComp::setFaderPosition (float position)
 {
     if (auto* sm = findSelectionManager())
     {
@@ -78,12 +84,16 @@ void VolPanComp::setVolumeFaderPosition (float position)
     }
 }
 
-float VolPanComp::getVolumeFaderPosition()
+float VolPanComp::getFaderPosition (bool throughSelection)
 {
+    // A drag moves the first selected fader to the new level, so it starts from that one's.
+    if (auto* first = throughSelection ? firstSelectedFader() : nullptr)
+        return first->getVolume();
+
     return filter->getVolume();
 }
 
-void VolPanComp::resetVolume()
+void VolPanComp::resetToDefault()
 {
     if (auto* sm = findSelectionManager())
     {
@@ -92,7 +102,7 @@ void VolPanComp::resetVolume()
     }
 }
 
-juce::String VolPanComp::getVolumeText()
+juce::String VolPanComp::getValueText()
 {
     return formatLevel (filter->getVolume());
 }
@@ -106,8 +116,11 @@ void VolPanComp::setPan (float pan)
     }
 }
 
-float VolPanComp::getPan()
+float VolPanComp::getPan (bool throughSelection)
 {
+    if (auto* first = throughSelection ? firstSelectedFader() : nullptr)
+        return first->getPan();
+
     return filter->getPan();
 }
 
@@ -121,7 +134,7 @@ juce::String VolPanComp::getPanTooltip()
     return TRANS ("Drag here to change the pan; Alt-click to reset to centre") + "$volumepanplugin";
 }
 
-bool VolPanComp::handlesMouseWheel()
+bool VolPanComp::canBeChanged()
 {
     auto* sm = findSelectionManager();
     return sm != nullptr && sm->isSelected (filter.get());
@@ -130,13 +143,6 @@ bool VolPanComp::handlesMouseWheel()
 juce::Colour VolPanComp::getBackgroundColour()
 {
     return juce::Colours::transparentBlack;
-}
-
-void VolPanComp::selectOwner()
-{
-    if (auto* block = findParentComponentOfClass<SelectableComponent>())
-        if (! block->isShownSelected())
-            block->getSelectionManager().selectOnly (filter.get());
 }
 
 void VolPanComp::mouseDown (const juce::MouseEvent& e)

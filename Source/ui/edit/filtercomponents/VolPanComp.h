@@ -33,17 +33,16 @@ public:
     static void setPanOfSelection (fervaline_engine::SelectionManager&, float pan);
 
     //==============================================================================
-    void setVolumeFaderPosition (float position) override;
-    float getVolumeFaderPosition() override;
-    void resetVolume() override;
-    juce::String getVolumeText() override;
+    void setFaderPosition (float position) override;
+    float getFaderPosition (bool throughSelection) override;
+    void resetToDefault() override;
+    juce::String getValueText() override;
     void setPan (float pan) override;
-    float getPan() override;
+    float getPan (bool throughSelection) override;
     juce::String getVolumeTooltip() override;
     juce::String getPanTooltip() override;
-    bool handlesMouseWheel() override;
+    bool canBeChanged() override;
     juce::Colour getBackgroundColour() override;
-    void selectOwner() override;
 
     /** The right button shows the block's menu, as it does on the rest of the block. */
     void mouseDown (const juce::MouseEvent&) override;
@@ -54,6 +53,7 @@ private:
     const juce::ReferenceCountedObjectPtr<fervaline_engine::VolumeAndPanFilter> filter;
 
     fervaline_engine::SelectionManager* findSelectionManager();
+    fervaline_engine::VolumeAndPanFilter* firstSelectedFader();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VolPanComp)
 };

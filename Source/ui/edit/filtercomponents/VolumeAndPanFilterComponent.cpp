@@ -34,9 +34,9 @@ void VolumeAndPanFilterComponent::resized()
     fader.setBounds (getTextArea().withTrimmedRight (3));
 }
 
-void VolumeAndPanFilterComponent::changeToSelectable()
+void VolumeAndPanFilterComponent::objectChanged()
 {
-    FilterComponent::changeToSelectable();
+    FilterComponent::objectChanged();
 
     if (auto* f = getFilter(); f != nullptr && f->isEnabled() != lastEnabled)
     {

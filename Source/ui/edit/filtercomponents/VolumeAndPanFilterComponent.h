@@ -28,7 +28,7 @@ public:
 
     void resized() override;
     void paintOverChildren (juce::Graphics&) override;
-    void changeToSelectable() override;
+    void objectChanged() override;
 
 private:
     // The overlay shows only while learning, and its marker follows the surfaces' mappings.

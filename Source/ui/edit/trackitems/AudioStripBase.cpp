@@ -41,9 +41,9 @@ AudioStripBase::AudioStripBase (AudioClipBase& c, SelectionManager& sm)
     updateThumbnail();
 
     if (isShownSelected())
-        selectionStateChanged();
+        selectionStatusChanged();
 
-    changeToSelectable();
+    objectChanged();
 }
 
 AudioStripBase::~AudioStripBase()
@@ -119,9 +119,9 @@ void AudioStripBase::updateThumbnail()
         repainter->start();
 }
 
-void AudioStripBase::selectionStateChanged()
+void AudioStripBase::selectionStatusChanged()
 {
-    StripComponent::selectionStateChanged();
+    StripComponent::selectionStatusChanged();
 
     if (isShownSelected())
     {
@@ -145,9 +145,9 @@ void AudioStripBase::selectionStateChanged()
     resized();
 }
 
-void AudioStripBase::changeToSelectable()
+void AudioStripBase::objectChanged()
 {
-    StripComponent::changeToSelectable();
+    StripComponent::objectChanged();
 
     if (userFlag (SettingKeys::waveformMarkersVisible))
         markerTimes = clip->getRescaledMarkPoints();

@@ -91,8 +91,8 @@ public:
     juce::String getTooltip() override;
     void updatePosition (TrackItemHolder&) override;
     void paintContentsInArea (juce::Graphics&, int x, int y, int width, int height) override;
-    void selectionStateChanged() override;
-    void changeToSelectable() override;
+    void selectionStatusChanged() override;
+    void objectChanged() override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;
     void itemDragEnter (const SourceDetails&) override;

@@ -26,7 +26,7 @@ CollectionClipStrip::CollectionClipStrip (CollectionClip& c, SelectionManager& s
       collection (&c), label (std::make_unique<StripLabel>())
 {
     setVisible (true);
-    changeToSelectable();
+    objectChanged();
 }
 
 CollectionClipStrip::~CollectionClipStrip()

@@ -70,7 +70,7 @@ namespace
 MidiStrip::MidiStrip (MidiClip& c, SelectionManager& sm)
     : StripComponent (c, sm), clip (&c)
 {
-    changeToSelectable();
+    objectChanged();
     stepEntryDispatcher->strips.add (this);
 }
 
@@ -307,9 +307,9 @@ void MidiStrip::updatePosition (TrackItemHolder& lane)
     setEditorsShown (shouldShowEditors());
 }
 
-void MidiStrip::changeToSelectable()
+void MidiStrip::objectChanged()
 {
-    StripComponent::changeToSelectable();
+    StripComponent::objectChanged();
 
     if (! clip->hasAnyTakes())
     {
@@ -347,9 +347,9 @@ void MidiStrip::updateOverlapWarning()
     }
 }
 
-void MidiStrip::selectionStateChanged()
+void MidiStrip::selectionStatusChanged()
 {
-    StripComponent::selectionStateChanged();
+    StripComponent::selectionStatusChanged();
     resized();
 }
 

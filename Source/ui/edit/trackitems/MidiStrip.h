@@ -243,8 +243,8 @@ public:
 
     /** The comp editor over the take rows; null while the clip has no takes. */
     CompEditor* getCompEditor() const noexcept                      { return compEditor.get(); }
-    void changeToSelectable() override;
-    void selectionStateChanged() override;
+    void objectChanged() override;
+    void selectionStatusChanged() override;
     void followSelectionWithNoteAutomation();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void selectableObjectChanged (fervaline_engine::Selectable*) override;

@@ -68,13 +68,13 @@ void SelectableComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     if (now != wasSelected)
     {
         isSelected = wasSelected = now;
-        selectionStateChanged();
+        selectionStatusChanged();
     }
 }
 
 void SelectableComponent::selectableObjectChanged (Selectable*)
 {
-    changeToSelectable();
+    objectChanged();
 }
 
 void SelectableComponent::selectableObjectAboutToBeDeleted (Selectable* s)

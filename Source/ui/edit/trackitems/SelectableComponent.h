@@ -32,10 +32,10 @@ public:
     virtual void userPressedMouse (const juce::MouseEvent&);
 
     /** The object became selected or deselected in the manager. */
-    virtual void selectionStateChanged() = 0;
+    virtual void selectionStatusChanged() = 0;
 
     /** The object changed. */
-    virtual void changeToSelectable() = 0;
+    virtual void objectChanged() = 0;
 
     //==============================================================================
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

@@ -272,7 +272,7 @@ void TrackItemComponent::selectRangeTo()
     isSelected = isItemSelected();
 }
 
-void TrackItemComponent::selectionStateChanged()
+void TrackItemComponent::selectionStatusChanged()
 {
     if (isItemSelected())
     {
@@ -311,7 +311,7 @@ void TrackItemComponent::bringInnerSiblingsToFront()
         c->toFront (false);
 }
 
-void TrackItemComponent::changeToSelectable()
+void TrackItemComponent::objectChanged()
 {
     if (auto* lane = getLane())
     {

@@ -96,8 +96,8 @@ public:
     /** Shift selects the range from the selection to this item over tracks; other clicks use
         the plain rule. */
     void userPressedMouse (const juce::MouseEvent&) override;
-    void selectionStateChanged() override;
-    void changeToSelectable() override;
+    void selectionStatusChanged() override;
+    void objectChanged() override;
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;

@@ -145,10 +145,10 @@ TEST_F (MasterVolumeHolderTest, TheFaderResetsToZeroDbAndTheWheelStopsAtTheEndsO
 
     // Position 0 is minus infinity in the control and -100 dB in the panel's value.
     master().getVolumeParameter()->applyNewValue (0.0f, false);
-    EXPECT_EQ (control().getVolumeText(), "-INF dB");
+    EXPECT_EQ (control().getValueText(), "-INF dB");
     EXPECT_EQ (get ("Volume").toString().upToFirstOccurrenceOf ("\"", false, false).getFloatValue(), -100.0f);
     master().getVolumeParameter()->applyNewValue (std::exp (-0.3f), false);
-    EXPECT_EQ (control().getVolumeText(), "+0.0 dB");
+    EXPECT_EQ (control().getValueText(), "+0.0 dB");
 }
 
 TEST_F (MasterVolumeHolderTest, EachFaderDragIsOneUndoStepAndSelectsTheMasterVolume)

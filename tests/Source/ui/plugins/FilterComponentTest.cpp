@@ -783,6 +783,34 @@ TEST_F (FilterBlockTest, TheFadersWheelActsOnlyOnASelectedBlock)
     }
 }
 
+// The first selected fader takes the new level, so a step on another selected block's fader
+// starts from the first one's level: the first moves by one step, not to the other's level.
+TEST_F (FilterBlockTest, AStepOnASecondSelectedFaderStartsFromTheFirstSelectedLevel)
+{
+    openEditFromXml ("<EDIT>"
+                     "<TRACK name=\"a\" mediaId=\"1234/a\"><FILTER type=\"volume\" id=\"0/1\"/></TRACK>"
+                     "<TRACK name=\"b\" mediaId=\"1234/b\"><FILTER type=\"volume\" id=\"0/2\"/></TRACK></EDIT>");
+    auto fader = [this] (int t) { return dynamic_cast<VolumeAndPanFilter*> (trackAt (t).getPluginList().getFilters()[0]); };
+    fader (0)->setVolume (0.6f);
+    fader (1)->setVolume (0.3f);
+    owner.selection.selectOnly (fader (0));
+    owner.selection.addToSelection (fader (1));
+
+    auto& b = dynamic_cast<VolumeAndPanFilterComponent&> (makeBlock (*fader (1)));
+    auto& control = b.getFader();
+    EXPECT_NEAR (control.getFaderPosition (true), 0.6f, 1.0e-4f) << "through the selection: the first's";
+    EXPECT_NEAR (control.getFaderPosition (false), 0.3f, 1.0e-4f) << "painted: its own";
+
+    const auto middle = control.getVolumeArea().getCentre().toFloat();
+    juce::MouseWheelDetails wheel { 0.0f, 1.0f, false, false, false };
+    control.mouseWheelMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), middle, {}, 0.0f, 0.0f, 0.0f,
+                                              0.0f, 0.0f, &control, &control, juce::Time::getCurrentTime(), middle,
+                                              juce::Time::getCurrentTime(), 1, false), wheel);
+    EXPECT_NEAR (fader (0)->getVolume(), 0.7f, 1.0e-4f);
+    const auto stepDb = VolumeAndPanFilter::positionToDecibels (0.7f) - VolumeAndPanFilter::positionToDecibels (0.6f);
+    EXPECT_NEAR (fader (1)->getVolumeDb(), VolumeAndPanFilter::positionToDecibels (0.3f) + stepDb, 0.01f) << "keeps its offset";
+}
+
 // Alt on the fader takes the first selected volume-and-pan plug-in to 0 dB and moves the others
 // by the same amount; with one selected it resets that one. The pan strip centres the same way.
 TEST_F (FilterBlockTest, AltResetsTheFirstSelectedFaderAndMovesTheOthersAlike)
@@ -811,7 +839,7 @@ TEST_F (FilterBlockTest, AltResetsTheFirstSelectedFaderAndMovesTheOthersAlike)
             owner.selection.addToSelection (fader (t));
 
         auto& b = dynamic_cast<VolumeAndPanFilterComponent&> (makeBlock (*fader (0)));
-        b.getFader().resetVolume();
+        b.getFader().resetToDefault();
         b.getFader().setPan (0.0f);
 
         EXPECT_NEAR (fader (0)->getVolumeDb(), 0.0f, 0.01f);
@@ -942,11 +970,11 @@ TEST_F (FilterBlockTest, AVcaBlocksFaderActsOnEverySelectedVca)
         ASSERT_NE (b, nullptr);
         EXPECT_EQ (b->getFader().getBounds(), b->getTextArea());
 
-        b->getFader().setVolumeFaderPosition (decibelsToFaderPosition (-3.0f));
+        b->getFader().setFaderPosition (decibelsToFaderPosition (-3.0f));
         EXPECT_NEAR (vca (0)->getVolumeDb(), -3.0f, 0.01f);
         EXPECT_NEAR (vca (1)->getVolumeDb(), numSelected > 1 ? -7.0f : -10.0f, 0.01f);
 
-        b->getFader().resetVolume();
+        b->getFader().resetToDefault();
 
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR (vca (i)->getVolumeDb(), i < numSelected ? 0.0f : levels[i] + (i < numSelected ? 3.0f : 0.0f), 0.01f) << i;

@@ -285,21 +285,22 @@ namespace
 {
     struct TestVolume  : public VolumeControlComponent
     {
-        TestVolume() : VolumeControlComponent (true) {}
+        explicit TestVolume (bool withPan = true) : VolumeControlComponent (withPan) {}
 
-        void setVolumeFaderPosition (float p) override  { position = p; }
-        float getVolumeFaderPosition() override         { return position; }
-        void resetVolume() override                     { position = 0.74f; ++resets; }
-        juce::String getVolumeText() override           { return {}; }
+        void setFaderPosition (float p) override  { position = p; }
+        float getFaderPosition (bool) override          { return position; }
+        void resetToDefault() override                     { position = 0.74f; ++resets; }
+        juce::String getValueText() override            { return text; }
         void setPan (float p) override                  { pan = p; }
-        float getPan() override                         { return pan; }
+        float getPan (bool) override                    { return pan; }
         juce::String getVolumeTooltip() override        { return {}; }
         juce::String getPanTooltip() override           { return {}; }
         juce::Colour getBackgroundColour() override     { return juce::Colours::black; }
-        void selectOwner() override                     { ++selects; }
+        void selectOwner (const juce::MouseEvent&) override { ++selects; }
 
         float position = 0.5f, pan = 0.0f;
         int resets = 0, selects = 0;
+        juce::String text;
     };
 }
 
@@ -367,6 +368,50 @@ TEST_F (FloatingControlsTest, AFaderPressOpensTheFloatingFaderOrPanSliderThatThe
     ASSERT_NE (volume.getFloatingPan(), nullptr);
     EXPECT_TRUE (volume.getFloatingPan()->isCentredMode());
     mouse.up (volume.getPanArea().getCentre().toFloat());
+}
+
+// A wide control keeps a square fader; with at least 46 spare pixels a 42-pixel value label
+// sits at its right. Only the label shows the value, and only the fader's columns take the mouse.
+TEST_F (FloatingControlsTest, AWideControlKeepsASquareFaderAndShowsItsValueOnlyInTheLabel)
+{
+    struct Case { const char* name; bool withPan; int w, h; juce::Rectangle<int> pan, fader, label; };
+    const Case cases[] =
+    {
+        { "100 x 40",          false, 100, 40, {},                  { 7, 0, 41, 40 },   { 51, 0, 42, 40 } },
+        { "80 x 40: no label", false, 80,  40, {},                  { 20, 0, 40, 40 },  {} },
+        { "85 x 40: no label", false, 85,  40, {},                  { 22, 0, 41, 40 },  {} },
+        { "tall, with pan",    true,  30,  100, { 0, 0, 30, 20 },   { 0, 21, 30, 79 },  {} },
+        { "100 x 40, pan",     true,  100, 40, { 7, 0, 41, 8 },     { 7, 9, 41, 31 },   { 51, 0, 42, 40 } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestVolume volume (c.withPan);
+        volume.setSize (c.w, c.h);
+        EXPECT_EQ (volume.getPanArea(), c.pan);
+        EXPECT_EQ (volume.getVolumeArea(), c.fader);
+        EXPECT_EQ (volume.getLabelArea(), c.label);
+        EXPECT_TRUE (volume.hitTest (c.fader.getCentreX(), 0));
+        EXPECT_EQ (volume.hitTest (c.fader.getRight(), c.h / 2), false) << "right of the fader";
+
+        // The label's pixels change with the text; without a label no text is drawn anywhere.
+        const auto blank = volume.createComponentSnapshot (volume.getLocalBounds(), false);
+        volume.text = "+0.0 dB";
+        const auto shown = volume.createComponentSnapshot (volume.getLocalBounds(), false);
+        int changed = 0, changedOutsideLabel = 0;
+
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                if (blank.getPixelAt (x, y) != shown.getPixelAt (x, y))
+                {
+                    ++changed;
+                    changedOutsideLabel += c.label.contains (x, y) ? 0 : 1;
+                }
+
+        EXPECT_EQ (changed > 0, ! c.label.isEmpty());
+        EXPECT_EQ (changedOutsideLabel, 0);
+    }
 }
 
 } // namespace fervaline_test

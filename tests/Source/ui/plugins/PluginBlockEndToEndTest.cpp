@@ -2,6 +2,8 @@
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
 
+#include <fervaline_engine/project/fervaline_Project.h>
+
 namespace
 {
     /** The plug-in types of the saved Edit's first track, in chain order. */
@@ -202,3 +204,169 @@ TEST (PluginBlockEndToEnd, WrappingABlockInANewRackPutsARackInItsPlace)
 
     EXPECT_EQ (inside, juce::StringArray ({ "compressor" }));
 }
+
+//==============================================================================
+namespace
+{
+    /** The example Edit reduced to one track playing a minute of a 1 kHz sine through a
+        volume-and-pan plug-in at 0 dB. */
+    bool writeSineThroughAFader (const juce::File& editFile)
+    {
+        auto folder = editFile.getParentDirectory();
+        auto tone = folder.getChildFile ("sine.wav");
+        int exitCode = -1;
+        fervaline_test::runProgram ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone.getFullPathName(),
+                                      "synth", "60", "sine", "1000", "vol", "0.25" }, exitCode, 20000);
+
+        if (exitCode != 0)
+            return false;
+
+        fervaline_engine::Project::Ptr project = new fervaline_engine::Project (folder.getChildFile ("Demo.fervaline"));
+
+        if (! project->loadAllProjectItems())
+            return false;
+
+        auto item = project->createNewItem (tone, "wave", "Sine", {}, 5, false);
+
+        if (item == nullptr || ! project->save())
+            return false;
+
+        return editFile.replaceWithText ("<EDIT><TRACK name=\"Sine\" mediaId=\"1234/a\">"
+                                         "<CLIP type=\"wave\" name=\"Sine\" start=\"0\" length=\"60\" mediaId=\"1234/b\" source=\""
+                                         + item->getID().toString() + "\"/>"
+                                         "<FILTER type=\"volume\" id=\"1/990001\"/></TRACK></EDIT>");
+    }
+
+    /** The saved level of the first track's volume-and-pan plug-in in dB (by the fader law), or
+        NaN without one. */
+    double savedFaderDb (const juce::File& editFile)
+    {
+        if (auto xml = juce::parseXML (editFile))
+            if (auto* track = xml->getChildByName ("TRACK"))
+                for (auto* filter : track->getChildWithTagNameIterator ("FILTER"))
+                    if (filter->getStringAttribute ("type") == "volume")
+                        return 20.0 * std::log (filter->getDoubleAttribute ("volume", std::exp (-0.3))) + 6.0;
+
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+
+    /** The JACK clients whose names start with the toolkit's "JUCEJack". */
+    juce::StringArray toolkitJackClients()
+    {
+        int exitCode = -1;
+        juce::StringArray clients;
+
+        for (auto& port : juce::StringArray::fromLines (fervaline_test::runProgram ({ "jack_lsp" }, exitCode, 20000)))
+            if (port.startsWith ("JUCEJack"))
+                clients.addIfNotAlreadyThere (port.upToFirstOccurrenceOf (":", false, false));
+
+        return clients;
+    }
+
+    /** The peak of a second of the program's JACK output ports (through sox), or -1. The peak,
+        not the RMS: a cycle the loaded machine lost is silence, which lowers the RMS but leaves
+        the sine's peak. */
+    double capturePeak (fervaline_test::EndToEndRunner& run, const juce::String& client, const juce::String& name)
+    {
+        auto out = run.getAppDataFolder().getChildFile (name + ".wav");
+        int exitCode = -1;
+        fervaline_test::runProgram ({ "/usr/bin/python3", fervaline_test::getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
+                                      "--name", "fader-capture", "--source", client, "--seconds", "1", "--out", out.getFullPathName() },
+                                    exitCode, 30000);
+
+        if (exitCode != 0 || ! out.existsAsFile())
+            return -1.0;
+
+        auto text = fervaline_test::runProgram ({ "sox", out.getFullPathName(), "-n", "stat" }, exitCode, 20000);
+        return exitCode == 0 ? text.fromFirstOccurrenceOf ("Maximum amplitude:", false, false).trim().getDoubleValue() : -1.0;
+    }
+}
+
+// A block's fader dragged in the real program while it plays on JACK: 45 pixels down the
+// floating fader is about -6 dB, and the level at the program's ports drops by the level the
+// saved Edit holds. Control: two captures before the drag agree, so a drop is the fader's.
+TEST (PluginBlockEndToEnd, DraggingAVolumeBlocksFaderLowersTheLevelAtTheJackPorts)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    fervaline_test::EndToEndRunner run (options);
+
+    // Other programs may play on the same server: the capture listens to this one's client.
+    juce::File editFile;
+    juce::StringArray clientsBefore;
+    const auto window = fervaline_test::startOnTheExampleProject (run, editFile, [&] (const juce::File& f)
+    {
+        clientsBefore = toolkitJackClients();
+        return writeSineThroughAFader (f);
+    });
+    ASSERT_FALSE (window.isEmpty());
+    ASSERT_NEAR (savedFaderDb (editFile), 0.0, 1.0e-6) << "the control: the fader starts at 0 dB";
+    juce::String client;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        for (auto& c : toolkitJackClients())
+            if (! clientsBefore.contains (c))
+                client = c;
+
+        return client.isNotEmpty();
+    }, 20000)) << "the program has no JACK client";
+    const auto failure = fervaline_test::openTheExampleEdit (run, window);
+    ASSERT_TRUE (failure.isEmpty()) << failure;
+    WindowDriver driver { run, window };
+
+    const juce::Rectangle<int> trackArea (1045, 190, 100, 80);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return driver.changesAfter (trackArea, [&] { driver.click ({ 435, 99 }, 2); }); }, 30000))
+        << "the row did not grow";
+
+    const auto emptyArea = window.getPosition() + juce::Point<int> (700, 400);
+    ASSERT_TRUE (run.xdotool ({ "mousemove", juce::String (emptyArea.x), juce::String (emptyArea.y), "click", "1" }));
+    ASSERT_TRUE (run.xdotool ({ "key", "space" }));
+
+    // Playing: two captures a moment apart agree before anything is dragged.
+    double before = 0.0;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        const auto first = capturePeak (run, client, "before-1");
+        before = capturePeak (run, client, "before-2");
+        return first > 0.01 && std::abs (20.0 * std::log10 (before / first)) < 0.05;
+    }, 40000)) << "no steady sine at the ports: peak " << before << "\n" << run.readLog();
+    run.takeScreenshot ("fader-1-playing");
+
+    // Press the fader; once the floating fader covers the clips above it (and has moved the
+    // pointer onto its marker), 45 pixels down; release once the block's label shows it.
+    const juce::Point<int> fader (1076, 234);
+    const juce::Rectangle<int> aboveTheFader (fader.x - 30, fader.y - 110, 20, 20), blockLabel (1110, 226, 45, 14);
+    ASSERT_TRUE (driver.changesAfter (aboveTheFader, [&]
+    {
+        const auto p = window.getPosition() + fader;
+        run.xdotool ({ "mousemove", juce::String (p.x), juce::String (p.y), "mousedown", "1" });
+    })) << "no floating fader";
+
+    // Each step waits for the label, so that the release cannot overtake a move.
+    for (auto step : { "15", "30" })
+        ASSERT_TRUE (driver.changesAfter (blockLabel, [&] { run.xdotool ({ "mousemove_relative", "--", "0", step }); }))
+            << "the drag did not reach the block";
+
+    run.takeScreenshot ("fader-2-dragging");
+    ASSERT_TRUE (run.xdotool ({ "mouseup", "1" }));
+
+    ASSERT_TRUE (saveTheEdit (run, editFile)) << "the Edit was not saved";
+    const auto dB = savedFaderDb (editFile);
+    EXPECT_NEAR (dB, -6.0, 0.1) << "45 pixels of the floating fader";
+
+    double after = 0.0, drop = 0.0;
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        after = capturePeak (run, client, "after");
+        drop = 20.0 * std::log10 (after / before);
+        return after > 0.0 && std::abs (drop - dB) < 0.1;
+    }, 30000)) << "the ports dropped by " << drop << " dB for a fader at " << dB << " dB";
+    run.takeScreenshot ("fader-3-after");
+
+    ASSERT_TRUE (run.xdotool ({ "key", "space" }));
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+}
+

@@ -64,17 +64,17 @@ TEST_F (PreviewLevelsTest, TheFaderLawLimitsLevelsAndTheBottomSilences)
         SCOPED_TRACE (c.name);
         volume().setVolumeDb (c.setDb, 0);
         EXPECT_NEAR (volume().getVolumeDb (0), c.storedDb, 0.01);
-        EXPECT_NEAR (fader.getVolumeFaderPosition(), c.faderPosition, 0.001);
-        EXPECT_EQ (fader.getVolumeText(), c.text);
+        EXPECT_NEAR (fader.getFaderPosition (false), c.faderPosition, 0.001);
+        EXPECT_EQ (fader.getValueText(), c.text);
         EXPECT_NEAR (previewFilter->getVolumeParameter()->getCurrentValue(), c.faderPosition, 0.001);
     }
 
     // The fader drives the same law: the bottom is silence, the top +6 dB, reset 0 dB.
-    fader.setVolumeFaderPosition (0.0f);
+    fader.setFaderPosition (0.0f);
     EXPECT_EQ (previewFilter->getVolumeParameter()->getCurrentValue(), 0.0f);
-    fader.setVolumeFaderPosition (1.0f);
+    fader.setFaderPosition (1.0f);
     EXPECT_NEAR (volume().getVolumeDb (0), 6.0f, 0.01);
-    fader.resetVolume();
+    fader.resetToDefault();
     EXPECT_NEAR (volume().getVolumeDb (0), 0.0f, 0.01);
     EXPECT_EQ (fader.getTooltip(), "Drag here to change the preview volume");
 }

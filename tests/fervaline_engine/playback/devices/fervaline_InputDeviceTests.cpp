@@ -143,7 +143,7 @@ TEST_F (InputDeviceSettingsTest, WaveSettingsFallBackToWhatTheFormatOffers)
         EXPECT_EQ (mic->getBitDepth(), c.expectedBits);
         EXPECT_EQ (mic->getRecordAdjustmentMs(), 120.0);
         EXPECT_TRUE (log.contains ("Manual record adjustment: 120"));
-        EXPECT_EQ (mic->getFilenameMask(), WaveInputDevice::getDefaultFilenameMask());   // missing: default
+        EXPECT_EQ (mic->getFilenamePattern(), WaveInputDevice::getDefaultFilenameMask());   // missing: default
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F (InputDeviceSettingsTest, ChangesAreSavedAndTrackInputsShareOneKey)
     auto mic = makeWaveIn ("Mic");
     EXPECT_EQ (mic->getGainDb(), -6.5f);
     EXPECT_EQ (mic->getRecordModeName(), WaveInputDevice::getRecordModeNames()[1]);
-    EXPECT_EQ (mic->getFilenameMask(), "%projectdir%/mine_%take%");
+    EXPECT_EQ (mic->getFilenamePattern(), "%projectdir%/mine_%take%");
     EXPECT_EQ (mic->getRecordAdjustmentMs(), -500.0);
     EXPECT_EQ (mic->getTriggerDb(), -50.0f);                  // the track input's change went elsewhere
 
@@ -175,7 +175,7 @@ TEST_F (InputDeviceSettingsTest, ChangesAreSavedAndTrackInputsShareOneKey)
     EXPECT_EQ (trackB->getTriggerDb(), -20.0f);
 
     mic->setFilenameMask ({});
-    EXPECT_EQ (mic->getFilenameMask(), WaveInputDevice::getDefaultFilenameMask());
+    EXPECT_EQ (mic->getFilenamePattern(), WaveInputDevice::getDefaultFilenameMask());
 
     mic->resetToDefault();
     EXPECT_EQ (mic->getGainDb(), 0.0f);

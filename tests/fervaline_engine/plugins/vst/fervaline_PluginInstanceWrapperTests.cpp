@@ -87,7 +87,7 @@ static const std::vector<ForwardingRow>& forwardingTable()
         { "getStateInformation",       [] (W& w) { juce::MemoryBlock b ("x", 1); w.getStateInformation (b);
                                                    return juce::String ((int) b.getSize()); },                "1" },
         { "getVSTXml",                 [] (W& w) { return juce::String ((int) (w.getVSTXml() != nullptr)); }, "0" },
-        { "saveToFXBFile",             [] (W& w) { juce::MemoryBlock b; return juce::String ((int) w.saveToFXBFile (b, true)); }, "0" },
+        { "saveToFxbData",             [] (W& w) { juce::MemoryBlock b; return juce::String ((int) w.saveToFxbData (b, true)); }, "0" },
     };
     return rows;
 }
@@ -114,7 +114,7 @@ TEST_F (PluginInstanceWrapperTest, AFailedCreationAnswersEveryRowWithItsDefaultA
     juce::String loadError;
     auto gain = loadFromBundle (TestPluginBundles::gain(), loadError);
     ASSERT_TRUE (gain->isLoaded()) << loadError;
-    const juce::StringArray vst2Only { "getVSTXml", "saveToFXBFile" };
+    const juce::StringArray vst2Only { "getVSTXml", "saveToFxbData" };
 
     for (auto& row : forwardingTable())
         if (! vst2Only.contains (row.operation))

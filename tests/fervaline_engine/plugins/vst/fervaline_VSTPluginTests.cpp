@@ -835,6 +835,24 @@ TEST_F (VSTPluginTest, BlocksAreFittedToTheModulesChannels)
     }
 }
 
+// The gain module's side-chain input stays off unless the host turns it on: hosted as it comes
+// it is a plain stereo effect; with the bus on, its two extra inputs make it a side-chain taker.
+TEST_F (VSTPluginTest, TheGainModulesSidechainInputIsOffUntilTheHostTurnsItOn)
+{
+    auto plugin = fromNode (fe::VSTPlugin::createState (gain));
+    ASSERT_FALSE (plugin->isUnavailable());
+    auto* instance = plugin->getAudioPluginInstance();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_EQ (instance->getBusCount (true), 2);
+
+    EXPECT_EQ (plugin->getInputChannelNames().size(), 2);
+    EXPECT_FALSE (plugin->acceptsSidechain());
+
+    ASSERT_TRUE (instance->enableAllBuses());
+    EXPECT_EQ (plugin->getInputChannelNames().size(), 4);
+    EXPECT_TRUE (plugin->acceptsSidechain());
+}
+
 // With denormals not flushed by the processor, a module that computes with them leaves them in
 // the block; on the path without a dry copy they are flushed and the flag is cleared.
 TEST_F (VSTPluginTest, DenormalsLeftByTheModuleAreFlushedAndTheFlagCleared)

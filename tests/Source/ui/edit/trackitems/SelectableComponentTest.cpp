@@ -25,8 +25,8 @@ namespace
         Shown (fe::Selectable* s, fe::SelectionManager& m) : SelectableComponent (s, m)   { setSize (20, 20); }
 
         void mouseUp (const juce::MouseEvent& e) override   { userPressedMouse (e); }
-        void selectionStateChanged() override               { ++reports; }
-        void changeToSelectable() override                  {}
+        void selectionStatusChanged() override               { ++reports; }
+        void objectChanged() override                  {}
 
         int reports = 0;
     };
