@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 
 namespace
 {
@@ -83,6 +84,15 @@ namespace
 
 
     using fervaline_bench::pumpUntil;
+
+    /** The message thread's own CPU time: on a loaded machine the wall time of a step is mostly
+        waiting for a core. */
+    double threadCpuMs()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    }
 
     void firstPageAndScroll (benchmark::State& state)
     {
@@ -212,16 +222,18 @@ namespace
 
         auto* viewport = selector.getList().getViewport();
         const auto listArea = window.getLocalArea (viewport, viewport->getLocalBounds());
-        std::vector<double> ms;
+        std::vector<double> ms, cpuMs;
 
         for (auto _ : state)
         {
             for (int y = 0; y < juce::jmin (30000, viewport->getViewedComponent()->getHeight()); y += 100)
             {
                 const auto start = juce::Time::getMillisecondCounterHiRes();
+                const auto cpuStart = threadCpuMs();
                 viewport->setViewPosition (0, y);
                 paintWindow (listArea);
                 ms.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+                cpuMs.push_back (threadCpuMs() - cpuStart);
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
             }
         }
@@ -232,6 +244,9 @@ namespace
         state.counters["median_step_ms"] = ms[ms.size() / 2];
         state.counters["p99_step_ms"] = ms[std::min (ms.size() - 1, (size_t) (0.99 * (double) ms.size()))];
         state.counters["longest_step_ms"] = ms.back();
+        std::sort (cpuMs.begin(), cpuMs.end());
+        state.counters["median_step_cpu_ms"] = cpuMs[cpuMs.size() / 2];
+        state.counters["longest_step_cpu_ms"] = cpuMs.back();
         window.removeChildComponent (&selector);
         window.setLookAndFeel (nullptr);
     }

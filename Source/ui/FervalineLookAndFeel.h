@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClipBodyImages.h"
 #include "FervalineLookAndFeelMethods.h"
 
 #include <map>
@@ -151,6 +152,9 @@ public:
     void drawTrackItemHighlight (juce::Graphics&, fervaline_engine::TrackItem&, juce::Rectangle<float> area) override;
     void drawEditCursor (juce::Graphics&, juce::Rectangle<float> area, juce::Colour) override;
 
+    /** The copied drawings of clip bodies (drawClipBody). */
+    ClipBodyImages& getClipBodyImages() noexcept    { return clipBodies; }
+
 protected:
     /** The drawings the light look-and-feel repeats with other colours. */
     void drawTabButtonWith (juce::TabBarButton&, juce::Graphics&, juce::Colour fill, juce::Colour outerEdge,
@@ -183,8 +187,10 @@ protected:
 
     const TrackHeaderShape& getTrackHeaderShape (juce::Rectangle<int> area);
 
+
 private:
     std::map<std::tuple<int, int, int, int>, TrackHeaderShape> trackHeaderShapes;
+    ClipBodyImages clipBodies;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineLookAndFeel)
 };

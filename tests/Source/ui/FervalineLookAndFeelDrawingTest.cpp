@@ -365,4 +365,82 @@ TEST_F (LookAndFeelDrawing, EmptyOrDegenerateInputsDrawNothing)
     }
 }
 
+//==============================================================================
+TEST_F (LookAndFeelDrawing, ClipBodiesCopiedFromImagesShowExactlyWhatTheGradientFillShowed)
+{
+    // Over a busy ground, so that every blend shows; the fill is what the look draws with its
+    // copies off.
+    auto paintBodies = [this] (juce::Rectangle<int> clip, auto&& drawBodies)
+    {
+        juce::Image image (juce::Image::ARGB, 1700, 260, true);
+        juce::Graphics g (image);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::teal, 0.0f, 0.0f, juce::Colours::yellow, 1700.0f, 260.0f, false));
+        g.fillAll();
+        g.setColour (juce::Colours::white.withAlpha (0.6f));
+
+        for (int i = 0; i < 60; ++i)
+            g.drawLine ((float) i * 29.3f, 0.0f, (float) i * 31.7f, 260.0f, 1.3f);
+
+        g.reduceClipRegion (clip);
+        drawBodies (g);
+        return image;
+    };
+
+    auto differences = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+    {
+        int n = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return n;
+    };
+
+    // Heights the lane paints, components draw, with the outline (over 50 px) and tall; widths at
+    // the least that is copied and beyond; a translucent (muted) colour; a clip cutting a body.
+    // Each is held against the whole body filled: the toolkit's fill cut by a clip can come out a
+    // level lighter in a few pixels along the cut (14 in the cut case here), the copies never do.
+    struct Case { juce::Rectangle<float> area; juce::uint32 colour; juce::Rectangle<int> clip; };
+    const juce::Rectangle<int> all (0, 0, 1700, 260);
+    const Case cases[] = {
+        { { 0, 0, 13, 10 },      0xff4c88ff, all }, { { 3, 7, 14, 15 },      0xffd9418d, all },
+        { { 517, 20, 19, 16 },   0xff93d962, all }, { { 40, 30, 77, 40 },    0xffff4c4c, all },
+        { { 100, 0, 300, 60 },   0xff9d62d9, all }, { { 11, 5, 1500, 200 },  0xff41d980, all },
+        { { 200, 50, 640, 33 },  0x7f8a9199, all }, { { 90, 10, 800, 48 },   0xffc5d962, { 130, 20, 211, 17 } },
+        { { 64, 100, 129, 255 }, 0xff4cc3ff, all },
+    };
+
+    auto& bodies = lookAndFeel.getClipBodyImages();
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.area.toString());
+        const juce::Colour colour (c.colour);
+        auto draw = [&] (juce::Graphics& g) { lookAndFeel.drawClipBody (g, c.area, colour); };
+
+        bodies.setEnabled (false);
+        const auto filled = paintBodies (all, draw);
+        bodies.setEnabled (true);
+        const auto entriesBefore = bodies.getNumEntries();
+        const auto copied = paintBodies (c.clip, draw);
+        const auto copiedAgain = paintBodies (c.clip, draw);
+
+        EXPECT_EQ (differences (filled, copied, c.clip), 0);
+        EXPECT_EQ (differences (filled, copiedAgain, c.clip), 0);
+        EXPECT_EQ (bodies.getNumEntries(), entriesBefore + 1);   // the copies were drawn
+
+        // Control: a body one pixel lower and to the right is seen.
+        const auto moved = paintBodies (c.clip, [&] (juce::Graphics& g) { lookAndFeel.drawClipBody (g, c.area.translated (1.0f, 1.0f), colour); });
+        EXPECT_GT (differences (filled, moved, c.clip), 0);
+    }
+
+    // Off whole pixels or scaled, the body is filled as before (and nothing is kept for it).
+    const auto entries = bodies.getNumEntries();
+    paintBodies (all, [&] (juce::Graphics& g) { lookAndFeel.drawClipBody (g, { 10.5f, 3.0f, 100.0f, 20.0f }, juce::Colours::red); });
+    paintBodies (all, [&] (juce::Graphics& g) { g.addTransform (juce::AffineTransform::scale (2.0f));
+                                                lookAndFeel.drawClipBody (g, { 10.0f, 3.0f, 100.0f, 20.0f }, juce::Colours::red); });
+    EXPECT_EQ (bodies.getNumEntries(), entries);
+}
+
 } // namespace fervaline_test
