@@ -944,24 +944,17 @@ void FervalineLookAndFeel::drawClipBody (juce::Graphics& g, juce::Rectangle<floa
     if (area.isEmpty())
         return;
 
-    auto innerOf = [] (juce::Rectangle<float> body) { return body.getWidth() < 4.0f ? body : body.reduced (1.0f); };
+    auto inner = area.getWidth() < 4.0f ? area : area.reduced (1.0f);
 
     if (renderLowDetail)
     {
         g.setColour (c.withAlpha (0.5f));
-        g.fillRect (innerOf (area));
+        g.fillRect (inner);
         return;
     }
 
-    auto fill = [c, innerOf] (juce::Graphics& target, juce::Rectangle<float> body)
-    {
-        target.setGradientFill (topToBottom (c, 0.6f, 0.2f, body));
-        target.fillRoundedRectangle (innerOf (body), 2.0f);
-    };
-
-    // A clip's body is drawn on every paint of every clip in view.
-    if (! clipBodies.draw (g, area, c, fill))
-        fill (g, area);
+    g.setGradientFill (topToBottom (c, 0.6f, 0.2f, area));
+    g.fillRoundedRectangle (inner, 2.0f);
 }
 
 void FervalineLookAndFeel::drawStripButtonBackground (juce::Graphics& g, juce::Rectangle<float> area, float opacity)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ClipBodyImages.h"
 #include "FervalineLookAndFeelMethods.h"
 
 #include <map>
@@ -152,9 +151,6 @@ public:
     void drawTrackItemHighlight (juce::Graphics&, fervaline_engine::TrackItem&, juce::Rectangle<float> area) override;
     void drawEditCursor (juce::Graphics&, juce::Rectangle<float> area, juce::Colour) override;
 
-    /** The copied drawings of clip bodies (drawClipBody). */
-    ClipBodyImages& getClipBodyImages() noexcept    { return clipBodies; }
-
 protected:
     /** The drawings the light look-and-feel repeats with other colours. */
     void drawTabButtonWith (juce::TabBarButton&, juce::Graphics&, juce::Colour fill, juce::Colour outerEdge,
@@ -187,10 +183,8 @@ protected:
 
     const TrackHeaderShape& getTrackHeaderShape (juce::Rectangle<int> area);
 
-
 private:
     std::map<std::tuple<int, int, int, int>, TrackHeaderShape> trackHeaderShapes;
-    ClipBodyImages clipBodies;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FervalineLookAndFeel)
 };
