@@ -256,14 +256,16 @@ namespace
         int paints = 0;
     };
 
+    /** Enough tiles to scroll; racks show their type picture, so no thumbnail turns ready
+        between two pictures. */
     std::unique_ptr<FilterSubset> makeManyTypes()
     {
-        PluginTree tree;
+        FilterSubset::Sources sources;
 
         for (int i = 0; i < 60; ++i)
-            tree.plugins.add (plugin ("Plug " + juce::String (i), "Maker"));
+            sources.rackTypeNames.add ("Rack " + juce::String (i));
 
-        return std::make_unique<FilterSubset> (FilterSubset::Sources(), tree, 0);
+        return std::make_unique<FilterSubset> (sources, PluginTree(), 0);
     }
 
     int countDifferentPixels (const juce::Image& a, const juce::Image& b)
