@@ -1,5 +1,7 @@
 #include "ApplicationHelpers.h"
 
+#include "../ui/PredefinedGraphics.h"
+
 #include <fervaline_engine/model/edit/fervaline_EditFileWriter.h>
 #include <fervaline_engine/utilities/fervaline_OutsideXml.h>
 
@@ -15,10 +17,19 @@ PluginFormatIcon getPluginFormatIconKind (const juce::String& formatName)
 
 std::unique_ptr<juce::Drawable> getPluginFormatIcon (const juce::String& formatName)
 {
-    // The icons are drawings of the predefined graphics; they take their place here when those
-    // exist, one for each kind but none.
-    juce::ignoreUnused (getPluginFormatIconKind (formatName));
-    return {};
+    auto& graphics = PredefinedGraphics::getInstance();
+    const juce::Drawable* icon = nullptr;
+
+    switch (getPluginFormatIconKind (formatName))
+    {
+        case PluginFormatIcon::audioUnit:   icon = graphics.audioUnitIcon.get(); break;
+        case PluginFormatIcon::vst3:        icon = graphics.vst3Icon.get(); break;
+        case PluginFormatIcon::vst:         icon = graphics.vstIcon.get(); break;
+        case PluginFormatIcon::internal:    icon = graphics.pluginFormatIcon.get(); break;
+        case PluginFormatIcon::none:        break;
+    }
+
+    return icon != nullptr ? icon->createCopy() : nullptr;
 }
 
 //==============================================================================

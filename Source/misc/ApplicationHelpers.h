@@ -26,9 +26,8 @@ enum class PluginFormatIcon
     built-in plug-ins); none for any other name. */
 PluginFormatIcon getPluginFormatIconKind (const juce::String& formatName);
 
-/** The format's icon from the application's predefined graphics, or null. The drawings belong
-    to the predefined graphics, which do not exist yet: until they do, every format gets null.
-    Message thread. */
+/** A copy of the format's icon from the application's predefined graphics; null for a format
+    without one. Message thread. */
 std::unique_ptr<juce::Drawable> getPluginFormatIcon (const juce::String& formatName);
 
 //==============================================================================

@@ -145,6 +145,7 @@ void FervalineLookAndFeel::updateColours()
     setColour (juce::PopupMenu::highlightedTextColourId, textColour);
     setColour (juce::PopupMenu::headerTextColourId, textColour);
     setColour (juce::Label::textColourId, textColour);
+    setColour (juce::KeyMappingEditorComponent::textColourId, textColour);   // the toolkit's default is black
     setColour (juce::FileSearchPathListComponent::backgroundColourId, background);
     setColour (juce::TabbedButtonBar::tabOutlineColourId, light.withAlpha (0.16f));
 }

@@ -3,6 +3,7 @@
 
 #include "misc/ApplicationHelpers.h"
 #include "misc/ScopedFolderDeleter.h"
+#include "ui/PredefinedGraphics.h"
 
 namespace
 {
@@ -35,6 +36,39 @@ TEST_F (ApplicationHelpersTest, PluginFormatsGetTheirIconKind)
 
     for (auto& c : cases)
         EXPECT_EQ (getPluginFormatIconKind (c.name), c.kind) << c.name;
+}
+
+TEST_F (ApplicationHelpersTest, EachPluginFormatKindButNoneGetsItsOwnIcon)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const char* named[] = { "AudioUnit", "VST3", "VST", "FervalineInternal" };
+    juce::Array<juce::Image> pictures;
+
+    for (auto* name : named)
+    {
+        auto icon = getPluginFormatIcon (name);
+        ASSERT_NE (icon, nullptr) << name;
+        juce::Image image (juce::Image::ARGB, 32, 32, true);
+        juce::Graphics g (image);
+        icon->drawWithin (g, { 0.0f, 0.0f, 32.0f, 32.0f }, juce::RectanglePlacement::centred, 1.0f);
+        pictures.add (image);
+    }
+
+    // Four different drawings: no format borrows another's.
+    for (int i = 0; i < pictures.size(); ++i)
+        for (int j = i + 1; j < pictures.size(); ++j)
+        {
+            int differing = 0;
+
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    differing += pictures[i].getPixelAt (x, y) != pictures[j].getPixelAt (x, y) ? 1 : 0;
+
+            EXPECT_GT (differing, 20) << named[i] << " and " << named[j];
+        }
+
+    EXPECT_EQ (getPluginFormatIcon ("LV2"), nullptr);
+    PredefinedGraphics::deleteInstance();
 }
 
 TEST_F (ApplicationHelpersTest, TagListsAreJoinedTrimmedAndSplit)

@@ -4,6 +4,8 @@
 #include "support/fervaline_TestSupport.h"
 
 #include "ui/ColourScheme.h"
+#include "ui/ColourVariables.h"
+#include "ui/DarkLookAndFeel.h"
 #include "ui/macros/FervalineCommandManager.h"
 #include "ui/settings/MacroKeyMappingEditorComponent.h"
 
@@ -175,6 +177,33 @@ TEST_F (KeyMappingEditorTest, HiddenCommandsHaveNoRowAndReadOnlyOnesDisabledButt
     const int y = disabled.getHeight() / 2;
     EXPECT_EQ (disabled.getPixelAt (1, y).getAlpha(), 0);
     EXPECT_GT (enabled.getPixelAt (1, y).getAlpha(), 0);
+}
+
+TEST_F (KeyMappingEditorTest, AKeyButtonsLabelIsDrawnInTheEditorsTextColour)
+{
+    keys().addKeyPress (otherID, juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0));
+    settle();
+
+    // Under the program's own look, whose toolkit default for key buttons is black.
+    DarkLookAndFeel look;
+    editor->setLookAndFeel (&look);
+    auto buttons = getRowButtons ("Other");
+    ASSERT_FALSE (buttons.isEmpty());
+    auto image = fervaline_test::paintToImage (*buttons[0]);
+    editor->setLookAndFeel (nullptr);
+
+    // The label's most opaque pixel carries the text colour (the box is a faint fill of it).
+    juce::Colour label;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (auto c = image.getPixelAt (x, y); c.getAlpha() > label.getAlpha())
+                label = c;
+
+    ASSERT_GT (label.getAlpha(), 200) << "no label was drawn";
+    EXPECT_NEAR (label.getPerceivedBrightness(), textColour.getPerceivedBrightness(), 0.1f);
+    // Control: the text colour reads on the editor's background.
+    EXPECT_GT (std::abs (textColour.getPerceivedBrightness() - containerBackground.getPerceivedBrightness()), 0.3f);
 }
 
 TEST_F (KeyMappingEditorTest, TheKeyMenuRemovesAKeyAndAnInvalidKeyChangesNothing)
