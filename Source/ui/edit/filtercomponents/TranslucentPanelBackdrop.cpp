@@ -4,12 +4,20 @@ namespace
 {
     bool isEveryPixelOpaque (const juce::Image& image)
     {
+        if (image.getFormat() != juce::Image::ARGB)
+            return image.getFormat() == juce::Image::RGB;
+
         const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
 
+        // Read in place: the whole panel is checked on the first step of every scroll.
         for (int y = 0; y < data.height; ++y)
-            for (int x = 0; x < data.width; ++x)
-                if (data.getPixelColour (x, y).getAlpha() != 255)
+        {
+            auto* pixel = data.getLinePointer (y);
+
+            for (int x = 0; x < data.width; ++x, pixel += data.pixelStride)
+                if (reinterpret_cast<const juce::PixelARGB*> (pixel)->getAlpha() != 255)
                     return false;
+        }
 
         return true;
     }
