@@ -29,6 +29,7 @@
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 #include <algorithm>
+#include <ctime>
 
 using namespace fervaline_engine;
 
@@ -100,6 +101,15 @@ namespace
         double median = 0.0, p99 = 0.0;
     };
 
+    /** The message thread's own CPU time: on a loaded machine the wall time of a step is mostly
+        waiting for a core. */
+    double threadCpuMs()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    }
+
     Figures figuresOf (std::vector<double> ms)
     {
         std::sort (ms.begin(), ms.end());
@@ -127,16 +137,18 @@ namespace
         DarkLookAndFeel lookAndFeel;   // the program's own drawing of rows, lanes and clips
         Window w (bigArrangement());
         w.strip->setLookAndFeel (&lookAndFeel);
-        std::vector<double> ms;
+        std::vector<double> ms, cpuMs;
 
         for (auto _ : state)
         {
             for (int i = 0; i < 40; ++i)
             {
                 auto start = juce::Time::getMillisecondCounterHiRes();
+                auto cpuStart = threadCpuMs();
                 step (w, i);
                 w.paint();
                 ms.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+                cpuMs.push_back (threadCpuMs() - cpuStart);
             }
         }
 
@@ -158,6 +170,9 @@ namespace
         auto f = figuresOf (ms);
         state.counters["median_ms"] = f.median;
         state.counters["p99_ms"] = f.p99;
+        const auto cpu = figuresOf (cpuMs);
+        state.counters["median_cpu_ms"] = cpu.median;
+        state.counters["p99_cpu_ms"] = cpu.p99;
         state.counters["median_per_frame_budget"] = f.median / 16.7;
         state.counters["p99_per_frame_budget"] = f.p99 / 16.7;
         state.counters["plain_loop_ms"] = plainMs;

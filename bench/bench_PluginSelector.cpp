@@ -2,18 +2,33 @@
 // full page (construction, layout, first paint, then every visible thumbnail rendered) and a
 // scroll through the whole list, with the longest message-thread step of the scroll (goal under
 // 16 ms); and the worker's decode-and-scale of 200 pictures against ImageMagick's
-// `convert -resize` of the same files in one run (ratio).
+// `convert -resize` of the same files in one run (ratio). (3) The same scroll with the selector
+// where the program shows it, over an edit window of 300 tracks of 400 clips at 1920 x 1080: each
+// step is what the window repaints (the list's area), median, 99th percentile and longest.
 //
 //     cmake --build build --target bench_PluginSelector && build/bench/bench_PluginSelector
 
+#include "fervaline_BenchBigEdit.h"
 #include "fervaline_BenchMain.h"
 #include "fervaline_BenchTiming.h"
 
 #include "ui/ColourScheme.h"
+#include "ui/DarkLookAndFeel.h"
+#include "ui/edit/StripWindow.h"
+#include "ui/edit/StripWindowTreeWatcher.h"
+#include "ui/edit/TrackComponentHolder.h"
 #include "ui/edit/filtercomponents/PluginSelector.h"
 #include "ui/plugins/PluginLibrary.h"
 
+#include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
+#include <fervaline_engine/playback/fervaline_TransportControl.h>
+#include <fervaline_engine/selection/fervaline_SelectionManager.h>
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
 
 namespace
 {
@@ -69,6 +84,15 @@ namespace
 
 
     using fervaline_bench::pumpUntil;
+
+    /** The message thread's own CPU time: on a loaded machine the wall time of a step is mostly
+        waiting for a core. */
+    double threadCpuMs()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    }
 
     void firstPageAndScroll (benchmark::State& state)
     {
@@ -157,10 +181,80 @@ namespace
 
         out.deleteRecursively();
     }
+
+    void scrollOverTheEditWindow (benchmark::State& state)
+    {
+        fervaline_bench::BigEdit big ("fervaline_bench_selector_window", 300, 400);
+        auto edit = big.open();
+        applyColourScheme (ColourScheme());
+        const auto types = makeKnownPlugins (2000);
+        writePictures (types);
+
+        DarkLookAndFeel lookAndFeel;
+        auto& view = edit->getViewState();
+        view.viewLeft = 100.0;
+        view.viewRight = 160.0;
+        fervaline_engine::SelectionManager selection;
+        selection.setEditViewState (&view, edit.get());
+        StripWindow window (view, edit->getTransport(), selection);
+        window.setLookAndFeel (&lookAndFeel);
+        window.setBounds (0, 0, 1920, 1080);
+        window.getTreeWatcher().handleUpdateNowIfNeeded();
+
+        // Where and how the window shows its own selector.
+        PluginSelector selector (makeRoot (types));
+        window.addAndMakeVisible (selector);
+        selector.setAlwaysOnTop (true);
+        const auto stackX = window.getTrackStack().getX();
+        selector.setBounds (stackX, 0, window.getWidth() - stackX, window.getHeight());
+
+        juce::Image screen (juce::Image::RGB, window.getWidth(), window.getHeight(), true);
+        auto paintWindow = [&] (juce::Rectangle<int> area)
+        {
+            juce::Graphics g (screen);
+            g.reduceClipRegion (area);
+            window.paintEntireComponent (g, true);
+        };
+
+        paintWindow (window.getLocalBounds());
+        auto& cache = PluginThumbCache::getInstance();
+        pumpUntil ([&] { return ! cache.isBusy(); }, 60000, 1);
+
+        auto* viewport = selector.getList().getViewport();
+        const auto listArea = window.getLocalArea (viewport, viewport->getLocalBounds());
+        std::vector<double> ms, cpuMs;
+
+        for (auto _ : state)
+        {
+            for (int y = 0; y < juce::jmin (30000, viewport->getViewedComponent()->getHeight()); y += 100)
+            {
+                const auto start = juce::Time::getMillisecondCounterHiRes();
+                const auto cpuStart = threadCpuMs();
+                viewport->setViewPosition (0, y);
+                paintWindow (listArea);
+                ms.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+                cpuMs.push_back (threadCpuMs() - cpuStart);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            }
+        }
+
+        pumpUntil ([&] { return ! cache.isBusy(); }, 60000, 1);
+        std::sort (ms.begin(), ms.end());
+        state.counters["steps"] = (double) ms.size();
+        state.counters["median_step_ms"] = ms[ms.size() / 2];
+        state.counters["p99_step_ms"] = ms[std::min (ms.size() - 1, (size_t) (0.99 * (double) ms.size()))];
+        state.counters["longest_step_ms"] = ms.back();
+        std::sort (cpuMs.begin(), cpuMs.end());
+        state.counters["median_step_cpu_ms"] = cpuMs[cpuMs.size() / 2];
+        state.counters["longest_step_cpu_ms"] = cpuMs.back();
+        window.removeChildComponent (&selector);
+        window.setLookAndFeel (nullptr);
+    }
 }
 
 BENCHMARK (firstPageAndScroll)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (decodeAndScaleAgainstConvert)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (scrollOverTheEditWindow)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

@@ -18,7 +18,8 @@ using namespace fervaline_engine;
 
 //==============================================================================
 PluginSelector::PluginSelector (std::unique_ptr<FilterSubset> r)
-    : root (std::move (r))
+    : root (std::move (r)),
+      backdrop (*this, fillBackground)
 {
     jassert (root != nullptr);
     auto& graphics = PredefinedGraphics::getInstance();
@@ -94,13 +95,19 @@ void PluginSelector::lookAndFeelChanged()
     sizeLabel.setColour (juce::Label::textColourId, b);
 }
 
-void PluginSelector::paint (juce::Graphics& g)
+void PluginSelector::fillBackground (juce::Graphics& g)
 {
     g.fillAll (dark.withAlpha (0.9f));
 }
 
+void PluginSelector::paint (juce::Graphics& g)
+{
+    backdrop.paint (g);
+}
+
 void PluginSelector::resized()
 {
+    backdrop.release();
     auto r = getLocalBounds();
     auto top = r.removeFromTop (40);
 
@@ -212,6 +219,12 @@ void PluginSelector::PluginListModel::layoutRows()
 
     for (int i = 0; i < numRows; ++i)
         rows.add ({ i * perRow, (i + 1) * perRow });
+}
+
+void PluginSelector::PluginListModel::listWasScrolled()
+{
+    // Each step would otherwise repaint the edit window beneath and blend the fill over it again.
+    owner.backdrop.hold();
 }
 
 juce::Component* PluginSelector::PluginListModel::refreshComponentForRow (int row, bool, juce::Component* existing)

@@ -2,6 +2,7 @@
 
 #include "FilterSubset.h"
 #include "PluginThumbClasses.h"
+#include "TranslucentPanelBackdrop.h"
 #include "ui/SearchBox.h"
 
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
@@ -43,11 +44,17 @@ public:
     juce::Slider& getZoomSlider() noexcept                  { return zoomSlider; }
     juce::Button& getCloseButton() noexcept;
 
+    /** The picture of the window beneath that the selector shows while its list scrolls. */
+    TranslucentPanelBackdrop& getBackdrop() noexcept        { return backdrop; }
+
     //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
     void lookAndFeelChanged() override;
+    void moved() override                                   { backdrop.release(); }
+    void visibilityChanged() override                       { backdrop.release(); }
+    void parentHierarchyChanged() override                  { backdrop.release(); }
 
 private:
     std::unique_ptr<FilterSubset> root;
@@ -57,7 +64,9 @@ private:
     juce::Slider zoomSlider { juce::Slider::LinearBar, juce::Slider::NoTextBox };
     juce::Label sizeLabel;
     std::unique_ptr<EmptyShapeButton> closeButton;
+    TranslucentPanelBackdrop backdrop;
 
+    static void fillBackground (juce::Graphics&);
     void zoomChanged();
     void sliderValueChanged (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
@@ -95,6 +104,7 @@ public:
     //==============================================================================
     int getNumRows() override                               { return rows.size(); }
     void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+    void listWasScrolled() override;
     juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
 
 private:

@@ -230,3 +230,136 @@ TEST_F (PluginSelectorTest, ASearchReassignsTheTilesOfRowsAlreadyShown)
     EXPECT_EQ (row->getThumbnail (0)->getFilterType()->description.name, "Grit");
     EXPECT_EQ (selector.getList().getComponentForRowNumber (1), nullptr);
 }
+
+namespace
+{
+    /** A busy opaque picture under the selector (gradients, anti-aliased lines and text), which
+        counts its paints. */
+    struct Beneath  : public juce::Component
+    {
+        Beneath()                           { setOpaque (true); }
+
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            g.setGradientFill (juce::ColourGradient (base, 0.0f, 0.0f, juce::Colours::orange, (float) getWidth(), (float) getHeight(), false));
+            g.fillAll();
+            g.setColour (juce::Colours::white);
+
+            for (int i = 0; i < 40; ++i)
+                g.drawLine (0.0f, (float) i * 13.3f, (float) getWidth(), (float) i * 17.1f, 1.3f);
+
+            g.drawText ("Beneath", getLocalBounds(), juce::Justification::centred);
+        }
+
+        juce::Colour base { juce::Colours::darkcyan };
+        int paints = 0;
+    };
+
+    /** Enough tiles to scroll; racks show their type picture, so no thumbnail turns ready
+        between two pictures. */
+    std::unique_ptr<FilterSubset> makeManyTypes()
+    {
+        FilterSubset::Sources sources;
+
+        for (int i = 0; i < 60; ++i)
+            sources.rackTypeNames.add ("Rack " + juce::String (i));
+
+        return std::make_unique<FilterSubset> (sources, PluginTree(), 0);
+    }
+
+    int countDifferentPixels (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return n;
+    }
+}
+
+TEST_F (PluginSelectorTest, WhileItsListScrollsTheSelectorShowsExactlyWhatItShowedOverTheWindowBeneath)
+{
+    juce::Component window;
+    window.setOpaque (true);
+    window.setSize (700, 500);
+    Beneath beneath;
+    beneath.setBounds (window.getLocalBounds());
+    window.addAndMakeVisible (beneath);
+    PluginSelector selector (makeManyTypes());
+    selector.getZoomSlider().setValue (100.0, juce::sendNotificationSync);
+    selector.setBounds (60, 0, 640, 500);
+    window.addAndMakeVisible (selector);
+    auto* viewport = selector.getList().getViewport();
+
+    auto shot = [&] { return window.createComponentSnapshot (selector.getBounds(), true, 1.0f); };
+
+    viewport->setViewPosition (0, 150);
+    selector.getBackdrop().release();
+    ASSERT_FALSE (selector.isOpaque());
+    const auto live = shot();
+
+    // The same view reached by a scroll step: the picture is held and the window beneath is not
+    // painted again.
+    viewport->setViewPosition (0, 250);
+    ASSERT_TRUE (selector.getBackdrop().isHeld());
+    EXPECT_TRUE (selector.isOpaque());
+    viewport->setViewPosition (0, 150);
+    const auto paintsBefore = beneath.paints;
+    const auto held = shot();
+    EXPECT_EQ (beneath.paints, paintsBefore);
+    EXPECT_EQ (countDifferentPixels (live, held), 0);
+
+    // Control: a window beneath in another colour shows through the fill, so the comparison sees it.
+    beneath.base = juce::Colours::darkred;
+    selector.getBackdrop().release();
+    EXPECT_GT (countDifferentPixels (shot(), held), selector.getWidth() * selector.getHeight() / 2);
+
+    // Once the list is still the selector is translucent again and shows the live window.
+    viewport->setViewPosition (0, 250);
+    ASSERT_TRUE (selector.getBackdrop().isHeld());
+    EXPECT_TRUE (pumpUntil ([&] { return ! selector.getBackdrop().isHeld(); }));
+    EXPECT_FALSE (selector.isOpaque());
+}
+
+TEST_F (PluginSelectorTest, NoPictureIsHeldWhereItCouldNotShowTheSameAsTheLiveWindow)
+{
+    struct Case { const char* name; bool siblingAbove, transformed, transparentBeneath; };
+    const Case cases[] = {
+        { "nothing in the way (control)", false, false, false },
+        { "a sibling painted over it",    true,  false, false },
+        { "a scaled parent",              false, true,  false },
+        { "a window beneath with holes",  false, false, true  },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::Component top, window;
+        top.setSize (800, 500);
+        window.setBounds (0, 0, 700, 500);
+        top.addAndMakeVisible (window);
+        Beneath beneath;
+        beneath.setBounds (c.transparentBeneath ? juce::Rectangle<int> (0, 0, 300, 500) : window.getLocalBounds());
+        window.addAndMakeVisible (beneath);
+        PluginSelector selector (makeManyTypes());
+        selector.getZoomSlider().setValue (100.0, juce::sendNotificationSync);
+        selector.setBounds (60, 0, 640, 500);
+        window.addAndMakeVisible (selector);
+        juce::Component above;
+        above.setBounds (100, 100, 50, 50);
+
+        if (c.siblingAbove)
+            window.addAndMakeVisible (above);
+
+        if (c.transformed)
+            window.setTransform (juce::AffineTransform::scale (2.0f));
+
+        selector.getList().getViewport()->setViewPosition (0, 200);
+        const bool expectHeld = ! (c.siblingAbove || c.transformed || c.transparentBeneath);
+        EXPECT_EQ (selector.getBackdrop().isHeld(), expectHeld);
+        EXPECT_EQ (selector.isOpaque(), expectHeld);
+    }
+}
