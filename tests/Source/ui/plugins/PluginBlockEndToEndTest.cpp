@@ -1,6 +1,7 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
+#include "../support/ToolkitJackClients.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
 
@@ -250,19 +251,6 @@ namespace
         return std::numeric_limits<double>::quiet_NaN();
     }
 
-    /** The JACK clients whose names start with the toolkit's "JUCEJack". */
-    juce::StringArray toolkitJackClients()
-    {
-        int exitCode = -1;
-        juce::StringArray clients;
-
-        for (auto& port : juce::StringArray::fromLines (fervaline_test::runProgram ({ "jack_lsp" }, exitCode, 20000)))
-            if (port.startsWith ("JUCEJack"))
-                clients.addIfNotAlreadyThere (port.upToFirstOccurrenceOf (":", false, false));
-
-        return clients;
-    }
-
     /** The peak of a second of the program's JACK output ports (through sox), or -1. The peak,
         not the RMS: a cycle the loaded machine lost is silence, which lowers the RMS but leaves
         the sine's peak. */
@@ -299,20 +287,13 @@ TEST (PluginBlockEndToEnd, DraggingAVolumeBlocksFaderLowersTheLevelAtTheJackPort
     juce::StringArray clientsBefore;
     const auto window = fervaline_test::startOnTheExampleProject (run, editFile, [&] (const juce::File& f)
     {
-        clientsBefore = toolkitJackClients();
+        clientsBefore = fervaline_test::toolkitJackClients();
         return writeSineThroughAFader (f);
     });
     ASSERT_FALSE (window.isEmpty());
     ASSERT_NEAR (savedFaderDb (editFile), 0.0, 1.0e-6) << "the control: the fader starts at 0 dB";
-    juce::String client;
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
-    {
-        for (auto& c : toolkitJackClients())
-            if (! clientsBefore.contains (c))
-                client = c;
-
-        return client.isNotEmpty();
-    }, 20000)) << "the program has no JACK client";
+    const auto client = fervaline_test::waitForNewToolkitJackClient (clientsBefore);
+    ASSERT_TRUE (client.isNotEmpty()) << "the program has no JACK client";
     const auto failure = fervaline_test::openTheExampleEdit (run, window);
     ASSERT_TRUE (failure.isEmpty()) << failure;
     WindowDriver driver { run, window };

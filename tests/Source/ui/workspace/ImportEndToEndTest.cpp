@@ -1,6 +1,7 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
+#include "../support/ToolkitJackClients.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
 
@@ -134,8 +135,14 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
     ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "48000", "-c", "2", take.getFullPathName(), "synth", "10", "sine", "440", "gain", "-6" }));
     ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "lastpath_importFile", take.getParentDirectory().getFullPathName()));
 
+    // Other programs may play on the same server: the capture listens to this one's client.
+    const auto clientsBefore = fervaline_test::toolkitJackClients();
+
     if (auto started = run.start(); started.failed())
         FAIL() << started.getErrorMessage();
+
+    const auto client = fervaline_test::waitForNewToolkitJackClient (clientsBefore);
+    ASSERT_TRUE (client.isNotEmpty()) << "the program has no JACK client";
 
     auto window = fervaline_test::sizeMainWindowUntilLaidOut (run, 1560, 900, [&] (juce::Rectangle<int> w)
     {
@@ -158,7 +165,7 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
         auto out = run.getAppDataFolder().getChildFile (name + ".wav");
         int exitCode = -1;
         fervaline_test::runProgram ({ "/usr/bin/python3", fervaline_test::getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
-                                      "--name", "import-capture", "--source", "JUCEJack", "--seconds", "0.5", "--settle", "0", "--out", out.getFullPathName() },
+                                      "--name", "import-capture", "--source", client, "--seconds", "0.5", "--settle", "0", "--out", out.getFullPathName() },
                                     exitCode, 30000);
 
         if (exitCode != 0 || ! out.existsAsFile())
