@@ -212,7 +212,7 @@ void ArrangeableTreeItem::paintItem (juce::Graphics& g, int width, int height)
     paintIconAndName (g, width, height, isFolder() ? 3.5f : 5.0f);
 }
 
-void ArrangeableTreeItem::paintIconAndName (juce::Graphics& g, int width, int height, float iconInset)
+void ArrangeableTreeItem::paintIconAndName (juce::Graphics& g, int width, int height, float iconInset, float alpha)
 {
     if (isSelected())
     {
@@ -222,7 +222,7 @@ void ArrangeableTreeItem::paintIconAndName (juce::Graphics& g, int width, int he
 
     auto area = juce::Rectangle<float> ((float) width, (float) height);
     auto iconArea = area.removeFromLeft ((float) height * 1.2f).reduced (iconInset);
-    g.setColour (isSelected() ? selectedRowText : textColour);
+    g.setColour ((isSelected() ? selectedRowText : textColour).withMultipliedAlpha (alpha));
 
     // The icons are drawn black: their outline is filled in the text colour instead.
     if (auto* icon = getIcon())

@@ -100,8 +100,8 @@ protected:
     juce::UndoManager& undoManager;
 
     /** Draws the selected background, then getIcon in a strip 1.2 rows wide (inset by
-        iconInset) and getDisplayName after it, in the scheme's text colours. */
-    void paintIconAndName (juce::Graphics&, int width, int height, float iconInset);
+        iconInset) and getDisplayName after it, in the scheme's text colours at the given alpha. */
+    void paintIconAndName (juce::Graphics&, int width, int height, float iconInset, float alpha = 1.0f);
 
 private:
     //==============================================================================

@@ -64,21 +64,5 @@ juce::Array<juce::ValueTree> PluginTreeItem::createTreesForDrop (const juce::Dra
 
 void PluginTreeItem::paintItem (juce::Graphics& g, int width, int height)
 {
-    if (isSelected())
-    {
-        g.setColour (mediaListHighlight);
-        g.fillRect (0, 0, width, height);
-    }
-
-    const float alpha = getRowAlpha();
-    auto area = juce::Rectangle<float> ((float) width, (float) height);
-    auto iconArea = area.removeFromLeft ((float) height * 1.2f).reduced (isFolder() ? 3.5f : 5.0f);
-
-    if (auto* icon = getIcon())
-        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred, alpha);
-
-    const float scale = LookAndFeelInstances::getBuiltInTypefaceScale() > 1.0f ? 1.2f : 1.0f;
-    g.setColour ((isSelected() ? selectedRowText : textColour).withMultipliedAlpha (alpha));
-    g.setFont ((float) height * 0.7f * scale);
-    g.drawText (getDisplayName(), area.toNearestInt(), juce::Justification::centredLeft, true);
+    paintIconAndName (g, width, height, isFolder() ? 3.5f : 5.0f, getRowAlpha());
 }

@@ -672,6 +672,22 @@ TEST_F (PluginSettingsPageTest, APluginTheLibraryLacksStaysFadedUnderItsKey)
     const int full = brightestAlpha (known), faded = brightestAlpha (missing);
     EXPECT_GT (full, 200) << "the control: a known plug-in's name is drawn opaque";
     EXPECT_NEAR (faded, full * 0.33, 12);
+
+    // Icons are drawn in the row's text colour, not in their drawings' own black.
+    juce::Image image (juce::Image::ARGB, 200, 20, true);
+    {
+        juce::Graphics g (image);
+        folder.paintItem (g, 200, 20);
+    }
+    float brightestIconPixel = 0.0f;
+
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (auto c = image.getPixelAt (x, y); c.getAlpha() > 200)
+                brightestIconPixel = juce::jmax (brightestIconPixel, c.getBrightness());
+
+    EXPECT_NEAR (brightestIconPixel, textColour.getBrightness(), 0.1f);
+    EXPECT_GT (textColour.getBrightness(), 0.5f) << "the control: the scheme's text is light";
 }
 
 // A tree stored with keys and nodes this program does not know loads: unknown plug-ins are
