@@ -52,6 +52,7 @@ namespace fervaline_engine
     class ProjectItem;
 
     class ControlSurface;
+    class MackieXT;
 }
 
 //==============================================================================
@@ -156,9 +157,7 @@ FERVALINE_SELECTED_OBJECTS_OF (ProjectItem,      getSelectedProjectItems)
 
 fervaline_engine::TempoSequence* getFirstSelectedTempoSequence (const fervaline_engine::SelectableList&);
 
-/** The first selected object when it is a Mackie extender; the surfaces have one class, so the
-    controller manager's Mackie types tell an extender from the rest (none without them). */
-fervaline_engine::ControlSurface* getFirstSelectedMackieXT (const fervaline_engine::SelectableList&);
+fervaline_engine::MackieXT* getFirstSelectedMackieXT (const fervaline_engine::SelectableList&);
 
 /** True when one of the objects is a clip. */
 bool containsAnyClip (const fervaline_engine::SelectableList&);
