@@ -14,6 +14,7 @@
 #include "PatchBayFilterSelectableClass.h"
 #include "PhaserFilterSelectableClass.h"
 #include "PitchShiftFilterSelectableClass.h"
+#include "RackFilterSelectableClass.h"
 #include "ReverbFilterSelectableClass.h"
 #include "MappedParamPropertyComp.h"
 #include "SelectedObjects.h"
@@ -104,6 +105,7 @@ void AudioFilterBaseSelectableClass::registerWith (SelectableClass::Registration
     registrations.add<PatchBayFilterSelectableClass, PatchBayFilter>();
     registrations.add<PhaserFilterSelectableClass, PhaserFilter>();
     registrations.add<PitchShiftFilterSelectableClass, PitchShiftFilter>();
+    registrations.add<RackFilterSelectableClass, RackFilter>();
     registrations.add<ReverbFilterSelectableClass, ReverbFilter>();
     registrations.add<VSTPluginSelectableClass, VSTPlugin>();
 
