@@ -16,6 +16,7 @@
 #include "PitchShiftFilterSelectableClass.h"
 #include "RackFilterSelectableClass.h"
 #include "ReverbFilterSelectableClass.h"
+#include "ReWireFilterSelectableClass.h"
 #include "MappedParamPropertyComp.h"
 #include "SelectedObjects.h"
 #include "TextFilterSelectableClass.h"
@@ -107,6 +108,7 @@ void AudioFilterBaseSelectableClass::registerWith (SelectableClass::Registration
     registrations.add<PitchShiftFilterSelectableClass, PitchShiftFilter>();
     registrations.add<RackFilterSelectableClass, RackFilter>();
     registrations.add<ReverbFilterSelectableClass, ReverbFilter>();
+    registrations.add<ReWireFilterSelectableClass, ReWireFilter>();
     registrations.add<VSTPluginSelectableClass, VSTPlugin>();
 
     // Hardware inserts.

@@ -9,10 +9,12 @@
 #include "ui/propertypanels/ButtonPropertyComp.h"
 #include "ui/propertypanels/ChoicePropertyComp.h"
 #include "ui/propertypanels/CompressorFilterSelectableClass.h"
+#include "ui/propertypanels/DetailComponentHolder.h"
 #include "ui/propertypanels/NumberPropertyComp.h"
 #include "ui/propertypanels/OptionComp.h"
 #include "ui/propertypanels/StringPropComp.h"
 #include "ui/propertypanels/StringPropertyComp.h"
+#include "ui/propertypanels/UIPropertyPanel.h"
 #include "ui/propertypanels/PitchMenu.h"
 #include "ui/propertypanels/PluginRowSetters.h"
 #include "ui/propertypanels/EqEditorComponent.h"
@@ -1051,6 +1053,69 @@ TEST_F (EffectPanelTest, TheRackPanelWiresOneRackThroughItsRowsWithUndo)
     EXPECT_EQ (type->name.get(), "Drums");
     EXPECT_FLOAT_EQ (rack->rightInputGain->getCurrentValue(), 0.0f);
     EXPECT_FLOAT_EQ (rack->wetGain->getCurrentValue(), 1.0f);
+}
+
+TEST_F (EffectPanelTest, TheReWirePanelShowsItsDeviceAndReadsItsMidiRowsByNumber)
+{
+    open (track ("A", "<FILTER type=\"ReWire\"/><FILTER type=\"ReWire\" device=\"Rack\" bus=\"2\"/>"));
+    auto& idle = plugin<ReWireFilter> (0, 0);
+    auto& failed = plugin<ReWireFilter> (0, 1);
+
+    // One plug-in gets its device rows; the one whose device did not open says so.
+    EXPECT_TRUE (keysOf (rowsFor ({ &idle })).endsWith ("Device@0,0,10,1 Choose Device<p>@10,0,6,1")) << keysOf (rowsFor ({ &idle }));
+    EXPECT_TRUE (keysOf (rowsFor ({ &failed })).endsWith ("Choose Device<p>@10,0,6,1 "
+                                                          + TRANS ("An error occurred when opening this device") + "@0,2,24,1"));
+    EXPECT_FALSE (keysOf (rowsFor ({ &idle, &failed })).contains ("Device@"));
+    EXPECT_EQ (get ({ &idle }, "Device").toString(), "(" + TRANS ("No device open") + ")");
+    EXPECT_EQ (get ({ &failed }, "Device").toString(), "Rack");
+
+    // The MIDI rows show the listed name of the number, the last one first, else the number.
+    failed.busNames = { "1. Main", "3. Drums", "3. Spare" };
+    EXPECT_EQ (get ({ &idle }, "MIDI Bus").toString(), "<" + TRANS ("None") + ">");
+    EXPECT_EQ (get ({ &failed }, "MIDI Bus").toString(), "3. Spare");
+    failed.bus = 1;
+    EXPECT_EQ (get ({ &failed }, "MIDI Bus").toString(), "2.");
+
+    set ({ &failed }, "MIDI Bus", "1. Main");
+    EXPECT_EQ (failed.bus.get(), 0);
+    set ({ &failed }, "MIDI Bus", "<" + TRANS ("None") + ">");
+    EXPECT_EQ (failed.bus.get(), 0);
+    set ({ &failed, &idle }, "Channel", "16. Last");
+    EXPECT_EQ (idle.channel.get(), 15);
+
+    // Without a ReWire system the chooser offers nothing and says nothing.
+    set ({ &idle }, "Choose Device<p>", {});
+    EXPECT_EQ (countMenusShown(), 0);
+    for (auto& item : services.getShownItems())
+        EXPECT_NE (item.kind, "bubble") << item.text;
+}
+
+TEST_F (EffectPanelTest, SelectedRackAndReWireBlocksShowTheirPanelsInTheDetailsPane)
+{
+    auto& e = open (track ("A", "<FILTER type=\"ReWire\"/>"));
+    auto type = e.getRackList().addNewRack();
+    auto* rack = collectAudioTracks (e)[0]->getPluginList().insertFilter (RackFilter::createStateFor (type.get()), -1).get();
+    auto& rewire = plugin<ReWireFilter> (0, 0);
+
+    DetailComponentHolder holder (*manager);
+    holder.setBounds (0, 0, 1100, 260);
+
+    auto shownKeys = [&]
+    {
+        juce::StringArray keys;
+
+        if (auto* panel = holder.getPanel())
+            for (int i = 0; i < panel->getPropertySet().getNumComponents(); ++i)
+                keys.add (panel->getPropertySet().getComponent (i)->getPropertyId().getText());
+
+        return keys;
+    };
+
+    EXPECT_FALSE (shownKeys().contains ("Left Input Goes to:")) << "control: nothing selected";
+    manager->selectOnly (rack);
+    EXPECT_TRUE (pumpUntil ([&] { return shownKeys().contains ("Left Input Goes to:"); })) << shownKeys().joinIntoString (",");
+    manager->selectOnly (&rewire);
+    EXPECT_TRUE (pumpUntil ([&] { return shownKeys().contains ("Choose Device<p>"); })) << shownKeys().joinIntoString (",");
 }
 
 TEST_F (EffectPanelTest, ReWireRowsReachAStandInThatReportsItselfDisabled)
