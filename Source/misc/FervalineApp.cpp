@@ -31,6 +31,7 @@
 #include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include <fervaline_engine/audio_files/formats/fervaline_LAMEInstaller.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_MackieMCU.h>
 #include <fervaline_engine/model/clips/fervaline_EditRenderJob.h>
 #include <fervaline_engine/model/edit/fervaline_EditDeleter.h>
 #include <fervaline_engine/model/export/fervaline_FloatingPointState.h>
@@ -283,7 +284,9 @@ void FervalineApp::startUp (const juce::String& commandLine)
 
     juce::Logger::writeToLog ("Initialising controllers...");
     showStage ("Initialising Controllers");
-    ExternalControllerManager::getInstance()->initialise();
+    auto* surfaces = ExternalControllerManager::getInstance();
+    surfaces->setMackieTypes (MackieMCU::createTypes (*surfaces));
+    surfaces->initialise();
     Edit::EditDeleter::getInstance();
     EditRenderJob::registerRenderJobMaker();
 

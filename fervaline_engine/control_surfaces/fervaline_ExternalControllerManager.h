@@ -167,9 +167,9 @@ public:
     void setXTCount (int);
     void refreshXTOrder();
 
-    /** What the extender settings need of the Mackie device types, which install it at
-        start-up: the MCU and its extenders are made through it, and told their chain positions.
-        Without it there is no MCU, and the extender operations do nothing. */
+    /** What the extender settings need of the Mackie device types (MackieMCU::createTypes,
+        installed at start-up): the MCU and its extenders are made through it, and told their
+        chain positions. Without it there is no MCU, and the extender operations do nothing. */
     struct MackieTypes
     {
         std::function<std::unique_ptr<ControlSurface>()> createMcu;
@@ -181,9 +181,6 @@ public:
     };
 
     void setMackieTypes (MackieTypes t)                     { mackieTypes = std::move (t); }
-
-    /** Whether the surface is a Mackie extender; false without the Mackie types. */
-    bool isMackieExtender (const ControlSurface& s) const   { return mackieTypes.isExtender != nullptr && mackieTypes.isExtender (s); }
 
     /** The chain position of the MCU (unit 0) and of each extender (units 1 .. xtCount) from
         an "xtIndices" text: a unit's position is the index of its token once tokens that are

@@ -23,6 +23,7 @@
 #include "fervaline_TextFilter.h"
 #include "fervaline_FreezePointFilter.h"
 #include "fervaline_InsertFilter.h"
+#include "rewire/fervaline_ReWireFilter.h"
 #include "vst/fervaline_AsyncPluginDeleter.h"
 #include "vst/fervaline_VSTPlugin.h"
 #include "../utilities/fervaline_ApplicationServices.h"
@@ -89,6 +90,7 @@ void FilterManager::registerBuiltInTypes()
     addBuiltInType (std::make_unique<BuiltInTypeBase<TextFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<FreezePointFilter>>());
     addBuiltInType (std::make_unique<BuiltInTypeBase<InsertFilter>>());
+    addBuiltInType (std::make_unique<BuiltInTypeBase<ReWireFilter>>());
 
     builtInTypesRegistered.store (true, std::memory_order_release);
 }

@@ -14,7 +14,9 @@
 #include "PatchBayFilterSelectableClass.h"
 #include "PhaserFilterSelectableClass.h"
 #include "PitchShiftFilterSelectableClass.h"
+#include "RackFilterSelectableClass.h"
 #include "ReverbFilterSelectableClass.h"
+#include "ReWireFilterSelectableClass.h"
 #include "MappedParamPropertyComp.h"
 #include "SelectedObjects.h"
 #include "TextFilterSelectableClass.h"
@@ -104,7 +106,9 @@ void AudioFilterBaseSelectableClass::registerWith (SelectableClass::Registration
     registrations.add<PatchBayFilterSelectableClass, PatchBayFilter>();
     registrations.add<PhaserFilterSelectableClass, PhaserFilter>();
     registrations.add<PitchShiftFilterSelectableClass, PitchShiftFilter>();
+    registrations.add<RackFilterSelectableClass, RackFilter>();
     registrations.add<ReverbFilterSelectableClass, ReverbFilter>();
+    registrations.add<ReWireFilterSelectableClass, ReWireFilter>();
     registrations.add<VSTPluginSelectableClass, VSTPlugin>();
 
     // Hardware inserts.

@@ -10,7 +10,7 @@
 #include <fervaline_engine/model/tempo/fervaline_TempoSetting.h>
 #include <fervaline_engine/model/tempo/fervaline_TimeSigSetting.h>
 #include <fervaline_engine/control_surfaces/fervaline_ControlSurface.h>
-#include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
+#include <fervaline_engine/control_surfaces/types/fervaline_MackieXT.h>
 #include <fervaline_engine/playback/devices/fervaline_MidiInputDevice.h>
 #include <fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h>
 #include <fervaline_engine/playback/devices/fervaline_WaveInputDevice.h>
@@ -57,12 +57,4 @@ bool isAnySelectedMidiPatchBayFilter (const SelectableList& s)      { return isA
 ReWireFilter* getFirstSelectedReWireFilter (const SelectableList& s)     { return getFirstSelectedObjectAs<ReWireFilter> (s); }
 TempoSequence* getFirstSelectedTempoSequence (const SelectableList& s)   { return getFirstSelectedObjectAs<TempoSequence> (s); }
 
-ControlSurface* getFirstSelectedMackieXT (const SelectableList& s)
-{
-    if (auto* surface = getFirstSelectedObjectAs<ControlSurface> (s))
-        if (auto* manager = ExternalControllerManager::getInstanceWithoutCreating())
-            if (manager->isMackieExtender (*surface))
-                return surface;
-
-    return nullptr;
-}
+MackieXT* getFirstSelectedMackieXT (const SelectableList& s)       { return getFirstSelectedObjectAs<MackieXT> (s); }

@@ -55,6 +55,7 @@ namespace fervaline_engine
 
     class AutomationTrack;
     class ControlSurface;
+    class MackieXT;
 }
 
 //==============================================================================
@@ -112,9 +113,7 @@ bool isAnySelectedMidiPatchBayFilter (const fervaline_engine::SelectableList&);
 fervaline_engine::ReWireFilter* getFirstSelectedReWireFilter (const fervaline_engine::SelectableList&);
 fervaline_engine::TempoSequence* getFirstSelectedTempoSequence (const fervaline_engine::SelectableList&);
 
-/** The first selected object when it is a Mackie extender; the surfaces have one class, so the
-    controller manager's Mackie types tell an extender from the rest (none without them). */
-fervaline_engine::ControlSurface* getFirstSelectedMackieXT (const fervaline_engine::SelectableList&);
+fervaline_engine::MackieXT* getFirstSelectedMackieXT (const fervaline_engine::SelectableList&);
 
 /** True when one of the objects is a clip. */
 bool containsAnyClip (const fervaline_engine::SelectableList&);

@@ -13,8 +13,7 @@ namespace fervaline_engine
     plug-in passes its input on. Its node keeps what it came with, so an Edit made elsewhere
     loses nothing.
 
-    Not yet registered as a built-in (its nodes are still kept without an object) until it can
-    play a device. Message thread.
+    Registered last among the built-ins; message thread.
 */
 class ReWireFilter  : public AudioFilter
 {

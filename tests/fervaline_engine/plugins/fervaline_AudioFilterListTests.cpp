@@ -183,7 +183,7 @@ TEST_F (AudioFilterListTest, TreeInsertsKeepSourceOrderAndSkipRefusedChildren)
 
 TEST_F (AudioFilterListTest, OwnersOfOtherKindsAndUnbuildableFiltersAreHandled)
 {
-    edit = openEdit ("<EDIT><MASTERFILTERS><FILTER type=\"ReWire\" keep=\"1\"/>"
+    edit = openEdit ("<EDIT><MASTERFILTERS><FILTER type=\"notInstalled\" keep=\"1\"/>"
                      "<FILTER type=\"chaintest\" testName=\"m0\"/></MASTERFILTERS></EDIT>");
 
     // A FILTER that cannot be made has no object but stays in the tree.
@@ -198,7 +198,7 @@ TEST_F (AudioFilterListTest, OwnersOfOtherKindsAndUnbuildableFiltersAreHandled)
 
     // An unbuildable node is refused by insertFilter and leaves the tree as it was.
     juce::ValueTree unknown (IDs::FILTER);
-    unknown.setProperty (IDs::type, "ReWire", nullptr);
+    unknown.setProperty (IDs::type, "notInstalled", nullptr);
     EXPECT_EQ (masterChain().insertFilter (unknown, 0), nullptr);
     EXPECT_EQ (masterChain().getState().getNumChildren(), 2);
 }

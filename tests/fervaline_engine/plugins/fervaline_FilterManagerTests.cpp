@@ -2,6 +2,7 @@
 #include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/plugins/racks/fervaline_RackFilter.h"
+#include "fervaline_engine/plugins/rewire/fervaline_ReWireFilter.h"
 #include "fervaline_engine/plugins/vst/fervaline_VSTPlugin.h"
 #include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
@@ -48,7 +49,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
     ServicesWithFallback services;
     auto* previous = ApplicationServices::setInstance (&services);
 
-    enum Made { none, volume, counting, hosted, rack };
+    enum Made { none, volume, counting, hosted, rack, rewire };
     struct Case { const char* type; Made loaded; bool errorLine; Made made; };
 
     const Case cases[] =
@@ -61,7 +62,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
         { "vst",           hosted,   false, hosted },   // made without its module: unavailable
         { "VST",           none,     true,  hosted },
         { "rack",          rack,     false, none },     // new ones need a rack type
-        { "ReWire",        none,     false, none },     // known, its class is not built yet
+        { "ReWire",        rewire,   false, rewire },   // no device opens, but the node has its plug-in
     };
 
     auto kindOf = [] (AudioFilter* f)
@@ -70,6 +71,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
         if (dynamic_cast<VolumeAndPanFilter*> (f))      return volume;
         if (dynamic_cast<VSTPlugin*> (f))               return hosted;
         if (dynamic_cast<RackFilter*> (f))              return rack;
+        if (dynamic_cast<ReWireFilter*> (f))            return rewire;
         return dynamic_cast<CountingFilter*> (f) != nullptr ? counting : none;
     };
 
@@ -91,7 +93,7 @@ TEST_F (PluginTest, TypesAreMatchedExactlyWhenLoadedAndIgnoringCaseWhenNew)
 
         if (made != nullptr)
         {
-            EXPECT_EQ (made->state[IDs::type].toString(), c.made == hosted ? "vst" : "volume");     // saved in the registered form
+            EXPECT_EQ (made->state[IDs::type].toString(), c.made == hosted ? "vst" : c.made == rewire ? "ReWire" : "volume");     // saved in the registered form
             EXPECT_FALSE (made->state.getParent().isValid());
             EXPECT_TRUE (made->getID().isValid());
         }
@@ -110,11 +112,11 @@ TEST_F (PluginTest, TheRegistryKeepsTheBuiltInOrderOnceAndTheFirstOfAnIdWins)
     auto registered = manager().getRegisteredBuiltInTypes();
     auto order = FilterManager::getBuiltInTypeOrder();
     EXPECT_EQ (order.size(), 21);
-    EXPECT_EQ (registered.size(), 20);
+    EXPECT_EQ (registered.size(), 21);
     EXPECT_EQ (juce::StringArray (registered.begin(), 3), juce::StringArray ("volume", "vca", "level"));
 
     for (auto id : { "4bandEq", "compressor", "reverb", "chorus", "delay", "phaser", "pitchShifter", "lowpass",
-                     "sampler", "midiModifier", "midipatchbay", "patchbay", "auxsend", "auxreturn", "text", "freezePoint", "insert" })
+                     "sampler", "midiModifier", "midipatchbay", "patchbay", "auxsend", "auxreturn", "text", "freezePoint", "insert", "ReWire" })
         EXPECT_TRUE (registered.contains (id)) << id;
 
     // Every registered id stands in the fixed order, in that order.

@@ -1,10 +1,20 @@
 #include "../PixelProbe.h"
 #include "../support/MouseDriver.h"
 #include "../support/WindowTest.h"
+#include "../support/ComponentTestHelpers.h"
 
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
+#include "ui/propertypanels/ButtonComp.h"
+#include "ui/propertypanels/ButtonPropertyComp.h"
+#include "ui/propertypanels/ChoicePropertyComp.h"
 #include "ui/propertypanels/CompressorFilterSelectableClass.h"
+#include "ui/propertypanels/DetailComponentHolder.h"
+#include "ui/propertypanels/NumberPropertyComp.h"
+#include "ui/propertypanels/OptionComp.h"
+#include "ui/propertypanels/StringPropComp.h"
+#include "ui/propertypanels/StringPropertyComp.h"
+#include "ui/propertypanels/UIPropertyPanel.h"
 #include "ui/propertypanels/PitchMenu.h"
 #include "ui/propertypanels/PluginRowSetters.h"
 #include "ui/propertypanels/EqEditorComponent.h"
@@ -960,6 +970,152 @@ TEST_F (EffectPanelTest, RackRowsStoreNoneAsMinusOneAndFollowTheirLinks)
     edit->getUndoManager().beginNewTransaction();
     setRackRouting (racks, &RackFilter::rightTo, 0);
     EXPECT_EQ (edit->getUndoManager().getNumActionsInCurrentTransaction(), 0);
+}
+
+TEST_F (EffectPanelTest, TheRackPanelWiresOneRackThroughItsRowsWithUndo)
+{
+    auto& e = open (track ("A", {}));
+    auto type = e.getRackList().addNewRack();
+    type->name = "Drums";
+    auto& list = collectAudioTracks (e)[0]->getPluginList();
+    auto* rack = dynamic_cast<RackFilter*> (list.insertFilter (RackFilter::createStateFor (type.get()), -1).get());
+    auto* other = dynamic_cast<RackFilter*> (list.insertFilter (RackFilter::createStateFor (type.get()), -1).get());
+    ASSERT_TRUE (rack != nullptr && other != nullptr);
+    edit->getUndoManager().clearUndoHistory();
+
+    // Several racks share only the name; one gets its wiring.
+    EXPECT_EQ (keysOf (rowsFor ({ rack, other })),
+               "Delete@26,7,6,1 Enabled@20,7,6,1 Remap on Tempo Change@14,7,6,1 Name@0,0,12,1");
+
+    auto rows = rowsFor ({ rack });
+    const auto keys = keysOf (rows);
+    EXPECT_TRUE (keys.contains ("Wet@0,6,10,1 Dry@0,7,10,1 Left Input Goes to:@0,2,12,1 Left Input Level@12,2,15,1 "
+                                "Link Inputs@27,2,5,1 Right Input Goes to:@0,3,12,1")) << keys;
+    EXPECT_TRUE (keys.contains ("Right Output Comes From:@0,5,12,1 Right Output Level@12,5,15,1")) << keys;
+
+    auto row = [&] (const juce::String& key) -> PropertyComp&
+    {
+        for (int i = 0; i < rows.getNumComponents(); ++i)
+            if (auto r = rows.getComponent (i); r->getPropertyId().getText() == key)
+            {
+                r->setBounds (0, 0, 300, 24);
+                r->refresh();
+                return *r;
+            }
+
+        throw std::runtime_error ("no row " + key.toStdString());
+    };
+
+    auto centre = [] (juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); };
+
+    // The pin menu: its first item is "<none>", stored as not connected; the next ones are pins.
+    auto& routing = dynamic_cast<ChoicePropertyComp&> (row ("Right Input Goes to:"));
+    EXPECT_EQ (get ({ rack }, "Right Input Goes to:").toString(), rack->getInputPinChoices (true)[2]);
+    services.addAnswer (1);
+    MouseDriver (routing.getOptionButton(), &services).click (centre (routing.getOptionButton()));
+    EXPECT_EQ (rack->rightTo.get(), -1);
+    EXPECT_EQ (other->rightTo.get(), 2) << "not selected";
+    services.addAnswer (2);
+    MouseDriver (routing.getOptionButton(), &services).click (centre (routing.getOptionButton()));
+    EXPECT_EQ (rack->rightTo.get(), 1);
+
+    // Linked trims move together; once unlinked through the toggle, only the side moved.
+    auto& rightIn = dynamic_cast<NumberPropertyComp&> (row ("Right Input Level")).getNumberBox();
+    rightIn.setValue (-6.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (rack->leftInputGain->getCurrentValue(), -6.0f);
+    EXPECT_FLOAT_EQ (rack->rightInputGain->getCurrentValue(), -6.0f);
+
+    auto& link = dynamic_cast<ButtonPropertyComp&> (row ("Link Inputs"));
+    MouseDriver (link.getButton(), &services).click (centre (link.getButton()));
+    EXPECT_FALSE (rack->linkInputs);
+    rightIn.setValue (-12.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (rack->leftInputGain->getCurrentValue(), -6.0f);
+    EXPECT_FLOAT_EQ (rack->rightInputGain->getCurrentValue(), -12.0f);
+    EXPECT_DOUBLE_EQ (get ({ rack }, "Right Input Level").toString().getDoubleValue(), -12.0);
+
+    dynamic_cast<NumberPropertyComp&> (row ("Wet")).getNumberBox().setValue (0.5, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (rack->wetGain->getCurrentValue(), 0.5f);
+
+    // The name is the rack type's, shared by every instance; an empty one reads "Unnamed".
+    auto& name = dynamic_cast<StringPropertyComp&> (row ("Name")).getTextBox();
+    name.selectAll();
+    typeText (name, "Bus rack");
+    EXPECT_EQ (name.getText(), "Bus rack");
+    pressKey (name, juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([&] { return other->getName() == "Bus rack"; })) << type->name.get();
+    set ({ rack }, "Name", "");
+    EXPECT_EQ (type->name.get(), TRANS ("Unnamed"));
+
+    // Undo takes the stored values back.
+    closeUndoStep();
+    EXPECT_GE (undoAll(), 1);
+    EXPECT_EQ (rack->rightTo.get(), 2);
+    EXPECT_EQ (type->name.get(), "Drums");
+    EXPECT_FLOAT_EQ (rack->rightInputGain->getCurrentValue(), 0.0f);
+    EXPECT_FLOAT_EQ (rack->wetGain->getCurrentValue(), 1.0f);
+}
+
+TEST_F (EffectPanelTest, TheReWirePanelShowsItsDeviceAndReadsItsMidiRowsByNumber)
+{
+    open (track ("A", "<FILTER type=\"ReWire\"/><FILTER type=\"ReWire\" device=\"Rack\" bus=\"2\"/>"));
+    auto& idle = plugin<ReWireFilter> (0, 0);
+    auto& failed = plugin<ReWireFilter> (0, 1);
+
+    // One plug-in gets its device rows; the one whose device did not open says so.
+    EXPECT_TRUE (keysOf (rowsFor ({ &idle })).endsWith ("Device@0,0,10,1 Choose Device<p>@10,0,6,1")) << keysOf (rowsFor ({ &idle }));
+    EXPECT_TRUE (keysOf (rowsFor ({ &failed })).endsWith ("Choose Device<p>@10,0,6,1 "
+                                                          + TRANS ("An error occurred when opening this device") + "@0,2,24,1"));
+    EXPECT_FALSE (keysOf (rowsFor ({ &idle, &failed })).contains ("Device@"));
+    EXPECT_EQ (get ({ &idle }, "Device").toString(), "(" + TRANS ("No device open") + ")");
+    EXPECT_EQ (get ({ &failed }, "Device").toString(), "Rack");
+
+    // The MIDI rows show the listed name of the number, the last one first, else the number.
+    failed.busNames = { "1. Main", "3. Drums", "3. Spare" };
+    EXPECT_EQ (get ({ &idle }, "MIDI Bus").toString(), "<" + TRANS ("None") + ">");
+    EXPECT_EQ (get ({ &failed }, "MIDI Bus").toString(), "3. Spare");
+    failed.bus = 1;
+    EXPECT_EQ (get ({ &failed }, "MIDI Bus").toString(), "2.");
+
+    set ({ &failed }, "MIDI Bus", "1. Main");
+    EXPECT_EQ (failed.bus.get(), 0);
+    set ({ &failed }, "MIDI Bus", "<" + TRANS ("None") + ">");
+    EXPECT_EQ (failed.bus.get(), 0);
+    set ({ &failed, &idle }, "Channel", "16. Last");
+    EXPECT_EQ (idle.channel.get(), 15);
+
+    // Without a ReWire system the chooser offers nothing and says nothing.
+    set ({ &idle }, "Choose Device<p>", {});
+    EXPECT_EQ (countMenusShown(), 0);
+    for (auto& item : services.getShownItems())
+        EXPECT_NE (item.kind, "bubble") << item.text;
+}
+
+TEST_F (EffectPanelTest, SelectedRackAndReWireBlocksShowTheirPanelsInTheDetailsPane)
+{
+    auto& e = open (track ("A", "<FILTER type=\"ReWire\"/>"));
+    auto type = e.getRackList().addNewRack();
+    auto* rack = collectAudioTracks (e)[0]->getPluginList().insertFilter (RackFilter::createStateFor (type.get()), -1).get();
+    auto& rewire = plugin<ReWireFilter> (0, 0);
+
+    DetailComponentHolder holder (*manager);
+    holder.setBounds (0, 0, 1100, 260);
+
+    auto shownKeys = [&]
+    {
+        juce::StringArray keys;
+
+        if (auto* panel = holder.getPanel())
+            for (int i = 0; i < panel->getPropertySet().getNumComponents(); ++i)
+                keys.add (panel->getPropertySet().getComponent (i)->getPropertyId().getText());
+
+        return keys;
+    };
+
+    EXPECT_FALSE (shownKeys().contains ("Left Input Goes to:")) << "control: nothing selected";
+    manager->selectOnly (rack);
+    EXPECT_TRUE (pumpUntil ([&] { return shownKeys().contains ("Left Input Goes to:"); })) << shownKeys().joinIntoString (",");
+    manager->selectOnly (&rewire);
+    EXPECT_TRUE (pumpUntil ([&] { return shownKeys().contains ("Choose Device<p>"); })) << shownKeys().joinIntoString (",");
 }
 
 TEST_F (EffectPanelTest, ReWireRowsReachAStandInThatReportsItselfDisabled)

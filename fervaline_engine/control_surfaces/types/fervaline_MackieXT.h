@@ -1,0 +1,87 @@
+#pragma once
+
+#include "../fervaline_ControlSurface.h"
+
+namespace fervaline_engine
+{
+
+class MackieMCU;
+
+//==============================================================================
+/**
+    An extender unit of the Mackie Control Universal: 8 more channel strips on a MIDI port pair
+    of their own. The MCU drives the strips (its controller has the channels of the whole row),
+    so the extender's own controller has none: it greets and takes leave of its unit and hands
+    each incoming message to the MCU with its unit index.
+
+    Registers with its MCU when made and leaves it when deleted; the MCU tells it when it goes
+    first. Owned by its ExternalController; message thread.
+*/
+class MackieXT  : public ControlSurface
+{
+public:
+    /** index counts the extenders from 0; the description shows it from 1. */
+    MackieXT (ExternalControllerManager&, MackieMCU*, int index);
+    ~MackieXT() override;
+
+    static juce::String getDescriptionFor (int index)  { return "Mackie Control Universal XT #" + juce::String (index + 1); }
+
+    /** The unit's position in the row (1 until the unit order is applied); -1 when the order
+        leaves it out. */
+    int getUnitIndex() const noexcept                   { return unitIndex; }
+    void setUnitIndex (int i) noexcept                  { unitIndex = i; }
+
+    MackieMCU* getMCU() const noexcept                  { return mcu; }
+
+    /** The MCU is going before its extender. */
+    void mcuDeleted() noexcept                          { mcu = nullptr; }
+
+    //==============================================================================
+    /** Clears the unit's lights, names it on its display and switches its meters on. */
+    void initialiseDevice (bool isOnline) override;
+
+    /** Tells the unit that the host goes offline. */
+    void shutDownDevice() override;
+
+    void acceptMidiMessage (const juce::MidiMessage&) override;
+
+    // The MCU drives the strips: nothing here.
+    void updateMiscFeatures() override                  {}
+    void moveFader (int, float) override                {}
+    void moveMasterLevelFader (float, float) override   {}
+    void movePanPot (int, float) override               {}
+    void moveAux (int, const char*, float) override     {}
+    void updateSoloAndMute (int, int, bool) override    {}
+    void soloCountChanged (bool) override               {}
+    void playStateChanged (bool) override               {}
+    void recordStateChanged (bool) override             {}
+    void automationReadModeChanged (bool) override      {}
+    void automationWriteModeChanged (bool) override     {}
+    void faderBankChanged (int, const juce::StringArray&) override {}
+    void channelLevelChanged (int, float) override      {}
+    void trackSelectionChanged (int, bool) override     {}
+    void trackRecordEnabled (int, bool) override        {}
+    void masterLevelsChanged (float, float) override    {}
+    void timecodeChanged (int, int, int, int, bool, bool) override {}
+    void clickChanged (bool) override                   {}
+    void snapChanged (bool) override                    {}
+    void loopChanged (bool) override                    {}
+    void midiTimecodeSyncChanged (bool) override        {}
+    void punchInOutChanged (bool) override              {}
+    void parameterChanged (int, const ParameterSetting&) override  {}
+    void clearParameter (int) override                  {}
+    void markerChanged (int, const MarkerSetting&) override        {}
+    void clearMarker (int) override                     {}
+
+private:
+    //==============================================================================
+    MackieMCU* mcu;
+    int unitIndex = 1;
+
+    /** A system-exclusive message to an extender: F0 00 00 66 15, the bytes, F7. */
+    void sendSysEx (std::initializer_list<juce::uint8>);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MackieXT)
+};
+
+} // namespace fervaline_engine
