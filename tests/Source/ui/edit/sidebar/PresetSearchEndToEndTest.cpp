@@ -7,8 +7,7 @@
 
 namespace
 {
-    /** A project whose Edit has "Bass" (a compressor and a volume plug-in) and "Keys" (a volume
-        plug-in only, so its plug-in area is an empty chain). */
+    /** A project whose Edit has "Bass" (a compressor and a volume plug-in) and "Keys" (a reverb). */
     juce::File writePresetProject (const juce::File& folder)
     {
         if (! folder.createDirectory())
@@ -20,7 +19,7 @@ namespace
                                         "<TRACK name=\"Bass\" mediaId=\"1234/1\" height=\"120\">"
                                         "<FILTER type=\"compressor\" id=\"1234/5\"/><FILTER type=\"volume\" id=\"1234/6\" volume=\"0.5\"/></TRACK>"
                                         "<TRACK name=\"Keys\" mediaId=\"1234/2\" height=\"120\">"
-                                        "<FILTER type=\"volume\" id=\"1234/7\"/></TRACK>"
+                                        "<FILTER type=\"reverb\" id=\"1234/7\"/></TRACK>"
                                         "</EDIT>"))
             return {};
 
@@ -45,6 +44,13 @@ namespace
                                                  "print(','.join(f.get('type', '') for f in t.findall('FILTER')))",
                                                  editFile.getFullPathName(), trackName }, exitCode);
         return exitCode == 0 ? out.trim() : "python failed: " + out;
+    }
+
+    /** The drop highlight: the connector glows yellow. */
+    bool isGlowing (const juce::String& pixel)
+    {
+        auto rgb = juce::StringArray::fromTokens (pixel.removeCharacters ("()"), ",", {});
+        return rgb.size() == 3 && rgb[0].getIntValue() > 150 && rgb[2].getIntValue() < 110;
     }
 
     /** The saved types of the master plug-ins, as an independent reader sees them. */
@@ -86,14 +92,15 @@ namespace
 //==============================================================================
 // Presets through the Search page of the running program: Bass's plug-ins saved from its header
 // menu show as a row of the page's preset section; the row's menu exports it to a file (the
-// codec reads it) and imports another file (its preset joins the library); the row dragged onto
-// the empty master chain puts Bass's plug-ins there, as Ctrl+S saves it.
-TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoTheMasterChain)
+// codec reads it) and imports another file (its preset joins the library). The row dragged onto
+// Keys' first connector puts Bass's plug-ins in front of Keys' reverb, and onto the empty master
+// chain puts them there, as Ctrl+S saves it.
+TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATrackAndTheMaster)
 {
     auto folder = juce::File::createTempFile ("presetsearch");
     auto editFile = writePresetProject (folder);
     ASSERT_TRUE (editFile.existsAsFile());
-    ASSERT_EQ (readPluginTypes (editFile, "Keys"), "volume") << "control: only the volume at first";
+    ASSERT_EQ (readPluginTypes (editFile, "Keys"), "reverb") << "control: only the reverb at first";
 
     fervaline_test::EndToEndRunner::Options options;
     options.ownDisplay = true;
@@ -117,9 +124,10 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoThe
 
     // Places in the 1200 x 800 window: the LFO button's body (light once the Edit shows), Bass's
     // name in its header, the side panel's "Search" page button, the page's search box and its
-    // first result row, and the empty master chain ("Drop Master Plugins Here").
+    // first result row, Keys' connector before its reverb and the empty master chain ("Drop Master
+    // Plugins Here").
     const juce::Point<int> lfoButtonBody (1092, 42), bassName (435, 105), searchPageButton (371, 43),
-                           searchBox (325, 86), firstResult (300, 148), masterChain (1087, 694);
+                           searchBox (325, 86), firstResult (300, 148), keysConnector (1038, 270), masterChain (1087, 694);
 
     auto redAt = [&] (juce::Point<int> p)
     {
@@ -246,17 +254,34 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoThe
         << "the file's preset is not in the library";
     run.takeScreenshot ("presetsearch-4-imported");
 
-    // 5. The row dragged onto the master chain, in steps (the toolkit's drag follows the
-    // pointer's moves), then Ctrl+S.
-    move (firstResult);
-    run.xdotool ({ "mousedown", "1" });
+    // 5. The row dragged in steps (the toolkit's drag follows the pointer's moves) onto Keys'
+    // first connector, until it glows, and onto the master chain.
+    auto dragRowTo = [&] (juce::Point<int> target, std::function<bool()> isOver)
+    {
+        move (firstResult);
+        run.xdotool ({ "mousedown", "1" });
 
-    for (int step = 1; step <= 10; ++step)
-        run.xdotool ({ "mousemove", "--sync", juce::String (at (firstResult + (masterChain - firstResult) * step / 10).x),
-                       juce::String (at (firstResult + (masterChain - firstResult) * step / 10).y) });
+        for (int step = 1; step <= 10; ++step)
+        {
+            const auto p = at (firstResult + (target - firstResult) * step / 10);
+            run.xdotool ({ "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
+        }
 
-    run.takeScreenshot ("presetsearch-5-over");
-    run.xdotool ({ "mouseup", "1" });
+        int wiggle = 0;
+        const bool over = fervaline_test::pumpUntil ([&]
+        {
+            move (target + juce::Point<int> (0, (wiggle++ % 3) - 1));
+            return fervaline_test::pumpUntil (isOver, 1000);
+        }, 20000);
+        run.takeScreenshot ("presetsearch-5-over");
+        run.xdotool ({ "mouseup", "1" });
+        return over;
+    };
+
+    ASSERT_FALSE (isGlowing (run.readPixel (at (keysConnector)))) << "control: no glow before the drag";
+    ASSERT_TRUE (dragRowTo (keysConnector, [&] { return isGlowing (run.readPixel (at (keysConnector))); }))
+        << "the connector never glowed under the drag: " << run.readPixel (at (keysConnector));
+    ASSERT_TRUE (dragRowTo (masterChain, [] { return true; }));
 
     ASSERT_EQ (readMasterPluginTypes (editFile), "") << "control: no master plug-ins before the save";
     juce::String saved;
@@ -269,7 +294,7 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoThe
     EXPECT_TRUE (applied) << saved;
     EXPECT_EQ (saved, "compressor,volume") << "Bass's plug-ins, its volume too";
     EXPECT_EQ (readPluginTypes (editFile, "Bass"), "compressor,volume");
-    EXPECT_EQ (readPluginTypes (editFile, "Keys"), "volume");
+    EXPECT_EQ (readPluginTypes (editFile, "Keys"), "compressor,volume,reverb") << "Bass's plug-ins in front of the reverb";
 
     EXPECT_EQ (run.quit(), 0);
     folder.deleteRecursively();
