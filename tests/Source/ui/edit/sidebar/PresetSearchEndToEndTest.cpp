@@ -281,7 +281,12 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATr
     ASSERT_FALSE (isGlowing (run.readPixel (at (keysConnector)))) << "control: no glow before the drag";
     ASSERT_TRUE (dragRowTo (keysConnector, [&] { return isGlowing (run.readPixel (at (keysConnector))); }))
         << "the connector never glowed under the drag: " << run.readPixel (at (keysConnector));
-    ASSERT_TRUE (dragRowTo (masterChain, [] { return true; }));
+    // The master chain draws an outline while the drag is over it; its right edge is clear of
+    // the drag image.
+    const juce::Point<int> masterEdge (1160, 700);
+    const auto edgeBefore = run.readPixel (at (masterEdge));
+    ASSERT_TRUE (dragRowTo (masterChain, [&] { return run.readPixel (at (masterEdge)) != edgeBefore; }))
+        << "the master chain never lit under the drag: " << edgeBefore;
 
     ASSERT_EQ (readMasterPluginTypes (editFile), "") << "control: no master plug-ins before the save";
     juce::String saved;
