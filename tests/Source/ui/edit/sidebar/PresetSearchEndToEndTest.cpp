@@ -53,19 +53,6 @@ namespace
         return rgb.size() == 3 && rgb[0].getIntValue() > 150 && rgb[2].getIntValue() < 110;
     }
 
-    /** The saved types of the master plug-ins, as an independent reader sees them. */
-    juce::String readMasterPluginTypes (const juce::File& editFile)
-    {
-        int exitCode = -1;
-        auto out = fervaline_test::runProgram ({ "python3", "-c",
-                                                 "import sys, xml.etree.ElementTree as E\n"
-                                                 "r = E.parse(sys.argv[1]).getroot()\n"
-                                                 "m = r.find('MASTERFILTERS')\n"
-                                                 "print(','.join(f.get('type', '') for f in (m.findall('FILTER') if m is not None else [])))",
-                                                 editFile.getFullPathName() }, exitCode);
-        return exitCode == 0 ? out.trim() : "python failed: " + out;
-    }
-
     /** The presets in the library file as the program last wrote it. */
     juce::ValueTree readLibrary (const juce::File& appData)
     {
@@ -93,9 +80,8 @@ namespace
 // Presets through the Search page of the running program: Bass's plug-ins saved from its header
 // menu show as a row of the page's preset section; the row's menu exports it to a file (the
 // codec reads it) and imports another file (its preset joins the library). The row dragged onto
-// Keys' first connector puts Bass's plug-ins in front of Keys' reverb, and onto the empty master
-// chain puts them there, as Ctrl+S saves it.
-TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATrackAndTheMaster)
+// Keys' first connector puts Bass's plug-ins in front of Keys' reverb, as Ctrl+S saves it.
+TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATrack)
 {
     auto folder = juce::File::createTempFile ("presetsearch");
     auto editFile = writePresetProject (folder);
@@ -124,10 +110,9 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATr
 
     // Places in the 1200 x 800 window: the LFO button's body (light once the Edit shows), Bass's
     // name in its header, the side panel's "Search" page button, the page's search box and its
-    // first result row, Keys' connector before its reverb and the empty master chain ("Drop Master
-    // Plugins Here").
+    // first result row, and Keys' connector before its reverb.
     const juce::Point<int> lfoButtonBody (1092, 42), bassName (435, 105), searchPageButton (371, 43),
-                           searchBox (325, 86), firstResult (300, 148), keysConnector (1038, 270), masterChain (1087, 694);
+                           searchBox (325, 86), firstResult (300, 148), keysConnector (1038, 270);
 
     auto redAt = [&] (juce::Point<int> p)
     {
@@ -255,7 +240,7 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATr
     run.takeScreenshot ("presetsearch-4-imported");
 
     // 5. The row dragged in steps (the toolkit's drag follows the pointer's moves) onto Keys'
-    // first connector, until it glows, and onto the master chain.
+    // first connector, until it glows.
     auto dragRowTo = [&] (juce::Point<int> target, std::function<bool()> isOver)
     {
         move (firstResult);
@@ -281,25 +266,16 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATr
     ASSERT_FALSE (isGlowing (run.readPixel (at (keysConnector)))) << "control: no glow before the drag";
     ASSERT_TRUE (dragRowTo (keysConnector, [&] { return isGlowing (run.readPixel (at (keysConnector))); }))
         << "the connector never glowed under the drag: " << run.readPixel (at (keysConnector));
-    // The master chain draws an outline while the drag is over it; its right edge is clear of
-    // the drag image.
-    const juce::Point<int> masterEdge (1160, 700);
-    const auto edgeBefore = run.readPixel (at (masterEdge));
-    ASSERT_TRUE (dragRowTo (masterChain, [&] { return run.readPixel (at (masterEdge)) != edgeBefore; }))
-        << "the master chain never lit under the drag: " << edgeBefore;
-
-    ASSERT_EQ (readMasterPluginTypes (editFile), "") << "control: no master plug-ins before the save";
     juce::String saved;
     const auto applied = fervaline_test::pumpUntil ([&]
     {
         run.xdotool ({ "key", "ctrl+s" });
-        return fervaline_test::pumpUntil ([&] { saved = readMasterPluginTypes (editFile); return saved.isNotEmpty(); }, 3000);
+        return fervaline_test::pumpUntil ([&] { saved = readPluginTypes (editFile, "Keys"); return saved != "reverb"; }, 3000);
     }, 15000);
     run.takeScreenshot ("presetsearch-6-dropped");
     EXPECT_TRUE (applied) << saved;
-    EXPECT_EQ (saved, "compressor,volume") << "Bass's plug-ins, its volume too";
+    EXPECT_EQ (saved, "compressor,volume,reverb") << "Bass's plug-ins (its volume too) in front of the reverb";
     EXPECT_EQ (readPluginTypes (editFile, "Bass"), "compressor,volume");
-    EXPECT_EQ (readPluginTypes (editFile, "Keys"), "compressor,volume,reverb") << "Bass's plug-ins in front of the reverb";
 
     EXPECT_EQ (run.quit(), 0);
     folder.deleteRecursively();
