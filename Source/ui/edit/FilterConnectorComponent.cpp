@@ -24,8 +24,12 @@ bool FilterConnectorComponent::isPluginDragUnderWay (const juce::Component& c)
 
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (const_cast<juce::Component*> (&c));
 
-    return container != nullptr && container->isDragAndDropActive()
-        && FilterDragSource::fromDescription (container->getCurrentDragDescription()) != nullptr;
+    if (container == nullptr || ! container->isDragAndDropActive())
+        return false;
+
+    // A preset of plug-ins (a Search page row) lands where a plug-in would.
+    const auto description = container->getCurrentDragDescription();
+    return FilterDragSource::fromDescription (description) != nullptr || isPresetDragOfKind (description, PresetKind::plugins);
 }
 
 bool FilterConnectorComponent::hitTest (int, int)

@@ -898,6 +898,11 @@ TrackComponentHolder::SortedDrop TrackComponentHolder::sortDroppedFiles (const j
 
 bool TrackComponentHolder::isInterestedInFileDrag (const juce::StringArray& files)
 {
+    // A drop holding a preset goes on to the main window, which imports it with the rest.
+    for (auto& f : files)
+        if (juce::File (f).hasFileExtension (".fvlnpreset"))
+            return false;
+
     for (int i = files.size(); --i >= 0;)
         if (matches (files[i], interestingFiles))
             return true;

@@ -40,9 +40,10 @@ using namespace fervaline_engine;
 
 namespace
 {
-    bool isArchiveOrEdit (const juce::String& path)
+    // Archives, projects and presets are the main window's to open: a drop holding one goes there.
+    bool isForTheMainWindow (const juce::String& path)
     {
-        return juce::File (path).hasFileExtension (".fvlnarch;.fervaline");
+        return juce::File (path).hasFileExtension (".fvlnarch;.fervaline;.fvlnpreset");
     }
 }
 
@@ -704,7 +705,7 @@ bool TrackItemHolder::shouldDrawDragImageWhenOver()
 bool TrackItemHolder::isInterestedInFileDrag (const juce::StringArray& files)
 {
     for (auto& f : files)
-        if (isArchiveOrEdit (f))
+        if (isForTheMainWindow (f))
             return false;
 
     return true;

@@ -35,8 +35,8 @@ SearchPanel::SearchPanel (fervaline_engine::EditViewState& vs)
 
 SearchPanel::~SearchPanel()
 {
-    for (auto& tree : watchedTrees)
-        tree.removeListener (this);
+    for (auto* tree : watchedTrees)
+        tree->removeListener (this);
 
     model.removeListener (this);
     model.removeChangeListener (this);
@@ -65,21 +65,16 @@ void SearchPanel::rebuildSections()
 
 void SearchPanel::watchLibraryTrees()
 {
-    for (auto& tree : watchedTrees)
-        tree.removeListener (this);
+    for (auto* tree : watchedTrees)
+        tree->removeListener (this);
 
-    watchedTrees.clearQuick();
+    watchedTrees.clear();
 
+    // A tree's listeners belong to its handle, and a copied or moved handle has none: each
+    // handle stays where it is made.
     for (auto* library : libraries->getLibraries())
-    {
-        auto tree = library->getState();
-
-        if (tree.isValid())
-        {
-            tree.addListener (this);
-            watchedTrees.add (tree);
-        }
-    }
+        if (const auto& tree = library->getState(); tree.isValid())
+            watchedTrees.add (new juce::ValueTree (tree))->addListener (this);
 }
 
 void SearchPanel::applyDisabledLibraries()

@@ -58,7 +58,7 @@ private:
     fervaline_engine::EditViewState& viewState;
     SearchPanelModel model;
     SearchableTaggedTable table;
-    juce::Array<juce::ValueTree> watchedTrees;
+    juce::OwnedArray<juce::ValueTree> watchedTrees;
 
     void rebuildSections();
     void applyDisabledLibraries();

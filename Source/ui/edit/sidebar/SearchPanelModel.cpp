@@ -3,8 +3,12 @@
 #include "ui/ColourVariables.h"
 #include "ui/FervalineLookAndFeel.h"
 #include "ui/LookAndFeelInstances.h"
+#include "ui/tags/TagDialogueBox.h"
+#include "projects/PresetFiles.h"
 
+#include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
+#include <fervaline_engine/utilities/fervaline_ReferenceCountedValueTree.h>
 
 namespace IDs = fervaline_engine::IDs;
 
@@ -182,11 +186,150 @@ void SearchPanelModel::cellClicked (int row, int, const juce::MouseEvent& e)
 {
     const auto [section, index] = getSectionAndIndexForRow (row);
 
+    if (index >= 0 && e.mods.isPopupMenu())
+    {
+        auto* table = dynamic_cast<juce::TableListBox*> (e.eventComponent);
+
+        if (table == nullptr && e.eventComponent != nullptr)
+            table = e.eventComponent->findParentComponentOfClass<juce::TableListBox>();
+
+        juce::Array<juce::ValueTree> items;
+
+        if (table != nullptr)
+            for (auto& item : getSelectedTrees (table->getSelectedRows()))
+                if (item.isValid())
+                    items.add (item);
+
+        if (items.isEmpty())
+            items.add (getTreeForRow (row));
+
+        showItemMenu (items);
+        return;
+    }
+
     // Only the open/closed box at the left of a header row acts.
     if (section >= 0 && index < 0 && e.x < e.eventComponent->getHeight())
     {
         auto& s = *getSection (section);
         s.open = ! s.open;
         refresh();
+    }
+}
+
+//==============================================================================
+juce::Array<juce::ValueTree> SearchPanelModel::getSelectedTrees (const juce::SparseSet<int>& rows) const
+{
+    juce::Array<juce::ValueTree> trees;
+
+    if (rows.isEmpty() || getSectionAndIndexForRow (rows[0]).first < 0)
+        return trees;
+
+    for (int i = 0; i < rows.size(); ++i)
+        trees.add (getTreeForRow (rows[i]));
+
+    return trees;
+}
+
+juce::var SearchPanelModel::getDragSourceDescription (const juce::SparseSet<int>& rows)
+{
+    const auto trees = getSelectedTrees (rows);
+    callListenersInReverse ([this] (Listener& l) { l.searchDragStarted (*this); });
+
+    const auto first = trees.isEmpty() ? juce::ValueTree() : trees.getFirst();
+
+    // The library's own item: whoever takes the drop makes a copy with fresh ids.
+    if (first.hasType (IDs::PRESET))
+        return juce::var (new fervaline_engine::ReferenceCountedValueTree (first));
+
+    return {};
+}
+
+//==============================================================================
+juce::PopupMenu SearchPanelModel::createItemMenu (const juce::Array<juce::ValueTree>& items)
+{
+    juce::PopupMenu menu;
+    menu.addItem (setTagsEntry, TRANS ("Set Tags") + "...");
+
+    const auto first = items.isEmpty() ? juce::ValueTree() : items.getFirst();
+
+    if (first.hasType (IDs::LOOP))
+    {
+        const auto path = first[pathProperty].toString();
+
+        if (path.isNotEmpty() && juce::File (path).exists())
+            menu.addItem (showFolderEntry, TRANS ("Open the folder containing this file") + "...");
+    }
+
+    if (first.hasType (IDs::PRESET))
+    {
+        menu.addItem (editPresetEntry, TRANS ("Edit Preset"));
+        menu.addItem (deletePresetsEntry, items.size() == 1 ? TRANS ("Delete Preset") : TRANS ("Delete Presets"));
+        menu.addItem (exportPresetEntry, TRANS ("Export Preset"));
+        menu.addItem (importPresetEntry, TRANS ("Import Preset"));
+    }
+
+    return menu;
+}
+
+void SearchPanelModel::showItemMenu (const juce::Array<juce::ValueTree>& items)
+{
+    const int entry = fervaline_engine::ApplicationServices::get().showMenu (createItemMenu (items));
+
+    if (entry != 0)
+        applyItemMenuChoice (entry, items);
+}
+
+void SearchPanelModel::applyItemMenuChoice (int entry, const juce::Array<juce::ValueTree>& items)
+{
+    const auto first = items.isEmpty() ? juce::ValueTree() : items.getFirst();
+    auto& services = fervaline_engine::ApplicationServices::get();
+
+    switch (entry)
+    {
+        case setTagsEntry:
+            showTagDialogue (items);
+            break;
+
+        case showFolderEntry:
+            juce::File (first[pathProperty].toString()).revealToUser();
+            break;
+
+        case editPresetEntry:
+            if (first.hasType (IDs::PRESET))
+                juce::SharedResourcePointer<PresetLibrary>()->editPresetDetails (first);
+            break;
+
+        case deletePresetsEntry:
+        {
+            juce::Array<juce::ValueTree> presets;
+
+            for (auto& item : items)
+                if (item.hasType (IDs::PRESET))
+                    presets.add (item);
+
+            if (presets.isEmpty())
+                break;
+
+            const auto question = items.size() == 1
+                ? TRANS ("Are you sure you want to remove the selected preset from all projects?")
+                : TRANS ("Are you sure you want to remove the 123 selected presets from all projects?").replace ("123", juce::String (items.size()));
+
+            if (services.showOkCancelBox (TRANS ("Confirm Preset Deletion?"), question + " " + TRANS ("Note that this is not undoable!"),
+                                          TRANS ("Delete"), TRANS ("Cancel")))
+                juce::SharedResourcePointer<PresetLibrary>()->removeItems (presets);
+
+            break;
+        }
+
+        case exportPresetEntry:
+            PresetFiles::exportPreset (first);
+            break;
+
+        case importPresetEntry:
+            PresetFiles::importPreset (*juce::SharedResourcePointer<PresetLibrary>());
+            break;
+
+        default:
+            break;
     }
 }

@@ -47,12 +47,43 @@ public:
     juce::Identifier getColumnProperty (const juce::Identifier& itemType, int columnId) const override;
 
     //==============================================================================
+    /** The items of the rows, each in its own section, in the selection's order; a header row
+        gives an invalid tree. Empty when the first row lies outside the table. */
+    juce::Array<juce::ValueTree> getSelectedTrees (const juce::SparseSet<int>& rows) const;
+
+    /** The item menu's entries. */
+    enum ItemMenuEntry
+    {
+        setTagsEntry = 1,
+        showFolderEntry,
+        editPresetEntry,
+        deletePresetsEntry,
+        exportPresetEntry,
+        importPresetEntry
+    };
+
+    /** The menu a right-click on item rows shows for their items: tags always, the folder of an
+        existing loop file, the preset commands for a preset. */
+    static juce::PopupMenu createItemMenu (const juce::Array<juce::ValueTree>& items);
+
+    /** Shows the item menu (through the application's services) and carries out the choice. */
+    static void showItemMenu (const juce::Array<juce::ValueTree>& items);
+
+    /** What a choice of the item menu does to the items. Deleting presets asks first and
+        cannot be undone; export and import go through ".fvlnpreset" file choosers. */
+    static void applyItemMenuChoice (int entry, const juce::Array<juce::ValueTree>& items);
+
+    //==============================================================================
     /** @internal */
     void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
     /** @internal */
     void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
     /** @internal */
     void cellClicked (int row, int columnId, const juce::MouseEvent&) override;
+    /** Tells the listeners a drag starts; a preset row's drag carries its PRESET tree (in a
+        ReferenceCountedValueTree, which the plug-in chains and track headers take). Other rows
+        drag nothing. */
+    juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
 
 private:
     juce::Font font { 14.0f };

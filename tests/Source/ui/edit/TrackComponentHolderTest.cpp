@@ -347,6 +347,7 @@ TEST_F (EditWindowTest, FilesDroppedOnTheBackgroundAreSortedAndIgnoredOutsideAPr
     open (threeTracks());
     EXPECT_TRUE (stack().isInterestedInFileDrag ({ "/x/notes.txt", "/x/a.WAV" }));
     EXPECT_FALSE (stack().isInterestedInFileDrag ({ "/x/notes.txt", "/x/dir" }));
+    EXPECT_FALSE (stack().isInterestedInFileDrag ({ "/x/a.wav", "/x/sound.fvlnpreset" })) << "the window imports presets";
 
     // The test Edit belongs to no listed project: nothing is imported, nothing is added.
     auto tracksBefore = collectAllTracks (*edit).size();

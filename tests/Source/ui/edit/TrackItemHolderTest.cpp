@@ -337,6 +337,7 @@ TEST_F (TrackItemHolderTest, DropsOnOtherTracksOrWithArchivesAreRefused)
     EXPECT_TRUE (lane.isInterestedInFileDrag ({ "/x/a.wav", "/x/b.txt" }));
     EXPECT_FALSE (lane.isInterestedInFileDrag ({ "/x/a.wav", "/x/song.fervaline" }));
     EXPECT_FALSE (lane.isInterestedInFileDrag ({ "/x/a.fvlnarch" }));
+    EXPECT_FALSE (lane.isInterestedInFileDrag ({ "/x/a.wav", "/x/sound.fvlnpreset" })) << "the window imports presets";
 
     lane.filesDropped ({ "/x/a.wav", "/x/song.fervaline" }, 10, 10);
     EXPECT_TRUE (lane.getPendingDrops().empty());

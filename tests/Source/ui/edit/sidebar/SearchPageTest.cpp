@@ -1,9 +1,18 @@
 #include "../EditWindowTestFixture.h"
+#include "../../support/MouseDriver.h"
+#include "projects/PresetLibrary.h"
+#include "support/fervaline_TestSupport.h"
+#include "support/fervaline_UnwritableFolder.h"
+#include "ui/edit/OutputConnectorComponent.h"
+#include "ui/edit/TrackComponent.h"
 #include "ui/edit/StripWindowSidePanel.h"
+#include "ui/edit/sidebar/PresetDrags.h"
 #include "ui/edit/sidebar/SearchPanel.h"
 #include "ui/edit/sidebar/SearchPanelModel.h"
 
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
+#include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
+#include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
 
 #include <gtest/gtest.h>
 
@@ -95,9 +104,9 @@ namespace
     class SearchPageTest  : public EditWindowTest
     {
     protected:
-        SearchPanel& openSearchPage()
+        SearchPanel& openSearchPage (const juce::String& editXml = "<EDIT/>")
         {
-            auto& w = open ("<EDIT/>");
+            auto& w = open (editXml);
             auto* page = w.getSidePanels()[0]->findPanel<SearchPanel>();
 
             if (page == nullptr)
@@ -215,4 +224,231 @@ TEST_F (SearchPageTest, TheLibraryMenuFlipsOneLibraryOrLeavesOnlyIt)
         page.applyLibraryMenuChoice (c.item, c.onlyThis);
         EXPECT_EQ (view().disabledSearchLibraries.get(), juce::String (c.disabled));
     }
+}
+
+//==============================================================================
+namespace
+{
+    /** A menu's entries as "id text", joined by "|". */
+    juce::String describeMenu (const juce::PopupMenu& menu)
+    {
+        juce::StringArray entries;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (! it.getItem().isSeparator)
+                entries.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+
+        return entries.joinIntoString ("|");
+    }
+
+    juce::ValueTree presetTree (const juce::String& name, const juce::String& content)
+    {
+        return juce::ValueTree::fromXml ("<PRESET name=\"" + name + "\" tags=\"Mine\">" + content + "</PRESET>");
+    }
+
+    juce::String pluginTypesOf (const AudioTrack& t)
+    {
+        juce::StringArray types;
+
+        for (auto* f : t.getPluginList().getFilters())
+            types.add (f->getPluginType());
+
+        return types.joinIntoString (",");
+    }
+
+    struct DragCounter  : public SearchableTableModel::Listener
+    {
+        void searchDragStarted (SearchableTableModel&) override     { ++drags; }
+        int drags = 0;
+    };
+}
+
+// The item menu follows the first item: the tag entry always, the folder of a loop whose file
+// is there, and the preset commands for a preset ("Delete Presets" when more are given).
+TEST (SearchPanelModelTest, TheItemMenuOffersTheCommandsOfTheFirstItem)
+{
+    const auto existing = juce::File::createTempFile (".wav");
+    ASSERT_TRUE (existing.create().wasOk());
+    const auto loop = [] (const juce::File& f) { return fromXml (("<LOOP path=\"" + f.getFullPathName() + "\"/>").toRawUTF8()); };
+    const auto preset = presetTree ("p", "<FILTER type=\"delay\"/>");
+    const juce::String tags ("1 Set Tags..."), presetEntries ("3 Edit Preset|4 Delete Preset|5 Export Preset|6 Import Preset");
+
+    struct Case { const char* name; juce::Array<juce::ValueTree> items; juce::String menu; };
+    const Case cases[] = {
+        { "a preset",               { preset },                                     tags + "|" + presetEntries },
+        { "two presets",            { preset, preset.createCopy() },                tags + "|" + presetEntries.replace ("Preset|5", "Presets|5") },
+        { "a loop, then a preset",  { loop (existing), preset },                    tags + "|2 Open the folder containing this file..." },
+        { "a missing loop file",    { loop (existing.getSiblingFile ("gone.wav")) }, tags },
+        { "a plug-in",              { fromXml ("<PLUGIN name=\"Chorus\"/>") },       tags },
+        { "a header row",           { juce::ValueTree() },                          tags },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (describeMenu (SearchPanelModel::createItemMenu (c.items)), c.menu);
+    }
+
+    existing.deleteFile();
+}
+
+// A preset row drags the library's own preset (a drop makes its copy), which tells the plug-in
+// chains and track headers its kind; header rows and rows past the end drag nothing. Dropped on
+// a track's first connector the preset's plug-ins go first, and one undo takes them away.
+TEST_F (SearchPageTest, APresetRowDragsItsPresetAndATrackTakesItsPluginsWithUndo)
+{
+    auto& page = openSearchPage ("<EDIT>" + track ("a", "<FILTER type=\"compressor\" id=\"1234/50\"/>", "height=\"60\"") + "</EDIT>");
+    auto& model = page.getModel();
+    juce::SharedResourcePointer<PresetLibrary> presets;
+
+    struct Case { const char* name; const char* content; bool plugins, wholeTrack; };
+    const Case cases[] = {
+        { "Chain",   "<FILTER type=\"delay\" id=\"0/7\"/><FILTER type=\"reverb\" id=\"0/8\"/>", true,  false },
+        { "Whole",   "<TRACK name=\"t\"><FILTER type=\"chorus\" id=\"0/9\"/></TRACK>",          true,  true },
+        { "Pattern", "<CLIP type=\"step\"/>",                                                    false, false },
+    };
+
+    for (auto& c : cases)
+        ASSERT_TRUE (presets->addPreset (presetTree (c.name, c.content)));
+
+    model.getSelectedTags() = { "Mine" };
+    model.refresh();
+    ASSERT_EQ (describeRows (model), "[preset] Chain Whole Pattern");
+
+    DragCounter counter;
+    model.addListener (&counter);
+    auto dragOf = [&] (int row) { juce::SparseSet<int> rows; rows.addRange ({ row, row + 1 }); return model.getDragSourceDescription (rows); };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        const auto description = dragOf (i + 1);
+        EXPECT_EQ (getPresetFromDrag (description), model.getTreeForRow (i + 1)) << "the library's own preset";
+        EXPECT_EQ (isPresetDragOfKind (description, PresetKind::plugins), c.plugins);
+        EXPECT_EQ (isPresetDragOfKind (description, PresetKind::track), c.wholeTrack);
+    }
+
+    EXPECT_TRUE (dragOf (0).isVoid()) << "a header row";
+    EXPECT_TRUE (dragOf (4).isVoid()) << "past the end";
+    EXPECT_EQ (counter.drags, 5) << "each drag stops the previews first";
+    model.removeListener (&counter);
+
+    auto* a = collectAudioTracks (*edit)[0];
+    auto* connector = stack().findTrackComponentFor (a)->getConnector (0);
+    ASSERT_NE (connector, nullptr);
+    const juce::DragAndDropTarget::SourceDetails details (dragOf (1), &page.getTable().getTable(), { 5, 5 });
+    ASSERT_TRUE (connector->isInterestedInDragSource (details));
+    ASSERT_EQ (pluginTypesOf (*a), "compressor") << "control";
+
+    edit->getUndoManager().beginNewTransaction();
+    connector->itemDragEnter (details);
+    connector->itemDropped (details);
+    EXPECT_EQ (pluginTypesOf (*a), "delay,reverb,compressor");
+    EXPECT_NE (a->getPluginList().getFilters()[0]->getID().toString(), "0/7") << "the drop took a copy";
+    EXPECT_EQ (model.getTreeForRow (1).getChild (0)["id"].toString(), "0/7") << "the library's preset keeps its own";
+
+    edit->getUndoManager().beginNewTransaction();
+    EXPECT_TRUE (edit->getUndoManager().undo());
+    EXPECT_EQ (pluginTypesOf (*a), "compressor");
+}
+
+// The preset commands of a row's menu, reached by a right-click on the row: export writes the
+// file the chooser gave (the codec reads it); into a folder that can't be written it keeps the
+// old file and says so. Import adds the chosen file's preset and the table shows it. Delete
+// asks (naming the count) and removes both selected presets only on "Delete".
+TEST_F (SearchPageTest, ThePresetRowMenuExportsImportsAndDeletes)
+{
+    auto& page = openSearchPage();
+    ASSERT_TRUE (window->showLibrary ("preset", 1));
+    auto& model = page.getModel();
+    juce::SharedResourcePointer<PresetLibrary> presets;
+    ASSERT_TRUE (presets->addPreset (presetTree ("Chain", "<FILTER type=\"delay\"/>")));
+    ASSERT_TRUE (presets->addPreset (presetTree ("Spare", "<FILTER type=\"reverb\"/>")));
+
+    model.getSelectedTags() = { "Mine" };
+    model.refresh();
+    page.getTable().updateTable();
+    ASSERT_EQ (describeRows (model), "[preset] Chain Spare");
+
+    auto& list = page.getTable().getTable();
+    auto rightClick = [&] (int row)
+    {
+        auto* rowComponent = list.getComponentForRowNumber (row);
+        ASSERT_NE (rowComponent, nullptr) << "row " << row << " is not on the page";
+        fervaline_test::MouseDriver mouse (*rowComponent, &services);
+        mouse.click ({ 40.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier);
+    };
+    auto shown = [&] (const juce::String& kind)
+    {
+        juce::StringArray texts;
+
+        for (auto& item : services.getShownItems())
+            if (item.kind == kind)
+                texts.add (item.title + ": " + item.text);
+
+        return texts;
+    };
+
+    // Export.
+    const auto folder = appDataFolder.getChildFile ("exports");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto exported = folder.getChildFile ("Chain out.fvlnpreset");
+    services.addAnswer (SearchPanelModel::exportPresetEntry);
+    services.addFileAnswer (folder.getChildFile ("Chain out"));
+    rightClick (1);
+    ASSERT_TRUE (exported.existsAsFile());
+    EXPECT_TRUE (shown ("file").joinIntoString ("\n").startsWith ("Export Preset")) << shown ("file").joinIntoString ("\n");
+
+    int exitCode = -1;
+    const auto json = fervaline_test::runProgram ({ "python3", fervaline_test::getTestSourceFolder().getChildFile ("helpers/value_tree_codec.py").getFullPathName(),
+                                                    "decode", exported.getFullPathName() }, exitCode);
+    EXPECT_EQ (exitCode, 0) << json;
+    EXPECT_TRUE (json.contains ("\"PRESET\"") && json.contains ("\"Chain\"") && json.contains ("\"delay\"")) << json;
+
+    {
+        juce::MemoryBlock before, after;
+        ASSERT_TRUE (exported.loadFileAsData (before));
+        fervaline_test::ScopedUnwritableFolder unwritable (folder);
+
+        if (! unwritable.isUnwritable())
+            GTEST_SKIP() << "the folder could not be made unwritable";
+
+        services.addAnswer (SearchPanelModel::exportPresetEntry);
+        services.addFileAnswer (exported);
+        rightClick (2);
+        EXPECT_TRUE (shown ("warning").joinIntoString ("\n").contains ("Couldn't Save Preset")) << shown ("warning").joinIntoString ("\n");
+        ASSERT_TRUE (exported.loadFileAsData (after));
+        EXPECT_EQ (after, before) << "the old file stays";
+    }
+
+    // Import.
+    const auto brought = appDataFolder.getChildFile ("Brought.fvlnpreset");
+    ASSERT_TRUE (PresetLibrary::writeTreeToFile (brought, presetTree ("Brought", "<FILTER type=\"chorus\"/>")));
+    EXPECT_FALSE (presets->getPresetNamed ("Brought").isValid()) << "control";
+    services.addAnswer (SearchPanelModel::importPresetEntry);
+    services.addFileAnswer (brought);
+    rightClick (1);
+    EXPECT_TRUE (presets->getPresetNamed ("Brought").isValid());
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return describeRows (model) == "[preset] Chain Spare Brought"; })) << describeRows (model);
+
+    // Delete both selected rows: cancelled first, then confirmed.
+    list.selectRow (1);
+    list.selectRow (2, true, false);
+
+    for (int confirm : { 0, 1 })
+    {
+        SCOPED_TRACE (confirm);
+        services.clearShownItems();
+        services.addAnswer (SearchPanelModel::deletePresetsEntry);
+        services.addAnswer (confirm);
+        rightClick (2);
+        EXPECT_EQ (shown ("okCancel").joinIntoString ("\n"),
+                   "Confirm Preset Deletion?: Are you sure you want to remove the 2 selected presets from all projects? Note that this is not undoable!");
+        EXPECT_EQ (presets->getPresetNamed ("Chain").isValid(), confirm == 0);
+        EXPECT_EQ (presets->getPresetNamed ("Spare").isValid(), confirm == 0);
+        EXPECT_TRUE (presets->getPresetNamed ("Brought").isValid());
+    }
+
+    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return describeRows (model) == "[preset] Brought"; })) << describeRows (model);
 }
