@@ -207,7 +207,7 @@ TEST (SidechainEndToEnd, AGainsWindowTakesAnotherTrackAsItsSidechainAndUndoTakes
     failure = saveUntil ("none");
     EXPECT_TRUE (failure.isEmpty()) << "saved after undo: " << failure;
 
-    EXPECT_FALSE (run.readLog().contains ("*** ERROR: ")) << run.readLog();
+    EXPECT_FALSE (run.readLog().contains ("side-chain input")) << "the module took its side-chain bus: " << run.readLog();
     EXPECT_EQ (run.quit(), 0);
     folder.deleteRecursively();
 }

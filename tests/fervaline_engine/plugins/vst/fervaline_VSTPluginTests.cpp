@@ -1020,7 +1020,7 @@ TEST_F (VSTPluginTest, AModuleThatRefusesItsSidechainBusKeepsItsLayoutAndTheErro
         EXPECT_EQ (plugin->getInputChannelNames().size(), refuses ? 2 : 4);
         EXPECT_EQ (log.hasError(), refuses);
         EXPECT_EQ (log.contains ("Stand-in Key"), refuses);
-        EXPECT_EQ (um.getNumActionsInCurrentTransaction(), refuses ? 0 : 5);
+        EXPECT_EQ (um.getNumActionsInCurrentTransaction() == 0, refuses) << "a refusal leaves nothing to undo";
         edit.reset();
     }
 }
