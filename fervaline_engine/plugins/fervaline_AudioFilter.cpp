@@ -484,7 +484,8 @@ void AudioFilter::setSidechainSourceID (ProjectItemID id)
 
 juce::String AudioFilter::getSidechainSourceName() const
 {
-    const auto id = sidechainSourceID.get();
+    // From the tree: a listener may hear of a change (an undo) before the cached value does.
+    const auto id = juce::VariantConverter<ProjectItemID>::fromVar (state[IDs::sidechainSourceID]);
 
     if (! id.isValid())
         return {};

@@ -150,6 +150,48 @@ juce::String PluginInstanceWrapper::getOutputChannelName (int channel) const
     return instance != nullptr ? getBusChannelName (getBuses (*instance, false), channel) : juce::String();
 }
 
+bool PluginInstanceWrapper::hasInactiveAuxiliaryInput() const
+{
+    if (instance == nullptr)
+        return false;
+
+    for (int i = 1; i < instance->getBusCount (true); ++i)
+        if (! instance->getBus (true, i)->isEnabled())
+            return true;
+
+    return false;
+}
+
+bool PluginInstanceWrapper::setAuxiliaryInputsEnabled (bool shouldBeEnabled)
+{
+    if (instance == nullptr)
+        return false;
+
+    auto layout = instance->getBusesLayout();
+
+    for (int i = 1; i < layout.inputBuses.size(); ++i)
+        layout.inputBuses.getReference (i) = shouldBeEnabled ? instance->getBus (true, i)->getLastEnabledLayout()
+                                                             : juce::AudioChannelSet::disabled();
+
+    if (layout == instance->getBusesLayout())
+        return true;
+
+    // A VST3 module only takes a new layout while inactive.
+    const bool wasPrepared = prepareCount > 0;
+    const auto sampleRate = instance->getSampleRate();
+    const auto blockSize = instance->getBlockSize();
+
+    if (wasPrepared)
+        instance->releaseResources();
+
+    const bool applied = instance->setBusesLayout (layout);
+
+    if (wasPrepared)
+        instance->prepareToPlay (sampleRate, blockSize);
+
+    return applied;
+}
+
 int PluginInstanceWrapper::getLatencySamples() const
 {
     return instance != nullptr ? instance->getLatencySamples() : 0;

@@ -67,6 +67,16 @@ public:
     juce::String getInputChannelName (int channel) const;
     juce::String getOutputChannelName (int channel) const;
 
+    /** Whether an input bus after the main one exists but is switched off: a side-chain input
+        the module offers without turning it on. Local instances only. */
+    bool hasInactiveAuxiliaryInput() const;
+
+    /** Switches every input bus after the main one on (in its last layout) or off. A prepared
+        instance is released for the change and prepared again, as the toolkit's hosts need it
+        idle for a layout change; false (the layout unchanged) when the module refuses, or for
+        an instance in the hosting child. The caller keeps the audio thread out meanwhile. */
+    bool setAuxiliaryInputsEnabled (bool shouldBeEnabled);
+
     int getLatencySamples() const;
     double getTailLengthSeconds() const;
     bool acceptsMidi() const;

@@ -109,6 +109,7 @@ VSTPlugin::VSTPlugin (const FilterCreationInfo& info)
     updateDebugName();
 
     initialiseFully();
+    sidechainSourceWatcher = std::make_unique<SidechainSourceWatcher> (*this);
 }
 
 VSTPlugin::~VSTPlugin()
@@ -116,6 +117,7 @@ VSTPlugin::~VSTPlugin()
     FERVALINE_CRASH_TRACER_PLUGIN (debugName.toRawUTF8())
 
     notifyListenersOfDeletion();
+    sidechainSourceWatcher.reset();
     deleteWindow();
     deinitialiseFilter();
     removeModuleParameters();
@@ -187,6 +189,11 @@ void VSTPlugin::initialiseFully()
     FERVALINE_CRASH_TRACER
     fullyInitialised = true;
     doFullInitialisation();
+
+    // A stored side-chain plays as it was saved: the module's bus is off until asked for.
+    if (getSidechainSource().isValid())
+        setSidechainInputActive (true);
+
     restorePluginStateFromValueTree (state);
     buildParameterList();
 }
@@ -546,6 +553,8 @@ void VSTPlugin::initialiseFilter (const NodePrepareInfo& info)
         updateDebugName();
     }
 
+    takeChannelCountsFromInstance();
+
     // The module is off the old play head before it goes.
     instance->setPlayHead (nullptr);
     playHead = std::make_unique<VSTPlayHead> (edit, info.playHead, info.sampleRate);
@@ -766,6 +775,77 @@ void VSTPlugin::getChannelNames (juce::StringArray* ins, juce::StringArray* outs
             outs->add (nameOrUnnamed (instance->getOutputChannelName (i)));
 }
 
+bool VSTPlugin::acceptsSidechain() const
+{
+    if (AudioFilter::acceptsSidechain())
+        return true;
+
+    return ! sitsInRack() && instance != nullptr && instance->hasInactiveAuxiliaryInput();
+}
+
+void VSTPlugin::setSidechainSourceByName (const juce::String& menuText)
+{
+    // Opened before the base picks the default wires, which count the inputs it adds.
+    if (getSidechainSourceNames (false).contains (menuText) && ! setSidechainInputActive (true))
+        return;
+
+    AudioFilter::setSidechainSourceByName (menuText);
+}
+
+bool VSTPlugin::setSidechainInputActive (bool shouldBeActive)
+{
+    if (instance == nullptr || sitsInRack() || shouldBeActive == openedAuxiliaryInputs)
+        return true;
+
+    // Nothing of ours to switch: no inactive bus to open, or the module's own bus to keep.
+    if (shouldBeActive && ! instance->hasInactiveAuxiliaryInput())
+        return true;
+
+    bool switched = false;
+
+    {
+        const juce::ScopedLock sl (processLock);
+        switched = instance->setAuxiliaryInputsEnabled (shouldBeActive);
+        takeChannelCountsFromInstance();
+    }
+
+    if (! switched)
+    {
+        logError ("\"" + getName() + "\" refused to switch its side-chain input " + (shouldBeActive ? "on" : "off"));
+        return false;
+    }
+
+    openedAuxiliaryInputs = shouldBeActive;
+    edit.requestGraphRebuild();     // the receive node counts the inputs when it is made
+    return true;
+}
+
+VSTPlugin::SidechainSourceWatcher::SidechainSourceWatcher (VSTPlugin& o)  : owner (o)
+{
+    owner.state.addListener (this);
+}
+
+VSTPlugin::SidechainSourceWatcher::~SidechainSourceWatcher()
+{
+    owner.state.removeListener (this);
+}
+
+void VSTPlugin::SidechainSourceWatcher::valueTreePropertyChanged (juce::ValueTree& v, const juce::Identifier& id)
+{
+    // Read from the tree: the base's cached value may hear of the change after this.
+    if (v == owner.state && id == IDs::sidechainSourceID)
+        owner.setSidechainInputActive (juce::VariantConverter<ProjectItemID>::fromVar (v[id]).isValid());
+}
+
+void VSTPlugin::takeChannelCountsFromInstance()
+{
+    if (auto* local = getAudioPluginInstance())
+    {
+        desc.numInputChannels = local->getTotalNumInputChannels();
+        desc.numOutputChannels = local->getTotalNumOutputChannels();
+    }
+}
+
 bool VSTPlugin::takesAudioInput() const
 {
     return ! isSynth() || dryLevelParam->getCurrentValue() > 0.0f;
@@ -903,6 +983,7 @@ void VSTPlugin::processFlagChanged()
     const juce::ScopedLock sl (processLock);
     instance.reset();
     vstXml.reset();
+    openedAuxiliaryInputs = false;
 }
 
 } // namespace fervaline_engine

@@ -81,6 +81,19 @@ public:
     bool canProduceOutputWithoutInput() const override;
     bool noTail() const override;
     void getChannelNames (juce::StringArray* ins, juce::StringArray* outs) const override;
+
+    /** Also true (outside racks) for a module whose side-chain bus exists but is off: the bus
+        is switched on when a source is chosen. */
+    bool acceptsSidechain() const override;
+
+    /** As the base's, but a module whose side-chain bus is off has it switched on first; a
+        module that refuses is logged and keeps its layout and its source. */
+    void setSidechainSourceByName (const juce::String& menuText);
+
+    /** Switches the module's inactive auxiliary inputs on, and off again only when this plug-in
+        switched them on; false (logged, the layout unchanged) when the module refuses. The
+        side-chain source follows it through undo. Message thread. */
+    bool setSidechainInputActive (bool shouldBeActive);
     bool takesAudioInput() const override;
     bool takesMidiInput() const override;
     bool isSynth() const override                           { return desc.isInstrument; }
@@ -169,6 +182,19 @@ private:
     juce::MidiBuffer midiBuffer;
     bool fullyInitialised = false;
     bool appliesStoredState = true;     // false for a module found by name under another id
+    bool openedAuxiliaryInputs = false; // the side-chain bus was switched on by us, not the module
+
+    /** Opens or closes the side-chain bus as the source comes and goes, also by undo. */
+    struct SidechainSourceWatcher  : public juce::ValueTree::Listener
+    {
+        explicit SidechainSourceWatcher (VSTPlugin&);
+        ~SidechainSourceWatcher() override;
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+
+        VSTPlugin& owner;
+    };
+
+    std::unique_ptr<SidechainSourceWatcher> sidechainSourceWatcher;
     const bool loadInProcess;
 
     void doFullInitialisation();
@@ -183,6 +209,11 @@ private:
     /** Every module parameter takes the instance's value (after a program change). */
     void refreshParameterValues();
     void updateDebugName();
+
+    /** What the block hands the module follows its live layout: a VST3 module's description
+        counts only the buses it starts with. */
+    void takeChannelCountsFromInstance();
+
     void deleteWindow();
     static constexpr float dryThreshold = 0.00004f, wetThreshold = 0.999f;
     static constexpr int highestMidiChannel = 16;

@@ -143,12 +143,21 @@ TEST_F (VSTPluginPanelTest, TheRowsFollowThePluginsState)
     ASSERT_NE (a.getInstanceWrapper(), nullptr);
     ASSERT_EQ (a.getNumPrograms(), 4);
     ASSERT_EQ (unloadable.getInstanceWrapper(), nullptr);
-    ASSERT_FALSE (a.acceptsSidechain());
+    ASSERT_TRUE (a.acceptsSidechain());     // its side-chain bus starts off
 
     const juce::String loaded = "PW@31,0,1,1#0 Program@0,0,16,1#0 Preset@0,1,8,1#0 M@0,6,8,2#0 Wet@20,0,12,1#0 Dry@20,1,12,1#0 "
+                                "Sidechain Source@24,4,7,1#0 Sidechain Routing@31,4,1,1#0 "
                                 "Remap on Tempo Change@24,5,8,1#0 Enabled@24,6,8,1#0 Delete@24,7,8,1#0";
 
     EXPECT_EQ (describeRows (rowsFor ({ &a })), loaded + " PW@31,0,1,1#1 noMappedParamsProp@0,0,32,8#1");
+
+    // The source row switches the module's side-chain bus on with the choice, and off again.
+    EXPECT_EQ (get ({ &a }, "Sidechain Source").toString(), "<none>");
+    set ({ &a }, "Sidechain Source", "2. B");
+    EXPECT_EQ (get ({ &a }, "Sidechain Source").toString(), "B");
+    EXPECT_EQ (a.getInputChannelNames().size(), 4);
+    set ({ &a }, "Sidechain Source", "<none>");
+    EXPECT_EQ (a.getInputChannelNames().size(), 2);
     EXPECT_EQ (describeRows (rowsFor ({ &unloadable })), "error_@0,1,32,3#0 Delete@0,6,8,1#0");
     EXPECT_EQ (get ({ &unloadable }, "error_").toString(), "ERROR! - This plugin couldn't be loaded!");
     EXPECT_EQ (describeRows (rowsFor ({ &a, &b })), "Delete@24,7,8,1#0 Enabled@24,6,8,1#0 Remap on Tempo Change@24,4,8,1#0 "

@@ -58,6 +58,48 @@ TEST_F (PluginInstanceWrapperTest, TheOfflineSwitchAndChannelsReachALocalInstanc
 }
 
 //==============================================================================
+// A side-chain bus that a module offers switched off: the wrapper sees it and switches it; a
+// prepared instance is released for the change and prepared again as it was, an idle one only
+// changes layout, and a refusal leaves the layout (and the preparation) as it was.
+TEST_F (PluginInstanceWrapperTest, AnInactiveSidechainBusIsSwitchedWhileTheInstanceIsIdle)
+{
+    auto made = std::make_unique<SidechainBusPluginInstance>();
+    auto* instance = made.get();
+    fe::PluginInstanceWrapper wrapper (*owner, std::move (made));
+    EXPECT_TRUE (wrapper.hasInactiveAuxiliaryInput());
+    EXPECT_EQ (wrapper.getTotalNumInputChannels(), 2);
+
+    ASSERT_TRUE (wrapper.setAuxiliaryInputsEnabled (true));
+    EXPECT_FALSE (wrapper.hasInactiveAuxiliaryInput());
+    EXPECT_EQ (wrapper.getTotalNumInputChannels(), 4);
+    EXPECT_EQ (instance->events, (juce::StringArray { "layout 4" })) << "idle: no release or prepare";
+
+    wrapper.prepareToPlay (48000.0, 256);
+    instance->events.clear();
+    ASSERT_TRUE (wrapper.setAuxiliaryInputsEnabled (false));
+    EXPECT_EQ (instance->events, (juce::StringArray { "release", "layout 2", "prepare 2 ins at 48000/256" }));
+    EXPECT_EQ (wrapper.getPrepareCount(), 1);
+
+    instance->events.clear();
+    EXPECT_TRUE (wrapper.setAuxiliaryInputsEnabled (false));
+    EXPECT_TRUE (instance->events.isEmpty()) << "nothing to change, nothing touched";
+
+    instance->refuseSidechain = true;
+    EXPECT_FALSE (wrapper.setAuxiliaryInputsEnabled (true));
+    EXPECT_EQ (wrapper.getTotalNumInputChannels(), 2);
+    EXPECT_TRUE (wrapper.hasInactiveAuxiliaryInput());
+    EXPECT_EQ (instance->events, (juce::StringArray { "release", "prepare 2 ins at 48000/256" }));
+
+    // Controls: a module without a second input bus, and no instance, offer nothing.
+    juce::Array<bool> modes;
+    fe::PluginInstanceWrapper plain (*owner, std::make_unique<FakePluginInstance> (modes));
+    EXPECT_FALSE (plain.hasInactiveAuxiliaryInput());
+    fe::PluginInstanceWrapper none (*owner, nullptr);
+    EXPECT_FALSE (none.hasInactiveAuxiliaryInput());
+    EXPECT_FALSE (none.setAuxiliaryInputsEnabled (true));
+}
+
+//==============================================================================
 // Each row reads one answer as text; a wrapper without an instance must give the last column.
 struct ForwardingRow
 {

@@ -1,6 +1,8 @@
 #include "../fervaline_PluginTestSupport.h"
 #include "fervaline_TestPluginBundles.h"
+#include "fervaline_FakePluginInstance.h"
 #include "fervaline_engine/plugins/fervaline_AudioFilterList.h"
+#include "fervaline_engine/plugins/fervaline_AudioFilterWires.h"
 #include "fervaline_engine/plugins/vst/fervaline_VSTPlayHead.h"
 #include "fervaline_engine/plugins/vst/fervaline_VSTPlugin.h"
 #include "fervaline_engine/plugins/vst/fervaline_VSTAutomatableParameter.h"
@@ -836,7 +838,8 @@ TEST_F (VSTPluginTest, BlocksAreFittedToTheModulesChannels)
 }
 
 // The gain module's side-chain input stays off unless the host turns it on: hosted as it comes
-// it is a plain stereo effect; with the bus on, its two extra inputs make it a side-chain taker.
+// it is a plain stereo effect with two inputs, yet it is offered a side-chain, as its bus can be
+// switched on; a module with no extra input bus is not.
 TEST_F (VSTPluginTest, TheGainModulesSidechainInputIsOffUntilTheHostTurnsItOn)
 {
     auto plugin = fromNode (fe::VSTPlugin::createState (gain));
@@ -846,11 +849,180 @@ TEST_F (VSTPluginTest, TheGainModulesSidechainInputIsOffUntilTheHostTurnsItOn)
     ASSERT_EQ (instance->getBusCount (true), 2);
 
     EXPECT_EQ (plugin->getInputChannelNames().size(), 2);
-    EXPECT_FALSE (plugin->acceptsSidechain());
+    EXPECT_TRUE (plugin->acceptsSidechain()) << "the bus that is off counts";
+
+    auto synth = fromNode (fe::VSTPlugin::createState (midi));
+    ASSERT_FALSE (synth->isUnavailable());
+    EXPECT_FALSE (synth->acceptsSidechain()) << "the control: no extra input bus";
 
     ASSERT_TRUE (instance->enableAllBuses());
     EXPECT_EQ (plugin->getInputChannelNames().size(), 4);
     EXPECT_TRUE (plugin->acceptsSidechain());
+}
+
+namespace
+{
+    using WirePairs = std::vector<std::pair<int, int>>;
+
+    WirePairs wiresOf (const fe::AudioFilter& f)
+    {
+        WirePairs pairs;
+
+        for (int i = 0; i < f.countWires(); ++i)
+            pairs.push_back (f.getWireAt (i)->getChannels().value_or (std::make_pair (-99, -99)));
+
+        return pairs;
+    }
+
+    juce::String singleLine (const juce::ValueTree& v)
+    {
+        return v.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    }
+
+    /** "Bass" holds the plug-in of the node; "Kick" can feed its side-chain. */
+    juce::String twoTracks (const juce::String& filterText)
+    {
+        return "<EDIT><TRACK mediaId=\"1234/1\" name=\"Bass\">" + filterText + "</TRACK>"
+               "<TRACK mediaId=\"1234/2\" name=\"Kick\"/></EDIT>";
+    }
+}
+
+// Choosing a source switches the module's side-chain bus on before the default wires are picked
+// (so the chain's pair and the key's pair go to their own inputs); the source's going, by
+// "<none>" or undo, switches it off again, and redo on. A saved source opens it at load.
+TEST_F (VSTPluginTest, ASidechainSourceSwitchesTheModulesBusOnAndItsGoingSwitchesItOff)
+{
+    edit = openEdit (twoTracks (singleLine (fe::VSTPlugin::createState (gain))));
+    auto tracks = fe::collectAudioTracks (*edit);
+    ASSERT_EQ (tracks.size(), 2);
+    auto* plugin = dynamic_cast<fe::VSTPlugin*> (tracks[0]->getPluginList().getFilters()[0]);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_FALSE (plugin->isUnavailable());
+    auto& um = edit->getUndoManager();
+    auto inputs = [plugin] { return plugin->getInputChannelNames().size(); };
+
+    EXPECT_EQ (inputs(), 2) << "a stored Edit without a source loads as before";
+    EXPECT_EQ (plugin->getSidechainSourceNames (true), (juce::StringArray { "<none>", "2. Kick" }));
+
+    um.beginNewTransaction();
+    plugin->setSidechainSourceByName ("2. Kick");
+    EXPECT_EQ (plugin->getSidechainSource(), tracks[1]->itemID);
+    EXPECT_EQ (inputs(), 4);
+    EXPECT_EQ (wiresOf (*plugin), (WirePairs { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 } }));
+
+    plugin->flushStateToValueTree();
+    const auto saved = singleLine (plugin->state);
+
+    um.beginNewTransaction();
+    plugin->setSidechainSourceByName ("<none>");
+    EXPECT_FALSE (plugin->getSidechainSource().isValid());
+    EXPECT_EQ (inputs(), 2);
+    EXPECT_EQ (plugin->countWires(), 4) << "the wires stay for the next source";
+
+    struct Step { const char* what; bool undo; int inputs; bool hasSource; int wires; };
+    const Step steps[] = {
+        { "undo \"<none>\"",   true,  4, true,  4 },
+        { "undo the choice",   true,  2, false, 0 },
+        { "redo the choice",   false, 4, true,  4 },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        ASSERT_TRUE (step.undo ? um.undo() : um.redo());
+        EXPECT_EQ (inputs(), step.inputs);
+        EXPECT_EQ (plugin->getSidechainSource().isValid(), step.hasSource);
+        EXPECT_EQ (plugin->countWires(), step.wires);
+    }
+
+    // The saved node plays its side-chain at once in an Edit loaded from it.
+    auto reloaded = openEdit (twoTracks (saved));
+    auto* again = dynamic_cast<fe::VSTPlugin*> (fe::collectAudioTracks (*reloaded)[0]->getPluginList().getFilters()[0]);
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getSidechainSourceName(), "Kick");
+    EXPECT_EQ (again->getInputChannelNames().size(), 4);
+}
+
+// Switched while prepared, the module plays on: the block hands it all four channels, also after
+// the graph prepares it again (the module's description still counts the buses it started with).
+TEST_F (VSTPluginTest, AModuleWhoseSidechainBusWasSwitchedWhilePreparedIsGivenEveryInput)
+{
+    edit = openEdit (twoTracks (singleLine (fe::VSTPlugin::createState (gain))));
+    auto* plugin = dynamic_cast<fe::VSTPlugin*> (fe::collectAudioTracks (*edit)[0]->getPluginList().getFilters()[0]);
+    ASSERT_NE (plugin, nullptr);
+    constexpr int numSamples = 32;
+
+    fe::NodePrepareInfo info;
+    info.sampleRate = 48000.0;
+    info.blockSizeSamples = numSamples;
+
+    auto channelsOfABlock = [&]
+    {
+        juce::AudioBuffer<float> outside (2, numSamples);
+        outside.clear();
+        fe::ChannelRoom room;
+        room.prepare (4, numSamples);
+        fe::NodeRenderContext rc;
+        rc.destBuffer = &room.referTo (outside, 0, numSamples);
+        rc.channelRoom = &room;
+        rc.bufferNumSamples = numSamples;
+        plugin->applyToBuffer (rc);
+        return rc.destBuffer->getNumChannels();
+    };
+
+    plugin->baseClassInitialise (info);
+    EXPECT_EQ (channelsOfABlock(), 2) << "the control: a plain stereo effect";
+
+    plugin->setSidechainSourceByName ("2. Kick");
+    EXPECT_EQ (channelsOfABlock(), 4);
+
+    plugin->baseClassDeinitialise();
+    plugin->baseClassInitialise (info);
+    EXPECT_EQ (channelsOfABlock(), 4);
+    plugin->baseClassDeinitialise();
+}
+
+// A module that turns the side-chain layout down stays as it was: no source, no wires, its two
+// inputs, and a logged error naming it; one that takes it is the control.
+TEST_F (VSTPluginTest, AModuleThatRefusesItsSidechainBusKeepsItsLayoutAndTheErrorIsLogged)
+{
+    SidechainBusPluginInstance* made = nullptr;
+    bool refuse = true;
+    manager().getFormatManager().addFormat (new StandInPluginFormat ([&]
+    {
+        auto instance = std::make_unique<SidechainBusPluginInstance>();
+        instance->refuseSidechain = refuse;
+        made = instance.get();
+        return instance;
+    }));
+
+    const auto standIn = StandInPluginFormat::describe ("Stand-in Key");
+    manager().getKnownPluginList().addType (standIn);
+
+    for (bool refuses : { true, false })
+    {
+        SCOPED_TRACE (refuses ? "refuses" : "takes it");
+        refuse = refuses;
+        edit = openEdit (twoTracks (singleLine (fe::VSTPlugin::createState (standIn))));
+        auto* plugin = dynamic_cast<fe::VSTPlugin*> (fe::collectAudioTracks (*edit)[0]->getPluginList().getFilters()[0]);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_FALSE (plugin->isUnavailable());
+        ASSERT_NE (made, nullptr);
+        EXPECT_TRUE (plugin->acceptsSidechain());
+
+        LogCapture log;
+        auto& um = edit->getUndoManager();
+        um.beginNewTransaction();
+        plugin->setSidechainSourceByName ("2. Kick");
+
+        EXPECT_EQ (plugin->getSidechainSource().isValid(), ! refuses);
+        EXPECT_EQ (plugin->countWires(), refuses ? 0 : 4);
+        EXPECT_EQ (plugin->getInputChannelNames().size(), refuses ? 2 : 4);
+        EXPECT_EQ (log.hasError(), refuses);
+        EXPECT_EQ (log.contains ("Stand-in Key"), refuses);
+        EXPECT_EQ (um.getNumActionsInCurrentTransaction() == 0, refuses) << "a refusal leaves nothing to undo";
+        edit.reset();
+    }
 }
 
 // With denormals not flushed by the processor, a module that computes with them leaves them in
