@@ -137,7 +137,7 @@ namespace
         DarkLookAndFeel lookAndFeel;   // the program's own drawing of rows, lanes and clips
         Window w (bigArrangement());
         w.strip->setLookAndFeel (&lookAndFeel);
-        std::vector<double> ms, cpuMs;
+        std::vector<double> ms, cpuMs, layoutCpuMs, paintCpuMs;
 
         for (auto _ : state)
         {
@@ -146,9 +146,13 @@ namespace
                 auto start = juce::Time::getMillisecondCounterHiRes();
                 auto cpuStart = threadCpuMs();
                 step (w, i);
+                auto cpuLaidOut = threadCpuMs();
                 w.paint();
+                auto cpuEnd = threadCpuMs();
                 ms.push_back (juce::Time::getMillisecondCounterHiRes() - start);
-                cpuMs.push_back (threadCpuMs() - cpuStart);
+                cpuMs.push_back (cpuEnd - cpuStart);
+                layoutCpuMs.push_back (cpuLaidOut - cpuStart);
+                paintCpuMs.push_back (cpuEnd - cpuLaidOut);
             }
         }
 
@@ -173,6 +177,9 @@ namespace
         const auto cpu = figuresOf (cpuMs);
         state.counters["median_cpu_ms"] = cpu.median;
         state.counters["p99_cpu_ms"] = cpu.p99;
+        // Where a step goes: the event with the layout it causes, and the painting.
+        state.counters["median_layout_cpu_ms"] = figuresOf (layoutCpuMs).median;
+        state.counters["median_paint_cpu_ms"] = figuresOf (paintCpuMs).median;
         state.counters["median_per_frame_budget"] = f.median / 16.7;
         state.counters["p99_per_frame_budget"] = f.p99 / 16.7;
         state.counters["plain_loop_ms"] = plainMs;
