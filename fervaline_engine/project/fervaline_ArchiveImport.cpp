@@ -187,7 +187,7 @@ void Project::mergeProject (const juce::File& otherProjectFile)
             renumbered.add ({ oldID, newID });
         }
 
-        auto item = createItemWithID (source->getStoredPath(), source->getType(), source->getName(),
+        auto item = createItemWithID (source->getStoredFileName(), source->getType(), source->getName(),
                                       source->getItemDescription(), source->getCategory(), newID);
 
         if (item == nullptr)

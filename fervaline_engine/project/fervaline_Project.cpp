@@ -694,7 +694,7 @@ ProjectItem::Ptr Project::createNewItem (const juce::File& f, const juce::String
 
     // The path comes from this project's own folder: a project that is not on the manager's
     // list yet (being written before it is added) would otherwise keep an item without a file.
-    ProjectItem::Ptr item = new ProjectItem (name, type, description, ProjectItem::getStoredPathFor (f, getDirectory()),
+    ProjectItem::Ptr item = new ProjectItem (name, type, description, ProjectItem::getStoredFileNameFor (f, getDirectory()),
                                              category, 0, createUniqueItemID());
     addEntry (item, atTop);
 

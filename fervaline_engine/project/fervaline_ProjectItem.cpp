@@ -432,7 +432,7 @@ void ProjectItem::selectedStateChanged (bool isSelected)
 }
 
 //==============================================================================
-juce::String ProjectItem::getStoredPath() const
+juce::String ProjectItem::getStoredFileName() const
 {
     const juce::ScopedLock sl (lock);
     return storedPath;
@@ -472,7 +472,7 @@ juce::File ProjectItem::resolveStoredPath() const
         return {};
 
     auto folder = project->getDirectory();
-    auto path = getStoredPath();
+    auto path = getStoredFileName();
     auto file = toFileInProject (path, folder);
 
     if (! file.existsAsFile() && (path.containsChar ('\\') || path.containsChar (':')))
@@ -525,7 +525,7 @@ void ProjectItem::setSourceFile (const juce::File& file)
 
     {
         const juce::ScopedLock sl (lock);
-        storedPath = getStoredPathFor (file, folder);
+        storedPath = getStoredFileNameFor (file, folder);
         resolvedFile = juce::File();
     }
 
@@ -536,7 +536,7 @@ void ProjectItem::setSourceFile (const juce::File& file)
     triggerAsyncUpdate();
 }
 
-juce::String ProjectItem::getStoredPathFor (const juce::File& file, const juce::File& projectFolder)
+juce::String ProjectItem::getStoredFileNameFor (const juce::File& file, const juce::File& projectFolder)
 {
     return isInsideFolder (file, projectFolder) ? file.getRelativePathFrom (projectFolder) : file.getFullPathName();
 }
@@ -553,7 +553,7 @@ juce::String ProjectItem::getSourceFileName() const
     if (project == nullptr)
         return {};
 
-    return toLocalPath (getStoredPath()).fromLastOccurrenceOf ("/", false, false);
+    return toLocalPath (getStoredFileName()).fromLastOccurrenceOf ("/", false, false);
 }
 
 bool ProjectItem::refersToFile (const juce::File& file) const
@@ -565,7 +565,7 @@ bool ProjectItem::refersToFile (const juce::File& file) const
             return resolvedFile == file;
     }
 
-    if (! toLocalPath (getStoredPath()).endsWith (file.getFileName()))
+    if (! toLocalPath (getStoredFileName()).endsWith (file.getFileName()))
         return false;
 
     return getSourceFile() == file;

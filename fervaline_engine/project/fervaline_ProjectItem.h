@@ -112,13 +112,13 @@ public:
     juce::File getSourceFile() const;
 
     /** The path as stored: relative to the project folder when inside it, else absolute. */
-    juce::String getStoredPath() const;
+    juce::String getStoredFileName() const;
 
     /** Stores the file (relative when it lies inside the project folder). */
     void setSourceFile (const juce::File&);
 
     /** The path an item of a project in this folder stores for the file. */
-    static juce::String getStoredPathFor (const juce::File&, const juce::File& projectFolder);
+    static juce::String getStoredFileNameFor (const juce::File&, const juce::File& projectFolder);
 
     juce::String getSourceFileName() const;
     bool refersToFile (const juce::File&) const;

@@ -79,7 +79,7 @@ juce::StringArray ProjectItemIndex::getFileKeys (const ProjectItem& item)
 {
     // The stored path as it is and as a local path (backslashes read as folders): the item's
     // file resolves to one or the other.
-    auto stored = item.getStoredPath();
+    auto stored = item.getStoredFileName();
     juce::StringArray keys;
     keys.add (getFileKey (stored.fromLastOccurrenceOf ("/", false, false)));
     keys.addIfNotAlreadyThere (getFileKey (stored.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false)));

@@ -68,7 +68,7 @@ namespace
 
             for (int i = 0; i < p->getNumItems(); ++i)
                 if (auto item = p->getProjectItemAt (i))
-                    (void) (item->getName() + item->getWholeDescription() + item->getStoredPath() + item->getNamedProperty ("tempo"));
+                    (void) (item->getName() + item->getWholeDescription() + item->getStoredFileName() + item->getNamedProperty ("tempo"));
 
             juce::Array<ProjectItemID> found;
 

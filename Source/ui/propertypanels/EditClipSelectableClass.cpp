@@ -317,8 +317,8 @@ juce::var EditClipSelectableClass::getProperty (const GetPropertyRequest& r)
 
         if (id == PropertyId ("Source Edit"))
         {
-            if (auto item = clip->getSourceItem())
-                return item->getName();
+            if (auto name = clip->getSourceName(); name.isNotEmpty())
+                return name;
 
             return "<" + TRANS ("None") + ">";
         }

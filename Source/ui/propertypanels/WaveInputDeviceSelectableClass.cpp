@@ -126,7 +126,7 @@ juce::var WaveInputDeviceSelectableClass::getProperty (const GetPropertyRequest&
     if (id == PropertyId ("Time Adjust"))                   return juce::String (device->getRecordAdjustmentMs(), 3) + " ms";
     if (id == PropertyId ("Alias"))                         return device->getAlias();
     if (id == PropertyId ("Record Mode"))                   return device->getRecordModeName();
-    if (id == PropertyId ("File Format"))                   return device->getRecordFormatName();
+    if (id == PropertyId ("File Format"))                   return device->getFileFormat();
     if (id == PropertyId ("Bit Depth"))                     return bitDepthText (device->getBitDepth());
     if (id == PropertyId ("Use the Same Properties for All Devices"))  return isLinkAllInputDevsOn();
 

@@ -34,7 +34,7 @@ juce::Array<LostFileEntry> findEntries (Project& project)
 
         LostFileEntry e;
         e.itemID = item->getID();
-        e.fileName = getNameToLookFor (item->getStoredPath());
+        e.fileName = getNameToLookFor (item->getStoredFileName());
 
         if (e.fileName.isEmpty())
             continue;

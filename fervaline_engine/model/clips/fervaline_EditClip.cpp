@@ -196,6 +196,12 @@ void EditClip::copyPropertiesFrom (const Clip& other)
             state.setProperty (id, e->state.getProperty (id, id == IDs::renderEnabled), nullptr);
 }
 
+juce::String EditClip::getSourceName() const
+{
+    auto item = getSourceItem();
+    return item != nullptr ? item->getName() : juce::String();
+}
+
 double EditClip::getSourceLength() const
 {
     return hasUsableSource() ? sourceEdit->getLength() : 0.0;

@@ -63,6 +63,9 @@ public:
     RenderOptions* getRenderOptions() const noexcept    { return renderOptions.get(); }
     XmlEdit::Ptr getSourceEdit() const noexcept         { return sourceEdit; }
 
+    /** The source Edit's item name; empty without a source the project knows. */
+    juce::String getSourceName() const;
+
     /** The Edits the clip listens to: the source and every Edit under it. */
     const juce::ReferenceCountedArray<XmlEdit>& getReferencedEdits() const noexcept  { return referencedEdits; }
 

@@ -279,6 +279,16 @@ bool EditRenderJob::setUpRender()
     return true;
 }
 
+namespace
+{
+    std::function<void()> silenceBlockWritten;
+}
+
+void EditRenderJob::setSilenceBlockWrittenForTests (std::function<void()> f)
+{
+    silenceBlockWritten = std::move (f);
+}
+
 bool EditRenderJob::generateSilence (const juce::File& file, const Renderer::Parameters& p)
 {
     auto* format = p.outputFormat != nullptr ? p.outputFormat : AudioFileFormatManager::getInstance().getWavFormat();
@@ -313,6 +323,9 @@ bool EditRenderJob::generateSilence (const juce::File& file, const Renderer::Par
 
         written += num;
         progress = (float) ((double) written / (double) total);
+
+        if (silenceBlockWritten != nullptr)
+            silenceBlockWritten();
     }
 
     return ! shouldStop();

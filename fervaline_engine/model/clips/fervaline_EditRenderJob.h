@@ -4,6 +4,7 @@
 #include <fervaline_engine/model/export/fervaline_RendererParameters.h>
 #include <fervaline_engine/project/fervaline_ProjectItem.h>
 
+#include <functional>
 #include <memory>
 
 namespace fervaline_engine
@@ -78,6 +79,10 @@ public:
     FervalineThumbnail& getLiveThumbnail() const noexcept    { return *thumbnail; }
 
     class RenderPass;
+
+    /** Called on the job's thread after each block of silence is written, so that a test can
+        hold the writer there (say, to cancel it at a known point). Set it while no job runs. */
+    static void setSilenceBlockWrittenForTests (std::function<void()>);
 
 private:
     //==============================================================================

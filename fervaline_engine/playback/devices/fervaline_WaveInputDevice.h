@@ -121,6 +121,9 @@ public:
     int getRecordMode() const noexcept                      { return recordMode; }
     juce::String getRecordModeName() const;
     const juce::String& getRecordFormatName() const noexcept{ return recordFormatName; }
+
+    /** The panels' name for the record format: the same text as getRecordFormatName. */
+    const juce::String& getFileFormat() const noexcept      { return getRecordFormatName(); }
     double getRecordAdjustmentMs() const noexcept           { return recordAdjustmentMs; }
 
     /** The manual adjustment plus (for a sound-card input) the device's latency, in seconds,

@@ -89,8 +89,8 @@ TEST_F (ProjectTest, ItemsMadeBeforeTheProjectIsListedKeepTheirFiles)
         auto a = p->createNewItem (inside, "edit", "Song", {}, 1, false);
         auto b = p->createNewItem (outside, "wave", "Take", {}, 5, false);
         ASSERT_TRUE (a != nullptr && b != nullptr);
-        EXPECT_EQ (a->getStoredPath(), "Song.fervalineedit");
-        EXPECT_EQ (b->getStoredPath(), outside.getFullPathName());
+        EXPECT_EQ (a->getStoredFileName(), "Song.fervalineedit");
+        EXPECT_EQ (b->getStoredFileName(), outside.getFullPathName());
         ASSERT_TRUE (p->save());
         p = nullptr;
 
@@ -137,7 +137,7 @@ TEST_F (ProjectTest, ASavedProjectReadsBackTheSameInAnIndependentReader)
         EXPECT_EQ (item["name"].toString(), expected[i]->getName());
         EXPECT_EQ (item["type"].toString(), expected[i]->getType());
         EXPECT_EQ (item["description"].toString(), expected[i]->getWholeDescription());
-        EXPECT_EQ (item["path"].toString(), expected[i]->getStoredPath());
+        EXPECT_EQ (item["path"].toString(), expected[i]->getStoredFileName());
         EXPECT_DOUBLE_EQ ((double) item["length"], expected[i]->getLength());
     }
 

@@ -309,7 +309,7 @@ TEST_F (ItemTest, MediaIsSortedIntoItsCategoryFoldersOnlyInsideTheProject)
 
     EXPECT_EQ (recorded->getSourceFile(), project->getDirectory().getChildFile ("Recorded/take.wav"));
     EXPECT_EQ (rendered->getSourceFile(), project->getDirectory().getChildFile ("Rendered/mix.wav"));
-    EXPECT_EQ (recorded->getStoredPath(), "Recorded/take.wav");
+    EXPECT_EQ (recorded->getStoredFileName(), "Recorded/take.wav");
     EXPECT_EQ (outside->getSourceFile(), folder.getChildFile ("lib/loop.wav"));
     EXPECT_EQ (edit->getSourceFile(), editFile);   // Edits belong in the project folder itself
     EXPECT_TRUE (fervaline_test::pumpUntil ([this] { return host.sourceFileNotices > 0; }, 2000));   // open Edits re-resolve

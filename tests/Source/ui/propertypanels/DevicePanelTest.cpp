@@ -812,7 +812,10 @@ TEST_F (DevicePanelTest, AFormatChangeRebuildsTheBitDepthRowAndATrackInputHasNoA
     } counter (refreshes);
     manager.addChangeListener (&counter);
 
+    // The row reads the device's format: it follows a change and stays on a refused one.
+    EXPECT_EQ (get (mic, "File Format").toString(), "WAV file");
     set (mic, "File Format", "FLAC file");
+    EXPECT_EQ (get (mic, "File Format").toString(), "FLAC file");
     manager.dispatchPendingMessages();
     EXPECT_GE (refreshes, 1) << "the panel showing the device is built again";
     EXPECT_EQ (mic.getBitDepth(), 24);
@@ -821,6 +824,7 @@ TEST_F (DevicePanelTest, AFormatChangeRebuildsTheBitDepthRowAndATrackInputHasNoA
 
     set (mic, "File Format", "MP3 file");
     EXPECT_EQ (mic.getRecordFormatName(), "FLAC file");
+    EXPECT_EQ (get (mic, "File Format").toString(), "FLAC file");
 
     auto& trackInput = openOneTrack().getWaveInputDevice();
     EXPECT_EQ (rowsFor (trackInput).findComponent ("Alias"), nullptr);

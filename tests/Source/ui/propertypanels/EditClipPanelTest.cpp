@@ -134,16 +134,20 @@ TEST_F (EditClipPanelTest, TheSourceMenuOffersTheOtherEditsAndRefusesOnesThatPla
         int choice;
         juce::String source;    // afterwards
         bool refused;
+        juce::String row;       // the "Source Edit" row afterwards
     };
 
     const Case cases[] =
     {
-        { "plays the host",               index (playsHost) + 1, plain->getID().toString(), true },
-        { "plays one that plays the host", index (deeper) + 1,   plain->getID().toString(), true },
-        { "dismissed",                    0,                     plain->getID().toString(), false },
-        { "none",                         10001,                 ProjectItemID().toString(), false },
-        { "an Edit that is fine",         index (plain) + 1,     plain->getID().toString(), false },
+        { "plays the host",               index (playsHost) + 1, plain->getID().toString(), true,  "plain" },
+        { "plays one that plays the host", index (deeper) + 1,   plain->getID().toString(), true,  "plain" },
+        { "dismissed",                    0,                     plain->getID().toString(), false, "plain" },
+        { "none",                         10001,                 ProjectItemID().toString(), false, "<None>" },
+        { "an Edit that is fine",         index (plain) + 1,     plain->getID().toString(), false, "plain" },
     };
+
+    SelectableList one { &clip };
+    auto sourceRow = [&] { return panelClass (&clip).getProperty ({ one, "Source Edit", { edit.get(), &edit->getViewState() } }).toString(); };
 
     for (auto& c : cases)
     {
@@ -151,6 +155,8 @@ TEST_F (EditClipPanelTest, TheSourceMenuOffersTheOtherEditsAndRefusesOnesThatPla
         headless().clearShownItems();
         EditClipSelectableClass::applySourceEditChoice (c.choice, clip, *project);
         EXPECT_EQ (clip.getSourceID().toString(), c.source);
+        EXPECT_EQ (sourceRow(), c.row);
+        EXPECT_EQ (clip.getSourceName(), c.row.startsWith ("<") ? juce::String() : c.row);
 
         const auto shown = headless().getShownItems();
         EXPECT_EQ (! shown.empty() && shown.back().kind == "bubble"
@@ -165,6 +171,7 @@ TEST_F (EditClipPanelTest, TheSourceMenuOffersTheOtherEditsAndRefusesOnesThatPla
     ASSERT_NE (made, nullptr);
     EXPECT_EQ (made->getType(), "edit");
     EXPECT_NE (made->getID(), plain->getID());
+    EXPECT_EQ (sourceRow(), made->getName());
 }
 
 TEST_F (EditClipPanelTest, LoopPointsComeFromTheSourcesMarksAndMarkers)

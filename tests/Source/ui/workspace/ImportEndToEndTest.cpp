@@ -103,7 +103,7 @@ TEST (ImportEndToEnd, AFolderImportedFromTheProjectPanelShowsItsFilesAsItems)
         if (saved->loadAllProjectItems())
             for (int i = 0; i < saved->getNumItems(); ++i)
                 if (auto item = saved->getProjectItemAt (i); item != nullptr && item->getType() == "wave")
-                    names.add (item->getName() + ": " + item->getStoredPath());
+                    names.add (item->getName() + ": " + item->getStoredFileName());
 
         names.sort (false);
         return names.size() == 3;

@@ -115,7 +115,7 @@ TEST (RelinkEndToEnd, AMovedFileIsFoundHeardOnJackWhenPickedAndRelinked)
     if (saved->loadAllProjectItems())
         for (int i = 0; i < saved->getNumItems(); ++i)
             if (auto item = saved->getProjectItemAt (i); item != nullptr && item->getName() == "loop")
-                storedPath = item->getStoredPath();
+                storedPath = item->getStoredFileName();
 
     EXPECT_EQ (storedPath, "moved/loop.wav");
 }

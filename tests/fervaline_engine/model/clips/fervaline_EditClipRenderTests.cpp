@@ -102,6 +102,32 @@ namespace
             return lines[lines.size() - 1].getDoubleValue();
         }
 
+        /** A value of `sox <file> -n stats` (its first column), e.g. "Pk lev dB" or "Length s". */
+        static juce::String soxStats (const juce::File& f, const juce::String& what)
+        {
+            int code = 0;
+            auto out = fervaline_test::runProgram ({ "sox", f.getFullPathName(), "-n", "stats" }, code, 30000);
+
+            for (auto& line : juce::StringArray::fromLines (out))
+                if (line.startsWith (what))
+                    return line.substring (what.length()).trim().upToFirstOccurrenceOf (" ", false, false);
+
+            return {};
+        }
+
+        /** The renders and hidden temporary files of a folder, by name. */
+        static juce::StringArray renderFilesIn (const juce::File& folder)
+        {
+            juce::StringArray names;
+
+            for (auto& f : folder.findChildFiles (juce::File::findFiles, false, "*"))
+                if (f.getFileName().startsWith (".") || f.getFileName().startsWith ("render_"))
+                    names.add (f.getFileName());
+
+            names.sort (false);
+            return names;
+        }
+
         ProjectItem::Ptr tone;
         mutable int trackNumber = 0;
     };
@@ -158,6 +184,83 @@ TEST_F (EditClipRenderTest, NothingToHearRendersSilenceOfTheRenderLength)
         auto render = clip->getAudioFile().getFile();
         EXPECT_NEAR (soxiLength (render), 2.0, 0.01);
         EXPECT_EQ (soxStat (render, "Maximum amplitude").getDoubleValue(), 0.0);
+    }
+}
+
+// No track listed: the job surely writes the silence itself (three blocks for 2 s), and is held
+// after its first block. Cancelled there, it leaves neither its file nor a temporary one, and
+// nothing of it is known to the file cache; let go (the control), the file is 2 s of silence.
+TEST_F (EditClipRenderTest, CancellingWhileSilenceIsWrittenLeavesNoFileAndNothingCached)
+{
+    for (auto cancel : { false, true })
+    {
+        SCOPED_TRACE (cancel ? "cancelled" : "let go");
+
+        // Stamps of their own: stamp-less files written in one second would share a render name.
+        auto source = makeEditItem (cancel ? "held2" : "held1", toneTrack(), 2.0,
+                                    "lastSignificantChange=\"" + juce::String (cancel ? 1002 : 1001) + "\"");
+        auto* clip = openHost (source);
+        ASSERT_NE (clip, nullptr);
+        ASSERT_TRUE (waitForRender (*clip));
+        const auto before = renderFilesIn (edit->getTempDirectory (false));
+
+        // Only now held, so that nothing but this render can be caught.
+        juce::WaitableEvent held (true), release (true);
+        EditRenderJob::setSilenceBlockWrittenForTests ([&]
+        {
+            held.signal();
+            release.wait (120000);
+        });
+
+        // Whatever fails below, the writer is let go and the seam cleared once no job runs.
+        struct LetGo
+        {
+            juce::WaitableEvent& release;
+            ~LetGo()
+            {
+                release.signal();
+                fervaline_test::pumpUntil ([] { return RenderManager::getInstance()->countRunningJobs() == 0; }, 30000);
+                EditRenderJob::setSilenceBlockWrittenForTests ({});
+            }
+        } letGo { release };
+
+        clip->setTracksToRender ({});
+        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return held.wait (0); }, 60000)) << "the silence writer never ran";
+
+        auto job = clip->getCurrentRenderJob();
+        ASSERT_NE (job, nullptr);
+        const auto destination = job->getDestination();
+        auto running = RenderManager::getInstance()->findJobForFile (destination);
+        ASSERT_NE (running, nullptr);
+        EXPECT_LT (running->getProgress(), 1.0f);
+
+        if (cancel)
+            running->cancelJob();
+
+        release.signal();
+        running = nullptr;
+        job = nullptr;
+
+        // The clip hears of the end only once the pool has let the job go.
+        ASSERT_TRUE (fervaline_test::pumpUntil ([clip] { return clip->getCurrentRenderJob() == nullptr; }, 60000));
+
+        const auto file = destination.getFile();
+        EXPECT_EQ (file.existsAsFile(), ! cancel);
+        EXPECT_EQ (clip->hasRenderFailed(), cancel);
+        EXPECT_EQ (AudioFile (file).getSampleRate() > 0.0, ! cancel) << "the file cache knows the render";
+
+        auto made = renderFilesIn (file.getParentDirectory());
+
+        for (auto& name : before)
+            made.removeString (name);
+
+        EXPECT_EQ (made, cancel ? juce::StringArray() : juce::StringArray (file.getFileName()));
+
+        if (! cancel)
+        {
+            EXPECT_EQ (soxStats (file, "Pk lev dB"), "-inf");
+            EXPECT_NEAR (soxStats (file, "Length s").getDoubleValue(), 2.0, 0.01);
+        }
     }
 }
 
