@@ -121,7 +121,7 @@ void TranslucentPanelBackdrop::paint (juce::Graphics& g)
         bringUpToDate();
 
     if (isHeld())
-        g.drawImageAt (picture, 0, 0);
+        g.drawImageAt (shown, 0, 0);
     else
         fill (g);
 }
@@ -133,7 +133,10 @@ void TranslucentPanelBackdrop::startHolding()
         panelWasOpaque = panel.isOpaque();
 
     if (picture.getWidth() != panel.getWidth() || picture.getHeight() != panel.getHeight())
+    {
         picture = juce::Image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+        shown = juce::Image (juce::Image::RGB, panel.getWidth(), panel.getHeight(), false);
+    }
 
     stale = panel.getLocalBounds();
     panel.setOpaque (true);
@@ -146,7 +149,7 @@ void TranslucentPanelBackdrop::stopHolding()
     if (! isHeld())
         return;
 
-    picture = {};
+    picture = shown = {};
     panel.setOpaque (panelWasOpaque);
     panel.repaint();
 }
@@ -173,7 +176,13 @@ void TranslucentPanelBackdrop::bringUpToDate()
     {
         beneathHasHoles = true;
         stopHolding();
+        return;
     }
+
+    // Opaque, the copy a step draws is a plain copy of rows rather than a blend of each pixel.
+    juce::Graphics g (shown);
+    g.reduceClipRegion (area);
+    g.drawImageAt (picture, 0, 0);
 }
 
 void TranslucentPanelBackdrop::paintBeneath (const juce::RectangleList<int>& area)

@@ -66,7 +66,7 @@ private:
     juce::Component::SafePointer<juce::Component> top;
     RepaintWatch* panelWatch = nullptr;
     RepaintWatch* topWatch = nullptr;
-    juce::Image picture;
+    juce::Image picture, shown;   // what lies beneath with the fill; its opaque copy that is drawn
     juce::RectangleList<int> stale, repaintedWhileCapturing;
     bool wanted = false, beneathHasHoles = false, panelWasOpaque = false;
     bool capturing = false, repaintFromPanel = false;
