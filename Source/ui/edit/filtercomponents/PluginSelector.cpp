@@ -93,6 +93,7 @@ void PluginSelector::lookAndFeelChanged()
     closeButton->setColour (EmptyShapeButton::shapeColourId, b);
     closeButton->setColours (b, b.withMultipliedAlpha (0.75f), b.withMultipliedAlpha (0.5f));
     sizeLabel.setColour (juce::Label::textColourId, b);
+    backdrop.retake();
 }
 
 void PluginSelector::fillBackground (juce::Graphics& g)
@@ -105,9 +106,17 @@ void PluginSelector::paint (juce::Graphics& g)
     backdrop.paint (g);
 }
 
+void PluginSelector::visibilityChanged()
+{
+    if (isVisible())
+        backdrop.retake();
+    else
+        backdrop.release();
+}
+
 void PluginSelector::resized()
 {
-    backdrop.release();
+    backdrop.retake();
     auto r = getLocalBounds();
     auto top = r.removeFromTop (40);
 
@@ -223,7 +232,7 @@ void PluginSelector::PluginListModel::layoutRows()
 
 void PluginSelector::PluginListModel::listWasScrolled()
 {
-    // Each step would otherwise repaint the edit window beneath and blend the fill over it again.
+    // Normally held already; a step must not repaint the edit window beneath and blend the fill again.
     owner.backdrop.hold();
 }
 

@@ -44,7 +44,7 @@ public:
     juce::Slider& getZoomSlider() noexcept                  { return zoomSlider; }
     juce::Button& getCloseButton() noexcept;
 
-    /** The picture of the window beneath that the selector shows while its list scrolls. */
+    /** The picture of the window beneath that the selector shows under its tiles. */
     TranslucentPanelBackdrop& getBackdrop() noexcept        { return backdrop; }
 
     //==============================================================================
@@ -52,9 +52,9 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
     void lookAndFeelChanged() override;
-    void moved() override                                   { backdrop.release(); }
-    void visibilityChanged() override                       { backdrop.release(); }
-    void parentHierarchyChanged() override                  { backdrop.release(); }
+    void moved() override                                   { backdrop.retake(); }
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override                  { backdrop.retake(); }
 
 private:
     std::unique_ptr<FilterSubset> root;

@@ -31,6 +31,18 @@ namespace
 
         return SafeImageDecoding::decodePng (data.getData(), data.getSize(), maxSide);
     }
+
+    /** The toolkit's shut-down deletes its singletons newest first, this cache among them. What
+        the worker's rendering would otherwise make lazily (the image cache, the timer thread its
+        timer starts, the typeface cache a Graphics asks for) is made here, before the cache, so
+        that it goes only after the cache has stopped its worker. */
+    void makeWhatTheWorkerUses()
+    {
+        juce::Image pixel (juce::Image::ARGB, 1, 1, true), target (juce::Image::ARGB, 1, 1, true);
+        juce::ImageCache::addImageToCache (pixel, juce::String ("PluginThumbCache warm-up").hashCode64());
+        juce::Graphics g (target);
+        g.drawImageAt (pixel, 0, 0);
+    }
 }
 
 //==============================================================================
@@ -55,7 +67,10 @@ PluginThumbCache& PluginThumbCache::getInstance()
     const juce::ScopedLock sl (instanceLock);
 
     if (instance == nullptr)
+    {
+        makeWhatTheWorkerUses();
         instance = new PluginThumbCache();
+    }
 
     return *instance;
 }

@@ -250,9 +250,13 @@ namespace
                 g.drawLine (0.0f, (float) i * 13.3f, (float) getWidth(), (float) i * 17.1f, 1.3f);
 
             g.drawText ("Beneath", getLocalBounds(), juce::Justification::centred);
+            g.setColour (juce::Colours::yellow);
+            g.fillRect (cursor);
+            lastClip = g.getClipBounds();
         }
 
         juce::Colour base { juce::Colours::darkcyan };
+        juce::Rectangle<int> cursor, lastClip;
         int paints = 0;
     };
 
@@ -317,21 +321,74 @@ TEST_F (PluginSelectorTest, WhileItsListScrollsTheSelectorShowsExactlyWhatItShow
     selector.getBackdrop().release();
     EXPECT_GT (countDifferentPixels (shot(), held), selector.getWidth() * selector.getHeight() / 2);
 
-    // Once the list is still the selector is translucent again and shows the live window.
-    viewport->setViewPosition (0, 250);
-    ASSERT_TRUE (selector.getBackdrop().isHeld());
-    EXPECT_TRUE (pumpUntil ([&] { return ! selector.getBackdrop().isHeld(); }));
+    // Let go, the selector is translucent again.
     EXPECT_FALSE (selector.isOpaque());
+}
+
+TEST_F (PluginSelectorTest, TheSelectorsPictureFollowsWhatIsRepaintedBeneathIt)
+{
+    // Visible, as a window is: the toolkit passes no repaint on through an invisible one.
+    juce::Component window;
+    window.setOpaque (true);
+    window.setSize (700, 500);
+    window.setVisible (true);
+    Beneath beneath;
+    beneath.setBounds (window.getLocalBounds());
+    beneath.cursor = { 200, 0, 3, 500 };
+    window.addAndMakeVisible (beneath);
+    PluginSelector selector (makeManyTypes());
+    selector.getZoomSlider().setValue (100.0, juce::sendNotificationSync);
+    selector.setBounds (60, 0, 640, 500);
+    window.addAndMakeVisible (selector);
+    auto* viewport = selector.getList().getViewport();
+
+    auto shot = [&] { return window.createComponentSnapshot (selector.getBounds(), true, 1.0f); };
+    auto live = [&]
+    {
+        selector.getBackdrop().release();
+        auto image = shot();
+        selector.getBackdrop().retake();
+        return image;
+    };
+
+    // Taken at the first paint once shown, so even the first step of a scroll paints nothing beneath.
+    shot();
+    ASSERT_TRUE (selector.getBackdrop().isHeld());
+    auto paints = beneath.paints;
+    viewport->setViewPosition (0, 150);
+    selector.repaint();
+    shot();
+    EXPECT_EQ (beneath.paints, paints);
+
+    // A cursor moving beneath, repainted where it was and where it is: only there is it painted
+    // again, and the selector shows what the live drawing shows.
+    shot();
+    const auto was = beneath.cursor;
+    beneath.cursor.setX (400);
+    beneath.repaint (was);
+    beneath.repaint (beneath.cursor);
+    paints = beneath.paints;
+    const auto followed = shot();
+    EXPECT_EQ (beneath.paints, paints + 1);
+    EXPECT_TRUE (was.getUnion (beneath.cursor).contains (beneath.lastClip)) << beneath.lastClip.toString();
+    EXPECT_EQ (countDifferentPixels (live(), followed), 0);
+
+    // Control: moved without a repaint, the held picture still shows it where it was.
+    shot();
+    beneath.cursor.setX (500);
+    const auto stale = shot();
+    EXPECT_GT (countDifferentPixels (live(), stale), beneath.cursor.getHeight());
 }
 
 TEST_F (PluginSelectorTest, NoPictureIsHeldWhereItCouldNotShowTheSameAsTheLiveWindow)
 {
-    struct Case { const char* name; bool siblingAbove, transformed, transparentBeneath; };
+    struct Case { const char* name; bool siblingAbove, transformed, transparentBeneath, windowCachesItsImage; };
     const Case cases[] = {
-        { "nothing in the way (control)", false, false, false },
-        { "a sibling painted over it",    true,  false, false },
-        { "a scaled parent",              false, true,  false },
-        { "a window beneath with holes",  false, false, true  },
+        { "nothing in the way (control)", false, false, false, false },
+        { "a sibling painted over it",    true,  false, false, false },
+        { "a scaled parent",              false, true,  false, false },
+        { "a window beneath with holes",  false, false, true,  false },
+        { "a window caching its image",   false, false, false, true  },
     };
 
     for (auto& c : cases)
@@ -339,6 +396,8 @@ TEST_F (PluginSelectorTest, NoPictureIsHeldWhereItCouldNotShowTheSameAsTheLiveWi
         SCOPED_TRACE (c.name);
         juce::Component top, window;
         top.setSize (800, 500);
+        top.setBufferedToImage (c.windowCachesItsImage);
+        auto* topsOwnImage = top.getCachedComponentImage();
         window.setBounds (0, 0, 700, 500);
         top.addAndMakeVisible (window);
         Beneath beneath;
@@ -358,8 +417,13 @@ TEST_F (PluginSelectorTest, NoPictureIsHeldWhereItCouldNotShowTheSameAsTheLiveWi
             window.setTransform (juce::AffineTransform::scale (2.0f));
 
         selector.getList().getViewport()->setViewPosition (0, 200);
-        const bool expectHeld = ! (c.siblingAbove || c.transformed || c.transparentBeneath);
+        const bool expectHeld = ! (c.siblingAbove || c.transformed || c.transparentBeneath || c.windowCachesItsImage);
         EXPECT_EQ (selector.getBackdrop().isHeld(), expectHeld);
         EXPECT_EQ (selector.isOpaque(), expectHeld);
+
+        if (c.windowCachesItsImage)
+        {
+            EXPECT_EQ (top.getCachedComponentImage(), topsOwnImage);
+        }
     }
 }

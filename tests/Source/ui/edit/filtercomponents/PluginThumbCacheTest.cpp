@@ -237,6 +237,21 @@ TEST_F (PluginThumbCacheTest, RequestsMadeWhileTheWorkerFinishesAreAllRendered)
     EXPECT_TRUE (pumpUntil ([&] { return std::all_of (thumbs.begin(), thumbs.end(), [] (auto& t) { return t->isReady(); }); }));
 }
 
+// The toolkit's image cache, which the worker decodes into, must go after the worker at shut-down.
+TEST_F (PluginThumbCacheTest, ShuttingDownWhileTheWorkerRendersLeavesNothingBehind)
+{
+    int exitCode = -1;
+    const auto output = runProgram ({ getHelperProgram ("thumb_cache_shutdown").getFullPathName() }, exitCode, 60000);
+    ASSERT_EQ (exitCode, 0) << output;
+
+    // Still at work when shut-down began, or the check would prove nothing.
+    const auto counts = juce::StringArray::fromTokens (output.fromFirstOccurrenceOf ("requested ", false, false), " ", "");
+    EXPECT_LT (counts[2].getIntValue(), counts[0].getIntValue()) << output;
+
+    EXPECT_FALSE (output.contains ("Leaked objects")) << output;
+    EXPECT_FALSE (output.contains ("Assertion failure")) << output;
+}
+
 //==============================================================================
 namespace
 {
