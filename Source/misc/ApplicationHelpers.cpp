@@ -5,22 +5,32 @@
 #include <fervaline_engine/model/edit/fervaline_EditFileWriter.h>
 #include <fervaline_engine/utilities/fervaline_OutsideXml.h>
 
-PluginFormatIcon getPluginFormatIconKind (const juce::String& formatName)
+PluginFormatIcon getPluginFormatIconKind (const juce::String& formatName, FormatNameMatch match)
 {
-    if (formatName.startsWith ("AudioUnit"))    return PluginFormatIcon::audioUnit;
-    if (formatName.startsWith ("VST3"))         return PluginFormatIcon::vst3;
-    if (formatName.startsWith ("VST"))          return PluginFormatIcon::vst;
-    if (formatName == "FervalineInternal")      return PluginFormatIcon::internal;
+    struct Format { const char* name; PluginFormatIcon kind; bool byPrefix; };
+
+    // VST3 before VST: a prefix match would give VST3 plug-ins the VST icon.
+    static constexpr Format formats[] =
+    {
+        { "AudioUnit",          PluginFormatIcon::audioUnit, true },
+        { "VST3",               PluginFormatIcon::vst3,      true },
+        { "VST",                PluginFormatIcon::vst,       true },
+        { "FervalineInternal",  PluginFormatIcon::internal,  false },
+    };
+
+    for (auto& f : formats)
+        if (formatName == f.name || (f.byPrefix && match == FormatNameMatch::byPrefix && formatName.startsWith (f.name)))
+            return f.kind;
 
     return PluginFormatIcon::none;
 }
 
-std::unique_ptr<juce::Drawable> getPluginFormatIcon (const juce::String& formatName)
+std::unique_ptr<juce::Drawable> getPluginFormatIcon (const juce::String& formatName, FormatNameMatch match)
 {
     auto& graphics = PredefinedGraphics::getInstance();
     const juce::Drawable* icon = nullptr;
 
-    switch (getPluginFormatIconKind (formatName))
+    switch (getPluginFormatIconKind (formatName, match))
     {
         case PluginFormatIcon::audioUnit:   icon = graphics.audioUnitIcon.get(); break;
         case PluginFormatIcon::vst3:        icon = graphics.vst3Icon.get(); break;

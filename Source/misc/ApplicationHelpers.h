@@ -21,14 +21,22 @@ enum class PluginFormatIcon
     internal
 };
 
+/** How a format's name is matched: by its beginning (plug-in lists and tree rows, where
+    "VST3 Shell" is a VST3), or exactly (the menus built from the plug-in library). */
+enum class FormatNameMatch
+{
+    byPrefix,
+    exact
+};
+
 /** Which icon a plug-in format's name gets: names starting "AudioUnit", "VST3" (tested before
-    "VST", so that VST3 plug-ins get their own), "VST", or exactly "FervalineInternal" (the
-    built-in plug-ins); none for any other name. */
-PluginFormatIcon getPluginFormatIconKind (const juce::String& formatName);
+    "VST", so that VST3 plug-ins get their own), "VST" (or exactly these with exact matching),
+    or exactly "FervalineInternal" (the built-in plug-ins); none for any other name. */
+PluginFormatIcon getPluginFormatIconKind (const juce::String& formatName, FormatNameMatch = FormatNameMatch::byPrefix);
 
 /** A copy of the format's icon from the application's predefined graphics; null for a format
     without one. Message thread. */
-std::unique_ptr<juce::Drawable> getPluginFormatIcon (const juce::String& formatName);
+std::unique_ptr<juce::Drawable> getPluginFormatIcon (const juce::String& formatName, FormatNameMatch = FormatNameMatch::byPrefix);
 
 //==============================================================================
 /** The stored form of a tag list: the tags trimmed, empty ones left out, blanks turned into

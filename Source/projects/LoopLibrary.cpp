@@ -9,6 +9,7 @@
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_UserFolders.h>
 #include <fervaline_engine/utilities/fervaline_OutsideXml.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,7 +29,7 @@ namespace
 
     juce::File getMusicFolder()
     {
-        return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+        return UserFolders::get (UserFolders::Kind::music);
     }
 
     juce::ValueTree createLoopItem (const juce::File& file)

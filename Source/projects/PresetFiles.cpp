@@ -3,6 +3,7 @@
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_UserFolders.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 using namespace fervaline_engine;
@@ -37,7 +38,7 @@ bool PresetFiles::exportPreset (const juce::ValueTree& preset)
     if (! preset.hasType (IDs::PRESET))
         return false;
 
-    const auto start = juce::File::getSpecialLocation (juce::File::userDesktopDirectory)
+    const auto start = UserFolders::get (UserFolders::Kind::desktop)
                            .getChildFile (juce::File::createLegalFileName (preset["name"].toString()))
                            .withFileExtension (PresetLibrary::presetFileExtension);
 

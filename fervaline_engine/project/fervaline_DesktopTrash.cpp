@@ -1,18 +1,13 @@
 #include "fervaline_DesktopTrash.h"
 #include "../utilities/fervaline_CrashTracer.h"
+#include "../utilities/fervaline_UserFolders.h"
 
 namespace fervaline_engine
 {
 
 juce::File DesktopTrash::getHomeTrashFolder()
 {
-    auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-
-    // freedesktop.org trash rules ignore a relative XDG_DATA_HOME.
-    if (dataHome.isEmpty() || ! juce::File::isAbsolutePath (dataHome) || dataHome.startsWithChar ('~'))
-        dataHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share").getFullPathName();
-
-    return juce::File (dataHome).getChildFile ("Trash");
+    return UserFolders::getDataHome().getChildFile ("Trash");
 }
 
 static juce::String escapeTrashPath (const juce::String& path)

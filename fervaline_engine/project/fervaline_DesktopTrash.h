@@ -9,7 +9,7 @@ namespace fervaline_engine
 /**
     Moves files to the desktop's trash following the freedesktop.org trash rules:
     the file goes to "files" of the home trash ($XDG_DATA_HOME/Trash, by default
-    ~/.local/share/Trash), with a ".trashinfo" record under "info" holding its original path and
+    ~/.local/share/Trash, or the user folders' stand-in in a test run: UserFolders), with a ".trashinfo" record under "info" holding its original path and
     the deletion date, so that file managers can restore it. The trash folders are created when
     missing. (The toolkit's own move-to-trash writes no record and gives up when the folder
     does not exist yet.)

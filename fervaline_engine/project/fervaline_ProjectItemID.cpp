@@ -64,7 +64,9 @@ ProjectItemID ProjectItemID::fromProperty (juce::ValueTree& tree, const juce::Id
 
 juce::int64 ProjectItemID::getRawID() const noexcept
 {
-    return (((juce::int64) projectNumber) << 32) | (juce::int64) itemNumber;
+    // The item number's own 32 bits: widened as signed, one with the top bit set would fill the
+    // project word, and the same item of two projects would share a key.
+    return (juce::int64) (((juce::uint64) (juce::uint32) projectNumber << 32) | (juce::uint32) itemNumber);
 }
 
 juce::String ProjectItemID::toString() const

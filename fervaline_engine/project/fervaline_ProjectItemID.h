@@ -32,7 +32,7 @@ public:
     int getItemNumber() const noexcept          { return itemNumber; }
     int getProjectNumber() const noexcept       { return projectNumber; }
 
-    /** The project number in the high word, the item number (widened as signed) in the low one. */
+    /** The project number in the high word, the item number's own 32 bits in the low one. */
     juce::int64 getRawID() const noexcept;
 
     bool isValid() const noexcept               { return getRawID() != 0; }

@@ -14,6 +14,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include "fervaline_ErrorLog.h"
+#include "fervaline_UserFolders.h"
 
 namespace fervaline_engine
 {
@@ -143,7 +144,7 @@ juce::File GlobalFunctions::getLastPath (const juce::String& kind)
     if (juce::File::isAbsolutePath (path))
         return juce::File (path);
 
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return UserFolders::get (UserFolders::Kind::documents);
 }
 
 void GlobalFunctions::setLastPath (const juce::File& f, const juce::String& kind)
@@ -165,7 +166,7 @@ juce::File GlobalFunctions::getCurrentProjectFolder (int mediaCategory)
                 return owner->getDefaultMediaFolder (mediaCategory);
     }
 
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return UserFolders::get (UserFolders::Kind::documents);
 }
 
 void GlobalFunctions::setBrowserEmulationMode (int mode)

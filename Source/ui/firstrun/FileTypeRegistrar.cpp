@@ -2,13 +2,17 @@
 
 #include <BinaryData.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
+#include <fervaline_engine/utilities/fervaline_UserFolders.h>
 
 namespace
 {
-    /** Runs a desktop tool with XDG_DATA_HOME set to the data home; a failure is logged. */
+    /** Runs a desktop tool with XDG_DATA_HOME set to the data home and XDG_CONFIG_HOME to the
+        settings folder; a failure is logged. */
     void runTool (const juce::File& dataHome, juce::StringArray arguments)
     {
         const auto tool = arguments[0];
+        // xdg-mime keeps the default in the settings folder: the user's, or a test run's stand-in.
+        arguments.insert (0, "XDG_CONFIG_HOME=" + fervaline_engine::UserFolders::getConfigHome().getFullPathName());
         arguments.insert (0, "XDG_DATA_HOME=" + dataHome.getFullPathName());
         arguments.insert (0, "/usr/bin/env");
 
@@ -64,13 +68,7 @@ const std::array<FileTypeRegistrar::FileType, 3>& FileTypeRegistrar::getFileType
 
 juce::File FileTypeRegistrar::getUserDataHome()
 {
-    auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-
-    // Desktops ignore a relative XDG_DATA_HOME and fall back to the default, as this does.
-    if (juce::File::isAbsolutePath (fromEnvironment))
-        return juce::File (fromEnvironment);
-
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    return fervaline_engine::UserFolders::getDataHome();
 }
 
 juce::String FileTypeRegistrar::createMimePackage()

@@ -12,9 +12,9 @@
     then the desktop's own tools (update-mime-database, update-desktop-database, xdg-mime
     default), each started with an argument list, never through a shell.
 
-    The data home is $XDG_DATA_HOME when it is an absolute path, else ~/.local/share; nothing is
-    written anywhere else and nothing needs root. xdg-mime records the default in the user's
-    $XDG_CONFIG_HOME. A tool that is missing or fails is logged, and the registration goes on.
+    The data home is $XDG_DATA_HOME when it is an absolute path, else ~/.local/share (the user
+    folders' stand-in in a test run, UserFolders); nothing is written anywhere else and nothing
+    needs root. xdg-mime records the default in the settings folder (UserFolders::getConfigHome). A tool that is missing or fails is logged, and the registration goes on.
 
     Static functions; any thread (the set-up wizard calls it from its install thread).
 */

@@ -10,6 +10,7 @@
 #include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <fervaline_engine/utilities/fervaline_BlockingFunction.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_UserFolders.h>
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
 
 #include <algorithm>
@@ -32,7 +33,7 @@ namespace
         if (folder.existsAsFile())
             folder = folder.getParentDirectory();
 
-        return folder.isDirectory() ? folder : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        return folder.isDirectory() ? folder : UserFolders::get (UserFolders::Kind::documents);
     }
 }
 

@@ -1,19 +1,13 @@
 #include "LostFileSearch.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "misc/FolderEntryReader.h"
 
 #include <set>
 
 namespace
 {
-    /** A depth-first walk over the raw directory entries. The toolkit's iterator asks the file
-        system for every entry's size, dates and kind and builds a File and a wildcard match for
-        each; here the entry's own type says what it is, so only links are looked up, and names
-        are compared as bytes. Every folder is entered once (known by device and inode), which
-        ends link loops and skips trees reached twice. */
+    /** A depth-first walk over the raw directory entries, names compared as bytes. A link
+        counts as what it points to; every folder is entered once (known by device and inode),
+        which ends link loops and skips trees reached twice. */
     class NameSearch
     {
     public:
@@ -24,69 +18,28 @@ namespace
 
         void searchFolder (const std::string& path)
         {
-            const auto fd = ::open (path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-            if (fd < 0)
-                return;
-
-            struct stat info;
-
-            if (::fstat (fd, &info) != 0 || ! entered.insert ({ info.st_dev, info.st_ino }).second)
-            {
-                ::close (fd);
-                return;
-            }
-
-            auto* dir = ::fdopendir (fd);
-
-            if (dir == nullptr)
-            {
-                ::close (fd);
-                return;
-            }
-
             // The folder's own files first, then its folders: one folder is open at a time.
             std::vector<std::string> folders;
 
-            while (! finished)
             {
-                const auto* entry = ::readdir (dir);
+                FolderEntryReader reader (path, FolderEntryReader::Links::followAll);
 
-                if (entry == nullptr)
-                    break;
+                if (! reader.isOpen() || ! entered.insert (reader.getIdentity()).second)
+                    return;
 
-                const char* name = entry->d_name;
+                const char* name = nullptr;
+                auto kind = FolderEntryReader::Kind::file;
 
-                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                    continue;
-
-                auto type = entry->d_type;
-
-                if (type == DT_LNK || type == DT_UNKNOWN)
+                while (! finished && reader.next (name, kind))
                 {
-                    struct stat target;
-
-                    // A link counts as what it points to; a dangling one is nothing to offer.
-                    if (::fstatat (::dirfd (dir), name, &target, 0) != 0)
-                        continue;
-
-                    type = S_ISDIR (target.st_mode) ? DT_DIR : (S_ISREG (target.st_mode) ? DT_REG : DT_UNKNOWN);
-                }
-
-                if (type == DT_DIR)
-                {
-                    folders.push_back (join (path, name));
-                }
-                else if (type == DT_REG)
-                {
-                    if (++filesLookedAt > maxFilesLookedAt || (shouldStop && shouldStop()))
+                    if (kind == FolderEntryReader::Kind::folder)
+                        folders.push_back (join (path, name));
+                    else if (++filesLookedAt > maxFilesLookedAt || (shouldStop && shouldStop()))
                         finished = true;
                     else if (wanted == name)
                         found.add (juce::File (juce::String::fromUTF8 (join (path, name).c_str())));
                 }
             }
-
-            ::closedir (dir);
 
             for (const auto& folder : folders)
             {

@@ -1,11 +1,9 @@
 #include "PluginPresetFileList.h"
 #include "PluginPresetFiles.h"
 
-#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include "misc/FolderEntryReader.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
 using namespace fervaline_engine;
 
@@ -64,42 +62,28 @@ void PluginPresetFileList::scanFolder (const juce::File& folder, int depth)
     if (depth > maxDepth || files.size() >= maxFiles)
         return;
 
-    // readdir's entry types, as find uses them: a stat per entry (what the toolkit's iterator
-    // does) made a big module folder several times slower to list.
-    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
-
-    if (dir == nullptr)
-        return;
-
     juce::StringArray found, subFolders;
 
-    while (auto* entry = ::readdir (dir))
     {
-        if (entry->d_name[0] == '.')
-            continue;
+        // A link to a folder is not followed; a link to a file counts as the file.
+        FolderEntryReader reader (folder.getFullPathName().toStdString(), FolderEntryReader::Links::filesOnly);
+        const char* entryName = nullptr;
+        auto kind = FolderEntryReader::Kind::file;
 
-        auto type = entry->d_type;
-
-        if (type == DT_UNKNOWN || type == DT_LNK)
+        while (reader.next (entryName, kind))
         {
-            struct stat info;
-
-            // A link to a folder is not followed; a link to a file counts as the file.
-            if (::fstatat (::dirfd (dir), entry->d_name, &info, type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+            if (entryName[0] == '.')
                 continue;
 
-            type = S_ISREG (info.st_mode) ? DT_REG : (S_ISDIR (info.st_mode) && entry->d_type != DT_LNK ? DT_DIR : DT_UNKNOWN);
+            const auto name = juce::String::fromUTF8 (entryName);
+
+            if (kind == FolderEntryReader::Kind::folder)
+                subFolders.add (name);
+            else if (matches (name))
+                found.add (name);
         }
-
-        const auto name = juce::String::fromUTF8 (entry->d_name);
-
-        if (type == DT_DIR)
-            subFolders.add (name);
-        else if (type == DT_REG && matches (name))
-            found.add (name);
     }
 
-    ::closedir (dir);
     found.sort (false);
     subFolders.sort (false);
 

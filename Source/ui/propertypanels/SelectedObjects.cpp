@@ -42,58 +42,16 @@
 
 using namespace fervaline_engine;
 
-juce::Array<Track*> getSelectedTracks (const SelectableList& s)            { return getSelectedObjectsOfType<Track> (s); }
-juce::Array<AudioTrack*> getSelectedAudioTracks (const SelectableList& s)  { return getSelectedObjectsOfType<AudioTrack> (s); }
-juce::Array<FolderTrack*> getSelectedFolderTracks (const SelectableList& s) { return getSelectedObjectsOfType<FolderTrack> (s); }
-juce::Array<Clip*> getSelectedClips (const SelectableList& s)              { return getSelectedObjectsOfType<Clip> (s); }
+#define FERVALINE_DEFINE_SELECTED_OBJECTS_OF(Class, name) \
+    juce::Array<Class*> name (const SelectableList& s)  { return getSelectedObjectsOfType<Class> (s); }
+
+FERVALINE_SELECTED_OBJECT_CLASSES (FERVALINE_DEFINE_SELECTED_OBJECTS_OF)
+
+#undef FERVALINE_DEFINE_SELECTED_OBJECTS_OF
+
 bool isAnySelectedAudioTrack (const SelectableList& s)                     { return isAnySelectedObjectOfType<AudioTrack> (s); }
 bool containsAnyClip (const SelectableList& s)                             { return isAnySelectedObjectOfType<Clip> (s); }
 bool isAnySelectedAutomationTrack (const SelectableList& s)                { return isAnySelectedObjectOfType<AutomationTrack> (s); }
-
-#define FERVALINE_SELECTED_OBJECTS_OF(Class, name) \
-    juce::Array<Class*> name (const SelectableList& s)  { return getSelectedObjectsOfType<Class> (s); }
-
-FERVALINE_SELECTED_OBJECTS_OF (AudioFilter,            getSelectedAudioFilters)
-FERVALINE_SELECTED_OBJECTS_OF (AutomatableEditElement, getSelectedAutomatableEditElements)
-FERVALINE_SELECTED_OBJECTS_OF (AuxReturnFilter,        getSelectedAuxReturnFilters)
-FERVALINE_SELECTED_OBJECTS_OF (AuxSendFilter,          getSelectedAuxSendFilters)
-FERVALINE_SELECTED_OBJECTS_OF (ChorusFilter,           getSelectedChorusFilters)
-FERVALINE_SELECTED_OBJECTS_OF (CompressorFilter,       getSelectedCompressorFilters)
-FERVALINE_SELECTED_OBJECTS_OF (DelayFilter,            getSelectedDelayFilters)
-FERVALINE_SELECTED_OBJECTS_OF (EqualiserFilter,        getSelectedEqualiserFilters)
-FERVALINE_SELECTED_OBJECTS_OF (FreezePointFilter,      getSelectedFreezePointFilters)
-FERVALINE_SELECTED_OBJECTS_OF (InsertFilter,           getSelectedInsertFilters)
-FERVALINE_SELECTED_OBJECTS_OF (LevelMeterFilter,       getSelectedLevelMeterFilters)
-FERVALINE_SELECTED_OBJECTS_OF (LowPassFilter,          getSelectedLowPassFilters)
-FERVALINE_SELECTED_OBJECTS_OF (MidiModifierFilter,     getSelectedMidiModifierFilters)
-FERVALINE_SELECTED_OBJECTS_OF (MidiPatchBayFilter,     getSelectedMidiPatchBayFilters)
-FERVALINE_SELECTED_OBJECTS_OF (PhaserFilter,           getSelectedPhaserFilters)
-FERVALINE_SELECTED_OBJECTS_OF (PitchShiftFilter,       getSelectedPitchShiftFilters)
-FERVALINE_SELECTED_OBJECTS_OF (RackFilter,             getSelectedRackFilters)
-FERVALINE_SELECTED_OBJECTS_OF (RackFilterType,         getSelectedRackFilterTypes)
-FERVALINE_SELECTED_OBJECTS_OF (ReverbFilter,           getSelectedReverbFilters)
-FERVALINE_SELECTED_OBJECTS_OF (ReWireFilter,           getSelectedReWireFilters)
-FERVALINE_SELECTED_OBJECTS_OF (TextFilter,             getSelectedTextFilters)
-FERVALINE_SELECTED_OBJECTS_OF (VcaFilter,              getSelectedVcaFilters)
-FERVALINE_SELECTED_OBJECTS_OF (VolumeAndPanFilter,     getSelectedVolumeAndPanFilters)
-FERVALINE_SELECTED_OBJECTS_OF (VSTPlugin,              getSelectedVSTPlugins)
-FERVALINE_SELECTED_OBJECTS_OF (AutomatableParameter,   getSelectedAutomatableParameters)
-
-FERVALINE_SELECTED_OBJECTS_OF (MidiInputDevice,  getSelectedMidiInputDevices)
-FERVALINE_SELECTED_OBJECTS_OF (MidiOutputDevice, getSelectedMidiOutputDevices)
-FERVALINE_SELECTED_OBJECTS_OF (WaveInputDevice,  getSelectedWaveInputDevices)
-FERVALINE_SELECTED_OBJECTS_OF (WaveOutputDevice, getSelectedWaveOutputDevices)
-
-FERVALINE_SELECTED_OBJECTS_OF (TempoSetting,     getSelectedTempoSettings)
-FERVALINE_SELECTED_OBJECTS_OF (TimeSigSetting,   getSelectedTimeSigSettings)
-FERVALINE_SELECTED_OBJECTS_OF (PitchSetting,     getSelectedPitchSettings)
-FERVALINE_SELECTED_OBJECTS_OF (TempoSequence,    getSelectedTempoSequences)
-
-FERVALINE_SELECTED_OBJECTS_OF (Project,          getSelectedProjects)
-FERVALINE_SELECTED_OBJECTS_OF (ProjectItem,      getSelectedProjectItems)
-
-#undef FERVALINE_SELECTED_OBJECTS_OF
-
 bool isAnySelectedFreezePointFilter (const SelectableList& s)       { return isAnySelectedObjectOfType<FreezePointFilter> (s); }
 bool isAnySelectedMidiPatchBayFilter (const SelectableList& s)      { return isAnySelectedObjectOfType<MidiPatchBayFilter> (s); }
 ReWireFilter* getFirstSelectedReWireFilter (const SelectableList& s)     { return getFirstSelectedObjectAs<ReWireFilter> (s); }

@@ -4,53 +4,56 @@
 
 #include <unordered_set>
 
+// Every class the panels ask the selection for by name, with its function's name: one list,
+// so that a panel and the code it calls agree on the class.
+#define FERVALINE_SELECTED_OBJECT_CLASSES(X) \
+    X (Track,                  getSelectedTracks) \
+    X (AudioTrack,             getSelectedAudioTracks) \
+    X (FolderTrack,            getSelectedFolderTracks) \
+    X (Clip,                   getSelectedClips) \
+    X (AudioFilter,            getSelectedAudioFilters) \
+    X (AutomatableEditElement, getSelectedAutomatableEditElements) \
+    X (AuxReturnFilter,        getSelectedAuxReturnFilters) \
+    X (AuxSendFilter,          getSelectedAuxSendFilters) \
+    X (ChorusFilter,           getSelectedChorusFilters) \
+    X (CompressorFilter,       getSelectedCompressorFilters) \
+    X (DelayFilter,            getSelectedDelayFilters) \
+    X (EqualiserFilter,        getSelectedEqualiserFilters) \
+    X (FreezePointFilter,      getSelectedFreezePointFilters) \
+    X (InsertFilter,           getSelectedInsertFilters) \
+    X (LevelMeterFilter,       getSelectedLevelMeterFilters) \
+    X (LowPassFilter,          getSelectedLowPassFilters) \
+    X (MidiModifierFilter,     getSelectedMidiModifierFilters) \
+    X (MidiPatchBayFilter,     getSelectedMidiPatchBayFilters) \
+    X (PhaserFilter,           getSelectedPhaserFilters) \
+    X (PitchShiftFilter,       getSelectedPitchShiftFilters) \
+    X (RackFilter,             getSelectedRackFilters) \
+    X (RackFilterType,         getSelectedRackFilterTypes) \
+    X (ReverbFilter,           getSelectedReverbFilters) \
+    X (ReWireFilter,           getSelectedReWireFilters) \
+    X (TextFilter,             getSelectedTextFilters) \
+    X (VcaFilter,              getSelectedVcaFilters) \
+    X (VolumeAndPanFilter,     getSelectedVolumeAndPanFilters) \
+    X (VSTPlugin,              getSelectedVSTPlugins) \
+    X (AutomatableParameter,   getSelectedAutomatableParameters) \
+    X (MidiInputDevice,        getSelectedMidiInputDevices) \
+    X (MidiOutputDevice,       getSelectedMidiOutputDevices) \
+    X (WaveInputDevice,        getSelectedWaveInputDevices) \
+    X (WaveOutputDevice,       getSelectedWaveOutputDevices) \
+    X (TempoSetting,           getSelectedTempoSettings) \
+    X (TimeSigSetting,         getSelectedTimeSigSettings) \
+    X (PitchSetting,           getSelectedPitchSettings) \
+    X (TempoSequence,          getSelectedTempoSequences) \
+    X (Project,                getSelectedProjects) \
+    X (ProjectItem,            getSelectedProjectItems)
+
 namespace fervaline_engine
 {
-    class AudioTrack;
-    class Clip;
-    class FolderTrack;
-    class Track;
+    #define FERVALINE_DECLARE_SELECTED_CLASS(Class, name) class Class;
+    FERVALINE_SELECTED_OBJECT_CLASSES (FERVALINE_DECLARE_SELECTED_CLASS)
+    #undef FERVALINE_DECLARE_SELECTED_CLASS
+
     class AutomationTrack;
-
-    class AudioFilter;
-    class AutomatableEditElement;
-    class AutomatableParameter;
-    class AuxReturnFilter;
-    class AuxSendFilter;
-    class ChorusFilter;
-    class CompressorFilter;
-    class DelayFilter;
-    class EqualiserFilter;
-    class FreezePointFilter;
-    class InsertFilter;
-    class LevelMeterFilter;
-    class LowPassFilter;
-    class MidiModifierFilter;
-    class MidiPatchBayFilter;
-    class PhaserFilter;
-    class PitchShiftFilter;
-    class RackFilter;
-    class RackFilterType;
-    class ReverbFilter;
-    class ReWireFilter;
-    class TextFilter;
-    class VcaFilter;
-    class VolumeAndPanFilter;
-    class VSTPlugin;
-
-    class MidiInputDevice;
-    class MidiOutputDevice;
-    class WaveInputDevice;
-    class WaveOutputDevice;
-
-    class TempoSetting;
-    class TimeSigSetting;
-    class PitchSetting;
-    class TempoSequence;
-
-    class Project;
-    class ProjectItem;
-
     class ControlSurface;
 }
 
@@ -95,65 +98,18 @@ T* getFirstSelectedObjectAs (const fervaline_engine::SelectableList& selection)
 }
 
 //==============================================================================
-juce::Array<fervaline_engine::Track*> getSelectedTracks (const fervaline_engine::SelectableList&);
-juce::Array<fervaline_engine::AudioTrack*> getSelectedAudioTracks (const fervaline_engine::SelectableList&);
-juce::Array<fervaline_engine::FolderTrack*> getSelectedFolderTracks (const fervaline_engine::SelectableList&);
-juce::Array<fervaline_engine::Clip*> getSelectedClips (const fervaline_engine::SelectableList&);
-bool isAnySelectedAudioTrack (const fervaline_engine::SelectableList&);
-bool isAnySelectedAutomationTrack (const fervaline_engine::SelectableList&);
-
-//==============================================================================
-// Plug-ins. Named once here so that a panel and the code it calls agree on the class.
-#define FERVALINE_SELECTED_OBJECTS_OF(Class, name) \
+#define FERVALINE_DECLARE_SELECTED_OBJECTS_OF(Class, name) \
     juce::Array<fervaline_engine::Class*> name (const fervaline_engine::SelectableList&);
 
-FERVALINE_SELECTED_OBJECTS_OF (AudioFilter,            getSelectedAudioFilters)
-FERVALINE_SELECTED_OBJECTS_OF (AutomatableEditElement, getSelectedAutomatableEditElements)
-FERVALINE_SELECTED_OBJECTS_OF (AuxReturnFilter,        getSelectedAuxReturnFilters)
-FERVALINE_SELECTED_OBJECTS_OF (AuxSendFilter,          getSelectedAuxSendFilters)
-FERVALINE_SELECTED_OBJECTS_OF (ChorusFilter,           getSelectedChorusFilters)
-FERVALINE_SELECTED_OBJECTS_OF (CompressorFilter,       getSelectedCompressorFilters)
-FERVALINE_SELECTED_OBJECTS_OF (DelayFilter,            getSelectedDelayFilters)
-FERVALINE_SELECTED_OBJECTS_OF (EqualiserFilter,        getSelectedEqualiserFilters)
-FERVALINE_SELECTED_OBJECTS_OF (FreezePointFilter,      getSelectedFreezePointFilters)
-FERVALINE_SELECTED_OBJECTS_OF (InsertFilter,           getSelectedInsertFilters)
-FERVALINE_SELECTED_OBJECTS_OF (LevelMeterFilter,       getSelectedLevelMeterFilters)
-FERVALINE_SELECTED_OBJECTS_OF (LowPassFilter,          getSelectedLowPassFilters)
-FERVALINE_SELECTED_OBJECTS_OF (MidiModifierFilter,     getSelectedMidiModifierFilters)
-FERVALINE_SELECTED_OBJECTS_OF (MidiPatchBayFilter,     getSelectedMidiPatchBayFilters)
-FERVALINE_SELECTED_OBJECTS_OF (PhaserFilter,           getSelectedPhaserFilters)
-FERVALINE_SELECTED_OBJECTS_OF (PitchShiftFilter,       getSelectedPitchShiftFilters)
-FERVALINE_SELECTED_OBJECTS_OF (RackFilter,             getSelectedRackFilters)
-FERVALINE_SELECTED_OBJECTS_OF (RackFilterType,         getSelectedRackFilterTypes)
-FERVALINE_SELECTED_OBJECTS_OF (ReverbFilter,           getSelectedReverbFilters)
-FERVALINE_SELECTED_OBJECTS_OF (ReWireFilter,           getSelectedReWireFilters)
-FERVALINE_SELECTED_OBJECTS_OF (TextFilter,             getSelectedTextFilters)
-FERVALINE_SELECTED_OBJECTS_OF (VcaFilter,              getSelectedVcaFilters)
-FERVALINE_SELECTED_OBJECTS_OF (VolumeAndPanFilter,     getSelectedVolumeAndPanFilters)
-FERVALINE_SELECTED_OBJECTS_OF (VSTPlugin,              getSelectedVSTPlugins)
-FERVALINE_SELECTED_OBJECTS_OF (AutomatableParameter,   getSelectedAutomatableParameters)
+FERVALINE_SELECTED_OBJECT_CLASSES (FERVALINE_DECLARE_SELECTED_OBJECTS_OF)
 
+#undef FERVALINE_DECLARE_SELECTED_OBJECTS_OF
+
+bool isAnySelectedAudioTrack (const fervaline_engine::SelectableList&);
+bool isAnySelectedAutomationTrack (const fervaline_engine::SelectableList&);
 bool isAnySelectedFreezePointFilter (const fervaline_engine::SelectableList&);
 bool isAnySelectedMidiPatchBayFilter (const fervaline_engine::SelectableList&);
 fervaline_engine::ReWireFilter* getFirstSelectedReWireFilter (const fervaline_engine::SelectableList&);
-
-//==============================================================================
-// Devices, tempo settings, projects and surfaces.
-FERVALINE_SELECTED_OBJECTS_OF (MidiInputDevice,  getSelectedMidiInputDevices)
-FERVALINE_SELECTED_OBJECTS_OF (MidiOutputDevice, getSelectedMidiOutputDevices)
-FERVALINE_SELECTED_OBJECTS_OF (WaveInputDevice,  getSelectedWaveInputDevices)
-FERVALINE_SELECTED_OBJECTS_OF (WaveOutputDevice, getSelectedWaveOutputDevices)
-
-FERVALINE_SELECTED_OBJECTS_OF (TempoSetting,     getSelectedTempoSettings)
-FERVALINE_SELECTED_OBJECTS_OF (TimeSigSetting,   getSelectedTimeSigSettings)
-FERVALINE_SELECTED_OBJECTS_OF (PitchSetting,     getSelectedPitchSettings)
-FERVALINE_SELECTED_OBJECTS_OF (TempoSequence,    getSelectedTempoSequences)
-
-FERVALINE_SELECTED_OBJECTS_OF (Project,          getSelectedProjects)
-FERVALINE_SELECTED_OBJECTS_OF (ProjectItem,      getSelectedProjectItems)
-
-#undef FERVALINE_SELECTED_OBJECTS_OF
-
 fervaline_engine::TempoSequence* getFirstSelectedTempoSequence (const fervaline_engine::SelectableList&);
 
 /** The first selected object when it is a Mackie extender; the surfaces have one class, so the

@@ -19,6 +19,7 @@
 #include <fervaline_engine/utilities/fervaline_ApplicationServices.h>
 #include <fervaline_engine/utilities/fervaline_FileHelpers.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_UserFolders.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 namespace fervaline_engine
@@ -93,7 +94,7 @@ namespace
             if (auto project = edit->findOwningProject())
                 return project->getDefaultMediaFolder (category);
 
-        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        return UserFolders::get (UserFolders::Kind::documents);
     }
 
     RenderOptions::RenderJobMaker& getJobMaker()

@@ -31,6 +31,13 @@ namespace
         return v.hasType (IDs::INPUT) || v.hasType (IDs::OUTPUT);
     }
 
+    // The toolkit calls a tree's listeners in the order of their addresses, so the rack may hear
+    // of a plug-in or a wire before its list holds it: the lists ask for the new graph themselves.
+    bool isListedChild (const juce::ValueTree& parent, const juce::ValueTree& child, const juce::ValueTree& rack)
+    {
+        return parent == rack && (child.hasType (IDs::FILTERINSTANCE) || child.hasType (IDs::FILTERCONNECTION));
+    }
+
     RackFilterType::RackEditorLookup& rackEditorLookup()
     {
         static RackFilterType::RackEditorLookup lookup;
@@ -387,6 +394,21 @@ void RackFilterType::valueTreePropertyChanged (juce::ValueTree& v, const juce::I
     if (property == IDs::x || property == IDs::y || property == IDs::windowLocked || property == IDs::windowPos)
         return;
 
+    // A wire's cached ends may hear of the change after the rack does (as above).
+    if (v.hasType (IDs::FILTERCONNECTION) && v.getParent() == state)
+    {
+        for (auto* c : connectionList->objects)
+        {
+            if (c->state == v)
+            {
+                c->src.forceUpdateOfCachedValue();
+                c->dst.forceUpdateOfCachedValue();
+                c->srcPin.forceUpdateOfCachedValue();
+                c->dstPin.forceUpdateOfCachedValue();
+            }
+        }
+    }
+
     triggerUpdate();
 
     if (v == state && property == IDs::name)
@@ -402,20 +424,22 @@ void RackFilterType::valueTreePropertyChanged (juce::ValueTree& v, const juce::I
     }
 }
 
-void RackFilterType::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+void RackFilterType::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
     if (isPinTree (child))
         updateTempBuferSizes();
 
-    triggerUpdate();
+    if (! isListedChild (parent, child, state))
+        triggerUpdate();
 }
 
-void RackFilterType::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+void RackFilterType::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
     if (isPinTree (child))
         updateTempBuferSizes();
 
-    triggerUpdate();
+    if (! isListedChild (parent, child, state))
+        triggerUpdate();
 }
 
 //==============================================================================

@@ -12,7 +12,7 @@ namespace fervaline_engine
 
 //==============================================================================
 // Both lists change on the message thread; the audio thread reads them under arrayLock when it
-// rebuilds the render graph.
+// rebuilds the render graph. Each asks the rack for a new graph once it holds a change.
 struct RackFilterType::FilterList  : public ValueTreeObjectList<FilterInfo, juce::CriticalSection>
 {
     FilterList (RackFilterType& r, const juce::ValueTree& parentTree)
@@ -42,8 +42,8 @@ struct RackFilterType::FilterList  : public ValueTreeObjectList<FilterInfo, juce
     }
 
     void deleteObject (FilterInfo* info) override   { delete info; }
-    void newObjectAdded (FilterInfo*) override      {}
-    void objectRemoved (FilterInfo*) override       {}
+    void newObjectAdded (FilterInfo*) override      { rack.triggerUpdate(); }
+    void objectRemoved (FilterInfo*) override       { rack.triggerUpdate(); }
     void objectOrderChanged() override              {}
 
     RackFilterType& rack;
@@ -67,8 +67,8 @@ struct RackFilterType::ConnectionList  : public ValueTreeObjectList<RackFilterCo
     }
 
     void deleteObject (RackFilterConnection* c) override    { delete c; }
-    void newObjectAdded (RackFilterConnection*) override    {}
-    void objectRemoved (RackFilterConnection*) override     {}
+    void newObjectAdded (RackFilterConnection*) override    { rack.triggerUpdate(); }
+    void objectRemoved (RackFilterConnection*) override     { rack.triggerUpdate(); }
     void objectOrderChanged() override                      {}
 
     RackFilterType& rack;

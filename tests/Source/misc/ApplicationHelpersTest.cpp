@@ -13,29 +13,35 @@ namespace
 }
 
 //==============================================================================
+// By prefix (the default) and exactly, as the library's menus match.
 TEST_F (ApplicationHelpersTest, PluginFormatsGetTheirIconKind)
 {
-    struct Case { const char* name; PluginFormatIcon kind; };
+    struct Case { const char* name; PluginFormatIcon byPrefix, exact; };
+
+    constexpr auto none = PluginFormatIcon::none;
 
     const Case cases[] =
     {
-        { "AudioUnit",              PluginFormatIcon::audioUnit },
-        { "AudioUnitV3",            PluginFormatIcon::audioUnit },
-        { "VST3",                   PluginFormatIcon::vst3 },
-        { "VST3 Shell",             PluginFormatIcon::vst3 },
-        { "VST",                    PluginFormatIcon::vst },
-        { "VST2",                   PluginFormatIcon::vst },
-        { "FervalineInternal",      PluginFormatIcon::internal },
-        { "FervalineInternalX",     PluginFormatIcon::none },
-        { "fervalineinternal",      PluginFormatIcon::none },
-        { "vst3",                   PluginFormatIcon::none },
-        { "LADSPA",                 PluginFormatIcon::none },
-        { "LV2",                    PluginFormatIcon::none },
-        { "",                       PluginFormatIcon::none },
+        { "AudioUnit",              PluginFormatIcon::audioUnit, PluginFormatIcon::audioUnit },
+        { "AudioUnitV3",            PluginFormatIcon::audioUnit, none },
+        { "VST3",                   PluginFormatIcon::vst3,      PluginFormatIcon::vst3 },
+        { "VST3 Shell",             PluginFormatIcon::vst3,      none },
+        { "VST",                    PluginFormatIcon::vst,       PluginFormatIcon::vst },
+        { "VST2",                   PluginFormatIcon::vst,       none },
+        { "FervalineInternal",      PluginFormatIcon::internal,  PluginFormatIcon::internal },
+        { "FervalineInternalX",     none,                        none },
+        { "fervalineinternal",      none,                        none },
+        { "vst3",                   none,                        none },
+        { "LADSPA",                 none,                        none },
+        { "LV2",                    none,                        none },
+        { "",                       none,                        none },
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (getPluginFormatIconKind (c.name), c.kind) << c.name;
+    {
+        EXPECT_EQ (getPluginFormatIconKind (c.name), c.byPrefix) << c.name;
+        EXPECT_EQ (getPluginFormatIconKind (c.name, FormatNameMatch::exact), c.exact) << c.name;
+    }
 }
 
 TEST_F (ApplicationHelpersTest, EachPluginFormatKindButNoneGetsItsOwnIcon)

@@ -2,6 +2,8 @@
 #include <fervaline_engine/project/fervaline_ProjectItemID.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
+#include <set>
+
 namespace fervaline_engine
 {
 
@@ -56,6 +58,38 @@ TEST (ProjectItemID, TextFormsAreLowerCaseHexProjectFirst)
         EXPECT_EQ (ProjectItemID (id.toString()), id);
         EXPECT_EQ (ProjectItemID (id.toFileNameString()), id);
     }
+}
+
+// A parsed text can hold an item number with the top bit set: its ID keeps its project in the
+// raw value, so that the same item number in two projects names two keys and two places in
+// the order (sorted containers, the Edit's register of its elements).
+TEST (ProjectItemID, TheRawValueKeepsBothWordsApart)
+{
+    struct Case { const char* text; juce::int64 raw; };
+
+    const Case cases[] =
+    {
+        { "1a2b/3c",            0x00001a2b0000003cLL },
+        { "1/80000001",         0x0000000180000001LL },
+        { "2/80000001",         0x0000000280000001LL },
+        { "0/ffffffff",         0x00000000ffffffffLL },
+        { "ffffffff/0",         (juce::int64) 0xffffffff00000000ULL },
+        { "ffffffff/ffffffff",  -1 },
+    };
+
+    std::set<ProjectItemID> sorted;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const ProjectItemID id { juce::String (c.text) };
+        EXPECT_EQ (id.getRawID(), c.raw);
+        EXPECT_TRUE (id.isValid());
+        EXPECT_TRUE (sorted.insert (id).second) << "taken for another ID";
+    }
+
+    const ProjectItemID first ((int) 0x80000001, 1), second ((int) 0x80000001, 2);
+    EXPECT_NE (first < second, second < first);
 }
 
 TEST (ProjectItemID, NewIDsStayInTheirRangeAndProject)

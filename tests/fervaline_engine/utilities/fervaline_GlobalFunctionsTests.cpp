@@ -2,6 +2,7 @@
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 #include <fervaline_engine/utilities/fervaline_TempoRemapSettings.h>
+#include <fervaline_engine/utilities/fervaline_UserFolders.h>
 
 #include <support/fervaline_ServicesTest.h>
 #include "support/fervaline_LogCapture.h"
@@ -173,8 +174,7 @@ TEST_F (GlobalFunctionsTest, WindowQuestionsAnswerNoneWithoutWindows)
     EXPECT_TRUE (GlobalFunctions::getAllOpenEdits().isEmpty());
     EXPECT_FALSE (GlobalFunctions::showSettingsTab());
     EXPECT_EQ (GlobalFunctions::getProjectShownInProjectsTab(), nullptr);
-    EXPECT_EQ (GlobalFunctions::getCurrentProjectFolder (2),
-               juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    EXPECT_EQ (GlobalFunctions::getCurrentProjectFolder (2), UserFolders::get (UserFolders::Kind::documents));
     EXPECT_EQ (GlobalFunctions::getApplicationNameAndVersion(), "Fervaline 7.2.1");
 }
 

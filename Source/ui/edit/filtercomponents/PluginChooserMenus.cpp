@@ -1,6 +1,6 @@
 #include "PluginChooserMenus.h"
-#include "BuiltInPluginTypes.h"
 
+#include "misc/ApplicationHelpers.h"
 #include "ui/FervalineLookAndFeel.h"
 #include "ui/LookAndFeelInstances.h"
 #include "ui/PredefinedGraphics.h"
@@ -18,17 +18,6 @@ namespace
     std::unique_ptr<juce::Drawable> createFolderIcon()
     {
         return createIconDrawable (PredefinedGraphics::getInstance().folderIcon.get());
-    }
-
-    std::unique_ptr<juce::Drawable> createFormatIcon (const juce::String& format)
-    {
-        auto& graphics = PredefinedGraphics::getInstance();
-        const juce::Drawable* icon = format == "AudioUnit" ? graphics.audioUnitIcon.get()
-                                   : format == "VST"       ? graphics.vstIcon.get()
-                                   : format == "VST3"      ? graphics.vst3Icon.get()
-                                   : format == BuiltInPluginTypes::internalFormatName ? graphics.pluginFormatIcon.get()
-                                   : nullptr;
-        return icon != nullptr ? icon->createCopy() : nullptr;
     }
 
     const FilterSubset* findFolder (const FilterSubset& parent, const juce::String& name)
@@ -50,7 +39,7 @@ namespace
 
         juce::PopupMenu::Item item (entry["name"].toString());
         item.itemID = table.add (type);
-        item.image = createFormatIcon (entry["format"].toString());
+        item.image = getPluginFormatIcon (entry["format"].toString(), FormatNameMatch::exact);
         m.addItem (std::move (item));
     }
 }

@@ -8,6 +8,7 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/project/fervaline_ProjectManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_UserFolders.h>
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 
 using namespace fervaline_engine;
@@ -118,7 +119,7 @@ BrowserPanel::BrowserPanel (Edit& e, FilePreviewSet& previewSet)
     auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (stored);
 
     if (! folder.isDirectory())
-        folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+        folder = UserFolders::get (UserFolders::Kind::documents);
 
     changeFolder (folder.getFullPathName());
 
@@ -276,7 +277,7 @@ juce::Array<juce::File> BrowserPanel::findDrives() const
         if (r.getFullPathName().isNotEmpty() && r.exists())
             drives.add (r);
 
-    drives.insert (0, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    drives.insert (0, UserFolders::get (UserFolders::Kind::documents));
     return drives;
 }
 

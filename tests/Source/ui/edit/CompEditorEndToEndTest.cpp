@@ -112,15 +112,16 @@ TEST (CompEditorEndToEnd, TheTakesButtonShowsTheTakesAndADragOnATakeRowMakesACom
     const auto failure = fervaline_test::openTheExampleEdit (run, window);
     ASSERT_TRUE (failure.isEmpty()) << failure;
 
-    // The clip's green body gives its extent; its takes button is the 14-pixel square in the
-    // strip's bottom-right corner.
+    // The clip's green body gives its extent, once two reads agree (the edit lays itself out
+    // after it shows); its takes button is the 14-pixel square in the strip's bottom-right corner.
     const juce::Rectangle<int> lanes (420, 60, 700, 360);
     int count = 0;
     juce::Rectangle<int> strip;
     const bool clipShows = fervaline_test::pumpUntil ([&]
     {
+        const auto previous = strip;
         strip = findPixels (run.readPixels (lanes + window.getPosition()), lanes, count, isClipGreen);
-        return count > 2000;
+        return count > 2000 && strip == previous;
     }, 20000);
     run.takeScreenshot ("comp-editor-1-clip");
     ASSERT_TRUE (clipShows) << "no clip shows in the lane";
@@ -150,9 +151,22 @@ TEST (CompEditorEndToEnd, TheTakesButtonShowsTheTakesAndADragOnATakeRowMakesACom
     }, 20000)) << "the takes did not show";
     run.takeScreenshot ("comp-editor-2-takes");
 
-    // Four rows (the comp's, then three takes): a drag along take 2's row from a quarter to
-    // three quarters of the clip.
-    const int rowHeight = (strip.getBottom() - compRow.getY()) / 4;
+    // Four rows (the comp's, then three takes), the comp's on top. The track lays itself out
+    // again for its takes after they show, and the rows follow it: with the pointer off the clip
+    // (no hover labels, no help bubble over it), they have settled once the comp row reads the
+    // same several times over.
+    moveTo ({ strip.getRight() + 300, strip.getY() });
+    int rowHeight = 0, sameReads = 0;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
+    {
+        const auto previous = compRow;
+        compRow = findPixels (run.readPixels (rightHalf + window.getPosition()), rightHalf, count, isCompCyan);
+        sameReads = count > 200 && compRow == previous ? sameReads + 1 : 0;
+        rowHeight = compRow.getHeight();
+        return sameReads >= 5 && rowHeight > 10;
+    }, 15000)) << "the rows did not settle: comp row " << compRow.toString();
+
+    // A drag along take 2's row from a quarter to three quarters of the clip.
     const int y = compRow.getY() + rowHeight * 2 + rowHeight / 2;
     const juce::Point<int> from (strip.getX() + strip.getWidth() / 4, y), to (strip.getX() + strip.getWidth() * 3 / 4, y);
     moveTo (from);

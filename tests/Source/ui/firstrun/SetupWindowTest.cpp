@@ -7,6 +7,7 @@
 #include "support/fervaline_TestSupport.h"
 
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_UserFolders.h>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,11 @@ TEST_F (SetupWindowTest, AgreeInstallsAndEndsTheWizard)
     EXPECT_EQ (modal.result, 1);
     EXPECT_TRUE (options.dataHome.getChildFile ("applications/fervaline.desktop").existsAsFile());
     EXPECT_TRUE ((bool) GlobalFunctions::getSettingValue (FirstRunSettingKeys::hasCheckedOldPlugFolders));
+
+    // xdg-mime keeps the default in the run's own settings folder (inside its app-data folder
+    // unless the run names one), not in the user's.
+    if (juce::File ("/usr/bin/xdg-mime").existsAsFile())
+        EXPECT_TRUE (UserFolders::getConfigHome().getChildFile ("mimeapps.list").existsAsFile());
 }
 
 //==============================================================================

@@ -290,8 +290,13 @@ TEST_F (FilterBlockTest, PressesSelectDragOrOpenTheBarByTheirPlaceAndLength)
 
         EXPECT_EQ (window.selection.isSelected (&f), c.selects);
         EXPECT_EQ (countShownMenus(), c.menu ? 1 : 0);
-        // The drag image glides back before it goes.
-        EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! window.isDragAndDropActive() && window.getNumChildComponents() == 1; }));
+        // The drag image glides back before it goes, as a picture of it on the desktop: one left
+        // gliding at the end would outlive the display at the process's shut-down and crash it.
+        EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+        {
+            return ! window.isDragAndDropActive() && window.getNumChildComponents() == 1
+                && ! juce::Desktop::getInstance().getAnimator().isAnimating();
+        }));
         block = nullptr;
     }
 

@@ -11,6 +11,7 @@
 #include <fervaline_engine/selection/fervaline_SelectionManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
+#include <fervaline_engine/utilities/fervaline_UserFolders.h>
 
 namespace fervaline_test
 {
@@ -656,6 +657,20 @@ TEST_F (RenderOptionsTest, TypeDefaultsFollowTheirKeys)
 }
 
 //==============================================================================
+// An Edit in no project renders into the documents folder: in a test run its own stand-in,
+// never the user's.
+TEST_F (RenderOptionsTest, WithoutAProjectTheDestinationIsTheDocumentsFolder)
+{
+    auto editFile = appDataFolder.getChildFile ("Loose.fervalineedit");
+    ASSERT_TRUE (editFile.replaceWithText ("<EDIT>" + track (1, clip (0.0, 2.0)) + "</EDIT>"));
+    edit = std::make_unique<fe::Edit> (fe::Edit::noPlayback, nullptr, 1, fe::ProjectItemID(), editFile);
+    ASSERT_EQ (edit->findOwningProject(), nullptr);
+
+    const auto destination = fe::RenderOptions::createForEditExport (*edit)->getDestinationFile();
+    EXPECT_EQ (destination.getParentDirectory(), fe::UserFolders::get (fe::UserFolders::Kind::documents));
+    EXPECT_TRUE (destination.isAChildOf (appDataFolder)) << destination.getFullPathName();
+}
+
 TEST_F (RenderOptionsTest, DefaultDestinationsAreNumberedInTheProjectFolders)
 {
     openSong (track (1, clip (0.0, 2.0)) + track (2));

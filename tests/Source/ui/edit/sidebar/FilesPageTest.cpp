@@ -20,6 +20,7 @@
 #include <fervaline_engine/utilities/fervaline_FileDragList.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
+#include <fervaline_engine/utilities/fervaline_UserFolders.h>
 
 #include <gtest/gtest.h>
 
@@ -238,7 +239,7 @@ TEST_F (FilesPageTest, AMissingBookmarkedFolderAsksToDeleteTheBookmark)
 
         const auto files = browser().getFileList().getFiles();
         ASSERT_GE (files.size(), 2);
-        EXPECT_EQ (files[0], juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+        EXPECT_EQ (files[0], UserFolders::get (UserFolders::Kind::documents));
         EXPECT_TRUE (files.contains (juce::File ("/")));
     }
 }
@@ -278,7 +279,7 @@ TEST_F (FilesPageTest, UpGoesToTheParentAndStopsAtTheRoot)
 // folder is one) opens the documents folder.
 TEST_F (FilesPageTest, TheStoredFolderOpensAtTheNextStartUnlessItIsNoFolder)
 {
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto documents = UserFolders::get (UserFolders::Kind::documents);
     const auto file = writeText ("plain.txt");
 
     struct Case { juce::String stored; juce::File opened; };
