@@ -7,7 +7,9 @@
 // missed reads; then the ratio of the 4-thread median to the one-thread median, and of the
 // one-thread median to a plain loop: summing 64 ready stereo blocks, and for the effects runs
 // also the same biquads and detector written inline over 64 ready blocks
-// (fervaline_MixEffectsLimit.h).
+// (fervaline_MixEffectsLimit.h). Each block is also timed in the calling thread's CPU time
+// ("cpu_" figures, the limits timed the same way): on a shared machine a block that waits for a
+// core swings the wall time, not the work the callback did on one thread.
 
 #include "fervaline_BenchMain.h"
 
@@ -31,6 +33,7 @@
 #include "fervaline_BenchJackServer.h"
 
 #include <csignal>
+#include <ctime>
 
 using namespace fervaline_engine;
 
@@ -38,6 +41,34 @@ namespace
 {
     constexpr int numTracks = 64, blockSize = 256;
     constexpr double sampleRate = 48000.0, fileSeconds = 4.0, budgetMs = 1000.0 * blockSize / sampleRate;
+
+    /** The calling thread's CPU time in milliseconds. */
+    double threadCpuMs() noexcept
+    {
+        timespec t {};
+        ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
+    }
+
+    /** A block's wall time and the calling thread's CPU time, in milliseconds. */
+    struct BlockTimer
+    {
+        double wallStart = juce::Time::getMillisecondCounterHiRes(), cpuStart = threadCpuMs();
+
+        double wallMs() const noexcept  { return juce::Time::getMillisecondCounterHiRes() - wallStart; }
+        double cpuMs() const noexcept   { return threadCpuMs() - cpuStart; }
+    };
+
+    struct BlockTimes
+    {
+        std::vector<double> wall, cpu;
+
+        void add (const BlockTimer& t)
+        {
+            cpu.push_back (t.cpuMs());
+            wall.push_back (t.wallMs());
+        }
+    };
 
     /** Stands between the device manager and the playback context and times each block into a
         preallocated table (no allocation on the audio thread). */
@@ -47,9 +78,9 @@ namespace
 
         void fillNextAudioBlock (juce::Range<double> t, float* const* outs, int numOuts, int n) override
         {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const BlockTimer timer;
             inner.fillNextAudioBlock (t, outs, numOuts, n);
-            const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+            const auto cpu = timer.cpuMs(), ms = timer.wallMs();
 
             if (recording.load())
             {
@@ -58,6 +89,7 @@ namespace
                 if (i < (int) times.size())
                 {
                     times[(size_t) i] = ms;
+                    cpuTimes[(size_t) i] = cpu;
                     count.store (i + 1);
                 }
 
@@ -75,7 +107,7 @@ namespace
         void deviceAboutToStart (double t) override { inner.deviceAboutToStart (t); }
 
         EditPlaybackContext& inner;
-        std::vector<double> times;
+        std::vector<double> times, cpuTimes;
         std::atomic<int> count { 0 }, missedReads { 0 };
         std::atomic<bool> recording { false };
     };
@@ -125,8 +157,9 @@ namespace
         return v[(size_t) std::min ((double) v.size() - 1, p * (double) (v.size() - 1))];
     }
 
-    /** The limit: summing 64 ready stereo blocks with the vector add, in milliseconds per block. */
-    double measurePlainLoopMs()
+    /** The limit: summing 64 ready stereo blocks with the vector add, in milliseconds per block
+        (median wall time, median thread CPU time). */
+    std::pair<double, double> measurePlainLoopMs()
     {
         juce::OwnedArray<juce::AudioBuffer<float>> blocks;
         juce::Random r (2);
@@ -141,27 +174,27 @@ namespace
         }
 
         juce::AudioBuffer<float> out (2, blockSize);
-        std::vector<double> times;
+        BlockTimes times;
 
         for (int rep = 0; rep < 2000; ++rep)
         {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const BlockTimer timer;
             out.clear();
 
             for (auto* b : blocks)
                 for (int ch = 0; ch < 2; ++ch)
                     out.addFrom (ch, 0, *b, ch, 0, blockSize);
 
-            times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+            times.add (timer);
             benchmark::DoNotOptimize (out.getReadPointer (0));
         }
 
-        return percentile (times, 0.5);
+        return { percentile (times.wall, 0.5), percentile (times.cpu, 0.5) };
     }
 
     /** The effects' limit: the same biquads and detector inline over 64 ready stereo blocks,
-        summed, in milliseconds per block. */
-    double measureInlineEffectsMs()
+        summed, in milliseconds per block (median wall time, median thread CPU time). */
+    std::pair<double, double> measureInlineEffectsMs()
     {
         juce::ScopedNoDenormals noDenormals;
         std::vector<fervaline_bench::InlineMixEffectsTrack> tracks (numTracks, fervaline_bench::InlineMixEffectsTrack (sampleRate));
@@ -172,11 +205,11 @@ namespace
             for (int s = 0; s < blockSize; ++s)
                 source.setSample (ch, s, (r.nextFloat() - 0.5f) * 0.1f);
 
-        std::vector<double> times;
+        BlockTimes times;
 
         for (int rep = 0; rep < 2000; ++rep)
         {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const BlockTimer timer;
             out.clear();
 
             for (auto& t : tracks)
@@ -190,11 +223,11 @@ namespace
                     out.addFrom (ch, 0, work, ch, 0, blockSize);
             }
 
-            times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+            times.add (timer);
             benchmark::DoNotOptimize (out.getReadPointer (0));
         }
 
-        return percentile (times, 0.5);
+        return { percentile (times.wall, 0.5), percentile (times.cpu, 0.5) };
     }
 
     /** The bench's files as items of a project of its own, registered while it lives. */
@@ -244,14 +277,14 @@ namespace
 {
     struct Figures
     {
-        double p50 = 0, p99 = 0, maxMs = 0;
+        double p50 = 0, p99 = 0, maxMs = 0, cpuP50 = 0, cpuP99 = 0;
         int blocks = 0, overBudget = 0, missed = 0, xruns = 0;
     };
 
     /** What the blocks of one thread count took, gathered over its slices of playing. */
     struct Measured
     {
-        std::vector<double> times;
+        std::vector<double> times, cpuTimes;
         int missed = 0, xruns = 0;
 
         Figures summarise() const
@@ -260,6 +293,8 @@ namespace
             f.blocks = (int) times.size();
             f.p50 = percentile (times, 0.5);
             f.p99 = percentile (times, 0.99);
+            f.cpuP50 = percentile (cpuTimes, 0.5);
+            f.cpuP99 = percentile (cpuTimes, 0.99);
             f.maxMs = times.empty() ? 0.0 : *std::max_element (times.begin(), times.end());
             f.overBudget = (int) std::count_if (times.begin(), times.end(), [] (double ms) { return ms > budgetMs; });
             f.missed = missed;
@@ -288,6 +323,7 @@ namespace
             EditPlaybackContext context (edit->getViewState());
             TimingContext timing (context);
             timing.times.resize ((size_t) (seconds * sampleRate / blockSize) + 1000);
+            timing.cpuTimes.resize (timing.times.size());
             dm.removeContext (&context);
             dm.addContext (&timing);
 
@@ -307,6 +343,7 @@ namespace
             context.clearNodes();
 
             into.times.insert (into.times.end(), timing.times.begin(), timing.times.begin() + timing.count.load());
+            into.cpuTimes.insert (into.cpuTimes.end(), timing.cpuTimes.begin(), timing.cpuTimes.begin() + timing.count.load());
             into.missed += timing.missedReads.load();
         }
     }
@@ -371,6 +408,8 @@ static void playbackCallback (benchmark::State& state)
         state.counters["p50_pct_budget" + suffix] = 100.0 * f.p50 / budgetMs;
         state.counters["p99_pct_budget" + suffix] = 100.0 * f.p99 / budgetMs;
         state.counters["max_pct_budget" + suffix] = 100.0 * f.maxMs / budgetMs;
+        state.counters["cpu_p50_pct_budget" + suffix] = 100.0 * f.cpuP50 / budgetMs;
+        state.counters["cpu_p99_pct_budget" + suffix] = 100.0 * f.cpuP99 / budgetMs;
         state.counters["over_budget" + suffix] = f.overBudget;
         state.counters["xruns" + suffix] = f.xruns;
         state.counters["missed_reads" + suffix] = f.missed;
@@ -378,13 +417,15 @@ static void playbackCallback (benchmark::State& state)
 
     state.counters["p50_4t_over_1t"] = figures[0].p50 > 0.0 ? figures[1].p50 / figures[0].p50 : 0.0;
 
-    const auto plainMs = measurePlainLoopMs();
-    state.counters["p50_1t_over_plain_loop"] = plainMs > 0.0 ? figures[0].p50 / plainMs : 0.0;
+    auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
+    const auto plain = measurePlainLoopMs();
+    state.counters["p50_1t_over_plain_loop"] = ratio (figures[0].p50, plain.first);
 
     if (withEffects)
     {
-        const auto limitMs = measureInlineEffectsMs();
-        state.counters["p50_1t_over_inline_effects"] = limitMs > 0.0 ? figures[0].p50 / limitMs : 0.0;
+        const auto limit = measureInlineEffectsMs();
+        state.counters["p50_1t_over_inline_effects"] = ratio (figures[0].p50, limit.first);
+        state.counters["cpu_p50_1t_over_inline_effects"] = ratio (figures[0].cpuP50, limit.second);
     }
 
     state.SetLabel (juce::String (juce::String (withEffects ? "wave clips + EQ + compressor" : "wave clips")

@@ -1,4 +1,5 @@
 #include "fervaline_CompressorFilter.h"
+#include "../model/automation/fervaline_ParameterValueVersions.h"
 #include "fervaline_FilterStateCopy.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../playback/audionodes/fervaline_NodeRenderContext.h"
@@ -151,6 +152,34 @@ void CompressorFilter::initialiseFilter (const NodePrepareInfo&)
 }
 
 //==============================================================================
+const CompressorFilter::Settings& CompressorFilter::getSettings()
+{
+    const auto version = ParameterValueVersions::get (*this);
+    const double fs = getSampleRate();
+
+    if (haveSettings && version == settingsVersion && fs == settingsRate)
+        return settings;
+
+    haveSettings = true;
+    settingsVersion = version;
+    settingsRate = fs;
+
+    // Values from a file may lie outside the ranges or be NaN: each is brought back into its
+    // parameter's range, so the detector never runs on a broken number.
+    auto value = [] (const AutomatableParameter& p, float fallback)
+    {
+        return p.valueRange.clipValue (finiteOr (p.getCurrentValue(), fallback));
+    };
+
+    settings.attack = timeToCoefficient (value (*attackParam, 100.0f), fs);
+    settings.release = timeToCoefficient (value (*releaseParam, 100.0f), fs);
+    settings.makeUp = std::pow (10.0f, value (*outputGainParam, 0.0f) * 0.05f);
+    settings.keyGain = std::pow (10.0f, value (*inputGainParam, 0.0f) * 0.05f);
+    settings.threshold = value (*thresholdParam, 0.5011872f);
+    settings.slope = value (*ratioParam, 0.5f);
+    return settings;
+}
+
 void CompressorFilter::applyToBuffer (const NodeRenderContext& rc)
 {
     if (rc.destBuffer == nullptr)
@@ -165,20 +194,9 @@ void CompressorFilter::applyToBuffer (const NodeRenderContext& rc)
     if (numChannels == 0 || rc.bufferNumSamples <= 0)
         return;
 
-    // Values from a file may lie outside the ranges or be NaN: each is brought back into its
-    // parameter's range, so the detector never runs on a broken number.
-    auto value = [] (const AutomatableParameter& p, float fallback)
-    {
-        return p.valueRange.clipValue (finiteOr (p.getCurrentValue(), fallback));
-    };
-
-    const double fs = getSampleRate();
-    const double a = timeToCoefficient (value (*attackParam, 100.0f), fs);
-    const double r = timeToCoefficient (value (*releaseParam, 100.0f), fs);
-    const float makeUp = std::pow (10.0f, value (*outputGainParam, 0.0f) * 0.05f);
-    const float keyGain = std::pow (10.0f, value (*inputGainParam, 0.0f) * 0.05f);
-    const double T = value (*thresholdParam, 0.5011872f);
-    const double k = value (*ratioParam, 0.5f);
+    const auto& s = getSettings();
+    const double a = s.attack, r = s.release, T = s.threshold, k = s.slope;
+    const float makeUp = s.makeUp, keyGain = s.keyGain;
 
     const int start = rc.bufferStartSample, num = rc.bufferNumSamples;
     const bool mono = numChannels == 1;

@@ -64,6 +64,21 @@ public:
 private:
     struct PropertyWatcher;
 
+    /** What a block derives from the parameters and the rate; remade only when the parameters'
+        version or the rate moved, since reading the six parameters costs a cache miss each. */
+    struct Settings
+    {
+        double attack = 0.0, release = 0.0, threshold = 0.0, slope = 0.0;
+        float makeUp = 1.0f, keyGain = 1.0f;
+    };
+
+    const Settings& getSettings();
+
+    Settings settings;                      // audio thread
+    juce::uint32 settingsVersion = 0;       // the parameters' version they were made from
+    double settingsRate = 0.0;
+    bool haveSettings = false;
+
     double smoothedLevel = 0.0;
     float envelope = 0.0f;
     std::unique_ptr<PropertyWatcher> propertyWatcher;

@@ -1,4 +1,5 @@
 #include "fervaline_EqualiserFilter.h"
+#include "../model/automation/fervaline_ParameterValueVersions.h"
 #include "fervaline_FilterStateCopy.h"
 #include "../model/edit/fervaline_Edit.h"
 #include "../playback/audionodes/fervaline_NodeRenderContext.h"
@@ -198,13 +199,24 @@ void EqualiserFilter::updateCoefficients()
 {
     const juce::ScopedLock sl (lock);
 
+    // Automation moves the parameters without touching the tree, so the values in use are
+    // compared as well as the flags; reading the twelve parameters costs a cache miss each on
+    // the audio thread, so they are read only when one of them stored a value.
+    const auto version = ParameterValueVersions::get (*this);
+    const bool valuesMayHaveMoved = ! haveValuesInUse || version != valuesVersionInUse;
+    valuesVersionInUse = version;
+    haveValuesInUse = true;
+
     for (int band = 0; band < numBands; ++band)
     {
+        const bool dirty = bandDirty[(size_t) band].exchange (false);
+
+        if (! (dirty || valuesMayHaveMoved))
+            continue;
+
         const auto values = getBandValues (band);
 
-        // Automation moves the parameters without touching the tree, so the values in use are
-        // compared as well as the flags.
-        if (! bandDirty[(size_t) band].exchange (false) && values == valuesInUse[(size_t) band])
+        if (! dirty && values == valuesInUse[(size_t) band])
             continue;
 
         valuesInUse[(size_t) band] = values;

@@ -122,6 +122,8 @@ private:
     // Sections 0 low shelf, 1 and 2 peaks, 3 high shelf, on both channels.
     BiquadCascade filters;
     std::array<BandValues, numBands> valuesInUse;
+    juce::uint32 valuesVersionInUse = 0;    // the parameters' version when valuesInUse were read (under lock)
+    bool haveValuesInUse = false;
     std::unique_ptr<juce::dsp::FFT> fft;
     static constexpr int fftSize = 1024;
     std::array<std::atomic<bool>, numBands> bandDirty;     // set by the message thread, taken by the audio thread

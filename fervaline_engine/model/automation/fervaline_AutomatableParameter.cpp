@@ -4,6 +4,7 @@
 #include "../edit/fervaline_Edit.h"
 #include "../tracks/fervaline_Track.h"
 #include "fervaline_AutomationRecordManager.h"
+#include "fervaline_ParameterValueVersions.h"
 #include "fervaline_ParameterChangeHandler.h"
 #include "../../playback/fervaline_TransportControl.h"
 #include "../../plugins/fervaline_AudioFilter.h"
@@ -142,6 +143,7 @@ void AutomatableParameter::applyNewValue (float newValue, bool isFollowingCurve)
     if (isFollowingCurve)
     {
         currentValue.store (newValue, std::memory_order_relaxed);
+        ParameterValueVersions::moveOn (owner);
 
         if (attachedValue != nullptr)
         {
@@ -154,6 +156,7 @@ void AutomatableParameter::applyNewValue (float newValue, bool isFollowingCurve)
 
     handleLiveChange (oldValue, newValue);
     currentValue.store (newValue, std::memory_order_relaxed);
+    ParameterValueVersions::moveOn (owner);
 
     if (attachedValue != nullptr)
     {
@@ -234,6 +237,7 @@ void AutomatableParameter::attachToCurrentValue (juce::CachedValue<float>& v)
 {
     detachFromCurrentValue();
     currentValue.store (v.get(), std::memory_order_relaxed);
+    ParameterValueVersions::moveOn (owner);
     attachedValue = std::make_unique<AttachedValue> (*this, v);
 
     // A value kept on another node than the owner's state is followed there too.
@@ -425,6 +429,7 @@ void AutomatableParameter::valueTreePropertyChanged (juce::ValueTree& v, const j
     {
         // The cached value may not have heard of the change yet: read the tree itself.
         currentValue.store (v.getProperty (id, attachedValue->value.getDefault()), std::memory_order_relaxed);
+        ParameterValueVersions::moveOn (owner);
         return;
     }
 

@@ -2,6 +2,8 @@
 #include "fervaline_engine/plugins/fervaline_CompressorFilter.h"
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
 
+#include <functional>
+
 using fervaline_engine::CompressorFilter;
 namespace compids = fervaline_engine::IDs;
 
@@ -310,4 +312,79 @@ TEST_F (CompressorFilterTest, TheTriggerSwitchRefreshesPanelsShowingThePlugin)
     EXPECT_GT (showing.getChangeCount(), before);
     EXPECT_TRUE (showing.isSelected (comp.get())) << "the selection comes back as it was";
     EXPECT_EQ (other.getChangeCount(), otherBefore);
+}
+
+// The block's settings are kept between blocks: every way a value or the rate moves must reach
+// the next block. From a silent first block the detector state is exactly zero, so the second
+// block must equal, bit for bit, that of a compressor that had the new setting from the start.
+TEST_F (CompressorFilterTest, EveryWayASettingMovesReachesTheNextBlock)
+{
+    using Move = std::function<void (CompressorFilter&)>;
+    const juce::NamedValueSet above { { compids::threshold, 0.9f } };    // the signal stays below it
+    const juce::NamedValueSet below { { compids::threshold, 0.1f }, { compids::attack, 100.0f } };
+
+    struct Case
+    {
+        const char* name;
+        juce::NamedValueSet initial;
+        Move move;
+        double rateAfter = 48000.0;
+    };
+
+    const Case cases[] = {
+        { "the threshold, live", above, [] (CompressorFilter& c) { c.thresholdParam->applyNewValue (0.1f, false); } },
+        { "the threshold, following a curve", above, [] (CompressorFilter& c) { c.thresholdParam->applyNewValue (0.1f, true); } },
+        { "the threshold's stored property (undo, a panel)", above,
+          [] (CompressorFilter& c) { c.state.setProperty (compids::threshold, 0.1f, nullptr); } },
+        { "the attack, following a curve", below, [] (CompressorFilter& c) { c.attackParam->applyNewValue (0.5f, true); } },
+        { "the make-up gain, live", below, [] (CompressorFilter& c) { c.outputGainParam->applyNewValue (6.0f, false); } },
+        { "the device rate", below, [] (CompressorFilter&) {}, 8000.0 },
+    };
+
+    auto runTwoBlocks = [this] (CompressorFilter& c, const Move& betweenBlocks, double rateAfter)
+    {
+        prepare (c, 48000.0);
+        juce::AudioBuffer<float> silence (2, 256);
+        silence.clear();
+        process (c, silence);
+
+        betweenBlocks (c);
+
+        if (rateAfter != 48000.0)
+        {
+            c.baseClassDeinitialise();
+            prepare (c, rateAfter);
+        }
+
+        auto block = square (2, 256, 0.5f, 48000.0, 1000.0);
+        process (c, block);
+        return block;
+    };
+
+    const Move nothing = [] (CompressorFilter&) {};
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto moved = makeCompressor (c.initial), reference = makeCompressor (c.initial), unmoved = makeCompressor (c.initial);
+
+        const auto got = runTwoBlocks (*moved, c.move, c.rateAfter);
+
+        c.move (*reference);    // the new setting before any block
+        const auto wanted = runTwoBlocks (*reference, nothing, c.rateAfter);
+        const auto old = runTwoBlocks (*unmoved, nothing, 48000.0);
+
+        bool differsFromOld = false;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                ASSERT_EQ (got.getSample (ch, i), wanted.getSample (ch, i)) << ch << ", " << i;
+                differsFromOld = differsFromOld || got.getSample (ch, i) != old.getSample (ch, i);
+            }
+        }
+
+        EXPECT_TRUE (differsFromOld) << "the control: the new setting must change the block";
+    }
 }

@@ -1,6 +1,8 @@
 #include "fervaline_MixEffectTestSupport.h"
 #include "fervaline_engine/plugins/fervaline_EqualiserFilter.h"
 
+#include <functional>
+
 using fervaline_engine::EqualiserFilter;
 using fervaline_engine::EQAutomatableParameter;
 using EqKind = EQAutomatableParameter::Kind;
@@ -313,5 +315,64 @@ TEST_F (EqualiserFilterTest, BadValuesAndLowRatesGiveFiniteOutput)
         ASSERT_TRUE (allFinite (b));
         EXPECT_LT (b.getMagnitude (0, b.getNumSamples()), 50.0f);
         EXPECT_TRUE (std::isfinite (eq->getResponseGainDb (1000.0f)));
+    }
+}
+
+// The coefficients are kept between blocks: every way a band's value moves must reach the next
+// block. The reference moves the stored property, which marks the band for a new design
+// whatever the parameters say; the control stays where it was.
+TEST_F (EqualiserFilterTest, EveryWayABandMovesReachesTheNextBlock)
+{
+    using Move = std::function<void (EqualiserFilter&)>;
+
+    struct Case
+    {
+        const char* name;
+        Move move;
+        juce::Identifier property;
+        float value;
+    };
+
+    const Case cases[] = {
+        { "the gain, live", [] (EqualiserFilter& e) { e.getParameter (1, EqKind::decibel)->applyNewValue (12.0f, false); }, eqids::midGain1, 12.0f },
+        { "the gain, following a curve", [] (EqualiserFilter& e) { e.getParameter (1, EqKind::decibel)->applyNewValue (12.0f, true); }, eqids::midGain1, 12.0f },
+        { "the frequency, following a curve", [] (EqualiserFilter& e) { e.getParameter (2, EqKind::hertz)->applyNewValue (900.0f, true); }, eqids::midFreq2, 900.0f },
+        { "the low shelf's Q, following a curve", [] (EqualiserFilter& e) { e.getParameter (0, EqKind::q)->applyNewValue (2.0f, true); }, eqids::loQ, 2.0f },
+    };
+
+    const juce::NamedValueSet initial { { eqids::loGain, 6.0f }, { eqids::midGain1, 3.0f }, { eqids::midGain2, -6.0f } };
+
+    auto runTwoBlocks = [this] (EqualiserFilter& e, const Move& betweenBlocks)
+    {
+        prepare (e, 48000.0);
+        auto first = impulse (2, 256);
+        process (e, first);
+        betweenBlocks (e);
+        auto second = impulse (2, 256);
+        process (e, second);
+        return second;
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto moved = makeEq (initial), reference = makeEq (initial), unmoved = makeEq (initial);
+
+        const auto got = runTwoBlocks (*moved, c.move);
+        const auto wanted = runTwoBlocks (*reference, [&] (EqualiserFilter& e) { e.state.setProperty (c.property, c.value, nullptr); });
+        const auto old = runTwoBlocks (*unmoved, [] (EqualiserFilter&) {});
+
+        bool differsFromOld = false;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < 256; ++i)
+            {
+                ASSERT_EQ (got.getSample (ch, i), wanted.getSample (ch, i)) << ch << ", " << i;
+                differsFromOld = differsFromOld || got.getSample (ch, i) != old.getSample (ch, i);
+            }
+        }
+
+        EXPECT_TRUE (differsFromOld) << "the control: the new value must change the block";
     }
 }
