@@ -71,7 +71,7 @@ bool deliverPendingMessages (int timeoutMs)
 
 juce::File getHelperProgram (const juce::String& name)
 {
-    return juce::File (FERVALINE_TEST_BINARY_DIR).getChildFile ("helpers").getChildFile (name);
+    return getTestBinaryFolder().getChildFile ("helpers").getChildFile (name);
 }
 
 bool markFirstRunSetupDone (const juce::File& appDataFolder)
@@ -93,6 +93,11 @@ bool markFirstRunSetupDone (const juce::File& appDataFolder)
 juce::File getTestSourceFolder()
 {
     return juce::File (FERVALINE_TEST_SOURCE_DIR);
+}
+
+juce::File getTestBinaryFolder()
+{
+    return juce::File (FERVALINE_TEST_BINARY_DIR);
 }
 
 juce::String runProgram (const juce::StringArray& arguments, int& exitCode, int timeoutMs)

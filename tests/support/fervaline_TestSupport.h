@@ -30,6 +30,9 @@ juce::File getHelperProgram (const juce::String& name);
 /** The source folder of the tests (fixtures live under it). */
 juce::File getTestSourceFolder();
 
+/** The build folder of the tests (helper programs, fake libraries). */
+juce::File getTestBinaryFolder();
+
 /** Runs a program with arguments, waits up to the time-out and returns its output; the exit
     code goes to exitCode (-1 when it did not finish). */
 juce::String runProgram (const juce::StringArray& arguments, int& exitCode, int timeoutMs = 60000);

@@ -137,7 +137,7 @@ TEST_F (HostileAudioFile, HeadersAreCheckedAgainstLimitsAndTheFileSize)
 TEST_F (HostileAudioFile, AStreamHeaderMetWhileDecodingDoesNotLengthenWholeFileWork)
 {
     juce::MemoryBlock input;
-    ASSERT_TRUE (juce::File (FERVALINE_TEST_SOURCE_DIR).getChildFile ("fuzz/corpus/AudioFile/flac-with-a-stream-header-midway.bin")
+    ASSERT_TRUE (fervaline_test::getTestSourceFolder().getChildFile ("fuzz/corpus/AudioFile/flac-with-a-stream-header-midway.bin")
                      .loadFileAsData (input));
     auto f = folder.getChildFile ("midway.flac");
     f.replaceWithData (static_cast<const char*> (input.getData()) + 1, input.getSize() - 1);   // the first byte picks the target's extension

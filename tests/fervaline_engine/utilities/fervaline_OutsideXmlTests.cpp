@@ -292,9 +292,9 @@ TEST (OutsideXml, EveryFileOfTheTestsReadsAsTheToolkitReadsIt)
 
     // The fuzz targets' kept inputs are hostile on purpose; their own target decides where the
     // readers may differ (a value claiming gigabytes would make the toolkit allocate them).
-    const auto fuzzInputs = juce::File (FERVALINE_TEST_SOURCE_DIR).getChildFile ("fuzz").getChildFile ("corpus");
+    const auto fuzzInputs = fervaline_test::getTestSourceFolder().getChildFile ("fuzz").getChildFile ("corpus");
 
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File (FERVALINE_TEST_SOURCE_DIR), true, "*", juce::File::findFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator (fervaline_test::getTestSourceFolder(), true, "*", juce::File::findFiles))
         if (! entry.getFile().isAChildOf (fuzzInputs))
             files.add (entry.getFile());
 

@@ -43,7 +43,7 @@ namespace
 
         static juce::File getFakeLibrary()
         {
-            return juce::File (FERVALINE_TEST_BINARY_DIR).getChildFile ("fakes/fervaline_fake_rex.so");
+            return fervaline_test::getTestBinaryFolder().getChildFile ("fakes/fervaline_fake_rex.so");
         }
 
         juce::File write (const juce::String& name, const FakeLoop& loop)

@@ -5,6 +5,7 @@
 
 #include <fervaline_engine/plugins/vst/fervaline_PluginScanMessages.h>
 
+#include "../../support/EndToEndRunner.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_ServicesTest.h"
 
@@ -13,7 +14,7 @@ using namespace fervaline_engine;
 
 namespace
 {
-    const juce::File programFile (FERVALINE_PROGRAM_FILE);
+    const juce::File programFile = EndToEndRunner::getProgramFile();
 
     int countLines (const juce::StringArray& lines, const juce::String& text)
     {
