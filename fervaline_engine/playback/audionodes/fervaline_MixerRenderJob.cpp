@@ -1,4 +1,5 @@
 #include "fervaline_MixerRenderJob.h"
+#include "fervaline_MixerThreadPool.h"
 
 namespace fervaline_engine::MultiCPU
 {
@@ -58,7 +59,15 @@ void MixerRenderJob::renderInput (int index) noexcept
     r.midi.clearQuick();
     rc.midiBuffer = &r.midi;
 
+    if (observer == nullptr)
+    {
+        inputs[index]->renderOver (rc);
+        return;
+    }
+
+    const auto start = juce::Time::getHighResolutionTicks();
     inputs[index]->renderOver (rc);
+    observer->inputRendered (MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
 }
 
 } // namespace fervaline_engine::MultiCPU

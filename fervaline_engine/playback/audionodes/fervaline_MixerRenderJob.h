@@ -10,6 +10,26 @@ namespace fervaline_engine::MultiCPU
 
 //==============================================================================
 /**
+    Hears where the time of one mixer's blocks goes, for benches that split a block into the
+    work of its inputs and what lies around them. Called on the rendering threads (the mixer's
+    own and the mixer threads, at once): it must neither allocate nor lock.
+*/
+struct MixObserver
+{
+    virtual ~MixObserver() = default;
+
+    /** The mixer starts a block (its own thread; handedOff: the block goes to the threads). */
+    virtual void mixStarted (bool handedOff) noexcept = 0;
+
+    /** One input rendered between these high-resolution ticks (onMixerThread: a pool thread took it). */
+    virtual void inputRendered (bool onMixerThread, juce::int64 startTicks, juce::int64 endTicks) noexcept = 0;
+
+    /** The block's sum is done (the mixer's own thread). */
+    virtual void mixEnded() noexcept = 0;
+};
+
+//==============================================================================
+/**
     One mixer's inputs for one render call, shared out input by input between the thread that
     renders the mixer and the mixer threads.
 
@@ -41,6 +61,9 @@ public:
     /** Renders one input over into its result; any thread. */
     void renderInput (int index) noexcept;
 
+    /** Set while no block renders (message thread); null for none. */
+    void setObserver (MixObserver* o) noexcept                              { observer = o; }
+
     int getNumInputs() const noexcept                                       { return numInputs; }
 
     /** True when the block is part of an offline render (NodeRenderContext::isRendering). */
@@ -68,6 +91,7 @@ private:
     int numInputs = 0, maxChannels = 0, maxSamples = 0;
     std::vector<Result> results;
     NodeRenderContext context;
+    MixObserver* observer = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (MixerRenderJob)
 };

@@ -20,6 +20,7 @@ namespace
     };
 
     thread_local const TaskScope* currentTask = nullptr;
+    thread_local bool onMixerThread = false;
 
     std::atomic<bool> threadStartsFail { false };
 
@@ -82,6 +83,7 @@ public:
 
         // The audio thread's rule: denormals are flushed to zero on every thread that renders.
         juce::ScopedNoDenormals noDenormals;
+        onMixerThread = true;
 
         if (const int refusal = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::mixerThreadPriority))
         {
@@ -114,6 +116,11 @@ MixerThreadPool& MixerThreadPool::getInstance()
     auto* p = singletonHolder.get();
     jassert (p != nullptr); // null only for a call from inside the constructor
     return *p;
+}
+
+bool MixerThreadPool::isMixerThread() noexcept
+{
+    return onMixerThread;
 }
 
 int MixerThreadPool::getNumThreads() const

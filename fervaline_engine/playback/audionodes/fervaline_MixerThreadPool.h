@@ -62,6 +62,9 @@ public:
     /** True while a mixer call is open on any thread (the threads do not sleep then). */
     bool isBlockInProgress() const noexcept         { return openBlocks.load() > 0; }
 
+    /** True on the pool's own threads. */
+    static bool isMixerThread() noexcept;
+
     /** Makes the next thread starts fail, as a system out of threads would (for tests). */
     static void setThreadStartsFailForTests (bool shouldFail) noexcept;
 
