@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 #include "fervaline_BenchJackServer.h"
 
 #include <csignal>
@@ -88,6 +89,7 @@ namespace
         void mixStarted (bool handOff) noexcept override
         {
             handedOff = handOff;
+            asleepAtStart = MultiCPU::MixerThreadPool::getInstance().getNumSleepingThreads();
             cpuStart = threadCpuMs();
             startTicks = juce::Time::getHighResolutionTicks();
         }
@@ -148,6 +150,7 @@ namespace
         static constexpr int maxThreads = 16;
 
         bool handedOff = false;
+        int asleepAtStart = 0;
         double cpuStart = 0.0, cpuMs = 0.0;
         juce::int64 startTicks = 0, endTicks = 0;
         std::atomic<juce::int64> ownerTicks { 0 }, helperTicks { 0 }, firstHelperStart { 0 }, lastInputEnd { 0 };
@@ -162,6 +165,8 @@ namespace
         double mixWall = 0, mixCpu = 0, ownerWork = 0, helperWork = 0, wake = -1, lastJoin = -1, tail = 0;
         int helperThreads = 0;
         bool handedOff = false;
+        double sincePrevious = 0;   // from the previous block's start
+        int asleepAtStart = 0;      // mixer threads asleep when the mix began
     };
 
     /** Stands between the device manager and the playback context and times each block into a
@@ -174,6 +179,8 @@ namespace
         {
             mix.reset();
             const BlockTimer timer;
+            const auto sincePrevious = timer.wallStart - previousStart;
+            previousStart = timer.wallStart;
             inner.fillNextAudioBlock (t, outs, numOuts, n);
             const auto cpu = timer.cpuMs(), ms = timer.wallMs();
 
@@ -186,6 +193,7 @@ namespace
                     times[(size_t) i] = ms;
                     cpuTimes[(size_t) i] = cpu;
                     splits[(size_t) i] = takeSplit();
+                    splits[(size_t) i].sincePrevious = sincePrevious;
                     count.store (i + 1);
                 }
 
@@ -222,6 +230,7 @@ namespace
             }
 
             b.helperThreads = mix.helperThreads.load();
+            b.asleepAtStart = mix.asleepAtStart;
 
             if (mix.lastInputEnd.load() > 0)
                 b.tail = ticksToMs (mix.endTicks - mix.lastInputEnd.load());
@@ -231,6 +240,7 @@ namespace
 
         EditPlaybackContext& inner;
         MixerAudioNode* rootMixer = nullptr;
+        double previousStart = 0;
         MixSplit mix;
         std::vector<BlockSplit> splits;
         std::vector<double> times, cpuTimes;
@@ -408,6 +418,8 @@ namespace
     {
         double outsideWall = 0, outsideCpu = 0, mixWall = 0, ownerWork = 0, helperWork = 0, wake = 0, tail = 0, handedOff = 0;
         double handedOffP50 = 0, aloneP50 = 0;     // the blocks' wall time, each way
+        double asleepAtStart = 0;                   // mixer threads asleep when a handed-off mix began (mean)
+        double intervalP10 = 0, intervalP90 = 0;    // between the blocks' starts
         double lastJoin = 0, threadsJoined = 0;     // the last mixer thread's first input; how many took part
     };
 
@@ -428,7 +440,7 @@ namespace
 
         SplitFigures summariseSplits() const
         {
-            std::vector<double> outsideWall, outsideCpu, mixWall, owner, helper, wake, lastJoin, joined, tail, eachWay[2];
+            std::vector<double> asleep, intervals, outsideWall, outsideCpu, mixWall, owner, helper, wake, lastJoin, joined, tail, eachWay[2];
             int handedOff = 0;
             const bool anyHandedOff = std::any_of (splits.begin(), splits.end(), [] (auto& b) { return b.handedOff; });
 
@@ -436,6 +448,9 @@ namespace
             {
                 const auto& b = splits[i];
                 outsideWall.push_back (times[i] - b.mixWall);
+
+                if (i > 0)
+                    intervals.push_back (b.sincePrevious);
                 outsideCpu.push_back (cpuTimes[i] - b.mixCpu);
                 eachWay[b.handedOff ? 1 : 0].push_back (times[i]);
 
@@ -452,6 +467,7 @@ namespace
                     ++handedOff;
                     tail.push_back (b.tail);
                     joined.push_back (b.helperThreads);
+                    asleep.push_back (b.asleepAtStart);
 
                     if (b.wake >= 0.0)
                     {
@@ -468,8 +484,11 @@ namespace
             f.ownerWork = percentile (owner, 0.5);
             f.helperWork = percentile (helper, 0.5);
             f.wake = percentile (wake, 0.5);
+            f.intervalP10 = percentile (intervals, 0.1);
+            f.intervalP90 = percentile (intervals, 0.9);
             f.lastJoin = percentile (lastJoin, 0.5);
             f.threadsJoined = percentile (joined, 0.5);
+            f.asleepAtStart = asleep.empty() ? 0.0 : std::accumulate (asleep.begin(), asleep.end(), 0.0) / (double) asleep.size();
             f.tail = percentile (tail, 0.5);
             f.handedOff = splits.empty() ? 0.0 : (double) handedOff / (double) splits.size();
             f.aloneP50 = percentile (eachWay[0], 0.5);
@@ -657,6 +676,9 @@ static void playbackCallback (benchmark::State& state)
             state.counters["first_mixer_thread_start_us" + suffix] = 1000.0 * f.split.wake;
             state.counters["last_mixer_thread_start_us" + suffix] = 1000.0 * f.split.lastJoin;
             state.counters["mixer_threads_taking_part" + suffix] = f.split.threadsJoined;
+            state.counters["mixer_threads_asleep_at_start" + suffix] = f.split.asleepAtStart;
+            state.counters["block_interval_p10_us" + suffix] = 1000.0 * f.split.intervalP10;
+            state.counters["block_interval_p90_us" + suffix] = 1000.0 * f.split.intervalP90;
             state.counters["tail_after_last_input_us" + suffix] = 1000.0 * f.split.tail;
             state.counters["blocks_handed_off" + suffix] = f.split.handedOff;
             state.counters["p50_pct_handed_off" + suffix] = pct (f.split.handedOffP50);

@@ -111,6 +111,11 @@ MixerThreadPool::~MixerThreadPool()
     singletonHolder.clear (this);
 }
 
+MixerThreadPool* MixerThreadPool::getInstanceWithoutCreating() noexcept
+{
+    return singletonHolder.getWithoutCreating();
+}
+
 MixerThreadPool& MixerThreadPool::getInstance()
 {
     auto* p = singletonHolder.get();
@@ -215,7 +220,10 @@ bool MixerThreadPool::addJob (MixerRenderJob& job)
         {}
 
         if (outermost)
+        {
             ++openBlocks;
+            lastBlockOpened.store (juce::Time::getHighResolutionTicks(), std::memory_order_relaxed);
+        }
 
         slot.state.store (makeState (generation, 0, count), std::memory_order_release);
         wakeThreads();
@@ -386,6 +394,46 @@ void MixerThreadPool::waitForJob (MixerRenderJob& job) noexcept
     }
 }
 
+void MixerThreadPool::audioBlockStarting (double secondsUntilNextBlock) noexcept
+{
+    const auto now = juce::Time::getHighResolutionTicks();
+    callbackBlockPeriod.store (juce::Time::secondsToHighResolutionTicks (juce::jmax (0.0, secondsUntilNextBlock)), std::memory_order_relaxed);
+    callbackBlockStart.store (now, std::memory_order_relaxed);
+
+    // A block later than the threads looked for it: they wake now, while the callback's work
+    // before the mix runs, rather than when its mixer opens.
+    if (isHandingOffCallbackBlocks() && sleepingThreads.load() > 0)
+        wakeThreads();
+}
+
+bool MixerThreadPool::isHandingOffCallbackBlocks() const noexcept
+{
+    const auto start = callbackBlockStart.load (std::memory_order_relaxed);
+    const auto period = callbackBlockPeriod.load (std::memory_order_relaxed);
+
+    // The last job of the callback's opened within the last two blocks: a mixer that keeps
+    // its blocks alone leaves the threads asleep.
+    return period > 0 && start - lastBlockOpened.load (std::memory_order_relaxed) < 2 * period;
+}
+
+juce::int64 MixerThreadPool::getNextCallbackLook (juce::int64 ticks) const noexcept
+{
+    if (! isHandingOffCallbackBlocks())
+        return 0;
+
+    const auto start = callbackBlockStart.load (std::memory_order_relaxed);
+    const auto due = start + callbackBlockPeriod.load (std::memory_order_relaxed);
+    const auto anticipation = juce::Time::secondsToHighResolutionTicks (anticipationSeconds);
+    const auto late = juce::Time::secondsToHighResolutionTicks (lateBlockSeconds);
+
+    // The callback's block has begun and its mix is still to come, or the next one is near.
+    if ((ticks < start + late && lastBlockOpened.load (std::memory_order_relaxed) < start)
+         || (ticks >= due - anticipation && ticks < due + late))
+        return ticks;
+
+    return due - anticipation > ticks ? due - anticipation : 0;
+}
+
 void MixerThreadPool::wakeThreads() noexcept
 {
     wakeWord.value.fetch_add (1);
@@ -417,9 +465,12 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
         }
 
         const auto idle = now() - lastWork;
+        const auto ticks = juce::Time::getHighResolutionTicks();
+        const auto look = getNextCallbackLook (ticks);
 
-        if (openBlocks.load() > 0 || idle < lingerSeconds
-             || juce::Time::getHighResolutionTicks() < offlineLingerUntil.load (std::memory_order_relaxed))
+        // Awake while a block is open, just after one, and around the audio callback's blocks.
+        if (openBlocks.load() > 0 || idle < lingerSeconds || look == ticks
+             || ticks < offlineLingerUntil.load (std::memory_order_relaxed))
         {
             if (idle > yieldAfterSeconds)
                 sched_yield();
@@ -429,12 +480,15 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
             continue;
         }
 
-        // Between blocks: asleep until the next one opens (and now and then to look anyway).
+        // Between blocks: asleep until the next one opens or is nearly due (and now and then
+        // to look anyway).
+        const auto timeoutMicroseconds = look > ticks ? (long) juce::jlimit (1.0, 1.0e6, 1.0e6 * juce::Time::highResolutionTicksToSeconds (look - ticks))
+                                                      : 1000000L;
         const auto seen = wakeWord.value.load();
         ++sleepingThreads;
 
         if (openBlocks.load() == 0 && ! thread.threadShouldExit())
-            wakeWord.waitWhileEqual (seen, 1000000);
+            wakeWord.waitWhileEqual (seen, timeoutMicroseconds);
 
         --sleepingThreads;
         lastWork = now();

@@ -59,6 +59,22 @@ public:
     /** Renders one input of the deepest open job that still has one; false when there is none. */
     bool runNextJob();
 
+    /** The audio callback starts a block; the next one is due this long after (0: unknown).
+        While the callback's blocks go to the threads, they wake a little before the next block
+        is due instead of when its mixer opens a job: a sleeping thread takes 50-100 us to be
+        scheduled, a third of a 64-track mix on four threads. Audio thread; no lock. */
+    void audioBlockStarting (double secondsUntilNextBlock) noexcept;
+
+    /** The pool, or null before its first use (for the audio thread, which must not create it). */
+    static MixerThreadPool* getInstanceWithoutCreating() noexcept;
+
+    /** How long before the audio callback's next block the threads wake, and how long after it
+        was due they keep looking for it before they sleep again. */
+    static constexpr double anticipationSeconds = 300.0e-6, lateBlockSeconds = 400.0e-6;
+
+    /** The threads asleep now (between blocks). */
+    int getNumSleepingThreads() const noexcept      { return sleepingThreads.load (std::memory_order_relaxed); }
+
     /** True while a mixer call is open on any thread (the threads do not sleep then). */
     bool isBlockInProgress() const noexcept         { return openBlocks.load() > 0; }
 
@@ -101,11 +117,16 @@ private:
     void waitForJob (MixerRenderJob&) noexcept;
     void wakeThreads() noexcept;
     void threadLoop (MixerThread&);
+    bool isHandingOffCallbackBlocks() const noexcept;
+    juce::int64 getNextCallbackLook (juce::int64 ticks) const noexcept;
 
     Slot slots[maxOpenJobs];
     std::atomic<int> slotsInUse { 0 };              ///< one past the highest slot ever opened
     std::atomic<int> openBlocks { 0 };              ///< outermost jobs open now
     std::atomic<juce::int64> offlineLingerUntil { 0 };  ///< hi-res ticks: an offline render's next block is near
+    std::atomic<juce::int64> callbackBlockStart { 0 };  ///< hi-res ticks: when the audio callback's last block began
+    std::atomic<juce::int64> callbackBlockPeriod { 0 }; ///< hi-res ticks between the callback's blocks
+    std::atomic<juce::int64> lastBlockOpened { 0 };     ///< hi-res ticks: when the last outermost job opened
     std::atomic<std::uint32_t> nextBlockId { 1 };
     WaitableWord wakeWord;
     std::atomic<int> sleepingThreads { 0 };
