@@ -509,6 +509,29 @@ TEST (MixerHandOffDecision, HandsOffOnlyWhatTheThreadsRenderFaster)
     }
 
     {
+        SCOPED_TRACE ("threads slowed for a moment (a loaded machine) win the blocks back soon, however long they had won");
+        for (int blocksWon : { 1000, 2500, 4000 })
+        {
+            MixerHandOffDecision d;
+            countHandOffs (d, 1.0e-3, 0.3e-3, blocksWon);
+            countHandOffs (d, 1.0e-3, 3.0e-3, 20);
+            EXPECT_GT (countHandOffs (d, 1.0e-3, 0.3e-3, 300), 200) << blocksWon;
+        }
+    }
+
+    {
+        SCOPED_TRACE ("single stalled blocks with the threads do not give the blocks back");
+        MixerHandOffDecision d;
+        countHandOffs (d, 1.0e-3, 0.3e-3, 1000);
+        int handedOff = 0;
+
+        for (int i = 0; i < 100; ++i)
+            handedOff += countHandOffs (d, 1.0e-3, i % 3 == 0 ? 5.0e-3 : 0.3e-3, 1);
+
+        EXPECT_GT (handedOff, 90);
+    }
+
+    {
         SCOPED_TRACE ("threads that turn slow give the blocks back");
         MixerHandOffDecision d;
         countHandOffs (d, 1.0e-3, 0.3e-3, 1000);
