@@ -3,6 +3,8 @@
 #include "fervaline_AudioNode.h"
 #include <fervaline_engine/utilities/fervaline_WaitableWord.h>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace fervaline_engine::MultiCPU
@@ -61,6 +63,16 @@ public:
     /** Renders one input over into its result; any thread. */
     void renderInput (int index) noexcept;
 
+    /** The pool opens the job for a block: no input is taken yet (before the job is shared out). */
+    void startRound() noexcept;
+
+    /** Takes an input not taken this round, one of the thread's own share first (thread
+        `threadSlot` of `numThreadSlots` owns a run of inputs, so that on every block a track's
+        chain tends to render on the thread whose cache holds it), then from the others' shares,
+        their last first. Returns -1 only when every input is taken: each caller holding one of
+        the pool's claims on the job finds one. Any thread; lock-free. */
+    int takeInput (int threadSlot, int numThreadSlots) noexcept;
+
     /** Set while no block renders (message thread); null for none. */
     void setObserver (MixObserver* o) noexcept                              { observer = o; }
 
@@ -90,6 +102,8 @@ private:
     AudioNode* const* inputs = nullptr;
     int numInputs = 0, maxChannels = 0, maxSamples = 0;
     std::vector<Result> results;
+    std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;   ///< per input: the round that took it
+    std::uint32_t round = 0;
     NodeRenderContext context;
     MixObserver* observer = nullptr;
 

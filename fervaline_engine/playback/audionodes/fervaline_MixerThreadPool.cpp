@@ -22,6 +22,10 @@ namespace
     thread_local const TaskScope* currentTask = nullptr;
     thread_local bool onMixerThread = false;
 
+    // Which share of a job's inputs the thread takes first: 0 for the thread that opens the
+    // jobs (the audio or render thread), 1... for the mixer threads.
+    thread_local int threadSlot = 0;
+
     std::atomic<bool> threadStartsFail { false };
 
     void pause() noexcept
@@ -67,7 +71,7 @@ namespace
 class MixerThreadPool::MixerThread  : public juce::Thread
 {
 public:
-    explicit MixerThread (MixerThreadPool& p)  : juce::Thread ("mixer"), pool (p) {}
+    MixerThread (MixerThreadPool& p, int slotIndex)  : juce::Thread ("mixer"), pool (p), slot (slotIndex) {}
 
     ~MixerThread() override
     {
@@ -84,6 +88,7 @@ public:
         // The audio thread's rule: denormals are flushed to zero on every thread that renders.
         juce::ScopedNoDenormals noDenormals;
         onMixerThread = true;
+        threadSlot = slot;
 
         if (const int refusal = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::mixerThreadPriority))
         {
@@ -99,6 +104,7 @@ public:
 
 private:
     MixerThreadPool& pool;
+    const int slot;
 };
 
 //==============================================================================
@@ -155,7 +161,7 @@ void MixerThreadPool::setNumThreads (int n)
 
     for (int i = 0; i < n; ++i)
     {
-        auto* t = newThreads.add (new MixerThread (*this));
+        auto* t = newThreads.add (new MixerThread (*this, i + 1));
 
         if (threadStartsFail || ! t->startThread (getThreadPriority (9)))
         {
@@ -215,6 +221,7 @@ bool MixerThreadPool::addJob (MixerRenderJob& job)
         job.depth = depth;
         job.outermost = outermost;
         job.unfinished.value.store ((std::uint32_t) count);
+        job.startRound();
 
         for (int used = slotsInUse.load(); used < s + 1 && ! slotsInUse.compare_exchange_weak (used, s + 1);)
         {}
@@ -264,9 +271,12 @@ bool MixerThreadPool::claimFrom (int s, std::uint32_t generation, Claim& claim) 
         // The job and lineage were written before the state that made them open.
         if (slot.state.compare_exchange_weak (state, state + (1u << 16), std::memory_order_acquire))
         {
+            // The claim holds the job open until its input is done: one of its inputs is still
+            // untaken, preferably one of this thread's share.
             const auto lineage = slot.lineage.load (std::memory_order_relaxed);
             claim.job = slot.job.load (std::memory_order_relaxed);
-            claim.index = nextOf (state);
+            claim.index = claim.job->takeInput (threadSlot, numThreads.load (std::memory_order_relaxed) + 1);
+            jassert (claim.index >= 0);
             claim.block = (std::uint32_t) (lineage >> 16);
             claim.depth = (int) (lineage & 0xffff);
             return true;
