@@ -56,13 +56,13 @@ namespace
     // rendered no faster than one).
     constexpr double offlineLingerSeconds = 1.0e-3;
 
-    constexpr std::uint64_t makeState (std::uint32_t generation, int next, int count) noexcept
+    constexpr std::uint64_t makeState (std::uint32_t generation, int claimsTaken, int count) noexcept
     {
-        return ((std::uint64_t) generation << 32) | ((std::uint64_t) (next & 0xffff) << 16) | (std::uint64_t) (count & 0xffff);
+        return ((std::uint64_t) generation << 32) | ((std::uint64_t) (claimsTaken & 0xffff) << 16) | (std::uint64_t) (count & 0xffff);
     }
 
     constexpr std::uint32_t generationOf (std::uint64_t state) noexcept    { return (std::uint32_t) (state >> 32); }
-    constexpr int nextOf (std::uint64_t state) noexcept                    { return (int) ((state >> 16) & 0xffff); }
+    constexpr int claimsTakenOf (std::uint64_t state) noexcept             { return (int) ((state >> 16) & 0xffff); }
     constexpr int countOf (std::uint64_t state) noexcept                   { return (int) (state & 0xffff); }
     constexpr bool isOpen (std::uint64_t state) noexcept                   { return (generationOf (state) & 1) != 0; }
 }
@@ -265,7 +265,7 @@ bool MixerThreadPool::claimFrom (int s, std::uint32_t generation, Claim& claim) 
 
     for (;;)
     {
-        if (! isOpen (state) || generationOf (state) != generation || nextOf (state) >= countOf (state))
+        if (! isOpen (state) || generationOf (state) != generation || claimsTakenOf (state) >= countOf (state))
             return false;
 
         // The job and lineage were written before the state that made them open.
@@ -297,7 +297,7 @@ bool MixerThreadPool::claimDeepest (bool sameBlockOnly, std::uint32_t block, int
             auto& slot = slots[s];
             const auto state = slot.state.load (std::memory_order_acquire);
 
-            if (! isOpen (state) || nextOf (state) >= countOf (state))
+            if (! isOpen (state) || claimsTakenOf (state) >= countOf (state))
                 continue;
 
             const auto lineage = slot.lineage.load (std::memory_order_acquire);

@@ -18,8 +18,11 @@ namespace fervaline_engine::MultiCPU
     through them as well.
 
     Jobs sit in a fixed table of slots, one per open mixer call: a slot's state word holds its
-    generation, the next input to take and the number of inputs, so taking an input is one
-    compare-and-swap and a stale look at a slot that has moved on takes nothing. Mixers nest
+    generation, the number of claims taken and the number of inputs, so a claim is one
+    compare-and-swap and a stale look at a slot that has moved on takes nothing. A claim holds the
+    job open until its input is done; the claimer then takes an input not yet taken, of its own
+    share of the inputs first (MixerRenderJob::takeInput), so that a chain tends to render on the
+    same thread every block. Mixers nest
     (a folder's or a fed track's mixer inside a track's chain): a job opened while an input is
     rendered belongs to that input's block one level deeper, the threads take the deepest inputs
     first (whoever waits on them is blocked), and a thread waiting for its own job helps only
@@ -27,7 +30,9 @@ namespace fervaline_engine::MultiCPU
     waits on itself. No lock is held while an input renders, nothing allocates.
 
     While any block is open the mixer threads look for work without sleeping; between blocks
-    they sleep on a word that the next block wakes (and at most every 1000 ms they look anyway).
+    they sleep on a word that the next block wakes (and at most every 1000 ms they look anyway),
+    and while the audio callback's blocks go to them, only until shortly before the next block
+    is due (audioBlockStarting).
     They ask for real-time scheduling below the audio thread (RealtimeScheduling).
 
     Created on first use, deleted at shut-down. setNumThreads on the message thread (under the
@@ -94,7 +99,7 @@ private:
 
     struct Slot
     {
-        /** generation (bits 32-63, odd while open) | next input (16-31) | number of inputs (0-15) */
+        /** generation (bits 32-63, odd while open) | claims taken (16-31) | number of inputs (0-15) */
         std::atomic<std::uint64_t> state { 0 };
         /** the block the job belongs to (bits 16-47) | its depth of nesting (0-15) */
         std::atomic<std::uint64_t> lineage { 0 };
