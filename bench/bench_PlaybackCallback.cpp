@@ -12,8 +12,10 @@
 // core swings the wall time, not the work the callback did on one thread. The root mixer reports
 // where its part of each block goes (MixObserver): the medians of the time outside it, of its own
 // time, of its inputs' work on the callback's thread and on the mixer threads, and, when it
-// handed blocks to the threads, how long after the mix began the first mixer thread started an
-// input and how long the mix took after its last input was done.
+// handed blocks to the threads, how long after the mix began the first and the last mixer thread
+// started an input, how many were asleep then, and how long the mix took after its last input
+// was done. FERVALINE_BENCH_ALWAYS_HAND_OFF=1 hands every block to the threads (the threads' path
+// alone, whatever the hand-off decision would choose).
 
 #include "fervaline_BenchMain.h"
 
