@@ -9,7 +9,13 @@
 // also the same biquads and detector written inline over 64 ready blocks
 // (fervaline_MixEffectsLimit.h). Each block is also timed in the calling thread's CPU time
 // ("cpu_" figures, the limits timed the same way): on a shared machine a block that waits for a
-// core swings the wall time, not the work the callback did on one thread.
+// core swings the wall time, not the work the callback did on one thread. The root mixer reports
+// where its part of each block goes (MixObserver): the medians of the time outside it, of its own
+// time, of its inputs' work on the callback's thread and on the mixer threads, and, when it
+// handed blocks to the threads, how long after the mix began the first and the last mixer thread
+// started an input, how many were asleep then, and how long the mix took after its last input
+// was done. FERVALINE_BENCH_ALWAYS_HAND_OFF=1 hands every block to the threads (the threads' path
+// alone, whatever the hand-off decision would choose).
 
 #include "fervaline_BenchMain.h"
 
@@ -30,6 +36,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <numeric>
 #include "fervaline_BenchJackServer.h"
 
 #include <csignal>
@@ -70,6 +78,99 @@ namespace
         }
     };
 
+    double ticksToMs (juce::int64 ticks) noexcept
+    {
+        return 1000.0 * juce::Time::highResolutionTicksToSeconds (ticks);
+    }
+
+    /** Where the root mixer's part of one block goes: its inputs (the tracks' chains) on each
+        thread, and the time around them. Written by the rendering threads while the block
+        renders, read and reset by the callback's thread between blocks. */
+    struct MixSplit  : public MultiCPU::MixObserver
+    {
+        void mixStarted (bool handOff) noexcept override
+        {
+            handedOff = handOff;
+            asleepAtStart = MultiCPU::MixerThreadPool::getInstance().getNumSleepingThreads();
+            cpuStart = threadCpuMs();
+            startTicks = juce::Time::getHighResolutionTicks();
+        }
+
+        void inputRendered (bool onMixerThread, juce::int64 start, juce::int64 end) noexcept override
+        {
+            (onMixerThread ? helperTicks : ownerTicks).fetch_add (end - start);
+
+            if (onMixerThread)
+            {
+                helperInputs.fetch_add (1);
+
+                for (auto first = firstHelperStart.load(); start < first && ! firstHelperStart.compare_exchange_weak (first, start);)
+                {}
+
+                // Each mixer thread's first input of the block: the last of those is when the
+                // last thread joined.
+                static std::atomic<int> threadsSeen { 0 };
+                thread_local const int threadIndex = threadsSeen.fetch_add (1) % maxThreads;
+                auto& seen = threadStart[threadIndex];
+
+                if (seen.load() == 0)
+                {
+                    seen.store (start);
+                    helperThreads.fetch_add (1);
+
+                    for (auto last = lastHelperJoin.load(); start > last && ! lastHelperJoin.compare_exchange_weak (last, start);)
+                    {}
+                }
+            }
+
+            for (auto last = lastInputEnd.load(); end > last && ! lastInputEnd.compare_exchange_weak (last, end);)
+            {}
+        }
+
+        void mixEnded() noexcept override
+        {
+            endTicks = juce::Time::getHighResolutionTicks();
+            cpuMs = threadCpuMs() - cpuStart;
+        }
+
+        void reset() noexcept
+        {
+            startTicks = endTicks = 0;
+            cpuMs = 0.0;
+            handedOff = false;
+            ownerTicks = helperTicks = 0;
+            helperInputs = 0;
+            firstHelperStart = std::numeric_limits<juce::int64>::max();
+            lastInputEnd = 0;
+            lastHelperJoin = 0;
+            helperThreads = 0;
+
+            for (auto& t : threadStart)
+                t = 0;
+        }
+
+        static constexpr int maxThreads = 16;
+
+        bool handedOff = false;
+        int asleepAtStart = 0;
+        double cpuStart = 0.0, cpuMs = 0.0;
+        juce::int64 startTicks = 0, endTicks = 0;
+        std::atomic<juce::int64> ownerTicks { 0 }, helperTicks { 0 }, firstHelperStart { 0 }, lastInputEnd { 0 };
+        std::atomic<int> helperInputs { 0 }, helperThreads { 0 };
+        std::atomic<juce::int64> lastHelperJoin { 0 }, threadStart[maxThreads] {};
+    };
+
+    /** One block's split, in milliseconds (wake: the first input a mixer thread started after
+        the mix began, -1 when none did; tail: from the last input done to the mix's end). */
+    struct BlockSplit
+    {
+        double mixWall = 0, mixCpu = 0, ownerWork = 0, helperWork = 0, wake = -1, lastJoin = -1, tail = 0;
+        int helperThreads = 0;
+        bool handedOff = false;
+        double sincePrevious = 0;   // from the previous block's start
+        int asleepAtStart = 0;      // mixer threads asleep when the mix began
+    };
+
     /** Stands between the device manager and the playback context and times each block into a
         preallocated table (no allocation on the audio thread). */
     struct TimingContext  : public DevicePlaybackContext
@@ -78,7 +179,10 @@ namespace
 
         void fillNextAudioBlock (juce::Range<double> t, float* const* outs, int numOuts, int n) override
         {
+            mix.reset();
             const BlockTimer timer;
+            const auto sincePrevious = timer.wallStart - previousStart;
+            previousStart = timer.wallStart;
             inner.fillNextAudioBlock (t, outs, numOuts, n);
             const auto cpu = timer.cpuMs(), ms = timer.wallMs();
 
@@ -90,6 +194,8 @@ namespace
                 {
                     times[(size_t) i] = ms;
                     cpuTimes[(size_t) i] = cpu;
+                    splits[(size_t) i] = takeSplit();
+                    splits[(size_t) i].sincePrevious = sincePrevious;
                     count.store (i + 1);
                 }
 
@@ -106,7 +212,39 @@ namespace
         void updateInputDevicesFromEdit() override  { inner.updateInputDevicesFromEdit(); }
         void deviceAboutToStart (double t) override { inner.deviceAboutToStart (t); }
 
+        BlockSplit takeSplit() const noexcept
+        {
+            BlockSplit b;
+
+            if (mix.endTicks == 0)
+                return b;
+
+            b.mixWall = ticksToMs (mix.endTicks - mix.startTicks);
+            b.mixCpu = mix.cpuMs;
+            b.ownerWork = ticksToMs (mix.ownerTicks.load());
+            b.helperWork = ticksToMs (mix.helperTicks.load());
+            b.handedOff = mix.handedOff;
+
+            if (mix.helperInputs.load() > 0)
+            {
+                b.wake = ticksToMs (mix.firstHelperStart.load() - mix.startTicks);
+                b.lastJoin = ticksToMs (mix.lastHelperJoin.load() - mix.startTicks);
+            }
+
+            b.helperThreads = mix.helperThreads.load();
+            b.asleepAtStart = mix.asleepAtStart;
+
+            if (mix.lastInputEnd.load() > 0)
+                b.tail = ticksToMs (mix.endTicks - mix.lastInputEnd.load());
+
+            return b;
+        }
+
         EditPlaybackContext& inner;
+        MixerAudioNode* rootMixer = nullptr;
+        double previousStart = 0;
+        MixSplit mix;
+        std::vector<BlockSplit> splits;
         std::vector<double> times, cpuTimes;
         std::atomic<int> count { 0 }, missedReads { 0 };
         std::atomic<bool> recording { false };
@@ -275,17 +413,90 @@ namespace
 
 namespace
 {
+    /** Medians of the blocks' splits: outside the root mixer (wall, callback thread's CPU), the
+        mixer (wall), its inputs' work on the callback's thread and on the mixer threads, the first
+        mixer thread's start and the tail (over the blocks handed off), the blocks handed off. */
+    struct SplitFigures
+    {
+        double outsideWall = 0, outsideCpu = 0, mixWall = 0, ownerWork = 0, helperWork = 0, wake = 0, tail = 0, handedOff = 0;
+        double handedOffP50 = 0, aloneP50 = 0;     // the blocks' wall time, each way
+        double asleepAtStart = 0;                   // mixer threads asleep when a handed-off mix began (mean)
+        double intervalP10 = 0, intervalP90 = 0;    // between the blocks' starts
+        double lastJoin = 0, threadsJoined = 0;     // the last mixer thread's first input; how many took part
+    };
+
     struct Figures
     {
         double p50 = 0, p99 = 0, maxMs = 0, cpuP50 = 0, cpuP99 = 0;
         int blocks = 0, overBudget = 0, missed = 0, xruns = 0;
+        SplitFigures split;
     };
 
     /** What the blocks of one thread count took, gathered over its slices of playing. */
     struct Measured
     {
         std::vector<double> times, cpuTimes;
+        std::vector<BlockSplit> splits;
         int missed = 0, xruns = 0;
+        double decisionAlone = 0, decisionWithHelpers = 0;   // the root mixer's, at the end of the last slice
+
+        SplitFigures summariseSplits() const
+        {
+            std::vector<double> asleep, intervals, outsideWall, outsideCpu, mixWall, owner, helper, wake, lastJoin, joined, tail, eachWay[2];
+            int handedOff = 0;
+            const bool anyHandedOff = std::any_of (splits.begin(), splits.end(), [] (auto& b) { return b.handedOff; });
+
+            for (size_t i = 0; i < splits.size(); ++i)
+            {
+                const auto& b = splits[i];
+                outsideWall.push_back (times[i] - b.mixWall);
+
+                if (i > 0)
+                    intervals.push_back (b.sincePrevious);
+                outsideCpu.push_back (cpuTimes[i] - b.mixCpu);
+                eachWay[b.handedOff ? 1 : 0].push_back (times[i]);
+
+                // The mix's own figures: of the blocks handed off when there are any.
+                if (b.handedOff != anyHandedOff)
+                    continue;
+
+                mixWall.push_back (b.mixWall);
+                owner.push_back (b.ownerWork);
+                helper.push_back (b.helperWork);
+
+                if (b.handedOff)
+                {
+                    ++handedOff;
+                    tail.push_back (b.tail);
+                    joined.push_back (b.helperThreads);
+                    asleep.push_back (b.asleepAtStart);
+
+                    if (b.wake >= 0.0)
+                    {
+                        wake.push_back (b.wake);
+                        lastJoin.push_back (b.lastJoin);
+                    }
+                }
+            }
+
+            SplitFigures f;
+            f.outsideWall = percentile (outsideWall, 0.5);
+            f.outsideCpu = percentile (outsideCpu, 0.5);
+            f.mixWall = percentile (mixWall, 0.5);
+            f.ownerWork = percentile (owner, 0.5);
+            f.helperWork = percentile (helper, 0.5);
+            f.wake = percentile (wake, 0.5);
+            f.intervalP10 = percentile (intervals, 0.1);
+            f.intervalP90 = percentile (intervals, 0.9);
+            f.lastJoin = percentile (lastJoin, 0.5);
+            f.threadsJoined = percentile (joined, 0.5);
+            f.asleepAtStart = asleep.empty() ? 0.0 : std::accumulate (asleep.begin(), asleep.end(), 0.0) / (double) asleep.size();
+            f.tail = percentile (tail, 0.5);
+            f.handedOff = splits.empty() ? 0.0 : (double) handedOff / (double) splits.size();
+            f.aloneP50 = percentile (eachWay[0], 0.5);
+            f.handedOffP50 = percentile (eachWay[1], 0.5);
+            return f;
+        }
 
         Figures summarise() const
         {
@@ -299,6 +510,7 @@ namespace
             f.overBudget = (int) std::count_if (times.begin(), times.end(), [] (double ms) { return ms > budgetMs; });
             f.missed = missed;
             f.xruns = xruns;
+            f.split = summariseSplits();
             return f;
         }
     };
@@ -324,6 +536,38 @@ namespace
             TimingContext timing (context);
             timing.times.resize ((size_t) (seconds * sampleRate / blockSize) + 1000);
             timing.cpuTimes.resize (timing.times.size());
+            timing.splits.resize (timing.times.size());
+
+            // The root mixer, the first one below the master's stages, reports to the split.
+            context.setNodeWrapper ([&timing] (AudioNode* top)
+            {
+                struct FindRootMixer  : public AudioNode::Visitor
+                {
+                    void visit (AudioNode* n) override
+                    {
+                        if (root == nullptr)
+                            root = dynamic_cast<MixerAudioNode*> (n);
+                    }
+
+                    MixerAudioNode* root = nullptr;
+                };
+
+                FindRootMixer finder;
+                top->visitNodes (finder);
+
+                if (finder.root != nullptr)
+                {
+                    finder.root->setObserver (&timing.mix);
+
+                    // Every block to the threads, to see the threads' path alone.
+                    if (juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_ALWAYS_HAND_OFF", {}) == "1")
+                        finder.root->getHandOffDecision().setAlwaysHandOff (true);
+                }
+
+                timing.rootMixer = finder.root;
+
+                return top;
+            });
             dm.removeContext (&context);
             dm.addContext (&timing);
 
@@ -340,10 +584,18 @@ namespace
             into.xruns += device.getXRunCount() - xrunsBefore;
 
             dm.removeContext (&timing);
+
+            if (timing.rootMixer != nullptr)
+            {
+                into.decisionAlone = timing.rootMixer->getHandOffDecision().getSecondsAlone();
+                into.decisionWithHelpers = timing.rootMixer->getHandOffDecision().getSecondsWithHelpers();
+            }
+
             context.clearNodes();
 
             into.times.insert (into.times.end(), timing.times.begin(), timing.times.begin() + timing.count.load());
             into.cpuTimes.insert (into.cpuTimes.end(), timing.cpuTimes.begin(), timing.cpuTimes.begin() + timing.count.load());
+            into.splits.insert (into.splits.end(), timing.splits.begin(), timing.splits.begin() + timing.count.load());
             into.missed += timing.missedReads.load();
         }
     }
@@ -413,6 +665,29 @@ static void playbackCallback (benchmark::State& state)
         state.counters["over_budget" + suffix] = f.overBudget;
         state.counters["xruns" + suffix] = f.xruns;
         state.counters["missed_reads" + suffix] = f.missed;
+
+        auto pct = [] (double ms) { return 100.0 * ms / budgetMs; };
+        state.counters["outside_mix_p50_pct" + suffix] = pct (f.split.outsideWall);
+        state.counters["outside_mix_cpu_p50_pct" + suffix] = pct (f.split.outsideCpu);
+        state.counters["mix_p50_pct" + suffix] = pct (f.split.mixWall);
+        state.counters["inputs_own_thread_p50_pct" + suffix] = pct (f.split.ownerWork);
+        state.counters["inputs_mixer_threads_p50_pct" + suffix] = pct (f.split.helperWork);
+
+        if (threadCounts[i] > 1)
+        {
+            state.counters["first_mixer_thread_start_us" + suffix] = 1000.0 * f.split.wake;
+            state.counters["last_mixer_thread_start_us" + suffix] = 1000.0 * f.split.lastJoin;
+            state.counters["mixer_threads_taking_part" + suffix] = f.split.threadsJoined;
+            state.counters["mixer_threads_asleep_at_start" + suffix] = f.split.asleepAtStart;
+            state.counters["block_interval_p10_us" + suffix] = 1000.0 * f.split.intervalP10;
+            state.counters["block_interval_p90_us" + suffix] = 1000.0 * f.split.intervalP90;
+            state.counters["tail_after_last_input_us" + suffix] = 1000.0 * f.split.tail;
+            state.counters["blocks_handed_off" + suffix] = f.split.handedOff;
+            state.counters["p50_pct_handed_off" + suffix] = pct (f.split.handedOffP50);
+            state.counters["p50_pct_kept_alone" + suffix] = pct (f.split.aloneP50);
+            state.counters["decision_alone_us" + suffix] = 1.0e6 * measured[i].decisionAlone;
+            state.counters["decision_threads_us" + suffix] = 1.0e6 * measured[i].decisionWithHelpers;
+        }
     }
 
     state.counters["p50_4t_over_1t"] = figures[0].p50 > 0.0 ? figures[1].p50 / figures[0].p50 : 0.0;

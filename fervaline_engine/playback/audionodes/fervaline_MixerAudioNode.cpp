@@ -92,6 +92,12 @@ void MixerAudioNode::addInput (AudioNode* node)
     inputs.add (node);
 }
 
+void MixerAudioNode::setObserver (MultiCPU::MixObserver* o) noexcept
+{
+    observer = o;
+    job.setObserver (o);
+}
+
 void MixerAudioNode::updateNumCPUs (int numberOfCPUsToUse)
 {
     MultiCPU::MixerThreadPool::getInstance().setNumThreads (juce::jmax (1, numberOfCPUsToUse) - 1);
@@ -224,22 +230,36 @@ void MixerAudioNode::renderAdding (const NodeRenderContext& rc)
 
     if (! useMultipleCPUs || ! job.fits (rc))
     {
+        if (observer != nullptr)
+            observer->mixStarted (false);
+
         renderInputsAlone (rc);
+
+        if (observer != nullptr)
+            observer->mixEnded();
+
         return;
     }
 
     const auto start = juce::Time::getHighResolutionTicks();
     auto elapsed = [start] { return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start); };
+    const bool handOff = handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads());
 
-    if (handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads())
-         && renderInputsOnThreads (rc))
+    if (observer != nullptr)
+        observer->mixStarted (handOff);
+
+    if (handOff && renderInputsOnThreads (rc))
     {
         handOffDecision.renderedWithHelpers (elapsed());
-        return;
+    }
+    else
+    {
+        renderInputsAlone (rc);
+        handOffDecision.renderedAlone (elapsed());
     }
 
-    renderInputsAlone (rc);
-    handOffDecision.renderedAlone (elapsed());
+    if (observer != nullptr)
+        observer->mixEnded();
 }
 
 //==============================================================================
@@ -289,7 +309,12 @@ void MixerAudioNode::renderInputsAlone (const NodeRenderContext& rc)
     for (auto* input : inputs)
     {
         midi.messages.clearQuick();
+        const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
         input->renderOver (inputContext);
+
+        if (observer != nullptr)
+            observer->inputRendered (false, start, juce::Time::getHighResolutionTicks());
+
         addInputResult (rc, intoSum, scratch.buffer, midi.messages);
     }
 

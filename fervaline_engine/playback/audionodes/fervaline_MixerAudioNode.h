@@ -41,6 +41,9 @@ public:
     /** True when the last prepare allowed the mixer threads (each block still decides, by its work). */
     bool isUsingMultipleCPUs() const noexcept           { return useMultipleCPUs; }
 
+    /** Tells the observer about each block (set on the message thread before prepare; null for none). */
+    void setObserver (MultiCPU::MixObserver*) noexcept;
+
     /** How the blocks decide between one thread and the mixer threads. */
     MixerHandOffDecision& getHandOffDecision() noexcept                 { return handOffDecision; }
 
@@ -75,6 +78,7 @@ private:
     bool useMultipleCPUs = false;
     MixerHandOffDecision handOffDecision;
     MultiCPU::MixerRenderJob job;
+    MultiCPU::MixObserver* observer = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerAudioNode)
 };

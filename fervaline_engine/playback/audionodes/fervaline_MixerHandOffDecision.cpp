@@ -1,9 +1,36 @@
 #include "fervaline_MixerHandOffDecision.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace fervaline_engine
 {
+
+void MixerHandOffDecision::RecentTimes::add (double seconds) noexcept
+{
+    times[next] = seconds;
+    next = (next + 1) % blocksPerVerdict;
+    count = juce::jmin (count + 1, blocksPerVerdict);
+}
+
+double MixerHandOffDecision::RecentTimes::typical() const noexcept
+{
+    if (count == 0)
+        return 0.0;
+
+    double sorted[blocksPerVerdict];
+    std::copy (times, times + count, sorted);
+    std::nth_element (sorted, sorted + count / 2, sorted + count);
+    return sorted[count / 2];
+}
+
+void MixerHandOffDecision::restartTrials() noexcept
+{
+    // The way not taken gets its next trial soon, not when the interval of the old verdict ends:
+    // threads that lost to a moment of load win the blocks back within a few hundred.
+    trialInterval = firstTrialInterval;
+    blocksUntilTrial = firstTrialInterval;
+}
 
 bool MixerHandOffDecision::startTrial() noexcept
 {
@@ -36,14 +63,14 @@ bool MixerHandOffDecision::shouldHandOff (int numHelpers) noexcept
     }
 
     // A block that goes the other way than the one before pays for the change: not counted.
-    skipMeasurement = handOff != lastHandedOff && aloneMeasured;
+    skipMeasurement = handOff != lastHandedOff && ! alone.isEmpty();
     lastHandedOff = handOff;
     return handOff;
 }
 
 bool MixerHandOffDecision::decide() noexcept
 {
-    if (! aloneMeasured)
+    if (alone.isEmpty())
         return false;
 
     const auto beginTrial = [this] (bool handOff)
@@ -56,23 +83,25 @@ bool MixerHandOffDecision::decide() noexcept
     if (helpersWin())
         return startTrial() ? beginTrial (false) : true;    // now and then blocks alone, to see that the threads still win
 
-    if (alone < minWorkForTrial)
+    const auto typicalAlone = alone.typical();
+
+    if (typicalAlone < minWorkForTrial)
         return false;
 
     // Work that has doubled since the threads last lost gets a trial soon.
-    if (helpersMeasured && alone > 2.0 * aloneAtLastTrial)
+    if (! withHelpers.isEmpty() && typicalAlone > 2.0 * aloneAtLastTrial)
     {
         trialInterval = firstTrialInterval;
         blocksUntilTrial = 0;
     }
 
-    if (! helpersMeasured)
+    if (withHelpers.isEmpty())
         blocksUntilTrial = 0;
 
     if (! startTrial())
         return false;
 
-    aloneAtLastTrial = alone;
+    aloneAtLastTrial = typicalAlone;
     return beginTrial (true);
 }
 
@@ -82,11 +111,10 @@ void MixerHandOffDecision::renderedAlone (double seconds) noexcept
         return;
 
     const bool wonBefore = helpersWin();
-    alone = aloneMeasured ? smoothed (alone, seconds) : seconds;
-    aloneMeasured = true;
+    alone.add (seconds);
 
     if (wonBefore != helpersWin())
-        trialInterval = firstTrialInterval;
+        restartTrials();
 }
 
 void MixerHandOffDecision::renderedWithHelpers (double seconds) noexcept
@@ -95,11 +123,10 @@ void MixerHandOffDecision::renderedWithHelpers (double seconds) noexcept
         return;
 
     const bool wonBefore = helpersWin();
-    withHelpers = helpersMeasured ? smoothed (withHelpers, seconds) : seconds;
-    helpersMeasured = true;
+    withHelpers.add (seconds);
 
     if (wonBefore != helpersWin())
-        trialInterval = firstTrialInterval;
+        restartTrials();
 }
 
 } // namespace fervaline_engine

@@ -35,8 +35,8 @@ public:
     /** Every block to the threads, whatever it measures (for checking the threads' path). */
     void setAlwaysHandOff (bool shouldAlways) noexcept  { alwaysHandOff = shouldAlways; }
 
-    double getSecondsAlone() const noexcept         { return alone; }
-    double getSecondsWithHelpers() const noexcept   { return withHelpers; }
+    double getSecondsAlone() const noexcept         { return alone.typical(); }
+    double getSecondsWithHelpers() const noexcept   { return withHelpers.typical(); }
 
     /** No block shorter than this is worth a trial: about what waking a sleeping thread and
         waiting for it costs. */
@@ -50,9 +50,28 @@ public:
     /** The blocks of one trial, the first of which is not counted. */
     static constexpr int trialLength = 8;
 
+    /** How many of the latest blocks each way make its typical time (their median). */
+    static constexpr int blocksPerVerdict = trialLength - 1;
+
 private:
-    double alone = 0.0, withHelpers = 0.0, aloneAtLastTrial = 0.0;
-    bool aloneMeasured = false, helpersMeasured = false, alwaysHandOff = false;
+    /** The latest blocks' times one way; their median is what that way typically takes, so that
+        a block the system stalled (on a loaded machine, one thread of several preempted holds up
+        the whole block) does not turn the verdict, while a lasting change does within a few. */
+    class RecentTimes
+    {
+    public:
+        void add (double seconds) noexcept;
+        double typical() const noexcept;
+        bool isEmpty() const noexcept   { return count == 0; }
+
+    private:
+        double times[blocksPerVerdict] {};
+        int count = 0, next = 0;
+    };
+
+    RecentTimes alone, withHelpers;
+    double aloneAtLastTrial = 0.0;
+    bool alwaysHandOff = false;
     int blocksUntilTrial = 0, trialInterval = firstTrialInterval;
     int trialBlocksLeft = 0;            // blocks of the running trial after this one
     bool trialHandsOff = false;         // the way the running trial goes
@@ -61,15 +80,13 @@ private:
 
     bool decide() noexcept;
 
-    bool helpersWin() const noexcept    { return helpersMeasured && withHelpers < maxShareWithHelpers * alone; }
-    bool startTrial() noexcept;
-
-    /** A block the system interrupted counts as at most four typical ones: a loaded machine
-        stalls single blocks, on one thread as on several. */
-    static double smoothed (double previous, double sample) noexcept
+    bool helpersWin() const noexcept
     {
-        return previous + 0.25 * (juce::jmin (sample, 4.0 * previous) - previous);
+        return ! withHelpers.isEmpty() && withHelpers.typical() < maxShareWithHelpers * alone.typical();
     }
+
+    bool startTrial() noexcept;
+    void restartTrials() noexcept;
 };
 
 } // namespace fervaline_engine

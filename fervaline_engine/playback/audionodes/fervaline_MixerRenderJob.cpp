@@ -1,4 +1,5 @@
 #include "fervaline_MixerRenderJob.h"
+#include "fervaline_MixerThreadPool.h"
 
 namespace fervaline_engine::MultiCPU
 {
@@ -11,6 +12,8 @@ void MixerRenderJob::prepare (AudioNode* const* inputsToRender, int n, int numCh
     maxSamples = juce::jmax (1, numSamples);
 
     results.resize ((size_t) numInputs);
+    takenInRound = std::make_unique<std::atomic<std::uint32_t>[]> ((size_t) juce::jmax (1, numInputs));
+    round = 0;
 
     for (auto& r : results)
     {
@@ -25,6 +28,44 @@ void MixerRenderJob::release()
     results.shrink_to_fit();
     inputs = nullptr;
     numInputs = 0;
+    takenInRound.reset();
+}
+
+void MixerRenderJob::startRound() noexcept
+{
+    // Round 0 is what a fresh table holds: after a wrap the table starts over.
+    if (++round == 0)
+    {
+        for (int i = 0; i < numInputs; ++i)
+            takenInRound[(size_t) i].store (0, std::memory_order_relaxed);
+
+        round = 1;
+    }
+}
+
+int MixerRenderJob::takeInput (int threadSlot, int numThreadSlots) noexcept
+{
+    const auto r = round;
+    const int n = numInputs;
+    numThreadSlots = juce::jmax (1, numThreadSlots);
+    threadSlot = juce::jlimit (0, numThreadSlots - 1, threadSlot);
+    const int begin = threadSlot * n / numThreadSlots, end = (threadSlot + 1) * n / numThreadSlots;
+
+    auto take = [this, r] (int i)
+    {
+        auto& taken = takenInRound[(size_t) i];
+        return taken.load (std::memory_order_relaxed) != r && taken.exchange (r, std::memory_order_acq_rel) != r;
+    };
+
+    for (int i = begin; i < end; ++i)
+        if (take (i))
+            return i;
+
+    for (int i = n; --i >= 0;)
+        if ((i < begin || i >= end) && take (i))
+            return i;
+
+    return -1;
 }
 
 bool MixerRenderJob::fits (const NodeRenderContext& rc) const noexcept
@@ -58,7 +99,15 @@ void MixerRenderJob::renderInput (int index) noexcept
     r.midi.clearQuick();
     rc.midiBuffer = &r.midi;
 
+    if (observer == nullptr)
+    {
+        inputs[index]->renderOver (rc);
+        return;
+    }
+
+    const auto start = juce::Time::getHighResolutionTicks();
     inputs[index]->renderOver (rc);
+    observer->inputRendered (MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
 }
 
 } // namespace fervaline_engine::MultiCPU

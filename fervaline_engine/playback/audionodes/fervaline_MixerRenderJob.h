@@ -3,10 +3,32 @@
 #include "fervaline_AudioNode.h"
 #include <fervaline_engine/utilities/fervaline_WaitableWord.h>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace fervaline_engine::MultiCPU
 {
+
+//==============================================================================
+/**
+    Hears where the time of one mixer's blocks goes, for benches that split a block into the
+    work of its inputs and what lies around them. Called on the rendering threads (the mixer's
+    own and the mixer threads, at once): it must neither allocate nor lock.
+*/
+struct MixObserver
+{
+    virtual ~MixObserver() = default;
+
+    /** The mixer starts a block (its own thread; handedOff: the block goes to the threads). */
+    virtual void mixStarted (bool handedOff) noexcept = 0;
+
+    /** One input rendered between these high-resolution ticks (onMixerThread: a pool thread took it). */
+    virtual void inputRendered (bool onMixerThread, juce::int64 startTicks, juce::int64 endTicks) noexcept = 0;
+
+    /** The block's sum is done (the mixer's own thread). */
+    virtual void mixEnded() noexcept = 0;
+};
 
 //==============================================================================
 /**
@@ -41,6 +63,19 @@ public:
     /** Renders one input over into its result; any thread. */
     void renderInput (int index) noexcept;
 
+    /** The pool opens the job for a block: no input is taken yet (before the job is shared out). */
+    void startRound() noexcept;
+
+    /** Takes an input not taken this round, one of the thread's own share first (thread
+        `threadSlot` of `numThreadSlots` owns a run of inputs, so that on every block a track's
+        chain tends to render on the thread whose cache holds it), then from the others' shares,
+        their last first. Returns -1 only when every input is taken: each caller holding one of
+        the pool's claims on the job finds one. Any thread; lock-free. */
+    int takeInput (int threadSlot, int numThreadSlots) noexcept;
+
+    /** Set while no block renders (message thread); null for none. */
+    void setObserver (MixObserver* o) noexcept                              { observer = o; }
+
     int getNumInputs() const noexcept                                       { return numInputs; }
 
     /** True when the block is part of an offline render (NodeRenderContext::isRendering). */
@@ -67,7 +102,10 @@ private:
     AudioNode* const* inputs = nullptr;
     int numInputs = 0, maxChannels = 0, maxSamples = 0;
     std::vector<Result> results;
+    std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;   ///< per input: the round that took it
+    std::uint32_t round = 0;
     NodeRenderContext context;
+    MixObserver* observer = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (MixerRenderJob)
 };

@@ -20,6 +20,11 @@ namespace
     };
 
     thread_local const TaskScope* currentTask = nullptr;
+    thread_local bool onMixerThread = false;
+
+    // Which share of a job's inputs the thread takes first: 0 for the thread that opens the
+    // jobs (the audio or render thread), 1... for the mixer threads.
+    thread_local int threadSlot = 0;
 
     std::atomic<bool> threadStartsFail { false };
 
@@ -51,13 +56,13 @@ namespace
     // rendered no faster than one).
     constexpr double offlineLingerSeconds = 1.0e-3;
 
-    constexpr std::uint64_t makeState (std::uint32_t generation, int next, int count) noexcept
+    constexpr std::uint64_t makeState (std::uint32_t generation, int claimsTaken, int count) noexcept
     {
-        return ((std::uint64_t) generation << 32) | ((std::uint64_t) (next & 0xffff) << 16) | (std::uint64_t) (count & 0xffff);
+        return ((std::uint64_t) generation << 32) | ((std::uint64_t) (claimsTaken & 0xffff) << 16) | (std::uint64_t) (count & 0xffff);
     }
 
     constexpr std::uint32_t generationOf (std::uint64_t state) noexcept    { return (std::uint32_t) (state >> 32); }
-    constexpr int nextOf (std::uint64_t state) noexcept                    { return (int) ((state >> 16) & 0xffff); }
+    constexpr int claimsTakenOf (std::uint64_t state) noexcept             { return (int) ((state >> 16) & 0xffff); }
     constexpr int countOf (std::uint64_t state) noexcept                   { return (int) (state & 0xffff); }
     constexpr bool isOpen (std::uint64_t state) noexcept                   { return (generationOf (state) & 1) != 0; }
 }
@@ -66,7 +71,7 @@ namespace
 class MixerThreadPool::MixerThread  : public juce::Thread
 {
 public:
-    explicit MixerThread (MixerThreadPool& p)  : juce::Thread ("mixer"), pool (p) {}
+    MixerThread (MixerThreadPool& p, int slotIndex)  : juce::Thread ("mixer"), pool (p), slot (slotIndex) {}
 
     ~MixerThread() override
     {
@@ -82,6 +87,8 @@ public:
 
         // The audio thread's rule: denormals are flushed to zero on every thread that renders.
         juce::ScopedNoDenormals noDenormals;
+        onMixerThread = true;
+        threadSlot = slot;
 
         if (const int refusal = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::mixerThreadPriority))
         {
@@ -97,6 +104,7 @@ public:
 
 private:
     MixerThreadPool& pool;
+    const int slot;
 };
 
 //==============================================================================
@@ -109,11 +117,21 @@ MixerThreadPool::~MixerThreadPool()
     singletonHolder.clear (this);
 }
 
+MixerThreadPool* MixerThreadPool::getInstanceWithoutCreating() noexcept
+{
+    return singletonHolder.getWithoutCreating();
+}
+
 MixerThreadPool& MixerThreadPool::getInstance()
 {
     auto* p = singletonHolder.get();
     jassert (p != nullptr); // null only for a call from inside the constructor
     return *p;
+}
+
+bool MixerThreadPool::isMixerThread() noexcept
+{
+    return onMixerThread;
 }
 
 int MixerThreadPool::getNumThreads() const
@@ -143,7 +161,7 @@ void MixerThreadPool::setNumThreads (int n)
 
     for (int i = 0; i < n; ++i)
     {
-        auto* t = newThreads.add (new MixerThread (*this));
+        auto* t = newThreads.add (new MixerThread (*this, i + 1));
 
         if (threadStartsFail || ! t->startThread (getThreadPriority (9)))
         {
@@ -203,12 +221,16 @@ bool MixerThreadPool::addJob (MixerRenderJob& job)
         job.depth = depth;
         job.outermost = outermost;
         job.unfinished.value.store ((std::uint32_t) count);
+        job.startRound();
 
         for (int used = slotsInUse.load(); used < s + 1 && ! slotsInUse.compare_exchange_weak (used, s + 1);)
         {}
 
         if (outermost)
+        {
             ++openBlocks;
+            lastBlockOpened.store (juce::Time::getHighResolutionTicks(), std::memory_order_relaxed);
+        }
 
         slot.state.store (makeState (generation, 0, count), std::memory_order_release);
         wakeThreads();
@@ -243,15 +265,18 @@ bool MixerThreadPool::claimFrom (int s, std::uint32_t generation, Claim& claim) 
 
     for (;;)
     {
-        if (! isOpen (state) || generationOf (state) != generation || nextOf (state) >= countOf (state))
+        if (! isOpen (state) || generationOf (state) != generation || claimsTakenOf (state) >= countOf (state))
             return false;
 
         // The job and lineage were written before the state that made them open.
         if (slot.state.compare_exchange_weak (state, state + (1u << 16), std::memory_order_acquire))
         {
+            // The claim holds the job open until its input is done: one of its inputs is still
+            // untaken, preferably one of this thread's share.
             const auto lineage = slot.lineage.load (std::memory_order_relaxed);
             claim.job = slot.job.load (std::memory_order_relaxed);
-            claim.index = nextOf (state);
+            claim.index = claim.job->takeInput (threadSlot, numThreads.load (std::memory_order_relaxed) + 1);
+            jassert (claim.index >= 0);
             claim.block = (std::uint32_t) (lineage >> 16);
             claim.depth = (int) (lineage & 0xffff);
             return true;
@@ -272,7 +297,7 @@ bool MixerThreadPool::claimDeepest (bool sameBlockOnly, std::uint32_t block, int
             auto& slot = slots[s];
             const auto state = slot.state.load (std::memory_order_acquire);
 
-            if (! isOpen (state) || nextOf (state) >= countOf (state))
+            if (! isOpen (state) || claimsTakenOf (state) >= countOf (state))
                 continue;
 
             const auto lineage = slot.lineage.load (std::memory_order_acquire);
@@ -379,6 +404,46 @@ void MixerThreadPool::waitForJob (MixerRenderJob& job) noexcept
     }
 }
 
+void MixerThreadPool::audioBlockStarting (double secondsUntilNextBlock) noexcept
+{
+    const auto now = juce::Time::getHighResolutionTicks();
+    callbackBlockPeriod.store (juce::Time::secondsToHighResolutionTicks (juce::jmax (0.0, secondsUntilNextBlock)), std::memory_order_relaxed);
+    callbackBlockStart.store (now, std::memory_order_relaxed);
+
+    // A block later than the threads looked for it: they wake now, while the callback's work
+    // before the mix runs, rather than when its mixer opens.
+    if (isHandingOffCallbackBlocks() && sleepingThreads.load() > 0)
+        wakeThreads();
+}
+
+bool MixerThreadPool::isHandingOffCallbackBlocks() const noexcept
+{
+    const auto start = callbackBlockStart.load (std::memory_order_relaxed);
+    const auto period = callbackBlockPeriod.load (std::memory_order_relaxed);
+
+    // The last job of the callback's opened within the last two blocks: a mixer that keeps
+    // its blocks alone leaves the threads asleep.
+    return period > 0 && start - lastBlockOpened.load (std::memory_order_relaxed) < 2 * period;
+}
+
+juce::int64 MixerThreadPool::getNextCallbackLook (juce::int64 ticks) const noexcept
+{
+    if (! isHandingOffCallbackBlocks())
+        return 0;
+
+    const auto start = callbackBlockStart.load (std::memory_order_relaxed);
+    const auto due = start + callbackBlockPeriod.load (std::memory_order_relaxed);
+    const auto anticipation = juce::Time::secondsToHighResolutionTicks (anticipationSeconds);
+    const auto late = juce::Time::secondsToHighResolutionTicks (lateBlockSeconds);
+
+    // The callback's block has begun and its mix is still to come, or the next one is near.
+    if ((ticks < start + late && lastBlockOpened.load (std::memory_order_relaxed) < start)
+         || (ticks >= due - anticipation && ticks < due + late))
+        return ticks;
+
+    return due - anticipation > ticks ? due - anticipation : 0;
+}
+
 void MixerThreadPool::wakeThreads() noexcept
 {
     wakeWord.value.fetch_add (1);
@@ -410,9 +475,12 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
         }
 
         const auto idle = now() - lastWork;
+        const auto ticks = juce::Time::getHighResolutionTicks();
+        const auto look = getNextCallbackLook (ticks);
 
-        if (openBlocks.load() > 0 || idle < lingerSeconds
-             || juce::Time::getHighResolutionTicks() < offlineLingerUntil.load (std::memory_order_relaxed))
+        // Awake while a block is open, just after one, and around the audio callback's blocks.
+        if (openBlocks.load() > 0 || idle < lingerSeconds || look == ticks
+             || ticks < offlineLingerUntil.load (std::memory_order_relaxed))
         {
             if (idle > yieldAfterSeconds)
                 sched_yield();
@@ -422,12 +490,15 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
             continue;
         }
 
-        // Between blocks: asleep until the next one opens (and now and then to look anyway).
+        // Between blocks: asleep until the next one opens or is nearly due (and now and then
+        // to look anyway).
+        const auto timeoutMicroseconds = look > ticks ? (long) juce::jlimit (1.0, 1.0e6, 1.0e6 * juce::Time::highResolutionTicksToSeconds (look - ticks))
+                                                      : 1000000L;
         const auto seen = wakeWord.value.load();
         ++sleepingThreads;
 
         if (openBlocks.load() == 0 && ! thread.threadShouldExit())
-            wakeWord.waitWhileEqual (seen, 1000000);
+            wakeWord.waitWhileEqual (seen, timeoutMicroseconds);
 
         --sleepingThreads;
         lastWork = now();

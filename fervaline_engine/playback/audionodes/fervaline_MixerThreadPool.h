@@ -18,8 +18,11 @@ namespace fervaline_engine::MultiCPU
     through them as well.
 
     Jobs sit in a fixed table of slots, one per open mixer call: a slot's state word holds its
-    generation, the next input to take and the number of inputs, so taking an input is one
-    compare-and-swap and a stale look at a slot that has moved on takes nothing. Mixers nest
+    generation, the number of claims taken and the number of inputs, so a claim is one
+    compare-and-swap and a stale look at a slot that has moved on takes nothing. A claim holds the
+    job open until its input is done; the claimer then takes an input not yet taken, of its own
+    share of the inputs first (MixerRenderJob::takeInput), so that a chain tends to render on the
+    same thread every block. Mixers nest
     (a folder's or a fed track's mixer inside a track's chain): a job opened while an input is
     rendered belongs to that input's block one level deeper, the threads take the deepest inputs
     first (whoever waits on them is blocked), and a thread waiting for its own job helps only
@@ -27,7 +30,9 @@ namespace fervaline_engine::MultiCPU
     waits on itself. No lock is held while an input renders, nothing allocates.
 
     While any block is open the mixer threads look for work without sleeping; between blocks
-    they sleep on a word that the next block wakes (and at most every 1000 ms they look anyway).
+    they sleep on a word that the next block wakes (and at most every 1000 ms they look anyway),
+    and while the audio callback's blocks go to them, only until shortly before the next block
+    is due (audioBlockStarting).
     They ask for real-time scheduling below the audio thread (RealtimeScheduling).
 
     Created on first use, deleted at shut-down. setNumThreads on the message thread (under the
@@ -59,8 +64,27 @@ public:
     /** Renders one input of the deepest open job that still has one; false when there is none. */
     bool runNextJob();
 
+    /** The audio callback starts a block; the next one is due this long after (0: unknown).
+        While the callback's blocks go to the threads, they wake a little before the next block
+        is due instead of when its mixer opens a job: a sleeping thread takes 50-100 us to be
+        scheduled, a third of a 64-track mix on four threads. Audio thread; no lock. */
+    void audioBlockStarting (double secondsUntilNextBlock) noexcept;
+
+    /** The pool, or null before its first use (for the audio thread, which must not create it). */
+    static MixerThreadPool* getInstanceWithoutCreating() noexcept;
+
+    /** How long before the audio callback's next block the threads wake, and how long after it
+        was due they keep looking for it before they sleep again. */
+    static constexpr double anticipationSeconds = 300.0e-6, lateBlockSeconds = 400.0e-6;
+
+    /** The threads asleep now (between blocks). */
+    int getNumSleepingThreads() const noexcept      { return sleepingThreads.load (std::memory_order_relaxed); }
+
     /** True while a mixer call is open on any thread (the threads do not sleep then). */
     bool isBlockInProgress() const noexcept         { return openBlocks.load() > 0; }
+
+    /** True on the pool's own threads. */
+    static bool isMixerThread() noexcept;
 
     /** Makes the next thread starts fail, as a system out of threads would (for tests). */
     static void setThreadStartsFailForTests (bool shouldFail) noexcept;
@@ -75,7 +99,7 @@ private:
 
     struct Slot
     {
-        /** generation (bits 32-63, odd while open) | next input (16-31) | number of inputs (0-15) */
+        /** generation (bits 32-63, odd while open) | claims taken (16-31) | number of inputs (0-15) */
         std::atomic<std::uint64_t> state { 0 };
         /** the block the job belongs to (bits 16-47) | its depth of nesting (0-15) */
         std::atomic<std::uint64_t> lineage { 0 };
@@ -98,11 +122,16 @@ private:
     void waitForJob (MixerRenderJob&) noexcept;
     void wakeThreads() noexcept;
     void threadLoop (MixerThread&);
+    bool isHandingOffCallbackBlocks() const noexcept;
+    juce::int64 getNextCallbackLook (juce::int64 ticks) const noexcept;
 
     Slot slots[maxOpenJobs];
     std::atomic<int> slotsInUse { 0 };              ///< one past the highest slot ever opened
     std::atomic<int> openBlocks { 0 };              ///< outermost jobs open now
     std::atomic<juce::int64> offlineLingerUntil { 0 };  ///< hi-res ticks: an offline render's next block is near
+    std::atomic<juce::int64> callbackBlockStart { 0 };  ///< hi-res ticks: when the audio callback's last block began
+    std::atomic<juce::int64> callbackBlockPeriod { 0 }; ///< hi-res ticks between the callback's blocks
+    std::atomic<juce::int64> lastBlockOpened { 0 };     ///< hi-res ticks: when the last outermost job opened
     std::atomic<std::uint32_t> nextBlockId { 1 };
     WaitableWord wakeWord;
     std::atomic<int> sleepingThreads { 0 };

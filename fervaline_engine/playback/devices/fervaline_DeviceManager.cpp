@@ -227,6 +227,10 @@ void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs
     if (! realtimeRequested.load (std::memory_order_relaxed))
         requestRealtimeScheduling();
 
+    // The mixer threads wake for the next block before it is due.
+    if (auto* pool = MultiCPU::MixerThreadPool::getInstanceWithoutCreating())
+        pool->audioBlockStarting (getBlockLength (numSamples));
+
     if (getCpuUsage() > 0.95)
     {
         renderSilentBlock (inputs, numInputChannels, outputs, numOutputChannels, numSamples);

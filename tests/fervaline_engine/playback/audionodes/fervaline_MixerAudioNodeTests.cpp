@@ -509,10 +509,88 @@ TEST (MixerHandOffDecision, HandsOffOnlyWhatTheThreadsRenderFaster)
     }
 
     {
+        SCOPED_TRACE ("threads slowed for a moment (a loaded machine) win the blocks back soon, however long they had won");
+        for (int blocksWon : { 1000, 2500, 4000 })
+        {
+            MixerHandOffDecision d;
+            countHandOffs (d, 1.0e-3, 0.3e-3, blocksWon);
+            countHandOffs (d, 1.0e-3, 3.0e-3, 20);
+            EXPECT_GT (countHandOffs (d, 1.0e-3, 0.3e-3, 300), 200) << blocksWon;
+        }
+    }
+
+    {
+        SCOPED_TRACE ("single stalled blocks with the threads do not give the blocks back");
+        MixerHandOffDecision d;
+        countHandOffs (d, 1.0e-3, 0.3e-3, 1000);
+        int handedOff = 0;
+
+        for (int i = 0; i < 100; ++i)
+            handedOff += countHandOffs (d, 1.0e-3, i % 3 == 0 ? 5.0e-3 : 0.3e-3, 1);
+
+        EXPECT_GT (handedOff, 90);
+    }
+
+    {
         SCOPED_TRACE ("threads that turn slow give the blocks back");
         MixerHandOffDecision d;
         countHandOffs (d, 1.0e-3, 0.3e-3, 1000);
         countHandOffs (d, 1.0e-3, 3.0e-3, 500);
         EXPECT_LT (countHandOffs (d, 1.0e-3, 3.0e-3, 10000), 100);
+    }
+}
+
+//==============================================================================
+// Each round of a job hands every input out once, a thread's own share first (in order, so
+// that its chains stay on it from block to block), then the others' shares from their ends.
+TEST (MixerRenderJob, TakesEachInputOncePerRoundOwnShareFirst)
+{
+    constexpr int numInputs = 10, numThreadSlots = 4;
+    std::vector<AudioNode*> inputs (numInputs, nullptr);
+    MultiCPU::MixerRenderJob job;
+    job.prepare (inputs.data(), numInputs, 2, 16);
+
+    struct Case { int slot; std::vector<int> order; };
+
+    // Shares of 10 inputs over 4 slots: 0-1, 2-4, 5-6, 7-9.
+    const Case cases[] = {
+        { 0, { 0, 1, 9, 8, 7, 6, 5, 4, 3, 2 } },
+        { 1, { 2, 3, 4, 9, 8, 7, 6, 5, 1, 0 } },
+        { 3, { 7, 8, 9, 6, 5, 4, 3, 2, 1, 0 } },
+        { 7, { 7, 8, 9, 6, 5, 4, 3, 2, 1, 0 } },   // a slot past the last counts as the last
+    };
+
+    for (const auto& c : cases)
+    {
+        job.startRound();
+        std::vector<int> taken;
+
+        for (int i = 0; i < numInputs; ++i)
+            taken.push_back (job.takeInput (c.slot, numThreadSlots));
+
+        EXPECT_EQ (taken, c.order) << "slot " << c.slot;
+        EXPECT_EQ (job.takeInput (c.slot, numThreadSlots), -1) << "an input handed out twice in one round";
+    }
+
+    // Takers of every share at once: each input exactly once per round.
+    for (int round = 0; round < 200; ++round)
+    {
+        job.startRound();
+        std::atomic<int> counts[numInputs] {};
+        std::vector<std::thread> takers;
+
+        for (int slot = 0; slot < numThreadSlots; ++slot)
+            takers.emplace_back ([&, slot]
+            {
+                // Bounded: a job that never runs out would otherwise hang the test.
+                for (int n = 0, i; n <= numInputs && (i = job.takeInput (slot, numThreadSlots)) >= 0; ++n)
+                    ++counts[i];
+            });
+
+        for (auto& t : takers)
+            t.join();
+
+        for (int i = 0; i < numInputs; ++i)
+            ASSERT_EQ (counts[i].load(), 1) << "input " << i << ", round " << round;
     }
 }
