@@ -38,6 +38,12 @@ public:
         the lane's columns there are kept as drawn, the rest as one column. */
     static constexpr int rowEndMargin = 6;
 
+    /** After an update() that returned true: the lane's columns (in its coordinates) where every
+        pixel row is one colour, that column of pixels, and the lane's size. */
+    juce::Range<int> getUniformColumns() const noexcept     { return uniform; }
+    const juce::Image& getColumn() const noexcept           { return column; }
+    juce::Point<int> getLaneSize() const noexcept           { return { lane.getWidth(), lane.getHeight() }; }
+
 private:
     //==============================================================================
     juce::Image column, leftEnd, rightEnd;
