@@ -127,7 +127,7 @@ LaneClipStamps::Stamp LaneClipStamps::make (FervalineLookAndFeelMethods& lf, con
 
             if (colour != backdropColour)
             {
-                const Span span { y, 1, startOf (cell), endOf (last), colour };
+                const Span span { y, 1, startOf (cell), endOf (last), colour, juce::FillType (colour) };
                 auto above = std::find_if (stamp.spans.begin(), stamp.spans.end(), [&] (const Span& s)
                 {
                     return s.y + s.height == y && s.start == span.start && s.end == span.end && s.colour == colour;
@@ -197,12 +197,19 @@ bool LaneClipStamps::paint (juce::Graphics& g, FervalineLookAndFeelMethods& lf, 
     if (! stamp.usable)
         return false;
 
+    if (stamp.spans.empty())
+        return true;
+
+    // Set through the graphics once, so that a state save it still owes the caller is made;
+    // then straight on its context.
+    g.setColour (stamp.spans.front().colour);
+    auto& context = g.getInternalContext();
     const auto x = area.getX(), w = area.getWidth();
 
     for (auto& span : stamp.spans)
     {
-        g.setColour (span.colour);
-        g.fillRect (x + span.start.at (w), span.y, span.end.at (w) - span.start.at (w), span.height);
+        context.setFill (span.fill);
+        context.fillRect ({ x + span.start.at (w), span.y, span.end.at (w) - span.start.at (w), span.height }, false);
     }
 
     return true;

@@ -66,6 +66,7 @@ private:
         int y, height;
         Edge start, end;
         juce::Colour colour;
+        juce::FillType fill;   // made once: a new fill type for every span was a third of the stamping
     };
 
     struct Stamp
