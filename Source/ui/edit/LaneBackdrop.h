@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 class FervalineLookAndFeelMethods;
 
 //==============================================================================
@@ -47,6 +49,15 @@ public:
 private:
     //==============================================================================
     juce::Image column, leftEnd, rightEnd;
+
+    /** The column's runs of pixel rows of one colour, with their fills made once. */
+    struct Run
+    {
+        int y, height;
+        juce::FillType fill;
+    };
+
+    std::vector<Run> runs;
     juce::Range<int> uniform;   // in the lane's coordinates
     juce::Rectangle<int> lane;
     juce::Point<int> rowSize;
