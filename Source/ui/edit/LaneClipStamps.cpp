@@ -14,36 +14,60 @@ namespace
     // Beside the body on either side: a drawing that reaches there would blend with its neighbours.
     constexpr int margin = 2;
 
-    /** The backdrop's column across an image, the body drawn over it at `width` pixels. */
-    juce::Image drawOverBackdrop (FervalineLookAndFeelMethods& lf, const juce::Image& column,
-                                  fervaline_engine::Clip& clip, int width)
+    /** The body twice over the backdrop's column, at two widths side by side with margins. */
+    struct Samples
     {
-        const auto h = column.getHeight();
-        juce::Image image (juce::Image::ARGB, width + 2 * margin, h, false);
+        static constexpr int width = 2 * LaneClipStamps::minWidth;
+        static constexpr int narrowX = margin, wideX = 3 * margin + width, imageWidth = wideX + width + 1 + margin;
 
+        Samples (FervalineLookAndFeelMethods& lf, const juce::Image& column, fervaline_engine::Clip& clip)
+            : image (juce::Image::ARGB, imageWidth, column.getHeight(), false)
         {
-            const juce::Image::BitmapData from (column, juce::Image::BitmapData::readOnly);
-            juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+            const auto h = column.getHeight();
 
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < image.getWidth(); ++x)
-                    to.setPixelColour (x, y, from.getPixelColour (0, y));
+            {
+                const juce::Image::BitmapData from (column, juce::Image::BitmapData::readOnly);
+                juce::Image::BitmapData to (image, juce::Image::BitmapData::writeOnly);
+
+                for (int y = 0; y < h; ++y)
+                {
+                    const auto backdrop = *reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (0, y));
+                    auto* line = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
+
+                    for (int x = 0; x < imageWidth; ++x)
+                        line[x] = backdrop;
+                }
+            }
+
+            juce::Graphics g (image);
+            lf.drawTrackItemBackground (g, clip, juce::Rectangle<int> (narrowX, 0, width, h).toFloat());
+            lf.drawTrackItemBackground (g, clip, juce::Rectangle<int> (wideX, 0, width + 1, h).toFloat());
         }
 
-        juce::Graphics g (image);
-        lf.drawTrackItemBackground (g, clip, juce::Rectangle<int> (margin, 0, width, h).toFloat());
-        return image;
-    }
+        juce::Image image;
+    };
 
-    bool columnsMatch (const juce::Image::BitmapData& a, int ax, const juce::Image::BitmapData& b, int bx, int height)
+    /** Raw pixels of an ARGB image, compared exactly. */
+    struct Pixels
     {
-        for (int y = 0; y < height; ++y)
-            if (a.getPixelColour (ax, y) != b.getPixelColour (bx, y))
-                return false;
+        explicit Pixels (const juce::Image& i)  : data (i, juce::Image::BitmapData::readOnly) {}
 
-        return true;
-    }
+        juce::uint32 at (int x, int y) const
+        {
+            return reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y))->getInARGBMaskOrder();
+        }
 
+        bool columnsMatch (int x, const Pixels& other, int otherX) const
+        {
+            for (int y = 0; y < data.height; ++y)
+                if (at (x, y) != other.at (otherX, y))
+                    return false;
+
+            return true;
+        }
+
+        const juce::Image::BitmapData data;
+    };
 }
 
 void LaneClipStamps::clear()
@@ -60,38 +84,38 @@ LaneClipStamps::Stamp LaneClipStamps::make (FervalineLookAndFeelMethods& lf, con
     if (! column.isValid())
         return stamp;
 
-    // Two drawings a column apart in width: the ends must match and every column between them
-    // must be the same one, or the look is not stamped.
-    constexpr int width = 2 * minWidth;
-    const auto narrow = drawOverBackdrop (lf, column, clip, width);
-    const auto wide = drawOverBackdrop (lf, column, clip, width + 1);
-    const juce::Image::BitmapData a (narrow, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData b (wide, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData c (column, juce::Image::BitmapData::readOnly);
-    const auto h = column.getHeight();
-    const auto middle = margin + endWidth;
+    if (column.getFormat() != juce::Image::ARGB)
+        return stamp;
 
-    for (int x = 0; x < margin; ++x)
-        if (! columnsMatch (a, x, c, 0, h) || ! columnsMatch (a, margin + width + x, c, 0, h)
-             || ! columnsMatch (b, x, c, 0, h) || ! columnsMatch (b, margin + width + 1 + x, c, 0, h))
+    // Two drawings a column apart in width: the ends must match, every column between them
+    // must be the same one and the margins must show the backdrop, or the look is not stamped.
+    const Samples samples (lf, column, clip);
+    const Pixels a (samples.image), c (column);
+    constexpr int width = Samples::width, narrow = Samples::narrowX, wide = Samples::wideX;
+    const auto h = column.getHeight();
+    const auto middle = narrow + endWidth;
+
+    for (int x = 0; x < Samples::imageWidth; ++x)
+        if ((x < narrow || (x >= narrow + width && x < wide) || x >= wide + width + 1) && ! a.columnsMatch (x, c, 0))
             return stamp;
 
     for (int x = 0; x < endWidth; ++x)
-        if (! columnsMatch (a, margin + x, b, margin + x, h)
-             || ! columnsMatch (a, margin + width - endWidth + x, b, margin + width + 1 - endWidth + x, h))
+        if (! a.columnsMatch (narrow + x, a, wide + x)
+             || ! a.columnsMatch (narrow + width - endWidth + x, a, wide + width + 1 - endWidth + x))
             return stamp;
 
-    for (int x = middle; x < margin + width - endWidth; ++x)
-        if (! columnsMatch (a, x, a, middle, h))
+    for (int x = middle; x < narrow + width - endWidth; ++x)
+        if (! a.columnsMatch (x, a, middle))
             return stamp;
 
-    for (int x = middle; x < margin + width + 1 - endWidth; ++x)
-        if (! columnsMatch (b, x, a, middle, h))
+    for (int x = wide + endWidth; x < wide + width + 1 - endWidth; ++x)
+        if (! a.columnsMatch (x, a, middle))
             return stamp;
 
-    for (int y = 0; y < h; ++y)
-        if (! a.getPixelColour (middle, y).isOpaque())
-            return stamp;
+    for (int x = narrow; x < narrow + width; ++x)
+        for (int y = 0; y < h; ++y)
+            if ((a.at (x, y) >> 24) != 0xff)
+                return stamp;
 
     // Each pixel row as cells: the left end's pixels, the middle (any width), the right end's.
     // Neighbouring cells of one colour make one span; spans of the backdrop's colour are left
@@ -112,10 +136,10 @@ LaneClipStamps::Stamp LaneClipStamps::make (FervalineLookAndFeelMethods& lf, con
     {
         auto colourOf = [&] (int cell)
         {
-            return a.getPixelColour (cell <= endWidth ? margin + cell : margin + width - (cells - cell), y);
+            return juce::Colour (a.at (cell <= endWidth ? narrow + cell : narrow + width - (cells - cell), y));
         };
 
-        const auto backdropColour = c.getPixelColour (0, y);
+        const auto backdropColour = juce::Colour (c.at (0, y));
 
         for (int cell = 0; cell < cells;)
         {

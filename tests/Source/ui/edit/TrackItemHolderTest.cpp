@@ -418,6 +418,27 @@ TEST_F (TrackItemHolderTest, StampedClipBodiesInAShortRowShowWhatTheDrawingShows
         recolouredClip.setProperty (IDs::colour, colourBefore, nullptr);
     }
 
+    // A look whose columns differ across the body (here a gradient from left to right) cannot be
+    // stamped: the lane draws it, and the picture is still the layered one.
+    struct SideToSideLook  : public DarkLookAndFeel
+    {
+        void drawTrackItemBackground (juce::Graphics& g, TrackItem&, juce::Rectangle<float> area) override
+        {
+            g.setGradientFill (juce::ColourGradient::horizontal (juce::Colours::red.withAlpha (0.3f), area.getX(),
+                                                                 juce::Colours::blue.withAlpha (0.9f), area.getRight()));
+            g.fillRect (area);
+        }
+    } sideToSide;
+
+    FervalineLookAndFeel::renderLowDetail = false;
+    stack().setLookAndFeel (&sideToSide);
+    setRowHeight (12);
+    const auto laneArea = stack().getLocalArea (&lane, lane.getLocalBounds());
+    lane.setOpaqueBackdropAllowed (false);
+    const auto layered = fervaline_test::paintToImage (stack());
+    lane.setOpaqueBackdropAllowed (true);
+    EXPECT_EQ (countDifferentPixels (layered, fervaline_test::paintToImage (stack()), laneArea), 0);
+
     stack().setLookAndFeel (nullptr);
     FervalineLookAndFeel::renderLowDetail = lowDetailBefore;
 }
