@@ -24,6 +24,7 @@ bool LaneBackdrop::update (FervalineLookAndFeelMethods& lf, juce::Rectangle<int>
     trackColour = newTrackColour;
     stackColour = newStackColour;
     column = leftEnd = rightEnd = {};
+    runs.clear();
 
     if (lane.isEmpty() || lane.getY() != 0 || lane.getBottom() != rowSize.y)
         return false;
@@ -37,6 +38,23 @@ bool LaneBackdrop::update (FervalineLookAndFeelMethods& lf, juce::Rectangle<int>
     column = drawPart ({ uniform.getStart(), uniform.getStart() + 1 }, lf);
     leftEnd = drawPart ({ 0, uniform.getStart() }, lf);
     rightEnd = drawPart ({ uniform.getEnd(), lane.getWidth() }, lf);
+
+    if (column.isValid())
+    {
+        const juce::Image::BitmapData pixels (column, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < column.getHeight();)
+        {
+            const auto colour = pixels.getPixelColour (0, y);
+            int end = y + 1;
+
+            while (end < column.getHeight() && pixels.getPixelColour (0, end) == colour)
+                ++end;
+
+            runs.push_back ({ y, end - y, juce::FillType (colour) });
+            y = end;
+        }
+    }
 
     return (! column.isValid() || isOpaqueEverywhere (column))
              && (! leftEnd.isValid() || isOpaqueEverywhere (leftEnd))
@@ -110,19 +128,23 @@ void LaneBackdrop::paint (juce::Graphics& g, FervalineLookAndFeelMethods& lf) co
         return;
 
     const auto clip = g.getClipBounds().getIntersection ({ uniform.getStart(), 0, uniform.getLength(), lane.getHeight() });
-    const juce::Image::BitmapData pixels (column, juce::Image::BitmapData::readOnly);
 
-    // One opaque fill for each run of pixel rows of one colour.
-    for (int y = clip.getY(); y < clip.getBottom();)
+    if (clip.isEmpty() || runs.empty())
+        return;
+
+    // One opaque fill for each run of pixel rows of one colour, set straight on the context
+    // after one colour through the graphics (which makes a state save it still owes the caller).
+    g.setColour (runs.front().fill.colour);
+    auto& context = g.getInternalContext();
+
+    for (auto& run : runs)
     {
-        const auto colour = pixels.getPixelColour (0, y);
-        int end = y + 1;
+        const auto rows = juce::Range<int> (run.y, run.y + run.height).getIntersectionWith (clip.getVerticalRange());
 
-        while (end < clip.getBottom() && pixels.getPixelColour (0, end) == colour)
-            ++end;
-
-        g.setColour (colour);
-        g.fillRect (clip.getX(), y, clip.getWidth(), end - y);
-        y = end;
+        if (! rows.isEmpty())
+        {
+            context.setFill (run.fill);
+            context.fillRect ({ clip.getX(), rows.getStart(), clip.getWidth(), rows.getLength() }, false);
+        }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 class FervalineLookAndFeelMethods;
 
 //==============================================================================
@@ -38,9 +40,24 @@ public:
         the lane's columns there are kept as drawn, the rest as one column. */
     static constexpr int rowEndMargin = 6;
 
+    /** After an update() that returned true: the lane's columns (in its coordinates) where every
+        pixel row is one colour, that column of pixels, and the lane's size. */
+    juce::Range<int> getUniformColumns() const noexcept     { return uniform; }
+    const juce::Image& getColumn() const noexcept           { return column; }
+    juce::Point<int> getLaneSize() const noexcept           { return { lane.getWidth(), lane.getHeight() }; }
+
 private:
     //==============================================================================
     juce::Image column, leftEnd, rightEnd;
+
+    /** The column's runs of pixel rows of one colour, with their fills made once. */
+    struct Run
+    {
+        int y, height;
+        juce::FillType fill;
+    };
+
+    std::vector<Run> runs;
     juce::Range<int> uniform;   // in the lane's coordinates
     juce::Rectangle<int> lane;
     juce::Point<int> rowSize;

@@ -18,6 +18,7 @@
 
 #include <fervaline_engine/utilities/fervaline_FileDragList.h>
 
+#include <fervaline_engine/model/clips/fervaline_Clip.h>
 #include <fervaline_engine/model/clips/fervaline_CollectionClip.h>
 #include <fervaline_engine/model/tracks/fervaline_FolderTrack.h>
 #include <fervaline_engine/model/clips/fervaline_MidiClip.h>
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace fervaline_engine;
 
@@ -403,6 +405,7 @@ void TrackItemHolder::updateBackdrop()
     auto* row = dynamic_cast<TrackComponent*> (getParentComponent());
     auto* lf = EditDrawing::findLookAndFeel (*this);
     backdropTrackColour = track != nullptr ? track->getColour() : juce::Colour();
+    clipStamps.clear();
     const bool opaque = opaqueBackdropAllowed && row != nullptr && lf != nullptr && track != nullptr
                          && row->findParentComponentOfClass<TrackComponentHolder>() != nullptr
                          && backdrop.update (*lf, getBounds(), { row->getWidth(), row->getHeight() }, backdropTrackColour,
@@ -439,6 +442,11 @@ void TrackItemHolder::paint (juce::Graphics& g)
 
     auto clip = g.getClipBounds();
 
+    // Over the opaque backdrop a clip's body is stamped where no earlier body reached (bodies
+    // blend over each other); a scaled context lands on other pixels than the stamps'.
+    const bool stamping = lf != nullptr && isOpaque() && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    auto paintedRight = std::numeric_limits<int>::min();
+
     forEachItemInView (visibleStart, visibleEnd, [&] (TrackItem& item)
     {
         if (item.isGrouped())
@@ -449,6 +457,16 @@ void TrackItemHolder::paint (juce::Graphics& g)
         if (area.getRight() < (float) clip.getX() || area.getX() > (float) clip.getRight())
             return;
 
+        const auto pixels = area.toNearestInt();
+        auto* clipItem = stamping ? dynamic_cast<Clip*> (&item) : nullptr;
+
+        if (clipItem != nullptr && pixels.toFloat() == area && pixels.getX() >= paintedRight
+             && clipStamps.paint (g, *lf, backdrop, *clipItem, pixels))
+        {
+            paintedRight = juce::jmax (paintedRight, pixels.getRight());
+            return;
+        }
+
         if (lf != nullptr)
         {
             lf->drawTrackItemBackground (g, item, area);
@@ -458,6 +476,9 @@ void TrackItemHolder::paint (juce::Graphics& g)
             g.setColour (audioClipBackground);
             g.fillRect (area);
         }
+
+        // Edges drawn by the look-and-feel may reach a little beyond the area.
+        paintedRight = juce::jmax (paintedRight, (int) std::ceil (area.getRight()) + 2);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LaneBackdrop.h"
+#include "LaneClipStamps.h"
 #include "TimeWindow.h"
 #include "TrackDragTarget.h"
 
@@ -105,6 +106,9 @@ public:
         (LaneBackdrop); tests turn that off to paint the same picture in layers. */
     void setOpaqueBackdropAllowed (bool);
 
+    /** The bodies this lane stamps over its opaque backdrop (one per look it has painted). */
+    const LaneClipStamps& getClipStamps() const noexcept        { return clipStamps; }
+
     //==============================================================================
     void resized() override;
     void moved() override;
@@ -148,6 +152,7 @@ private:
     std::deque<PendingFileDrop> pendingDrops;
     std::vector<juce::Component*> shownComponents;   // kept between passes: no allocation each time
     LaneBackdrop backdrop;
+    LaneClipStamps clipStamps;   // the short row's bodies over that backdrop
     juce::Colour backdropTrackColour;
     bool opaqueBackdropAllowed = true;
 

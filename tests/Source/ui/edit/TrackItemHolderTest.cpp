@@ -331,6 +331,118 @@ TEST_F (TrackItemHolderTest, AnOpaqueLaneShowsExactlyWhatTheLayersBeneathItShowe
     FervalineLookAndFeel::renderLowDetail = lowDetailBefore;
 }
 
+namespace
+{
+    juce::String clipWith (double start, double length, const juce::String& id, const juce::String& attributes)
+    {
+        return EditWindowTest::clip (start, length, id).replace ("/>", " " + attributes + "/>");
+    }
+
+    int distance (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+    }
+}
+
+// A short row's lane stamps the bodies it paints over its opaque backdrop. The picture must be
+// the layered drawing's, pixel for pixel: bodies side by side, touching, too narrow to stamp,
+// overlapping (blended over each other), reaching in from before the view, muted and of another
+// colour, in both looks and at low detail.
+TEST_F (TrackItemHolderTest, StampedClipBodiesInAShortRowShowWhatTheDrawingShows)
+{
+    open ("<EDIT>" + track ("b", clipWith (1.5, 0.7, "d0", {}) + clipWith (2.4, 0.5, "d1", {})
+                                    + clipWith (2.9, 0.5, "d2", {}) + clipWith (3.5, 0.04, "d3", {})
+                                    + clipWith (4.0, 1.0, "d4", {}) + clipWith (4.5, 1.0, "d5", {})
+                                    + clipWith (5.8, 0.6, "d6", "mute=\"1\"")
+                                    + clipWith (6.6, 0.6, "d7", "colour=\"ffd9418d\""))
+            + "</EDIT>");
+    view().viewLeft = 2.0;
+    view().viewRight = 8.0;
+    update();
+    auto* b = audioTrackNamed (*edit, "b");
+    row = stack().findTrackComponentFor (b);
+    ASSERT_NE (row, nullptr);
+    auto& lane = row->getLane();
+
+    DarkLookAndFeel dark;
+    LightLookAndFeel light;
+    const auto lowDetailBefore = FervalineLookAndFeel::renderLowDetail;
+
+    struct Case { const char* look; bool lowDetail; int height; };
+    const Case cases[] = { { "dark", false, 12 }, { "dark", false, 15 }, { "dark", true, 12 },
+                           { "light", false, 10 }, { "light", true, 15 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.look) + (c.lowDetail ? " low detail, " : ", ") + juce::String (c.height) + " px");
+        FervalineLookAndFeel& lf = juce::String (c.look) == "dark" ? static_cast<FervalineLookAndFeel&> (dark) : light;
+        FervalineLookAndFeel::renderLowDetail = c.lowDetail;
+        stack().setLookAndFeel (&lf);
+        setRowHeight (c.height);
+        ASSERT_EQ (lane.getNumItemsPaintedByLane(), 8);
+        const auto laneArea = stack().getLocalArea (&lane, lane.getLocalBounds());
+
+        lane.setOpaqueBackdropAllowed (false);
+        const auto layered = fervaline_test::paintToImage (stack());
+        EXPECT_EQ (lane.getClipStamps().getNumStamps(), 0);
+
+        lane.setOpaqueBackdropAllowed (true);
+        ASSERT_TRUE (lane.isOpaque());
+        const auto stamped = fervaline_test::paintToImage (stack());
+        EXPECT_EQ (countDifferentPixels (layered, stamped, laneArea), 0);
+
+        // Three looks were stamped: the plain clips', the muted one's and the other colour's.
+        EXPECT_EQ (lane.getClipStamps().getNumStamps(), 3);
+
+        // What the user sees in the middle row: a body differs from the backdrop beside it; the
+        // muted one is greyer than a clip of the same colour.
+        auto pixelAt = [&] (double time)
+        {
+            return stamped.getPixelAt (laneArea.getX() + lane.timeToX (time), laneArea.getY() + c.height / 2);
+        };
+
+        const auto backdrop = pixelAt (3.45), plain = pixelAt (2.6), muted = pixelAt (6.1), other = pixelAt (6.9);
+        EXPECT_GT (distance (plain, backdrop), 10);
+        EXPECT_LT (muted.getSaturation(), plain.getSaturation());
+        EXPECT_NE (other, plain);
+
+        // A clip's new colour reaches its stamp.
+        auto& recolouredClip = b->getClips()[1]->state;
+        const auto colourBefore = recolouredClip[IDs::colour];
+        recolouredClip.setProperty (IDs::colour, "ff93d962", nullptr);
+        lane.setOpaqueBackdropAllowed (false);
+        const auto recoloured = fervaline_test::paintToImage (stack());
+        lane.setOpaqueBackdropAllowed (true);
+        EXPECT_EQ (countDifferentPixels (recoloured, fervaline_test::paintToImage (stack()), laneArea), 0);
+        EXPECT_GT (countDifferentPixels (recoloured, stamped, laneArea), 0);
+        recolouredClip.setProperty (IDs::colour, colourBefore, nullptr);
+    }
+
+    // A look whose columns differ across the body (here a gradient from left to right) cannot be
+    // stamped: the lane draws it, and the picture is still the layered one.
+    struct SideToSideLook  : public DarkLookAndFeel
+    {
+        void drawTrackItemBackground (juce::Graphics& g, TrackItem&, juce::Rectangle<float> area) override
+        {
+            g.setGradientFill (juce::ColourGradient::horizontal (juce::Colours::red.withAlpha (0.3f), area.getX(),
+                                                                 juce::Colours::blue.withAlpha (0.9f), area.getRight()));
+            g.fillRect (area);
+        }
+    } sideToSide;
+
+    FervalineLookAndFeel::renderLowDetail = false;
+    stack().setLookAndFeel (&sideToSide);
+    setRowHeight (12);
+    const auto laneArea = stack().getLocalArea (&lane, lane.getLocalBounds());
+    lane.setOpaqueBackdropAllowed (false);
+    const auto layered = fervaline_test::paintToImage (stack());
+    lane.setOpaqueBackdropAllowed (true);
+    EXPECT_EQ (countDifferentPixels (layered, fervaline_test::paintToImage (stack()), laneArea), 0);
+
+    stack().setLookAndFeel (nullptr);
+    FervalineLookAndFeel::renderLowDetail = lowDetailBefore;
+}
+
 TEST_F (TrackItemHolderTest, DropsOnOtherTracksOrWithArchivesAreRefused)
 {
     auto& lane = openLane();

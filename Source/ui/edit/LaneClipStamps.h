@@ -1,0 +1,88 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+class FervalineLookAndFeelMethods;
+class LaneBackdrop;
+
+namespace fervaline_engine
+{
+    class Clip;
+}
+
+//==============================================================================
+/**
+    The clip bodies a short row's lane paints itself, drawn once per look over its opaque
+    backdrop and then stamped as opaque fills, one for each span of pixels of one colour that
+    differs from the backdrop (the middle of a row is one span whatever the body's width). A
+    body is then no longer blended pixel by pixel, and no path, edge table, gradient table or
+    image is made for it on every paint.
+
+    A body's look over the backdrop is worked out from two drawings of it by the look-and-feel,
+    a column apart in width; a look whose ends or middle differ between them, or that spills
+    out of its area, is never stamped. A stamp stands for exactly what the drawing shows only
+    where nothing but the backdrop lies beneath it, so the lane stamps a body only where no
+    earlier body reached, and only within the backdrop's uniform span.
+
+    Owned by its lane (TrackItemHolder) beside the backdrop, forgotten with it. Message thread only.
+*/
+class LaneClipStamps
+{
+public:
+    LaneClipStamps() = default;
+
+    /** Forgets every stamp (the backdrop or the look changed). */
+    void clear();
+
+    /** The narrowest body stamped: its two ends and at least one column between them. */
+    static constexpr int endWidth = 4, minWidth = 2 * endWidth + 1;
+
+    /** Paints the clip's body at `area` (whole pixels, the lane's height) as the look-and-feel
+        would draw it over the backdrop, and answers true; false when it cannot be stamped there
+        and the caller must draw it. The caller vouches that nothing but the backdrop lies
+        beneath the area and that the context is not scaled. */
+    bool paint (juce::Graphics&, FervalineLookAndFeelMethods&, const LaneBackdrop&,
+                fervaline_engine::Clip&, juce::Rectangle<int> area);
+
+    int getNumStamps() const noexcept           { return (int) stamps.size(); }
+
+private:
+    //==============================================================================
+    /** One end of a span: `offset` pixels from the body's left edge, or from its right edge. */
+    struct Edge
+    {
+        int offset;
+        bool fromRight;
+
+        int at (int width) const noexcept       { return fromRight ? width - offset : offset; }
+        bool operator== (const Edge& o) const noexcept  { return offset == o.offset && fromRight == o.fromRight; }
+    };
+
+    /** Pixel rows of one colour across part of the body; pixels that are the backdrop's are left out. */
+    struct Span
+    {
+        int y, height;
+        Edge start, end;
+        juce::Colour colour;
+        juce::FillType fill;   // made once: a new fill type for every span was a third of the stamping
+    };
+
+    struct Stamp
+    {
+        juce::uint32 colour = 0;
+        bool muted = false, lowDetail = false;
+        bool usable = false;
+        std::vector<Span> spans;
+    };
+
+    std::vector<Stamp> stamps;
+
+    static constexpr int maxStamps = 16;
+
+    const Stamp& findOrMake (FervalineLookAndFeelMethods&, const LaneBackdrop&, fervaline_engine::Clip&);
+    static Stamp make (FervalineLookAndFeelMethods&, const LaneBackdrop&, fervaline_engine::Clip&);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LaneClipStamps)
+};
