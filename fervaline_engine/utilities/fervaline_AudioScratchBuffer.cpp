@@ -48,8 +48,10 @@ void AudioScratchBuffer::reserve (int numBuffers, int numChannels, int numSample
 //==============================================================================
 AudioScratchBuffer::BufferList::BufferList()
 {
+    const juce::ScopedLock sl (lock);
+
     for (int i = 0; i < initialNumBuffers; ++i)
-        buffers.push_back (createEntry());
+        append (createEntry());
 }
 
 AudioScratchBuffer::BufferList::~BufferList()
@@ -65,30 +67,38 @@ std::unique_ptr<AudioScratchBuffer::BufferList::Entry> AudioScratchBuffer::Buffe
     return entry;
 }
 
+AudioScratchBuffer::BufferList::Entry& AudioScratchBuffer::BufferList::append (std::unique_ptr<Entry> newEntry)
+{
+    auto& result = *newEntry;
+
+    // Published only once complete: a borrower that sees the pointer sees the entry made.
+    if (buffers.empty())
+        firstEntry.store (&result, std::memory_order_release);
+    else
+        buffers.back()->next.store (&result, std::memory_order_release);
+
+    buffers.push_back (std::move (newEntry));
+    return result;
+}
+
 AudioScratchBuffer::BufferList::Entry& AudioScratchBuffer::BufferList::getFreeBuffer()
 {
     FERVALINE_CRASH_TRACER
 
+    for (auto* e = firstEntry.load (std::memory_order_acquire); e != nullptr; e = e->next.load (std::memory_order_acquire))
     {
-        const juce::ScopedLock sl (lock);
+        auto expected = true;
 
-        for (auto& e : buffers)
-        {
-            auto expected = true;
-
-            if (e->isFree.compare_exchange_strong (expected, false))
-                return *e;
-        }
+        if (e->isFree.compare_exchange_strong (expected, false))
+            return *e;
     }
 
     // Every entry is in use: make one more, outside the lock.
     auto newEntry = createEntry();
     newEntry->isFree = false;
-    auto& result = *newEntry;
 
     const juce::ScopedLock sl (lock);
-    buffers.push_back (std::move (newEntry));
-    return result;
+    return append (std::move (newEntry));
 }
 
 void AudioScratchBuffer::BufferList::reserve (int numBuffers, int numChannels, int numSamples)
@@ -97,7 +107,7 @@ void AudioScratchBuffer::BufferList::reserve (int numBuffers, int numChannels, i
     const juce::ScopedLock sl (lock);
 
     while ((int) buffers.size() < numBuffers)
-        buffers.push_back (createEntry());
+        append (createEntry());
 
     for (auto& e : buffers)
     {

@@ -60,6 +60,7 @@ public:
             juce::AudioBuffer<float> buffer;
             juce::Array<juce::MidiMessage> midi;    // for MidiScratchBuffer's borrows
             std::atomic<bool> isFree { true };     // taken and given back by the thread that borrows it
+            std::atomic<Entry*> next { nullptr };  // the entry made after this one
         };
 
         /** The first free entry, marked borrowed; a new one when all are in use. */
@@ -81,10 +82,15 @@ public:
                              defaultNumMidiMessages = 512;
 
     private:
+        // Borrowers walk the entries through their next pointers without the lock, so mixer
+        // threads borrowing at once never wait for each other; the lock only orders the
+        // appends (which allocate anyway) and guards the owning list.
         juce::CriticalSection lock;
         std::vector<std::unique_ptr<Entry>> buffers;
+        std::atomic<Entry*> firstEntry { nullptr };
 
         static std::unique_ptr<Entry> createEntry();
+        Entry& append (std::unique_ptr<Entry>);    // called with the lock held
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BufferList)
     };

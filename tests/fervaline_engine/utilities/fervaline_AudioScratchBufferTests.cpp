@@ -115,7 +115,10 @@ TEST (AudioScratchBuffer, CopyTakesTheSourceShapeAndSamples)
 
 TEST (AudioScratchBuffer, ThreadsNeverShareABuffer)
 {
+    // Borrowers hold three buffers each, so the pool runs dry and grows while others walk it,
+    // and a fifth thread reserves more at the same time.
     std::atomic<int> clashes { 0 };
+    std::atomic<bool> borrowing { true };
     std::vector<std::thread> threads;
 
     for (int t = 0; t < 4; ++t)
@@ -123,17 +126,34 @@ TEST (AudioScratchBuffer, ThreadsNeverShareABuffer)
         {
             for (int i = 0; i < 2000; ++i)
             {
-                AudioScratchBuffer b (1, 64);
-                b.buffer.setSample (0, 0, (float) t);
+                AudioScratchBuffer a (1, 64), b (1, 64), c (1, 64);
+                const auto mark = (float) (t * 3);
+                a.buffer.setSample (0, 0, mark);
+                b.buffer.setSample (0, 0, mark + 1.0f);
+                c.buffer.setSample (0, 0, mark + 2.0f);
                 std::this_thread::yield();
 
-                if (b.buffer.getSample (0, 0) != (float) t)
+                if (a.buffer.getSample (0, 0) != mark || b.buffer.getSample (0, 0) != mark + 1.0f
+                     || c.buffer.getSample (0, 0) != mark + 2.0f)
                     ++clashes;
             }
         });
 
+    std::thread reserver ([&borrowing]
+    {
+        for (int n = pool().getNumBuffers(); borrowing.load(); ++n)
+        {
+            AudioScratchBuffer::reserve (juce::jmin (n, 64), 1, 64);
+            std::this_thread::yield();
+        }
+    });
+
     for (auto& t : threads)
         t.join();
 
+    borrowing = false;
+    reserver.join();
+
     EXPECT_EQ (clashes.load(), 0);
+    EXPECT_EQ (pool().getNumFreeBuffers(), pool().getNumBuffers());
 }
