@@ -165,8 +165,9 @@ juce::String openTheExampleEdit (EndToEndRunner& run, juce::Rectangle<int> windo
 
     if (! pumpUntil ([&] { return run.readPixel (at ({ 400, 44 })) == containerBackground; }, 20000))
     {
-        run.takeScreenshot ("example-edit-no-projects-tab");
-        return "the Projects tab did not show: " + run.readPixel (at ({ 400, 44 }));
+        auto shot = run.takeScreenshot ("example-edit-no-projects-tab");
+        return "the Projects tab did not show: " + run.readPixel (at ({ 400, 44 })) + " (screenshot " + shot.getFullPathName()
+                 + ")\nthe program's log:\n" + run.readLog().getLastCharacters (4000);
     }
 
     if (! pumpUntil ([&] { auto p = run.readPixel (at (panelCorner)); return p.isNotEmpty() && p != containerBackground; }, 20000))
