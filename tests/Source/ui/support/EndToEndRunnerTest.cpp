@@ -154,7 +154,9 @@ TEST (EndToEndRunnerTest, ASizeGivenBeforeTheWindowFirstPaintsStillHoldsAfterItP
             juce::Thread::sleep (1);
         }
 
-        juce::Thread::sleep (2500);
+        // Under the 3 s after which the toolkit drops an idle window's image: its next paint
+        // would make a new one and set the bounds again, a way this test is not about.
+        juce::Thread::sleep (1500);
         ::kill (pid, SIGCONT);
     });
 
