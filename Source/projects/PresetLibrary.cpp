@@ -295,10 +295,12 @@ public:
         tree = prepareLoadedTree (tree, settingsXml.get(), dropped);
         progress = 0.75f;
 
+        // Reported before the library counts as loaded: whoever finds it loaded finds in the
+        // log which presets it lost.
+        reportDropped (dropped);
+
         SetLibraryTree<PresetLibrary> (library, tree).triggerAndWaitForCallback();
         progress = 1.0f;
-
-        reportDropped (dropped);
 
         const auto elapsed = juce::RelativeTime::milliseconds ((juce::int64) (juce::Time::getMillisecondCounterHiRes() - start));
         juce::Logger::writeToLog ("Preset database loaded " + juce::String (tree.getNumChildren()) + " presets in "

@@ -4,8 +4,9 @@
 //   fuzz_X [--seconds S] [--runs N] [--seed K] [--corpus DIR]... [--input-limit-ms MS]
 //          [--write-seeds DIR] [--save-findings DIR] [FILE...]
 //
-// Files named on the command line are run once each (to replay a finding). Any input slower than
-// the limit, a failed promise or a crash stops the run with the input saved in the findings folder.
+// Files named on the command line are run once each (to replay a finding). Any input that takes
+// more processor time than the limit, a hang, a failed promise or a crash stops the run with the
+// input saved in the findings folder.
 
 #include "fervaline_FuzzTarget.h"
 
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -217,38 +219,64 @@ namespace
         return o;
     }
 
+    /** The processor time of the whole process, all threads, in milliseconds. */
+    juce::int64 cpuMs()
+    {
+        timespec t {};
+        ::clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+        return (juce::int64) t.tv_sec * 1000 + t.tv_nsec / 1000000;
+    }
+
+    /** What one run of an input took: processor time, which is what the limit is about, and
+        the time by the clock, for the report. */
+    struct RunTime
+    {
+        juce::int64 cpuMs = 0, wallMs = 0;
+    };
+
     /** Runs the input once and gives the time it took. */
-    juce::int64 timeOneRun (const juce::MemoryBlock& input)
+    RunTime timeOneRun (const juce::MemoryBlock& input)
     {
         // The toolkit's MemoryBlock assignment hands memcpy a null pointer for an empty block.
         currentInput.reset();
 
         if (input.getSize() > 0)
             currentInput = input;
+        const auto cpuStart = cpuMs();
         inputStartMs = nowMs();
         getFuzzTarget().runOne (static_cast<const std::uint8_t*> (input.getData()), input.getSize());
 
         // Messages the readers posted (async updates) run between inputs, as an event loop would.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        auto took = nowMs() - inputStartMs.load();
+        RunTime took { cpuMs() - cpuStart, nowMs() - inputStartMs.load() };
         inputStartMs = 0;
         return took;
     }
 
     bool runInput (const juce::MemoryBlock& input, const Options& o, const juce::String& label)
     {
+        // The limit is on processor time: by the clock, a loaded machine's other work and its
+        // disk (a save's fsync behind other programs' writes took seconds) stretch a run of a few
+        // milliseconds past any limit. Waits that never end are the watchdog's. The machine's
+        // other work still slows the processor a little: an input is slow only if it is slow
+        // every time, in three runs.
         auto took = timeOneRun (input);
 
-        // Other work on the machine can stall one run: an input is slow only if it is slow every
-        // time, in three runs.
-        for (int retry = 0; retry < 2 && took > o.inputLimitMs; ++retry)
-            took = juce::jmin (took, timeOneRun (input));
+        for (int retry = 0; retry < 2 && took.cpuMs > o.inputLimitMs; ++retry)
+        {
+            auto again = timeOneRun (input);
 
-        if (took > o.inputLimitMs && input.getSize() < 1024 * 1024)
+            if (again.cpuMs < took.cpuMs)
+                took = again;
+        }
+
+        if (took.cpuMs > o.inputLimitMs && input.getSize() < 1024 * 1024)
         {
             saveCurrentInput();
-            std::fprintf (stderr, "FUZZ FINDING in %s: %s took %lld ms (limit %d ms) in each of three runs\n",
-                          getFuzzTarget().name, label.toRawUTF8(), (long long) took, o.inputLimitMs);
+            std::fprintf (stderr, "FUZZ FINDING in %s: %s took %lld ms of processor time (%lld ms by the clock; "
+                                  "limit %d ms) in each of three runs\n",
+                          getFuzzTarget().name, label.toRawUTF8(), (long long) took.cpuMs, (long long) took.wallMs,
+                          o.inputLimitMs);
             return false;
         }
 

@@ -100,12 +100,18 @@ struct ScopedJackServerName
     test runs shared one machine; the test's own timeout is ten). */
 struct OwnJackServer
 {
-    explicit OwnJackServer (const juce::StringArray& driverOptions)
+    /** An asynchronous one (synchronous false) is for a program that a test starts: a loaded
+        machine's late program makes a synchronous server give up on its clients. */
+    explicit OwnJackServer (const juce::StringArray& driverOptions, bool synchronous = true)
         : name ("fervaline-devices-" + juce::String (juce::Time::getHighResolutionTicks())),
           serverName (name)
     {
         auto script = getTestSourceFolder().getParentDirectory().getChildFile ("scripts/start-jack");
-        juce::StringArray args { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName(), "--sync" };
+        juce::StringArray args { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName() };
+
+        if (synchronous)
+            args.add ("--sync");
+
         args.addArray (driverOptions);
 
         for (int attempt = 0; attempt < 120 && ! started; ++attempt)

@@ -37,6 +37,13 @@ MainWindow::MainWindow (const juce::XmlElement* state, bool reopenEdits)
         centreWithDefaultSize();
 
     setVisible (true);
+
+    // The toolkit's peer puts the window's bounds back to its component's at its first paint:
+    // painted now, before any event is read, the window keeps a size that a window manager or
+    // the user gives it as soon as it shows (a first paint after such a size undid it).
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
+
     startTimer (minimisedCheckIntervalMs);
 
     if (auto* manager = WindowManager::getInstance())

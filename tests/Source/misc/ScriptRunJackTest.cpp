@@ -18,7 +18,9 @@ namespace
 
     juce::String listJackPorts (const juce::String& server, int& exitCode)
     {
-        return fervaline_test::runProgram ({ "env", "JACK_NO_START_SERVER=1", "jack_lsp", "-c", "-s", server }, exitCode, 10000);
+        // Not with -s: see scripts/start-jack.
+        return fervaline_test::runProgram ({ "env", "JACK_NO_START_SERVER=1", "JACK_DEFAULT_SERVER=" + server, "jack_lsp", "-c" },
+                                           exitCode, 10000);
     }
 
     /** Whether the server's first playback port has a connection (the program's output). */
@@ -36,7 +38,10 @@ TEST (ScriptRunJackTest, WithNoServerAndNoCardTheProgramPlaysOnADummyServerThatG
     if (hasSoundCard())
         GTEST_SKIP() << "this machine has a sound card: scripts/run starts no server on it";
 
-    const auto server = "fervaline-run-" + juce::String (juce::Time::getHighResolutionTicks());
+    // 24 characters: jack_lsp's -s option aborts on a name of that length, so a script that
+    // named its server that way would not find it started.
+    const auto server = "fervaline-run-" + juce::String (juce::Time::getHighResolutionTicks()).paddedLeft ('0', 10).getLastCharacters (10);
+    ASSERT_EQ (server.length(), 24);
     int exitCode = -1;
     listJackPorts (server, exitCode);
     ASSERT_NE (exitCode, 0) << "a server " << server << " is running already (jack_lsp: " << exitCode << ")";

@@ -1,5 +1,6 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
+#include "support/fervaline_JackTestServer.h"
 #include "../support/ExampleProject.h"
 
 namespace
@@ -63,6 +64,12 @@ TEST (FilesPageEndToEnd, BrowseAuditionAndDragAFileOntoATrackOnJack)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
+
+    // A server of the test's own, which the program and the capture client find by
+    // JACK_DEFAULT_SERVER: on the shared one another test's program is a "JUCEJack" client too,
+    // and the capture took its ports (heard its sound, or its silence).
+    fervaline_test::OwnJackServer ownServer ({}, false);
+    ASSERT_TRUE (ownServer.started) << "no JACK server of the test's own";
 
     fervaline_test::EndToEndRunner::Options options;
     options.ownDisplay = true;

@@ -3,6 +3,11 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <atomic>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
 namespace
 {
     /** The colours at a few points around the centre of an area of the image. */
@@ -112,4 +117,64 @@ TEST (EndToEndRunnerTest, EachRunnerFindsItsOwnProgramsWindowOnASharedDisplay)
 
     EXPECT_EQ (second.quit(), 0) << second.getProgramOutput();
     EXPECT_EQ (first.quit(), 0) << first.getProgramOutput();
+}
+
+// The toolkit sets a window's bounds again at its first paint, over a size given from outside
+// before it: a program that a loaded machine holds back between showing its window and painting
+// it went back to its own size after the runner had reported the size given (the example
+// project's tests then clicked into the wrong places). The program is stopped here from the
+// moment its window shows until after the size has been given.
+TEST (EndToEndRunnerTest, ASizeGivenBeforeTheWindowFirstPaintsStillHoldsAfterItPaints)
+{
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    // No audio server: a JACK client stopped for seconds is dropped by its server.
+    options.environment.set ("JACK_DEFAULT_SERVER", "fervaline-none-" + juce::String ((int) ::getpid()));
+    fervaline_test::EndToEndRunner program (options);
+
+    if (auto started = program.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    const auto pid = program.getProcessId();
+    std::atomic<bool> stopped { false };
+    std::thread holder ([&]
+    {
+        for (int i = 0; i < 3000 && program.isRunning(); ++i)
+        {
+            juce::String found;
+
+            if (program.xdotool ({ "search", "--onlyvisible", "--all", "--pid", juce::String (pid), "--name", "Fervaline" }, &found)
+                  && found.trim().isNotEmpty())
+            {
+                ::kill (pid, SIGSTOP);
+                stopped = true;
+                break;
+            }
+
+            juce::Thread::sleep (1);
+        }
+
+        // Under the 3 s after which the toolkit drops an idle window's image: its next paint
+        // would make a new one and set the bounds again, a way this test is not about.
+        juce::Thread::sleep (1500);
+        ::kill (pid, SIGCONT);
+    });
+
+    const auto window = program.waitForWindow ("Fervaline");
+    juce::Rectangle<int> sized;
+
+    if (window.isNotEmpty())
+        sized = program.setWindowSize (window, 1000, 700);
+
+    holder.join();
+    ASSERT_TRUE (window.isNotEmpty()) << program.getProgramOutput();
+    EXPECT_TRUE (stopped.load()) << "the program was not held back (the control did not happen)";
+    ASSERT_EQ (sized.getWidth(), 1000);
+
+    // Long past the first paint, the window keeps the size.
+    fervaline_test::pumpFor (1500);
+    const auto later = program.getWindowGeometry (window);
+    EXPECT_EQ (later.getWidth(), 1000);
+    EXPECT_EQ (later.getHeight(), 700);
+    EXPECT_EQ (program.quit(), 0) << program.getProgramOutput();
 }

@@ -133,12 +133,14 @@ juce::Rectangle<int> startOnTheExampleProject (EndToEndRunner& run, juce::File& 
         return {};
     }
 
-    // Laid out for the size: the menu panel's first button stands at its place.
+    // Laid out for the size: the Projects tab's tree and the menu panel's first button stand at
+    // their places. Both are asked: a window not yet painted is black, unlike the panel too.
     const juce::String containerBackground ("(38,44,61)");
     auto window = sizeMainWindowUntilLaidOut (run, 1200, 800, [&] (juce::Rectangle<int> w)
     {
         auto p = run.readPixel (w.getPosition() + juce::Point<int> (277, 646));
-        return p.isNotEmpty() && p != containerBackground;
+        return p.isNotEmpty() && p != containerBackground
+                && run.readPixel (w.getPosition() + juce::Point<int> (400, 44)) == containerBackground;
     });
 
     if (window.isEmpty())
@@ -165,8 +167,9 @@ juce::String openTheExampleEdit (EndToEndRunner& run, juce::Rectangle<int> windo
 
     if (! pumpUntil ([&] { return run.readPixel (at ({ 400, 44 })) == containerBackground; }, 20000))
     {
-        run.takeScreenshot ("example-edit-no-projects-tab");
-        return "the Projects tab did not show: " + run.readPixel (at ({ 400, 44 }));
+        auto shot = run.takeScreenshot ("example-edit-no-projects-tab");
+        return "the Projects tab did not show: " + run.readPixel (at ({ 400, 44 })) + " (screenshot " + shot.getFullPathName()
+                 + ")\nthe program's log:\n" + run.readLog().getLastCharacters (4000);
     }
 
     if (! pumpUntil ([&] { auto p = run.readPixel (at (panelCorner)); return p.isNotEmpty() && p != containerBackground; }, 20000))

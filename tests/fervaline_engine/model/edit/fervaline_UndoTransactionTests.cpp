@@ -76,6 +76,12 @@ TEST_F (UndoTransactions, ChangesCloserThanTheTimerFormOneStep)
             change (*edit, "first");
             services.setMouseButtonDown (c.buttonHeldDuringGap);
             pumpFor (c.gapMs);          // the gap under test: a fixed wait
+
+            // A loaded machine may deliver the timer late: a gap longer than the timer lasts
+            // until the timer has closed the step.
+            if (! c.buttonHeldDuringGap && c.gapMs > UndoTransactionTimer::intervalMs)
+                EXPECT_TRUE (waitForStepToClose (*edit));
+
             change (*edit, "second");
             auto gap = juce::Time::getMillisecondCounterHiRes() - start;
             services.setMouseButtonDown (false);
