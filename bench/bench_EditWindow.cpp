@@ -137,6 +137,9 @@ namespace
         DarkLookAndFeel lookAndFeel;   // the program's own drawing of rows, lanes and clips
         Window w (bigArrangement());
         w.strip->setLookAndFeel (&lookAndFeel);
+        // The window has shown before the user's first step: its first paint, which makes the
+        // panels built on demand and the lanes' clip stamps, belongs to its opening, not to a step.
+        w.paint();
         std::vector<double> ms, cpuMs, layoutCpuMs, paintCpuMs;
 
         for (auto _ : state)
