@@ -50,8 +50,8 @@ void ChainPrefetcher::fetch() const noexcept
         prefetchForReading (reinterpret_cast<const char*> (n) + 64);
     }
 
-    for (auto* f : filters)
-        f->fetchBlockStateAhead();
+    // (The plug-ins' state is asked for by their nodes' prepare, reached during the walk:
+    // asking for it here too fills the core's outstanding misses and stalls.)
 }
 
 } // namespace fervaline_engine
