@@ -299,6 +299,16 @@ void AudioFilter::runBlockWithAutomation (const NodeRenderContext& rc)
     averageProcessMs.store (average + 0.2 * (elapsed - average), std::memory_order_relaxed);
 }
 
+void AudioFilter::fetchBlockStateAhead() const noexcept
+{
+    fetchBlockFlagsAhead();
+    prefetchForWriting (&averageProcessMs);
+    prefetchForReading (&currentSampleRate);
+    enabledForPlayback.fetchAhead();
+    frozenForPlayback.fetchAhead();
+    fetchOwnBlockStateAhead();
+}
+
 AutomatableParameter* AudioFilter::createParameter (const juce::String& paramID, const juce::String& name,
                                                     juce::Range<float> valueRange)
 {

@@ -187,6 +187,11 @@ public:
         average (factor 0.2). Audio thread. */
     void runBlockWithAutomation (const NodeRenderContext&);
 
+    /** Asks for the state that the node's bypass check, runBlockWithAutomation and
+        applyToBuffer read, so that the graph's prepare pass takes the waits for memory ahead
+        of the block. Audio thread; reads nothing itself. */
+    void fetchBlockStateAhead() const noexcept;
+
     /** A new parameter owned by this plug-in, appended to its list. */
     AutomatableParameter* createParameter (const juce::String& paramID, const juce::String& name,
                                            juce::Range<float> valueRange);
@@ -295,6 +300,9 @@ public:
 protected:
     /** Length of a mirror chain taken as a loop. */
     static constexpr int maxMirrorChainLength = 21;
+
+    /** Asks for the plug-in's own per-block state (see fetchBlockStateAhead); the base has none. */
+    virtual void fetchOwnBlockStateAhead() const noexcept                   {}
 
     /** For hosted plug-ins: whether the other describes the same module (the base: same type). */
     virtual bool isSameKindForMirroring (const AudioFilter& other) const;

@@ -1,4 +1,5 @@
 #include "fervaline_BiquadCascade.h"
+#include "../utilities/fervaline_Prefetch.h"
 
 #include <immintrin.h>
 
@@ -180,6 +181,17 @@ void BiquadCascade::process (float* left, float* right, int numSamples) noexcept
             }
         }
     }
+}
+
+void BiquadCascade::fetchAhead() const noexcept
+{
+    const auto* first = reinterpret_cast<const char*> (&active);
+    const auto* end = reinterpret_cast<const char*> (a2 + numSections);
+
+    for (auto* p = first; p < end; p += 64)
+        prefetchForWriting (p);
+
+    prefetchForWriting (end - 1);
 }
 
 } // namespace fervaline_engine

@@ -19,8 +19,8 @@ namespace fervaline_engine
     each other.
 
     A section that is switched off passes its input on and keeps its state, so it resumes where
-    it stopped. Owned by its plug-in; setCoefficients, setActive and reset under the plug-in's
-    lock, process on the audio thread: no allocation, no lock.
+    it stopped. Owned by its plug-in, which uses it from one thread at a time (the equaliser's
+    playing cascade from the thread that processes it); no allocation, no lock.
 */
 class BiquadCascade
 {
@@ -43,6 +43,9 @@ public:
 
     /** Filters the samples in place; right may be null for one channel. */
     void process (float* left, float* right, int numSamples) noexcept;
+
+    /** Asks for the lines that process reads and writes (see prefetchForWriting). */
+    void fetchAhead() const noexcept;
 
 private:
     std::array<juce::IIRCoefficients, numSections> coefficients;

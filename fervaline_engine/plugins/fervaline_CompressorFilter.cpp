@@ -180,6 +180,13 @@ const CompressorFilter::Settings& CompressorFilter::getSettings()
     return settings;
 }
 
+void CompressorFilter::fetchOwnBlockStateAhead() const noexcept
+{
+    prefetchForWriting (&settings);
+    prefetchForWriting (&envelope);
+    sidechainTriggerForPlayback.fetchAhead();
+}
+
 void CompressorFilter::applyToBuffer (const NodeRenderContext& rc)
 {
     if (rc.destBuffer == nullptr)

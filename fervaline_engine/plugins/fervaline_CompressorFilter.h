@@ -61,6 +61,9 @@ public:
     AutomatableParameter::Ptr thresholdParam, ratioParam, attackParam, releaseParam,
                               outputGainParam, inputGainParam;
 
+protected:
+    void fetchOwnBlockStateAhead() const noexcept override;
+
 private:
     struct PropertyWatcher;
 

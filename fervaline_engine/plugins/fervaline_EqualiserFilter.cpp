@@ -195,10 +195,18 @@ EqualiserFilter::BandValues EqualiserFilter::getBandValues (int band) const
     return v;
 }
 
+juce::IIRCoefficients EqualiserFilter::designBand (int band, const BandValues& values) const
+{
+    const double rate = coefficientSampleRate;
+    const double gain = std::pow (10.0, values.gainDb / 20.0);
+
+    return band == 0 ? juce::IIRCoefficients::makeLowShelf (rate, values.frequency, values.q, (float) gain)
+         : band == 3 ? juce::IIRCoefficients::makeHighShelf (rate, values.frequency, values.q, (float) gain)
+                     : juce::IIRCoefficients::makePeakFilter (rate, values.frequency, values.q, (float) gain);
+}
+
 void EqualiserFilter::updateCoefficients()
 {
-    const juce::ScopedLock sl (lock);
-
     // Automation moves the parameters without touching the tree, so the values in use are
     // compared as well as the flags; reading the twelve parameters costs a cache miss each on
     // the audio thread, so they are read only when one of them stored a value.
@@ -209,7 +217,8 @@ void EqualiserFilter::updateCoefficients()
 
     for (int band = 0; band < numBands; ++band)
     {
-        const bool dirty = bandDirty[(size_t) band].exchange (false);
+        auto& flag = bandDirty[(size_t) band];
+        const bool dirty = flag.load (std::memory_order_relaxed) && flag.exchange (false);
 
         if (! (dirty || valuesMayHaveMoved))
             continue;
@@ -220,28 +229,18 @@ void EqualiserFilter::updateCoefficients()
             continue;
 
         valuesInUse[(size_t) band] = values;
-        const double rate = coefficientSampleRate;
-        const double gain = std::pow (10.0, values.gainDb / 20.0);
-
-        const auto c = band == 0 ? juce::IIRCoefficients::makeLowShelf (rate, values.frequency, values.q, (float) gain)
-                     : band == 3 ? juce::IIRCoefficients::makeHighShelf (rate, values.frequency, values.q, (float) gain)
-                                 : juce::IIRCoefficients::makePeakFilter (rate, values.frequency, values.q, (float) gain);
-
-        filters.setCoefficients (band, c);
+        filters.setCoefficients (band, designBand (band, values));
     }
 }
 
 juce::IIRCoefficients EqualiserFilter::getBandCoefficients (int band)
 {
-    updateCoefficients();
-    return filters.getCoefficients (band);
+    return designBand (band, getBandValues (band));
 }
 
 //==============================================================================
 void EqualiserFilter::initialiseFilter (const NodePrepareInfo& info)
 {
-    const juce::ScopedLock sl (lock);
-
     filters.reset();
 
     if ((float) info.sampleRate != coefficientSampleRate && info.sampleRate > 0.0)
@@ -256,12 +255,19 @@ void EqualiserFilter::initialiseFilter (const NodePrepareInfo& info)
     updateCoefficients();
 }
 
+void EqualiserFilter::fetchOwnBlockStateAhead() const noexcept
+{
+    prefetchForWriting (&bandDirty);
+    prefetchForWriting (&valuesInUse);
+    phaseInvertForPlayback.fetchAhead();
+    filters.fetchAhead();
+}
+
 void EqualiserFilter::applyToBuffer (const NodeRenderContext& rc)
 {
     if (rc.destBuffer == nullptr)
         return;
 
-    const juce::ScopedLock sl (lock);
     updateCoefficients();
 
     if (rc.destBuffer->getNumChannels() > 2)
@@ -289,26 +295,27 @@ void EqualiserFilter::applyToBuffer (const NodeRenderContext& rc)
 //==============================================================================
 void EqualiserFilter::rebuildResponseTable()
 {
-    updateCoefficients();
     responseTable.clear();
 
+    // Designed here from the parameters, as the next block will design them: the filters that
+    // play belong to the audio thread.
+    BiquadCascade impulseFilters;
     bool anyBandOn = false;
 
-    for (auto& v : valuesInUse)
-        anyBandOn = anyBandOn || v.gainDb != 0.0f;
+    for (int band = 0; band < numBands; ++band)
+    {
+        const auto values = getBandValues (band);
+        impulseFilters.setCoefficients (band, designBand (band, values));
+        impulseFilters.setActive (band, values.gainDb != 0.0f);
+        anyBandOn = anyBandOn || values.gainDb != 0.0f;
+    }
 
     if (! anyBandOn)
         return;     // flat: stays dirty, so the next change rebuilds
 
+    // The bands in use, with fresh state, one after the other on the same array.
     std::vector<float> work (2056, 0.0f);
     work[0] = 1.0f;
-
-    // The bands in use, with fresh state, one after the other on the same array.
-    auto impulseFilters = filters;
-    impulseFilters.reset();
-
-    for (int band = 0; band < numBands; ++band)
-        impulseFilters.setActive (band, valuesInUse[(size_t) band].gainDb != 0.0f);
 
     impulseFilters.process (work.data(), nullptr, fftSize);
 

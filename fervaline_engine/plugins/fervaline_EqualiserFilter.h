@@ -46,7 +46,9 @@ public:
 /**
     The four-band equaliser (type "4bandEq"): a low shelf, two peaks and a high shelf in series
     on up to two channels, with a phase-invert switch. Property changes only set flags; the
-    coefficients are made lazily, under the plug-in's lock, before the next block or curve query.
+    playing coefficients are made lazily before the next block, by the thread that processes the
+    plug-in alone, so a block takes no lock. The response curve and getBandCoefficients design
+    their own from the same parameters.
     A band whose gain is exactly 0 dB is skipped and keeps its filter state. The bands run as one
     BiquadCascade: our transposed direct form II sections, all bands of both channels in one
     pass, with the same results as one toolkit IIR filter per band and channel.
@@ -90,13 +92,17 @@ public:
     /** The band's frequency, gain or Q parameter. */
     EQAutomatableParameter* getParameter (int band, EQAutomatableParameter::Kind) const;
 
-    /** The coefficients a band plays with now (for tests and views). */
+    /** The coefficients the band's values give, which the next block plays with (for tests
+        and views). Message thread. */
     juce::IIRCoefficients getBandCoefficients (int band);
 
     juce::CachedValue<float> loFreq, loGain, loQ, hiFreq, hiGain, hiQ,
                              midFreq1, midGain1, midQ1, midFreq2, midGain2, midQ2;
     juce::CachedValue<bool> phaseInvert;
     AudioThreadValue<bool> phaseInvertForPlayback;
+
+protected:
+    void fetchOwnBlockStateAhead() const noexcept override;
 
 private:
     //==============================================================================
@@ -122,18 +128,21 @@ private:
     // Sections 0 low shelf, 1 and 2 peaks, 3 high shelf, on both channels.
     BiquadCascade filters;
     std::array<BandValues, numBands> valuesInUse;
-    juce::uint32 valuesVersionInUse = 0;    // the parameters' version when valuesInUse were read (under lock)
+    juce::uint32 valuesVersionInUse = 0;    // the parameters' version when valuesInUse were read
     bool haveValuesInUse = false;
     std::unique_ptr<juce::dsp::FFT> fft;
     static constexpr int fftSize = 1024;
     std::array<std::atomic<bool>, numBands> bandDirty;     // set by the message thread, taken by the audio thread
-    juce::CriticalSection lock;
     std::unique_ptr<PropertyWatcher> propertyWatcher;
 
     EQAutomatableParameter* addBandParameter (const juce::String& id, const juce::String& name,
                                               juce::Range<float>, int band, EQAutomatableParameter::Kind,
                                               juce::CachedValue<float>&);
     BandValues getBandValues (int band) const;
+    juce::IIRCoefficients designBand (int band, const BandValues&) const;
+
+    /** Brings the playing filters to the parameters. The thread that processes the plug-in
+        (or initialiseFilter, under the processing lock). */
     void updateCoefficients();
     void propertyChanged (const juce::Identifier&);
     void rebuildResponseTable();

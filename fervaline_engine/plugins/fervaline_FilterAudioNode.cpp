@@ -112,6 +112,7 @@ void FilterAudioNode::visitNodes (Visitor& v)
 
 void FilterAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
 {
+    filter->fetchBlockStateAhead();
     filter->prepareForNextBlock (rc);
 
     if (input != nullptr)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fervaline_Prefetch.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
@@ -34,6 +36,9 @@ public:
     }
 
     Type get() const noexcept           { return live.load (std::memory_order_relaxed); }
+
+    /** Asks for the value's cache line ahead of a get() (see prefetchForReading). */
+    void fetchAhead() const noexcept    { prefetchForReading (&live); }
 
 private:
     const juce::CachedValue<Type>* source = nullptr;

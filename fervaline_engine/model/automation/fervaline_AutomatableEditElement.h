@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_AutomatableParameter.h"
+#include "../../utilities/fervaline_Prefetch.h"
 #include <vector>
 
 namespace fervaline_engine
@@ -150,6 +151,10 @@ public:
         than 150 ms ago. Any thread. */
     void markUpdated() noexcept;
     bool wasUpdatedRecently() const noexcept;
+
+    /** Asks for the line of the flags that the per-block update reads and stamps, so that a
+        pass ahead of the block (the nodes' prepare pass) takes its wait for memory. */
+    void fetchBlockFlagsAhead() const noexcept              { prefetchForWriting (&lastUpdateMillis); }
 
     //==============================================================================
     /** A copy of the parameter's table (empty without one), for views and checks. */

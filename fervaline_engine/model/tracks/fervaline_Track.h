@@ -5,6 +5,7 @@
 #include "../../plugins/fervaline_AudioFilterList.h"
 #include "../../utilities/fervaline_ColourVariantConverter.h"
 #include "../../utilities/fervaline_Identifiers.h"
+#include "../../utilities/fervaline_Prefetch.h"
 
 namespace fervaline_engine
 {
@@ -198,6 +199,9 @@ public:
     bool updateAudibility (bool anyTrackSoloed);
     /** The audibility worked out last; the muting nodes read it on the audio thread. */
     bool isAudibleCached() const noexcept           { return audible.load (std::memory_order_relaxed); }
+
+    /** Asks for the audible flag's cache line ahead of an isAudibleCached (see prefetchForReading). */
+    void fetchAudibilityAhead() const noexcept      { prefetchForReading (&audible); }
 
     AudioFilterList& getPluginList() noexcept       { return pluginList; }
     const AudioFilterList& getPluginList() const noexcept   { return pluginList; }

@@ -67,6 +67,34 @@ bool TrackMutingAudioNode::updateMuteState (bool& audible)
     return ! audible;
 }
 
+void TrackMutingAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
+{
+    SingleInputAudioNode::prepareAudioNodeToPlay (info);
+    chain.gather (*this);
+}
+
+bool TrackMutingAudioNode::purgeSubNodes (bool keepAudio, bool keepMidi)
+{
+    chain.clear();
+    return SingleInputAudioNode::purgeSubNodes (keepAudio, keepMidi);
+}
+
+void TrackMutingAudioNode::releaseResources()
+{
+    chain.clear();
+    SingleInputAudioNode::releaseResources();
+}
+
+void TrackMutingAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
+{
+    chain.fetch();
+
+    if (track != nullptr)
+        track->fetchAudibilityAhead();
+
+    SingleInputAudioNode::prepareForNextBlock (rc);
+}
+
 void TrackMutingAudioNode::renderOver (const NodeRenderContext& rc)
 {
     bool audible;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_SingleInputAudioNode.h"
+#include "fervaline_ChainPrefetcher.h"
 #include <fervaline_engine/model/tracks/fervaline_Track.h>
 
 namespace fervaline_engine
@@ -21,7 +22,8 @@ class InputDeviceInstance;
 
     Owned by its graph; built on the message thread. The audio thread reads the track's cached
     audible flag (and the solo switches of the Edit's tracks, for the form without a track)
-    without a lock, and allocates nothing.
+    without a lock, and allocates nothing. Being the top of a track's chain, it asks for the
+    objects of the chain at the start of each block's prepare pass (ChainPrefetcher).
 */
 class TrackMutingAudioNode  : public SingleInputAudioNode
 {
@@ -33,6 +35,10 @@ public:
 
     TrackMutingAudioNode (Edit&, AudioNode* input);
 
+    void prepareAudioNodeToPlay (const NodePrepareInfo&) override;
+    bool purgeSubNodes (bool keepAudio, bool keepMidi) override;
+    void releaseResources() override;
+    void prepareForNextBlock (const NodeRenderContext&) override;
     void renderOver (const NodeRenderContext&) override;
     void renderAdding (const NodeRenderContext&) override;
 
@@ -43,6 +49,7 @@ private:
     juce::Array<Track::Ptr> editTracks;     // the form without a track reads their solo switches
     bool wasAudible = true, keepsProcessingWhenMuted = false;
     juce::Array<InputDeviceInstance*> recordingInputs;
+    ChainPrefetcher chain;                  // what the track's chain reads, asked for each block
 
     bool isAudibleNow() const;
     bool isAnyTrackSoloed() const;

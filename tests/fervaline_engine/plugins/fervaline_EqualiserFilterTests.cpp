@@ -1,5 +1,6 @@
 #include "fervaline_MixEffectTestSupport.h"
 #include "fervaline_engine/plugins/fervaline_EqualiserFilter.h"
+#include "fervaline_engine/utilities/fervaline_LevelHelpers.h"
 
 #include <functional>
 
@@ -376,3 +377,59 @@ TEST_F (EqualiserFilterTest, EveryWayABandMovesReachesTheNextBlock)
         EXPECT_TRUE (differsFromOld) << "the control: the new value must change the block";
     }
 }
+
+// The views design their coefficients apart from the filters that play: what they show must be
+// what the next block plays, also when a band moved without a stored property (a curve) and no
+// block has run since. Each block is checked, bit for bit, against one toolkit filter per band
+// and channel set from the views' coefficients just before it.
+TEST_F (EqualiserFilterTest, TheViewsCoefficientsAreThoseTheNextBlockPlays)
+{
+    auto eq = makeEq ({ { eqids::loGain, 6.0f }, { eqids::midGain1, 3.0f }, { eqids::midGain2, -6.0f } });
+    prepare (*eq, 48000.0);
+
+    float gains[] = { 6.0f, 3.0f, -6.0f, 0.0f };
+    juce::IIRFilter reference[EqualiserFilter::numBands][2];
+
+    auto playAndCompare = [&] (const char* name)
+    {
+        SCOPED_TRACE (name);
+        auto block = impulse (2, 256, 0.5f);
+        auto expected = block;
+        fervaline_engine::addAntiDenormalNoise (expected, 0, 256);
+
+        for (int band = 0; band < EqualiserFilter::numBands; ++band)
+        {
+            if (gains[band] == 0.0f)
+                continue;
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                reference[band][ch].setCoefficients (eq->getBandCoefficients (band));
+                reference[band][ch].processSamples (expected.getWritePointer (ch), 256);
+            }
+        }
+
+        process (*eq, block);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (block.getSample (ch, i), expected.getSample (ch, i)) << ch << ", " << i;
+    };
+
+    playAndCompare ("as loaded");
+
+    const auto before = eq->getBandCoefficients (1);
+    eq->getParameter (1, EqKind::decibel)->applyNewValue (12.0f, true);
+    gains[1] = 12.0f;
+    EXPECT_NE (eq->getBandCoefficients (1).coefficients[0], before.coefficients[0]) << "the view before the next block";
+    playAndCompare ("a gain moved by a curve");
+
+    eq->getParameter (2, EqKind::hertz)->applyNewValue (900.0f, true);
+    eq->getParameter (3, EqKind::decibel)->applyNewValue (-4.0f, true);
+    gains[3] = -4.0f;
+    playAndCompare ("a frequency moved and a band switched on by curves");
+
+    eq->state.setProperty (eqids::loQ, 2.0f, nullptr);
+    playAndCompare ("a stored Q");
+}
+
