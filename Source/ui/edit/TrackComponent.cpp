@@ -197,8 +197,19 @@ void TrackComponent::trackChanged()
     repaint();
 }
 
+void TrackComponent::refreshForLayout()
+{
+    if (layoutRefreshMissed || placedViewLeft != viewState.viewLeft.get() || placedViewRight != viewState.viewRight.get())
+        updateClipPositions (false);
+
+    refreshHeader();
+}
+
 void TrackComponent::updateClipPositions (bool full)
 {
+    layoutRefreshMissed = false;
+    placedViewLeft = viewState.viewLeft.get();
+    placedViewRight = viewState.viewRight.get();
     lane->setVisibleRange (viewState.viewLeft.get(), viewState.viewRight.get());
     lane->updateClipPositions (false);
 

@@ -87,6 +87,14 @@ public:
     /** Follows a change of the track (its frozen state, ghost tracks, comp group, clips). */
     void trackChanged();
     void updateClipPositions (bool full);
+
+    /** What a layout of the stack asks of a row on screen: its header refreshed and its clips
+        placed, unless they already stand for the view's time range and nothing was missed. */
+    void refreshForLayout();
+
+    /** The row was off screen when its clips or header would have been refreshed: the next
+        refreshForLayout does it. */
+    void missedLayoutRefresh() noexcept                        { layoutRefreshMissed = true; }
     void refreshMuteSolo();
     void refreshInputDisplays();
     void refreshCurveEditor();
@@ -291,6 +299,8 @@ private:
     juce::GlyphArrangement nameGlyphs;
     juce::String shownName;
     int depth = 0;
+    double placedViewLeft = 0.0, placedViewRight = 0.0;   // the range the lane's clips were placed for
+    bool layoutRefreshMissed = true;
 
     TrackComponentHolder* findTrackStack() const;
     void layoutInputArea (int headerWidth, bool showInputs);
