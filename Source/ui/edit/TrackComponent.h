@@ -20,6 +20,7 @@ class MidiPopoutKeyboard;
 class MuteSoloComponent;
 class OutputConnectorComponent;
 class PlusButton;
+class RowBackdrop;
 class TrackComponentHolder;
 class TrackItemHolder;
 class TrackSelectLearnable;
@@ -74,6 +75,9 @@ public:
 
     /** Makes, moves or removes the comp editor as the track's comp group says. */
     void updateCompEditor();
+
+    /** What the row paints beneath its header and lane (tests compare it with its layers). */
+    RowBackdrop& getBackdrop() const noexcept                  { return *backdrop; }
 
     /** The layer of the track's ghost tracks over the lane, or null while it has none. */
     GhostTrackContainer* getGhostTrackContainer() const noexcept    { return ghostTrackContainer.get(); }
@@ -290,6 +294,7 @@ private:
     juce::OwnedArray<LFOComponent> lfoComponents;
     juce::OwnedArray<LFOConnectorComponent> lfoConnectors;
     juce::Component::SafePointer<MidiPopoutKeyboard> popoutKeyboard;
+    std::unique_ptr<RowBackdrop> backdrop;
     int pluginAreaY = 0, pluginAreaHeight = 0;
     bool mouseOverHeader = false;
     bool dragStarted = false;
