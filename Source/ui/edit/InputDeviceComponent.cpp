@@ -260,13 +260,14 @@ void InputDeviceComponent::resized()
 
 void InputDeviceComponent::paint (juce::Graphics& g)
 {
-    juce::Path stroke;
-    juce::PathStrokeType (1.0f).createStrokedPath (stroke, textArea);
-
     if (levelMeter != nullptr)
     {
         if (auto* lookAndFeel = FervalineLookAndFeel::getFor (this))
+        {
+            juce::Path stroke;
+            juce::PathStrokeType (1.0f).createStrokedPath (stroke, textArea);
             lookAndFeel->drawRaisedShape (g, textArea, stroke, glow);
+        }
 
         g.setColour (levelMeter->findColour (juce::Label::textColourId).withAlpha (0.08f));
         g.fillPath (meterBackground);
@@ -292,10 +293,28 @@ void InputDeviceComponent::paint (juce::Graphics& g)
 
     if (a >= 11)
     {
-        g.setColour (textColour);
-        g.setFont (juce::Font (juce::jmin (11.0f, (float) (a - 4) * 0.9f)));
-        g.drawFittedText (displayText, { 2, 3, recordButton->getX() - 3, a - 4 }, juce::Justification::centred,
-                          juce::jmax (1, (a - 4) / 10), 0.9f);
+        // What drawFittedText draws, laid out only when the text, its area or its size changed.
+        const juce::Rectangle<int> area (2, 3, recordButton->getX() - 3, a - 4);
+        const auto fontHeight = juce::jmin (11.0f, (float) (a - 4) * 0.9f);
+
+        if (displayText != textGlyphsText || area != textGlyphsArea || fontHeight != textGlyphsFontHeight)
+        {
+            textGlyphsText = displayText;
+            textGlyphsArea = area;
+            textGlyphsFontHeight = fontHeight;
+            textGlyphs.clear();
+
+            if (displayText.isNotEmpty() && ! area.isEmpty())
+                textGlyphs.addFittedText (juce::Font (fontHeight), displayText, (float) area.getX(), (float) area.getY(),
+                                          (float) area.getWidth(), (float) area.getHeight(), juce::Justification::centred,
+                                          juce::jmax (1, (a - 4) / 10), 0.9f);
+        }
+
+        if (g.clipRegionIntersects (area))
+        {
+            g.setColour (textColour);
+            textGlyphs.draw (g);
+        }
     }
 }
 

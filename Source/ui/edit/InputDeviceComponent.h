@@ -111,6 +111,13 @@ private:
     std::unique_ptr<HorizontalLevelMeterComp> levelMeter;
     juce::Path outline, outlineStroke, textArea, meterBackground;
     juce::String displayText;
+
+    // The device text laid out for the last paint: laying it out again on every paint was most
+    // of what a header's input block cost.
+    juce::GlyphArrangement textGlyphs;
+    juce::String textGlyphsText;
+    juce::Rectangle<int> textGlyphsArea;
+    float textGlyphsFontHeight = 0.0f;
     bool isSelected = false, dragStarted = false, dragOver = false, suppressMenu = false;
 
     // The devices the menu listed when it was built, so that an answer that comes after a

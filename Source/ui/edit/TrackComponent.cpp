@@ -16,6 +16,7 @@
 #include "OutputConnectorComponent.h"
 #include "PlusButton.h"
 #include "RenameItemCallback.h"
+#include "RowBackdrop.h"
 #include "StripWindow.h"
 #include "TrackCompEditor.h"
 #include "TrackImage.h"
@@ -48,6 +49,7 @@ using namespace fervaline_engine;
 TrackComponent::TrackComponent (Track& t, EditViewState& v, SelectionManager& sm)
     : track (&t), viewState (v), selectionManager (sm)
 {
+    backdrop = std::make_unique<RowBackdrop>();
     frozenCover = std::make_unique<FrozenTrackCover>();
     frozenCover->setAlwaysOnTop (true);
     addChildComponent (*frozenCover);
@@ -197,8 +199,19 @@ void TrackComponent::trackChanged()
     repaint();
 }
 
+void TrackComponent::refreshForLayout()
+{
+    if (layoutRefreshMissed || placedViewLeft != viewState.viewLeft.get() || placedViewRight != viewState.viewRight.get())
+        updateClipPositions (false);
+
+    refreshHeader();
+}
+
 void TrackComponent::updateClipPositions (bool full)
 {
+    layoutRefreshMissed = false;
+    placedViewLeft = viewState.viewLeft.get();
+    placedViewRight = viewState.viewRight.get();
     lane->setVisibleRange (viewState.viewLeft.get(), viewState.viewRight.get());
     lane->updateClipPositions (false);
 
@@ -613,14 +626,13 @@ juce::Rectangle<int> TrackComponent::getOutputNameArea() const
 
 void TrackComponent::paint (juce::Graphics& g)
 {
-    auto indent = getLocalBounds().removeFromLeft (depth * 10);
-    g.setColour (containerBackground);
-    g.fillRect (indent);
-
-    if (auto* lf = EditDrawing::findLookAndFeel (*this))
-        lf->drawTrackHeaderBackground (g, getLocalBounds(), track->getColour());
-    else
-        g.fillAll (defaultTrackColour);
+    RowBackdrop::Look look;
+    look.rowSize = { getWidth(), getHeight() };
+    look.indentWidth = juce::jmin (getWidth(), depth * 10);
+    look.trackColour = track->getColour();
+    look.stackColour = TrackComponentHolder::getBackgroundColour();
+    look.lookAndFeel = EditDrawing::findLookAndFeel (*this);
+    backdrop->paint (g, look, getParentComponent() != nullptr && getParentComponent() == findTrackStack());
 
     if (! nameArea.isEmpty() && g.getClipBounds().intersects (nameArea))
     {

@@ -20,6 +20,7 @@ class MidiPopoutKeyboard;
 class MuteSoloComponent;
 class OutputConnectorComponent;
 class PlusButton;
+class RowBackdrop;
 class TrackComponentHolder;
 class TrackItemHolder;
 class TrackSelectLearnable;
@@ -75,6 +76,9 @@ public:
     /** Makes, moves or removes the comp editor as the track's comp group says. */
     void updateCompEditor();
 
+    /** What the row paints beneath its header and lane (tests compare it with its layers). */
+    RowBackdrop& getBackdrop() const noexcept                  { return *backdrop; }
+
     /** The layer of the track's ghost tracks over the lane, or null while it has none. */
     GhostTrackContainer* getGhostTrackContainer() const noexcept    { return ghostTrackContainer.get(); }
 
@@ -87,6 +91,14 @@ public:
     /** Follows a change of the track (its frozen state, ghost tracks, comp group, clips). */
     void trackChanged();
     void updateClipPositions (bool full);
+
+    /** What a layout of the stack asks of a row on screen: its header refreshed and its clips
+        placed, unless they already stand for the view's time range and nothing was missed. */
+    void refreshForLayout();
+
+    /** The row was off screen when its clips or header would have been refreshed: the next
+        refreshForLayout does it. */
+    void missedLayoutRefresh() noexcept                        { layoutRefreshMissed = true; }
     void refreshMuteSolo();
     void refreshInputDisplays();
     void refreshCurveEditor();
@@ -282,6 +294,7 @@ private:
     juce::OwnedArray<LFOComponent> lfoComponents;
     juce::OwnedArray<LFOConnectorComponent> lfoConnectors;
     juce::Component::SafePointer<MidiPopoutKeyboard> popoutKeyboard;
+    std::unique_ptr<RowBackdrop> backdrop;
     int pluginAreaY = 0, pluginAreaHeight = 0;
     bool mouseOverHeader = false;
     bool dragStarted = false;
@@ -291,6 +304,8 @@ private:
     juce::GlyphArrangement nameGlyphs;
     juce::String shownName;
     int depth = 0;
+    double placedViewLeft = 0.0, placedViewRight = 0.0;   // the range the lane's clips were placed for
+    bool layoutRefreshMissed = true;
 
     TrackComponentHolder* findTrackStack() const;
     void layoutInputArea (int headerWidth, bool showInputs);

@@ -100,15 +100,44 @@ void TrackComponentHolder::updateRows (bool refreshEachRow)
     updateSeparator();
 }
 
+bool TrackComponentHolder::isOnScreen (const TrackComponent& row) const
+{
+    return row.getBounds().intersects (getLocalBounds());
+}
+
 void TrackComponentHolder::rowsChanged()
 {
     rowRefreshPending = true;
     resized();
 }
 
+bool TrackComponentHolder::rowsMatch (const juce::Array<Track*>& allTracks) const
+{
+    auto& manager = viewState.getTrackManager();
+    int k = 0;
+
+    for (auto* t : allTracks)
+    {
+        if (! manager.isTrackShown (*t))
+            continue;
+
+        if (k >= rows.size() || &rows.getUnchecked (k)->getTrack() != t)
+            return false;
+
+        ++k;
+    }
+
+    return k == rows.size();
+}
+
 void TrackComponentHolder::updateRowList()
 {
     auto allTracks = collectAllTracks (edit);
+
+    // Most layouts (a scroll, a height) find every row in place.
+    if (rowsMatch (allTracks))
+        return;
+
     auto& manager = viewState.getTrackManager();
 
     std::unordered_map<Track*, bool> shown;
@@ -194,19 +223,21 @@ void TrackComponentHolder::resized()
 
     columns = TrackStackColumns::compute (getWidth(), stripWindow.getWidth(), pluginAreaStart, pluginAreaShown);
 
-    updateRows (std::exchange (rowRefreshPending, false));
+    const bool refreshEachRow = std::exchange (rowRefreshPending, false);
+
+    if (refreshEachRow)
+        updateRows (true);
+    else
+        updateRowList();
+
+    updateSeparator();
 
     auto tops = viewState.getTrackTopPositions();
     auto allTracks = collectAllTracks (edit);
-    std::unordered_map<Track*, int> indexOf;
-    indexOf.reserve ((size_t) allTracks.size());
-
-    for (int i = 0; i < allTracks.size(); ++i)
-        indexOf[allTracks.getUnchecked (i)] = i;
-
     auto& manager = viewState.getTrackManager();
     double runningY = 0.0;
     const int width = getWidth();
+    int trackIndex = 0;
 
     for (int i = 0; i < rows.size(); ++i)
     {
@@ -215,6 +246,10 @@ void TrackComponentHolder::resized()
         auto& t = row->getTrack();
         auto h = manager.isTrackShown (t) ? t.getHeight() : 0.0;
         double top = 0.0;
+
+        // The rows are in the tracks' order, so the track's index is found walking on.
+        while (trackIndex < allTracks.size() && allTracks.getUnchecked (trackIndex) != &t)
+            ++trackIndex;
 
         if (t.isPinnedTrack())
         {
@@ -225,13 +260,21 @@ void TrackComponentHolder::resized()
         }
         else
         {
-            auto idx = indexOf[&t];
-            top = idx < tops.size() ? tops.getUnchecked (idx) : 0.0;
+            top = trackIndex < tops.size() ? tops.getUnchecked (trackIndex) : 0.0;
         }
 
         // Rows are added before their resizers, so each row already lies behind its bar.
         row->setBounds (0, (int) top, width, juce::jmax (0, (int) (h - 2.0)));
         resizer->setBounds (0, (int) (top + h - 2.0), width, 2);
+
+        // A row off screen is brought up to date when it shows again, not on every scroll step.
+        if (! refreshEachRow)
+        {
+            if (isOnScreen (*row))
+                row->refreshForLayout();
+            else
+                row->missedLayoutRefresh();
+        }
     }
 
     if (tab != nullptr)
@@ -437,8 +480,15 @@ void TrackComponentHolder::repaintClipArea()
 void TrackComponentHolder::clipPositionsChanged (Track* t)
 {
     for (auto* r : rows)
-        if (t == nullptr || &r->getTrack() == t)
+    {
+        if (t != nullptr && &r->getTrack() != t)
+            continue;
+
+        if (t != nullptr || isOnScreen (*r))
             r->updateClipPositions (false);
+        else
+            r->missedLayoutRefresh();
+    }
 }
 
 TrackComponent* TrackComponentHolder::findTrackComponentFor (Track* t) const

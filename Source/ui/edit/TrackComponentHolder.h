@@ -42,8 +42,9 @@ public:
     void updateTracks();
 
     /** The tracks or their contents changed: the next layout (done now) refreshes every row as
-        updateTracks does. A layout alone (a scroll, a height) only places the rows and their
-        clips, which with hundreds of tracks is most of a scroll step. */
+        updateTracks does. A layout alone (a scroll, a height) only places the rows, and brings
+        the clips and headers of the rows on screen up to date; a row off screen catches up when
+        it comes back. */
     void rowsChanged();
 
     void clipPositionsChanged (fervaline_engine::Track*);
@@ -156,6 +157,12 @@ private:
     bool rowRefreshPending = true;
 
     void updateRowList();
+
+    /** True when the rows are exactly the shown tracks, in order. */
+    bool rowsMatch (const juce::Array<fervaline_engine::Track*>& allTracks) const;
+
+    /** Whether a row overlaps the stack's own area (rows scrolled away need no refresh). */
+    bool isOnScreen (const TrackComponent&) const;
 
     /** The rows in line with the tracks, their clips placed and headers refreshed; with
         refreshEachRow also each row's warning and plug-in blocks. */

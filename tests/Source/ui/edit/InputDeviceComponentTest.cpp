@@ -171,6 +171,49 @@ TEST_F (InputBlockTest, TheBlockNamesItsInputAndALowOneOffersRecordInItsMenu)
                "Assign all inputs to consecutive tracks [1001]\nEnable/Disable all devices for recording [1002]\n");
 }
 
+// A block keeps its text laid out between paints: a new input or a new width shows as a block
+// made afresh for the same slot draws it.
+TEST_F (InputBlockTest, TheBlocksTextFollowsItsInputAndItsWidth)
+{
+    openThree();
+    instance (2)->setTargetTrack (audio (0), 0);
+    auto& b = block (0);
+    b.setSize (80, 20);
+    b.update();
+    const auto first = fervaline_test::paintToImage (b);
+
+    auto differingPixels = [] (const juce::Image& x, const juce::Image& y)
+    {
+        int n = 0;
+
+        for (int j = 0; j < x.getHeight(); ++j)
+            for (int i = 0; i < x.getWidth(); ++i)
+                n += x.getPixelAt (i, j) != y.getPixelAt (i, j) ? 1 : 0;
+
+        return n;
+    };
+
+    auto matchesAFreshBlock = [&]
+    {
+        InputDeviceComponent fresh (*edit, *selection, *stack().findTrackComponentFor (audio (0)), 0);
+        fresh.setSize (b.getWidth(), b.getHeight());
+        fresh.update();
+        EXPECT_EQ (fresh.getDisplayText(), b.getDisplayText());
+        return differingPixels (fervaline_test::paintToImage (fresh), fervaline_test::paintToImage (b)) == 0;
+    };
+
+    instance (2)->removeFromAllTracks();
+    instance (0)->setTargetTrack (audio (0), 0);
+    b.update();
+    EXPECT_EQ (b.getDisplayText(), "Input 1");
+    EXPECT_GT (differingPixels (first, fervaline_test::paintToImage (b)), 0);
+    EXPECT_TRUE (matchesAFreshBlock());
+
+    b.setSize (30, 20);
+    EXPECT_EQ (b.getDisplayText(), "1");
+    EXPECT_TRUE (matchesAFreshBlock());
+}
+
 // The first left click on an input only selects its device; a second opens the menu; a right
 // click opens it at once; a block without an input opens it on the first click.
 TEST_F (InputBlockTest, TheFirstClickSelectsTheSecondOpensTheMenuAndARightClickOpensItAtOnce)

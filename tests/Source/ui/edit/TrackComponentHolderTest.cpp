@@ -8,6 +8,7 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/model/tracks/fervaline_AudioTrack.h>
 #include <fervaline_engine/model/tracks/fervaline_TempoTrack.h>
+#include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/utilities/fervaline_Identifiers.h>
 
 using namespace fervaline_engine;
@@ -353,4 +354,78 @@ TEST_F (EditWindowTest, FilesDroppedOnTheBackgroundAreSortedAndIgnoredOutsideAPr
     auto tracksBefore = collectAllTracks (*edit).size();
     stack().filesDropped ({ "/x/a.wav" }, 300, 400);
     EXPECT_EQ (collectAllTracks (*edit).size(), tracksBefore);
+}
+
+//==============================================================================
+// Rows scrolled away are not brought up to date on every layout; whatever changed meanwhile
+// shows when they come back, as a window opened afresh on the same Edit draws it.
+TEST_F (EditWindowTest, ARowScrolledAwayShowsWhatChangedMeanwhileWhenItComesBack)
+{
+    juce::String tracks;
+
+    for (int i = 0; i < 20; ++i)
+        tracks += track ("t" + juce::String (i), i == 0 ? clip (1.0, 2.0, "c0") : juce::String(), "height=\"50\"");
+
+    struct Change
+    {
+        const char* what;
+        std::function<void (Edit&, EditViewState&)> apply;
+    };
+
+    const Change changes[] =
+    {
+        { "its clip moved",          [] (Edit& e, EditViewState&) { trackNamed (e, "t0")->state.getChildWithName (IDs::CLIP).setProperty (IDs::start, 4.0, nullptr); } },
+        { "its clip grew",           [] (Edit& e, EditViewState&) { trackNamed (e, "t0")->state.getChildWithName (IDs::CLIP).setProperty (IDs::length, 5.0, nullptr); } },
+        { "the view zoomed",         [] (Edit&, EditViewState& v) { v.viewRight = 5.0; } },
+        { "the view scrolled",       [] (Edit&, EditViewState& v) { v.viewLeft = 0.5; v.viewRight = 10.5; } },
+        { "the track was renamed",   [] (Edit& e, EditViewState&) { trackNamed (e, "t0")->setName ("renamed"); } },
+        { "the track grew",          [] (Edit& e, EditViewState&) { trackNamed (e, "t0")->setHeight (90.0); } },
+    };
+
+    auto snapshot = [] (StripWindow& w)
+    {
+        auto& s = w.getTrackStack();
+        return s.createComponentSnapshot (s.getLocalBounds(), true, 1.0f);
+    };
+
+    auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return n;
+    };
+
+    for (auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        open ("<EDIT>" + tracks + "</EDIT>");
+        auto before = snapshot (*window);
+        auto* t0 = trackNamed (*edit, "t0");
+        auto* row = stack().findTrackComponentFor (t0);
+        ASSERT_NE (row, nullptr);
+        const auto top = row->getY();
+
+        view().trackTop = -700.0;
+        update();
+        ASSERT_LT (row->getBottom(), 0);
+
+        change.apply (*edit, view());
+        update();
+        view().trackTop = 0.0;
+        update();
+        auto shown = snapshot (*window);
+        EXPECT_EQ (row->getY(), top);
+
+        StripWindow fresh (view(), edit->getTransport(), *selection);
+        fresh.setBounds (window->getBounds());
+        fresh.getTreeWatcher().handleUpdateNowIfNeeded();
+        auto expected = snapshot (fresh);
+
+        EXPECT_GT (differingPixels (before, expected), 0);   // the change shows
+        EXPECT_EQ (differingPixels (shown, expected), 0);
+    }
 }

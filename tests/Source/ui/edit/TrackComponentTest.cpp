@@ -1,7 +1,10 @@
 #include "EditWindowTestFixture.h"
 #include "../support/MouseDriver.h"
 #include "../support/ComponentTestHelpers.h"
+#include "ui/DarkLookAndFeel.h"
+#include "ui/LightLookAndFeel.h"
 #include "ui/edit/FrozenTrackCover.h"
+#include "ui/edit/RowBackdrop.h"
 #include "ui/midi/MidiPopoutKeyboard.h"
 #include "ui/edit/PlusButton.h"
 #include "ui/edit/TrackImage.h"
@@ -537,4 +540,62 @@ TEST_F (EditWindowTest, ATrackShowsItsPictureInTheHeaderOnlyWhileItHasOne)
 
     trackNamed (*edit, "none")->setImageIdOrData (pngText);
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return rowOf ("none")->getTrackImage()->isVisible(); }));
+}
+
+//==============================================================================
+// A row paints its background from kept parts with run fills; that shows what the layers
+// showed, pixel for pixel: both looks, low detail, a folder's indent, short and tall rows, a
+// scaled drawing, and again after the track's colour changed.
+TEST_F (EditWindowTest, ARowsBackdropShowsExactlyWhatItsLayersShowed)
+{
+    open ("<EDIT>" + track ("a", clip (1.0, 2.0, "c1"), "height=\"60\"") + folder ("f", track ("b", {}, "height=\"60\"")) + "</EDIT>");
+    DarkLookAndFeel dark;
+    LightLookAndFeel light;
+    const auto lowDetailBefore = FervalineLookAndFeel::renderLowDetail;
+
+    struct Case { const char* look; bool lowDetail; const char* track; int height; juce::uint32 colour; float scale; };
+    const Case cases[] = {
+        { "dark",  false, "a", 13, 0xff4c88ff, 1.0f }, { "dark",  false, "a", 60, 0xffd9418d, 1.0f },
+        { "dark",  false, "b", 60, 0xff93d962, 1.0f }, { "dark",  true,  "b", 60, 0xff4c88ff, 1.0f },
+        { "light", false, "a", 13, 0xffff4c4c, 1.0f }, { "light", false, "b", 60, 0xff9d62d9, 1.0f },
+        { "light", true,  "a", 40, 0xff41d980, 1.0f }, { "dark",  false, "a", 60, 0xff4cc3ff, 2.0f },
+        { "light", false, "b", 40, 0xffc5d962, 2.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.look) + (c.lowDetail ? " low detail" : "") + ", " + c.track + ", "
+                      + juce::String (c.height) + " px, scale " + juce::String (c.scale));
+        FervalineLookAndFeel& lf = juce::String (c.look) == "dark" ? static_cast<FervalineLookAndFeel&> (dark) : light;
+        FervalineLookAndFeel::renderLowDetail = c.lowDetail;
+        stack().setLookAndFeel (&lf);
+        auto* t = trackNamed (*edit, c.track);
+        t->setHeight (c.height);
+        update();
+        auto* row = stack().findTrackComponentFor (t);
+        ASSERT_NE (row, nullptr);
+        const auto rowArea = (stack().getLocalArea (row, row->getLocalBounds()).toFloat() * c.scale).getSmallestIntegerContainer();
+
+        auto compare = [&]
+        {
+            row->getBackdrop().setPartsAllowed (false);
+            const auto layered = fervaline_test::paintToImage (stack(), c.scale);
+            row->getBackdrop().setPartsAllowed (true);
+            fervaline_test::paintToImage (stack(), c.scale);
+            const auto parts = fervaline_test::paintToImage (stack(), c.scale);
+            EXPECT_EQ (differingPixels (layered, parts, rowArea), 0);
+            return parts;
+        };
+
+        t->setColour (juce::Colour (c.colour));
+        const auto first = compare();
+
+        // The kept parts follow a new colour; and the comparison sees one.
+        t->setColour (juce::Colour (c.colour).withRotatedHue (0.5f));
+        const auto second = compare();
+        EXPECT_GT (differingPixels (first, second, rowArea), rowArea.getWidth() * rowArea.getHeight() / 2);
+    }
+
+    stack().setLookAndFeel (nullptr);
+    FervalineLookAndFeel::renderLowDetail = lowDetailBefore;
 }

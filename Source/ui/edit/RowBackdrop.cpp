@@ -1,0 +1,121 @@
+#include "RowBackdrop.h"
+#include "../ColourVariables.h"
+#include "../FervalineLookAndFeel.h"
+#include "../FervalineLookAndFeelMethods.h"
+
+namespace
+{
+    bool isOpaqueEverywhere (const juce::Image& image)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (! pixels.getPixelColour (x, y).isOpaque())
+                    return false;
+
+        return true;
+    }
+
+    /** The scheme's colours the header drawing reads (a new scheme draws the parts again). */
+    juce::Array<juce::Colour> currentScheme()
+    {
+        return { background, dark, light, containerBackground, defaultTrackColour };
+    }
+
+    bool sameLook (const RowBackdrop::Look& a, const RowBackdrop::Look& b)
+    {
+        return a.rowSize == b.rowSize && a.indentWidth == b.indentWidth && a.trackColour == b.trackColour
+                && a.stackColour == b.stackColour && a.lookAndFeel == b.lookAndFeel;
+    }
+}
+
+void RowBackdrop::drawLayers (juce::Graphics& g, const Look& look)
+{
+    const juce::Rectangle<int> area (0, 0, look.rowSize.x, look.rowSize.y);
+    g.setColour (containerBackground);
+    g.fillRect (area.withWidth (look.indentWidth));
+
+    if (look.lookAndFeel != nullptr)
+        look.lookAndFeel->drawTrackHeaderBackground (g, area, look.trackColour);
+    else
+        g.fillAll (defaultTrackColour);
+}
+
+bool RowBackdrop::isKeptFor (const Look& look) const
+{
+    return sameLook (look, kept) && keptLowDetail == FervalineLookAndFeel::renderLowDetail && keptScheme == currentScheme();
+}
+
+void RowBackdrop::makeParts (const Look& look)
+{
+    kept = look;
+    keptLowDetail = FervalineLookAndFeel::renderLowDetail;
+    keptScheme = currentScheme();
+    leftEnd = column = rightEnd = {};
+    partsValid = false;
+
+    const auto w = look.rowSize.x, h = look.rowSize.y;
+    uniform = juce::Range<int> (juce::jmax (rowEndMargin, look.indentWidth), w - rowEndMargin);
+
+    if (h <= 0 || uniform.getLength() <= 0)
+        return;
+
+    // The whole row is drawn, so that no shape is cut at an image's edge.
+    juce::Image whole (juce::Image::ARGB, w, h, true);
+
+    {
+        juce::Graphics g (whole);
+        g.fillAll (look.stackColour);
+        drawLayers (g, look);
+    }
+
+    leftEnd = whole.getClippedImage ({ 0, 0, uniform.getStart(), h }).createCopy();
+    column = whole.getClippedImage ({ uniform.getStart(), 0, 1, h }).createCopy();
+    rightEnd = whole.getClippedImage ({ uniform.getEnd(), 0, w - uniform.getEnd(), h }).createCopy();
+    partsValid = isOpaqueEverywhere (leftEnd) && isOpaqueEverywhere (column) && isOpaqueEverywhere (rightEnd);
+}
+
+void RowBackdrop::paint (juce::Graphics& g, const Look& look, bool insideStack)
+{
+    if (! partsAllowed || ! insideStack || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        drawLayers (g, look);
+        return;
+    }
+
+    if (! isKeptFor (look))
+        makeParts (look);
+
+    if (! partsValid)
+    {
+        drawLayers (g, look);
+        return;
+    }
+
+    const auto h = look.rowSize.y;
+    const auto clip = g.getClipBounds();
+
+    if (clip.getX() < uniform.getStart())
+        g.drawImageAt (leftEnd, 0, 0);
+
+    if (clip.getRight() > uniform.getEnd())
+        g.drawImageAt (rightEnd, uniform.getEnd(), 0);
+
+    const auto middle = clip.getIntersection ({ uniform.getStart(), 0, uniform.getLength(), h });
+    const juce::Image::BitmapData pixels (column, juce::Image::BitmapData::readOnly);
+
+    // One opaque fill for each run of pixel rows of one colour.
+    for (int y = middle.getY(); y < middle.getBottom();)
+    {
+        const auto colour = pixels.getPixelColour (0, y);
+        int end = y + 1;
+
+        while (end < middle.getBottom() && pixels.getPixelColour (0, end) == colour)
+            ++end;
+
+        g.setColour (colour);
+        g.fillRect (middle.getX(), y, middle.getWidth(), end - y);
+        y = end;
+    }
+}
