@@ -1,20 +1,6 @@
 #include "LaneBackdrop.h"
+#include "ImageOpacity.h"
 #include "../FervalineLookAndFeelMethods.h"
-
-namespace
-{
-    bool isOpaqueEverywhere (const juce::Image& image)
-    {
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (! pixels.getPixelColour (x, y).isOpaque())
-                    return false;
-
-        return true;
-    }
-}
 
 bool LaneBackdrop::update (FervalineLookAndFeelMethods& lf, juce::Rectangle<int> laneInRow, juce::Point<int> newRowSize,
                            juce::Colour newTrackColour, juce::Colour newStackColour)

@@ -1,22 +1,11 @@
 #include "RowBackdrop.h"
+#include "ImageOpacity.h"
 #include "../ColourVariables.h"
 #include "../FervalineLookAndFeel.h"
 #include "../FervalineLookAndFeelMethods.h"
 
 namespace
 {
-    bool isOpaqueEverywhere (const juce::Image& image)
-    {
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (! pixels.getPixelColour (x, y).isOpaque())
-                    return false;
-
-        return true;
-    }
-
     /** The scheme's colours the header drawing reads (a new scheme draws the parts again). */
     juce::Array<juce::Colour> currentScheme()
     {
