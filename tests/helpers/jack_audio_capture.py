@@ -19,6 +19,8 @@ import wave
 
 import jack
 
+from jack_open import open_client
+
 parser = argparse.ArgumentParser()
 parser.add_argument("--name", required=True)
 parser.add_argument("--source", required=True)
@@ -29,7 +31,7 @@ parser.add_argument("--out", required=True)
 parser.add_argument("--gaps")
 args = parser.parse_args()
 
-client = jack.Client(args.name, no_start_server=True)
+client = open_client(args.name)
 inports = [client.inports.register("in_%d" % (i + 1)) for i in range(args.channels)]
 blocks = []
 gaps = []

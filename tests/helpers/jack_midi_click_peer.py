@@ -21,13 +21,15 @@ import time
 
 import jack
 
+from jack_open import open_client
+
 parser = argparse.ArgumentParser()
 parser.add_argument("--name", required=True)
 parser.add_argument("--source", required=True)
 parser.add_argument("--seconds", type=float, default=5.0)
 args = parser.parse_args()
 
-client = jack.Client(args.name, no_start_server=True)
+client = open_client(args.name)
 midi_in = client.midi_inports.register("in")
 audio_in = client.inports.register("audio")
 notes, clicks = [], []

@@ -16,6 +16,8 @@ import threading
 
 import jack
 
+from jack_open import open_client
+
 parser = argparse.ArgumentParser()
 parser.add_argument("--name", required=True)
 parser.add_argument("--target", required=True)
@@ -25,7 +27,7 @@ parser.add_argument("--ready-file", default="")
 parser.add_argument("--xrun-file", default="")
 args = parser.parse_args()
 
-client = jack.Client(args.name, no_start_server=True)
+client = open_client(args.name)
 outports = [client.outports.register("out_%d" % (i + 1)) for i in range(args.channels)]
 state = {"frame": 0}
 period = 1 << 21
