@@ -524,7 +524,10 @@ TEST_F (EditViewStateTest, TheCursorOffersItsTimeToActivePluginsInOrderOncePerTi
 
     // Loading moved every plug-in to the transport's position already.
     auto& log = CursorOfferProbeFilter::log();
-    pumpFor (20);       // fixed: lets a cursor update from loading pass, whose end shows nothing
+    // The cursor update that loading started offers time 0 to the five once it runs (late on a
+    // loaded machine); its end shows nothing.
+    pumpUntil ([&] { return log.size() >= 5; });
+    pumpFor (20);
     log.clear();
     auto& v = view();
 
