@@ -19,6 +19,9 @@ clock when the process callback wrote the message, plus its offset in the cycle:
 receiver that stamps messages as they arrive compares with (a synchronous server that a loaded
 machine slows down runs its cycles later than its frame clock says). --mtc "H:M:S:F@SECONDS+DURATION" adds an MTC quarter-frame
 stream at 25 fps, built with mido, from that code for that long.
+--resend-until FILE sends the --send messages again, a group every 0.1 s, until FILE appears:
+JACK drops what a receiver's process cycle misses (a loaded machine can hold a client back for
+seconds), so a test that waits for what it sees rather than for a time has them come again.
 """
 import argparse
 import ctypes
@@ -35,6 +38,7 @@ parser.add_argument("--send", nargs="*", default=[])
 parser.add_argument("--at", nargs="*", default=[])
 parser.add_argument("--mtc", default="")
 parser.add_argument("--start-file", default="")
+parser.add_argument("--resend-until", default="")
 args = parser.parse_args()
 
 
@@ -92,7 +96,8 @@ def monotonic_seconds_of(frame):
 inport = client.midi_inports.register("in")
 outport = client.midi_outports.register("out")
 received = []
-pending = [bytes.fromhex(h) for h in args.send]
+group = [bytes.fromhex(h) for h in args.send]
+pending = list(group)
 sending = False
 
 
@@ -128,6 +133,7 @@ with client:
     end_frame = None
     give_up = end
     connected = False
+    next_group = 0.0
     while True:
         now = time.monotonic()
         if now >= give_up or (now >= end and (end_frame is None
@@ -140,6 +146,13 @@ with client:
                 and (not args.start_file or os.path.exists(args.start_file)):
             start_frame = client.frame_time + client.blocksize * 2
             sending = used = True
+        if sending and group and args.resend_until:
+            if not os.path.exists(args.resend_until):
+                used = True
+                if not pending and now >= next_group:
+                    pending.extend(group)
+            if pending:
+                next_group = now + 0.1
         if used:
             end = now + args.seconds if end_frame is None else max(end, now + args.seconds)
             end_frame = (client.last_frame_time + int(args.seconds * rate)) & 0xffffffff

@@ -33,8 +33,10 @@ protected:
     void connect (const juce::StringArray& messages)
     {
         ports = std::make_unique<JackMidiPortBackend> (uniqueClientName ("FervalineMappingTest"));
+        // The peer sends them again until the test has seen them: JACK drops what our process
+        // callback misses, and a loaded machine can hold it back for seconds.
         peer = std::make_unique<JackMidiPeer> ("mapping" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)),
-                                               3.0, messages);
+                                               3.0, messages, juce::StringArray { "--resend-until", seen.getFile().getFullPathName() });
         ASSERT_TRUE (peer->waitUntilListed (*ports));
 
         auto names = ports->getInputPortNames();
@@ -57,6 +59,7 @@ protected:
     std::unique_ptr<JackMidiPortBackend> ports;
     std::unique_ptr<PhysicalMidiInputDevice> input;
     std::unique_ptr<JackMidiPeer> peer;
+    juce::TemporaryFile seen;
 };
 
 TEST_F (ControllerMappingJackTest, ControllerSevenFromAJackPeerMovesTheMappedParameter)
@@ -71,9 +74,11 @@ TEST_F (ControllerMappingJackTest, ControllerSevenFromAJackPeerMovesTheMappedPar
     // Controller 7 on channel 1 at 64, then an NRPN the table does not map.
     connect ({ "b00740", "b06300", "b06205", "b00610" });
 
-    ASSERT_TRUE (pumpUntil ([&] { return mapped->getCurrentValue() > 0.0f; }, 3000));
+    // The deadlines are for a server that never delivers, not for a slow machine.
+    ASSERT_TRUE (pumpUntil ([&] { return mapped->getCurrentValue() > 0.0f; }, 30000));
     EXPECT_FLOAT_EQ (mapped->getCurrentValue(), 64.0f / 127.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return mappings().getLastControllerID() == 0x20005; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return mappings().getLastControllerID() == 0x20005; }, 30000));
+    seen.getFile().create();
     EXPECT_FLOAT_EQ (other->getCurrentValue(), 0.0f);
 }
 
