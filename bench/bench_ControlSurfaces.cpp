@@ -21,6 +21,7 @@
 #include <fervaline_engine/control_surfaces/fervaline_CustomControlSurface.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalController.h>
 #include <fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h>
+#include <fervaline_engine/control_surfaces/fervaline_QuietControlSurface.h>
 #include <fervaline_engine/model/view/fervaline_EditViewState.h>
 #include <fervaline_engine/playback/devices/fervaline_PhysicalMidiInputDevice.h>
 #include <fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h>
@@ -205,10 +206,11 @@ namespace
     }
 
     //==============================================================================
-    /** A device type that shows nothing: the refresh's cost is the controllers' own. */
-    struct QuietSurface  : public ControlSurface
+    /** A device type that shows nothing and counts its fader moves: the refresh's cost is the
+        controllers' own. */
+    struct CountingSurface  : public QuietControlSurface
     {
-        QuietSurface (ExternalControllerManager& m, int index) : ControlSurface (m)
+        CountingSurface (ExternalControllerManager& m, int index) : QuietControlSurface (m)
         {
             deviceDescription = "Quiet " + juce::String (index);
             needsMidiInput = false;
@@ -220,35 +222,7 @@ namespace
             markerLabelWidth = 6;
         }
 
-        void initialiseDevice (bool) override {}
-        void shutDownDevice() override {}
-        void updateMiscFeatures() override {}
-        void acceptMidiMessage (const juce::MidiMessage&) override {}
         void moveFader (int, float) override { ++calls; }
-        void moveMasterLevelFader (float, float) override {}
-        void movePanPot (int, float) override {}
-        void moveAux (int, const char*, float) override {}
-        void updateSoloAndMute (int, int, bool) override {}
-        void soloCountChanged (bool) override {}
-        void playStateChanged (bool) override {}
-        void recordStateChanged (bool) override {}
-        void automationReadModeChanged (bool) override {}
-        void automationWriteModeChanged (bool) override {}
-        void faderBankChanged (int, const juce::StringArray&) override {}
-        void channelLevelChanged (int, float) override {}
-        void trackSelectionChanged (int, bool) override {}
-        void trackRecordEnabled (int, bool) override {}
-        void masterLevelsChanged (float, float) override {}
-        void timecodeChanged (int, int, int, int, bool, bool) override {}
-        void clickChanged (bool) override {}
-        void snapChanged (bool) override {}
-        void loopChanged (bool) override {}
-        void midiTimecodeSyncChanged (bool) override {}
-        void punchInOutChanged (bool) override {}
-        void parameterChanged (int, const ParameterSetting&) override {}
-        void clearParameter (int) override {}
-        void markerChanged (int, const MarkerSetting&) override {}
-        void clearMarker (int) override {}
 
         int calls = 0;
     };
@@ -271,7 +245,7 @@ namespace
 
         for (int i = 0; i < 8; ++i)
         {
-            auto* c = manager->addController (std::make_unique<QuietSurface> (*manager, i));
+            auto* c = manager->addController (std::make_unique<CountingSurface> (*manager, i));
             c->setEnabled (true);
             c->changeFaderBank (i * 60, false);
         }

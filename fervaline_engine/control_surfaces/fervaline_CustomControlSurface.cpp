@@ -93,7 +93,7 @@ private:
 
 //==============================================================================
 CustomControlSurface::CustomControlSurface (ExternalControllerManager& m, const juce::XmlElement& xml)
-    : ControlSurface (m)
+    : QuietControlSurface (m)
 {
     registerInList();
     setBaseConfiguration();
@@ -104,7 +104,7 @@ CustomControlSurface::CustomControlSurface (ExternalControllerManager& m, const 
 }
 
 CustomControlSurface::CustomControlSurface (ExternalControllerManager& m, const juce::String& name)
-    : ControlSurface (m)
+    : QuietControlSurface (m)
 {
     registerInList();
     setBaseConfiguration();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fervaline_ControlSurface.h"
+#include "fervaline_QuietControlSurface.h"
 #include "../utilities/fervaline_MenuModel.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -35,7 +35,7 @@ class ParameterChangeHandler;
     input's thread asks: it reads an immutable snapshot of the rows, the learn row, the eat flag
     and whether an Edit is followed, swapped in whole by the message thread after each change.
 */
-class CustomControlSurface  : public ControlSurface,
+class CustomControlSurface  : public QuietControlSurface,
                               public juce::ChangeBroadcaster,
                               private juce::AsyncUpdater,
                               private juce::ChangeListener
@@ -266,35 +266,7 @@ public:
     bool isSelectionModeOn() const noexcept         { return selectionMode; }
 
     //==============================================================================
-    void initialiseDevice (bool) override           {}
-    void shutDownDevice() override                  {}
-    void updateMiscFeatures() override              {}
     void acceptMidiMessage (const juce::MidiMessage&) override;
-    void moveFader (int, float) override            {}
-    void moveMasterLevelFader (float, float) override   {}
-    void movePanPot (int, float) override           {}
-    void moveAux (int, const char*, float) override {}
-    void updateSoloAndMute (int, int, bool) override    {}
-    void soloCountChanged (bool) override           {}
-    void playStateChanged (bool) override           {}
-    void recordStateChanged (bool) override         {}
-    void automationReadModeChanged (bool) override  {}
-    void automationWriteModeChanged (bool) override {}
-    void faderBankChanged (int, const juce::StringArray&) override  {}
-    void channelLevelChanged (int, float) override  {}
-    void trackSelectionChanged (int, bool) override {}
-    void trackRecordEnabled (int, bool) override    {}
-    void masterLevelsChanged (float, float) override    {}
-    void timecodeChanged (int, int, int, int, bool, bool) override  {}
-    void clickChanged (bool) override               {}
-    void snapChanged (bool) override                {}
-    void loopChanged (bool) override                {}
-    void midiTimecodeSyncChanged (bool) override    {}
-    void punchInOutChanged (bool) override          {}
-    void parameterChanged (int, const ParameterSetting&) override   {}
-    void clearParameter (int) override              {}
-    void markerChanged (int, const MarkerSetting&) override     {}
-    void clearMarker (int) override                 {}
 
     /** MIDI input thread. */
     bool wantsMessage (const juce::MidiMessage&) override;

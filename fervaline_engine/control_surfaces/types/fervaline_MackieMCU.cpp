@@ -5,7 +5,7 @@
 namespace fervaline_engine
 {
 
-MackieMCU::MackieMCU (ExternalControllerManager& m)  : ControlSurface (m)
+MackieMCU::MackieMCU (ExternalControllerManager& m)  : QuietControlSurface (m)
 {
     deviceDescription = "Mackie Control Universal";
     needsMidiInput = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../fervaline_ControlSurface.h"
+#include "../fervaline_QuietControlSurface.h"
 #include "../fervaline_ExternalControllerManager.h"
 
 namespace fervaline_engine
@@ -21,7 +21,7 @@ class MackieXT;
 
     Owned by its ExternalController; message thread.
 */
-class MackieMCU  : public ControlSurface
+class MackieMCU  : public QuietControlSurface
 {
 public:
     explicit MackieMCU (ExternalControllerManager&);
@@ -45,35 +45,7 @@ public:
     void handleMessageFromUnit (int unit, const juce::MidiMessage&);
 
     //==============================================================================
-    void initialiseDevice (bool) override               {}
-    void shutDownDevice() override                      {}
-    void updateMiscFeatures() override                  {}
     void acceptMidiMessage (const juce::MidiMessage& m) override   { handleMessageFromUnit (unitIndex, m); }
-    void moveFader (int, float) override                {}
-    void moveMasterLevelFader (float, float) override   {}
-    void movePanPot (int, float) override               {}
-    void moveAux (int, const char*, float) override     {}
-    void updateSoloAndMute (int, int, bool) override    {}
-    void soloCountChanged (bool) override               {}
-    void playStateChanged (bool) override               {}
-    void recordStateChanged (bool) override             {}
-    void automationReadModeChanged (bool) override      {}
-    void automationWriteModeChanged (bool) override     {}
-    void faderBankChanged (int, const juce::StringArray&) override {}
-    void channelLevelChanged (int, float) override      {}
-    void trackSelectionChanged (int, bool) override     {}
-    void trackRecordEnabled (int, bool) override        {}
-    void masterLevelsChanged (float, float) override    {}
-    void timecodeChanged (int, int, int, int, bool, bool) override {}
-    void clickChanged (bool) override                   {}
-    void snapChanged (bool) override                    {}
-    void loopChanged (bool) override                    {}
-    void midiTimecodeSyncChanged (bool) override        {}
-    void punchInOutChanged (bool) override              {}
-    void parameterChanged (int, const ParameterSetting&) override  {}
-    void clearParameter (int) override                  {}
-    void markerChanged (int, const MarkerSetting&) override        {}
-    void clearMarker (int) override                     {}
 
     bool showingPluginParams() override                 { return mode == 1; }
     bool showingMarkers() override                      { return mode == 3; }

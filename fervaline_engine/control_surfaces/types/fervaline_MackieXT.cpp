@@ -5,7 +5,7 @@ namespace fervaline_engine
 {
 
 MackieXT::MackieXT (ExternalControllerManager& m, MackieMCU* owner, int index)
-    : ControlSurface (m), mcu (owner)
+    : QuietControlSurface (m), mcu (owner)
 {
     deviceDescription = getDescriptionFor (index);
     needsMidiInput = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../fervaline_ControlSurface.h"
+#include "../fervaline_QuietControlSurface.h"
 
 namespace fervaline_engine
 {
@@ -17,7 +17,7 @@ class MackieMCU;
     Registers with its MCU when made and leaves it when deleted; the MCU tells it when it goes
     first. Owned by its ExternalController; message thread.
 */
-class MackieXT  : public ControlSurface
+class MackieXT  : public QuietControlSurface
 {
 public:
     /** index counts the extenders from 0; the description shows it from 1. */
@@ -45,33 +45,6 @@ public:
 
     void acceptMidiMessage (const juce::MidiMessage&) override;
 
-    // The MCU drives the strips: nothing here.
-    void updateMiscFeatures() override                  {}
-    void moveFader (int, float) override                {}
-    void moveMasterLevelFader (float, float) override   {}
-    void movePanPot (int, float) override               {}
-    void moveAux (int, const char*, float) override     {}
-    void updateSoloAndMute (int, int, bool) override    {}
-    void soloCountChanged (bool) override               {}
-    void playStateChanged (bool) override               {}
-    void recordStateChanged (bool) override             {}
-    void automationReadModeChanged (bool) override      {}
-    void automationWriteModeChanged (bool) override     {}
-    void faderBankChanged (int, const juce::StringArray&) override {}
-    void channelLevelChanged (int, float) override      {}
-    void trackSelectionChanged (int, bool) override     {}
-    void trackRecordEnabled (int, bool) override        {}
-    void masterLevelsChanged (float, float) override    {}
-    void timecodeChanged (int, int, int, int, bool, bool) override {}
-    void clickChanged (bool) override                   {}
-    void snapChanged (bool) override                    {}
-    void loopChanged (bool) override                    {}
-    void midiTimecodeSyncChanged (bool) override        {}
-    void punchInOutChanged (bool) override              {}
-    void parameterChanged (int, const ParameterSetting&) override  {}
-    void clearParameter (int) override                  {}
-    void markerChanged (int, const MarkerSetting&) override        {}
-    void clearMarker (int) override                     {}
 
 private:
     //==============================================================================
