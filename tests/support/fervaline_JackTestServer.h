@@ -34,6 +34,15 @@ inline juce::String uniqueClientName (const juce::String& base)
     error of the test's own. */
 inline const char* const peerGoneAway = "has gone away";
 
+/** Closes the toolkit's audio device and hands its change message to the device manager at
+    once: left in the queue, it would reach the next test, whose device manager then rebuilds the
+    device lists that test set up from the closed device. */
+inline void closeAudioDeviceNow (fervaline_engine::DeviceManager& dm)
+{
+    dm.getAudioDeviceManager().closeAudioDevice();
+    dm.getAudioDeviceManager().dispatchPendingMessages();
+}
+
 /** Closes what the process's device manager has open (an earlier test may have left its client
     on another server) and opens its JACK device on the current server; true when the server's
     own "system" device is open. JACK names a client's socket after the client, not the server:
@@ -45,7 +54,7 @@ inline bool openDeviceManagerOnTestServer()
 {
     auto* dm = fervaline_engine::DeviceManager::getInstance();
     dm->shutdown();
-    dm->getAudioDeviceManager().closeAudioDevice();
+    closeAudioDeviceNow (*dm);
 
     for (int attempt = 0; attempt < 5; ++attempt)
     {
@@ -69,7 +78,7 @@ inline void closeDeviceManager()
     {
         dm->shutdown();
         dm->clearAllDevices();
-        dm->getAudioDeviceManager().closeAudioDevice();
+        closeAudioDeviceNow (*dm);
     }
 }
 

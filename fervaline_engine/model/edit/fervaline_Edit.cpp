@@ -366,12 +366,6 @@ bool Edit::isFrozenTrackUpdatePending() const
     return frozenTrackCallback != nullptr && frozenTrackCallback->isUpdatePending();
 }
 
-void Edit::runPendingGraphRebuild()
-{
-    if (isTimerRunning())
-        timerCallback();
-}
-
 //==============================================================================
 void Edit::pluginChanged (AudioFilter& f)
 {

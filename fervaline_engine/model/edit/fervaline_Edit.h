@@ -221,9 +221,6 @@ public:
     /** Makes the next getLength() work the length out again. */
     void invalidateCachedLength() noexcept              { cachedLength = -1.0; }
 
-    /** Runs a graph rebuild that is waiting for the Edit's timer now. */
-    void runPendingGraphRebuild();
-
     /** Makes the freeze files anew soon after (not while loading). */
     void triggerFrozenTrackUpdate();
     bool isFrozenTrackUpdatePending() const;

@@ -170,7 +170,7 @@ bool AudioTrack::insertFreezePointIfRequired()
             keeper->restoreFreezeState();
 
     // The new plug-in joins the playback graph before the render frees it.
-    edit.runPendingGraphRebuild();
+    edit.performPendingGraphRebuild();
     return true;
 }
 

@@ -24,7 +24,7 @@ protected:
             dm->shutdown();
             dm->clearAllDevices();
             dm->setMidiPortBackend (nullptr);
-            dm->getAudioDeviceManager().closeAudioDevice();   // before the test's own server goes
+            closeAudioDeviceNow (*dm);   // before the test's own server goes
         }
 
         server = nullptr;

@@ -31,7 +31,7 @@ protected:
             dm->shutdown();
             dm->clearAllDevices();
             dm->setMidiPortBackend (nullptr);
-            dm->getAudioDeviceManager().closeAudioDevice();   // the server goes below
+            closeAudioDeviceNow (*dm);   // the server goes below
         }
 
         fe::MixerAudioNode::updateNumCPUs (1);

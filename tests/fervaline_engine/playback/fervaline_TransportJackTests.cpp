@@ -40,7 +40,7 @@ protected:
             dm->shutdown();
             dm->clearAllDevices();
             dm->setMidiPortBackend (nullptr);
-            dm->getAudioDeviceManager().closeAudioDevice();   // before its server goes
+            closeAudioDeviceNow (*dm);   // before its server goes
         }
 
         fe::MixerAudioNode::updateNumCPUs (1);

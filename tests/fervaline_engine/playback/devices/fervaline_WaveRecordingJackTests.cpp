@@ -43,7 +43,7 @@ protected:
         {
             dm->shutdown();
             dm->clearAllDevices();
-            dm->getAudioDeviceManager().closeAudioDevice();
+            closeAudioDeviceNow (*dm);
         }
 
         fe::MixerAudioNode::updateNumCPUs (1);
