@@ -202,11 +202,20 @@ void DeviceManager::requestRealtimeScheduling() noexcept
         return;
 
     realtimeResult = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::audioThreadPriority);
+    realtimeResultToLog = true;
     triggerAsyncUpdate();
 }
 
 void DeviceManager::handleAsyncUpdate()
 {
+    // A device started since then has built lists of its own.
+    if (deviceListsLeftToRelease.exchange (false))
+        if (auto* device = deviceManager.getCurrentAudioDevice(); device == nullptr || ! device->isPlaying())
+            releaseDeviceLists();
+
+    if (! realtimeResultToLog.exchange (false))
+        return;
+
     auto result = realtimeResult.load();
 
     if (result == 0)
@@ -301,13 +310,29 @@ void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
 void DeviceManager::audioDeviceStopped()
 {
     cpuUsage = 0.0;
+
+    // Also called when the device stops by itself (its server went away), on the driver's thread,
+    // while the message thread may be building graphs over the contexts' device lists: the lists
+    // are then let go of on the message thread.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+    {
+        deviceListsLeftToRelease = true;
+        triggerAsyncUpdate();
+    }
+    else
+    {
+        releaseDeviceLists();
+    }
+
+    lossWatcher.deviceStopped();
+}
+
+void DeviceManager::releaseDeviceLists()
+{
     releaseAllContextDeviceLists();
 
     if (midiPortBackend != nullptr)
         midiPortBackend->setAudioDeviceType ({});
-
-    // Also called when the device stops by itself (its server went away), on the driver's thread.
-    lossWatcher.deviceStopped();
 }
 
 void DeviceManager::handleDeviceLost (const juce::String& deviceName)

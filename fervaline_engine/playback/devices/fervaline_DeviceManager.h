@@ -289,6 +289,7 @@ private:
     void rebuildWaveDeviceListOnce();
     void refreshAudioDeviceTypeName();
     void handleDeviceLost (const juce::String& deviceName);
+    void releaseDeviceLists();
     void saveVirtualMidiDeviceList();
 
     //==============================================================================
@@ -304,6 +305,7 @@ private:
     std::atomic<double> cpuUsage { 0.0 }, streamTime { 0.0 };     // written by the audio callback (reset when the device starts)
     std::atomic<bool> realtimeRequested { false };                  // the audio callback's first block asked
     std::atomic<int> realtimeResult { -1 };                         // written by that block, read by the message thread
+    std::atomic<bool> realtimeResultToLog { false }, deviceListsLeftToRelease { false };   // for handleAsyncUpdate
     double blockSizeMs = 0.0, outputLatencySeconds = 0.0, currentSampleRate = 44100.0;
     std::atomic<int> speedCompensation { 0 };      // written by the MIDI timecode reader (MIDI thread), read per block
     int internalBufferMultiplier = 1;

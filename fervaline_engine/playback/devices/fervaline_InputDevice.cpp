@@ -110,9 +110,9 @@ void InputDevice::updateDefaultShortName (const juce::Array<InputDevice*>& devic
 
 void InputDevice::setEnabled (bool b)
 {
-    if (b != enabled)
+    if (b != enabled.load())
     {
-        enabled = b;
+        enabled.store (b);
         markChanged();
     }
 }

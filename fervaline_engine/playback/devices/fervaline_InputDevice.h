@@ -88,7 +88,7 @@ public:
     const juce::String& getDefaultShortName() const noexcept  { return defaultShortName; }
 
     //==============================================================================
-    bool isEnabled() const noexcept         { return enabled; }
+    bool isEnabled() const noexcept         { return enabled.load (std::memory_order_relaxed); }
     virtual void setEnabled (bool);
 
     /** True while the input is played live through its target track. */
@@ -123,7 +123,7 @@ private:
     const DeviceType type;
     const juce::String typeName;
     juce::String alias, defaultShortName;
-    bool enabled = false;
+    std::atomic<bool> enabled { false };    // set by the message thread, read by the audio callback too
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (InputDevice)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputDevice)

@@ -2,7 +2,10 @@
 #include "fervaline_engine/plugins/fervaline_EqualiserFilter.h"
 #include "fervaline_engine/utilities/fervaline_LevelHelpers.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using fervaline_engine::EqualiserFilter;
 using fervaline_engine::EQAutomatableParameter;
@@ -433,3 +436,106 @@ TEST_F (EqualiserFilterTest, TheViewsCoefficientsAreThoseTheNextBlockPlays)
     playAndCompare ("a stored Q");
 }
 
+
+// Blocks play on their own thread while the message thread moves every band (live, by curves and
+// through the stored properties) and reads the views' coefficients and curve: the last moves
+// reach the blocks that follow, and (under ThreadSanitizer) nothing but the flags, versions and
+// parameter values is shared.
+TEST_F (EqualiserFilterTest, BandsMovedWhileBlocksPlayReachTheBlocksAfter)
+{
+    using Clock = std::chrono::steady_clock;
+    const juce::NamedValueSet initial { { eqids::loGain, 6.0f }, { eqids::midGain1, 3.0f } };
+    auto eq = makeEq (initial);
+    prepare (*eq, 48000.0);
+
+    std::atomic<int> blocksPlayed { 0 };
+    std::atomic<bool> stop { false };
+
+    std::thread audio ([&]
+    {
+        while (! stop)
+        {
+            auto block = impulse (2, 256, 0.25f);
+            process (*eq, block);
+            ++blocksPlayed;
+        }
+    });
+
+    // Until the audio thread has played n more blocks (or 10 s have passed).
+    auto waitForBlocks = [&] (int n)
+    {
+        const auto target = blocksPlayed.load() + n;
+        const auto giveUp = Clock::now() + std::chrono::seconds (10);
+
+        while (blocksPlayed.load() < target && Clock::now() < giveUp)
+            std::this_thread::yield();
+    };
+
+    // Each band's values at the end, reached through a different way of moving per band.
+    struct Final { int band; EqKind kind; float value; };
+    const Final finals[] = { { 0, EqKind::decibel, -9.0f }, { 1, EqKind::hertz, 2500.0f },
+                             { 2, EqKind::decibel, 7.0f },  { 3, EqKind::q, 2.5f }, { 3, EqKind::decibel, -5.0f } };
+
+    float curveSeen = 0.0f;
+
+    for (int round = 0; round < 60; ++round)
+    {
+        const auto wobble = (float) (round % 7);
+        eq->getParameter (0, EqKind::decibel)->applyNewValue (-9.0f + wobble, false);
+        eq->getParameter (1, EqKind::hertz)->applyNewValue (2500.0f + 100.0f * wobble, true);
+        eq->state.setProperty (eqids::midGain2, 7.0f - wobble, nullptr);
+        eq->getParameter (3, EqKind::q)->applyNewValue (2.5f - 0.1f * wobble, true);
+        eq->getParameter (3, EqKind::decibel)->applyNewValue (-5.0f + wobble, round % 2 == 0);
+
+        for (int band = 0; band < EqualiserFilter::numBands; ++band)
+            curveSeen += eq->getBandCoefficients (band).coefficients[0];
+
+        curveSeen += eq->getResponseGainDb (1000.0f);
+        waitForBlocks (1);
+    }
+
+    eq->getParameter (0, EqKind::decibel)->applyNewValue (-9.0f, false);
+    eq->getParameter (1, EqKind::hertz)->applyNewValue (2500.0f, true);
+    eq->state.setProperty (eqids::midGain2, 7.0f, nullptr);
+    eq->getParameter (3, EqKind::q)->applyNewValue (2.5f, true);
+    eq->getParameter (3, EqKind::decibel)->applyNewValue (-5.0f, true);
+    waitForBlocks (2);
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (std::isfinite (curveSeen));
+
+    // The same final values on a fresh equaliser; the one that stayed put is the control.
+    auto reference = makeEq (initial), unmoved = makeEq (initial);
+
+    for (auto& f : finals)
+        reference->getParameter (f.band, f.kind)->applyNewValue (f.value, true);
+
+    prepare (*reference, 48000.0);
+    prepare (*unmoved, 48000.0);
+
+    // A second of silence lets the earlier blocks' tails die away before the impulse.
+    auto responseOf = [] (EqualiserFilter& e)
+    {
+        juce::AudioBuffer<float> silence (2, 48000);
+        silence.clear();
+        process (e, silence);
+        auto block = impulse (2, 1024);
+        process (e, block);
+        return block;
+    };
+
+    const auto got = responseOf (*eq), wanted = responseOf (*reference), old = responseOf (*unmoved);
+    float largestError = 0.0f, largestMove = 0.0f;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int i = 0; i < 1024; ++i)
+        {
+            largestError = juce::jmax (largestError, std::abs (got.getSample (ch, i) - wanted.getSample (ch, i)));
+            largestMove = juce::jmax (largestMove, std::abs (old.getSample (ch, i) - wanted.getSample (ch, i)));
+        }
+    }
+
+    EXPECT_LT (largestError, 1.0e-5f);
+    EXPECT_GT (largestMove, 1.0e-2f) << "the control: the moves must change the response";
+}

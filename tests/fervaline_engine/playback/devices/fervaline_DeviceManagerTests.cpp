@@ -6,6 +6,8 @@
 #include "fervaline_engine/playback/devices/fervaline_VirtualMidiInputDevice.h"
 #include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 
+#include <thread>
+
 using namespace fervaline_engine;
 using namespace fervaline_test;
 
@@ -464,6 +466,35 @@ TEST_F (DeviceManagerTest, ADeviceChangeWithTheSameLayoutAsksTheContextsForNewGr
     EXPECT_EQ (context.graphRequests, 1);
     EXPECT_EQ (context.rebuilds, rebuildsBefore);
     dm->removeContext (&context);
+}
+
+// A device that stops by itself says so on its driver's thread (a JACK server that went away),
+// while the message thread may be building graphs over the contexts' device instances: those
+// are let go of on the message thread, and at once when it is the message thread that stops.
+TEST_F (DeviceManagerTest, AStoppedDeviceLetsTheListsGoOnTheMessageThreadOnly)
+{
+    for (bool onDriverThread : { false, true })
+    {
+        SCOPED_TRACE (onDriverThread ? "stopped on the driver's thread" : "stopped on the message thread");
+        auto dm = makeWithFakeCard (2, 2);
+        dm->initialise();
+        RecordingContext context;
+        dm->addContext (&context);
+        auto* device = dm->getAudioDeviceManager().getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        ASSERT_TRUE (device->isPlaying());
+
+        if (onDriverThread)
+            std::thread ([device] { device->stop(); }).join();
+        else
+            device->stop();
+
+        EXPECT_EQ (context.releases, onDriverThread ? 0 : 1) << "right after the stop";
+        EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return context.releases == 1; }));
+        fervaline_test::pumpUntil ([] { return false; }, 50);
+        EXPECT_EQ (context.releases, 1) << "once";
+        dm->removeContext (&context);
+    }
 }
 
 TEST_F (DeviceManagerTest, ARebuildAskedForDuringARebuildRunsAfterIt)
