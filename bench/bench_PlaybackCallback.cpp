@@ -16,6 +16,17 @@
 // started an input, how many were asleep then, and how long the mix took after its last input
 // was done. FERVALINE_BENCH_ALWAYS_HAND_OFF=1 hands every block to the threads (the threads' path
 // alone, whatever the hand-off decision would choose).
+// A block over budget counts as the engine's (engine_over_budget_*) when its own work took longer
+// than the block: the callback thread's CPU time plus the most one mixer thread spent on the
+// block's inputs; otherwise as the machine's (preempted_over_budget_*: the work fitted, the rest
+// was time without a core, in the guest's scheduler or the host's). The raw counts stay beside
+// them. After each round of slices a plain JACK client of the bench's plays a slice on the same
+// server with a loop costing about the one-thread blocks' CPU time (control_*): the xruns and late
+// cycles that the machine alone gives. FERVALINE_BENCH_INJECT=work or =preempt puts 6 ms of work
+// into one input, or a real-time thread onto the callback's core for 6 ms, in one block of every
+// 500, to show that the sorting tells them apart. The slowest blocks, and those in which the
+// callback waited for a page from the disk, are printed to stderr; a block open for
+// FERVALINE_BENCH_STALL_MS (20 ms; 0 for none) has the rendering threads print their stacks.
 
 #include "fervaline_BenchMain.h"
 
