@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -157,4 +160,107 @@ TEST (RealtimeReadWriteLockTest, ReadersShareTheLockAndNoneIsInsideWithAWriter)
     EXPECT_EQ (0, lock.getNumReaders());
     EXPECT_TRUE (lock.tryEnterRead());
     lock.exitRead();
+}
+
+namespace
+{
+    double monotonicMs() noexcept
+    {
+        timespec t {};
+        ::clock_gettime (CLOCK_MONOTONIC, &t);
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
+    }
+
+    void pinToCpu (int cpu) noexcept
+    {
+        cpu_set_t one;
+        CPU_ZERO (&one);
+        CPU_SET (cpu, &one);
+        ::sched_setaffinity (0, sizeof (one), &one);
+    }
+}
+
+// The fault this lock mends: a writer of ordinary priority that shares a core with a real-time
+// reader. Whenever the reader's try found the writer inside the toolkit lock's own bookkeeping,
+// it spun there, and the writer could not get the core back to finish (until the kernel's
+// real-time limit let it in, most of a second later).
+TEST (RealtimeReadWriteLockTest, ARealtimeReaderOnTheWritersCoreIsNeverHeldUp)
+{
+    RealtimeReadWriteLock lock;
+    const int cpu = ::sched_getcpu();
+    std::atomic<bool> stop { false }, readerRealtime { false }, readerDone { false };
+    std::atomic<long> writes { 0 };
+    double slowestTryMs = 0.0;
+    int readsIn = 0;
+
+    std::thread writer ([&]
+    {
+        pinToCpu (cpu);
+
+        while (! stop.load())
+        {
+            lock.enterWrite();
+            ++writes;
+            lock.exitWrite();
+        }
+    });
+
+    std::thread reader ([&]
+    {
+        pinToCpu (cpu);
+        sched_param p {};
+        p.sched_priority = 10;
+
+        if (::pthread_setschedparam (::pthread_self(), SCHED_FIFO, &p) != 0)
+        {
+            readerDone = true;
+            return;
+        }
+
+        readerRealtime = true;
+
+        // Wakes every millisecond, as an audio thread would, and tries once.
+        for (int i = 0; i < 1000; ++i)
+        {
+            const timespec oneMs { 0, 1000000 };
+            ::clock_nanosleep (CLOCK_MONOTONIC, 0, &oneMs, nullptr);
+
+            const auto start = monotonicMs();
+
+            if (lock.tryEnterRead())
+            {
+                ++readsIn;
+                lock.exitRead();
+            }
+
+            slowestTryMs = std::max (slowestTryMs, monotonicMs() - start);
+        }
+
+        readerDone = true;
+    });
+
+    // A reader held up for good (no real-time limit in the kernel) shows as a failure, not a hang.
+    for (int i = 0; i < 60000 && ! readerDone.load(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    const bool finished = readerDone.load();
+    stop = true;
+    writer.join();
+
+    if (! finished)
+    {
+        reader.detach();
+        FAIL() << "the real-time reader was still held up after 60 s";
+    }
+
+    reader.join();
+
+    if (! readerRealtime.load())
+        GTEST_SKIP() << "real-time scheduling is refused here";
+
+    // A try is a few compare-and-swaps; 100 ms leaves room for a loaded or virtual machine, and
+    // the fault held the reader for most of a second.
+    EXPECT_LT (slowestTryMs, 100.0);
+    EXPECT_GT (writes.load(), 0);
+    EXPECT_GT (readsIn, 0);
 }
