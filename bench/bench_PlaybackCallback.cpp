@@ -599,7 +599,7 @@ namespace
         double p50 = 0, p99 = 0, maxMs = 0, cpuP50 = 0, cpuP99 = 0;
         int blocks = 0, overBudget = 0, missed = 0, xruns = 0;
         int engineOverBudget = 0, preemptedOverBudget = 0, injected = 0;
-        int overBudgetWaited = 0, overBudgetPreemptedBySystem = 0, majorFaults = 0;
+        int overBudgetWaited = 0, overBudgetPreemptedBySystem = 0, overBudgetMajorFaults = 0, majorFaults = 0;
         long minorFaults = 0;
         SplitFigures split;
     };
@@ -735,6 +735,7 @@ namespace
 
                 f.overBudgetWaited += b.usage.waits > 0 ? 1 : 0;
                 f.overBudgetPreemptedBySystem += b.usage.preemptions > 0 ? 1 : 0;
+                f.overBudgetMajorFaults += b.usage.majorFaults > 0 ? 1 : 0;
             }
 
             f.missed = missed;
@@ -937,6 +938,7 @@ static void playbackCallback (benchmark::State& state)
         state.counters["over_budget_callback_preempted" + suffix] = f.overBudgetPreemptedBySystem;
         state.counters["page_faults_callback" + suffix] = (double) f.minorFaults;
         state.counters["major_faults_callback" + suffix] = f.majorFaults;
+        state.counters["over_budget_major_faults" + suffix] = f.overBudgetMajorFaults;
         state.counters["xruns" + suffix] = f.xruns;
 
         if (injection != Injection::none)
