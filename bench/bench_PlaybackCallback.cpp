@@ -303,6 +303,7 @@ namespace
         double mixerCpuMost = 0, mixerCpuSum = 0;   // the mixer threads' CPU time on its inputs
         ThreadUsage usage;          // the callback thread's switches and faults during the block
         bool injected = false;      // the bench put work or a preemption into it
+        bool missedRead = false;    // a clip's read gave up waiting for its file's mapping
     };
 
     /** Stands between the device manager and the playback context and times each block into a
@@ -366,7 +367,12 @@ namespace
                 }
 
                 if (AudioFileManager::getInstance().getCache().getAndClearMissedRead())
+                {
                     ++missedReads;
+
+                    if (i < (int) splits.size())
+                        splits[(size_t) i].missedRead = true;
+                }
             }
         }
 
@@ -676,7 +682,7 @@ namespace
         double workMs (size_t i) const noexcept     { return cpuTimes[i] + splits[i].mixerCpuMost; }
 
         /** The slowest blocks, then the first blocks in which the callback thread waited for a
-            page from the disk, one line each, to stderr: what ran in them. */
+            page from the disk or a read missed, one line each, to stderr: what ran in them. */
         void printSlowestBlocks (const std::string& label, int howMany) const
         {
             std::vector<size_t> order (times.size());
@@ -686,7 +692,7 @@ namespace
             order.resize (n);
 
             for (size_t i = 0; i < splits.size() && order.size() < n + (size_t) howMany; ++i)
-                if (splits[i].usage.majorFaults > 0)
+                if ((splits[i].usage.majorFaults > 0 || splits[i].missedRead) && std::find (order.begin(), order.begin() + (long) n, i) == order.begin() + (long) n)
                     order.push_back (i);
 
             for (auto i : order)
@@ -695,12 +701,12 @@ namespace
                 auto pct = [] (double ms) { return juce::String (100.0 * ms / budgetMs, 1) + "%"; };
                 std::fprintf (stderr, "slow block %s #%zu: wall %s, callback cpu %s, mixer threads cpu most %s sum %s, mix %s,"
                                       " outside mix %s, since previous %.2f ms, handed off %d, asleep %d, waits %ld, preemptions %ld,"
-                                      " faults %ld/%ld%s -> %s\n",
+                                      " faults %ld/%ld%s%s -> %s\n",
                               label.c_str(), i, pct (times[i]).toRawUTF8(), pct (cpuTimes[i]).toRawUTF8(),
                               pct (b.mixerCpuMost).toRawUTF8(), pct (b.mixerCpuSum).toRawUTF8(), pct (b.mixWall).toRawUTF8(),
                               pct (times[i] - b.mixWall).toRawUTF8(), b.sincePrevious, (int) b.handedOff, b.asleepAtStart,
                               b.usage.waits, b.usage.preemptions, b.usage.minorFaults, b.usage.majorFaults,
-                              b.injected ? ", injected" : "",
+                              b.injected ? ", injected" : "", b.missedRead ? ", missed read" : "",
                               times[i] <= budgetMs ? "in budget" : workMs (i) > budgetMs ? "engine" : "preempted");
             }
         }
