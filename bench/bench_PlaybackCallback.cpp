@@ -681,8 +681,9 @@ namespace
             callback's share and a mixer thread's ran partly side by side). */
         double workMs (size_t i) const noexcept     { return cpuTimes[i] + splits[i].mixerCpuMost; }
 
-        /** The slowest blocks, then the first blocks in which the callback thread waited for a
-            page from the disk or a read missed, one line each, to stderr: what ran in them. */
+        /** The slowest blocks, then the first blocks that were the engine's, in which the callback
+            thread waited for a page from the disk, or in which a read missed, one line each, to
+            stderr: what ran in them. */
         void printSlowestBlocks (const std::string& label, int howMany) const
         {
             std::vector<size_t> order (times.size());
@@ -692,7 +693,8 @@ namespace
             order.resize (n);
 
             for (size_t i = 0; i < splits.size() && order.size() < n + (size_t) howMany; ++i)
-                if ((splits[i].usage.majorFaults > 0 || splits[i].missedRead) && std::find (order.begin(), order.begin() + (long) n, i) == order.begin() + (long) n)
+                if ((splits[i].usage.majorFaults > 0 || splits[i].missedRead || (times[i] > budgetMs && workMs (i) > budgetMs))
+                     && std::find (order.begin(), order.begin() + (long) n, i) == order.begin() + (long) n)
                     order.push_back (i);
 
             for (auto i : order)
