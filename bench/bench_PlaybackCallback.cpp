@@ -16,6 +16,17 @@
 // started an input, how many were asleep then, and how long the mix took after its last input
 // was done. FERVALINE_BENCH_ALWAYS_HAND_OFF=1 hands every block to the threads (the threads' path
 // alone, whatever the hand-off decision would choose).
+// A block over budget counts as the engine's (engine_over_budget_*) when its own work took longer
+// than the block: the callback thread's CPU time plus the most one mixer thread spent on the
+// block's inputs; otherwise as the machine's (preempted_over_budget_*: the work fitted, the rest
+// was time without a core, in the guest's scheduler or the host's). The raw counts stay beside
+// them. After each round of slices a plain JACK client of the bench's plays a slice on the same
+// server with a loop costing about the one-thread blocks' CPU time (control_*): the xruns and late
+// cycles that the machine alone gives. FERVALINE_BENCH_INJECT=work or =preempt puts 6 ms of work
+// into one input, or a real-time thread onto the callback's core for 6 ms, in one block of every
+// 500, to show that the sorting tells them apart. The slowest blocks, and those in which the
+// callback waited for a page from the disk, are printed to stderr; a block open for
+// FERVALINE_BENCH_STALL_MS (20 ms; 0 for none) has the rendering threads print their stacks.
 
 #include "fervaline_BenchMain.h"
 
@@ -39,9 +50,13 @@
 #include <limits>
 #include <numeric>
 #include "fervaline_BenchJackServer.h"
+#include "fervaline_BenchPlainJackClient.h"
+#include "fervaline_BenchStallWatch.h"
 
 #include <csignal>
 #include <ctime>
+#include <sys/resource.h>
+#include <tuple>
 
 using namespace fervaline_engine;
 
@@ -50,12 +65,49 @@ namespace
     constexpr int numTracks = 64, blockSize = 256;
     constexpr double sampleRate = 48000.0, fileSeconds = 4.0, budgetMs = 1000.0 * blockSize / sampleRate;
 
-    /** The calling thread's CPU time in milliseconds. */
-    double threadCpuMs() noexcept
+    using fervaline_bench::threadCpuMs;
+
+    /** The calling thread's context switches and page faults so far. */
+    struct ThreadUsage
     {
-        timespec t {};
-        ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
+        long waits = 0, preemptions = 0, minorFaults = 0, majorFaults = 0;
+
+        static ThreadUsage now() noexcept
+        {
+            rusage u {};
+            ::getrusage (RUSAGE_THREAD, &u);
+            return { u.ru_nvcsw, u.ru_nivcsw, u.ru_minflt, u.ru_majflt };
+        }
+
+        ThreadUsage since (const ThreadUsage& before) const noexcept
+        {
+            return { waits - before.waits, preemptions - before.preemptions,
+                     minorFaults - before.minorFaults, majorFaults - before.majorFaults };
+        }
+    };
+
+    /** What the bench puts into some blocks to show that its sorting of slow blocks works:
+        6 ms of CPU time spent inside the mix ("work", the engine's own), or a real-time thread
+        that takes the callback's core for 6 ms ("preempt", the machine's). FERVALINE_BENCH_INJECT
+        chooses; one block in every injectionInterval. */
+    enum class Injection { none, work, preempt };
+    constexpr int injectionInterval = 500;
+    constexpr double injectedMs = 6.0;
+
+    Injection getInjection()
+    {
+        auto text = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_INJECT", {});
+        return text == "work" ? Injection::work : text == "preempt" ? Injection::preempt : Injection::none;
+    }
+
+    /** Each mixer thread's number in the splits' tables. */
+    constexpr int maxMixerThreads = 16;
+
+    int mixerThreadIndex() noexcept
+    {
+        static std::atomic<int> threadsSeen { 0 };
+        thread_local const int index = threadsSeen.fetch_add (1) % maxMixerThreads;
+        return index;
     }
 
     /** A block's wall time and the calling thread's CPU time, in milliseconds. */
@@ -84,20 +136,50 @@ namespace
     }
 
     /** Where the root mixer's part of one block goes: its inputs (the tracks' chains) on each
-        thread, and the time around them. Written by the rendering threads while the block
-        renders, read and reset by the callback's thread between blocks. */
+        thread, and the time around them; and the CPU time each mixer thread spent on the block's
+        inputs (from the callback thread's reading of the thread's clock when the mix began to the
+        thread's own reading after its last input: a thread that waits for more work spins, so its
+        time after its last input is no work of the block's). Written by the rendering threads while
+        the block renders, read and reset by the callback's thread between blocks. */
     struct MixSplit  : public MultiCPU::MixObserver
     {
         void mixStarted (bool handOff) noexcept override
         {
             handedOff = handOff;
             asleepAtStart = MultiCPU::MixerThreadPool::getInstance().getNumSleepingThreads();
+
+            for (int i = 0; i < maxThreads; ++i)
+            {
+                if (! hasClock[i].load())
+                    continue;
+
+                timespec t {};
+
+                if (::clock_gettime (clocks[i].load(), &t) == 0)
+                {
+                    cpuAtMixStart[i] = (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
+                    startKnown[i] = true;
+                }
+                else
+                {
+                    hasClock[i] = false;    // that thread has ended
+                }
+            }
+
             cpuStart = threadCpuMs();
             startTicks = juce::Time::getHighResolutionTicks();
         }
 
         void inputRendered (bool onMixerThread, juce::int64 start, juce::int64 end) noexcept override
         {
+            // The check that the engine's own long work is told from a held-up block: one input
+            // of the block runs long, on a mixer thread when the block was handed off.
+            if (injectWork.load() && (onMixerThread || ! handedOff) && injectWork.exchange (false))
+            {
+                fervaline_bench::spendCpuMs (injectedMs);
+                workInjected = true;
+            }
+
             (onMixerThread ? helperTicks : ownerTicks).fetch_add (end - start);
 
             if (onMixerThread)
@@ -107,10 +189,27 @@ namespace
                 for (auto first = firstHelperStart.load(); start < first && ! firstHelperStart.compare_exchange_weak (first, start);)
                 {}
 
+                const int threadIndex = mixerThreadIndex();
+
+                if (watch != nullptr)
+                    watch->registerCallingThread();
+
+                if (! hasClock[threadIndex].load())
+                {
+                    clockid_t c {};
+
+                    if (::pthread_getcpuclockid (::pthread_self(), &c) == 0)
+                    {
+                        clocks[threadIndex] = c;
+                        hasClock[threadIndex] = true;
+                    }
+                }
+
+                cpuAtLastInput[threadIndex] = threadCpuMs();
+                lastInputEndOf[threadIndex] = end;
+
                 // Each mixer thread's first input of the block: the last of those is when the
                 // last thread joined.
-                static std::atomic<int> threadsSeen { 0 };
-                thread_local const int threadIndex = threadsSeen.fetch_add (1) % maxThreads;
                 auto& seen = threadStart[threadIndex];
 
                 if (seen.load() == 0)
@@ -133,6 +232,27 @@ namespace
             cpuMs = threadCpuMs() - cpuStart;
         }
 
+        /** The mixer threads' CPU time on this block's inputs: the most one thread spent, and all
+            of them together. A thread whose clock was not read when the mix began (its first
+            block) counts the wall time from its first input's start to its last one's end. */
+        std::pair<double, double> mixerThreadsCpuMs() const noexcept
+        {
+            double most = 0.0, sum = 0.0;
+
+            for (int i = 0; i < maxThreads; ++i)
+            {
+                if (threadStart[i].load() == 0)
+                    continue;
+
+                const auto ms = startKnown[i] ? cpuAtLastInput[i].load() - cpuAtMixStart[i]
+                                              : ticksToMs (lastInputEndOf[i].load() - threadStart[i].load());
+                most = juce::jmax (most, ms);
+                sum += ms;
+            }
+
+            return { most, sum };
+        }
+
         void reset() noexcept
         {
             startTicks = endTicks = 0;
@@ -144,20 +264,31 @@ namespace
             lastInputEnd = 0;
             lastHelperJoin = 0;
             helperThreads = 0;
+            injectWork = false;
+            workInjected = false;
 
-            for (auto& t : threadStart)
-                t = 0;
+            for (int i = 0; i < maxThreads; ++i)
+            {
+                threadStart[i] = 0;
+                startKnown[i] = false;
+            }
         }
 
-        static constexpr int maxThreads = 16;
+        static constexpr int maxThreads = maxMixerThreads;
 
+        fervaline_bench::StallWatch* watch = nullptr;
         bool handedOff = false;
         int asleepAtStart = 0;
         double cpuStart = 0.0, cpuMs = 0.0;
         juce::int64 startTicks = 0, endTicks = 0;
         std::atomic<juce::int64> ownerTicks { 0 }, helperTicks { 0 }, firstHelperStart { 0 }, lastInputEnd { 0 };
         std::atomic<int> helperInputs { 0 }, helperThreads { 0 };
-        std::atomic<juce::int64> lastHelperJoin { 0 }, threadStart[maxThreads] {};
+        std::atomic<juce::int64> lastHelperJoin { 0 }, threadStart[maxThreads] {}, lastInputEndOf[maxThreads] {};
+        std::atomic<bool> injectWork { false }, workInjected { false }, hasClock[maxThreads] {};
+        std::atomic<clockid_t> clocks[maxThreads] {};
+        std::atomic<double> cpuAtLastInput[maxThreads] {};
+        double cpuAtMixStart[maxThreads] {};
+        bool startKnown[maxThreads] {};
     };
 
     /** One block's split, in milliseconds (wake: the first input a mixer thread started after
@@ -169,22 +300,54 @@ namespace
         bool handedOff = false;
         double sincePrevious = 0;   // from the previous block's start
         int asleepAtStart = 0;      // mixer threads asleep when the mix began
+        double mixerCpuMost = 0, mixerCpuSum = 0;   // the mixer threads' CPU time on its inputs
+        ThreadUsage usage;          // the callback thread's switches and faults during the block
+        bool injected = false;      // the bench put work or a preemption into it
+        bool missedRead = false;    // a clip's read gave up waiting for its file's mapping
     };
 
     /** Stands between the device manager and the playback context and times each block into a
         preallocated table (no allocation on the audio thread). */
     struct TimingContext  : public DevicePlaybackContext
     {
-        explicit TimingContext (EditPlaybackContext& c)  : inner (c)  {}
+        TimingContext (EditPlaybackContext& c, Injection inj, fervaline_bench::PreemptingHog* h, fervaline_bench::StallWatch* w)
+            : inner (c), injection (inj), hog (h), watch (w)
+        {
+            mix.watch = w;
+        }
 
         void fillNextAudioBlock (juce::Range<double> t, float* const* outs, int numOuts, int n) override
         {
             mix.reset();
+            const bool inject = recording.load() && injection != Injection::none
+                                 && (count.load() + 1) % injectionInterval == 0;
+            const bool preempt = inject && injection == Injection::preempt && hog != nullptr;
+            mix.injectWork = inject && injection == Injection::work;
+
+            const auto usageBefore = ThreadUsage::now();
             const BlockTimer timer;
             const auto sincePrevious = timer.wallStart - previousStart;
             previousStart = timer.wallStart;
+
+            if (watch != nullptr)
+            {
+                watch->registerCallingThread();
+                watch->blockStarted();
+            }
+
+            if (preempt)
+                hog->preemptCallingThread();
+
             inner.fillNextAudioBlock (t, outs, numOuts, n);
+
+            if (preempt)
+                hog->releaseCallingThread();
+
+            if (watch != nullptr)
+                watch->blockEnded();
+
             const auto cpu = timer.cpuMs(), ms = timer.wallMs();
+            const auto usage = ThreadUsage::now().since (usageBefore);
 
             if (recording.load())
             {
@@ -194,13 +357,22 @@ namespace
                 {
                     times[(size_t) i] = ms;
                     cpuTimes[(size_t) i] = cpu;
-                    splits[(size_t) i] = takeSplit();
-                    splits[(size_t) i].sincePrevious = sincePrevious;
+                    auto& b = splits[(size_t) i];
+                    b = takeSplit();
+                    b.sincePrevious = sincePrevious;
+                    b.usage = usage;
+                    b.injected = preempt || mix.workInjected.load();
+                    std::tie (b.mixerCpuMost, b.mixerCpuSum) = mix.mixerThreadsCpuMs();
                     count.store (i + 1);
                 }
 
                 if (AudioFileManager::getInstance().getCache().getAndClearMissedRead())
+                {
                     ++missedReads;
+
+                    if (i < (int) splits.size())
+                        splits[(size_t) i].missedRead = true;
+                }
             }
         }
 
@@ -241,6 +413,9 @@ namespace
         }
 
         EditPlaybackContext& inner;
+        const Injection injection;
+        fervaline_bench::PreemptingHog* const hog;
+        fervaline_bench::StallWatch* const watch;
         MixerAudioNode* rootMixer = nullptr;
         double previousStart = 0;
         MixSplit mix;
@@ -429,6 +604,9 @@ namespace
     {
         double p50 = 0, p99 = 0, maxMs = 0, cpuP50 = 0, cpuP99 = 0;
         int blocks = 0, overBudget = 0, missed = 0, xruns = 0;
+        int engineOverBudget = 0, preemptedOverBudget = 0, injected = 0;
+        int overBudgetWaited = 0, overBudgetPreemptedBySystem = 0, overBudgetMajorFaults = 0, majorFaults = 0;
+        long minorFaults = 0;
         SplitFigures split;
     };
 
@@ -498,6 +676,43 @@ namespace
             return f;
         }
 
+        /** A block's own work: the callback thread's CPU time and the most any one mixer thread
+            spent on its inputs (an upper bound of the work on the block's longest path: the
+            callback's share and a mixer thread's ran partly side by side). */
+        double workMs (size_t i) const noexcept     { return cpuTimes[i] + splits[i].mixerCpuMost; }
+
+        /** The slowest blocks, then the first blocks that were the engine's, in which the callback
+            thread waited for a page from the disk, or in which a read missed, one line each, to
+            stderr: what ran in them. */
+        void printSlowestBlocks (const std::string& label, int howMany) const
+        {
+            std::vector<size_t> order (times.size());
+            std::iota (order.begin(), order.end(), size_t { 0 });
+            const auto n = (size_t) juce::jmin (howMany, (int) order.size());
+            std::partial_sort (order.begin(), order.begin() + (long) n, order.end(), [this] (size_t a, size_t b) { return times[a] > times[b]; });
+            order.resize (n);
+
+            for (size_t i = 0; i < splits.size() && order.size() < n + (size_t) howMany; ++i)
+                if ((splits[i].usage.majorFaults > 0 || splits[i].missedRead || (times[i] > budgetMs && workMs (i) > budgetMs))
+                     && std::find (order.begin(), order.begin() + (long) n, i) == order.begin() + (long) n)
+                    order.push_back (i);
+
+            for (auto i : order)
+            {
+                const auto& b = splits[i];
+                auto pct = [] (double ms) { return juce::String (100.0 * ms / budgetMs, 1) + "%"; };
+                std::fprintf (stderr, "slow block %s #%zu: wall %s, callback cpu %s, mixer threads cpu most %s sum %s, mix %s,"
+                                      " outside mix %s, since previous %.2f ms, handed off %d, asleep %d, waits %ld, preemptions %ld,"
+                                      " faults %ld/%ld%s%s -> %s\n",
+                              label.c_str(), i, pct (times[i]).toRawUTF8(), pct (cpuTimes[i]).toRawUTF8(),
+                              pct (b.mixerCpuMost).toRawUTF8(), pct (b.mixerCpuSum).toRawUTF8(), pct (b.mixWall).toRawUTF8(),
+                              pct (times[i] - b.mixWall).toRawUTF8(), b.sincePrevious, (int) b.handedOff, b.asleepAtStart,
+                              b.usage.waits, b.usage.preemptions, b.usage.minorFaults, b.usage.majorFaults,
+                              b.injected ? ", injected" : "", b.missedRead ? ", missed read" : "",
+                              times[i] <= budgetMs ? "in budget" : workMs (i) > budgetMs ? "engine" : "preempted");
+            }
+        }
+
         Figures summarise() const
         {
             Figures f;
@@ -508,6 +723,29 @@ namespace
             f.cpuP99 = percentile (cpuTimes, 0.99);
             f.maxMs = times.empty() ? 0.0 : *std::max_element (times.begin(), times.end());
             f.overBudget = (int) std::count_if (times.begin(), times.end(), [] (double ms) { return ms > budgetMs; });
+
+            for (size_t i = 0; i < times.size(); ++i)
+            {
+                const auto& b = splits[i];
+                f.injected += b.injected ? 1 : 0;
+                f.minorFaults += b.usage.minorFaults;
+                f.majorFaults += (int) b.usage.majorFaults;
+
+                if (times[i] <= budgetMs)
+                    continue;
+
+                // Over budget: the engine's when the work itself took longer than the block,
+                // the machine's when the work fitted and the rest was time without a core.
+                if (workMs (i) > budgetMs)
+                    ++f.engineOverBudget;
+                else
+                    ++f.preemptedOverBudget;
+
+                f.overBudgetWaited += b.usage.waits > 0 ? 1 : 0;
+                f.overBudgetPreemptedBySystem += b.usage.preemptions > 0 ? 1 : 0;
+                f.overBudgetMajorFaults += b.usage.majorFaults > 0 ? 1 : 0;
+            }
+
             f.missed = missed;
             f.xruns = xruns;
             f.split = summariseSplits();
@@ -524,7 +762,8 @@ namespace
     /** Plays the Edit with that many mixer threads allowed for the given time, adding what the
         blocks took to `into`. */
     void measure (DeviceManager& dm, juce::AudioIODevice& device, const juce::File& editFile,
-                  ProjectItemID editId, int threads, double seconds, Measured& into)
+                  ProjectItemID editId, int threads, double seconds, Measured& into,
+                  Injection injection, fervaline_bench::PreemptingHog* hog, fervaline_bench::StallWatch* watch)
     {
         GlobalFunctions::setSettingValue (SettingKeys::cpu, threads);
         dm.updateNumCPUs();
@@ -533,7 +772,7 @@ namespace
 
         {
             EditPlaybackContext context (edit->getViewState());
-            TimingContext timing (context);
+            TimingContext timing (context, injection, hog, watch);
             timing.times.resize ((size_t) (seconds * sampleRate / blockSize) + 1000);
             timing.cpuTimes.resize (timing.times.size());
             timing.splits.resize (timing.times.size());
@@ -641,16 +880,54 @@ static void playbackCallback (benchmark::State& state)
 
     // The thread counts take turns in slices of about 10 s, so that the machine's load, which
     // changes from minute to minute on a shared machine, weighs on both alike.
+    // After each slice of both thread counts the plain client plays a slice of its own on the
+    // same server (the engine's device open, with no Edit), its loop costing about what the
+    // engine's one-thread blocks cost in CPU time: the xruns and late cycles the machine alone gives.
     const auto seconds = getSecondsPerMeasurement();
     const int numSlices = juce::jmax (1, juce::roundToInt (seconds / 10.0));
+    const auto injection = getInjection();
+    std::unique_ptr<fervaline_bench::PreemptingHog> hog;
+
+    if (injection == Injection::preempt)
+        hog = std::make_unique<fervaline_bench::PreemptingHog> (injectedMs);
+
+    // A block open this long (FERVALINE_BENCH_STALL_MS, 0 for none) has the rendering threads print
+    // their stacks.
+    const auto stallMs = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_STALL_MS", "20").getDoubleValue();
+    std::unique_ptr<fervaline_bench::StallWatch> watch;
+
+    if (stallMs > 0.0)
+        watch = std::make_unique<fervaline_bench::StallWatch> (stallMs, 6);
+
+    fervaline_bench::PlainJackClient control ((int) (seconds * sampleRate / blockSize) + 1000);
+    int controlRounds = 0;
+    double controlTargetMs = 0.0;
     Measured measured[2];
 
     for (auto _ : state)
+    {
         for (int slice = 0; slice < numSlices; ++slice)
+        {
             for (int i = 0; i < 2; ++i)
-                measure (*dm, *device, editFile, editId, threadCounts[i], seconds / numSlices, measured[i]);
+                measure (*dm, *device, editFile, editId, threadCounts[i], seconds / numSlices, measured[i], injection, hog.get(), watch.get());
+
+            if (! control.isOpen())
+                continue;
+
+            if (controlRounds == 0)
+            {
+                controlTargetMs = percentile (measured[0].cpuTimes, 0.5);
+                controlRounds = fervaline_bench::PlainJackClient::roundsForCpuMs (controlTargetMs);
+            }
+
+            control.play (seconds / numSlices, controlRounds, hog.get(), injectionInterval);
+        }
+    }
 
     const Figures figures[2] = { measured[0].summarise(), measured[1].summarise() };
+
+    for (int i = 0; i < 2; ++i)
+        measured[i].printSlowestBlocks ((withEffects ? "effects " : "clips ") + std::to_string (threadCounts[i]) + "t", 8);
 
     for (int i = 0; i < 2; ++i)
     {
@@ -663,7 +940,17 @@ static void playbackCallback (benchmark::State& state)
         state.counters["cpu_p50_pct_budget" + suffix] = 100.0 * f.cpuP50 / budgetMs;
         state.counters["cpu_p99_pct_budget" + suffix] = 100.0 * f.cpuP99 / budgetMs;
         state.counters["over_budget" + suffix] = f.overBudget;
+        state.counters["engine_over_budget" + suffix] = f.engineOverBudget;
+        state.counters["preempted_over_budget" + suffix] = f.preemptedOverBudget;
+        state.counters["over_budget_callback_waited" + suffix] = f.overBudgetWaited;
+        state.counters["over_budget_callback_preempted" + suffix] = f.overBudgetPreemptedBySystem;
+        state.counters["page_faults_callback" + suffix] = (double) f.minorFaults;
+        state.counters["major_faults_callback" + suffix] = f.majorFaults;
+        state.counters["over_budget_major_faults" + suffix] = f.overBudgetMajorFaults;
         state.counters["xruns" + suffix] = f.xruns;
+
+        if (injection != Injection::none)
+            state.counters["injected_blocks" + suffix] = f.injected;
         state.counters["missed_reads" + suffix] = f.missed;
 
         auto pct = [] (double ms) { return 100.0 * ms / budgetMs; };
@@ -690,7 +977,28 @@ static void playbackCallback (benchmark::State& state)
         }
     }
 
+    if (watch != nullptr)
+        state.counters["stalls_reported"] = watch->getStallsSeen();
+
     state.counters["p50_4t_over_1t"] = figures[0].p50 > 0.0 ? figures[1].p50 / figures[0].p50 : 0.0;
+
+    if (control.isOpen())
+    {
+        const auto wall = control.getWallTimes(), cpu = control.getCpuTimes();
+        auto pct = [] (double ms) { return 100.0 * ms / budgetMs; };
+        state.counters["control_blocks"] = (double) wall.size();
+        state.counters["control_target_cpu_pct"] = pct (controlTargetMs);
+        state.counters["control_cpu_p50_pct"] = pct (percentile (cpu, 0.5));
+        state.counters["control_p50_pct"] = pct (percentile (wall, 0.5));
+        state.counters["control_p99_pct"] = pct (percentile (wall, 0.99));
+        state.counters["control_max_pct"] = wall.empty() ? 0.0 : pct (*std::max_element (wall.begin(), wall.end()));
+        state.counters["control_over_budget"] = (double) std::count_if (wall.begin(), wall.end(), [] (double ms) { return ms > budgetMs; });
+        state.counters["control_xruns"] = control.getXruns();
+    }
+    else
+    {
+        std::fprintf (stderr, "*** ERROR: the plain control client did not open on the server\n");
+    }
 
     auto ratio = [] (double a, double b) { return b > 0.0 ? a / b : 0.0; };
     const auto plain = measurePlainLoopMs();

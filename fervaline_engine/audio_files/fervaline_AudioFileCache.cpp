@@ -4,6 +4,7 @@
 #include <fervaline_engine/playback/fervaline_PlayingTransportToken.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_RealtimeReadWriteLock.h>
 #include <fervaline_engine/utilities/fervaline_ThreadPriority.h>
 
 #include <thread>
@@ -119,7 +120,7 @@ public:
 
             if (auto* reader = mapSection ({}, true))
             {
-                const juce::ScopedWriteLock wl (mappedLock);
+                const RealtimeReadWriteLock::ScopedWrite wl (mappedLock);
                 mappedReaders.add (reader);
                 mappedBlocks.add (0);
             }
@@ -165,7 +166,7 @@ public:
             juce::Array<MappedReader*> oldReaders;
 
             {
-                const juce::ScopedWriteLock wl (mappedLock);
+                const RealtimeReadWriteLock::ScopedWrite wl (mappedLock);
                 mappedBlocks.swapWith (newBlocks);
                 mappedReaders.swapWith (newReaders);
                 oldReaders.swapWith (newReaders);
@@ -214,7 +215,7 @@ public:
             // mapper's swap (and behind it every reader's try) waiting for the whole pass.
             auto touchAll = [this] (juce::int64 from, juce::int64 to)
             {
-                const juce::ScopedReadLock ml (mappedLock);
+                const RealtimeReadWriteLock::ScopedRead ml (mappedLock);
 
                 for (auto p : touchPositions)
                     for (auto* reader : mappedReaders)
@@ -237,7 +238,7 @@ public:
         juce::Array<MappedReader*> old;
 
         {
-            const juce::ScopedWriteLock wl (mappedLock);
+            const RealtimeReadWriteLock::ScopedWrite wl (mappedLock);
             old.swapWith (mappedReaders);
             mappedBlocks.clear();
         }
@@ -275,7 +276,7 @@ public:
 
     bool isFrameMapped (juce::int64 frame) const
     {
-        const juce::ScopedReadLock rl (mappedLock);
+        const RealtimeReadWriteLock::ScopedRead rl (mappedLock);
 
         for (auto* r : mappedReaders)
             if (r->getMappedSection().contains (frame))
@@ -441,7 +442,8 @@ private:
     juce::CriticalSection mapLock;
     juce::Array<int> mappedBlocks;              // written under mappedLock, with mapLock held
     juce::Array<MappedReader*> mappedReaders;   // owned; parallel to mappedBlocks
-    juce::ReadWriteLock mappedLock;
+    // The audio threads' reads only try it: a writer of ordinary priority never holds them up.
+    mutable RealtimeReadWriteLock mappedLock;
 
     bool mappingFailed = false;
     juce::uint32 failTime = 0, retryDelay = 0;
