@@ -94,7 +94,8 @@ TEST (EndToEndRunnerTest, AMissingDisplayFailsTheStart)
 // A server of another run that is closing down at a number has taken its socket file away but
 // still answers on its abstract socket, while its lock keeps an Xvfb started there from running.
 // The runner saw that server answer and took the display for its own; a moment later it was gone
-// ("no X display answers"). Here a server listens on the abstract socket only, as that one did.
+// ("no X display answers"). Here a server listens on the abstract socket only, as that one did,
+// and the runner's Xvfb is a second late to start, as on a loaded machine.
 TEST (EndToEndRunnerTest, AnOwnDisplayIsNeverAnotherServerAnsweringAtTheSameNumber)
 {
     int number = 470;
@@ -130,6 +131,13 @@ TEST (EndToEndRunnerTest, AnOwnDisplayIsNeverAnotherServerAnsweringAtTheSameNumb
         FAIL() << "the other server never answered at " << other;
     }
 
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ASSERT_TRUE (folder.getFile().getChildFile ("Xvfb").replaceWithText ("#!/bin/sh\nsleep 1\nPATH='" + path + "' exec Xvfb \"$@\"\n", false, false, "\n"));
+    ASSERT_TRUE (folder.getFile().getChildFile ("Xvfb").setExecutePermission (true));
+
+    ::setenv ("PATH", (folder.getFile().getFullPathName() + ":" + path).toRawUTF8(), 1);
     ::setenv ("FERVALINE_OWN_DISPLAY", other.toRawUTF8(), 1);
     fervaline_test::EndToEndRunner::Options options;
     options.ownDisplay = true;
@@ -140,6 +148,7 @@ TEST (EndToEndRunnerTest, AnOwnDisplayIsNeverAnotherServerAnsweringAtTheSameNumb
         fervaline_test::EndToEndRunner run (options);
         auto started = run.start();
         ::unsetenv ("FERVALINE_OWN_DISPLAY");
+        ::setenv ("PATH", path.toRawUTF8(), 1);
 
         EXPECT_TRUE (started.wasOk()) << started.getErrorMessage();
         EXPECT_NE (run.getDisplay(), other);
