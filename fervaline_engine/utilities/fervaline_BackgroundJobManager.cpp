@@ -3,8 +3,63 @@
 #include "fervaline_CrashTracer.h"
 #include "fervaline_ErrorLog.h"
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace fervaline_engine
 {
+
+namespace
+{
+    /** Ends an emptied pool's threads with no time limit. The pool's own destructor gives each
+        thread 500 ms and then kills it, which aborts the process; a loaded machine may not even
+        have run a thread it just started by then. Each thread takes one of these jobs, asks
+        itself to exit (so it takes no other) and is waited for. */
+    void endPoolThreads (juce::ThreadPool& pool, int timeoutMs)
+    {
+        struct Ending
+        {
+            std::mutex lock;
+            std::vector<juce::Thread*> threads;
+            juce::WaitableEvent allTaken { true };
+            int count = 0;
+        };
+
+        struct ExitJob  : public juce::ThreadPoolJob
+        {
+            explicit ExitJob (std::shared_ptr<Ending> e)  : juce::ThreadPoolJob ("End of the pool"), ending (std::move (e)) {}
+
+            JobStatus runJob() override
+            {
+                auto* thread = juce::Thread::getCurrentThread();
+                thread->signalThreadShouldExit();
+                const std::lock_guard<std::mutex> sl (ending->lock);
+                ending->threads.push_back (thread);
+
+                if ((int) ending->threads.size() == ending->count)
+                    ending->allTaken.signal();
+
+                return jobHasFinished;
+            }
+
+            std::shared_ptr<Ending> ending;
+        };
+
+        auto ending = std::make_shared<Ending>();
+        ending->count = pool.getNumThreads();
+
+        for (int i = 0; i < ending->count; ++i)
+            pool.addJob (new ExitJob (ending), true);
+
+        // A thread that never ran in that time is left to the pool, as before.
+        ending->allTaken.wait (timeoutMs);
+        const std::lock_guard<std::mutex> sl (ending->lock);
+
+        for (auto* t : ending->threads)
+            t->waitForThreadToExit (-1);
+    }
+}
 
 BackgroundJobManager::BackgroundJobManager()  : BackgroundJobManager (ShutdownLimits())
 {
@@ -26,7 +81,10 @@ BackgroundJobManager::~BackgroundJobManager()
 
     cancelPendingUpdate();
     stopTimer();
-    stopAllJobs (limits.destructorWaitMs);
+
+    // A job that would not stop keeps its thread: the pool then ends the others by force.
+    if (stopAllJobs (limits.destructorWaitMs))
+        endPoolThreads (pool, 30000);
 
     // Jobs still alive (owned elsewhere, or stuck in the pool) must not reach back into a
     // manager that is gone.

@@ -2,7 +2,9 @@
 // changes the block size, makes readers and purges. Prints "reads N failed N missed N" and exits 0
 // when nothing crashed. Built normally for the test suite; compiled with -fsanitize=thread (with
 // the cache and the toolkit's core, events, data-structure, audio-basics and audio-formats modules)
-// it is the cache's race check. Argument: the run time in milliseconds (default 6000).
+// it is the cache's race check. Arguments: the run time in milliseconds (default 6000) and the
+// reads to wait for beyond it (default none): a loaded machine may give the readers little of
+// the time, and a count the test checks must not depend on how much. A minute more at most.
 
 #include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
 #include <cstdio>
@@ -59,11 +61,18 @@ int main (int argc, char** argv)
         });
     }
 
-    auto end = juce::Time::getMillisecondCounter() + (juce::uint32) runMs;
+    const auto minReads = argc > 2 ? juce::String (argv[2]).getLargeIntValue() : 0;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) runMs;
+    const auto latest = end + 60000u;
     int round = 0;
 
-    while (juce::Time::getMillisecondCounter() < end)
+    for (;;)
     {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now >= latest || (now >= end && reads.load() >= minReads))
+            break;
+
         switch (round++ % 4)
         {
             case 0: cache.releaseFile (AudioFile (files[round % 4])); break;

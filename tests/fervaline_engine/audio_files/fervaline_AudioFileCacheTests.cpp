@@ -321,12 +321,13 @@ TEST_F (AudioFileCacheTest, PurgeDeletesUnreadRecordsAfterTwoSeconds)
 }
 
 // The helper reads on four threads while the main thread releases files, resizes blocks and
-// purges (the same program, built with ThreadSanitizer, is the cache's race check).
+// purges (the same program, built with ThreadSanitizer, is the cache's race check). It runs two
+// seconds and on until the readers have read 1001 times: readers that stall fall short.
 TEST (AudioFileCacheStress, ReadersSurviveReleasesAndSizeChanges)
 {
     int exitCode = -1;
-    auto output = fervaline_test::runProgram ({ fervaline_test::getHelperProgram ("cache_release_stress").getFullPathName(), "2000" },
-                                              exitCode, 60000);
+    auto output = fervaline_test::runProgram ({ fervaline_test::getHelperProgram ("cache_release_stress").getFullPathName(), "2000", "1001" },
+                                              exitCode, 120000);
     ASSERT_EQ (exitCode, 0) << output;
 
     auto tokens = juce::StringArray::fromTokens (output.fromFirstOccurrenceOf ("reads ", false, false), " ", "");

@@ -156,7 +156,8 @@ TEST (PluginWindowEndToEnd, ATracksPluginOpensInAWindowNamedForTheTrackTakesItsP
     // The picture comes by itself about two seconds after opening; the button makes it again.
     const auto picture = run.getAppDataFolder().getChildFile ("Fervaline 4").getChildFile ("Plugin Images")
                             .getChildFile (juce::File::createLegalFileName (gain.createIdentifierString()) + ".png");
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return picture.existsAsFile(); }, 15000)) << "no picture was stored";
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return picture.existsAsFile(); }, 15000))
+        << "no picture was stored; the program's log:\n" << run.readLog().getLastCharacters (4000);
 
     auto identify = [&]
     {

@@ -211,9 +211,15 @@ juce::Result EndToEndRunner::startOwnDisplay()
 
         const auto end = juce::Time::getMillisecondCounter() + 10000;
 
+        // The server answering must be ours: one that another run is closing down at that
+        // number still answers on its abstract socket while our Xvfb finds the lock taken and
+        // quits, and is gone a moment later. Xvfb writes its process id into the lock.
+        const auto lock = juce::File ("/tmp/.X" + juce::String (number) + "-lock");
+        auto isOurs = [&] { return lock.loadFileAsString().trim().getIntValue() == displayServer->getPid(); };
+
         while (juce::Time::getMillisecondCounter() < end && displayServer->isRunning())
         {
-            if (displayAnswers() && displayServer->isRunning())
+            if (displayAnswers() && isOurs() && displayServer->isRunning())
                 return juce::Result::ok();
 
             juce::Thread::sleep (20);

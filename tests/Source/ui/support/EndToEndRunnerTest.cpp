@@ -5,8 +5,12 @@
 
 #include <atomic>
 #include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace
 {
@@ -85,6 +89,73 @@ TEST (EndToEndRunnerTest, AMissingDisplayFailsTheStart)
     EXPECT_TRUE (started.getErrorMessage().contains ("no X display")) << started.getErrorMessage();
     EXPECT_TRUE (program.waitForWindow ("Fervaline", 100).isEmpty());
     EXPECT_FALSE (program.isRunning());
+}
+
+// A server of another run that is closing down at a number has taken its socket file away but
+// still answers on its abstract socket, while its lock keeps an Xvfb started there from running.
+// The runner saw that server answer and took the display for its own; a moment later it was gone
+// ("no X display answers"). Here a server listens on the abstract socket only, as that one did,
+// and the runner's Xvfb is a second late to start, as on a loaded machine.
+TEST (EndToEndRunnerTest, AnOwnDisplayIsNeverAnotherServerAnsweringAtTheSameNumber)
+{
+    int number = 470;
+
+    while (juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists()
+            || juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists())
+        ++number;
+
+    const auto other = ":" + juce::String (number);
+    std::vector<std::string> words { "Xvfb", other.toStdString(), "-nolisten", "tcp", "-nolisten", "unix" };
+    std::vector<char*> argv;
+
+    for (auto& w : words)
+        argv.push_back (w.data());
+
+    argv.push_back (nullptr);
+    pid_t otherServer = -1;
+    ASSERT_EQ (posix_spawnp (&otherServer, "Xvfb", nullptr, nullptr, argv.data(), environ), 0);
+
+    const auto stopOtherServer = [otherServer]
+    {
+        ::kill (otherServer, SIGTERM);
+        ::waitpid (otherServer, nullptr, 0);
+    };
+
+    int exitCode = -1;
+    fervaline_test::pumpUntil ([&] { fervaline_test::runProgram ({ "xdpyinfo", "-display", other }, exitCode, 10000);
+                                     return exitCode == 0; }, 20000);
+
+    if (exitCode != 0)
+    {
+        stopOtherServer();
+        FAIL() << "the other server never answered at " << other;
+    }
+
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ASSERT_TRUE (folder.getFile().getChildFile ("Xvfb").replaceWithText ("#!/bin/sh\nsleep 1\nPATH='" + path + "' exec Xvfb \"$@\"\n", false, false, "\n"));
+    ASSERT_TRUE (folder.getFile().getChildFile ("Xvfb").setExecutePermission (true));
+
+    ::setenv ("PATH", (folder.getFile().getFullPathName() + ":" + path).toRawUTF8(), 1);
+    ::setenv ("FERVALINE_OWN_DISPLAY", other.toRawUTF8(), 1);
+    fervaline_test::EndToEndRunner::Options options;
+    options.ownDisplay = true;
+    options.program = juce::File ("/bin/sleep");
+    options.arguments = { "30" };
+
+    {
+        fervaline_test::EndToEndRunner run (options);
+        auto started = run.start();
+        ::unsetenv ("FERVALINE_OWN_DISPLAY");
+        ::setenv ("PATH", path.toRawUTF8(), 1);
+
+        EXPECT_TRUE (started.wasOk()) << started.getErrorMessage();
+        EXPECT_NE (run.getDisplay(), other);
+        EXPECT_TRUE (run.getDisplay().isNotEmpty());
+    }
+
+    stopOtherServer();
 }
 
 // Two copies on one display: each runner finds its own program's window, even while the other's

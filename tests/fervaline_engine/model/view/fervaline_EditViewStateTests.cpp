@@ -7,6 +7,7 @@
 #include "fervaline_engine/control_surfaces/fervaline_ExternalControllerManager.h"
 #include "fervaline_engine/utilities/fervaline_HeadlessApplicationServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -510,6 +511,8 @@ TEST_F (EditViewStateTest, TheCursorOffersItsTimeToActivePluginsInOrderOncePerTi
           "<MASTERFILTERS><FILTER type=\"cursorprobe\" probe=\"master\"/></MASTERFILTERS>");
 
     // Plug-ins with an automated parameter take cursor offers; "idle" has none.
+    juce::Array<AudioFilter*> automated;
+
     for (auto* f : edit->getAllFilters (true))
     {
         if (f->state["probe"].toString() == "idle")
@@ -518,9 +521,14 @@ TEST_F (EditViewStateTest, TheCursorOffersItsTimeToActivePluginsInOrderOncePerTi
         auto& curve = f->createParameter ("probe", "Probe", { 0.0f, 1.0f })->getCurve();
         curve.addPoint (0.0, 0.0f, 0.0f);
         curve.addPoint (10.0, 1.0f, 0.0f);
-        f->updateInterpolatedPoints();
-        ASSERT_TRUE (f->isAutomationActive());
+        automated.add (f);
     }
+
+    // The new curves take effect in each plug-in's deferred update, which also moves it to the
+    // transport's position (0): it must be over before the offers below are logged, however
+    // late a loaded machine runs it.
+    ASSERT_TRUE (pumpUntil ([&] { return std::all_of (automated.begin(), automated.end(),
+                                                      [] (auto* f) { return f->isAutomationActive(); }); }));
 
     // Loading moved every plug-in to the transport's position already.
     auto& log = CursorOfferProbeFilter::log();
