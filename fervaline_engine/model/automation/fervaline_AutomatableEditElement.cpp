@@ -254,9 +254,33 @@ void AutomatableEditElement::InterpolatedPoints::updateTo (double time)
 }
 
 //==============================================================================
+/** Takes the tables' lock, waiting for it only where the caller may wait. */
+class AutomatableEditElement::TablesLock
+{
+public:
+    TablesLock (juce::SpinLock& l, bool mayWait) noexcept
+        : lock (l), locked (mayWait ? (l.enter(), true) : l.tryEnter())
+    {}
+
+    ~TablesLock()                               { if (locked) lock.exit(); }
+
+    bool isLocked() const noexcept              { return locked; }
+
+private:
+    juce::SpinLock& lock;
+    const bool locked;
+};
+
+//==============================================================================
 void AutomatableEditElement::updateParametersAtTime (double time)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TablesLock tablesLock (lock, juce::MessageManager::existsAndIsCurrentThread());
+
+    if (! tablesLock.isLocked())
+    {
+        lastTime = -1.0;    // the next position update moves them, even to this time
+        return;
+    }
 
     if (playbackTables == nullptr)
         return;
@@ -287,9 +311,9 @@ void AutomatableEditElement::updateAutomatableParamPosition (double time)
 
 void AutomatableEditElement::updateParameterStreams (double time)
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    const TablesLock tablesLock (lock, false);
 
-    if (playbackTables == nullptr)
+    if (! tablesLock.isLocked() || playbackTables == nullptr)
         return;
 
     for (auto& table : playbackTables->interpolatedPoints)

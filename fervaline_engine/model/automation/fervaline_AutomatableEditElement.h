@@ -117,14 +117,19 @@ public:
 
     /** Moves every parameter that is not being recorded to its curve's value at the time, or
         to its LFO's value while that LFO is active. Reads the swapped-in copies of the curves,
-        so it may run on the audio thread while the transport is stopped. */
+        so it may run on the audio thread while the transport is stopped. Off the message thread
+        it never waits for `lock`: while the message thread holds it, nothing moves, and the next
+        call for any time (the same one too) moves the parameters. */
     virtual void updateParametersAtTime (double time);
 
     /** updateParametersAtTime once per new time, while the Edit reads automation. */
     void updateAutomatableParamPosition (double time);
 
     /** The playing path: steps every table to the time and applies the active LFOs. Audio
-        thread; takes `lock`, which the message thread holds only to swap the tables. */
+        thread. It never waits for `lock`, which the message thread holds to swap or read the
+        tables: a real-time thread spinning on it can keep the holder off its core for many
+        blocks. A block that finds it held leaves the parameters, and the next steps to its
+        own time. */
     void updateParameterStreams (double time);
 
     /** Rebuilds the tables, copies and LFO list and swaps them in. */
@@ -163,6 +168,9 @@ public:
     /** The parameters the playing path treats as modulated, whether or not their LFO exists. */
     juce::Array<AutomatableParameter*> getParametersWithLFO() const;
 
+    /** The lock over the tables, for tests that hold it as the message thread does. */
+    juce::SpinLock& getTablesLockForTesting() noexcept      { return lock; }
+
     //==============================================================================
     /** A parameter moved by playback has a saved value to write. Any thread, lock-free. */
     void noteSavedValueWritePending() noexcept;
@@ -174,6 +182,7 @@ private:
     //==============================================================================
     struct PlaybackTables;
     struct DeferredCurveUpdateTimer;
+    class TablesLock;
 
     juce::ReferenceCountedArray<AutomatableParameter> automatableParams;
     std::unique_ptr<AutomatableParameterTree> parameterTree;
@@ -183,7 +192,7 @@ private:
     std::atomic<juce::uint32> lastUpdateMillis { 0 };  // written by the thread that processes the element
     std::atomic<double> lastTime { 0.0 };              // written by the message thread (position updates, new tables)
 
-    juce::SpinLock lock;   // held by the message thread only to swap or patch the tables
+    juce::SpinLock lock;   // the message thread holds it to swap, patch or read the tables; other threads only try it
     std::unique_ptr<PlaybackTables> playbackTables;
     std::unique_ptr<DeferredCurveUpdateTimer> deferredCurveUpdateTimer;
 

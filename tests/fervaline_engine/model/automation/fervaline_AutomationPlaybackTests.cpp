@@ -386,6 +386,51 @@ TEST_F (AutomationPlayback, RebuildsRaceThePlayingPathSafely)
     EXPECT_TRUE (pumpUntil ([&] { return std::abs ((float) master->state[IDs::volume] - volume->getCurrentValue()) < 1.0e-6f; }, 2000));
 }
 
+TEST_F (AutomationPlayback, TheAudioThreadNeverWaitsWhileTheMessageThreadHoldsTheTables)
+{
+    setCurve ({ { 0.0, 0.0f, 0.0f }, { 1.0, 1.0f, 0.0f } });
+    master->updateInterpolatedPoints();
+    volume->applyNewValue (0.9f, false);
+
+    // One block's update on a thread of its own: true when it came back within 5 s. The
+    // message loop is not run meanwhile: a curve rebuild there would wait for the held lock.
+    auto blockReturns = [&] (std::function<void()> update)
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        std::thread audio ([update, done] { update(); *done = true; });
+
+        for (int i = 0; i < 500 && ! done->load(); ++i)
+            juce::Thread::sleep (10);
+
+        return std::make_pair (done->load(), std::move (audio));
+    };
+
+    {
+        std::pair<bool, std::thread> playing, stopped;
+
+        {
+            const juce::SpinLock::ScopedLockType held (master->getTablesLockForTesting());
+            playing = blockReturns ([&] { master->updateParameterStreams (0.5); });
+            stopped = blockReturns ([&] { master->updateAutomatableParamPosition (0.25); });
+            EXPECT_TRUE (playing.first) << "the playing path waited for the lock";
+            EXPECT_TRUE (stopped.first) << "the stopped path waited for the lock";
+            EXPECT_FLOAT_EQ (volume->getCurrentValue(), 0.9f) << "a held lock moves nothing";
+        }
+
+        playing.second.join();
+        stopped.second.join();
+    }
+
+    // Once it is free, the blocks after catch up: the stopped path at the very time it missed.
+    auto stopped = blockReturns ([&] { master->updateAutomatableParamPosition (0.25); });
+    stopped.second.join();
+    EXPECT_FLOAT_EQ (volume->getCurrentValue(), 0.25f);
+
+    auto playing = blockReturns ([&] { master->updateParameterStreams (0.5); });
+    playing.second.join();
+    EXPECT_NEAR (volume->getCurrentValue(), 0.49f, 1.0e-6);
+}
+
 TEST_F (AutomationPlayback, TheParameterTreeListsTheParametersDepthFirst)
 {
     juce::Array<AutomatableParameter*> flat;
