@@ -215,6 +215,18 @@ juce::Result EndToEndRunner::startOwnDisplay()
         return juce::String();
     };
 
+    // On a named number, the server that answers must be this one: its lock file holds its
+    // process id (another there answers while this one is still on its way out). A number Xvfb
+    // picked is its own, and it makes no lock file for it.
+    auto holdsTheLock = [&]
+    {
+        if (! isNamed)
+            return true;
+
+        auto lock = juce::File ("/tmp/.X" + display.substring (1) + "-lock").loadFileAsString().trim();
+        return lock.getIntValue() == (int) displayServer->getPid();
+    };
+
     const auto end = juce::Time::getMillisecondCounter() + 30000;
 
     while (juce::Time::getMillisecondCounter() < end && displayServer->isRunning())
@@ -222,7 +234,7 @@ juce::Result EndToEndRunner::startOwnDisplay()
         if (display.isEmpty())
             display = isNamed ? ":" + named : (chosenNumber().isNotEmpty() ? ":" + chosenNumber() : juce::String());
 
-        if (display.isNotEmpty() && displayAnswers() && displayServer->isRunning())
+        if (display.isNotEmpty() && holdsTheLock() && displayAnswers())
             return juce::Result::ok();
 
         juce::Thread::sleep (20);
