@@ -188,62 +188,53 @@ bool EndToEndRunner::displayAnswers()
 
 juce::Result EndToEndRunner::startOwnDisplay()
 {
-    // FERVALINE_OWN_DISPLAY names the number to use (a developer's own, ":119"). Otherwise Xvfb
-    // picks a free number itself and writes it out once it listens: runners that chose a number
-    // and checked it was free could, starting together, both take the same one (the loser's
-    // Xvfb quits, but the winner's answered it first).
+    // FERVALINE_OWN_DISPLAY names the number to use (a developer's own, ":119"); else a number
+    // from the process id, well away from the low numbers desktops use. A number already taken
+    // makes Xvfb quit at once, and the next is tried. (Not Xvfb's -displayfd, which picks a number
+    // itself: it makes no lock file, and with it openbox once could not open the display.)
     auto named = juce::SystemStats::getEnvironmentVariable ("FERVALINE_OWN_DISPLAY", {}).trimCharactersAtStart (":");
-    const bool isNamed = named.containsOnly ("0123456789") && named.isNotEmpty();
-    auto output = scratch.getChildFile ("xvfb.log");
-    displayServer = std::make_unique<Process>();
-    display = {};
+    const auto first = named.containsOnly ("0123456789") && named.isNotEmpty() ? named.getIntValue()
+                                                                               : 300 + (int) (::getpid() % 300);
+    juce::String tried;
 
-    juce::StringArray arguments { "Xvfb" };
-    arguments.addArray (isNamed ? juce::StringArray { ":" + named } : juce::StringArray { "-displayfd", "1" });
-    arguments.addArray ({ "-screen", "0", "1600x1200x24", "-nolisten", "tcp" });
-
-    if (! displayServer->start (arguments, {}, output))
-        return juce::Result::fail ("Xvfb could not be started (is it installed?)");
-
-    // The number is a line of its own among the server's messages.
-    auto chosenNumber = [&]
+    for (int number = first; number < first + 10; ++number)
     {
-        for (auto& line : juce::StringArray::fromLines (output.loadFileAsString()))
-            if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
-                return line.trim();
+        // A socket there is another server's (a stale lock without one Xvfb clears itself).
+        if (juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists())
+            continue;
 
-        return juce::String();
-    };
+        display = ":" + juce::String (number);
+        auto output = scratch.getChildFile ("xvfb.log");
+        displayServer = std::make_unique<Process>();
 
-    // On a named number, the server that answers must be this one: its lock file holds its
-    // process id (another there answers while this one is still on its way out). A number Xvfb
-    // picked is its own, and it makes no lock file for it.
-    auto holdsTheLock = [&]
-    {
-        if (! isNamed)
-            return true;
+        if (! displayServer->start ({ "Xvfb", display, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }, {}, output))
+            return juce::Result::fail ("Xvfb could not be started (is it installed?)");
 
-        auto lock = juce::File ("/tmp/.X" + display.substring (1) + "-lock").loadFileAsString().trim();
-        return lock.getIntValue() == (int) displayServer->getPid();
-    };
+        // The server that answers must be this one: the lock file holds its process id. Two
+        // runners starting together both found the number free; the loser's Xvfb quits, but the
+        // winner's could answer it first.
+        auto holdsTheLock = [&]
+        {
+            auto lock = juce::File ("/tmp/.X" + juce::String (number) + "-lock").loadFileAsString().trim();
+            return lock.getIntValue() == (int) displayServer->getPid();
+        };
 
-    const auto end = juce::Time::getMillisecondCounter() + 30000;
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
 
-    while (juce::Time::getMillisecondCounter() < end && displayServer->isRunning())
-    {
-        if (display.isEmpty())
-            display = isNamed ? ":" + named : (chosenNumber().isNotEmpty() ? ":" + chosenNumber() : juce::String());
+        while (juce::Time::getMillisecondCounter() < end && displayServer->isRunning())
+        {
+            if (holdsTheLock() && displayAnswers() && displayServer->isRunning())
+                return juce::Result::ok();
 
-        if (display.isNotEmpty() && holdsTheLock() && displayAnswers())
-            return juce::Result::ok();
+            juce::Thread::sleep (20);
+        }
 
-        juce::Thread::sleep (20);
+        tried << display << ": " << output.loadFileAsString().trim().getLastCharacters (200) << "\n";
+        displayServer = nullptr;
     }
 
-    const auto why = output.loadFileAsString().trim().getLastCharacters (300);
-    displayServer = nullptr;
     display = {};
-    return juce::Result::fail ("no X display of its own could be started: " + why);
+    return juce::Result::fail ("no X display of its own could be started:\n" + tried);
 }
 
 juce::Result EndToEndRunner::startWindowManager()

@@ -42,8 +42,8 @@ public:
                                                 // by title alone
         juce::String display;                   // empty: $DISPLAY
 
-        /** An Xvfb of the runner's own (on $FERVALINE_OWN_DISPLAY, else a free number that
-            Xvfb picks): the test script's display is shared by the tests that run side by side, so a
+        /** An Xvfb of the runner's own (on $FERVALINE_OWN_DISPLAY, else a free number from 300
+            up, held by its lock file): the test script's display is shared by the tests that run side by side, so a
             test that needs the screen to itself (a window manager, whole-screen pixels) asks. */
         bool ownDisplay = false;
 
