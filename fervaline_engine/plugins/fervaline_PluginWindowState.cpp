@@ -65,13 +65,16 @@ void PluginWindowState::showWindowNow()
     showWindow();
 }
 
-void PluginWindowState::toggleWindowForClick (int numberOfClicks)
+void PluginWindowState::toggleWindowForClick (int numberOfClicks, juce::int64 pressedAtMs)
 {
     const bool showing = isWindowShowing();
 
     if (numberOfClicks >= 2)
     {
-        if (juce::Time::currentTimeMillis() - shownAtMs < doubleClickCloseDelayMs)
+        // The press times count, not when they are handled: building the window can hold the
+        // second press of the opening double click back for longer than the delay.
+        if (juce::Time::currentTimeMillis() - shownAtMs < doubleClickCloseDelayMs
+             || pressedAtMs - openingPressAtMs < doubleClickCloseDelayMs)
             return;
 
         if (showing)
@@ -87,6 +90,7 @@ void PluginWindowState::toggleWindowForClick (int numberOfClicks)
         }
 
         showWindowNow();
+        openingPressAtMs = pressedAtMs;
         return;
     }
 
@@ -94,6 +98,7 @@ void PluginWindowState::toggleWindowForClick (int numberOfClicks)
         return;
 
     showWindowNow();
+    openingPressAtMs = pressedAtMs;
 }
 
 void PluginWindowState::addShower()

@@ -4,6 +4,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <limits>
+
 namespace fervaline_engine
 {
 
@@ -56,10 +58,13 @@ public:
     /** An explicit show: forgets that the user closed the window, drops a pending tick and shows. */
     void showWindowNow();
 
-    /** A click on the plug-in's block: a single click opens the window (unless windows open on
-        double-clicks only); a double click opens it, or closes it once it has been open for
-        300 ms (so the click that opened it does not close it again). */
-    void toggleWindowForClick (int numberOfClicks);
+    /** A click on the plug-in's block, pressed at that time (the event's own, in milliseconds):
+        a single click opens the window (unless windows open on double-clicks only); a double
+        click opens it, or closes it once it has been open for 300 ms and was pressed 300 ms or
+        more after the click that opened it. So the double click whose first press opened the
+        window does not close it again, however late its second press is handled (an editor
+        slow to build, a loaded machine). */
+    void toggleWindowForClick (int numberOfClicks, juce::int64 pressedAtMs);
 
     static constexpr int doubleClickCloseDelayMs = 300;
 
@@ -88,6 +93,7 @@ public:
     bool closedByUser = false;
     juce::Rectangle<int> rememberedBounds;
     juce::int64 shownAtMs = 0;
+    juce::int64 openingPressAtMs = std::numeric_limits<juce::int64>::min() / 2;   // of the click that opened it
 
 protected:
     void timerCallback() override;

@@ -23,7 +23,7 @@ void VSTFilterComponent::userPressedMouse (const juce::MouseEvent& e)
     FilterComponent::userPressedMouse (e);
 
     if (auto* plugin = getPlugin(); plugin != nullptr && isSelectedInManager())
-        plugin->getWindowState().toggleWindowForClick (e.getNumberOfClicks());
+        plugin->getWindowState().toggleWindowForClick (e.getNumberOfClicks(), e.eventTime.toMilliseconds());
 }
 
 juce::String VSTFilterComponent::getTooltip()

@@ -32,11 +32,14 @@ namespace
     };
 }
 
-/** The engine's devices on the test's JACK server, with a python3-jack-client peer as a MIDI
-    controller bound to a custom surface that follows an Edit. */
+/** The engine's devices on a JACK server of the test's own, with a python3-jack-client peer as a
+    MIDI controller bound to a custom surface that follows an Edit. The server is synchronous: the
+    shared one drops a cycle that a loaded machine holds a client back for, and the burst's
+    messages in it with it. */
 class CustomSurfaceJackTest  : public EditServicesTest
 {
 protected:
+    std::unique_ptr<OwnJackServer> server;
     std::unique_ptr<Edit> edit;
     std::unique_ptr<SelectionManager> selection;
     std::unique_ptr<JackMidiPeer> peer;
@@ -45,8 +48,10 @@ protected:
     {
         EditServicesTest::SetUp();
 
-        if (getTestServerName().isEmpty())
-            GTEST_SKIP() << "needs the JACK server that scripts/test starts";
+        server = startOwnJackServer();
+
+        if (server == nullptr)
+            FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd and scripts/start-jack");
 
         GlobalFunctions::PropsFileHolder::deleteInstance();
         ExternalControllerManager::deleteInstance();
@@ -66,6 +71,7 @@ protected:
             dm->getAudioDeviceManager().closeAudioDevice();
         }
 
+        server = nullptr;
         GlobalFunctions::PropsFileHolder::deleteInstance();
         EditServicesTest::TearDown();
     }
@@ -74,7 +80,7 @@ protected:
         test server; null when it cannot be opened. */
     PhysicalMidiInputDevice* startPeerAndDevices (const juce::StringArray& peerArgs)
     {
-        auto ports = std::make_unique<JackMidiPortBackend> ("FervalineSurfaceTest");
+        auto ports = std::make_unique<JackMidiPortBackend> (uniqueClientName ("FervalineSurfaceTest"));
         peer = std::make_unique<JackMidiPeer> ("knobs" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)),
                                                5.0, juce::StringArray(), peerArgs);
 

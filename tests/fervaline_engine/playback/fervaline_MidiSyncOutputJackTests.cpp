@@ -14,8 +14,13 @@ class MidiSyncOutputJackTest  : public EditTest {};
 // python3-jack-client peer; mido decodes what arrived.
 TEST_F (MidiSyncOutputJackTest, APlayingEditSendsClockAndTimecodeToAJackPeer)
 {
-    if (getTestServerName().isEmpty())
-        FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+    // A server of its own, synchronous: on the shared one, a cycle that a loaded machine holds
+    // either client back for is dropped with the messages in it, and a lost quarter frame breaks
+    // the timecode the peer assembles.
+    auto server = startOwnJackServer();
+
+    if (server == nullptr)
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd and scripts/start-jack");
 
     auto edit = openEdit ("<EDIT/>");     // 120 bpm, 4/4; 24 frames timecode
     ASSERT_NE (edit, nullptr);

@@ -81,5 +81,5 @@ void RackFilterComponent::userPressedMouse (const juce::MouseEvent& e)
 
     if (auto* rack = getRack(); rack != nullptr && isSelectedInManager())
         if (auto* type = rack->getRackType(); type != nullptr && type->windowState != nullptr)
-            type->windowState->toggleWindowForClick (e.getNumberOfClicks());
+            type->windowState->toggleWindowForClick (e.getNumberOfClicks(), e.eventTime.toMilliseconds());
 }

@@ -412,10 +412,16 @@ TEST_F (MasterChainTest, AKnownExternalPluginComesFromTheMenuAndItsBlockOpensIts
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return windowState.isWindowShowing(); }, 5000));
     EXPECT_EQ (windowState.window->getWindow()->getName(), "FvTest Gain");
 
-    // The double click that follows at once leaves it open; once it has been open a while, it closes it.
+    // The double click that follows at once leaves it open, and so it does when its second press
+    // is handled late (a slow editor, a loaded machine): the press times count. Once it has been
+    // open a while, a double click closes it.
     clickBlock (1, 2);
     EXPECT_NE (windowState.window, nullptr);
+    windowState.shownAtMs -= 1000;
+    windowState.toggleWindowForClick (2, windowState.openingPressAtMs + 15);
+    EXPECT_NE (windowState.window, nullptr) << "the opening double click closed the window again";
     windowState.shownAtMs -= PluginWindowState::doubleClickCloseDelayMs;
+    windowState.openingPressAtMs -= PluginWindowState::doubleClickCloseDelayMs;
     clickBlock (1, 2);
     EXPECT_EQ (windowState.window, nullptr);
     EXPECT_TRUE (windowState.closedByUser);

@@ -2,8 +2,18 @@
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
 
+#include <filesystem>
+
 namespace
 {
+    /** When the file was last written, to the nanosecond: the toolkit's modification time counts
+        whole seconds, so two saves within one second looked like none. */
+    std::filesystem::file_time_type lastWritten (const juce::File& f)
+    {
+        std::error_code error;
+        return std::filesystem::last_write_time (f.getFullPathName().toStdString(), error);
+    }
+
     /** The saved Edit's plug-in types of the master chain, its armed inputs and the clips of
         its first track, as one line each, read from the file. */
     struct SavedEdit
@@ -79,29 +89,65 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
                            recordButton (1160, 646), playButton (1100, 646);
     const juce::Rectangle<int> chainArea (1016, 680, 140, 30), menuArea (800, 450, 400, 250);
 
+    // A loaded machine can take many seconds over a step: the waits are long, and a click is
+    // repeated only after one, as a second click on a button or a row takes back what the first
+    // did (a menu, an arm, a row's height).
     auto pixelsOf = [&] (juce::Rectangle<int> area) { return run.readPixels (area + window.getPosition()); };
     auto changesAfter = [&] (juce::Rectangle<int> area, std::function<void()> action)
     {
         const auto before = pixelsOf (area);
         action();
-        return fervaline_test::pumpUntil ([&] { return pixelsOf (area) != before; }, 10000);
+        return fervaline_test::pumpUntil ([&] { return pixelsOf (area) != before; }, 30000);
     };
 
+    // The open pop-up menus (the toolkit names their windows "menu"); the display is the test's own.
+    auto countMenus = [&]
+    {
+        juce::String out;
+        run.xdotool ({ "search", "--onlyvisible", "--name", "^menu$" }, &out);
+        auto ids = juce::StringArray::fromLines (out);
+        ids.removeEmptyStrings();
+        return ids.size();
+    };
+
+    auto clickUntilAMenuOpens = [&] (std::function<void()> clickIt)
+    {
+        return fervaline_test::pumpUntil ([&]
+        {
+            clickIt();
+            return fervaline_test::pumpUntil ([&] { return countMenus() > 0; }, 15000);
+        }, 45000);
+    };
+
+    // The Save button's menu, then its first item. A menu closing also changes the pixels, so
+    // the menu's window is what is waited for.
     auto save = [&]
     {
-        const auto before = editFile.getLastModificationTime();
-        const bool shown = fervaline_test::pumpUntil ([&] { return changesAfter ({ 240, 300, 300, 300 }, [&] { click (saveButton, 1); }); }, 20000);
+        const auto before = lastWritten (editFile);
+
+        if (! clickUntilAMenuOpens ([&] { click (saveButton, 1); }))
+        {
+            ADD_FAILURE() << "the Save button's menu did not open (screenshot " << run.takeScreenshot ("plugins-no-save-menu").getFullPathName() << ")";
+            return false;
+        }
+
         run.xdotool ({ "key", "Down" });
         run.xdotool ({ "key", "Return" });
-        return shown && fervaline_test::pumpUntil ([&] { return editFile.getLastModificationTime() != before; }, 10000);
+
+        if (! fervaline_test::pumpUntil ([&] { return lastWritten (editFile) != before; }, 30000))
+        {
+            ADD_FAILURE() << "the Save menu's first item saved nothing (screenshot " << run.takeScreenshot ("plugins-not-saved").getFullPathName() << ")";
+            return false;
+        }
+
+        return true;
     };
 
     ASSERT_TRUE (SavedEdit::read (editFile).masterPlugins.isEmpty()) << "the control: no master plug-in at first";
 
     // The chain's menu, then the plug-in menu: the equaliser is the third built-in type, in the
     // menu's first sub-menu.
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return changesAfter (menuArea, [&] { click (masterChain, 1, 3); }); }, 20000))
-        << "the master chain's menu did not open";
+    ASSERT_TRUE (clickUntilAMenuOpens ([&] { click (masterChain, 1, 3); })) << "the master chain's menu did not open";
     run.takeScreenshot ("plugins-2-chain-menu");
     ASSERT_TRUE (changesAfter (menuArea, [&]
     {
@@ -133,8 +179,8 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         click ({ 435, 99 }, 2);
-        return fervaline_test::pumpUntil (rowIsTall, 8000);
-    }, 30000)) << "the row did not grow";
+        return fervaline_test::pumpUntil (rowIsTall, 20000);
+    }, 60000)) << "the row did not grow";
     run.takeScreenshot ("plugins-5-tall-row");
 
     // The equaliser's block dragged from the master chain onto the track's chain (its one
@@ -162,13 +208,15 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
     EXPECT_TRUE (moved.masterPlugins.isEmpty());
 
     // Undo puts it back on the master chain; a second Undo takes the plug-in out altogether.
-    ASSERT_TRUE (changesAfter (chainArea, [&] { click (undoButton, 1); })) << "Undo changed nothing in the chain";
+    ASSERT_TRUE (changesAfter (chainArea, [&] { click (undoButton, 1); })) << "the first Undo changed nothing in the chain"
+        << " (screenshot " << run.takeScreenshot ("plugins-first-undo-failed").getFullPathName() << ")";
     ASSERT_TRUE (save());
     auto back = SavedEdit::read (editFile);
     EXPECT_EQ (back.masterPlugins, juce::StringArray ({ "4bandEq" }));
     EXPECT_TRUE (back.firstTrackPlugins.isEmpty());
 
-    ASSERT_TRUE (changesAfter (chainArea, [&] { click (undoButton, 1); })) << "Undo changed nothing in the chain";
+    ASSERT_TRUE (changesAfter (chainArea, [&] { click (undoButton, 1); })) << "the second Undo changed nothing in the chain"
+        << " (screenshot " << run.takeScreenshot ("plugins-second-undo-failed").getFullPathName() << ")";
     run.takeScreenshot ("plugins-7-undone");
     ASSERT_TRUE (save());
     EXPECT_TRUE (SavedEdit::read (editFile).masterPlugins.isEmpty());
@@ -188,8 +236,8 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         click (armButton, 1);
-        return fervaline_test::pumpUntil (armShown, 8000);
-    }, 30000)) << "the arm button did not light";
+        return fervaline_test::pumpUntil (armShown, 20000);
+    }, 60000)) << "the arm button did not light";
     run.takeScreenshot ("plugins-8-armed");
     ASSERT_TRUE (save());
     const auto armed = SavedEdit::read (editFile);

@@ -84,6 +84,10 @@ TEST (SidechainEndToEnd, AGainsWindowTakesAnotherTrackAsItsSidechainAndUndoTakes
     ASSERT_FALSE (window.isEmpty()) << "the window did not take the size";
 
     auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
+
+    // A loaded machine can take seconds over each step: a click is repeated only after a long
+    // wait, as a second one on a menu's button or a block closes what the first opened.
+    auto shot = [&] (const juce::String& name) { return " (screenshot " + run.takeScreenshot ("sidechain-" + name).getFullPathName() + ")"; };
     auto doubleClick = [&] (juce::Point<int> q)
     {
         run.xdotool ({ "mousemove", juce::String (q.x), juce::String (q.y), "click", "--repeat", "2", "1" });
@@ -109,9 +113,9 @@ TEST (SidechainEndToEnd, AGainsWindowTakesAnotherTrackAsItsSidechainAndUndoTakes
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         doubleClick (at (block));
-        editor = run.waitForWindow (title, 5000);
+        editor = run.waitForWindow (title, 15000);
         return editor.isNotEmpty();
-    }, 30000)) << "the block's double click opened no window";
+    }, 45000)) << "the block's double click opened no window" << shot ("no-window");
 
     const auto area = run.waitForWindowGeometry (editor);
     ASSERT_FALSE (area.isEmpty());
@@ -137,8 +141,8 @@ TEST (SidechainEndToEnd, AGainsWindowTakesAnotherTrackAsItsSidechainAndUndoTakes
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         click (sourceButton);
-        return fervaline_test::pumpUntil ([&] { return findMenus().size() == 1; }, 5000);
-    }, 20000)) << "the source button opened no menu";
+        return fervaline_test::pumpUntil ([&] { return findMenus().size() == 1; }, 15000);
+    }, 45000)) << "the source button opened no menu" << shot ("no-menu");
     run.takeScreenshot ("sidechain-3-menu");
 
     // "<none>", then "2. Kick": the window hands the keys to its open menu.
@@ -175,8 +179,8 @@ TEST (SidechainEndToEnd, AGainsWindowTakesAnotherTrackAsItsSidechainAndUndoTakes
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         click (editorButton);
-        return fervaline_test::pumpUntil ([&] { callOut = findCallOut(); return ! callOut.isEmpty(); }, 5000);
-    }, 20000)) << "the editor button opened no call-out";
+        return fervaline_test::pumpUntil ([&] { callOut = findCallOut(); return ! callOut.isEmpty(); }, 15000);
+    }, 45000)) << "the editor button opened no call-out" << shot ("no-call-out");
     run.takeScreenshot ("sidechain-5-routing");
     run.xdotool ({ "key", "Escape" });
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return findCallOut().isEmpty(); }, 10000)) << "Escape left the call-out open";

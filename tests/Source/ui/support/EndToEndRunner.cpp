@@ -190,7 +190,8 @@ juce::Result EndToEndRunner::startOwnDisplay()
 {
     // FERVALINE_OWN_DISPLAY names the number to use (a developer's own, ":119"); else a number
     // from the process id, well away from the low numbers desktops use. A number already taken
-    // makes Xvfb quit at once, and the next is tried.
+    // makes Xvfb quit at once, and the next is tried. (Not Xvfb's -displayfd, which picks a number
+    // itself: it makes no lock file, and with it openbox once could not open the display.)
     auto named = juce::SystemStats::getEnvironmentVariable ("FERVALINE_OWN_DISPLAY", {}).trimCharactersAtStart (":");
     const auto first = named.containsOnly ("0123456789") && named.isNotEmpty() ? named.getIntValue()
                                                                                : 300 + (int) (::getpid() % 300);
@@ -209,17 +210,21 @@ juce::Result EndToEndRunner::startOwnDisplay()
         if (! displayServer->start ({ "Xvfb", display, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }, {}, output))
             return juce::Result::fail ("Xvfb could not be started (is it installed?)");
 
-        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        // The server that answers must be this one: the lock file holds its process id. Two
+        // runners starting together both found the number free; the loser's Xvfb quits, but the
+        // winner's could answer it first. And a server that another run is closing down at the
+        // number still answers on its abstract socket while its lock keeps ours from starting.
+        auto holdsTheLock = [&]
+        {
+            auto lock = juce::File ("/tmp/.X" + juce::String (number) + "-lock").loadFileAsString().trim();
+            return lock.getIntValue() == (int) displayServer->getPid();
+        };
 
-        // The server answering must be ours: one that another run is closing down at that
-        // number still answers on its abstract socket while our Xvfb finds the lock taken and
-        // quits, and is gone a moment later. Xvfb writes its process id into the lock.
-        const auto lock = juce::File ("/tmp/.X" + juce::String (number) + "-lock");
-        auto isOurs = [&] { return lock.loadFileAsString().trim().getIntValue() == displayServer->getPid(); };
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
 
         while (juce::Time::getMillisecondCounter() < end && displayServer->isRunning())
         {
-            if (displayAnswers() && isOurs() && displayServer->isRunning())
+            if (holdsTheLock() && displayAnswers() && displayServer->isRunning())
                 return juce::Result::ok();
 
             juce::Thread::sleep (20);

@@ -43,7 +43,7 @@ public:
         juce::String display;                   // empty: $DISPLAY
 
         /** An Xvfb of the runner's own (on $FERVALINE_OWN_DISPLAY, else a free number from 300
-            up): the test script's display is shared by the tests that run side by side, so a
+            up, held by its lock file): the test script's display is shared by the tests that run side by side, so a
             test that needs the screen to itself (a window manager, whole-screen pixels) asks. */
         bool ownDisplay = false;
 

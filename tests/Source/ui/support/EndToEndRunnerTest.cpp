@@ -158,6 +158,43 @@ TEST (EndToEndRunnerTest, AnOwnDisplayIsNeverAnotherServerAnsweringAtTheSameNumb
     stopOtherServer();
 }
 
+// Runners that start at the same moment (tests side by side, several runs on one machine) each
+// get a display of their own: two on one number would share a screen, and the second window
+// manager there would not start.
+TEST (EndToEndRunnerTest, RunnersStartingTogetherEachGetADisplayOfTheirOwn)
+{
+    constexpr int count = 4;
+    std::vector<std::unique_ptr<fervaline_test::EndToEndRunner>> runners;
+
+    for (int i = 0; i < count; ++i)
+    {
+        fervaline_test::EndToEndRunner::Options options;
+        options.ownDisplay = true;
+        options.program = juce::File ("/bin/sleep");
+        options.arguments = { "600" };
+        runners.push_back (std::make_unique<fervaline_test::EndToEndRunner> (options));
+    }
+
+    std::vector<juce::Result> results (count, juce::Result::ok());
+    std::vector<std::thread> threads;
+
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back ([&, i] { results[(size_t) i] = runners[(size_t) i]->start(); });
+
+    for (auto& t : threads)
+        t.join();
+
+    juce::StringArray displays;
+
+    for (int i = 0; i < count; ++i)
+    {
+        ASSERT_TRUE (results[(size_t) i].wasOk()) << results[(size_t) i].getErrorMessage();
+        displays.addIfNotAlreadyThere (runners[(size_t) i]->getDisplay());
+    }
+
+    EXPECT_EQ (displays.size(), count) << displays.joinIntoString (" ");
+}
+
 // Two copies on one display: each runner finds its own program's window, even while the other's
 // window is the only one there.
 TEST (EndToEndRunnerTest, EachRunnerFindsItsOwnProgramsWindowOnASharedDisplay)
