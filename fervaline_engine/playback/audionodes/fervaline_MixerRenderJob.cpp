@@ -77,13 +77,20 @@ bool MixerRenderJob::fits (const NodeRenderContext& rc) const noexcept
             || (rc.destBuffer->getNumChannels() <= maxChannels && rc.bufferNumSamples <= maxSamples);
 }
 
-void MixerRenderJob::setContext (const NodeRenderContext& rc) noexcept
+void MixerRenderJob::setContext (const NodeRenderContext& rc, Pass p) noexcept
 {
     context = rc;
+    pass = p;
 }
 
-void MixerRenderJob::renderInput (int index) noexcept
+void MixerRenderJob::runInput (int index) noexcept
 {
+    if (pass == Pass::prepare)
+    {
+        inputs[index]->prepareForNextBlock (context);
+        return;
+    }
+
     auto& r = results[(size_t) index];
     auto rc = context;
 

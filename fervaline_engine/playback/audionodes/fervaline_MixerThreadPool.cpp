@@ -334,7 +334,7 @@ void MixerThreadPool::run (const Claim& claim) noexcept
     const TaskScope scope { claim.block, claim.depth };
     auto* previous = currentTask;
     currentTask = &scope;
-    claim.job->renderInput (claim.index);
+    claim.job->runInput (claim.index);
     currentTask = previous;
 
     // After this the owner may close the job and its mixer may go: only the word's address is
