@@ -745,3 +745,61 @@ TEST (MixerRenderJob, TakesEachInputOncePerRoundOwnShareFirst)
             ASSERT_EQ (counts[i].load(), 1) << "input " << i << ", round " << round;
     }
 }
+
+// The results reach the collector in input order, each once it and every input before it have
+// rendered, however the inputs finish; a new round starts over, and a prepare pass hands on none.
+TEST (MixerRenderJob, HandsOnResultsInInputOrderAsTheyAreDone)
+{
+    struct Recorder  : public MultiCPU::MixerRenderJob::ResultCollector
+    {
+        void collect (int index) noexcept override      { collected.push_back (index); }
+        std::vector<int> collected;
+    };
+
+    constexpr int numInputs = 5;
+    juce::OwnedArray<AudioNode> nodes;
+
+    for (int i = 0; i < numInputs; ++i)
+        nodes.add (new ConstantNode ((float) i, 40 + i));
+
+    MultiCPU::MixerRenderJob job;
+    job.prepare (nodes.data(), numInputs, 2, 64);
+    Recorder recorder;
+    job.setCollector (&recorder);
+    Block b (64);
+
+    struct Step { int finishes; std::vector<int> collectedSoFar; };
+    const std::vector<Step> steps = { { 2, {} }, { 0, { 0 } }, { 4, { 0 } }, { 1, { 0, 1, 2 } }, { 3, { 0, 1, 2, 3, 4 } } };
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        recorder.collected.clear();
+        job.setContext (b.rc);
+        job.startRound();
+
+        for (const auto& s : steps)
+        {
+            const auto before = recorder.collected.size();
+            job.runInput (s.finishes);
+            const bool handedOn = job.collectFinished();
+            EXPECT_EQ (handedOn, s.collectedSoFar.size() > before);
+            EXPECT_EQ (recorder.collected, s.collectedSoFar) << "after input " << s.finishes;
+        }
+
+        EXPECT_FALSE (job.collectFinished());
+        EXPECT_EQ (job.getAudio (3).getSample (1, 10), 3.0f + 10 / 1024.0f);
+    }
+
+    // Inputs prepared for a block have no result to hand on.
+    recorder.collected.clear();
+    job.setContext (b.rc, MultiCPU::MixerRenderJob::Pass::prepare);
+    job.startRound();
+
+    for (int i = 0; i < numInputs; ++i)
+        job.runInput (i);
+
+    EXPECT_FALSE (job.collectFinished());
+    EXPECT_TRUE (recorder.collected.empty());
+    EXPECT_EQ (static_cast<ConstantNode*> (nodes[0])->numPrepareForNextBlock.load(), 1);
+}
