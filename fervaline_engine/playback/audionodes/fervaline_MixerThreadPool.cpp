@@ -363,10 +363,11 @@ bool MixerThreadPool::renderJob (MixerRenderJob& job)
 
     Claim claim;
 
-    // The results wait until this thread has no input left to take: adding them in between
-    // would leave its own share to the others, whose caches do not hold those chains.
     while (claimFrom (job.slotIndex, job.generation, claim))
+    {
         run (claim);
+        job.collectFinished();
+    }
 
     waitForJob (job);
     removeJob (job);
