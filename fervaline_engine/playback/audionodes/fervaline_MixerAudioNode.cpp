@@ -169,10 +169,7 @@ void MixerAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
     preparesOnThreads = ! check.preparesSharedState;
 
     if (useMultipleCPUs)
-    {
         job.prepare (inputs.data(), inputs.size(), numChannels, numSamples);
-        job.setCollector (this);
-    }
     else
         job.release();
 
@@ -376,32 +373,23 @@ void MixerAudioNode::renderInputsAlone (const NodeRenderContext& rc)
 
 bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc)
 {
-    // The inputs render into results of their own, never into the destination: the sum can
-    // start before the job does, and takes each result as soon as those before it are in.
+    job.setContext (rc);
+
+    if (! MultiCPU::MixerThreadPool::getInstance().renderJob (job))
+        return false;
+
     const bool intoSum = useDoublePrecision && rc.destBuffer != nullptr;
 
     if (intoSum)
         prepareSumBuffer (rc);
 
-    job.setContext (rc);
-    collectingFor = &rc;
-    collectingIntoSum = intoSum;
-    const bool rendered = MultiCPU::MixerThreadPool::getInstance().renderJob (job);
-    collectingFor = nullptr;
-
-    if (! rendered)
-        return false;
+    for (int i = 0; i < inputs.size(); ++i)
+        addInputResult (rc, intoSum, job.getAudio (i), job.getMidi (i));
 
     if (intoSum)
         writeSumBack (rc);
 
     return true;
-}
-
-void MixerAudioNode::collect (int index) noexcept
-{
-    if (collectingFor != nullptr)
-        addInputResult (*collectingFor, collectingIntoSum, job.getAudio (index), job.getMidi (index));
 }
 
 //==============================================================================

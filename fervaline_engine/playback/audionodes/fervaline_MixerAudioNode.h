@@ -22,8 +22,7 @@ namespace fervaline_engine
     unlocked state (a tree that reaches one node twice is refused the threads when prepared).
     Allocates nothing while rendering once prepared for the block size.
 */
-class MixerAudioNode  : public AudioNode,
-                        private MultiCPU::MixerRenderJob::ResultCollector
+class MixerAudioNode  : public AudioNode
 {
 public:
     MixerAudioNode (bool useDoublePrecision, bool allowMultipleCPUs);
@@ -79,7 +78,6 @@ private:
     bool renderInputsOnThreads (const NodeRenderContext&);
     void addInputResult (const NodeRenderContext&, bool intoSum, const juce::AudioBuffer<float>&,
                          const juce::Array<juce::MidiMessage>&);
-    void collect (int index) noexcept override;
     void prepareSumBuffer (const NodeRenderContext&);
     void writeSumBack (const NodeRenderContext&);
 
@@ -95,10 +93,6 @@ private:
     // them render them too (renderAdding chooses when no prepare came first).
     bool wayChosen = false, handOffChosen = false;
     double secondsPreparing = 0.0;
-
-    // The block whose results the threads' job hands over as they are done.
-    const NodeRenderContext* collectingFor = nullptr;
-    bool collectingIntoSum = false;
     MultiCPU::MixerRenderJob job;
     MultiCPU::MixObserver* observer = nullptr;
 

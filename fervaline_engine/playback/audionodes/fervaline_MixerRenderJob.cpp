@@ -13,7 +13,6 @@ void MixerRenderJob::prepare (AudioNode* const* inputsToRender, int n, int numCh
 
     results.resize ((size_t) numInputs);
     takenInRound = std::make_unique<std::atomic<std::uint32_t>[]> ((size_t) juce::jmax (1, numInputs));
-    doneInRound = std::make_unique<std::atomic<std::uint32_t>[]> ((size_t) juce::jmax (1, numInputs));
     round = 0;
 
     for (auto& r : results)
@@ -30,7 +29,6 @@ void MixerRenderJob::release()
     inputs = nullptr;
     numInputs = 0;
     takenInRound.reset();
-    doneInRound.reset();
 }
 
 void MixerRenderJob::startRound() noexcept
@@ -39,28 +37,10 @@ void MixerRenderJob::startRound() noexcept
     if (++round == 0)
     {
         for (int i = 0; i < numInputs; ++i)
-        {
             takenInRound[(size_t) i].store (0, std::memory_order_relaxed);
-            doneInRound[(size_t) i].store (0, std::memory_order_relaxed);
-        }
 
         round = 1;
     }
-
-    nextToCollect = 0;
-}
-
-bool MixerRenderJob::collectFinished() noexcept
-{
-    if (pass != Pass::render || collector == nullptr)
-        return false;
-
-    const int first = nextToCollect;
-
-    while (nextToCollect < numInputs && doneInRound[(size_t) nextToCollect].load (std::memory_order_acquire) == round)
-        collector->collect (nextToCollect++);
-
-    return nextToCollect > first;
 }
 
 int MixerRenderJob::takeInput (int threadSlot, int numThreadSlots) noexcept
@@ -129,16 +109,12 @@ void MixerRenderJob::runInput (int index) noexcept
     if (observer == nullptr)
     {
         inputs[index]->renderOver (rc);
-    }
-    else
-    {
-        const auto start = juce::Time::getHighResolutionTicks();
-        inputs[index]->renderOver (rc);
-        observer->inputRendered (MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
+        return;
     }
 
-    // The result is complete for whoever sees the round here.
-    doneInRound[(size_t) index].store (round, std::memory_order_release);
+    const auto start = juce::Time::getHighResolutionTicks();
+    inputs[index]->renderOver (rc);
+    observer->inputRendered (MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
 }
 
 } // namespace fervaline_engine::MultiCPU

@@ -73,22 +73,6 @@ public:
         any thread. */
     void runInput (int index) noexcept;
 
-    /** Hears of the rendered results in input order, each once it and every one before it are
-        done, on the thread that opened the job (so a mixer adds them up while the last inputs
-        still render, rather than all after the last). */
-    struct ResultCollector
-    {
-        virtual ~ResultCollector() = default;
-        virtual void collect (int index) noexcept = 0;
-    };
-
-    /** Set while no block renders; null for none. */
-    void setCollector (ResultCollector* c) noexcept                        { collector = c; }
-
-    /** The thread that opened the job: hands the collector the results done since the last call,
-        in input order (nothing in a prepare pass). True when it handed on any. */
-    bool collectFinished() noexcept;
-
     /** The pool opens the job for a block: no input is taken yet (before the job is shared out). */
     void startRound() noexcept;
 
@@ -129,10 +113,7 @@ private:
     int numInputs = 0, maxChannels = 0, maxSamples = 0;
     std::vector<Result> results;
     std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;   ///< per input: the round that took it
-    std::unique_ptr<std::atomic<std::uint32_t>[]> doneInRound;    ///< per input: the round that rendered it
     std::uint32_t round = 0;
-    int nextToCollect = 0;
-    ResultCollector* collector = nullptr;
     NodeRenderContext context;
     Pass pass = Pass::render;
     MixObserver* observer = nullptr;

@@ -364,14 +364,10 @@ bool MixerThreadPool::renderJob (MixerRenderJob& job)
     Claim claim;
 
     while (claimFrom (job.slotIndex, job.generation, claim))
-    {
         run (claim);
-        job.collectFinished();
-    }
 
     waitForJob (job);
     removeJob (job);
-    job.collectFinished();
     return true;
 }
 
@@ -392,13 +388,6 @@ void MixerThreadPool::waitForJob (MixerRenderJob& job) noexcept
         if (claimDeepest (true, job.block, job.depth + 1, claim))
         {
             run (claim);
-            spinStart = now();
-            continue;
-        }
-
-        // The results done so far are added up while the others render.
-        if (job.collectFinished())
-        {
             spinStart = now();
             continue;
         }

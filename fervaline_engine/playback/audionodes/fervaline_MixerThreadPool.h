@@ -51,8 +51,7 @@ public:
     int getNumThreads() const;
 
     /** Renders every input of the job, on the calling thread and the mixer threads, returning
-        when all are done; the calling thread hands the job's collector the results as they come
-        in, in input order, meanwhile. False when the table of open jobs is full: nothing was rendered and the
+        when all are done. False when the table of open jobs is full: nothing was rendered and the
         caller renders the inputs alone. */
     bool renderJob (MixerRenderJob&);
 
