@@ -228,8 +228,9 @@ void MixerAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
 
     if (handOffChosen && preparesOnThreads)
     {
-        job.setContext (rc, MultiCPU::MixerRenderJob::Pass::prepare);
-        prepared = MultiCPU::MixerThreadPool::getInstance().renderJob (job);
+        auto& pool = MultiCPU::MixerThreadPool::getInstance();
+        job.setContext (rc, MultiCPU::MixerRenderJob::Pass::prepare, pool.getNumThreads() + 1);
+        prepared = pool.renderJob (job);
     }
 
     if (! prepared)

@@ -66,12 +66,14 @@ public:
         render      ///< renderOver into the input's own result
     };
 
-    /** Takes the block to share out and what each input does with it. */
-    void setContext (const NodeRenderContext&, Pass = Pass::render) noexcept;
+    /** Takes the block to share out and what each input does with it. A prepare pass hands out
+        one item per thread share (numShares, each the run of inputs that thread renders first),
+        since an input's prepare is too short to be worth a claim of its own. */
+    void setContext (const NodeRenderContext&, Pass = Pass::render, int numShares = 1) noexcept;
 
-    /** Prepares one input for the block or renders it over into its result, as the pass says;
-        any thread. */
-    void runInput (int index) noexcept;
+    /** Prepares one share of the inputs for the block, or renders one input over into its
+        result, as the pass says; any thread. */
+    void runInput (int item) noexcept;
 
     /** The pool opens the job for a block: no input is taken yet (before the job is shared out). */
     void startRound() noexcept;
@@ -87,6 +89,9 @@ public:
     void setObserver (MixObserver* o) noexcept                              { observer = o; }
 
     int getNumInputs() const noexcept                                       { return numInputs; }
+
+    /** What the pass hands out: the inputs, or a prepare pass's shares. */
+    int getNumItems() const noexcept                                        { return numItems; }
 
     /** True when the block is part of an offline render (NodeRenderContext::isRendering). */
     bool isOfflineRender() const noexcept                                   { return context.isRendering; }
@@ -110,7 +115,7 @@ private:
     };
 
     AudioNode* const* inputs = nullptr;
-    int numInputs = 0, maxChannels = 0, maxSamples = 0;
+    int numInputs = 0, numItems = 0, maxChannels = 0, maxSamples = 0;
     std::vector<Result> results;
     std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;   ///< per input: the round that took it
     std::uint32_t round = 0;

@@ -179,7 +179,7 @@ void MixerThreadPool::setNumThreads (int n)
 //==============================================================================
 bool MixerThreadPool::addJob (MixerRenderJob& job)
 {
-    const int count = job.getNumInputs();
+    const int count = job.getNumItems();
 
     if (count <= 0)
         return false;
