@@ -93,6 +93,10 @@ public:
     virtual void applyToBuffer (const NodeRenderContext&) = 0;
     virtual void prepareForNextBlock (const NodeRenderContext&)             {}
 
+    /** True when prepareForNextBlock reaches state that other plug-ins' blocks use too, so that
+        the tracks' chains are not prepared at once on several threads (AudioNode::preparesSharedState). */
+    virtual bool preparesSharedState()                                      { return false; }
+
     virtual int getNumOutputChannels (int numInputChannels) const;
 
     /** True while any parameter follows automation. */

@@ -119,6 +119,11 @@ void FilterAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
         input->prepareForNextBlock (rc);
 }
 
+bool FilterAudioNode::preparesSharedState()
+{
+    return filter->preparesSharedState();
+}
+
 bool FilterAudioNode::isReadyToRender()
 {
     return input == nullptr || input->isReadyToRender();

@@ -41,6 +41,7 @@ public:
     void visitNodes (Visitor&) override;
     AudioFilter* getFilter() override               { return filter.get(); }
     void prepareForNextBlock (const NodeRenderContext&) override;
+    bool preparesSharedState() override;
     bool isReadyToRender() override;
     void renderOver (const NodeRenderContext&) override;
     void renderAdding (const NodeRenderContext&) override;

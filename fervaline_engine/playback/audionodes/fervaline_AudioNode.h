@@ -67,8 +67,16 @@ public:
     /** The plug-in this node runs, if any. */
     virtual AudioFilter* getFilter()                                    { return nullptr; }
 
-    /** Called on the whole tree before each block is rendered (lets nodes start reading ahead). */
+    /** Called on the whole tree before each block is rendered (lets nodes start reading ahead).
+        A mixer that may use the mixer threads prepares its inputs on them, several at once,
+        unless one of their nodes answers preparesSharedState. */
     virtual void prepareForNextBlock (const NodeRenderContext&)         {}
+
+    /** True when this node's own prepareForNextBlock reaches state that nodes of other inputs
+        of a mixer use too (a shared meter or type, a render of its input ahead that may feed a
+        bus): its mixer then prepares every input in turn on its own thread. Its inputs answer
+        for themselves. */
+    virtual bool preparesSharedState()                                  { return false; }
 
     /** True when the node could render now (polled before playback starts). */
     virtual bool isReadyToRender() = 0;

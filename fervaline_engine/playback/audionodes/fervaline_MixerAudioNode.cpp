@@ -89,6 +89,7 @@ void MixerAudioNode::addInput (AudioNode* node)
     // The threads' job points into the list: it waits for the next prepare.
     job.release();
     useMultipleCPUs = false;
+    wayChosen = false;
     inputs.add (node);
 }
 
@@ -116,14 +117,18 @@ void MixerAudioNode::getNodeProperties (NodeProperties& p)
     p.numberOfChannels = juce::jmax (p.numberOfChannels, maxChannels);
 }
 
-bool MixerAudioNode::reachesEveryNodeOnce()
+MixerAudioNode::TreeCheck MixerAudioNode::checkInputs()
 {
     struct Visitor  : public AudioNode::Visitor
     {
-        void visit (AudioNode* n) override      { repeated = repeated || ! seen.insert (n).second; }
+        void visit (AudioNode* n) override
+        {
+            check.reachesANodeTwice = check.reachesANodeTwice || ! seen.insert (n).second;
+            check.preparesSharedState = check.preparesSharedState || n->preparesSharedState();
+        }
 
         std::set<AudioNode*> seen;
-        bool repeated = false;
+        TreeCheck check;
     };
 
     Visitor v;
@@ -131,7 +136,7 @@ bool MixerAudioNode::reachesEveryNodeOnce()
     for (auto* i : inputs)
         i->visitNodes (v);
 
-    return ! v.repeated;
+    return v.check;
 }
 
 void MixerAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
@@ -149,13 +154,19 @@ void MixerAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
     useMultipleCPUs = allowMultipleCPUs && inputs.size() > 1
                        && MultiCPU::MixerThreadPool::getInstance().getNumThreads() > 0;
 
+    const auto check = useMultipleCPUs ? checkInputs() : TreeCheck();
+
     // Two threads must never render one node at once: a tree that reaches a node twice (which no
     // Edit builds; a routing loop is refused when it loads) is mixed on one thread.
-    if (useMultipleCPUs && ! reachesEveryNodeOnce())
+    if (check.reachesANodeTwice)
     {
         logError ("a playback graph reaches one of its nodes twice: it is mixed on one thread");
         useMultipleCPUs = false;
     }
+
+    // The inputs' prepares run at once on the threads only where none reaches beyond its own
+    // chain (a side-chain's send renders its source then, a shared meter starts its block).
+    preparesOnThreads = ! check.preparesSharedState;
 
     if (useMultipleCPUs)
         job.prepare (inputs.data(), inputs.size(), numChannels, numSamples);
@@ -177,6 +188,7 @@ bool MixerAudioNode::purgeSubNodes (bool keepAudio, bool keepMidi)
     inputs.minimiseStorageOverheads();
     job.release();
     useMultipleCPUs = false;
+    wayChosen = false;
     return ! inputs.isEmpty();
 }
 
@@ -194,7 +206,41 @@ void MixerAudioNode::visitNodes (Visitor& v)
         i->visitNodes (v);
 }
 
+bool MixerAudioNode::canHandOff (const NodeRenderContext& rc) const noexcept
+{
+    return useMultipleCPUs && inputs.size() > 1 && (hasAudio || hasMidi) && job.fits (rc);
+}
+
 void MixerAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
+{
+    wayChosen = false;
+
+    if (! canHandOff (rc))
+    {
+        prepareInputsAlone (rc);
+        return;
+    }
+
+    const auto start = juce::Time::getHighResolutionTicks();
+    handOffChosen = handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads());
+    wayChosen = true;
+    bool prepared = false;
+
+    if (handOffChosen && preparesOnThreads)
+    {
+        auto& pool = MultiCPU::MixerThreadPool::getInstance();
+        job.setContext (rc, MultiCPU::MixerRenderJob::Pass::prepare, pool.getNumThreads() + 1);
+        prepared = pool.renderJob (job);
+    }
+
+    if (! prepared)
+        prepareInputsAlone (rc);
+
+    // Counted with the block's render: either way prepares the inputs.
+    secondsPreparing = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+}
+
+void MixerAudioNode::prepareInputsAlone (const NodeRenderContext& rc)
 {
     for (auto* i : inputs)
         i->prepareForNextBlock (rc);
@@ -225,10 +271,13 @@ void MixerAudioNode::renderAdding (const NodeRenderContext& rc)
         return;
     }
 
+    const bool chosen = wayChosen;
+    wayChosen = false;
+
     if (inputs.isEmpty() || ! (hasAudio || hasMidi))
         return;
 
-    if (! useMultipleCPUs || ! job.fits (rc))
+    if (! canHandOff (rc))
     {
         if (observer != nullptr)
             observer->mixStarted (false);
@@ -242,8 +291,9 @@ void MixerAudioNode::renderAdding (const NodeRenderContext& rc)
     }
 
     const auto start = juce::Time::getHighResolutionTicks();
-    auto elapsed = [start] { return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start); };
-    const bool handOff = handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads());
+    const auto preparing = chosen ? secondsPreparing : 0.0;
+    auto elapsed = [start, preparing] { return preparing + juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start); };
+    const bool handOff = chosen ? handOffChosen : handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads());
 
     if (observer != nullptr)
         observer->mixStarted (handOff);

@@ -41,6 +41,10 @@ public:
     /** True when the last prepare allowed the mixer threads (each block still decides, by its work). */
     bool isUsingMultipleCPUs() const noexcept           { return useMultipleCPUs; }
 
+    /** True when the blocks handed to the threads have their inputs prepared on the threads too:
+        no node below answers preparesSharedState. */
+    bool isPreparingOnThreads() const noexcept          { return useMultipleCPUs && preparesOnThreads; }
+
     /** Tells the observer about each block (set on the message thread before prepare; null for none). */
     void setObserver (MultiCPU::MixObserver*) noexcept;
 
@@ -61,8 +65,15 @@ public:
 
 private:
     //==============================================================================
+    struct TreeCheck
+    {
+        bool reachesANodeTwice = false, preparesSharedState = false;
+    };
+
     void mergeProperties (AudioNode&);
-    bool reachesEveryNodeOnce();
+    TreeCheck checkInputs();
+    bool canHandOff (const NodeRenderContext&) const noexcept;
+    void prepareInputsAlone (const NodeRenderContext&);
     void renderInputsAlone (const NodeRenderContext&);
     bool renderInputsOnThreads (const NodeRenderContext&);
     void addInputResult (const NodeRenderContext&, bool intoSum, const juce::AudioBuffer<float>&,
@@ -75,8 +86,13 @@ private:
     int maxChannels = 0;
     juce::AudioBuffer<double> sumBuffer;
     const bool useDoublePrecision, allowMultipleCPUs;
-    bool useMultipleCPUs = false;
+    bool useMultipleCPUs = false, preparesOnThreads = false;
     MixerHandOffDecision handOffDecision;
+
+    // The block's way, chosen when its inputs are prepared, so that the threads that prepare
+    // them render them too (renderAdding chooses when no prepare came first).
+    bool wayChosen = false, handOffChosen = false;
+    double secondsPreparing = 0.0;
     MultiCPU::MixerRenderJob job;
     MultiCPU::MixObserver* observer = nullptr;
 

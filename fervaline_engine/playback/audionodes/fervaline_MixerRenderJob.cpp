@@ -7,7 +7,7 @@ namespace fervaline_engine::MultiCPU
 void MixerRenderJob::prepare (AudioNode* const* inputsToRender, int n, int numChannels, int numSamples)
 {
     inputs = inputsToRender;
-    numInputs = juce::jlimit (0, 0xffff, n);
+    numInputs = numItems = juce::jlimit (0, 0xffff, n);
     maxChannels = juce::jmax (1, numChannels);
     maxSamples = juce::jmax (1, numSamples);
 
@@ -27,7 +27,7 @@ void MixerRenderJob::release()
     results.clear();
     results.shrink_to_fit();
     inputs = nullptr;
-    numInputs = 0;
+    numInputs = numItems = 0;
     takenInRound.reset();
 }
 
@@ -46,7 +46,7 @@ void MixerRenderJob::startRound() noexcept
 int MixerRenderJob::takeInput (int threadSlot, int numThreadSlots) noexcept
 {
     const auto r = round;
-    const int n = numInputs;
+    const int n = numItems;
     numThreadSlots = juce::jmax (1, numThreadSlots);
     threadSlot = juce::jlimit (0, numThreadSlots - 1, threadSlot);
     const int begin = threadSlot * n / numThreadSlots, end = (threadSlot + 1) * n / numThreadSlots;
@@ -77,13 +77,24 @@ bool MixerRenderJob::fits (const NodeRenderContext& rc) const noexcept
             || (rc.destBuffer->getNumChannels() <= maxChannels && rc.bufferNumSamples <= maxSamples);
 }
 
-void MixerRenderJob::setContext (const NodeRenderContext& rc) noexcept
+void MixerRenderJob::setContext (const NodeRenderContext& rc, Pass p, int numShares) noexcept
 {
     context = rc;
+    pass = p;
+    numItems = p == Pass::prepare ? juce::jlimit (juce::jmin (1, numInputs), numInputs, numShares) : numInputs;
 }
 
-void MixerRenderJob::renderInput (int index) noexcept
+void MixerRenderJob::runInput (int index) noexcept
 {
+    if (pass == Pass::prepare)
+    {
+        // The same runs of inputs as the render's shares (takeInput).
+        for (int i = index * numInputs / numItems, end = (index + 1) * numInputs / numItems; i < end; ++i)
+            inputs[i]->prepareForNextBlock (context);
+
+        return;
+    }
+
     auto& r = results[(size_t) index];
     auto rc = context;
 

@@ -38,6 +38,8 @@ struct MixObserver
     Each input renders over into a result of its own (audio and MIDI), which the mixer adds into
     its destination in input order once every input is done: the sum is the same, bit for bit,
     whichever threads rendered which inputs, and the same as the mixer's own one-thread sum.
+    A block's inputs may be prepared on the threads first as well (Pass::prepare), each on the
+    thread that tends to render it, so that what its prepare asks for lands in that core's cache.
 
     Owned by its mixer, sized when the mixer is prepared (message thread); the audio thread and the
     mixer threads only render into the results, so a block allocates nothing (beyond what the node
@@ -57,11 +59,21 @@ public:
     /** True when a block of this context fits the prepared results. */
     bool fits (const NodeRenderContext&) const noexcept;
 
-    /** Takes the block to share out: each input will render this context into its own result. */
-    void setContext (const NodeRenderContext&) noexcept;
+    /** What the inputs do with the block shared out. */
+    enum class Pass
+    {
+        prepare,    ///< prepareForNextBlock with the context as it is
+        render      ///< renderOver into the input's own result
+    };
 
-    /** Renders one input over into its result; any thread. */
-    void renderInput (int index) noexcept;
+    /** Takes the block to share out and what each input does with it. A prepare pass hands out
+        one item per thread share (numShares, each the run of inputs that thread renders first),
+        since an input's prepare is too short to be worth a claim of its own. */
+    void setContext (const NodeRenderContext&, Pass = Pass::render, int numShares = 1) noexcept;
+
+    /** Prepares one share of the inputs for the block, or renders one input over into its
+        result, as the pass says; any thread. */
+    void runInput (int item) noexcept;
 
     /** The pool opens the job for a block: no input is taken yet (before the job is shared out). */
     void startRound() noexcept;
@@ -77,6 +89,9 @@ public:
     void setObserver (MixObserver* o) noexcept                              { observer = o; }
 
     int getNumInputs() const noexcept                                       { return numInputs; }
+
+    /** What the pass hands out: the inputs, or a prepare pass's shares. */
+    int getNumItems() const noexcept                                        { return numItems; }
 
     /** True when the block is part of an offline render (NodeRenderContext::isRendering). */
     bool isOfflineRender() const noexcept                                   { return context.isRendering; }
@@ -100,11 +115,12 @@ private:
     };
 
     AudioNode* const* inputs = nullptr;
-    int numInputs = 0, maxChannels = 0, maxSamples = 0;
+    int numInputs = 0, numItems = 0, maxChannels = 0, maxSamples = 0;
     std::vector<Result> results;
     std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;   ///< per input: the round that took it
     std::uint32_t round = 0;
     NodeRenderContext context;
+    Pass pass = Pass::render;
     MixObserver* observer = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (MixerRenderJob)

@@ -179,7 +179,7 @@ void MixerThreadPool::setNumThreads (int n)
 //==============================================================================
 bool MixerThreadPool::addJob (MixerRenderJob& job)
 {
-    const int count = job.getNumInputs();
+    const int count = job.getNumItems();
 
     if (count <= 0)
         return false;
@@ -252,6 +252,7 @@ void MixerThreadPool::removeJob (MixerRenderJob& job)
                                         + juce::Time::secondsToHighResolutionTicks (offlineLingerSeconds),
                                       std::memory_order_relaxed);
 
+        lastBlockClosed.store (juce::Time::getHighResolutionTicks(), std::memory_order_relaxed);
         --openBlocks;
     }
 
@@ -334,7 +335,7 @@ void MixerThreadPool::run (const Claim& claim) noexcept
     const TaskScope scope { claim.block, claim.depth };
     auto* previous = currentTask;
     currentTask = &scope;
-    claim.job->renderInput (claim.index);
+    claim.job->runInput (claim.index);
     currentTask = previous;
 
     // After this the owner may close the job and its mixer may go: only the word's address is
@@ -478,8 +479,12 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
         const auto ticks = juce::Time::getHighResolutionTicks();
         const auto look = getNextCallbackLook (ticks);
 
-        // Awake while a block is open, just after one, and around the audio callback's blocks.
-        if (openBlocks.load() > 0 || idle < lingerSeconds || look == ticks
+        // Awake while a block is open, just after one (also for a thread that found nothing
+        // left in it: a block's prepare job is soon followed by its render job), and around the
+        // audio callback's blocks.
+        const auto sinceClosed = juce::Time::highResolutionTicksToSeconds (ticks - lastBlockClosed.load (std::memory_order_relaxed));
+
+        if (openBlocks.load() > 0 || idle < lingerSeconds || sinceClosed < lingerSeconds || look == ticks
              || ticks < offlineLingerUntil.load (std::memory_order_relaxed))
         {
             if (idle > yieldAfterSeconds)

@@ -132,6 +132,7 @@ private:
     std::atomic<juce::int64> callbackBlockStart { 0 };  ///< hi-res ticks: when the audio callback's last block began
     std::atomic<juce::int64> callbackBlockPeriod { 0 }; ///< hi-res ticks between the callback's blocks
     std::atomic<juce::int64> lastBlockOpened { 0 };     ///< hi-res ticks: when the last outermost job opened
+    std::atomic<juce::int64> lastBlockClosed { 0 };     ///< hi-res ticks: when the last outermost job closed
     std::atomic<std::uint32_t> nextBlockId { 1 };
     WaitableWord wakeWord;
     std::atomic<int> sleepingThreads { 0 };

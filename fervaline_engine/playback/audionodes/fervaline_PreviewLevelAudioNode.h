@@ -21,6 +21,7 @@ public:
 
     void prepareAudioNodeToPlay (const NodePrepareInfo&) override;
     void prepareForNextBlock (const NodeRenderContext&) override;
+    bool preparesSharedState() override                 { return true; }    // the measurer is shared
     void renderOver (const NodeRenderContext&) override;
     void renderAdding (const NodeRenderContext&) override;
 

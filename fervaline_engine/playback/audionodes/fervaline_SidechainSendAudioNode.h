@@ -34,6 +34,7 @@ public:
 
     void prepareAudioNodeToPlay (const NodePrepareInfo&) override;
     void prepareForNextBlock (const NodeRenderContext&) override;
+    bool preparesSharedState() override                 { return true; }    // renders its input then
     void renderOver (const NodeRenderContext&) override;
     void renderAdding (const NodeRenderContext&) override;
 

@@ -43,6 +43,7 @@ public:
     void deinitialiseFilter() override;
     void applyToBuffer (const NodeRenderContext&) override;
     void prepareForNextBlock (const NodeRenderContext&) override;
+    bool preparesSharedState() override                     { return true; }   // the type, shared by its racks
 
     int getNumOutputChannels (int) const override           { return 2; }
     bool canProduceOutputWithoutInput() const override      { return true; }

@@ -1,6 +1,7 @@
 #include "fervaline_TestNodes.h"
 #include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
 #include <fervaline_engine/playback/audionodes/fervaline_MixerThreadPool.h>
+#include <fervaline_engine/playback/audionodes/fervaline_SingleInputAudioNode.h>
 
 #include "support/fervaline_LogCapture.h"
 
@@ -414,6 +415,156 @@ TEST (MixerAudioNode, ATreeThatReachesANodeTwiceIsMixedOnOneThread)
     Block b (64);
     mixer.renderAdding (b.rc);
     EXPECT_EQ (b.buffer.getSample (0, 10), (0.125f + 10 / 1024.0f) * 2.0f + 0.25f + 10 / 1024.0f);
+}
+
+namespace
+{
+    /** What a mixer's inputs did in one block, in the order they did it (any thread). */
+    struct BlockLog
+    {
+        struct Entry
+        {
+            int input = -1;
+            bool prepared = false, onMixerThread = false;
+        };
+
+        void add (int input, bool prepared)
+        {
+            const bool onMixerThread = MultiCPU::MixerThreadPool::isMixerThread();
+
+            if (prepared && onMixerThread)
+                ++preparedOnMixerThreads;
+
+            const int i = numEntries++;
+
+            if (i < maxEntries)
+                entries[i] = { input, prepared, onMixerThread };
+        }
+
+        void clear()
+        {
+            numEntries = 0;
+            preparedOnMixerThreads = 0;
+        }
+
+        static constexpr int maxEntries = 64;
+        Entry entries[maxEntries];
+        std::atomic<int> numEntries { 0 }, preparedOnMixerThreads { 0 };
+    };
+
+    /** A constant input that logs its prepares and renders. While the mixer hands the inputs
+        out, its prepare on the mixer's own thread waits until a mixer thread has prepared one,
+        so that the threads take part however the machine schedules them. */
+    struct LoggingNode  : public ConstantNode
+    {
+        LoggingNode (int i, BlockLog& l, bool shared)
+            : ConstantNode ((float) (i + 1) * 0.125f, 40 + i), index (i), log (l), sharesState (shared) {}
+
+        void prepareForNextBlock (const NodeRenderContext& rc) override
+        {
+            const auto giveUp = Clock::now() + std::chrono::seconds (10);
+
+            if (! MultiCPU::MixerThreadPool::isMixerThread())
+                while (MultiCPU::MixerThreadPool::getInstance().isBlockInProgress()
+                        && log.preparedOnMixerThreads == 0 && Clock::now() < giveUp)
+                    std::this_thread::yield();
+
+            log.add (index, true);
+            ConstantNode::prepareForNextBlock (rc);
+        }
+
+        bool preparesSharedState() override     { return sharesState; }
+
+        void renderOver (const NodeRenderContext& rc) override
+        {
+            log.add (index, false);
+            ConstantNode::renderOver (rc);
+        }
+
+        const int index;
+        BlockLog& log;
+        const bool sharesState;
+    };
+
+    /** Passes everything to its input (the shared state lies one level down). */
+    struct PlainWrapper  : public SingleInputAudioNode
+    {
+        using SingleInputAudioNode::SingleInputAudioNode;
+    };
+}
+
+// The inputs of a block handed to the threads are prepared on the threads as well, all before
+// any renders; an input that reaches shared state when preparing (at any depth) keeps every
+// prepare of its mixer on the mixer's own thread, in input order.
+TEST (MixerAudioNode, InputsArePreparedOnTheThreadsUnlessOneSharesState)
+{
+    PoolThreads threads (3);
+    constexpr int numInputs = 8;
+
+    struct Case { const char* name; int sharedInput; bool wrapped; };
+    const Case cases[] =
+    {
+        { "no input shares state",              -1, false },
+        { "one input shares state",              5, false },
+        { "a node below an input shares state",  2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool threaded = c.sharedInput < 0;
+        BlockLog log;
+        MixerAudioNode mixer (false, true);
+        mixer.getHandOffDecision().setAlwaysHandOff (true);
+
+        for (int i = 0; i < numInputs; ++i)
+        {
+            auto* node = new LoggingNode (i, log, i == c.sharedInput);
+            mixer.addInput (c.wrapped ? static_cast<AudioNode*> (new PlainWrapper (node)) : node);
+        }
+
+        NodePrepareInfo info;
+        info.blockSizeSamples = 512;
+        mixer.prepareAudioNodeToPlay (info);
+        ASSERT_TRUE (mixer.isUsingMultipleCPUs());
+        EXPECT_EQ (mixer.isPreparingOnThreads(), threaded);
+
+        for (int block = 0; block < 5; ++block)
+        {
+            SCOPED_TRACE (block);
+            log.clear();
+            Block b (256);
+            mixer.prepareForNextBlock (b.rc);
+            mixer.renderAdding (b.rc);
+            EXPECT_TRUE (holdsTheSum (b, numInputs));
+
+            ASSERT_EQ (log.numEntries.load(), 2 * numInputs);
+            int timesPrepared[numInputs] {};
+
+            for (int e = 0; e < 2 * numInputs; ++e)
+            {
+                const auto& entry = log.entries[e];
+                EXPECT_EQ (entry.prepared, e < numInputs) << "entry " << e << ": a render came before a prepare";
+
+                if (entry.prepared)
+                {
+                    ++timesPrepared[entry.input];
+
+                    if (! threaded)
+                    {
+                        EXPECT_EQ (entry.input, e);
+                        EXPECT_FALSE (entry.onMixerThread) << "input " << entry.input;
+                    }
+                }
+            }
+
+            for (int i = 0; i < numInputs; ++i)
+                EXPECT_EQ (timesPrepared[i], 1) << "input " << i;
+
+            if (threaded)
+                EXPECT_GT (log.preparedOnMixerThreads.load(), 0);
+        }
+    }
 }
 
 TEST (MixerAudioNode, AMixerThreadThatCannotStartLeavesMixingOnOneThread)
