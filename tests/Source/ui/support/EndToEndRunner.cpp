@@ -207,7 +207,9 @@ juce::Result EndToEndRunner::startOwnDisplay()
         auto output = scratch.getChildFile ("xvfb.log");
         displayServer = std::make_unique<Process>();
 
-        if (! displayServer->start ({ "Xvfb", display, "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }, {}, output))
+        // -noreset: a server that resets as its last client leaves turns away one that connects
+        // meanwhile.
+        if (! displayServer->start ({ "Xvfb", display, "-noreset", "-screen", "0", "1600x1200x24", "-nolisten", "tcp" }, {}, output))
             return juce::Result::fail ("Xvfb could not be started (is it installed?)");
 
         // The server that answers must be this one: the lock file holds its process id. Two
