@@ -182,31 +182,20 @@ TEST_F (InputBlockTest, TheBlocksTextFollowsItsInputAndItsWidth)
     b.update();
     const auto first = fervaline_test::paintToImage (b);
 
-    auto differingPixels = [] (const juce::Image& x, const juce::Image& y)
-    {
-        int n = 0;
-
-        for (int j = 0; j < x.getHeight(); ++j)
-            for (int i = 0; i < x.getWidth(); ++i)
-                n += x.getPixelAt (i, j) != y.getPixelAt (i, j) ? 1 : 0;
-
-        return n;
-    };
-
     auto matchesAFreshBlock = [&]
     {
         InputDeviceComponent fresh (*edit, *selection, *stack().findTrackComponentFor (audio (0)), 0);
         fresh.setSize (b.getWidth(), b.getHeight());
         fresh.update();
         EXPECT_EQ (fresh.getDisplayText(), b.getDisplayText());
-        return differingPixels (fervaline_test::paintToImage (fresh), fervaline_test::paintToImage (b)) == 0;
+        return fervaline_test::countDifferingPixels (fervaline_test::paintToImage (fresh), fervaline_test::paintToImage (b)) == 0;
     };
 
     instance (2)->removeFromAllTracks();
     instance (0)->setTargetTrack (audio (0), 0);
     b.update();
     EXPECT_EQ (b.getDisplayText(), "Input 1");
-    EXPECT_GT (differingPixels (first, fervaline_test::paintToImage (b)), 0);
+    EXPECT_GT (fervaline_test::countDifferingPixels (first, fervaline_test::paintToImage (b)), 0);
     EXPECT_TRUE (matchesAFreshBlock());
 
     b.setSize (30, 20);

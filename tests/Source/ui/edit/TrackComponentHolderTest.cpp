@@ -388,17 +388,6 @@ TEST_F (EditWindowTest, ARowScrolledAwayShowsWhatChangedMeanwhileWhenItComesBack
         return s.createComponentSnapshot (s.getLocalBounds(), true, 1.0f);
     };
 
-    auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
-    {
-        int n = 0;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-
-        return n;
-    };
-
     for (auto& change : changes)
     {
         SCOPED_TRACE (change.what);
@@ -425,7 +414,7 @@ TEST_F (EditWindowTest, ARowScrolledAwayShowsWhatChangedMeanwhileWhenItComesBack
         fresh.getTreeWatcher().handleUpdateNowIfNeeded();
         auto expected = snapshot (fresh);
 
-        EXPECT_GT (differingPixels (before, expected), 0);   // the change shows
-        EXPECT_EQ (differingPixels (shown, expected), 0);
+        EXPECT_GT (fervaline_test::countDifferingPixels (before, expected), 0);   // the change shows
+        EXPECT_EQ (fervaline_test::countDifferingPixels (shown, expected), 0);
     }
 }

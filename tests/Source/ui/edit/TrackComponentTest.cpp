@@ -34,18 +34,6 @@ namespace
         return nullptr;
     }
 
-    // Pixels that differ between two images of the same size, inside an area.
-    int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-    {
-        int n = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-
-        return n;
-    }
-
     const juce::String midiClip ("<CLIP type=\"midi\" name=\"m\" start=\"1\" length=\"2\" mediaId=\"1234/mc\"/>");
 }
 
@@ -302,11 +290,11 @@ TEST_F (EditWindowTest, TheWarningSignIsPaintedOnlyWithAWarning)
 
     const auto withWarning = fervaline_test::paintToImage (*row);
     const auto withWarningAgain = fervaline_test::paintToImage (*row);
-    EXPECT_EQ (differingPixels (withWarning, withWarningAgain, area), 0);   // the images are steady
+    EXPECT_EQ (fervaline_test::countDifferingPixels (withWarning, withWarningAgain, area), 0);   // the images are steady
 
     row->getWarningIcon().setWarningText ({});
     const auto without = fervaline_test::paintToImage (*row);
-    EXPECT_GT (differingPixels (withWarning, without, area), area.getWidth() * area.getHeight() / 4);
+    EXPECT_GT (fervaline_test::countDifferingPixels (withWarning, without, area), area.getWidth() * area.getHeight() / 4);
 }
 
 // A press on the sign is a press on the row: a click selects the track alone, and a Ctrl-click
@@ -415,9 +403,9 @@ TEST_F (EditWindowTest, ARowLearnsAsSelectOfItsTrackAndShowsItOverTheHeader)
     const auto learning = fervaline_test::paintToImage (*row);
     MidiLearn::getInstance()->setActive (false);
 
-    EXPECT_GT (differingPixels (notLearning, learning, header), header.getWidth() * header.getHeight() / 2);
-    EXPECT_EQ (differingPixels (notLearning, learning, laneArea), 0);
-    EXPECT_EQ (differingPixels (notLearning, fervaline_test::paintToImage (*row), header), 0);
+    EXPECT_GT (fervaline_test::countDifferingPixels (notLearning, learning, header), header.getWidth() * header.getHeight() / 2);
+    EXPECT_EQ (fervaline_test::countDifferingPixels (notLearning, learning, laneArea), 0);
+    EXPECT_EQ (fervaline_test::countDifferingPixels (notLearning, fervaline_test::paintToImage (*row), header), 0);
 }
 
 // A tall audio row names its output's destination below the plug-in area, centred; a row with
@@ -437,8 +425,8 @@ TEST_F (EditWindowTest, ATallAudioRowNamesItsDestinationBelowThePluginArea)
     a->getOutput().setOutputByName ("Track 2");
     ASSERT_TRUE (a->getOutput().getDescriptiveOutputName().startsWith ("Feeds into track 2"));
     const auto feeds = fervaline_test::paintToImage (*row);
-    EXPECT_GT (differingPixels (nowhere, feeds, area), 20);
-    EXPECT_EQ (differingPixels (feeds, fervaline_test::paintToImage (*row), area), 0);
+    EXPECT_GT (fervaline_test::countDifferingPixels (nowhere, feeds, area), 20);
+    EXPECT_EQ (fervaline_test::countDifferingPixels (feeds, fervaline_test::paintToImage (*row), area), 0);
 
     // The ink of the one line lies centred across the room, at its top.
     const auto background = feeds.getPixelAt (area.getRight() - 1, area.getBottom() - 1);
@@ -535,7 +523,7 @@ TEST_F (EditWindowTest, ATrackShowsItsPictureInTheHeaderOnlyWhileItHasOne)
     trackNamed (*edit, "short")->setImageIdOrData ({});
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! shortRow->getTrackImage()->isVisible(); }));
     const auto after = fervaline_test::paintToImage (*shortRow);
-    EXPECT_GT (differingPixels (before, after, { 0, 0, H, H }), H);
+    EXPECT_GT (fervaline_test::countDifferingPixels (before, after, { 0, 0, H, H }), H);
     EXPECT_LT (shortRow->getNameArea().getX(), H);
 
     trackNamed (*edit, "none")->setImageIdOrData (pngText);
@@ -583,7 +571,7 @@ TEST_F (EditWindowTest, ARowsBackdropShowsExactlyWhatItsLayersShowed)
             row->getBackdrop().setPartsAllowed (true);
             fervaline_test::paintToImage (stack(), c.scale);
             const auto parts = fervaline_test::paintToImage (stack(), c.scale);
-            EXPECT_EQ (differingPixels (layered, parts, rowArea), 0);
+            EXPECT_EQ (fervaline_test::countDifferingPixels (layered, parts, rowArea), 0);
             return parts;
         };
 
@@ -593,7 +581,7 @@ TEST_F (EditWindowTest, ARowsBackdropShowsExactlyWhatItsLayersShowed)
         // The kept parts follow a new colour; and the comparison sees one.
         t->setColour (juce::Colour (c.colour).withRotatedHue (0.5f));
         const auto second = compare();
-        EXPECT_GT (differingPixels (first, second, rowArea), rowArea.getWidth() * rowArea.getHeight() / 2);
+        EXPECT_GT (fervaline_test::countDifferingPixels (first, second, rowArea), rowArea.getWidth() * rowArea.getHeight() / 2);
     }
 
     stack().setLookAndFeel (nullptr);

@@ -24,4 +24,8 @@ void sendMouseThroughPeer (juce::Component& window, juce::Point<int> positionInW
 /** The component painted (with its children) into an image of its size, at the scale. */
 juce::Image paintToImage (juce::Component& component, float scale = 1.0f);
 
+/** How many pixels differ between two images of the same size, inside the area (the whole of
+    the first image when empty). */
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area = {});
+
 } // namespace fervaline_test
