@@ -2,6 +2,7 @@
 #include "../macros/FervalineCommandManager.h"
 #include "WindowManagerScopedApplicationInitialiser.h"
 #include "AsyncCloseRetrier.h"
+#include "QuitWaker.h"
 #include "MainWindow.h"
 #include "MainWindowContent.h"
 #include "EditTab.h"
@@ -23,7 +24,10 @@ WindowManager::WindowManager (QuitRequest onLastWindowRemoved)
       quitRequest (std::move (onLastWindowRemoved))
 {
     if (quitRequest == nullptr)
-        quitRequest = [] { juce::JUCEApplicationBase::quit(); };
+    {
+        quitWaker = std::make_unique<QuitWaker>();
+        quitRequest = [this] { quitWaker->quit(); };
+    }
 
     jassert (instance == nullptr);
     instance = this;

@@ -11,6 +11,7 @@ class MainWindow;
 class EditTab;
 class StripWindow;
 class TabBase;
+class QuitWaker;
 
 //==============================================================================
 /**
@@ -26,7 +27,8 @@ class TabBase;
 class WindowManager  : private juce::FocusChangeListener
 {
 public:
-    /** Called when the last window has been removed; the toolkit's quit request by default. */
+    /** Called when the last window has been removed; the toolkit's quit request by default
+        (through a QuitWaker, as the last window's close runs inside a modal box's loop). */
     using QuitRequest = std::function<void()>;
 
     explicit WindowManager (QuitRequest onLastWindowRemoved = {});
@@ -129,6 +131,7 @@ private:
     juce::OwnedArray<MainWindow> windows;
     juce::Component::SafePointer<juce::Component> activeWindow;
     fervaline_engine::Edit* currentEdit = nullptr;
+    std::unique_ptr<QuitWaker> quitWaker;      // for the toolkit's quit request only
     QuitRequest quitRequest;
 
     static WindowManager* instance;

@@ -38,41 +38,52 @@ TEST (EditMenuEndToEnd, TheClickMenuSetsFullVolumeAndTheSaveMenuWritesIt)
     auto fullClickSaved = [&] { return fileHas ("level=\"1\"") || fileHas ("level=\"1.0\""); };
     ASSERT_FALSE (fullClickSaved());
 
-    // A dropped click or key on a loaded server is given again: the menu opens on the press.
-    auto menuShown = [&] (juce::Point<int> button)
+    // A menu is waited for by its window: a change of pixels also shows one that is closing.
+    // A click the loaded server dropped is given again only after a long wait, as a second
+    // click on the button takes the first one's menu away.
+    auto openMenu = [&] (juce::Point<int> button, const juce::String& name)
     {
-        const auto before = run.readPixels (juce::Rectangle<int> (240, 300, 300, 300) + window.getPosition());
-        click (button, 1);
-        return fervaline_test::pumpUntil ([&] { return run.readPixels (juce::Rectangle<int> (240, 300, 300, 300) + window.getPosition()) != before; }, 3000);
+        const bool opened = fervaline_test::pumpUntil ([&]
+        {
+            click (button, 1);
+            return fervaline_test::pumpUntil ([&] { return run.countOpenMenus() > 0; }, 15000);
+        }, 40000);
+        run.takeScreenshot ("edit-menu-" + name);
+        return opened;
+    };
+
+    // Down `downs` times, then Return; true once the menu has gone.
+    auto pick = [&] (int downs)
+    {
+        for (int i = 0; i < downs; ++i)
+            run.xdotool ({ "key", "Down" });
+
+        run.xdotool ({ "key", "Return" });
+
+        if (fervaline_test::pumpUntil ([&] { return run.countOpenMenus() == 0; }, 15000))
+            return true;
+
+        run.takeScreenshot ("edit-menu-stayed");
+        return false;
     };
 
     // "Full volume" is the sixth choosable item (after the switch, two sub-menus and two levels).
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return menuShown (clickTrackButton); }, 20000)) << "the click menu did not open";
-    run.takeScreenshot ("edit-menu-2-click-menu");
+    ASSERT_TRUE (openMenu (clickTrackButton, "2-click-menu")) << "the click menu did not open";
+    ASSERT_TRUE (pick (6)) << "the click menu stayed";
 
-    for (int i = 0; i < 6; ++i)
-        run.xdotool ({ "key", "Down" });
-
-    run.takeScreenshot ("edit-menu-3-full-volume");
-    run.xdotool ({ "key", "Return" });
-
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return menuShown (saveButton); }, 20000)) << "the save menu did not open";
-    run.xdotool ({ "key", "Down" });
-    run.xdotool ({ "key", "Return" });
+    ASSERT_TRUE (openMenu (saveButton, "3-save-menu")) << "the save menu did not open";
+    ASSERT_TRUE (pick (1)) << "the save menu stayed";
     EXPECT_TRUE (fervaline_test::pumpUntil (fullClickSaved, 10000))
-        << "the full click volume was not saved";
+        << "the full click volume was not saved" << run.takeScreenshot ("edit-menu-3b-not-saved").getFullPathName();
 
     // Snapping starts on; its menu's first item turns it off, and the next save holds that.
     ASSERT_FALSE (fileHas ("snapToTimecode=\"0\""));
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return menuShown (snappingButton); }, 20000)) << "the snapping menu did not open";
-    run.takeScreenshot ("edit-menu-4-snapping-menu");
-    run.xdotool ({ "key", "Down" });
-    run.xdotool ({ "key", "Return" });
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return menuShown (saveButton); }, 20000));
-    run.xdotool ({ "key", "Down" });
-    run.xdotool ({ "key", "Return" });
+    ASSERT_TRUE (openMenu (snappingButton, "4-snapping-menu")) << "the snapping menu did not open";
+    ASSERT_TRUE (pick (1)) << "the snapping menu stayed";
+    ASSERT_TRUE (openMenu (saveButton, "5-save-menu")) << "the save menu did not open again";
+    ASSERT_TRUE (pick (1)) << "the save menu stayed";
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return fileHas ("snapToTimecode=\"0\""); }, 10000))
-        << "snapping turned off was not saved";
+        << "snapping turned off was not saved" << run.takeScreenshot ("edit-menu-5b-not-saved").getFullPathName();
 
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
 

@@ -145,7 +145,8 @@ TEST (WindowLayoutEndToEnd, AMinimisedWindowStopsPlayingAndTheNextStartShowsTheS
         ASSERT_TRUE (first.startAndWaitForTheEdit ({ 1200, 800 })) << first.run->getProgramOutput();
 
         ASSERT_TRUE (first.click (first.playButton));
-        ASSERT_TRUE (first.timeMoves (20000)) << "the Edit does not play";
+        ASSERT_TRUE (first.timeMoves (20000)) << "the Edit does not play" << first.run->takeScreenshot ("layout-1-not-playing").getFullPathName()
+                                              << "\n" << first.run->readLog();
         first.run->takeScreenshot ("layout-1-playing");
 
         ASSERT_TRUE (first.run->xdotool ({ "windowminimize", "--sync", first.id }));
@@ -175,7 +176,8 @@ TEST (WindowLayoutEndToEnd, AMinimisedWindowStopsPlayingAndTheNextStartShowsTheS
             first.run->xdotool ({ "key", "Return" });
         }
 
-        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! first.run->isRunning(); }, 30000)) << "the program did not end";
+        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return ! first.run->isRunning(); }, 30000))
+            << "the program did not end" << first.run->takeScreenshot ("layout-2c-not-ended").getFullPathName() << "\n" << first.run->readLog();
 
         auto log = first.run->readLog();
         EXPECT_TRUE (log.contains ("Saving..") && log.indexOf ("Closing controllers..") > log.indexOf ("Saving..")

@@ -212,15 +212,18 @@ TEST (SelectedNotesPanelEndToEnd, TwoNotesTakeAPitchAndAQuantiseFromThePane)
 
     // The quantise menu, by keys: its first sub-menu ("Quantise note start times") lists the
     // grids from "1 beat" down, so the fourth is "1/4 beat". The pointer leaves the menu first.
+    // Each menu is waited for by its window: keys sent before it shows reach the note editor.
     click (quantiseButton);
-    fervaline_test::pumpFor (500);      // the menu opens; nothing to wait on from outside
-    run.moveMouseTo (at ({ 100, 500 }));
-    fervaline_test::pumpFor (300);
-    ASSERT_TRUE (run.xdotool ({ "key", "Down", "Right" }));
-    fervaline_test::pumpFor (300);
-    ASSERT_TRUE (run.xdotool ({ "key", "Down", "Down", "Down" }));
+    const bool menuOpened = fervaline_test::pumpUntil ([&] { return run.countOpenMenus() == 1; }, 20000);
     run.takeScreenshot ("notes-panel-4-quantise-menu");
-    ASSERT_TRUE (run.xdotool ({ "key", "Return" }));
+    ASSERT_TRUE (menuOpened) << "the quantise menu did not open";
+    run.moveMouseTo (at ({ 100, 500 }));
+    ASSERT_TRUE (run.xdotool ({ "key", "Down", "Right" }));
+    const bool submenuOpened = fervaline_test::pumpUntil ([&] { return run.countOpenMenus() == 2; }, 20000);
+    run.takeScreenshot ("notes-panel-4b-start-times-menu");
+    ASSERT_TRUE (submenuOpened) << "the start times menu did not open";
+    ASSERT_TRUE (run.xdotool ({ "key", "Down", "Down", "Down", "Return" }));
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.countOpenMenus() == 0; }, 20000)) << "the menus stayed";
 
     EXPECT_EQ (saveAndRead ("62@1 66@2.25"), "62@1 66@2.25");
     run.takeScreenshot ("notes-panel-5-quantised");

@@ -343,6 +343,15 @@ bool EndToEndRunner::xdotool (const juce::StringArray& arguments, juce::String* 
     return exitCode == 0;
 }
 
+int EndToEndRunner::countOpenMenus()
+{
+    juce::String out;
+    xdotool ({ "search", "--onlyvisible", "--name", "^menu$" }, &out);
+    auto ids = juce::StringArray::fromLines (out);
+    ids.removeEmptyStrings();
+    return ids.size();
+}
+
 juce::String EndToEndRunner::waitForWindow (const juce::String& title, int timeoutMs)
 {
     if (program == nullptr)

@@ -102,6 +102,10 @@ public:
     /** Runs xdotool with the arguments on the display; true when it succeeded, with its output. */
     bool xdotool (const juce::StringArray& arguments, juce::String* output = nullptr);
 
+    /** The pop-up menus open on the display (the toolkit names their windows "menu"; a submenu
+        is one more). On a display of the test's own they are the program's. */
+    int countOpenMenus();
+
     /** The colours of a screen rectangle as the X server shows them, one "(r,g,b)" a pixel, row
         by row; empty when they could not be read. */
     juce::StringArray readPixels (juce::Rectangle<int> area) const;
