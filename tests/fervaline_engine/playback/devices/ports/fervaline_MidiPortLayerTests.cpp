@@ -348,10 +348,11 @@ TEST_F (MidiPortLayerJackDeviceTest, AMidiOutputDeviceSendsNotesAndItsFlushToAPe
 
 // A server that stopped answering (a stopped one looks the same to its clients) never replies to
 // the close of our client: the backend still goes within the close's limit, with the reason
-// logged, and the client goes once the server answers again.
+// logged, and the client goes once the server answers again. Asynchronous, as a musician's
+// server: libjack gives up on a synchronous server's reply after a few seconds by itself.
 TEST (MidiPortLayerJack, TheClientOfAServerThatStoppedAnsweringClosesWithinTheLimit)
 {
-    OwnJackServer server ({});
+    OwnJackServer server ({}, false);
 
     if (! server.started)
         FERVALINE_SKIP_UNLESS_PROMISED ("couldn't start a JACK server of the test's own");
