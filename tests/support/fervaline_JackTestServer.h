@@ -149,8 +149,10 @@ struct OwnJackServer
             if (started)
                 break;
 
+            // Read to its end and reaped: no zombie per attempt while the slots are taken.
             pid = 0;
             output += starter->readAllProcessOutput();
+            starter->waitForProcessToFinish (5000);
             starter = nullptr;
 
             if (! output.contains ("Too many servers already active"))
