@@ -106,7 +106,11 @@ struct ScopedJackServerName
     killed by pid. JACK allows eight servers at once machine-wide, all users together: while they
     are taken (other test processes, other people's servers on a shared machine) the start is
     tried again for up to four minutes (a minute was seen to run out while several people's
-    test runs shared one machine; the test's own timeout is ten). */
+    test runs shared one machine; the test's own timeout is ten).
+
+    The server dies with the test process (the script's --die-with-parent): one that an abort or
+    a time-out's kill left behind held a slot for hours. The death signal follows the thread
+    that made the server, so a test makes it on a thread that outlives its use. */
 struct OwnJackServer
 {
     /** An asynchronous one (synchronous false) is for a program that a test starts: a loaded
@@ -116,7 +120,7 @@ struct OwnJackServer
           serverName (name)
     {
         auto script = getTestSourceFolder().getParentDirectory().getChildFile ("scripts/start-jack");
-        juce::StringArray args { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName() };
+        juce::StringArray args { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName(), "--die-with-parent" };
 
         if (synchronous)
             args.add ("--sync");
@@ -128,13 +132,28 @@ struct OwnJackServer
             if (attempt > 0)
                 juce::Thread::sleep (2000);
 
-            int exitCode = -1;
-            auto output = runProgram (args, exitCode, 20000);
-            pid = output.trim().getIntValue();
-            started = exitCode == 0 && pid > 0;
+            // The script prints the pid once the server answers and stays as its parent; it
+            // ends at once when the server did not start, with the reason.
+            starter = std::make_unique<juce::ChildProcess>();
+            juce::String output;
 
-            if (! started)
-                pid = 0;
+            if (! starter->start (args))
+                break;
+
+            for (char c = 0; ! output.endsWithChar ('\n') && starter->readProcessOutput (&c, 1) > 0;)
+                output += juce::String::charToString (c);
+
+            pid = output.trim().getIntValue();
+            started = pid > 0 && output.trim().containsOnly ("0123456789");
+
+            if (started)
+                break;
+
+            // Read to its end and reaped: no zombie per attempt while the slots are taken.
+            pid = 0;
+            output += starter->readAllProcessOutput();
+            starter->waitForProcessToFinish (5000);
+            starter = nullptr;
 
             if (! output.contains ("Too many servers already active"))
                 break;
@@ -155,10 +174,17 @@ struct OwnJackServer
             juce::Thread::sleep (10);
 
         pid = 0;
+
+        // The script ends with its server.
+        if (starter != nullptr)
+            starter->waitForProcessToFinish (5000);
+
+        starter = nullptr;
     }
 
     juce::String name;
     ScopedJackServerName serverName;
+    std::unique_ptr<juce::ChildProcess> starter;
     int pid = 0;
     bool started = false;
 };

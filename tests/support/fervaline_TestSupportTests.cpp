@@ -26,3 +26,73 @@ TEST (RunProgram, TheExitCodeSaysHowTheProgramEnded)
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0);
     }
 }
+
+namespace
+{
+    /** Gone, or a zombie that nobody reaped yet (it holds no JACK slot any more). */
+    bool hasEnded (int pid)
+    {
+        if (::kill (pid, 0) != 0)
+            return true;
+
+        auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+        return stat.fromLastOccurrenceOf (")", false, false).trim().startsWithChar ('Z');
+    }
+
+    juce::String readLine (juce::ChildProcess& process)
+    {
+        juce::String line;
+
+        for (char c = 0; process.readProcessOutput (&c, 1) > 0 && c != '\n';)
+            line += juce::String::charToString (c);
+
+        return line;
+    }
+}
+
+// A test that dies (an abort, the time-out's kill) took none of its JACK server with it: the
+// server held one of JACK's eight machine-wide slots for hours. A shell stands in for the test
+// process here; a server started without --die-with-parent (the control) outlives it.
+TEST (JackTestServer, AServerTiedToItsStarterEndsWhenTheStarterIsKilled)
+{
+    const auto script = fervaline_test::getTestSourceFolder().getParentDirectory().getChildFile ("scripts/start-jack");
+
+    for (bool tied : { true, false })
+    {
+        SCOPED_TRACE (tied ? "tied" : "not tied (control)");
+        const auto name = "fervaline-owner-" + juce::String (juce::Time::getHighResolutionTicks());
+        juce::ChildProcess owner;
+        ASSERT_TRUE (owner.start (juce::StringArray { "/bin/sh", "-c", "echo $$; JACK_DEFAULT_SERVER=\"$1\" \"$2\" --wait-for-slot $3; exec sleep 600",
+                                                      "sh", name, script.getFullPathName(), tied ? "--die-with-parent" : "" }));
+        const int ownerPid = readLine (owner).getIntValue();
+        const auto serverLine = readLine (owner);
+        const int serverPid = serverLine.getIntValue();
+        ASSERT_GT (ownerPid, 0);
+
+        if (serverPid <= 0)
+        {
+            ::kill (ownerPid, SIGKILL);
+            FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd and a free JACK server slot: " + serverLine + owner.readAllProcessOutput());
+        }
+
+        ASSERT_EQ (::kill (ownerPid, SIGKILL), 0);
+        owner.waitForProcessToFinish (5000);
+
+        // The death signals travel at once; a second is plenty on any machine, and the control
+        // waits as long before it is judged.
+        const auto until = juce::Time::getMillisecondCounter() + 2000;
+
+        while (! hasEnded (serverPid) && juce::Time::getMillisecondCounter() < until)
+            juce::Thread::sleep (20);
+
+        EXPECT_EQ (hasEnded (serverPid), tied);
+
+        if (! hasEnded (serverPid))
+        {
+            ::kill (serverPid, SIGTERM);
+
+            for (int i = 0; i < 500 && ! hasEnded (serverPid); ++i)
+                juce::Thread::sleep (10);
+        }
+    }
+}

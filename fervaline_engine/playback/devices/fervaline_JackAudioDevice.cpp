@@ -1,4 +1,5 @@
 #include "fervaline_JackAudioDevice.h"
+#include "fervaline_JackClientCloser.h"
 
 #include <atomic>
 #include <mutex>
@@ -104,7 +105,15 @@ JackAudioDevice::~JackAudioDevice()
     core->detach();
 
     if (core->stoppedByServer)
+    {
         Core::keepUntilTheProcessEnds (std::move (core));
+        return;
+    }
+
+    // The toolkit's device deactivates and closes its client as it goes, asking the server.
+    // Detached, the core reaches nothing of this device any more, so it can go on its own.
+    JackClientCloser::close ("the JACK client of the audio device \"" + getName() + "\"",
+                             [closing = std::shared_ptr<Core> (std::move (core))] () mutable { closing = nullptr; });
 }
 
 juce::AudioIODevice& JackAudioDevice::getToolkitDevice() const noexcept     { return *core->device; }

@@ -19,7 +19,9 @@ namespace fervaline_engine
     So the toolkit's device and the callback this class gives it live in a part of their own: a
     device stopped by its server is kept until the process ends instead of being deleted (a few
     hundred bytes per death of a server; the toolkit leaves the dead server's client open anyway,
-    since closing it crashes libjack). A device closed on purpose is deleted as usual.
+    since closing it crashes libjack). A device closed on purpose is deleted with its toolkit part,
+    whose close of its client asks the server: that runs on JackClientCloser's thread, so a server
+    that stopped answering holds the caller 3 s at most.
 
     It reports itself as not open from the moment its server stopped it, so nothing takes the
     dead device for a live one while the toolkit's device is still closing.

@@ -1,4 +1,5 @@
 #include "fervaline_JackMidiPortBackend.h"
+#include "../fervaline_JackClientCloser.h"
 #include "../../../utilities/fervaline_RealtimeScheduling.h"
 #include "../../../utilities/fervaline_WaitableWord.h"
 
@@ -160,18 +161,39 @@ struct JackMidiPortBackend::Client  : private juce::Thread
 
     ~Client() override
     {
+        stopDelivering();
+    }
+
+    void stopDelivering()
+    {
         signalThreadShouldExit();
         inputWritten();
         stopThread (2000);
+    }
+
+    /** The last owner let go. libjack calls back into the client until its close has ended, so
+        the client goes with the close, wherever and whenever that ends. */
+    static void closeAndDelete (Client* c)
+    {
+        c->stopDelivering();
 
         // libjack cleans up a client whose server has stopped by itself; closing it then crashes.
-        if (handle != nullptr && ! serverStopped)
-            jack_client_close (handle);
+        if (c->handle == nullptr || c->serverStopped)
+        {
+            delete c;
+            return;
+        }
+
+        JackClientCloser::close ("the JACK MIDI client", [c]
+        {
+            jack_client_close (c->handle);
+            delete c;
+        });
     }
 
     static std::shared_ptr<Client> open (const juce::String& clientName, const juce::String& serverName)
     {
-        auto c = std::make_shared<Client>();
+        auto c = std::shared_ptr<Client> (new Client(), closeAndDelete);
         jack_status_t status {};
         auto options = (int) JackNoStartServer;
 

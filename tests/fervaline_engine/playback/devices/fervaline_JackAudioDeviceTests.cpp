@@ -1,4 +1,6 @@
 #include "fervaline_engine/playback/devices/fervaline_JackAudioDevice.h"
+#include "fervaline_engine/playback/devices/fervaline_JackClientCloser.h"
+#include "support/fervaline_LogCapture.h"
 #include "support/fervaline_TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,16 @@ namespace
         explicit FakeToolkitDevice (std::shared_ptr<std::atomic<bool>> destroyedFlag)
             : juce::AudioIODevice ("system", "JACK"), destroyed (std::move (destroyedFlag)) {}
 
-        ~FakeToolkitDevice() override   { close(); *destroyed = true; }
+        ~FakeToolkitDevice() override
+        {
+            close();
+
+            // The toolkit's device closes its client here, waiting for the server's reply.
+            while (serverAnswers != nullptr && ! *serverAnswers)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            *destroyed = true;
+        }
 
         /** What libjack's thread does when the server dies; waits for `release` in between,
             then reports again (on a deleted device, the process would die there). */
@@ -84,6 +95,7 @@ namespace
         int getInputLatencyInSamples() override  { return 0; }
 
         std::shared_ptr<std::atomic<bool>> destroyed;   // a kept device goes after the test
+        std::shared_ptr<std::atomic<bool>> serverAnswers;  // null: at once
         std::atomic<bool> opened { false };
         std::atomic<juce::AudioIODeviceCallback*> callback { nullptr };
     };
@@ -143,6 +155,58 @@ TEST (JackAudioDeviceTest, ADeviceItsServerStoppedOutlivesTheLibrarysThreadsAndO
         EXPECT_EQ (destroyed->load(), ! serverDies);
         EXPECT_EQ (callback.stops, 1);   // nothing reaches the callback after the device went
     }
+}
+
+// A server that stopped answering never replies to the close of a client: the device still goes
+// within the close's limit, with the reason logged, while its toolkit device stays whole until the
+// close ends. A close behind that one does not wait again. A server that answers (the control)
+// costs no wait and no error.
+TEST (JackAudioDeviceTest, ADeviceWhoseServerDoesNotAnswerGoesWithinTheLimitAndStaysWholeUntilItsCloseEnds)
+{
+    LogCapture log;
+    auto answers = std::make_shared<std::atomic<bool>> (false);
+
+    struct Closed { std::unique_ptr<fe::JackAudioDevice> device; std::shared_ptr<std::atomic<bool>> destroyed; double ms; };
+
+    auto makeDevice = [&] (bool serverAnswers)
+    {
+        Closed c { {}, std::make_shared<std::atomic<bool>> (false), 0.0 };
+        auto* fake = new FakeToolkitDevice (c.destroyed);
+        fake->serverAnswers = serverAnswers ? nullptr : answers;
+        c.device = std::make_unique<fe::JackAudioDevice> (std::unique_ptr<juce::AudioIODevice> (fake));
+        return c;
+    };
+
+    auto closeDevice = [] (Closed& c)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        c.device = nullptr;
+        c.ms = juce::Time::getMillisecondCounterHiRes() - start;
+    };
+
+    auto answering = makeDevice (true);
+    closeDevice (answering);
+    EXPECT_TRUE (answering.destroyed->load());
+    EXPECT_FALSE (log.hasError());
+
+    auto first = makeDevice (false), second = makeDevice (false);
+    closeDevice (first);
+    EXPECT_GE (first.ms, fe::JackClientCloser::timeLimitMs - 100.0);
+    EXPECT_LT (first.ms, fe::JackClientCloser::timeLimitMs + 5000.0);
+    EXPECT_TRUE (log.contains ("*** ERROR: The JACK server did not answer the close of the JACK client of the audio device \"system\""));
+    EXPECT_EQ (fe::JackClientCloser::getNumUnansweredCloses(), 1);
+
+    closeDevice (second);
+    EXPECT_LT (second.ms, fe::JackClientCloser::timeLimitMs / 2.0);
+    EXPECT_TRUE (log.contains ("did not answer an earlier close"));
+
+    EXPECT_FALSE (first.destroyed->load());
+    EXPECT_FALSE (second.destroyed->load());
+
+    // The server answers at last: both closes end, one after the other, and their devices go.
+    *answers = true;
+    EXPECT_TRUE (pumpUntil ([&] { return first.destroyed->load() && second.destroyed->load()
+                                           && fe::JackClientCloser::getNumUnansweredCloses() == 0; }));
 }
 
 } // namespace fervaline_test

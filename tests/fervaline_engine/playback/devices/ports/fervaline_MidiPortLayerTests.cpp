@@ -4,6 +4,7 @@
 #include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h"
+#include "fervaline_engine/playback/devices/fervaline_JackClientCloser.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -343,4 +344,33 @@ TEST_F (MidiPortLayerJackDeviceTest, AMidiOutputDeviceSendsNotesAndItsFlushToAPe
     }
 
     EXPECT_EQ (peer.finishAndGetReceived().joinIntoString (" "), "92304d 823000 b27b00");
+}
+
+// A server that stopped answering (a stopped one looks the same to its clients) never replies to
+// the close of our client: the backend still goes within the close's limit, with the reason
+// logged, and the client goes once the server answers again. Asynchronous, as a musician's
+// server: libjack gives up on a synchronous server's reply after a few seconds by itself.
+TEST (MidiPortLayerJack, TheClientOfAServerThatStoppedAnsweringClosesWithinTheLimit)
+{
+    OwnJackServer server ({}, false);
+
+    if (! server.started)
+        FERVALINE_SKIP_UNLESS_PROMISED ("couldn't start a JACK server of the test's own");
+
+    auto ports = std::make_unique<JackMidiPortBackend> (uniqueClientName ("FervalineHungClose"), server.name);
+    ports->getInputPortNames();
+    ASSERT_TRUE (ports->isConnected());
+
+    LogCapture log;
+    ASSERT_EQ (::kill (server.pid, SIGSTOP), 0);
+    struct Resume { int pid; ~Resume() { ::kill (pid, SIGCONT); } } resume { server.pid };
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    ports = nullptr;
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, JackClientCloser::timeLimitMs + 5000.0);
+    EXPECT_TRUE (log.contains ("*** ERROR: The JACK server did not answer the close of the JACK MIDI client"))
+        << log.getLines().joinIntoString ("\n");
+
+    ::kill (server.pid, SIGCONT);
+    EXPECT_TRUE (pumpUntil ([] { return JackClientCloser::getNumUnansweredCloses() == 0; }, 20000));
 }

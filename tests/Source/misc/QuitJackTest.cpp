@@ -1,0 +1,60 @@
+#include "support/fervaline_TestSupport.h"
+#include "support/fervaline_JackTestServer.h"
+#include "../ui/support/EndToEndRunner.h"
+
+#include <csignal>
+
+namespace
+{
+    /** Lets a stopped server go on when the test leaves, whatever way it leaves. */
+    struct ResumeOnExit
+    {
+        int pid;
+        ~ResumeOnExit()     { ::kill (pid, SIGCONT); }
+    };
+}
+
+// A JACK server that gave up on a starved client answers it nothing more: the program's close of
+// its clients waits for a reply that never comes. A stopped server looks the same from the
+// client. The quit must still end, soon after the close's limit, with the reason in the log.
+TEST (FervalineAppJack, TheQuitEndsWhenTheJackServerStopsAnswering)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    fervaline_test::OwnJackServer server ({}, false);
+
+    if (! server.started)
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd and scripts/start-jack");
+
+    fervaline_test::EndToEndRunner run;
+
+    if (auto started = run.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    const auto id = run.waitForWindow ("Fervaline");
+    ASSERT_TRUE (id.isNotEmpty()) << run.getProgramOutput();
+    const auto window = run.waitForWindowGeometry (id);
+    ASSERT_FALSE (window.isEmpty());
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readLog().contains ("Rebuilding Wave Device List..."); }, 30000))
+        << run.readLog();
+    ASSERT_TRUE (run.readLog().contains ("Audio system: JACK (system)")) << run.readLog();
+
+    // The start-up's own calls to the server (the settings page lists the devices) are over
+    // once the window is painted: an unpainted window is black.
+    juce::String pixel;
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { pixel = run.readPixel (window.getCentre()); return pixel.isNotEmpty() && pixel != "(0,0,0)"; }, 30000))
+        << pixel;
+
+    ASSERT_EQ (::kill (server.pid, SIGSTOP), 0);
+    const ResumeOnExit resume { server.pid };
+
+    // The closes wait 3 s in all (the second waits behind the first); the rest of the quit takes
+    // seconds on a loaded machine. A hanging quit is killed at the time-out and reads -1.
+    EXPECT_EQ (run.quit (60000), 0) << run.getProgramOutput();
+
+    const auto log = run.readLog();
+    const auto unanswered = log.indexOf ("*** ERROR: The JACK server did not answer the close of the JACK client of the audio device");
+    EXPECT_GE (unanswered, 0) << log;
+    EXPECT_GT (log.indexOf (juce::jmax (0, unanswered), "Finished shutdown"), unanswered) << "the quit goes on to its end\n" << log;
+}
