@@ -1,4 +1,5 @@
 #include "fervaline_JackMidiPortBackend.h"
+#include "../fervaline_JackClientOpeningLock.h"
 #include "../../../utilities/fervaline_RealtimeScheduling.h"
 #include "../../../utilities/fervaline_WaitableWord.h"
 
@@ -166,7 +167,10 @@ struct JackMidiPortBackend::Client  : private juce::Thread
 
         // libjack cleans up a client whose server has stopped by itself; closing it then crashes.
         if (handle != nullptr && ! serverStopped)
+        {
+            const JackClientOpeningLock turn;
             jack_client_close (handle);
+        }
     }
 
     static std::shared_ptr<Client> open (const juce::String& clientName, const juce::String& serverName)
@@ -174,6 +178,7 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         auto c = std::make_shared<Client>();
         jack_status_t status {};
         auto options = (int) JackNoStartServer;
+        const JackClientOpeningLock turn;
 
         if (serverName.isNotEmpty())
             c->handle = jack_client_open (clientName.toRawUTF8(), (jack_options_t) (options | JackServerName),
