@@ -1,5 +1,6 @@
 #include "fervaline_JackAudioDeviceType.h"
 #include "fervaline_JackAudioDevice.h"
+#include "fervaline_JackClientOpeningLock.h"
 
 namespace fervaline_engine
 {
@@ -17,7 +18,13 @@ JackAudioDeviceType::~JackAudioDeviceType()
     toolkitType->removeListener (this);
 }
 
-void JackAudioDeviceType::scanForDevices()                                      { toolkitType->scanForDevices(); }
+void JackAudioDeviceType::scanForDevices()
+{
+    // The toolkit lists the ports through a client of its own that it opens and closes here.
+    const JackClientOpeningLock turn;
+    toolkitType->scanForDevices();
+}
+
 juce::StringArray JackAudioDeviceType::getDeviceNames (bool wantInputNames) const { return toolkitType->getDeviceNames (wantInputNames); }
 int JackAudioDeviceType::getDefaultDeviceIndex (bool forInput) const            { return toolkitType->getDefaultDeviceIndex (forInput); }
 bool JackAudioDeviceType::hasSeparateInputsAndOutputs() const                   { return toolkitType->hasSeparateInputsAndOutputs(); }
@@ -34,7 +41,14 @@ int JackAudioDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asI
 
 juce::AudioIODevice* JackAudioDeviceType::createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName)
 {
-    std::unique_ptr<juce::AudioIODevice> device (toolkitType->createDevice (outputDeviceName, inputDeviceName));
+    std::unique_ptr<juce::AudioIODevice> device;
+
+    {
+        // The toolkit's device opens its client as it is made.
+        const JackClientOpeningLock turn;
+        device.reset (toolkitType->createDevice (outputDeviceName, inputDeviceName));
+    }
+
     return device != nullptr ? new JackAudioDevice (std::move (device)) : nullptr;
 }
 

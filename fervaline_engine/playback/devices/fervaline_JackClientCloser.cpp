@@ -1,4 +1,5 @@
 #include "fervaline_JackClientCloser.h"
+#include "fervaline_JackClientOpeningLock.h"
 #include "../../utilities/fervaline_ErrorLog.h"
 
 #include <atomic>
@@ -41,6 +42,7 @@ bool JackClientCloser::close (const juce::String& what, std::function<void()> cl
     {
         {
             const std::lock_guard<std::mutex> order (closeOrder());
+            const JackClientOpeningLock turn;
             closeClient();
 
             // What the close held goes here too, after libjack let go of it.

@@ -1,5 +1,6 @@
 #include "fervaline_ProbingAudioDeviceManager.h"
 #include "fervaline_JackAudioDeviceType.h"
+#include "fervaline_JackClientOpeningLock.h"
 #include "../../utilities/fervaline_ErrorLog.h"
 
 #include <alsa/asoundlib.h>
@@ -18,6 +19,7 @@ namespace
 
         // JACK_DEFAULT_SERVER picks the server, as for every client of the process.
         jack_status_t status {};
+        const JackClientOpeningLock turn;
 
         if (auto* client = jack_client_open ("fervaline-probe", JackNoStartServer, &status))
         {

@@ -1,5 +1,6 @@
 #include "fervaline_JackMidiPortBackend.h"
 #include "../fervaline_JackClientCloser.h"
+#include "../fervaline_JackClientOpeningLock.h"
 #include "../../../utilities/fervaline_RealtimeScheduling.h"
 #include "../../../utilities/fervaline_WaitableWord.h"
 
@@ -196,6 +197,7 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         auto c = std::shared_ptr<Client> (new Client(), closeAndDelete);
         jack_status_t status {};
         auto options = (int) JackNoStartServer;
+        const JackClientOpeningLock turn;
 
         if (serverName.isNotEmpty())
             c->handle = jack_client_open (clientName.toRawUTF8(), (jack_options_t) (options | JackServerName),
