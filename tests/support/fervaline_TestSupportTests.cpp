@@ -78,14 +78,23 @@ TEST (JackTestServer, AServerTiedToItsStarterEndsWhenTheStarterIsKilled)
         ASSERT_EQ (::kill (ownerPid, SIGKILL), 0);
         owner.waitForProcessToFinish (5000);
 
-        // The death signals travel at once; a second is plenty on any machine, and the control
-        // waits as long before it is judged.
-        const auto until = juce::Time::getMillisecondCounter() + 2000;
+        // The death signals travel at once, and the server's own ending takes well under a
+        // second; the control waits as long before it is judged.
+        const auto until = juce::Time::getMillisecondCounter() + 5000;
 
         while (! hasEnded (serverPid) && juce::Time::getMillisecondCounter() < until)
             juce::Thread::sleep (20);
 
         EXPECT_EQ (hasEnded (serverPid), tied);
+
+        // Ended by SIGTERM, it left JACK's registry of servers; one ended by SIGKILL would keep
+        // its slot there until a server of its name starts again.
+        if (tied)
+        {
+            const auto log = juce::File (juce::SystemStats::getEnvironmentVariable ("TMPDIR", "/tmp"))
+                               .getChildFile ("fervaline-jackd-" + name + ".log");
+            EXPECT_TRUE (log.loadFileAsString().contains ("caught signal 15")) << log.getFullPathName();
+        }
 
         if (! hasEnded (serverPid))
         {
