@@ -62,7 +62,7 @@ protected:
         if (server == nullptr)
             FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd and scripts/start-jack");
 
-        auto ports = std::make_unique<fe::JackMidiPortBackend> ("Fervaline" + peerName);
+        auto ports = std::make_unique<fe::JackMidiPortBackend> (uniqueClientName ("Fervaline" + peerName));
         peer = std::make_unique<JackMidiDump> (peerName + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), seconds);
 
         if (! peer->started)
