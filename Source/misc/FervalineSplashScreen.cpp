@@ -75,5 +75,8 @@ void FervalineSplashScreen::paint (juce::Graphics& g)
     textArea = getTextArea();
     text.draw (g, textArea.toFloat());
 
-    ++paintCount;
+    // A hidden window still paints an expose queued before it was hidden; nobody sees that
+    // paint, so it does not end a wait.
+    if (isVisible())
+        ++paintCount;
 }

@@ -26,7 +26,7 @@ public:
     /** Where the text block goes: the right 45 % of the bottom 40 % (275..500 x 300..500). */
     juce::Rectangle<int> getTextArea() const;
 
-    /** The paints so far. */
+    /** The paints so far that the window showed (a paint while it is hidden does not count). */
     int getPaintCount() const noexcept                      { return paintCount; }
 
     void paint (juce::Graphics&) override;

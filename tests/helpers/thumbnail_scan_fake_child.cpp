@@ -1,6 +1,7 @@
 // Stands in for the program in its thumbnail-scanning role, misbehaving as
 // FERVALINE_FAKE_THUMBNAIL_CHILD says: "garbage" answers every SCAN with blocks that are no
-// XML, "foreign" with a REPLY of another id, "nothing" never answers. It greets the main
+// XML, "foreign" with a REPLY of another id, "nothing" never answers, "slowStart" never answers
+// and connects only after 1.5 s (a child starting on a loaded machine). It greets the main
 // process as the real child does, so that only its answers are wrong. Exit 3: the command line
 // named no thumbnail master.
 #include <fervaline_engine/plugins/vst/fervaline_PluginScanMessages.h>
@@ -26,7 +27,7 @@ namespace
             auto request = fervaline_engine::PluginScanMessages::parse (message);
             const auto mode = juce::SystemStats::getEnvironmentVariable ("FERVALINE_FAKE_THUMBNAIL_CHILD", {});
 
-            if (request == nullptr || mode == "nothing")
+            if (request == nullptr || mode == "nothing" || mode == "slowStart")
                 return;
 
             if (mode == "garbage")
@@ -52,6 +53,9 @@ int main (int argc, char** argv)
 
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    if (juce::SystemStats::getEnvironmentVariable ("FERVALINE_FAKE_THUMBNAIL_CHILD", {}) == "slowStart")
+        juce::Thread::sleep (1500);
 
     FakeChild child;
 

@@ -94,11 +94,13 @@ TEST (FervalineSplashScreen, EachNewMessagePaintsOnceAndAWindowThatCannotPaintWa
     splash.setStartupMessage ("Initialising Plugins...");
     EXPECT_EQ (splash.getPaintCount(), paints) << "the same message repaints nothing";
 
-    // A paint queued before the window was hidden (an expose from another program's window) is
-    // let through first: a hidden window gets no new ones.
+    // An expose queued before the window was hidden (another program's window moved off it)
+    // still arrives and paints, however late X delivers it: that paint shows nothing, so the
+    // wait goes on to its bound. The peer's repaint is what an expose does.
     splash.setVisible (false);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     paints = splash.getPaintCount();
+    ASSERT_NE (splash.getPeer(), nullptr);
+    splash.getPeer()->repaint (splash.getLocalBounds());
     const auto start = juce::Time::getMillisecondCounter();
     splash.setStartupMessage ("Initialising Audio Devices...");
     const auto waited = juce::Time::getMillisecondCounter() - start;

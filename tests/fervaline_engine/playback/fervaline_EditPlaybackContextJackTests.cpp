@@ -62,7 +62,7 @@ protected:
         if (server == nullptr)
             FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd and scripts/start-jack");
 
-        auto ports = std::make_unique<fe::JackMidiPortBackend> ("Fervaline" + peerName);
+        auto ports = std::make_unique<fe::JackMidiPortBackend> (uniqueClientName ("Fervaline" + peerName));
         peer = std::make_unique<JackMidiDump> (peerName + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), seconds);
 
         if (! peer->started)
@@ -72,8 +72,8 @@ protected:
 
         auto* dm = fe::DeviceManager::getInstance();
         dm->setMidiPortBackend (std::move (ports));
-        dm->initialise();
-        ASSERT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << log.getLines().joinIntoString ("\n");
+        // Tries again: opening can fail while another test process opens a client of the same name.
+        ASSERT_TRUE (openDeviceManagerOnTestServer()) << log.getLines().joinIntoString ("\n");
 
         for (int i = 0; i < dm->getNumMidiOutputDevices(); ++i)
         {
@@ -120,8 +120,7 @@ TEST_F (EditPlaybackContextJackTest, GraphsRebuiltWhileTheCallbackRunsKeepPlayin
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
     auto* dm = fe::DeviceManager::getInstance();
-    dm->initialise();
-    ASSERT_NE (dm->getAudioDeviceManager().getCurrentAudioDevice(), nullptr) << log.getLines().joinIntoString ("\n");
+    ASSERT_TRUE (openDeviceManagerOnTestServer()) << log.getLines().joinIntoString ("\n");
     ASSERT_GT (dm->getNumWaveOutputDevices(), 0);
     auto* output = dm->getWaveOutputDevice (0);
 

@@ -6,6 +6,8 @@
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
 #include "fervaline_engine/model/edit/fervaline_Edit.h"
 #include "fervaline_engine/model/tracks/fervaline_AudioTrack.h"
+#include "fervaline_engine/utilities/fervaline_GlobalFunctions.h"
+#include "fervaline_engine/utilities/fervaline_SettingKeys.h"
 
 namespace fervaline_test
 {
@@ -13,13 +15,20 @@ namespace fervaline_test
 //==============================================================================
 /** Opens a fake sound card ("Fake Card", 44.1 kHz, blocks of 512) on the process's device
     manager while it lives, so that transports have an open audio device to play on. The card
-    only calls back when a test asks it to; the device manager's device lists stay as they are. */
+    only calls back when a test asks it to; the device manager's device lists stay as they are.
+    It leaves the process as it found it for the tests after it in the same process: the saved
+    audio set-up (which names the card once it opened) comes back as it was. */
 class ScopedFakeAudioCard
 {
 public:
     explicit ScopedFakeAudioCard (int numIns = 0, int numOuts = 2)
         : audioDeviceManager (fervaline_engine::DeviceManager::getInstance()->getAudioDeviceManager())
     {
+        // The manager makes its own list of driver types (and offers the machine's JACK and ALSA)
+        // only when it is first asked while it has none: asked first after the card's type was
+        // added, it would offer neither again in this process.
+        audioDeviceManager.getAvailableDeviceTypes();
+
         auto type = std::make_unique<CardType> (numIns, numOuts);
         cardType = type.get();
         audioDeviceManager.addAudioDeviceType (std::move (type));
@@ -62,6 +71,26 @@ private:
         int numIns, numOuts;
     };
 
+    /** Puts an XML setting back as it was when this was made (destroyed after the card). */
+    struct SavedXmlSetting
+    {
+        explicit SavedXmlSetting (const fervaline_engine::EngineSetting& k)
+            : key (k), value (fervaline_engine::GlobalFunctions::getXmlSettingValue (k)) {}
+
+        ~SavedXmlSetting()
+        {
+            if (value != nullptr)
+                fervaline_engine::GlobalFunctions::setXmlSettingValue (key, *value);
+            else
+                fervaline_engine::GlobalFunctions::removeSettingValue (key);
+        }
+
+        const fervaline_engine::EngineSetting key;
+        const std::unique_ptr<juce::XmlElement> value;
+    };
+
+    SavedXmlSetting savedSetup { fervaline_engine::SettingKeys::audioDeviceSetup },
+                    savedCardSettings { fervaline_engine::SettingKeys::audioSettings ("Fake") };
     juce::AudioDeviceManager& audioDeviceManager;
     CardType* cardType = nullptr;
 

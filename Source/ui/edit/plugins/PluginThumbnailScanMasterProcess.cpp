@@ -14,9 +14,9 @@ namespace
     }
 }
 
-PluginThumbnailScanMasterProcess::PluginThumbnailScanMasterProcess (const juce::File& exe)
+PluginThumbnailScanMasterProcess::PluginThumbnailScanMasterProcess (const juce::File& exe, int connectionTimeoutMs)
     : ScanChildCoordinator (exe, { commandLineId, replyTag, "Launched Plugin Thumbnail Scan Process",
-                                   "Failed to launch thumbnail child process", connectTimeoutMs, "\r\n\r\n" })
+                                   "Failed to launch thumbnail child process", connectionTimeoutMs, "\r\n\r\n" })
 {
 }
 

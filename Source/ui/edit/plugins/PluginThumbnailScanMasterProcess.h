@@ -19,7 +19,9 @@
 class PluginThumbnailScanMasterProcess  : public fervaline_engine::ScanChildCoordinator
 {
 public:
-    explicit PluginThumbnailScanMasterProcess (const juce::File& executable);
+    /** The connection time-out bounds both the child's start (until its READY) and any silence
+        of the connection after it. */
+    explicit PluginThumbnailScanMasterProcess (const juce::File& executable, int connectionTimeoutMs = connectTimeoutMs);
     ~PluginThumbnailScanMasterProcess() override;
 
     static constexpr const char* commandLineId = "PluginThumbnailScan";

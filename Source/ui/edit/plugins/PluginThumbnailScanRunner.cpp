@@ -82,7 +82,7 @@ bool PluginThumbnailScanRunner::findThumbnailFor (const juce::PluginDescription&
         master = nullptr;
 
     if (master == nullptr)
-        master = std::make_unique<PluginThumbnailScanMasterProcess> (executable);
+        master = std::make_unique<PluginThumbnailScanMasterProcess> (executable, connectionTimeoutMs);
 
     const int requestId = juce::Random (juce::Time::currentTimeMillis()).nextInt();
 
@@ -108,7 +108,7 @@ bool PluginThumbnailScanRunner::findThumbnailFor (const juce::PluginDescription&
 
     if (outcome == Outcome::crashed && ! threadShouldExit())
     {
-        master = std::make_unique<PluginThumbnailScanMasterProcess> (executable);
+        master = std::make_unique<PluginThumbnailScanMasterProcess> (executable, connectionTimeoutMs);
 
         if (master->ensureLaunched())
             outcome = askChild (d, requestId);

@@ -28,6 +28,9 @@ public:
     /** How long one plug-in may take in the child before it counts as crashed. */
     int replyDeadlineMs = 30000;
 
+    /** How long a child may take to start and its connection may stay silent. */
+    int connectionTimeoutMs = PluginThumbnailScanMasterProcess::connectTimeoutMs;
+
     //==============================================================================
     void run() override;
     void threadComplete (bool userPressedCancel) override;

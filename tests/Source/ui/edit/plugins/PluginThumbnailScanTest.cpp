@@ -58,9 +58,12 @@ namespace
     class PluginThumbnailScanTest  : public ServicesTest
     {
     protected:
-        /** Runs the scan as the settings page does, but without the modal loop, and waits for its end. */
-        juce::StringArray scan (PluginThumbnailScanRunner& runner)
+        /** Runs the scan as the settings page does, but without the modal loop, and waits for its end.
+            A child starts well within the program's connection time-out on a quiet machine, but
+            not always on a loaded one, and these tests are not about that limit: they give it more. */
+        juce::StringArray scan (PluginThumbnailScanRunner& runner, int connectionTimeoutMs = 60000)
         {
+            runner.connectionTimeoutMs = connectionTimeoutMs;
             runner.launchThread();
             EXPECT_TRUE (pumpUntil ([&] { return log.contains ("----- Ended Plugin Thumbnail Scan"); }, 120000));
             return log.getLines();
@@ -204,6 +207,31 @@ TEST_F (PluginThumbnailScanTest, AChildThatAnswersWronglyOrNotAtAllEndsAtEachDea
         EXPECT_EQ (countLines (lines, "*** ERROR: Plugin crashed:  "), 4) << lines.joinIntoString ("\n");
         EXPECT_EQ (countLines (lines, "Added "), 0);
         EXPECT_TRUE (runner.getResults().isEmpty());
+    }
+}
+
+// The runner's connection time-out is what a starting child is given: one that connects after
+// it is not waited for (the picture is made here), one that connects within it is used.
+TEST_F (PluginThumbnailScanTest, AChildIsGivenTheConnectionTimeOutToStart)
+{
+    const auto helper = getHelperProgram ("thumbnail_scan_fake_child");
+    ASSERT_TRUE (helper.existsAsFile());
+    const auto gain = TestPluginBundles::describe (TestPluginBundles::gain());
+    ScopedEnvironment behaviour ("FERVALINE_FAKE_THUMBNAIL_CHILD", "slowStart");   // connects after 1.5 s
+
+    struct Case { int connectionTimeoutMs; bool launched; };
+    const Case cases[] = { { 300, false }, { 60000, true } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.connectionTimeoutMs);
+        log.clear();
+        PluginThumbnailScanRunner runner ({ gain }, helper);
+        runner.replyDeadlineMs = 500;
+        const auto lines = scan (runner, c.connectionTimeoutMs);
+
+        EXPECT_EQ (countLines (lines, "----- Launched Plugin Thumbnail Scan Process") > 0, c.launched) << lines.joinIntoString ("\n");
+        EXPECT_EQ (countLines (lines, "*** ERROR: Failed to launch thumbnail child process") > 0, ! c.launched);
     }
 }
 
