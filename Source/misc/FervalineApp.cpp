@@ -14,6 +14,7 @@
 #include "Translations.h"
 #include "UserSettings.h"
 #include "../ui/macros/FervalineCommandManager.h"
+#include "../ui/PreviewVolume.h"
 #include "../ui/mainwindow/MainWindow.h"
 #include "../ui/mainwindow/EditTab.h"
 #include "../ui/mainwindow/WindowManager.h"
@@ -462,6 +463,9 @@ void FervalineApp::shutdownEngine()
     ProjectHost::setInstance (nullptr);
     projectHost = nullptr;
     selectableClasses = nullptr;
+
+    // Its levels go into the settings, which must still be there to be written.
+    PreviewVolume::deleteInstance();
 
     // Writes the settings still pending, then the user settings (whose failure notice still has
     // the services to go to).
