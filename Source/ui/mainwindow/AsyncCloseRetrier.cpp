@@ -16,7 +16,13 @@ void AsyncCloseRetrier::launch (const juce::Array<MainWindow*>& windowsToClose)
 AsyncCloseRetrier::AsyncCloseRetrier (const juce::Array<juce::Component::SafePointer<MainWindow>>& toClose)
     : windows (toClose)
 {
-    startTimer (dismissAllModalComponents() ? afterModalDismissedMs : withoutModalMs);
+    waitUntilDue (dismissAllModalComponents() ? afterModalDismissedMs : withoutModalMs);
+}
+
+void AsyncCloseRetrier::waitUntilDue (int delayMs)
+{
+    dueAt = juce::Time::getMillisecondCounter() + (juce::uint32) delayMs;
+    startTimer (delayMs);
 }
 
 bool AsyncCloseRetrier::dismissAllModalComponents()
@@ -33,6 +39,16 @@ bool AsyncCloseRetrier::dismissAllModalComponents()
 
 void AsyncCloseRetrier::timerCallback()
 {
+    // The toolkit's timer thread counts from its own last wake, so a new timer can fire up to a
+    // wait early on a busy machine: the dialog's own close gets its full time.
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if ((int) (dueAt - now) > 0)
+    {
+        startTimer ((int) (dueAt - now));
+        return;
+    }
+
     stopTimer();
     std::unique_ptr<AsyncCloseRetrier> deleteWhenDone (this);
 

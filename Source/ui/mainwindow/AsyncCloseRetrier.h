@@ -30,6 +30,9 @@ private:
     explicit AsyncCloseRetrier (const juce::Array<juce::Component::SafePointer<MainWindow>>&);
 
     juce::Array<juce::Component::SafePointer<MainWindow>> windows;
+    juce::uint32 dueAt = 0;
+
+    void waitUntilDue (int delayMs);
 
     void timerCallback() override;
 
