@@ -277,6 +277,7 @@ bool AudioFilter::wantsSubBlockAutomation() const
 void AudioFilter::runBlockWithAutomation (const NodeRenderContext& rc)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
+    const OfflineBlockScope offline (rc.isRendering);
     markUpdated();
 
     if (isAutomationActive() && edit.getAutomationRecordManager().isReadingAutomation())

@@ -232,7 +232,10 @@ void FilterAudioNode::renderFilter (const NodeRenderContext& rc)
         rc.addAntiDenormalisationNoise();
 
     if ((rc.continuity & NodeRenderContext::blockContinuous) == 0)
+    {
+        const AutomatableEditElement::OfflineBlockScope offline (rc.isRendering);
         filter->updateAutomatableParamPosition (getEditStartTime (rc));
+    }
 
     filter->runBlockWithAutomation (rc);
     clampIfNeeded (rc);
@@ -289,7 +292,10 @@ void FineGrainFilterAudioNode::renderFilter (const NodeRenderContext& rc)
     const double secondsPerSample = rc.streamTime.getLength() / numSamples;
 
     if ((rc.continuity & NodeRenderContext::blockContinuous) == 0)
+    {
+        const AutomatableEditElement::OfflineBlockScope offline (rc.isRendering);
         filter->updateAutomatableParamPosition (getEditStartTime (rc));
+    }
 
     sliceMidi.clearQuick();
     outputMidi.clearQuick();

@@ -247,6 +247,8 @@ void VolumeAndPanFilter::applyToBuffer (const NodeRenderContext& rc)
         if (inputChannels != 2 && rc.setNumChannels (2) && inputChannels == 1)
             buffer.copyFrom (1, rc.bufferStartSample, buffer, 0, rc.bufferStartSample, rc.bufferNumSamples);
 
+        // A render applies the chain straight to its buffers too, outside a node's block.
+        const OfflineBlockScope offline (rc.isRendering);
         auto offset = vcaTrack != nullptr && rc.playHead != nullptr
                         ? getParentVcaOffset (rc.getEditTime().first.getStart())
                         : 0.0f;

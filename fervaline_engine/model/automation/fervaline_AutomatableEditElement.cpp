@@ -254,6 +254,28 @@ void AutomatableEditElement::InterpolatedPoints::updateTo (double time)
 }
 
 //==============================================================================
+namespace
+{
+    thread_local bool inOfflineBlock = false;
+}
+
+AutomatableEditElement::OfflineBlockScope::OfflineBlockScope (bool isOfflineRender) noexcept
+    : previous (inOfflineBlock)
+{
+    inOfflineBlock = previous || isOfflineRender;
+}
+
+AutomatableEditElement::OfflineBlockScope::~OfflineBlockScope() noexcept
+{
+    inOfflineBlock = previous;
+}
+
+bool AutomatableEditElement::OfflineBlockScope::isActive() noexcept
+{
+    return inOfflineBlock;
+}
+
+//==============================================================================
 /** Takes the tables' lock, waiting for it only where the caller may wait. */
 class AutomatableEditElement::TablesLock
 {
@@ -274,7 +296,7 @@ private:
 //==============================================================================
 void AutomatableEditElement::updateParametersAtTime (double time)
 {
-    const TablesLock tablesLock (lock, juce::MessageManager::existsAndIsCurrentThread());
+    const TablesLock tablesLock (lock, OfflineBlockScope::isActive() || juce::MessageManager::existsAndIsCurrentThread());
 
     if (! tablesLock.isLocked())
     {
@@ -311,7 +333,7 @@ void AutomatableEditElement::updateAutomatableParamPosition (double time)
 
 void AutomatableEditElement::updateParameterStreams (double time)
 {
-    const TablesLock tablesLock (lock, false);
+    const TablesLock tablesLock (lock, OfflineBlockScope::isActive());
 
     if (! tablesLock.isLocked() || playbackTables == nullptr)
         return;

@@ -112,14 +112,34 @@ public:
         int currentIndex = -1;
     };
 
+    /** Marks the blocks of an offline render (NodeRenderContext::isRendering) on this thread.
+        While one lives, the automation reads of any element on the thread wait for `lock`
+        rather than keep the previous step: a render is not real time, and every render of the
+        same Edit must give the same samples. Live blocks never wait. Scopes nest. */
+    class OfflineBlockScope
+    {
+    public:
+        explicit OfflineBlockScope (bool isOfflineRender) noexcept;
+        ~OfflineBlockScope() noexcept;
+
+        /** Whether this thread is in an offline block. */
+        static bool isActive() noexcept;
+
+    private:
+        const bool previous;
+
+        JUCE_DECLARE_NON_COPYABLE (OfflineBlockScope)
+    };
+
     /** True while a parameter has a table or names an LFO (the per-block update reads it). */
     bool isAutomationActive() const noexcept    { return automationActive.load (std::memory_order_acquire); }
 
     /** Moves every parameter that is not being recorded to its curve's value at the time, or
         to its LFO's value while that LFO is active. Reads the swapped-in copies of the curves,
         so it may run on the audio thread while the transport is stopped. Off the message thread
-        it never waits for `lock`: while the message thread holds it, nothing moves, and the next
-        call for any time (the same one too) moves the parameters. */
+        and outside an offline block it never waits for `lock`: while the message thread holds
+        it, nothing moves, and the next call for any time (the same one too) moves the
+        parameters. */
     virtual void updateParametersAtTime (double time);
 
     /** updateParametersAtTime once per new time, while the Edit reads automation. */
@@ -129,7 +149,7 @@ public:
         thread. It never waits for `lock`, which the message thread holds to swap or read the
         tables: a real-time thread spinning on it can keep the holder off its core for many
         blocks. A block that finds it held leaves the parameters, and the next steps to its
-        own time. */
+        own time. An offline block waits (OfflineBlockScope). */
     void updateParameterStreams (double time);
 
     /** Rebuilds the tables, copies and LFO list and swaps them in. */

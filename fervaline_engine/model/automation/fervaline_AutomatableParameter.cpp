@@ -30,13 +30,17 @@ struct AutomatableParameter::AttachedValue
         auto current = parameter.getCurrentValue();
 
         if (value.get() != current)
+        {
+            const juce::ScopedValueSetter<bool> own (writing, true);
             value.getValueTree().setProperty (value.getPropertyID(), current, nullptr);
+        }
     }
 
     AutomatableParameter& parameter;
     juce::CachedValue<float>& value;
     juce::ValueTree tree;
     std::atomic<bool> writePending { false };
+    bool writing = false;   // message thread: the tree change under way is writeIfPending's own
 };
 
 //==============================================================================
@@ -427,6 +431,11 @@ void AutomatableParameter::valueTreePropertyChanged (juce::ValueTree& v, const j
     if (attachedValue != nullptr && v == attachedValue->tree
          && id == attachedValue->value.getPropertyID())
     {
+        // The saved value's own write brings nothing new, and storing it back could undo a step
+        // that a block applied since it was read (a render would differ from run to run).
+        if (attachedValue->writing)
+            return;
+
         // The cached value may not have heard of the change yet: read the tree itself.
         currentValue.store (v.getProperty (id, attachedValue->value.getDefault()), std::memory_order_relaxed);
         ParameterValueVersions::moveOn (owner);

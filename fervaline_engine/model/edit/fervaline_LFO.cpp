@@ -13,6 +13,46 @@
 namespace fervaline_engine
 {
 
+namespace
+{
+    // The LFO locks this thread holds: a read nested in another LFO's read only tries.
+    thread_local int lfoLocksHeld = 0;
+
+    /** An LFO's lock for one read. A live block only tries it. An offline block waits for it,
+        so that two mixer threads reading one LFO both get its value, unless the read is nested
+        in another LFO's: there a wait could close the loop of two LFOs modulating each other
+        (on one thread, or on two that each hold one). */
+    class LFOReadLock
+    {
+    public:
+        explicit LFOReadLock (juce::SpinLock& l) noexcept
+            : lock (l),
+              locked (AutomatableEditElement::OfflineBlockScope::isActive() && lfoLocksHeld == 0 ? (l.enter(), true)
+                                                                                                : l.tryEnter())
+        {
+            if (locked)
+                ++lfoLocksHeld;
+        }
+
+        ~LFOReadLock() noexcept
+        {
+            if (locked)
+            {
+                --lfoLocksHeld;
+                lock.exit();
+            }
+        }
+
+        bool isLocked() const noexcept      { return locked; }
+
+    private:
+        juce::SpinLock& lock;
+        const bool locked;
+
+        JUCE_DECLARE_NON_COPYABLE (LFOReadLock)
+    };
+}
+
 static ProjectItemID takeLFOID (const juce::ValueTree& v, int projectNumber)
 {
     auto tree = v;
@@ -200,7 +240,7 @@ float LFO::getValueAt (double time)
 
     {
         // Held by another thread, or by this one when two LFOs modulate each other.
-        const juce::SpinLock::ScopedTryLockType sl (lock);
+        const LFOReadLock sl (lock);
 
         if (! sl.isLocked())
             return lastValue.load (std::memory_order_relaxed);
@@ -218,7 +258,7 @@ float LFO::getValueAt (double time)
 bool LFO::isActiveAt (double time)
 {
     // A curveless "enabled" keeps its saved value in its atomic: no tree is read here.
-    const juce::SpinLock::ScopedTryLockType sl (lock);
+    const LFOReadLock sl (lock);
 
     if (! sl.isLocked())
         return lastActive.load (std::memory_order_relaxed);

@@ -101,7 +101,8 @@ public:
 private:
     juce::Array<AutomatableEditElement*> playbackTableHolders;
 
-    // Serialises the audio threads' updates of the LFO's own parameters; the message thread never takes it.
+    // Serialises the audio threads' updates of the LFO's own parameters; the message thread never
+    // takes it. Live blocks only try it; offline blocks wait unless nested in another LFO's read.
     juce::SpinLock lock;
     // Written by the audio thread that holds the lock; read by one that finds it taken.
     std::atomic<float> lastValue { 0.5f };

@@ -172,7 +172,7 @@ int RackFilterType::addOutput (int index, const juce::String& pinName)
     if (n >= maxPinsPerKind)
         return -1;
 
-    const juce::ScopedLock sl (rackLock);
+    const EditLock lock (*this);
     int childIndex, number;
 
     if (index < 0)
@@ -203,7 +203,7 @@ int RackFilterType::addInput (int, const juce::String& pinName)
     if (n >= maxPinsPerKind)
         return -1;
 
-    const juce::ScopedLock sl (rackLock);
+    const EditLock lock (*this);
     auto last = getPinTree (IDs::INPUT, n - 1);
     const int childIndex = last.isValid() ? state.indexOf (last) + 1 : 0;
 
@@ -232,7 +232,7 @@ int RackFilterType::removePin (const juce::Identifier& kind, int pin)
     const bool isOutput = kind == IDs::OUTPUT;
     const int childIndex = state.indexOf (v);
     auto* um = &edit.getUndoManager();
-    const juce::ScopedLock sl (rackLock);
+    const EditLock lock (*this);
 
     // Mended: the wires of the removed pin go with it; left alone they would slide onto the
     // pin that takes its number.
@@ -297,7 +297,7 @@ void RackFilterType::loadStateFrom (const juce::ValueTree& newState)
     auto* um = &edit.getUndoManager();
 
     {
-        const juce::ScopedLock sl (rackLock);
+        const EditLock lock (*this);
         state.copyPropertiesFrom (copy, um);
         state.removeAllChildren (um);
 

@@ -212,6 +212,18 @@ private:
     // Builders (message thread, a render's preparation) take graphBuildLock before rackLock.
     AudioThreadHandover<RenderGraph> renderGraphs;
     juce::CriticalSection graphBuildLock;
+
+    /** Held by an edit that renumbers pins or resizes the pin buffers: both locks in the
+        builders' order, since the tree callbacks the edit sets off offer a new graph on this
+        thread (taking graphBuildLock again). Taking rackLock alone there could meet a builder
+        on another thread that holds graphBuildLock and waits for rackLock. */
+    struct EditLock
+    {
+        explicit EditLock (RackFilterType& r)  : build (r.graphBuildLock), rack (r.rackLock) {}
+
+        const juce::ScopedLock build, rack;
+    };
+
     juce::Array<RackFilter*> instances;
     std::atomic<int> instanceCount { 0 };
     double sampleRate = 0.0;

@@ -396,12 +396,19 @@ double RackFilterType::getLatencySeconds (int numSamples, double rate)
 
 void RackFilterType::updateFilterParametersAtTime (double editTime)
 {
-    // A list being changed on the message thread is skipped for this block.
-    const juce::ScopedTryLock sl (filterList->arrayLock);
+    // A list being changed on the message thread is skipped for this live block; an offline
+    // block waits for it, as it does for the plug-ins' tables.
+    auto& lock = filterList->arrayLock;
+    const bool locked = AutomatableEditElement::OfflineBlockScope::isActive() ? (lock.enter(), true)
+                                                                              : lock.tryEnter();
 
-    if (sl.isLocked())
-        for (auto* info : filterList->objects)
-            info->filter->updateParametersAtTime (editTime);
+    if (! locked)
+        return;
+
+    for (auto* info : filterList->objects)
+        info->filter->updateParametersAtTime (editTime);
+
+    lock.exit();
 }
 
 } // namespace fervaline_engine

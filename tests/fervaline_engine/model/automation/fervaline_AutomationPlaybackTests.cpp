@@ -431,6 +431,112 @@ TEST_F (AutomationPlayback, TheAudioThreadNeverWaitsWhileTheMessageThreadHoldsTh
     EXPECT_NEAR (volume->getCurrentValue(), 0.49f, 1.0e-6);
 }
 
+// An offline render's block waits for the tables, then moves the parameters to its own time;
+// the thread's later live blocks go back to never waiting.
+TEST_F (AutomationPlayback, AnOfflineBlockWaitsForTheTablesTheMessageThreadHolds)
+{
+    setCurve ({ { 0.0, 0.0f, 0.0f }, { 1.0, 1.0f, 0.0f } });
+    master->updateInterpolatedPoints();
+
+    struct Case { const char* name; std::function<void()> update; float expected; };
+
+    const Case cases[] = {
+        { "playing", [&] { master->updateParameterStreams (0.5); }, 0.49f },
+        { "stopped", [&] { master->updateAutomatableParamPosition (0.25); }, 0.25f },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        volume->applyNewValue (0.9f, false);
+        master->updateAutomatableParamPosition (-1.0);   // a fresh time for the stopped path
+        volume->applyNewValue (0.9f, false);
+        std::atomic<bool> done { false };
+        std::thread render;
+
+        {
+            const juce::SpinLock::ScopedLockType held (master->getTablesLockForTesting());
+            render = std::thread ([&]
+            {
+                {
+                    const AutomatableEditElement::OfflineBlockScope offline (true);
+                    c.update();
+                }
+
+                done = true;
+            });
+
+            // Nothing can free the block while the lock is held, whatever the machine's speed.
+            juce::Thread::sleep (100);
+            EXPECT_FALSE (done.load()) << "the offline block went on without the tables";
+            EXPECT_FLOAT_EQ (volume->getCurrentValue(), 0.9f);
+        }
+
+        render.join();
+        EXPECT_NEAR (volume->getCurrentValue(), c.expected, 1.0e-6);
+    }
+
+    // Once its scope has closed, the thread's blocks are live again and never wait.
+    std::atomic<bool> done { false };
+    std::thread live;
+
+    {
+        const juce::SpinLock::ScopedLockType held (master->getTablesLockForTesting());
+        live = std::thread ([&]
+        {
+            { const AutomatableEditElement::OfflineBlockScope offline (true); }
+            const AutomatableEditElement::OfflineBlockScope notOffline (false);
+            master->updateParameterStreams (0.7);
+            done = true;
+        });
+
+        for (int i = 0; i < 500 && ! done; ++i)
+            juce::Thread::sleep (10);
+
+        EXPECT_TRUE (done.load()) << "a live block waited for the lock";
+    }
+
+    live.join();
+}
+
+// The message thread writes a followed value to the saved one a little later; that write must
+// not come back into the parameter over a step the audio thread applied since it was read (a
+// block, or a rendered file, would get a stale gain). Undo and other writers still reach it.
+TEST_F (AutomationPlayback, WritingTheSavedValueNeverUndoesAStepAppliedMeanwhile)
+{
+    volume->applyNewValue (0.25f, true);
+    std::atomic<bool> done { false };
+    std::atomic<int> undone { 0 };
+
+    std::thread audio ([&]
+    {
+        auto applied = volume->getCurrentValue();
+
+        for (int i = 0; i < 200000; ++i)
+        {
+            if (volume->getCurrentValue() != applied)
+                ++undone;
+
+            applied = applied == 0.25f ? 0.75f : 0.25f;
+            volume->applyNewValue (applied, true);
+        }
+
+        done = true;
+    });
+
+    while (! done)
+        master->writePendingSavedValues();
+
+    audio.join();
+    EXPECT_EQ (undone.load(), 0);
+
+    master->writePendingSavedValues();
+    EXPECT_FLOAT_EQ ((float) master->state[IDs::volume], volume->getCurrentValue());
+
+    master->state.setProperty (IDs::volume, 0.5f, nullptr);
+    EXPECT_FLOAT_EQ (volume->getCurrentValue(), 0.5f);
+}
+
 TEST_F (AutomationPlayback, TheParameterTreeListsTheParametersDepthFirst)
 {
     juce::Array<AutomatableParameter*> flat;

@@ -185,6 +185,35 @@ TEST_F (LFOModulators, GetValueAtFollowsTheLFOsOwnCurves)
     EXPECT_EQ (atSix.frequency, 2.0f);
 }
 
+// Offline, two mixer threads may read one LFO in the same block; the one that finds the
+// other inside must wait for its own time's value, not take the other's last one.
+TEST_F (LFOModulators, OfflineReadsOnTwoThreadsEachGetTheirOwnTimesValue)
+{
+    lfo->sync = 0.0f;
+    lfo->wave = 2.0f;
+    lfo->intensity = 100.0f;
+    lfo->frequency = 1.0f;
+    ASSERT_NEAR (lfo->getValueAt (0.25), 0.25f, 1.0e-5f);
+    ASSERT_NEAR (lfo->getValueAt (0.75), 0.75f, 1.0e-5f);
+
+    std::atomic<int> wrong { 0 };
+
+    auto reader = [&] (double time)
+    {
+        const fervaline_engine::AutomatableEditElement::OfflineBlockScope offline (true);
+        const auto expected = lfo->getValueAt (time);
+
+        for (int i = 0; i < 100000; ++i)
+            if (lfo->getValueAt (time) != expected || ! lfo->isActiveAt (time))
+                ++wrong;
+    };
+
+    std::thread a (reader, 0.25), b (reader, 0.75);
+    a.join();
+    b.join();
+    EXPECT_EQ (wrong.load(), 0);
+}
+
 TEST_F (LFOModulators, AudioThreadReadsRaceEditsSafely)
 {
     std::atomic<bool> done { false };

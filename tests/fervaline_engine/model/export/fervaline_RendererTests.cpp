@@ -8,6 +8,10 @@
 #include <fervaline_engine/playback/fervaline_PlayHead.h>
 #include <fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/model/edit/fervaline_LFO.h>
+#include <fervaline_engine/plugins/fervaline_AudioFilterCache.h>
+
+#include <thread>
 
 namespace fervaline_test
 {
@@ -51,6 +55,23 @@ protected:
 
         ADD_FAILURE() << "no track " << id;
         return 0;
+    }
+
+    static juce::AudioBuffer<float> readWav (const juce::File& f)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (f.createInputStream().release(), true));
+        juce::AudioBuffer<float> samples;
+
+        if (reader == nullptr)
+        {
+            ADD_FAILURE() << "unreadable " << f.getFullPathName();
+            return samples;
+        }
+
+        samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&samples, 0, samples.getNumSamples(), 0, true, true);
+        return samples;
     }
 
     juce::StringArray bubbles() const
@@ -162,6 +183,90 @@ print(nr, cr, worst)
     EXPECT_EQ (answer[0], "44100");
     EXPECT_EQ (answer[1], "2");
     EXPECT_LE (answer[2].getIntValue(), 1);
+}
+
+// The message thread holds an element's automation tables for a moment whenever it swaps or
+// copies them (a curve edited while a file renders). A live block then keeps the last step; an
+// offline render must wait, or two renders of the same Edit differ.
+TEST_F (RendererTest, AutomationRendersTheSameWhileTheTablesAreHeldInBursts)
+{
+    const auto source = makeSine ("tone.wav", 0.5f);
+
+    struct Case { const char* name; const char* heldElement; juce::String filterBody, lfoBody; };
+
+    const Case cases[] = {
+        { "a curve of the track's volume", "volume",
+          R"(<AUTOMATIONCURVE name="volume"><POINT t="0" v="0.3" c="0"/><POINT t="2" v="0.9" c="0"/></AUTOMATIONCURVE>)", {} },
+        { "the pan moved by an LFO whose depth follows a curve", "lfo",
+          R"(<AUTOMATIONSOURCE paramName="pan" lfoSource="1234/201"/>)",
+          R"(<AUTOMATIONCURVE name="intensity"><POINT t="0" v="0" c="0"/><POINT t="2" v="100" c="0"/></AUTOMATIONCURVE>)" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        openEditWith (track (1, waveClip (source, 0.0, 2.0)
+                                 + "<FILTER type=\"volume\" id=\"1234/101\">" + c.filterBody + "</FILTER>"
+                                 + "<LFOS><LFO mediaId=\"1234/201\" sync=\"0\" wave=\"1\" frequency=\"3\">"
+                                 + c.lfoBody + "</LFO></LFOS>"));
+
+        auto volume = edit->getPluginCache().getFilterForID (fe::ProjectItemID ("1234/101"));
+        auto lfos = edit->getAllLFOs();
+        ASSERT_NE (volume, nullptr);
+        ASSERT_EQ (lfos.size(), 1);
+        fe::AutomatableEditElement& held = juce::String (c.heldElement) == "lfo"
+                                             ? static_cast<fe::AutomatableEditElement&> (*lfos.getFirst())
+                                             : static_cast<fe::AutomatableEditElement&> (*volume);
+        ASSERT_TRUE (pumpUntil ([&] { return volume->isAutomationActive() && held.isAutomationActive(); }));
+
+        auto render = [&] (const juce::String& name)
+        {
+            auto f = out (name);
+            auto p = audioParams (f, { 0.0, 2.0 });
+            fe::CreateAudioNodeParams options;
+            options.allowedTracks = &p.tracksToRender;
+            fe::Renderer::RenderTask task (name, p, fe::createRenderingAudioNode (options, *edit, false));
+            EXPECT_TRUE (services.runTaskWithProgressBar (task));
+            EXPECT_TRUE (task.errorMessage.isEmpty()) << task.errorMessage;
+            return readWav (f);
+        };
+
+        const auto quiet = render ("quiet.wav");
+
+        // Half of every millisecond the tables are held, as by a busy message thread.
+        std::atomic<bool> stop { false };
+        std::thread holder ([&]
+        {
+            while (! stop)
+            {
+                {
+                    const juce::SpinLock::ScopedLockType sl (held.getTablesLockForTesting());
+                    std::this_thread::sleep_for (std::chrono::microseconds (500));
+                }
+
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
+            }
+        });
+
+        const auto busy = render ("busy.wav");
+        stop = true;
+        holder.join();
+
+        ASSERT_EQ (quiet.getNumSamples(), 88200);
+        ASSERT_EQ (busy.getNumSamples(), quiet.getNumSamples());
+        ASSERT_EQ (busy.getNumChannels(), 2);
+        int differing = 0;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < quiet.getNumSamples(); ++i)
+                if (busy.getSample (ch, i) != quiet.getSample (ch, i))
+                    ++differing;
+
+        EXPECT_EQ (differing, 0);
+
+        // The automation moves the left level, so a block that kept a stale step would show.
+        EXPECT_GT (std::abs (quiet.getMagnitude (0, 66150, 22050) - quiet.getMagnitude (0, 0, 22050)), 0.01f);
+    }
 }
 
 TEST_F (RendererTest, RenderedFilesAreWhatIndependentToolsExpect)

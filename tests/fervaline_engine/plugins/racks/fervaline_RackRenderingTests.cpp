@@ -3,6 +3,10 @@
 #include "fervaline_engine/selection/fervaline_SelectionManager.h"
 #include "../fervaline_AllocationProbeCheck.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace fervaline_test
 {
 
@@ -391,6 +395,90 @@ TEST (RackRendering, WarmedRacksAllocateNothingPerBlock)
 {
     expectTheProbeSeesNoAllocationsButItsControls ("rack_allocations", 60000,
         { "alone-mono", "alone-stereo", "offline-stereo", "shared-stereo", "rewired-stereo" });
+}
+
+} // namespace fervaline_test
+
+namespace fervaline_test
+{
+
+// A render's preparation registers its rack plug-in on a thread of its own (builders take the
+// graph lock, then the rack lock) while the message thread edits the rack; an edit that renumbers
+// pins holds the rack lock while its tree callbacks offer a graph. Taking the two in opposite
+// orders deadlocks in the first rounds: the toolkit's locks use priority inheritance, whose
+// futex finds the cycle and makes glibc abort; the watchdog ends a hang that is not found so,
+// since neither thread can be freed.
+TEST_F (RackRenderingTest, EditsRacingAGraphBuildOnAnotherThreadNeverDeadlock)
+{
+    auto a = newChainTest (0.5f);
+    rack->addFilter (a, true, 0.5f, 0.5f);
+    auto* player = addPlayer (0);
+    prepareAll();
+
+    std::mutex m;
+    std::condition_variable cv;
+    bool editsDone = false;
+    std::atomic<int> builds { 0 };
+
+    std::thread watchdog ([&]
+    {
+        std::unique_lock<std::mutex> l (m);
+
+        if (! cv.wait_for (l, std::chrono::seconds (120), [&] { return editsDone; }))
+        {
+            std::fprintf (stderr, "*** the rack edits and the graph builds deadlocked after %d builds\n", builds.load());
+            std::fflush (stderr);
+            std::abort();
+        }
+    });
+
+    std::atomic<bool> stop { false };
+    const auto info = prepareInfo (rate, blockSize, &playHead);
+
+    std::thread builder ([&]
+    {
+        while (! stop)
+        {
+            rack->registerInstance (player, info);
+            ++builds;
+        }
+    });
+
+    const auto id = a->getID();
+    auto wires = [&] { return describeWires (*rack, { "a" }, { a.get() }); };
+    const auto wiresBefore = wires();
+
+    for (int round = 0; round < 400; ++round)
+    {
+        // Inserting before pin 1 moves the wires to later pins; removing it moves them back.
+        ASSERT_EQ (rack->addOutput (1, "extra"), 1);
+        rack->addConnection (id, 1, {}, 1);
+        rack->removeConnection (id, 1, {}, 1);
+        ASSERT_EQ (rack->removeOutputPin (1), 1);
+        ASSERT_EQ (rack->addInput (-1, "extra in"), 3);
+        ASSERT_GE (rack->removeInputPin (3), 0);
+    }
+
+    stop = true;
+    builder.join();
+
+    {
+        const std::lock_guard<std::mutex> l (m);
+        editsDone = true;
+    }
+
+    cv.notify_all();
+    watchdog.join();
+
+    EXPECT_GT (builds.load(), 0);
+    EXPECT_EQ (wires(), wiresBefore);
+    EXPECT_EQ (rack->getOutputNames().size(), 3);
+
+    // The last graph offered plays the plug-in between the pins as before.
+    auto out = playBlock ({ { 1.0f, 1.0f } });
+    EXPECT_FLOAT_EQ (last (out[0], 0), 0.5f);
+    EXPECT_FLOAT_EQ (last (out[0], 1), 0.5f);
+    edit->getUndoManager().clearUndoHistory();
 }
 
 } // namespace fervaline_test
