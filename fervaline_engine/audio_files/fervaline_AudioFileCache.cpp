@@ -1,6 +1,7 @@
 #include "fervaline_AudioFileCache.h"
 #include "fervaline_AudioFileFormatManager.h"
 #include "fervaline_AudioFileUtils.h"
+#include "fervaline_LockedPages.h"
 #include <fervaline_engine/playback/fervaline_PlayingTransportToken.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -17,6 +18,10 @@ namespace
     using MappedReader = juce::MemoryMappedAudioFormatReader;
 
     constexpr juce::int64 framesBehind = 256, framesAhead = 48000;
+
+    /** How far ahead of each reader the pages are locked in memory, not only touched: the time the
+        refresher may be kept from its core before a reader could meet a page that pressure took. */
+    constexpr juce::int64 framesLockedAhead = 8192;
 
     juce::uint32 now() noexcept     { return juce::Time::getMillisecondCounter(); }
 
@@ -40,6 +45,22 @@ namespace
 
         return 0;
     }
+
+    /** Where a mapped reader's frames lie in memory (the reader keeps its mapping to itself). */
+    struct MappedMemory  : public MappedReader
+    {
+        static const char* getStart (const MappedReader& r) noexcept
+        {
+            auto& map = r.*(&MappedMemory::map);
+            return map != nullptr ? static_cast<const char*> (map->getData()) : nullptr;
+        }
+
+        /** The byte offset of a frame from getStart, for frames inside the mapped section. */
+        static size_t getOffset (const MappedReader& r, juce::int64 frame) noexcept
+        {
+            return (size_t) (static_cast<const char*> ((r.*(&MappedMemory::sampleToPointer)) (frame)) - getStart (r));
+        }
+    };
 }
 
 //==============================================================================
@@ -120,8 +141,10 @@ public:
 
             if (auto* reader = mapSection ({}, true))
             {
+                auto pages = prepareSection (*reader);
                 const RealtimeReadWriteLock::ScopedWrite wl (mappedLock);
                 mappedReaders.add (reader);
+                lockedPages.add (pages.release());
                 mappedBlocks.add (0);
             }
             else
@@ -142,6 +165,7 @@ public:
             auto blockSize = owner.getCacheSizeSamples();
             juce::Array<int> newBlocks;
             juce::Array<MappedReader*> newReaders;
+            juce::Array<LockedPages*> newPages;
 
             for (auto index : needed)
             {
@@ -151,11 +175,13 @@ public:
                 {
                     newBlocks.add (index);
                     newReaders.add (mappedReaders.getUnchecked (old));
+                    newPages.add (lockedPages.getUnchecked (old));
                 }
                 else if (auto* reader = mapSection ({ index * blockSize, index * blockSize + blockSize }, false))
                 {
                     newBlocks.add (index);
                     newReaders.add (reader);
+                    newPages.add (prepareSection (*reader).release());
                 }
             }
 
@@ -163,18 +189,17 @@ public:
             // change counts as work, so that the mapper does not spin on such a file.
             changed = newBlocks != mappedBlocks;
 
-            juce::Array<MappedReader*> oldReaders;
-
             {
                 const RealtimeReadWriteLock::ScopedWrite wl (mappedLock);
                 mappedBlocks.swapWith (newBlocks);
                 mappedReaders.swapWith (newReaders);
-                oldReaders.swapWith (newReaders);
+                lockedPages.swapWith (newPages);
             }
 
-            for (auto* old : oldReaders)
-                if (! mappedReaders.contains (old))
-                    deleteReader (old);
+            // The old lists are in newReaders and newPages now.
+            for (int i = 0; i < newReaders.size(); ++i)
+                if (! mappedReaders.contains (newReaders.getUnchecked (i)))
+                    deleteSection (newReaders.getUnchecked (i), newPages.getUnchecked (i));
         }
 
         if (hasIdleReaders)
@@ -183,51 +208,34 @@ public:
         return changed;
     }
 
-    /** Touches the mapped pages nearest the readers first, one byte every 64 frames; returns this
-        file's mapped bytes. Refresher thread. */
+    /** Touches the mapped pages nearest the readers first, one byte every 64 frames, and keeps
+        the pages just ahead of them locked in memory; returns this file's mapped bytes.
+        Refresher thread. */
     juce::int64 refresh()
     {
-        touchPositions.clearQuick();
+        collectWindows (touchPositions, lockWindows);
 
+        // The lock is taken per range: a page that has to come from disk must not keep the
+        // mapper's swap (and behind it every reader's try) waiting for the whole pass.
+        auto touchAll = [this] (juce::int64 from, juce::int64 to)
         {
-            const juce::ScopedReadLock rl (readersLock);
+            const RealtimeReadWriteLock::ScopedRead ml (mappedLock);
 
-            for (auto* r : readers)
-            {
-                auto position = r->getReadPosition();
+            for (auto p : touchPositions)
+                for (auto* reader : mappedReaders)
+                    touchRange (*reader, p + from, p + to);
+        };
 
-                if (r->getReferenceCount() <= 1 || position <= -framesAhead)
-                    continue;
+        touchAll (0, 128);
+        touchAll (128, 4096);
+        touchAll (4096, 12288);
 
-                touchPositions.add (juce::jmax ((juce::int64) 0, position));
+        // Locked once touched, so that the lock does not wait for the disk under the mapped lock;
+        // pages no reader needs any more are unlocked here too.
+        lockNearReaders();
 
-                auto loopLength = r->loopLength.load (std::memory_order_relaxed);
-                auto loopStart = r->loopStart.load (std::memory_order_relaxed);
-
-                if (loopLength > 0 && loopStart + loopLength < position + framesAhead)
-                    touchPositions.add (loopStart);
-            }
-        }
-
-        if (! touchPositions.isEmpty())
-        {
-            // The lock is taken per range: a page that has to come from disk must not keep the
-            // mapper's swap (and behind it every reader's try) waiting for the whole pass.
-            auto touchAll = [this] (juce::int64 from, juce::int64 to)
-            {
-                const RealtimeReadWriteLock::ScopedRead ml (mappedLock);
-
-                for (auto p : touchPositions)
-                    for (auto* reader : mappedReaders)
-                        touchRange (*reader, p + from, p + to);
-            };
-
-            touchAll (0, 128);
-            touchAll (128, 4096);
-
-            for (juce::int64 o = 4096; o < framesAhead; o += 8192)
-                touchAll (o, o + 8192);
-        }
+        for (juce::int64 o = 12288; o < framesAhead; o += 8192)
+            touchAll (o, o + 8192);
 
         return totalBytesMapped.load();
     }
@@ -236,15 +244,17 @@ public:
     {
         const juce::ScopedLock sl (mapLock);
         juce::Array<MappedReader*> old;
+        juce::Array<LockedPages*> oldPages;
 
         {
             const RealtimeReadWriteLock::ScopedWrite wl (mappedLock);
             old.swapWith (mappedReaders);
+            oldPages.swapWith (lockedPages);
             mappedBlocks.clear();
         }
 
-        for (auto* r : old)
-            deleteReader (r);
+        for (int i = 0; i < old.size(); ++i)
+            deleteSection (old.getUnchecked (i), oldPages.getUnchecked (i));
     }
 
     void clearMappingFailure()
@@ -382,10 +392,89 @@ private:
         return reader.release();
     }
 
-    void deleteReader (MappedReader* r)
+    /** Unlocks a section's pages, then unmaps it (mapLock held, the section out of the lists). */
+    void deleteSection (MappedReader* r, LockedPages* pages)
     {
+        delete pages;
         totalBytesMapped -= (juce::int64) r->getNumBytesUsed();
         delete r;
+    }
+
+    /** The positions that the refresher touches ahead of (each reader's, clamped to 0, and a
+        loop's start near its end) and the frame ranges it keeps locked: from 256 frames behind a
+        reader to framesLockedAhead ahead, continued at the loop's start when the loop ends
+        within that. */
+    void collectWindows (juce::Array<juce::int64>& positions, juce::Array<juce::Range<juce::int64>>& windows) const
+    {
+        positions.clearQuick();
+        windows.clearQuick();
+        const juce::ScopedReadLock rl (readersLock);
+
+        for (auto* r : readers)
+        {
+            auto position = r->getReadPosition();
+
+            if (r->getReferenceCount() <= 1 || position <= -framesAhead)
+                continue;
+
+            positions.add (juce::jmax ((juce::int64) 0, position));
+
+            auto loopLength = r->loopLength.load (std::memory_order_relaxed);
+            auto loopStart = r->loopStart.load (std::memory_order_relaxed);
+            auto loopEnd = loopStart + loopLength;
+
+            if (loopLength > 0 && loopEnd < position + framesAhead)
+                positions.add (loopStart);
+
+            if (loopLength > 0 && loopEnd < position + framesLockedAhead)
+            {
+                windows.add ({ position - framesBehind, loopEnd });
+                windows.add ({ loopStart, loopStart + position + framesLockedAhead - loopEnd });
+            }
+            else
+            {
+                windows.add ({ position - framesBehind, position + framesLockedAhead });
+            }
+        }
+    }
+
+    /** Makes a new section's pages near the readers resident before any reader can see it, so
+        that a real-time reader's first read of it does not wait for the disk; returns its locked
+        pages (mapLock held). */
+    std::unique_ptr<LockedPages> prepareSection (MappedReader& reader)
+    {
+        juce::Array<juce::int64> positions;
+        juce::Array<juce::Range<juce::int64>> windows;
+        collectWindows (positions, windows);
+
+        for (auto w : windows)
+            touchRange (reader, w.getStart(), w.getEnd());
+
+        return std::make_unique<LockedPages> (MappedMemory::getStart (reader), reader.getNumBytesUsed());
+    }
+
+    /** Locks the pages of every mapped section within lockWindows, unlocks the others. */
+    void lockNearReaders()
+    {
+        const RealtimeReadWriteLock::ScopedRead ml (mappedLock);
+
+        for (int i = 0; i < mappedReaders.size(); ++i)
+        {
+            auto& reader = *mappedReaders.getUnchecked (i);
+            auto& pages = *lockedPages.getUnchecked (i);
+
+            for (auto w : lockWindows)
+            {
+                auto frames = reader.getMappedSection().getIntersectionWith (w);
+
+                // The last frame's chunk is reached by its first byte plus the widest frame.
+                if (! frames.isEmpty())
+                    pages.want (MappedMemory::getOffset (reader, frames.getStart()),
+                                MappedMemory::getOffset (reader, frames.getEnd() - 1) + 64);
+            }
+
+            pages.update();
+        }
     }
 
     /** The mapped reader covering the frame, with mappedLock held for reading; null without it. */
@@ -442,6 +531,7 @@ private:
     juce::CriticalSection mapLock;
     juce::Array<int> mappedBlocks;              // written under mappedLock, with mapLock held
     juce::Array<MappedReader*> mappedReaders;   // owned; parallel to mappedBlocks
+    juce::Array<LockedPages*> lockedPages;      // owned; parallel to mappedReaders, used by the refresher
     // The audio threads' reads only try it: a writer of ordinary priority never holds them up.
     mutable RealtimeReadWriteLock mappedLock;
 
@@ -454,6 +544,7 @@ private:
     std::atomic<bool> hasIdleReaders { false };
 
     juce::Array<juce::int64> touchPositions;    // refresher thread only
+    juce::Array<juce::Range<juce::int64>> lockWindows;
 
     const bool mapWholeFile;
 

@@ -16,8 +16,10 @@ namespace fervaline_engine
     Files in a memory-mappable format (WAV, AIFF, raw float) are mapped in blocks around the places
     where readers currently read; the "CacheMapper" thread keeps the needed blocks mapped and the
     "CacheRefresher" thread keeps the pages resident 48000 frames ahead of every reader, so that the
-    audio thread reads memory. Other formats are read through a buffering reader that the
-    "Preview Buffer" thread fills.
+    audio thread reads memory. A new mapping is shown to readers only once its pages near them are
+    in memory, and the 8192 frames just ahead of each reader stay locked there (LockedPages), so
+    that neither a fresh mapping nor pressure on the page cache makes a reader wait for the disk.
+    Other formats are read through a buffering reader that the "Preview Buffer" thread fills.
 
     One per process, owned by the AudioFileManager, which tells it of released and changed files.
     Readers are made on the message thread; a Reader's reads run on the audio or a render thread and

@@ -1,4 +1,6 @@
 #include "fervaline_AudioFileTestSupport.h"
+#include "../../helpers/fervaline_FilePageDrop.h"
+#include <fervaline_engine/audio_files/fervaline_LockedPages.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
@@ -204,6 +206,84 @@ TEST_F (AudioFileCacheTest, LoopWrapsNeverMissAcrossBlocks)
     }
 
     EXPECT_FALSE (cache().getAndClearMissedRead());
+}
+
+// A real-time reader must never wait for the disk: the pages it reads next have to be in memory
+// before it gets there, even when the page cache drops the file's pages meanwhile.
+TEST_F (AudioFileCacheTest, ANewlyMappedBlockIsInMemoryBeforeTheFirstRead)
+{
+    cache().setCacheSizeSamples (48000);
+    auto f = makeTone ("long.wav", 48000, 2, 5.0, 24);   // five blocks of 48000 frames
+    ASSERT_GE (fervaline_test::dropFilePages (f), 0);
+
+    auto reader = cache().createReader (AudioFile (f));
+    ASSERT_NE (reader, nullptr);
+
+    // The block is mapped only once the position is there, so its first reader is this one.
+    reader->setReadPosition (150000);
+    juce::AudioBuffer<float> out (2, 256);
+    auto faults = fervaline_test::majorFaultsOfThisThread();
+    ASSERT_TRUE (reader->readSamples (256, out, 0, true, true, 5000));
+    EXPECT_EQ (fervaline_test::majorFaultsOfThisThread() - faults, 0) << "the read waited for pages from the disk";
+}
+
+TEST_F (AudioFileCacheTest, PagesJustAheadOfAReaderStayInMemoryUnderPressure)
+{
+    if (LockedPages::getBudgetBytes() < 16 * LockedPages::chunkBytes)
+        GTEST_SKIP() << "RLIMIT_MEMLOCK leaves no room to lock pages";
+
+    // The far frame is mapped but beyond what the refresher touches: reading it after a drop
+    // shows that the drop really takes the file's pages, so that the near read's check can fail.
+    struct Case { const char* mode; juce::int64 cacheSize, position, farFrame; };
+    const Case cases[] = {
+        { "whole file", AudioFileCache::defaultCacheSizeSamples, 1000, 150000 },
+        { "blocks",     48000,                                   1000,  90000 },
+    };
+
+    auto f = makeTone ("long.wav", 48000, 2, 5.0, 24);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        cache().setCacheSizeSamples (c.cacheSize);
+        auto reader = openMapped (f);
+        ASSERT_NE (reader, nullptr);
+        reader->setReadPosition (c.position);
+
+        juce::AudioBuffer<float> out (2, 4096);
+        ASSERT_TRUE (reader->readSamples (256, out, 0, true, true, 5000));
+        reader->setReadPosition (c.position);
+
+        for (auto deadline = juce::Time::getMillisecondCounter() + 10000;
+             LockedPages::getTotalBytesLocked() == 0 && juce::Time::getMillisecondCounter() < deadline;)
+            juce::Thread::sleep (5);
+
+        if (fervaline_test::dropFilePages (f) <= 0)
+            GTEST_SKIP() << "this system cannot page out a mapping (MADV_PAGEOUT)";
+
+        auto faults = fervaline_test::majorFaultsOfThisThread();
+        ASSERT_TRUE (reader->readSamples (4096, out, 0, true, true, 2000));
+        EXPECT_EQ (fervaline_test::majorFaultsOfThisThread() - faults, 0) << "the read waited for pages from the disk";
+
+        // Tried a few times: a refresh pass between the drop and the read may fault the file
+        // back in first (one fault reads far ahead).
+        bool farReadWaited = false;
+
+        for (int attempt = 0; attempt < 5 && ! farReadWaited; ++attempt)
+        {
+            fervaline_test::dropFilePages (f);
+            reader->setReadPosition (c.farFrame);
+            faults = fervaline_test::majorFaultsOfThisThread();
+            ASSERT_TRUE (reader->readSamples (256, out, 0, true, true, 2000));
+            reader->setReadPosition (c.position);
+            farReadWaited = fervaline_test::majorFaultsOfThisThread() > faults;
+        }
+
+        EXPECT_TRUE (farReadWaited) << "the drop took no page";
+
+        reader = nullptr;
+        AudioFileManager::getInstance().clearFiles();
+    }
 }
 
 TEST_F (AudioFileCacheTest, TruncatedHeaderMapsOnlyWhatIsThere)
