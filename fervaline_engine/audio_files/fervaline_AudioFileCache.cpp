@@ -6,9 +6,11 @@
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_RealtimeReadWriteLock.h>
+#include <fervaline_engine/utilities/fervaline_RealtimeScheduling.h>
 #include <fervaline_engine/utilities/fervaline_ThreadPriority.h>
 
 #include <thread>
+#include <unistd.h>
 
 namespace fervaline_engine
 {
@@ -27,6 +29,15 @@ namespace
 
     /** Milliseconds since a counter value; the counter wraps after 49 days. */
     juce::uint32 msSince (juce::uint32 time) noexcept   { return now() - time; }
+
+    /** How long a read may wait on this thread: the caller's timeout, but never on a real-time
+        thread (the audio callback, a mixer thread), where a wait only makes the block late: 64
+        readers each spinning for a few ms would lose it anyway, and the mapper, of a lower
+        priority, gets no sooner to the block while they spin. Asked only when a read misses. */
+    int getTimeoutOnThisThread (int timeoutMs) noexcept
+    {
+        return timeoutMs > 0 && RealtimeScheduling::isRealtime ((int) ::gettid()) ? 0 : timeoutMs;
+    }
 
     void zeroChannels (int* const* channels, int offset, int numSamples) noexcept
     {
@@ -483,6 +494,8 @@ private:
         if (auto* r = tryCoveringReader (start))
             return r;
 
+        timeoutMs = getTimeoutOnThisThread (timeoutMs);
+
         if (timeoutMs == 0)
             return nullptr;
 
@@ -912,7 +925,7 @@ bool AudioFileCache::Reader::readPiece (int* const* channels, int offset, int nu
         return cachedFile->read (position, channels, offset, numSamples, timeoutMs);
 
     auto& buffering = static_cast<juce::BufferingAudioReader&> (*fallbackReader);
-    buffering.setReadTimeout (timeoutMs);
+    buffering.setReadTimeout (getTimeoutOnThisThread (timeoutMs));
 
     int* dest[2] = { channels[0] != nullptr ? channels[0] + offset : nullptr,
                      channels[1] != nullptr ? channels[1] + offset : nullptr };

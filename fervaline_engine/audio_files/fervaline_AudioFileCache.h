@@ -64,8 +64,9 @@ public:
         /** Reads numSamples frames at the read position into the buffer from destStart, choosing the
             file's channels as the flags say (a mono file fills both channels of a stereo buffer),
             and moves the position on. A read not served within timeoutMs (0: try once, negative:
-            map on this thread) leaves zeros and returns false; without a loop it also marks a
-            missed read. Frames before 0 and past the end are zeros. */
+            map on this thread; on a real-time thread a positive timeout tries once too) leaves
+            zeros and returns false; without a loop it also marks a missed read. Frames before 0
+            and past the end are zeros. */
         bool readSamples (int numSamples, juce::AudioBuffer<float>& dest, int destStart,
                           bool useLeft, bool useRight, int timeoutMs);
 

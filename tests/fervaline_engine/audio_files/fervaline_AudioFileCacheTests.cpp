@@ -4,6 +4,9 @@
 #include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_RealtimeScheduling.h>
+
+#include <thread>
 
 using namespace fervaline_engine;
 
@@ -283,6 +286,51 @@ TEST_F (AudioFileCacheTest, PagesJustAheadOfAReaderStayInMemoryUnderPressure)
 
         reader = nullptr;
         AudioFileManager::getInstance().clearFiles();
+    }
+}
+
+TEST_F (AudioFileCacheTest, AReadOnARealtimeThreadNeverWaitsForItsTimeout)
+{
+    auto f = makeTone ("gone.wav", 48000, 2, 1.0);
+    auto reader = openMapped (f);
+    ASSERT_NE (reader, nullptr);
+
+    // Unmapped and gone: the next mapping fails and is not tried again for seconds.
+    ASSERT_TRUE (f.deleteFile());
+    cache().releaseFile (AudioFile (f));
+
+    constexpr int timeoutMs = 300;
+    struct Case { const char* thread; bool realtime; };
+
+    for (auto c : { Case { "real-time", true }, Case { "ordinary", false } })
+    {
+        SCOPED_TRACE (c.thread);
+        bool granted = true, served = true;
+        double elapsedMs = 0;
+
+        std::thread t ([&]
+        {
+            if (c.realtime)
+                granted = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::audioThreadPriority) == 0;
+
+            juce::AudioBuffer<float> out (2, 256);
+            reader->setReadPosition (1000);
+            auto start = juce::Time::getMillisecondCounterHiRes();
+            served = reader->readSamples (256, out, 0, true, true, timeoutMs);
+            elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
+        });
+
+        t.join();
+
+        if (! granted)
+            GTEST_SKIP() << "this system grants no real-time threads";
+
+        EXPECT_FALSE (served);
+
+        if (c.realtime)
+            EXPECT_LT (elapsedMs, timeoutMs / 2) << "the real-time reader waited";
+        else
+            EXPECT_GE (elapsedMs, timeoutMs - 1) << "the ordinary reader gave up before its timeout";
     }
 }
 
