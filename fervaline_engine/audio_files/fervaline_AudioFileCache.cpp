@@ -21,9 +21,10 @@ namespace
 
     constexpr juce::int64 framesBehind = 256, framesAhead = 48000;
 
-    /** How far ahead of each reader the pages are locked in memory, not only touched: the time the
-        refresher may be kept from its core before a reader could meet a page that pressure took. */
-    constexpr juce::int64 framesLockedAhead = 8192;
+    /** How far ahead of each reader, and of the place it last jumped to, the pages are locked in
+        memory, not only touched: the time the refresher may be kept from its core before a reader
+        could meet a page that pressure took. With 64 stereo readers about 4.6 MB. */
+    constexpr juce::int64 framesLockedAhead = 4096;
 
     juce::uint32 now() noexcept     { return juce::Time::getMillisecondCounter(); }
 
@@ -243,6 +244,14 @@ public:
 
         // Locked once touched, so that the lock does not wait for the disk under the mapped lock;
         // pages no reader needs any more are unlocked here too.
+        for (auto w : lockWindows)
+        {
+            const RealtimeReadWriteLock::ScopedRead ml (mappedLock);
+
+            for (auto* reader : mappedReaders)
+                touchRange (*reader, w.getStart(), w.getEnd());
+        }
+
         lockNearReaders();
 
         for (juce::int64 o = 12288; o < framesAhead; o += 8192)
@@ -357,6 +366,10 @@ private:
             auto position = r->getReadPosition();
             auto loopLength = r->loopLength.load (std::memory_order_relaxed);
             auto loopStart = r->loopStart.load (std::memory_order_relaxed);
+            auto jump = r->lastJumpTarget.load (std::memory_order_relaxed);
+
+            if (jump != Reader::noJump)
+                addRange (jump - framesBehind, jump + framesLockedAhead);
 
             if (loopLength == 0)
             {
@@ -446,6 +459,11 @@ private:
             {
                 windows.add ({ position - framesBehind, position + framesLockedAhead });
             }
+
+            auto jump = r->lastJumpTarget.load (std::memory_order_relaxed);
+
+            if (jump != Reader::noJump && (jump < position - framesBehind || jump >= position + framesLockedAhead))
+                windows.add ({ jump - framesBehind, jump + framesLockedAhead });
         }
     }
 
@@ -615,6 +633,7 @@ public:
             cache.refreshAllFiles();
             auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
+            ++cache.numRefreshPasses;
             auto load = cache.refresherLoadMs.load (std::memory_order_relaxed);
             cache.refresherLoadMs.store (load + (elapsed - load) * 0.2, std::memory_order_relaxed);
 
@@ -895,6 +914,13 @@ void AudioFileCache::Reader::setReadPosition (juce::int64 position) noexcept
         auto offset = (position - start) % length;
         position = start + (offset < 0 ? offset + length : offset);
     }
+
+    // A jump, not the small steps back of an interpolating reader: a transport loop or a replay
+    // from the same place comes back here, after its pages have been idle the longest.
+    auto old = readPosition.load (std::memory_order_relaxed);
+
+    if (position < old - framesBehind || position >= old + framesLockedAhead)
+        lastJumpTarget.store (position, std::memory_order_relaxed);
 
     readPosition.store (position, std::memory_order_relaxed);
 }

@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <limits>
 
 namespace fervaline_engine
 {
@@ -17,8 +18,9 @@ namespace fervaline_engine
     where readers currently read; the "CacheMapper" thread keeps the needed blocks mapped and the
     "CacheRefresher" thread keeps the pages resident 48000 frames ahead of every reader, so that the
     audio thread reads memory. A new mapping is shown to readers only once its pages near them are
-    in memory, and the 8192 frames just ahead of each reader stay locked there (LockedPages), so
-    that neither a fresh mapping nor pressure on the page cache makes a reader wait for the disk.
+    in memory, and the 4096 frames just ahead of each reader, and of the place it last jumped to (where
+    a transport loop comes back), stay locked there (LockedPages): neither a fresh mapping nor
+    pressure on the page cache makes a reader wait for the disk.
     Other formats are read through a buffering reader that the "Preview Buffer" thread fills.
 
     One per process, owned by the AudioFileManager, which tells it of released and changed files.
@@ -85,6 +87,10 @@ public:
         // Written by the reader's rendering thread, read by the cache's threads.
         std::atomic<juce::int64> readPosition { 0 }, loopStart { 0 }, loopLength { 0 };
 
+        // Where the position last jumped to (the cache keeps that place ready too), or noJump.
+        static constexpr juce::int64 noJump = std::numeric_limits<juce::int64>::min();
+        std::atomic<juce::int64> lastJumpTarget { noJump };
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Reader)
     };
 
@@ -122,6 +128,9 @@ public:
 
     /** The smoothed time of one refresh pass in milliseconds. */
     double getRefresherLoadMs() const noexcept          { return refresherLoadMs.load (std::memory_order_relaxed); }
+
+    /** How many refresh passes have ended (tests wait for the next ones). */
+    int getNumRefreshPasses() const noexcept            { return numRefreshPasses.load(); }
 
     /** The bytes mapped over all files, as of the last refresh pass. */
     juce::int64 getTotalBytesMapped() const noexcept    { return totalBytesMapped.load (std::memory_order_relaxed); }
@@ -161,6 +170,7 @@ private:
     std::atomic<juce::int64> totalBytesMapped { 0 };    // written by the mapper and refresher threads
     std::atomic<bool> hasMissedRead { false };          // set by a reader's rendering thread
     std::atomic<double> refresherLoadMs { 0.0 };        // written by the refresher thread
+    std::atomic<int> numRefreshPasses { 0 };            // written by the refresher thread
 
     juce::OwnedArray<MappedFileRecord> files;
     int nextFileToMap = 0;

@@ -41,7 +41,7 @@ public:
     static size_t getBudgetBytes();
 
     /** Chunks are locked and unlocked whole: a window that moves on locks one chunk at a time. */
-    static constexpr size_t chunkBytes = 16384;
+    static constexpr size_t chunkBytes = 8192;
 
 private:
     bool lockChunk (size_t index);

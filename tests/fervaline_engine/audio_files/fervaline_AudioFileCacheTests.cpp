@@ -35,6 +35,22 @@ namespace
             return b;
         }
 
+        /** Waits until two refresh passes have ended: the refresher has seen what the readers do now. */
+        static bool waitForTwoRefreshPasses()
+        {
+            auto target = cache().getNumRefreshPasses() + 2;
+
+            for (auto deadline = juce::Time::getMillisecondCounter() + 10000; juce::Time::getMillisecondCounter() < deadline;)
+            {
+                if (cache().getNumRefreshPasses() >= target)
+                    return true;
+
+                juce::Thread::sleep (5);
+            }
+
+            return false;
+        }
+
         /** A reader of the file that has been read once, so that its first block is mapped. */
         static AudioFileCache::Reader::Ptr openMapped (const juce::File& f)
         {
@@ -257,15 +273,13 @@ TEST_F (AudioFileCacheTest, PagesJustAheadOfAReaderStayInMemoryUnderPressure)
         ASSERT_TRUE (reader->readSamples (256, out, 0, true, true, 5000));
         reader->setReadPosition (c.position);
 
-        for (auto deadline = juce::Time::getMillisecondCounter() + 10000;
-             LockedPages::getTotalBytesLocked() == 0 && juce::Time::getMillisecondCounter() < deadline;)
-            juce::Thread::sleep (5);
+        ASSERT_TRUE (waitForTwoRefreshPasses());
 
         if (fervaline_test::dropFilePages (f) <= 0)
             GTEST_SKIP() << "this system cannot page out a mapping (MADV_PAGEOUT)";
 
         auto faults = fervaline_test::majorFaultsOfThisThread();
-        ASSERT_TRUE (reader->readSamples (4096, out, 0, true, true, 2000));
+        ASSERT_TRUE (reader->readSamples (2048, out, 0, true, true, 2000));
         EXPECT_EQ (fervaline_test::majorFaultsOfThisThread() - faults, 0) << "the read waited for pages from the disk";
 
         // Tried a few times: a refresh pass between the drop and the read may fault the file
@@ -283,6 +297,47 @@ TEST_F (AudioFileCacheTest, PagesJustAheadOfAReaderStayInMemoryUnderPressure)
         }
 
         EXPECT_TRUE (farReadWaited) << "the drop took no page";
+
+        reader = nullptr;
+        AudioFileManager::getInstance().clearFiles();
+    }
+}
+
+// A transport loop takes each reader back to where it began: the pages there have been idle the
+// longest when it gets there.
+TEST_F (AudioFileCacheTest, WhereAReaderJumpedToStaysReadyForItsReturn)
+{
+    if (LockedPages::getBudgetBytes() < 16 * LockedPages::chunkBytes)
+        GTEST_SKIP() << "RLIMIT_MEMLOCK leaves no room to lock pages";
+
+    struct Case { const char* mode; juce::int64 cacheSize; };
+    const Case cases[] = { { "whole file", AudioFileCache::defaultCacheSizeSamples }, { "blocks", 48000 } };
+    constexpr juce::int64 loopStart = 20000, loopEnd = 200000;
+    auto f = makeTone ("long.wav", 48000, 2, 5.0, 24);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        cache().setCacheSizeSamples (c.cacheSize);
+        auto reader = openMapped (f);
+        ASSERT_NE (reader, nullptr);
+
+        // Played as a node plays: the start, then block after block up to the loop's end.
+        juce::AudioBuffer<float> out (2, 4096);
+        reader->setReadPosition (loopStart);
+
+        while (reader->getReadPosition() < loopEnd)
+            ASSERT_TRUE (reader->readSamples (4096, out, 0, true, true, 2000));
+
+        ASSERT_TRUE (waitForTwoRefreshPasses());
+
+        if (fervaline_test::dropFilePages (f) <= 0)
+            GTEST_SKIP() << "this system cannot page out a mapping (MADV_PAGEOUT)";
+
+        reader->setReadPosition (loopStart);
+        auto faults = fervaline_test::majorFaultsOfThisThread();
+        EXPECT_TRUE (reader->readSamples (2048, out, 0, true, true, 0)) << "the loop's start is not mapped";
+        EXPECT_EQ (fervaline_test::majorFaultsOfThisThread() - faults, 0) << "the read waited for pages from the disk";
 
         reader = nullptr;
         AudioFileManager::getInstance().clearFiles();
