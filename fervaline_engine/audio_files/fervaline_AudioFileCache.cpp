@@ -21,10 +21,11 @@ namespace
 
     constexpr juce::int64 framesBehind = 256, framesAhead = 48000;
 
-    /** How far ahead of each reader, and of the place it last jumped to, the pages are locked in
-        memory, not only touched: the time the refresher may be kept from its core before a reader
-        could meet a page that pressure took. With 64 stereo readers about 4.6 MB. */
-    constexpr juce::int64 framesLockedAhead = 4096;
+    /** How far ahead of each reader the pages are locked in memory, not only touched: the time
+        the refresher may be kept from its core before a reader could meet a page that pressure
+        took. Ahead of the place a reader last jumped to, less: once it is back there, its own
+        window takes over at the next pass. 64 stereo 24-bit readers lock 3-4 MB, float 4-5 MB. */
+    constexpr juce::int64 framesLockedAhead = 4096, framesLockedAtJump = 2048;
 
     juce::uint32 now() noexcept     { return juce::Time::getMillisecondCounter(); }
 
@@ -369,7 +370,7 @@ private:
             auto jump = r->lastJumpTarget.load (std::memory_order_relaxed);
 
             if (jump != Reader::noJump)
-                addRange (jump - framesBehind, jump + framesLockedAhead);
+                addRange (jump - framesBehind, jump + framesLockedAtJump);
 
             if (loopLength == 0)
             {
@@ -463,7 +464,7 @@ private:
             auto jump = r->lastJumpTarget.load (std::memory_order_relaxed);
 
             if (jump != Reader::noJump && (jump < position - framesBehind || jump >= position + framesLockedAhead))
-                windows.add ({ jump - framesBehind, jump + framesLockedAhead });
+                windows.add ({ jump - framesBehind, jump + framesLockedAtJump });
         }
     }
 

@@ -18,9 +18,9 @@ namespace fervaline_engine
     where readers currently read; the "CacheMapper" thread keeps the needed blocks mapped and the
     "CacheRefresher" thread keeps the pages resident 48000 frames ahead of every reader, so that the
     audio thread reads memory. A new mapping is shown to readers only once its pages near them are
-    in memory, and the 4096 frames just ahead of each reader, and of the place it last jumped to (where
-    a transport loop comes back), stay locked there (LockedPages): neither a fresh mapping nor
-    pressure on the page cache makes a reader wait for the disk.
+    in memory, and the 4096 frames just ahead of each reader (2048 ahead of the place it last
+    jumped to, where a transport loop comes back) stay locked there (LockedPages): neither a fresh
+    mapping nor pressure on the page cache makes a reader wait for the disk.
     Other formats are read through a buffering reader that the "Preview Buffer" thread fills.
 
     One per process, owned by the AudioFileManager, which tells it of released and changed files.

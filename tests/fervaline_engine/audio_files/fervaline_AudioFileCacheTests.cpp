@@ -334,9 +334,11 @@ TEST_F (AudioFileCacheTest, WhereAReaderJumpedToStaysReadyForItsReturn)
         if (fervaline_test::dropFilePages (f) <= 0)
             GTEST_SKIP() << "this system cannot page out a mapping (MADV_PAGEOUT)";
 
+        // The first blocks after the return, well inside what is kept for it: the reader's own
+        // window takes over at the next pass.
         reader->setReadPosition (loopStart);
         auto faults = fervaline_test::majorFaultsOfThisThread();
-        EXPECT_TRUE (reader->readSamples (2048, out, 0, true, true, 0)) << "the loop's start is not mapped";
+        EXPECT_TRUE (reader->readSamples (1024, out, 0, true, true, 0)) << "the loop's start is not mapped";
         EXPECT_EQ (fervaline_test::majorFaultsOfThisThread() - faults, 0) << "the read waited for pages from the disk";
 
         reader = nullptr;
