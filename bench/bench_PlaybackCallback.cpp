@@ -761,9 +761,10 @@ namespace
         return juce::jmax (1.0, text.getDoubleValue());
     }
 
-    /** Waits while the Edit plays; with FERVALINE_BENCH_DROP_PAGES_MS set, drops the clips' files'
-        pages from memory that often meanwhile (as pressure on the page cache would: the next read
-        of a dropped page waits for the disk, unless the cache keeps it locked). */
+    /** Waits while the Edit plays; with FERVALINE_BENCH_DROP_PAGES_MS set, drops each clip's file's
+        pages from memory that often meanwhile, one file after another spread over the period (as
+        pressure on the page cache would: the next read of a dropped page waits for the disk,
+        unless the cache keeps it locked). */
     void playWhileDroppingPages (double seconds)
     {
         const auto dropMs = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_DROP_PAGES_MS", "0").getIntValue();
@@ -777,12 +778,17 @@ namespace
 
         const auto files = getSourceFiles();
 
-        for (auto now = juce::Time::getMillisecondCounterHiRes(); now < end; now = juce::Time::getMillisecondCounterHiRes())
-        {
-            juce::Thread::sleep ((int) juce::jmin ((double) dropMs, end - now));
+        const auto stepMs = (double) dropMs / files.size();
 
-            for (auto& f : files)
-                fervaline_test::dropFilePages (f);
+        for (int i = 0;; i = (i + 1) % files.size())
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+
+            if (now >= end)
+                break;
+
+            juce::Thread::sleep (juce::jmax (1, (int) juce::jmin (stepMs, end - now)));
+            fervaline_test::dropFilePages (files.getReference (i));
         }
     }
 
