@@ -23,9 +23,9 @@ namespace
 
     /** How far ahead of each reader the pages are locked in memory, not only touched: the time
         the refresher may be kept from its core before a reader could meet a page that pressure
-        took. Ahead of the place a reader last jumped to, less: once it is back there, its own
-        window takes over at the next pass. 64 stereo 24-bit readers lock 3-4 MB, float 4-5 MB. */
-    constexpr juce::int64 framesLockedAhead = 4096, framesLockedAtJump = 2048;
+        took; the same ahead of the place a reader began or last jumped to, until its own window
+        takes over there. 64 stereo 24-bit readers lock 4-5 MB, float 5-6 MB. */
+    constexpr juce::int64 framesLockedAhead = 4096, framesLockedAtJump = 4096;
 
     juce::uint32 now() noexcept     { return juce::Time::getMillisecondCounter(); }
 
@@ -916,11 +916,13 @@ void AudioFileCache::Reader::setReadPosition (juce::int64 position) noexcept
         position = start + (offset < 0 ? offset + length : offset);
     }
 
-    // A jump, not the small steps back of an interpolating reader: a transport loop or a replay
-    // from the same place comes back here, after its pages have been idle the longest.
+    // The first position, or a jump (not the small steps back of an interpolating reader): a
+    // transport loop or a replay from the same place comes back here, after its pages have been
+    // idle the longest.
     auto old = readPosition.load (std::memory_order_relaxed);
 
-    if (position < old - framesBehind || position >= old + framesLockedAhead)
+    if (lastJumpTarget.load (std::memory_order_relaxed) == noJump
+         || position < old - framesBehind || position >= old + framesLockedAhead)
         lastJumpTarget.store (position, std::memory_order_relaxed);
 
     readPosition.store (position, std::memory_order_relaxed);

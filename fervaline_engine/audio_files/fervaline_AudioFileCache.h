@@ -18,9 +18,9 @@ namespace fervaline_engine
     where readers currently read; the "CacheMapper" thread keeps the needed blocks mapped and the
     "CacheRefresher" thread keeps the pages resident 48000 frames ahead of every reader, so that the
     audio thread reads memory. A new mapping is shown to readers only once its pages near them are
-    in memory, and the 4096 frames just ahead of each reader (2048 ahead of the place it last
-    jumped to, where a transport loop comes back) stay locked there (LockedPages): neither a fresh
-    mapping nor pressure on the page cache makes a reader wait for the disk.
+    in memory, and the 4096 frames just ahead of each reader, and ahead of the place it began or
+    last jumped to (where a transport loop comes back), stay locked there (LockedPages): neither a
+    fresh mapping nor pressure on the page cache makes a reader wait for the disk.
     Other formats are read through a buffering reader that the "Preview Buffer" thread fills.
 
     One per process, owned by the AudioFileManager, which tells it of released and changed files.
@@ -87,7 +87,8 @@ public:
         // Written by the reader's rendering thread, read by the cache's threads.
         std::atomic<juce::int64> readPosition { 0 }, loopStart { 0 }, loopLength { 0 };
 
-        // Where the position last jumped to (the cache keeps that place ready too), or noJump.
+        // Where the position was first set or last jumped to (the cache keeps that place ready
+        // too), or noJump.
         static constexpr juce::int64 noJump = std::numeric_limits<juce::int64>::min();
         std::atomic<juce::int64> lastJumpTarget { noJump };
 

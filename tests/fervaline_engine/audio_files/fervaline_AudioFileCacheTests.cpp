@@ -305,22 +305,28 @@ TEST_F (AudioFileCacheTest, PagesJustAheadOfAReaderStayInMemoryUnderPressure)
 
 // A transport loop takes each reader back to where it began: the pages there have been idle the
 // longest when it gets there.
-TEST_F (AudioFileCacheTest, WhereAReaderJumpedToStaysReadyForItsReturn)
+TEST_F (AudioFileCacheTest, WhereAReaderBeganOrJumpedToStaysReadyForItsReturn)
 {
     if (LockedPages::getBudgetBytes() < 16 * LockedPages::chunkBytes)
         GTEST_SKIP() << "RLIMIT_MEMLOCK leaves no room to lock pages";
 
-    struct Case { const char* mode; juce::int64 cacheSize; };
-    const Case cases[] = { { "whole file", AudioFileCache::defaultCacheSizeSamples }, { "blocks", 48000 } };
-    constexpr juce::int64 loopStart = 20000, loopEnd = 200000;
+    // A reader read at 0 first jumps to the loop's start; a new one begins there.
+    struct Case { const char* mode; juce::int64 cacheSize, loopStart; bool readAtZeroFirst; };
+    const Case cases[] = {
+        { "jumped, whole file", AudioFileCache::defaultCacheSizeSamples, 20000, true },
+        { "jumped, blocks",     48000,                                   20000, true },
+        { "began, whole file",  AudioFileCache::defaultCacheSizeSamples,  2000, false },
+    };
+    constexpr juce::int64 loopEnd = 200000;
     auto f = makeTone ("long.wav", 48000, 2, 5.0, 24);
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.mode);
         cache().setCacheSizeSamples (c.cacheSize);
-        auto reader = openMapped (f);
+        auto reader = c.readAtZeroFirst ? openMapped (f) : cache().createReader (AudioFile (f));
         ASSERT_NE (reader, nullptr);
+        const auto loopStart = c.loopStart;
 
         // Played as a node plays: the start, then block after block up to the loop's end.
         juce::AudioBuffer<float> out (2, 4096);
