@@ -109,7 +109,7 @@ bool LockedPages::lockChunk (size_t index)
     if (totalBytesLocked.fetch_add (chunkBytes) + chunkBytes > getBudgetBytes())
     {
         totalBytesLocked -= chunkBytes;
-        logFirstRefusal ("the budget of " + juce::String (getBudgetBytes() / 1024) + " KiB, three quarters of RLIMIT_MEMLOCK, is used up");
+        logFirstRefusal ("their budget of " + juce::String (getBudgetBytes() / 1024) + " KiB is used up");
         return false;
     }
 
