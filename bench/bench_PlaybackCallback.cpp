@@ -27,6 +27,7 @@
 // 500, to show that the sorting tells them apart. The slowest blocks, and those in which the
 // callback waited for a page from the disk, are printed to stderr; a block open for
 // FERVALINE_BENCH_STALL_MS (20 ms; 0 for none) has the rendering threads print their stacks.
+// FERVALINE_BENCH_DROP_PAGES_MS=<ms> drops the files' pages from memory that often while playing.
 
 #include "fervaline_BenchMain.h"
 
@@ -52,6 +53,7 @@
 #include "fervaline_BenchJackServer.h"
 #include "fervaline_BenchPlainJackClient.h"
 #include "fervaline_BenchStallWatch.h"
+#include "../tests/helpers/fervaline_FilePageDrop.h"
 
 #include <csignal>
 #include <ctime>
@@ -759,6 +761,37 @@ namespace
         return juce::jmax (1.0, text.getDoubleValue());
     }
 
+    /** Waits while the Edit plays; with FERVALINE_BENCH_DROP_PAGES_MS set, drops each clip's file's
+        pages from memory that often meanwhile, one file after another spread over the period (as
+        pressure on the page cache would: the next read of a dropped page waits for the disk,
+        unless the cache keeps it locked). */
+    void playWhileDroppingPages (double seconds)
+    {
+        const auto dropMs = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_DROP_PAGES_MS", "0").getIntValue();
+        const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+
+        if (dropMs <= 0)
+        {
+            juce::Thread::sleep ((int) (seconds * 1000.0));
+            return;
+        }
+
+        const auto files = getSourceFiles();
+
+        const auto stepMs = (double) dropMs / files.size();
+
+        for (int i = 0;; i = (i + 1) % files.size())
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+
+            if (now >= end)
+                break;
+
+            juce::Thread::sleep (juce::jmax (1, (int) juce::jmin (stepMs, end - now)));
+            fervaline_test::dropFilePages (files.getReference (i));
+        }
+    }
+
     /** Plays the Edit with that many mixer threads allowed for the given time, adding what the
         blocks took to `into`. */
     void measure (DeviceManager& dm, juce::AudioIODevice& device, const juce::File& editFile,
@@ -818,7 +851,7 @@ namespace
             timing.count = 0;
             timing.missedReads = 0;
             timing.recording = true;
-            juce::Thread::sleep ((int) (seconds * 1000.0));
+            playWhileDroppingPages (seconds);
             timing.recording = false;
             into.xruns += device.getXRunCount() - xrunsBefore;
 

@@ -1,13 +1,16 @@
 #include "fervaline_AudioFileCache.h"
 #include "fervaline_AudioFileFormatManager.h"
 #include "fervaline_AudioFileUtils.h"
+#include "fervaline_LockedPages.h"
 #include <fervaline_engine/playback/fervaline_PlayingTransportToken.h>
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 #include <fervaline_engine/utilities/fervaline_RealtimeReadWriteLock.h>
+#include <fervaline_engine/utilities/fervaline_RealtimeScheduling.h>
 #include <fervaline_engine/utilities/fervaline_ThreadPriority.h>
 
 #include <thread>
+#include <unistd.h>
 
 namespace fervaline_engine
 {
@@ -18,10 +21,25 @@ namespace
 
     constexpr juce::int64 framesBehind = 256, framesAhead = 48000;
 
+    /** How far ahead of each reader the pages are locked in memory, not only touched: the time
+        the refresher may be kept from its core before a reader could meet a page that pressure
+        took; the same ahead of the place a reader began or last jumped to, until its own window
+        takes over there. 64 stereo 24-bit readers lock 4-5 MB, float 5-6 MB. */
+    constexpr juce::int64 framesLockedAhead = 4096, framesLockedAtJump = 4096;
+
     juce::uint32 now() noexcept     { return juce::Time::getMillisecondCounter(); }
 
     /** Milliseconds since a counter value; the counter wraps after 49 days. */
     juce::uint32 msSince (juce::uint32 time) noexcept   { return now() - time; }
+
+    /** How long a read may wait on this thread: the caller's timeout, but never on a real-time
+        thread (the audio callback, a mixer thread), where a wait only makes the block late: 64
+        readers each spinning for a few ms would lose it anyway, and the mapper, of a lower
+        priority, gets no sooner to the block while they spin. Asked only when a read misses. */
+    int getTimeoutOnThisThread (int timeoutMs) noexcept
+    {
+        return timeoutMs > 0 && RealtimeScheduling::isRealtime ((int) ::gettid()) ? 0 : timeoutMs;
+    }
 
     void zeroChannels (int* const* channels, int offset, int numSamples) noexcept
     {
@@ -40,6 +58,22 @@ namespace
 
         return 0;
     }
+
+    /** Where a mapped reader's frames lie in memory (the reader keeps its mapping to itself). */
+    struct MappedMemory  : public MappedReader
+    {
+        static const char* getStart (const MappedReader& r) noexcept
+        {
+            auto& map = r.*(&MappedMemory::map);
+            return map != nullptr ? static_cast<const char*> (map->getData()) : nullptr;
+        }
+
+        /** The byte offset of a frame from getStart, for frames inside the mapped section. */
+        static size_t getOffset (const MappedReader& r, juce::int64 frame) noexcept
+        {
+            return (size_t) (static_cast<const char*> ((r.*(&MappedMemory::sampleToPointer)) (frame)) - getStart (r));
+        }
+    };
 }
 
 //==============================================================================
@@ -120,8 +154,10 @@ public:
 
             if (auto* reader = mapSection ({}, true))
             {
+                auto pages = prepareSection (*reader);
                 const RealtimeReadWriteLock::ScopedWrite wl (mappedLock);
                 mappedReaders.add (reader);
+                lockedPages.add (pages.release());
                 mappedBlocks.add (0);
             }
             else
@@ -142,6 +178,7 @@ public:
             auto blockSize = owner.getCacheSizeSamples();
             juce::Array<int> newBlocks;
             juce::Array<MappedReader*> newReaders;
+            juce::Array<LockedPages*> newPages;
 
             for (auto index : needed)
             {
@@ -151,11 +188,13 @@ public:
                 {
                     newBlocks.add (index);
                     newReaders.add (mappedReaders.getUnchecked (old));
+                    newPages.add (lockedPages.getUnchecked (old));
                 }
                 else if (auto* reader = mapSection ({ index * blockSize, index * blockSize + blockSize }, false))
                 {
                     newBlocks.add (index);
                     newReaders.add (reader);
+                    newPages.add (prepareSection (*reader).release());
                 }
             }
 
@@ -163,18 +202,17 @@ public:
             // change counts as work, so that the mapper does not spin on such a file.
             changed = newBlocks != mappedBlocks;
 
-            juce::Array<MappedReader*> oldReaders;
-
             {
                 const RealtimeReadWriteLock::ScopedWrite wl (mappedLock);
                 mappedBlocks.swapWith (newBlocks);
                 mappedReaders.swapWith (newReaders);
-                oldReaders.swapWith (newReaders);
+                lockedPages.swapWith (newPages);
             }
 
-            for (auto* old : oldReaders)
-                if (! mappedReaders.contains (old))
-                    deleteReader (old);
+            // The old lists are in newReaders and newPages now.
+            for (int i = 0; i < newReaders.size(); ++i)
+                if (! mappedReaders.contains (newReaders.getUnchecked (i)))
+                    deleteSection (newReaders.getUnchecked (i), newPages.getUnchecked (i));
         }
 
         if (hasIdleReaders)
@@ -183,51 +221,42 @@ public:
         return changed;
     }
 
-    /** Touches the mapped pages nearest the readers first, one byte every 64 frames; returns this
-        file's mapped bytes. Refresher thread. */
+    /** Touches the mapped pages nearest the readers first, one byte every 64 frames, and keeps
+        the pages just ahead of them locked in memory; returns this file's mapped bytes.
+        Refresher thread. */
     juce::int64 refresh()
     {
-        touchPositions.clearQuick();
+        collectWindows (touchPositions, lockWindows);
 
+        // The lock is taken per range: a page that has to come from disk must not keep the
+        // mapper's swap (and behind it every reader's try) waiting for the whole pass.
+        auto touchAll = [this] (juce::int64 from, juce::int64 to)
         {
-            const juce::ScopedReadLock rl (readersLock);
+            const RealtimeReadWriteLock::ScopedRead ml (mappedLock);
 
-            for (auto* r : readers)
-            {
-                auto position = r->getReadPosition();
+            for (auto p : touchPositions)
+                for (auto* reader : mappedReaders)
+                    touchRange (*reader, p + from, p + to);
+        };
 
-                if (r->getReferenceCount() <= 1 || position <= -framesAhead)
-                    continue;
+        touchAll (0, 128);
+        touchAll (128, 4096);
+        touchAll (4096, 12288);
 
-                touchPositions.add (juce::jmax ((juce::int64) 0, position));
+        // Locked once touched, so that the lock does not wait for the disk under the mapped lock;
+        // pages no reader needs any more are unlocked here too.
+        for (auto w : lockWindows)
+        {
+            const RealtimeReadWriteLock::ScopedRead ml (mappedLock);
 
-                auto loopLength = r->loopLength.load (std::memory_order_relaxed);
-                auto loopStart = r->loopStart.load (std::memory_order_relaxed);
-
-                if (loopLength > 0 && loopStart + loopLength < position + framesAhead)
-                    touchPositions.add (loopStart);
-            }
+            for (auto* reader : mappedReaders)
+                touchRange (*reader, w.getStart(), w.getEnd());
         }
 
-        if (! touchPositions.isEmpty())
-        {
-            // The lock is taken per range: a page that has to come from disk must not keep the
-            // mapper's swap (and behind it every reader's try) waiting for the whole pass.
-            auto touchAll = [this] (juce::int64 from, juce::int64 to)
-            {
-                const RealtimeReadWriteLock::ScopedRead ml (mappedLock);
+        lockNearReaders();
 
-                for (auto p : touchPositions)
-                    for (auto* reader : mappedReaders)
-                        touchRange (*reader, p + from, p + to);
-            };
-
-            touchAll (0, 128);
-            touchAll (128, 4096);
-
-            for (juce::int64 o = 4096; o < framesAhead; o += 8192)
-                touchAll (o, o + 8192);
-        }
+        for (juce::int64 o = 12288; o < framesAhead; o += 8192)
+            touchAll (o, o + 8192);
 
         return totalBytesMapped.load();
     }
@@ -236,15 +265,17 @@ public:
     {
         const juce::ScopedLock sl (mapLock);
         juce::Array<MappedReader*> old;
+        juce::Array<LockedPages*> oldPages;
 
         {
             const RealtimeReadWriteLock::ScopedWrite wl (mappedLock);
             old.swapWith (mappedReaders);
+            oldPages.swapWith (lockedPages);
             mappedBlocks.clear();
         }
 
-        for (auto* r : old)
-            deleteReader (r);
+        for (int i = 0; i < old.size(); ++i)
+            deleteSection (old.getUnchecked (i), oldPages.getUnchecked (i));
     }
 
     void clearMappingFailure()
@@ -336,6 +367,10 @@ private:
             auto position = r->getReadPosition();
             auto loopLength = r->loopLength.load (std::memory_order_relaxed);
             auto loopStart = r->loopStart.load (std::memory_order_relaxed);
+            auto jump = r->lastJumpTarget.load (std::memory_order_relaxed);
+
+            if (jump != Reader::noJump)
+                addRange (jump - framesBehind, jump + framesLockedAtJump);
 
             if (loopLength == 0)
             {
@@ -382,10 +417,94 @@ private:
         return reader.release();
     }
 
-    void deleteReader (MappedReader* r)
+    /** Unlocks a section's pages, then unmaps it (mapLock held, the section out of the lists). */
+    void deleteSection (MappedReader* r, LockedPages* pages)
     {
+        delete pages;
         totalBytesMapped -= (juce::int64) r->getNumBytesUsed();
         delete r;
+    }
+
+    /** The positions that the refresher touches ahead of (each reader's, clamped to 0, and a
+        loop's start near its end) and the frame ranges it keeps locked: from 256 frames behind a
+        reader to framesLockedAhead ahead, continued at the loop's start when the loop ends
+        within that. */
+    void collectWindows (juce::Array<juce::int64>& positions, juce::Array<juce::Range<juce::int64>>& windows) const
+    {
+        positions.clearQuick();
+        windows.clearQuick();
+        const juce::ScopedReadLock rl (readersLock);
+
+        for (auto* r : readers)
+        {
+            auto position = r->getReadPosition();
+
+            if (r->getReferenceCount() <= 1 || position <= -framesAhead)
+                continue;
+
+            positions.add (juce::jmax ((juce::int64) 0, position));
+
+            auto loopLength = r->loopLength.load (std::memory_order_relaxed);
+            auto loopStart = r->loopStart.load (std::memory_order_relaxed);
+            auto loopEnd = loopStart + loopLength;
+
+            if (loopLength > 0 && loopEnd < position + framesAhead)
+                positions.add (loopStart);
+
+            if (loopLength > 0 && loopEnd < position + framesLockedAhead)
+            {
+                windows.add ({ position - framesBehind, loopEnd });
+                windows.add ({ loopStart, loopStart + position + framesLockedAhead - loopEnd });
+            }
+            else
+            {
+                windows.add ({ position - framesBehind, position + framesLockedAhead });
+            }
+
+            auto jump = r->lastJumpTarget.load (std::memory_order_relaxed);
+
+            if (jump != Reader::noJump && (jump < position - framesBehind || jump >= position + framesLockedAhead))
+                windows.add ({ jump - framesBehind, jump + framesLockedAtJump });
+        }
+    }
+
+    /** Makes a new section's pages near the readers resident before any reader can see it, so
+        that a real-time reader's first read of it does not wait for the disk; returns its locked
+        pages (mapLock held). */
+    std::unique_ptr<LockedPages> prepareSection (MappedReader& reader)
+    {
+        juce::Array<juce::int64> positions;
+        juce::Array<juce::Range<juce::int64>> windows;
+        collectWindows (positions, windows);
+
+        for (auto w : windows)
+            touchRange (reader, w.getStart(), w.getEnd());
+
+        return std::make_unique<LockedPages> (MappedMemory::getStart (reader), reader.getNumBytesUsed());
+    }
+
+    /** Locks the pages of every mapped section within lockWindows, unlocks the others. */
+    void lockNearReaders()
+    {
+        const RealtimeReadWriteLock::ScopedRead ml (mappedLock);
+
+        for (int i = 0; i < mappedReaders.size(); ++i)
+        {
+            auto& reader = *mappedReaders.getUnchecked (i);
+            auto& pages = *lockedPages.getUnchecked (i);
+
+            for (auto w : lockWindows)
+            {
+                auto frames = reader.getMappedSection().getIntersectionWith (w);
+
+                // The last frame's chunk is reached by its first byte plus the widest frame.
+                if (! frames.isEmpty())
+                    pages.want (MappedMemory::getOffset (reader, frames.getStart()),
+                                MappedMemory::getOffset (reader, frames.getEnd() - 1) + 64);
+            }
+
+            pages.update();
+        }
     }
 
     /** The mapped reader covering the frame, with mappedLock held for reading; null without it. */
@@ -393,6 +512,8 @@ private:
     {
         if (auto* r = tryCoveringReader (start))
             return r;
+
+        timeoutMs = getTimeoutOnThisThread (timeoutMs);
 
         if (timeoutMs == 0)
             return nullptr;
@@ -442,6 +563,7 @@ private:
     juce::CriticalSection mapLock;
     juce::Array<int> mappedBlocks;              // written under mappedLock, with mapLock held
     juce::Array<MappedReader*> mappedReaders;   // owned; parallel to mappedBlocks
+    juce::Array<LockedPages*> lockedPages;      // owned; parallel to mappedReaders, used by the refresher
     // The audio threads' reads only try it: a writer of ordinary priority never holds them up.
     mutable RealtimeReadWriteLock mappedLock;
 
@@ -454,6 +576,7 @@ private:
     std::atomic<bool> hasIdleReaders { false };
 
     juce::Array<juce::int64> touchPositions;    // refresher thread only
+    juce::Array<juce::Range<juce::int64>> lockWindows;
 
     const bool mapWholeFile;
 
@@ -511,6 +634,7 @@ public:
             cache.refreshAllFiles();
             auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
+            ++cache.numRefreshPasses;
             auto load = cache.refresherLoadMs.load (std::memory_order_relaxed);
             cache.refresherLoadMs.store (load + (elapsed - load) * 0.2, std::memory_order_relaxed);
 
@@ -792,6 +916,15 @@ void AudioFileCache::Reader::setReadPosition (juce::int64 position) noexcept
         position = start + (offset < 0 ? offset + length : offset);
     }
 
+    // The first position, or a jump (not the small steps back of an interpolating reader): a
+    // transport loop or a replay from the same place comes back here, after its pages have been
+    // idle the longest.
+    auto old = readPosition.load (std::memory_order_relaxed);
+
+    if (lastJumpTarget.load (std::memory_order_relaxed) == noJump
+         || position < old - framesBehind || position >= old + framesLockedAhead)
+        lastJumpTarget.store (position, std::memory_order_relaxed);
+
     readPosition.store (position, std::memory_order_relaxed);
 }
 
@@ -821,7 +954,7 @@ bool AudioFileCache::Reader::readPiece (int* const* channels, int offset, int nu
         return cachedFile->read (position, channels, offset, numSamples, timeoutMs);
 
     auto& buffering = static_cast<juce::BufferingAudioReader&> (*fallbackReader);
-    buffering.setReadTimeout (timeoutMs);
+    buffering.setReadTimeout (getTimeoutOnThisThread (timeoutMs));
 
     int* dest[2] = { channels[0] != nullptr ? channels[0] + offset : nullptr,
                      channels[1] != nullptr ? channels[1] + offset : nullptr };

@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <limits>
 
 namespace fervaline_engine
 {
@@ -16,8 +17,11 @@ namespace fervaline_engine
     Files in a memory-mappable format (WAV, AIFF, raw float) are mapped in blocks around the places
     where readers currently read; the "CacheMapper" thread keeps the needed blocks mapped and the
     "CacheRefresher" thread keeps the pages resident 48000 frames ahead of every reader, so that the
-    audio thread reads memory. Other formats are read through a buffering reader that the
-    "Preview Buffer" thread fills.
+    audio thread reads memory. A new mapping is shown to readers only once its pages near them are
+    in memory, and the 4096 frames just ahead of each reader, and ahead of the place it began or
+    last jumped to (where a transport loop comes back), stay locked there (LockedPages): neither a
+    fresh mapping nor pressure on the page cache makes a reader wait for the disk.
+    Other formats are read through a buffering reader that the "Preview Buffer" thread fills.
 
     One per process, owned by the AudioFileManager, which tells it of released and changed files.
     Readers are made on the message thread; a Reader's reads run on the audio or a render thread and
@@ -62,8 +66,9 @@ public:
         /** Reads numSamples frames at the read position into the buffer from destStart, choosing the
             file's channels as the flags say (a mono file fills both channels of a stereo buffer),
             and moves the position on. A read not served within timeoutMs (0: try once, negative:
-            map on this thread) leaves zeros and returns false; without a loop it also marks a
-            missed read. Frames before 0 and past the end are zeros. */
+            map on this thread; on a real-time thread a positive timeout tries once too) leaves
+            zeros and returns false; without a loop it also marks a missed read. Frames before 0
+            and past the end are zeros. */
         bool readSamples (int numSamples, juce::AudioBuffer<float>& dest, int destStart,
                           bool useLeft, bool useRight, int timeoutMs);
 
@@ -81,6 +86,11 @@ public:
         std::unique_ptr<juce::AudioFormatReader> fallbackReader;
         // Written by the reader's rendering thread, read by the cache's threads.
         std::atomic<juce::int64> readPosition { 0 }, loopStart { 0 }, loopLength { 0 };
+
+        // Where the position was first set or last jumped to (the cache keeps that place ready
+        // too), or noJump.
+        static constexpr juce::int64 noJump = std::numeric_limits<juce::int64>::min();
+        std::atomic<juce::int64> lastJumpTarget { noJump };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Reader)
     };
@@ -120,6 +130,9 @@ public:
     /** The smoothed time of one refresh pass in milliseconds. */
     double getRefresherLoadMs() const noexcept          { return refresherLoadMs.load (std::memory_order_relaxed); }
 
+    /** How many refresh passes have ended (tests wait for the next ones). */
+    int getNumRefreshPasses() const noexcept            { return numRefreshPasses.load(); }
+
     /** The bytes mapped over all files, as of the last refresh pass. */
     juce::int64 getTotalBytesMapped() const noexcept    { return totalBytesMapped.load (std::memory_order_relaxed); }
 
@@ -158,6 +171,7 @@ private:
     std::atomic<juce::int64> totalBytesMapped { 0 };    // written by the mapper and refresher threads
     std::atomic<bool> hasMissedRead { false };          // set by a reader's rendering thread
     std::atomic<double> refresherLoadMs { 0.0 };        // written by the refresher thread
+    std::atomic<int> numRefreshPasses { 0 };            // written by the refresher thread
 
     juce::OwnedArray<MappedFileRecord> files;
     int nextFileToMap = 0;

@@ -1,7 +1,12 @@
 #include "fervaline_AudioFileTestSupport.h"
+#include "../../helpers/fervaline_FilePageDrop.h"
+#include <fervaline_engine/audio_files/fervaline_LockedPages.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
 #include <fervaline_engine/audio_files/fervaline_AudioFileFormatManager.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_RealtimeScheduling.h>
+
+#include <thread>
 
 using namespace fervaline_engine;
 
@@ -28,6 +33,22 @@ namespace
             juce::AudioBuffer<float> b ((int) r->numChannels, (int) r->lengthInSamples);
             r->read (&b, 0, (int) r->lengthInSamples, 0, true, true);
             return b;
+        }
+
+        /** Waits until two refresh passes have ended: the refresher has seen what the readers do now. */
+        static bool waitForTwoRefreshPasses()
+        {
+            auto target = cache().getNumRefreshPasses() + 2;
+
+            for (auto deadline = juce::Time::getMillisecondCounter() + 10000; juce::Time::getMillisecondCounter() < deadline;)
+            {
+                if (cache().getNumRefreshPasses() >= target)
+                    return true;
+
+                juce::Thread::sleep (5);
+            }
+
+            return false;
         }
 
         /** A reader of the file that has been read once, so that its first block is mapped. */
@@ -204,6 +225,176 @@ TEST_F (AudioFileCacheTest, LoopWrapsNeverMissAcrossBlocks)
     }
 
     EXPECT_FALSE (cache().getAndClearMissedRead());
+}
+
+// A real-time reader must never wait for the disk: the pages it reads next have to be in memory
+// before it gets there, even when the page cache drops the file's pages meanwhile.
+TEST_F (AudioFileCacheTest, ANewlyMappedBlockIsInMemoryBeforeTheFirstRead)
+{
+    cache().setCacheSizeSamples (48000);
+    auto f = makeTone ("long.wav", 48000, 2, 5.0, 24);   // five blocks of 48000 frames
+    ASSERT_GE (fervaline_test::dropFilePages (f), 0);
+
+    auto reader = cache().createReader (AudioFile (f));
+    ASSERT_NE (reader, nullptr);
+
+    // The block is mapped only once the position is there, so its first reader is this one.
+    reader->setReadPosition (150000);
+    juce::AudioBuffer<float> out (2, 256);
+    auto faults = fervaline_test::majorFaultsOfThisThread();
+    ASSERT_TRUE (reader->readSamples (256, out, 0, true, true, 5000));
+    EXPECT_EQ (fervaline_test::majorFaultsOfThisThread() - faults, 0) << "the read waited for pages from the disk";
+}
+
+TEST_F (AudioFileCacheTest, PagesJustAheadOfAReaderStayInMemoryUnderPressure)
+{
+    if (LockedPages::getBudgetBytes() < 16 * LockedPages::chunkBytes)
+        GTEST_SKIP() << "RLIMIT_MEMLOCK leaves no room to lock pages";
+
+    // The far frame is mapped but beyond what the refresher touches: reading it after a drop
+    // shows that the drop really takes the file's pages, so that the near read's check can fail.
+    struct Case { const char* mode; juce::int64 cacheSize, position, farFrame; };
+    const Case cases[] = {
+        { "whole file", AudioFileCache::defaultCacheSizeSamples, 1000, 150000 },
+        { "blocks",     48000,                                   1000,  90000 },
+    };
+
+    auto f = makeTone ("long.wav", 48000, 2, 5.0, 24);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        cache().setCacheSizeSamples (c.cacheSize);
+        auto reader = openMapped (f);
+        ASSERT_NE (reader, nullptr);
+        reader->setReadPosition (c.position);
+
+        juce::AudioBuffer<float> out (2, 4096);
+        ASSERT_TRUE (reader->readSamples (256, out, 0, true, true, 5000));
+        reader->setReadPosition (c.position);
+
+        ASSERT_TRUE (waitForTwoRefreshPasses());
+
+        if (fervaline_test::dropFilePages (f) <= 0)
+            GTEST_SKIP() << "this system cannot page out a mapping (MADV_PAGEOUT)";
+
+        auto faults = fervaline_test::majorFaultsOfThisThread();
+        ASSERT_TRUE (reader->readSamples (2048, out, 0, true, true, 2000));
+        EXPECT_EQ (fervaline_test::majorFaultsOfThisThread() - faults, 0) << "the read waited for pages from the disk";
+
+        // Tried a few times: a refresh pass between the drop and the read may fault the file
+        // back in first (one fault reads far ahead).
+        bool farReadWaited = false;
+
+        for (int attempt = 0; attempt < 5 && ! farReadWaited; ++attempt)
+        {
+            fervaline_test::dropFilePages (f);
+            reader->setReadPosition (c.farFrame);
+            faults = fervaline_test::majorFaultsOfThisThread();
+            ASSERT_TRUE (reader->readSamples (256, out, 0, true, true, 2000));
+            reader->setReadPosition (c.position);
+            farReadWaited = fervaline_test::majorFaultsOfThisThread() > faults;
+        }
+
+        EXPECT_TRUE (farReadWaited) << "the drop took no page";
+
+        reader = nullptr;
+        AudioFileManager::getInstance().clearFiles();
+    }
+}
+
+// A transport loop takes each reader back to where it began: the pages there have been idle the
+// longest when it gets there.
+TEST_F (AudioFileCacheTest, WhereAReaderBeganOrJumpedToStaysReadyForItsReturn)
+{
+    if (LockedPages::getBudgetBytes() < 16 * LockedPages::chunkBytes)
+        GTEST_SKIP() << "RLIMIT_MEMLOCK leaves no room to lock pages";
+
+    // A reader read at 0 first jumps to the loop's start; a new one begins there.
+    struct Case { const char* mode; juce::int64 cacheSize, loopStart; bool readAtZeroFirst; };
+    const Case cases[] = {
+        { "jumped, whole file", AudioFileCache::defaultCacheSizeSamples, 20000, true },
+        { "jumped, blocks",     48000,                                   20000, true },
+        { "began, whole file",  AudioFileCache::defaultCacheSizeSamples,  2000, false },
+    };
+    constexpr juce::int64 loopEnd = 200000;
+    auto f = makeTone ("long.wav", 48000, 2, 5.0, 24);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        cache().setCacheSizeSamples (c.cacheSize);
+        auto reader = c.readAtZeroFirst ? openMapped (f) : cache().createReader (AudioFile (f));
+        ASSERT_NE (reader, nullptr);
+        const auto loopStart = c.loopStart;
+
+        // Played as a node plays: the start, then block after block up to the loop's end.
+        juce::AudioBuffer<float> out (2, 4096);
+        reader->setReadPosition (loopStart);
+
+        while (reader->getReadPosition() < loopEnd)
+            ASSERT_TRUE (reader->readSamples (4096, out, 0, true, true, 2000));
+
+        ASSERT_TRUE (waitForTwoRefreshPasses());
+
+        if (fervaline_test::dropFilePages (f) <= 0)
+            GTEST_SKIP() << "this system cannot page out a mapping (MADV_PAGEOUT)";
+
+        // The first blocks after the return, well inside what is kept for it: the reader's own
+        // window takes over at the next pass.
+        reader->setReadPosition (loopStart);
+        auto faults = fervaline_test::majorFaultsOfThisThread();
+        EXPECT_TRUE (reader->readSamples (1024, out, 0, true, true, 0)) << "the loop's start is not mapped";
+        EXPECT_EQ (fervaline_test::majorFaultsOfThisThread() - faults, 0) << "the read waited for pages from the disk";
+
+        reader = nullptr;
+        AudioFileManager::getInstance().clearFiles();
+    }
+}
+
+TEST_F (AudioFileCacheTest, AReadOnARealtimeThreadNeverWaitsForItsTimeout)
+{
+    auto f = makeTone ("gone.wav", 48000, 2, 1.0);
+    auto reader = openMapped (f);
+    ASSERT_NE (reader, nullptr);
+
+    // Unmapped and gone: the next mapping fails and is not tried again for seconds.
+    ASSERT_TRUE (f.deleteFile());
+    cache().releaseFile (AudioFile (f));
+
+    constexpr int timeoutMs = 300;
+    struct Case { const char* thread; bool realtime; };
+
+    for (auto c : { Case { "real-time", true }, Case { "ordinary", false } })
+    {
+        SCOPED_TRACE (c.thread);
+        bool granted = true, served = true;
+        double elapsedMs = 0;
+
+        std::thread t ([&]
+        {
+            if (c.realtime)
+                granted = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::audioThreadPriority) == 0;
+
+            juce::AudioBuffer<float> out (2, 256);
+            reader->setReadPosition (1000);
+            auto start = juce::Time::getMillisecondCounterHiRes();
+            served = reader->readSamples (256, out, 0, true, true, timeoutMs);
+            elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
+        });
+
+        t.join();
+
+        if (! granted)
+            GTEST_SKIP() << "this system grants no real-time threads";
+
+        EXPECT_FALSE (served);
+
+        if (c.realtime)
+            EXPECT_LT (elapsedMs, timeoutMs / 2) << "the real-time reader waited";
+        else
+            EXPECT_GE (elapsedMs, timeoutMs - 1) << "the ordinary reader gave up before its timeout";
+    }
 }
 
 TEST_F (AudioFileCacheTest, TruncatedHeaderMapsOnlyWhatIsThere)
