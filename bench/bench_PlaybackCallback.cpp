@@ -27,6 +27,8 @@
 // 500, to show that the sorting tells them apart. The slowest blocks, and those in which the
 // callback waited for a page from the disk, are printed to stderr; a block open for
 // FERVALINE_BENCH_STALL_MS (20 ms; 0 for none) has the rendering threads print their stacks.
+// FERVALINE_BENCH_MIXER_CLOCKS=0 leaves the mixer threads' CPU clocks unread (what the reading
+// itself costs the 4-thread blocks): their share of a block's work is then their wall time.
 
 #include "fervaline_BenchMain.h"
 
@@ -148,7 +150,7 @@ namespace
             handedOff = handOff;
             asleepAtStart = MultiCPU::MixerThreadPool::getInstance().getNumSleepingThreads();
 
-            for (int i = 0; i < maxThreads; ++i)
+            for (int i = 0; i < maxThreads && readsMixerClocks; ++i)
             {
                 if (! hasClock[i].load())
                     continue;
@@ -194,7 +196,7 @@ namespace
                 if (watch != nullptr)
                     watch->registerCallingThread();
 
-                if (! hasClock[threadIndex].load())
+                if (readsMixerClocks && ! hasClock[threadIndex].load())
                 {
                     clockid_t c {};
 
@@ -205,7 +207,9 @@ namespace
                     }
                 }
 
-                cpuAtLastInput[threadIndex] = threadCpuMs();
+                if (readsMixerClocks)
+                    cpuAtLastInput[threadIndex] = threadCpuMs();
+
                 lastInputEndOf[threadIndex] = end;
 
                 // Each mixer thread's first input of the block: the last of those is when the
@@ -275,6 +279,11 @@ namespace
         }
 
         static constexpr int maxThreads = maxMixerThreads;
+
+        // FERVALINE_BENCH_MIXER_CLOCKS=0: no reading of the mixer threads' CPU clocks (a system
+        // call per input on the threads, one per thread for the callback): their time on a block
+        // is then the wall time from their first input's start to their last one's end.
+        const bool readsMixerClocks = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_MIXER_CLOCKS", "1") != "0";
 
         fervaline_bench::StallWatch* watch = nullptr;
         bool handedOff = false;
