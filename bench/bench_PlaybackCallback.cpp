@@ -28,6 +28,8 @@
 // callback waited for a page from the disk, are printed to stderr; a block open for
 // FERVALINE_BENCH_STALL_MS (20 ms; 0 for none) has the rendering threads print their stacks.
 // FERVALINE_BENCH_DROP_PAGES_MS=<ms> drops the files' pages from memory that often while playing.
+// FERVALINE_BENCH_MIXER_CLOCKS=0 leaves the mixer threads' CPU clocks unread (what the reading
+// itself costs the 4-thread blocks): their share of a block's work is then their wall time.
 
 #include "fervaline_BenchMain.h"
 
@@ -150,7 +152,7 @@ namespace
             handedOff = handOff;
             asleepAtStart = MultiCPU::MixerThreadPool::getInstance().getNumSleepingThreads();
 
-            for (int i = 0; i < maxThreads; ++i)
+            for (int i = 0; i < maxThreads && readsMixerClocks; ++i)
             {
                 if (! hasClock[i].load())
                     continue;
@@ -196,7 +198,7 @@ namespace
                 if (watch != nullptr)
                     watch->registerCallingThread();
 
-                if (! hasClock[threadIndex].load())
+                if (readsMixerClocks && ! hasClock[threadIndex].load())
                 {
                     clockid_t c {};
 
@@ -207,7 +209,9 @@ namespace
                     }
                 }
 
-                cpuAtLastInput[threadIndex] = threadCpuMs();
+                if (readsMixerClocks)
+                    cpuAtLastInput[threadIndex] = threadCpuMs();
+
                 lastInputEndOf[threadIndex] = end;
 
                 // Each mixer thread's first input of the block: the last of those is when the
@@ -277,6 +281,11 @@ namespace
         }
 
         static constexpr int maxThreads = maxMixerThreads;
+
+        // FERVALINE_BENCH_MIXER_CLOCKS=0: no reading of the mixer threads' CPU clocks (a system
+        // call per input on the threads, one per thread for the callback): their time on a block
+        // is then the wall time from their first input's start to their last one's end.
+        const bool readsMixerClocks = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_MIXER_CLOCKS", "1") != "0";
 
         fervaline_bench::StallWatch* watch = nullptr;
         bool handedOff = false;

@@ -40,8 +40,12 @@ namespace
     }
 
     // A thread that waits for the inputs of its own job looks for work this long before it
-    // sleeps: about what the last input of a block takes on another thread.
-    constexpr double ownerSpinSeconds = 50.0e-6;
+    // sleeps: longer than a block's last inputs take on the other threads, so that the owner's
+    // core stays awake. A core left idle in mid-block can take milliseconds to be woken again
+    // on a virtual machine (the host has to schedule it), and the wake comes just when the
+    // inputs are done. Only an input stuck far longer puts the owner to sleep; meanwhile a
+    // mixer thread that the owner preempted moves to a core running lower priority work.
+    constexpr double ownerSpinSeconds = 1.0e-3;
 
     // A mixer thread goes on looking this long after the last block closed, so that the next
     // mixer of the same callback (another output, the MIDI graph) finds it awake.

@@ -11,6 +11,8 @@
 #include <future>
 #include <thread>
 
+#include <sys/resource.h>
+
 using namespace fervaline_engine;
 using fervaline_test::ConstantNode;
 
@@ -274,9 +276,10 @@ namespace
     /** On the owner's thread, waits until a mixer thread has taken the stalling input (or the
         owner took it itself this block): the owner cannot race through every input alone, so a
         mixer thread takes the last one however the machine schedules them. */
+    template <typename Awaited>
     struct GatedNode  : public ConstantNode
     {
-        GatedNode (float v, int note, StallingNode& s)  : ConstantNode (v, note), staller (s) {}
+        GatedNode (float v, int note, Awaited& s)  : ConstantNode (v, note), staller (s) {}
 
         void renderOver (const NodeRenderContext& rc) override
         {
@@ -289,7 +292,7 @@ namespace
             ConstantNode::renderOver (rc);
         }
 
-        StallingNode& staller;
+        Awaited& staller;
     };
 
     /** Every sample of the block is makeMixer's sum over its first numInputs inputs. */
@@ -374,6 +377,106 @@ TEST (MixerAudioNode, AStuckMixerThreadDoesNotHoldUpOtherBlocks)
     ASSERT_EQ (stuckBlocks.wait_for (std::chrono::seconds (60)), std::future_status::ready) << "deadlocked";
     EXPECT_TRUE (staller->stallOver.load());
     EXPECT_TRUE (stuckBlocksWhole.load());
+}
+
+namespace
+{
+    /** On a thread other than the owner's it works for a while first, as a heavy chain would,
+        holding that thread ("stalled" while it does); the owner, with nothing left of its own,
+        waits for it. */
+    struct SlowOnAMixerThreadNode  : public ConstantNode
+    {
+        using ConstantNode::ConstantNode;
+
+        void renderOver (const NodeRenderContext& rc) override
+        {
+            if (std::this_thread::get_id() == owner)
+            {
+                tookItMyself = true;
+            }
+            else
+            {
+                stalled = true;
+
+                for (const auto end = Clock::now() + work; Clock::now() < end;)
+                {}
+            }
+
+            ConstantNode::renderOver (rc);
+        }
+
+        std::thread::id owner;
+        std::chrono::microseconds work { 0 };
+        std::atomic<bool> stalled { false }, tookItMyself { false };
+    };
+
+    /** The calling thread's voluntary context switches so far: each is a sleep. */
+    long sleepsOfThisThread()
+    {
+        rusage u {};
+        ::getrusage (RUSAGE_THREAD, &u);
+        return u.ru_nvcsw;
+    }
+}
+
+// The thread that renders the mix, left waiting for an input still rendering on a mixer thread,
+// keeps its core through a wait as long as a block's last inputs take: a core it gave up in
+// mid-block can take milliseconds to come back on a virtual machine, by when the block is late.
+// Only an input that holds it far longer puts it to sleep.
+TEST (MixerAudioNode, TheMixWaitsForItsLastInputsAwakeAndSleepsOnlyThroughALongStall)
+{
+    PoolThreads threads (1);
+
+    struct Case { std::chrono::microseconds work; bool sleepsInMostBlocks; };
+
+    for (const auto c : { Case { std::chrono::microseconds (100), false }, Case { std::chrono::microseconds (20000), true } })
+    {
+        // makeMixer's eight inputs: the mixer thread's share starts with the slow one, and the
+        // owner's share waits until that is taken, so the owner never takes it itself.
+        MixerAudioNode mixer (false, true);
+        mixer.getHandOffDecision().setAlwaysHandOff (true);
+        auto* slow = new SlowOnAMixerThreadNode (5 * 0.125f, 44);
+        slow->work = c.work;
+        slow->owner = std::this_thread::get_id();
+
+        for (int i = 0; i < 8; ++i)
+            mixer.addInput (i == 4 ? (AudioNode*) slow : new GatedNode ((float) (i + 1) * 0.125f, 40 + i, *slow));
+
+        NodePrepareInfo info;
+        info.blockSizeSamples = 512;
+        mixer.prepareAudioNodeToPlay (info);
+
+        int blocks = 0, blocksSlept = 0;
+
+        for (int block = 0; block < 30; ++block)
+        {
+            slow->stalled = false;
+            slow->tookItMyself = false;
+            Block b (256);
+            const auto before = sleepsOfThisThread();
+            mixer.renderAdding (b.rc);
+            const auto slept = sleepsOfThisThread() > before;
+            ASSERT_TRUE (holdsTheSum (b, 8)) << block;
+
+            // The first blocks warm the thread up; a block the owner took whole waited for nobody.
+            if (block >= 5 && slow->stalled && ! slow->tookItMyself)
+            {
+                ++blocks;
+                blocksSlept += slept ? 1 : 0;
+            }
+        }
+
+        ASSERT_GE (blocks, 10) << "the mixer thread took the slow input in too few blocks";
+
+        if (c.sleepsInMostBlocks)
+        {
+            EXPECT_GT (blocksSlept, blocks / 2) << "the owner spun through a " << c.work.count() << " us stall";
+        }
+        else
+        {
+            EXPECT_LT (blocksSlept, blocks / 2) << "the owner slept waiting " << c.work.count() << " us";
+        }
+    }
 }
 
 namespace
