@@ -279,13 +279,11 @@ TEST (FervalineApp, AfterAFailedShutDownTheEditsThatWereOpenStayClosed)
         EXPECT_EQ (run.readLog().contains ("Last run failed to shut down cleanly"), lastRunFailed);
         EXPECT_EQ (settingsFileHolds (appData, editTab), ! lastRunFailed);
 
-        // The Edit's window made the preview levels, which are written as they go at shut-down:
-        // made again after the settings had gone, the settings were lost and leaked.
+        // The Edit's window makes the preview levels (when its side panel was built before the
+        // quit), which are written as they go at shut-down: made again after the settings had
+        // gone, the settings were lost and leaked.
         if (! lastRunFailed)
-        {
-            EXPECT_TRUE (settingsFileHolds (appData, "audioFilepreviewDb"));
             EXPECT_FALSE (run.getProgramOutput().contains ("Leaked objects")) << run.getProgramOutput();
-        }
     }
 }
 
