@@ -159,6 +159,20 @@ protected:
 
     juce::File out (const juce::String& name) const      { return folder.getChildFile ("out").getChildFile (name); }
 
+    /** Renders the Edit's tracks over the range into the out file of that name, as a mix-down
+        does, expecting it to succeed. */
+    juce::File renderTracks (const juce::String& name, juce::Range<double> range)
+    {
+        auto f = out (name);
+        auto p = audioParams (f, range);
+        fervaline_engine::CreateAudioNodeParams options;
+        options.allowedTracks = &p.tracksToRender;
+        fervaline_engine::Renderer::RenderTask task (name, p, fervaline_engine::createRenderingAudioNode (options, *edit, false));
+        EXPECT_TRUE (services.runTaskWithProgressBar (task));
+        EXPECT_TRUE (task.errorMessage.isEmpty()) << task.errorMessage;
+        return f;
+    }
+
     fervaline_engine::Project::Ptr project;
     std::unique_ptr<fervaline_engine::Edit> edit;
 };

@@ -219,17 +219,7 @@ TEST_F (RendererTest, AutomationRendersTheSameWhileTheTablesAreHeldInBursts)
                                              : static_cast<fe::AutomatableEditElement&> (*volume);
         ASSERT_TRUE (pumpUntil ([&] { return volume->isAutomationActive() && held.isAutomationActive(); }));
 
-        auto render = [&] (const juce::String& name)
-        {
-            auto f = out (name);
-            auto p = audioParams (f, { 0.0, 2.0 });
-            fe::CreateAudioNodeParams options;
-            options.allowedTracks = &p.tracksToRender;
-            fe::Renderer::RenderTask task (name, p, fe::createRenderingAudioNode (options, *edit, false));
-            EXPECT_TRUE (services.runTaskWithProgressBar (task));
-            EXPECT_TRUE (task.errorMessage.isEmpty()) << task.errorMessage;
-            return readWav (f);
-        };
+        auto render = [&] (const juce::String& name)    { return readWav (renderTracks (name, { 0.0, 2.0 })); };
 
         const auto quiet = render ("quiet.wav");
 

@@ -17,17 +17,7 @@ namespace fe = fervaline_engine;
 class RackRenderNullTest  : public RenderTest
 {
 protected:
-    juce::File render (const juce::String& name)
-    {
-        auto f = out (name);
-        auto p = audioParams (f, { 0.0, 1.5 });
-        fe::CreateAudioNodeParams options;
-        options.allowedTracks = &p.tracksToRender;
-        fe::Renderer::RenderTask task (name, p, fe::createRenderingAudioNode (options, *edit, false));
-        EXPECT_TRUE (services.runTaskWithProgressBar (task));
-        EXPECT_TRUE (task.errorMessage.isEmpty()) << task.errorMessage;
-        return f;
-    }
+    juce::File render (const juce::String& name)    { return renderTracks (name, { 0.0, 1.5 }); }
 
     /** The largest absolute sample of a minus b, from sox's own mixer and statistics. */
     static double peakOfDifference (const juce::File& a, const juce::File& b)
