@@ -1,5 +1,7 @@
 #include "fervaline_TestSupport.h"
 
+#include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -216,6 +218,9 @@ void ScratchAppDataTest::TearDown()
     else
         ::unsetenv ("FERVALINE_APPDATA");
 
+    // The settings made in the folder go first: left to the process's end, they wrote the folder
+    // back after it was deleted, one left-over folder per test.
+    fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
     appDataFolder.deleteRecursively();
 }
 
