@@ -2,6 +2,7 @@
 #include "fervaline_AutomationRecordManager.h"
 #include "../edit/fervaline_LFO.h"
 #include "fervaline_SavedValueWriter.h"
+#include "../../utilities/fervaline_WaitOrTryLock.h"
 #include "../edit/fervaline_Edit.h"
 #include "../../playback/fervaline_TransportControl.h"
 
@@ -276,27 +277,9 @@ bool AutomatableEditElement::OfflineBlockScope::isActive() noexcept
 }
 
 //==============================================================================
-/** Takes the tables' lock, waiting for it only where the caller may wait. */
-class AutomatableEditElement::TablesLock
-{
-public:
-    TablesLock (juce::SpinLock& l, bool mayWait) noexcept
-        : lock (l), locked (mayWait ? (l.enter(), true) : l.tryEnter())
-    {}
-
-    ~TablesLock()                               { if (locked) lock.exit(); }
-
-    bool isLocked() const noexcept              { return locked; }
-
-private:
-    juce::SpinLock& lock;
-    const bool locked;
-};
-
-//==============================================================================
 void AutomatableEditElement::updateParametersAtTime (double time)
 {
-    const TablesLock tablesLock (lock, OfflineBlockScope::isActive() || juce::MessageManager::existsAndIsCurrentThread());
+    const WaitOrTryLock<juce::SpinLock> tablesLock (lock, OfflineBlockScope::isActive() || juce::MessageManager::existsAndIsCurrentThread());
 
     if (! tablesLock.isLocked())
     {
@@ -333,7 +316,7 @@ void AutomatableEditElement::updateAutomatableParamPosition (double time)
 
 void AutomatableEditElement::updateParameterStreams (double time)
 {
-    const TablesLock tablesLock (lock, OfflineBlockScope::isActive());
+    const WaitOrTryLock<juce::SpinLock> tablesLock (lock, OfflineBlockScope::isActive());
 
     if (! tablesLock.isLocked() || playbackTables == nullptr)
         return;

@@ -202,7 +202,6 @@ private:
     //==============================================================================
     struct PlaybackTables;
     struct DeferredCurveUpdateTimer;
-    class TablesLock;
 
     juce::ReferenceCountedArray<AutomatableParameter> automatableParams;
     std::unique_ptr<AutomatableParameterTree> parameterTree;

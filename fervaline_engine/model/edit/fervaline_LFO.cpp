@@ -9,6 +9,7 @@
 #include "fervaline_Edit.h"
 #include "../tracks/fervaline_Track.h"
 #include "../../selection/fervaline_SelectionManager.h"
+#include "../../utilities/fervaline_WaitOrTryLock.h"
 
 namespace fervaline_engine
 {
@@ -26,28 +27,22 @@ namespace
     {
     public:
         explicit LFOReadLock (juce::SpinLock& l) noexcept
-            : lock (l),
-              locked (AutomatableEditElement::OfflineBlockScope::isActive() && lfoLocksHeld == 0 ? (l.enter(), true)
-                                                                                                : l.tryEnter())
+            : held (l, AutomatableEditElement::OfflineBlockScope::isActive() && lfoLocksHeld == 0)
         {
-            if (locked)
+            if (held.isLocked())
                 ++lfoLocksHeld;
         }
 
         ~LFOReadLock() noexcept
         {
-            if (locked)
-            {
+            if (held.isLocked())
                 --lfoLocksHeld;
-                lock.exit();
-            }
         }
 
-        bool isLocked() const noexcept      { return locked; }
+        bool isLocked() const noexcept      { return held.isLocked(); }
 
     private:
-        juce::SpinLock& lock;
-        const bool locked;
+        const WaitOrTryLock<juce::SpinLock> held;
 
         JUCE_DECLARE_NON_COPYABLE (LFOReadLock)
     };

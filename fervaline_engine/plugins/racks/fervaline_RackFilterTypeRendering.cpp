@@ -7,6 +7,7 @@
 #include "../fervaline_AudioFilterCache.h"
 #include "../../model/edit/fervaline_Edit.h"
 #include "../../playback/audionodes/fervaline_NodeRenderContext.h"
+#include "../../utilities/fervaline_WaitOrTryLock.h"
 
 namespace fervaline_engine
 {
@@ -398,17 +399,14 @@ void RackFilterType::updateFilterParametersAtTime (double editTime)
 {
     // A list being changed on the message thread is skipped for this live block; an offline
     // block waits for it, as it does for the plug-ins' tables.
-    auto& lock = filterList->arrayLock;
-    const bool locked = AutomatableEditElement::OfflineBlockScope::isActive() ? (lock.enter(), true)
-                                                                              : lock.tryEnter();
+    const WaitOrTryLock<decltype (filterList->arrayLock)> listLock (filterList->arrayLock,
+                                                                    AutomatableEditElement::OfflineBlockScope::isActive());
 
-    if (! locked)
+    if (! listLock.isLocked())
         return;
 
     for (auto* info : filterList->objects)
         info->filter->updateParametersAtTime (editTime);
-
-    lock.exit();
 }
 
 } // namespace fervaline_engine
