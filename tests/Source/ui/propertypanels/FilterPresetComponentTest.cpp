@@ -17,6 +17,8 @@
 #include <fervaline_engine/plugins/vst/fervaline_VSTPlugin.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
+#include <optional>
+
 namespace fervaline_test
 {
 
@@ -75,6 +77,13 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
+
+        // Made here, after the scratch settings folder is in place: a library made with the
+        // fixture would load and save the run's own presets file, which tests running side by
+        // side then share.
+        libraryHolder.emplace();
+        library = &libraryHolder->get();
+
         applyColourScheme (ColourScheme());
         FilterManager::resetForTests();
         FilterManager::getInstance()->initialise();
@@ -99,7 +108,11 @@ protected:
 
     void TearDown() override
     {
-        library->setDetailsQuestion ({});
+        if (library != nullptr)
+            library->setDetailsQuestion ({});
+
+        library = nullptr;
+        libraryHolder.reset();
         rack = nullptr;
         WindowTest::TearDown();
         FilterManager::resetForTests();
@@ -147,7 +160,8 @@ protected:
     const juce::PluginDescription fakeAu = fakeModule ("AudioUnit", "Fake Pad", 0x5678);
     juce::PluginDescription gain;
     RackFilterType::Ptr rack;
-    juce::SharedResourcePointer<PresetLibrary> library;
+    std::optional<juce::SharedResourcePointer<PresetLibrary>> libraryHolder;
+    PresetLibrary* library = nullptr;
     juce::StringArray askedDetails;
     juce::File userPresetsFolder;
 };
