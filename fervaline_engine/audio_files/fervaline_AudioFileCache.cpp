@@ -322,6 +322,19 @@ public:
         return ! readers.isEmpty();
     }
 
+    /** Whether someone besides this record holds a reader: a playback node or a preview that
+        may read at any moment. */
+    bool hasHeldReaders() const
+    {
+        const juce::ScopedReadLock rl (readersLock);
+
+        for (auto* r : readers)
+            if (r->getReferenceCount() > 1)
+                return true;
+
+        return false;
+    }
+
     //==============================================================================
     AudioFileCache& owner;
     const AudioFile file;
@@ -818,8 +831,11 @@ void AudioFileCache::releaseAllFiles()
 {
     const juce::ScopedReadLock sl (fileListLock);
 
+    // A file someone reads keeps its mapping: its readers would miss until the mapper had
+    // mapped it again, and a real-time reader does not wait for that.
     for (auto* f : files)
-        f->releaseMappings();
+        if (! f->hasHeldReaders())
+            f->releaseMappings();
 }
 
 void AudioFileCache::clearMappingFailure (const AudioFile& file)

@@ -146,6 +146,10 @@ public:
     //==============================================================================
     /** AudioFileManager::Client: drops mappings; a changed file maps afresh. */
     void releaseFile (juce::int64 hash) override;
+
+    /** Drops the mappings of the files that no playback node or preview holds a reader of (as
+        the program goes to the background); a file being played keeps its mapping, or its
+        readers would miss until it was mapped again. */
     void releaseAllFiles() override;
     void fileChanged (juce::int64 hash) override        { releaseFile (hash); }
 

@@ -397,6 +397,55 @@ TEST_F (AudioFileCacheTest, AReadOnARealtimeThreadNeverWaitsForItsTimeout)
     }
 }
 
+// The program lets go of its files as it goes to the background, but a file still playing (a
+// context that no transport drives, a preview) keeps its mapping: a real-time reader of a dropped
+// one misses until the mapper has mapped it again.
+TEST_F (AudioFileCacheTest, ReleasingAllFilesKeepsTheMappingsOfFilesBeingRead)
+{
+    struct Case { const char* mode; juce::int64 cacheSize, position; };
+    const Case cases[] = {
+        { "whole file", AudioFileCache::defaultCacheSizeSamples, 100000 },
+        { "blocks",     48000,                                   100000 },
+    };
+
+    auto played = makeTone ("played.wav", 48000, 2, 5.0);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.mode);
+        cache().setCacheSizeSamples (c.cacheSize);
+        auto reader = openMapped (played);
+        ASSERT_NE (reader, nullptr);
+        reader->setReadPosition (c.position);
+        juce::AudioBuffer<float> out (2, 256);
+        ASSERT_TRUE (reader->readSamples (256, out, 0, true, true, 5000));
+        cache().getAndClearMissedRead();
+
+        cache().releaseAllFiles();
+        EXPECT_TRUE (cache().isFrameMapped (AudioFile (played), reader->getReadPosition()))
+            << "the file being read lost its mapping";
+
+        bool granted = true, served = false;
+
+        std::thread t ([&]
+        {
+            granted = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::audioThreadPriority) == 0;
+            served = reader->readSamples (256, out, 0, true, true, 3);
+        });
+
+        t.join();
+
+        if (granted)
+        {
+            EXPECT_TRUE (served) << "the real-time read after the release missed";
+            EXPECT_FALSE (cache().getAndClearMissedRead());
+        }
+
+        reader = nullptr;
+        AudioFileManager::getInstance().clearFiles();
+    }
+}
+
 TEST_F (AudioFileCacheTest, TruncatedHeaderMapsOnlyWhatIsThere)
 {
     auto whole = makeTone ("whole.wav", 44100, 2, 1.0);
