@@ -152,6 +152,20 @@ TEST (SelectedNotesPanelEndToEnd, TwoNotesTakeAPitchAndAQuantiseFromThePane)
     const juce::Rectangle<int> pitchRow (419, 640, 300, 14);
     const juce::Point<int> lastRowLeft (460, 780);     // "Keep on Selected Note" while one note is selected
 
+    // The program lays itself out for the new size some time after the window has taken it (on a
+    // loaded machine, seconds): until then the window shows the old layout's picture cut to the
+    // new size, whose notes lie where the program has none, and a click there adds a note. The
+    // pane's background at the bottom shows once the new layout is painted.
+    auto isPaneBackgroundAt = [&] (juce::Point<int> p)
+    {
+        auto c = parse (run.readPixel (at (p)));
+        return std::abs (c.r - 38) + std::abs (c.g - 44) + std::abs (c.b - 61) < 15;
+    };
+    const juce::Point<int> emptyPane (1000, 700);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return isPaneBackgroundAt (emptyPane); }, 30000))
+        << "the window was not laid out for its size: " << run.readPixel (at (emptyPane))
+        << run.takeScreenshot ("notes-panel-0-not-laid-out").getFullPathName();
+
     juce::Point<int> first, second;
     const bool notesShow = fervaline_test::pumpUntil ([&] { return findTwoNotes (run.readPixels (lanes + window.getPosition()), lanes, first, second); },
                                                       30000);
@@ -177,11 +191,6 @@ TEST (SelectedNotesPanelEndToEnd, TwoNotesTakeAPitchAndAQuantiseFromThePane)
     ASSERT_TRUE (rowsShow) << "the pane does not show the notes' rows";
 
     // Two notes have no Length row, so the rows below it move up and the last row's left is empty.
-    auto isPaneBackgroundAt = [&] (juce::Point<int> p)
-    {
-        auto c = parse (run.readPixel (at (p)));
-        return std::abs (c.r - 38) + std::abs (c.g - 44) + std::abs (c.b - 61) < 15;
-    };
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return isPaneBackgroundAt (lastRowLeft); }, 10000))
         << "the rows of one note: " << run.readPixel (at (lastRowLeft));
 

@@ -154,6 +154,13 @@ EndToEndRunner::~EndToEndRunner()
         }
     }
 
+    // A folder kept for a look gets the program's log and output too: the scratch folder goes.
+    if (! screenshotFolder.isAChildOf (scratch) && program != nullptr)
+    {
+        screenshotFolder.getChildFile ("Fervaline7Log.txt").replaceWithText (readLog());
+        screenshotFolder.getChildFile ("program-output.txt").replaceWithText (getProgramOutput());
+    }
+
     program = nullptr;
     windowManager = nullptr;
     displayServer = nullptr;

@@ -28,7 +28,8 @@ namespace fervaline_test
     @endcode
 
     The destructor quits the program (and the window manager) if the test did not. Set
-    FERVALINE_SCREENSHOT_DIR to keep the screenshots after the run (they go there instead).
+    FERVALINE_SCREENSHOT_DIR to keep the screenshots after the run (they go there instead, and
+    the program's log and output follow them when the runner ends).
     Any thread; one runner per test.
 */
 class EndToEndRunner

@@ -33,17 +33,18 @@ namespace
         return editFile.replaceWithText (text.replaceFirstOccurrenceOf ("<EDIT>", "<EDIT><VIEWSTATE viewleft=\"0\" viewright=\"8\"/>"));
     }
 
-    /** The newest file of the name pattern anywhere below the folders. */
-    juce::File newestFile (const juce::Array<juce::File>& folders, const juce::String& pattern)
+    /** True when a file of the name pattern anywhere below the folders, written after the time,
+        matches. Every such file is looked at, not the newest alone: file times have whole
+        seconds here, and two renders of one second leave the newest undecided. */
+    bool anyFileMatches (const juce::Array<juce::File>& folders, const juce::String& pattern, juce::Time after,
+                         const std::function<bool (const juce::File&)>& matches)
     {
-        juce::File newest;
-
         for (auto& folder : folders)
             for (auto& f : folder.findChildFiles (juce::File::findFiles, true, pattern))
-                if (newest == juce::File() || f.getLastModificationTime() > newest.getLastModificationTime())
-                    newest = f;
+                if (f.getLastModificationTime() > after && matches (f))
+                    return true;
 
-        return newest;
+        return false;
     }
 
     int countVisibleWindows (EndToEndRunner& run)
@@ -146,11 +147,7 @@ TEST (ClipEffectsEndToEnd, EffectsAddedFromTheClipMenuAreRenderedAndSaved)
 
     auto waitForRender = [&] (const std::function<bool (const juce::File&)>& matches)
     {
-        return pumpUntil ([&]
-        {
-            auto render = newestFile (renderFolders, "render_*.wav");
-            return render.getLastModificationTime() > started && matches (render);
-        }, 60000);
+        return pumpUntil ([&] { return anyFileMatches (renderFolders, "render_*.wav", started, matches); }, 60000);
     };
 
     addEffect (1, "invert");
