@@ -10,7 +10,8 @@ it is used. The first connection may take 30 s (or --seconds, when longer) to co
 nothing connects to by then exits.
 
 With --at, each "SECONDS:HEX" message goes out that long after the first connection to "out"
-(or, with --start-file, after that file appears while "out" is connected),
+(or, with --start-file, after that file appears while "out" is connected; the peer waits for
+it for as long as "out" stays connected),
 frame-exact, and is printed as "SENT <frame> <monotonic seconds> <hex> <written seconds>" (the monotonic clock is
 the one the engine stamps with): the server's time of that frame (jack_frames_to_time), carried
 over to the monotonic clock. Reading the two clocks one after the other in Python instead, a
@@ -142,10 +143,13 @@ with client:
         used = False
         if not connected and (client.get_all_connections(inport) or client.get_all_connections(outport)):
             connected = used = True
-        if (pending or timed) and not sending and client.get_all_connections(outport) \
-                and (not args.start_file or os.path.exists(args.start_file)):
-            start_frame = client.frame_time + client.blocksize * 2
-            sending = used = True
+        if (pending or timed) and not sending and client.get_all_connections(outport):
+            # Waiting for the start file is being used: a loaded machine can take longer than
+            # --seconds from the first connection to the test's readiness.
+            used = True
+            if not args.start_file or os.path.exists(args.start_file):
+                start_frame = client.frame_time + client.blocksize * 2
+                sending = True
         if sending and group and args.resend_until:
             if not os.path.exists(args.resend_until):
                 used = True

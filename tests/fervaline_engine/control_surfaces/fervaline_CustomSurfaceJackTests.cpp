@@ -125,8 +125,11 @@ protected:
 TEST_F (CustomSurfaceJackTest, AControllersKnobMovesTheMasterAndItsPadStartsTheTransport)
 {
     // CC 7 = 100 on channel 1, a pad (note 36 on channel 10), then a burst of 100 CC 1 values
-    // a millisecond apart.
-    juce::StringArray args { "--at", "0.6:b00764", "0.8:99247f" };
+    // a millisecond apart. Timed from when the surface is ready (the go file), not from the
+    // first connection to the peer: a loaded machine can take seconds to open the Edit and map
+    // the controls, and the first messages would pass before anything listened.
+    juce::TemporaryFile go ("go");
+    juce::StringArray args { "--start-file", go.getFile().getFullPathName(), "--at", "0.6:b00764", "0.8:99247f" };
 
     for (int i = 0; i < 100; ++i)
         args.add (juce::String (1.0 + i * 0.001, 3) + ":b001" + juce::String::toHexString (i).paddedLeft ('0', 2));
@@ -152,6 +155,7 @@ TEST_F (CustomSurfaceJackTest, AControllersKnobMovesTheMasterAndItsPadStartsTheT
     openPort (*device);
     ASSERT_TRUE (device->isPortOpen());
     ASSERT_EQ (device->getExternalController(), controller);
+    ASSERT_TRUE (go.getFile().create());
 
     auto* master = edit->getMasterVolumeFilter();
     ASSERT_TRUE (pumpUntil ([&] { return std::abs (master->getVolume() - 100.0f / 127.0f) < 1.0e-4f; }, 10000))
