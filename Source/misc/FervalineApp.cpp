@@ -18,6 +18,7 @@
 #include "../ui/mainwindow/MainWindow.h"
 #include "../ui/mainwindow/EditTab.h"
 #include "../ui/mainwindow/WindowManager.h"
+#include "../ui/mainwindow/XEventWaker.h"
 #include "../ui/ColourScheme.h"
 #include "../ui/FervalineLookAndFeel.h"
 #include "../ui/LookAndFeelInstances.h"
@@ -179,6 +180,9 @@ void FervalineApp::startUp (const juce::String& commandLine)
     auto* lookAndFeels = LookAndFeelInstances::getInstance();
     lookAndFeels->createLookAndFeels();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeels->getRoles().lookAndFeel);
+
+    // Before the first window: the toolkit alone can leave a click or a key unread for long.
+    xEventWaker = std::make_unique<XEventWaker>();
 
     auto splash = std::make_unique<FervalineSplashScreen>();
     auto showStage = [&splash] (const char* text) { splash->setStartupMessage (TRANS (text) + "..."); };
@@ -402,6 +406,7 @@ void FervalineApp::shutdown()
         // Its bubble lives in the main window.
         PopupHelp::deleteInstance();
         windowManager = nullptr;
+        xEventWaker = nullptr;
         commandManager = nullptr;
 
         // A copy started from now on runs by itself.

@@ -11,6 +11,7 @@ class InstanceChannel;
 class FervalineProjectHost;
 class VSTWindowOpener;
 class LibraryManager;
+class XEventWaker;
 
 //==============================================================================
 /**
@@ -53,6 +54,7 @@ public:
 private:
     //==============================================================================
     std::unique_ptr<FervalineServices> services;
+    std::unique_ptr<XEventWaker> xEventWaker;  // from the first window to the last
     std::unique_ptr<FervalineProjectHost> projectHost;
     std::unique_ptr<fervaline_engine::SelectableClass::Registrations> selectableClasses;
     std::unique_ptr<FervalineCommandManager> commandManager;
