@@ -37,7 +37,10 @@
 // engine's one-thread median block CPU time (from a 3-s play first), timed with the same clocks:
 // beside_* figures per thread count, beside_cpu_over_budget_* being the machine's floor for the
 // engine's count (cycles whose CPU clock passed the budget though the loop's work never changes).
-// The engine's slow blocks are printed with the loop's cycles that ran meanwhile.
+// The engine's slow blocks are printed with the loop's cycles that ran meanwhile;
+// engine_over_budget_beside_held_up_* counts the engine's blocks during which the loop was held up
+// too (it woke over 1 ms late or ran over 1 ms beyond its usual cost), beside_held_up_per_mille_*
+// how often that happens to its cycles at all (the chance of meeting it by luck).
 // FERVALINE_BENCH_INJECT=beside puts 6 ms of work into one of the loop's cycles in every 500.
 
 #include "fervaline_BenchMain.h"
@@ -641,7 +644,7 @@ namespace
         woken a whole period late. */
     struct BesideFigures
     {
-        int cycles = 0, overBudget = 0, cpuOverBudget = 0, lateByAPeriod = 0;
+        int cycles = 0, overBudget = 0, cpuOverBudget = 0, lateByAPeriod = 0, heldUp = 0;
         double maxMs = 0, cpuMaxMs = 0, cpuP50 = 0;
     };
 
@@ -673,6 +676,11 @@ namespace
 
         /** The loop was held up meanwhile: it woke late, or took much longer than its usual cost. */
         bool heldUp (double usualCpuMs) const noexcept
+        {
+            return isHeldUp (lateMs, wallMs, cpuMs, usualCpuMs);
+        }
+
+        static bool isHeldUp (double lateMs, double wallMs, double cpuMs, double usualCpuMs) noexcept
         {
             return lateMs > 1.0 || wallMs > usualCpuMs + 1.0 || cpuMs > usualCpuMs + 1.0;
         }
@@ -806,6 +814,10 @@ namespace
             }
 
             f.cpuP50 = percentile (cpu, 0.5);
+
+            for (auto& c : besideCycles)
+                f.heldUp += BesideMeanwhile::isHeldUp (c.lateMs, c.wallMs, c.cpuMs, f.cpuP50) ? 1 : 0;
+
             return f;
         }
 
@@ -1137,6 +1149,7 @@ static void playbackCallback (benchmark::State& state)
             state.counters["beside_cpu_max_pct" + suffix] = 100.0 * b.cpuMaxMs / budgetMs;
             state.counters["beside_cpu_p50_pct" + suffix] = 100.0 * b.cpuP50 / budgetMs;
             state.counters["engine_over_budget_beside_held_up" + suffix] = measured[i].engineBlocksWithTheLoopHeldUp (b.cpuP50);
+            state.counters["beside_held_up_per_mille" + suffix] = b.cycles > 0 ? 1000.0 * b.heldUp / b.cycles : 0.0;
         }
         state.counters["missed_reads" + suffix] = f.missed;
 

@@ -104,6 +104,16 @@ private:
         return ::clock_gettime (c, &t) == 0 ? (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6 : -1.0;
     }
 
+    /** A thread's state and kernel stack from /proc (readable by root only; otherwise nothing). */
+    static void printKernelStack (int tid)
+    {
+        const auto task = juce::File ("/proc/self/task/" + juce::String (tid));
+        const auto stat = task.getChildFile ("stat").loadFileAsString();
+        const auto stack = task.getChildFile ("stack").loadFileAsString();
+        const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart().upToFirstOccurrenceOf (" ", false, false);
+        std::fprintf (stderr, "stall: thread %d state %s, kernel stack:\n%s", tid, state.toRawUTF8(), stack.toRawUTF8());
+    }
+
     /** The callback thread's CPU time in the open block, or -1. */
     double callbackCpuInBlockMs() const noexcept
     {
@@ -165,6 +175,11 @@ private:
             --reportsLeft;
             ++stallsSeen;
             std::fprintf (stderr, "stall: block %lld open for %.1f ms, callback cpu %.2f ms\n", (long long) reported, open, cpu);
+
+            // First where each thread is in the kernel now (a thread asleep in a page fault or a
+            // lock runs its signal handler only once it wakes), then the threads' own stacks.
+            for (int i = 0; i < juce::jmin (maxThreads, numThreads.load()); ++i)
+                printKernelStack (tids[i].load());
 
             for (int i = 0; i < juce::jmin (maxThreads, numThreads.load()); ++i)
             {
