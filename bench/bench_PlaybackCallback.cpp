@@ -26,10 +26,22 @@
 // into one input, or a real-time thread onto the callback's core for 6 ms, in one block of every
 // 500, to show that the sorting tells them apart. The slowest blocks, and those in which the
 // callback waited for a page from the disk, are printed to stderr; a block open for
-// FERVALINE_BENCH_STALL_MS (20 ms; 0 for none) has the rendering threads print their stacks.
+// FERVALINE_BENCH_STALL_MS (20 ms; 0 for none) has the rendering threads print their stacks;
+// so has a block in which the callback's thread spent FERVALINE_BENCH_STALL_CPU_MS of CPU time
+// (0, the default: not watched), up to FERVALINE_BENCH_STALL_REPORTS (6) blocks.
 // FERVALINE_BENCH_DROP_PAGES_MS=<ms> drops the files' pages from memory that often while playing.
 // FERVALINE_BENCH_MIXER_CLOCKS=0 leaves the mixer threads' CPU clocks unread (what the reading
 // itself costs the 4-thread blocks): their share of a block's work is then their wall time.
+// While the engine plays, a plain loop beside it (fervaline_BenchPlainLoopBeside.h; FERVALINE_BENCH_BESIDE=0
+// for none) runs at the callback's priority on the same cores, once per block period, costing the
+// engine's one-thread median block CPU time (from a 3-s play first), timed with the same clocks:
+// beside_* figures per thread count, beside_cpu_over_budget_* being the machine's floor for the
+// engine's count (cycles whose CPU clock passed the budget though the loop's work never changes).
+// The engine's slow blocks are printed with the loop's cycles that ran meanwhile;
+// engine_over_budget_beside_held_up_* counts the engine's blocks during which the loop was held up
+// too (it woke over 1 ms late or ran over 1 ms beyond its usual cost), beside_held_up_per_mille_*
+// how often that happens to its cycles at all (the chance of meeting it by luck).
+// FERVALINE_BENCH_INJECT=beside puts 6 ms of work into one of the loop's cycles in every 500.
 
 #include "fervaline_BenchMain.h"
 
@@ -54,6 +66,7 @@
 #include <numeric>
 #include "fervaline_BenchJackServer.h"
 #include "fervaline_BenchPlainJackClient.h"
+#include "fervaline_BenchPlainLoopBeside.h"
 #include "fervaline_BenchStallWatch.h"
 #include "../tests/helpers/fervaline_FilePageDrop.h"
 
@@ -94,14 +107,15 @@ namespace
         6 ms of CPU time spent inside the mix ("work", the engine's own), or a real-time thread
         that takes the callback's core for 6 ms ("preempt", the machine's). FERVALINE_BENCH_INJECT
         chooses; one block in every injectionInterval. */
-    enum class Injection { none, work, preempt };
+    enum class Injection { none, work, preempt, beside };
     constexpr int injectionInterval = 500;
     constexpr double injectedMs = 6.0;
 
     Injection getInjection()
     {
         auto text = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_INJECT", {});
-        return text == "work" ? Injection::work : text == "preempt" ? Injection::preempt : Injection::none;
+        return text == "work" ? Injection::work : text == "preempt" ? Injection::preempt
+             : text == "beside" ? Injection::beside : Injection::none;
     }
 
     /** Each mixer thread's number in the splits' tables. */
@@ -310,6 +324,7 @@ namespace
         int helperThreads = 0;
         bool handedOff = false;
         double sincePrevious = 0;   // from the previous block's start
+        double startMs = 0;         // when it began (juce::Time::getMillisecondCounterHiRes)
         int asleepAtStart = 0;      // mixer threads asleep when the mix began
         double mixerCpuMost = 0, mixerCpuSum = 0;   // the mixer threads' CPU time on its inputs
         ThreadUsage usage;          // the callback thread's switches and faults during the block
@@ -371,6 +386,7 @@ namespace
                     auto& b = splits[(size_t) i];
                     b = takeSplit();
                     b.sincePrevious = sincePrevious;
+                    b.startMs = timer.wallStart;
                     b.usage = usage;
                     b.injected = preempt || mix.workInjected.load();
                     std::tie (b.mixerCpuMost, b.mixerCpuSum) = mix.mixerThreadsCpuMs();
@@ -621,11 +637,61 @@ namespace
         SplitFigures split;
     };
 
+    using BesideCycle = fervaline_bench::PlainLoopBeside::Cycle;
+
+    /** The plain loop's cycles beside one thread count's blocks: how many, over budget in wall
+        time and in the loop's own CPU time, the largest of each, the median CPU time, the cycles
+        woken a whole period late. */
+    struct BesideFigures
+    {
+        int cycles = 0, overBudget = 0, cpuOverBudget = 0, lateByAPeriod = 0, heldUp = 0;
+        double maxMs = 0, cpuMaxMs = 0, cpuP50 = 0;
+    };
+
+    /** The plain loop's cycles that ran between two times: their most lateness, wall and CPU time. */
+    struct BesideMeanwhile
+    {
+        int cycles = 0;
+        double lateMs = 0, wallMs = 0, cpuMs = 0;
+
+        static BesideMeanwhile during (const std::vector<BesideCycle>& cycles, double startMs, double endMs)
+        {
+            BesideMeanwhile m;
+            const auto first = std::lower_bound (cycles.begin(), cycles.end(), startMs - budgetMs,
+                                                 [] (const BesideCycle& c, double t) { return c.startMs < t; });
+
+            for (auto c = first; c != cycles.end() && c->startMs < endMs; ++c)
+            {
+                if (c->endMs() < startMs)
+                    continue;
+
+                ++m.cycles;
+                m.lateMs = juce::jmax (m.lateMs, c->lateMs);
+                m.wallMs = juce::jmax (m.wallMs, c->wallMs);
+                m.cpuMs = juce::jmax (m.cpuMs, c->cpuMs);
+            }
+
+            return m;
+        }
+
+        /** The loop was held up meanwhile: it woke late, or took much longer than its usual cost. */
+        bool heldUp (double usualCpuMs) const noexcept
+        {
+            return isHeldUp (lateMs, wallMs, cpuMs, usualCpuMs);
+        }
+
+        static bool isHeldUp (double lateMs, double wallMs, double cpuMs, double usualCpuMs) noexcept
+        {
+            return lateMs > 1.0 || wallMs > usualCpuMs + 1.0 || cpuMs > usualCpuMs + 1.0;
+        }
+    };
+
     /** What the blocks of one thread count took, gathered over its slices of playing. */
     struct Measured
     {
         std::vector<double> times, cpuTimes;
         std::vector<BlockSplit> splits;
+        std::vector<BesideCycle> besideCycles;     // the plain loop's, meanwhile
         int missed = 0, xruns = 0;
         double decisionAlone = 0, decisionWithHelpers = 0;   // the root mixer's, at the end of the last slice
 
@@ -721,7 +787,51 @@ namespace
                               b.usage.waits, b.usage.preemptions, b.usage.minorFaults, b.usage.majorFaults,
                               b.injected ? ", injected" : "", b.missedRead ? ", missed read" : "",
                               times[i] <= budgetMs ? "in budget" : workMs (i) > budgetMs ? "engine" : "preempted");
+
+                if (! besideCycles.empty())
+                {
+                    const auto m = BesideMeanwhile::during (besideCycles, b.startMs, b.startMs + times[i]);
+                    std::fprintf (stderr, "    plain loop beside meanwhile: %d cycles, woke late up to %.2f ms, wall up to %s, cpu up to %s\n",
+                                  m.cycles, m.lateMs, pct (m.wallMs).toRawUTF8(), pct (m.cpuMs).toRawUTF8());
+                }
             }
+        }
+
+        BesideFigures summariseBeside() const
+        {
+            BesideFigures f;
+            std::vector<double> cpu;
+
+            for (auto& c : besideCycles)
+            {
+                ++f.cycles;
+                f.overBudget += c.wallMs > budgetMs ? 1 : 0;
+                f.cpuOverBudget += c.cpuMs > budgetMs ? 1 : 0;
+                f.lateByAPeriod += c.lateMs > budgetMs ? 1 : 0;
+                f.maxMs = juce::jmax (f.maxMs, c.wallMs);
+                f.cpuMaxMs = juce::jmax (f.cpuMaxMs, c.cpuMs);
+                cpu.push_back (c.cpuMs);
+            }
+
+            f.cpuP50 = percentile (cpu, 0.5);
+
+            for (auto& c : besideCycles)
+                f.heldUp += BesideMeanwhile::isHeldUp (c.lateMs, c.wallMs, c.cpuMs, f.cpuP50) ? 1 : 0;
+
+            return f;
+        }
+
+        /** The engine's blocks over budget during which the plain loop beside was held up too. */
+        int engineBlocksWithTheLoopHeldUp (double usualCpuMs) const
+        {
+            int n = 0;
+
+            for (size_t i = 0; i < times.size() && ! besideCycles.empty(); ++i)
+                if (times[i] > budgetMs && workMs (i) > budgetMs
+                     && BesideMeanwhile::during (besideCycles, splits[i].startMs, splits[i].startMs + times[i]).heldUp (usualCpuMs))
+                    ++n;
+
+            return n;
         }
 
         Figures summarise() const
@@ -805,7 +915,8 @@ namespace
         blocks took to `into`. */
     void measure (DeviceManager& dm, juce::AudioIODevice& device, const juce::File& editFile,
                   ProjectItemID editId, int threads, double seconds, Measured& into,
-                  Injection injection, fervaline_bench::PreemptingHog* hog, fervaline_bench::StallWatch* watch)
+                  Injection injection, fervaline_bench::PreemptingHog* hog, fervaline_bench::StallWatch* watch,
+                  fervaline_bench::PlainLoopBeside* beside = nullptr, int besideTable = -1)
     {
         GlobalFunctions::setSettingValue (SettingKeys::cpu, threads);
         dm.updateNumCPUs();
@@ -860,7 +971,15 @@ namespace
             timing.count = 0;
             timing.missedReads = 0;
             timing.recording = true;
+
+            if (beside != nullptr)
+                beside->recordInto (besideTable);
+
             playWhileDroppingPages (seconds);
+
+            if (beside != nullptr)
+                beside->recordInto (-1);
+
             timing.recording = false;
             into.xruns += device.getXRunCount() - xrunsBefore;
 
@@ -936,10 +1055,26 @@ static void playbackCallback (benchmark::State& state)
     // A block open this long (FERVALINE_BENCH_STALL_MS, 0 for none) has the rendering threads print
     // their stacks.
     const auto stallMs = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_STALL_MS", "20").getDoubleValue();
+    const auto stallCpuMs = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_STALL_CPU_MS", "0").getDoubleValue();
+    const auto stallReports = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_STALL_REPORTS", "6").getIntValue();
     std::unique_ptr<fervaline_bench::StallWatch> watch;
 
     if (stallMs > 0.0)
-        watch = std::make_unique<fervaline_bench::StallWatch> (stallMs, 6);
+        watch = std::make_unique<fervaline_bench::StallWatch> (stallMs, stallReports, stallCpuMs);
+
+    // The plain loop beside the engine, sized to a short one-thread play's median block CPU time.
+    std::unique_ptr<fervaline_bench::PlainLoopBeside> beside;
+    double besideTargetMs = 0.0;
+
+    if (juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_BESIDE", "1") != "0")
+    {
+        Measured sizing;
+        measure (*dm, *device, editFile, editId, 1, 3.0, sizing, Injection::none, nullptr, nullptr);
+        besideTargetMs = percentile (sizing.cpuTimes, 0.5);
+        beside = std::make_unique<fervaline_bench::PlainLoopBeside> (budgetMs, 2, (int) (seconds * sampleRate / blockSize) + 1000);
+        beside->start (fervaline_bench::PlainJackClient::roundsForCpuMs (besideTargetMs),
+                       injection == Injection::beside ? injectionInterval : 0, injectedMs);
+    }
 
     fervaline_bench::PlainJackClient control ((int) (seconds * sampleRate / blockSize) + 1000);
     int controlRounds = 0;
@@ -951,7 +1086,8 @@ static void playbackCallback (benchmark::State& state)
         for (int slice = 0; slice < numSlices; ++slice)
         {
             for (int i = 0; i < 2; ++i)
-                measure (*dm, *device, editFile, editId, threadCounts[i], seconds / numSlices, measured[i], injection, hog.get(), watch.get());
+                measure (*dm, *device, editFile, editId, threadCounts[i], seconds / numSlices, measured[i], injection, hog.get(), watch.get(),
+                         beside.get(), i);
 
             if (! control.isOpen())
                 continue;
@@ -964,6 +1100,14 @@ static void playbackCallback (benchmark::State& state)
 
             control.play (seconds / numSlices, controlRounds, hog.get(), injectionInterval);
         }
+    }
+
+    if (beside != nullptr)
+    {
+        beside->stop();
+
+        for (int i = 0; i < 2; ++i)
+            measured[i].besideCycles = beside->getCycles (i);
     }
 
     const Figures figures[2] = { measured[0].summarise(), measured[1].summarise() };
@@ -993,6 +1137,20 @@ static void playbackCallback (benchmark::State& state)
 
         if (injection != Injection::none)
             state.counters["injected_blocks" + suffix] = f.injected;
+
+        if (beside != nullptr)
+        {
+            const auto b = measured[i].summariseBeside();
+            state.counters["beside_blocks" + suffix] = b.cycles;
+            state.counters["beside_over_budget" + suffix] = b.overBudget;
+            state.counters["beside_cpu_over_budget" + suffix] = b.cpuOverBudget;
+            state.counters["beside_late_by_a_period" + suffix] = b.lateByAPeriod;
+            state.counters["beside_max_pct" + suffix] = 100.0 * b.maxMs / budgetMs;
+            state.counters["beside_cpu_max_pct" + suffix] = 100.0 * b.cpuMaxMs / budgetMs;
+            state.counters["beside_cpu_p50_pct" + suffix] = 100.0 * b.cpuP50 / budgetMs;
+            state.counters["engine_over_budget_beside_held_up" + suffix] = measured[i].engineBlocksWithTheLoopHeldUp (b.cpuP50);
+            state.counters["beside_held_up_per_mille" + suffix] = b.cycles > 0 ? 1000.0 * b.heldUp / b.cycles : 0.0;
+        }
         state.counters["missed_reads" + suffix] = f.missed;
 
         auto pct = [] (double ms) { return 100.0 * ms / budgetMs; };
@@ -1021,6 +1179,12 @@ static void playbackCallback (benchmark::State& state)
 
     if (watch != nullptr)
         state.counters["stalls_reported"] = watch->getStallsSeen();
+
+    if (beside != nullptr)
+    {
+        state.counters["beside_target_cpu_pct"] = 100.0 * besideTargetMs / budgetMs;
+        state.counters["beside_realtime"] = beside->wasRealtime() ? 1.0 : 0.0;
+    }
 
     state.counters["p50_4t_over_1t"] = figures[0].p50 > 0.0 ? figures[1].p50 / figures[0].p50 : 0.0;
 

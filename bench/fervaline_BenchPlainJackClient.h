@@ -180,10 +180,9 @@ public:
     std::vector<double> getCpuTimes() const    { return { cpu.begin(), cpu.begin() + count.load() }; }
     int getXruns() const noexcept              { return xruns.load(); }
 
-private:
     static constexpr int loopLength = 256;
 
-    /** A chain of dependent multiply-adds, so the compiler cannot shorten it. */
+    /** A chain of dependent multiply-adds over loopLength values, so the compiler cannot shorten it. */
     static float plainLoop (float* data, int numRounds) noexcept
     {
         float y = 0.0f;
@@ -195,6 +194,7 @@ private:
         return y;
     }
 
+private:
     static int processCallback (jack_nframes_t, void* arg)
     {
         static_cast<PlainJackClient*> (arg)->process();

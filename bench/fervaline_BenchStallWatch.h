@@ -4,11 +4,17 @@
 // block still open after a set time and has each rendering thread print its own call stack to
 // stderr (a signal whose handler writes the stack), so that a rare stall shows where it happens.
 // Resolve the printed offsets with `addr2line -f -C -e <program> <offset>`.
+// With a CPU threshold it also catches a block whose callback thread has spent that much of its
+// own CPU time in it, however long the block has been open: where a block's CPU time goes when it
+// runs far over its usual cost (real work or a spin shows its place; a stall the thread's clock
+// counts as its own shows an ordinary place in the render).
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <csignal>
+#include <ctime>
+#include <pthread.h>
 #include <cstring>
 #include <execinfo.h>
 #include <sys/syscall.h>
@@ -21,8 +27,10 @@ namespace fervaline_bench
 class StallWatch
 {
 public:
-    /** Reports blocks open longer than thresholdMs, at most maxReports of them. */
-    StallWatch (double thresholdMs, int maxReports)  : threshold (thresholdMs), reportsLeft (maxReports)
+    /** Reports blocks open longer than thresholdMs, or in which the callback's thread has spent
+        more than cpuThresholdMs of CPU time (0: not watched), at most maxReports of them. */
+    StallWatch (double thresholdMs, int maxReports, double cpuThresholdMs = 0.0)
+        : threshold (thresholdMs), cpuThreshold (cpuThresholdMs), reportsLeft (maxReports)
     {
         void* frames[4];
         ::backtrace (frames, 4);    // loads the unwinder now, not inside the first signal
@@ -60,13 +68,61 @@ public:
     }
 
     /** The callback's thread opens and closes each block. */
-    void blockStarted() noexcept    { blockStart = juce::Time::getMillisecondCounterHiRes(); ++blockNumber; inBlock = true; }
+    void blockStarted() noexcept
+    {
+        if (cpuThreshold > 0.0)
+        {
+            if (! hasCallbackClock.load())
+            {
+                clockid_t c {};
+
+                if (::pthread_getcpuclockid (::pthread_self(), &c) == 0)
+                {
+                    callbackClock = c;
+                    hasCallbackClock = true;
+                }
+            }
+
+            blockCpuStart = readClockMs (CLOCK_THREAD_CPUTIME_ID);
+        }
+
+        blockStart = juce::Time::getMillisecondCounterHiRes();
+        ++blockNumber;
+        inBlock = true;
+    }
+
     void blockEnded() noexcept      { inBlock = false; }
 
     int getStallsSeen() const noexcept  { return stallsSeen.load(); }
 
 private:
     static constexpr int maxThreads = 32;
+
+    static double readClockMs (clockid_t c) noexcept
+    {
+        timespec t {};
+        return ::clock_gettime (c, &t) == 0 ? (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6 : -1.0;
+    }
+
+    /** A thread's state and kernel stack from /proc (readable by root only; otherwise nothing). */
+    static void printKernelStack (int tid)
+    {
+        const auto task = juce::File ("/proc/self/task/" + juce::String (tid));
+        const auto stat = task.getChildFile ("stat").loadFileAsString();
+        const auto stack = task.getChildFile ("stack").loadFileAsString();
+        const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart().upToFirstOccurrenceOf (" ", false, false);
+        std::fprintf (stderr, "stall: thread %d state %s, kernel stack:\n%s", tid, state.toRawUTF8(), stack.toRawUTF8());
+    }
+
+    /** The callback thread's CPU time in the open block, or -1. */
+    double callbackCpuInBlockMs() const noexcept
+    {
+        if (! hasCallbackClock.load())
+            return -1.0;
+
+        const auto now = readClockMs (callbackClock.load());
+        return now < 0.0 ? -1.0 : now - blockCpuStart.load();
+    }
 
     static void writeText (const char* text) noexcept
     {
@@ -110,14 +166,20 @@ private:
                 continue;
 
             const auto open = juce::Time::getMillisecondCounterHiRes() - blockStart.load();
+            const auto cpu = cpuThreshold > 0.0 ? callbackCpuInBlockMs() : -1.0;
 
-            if (open < threshold)
+            if (open < threshold && ! (cpuThreshold > 0.0 && cpu > cpuThreshold))
                 continue;
 
             reported = blockNumber.load();
             --reportsLeft;
             ++stallsSeen;
-            std::fprintf (stderr, "stall: block %lld open for %.1f ms\n", (long long) reported, open);
+            std::fprintf (stderr, "stall: block %lld open for %.1f ms, callback cpu %.2f ms\n", (long long) reported, open, cpu);
+
+            // First where each thread is in the kernel now (a thread asleep in a page fault or a
+            // lock runs its signal handler only once it wakes), then the threads' own stacks.
+            for (int i = 0; i < juce::jmin (maxThreads, numThreads.load()); ++i)
+                printKernelStack (tids[i].load());
 
             for (int i = 0; i < juce::jmin (maxThreads, numThreads.load()); ++i)
             {
@@ -132,8 +194,11 @@ private:
         }
     }
 
-    const double threshold;
+    const double threshold, cpuThreshold;
     int reportsLeft;
+    std::atomic<clockid_t> callbackClock {};
+    std::atomic<bool> hasCallbackClock { false };
+    std::atomic<double> blockCpuStart { 0.0 };
     std::atomic<int> tids[maxThreads] {};
     std::atomic<int> numThreads { 0 }, stallsSeen { 0 };
     std::atomic<double> blockStart { 0.0 };
