@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fervaline_KillIfRunning.h"
 #include "fervaline_TestSupport.h"
 
 #include <juce_core/juce_core.h>
@@ -15,7 +16,7 @@ namespace fervaline_test
 class HttpFixtureServer
 {
 public:
-    ~HttpFixtureServer()    { process.kill(); }
+    ~HttpFixtureServer()    { killIfRunning (process); }
 
     /** Starts the server and reads its port; false when python3 or the port did not come. */
     bool start()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fervaline_KillIfRunning.h"
 #include "fervaline_TestSupport.h"
 #include "fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
@@ -222,8 +223,7 @@ struct JackMidiPeer
     /** A peer that a failed test leaves waiting for its first connection goes with the test. */
     ~JackMidiPeer()
     {
-        if (process.isRunning())
-            process.kill();
+        killIfRunning (process);
     }
 
     /** Waits until the peer is active (its "READY") and its ports are on the server. */
@@ -372,7 +372,7 @@ inline double measureRoundTripWithJackIoDelay()
                 frames = line.trim().getDoubleValue();
     }
 
-    iodelay.kill();
+    killIfRunning (iodelay);
     return frames;
 }
 

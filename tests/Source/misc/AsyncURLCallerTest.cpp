@@ -1,3 +1,4 @@
+#include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_HttpFixtureServer.h"
 #include "support/fervaline_TestSupport.h"
 #include "support/fervaline_LogCapture.h"
@@ -34,7 +35,7 @@ namespace
                 jobs = nullptr;
             }
 
-            server.process.kill();
+            fervaline_test::killIfRunning (server.process);
         }
 
         juce::URL url (const juce::String& path) const
@@ -120,7 +121,7 @@ TEST_F (AsyncURLCallerTest, BadRepliesGiveNull)
 TEST_F (AsyncURLCallerTest, ANobodyListeningAddressGivesNull)
 {
     // A port that nothing serves: the server's own port after it has gone.
-    server.process.kill();
+    fervaline_test::killIfRunning (server.process);
     pumpUntil ([this] { return ! server.process.isRunning(); }, 5000);
 
     start ("gone", url ("/xml"));

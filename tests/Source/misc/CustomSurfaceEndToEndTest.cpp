@@ -1,3 +1,4 @@
+#include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_TestSupport.h"
 #include "support/fervaline_JackTestServer.h"
 #include "../ui/support/EndToEndRunner.h"
@@ -99,7 +100,7 @@ TEST (CustomSurfaceEndToEnd, ASavedSurfaceOnAJackPortMovesTheShownEditsMasterVol
 
     EXPECT_TRUE (moved) << "saved master volume " << saved << "\n" << run.readLog();
     EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
-    peer.process.kill();
+    fervaline_test::killIfRunning (peer.process);
 
     // The program's own save of its settings keeps the surface, its row and its port.
     auto settings = juce::parseXML (folder.getChildFile ("Fervaline 4/CurrentUserSettings.fvlnsettings"));

@@ -10,6 +10,7 @@
 #include "fervaline_engine/playback/devices/fervaline_WaveOutputDevice.h"
 #include "fervaline_engine/plugins/fervaline_InsertFilter.h"
 #include "fervaline_engine/utilities/fervaline_LevelHelpers.h"
+#include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_LogCapture.h"
 
@@ -95,7 +96,7 @@ protected:
                     frames = line.trim().getDoubleValue();
         }
 
-        p.kill();
+        killIfRunning (p);
         return frames;
     }
 
@@ -345,7 +346,7 @@ TEST_F (InsertFilterJackTest, AMidiInsertsNotesReachJackMidiDumpAndReturnThrough
     const auto received = peer.finishAndGetReceived();
     context.clearNodes();
 
-    dump.kill();
+    killIfRunning (dump);
     const auto dumped = dump.readAllProcessOutput();
     EXPECT_TRUE (dumped.contains ("90 3c")) << dumped;
     EXPECT_TRUE (dumped.contains ("90 40")) << dumped;

@@ -1,4 +1,5 @@
 #include "EditWindowTestFixture.h"
+#include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_TestSupport.h"
 #include "ui/edit/RecordingStripComponent.h"
@@ -20,8 +21,7 @@ namespace
     protected:
         void TearDown() override
         {
-            if (simpleClient.isRunning())
-                simpleClient.kill();
+            fervaline_test::killIfRunning (simpleClient);
 
             window = nullptr;
             selection = nullptr;

@@ -1,3 +1,4 @@
+#include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
@@ -270,7 +271,7 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
     fervaline_test::pumpFor (2500);   // the length of the take is what is recorded
     run.takeScreenshot ("plugins-9-recording");
     click (playButton, 1);
-    feed.kill();
+    fervaline_test::killIfRunning (feed);
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return save() && SavedEdit::read (editFile).firstTrackClips > clipsBefore; }, 30000))
         << "no take on the first track: " << SavedEdit::read (editFile).firstTrackClips << " clips";

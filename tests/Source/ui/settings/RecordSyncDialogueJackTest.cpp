@@ -1,4 +1,5 @@
 #include "../support/WindowTest.h"
+#include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_TestSupport.h"
 
@@ -59,7 +60,7 @@ namespace
                     frames = juce::roundToInt (line.trim().getDoubleValue());
         }
 
-        iodelay.kill();
+        killIfRunning (iodelay);
         return frames;
     }
 }

@@ -12,6 +12,7 @@
 #include "fervaline_engine/playback/devices/fervaline_WaveInputDeviceInstance.h"
 #include "fervaline_engine/playback/devices/fervaline_WaveInputRecordingThread.h"
 #include "fervaline_engine/playback/audionodes/fervaline_MixerAudioNode.h"
+#include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_LogCapture.h"
 #include "../fervaline_JackCapture.h"
@@ -35,7 +36,7 @@ protected:
     void TearDown() override
     {
         if (ramp != nullptr)
-            ramp->kill();
+            killIfRunning (*ramp);
 
         edit = nullptr;
 
@@ -319,7 +320,7 @@ TEST_F (WaveRecordingJackTest, ThreeLoopTakesCompedPlayTheChosenTakeInEachSectio
     playHead.stop();
 
     // Heard from here on is the clip alone.
-    ramp->kill();
+    killIfRunning (*ramp);
     ramp = nullptr;
     track->setInputDevice (nullptr, 0);
 

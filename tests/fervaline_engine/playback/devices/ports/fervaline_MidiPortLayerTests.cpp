@@ -1,4 +1,5 @@
 #include "../fervaline_DeviceTestSupport.h"
+#include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_JackTestServer.h"
 #include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
@@ -284,7 +285,7 @@ TEST (MidiPortLayerJack, APeerThatVanishesOrAServerThatStopsGivesErrorsNotCrashe
     EXPECT_EQ (out->getError(), "");
 
     LogCapture log;
-    peer.process.kill();
+    killIfRunning (peer.process);
 
     for (int i = 0; i < 300 && out->getError().isEmpty(); ++i)
         juce::Thread::sleep (10);
@@ -309,7 +310,7 @@ TEST (MidiPortLayerJack, APeerThatVanishesOrAServerThatStopsGivesErrorsNotCrashe
     out2->sendMessageNow (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1));
     EXPECT_TRUE (ports.getOutputPortNames().isEmpty());
 
-    second.process.kill();
+    killIfRunning (second.process);
     out.reset();
     out2.reset();
     in.reset();
