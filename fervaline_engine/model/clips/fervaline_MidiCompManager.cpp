@@ -133,7 +133,11 @@ void MidiCompManager::createComp (const juce::ValueTree& comp)
     if (destination == nullptr)
         return;
 
-    auto* um = getUndoManager();
+    // The comp's events follow from its sections and are built again whenever they change (an
+    // undo too), so they are no undo step of their own: built after the change's step had closed
+    // (a late timer on a loaded machine), they were the step an undo took back, and the sections
+    // stayed as they were.
+    juce::UndoManager* const um = nullptr;
     destination->clear (um);
 
     const auto loopStart = midiClip.getLoopStartBeats();

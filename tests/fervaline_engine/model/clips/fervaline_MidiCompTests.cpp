@@ -183,6 +183,38 @@ TEST_F (MidiComps, ADragRebuildsOnlyAfterTheMouseIsReleased)
     EXPECT_EQ (describe (comp), "60@1.5/1 65@6/1 cc7=10@2");
 }
 
+// An undo after a drag takes back the sections the drag moved, also when the comp was built
+// after the drag's step had closed (the undo timer fired first), and the comp is built again.
+TEST_F (MidiComps, AnUndoTakesBackTheSectionsEvenWhenTheCompWasBuiltAfterTheStepClosed)
+{
+    auto* clip = openClip();
+    ASSERT_NE (clip, nullptr);
+    makeComp (*clip, "0:2 2:8");
+    auto* manager = clip->getCompManager();
+    auto& comp = clip->getCurrentTakeList();
+    auto& um = edit->getUndoManager();
+    const auto before = describe (comp);
+    auto firstSectionEnd = [&] { return (double) manager->getActiveTakeTree().getChild (0)[IDs::endTime]; };
+
+    um.beginNewTransaction();
+    services.setMouseButtonDown (true);
+    manager->setSectionEndTime (4.0, 0);
+    services.setMouseButtonDown (false);
+    um.beginNewTransaction();
+    ASSERT_TRUE (pumpUntil ([&] { return describe (comp) != before; }));
+    ASSERT_EQ (firstSectionEnd(), 4.0);
+    const auto after = describe (comp);
+
+    um.undo();
+    EXPECT_EQ (firstSectionEnd(), 2.0);
+    EXPECT_TRUE (pumpUntil ([&] { return describe (comp) == before; })) << describe (comp);
+
+    // The build after the undo is no step either, so the redo is still there.
+    um.redo();
+    EXPECT_EQ (firstSectionEnd(), 4.0);
+    EXPECT_TRUE (pumpUntil ([&] { return describe (comp) == after; })) << describe (comp);
+}
+
 TEST_F (MidiComps, AnInvalidCompTreeShowsAMessageAndLeavesTheTake)
 {
     auto* clip = openClip();
