@@ -43,18 +43,11 @@ TEST (RenderDialogEndToEnd, TheExportMenuRendersTheEditToAWavFileThatSoxiReads)
 
     auto at = [&] (juce::Point<int> p) { return window.getPosition() + p; };
     const juce::Point<int> exportButton (368, 685);
-    const auto menuArea = juce::Rectangle<int> (240, 300, 300, 300) + window.getPosition();
     run.takeScreenshot ("render-1-edit");
 
-    // A press a loaded server drops is given again: the menu opens on the press.
-    auto exportMenuShown = [&]
-    {
-        const auto before = run.readPixels (menuArea);
-        run.clickAt (at (exportButton));
-        return pumpUntil ([&] { return run.readPixels (menuArea) != before; }, 3000);
-    };
-
-    ASSERT_TRUE (pumpUntil (exportMenuShown, 20000)) << "the export menu did not open";
+    // The menu is waited for by its window: pixels that change also show one that is closing,
+    // and a second press while the menu comes takes it away again.
+    ASSERT_TRUE (run.clickUntilMenuOpens ([&] { run.clickAt (at (exportButton)); })) << "the export menu did not open";
     run.takeScreenshot ("render-2-export-menu");
     run.xdotool ({ "key", "Down" });
     run.xdotool ({ "key", "Return" });

@@ -105,9 +105,18 @@ TEST (StretchAndMarkerPanelEndToEnd, AClipGetsTheProModeWithFormantsAndAMarkerTa
                            clipOnlyButton (900, 723);
 
     ASSERT_TRUE (clickUntilChanged (clipBody, stretchRow, "stretch-1-clip")) << "the pane does not show the clip's rows";
-    ASSERT_TRUE (clickUntilChanged (stretchRow, proItem, "stretch-2-menu")) << "no stretch menu";
+    // The menus open at the pointer and are waited for by their windows: a second click while
+    // one comes can pick the item under the pointer.
+    auto clickUntilMenu = [&] (juce::Point<int> target, const char* shot)
+    {
+        const bool opened = run.clickUntilMenuOpens ([&] { click (target); });
+        run.takeScreenshot (shot);
+        return opened;
+    };
+
+    ASSERT_TRUE (clickUntilMenu (stretchRow, "stretch-2-menu")) << "no stretch menu";
     ASSERT_TRUE (clickUntilChanged (proItem, optionsCog, "stretch-3-pro")) << "no options button after choosing the Pro mode";
-    ASSERT_TRUE (clickUntilChanged (optionsCog, formantsItem, "stretch-4-options")) << "no options menu";
+    ASSERT_TRUE (clickUntilMenu (optionsCog, "stretch-4-options")) << "no options menu";
     ASSERT_TRUE (clickUntilChanged (formantsItem, peakPitchItem, "stretch-5-formants")) << "the options menu did not close";
 
     ASSERT_TRUE (clickUntilChanged (marker1, clipOnlyButton, "stretch-6-marker")) << "the pane does not show the marker's rows";

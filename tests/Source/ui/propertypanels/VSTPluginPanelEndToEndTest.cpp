@@ -109,8 +109,7 @@ TEST (VSTPluginPanelEndToEnd, AHostedBlocksPanelChangesItsProgramFromTheKeyboard
         return pixels;
     };
     const auto withoutMenu = belowPixels();
-    click (programRow.getCentre());
-    EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return belowPixels() != withoutMenu; }, 10000)) << "no menu opened";
+    EXPECT_TRUE (run.clickUntilMenuOpens ([&] { click (programRow.getCentre()); })) << "no menu opened";
     run.takeScreenshot ("vst-panel-2-menu");
     run.xdotool ({ "key", "Escape" });
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return belowPixels() == withoutMenu; }, 10000)) << "the menu stayed";

@@ -359,6 +359,17 @@ int EndToEndRunner::countOpenMenus()
     return ids.size();
 }
 
+bool EndToEndRunner::clickUntilMenuOpens (const std::function<void()>& click, int waitPerClickMs, int timeoutMs)
+{
+    const auto before = countOpenMenus();
+
+    return fervaline_test::pumpUntil ([&]
+    {
+        click();
+        return fervaline_test::pumpUntil ([&] { return countOpenMenus() > before; }, waitPerClickMs);
+    }, timeoutMs);
+}
+
 juce::String EndToEndRunner::waitForWindow (const juce::String& title, int timeoutMs)
 {
     if (program == nullptr)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
 
 namespace fervaline_test
@@ -106,6 +107,12 @@ public:
     /** The pop-up menus open on the display (the toolkit names their windows "menu"; a submenu
         is one more). On a display of the test's own they are the program's. */
     int countOpenMenus();
+
+    /** Gives the click (a gesture on a menu's button, row or cog) until one more menu shows,
+        waiting long after each: on a loaded machine the menu can take seconds, and a second
+        click while it comes takes it away again, or can pick the item under the pointer when the
+        menu opens there. True once it shows. */
+    bool clickUntilMenuOpens (const std::function<void()>& click, int waitPerClickMs = 15000, int timeoutMs = 45000);
 
     /** The colours of a screen rectangle as the X server shows them, one "(r,g,b)" a pixel, row
         by row; empty when they could not be read. */

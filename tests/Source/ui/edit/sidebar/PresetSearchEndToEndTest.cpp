@@ -150,11 +150,9 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATr
 
     // 1. Bass's header menu: "Save preset" (third from the end) and "Track plugins", then OK in
     // the details box.
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&]
-    {
-        click (bassName, "3");
-        return fervaline_test::pumpUntil ([&] { return findMenus().size() == 1; }, 2000);
-    }, 20000)) << "the track menu did not open";
+    // Menus are waited for long: a second right-click while one comes lands on it (it opens at
+    // the pointer) and can pick the entry there.
+    ASSERT_TRUE (run.clickUntilMenuOpens ([&] { click (bassName, "3"); })) << "the track menu did not open";
     keysToMenu ({ "Up", "Up", "Up", "Right" });
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return findMenus().size() == 2; }, 10000)) << "no preset sub-menu";
     run.takeScreenshot ("presetsearch-2-save-menu");
@@ -184,11 +182,7 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATr
     // file's name typed into its box (the folder first, then the name), then "Save".
     auto rowMenu = [&] (int ups)
     {
-        if (! fervaline_test::pumpUntil ([&]
-            {
-                click (firstResult, "3");
-                return fervaline_test::pumpUntil ([&] { return findMenus().size() == 1; }, 2000);
-            }, 20000))
+        if (! run.clickUntilMenuOpens ([&] { click (firstResult, "3"); }))
             return false;
 
         juce::StringArray keys;
