@@ -26,6 +26,7 @@ void MidiClockHandler::reset (const TempoSequence* sequence)
     needsPosition = true;
     lastStartTime = -100000.0;
     lastEndPosition = 0.0;
+    nextClock = 0;
     tempoPosition = std::move (newPosition);
 }
 
@@ -68,7 +69,8 @@ void MidiClockHandler::addMessages (bool isPlaying, bool recording, juce::Array<
     auto qStart = getQuarterNotes (start);
     auto qEnd = getQuarterNotes (start + length);
 
-    if (std::abs (lastEndPosition - qEnd) > 0.4 || start < lastStartTime)
+    // A block that does not go on from where the last one ended is a jump.
+    if (std::abs (lastEndPosition - qStart) > 0.4 || start < lastStartTime)
         needsPosition = true;
 
     lastEndPosition = qEnd;
@@ -81,8 +83,18 @@ void MidiClockHandler::addMessages (bool isPlaying, bool recording, juce::Array<
 
     auto secondsPerClock = length / (c1 - c0);
 
-    for (auto i = (juce::int64) std::floor (c0 + 0.999999); (double) i < c1; ++i)
+    // A clock on the block's start, give or take the rounding of the window's times, plays here;
+    // but one that the last block played before its end does not play twice (a clock on a block
+    // boundary, every 32000 frames at 120 bpm in blocks of 256).
+    auto first = (juce::int64) std::ceil (c0 - 1.0e-6);
+
+    if (! needsPosition)
+        first = std::max (first, nextClock);
+
+    for (auto i = first; (double) i < c1; ++i)
     {
+        nextClock = i + 1;
+
         if (needsPosition)
         {
             if (i % 24 != 0)

@@ -47,6 +47,7 @@ private:
     juce::CriticalSection lock;
     std::unique_ptr<TempoPosition> tempoPosition;
     double lastStartTime = -100000.0, lastEndPosition = 0.0;
+    juce::int64 nextClock = 0;      // the clock after the last one played
 
     double getQuarterNotes (double time) noexcept;
 };

@@ -243,3 +243,44 @@ TEST (MidiClockOutput, StartContinueJumpAndStop)
     noEdit.addMessages (true, false, idle, 0.0, 0.1);
     EXPECT_TRUE (idle.isEmpty()) << "without a tempo sequence nothing plays";
 }
+
+TEST (MidiClockOutput, ASteadyPlayInBlocksSendsEachClockOnceAtItsTime)
+{
+    fervaline_test::TempoTestHost host;     // 120 bpm: a clock every 1000 frames at 48 kHz
+    // From 1 s (a continue at clock 48): there the windows' times round so that a clock on a
+    // block boundary lies a hair inside the block before as well as the one after.
+    const double rate = 48000.0, from = 1.0, seconds = 4.0;
+
+    // Block lengths in frames: one whose boundary meets a clock every 32000 frames, one whose
+    // every boundary does, and a block longer than 0.4 quarter notes (0.2 s).
+    for (int frames : { 256, 1000, 12000 })
+    {
+        SCOPED_TRACE (frames);
+        MidiClockHandler clock;
+        clock.reset (&host.tempoSequence);
+        std::vector<double> times;
+        juce::String others;
+
+        for (juce::int64 n = 0; (double) (n * frames) < seconds * rate; ++n)
+        {
+            // Windows that meet end to end, their times reckoned from the frame count.
+            const auto start = from + (double) (n * frames) / rate, end = from + (double) ((n + 1) * frames) / rate;
+            juce::Array<juce::MidiMessage> messages;
+            clock.addMessages (true, false, messages, start, end - start);
+
+            for (auto& m : messages)
+            {
+                if (m.getRawData()[0] == 0xf8)
+                    times.push_back (start + m.getTimeStamp());
+                else
+                    others << juce::String::toHexString (m.getRawData(), m.getRawDataSize(), 0) << " ";
+            }
+        }
+
+        EXPECT_EQ (others, "f20800 fb ") << "one song position and continue, no jump";
+        ASSERT_EQ (times.size(), (size_t) (seconds * 48.0));
+
+        for (size_t i = 0; i < times.size(); ++i)
+            ASSERT_NEAR (times[i], from + (double) i / 48.0, 1.0e-9) << "clock " << i;
+    }
+}
