@@ -163,6 +163,7 @@ public:
             else
             {
                 mappingFailed = true;
+                lastMappingFailed = true;
                 failTime = now();
                 retryDelay = mappingRetryMs + (juce::uint32) random.nextInt ((int) mappingRetryJitterMs);
             }
@@ -201,6 +202,7 @@ public:
             // A block that cannot be mapped (the file went away) is retried next pass; only a real
             // change counts as work, so that the mapper does not spin on such a file.
             changed = newBlocks != mappedBlocks;
+            lastMappingFailed = newBlocks.size() < needed.size();
 
             {
                 const RealtimeReadWriteLock::ScopedWrite wl (mappedLock);
@@ -303,6 +305,16 @@ public:
 
             hasIdleReaders = false;
         }
+    }
+
+    /** Whether a read at the position would be served now: mapped there, or nothing to map
+        (before the mapper's reach, past the end, or a file that failed to map). */
+    bool isReadyAt (juce::int64 position) const
+    {
+        if (position >= lengthInSamples.load() || position < -framesAhead || lastMappingFailed.load())
+            return true;
+
+        return isFrameMapped (juce::jmax ((juce::int64) 0, position));
     }
 
     bool isFrameMapped (juce::int64 frame) const
@@ -422,6 +434,7 @@ private:
 
         totalBytesMapped += (juce::int64) reader->getNumBytesUsed();
         mappingFailed = false;
+        lastMappingFailed = false;
 
         lengthInSamples = juce::jmin (reader->lengthInSamples, heldLength);
         sampleRate = reader->sampleRate;
@@ -581,6 +594,7 @@ private:
     mutable RealtimeReadWriteLock mappedLock;
 
     bool mappingFailed = false;
+    std::atomic<bool> lastMappingFailed { false };   // the latest pass could not map what was needed
     juce::uint32 failTime = 0, retryDelay = 0;
     juce::Random random;
 
@@ -770,6 +784,41 @@ AudioFileCache::Reader::Ptr AudioFileCache::createReader (const AudioFile& file)
     auto samplesToBuffer = juce::jmax (3 * 32768, (int) juce::jmin (source->sampleRate * 2.0, 1.0e6));
     return new Reader (*this, nullptr, new juce::BufferingAudioReader (source.release(), previewBufferThread,
                                                                        samplesToBuffer));
+}
+
+bool AudioFileCache::waitUntilReady (const juce::Array<Reader*>& readers, int timeoutMs)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (readers.isEmpty())
+        return true;
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    const auto passesNeeded = numRefreshPasses.load() + 2;   // the pass running now may have begun before
+
+    for (;;)
+    {
+        // Woken each time round: the refresher sleeps 50 ms while no transport plays.
+        if (mapperThread != nullptr)
+            mapperThread->notify();
+
+        if (refresherThread != nullptr)
+            refresherThread->notify();
+
+        bool ready = numRefreshPasses.load() >= passesNeeded;
+
+        for (int i = 0; ready && i < readers.size(); ++i)
+            if (auto* r = readers.getUnchecked (i); r != nullptr && r->cachedFile != nullptr)
+                ready = r->cachedFile->isReadyAt (r->getReadPosition());
+
+        if (ready)
+            return true;
+
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
 }
 
 void AudioFileCache::setCacheSizeSamples (juce::int64 numSamples)

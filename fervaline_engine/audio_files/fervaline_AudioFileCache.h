@@ -103,6 +103,14 @@ public:
         opens); true when there is one. Message thread. */
     bool ensureReader (Reader::Ptr& reader, const AudioFile&);
 
+    /** Waits until each reader can read where it stands without missing: the frame at its
+        position mapped, and a refresh pass that began after the call ended (the pages near it in
+        memory). A reader before or past its file, of a file that cannot be mapped, or read
+        through a buffering reader counts as ready. Wakes the cache's threads; false when
+        timeoutMs ran out first. Not for the audio threads: a playback graph waits here before it
+        is swapped in, so that its first blocks, on the real-time thread, find their frames. */
+    bool waitUntilReady (const juce::Array<Reader*>& readers, int timeoutMs);
+
     /** Sets the block length of the mappings, clamped to 48000 ... 2880000 frames, and stores it in
         the setting "cacheSizeSamples". A new size restarts the worker threads, deletes the records
         nobody reads and unmaps the others; the same size again does nothing. Message thread. */

@@ -65,6 +65,10 @@ void WaveAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
     if (reader != nullptr)
         fileNumChannels = reader->getNumChannels();
 
+    // Where the first block reads, so that the cache maps that place before the graph plays.
+    if (reader != nullptr && fileSampleRate.load() > 0.0)
+        reader->setReadPosition (SamplePosition::nearest (getSourceSample (info.startTime)) + getReadAheadOffset());
+
     resetInterpolators();
 
     // A block reads (speed x file rate / device rate) frames per output frame, plus the lead-in and

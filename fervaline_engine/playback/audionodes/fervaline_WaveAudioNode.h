@@ -52,6 +52,9 @@ public:
     static constexpr int interpolatorDelayFrames = 2;
 
     const AudioFile& getFile() const noexcept               { return file; }
+
+    /** The cache's reader of the file once prepared (null before, or when it cannot be read). */
+    AudioFileCache::Reader* getReader() const noexcept      { return reader.get(); }
     double getOffset() const noexcept                       { return offset; }
     double getSpeedRatio() const noexcept                   { return speedRatio; }
     juce::Range<double> getLoopRange() const noexcept       { return loopRange; }
