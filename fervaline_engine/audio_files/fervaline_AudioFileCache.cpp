@@ -970,16 +970,26 @@ AudioFileCache::Reader::Reader (AudioFileCache& c, MappedFileRecord* record, juc
 
 AudioFileCache::Reader::~Reader() = default;
 
-void AudioFileCache::Reader::setReadPosition (juce::int64 position) noexcept
+juce::int64 AudioFileCache::Reader::wrapIntoLoop (juce::int64 position) const noexcept
 {
     auto length = loopLength.load (std::memory_order_relaxed);
 
-    if (length > 0)
-    {
-        auto start = loopStart.load (std::memory_order_relaxed);
-        auto offset = (position - start) % length;
-        position = start + (offset < 0 ? offset + length : offset);
-    }
+    if (length <= 0)
+        return position;
+
+    auto start = loopStart.load (std::memory_order_relaxed);
+    auto offset = (position - start) % length;
+    return start + (offset < 0 ? offset + length : offset);
+}
+
+void AudioFileCache::Reader::keepReadyForJumpTo (juce::int64 position) noexcept
+{
+    lastJumpTarget.store (wrapIntoLoop (position), std::memory_order_relaxed);
+}
+
+void AudioFileCache::Reader::setReadPosition (juce::int64 position) noexcept
+{
+    position = wrapIntoLoop (position);
 
     // The first position, or a jump (not the small steps back of an interpolating reader): a
     // transport loop or a replay from the same place comes back here, after its pages have been

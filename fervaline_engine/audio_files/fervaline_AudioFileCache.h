@@ -57,6 +57,11 @@ public:
         void setReadPosition (juce::int64 position) noexcept;
         juce::int64 getReadPosition() const noexcept        { return readPosition.load (std::memory_order_relaxed); }
 
+        /** Tells the cache where the reader will jump to soon (a transport loop's start as its
+            end nears), so that the place is mapped and its pages in memory before the jump.
+            Any thread that reads; wrapped into the reader's loop like a position. */
+        void keepReadyForJumpTo (juce::int64 position) noexcept;
+
         /** A loop of end - start frames; a length of 0 means no loop. */
         void setLoopRange (juce::int64 start, juce::int64 end) noexcept;
 
@@ -78,6 +83,7 @@ public:
 
         Reader (AudioFileCache&, MappedFileRecord*, juce::AudioFormatReader* fallbackReaderToOwn);
 
+        juce::int64 wrapIntoLoop (juce::int64 position) const noexcept;
         bool readRaw (int* const* channels, int offset, int numSamples, int timeoutMs);
         bool readPiece (int* const* channels, int offset, int numSamples, int timeoutMs);
 
