@@ -163,6 +163,7 @@ public:
             else
             {
                 mappingFailed = true;
+                lastMappingFailed = true;
                 failTime = now();
                 retryDelay = mappingRetryMs + (juce::uint32) random.nextInt ((int) mappingRetryJitterMs);
             }
@@ -201,6 +202,7 @@ public:
             // A block that cannot be mapped (the file went away) is retried next pass; only a real
             // change counts as work, so that the mapper does not spin on such a file.
             changed = newBlocks != mappedBlocks;
+            lastMappingFailed = newBlocks.size() < needed.size();
 
             {
                 const RealtimeReadWriteLock::ScopedWrite wl (mappedLock);
@@ -303,6 +305,16 @@ public:
 
             hasIdleReaders = false;
         }
+    }
+
+    /** Whether a read at the position would be served now: mapped there, or nothing to map
+        (before the mapper's reach, past the end, or a file that failed to map). */
+    bool isReadyAt (juce::int64 position) const
+    {
+        if (position >= lengthInSamples.load() || position < -framesAhead || lastMappingFailed.load())
+            return true;
+
+        return isFrameMapped (juce::jmax ((juce::int64) 0, position));
     }
 
     bool isFrameMapped (juce::int64 frame) const
@@ -422,6 +434,7 @@ private:
 
         totalBytesMapped += (juce::int64) reader->getNumBytesUsed();
         mappingFailed = false;
+        lastMappingFailed = false;
 
         lengthInSamples = juce::jmin (reader->lengthInSamples, heldLength);
         sampleRate = reader->sampleRate;
@@ -581,6 +594,7 @@ private:
     mutable RealtimeReadWriteLock mappedLock;
 
     bool mappingFailed = false;
+    std::atomic<bool> lastMappingFailed { false };   // the latest pass could not map what was needed
     juce::uint32 failTime = 0, retryDelay = 0;
     juce::Random random;
 
@@ -772,6 +786,41 @@ AudioFileCache::Reader::Ptr AudioFileCache::createReader (const AudioFile& file)
                                                                        samplesToBuffer));
 }
 
+bool AudioFileCache::waitUntilReady (const juce::Array<Reader*>& readers, int timeoutMs)
+{
+    FERVALINE_CRASH_TRACER
+
+    if (readers.isEmpty())
+        return true;
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    const auto passesNeeded = numRefreshPasses.load() + 2;   // the pass running now may have begun before
+
+    for (;;)
+    {
+        // Woken each time round: the refresher sleeps 50 ms while no transport plays.
+        if (mapperThread != nullptr)
+            mapperThread->notify();
+
+        if (refresherThread != nullptr)
+            refresherThread->notify();
+
+        bool ready = numRefreshPasses.load() >= passesNeeded;
+
+        for (int i = 0; ready && i < readers.size(); ++i)
+            if (auto* r = readers.getUnchecked (i); r != nullptr && r->cachedFile != nullptr)
+                ready = r->cachedFile->isReadyAt (r->getReadPosition());
+
+        if (ready)
+            return true;
+
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+}
+
 void AudioFileCache::setCacheSizeSamples (juce::int64 numSamples)
 {
     FERVALINE_CRASH_TRACER
@@ -921,16 +970,26 @@ AudioFileCache::Reader::Reader (AudioFileCache& c, MappedFileRecord* record, juc
 
 AudioFileCache::Reader::~Reader() = default;
 
-void AudioFileCache::Reader::setReadPosition (juce::int64 position) noexcept
+juce::int64 AudioFileCache::Reader::wrapIntoLoop (juce::int64 position) const noexcept
 {
     auto length = loopLength.load (std::memory_order_relaxed);
 
-    if (length > 0)
-    {
-        auto start = loopStart.load (std::memory_order_relaxed);
-        auto offset = (position - start) % length;
-        position = start + (offset < 0 ? offset + length : offset);
-    }
+    if (length <= 0)
+        return position;
+
+    auto start = loopStart.load (std::memory_order_relaxed);
+    auto offset = (position - start) % length;
+    return start + (offset < 0 ? offset + length : offset);
+}
+
+void AudioFileCache::Reader::keepReadyForJumpTo (juce::int64 position) noexcept
+{
+    lastJumpTarget.store (wrapIntoLoop (position), std::memory_order_relaxed);
+}
+
+void AudioFileCache::Reader::setReadPosition (juce::int64 position) noexcept
+{
+    position = wrapIntoLoop (position);
 
     // The first position, or a jump (not the small steps back of an interpolating reader): a
     // transport loop or a replay from the same place comes back here, after its pages have been

@@ -57,6 +57,11 @@ public:
         void setReadPosition (juce::int64 position) noexcept;
         juce::int64 getReadPosition() const noexcept        { return readPosition.load (std::memory_order_relaxed); }
 
+        /** Tells the cache where the reader will jump to soon (a transport loop's start as its
+            end nears), so that the place is mapped and its pages in memory before the jump.
+            Any thread that reads; wrapped into the reader's loop like a position. */
+        void keepReadyForJumpTo (juce::int64 position) noexcept;
+
         /** A loop of end - start frames; a length of 0 means no loop. */
         void setLoopRange (juce::int64 start, juce::int64 end) noexcept;
 
@@ -78,6 +83,7 @@ public:
 
         Reader (AudioFileCache&, MappedFileRecord*, juce::AudioFormatReader* fallbackReaderToOwn);
 
+        juce::int64 wrapIntoLoop (juce::int64 position) const noexcept;
         bool readRaw (int* const* channels, int offset, int numSamples, int timeoutMs);
         bool readPiece (int* const* channels, int offset, int numSamples, int timeoutMs);
 
@@ -102,6 +108,14 @@ public:
     /** Makes the reader when there is none yet (a playback node asks each block until the file
         opens); true when there is one. Message thread. */
     bool ensureReader (Reader::Ptr& reader, const AudioFile&);
+
+    /** Waits until each reader can read where it stands without missing: the frame at its
+        position mapped, and a refresh pass that began after the call ended (the pages near it in
+        memory). A reader before or past its file, of a file that cannot be mapped, or read
+        through a buffering reader counts as ready. Wakes the cache's threads; false when
+        timeoutMs ran out first. Not for the audio threads: a playback graph waits here before it
+        is swapped in, so that its first blocks, on the real-time thread, find their frames. */
+    bool waitUntilReady (const juce::Array<Reader*>& readers, int timeoutMs);
 
     /** Sets the block length of the mappings, clamped to 48000 ... 2880000 frames, and stores it in
         the setting "cacheSizeSamples". A new size restarts the worker threads, deletes the records

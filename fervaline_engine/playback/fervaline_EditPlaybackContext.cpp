@@ -21,6 +21,7 @@
 #include "../plugins/fervaline_VolumeAndPanFilter.h"
 #include "../plugins/fervaline_InsertFilter.h"
 #include "../audio_files/fervaline_AudioFile.h"
+#include "../audio_files/fervaline_AudioFileManager.h"
 #include "../selection/fervaline_SelectionManager.h"
 #include "../utilities/fervaline_ApplicationServices.h"
 #include "../utilities/fervaline_GlobalFunctions.h"
@@ -376,6 +377,36 @@ OutputDeviceInstance* EditPlaybackContext::getOutputInstanceFor (const OutputDev
     return nullptr;
 }
 
+namespace
+{
+/** How long a new graph waits for its files before it plays all the same. */
+constexpr int filesReadyTimeoutMs = 1000;
+
+void waitUntilFilesAreReady (const juce::Array<AudioNode*>& roots)
+{
+    // The new graph's first blocks run on the real-time thread, where a read whose frames are not
+    // mapped yet plays silence: its clips' files are mapped where they start before it is swapped
+    // in (the old graph plays on meanwhile). Bounded, so that a slow disk delays the change only
+    // so long; the reads then miss as before.
+    struct FileReaders  : public AudioNode::Visitor
+    {
+        void visit (AudioNode* n) override
+        {
+            if (auto* w = dynamic_cast<WaveAudioNode*> (n))
+                if (auto* r = w->getReader())
+                    readers.add (r);
+        }
+
+        juce::Array<AudioFileCache::Reader*> readers;
+    } visitor;
+
+    for (auto* root : roots)
+        root->visitNodes (visitor);
+
+    AudioFileManager::getInstance().getCache().waitUntilReady (visitor.readers, filesReadyTimeoutMs);
+}
+}
+
 void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenormalNoise)
 {
     FERVALINE_CRASH_TRACER
@@ -414,6 +445,8 @@ void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenorm
 
     for (auto* root : roots)
         root->prepareAudioNodeToPlay (info);
+
+    waitUntilFilesAreReady (roots);
 
     std::vector<std::unique_ptr<AudioNode>> oldNodes;
 

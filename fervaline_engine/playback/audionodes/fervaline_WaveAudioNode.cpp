@@ -65,6 +65,10 @@ void WaveAudioNode::prepareAudioNodeToPlay (const NodePrepareInfo& info)
     if (reader != nullptr)
         fileNumChannels = reader->getNumChannels();
 
+    // Where the first block reads, so that the cache maps that place before the graph plays.
+    if (reader != nullptr && fileSampleRate.load() > 0.0)
+        reader->setReadPosition (SamplePosition::nearest (getSourceSample (info.startTime)) + getReadAheadOffset());
+
     resetInterpolators();
 
     // A block reads (speed x file rate / device rate) frames per output frame, plus the lead-in and
@@ -137,6 +141,17 @@ void WaveAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
 
     auto w = rc.getEditTime();
     reader->setReadPosition (SamplePosition::nearest (getSourceSample (w.first.getStart())) + getReadAheadOffset());
+
+    // A transport loop's wrap is known ahead: the cache maps where it lands while there is time
+    // (the first wrap especially, which goes where this reader has never been).
+    if (rc.playHead->isLooping() && ! w.isSplit)
+    {
+        auto loop = rc.playHead->getLoopTimes();
+        auto toLoopEnd = loop.getEnd() - w.first.getEnd();
+
+        if (toLoopEnd >= 0.0 && toLoopEnd < loopWrapLeadSeconds)
+            reader->keepReadyForJumpTo (SamplePosition::nearest (getSourceSample (loop.getStart())) + getReadAheadOffset());
+    }
 }
 
 void WaveAudioNode::renderOver (const NodeRenderContext& rc)

@@ -45,6 +45,9 @@ public:
     //==============================================================================
     static constexpr int maxChannels = 8;
     static constexpr int liveReadTimeoutMs = 3, renderReadTimeoutMs = 5000;
+
+    /** How long before a transport loop's end the reader asks for the loop's start to be ready. */
+    static constexpr double loopWrapLeadSeconds = 1.0;
     static constexpr int discontinuityFadeSamples = 10, scrubOrMissFadeSamples = 40;
     static constexpr float scrubGain = 0.4f;
 
@@ -52,6 +55,9 @@ public:
     static constexpr int interpolatorDelayFrames = 2;
 
     const AudioFile& getFile() const noexcept               { return file; }
+
+    /** The cache's reader of the file once prepared (null before, or when it cannot be read). */
+    AudioFileCache::Reader* getReader() const noexcept      { return reader.get(); }
     double getOffset() const noexcept                       { return offset; }
     double getSpeedRatio() const noexcept                   { return speedRatio; }
     juce::Range<double> getLoopRange() const noexcept       { return loopRange; }

@@ -4,6 +4,8 @@
 #include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
+#include <fervaline_engine/audio_files/fervaline_AudioFileCache.h>
+#include <fervaline_engine/audio_files/fervaline_AudioFileManager.h>
 #include "fervaline_engine/playback/fervaline_TransportControl.h"
 #include "fervaline_engine/playback/audionodes/fervaline_BufferingAudioNode.h"
 #include "fervaline_engine/playback/audionodes/fervaline_CombiningAudioNode.h"
@@ -382,6 +384,43 @@ TEST_F (EditPlaybackContextTest, ARepointedClipPlaysItsNewFileWithoutAnotherChan
     clip->setSourceFile (found, false);
 
     EXPECT_TRUE (pumpUntil ([&] { return playedFiles().contains (found); }));
+}
+
+// A graph's first blocks run on the real-time thread, which plays silence where a file is not
+// mapped yet: the clips' files are mapped where the graph starts before it is swapped in, on a
+// first build as on a rebuild somewhere else.
+TEST_F (EditPlaybackContextTest, ANewGraphFindsItsClipsFramesMappedWhereItStarts)
+{
+    auto& cache = fe::AudioFileManager::getInstance().getCache();
+    cache.setCacheSizeSamples (fe::AudioFileCache::minCacheSizeSamples);   // 48000-frame blocks
+    auto source = appDataFolder.getChildFile ("long.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (source), 44100.0, 2, 16, {}, 0));
+        juce::AudioBuffer<float> b (2, 6 * 44100);
+        b.clear();
+        w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+    }
+
+    edit = openPlayable (audioTrackXml ("a", "Speakers", {}, "<CLIP type=\"wave\" name=\"c\" start=\"0\" length=\"6\" "
+                                                         "mediaId=\"1234/c\" source=\"1234/99\"/>"));
+    auto* clip = audio ("a")->getClips().getFirst();
+    ASSERT_NE (clip, nullptr);
+    clip->setSourceFile (source, false);
+
+    fe::EditPlaybackContext context (edit->getViewState());
+
+    // Blocks 2 and then 4: the first graph's reader, never rendered, maps blocks 2 and 3 only.
+    for (auto start : { 2.5, 4.5 })
+    {
+        SCOPED_TRACE (start);
+        context.buildAndStart (start);
+        EXPECT_TRUE (cache.isFrameMapped (fe::AudioFile (source), (juce::int64) (start * 44100.0)))
+            << "the graph plays before its clip's frames are mapped";
+    }
+
+    context.clearNodes();
+    cache.setCacheSizeSamples (fe::AudioFileCache::defaultCacheSizeSamples);
 }
 
 TEST_F (EditPlaybackContextTest, FrozenTracksAddTheDeviceFreezeFilesOnce)

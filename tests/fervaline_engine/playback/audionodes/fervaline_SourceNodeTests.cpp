@@ -5,6 +5,7 @@
 #include <fervaline_engine/playback/audionodes/fervaline_SpeedRampAudioNode.h>
 #include <fervaline_engine/playback/audionodes/fervaline_SubSampleWaveAudioNode.h>
 #include <fervaline_engine/playback/audionodes/fervaline_WaveAudioNode.h>
+#include <fervaline_engine/utilities/fervaline_SamplePosition.h>
 
 #include <cmath>
 
@@ -276,6 +277,40 @@ TEST_F (SourceNodeTest, LoopWrapBlendsFromTheLastSampleBeforeIt)
             ASSERT_NEAR (all[k + j], want, 1.0e-5f) << j;
         }
     }
+}
+
+// A transport loop's first wrap goes where the clip's reader has never been: the cache maps the
+// loop's start while the loop's end nears, so that the real-time read after the wrap finds it.
+TEST_F (SourceNodeTest, ATransportLoopsStartIsMappedBeforeTheFirstWrap)
+{
+    auto& cache = AudioFileManager::getInstance().getCache();
+    cache.setCacheSizeSamples (AudioFileCache::minCacheSizeSamples);   // 48000-frame blocks
+    auto f = makeTone ("long.wav", rate, 2, 6.0);
+
+    {
+        WaveAudioNode node (AudioFile (f), level, true, true, 0.0, 10.0, 0.0, 0.0, 0.0, 1.0);
+        NodePlayer player (node);
+
+        // Rolls in from 4.3 s to the loop's end at 5 s, then goes back to 2.5 s: block 2, which
+        // neither the prepare at 0 (blocks 0 and 1) nor the roll-in (blocks 3 to 5) maps.
+        const double loopStart = 2.5, loopEnd = 5.0, rollIn = 4.3;
+        player.playHead.play (loopStart, loopEnd, true);
+        player.playHead.setRollInToLoop (rollIn);
+
+        for (int b = 0; (b + 1) * blockSize < (loopEnd - rollIn - 0.05) * rate; ++b)
+            player.render (b * blockSize / rate);
+
+        const auto loopStartFrame = SamplePosition::ofTime (loopStart, rate);
+        bool mapped = false;
+
+        for (auto deadline = juce::Time::getMillisecondCounter() + 5000; ! mapped && juce::Time::getMillisecondCounter() < deadline;)
+            if (! (mapped = cache.isFrameMapped (AudioFile (f), loopStartFrame)))
+                juce::Thread::sleep (5);
+
+        EXPECT_TRUE (mapped) << "the wrap lands where nothing is mapped";
+    }
+
+    cache.setCacheSizeSamples (AudioFileCache::defaultCacheSizeSamples);
 }
 
 // A clip on a track (a combining node over its wave node) whose start lies between two samples:
