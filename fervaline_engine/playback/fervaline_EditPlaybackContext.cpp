@@ -382,6 +382,10 @@ namespace
 /** How long a new graph waits for its files before it plays all the same. */
 constexpr int filesReadyTimeoutMs = 1000;
 
+/** Set while a device-list change rebuilds the graphs: the device manager holds the lock that the
+    audio callback takes then, so the new graph does not wait for its files there. */
+thread_local bool rebuildingForDeviceList = false;
+
 void waitUntilFilesAreReady (const juce::Array<AudioNode*>& roots)
 {
     // The new graph's first blocks run on the real-time thread, where a read whose frames are not
@@ -446,7 +450,8 @@ void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenorm
     for (auto* root : roots)
         root->prepareAudioNodeToPlay (info);
 
-    waitUntilFilesAreReady (roots);
+    if (! rebuildingForDeviceList)
+        waitUntilFilesAreReady (roots);
 
     std::vector<std::unique_ptr<AudioNode>> oldNodes;
 
@@ -504,6 +509,7 @@ void EditPlaybackContext::buildAndStartIfNeeded (double startTime)
 
 void EditPlaybackContext::rebuildNodesAtCurrentPosition()
 {
+    const juce::ScopedValueSetter<bool> noWait (rebuildingForDeviceList, true);
     const auto position = playHead.getPosition();
     createAudioNodes (position, shouldAddAntiDenormalNoise());
     startOutputs (position);
