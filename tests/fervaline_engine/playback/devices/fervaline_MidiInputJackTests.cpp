@@ -169,7 +169,10 @@ TEST_F (MidiInputJackTest, TheTransportFollowsAnMtcStreamAndMachineControlFromAJ
 {
     ScopedFakeAudioCard card;   // a transport plays only on an open device
     // Quarter frames from 00:00:10:00 for one second; then a locate to one minute, play, stop.
-    connect (3.6, { "--mtc", "0:0:10:0@0.3+1.0",
+    // Timed from the watch's start (the go file): a loaded machine can take longer than the
+    // stream to open the Edit after the peer's first connection.
+    juce::TemporaryFile go ("go");
+    connect (3.6, { "--start-file", go.getFile().getFullPathName(), "--mtc", "0:0:10:0@0.3+1.0",
                     "--at", "2.0:f07f7f064406010001000000f7", "2.4:f07f7f0602f7", "2.8:f07f7f0601f7" });
     edit->setMidiTimecodeEnabled (true);
     edit->setMidiTimecodeSourceDevice (keys.get());
@@ -181,6 +184,7 @@ TEST_F (MidiInputJackTest, TheTransportFollowsAnMtcStreamAndMachineControlFromAJ
     juce::StringArray changes;
     bool wasPlaying = false;
     double lastPosition = transport.getPosition();
+    ASSERT_TRUE (go.getFile().create());
     const auto start = clockSeconds();
 
     while (clockSeconds() - start < 4.5)

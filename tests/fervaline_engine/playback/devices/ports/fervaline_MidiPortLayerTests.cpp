@@ -54,6 +54,19 @@ namespace
             return parts.joinIntoString (" ");
         }
 
+        /** The messages with their times, in ms after the first. */
+        juce::String describeTimes() const
+        {
+            const juce::ScopedLock sl (lock);
+            juce::StringArray parts;
+
+            for (auto& m : messages)
+                parts.add (juce::String::toHexString (m.getRawData(), m.getRawDataSize(), 0) + " at "
+                           + juce::String ((m.getTimeStamp() - messages.front().getTimeStamp()) * 1000.0, 3) + " ms");
+
+            return parts.joinIntoString (", ");
+        }
+
         juce::CriticalSection lock;
         std::vector<juce::MidiMessage> messages;
         std::set<juce::Thread::ThreadID> threads;
@@ -144,8 +157,17 @@ TEST (MidiPortLayerJack, PeersReceiveWhatIsSentAndSendIntoOurInputs)
     if (getTestServerName().isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
+    // A synchronous server of the test's own: the shared one goes on without a peer that a
+    // loaded machine holds back, and hands its port's last period on again (the peer's message
+    // came twice, a period apart) or loses what it wrote late.
+    auto server = startOwnJackServer();
+    ASSERT_NE (server, nullptr);
+
     JackMidiPortBackend ports (uniqueClientName ("FervalineTest"));
-    JackMidiPeer peer (uniquePeerName ("peer"), 3.0, { "b07b00", "c005" });
+    // The peer sends once our input has started (the go file): what an input that is open but
+    // not started yet hears is not handed on.
+    juce::TemporaryFile go ("go");
+    JackMidiPeer peer (uniquePeerName ("peer"), 3.0, { "b07b00", "c005" }, { "--start-file", go.getFile().getFullPathName() });
     ASSERT_TRUE (peer.started);
     ASSERT_TRUE (peer.waitUntilListed (ports));
     ASSERT_TRUE (ports.isConnected());
@@ -164,6 +186,7 @@ TEST (MidiPortLayerJack, PeersReceiveWhatIsSentAndSendIntoOurInputs)
     auto in = ports.openInputPort (ins.indexOf (peer.name + ":out"), receiver, error);
     ASSERT_NE (in, nullptr) << error;
     in->start();
+    ASSERT_TRUE (go.getFile().create());
 
     out->sendMessageNow (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     out->sendMessageNow (juce::MidiMessage::noteOff (1, 60));
@@ -171,7 +194,7 @@ TEST (MidiPortLayerJack, PeersReceiveWhatIsSentAndSendIntoOurInputs)
     out->sendMessageNow (juce::MidiMessage (sysex, (int) sizeof (sysex)));
 
     ASSERT_TRUE (receiver.waitFor (2)) << receiver.describe();
-    EXPECT_EQ (receiver.describe(), "b07b00 c005");
+    EXPECT_EQ (receiver.describe(), "b07b00 c005") << receiver.describeTimes();
     EXPECT_EQ (receiver.threads.count (juce::Thread::getCurrentThreadId()), 0u);
 
     EXPECT_EQ (peer.finishAndGetReceived().joinIntoString (" "), "903c64 803c00 f07f7f010121020304f7");
