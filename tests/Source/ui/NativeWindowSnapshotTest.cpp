@@ -80,3 +80,44 @@ TEST_F (NativeWindowSnapshotTest, TheFrameIsTrimmedAtThePicturesScale)
 
     EXPECT_FALSE (trimWindowFrame (juce::Image (juce::Image::ARGB, 20, 20, true), 1.0f).isValid());
 }
+
+// Windows come and go as a thumbnail scan's editors do, each pictured while another stays on
+// screen and repaints: a snapshot going away must leave every window's drawing memory alone
+// (a repaint of a window whose memory was taken away crashes the program).
+TEST_F (NativeWindowSnapshotTest, SnapshotsOfWindowsThatComeAndGoLeaveTheOthersDrawable)
+{
+    if (! fervaline_test::hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display");
+
+    ColouredWindow staying;
+    staying.setBounds (20, 20, 300, 200);
+    staying.addToDesktop (0);
+    staying.setVisible (true);
+
+    for (int i = 0; i < 30; ++i)
+    {
+        SCOPED_TRACE (i);
+
+        {
+            ColouredWindow pictured;
+            pictured.setBounds (400, 20, 200 + i % 3, 150);
+            pictured.addToDesktop (0);
+            pictured.setVisible (true);
+            pictured.repaint();
+
+            juce::Image image;
+            EXPECT_TRUE (fervaline_test::pumpUntil ([&]
+            {
+                snapshotNativeWindow (false, image, pictured.getWindowHandle(), 1.0f);
+                return image.isValid() && image.getPixelAt (100, 100).withAlpha (1.0f) == juce::Colours::lime;
+            }, 5000));
+        }
+
+        staying.repaint();
+        fervaline_test::pumpFor (20);    // the repaint's own timer paints it
+    }
+
+    juce::Image last;
+    snapshotNativeWindow (false, last, staying.getWindowHandle(), 1.0f);
+    EXPECT_EQ (last.getPixelAt (150, 100).withAlpha (1.0f), juce::Colours::lime);
+}
