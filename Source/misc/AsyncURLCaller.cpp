@@ -107,7 +107,12 @@ AsyncURLCaller::AsyncURLCaller (const juce::URL& u, Callback cb, void* ctx)
 {
 }
 
-AsyncURLCaller::~AsyncURLCaller() = default;
+AsyncURLCaller::~AsyncURLCaller()
+{
+    // First: the manager's poll may call getProgress until the base's destructor runs, and
+    // once this one has ended that is the base's pure function.
+    removeFromManager();
+}
 
 juce::ThreadPoolJob::JobStatus AsyncURLCaller::runJob()
 {

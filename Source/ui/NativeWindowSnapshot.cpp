@@ -1,7 +1,121 @@
 #include "NativeWindowSnapshot.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace
 {
+    /** The Xlib calls a snapshot needs, from the library the toolkit loads for itself. */
+    struct Xlib
+    {
+        Xlib()
+        {
+            if (library.open ("libX11.so.6"))
+            {
+                openDisplay = (decltype (openDisplay)) library.getFunction ("XOpenDisplay");
+                closeDisplay = (decltype (closeDisplay)) library.getFunction ("XCloseDisplay");
+                getGeometry = (decltype (getGeometry)) library.getFunction ("XGetGeometry");
+                getImage = (decltype (getImage)) library.getFunction ("XGetImage");
+                setErrorHandler = (decltype (setErrorHandler)) library.getFunction ("XSetErrorHandler");
+                sync = (decltype (sync)) library.getFunction ("XSync");
+            }
+        }
+
+        bool isComplete() const noexcept
+        {
+            return openDisplay != nullptr && closeDisplay != nullptr && getGeometry != nullptr
+                    && getImage != nullptr && setErrorHandler != nullptr && sync != nullptr;
+        }
+
+        juce::DynamicLibrary library;
+        Display* (*openDisplay) (const char*) = nullptr;
+        int (*closeDisplay) (Display*) = nullptr;
+        Status (*getGeometry) (Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*, unsigned int*) = nullptr;
+        XImage* (*getImage) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
+        XErrorHandler (*setErrorHandler) (XErrorHandler) = nullptr;
+        int (*sync) (Display*, Bool) = nullptr;
+    };
+
+    int ignoreXError (Display*, XErrorEvent*)     { return 0; }
+
+    /** One colour of a pixel, as 8 bits, from the image's mask for it. */
+    juce::uint8 channel (unsigned long pixel, unsigned long mask)
+    {
+        if (mask == 0)
+            return 255;
+
+        int shift = 0;
+
+        while (((mask >> shift) & 1) == 0)
+            ++shift;
+
+        const auto maximum = mask >> shift;
+        return (juce::uint8) (((pixel & mask) >> shift) * 255 / maximum);
+    }
+
+    /** The window's pixels as the server holds them, or an invalid image (a window that is gone
+        or not mapped). The toolkit's own snapshot is not used: the image object it returns reads
+        an unset flag when deleted, and may then take away the shared memory another window of
+        ours still draws into (that window's next repaint crashes). */
+    juce::Image grabWindowPixels (void* handle)
+    {
+        static const Xlib x11;
+
+        if (! x11.isComplete())
+            return {};
+
+        auto* display = x11.openDisplay (nullptr);
+
+        if (display == nullptr)
+            return {};
+
+        // The connection is ours alone, so are its errors; the handler itself is the process's.
+        auto previousHandler = x11.setErrorHandler (ignoreXError);
+        const auto window = (Drawable) (juce::pointer_sized_uint) handle;
+
+        Window root;
+        int wx = 0, wy = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+        XImage* pixels = nullptr;
+
+        if (x11.getGeometry (display, window, &root, &wx, &wy, &width, &height, &border, &depth) && width > 0 && height > 0)
+            pixels = x11.getImage (display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+
+        x11.sync (display, False);
+        x11.setErrorHandler (previousHandler);
+
+        juce::Image image;
+
+        if (pixels != nullptr)
+        {
+            const bool hasAlpha = pixels->depth > 24;
+            const auto alphaMask = hasAlpha ? ~(pixels->red_mask | pixels->green_mask | pixels->blue_mask) & 0xffffffffUL : 0UL;
+            image = juce::Image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, (int) width, (int) height, false);
+            juce::Image::BitmapData out (image, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < (int) height; ++y)
+            {
+                for (int x = 0; x < (int) width; ++x)
+                {
+                    const auto p = XGetPixel (pixels, x, y);
+                    out.setPixelColour (x, y, juce::Colour (channel (p, pixels->red_mask), channel (p, pixels->green_mask),
+                                                            channel (p, pixels->blue_mask), channel (p, alphaMask)));
+                }
+            }
+
+            XDestroyImage (pixels);
+        }
+
+        x11.closeDisplay (display);
+
+        // Handed back in logical pixels, as the toolkit's snapshot did.
+        if (image.isValid())
+            if (auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(); primary != nullptr && primary->scale != 1.0)
+                image = image.rescaled ((int) (width / primary->scale), (int) (height / primary->scale));
+
+        return image;
+    }
+
     juce::ComponentPeer* findPeer (void* handle)
     {
         for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
@@ -36,7 +150,7 @@ void snapshotNativeWindow (bool trimFrame, juce::Image& image, void* handle, flo
     if (peer != nullptr && ! peer->getComponent().isShowing())
         return;
 
-    auto snapshot = juce::createSnapshotOfNativeWindow (handle);
+    auto snapshot = grabWindowPixels (handle);
 
     if (! snapshot.isValid())
         return;

@@ -126,7 +126,7 @@ PropsFileHolder::~PropsFileHolder()
 {
     FERVALINE_CRASH_TRACER
 
-    stopTimer();
+    stopCountdown();
     propertiesFile->removeChangeListener (this);
     saveIfNeeded();             // pending changes, unless this process must not save
     propertiesFile = nullptr;
@@ -144,7 +144,7 @@ bool PropsFileHolder::saveIfNeeded()
 bool PropsFileHolder::save()
 {
     FERVALINE_CRASH_TRACER
-    stopTimer();
+    stopCountdown();
     const juce::ScopedLock saving (saveLock);
 
     // The toolkit's binary layout, read back by the toolkit at the next start.
@@ -193,10 +193,10 @@ bool PropsFileHolder::save()
 void PropsFileHolder::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (mayWrite)
-        startTimer (millisecondsBeforeSaving);
+        startCountdown (millisecondsBeforeSaving);
 }
 
-void PropsFileHolder::timerCallback()
+void PropsFileHolder::countdownEnded()
 {
     saveIfNeeded();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fervaline_CountdownTimer.h"
 #include "fervaline_SingletonHolder.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -31,7 +32,7 @@ namespace fervaline_engine::GlobalFunctions
 */
 class PropsFileHolder  : public juce::DeletedAtShutdown,
                          private juce::ChangeListener,
-                         private juce::Timer
+                         private CountdownTimer
 {
 public:
     FERVALINE_DECLARE_SINGLETON (PropsFileHolder, SingletonPolicy::recreatable)
@@ -81,7 +82,7 @@ private:
 
     bool save();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void timerCallback() override;
+    void countdownEnded() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PropsFileHolder)
 };

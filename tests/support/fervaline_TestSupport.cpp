@@ -1,4 +1,5 @@
 #include "fervaline_TestSupport.h"
+#include "fervaline_TimerThreadHold.h"
 
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 
@@ -49,6 +50,25 @@ void pumpFor (int milliseconds)
 
     while (juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+void keepTheTimerThreadWaiting (int holdMs)
+{
+    // Always due: the timer thread posts its callback and waits for it (up to 300 ms), counting
+    // nothing meanwhile. A few callbacks first bring the thread into that rhythm (an early
+    // signal left over from before would let it skip one wait).
+    struct DueTimer  : public juce::Timer
+    {
+        ~DueTimer() override                { stopTimer(); }
+        void timerCallback() override       { ++calls; }
+        int calls = 0;
+    };
+
+    jassert (holdMs < 300);
+    DueTimer due;
+    due.startTimer (1);
+    pumpUntil ([&] { return due.calls >= 3; }, 5000);
+    juce::Thread::sleep (holdMs);
 }
 
 bool deliverPendingMessages (int timeoutMs)

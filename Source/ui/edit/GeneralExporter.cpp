@@ -156,7 +156,7 @@ void GeneralExporter::dismissedByOthers()
 GeneralExporter::~GeneralExporter()
 {
     closing = true;
-    stopTimer();
+    stopCountdown();
     cancelPendingUpdate();
 
     if (renderRequested)
@@ -349,13 +349,11 @@ void GeneralExporter::restartRender (bool waitFirst)
     errorText.clear();
     setPreparing (true);
 
-    // Without the wait the timer's step runs now, as if the second were over.
-    restartTime = juce::Time::getMillisecondCounter() - (waitFirst ? 0u : (juce::uint32) liveRenderDelayMs);
-
+    // Without the wait the countdown's step runs now, as if the second were over.
     if (waitFirst)
-        startTimer (liveRenderDelayMs);
+        startCountdown (liveRenderDelayMs);
     else
-        timerCallback();
+        countdownEnded();
 }
 
 void GeneralExporter::setPreparing (bool isPreparing)
@@ -364,18 +362,12 @@ void GeneralExporter::setPreparing (bool isPreparing)
     refreshContent();
 }
 
-void GeneralExporter::timerCallback()
+void GeneralExporter::countdownEnded()
 {
-    stopTimer();
+    stopCountdown();
 
-    // The toolkit's timers may fire a little early on a busy machine: the wait is a full second
-    // by the clock.
-    const auto waited = (int) (juce::Time::getMillisecondCounter() - restartTime);
-
-    if (waited < liveRenderDelayMs)
-        startTimer (liveRenderDelayMs - waited);
-    else if (job != nullptr)
-        startTimer (liveRenderDelayMs);     // one render at a time: the stopped one reports its end first
+    if (job != nullptr)
+        startCountdown (liveRenderDelayMs);     // one render at a time: the stopped one reports its end first
     else
         startRender();
 }

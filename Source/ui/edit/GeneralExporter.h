@@ -5,6 +5,7 @@
 #include "../propertypanels/PropertyComp.h"
 
 #include <fervaline_engine/model/export/fervaline_RenderManager.h>
+#include <fervaline_engine/utilities/fervaline_CountdownTimer.h>
 
 class SpinningWaitComponent;
 
@@ -31,7 +32,7 @@ namespace fervaline_engine
 class GeneralExporter  : public OkCancelDialogBox,
                          private fervaline_engine::RenderManager::Job::Listener,
                          private juce::AsyncUpdater,
-                         private juce::Timer,
+                         private fervaline_engine::CountdownTimer,
                          private juce::MessageListener
 {
 public:
@@ -107,7 +108,6 @@ private:
     bool preparing = false, finalRender = false, renderRequested = false, autoRender = true;
     bool lastRenderSucceeded = false, closing = false;
     int numRendersStarted = 0;
-    juce::uint32 restartTime = 0;
 
     friend class CloseRetrier;
 
@@ -126,7 +126,7 @@ private:
     void renderJobStarted (fervaline_engine::RenderManager::Job&) override;
     void renderJobFinished (fervaline_engine::RenderManager::Job&, bool succeeded) override;
     void handleMessage (const juce::Message&) override;
-    void timerCallback() override;
+    void countdownEnded() override;
     void handleAsyncUpdate() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GeneralExporter)

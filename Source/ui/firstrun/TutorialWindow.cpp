@@ -36,6 +36,13 @@ public:
         return jobHasFinished;
     }
 
+    ~RequestJob() override
+    {
+        // First: the manager's poll may call getProgress until the base's destructor runs, and
+        // once this one has ended that is the base's pure function.
+        removeFromManager();
+    }
+
     float getProgress() override    { return 0.0f; }
 
 private:

@@ -16,13 +16,8 @@ void AsyncCloseRetrier::launch (const juce::Array<MainWindow*>& windowsToClose)
 AsyncCloseRetrier::AsyncCloseRetrier (const juce::Array<juce::Component::SafePointer<MainWindow>>& toClose)
     : windows (toClose)
 {
-    waitUntilDue (dismissAllModalComponents() ? afterModalDismissedMs : withoutModalMs);
-}
-
-void AsyncCloseRetrier::waitUntilDue (int delayMs)
-{
-    dueAt = juce::Time::getMillisecondCounter() + (juce::uint32) delayMs;
-    startTimer (delayMs);
+    // The dialog's own close gets its full time, however busy the machine.
+    startCountdown (dismissAllModalComponents() ? afterModalDismissedMs : withoutModalMs);
 }
 
 bool AsyncCloseRetrier::dismissAllModalComponents()
@@ -37,19 +32,8 @@ bool AsyncCloseRetrier::dismissAllModalComponents()
     return numActive > 0;
 }
 
-void AsyncCloseRetrier::timerCallback()
+void AsyncCloseRetrier::countdownEnded()
 {
-    // The toolkit's timer thread counts from its own last wake, so a new timer can fire up to a
-    // wait early on a busy machine: the dialog's own close gets its full time.
-    const auto now = juce::Time::getMillisecondCounter();
-
-    if ((int) (dueAt - now) > 0)
-    {
-        startTimer ((int) (dueAt - now));
-        return;
-    }
-
-    stopTimer();
     std::unique_ptr<AsyncCloseRetrier> deleteWhenDone (this);
 
     auto* manager = WindowManager::getInstance();

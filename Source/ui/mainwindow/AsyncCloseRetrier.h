@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <fervaline_engine/utilities/fervaline_CountdownTimer.h>
 
 class MainWindow;
 
@@ -13,7 +14,7 @@ class MainWindow;
 
     Deletes itself; does nothing more once the window manager has gone. Message thread only.
 */
-class AsyncCloseRetrier  : private juce::Timer
+class AsyncCloseRetrier  : private fervaline_engine::CountdownTimer
 {
 public:
     /** Starts closing the windows; returns at once. */
@@ -30,11 +31,8 @@ private:
     explicit AsyncCloseRetrier (const juce::Array<juce::Component::SafePointer<MainWindow>>&);
 
     juce::Array<juce::Component::SafePointer<MainWindow>> windows;
-    juce::uint32 dueAt = 0;
 
-    void waitUntilDue (int delayMs);
-
-    void timerCallback() override;
+    void countdownEnded() override;
 
     JUCE_DECLARE_NON_COPYABLE (AsyncCloseRetrier)
 };

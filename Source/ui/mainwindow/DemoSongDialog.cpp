@@ -81,6 +81,13 @@ public:
         return jobHasFinished;
     }
 
+    ~GetSongListJob() override
+    {
+        // First: the manager's poll may call getProgress until the base's destructor runs, and
+        // once this one has ended that is the base's pure function.
+        removeFromManager();
+    }
+
     float getProgress() override    { return 0.0f; }
 
 private:
@@ -309,7 +316,12 @@ DemoSongDialog::DownloadSongJob::DownloadSongJob (const DemoSong& s, const juce:
         requestsHost = requests.getDomain();
 }
 
-DemoSongDialog::DownloadSongJob::~DownloadSongJob() = default;
+DemoSongDialog::DownloadSongJob::~DownloadSongJob()
+{
+    // First: the manager's poll may call getProgress until the base's destructor runs, and
+    // once this one has ended that is the base's pure function.
+    removeFromManager();
+}
 
 bool DemoSongDialog::DownloadSongJob::download()
 {

@@ -10,23 +10,24 @@ Edit::MirroredPluginUpdateTimer::MirroredPluginUpdateTimer (Edit& e)
 
 Edit::MirroredPluginUpdateTimer::~MirroredPluginUpdateTimer()
 {
-    stopTimer();
+    stopCountdown();
     changedPlugins.clear();
 }
 
 void Edit::MirroredPluginUpdateTimer::addChangedPlugin (AudioFilter& f)
 {
     changedPlugins.addIfNotAlreadyThere (&f);
-    startTimer (intervalMs);
+    startCountdown (intervalMs);
 }
 
-void Edit::MirroredPluginUpdateTimer::timerCallback()
+void Edit::MirroredPluginUpdateTimer::countdownEnded()
 {
     // Loading ends inside the constructor, which may still be running on the loading thread.
     if (edit.isLoading() || ! edit.hasMessageThreadLoadFinished())
+    {
+        startCountdown (intervalMs);
         return;
-
-    stopTimer();
+    }
 
     // Taken out first: a mirror that copies a state may mark itself changed and join a new list.
     juce::ReferenceCountedArray<AudioFilter> toSend;

@@ -2,6 +2,7 @@
 
 #include "fervaline_Edit.h"
 #include "../../plugins/fervaline_AudioFilter.h"
+#include "../../utilities/fervaline_CountdownTimer.h"
 
 namespace fervaline_engine
 {
@@ -13,7 +14,7 @@ namespace fervaline_engine
 
     Owned by the Edit; message thread. Holds a reference to each collected plug-in until sent.
 */
-class Edit::MirroredPluginUpdateTimer  : private juce::Timer
+class Edit::MirroredPluginUpdateTimer  : private CountdownTimer
 {
 public:
     explicit MirroredPluginUpdateTimer (Edit&);
@@ -24,13 +25,13 @@ public:
     /** Adds the plug-in (once) and starts the countdown afresh. */
     void addChangedPlugin (AudioFilter&);
 
-    bool isWaiting() const          { return isTimerRunning(); }
+    bool isWaiting() const          { return isCountingDown(); }
 
 private:
     Edit& edit;
     juce::ReferenceCountedArray<AudioFilter> changedPlugins;
 
-    void timerCallback() override;
+    void countdownEnded() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MirroredPluginUpdateTimer)
 };

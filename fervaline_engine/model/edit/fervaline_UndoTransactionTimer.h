@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include "../../utilities/fervaline_CountdownTimer.h"
 
 namespace fervaline_engine
 {
@@ -17,7 +17,7 @@ class Edit;
     Owned by the Edit (made by the first change, dropped by a successful undo or redo); message
     thread only. The mouse state comes from ApplicationServices, so tests decide it.
 */
-class UndoTransactionTimer  : private juce::Timer
+class UndoTransactionTimer  : private CountdownTimer
 {
 public:
     explicit UndoTransactionTimer (Edit&);
@@ -29,14 +29,13 @@ public:
     void restart();
 
     /** True while a transaction is waiting to be closed. */
-    bool isWaiting() const      { return isTimerRunning(); }
+    bool isWaiting() const      { return isCountingDown(); }
 
 private:
     //==============================================================================
     Edit& edit;
-    double lastRestartMs = 0.0;
 
-    void timerCallback() override;
+    void countdownEnded() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UndoTransactionTimer)
 };

@@ -80,3 +80,4 @@ TEST_F (NativeWindowSnapshotTest, TheFrameIsTrimmedAtThePicturesScale)
 
     EXPECT_FALSE (trimWindowFrame (juce::Image (juce::Image::ARGB, 20, 20, true), 1.0f).isValid());
 }
+

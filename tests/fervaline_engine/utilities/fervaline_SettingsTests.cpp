@@ -113,7 +113,7 @@ TEST_F (EngineSettingsTest, ChangesAreWrittenOnceTwoSecondsAfterTheLastOne)
 
     ASSERT_TRUE (fervaline_test::pumpUntil ([this] { return getSettingsFile().existsAsFile(); }, 5000));
     auto written = juce::Time::getMillisecondCounter() - secondChange;
-    EXPECT_GE (written, 1900u);
+    EXPECT_GE (written, 2000u) << "written before 2 s had passed since the last change";
 
     auto pairs = readWithPython();
     EXPECT_EQ (pairs["first"].toString(), "1");

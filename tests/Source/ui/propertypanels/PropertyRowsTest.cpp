@@ -195,6 +195,7 @@ TEST_F (PropertyRowsTest, EachRowKindSendsWhatTheUserDidAndMakesItAnUndoStep)
         SCOPED_TRACE (c.what);
         set->clear();
         panelClass->sent.clear();
+        const auto stepsBefore = undo.getUndoDescriptions().size();
         c.act();
         EXPECT_TRUE (deliverPendingMessages());
 
@@ -206,9 +207,10 @@ TEST_F (PropertyRowsTest, EachRowKindSendsWhatTheUserDidAndMakesItAnUndoStep)
 
         EXPECT_EQ (panelClass->sent, juce::StringArray (c.expected)) << panelClass->sent.joinIntoString (", ");
 
-        // The row restarted the Edit's undo timer, which closes the change into a step.
-        EXPECT_GT (undo.getNumActionsInCurrentTransaction(), 0);
+        // The row restarted the Edit's undo timer, which closes the change into a step of its
+        // own (it may have done so already on a busy machine).
         EXPECT_TRUE (pumpUntil ([&] { return undo.getNumActionsInCurrentTransaction() == 0; }));
+        EXPECT_EQ (undo.getUndoDescriptions().size(), stepsBefore + 1);
     }
 
     // Control: a value sent with no gesture restarts nothing, so the change stays open.

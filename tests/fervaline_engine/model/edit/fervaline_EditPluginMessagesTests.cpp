@@ -3,6 +3,8 @@
 #include "fervaline_engine/plugins/fervaline_VolumeAndPanFilter.h"
 #include "fervaline_engine/model/automation/fervaline_AutomatableParameter.h"
 
+#include <support/fervaline_TimerThreadHold.h>
+
 using namespace fervaline_engine;
 
 namespace fervaline_test
@@ -92,22 +94,23 @@ TEST_F (PluginMessagesTest, TenChangesGiveOneMirrorUpdateHalfASecondAfterTheLast
 {
     auto* changed = plugins[1];
 
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 9; ++i)
     {
-        if (i > 0)
-            pumpFor (30);   // the spacing under test: a fixed wait
-
         edit->pluginChanged (*changed);
+        pumpFor (30);   // the spacing under test: a fixed wait
     }
 
+    // The last change comes at the worst moment for the countdown: right after a slow callback,
+    // which the toolkit's timer thread would take off it.
+    keepTheTimerThreadWaiting();
     auto lastChange = juce::Time::getMillisecondCounterHiRes();
+    edit->pluginChanged (*changed);
 
-    // Every plug-in (tracks', master list's) hears once, about 500 ms after the last change:
-    // counted from the first one it would come 230 ms after the last. The toolkit's timer
-    // thread may fire a few tens of milliseconds early after a restart.
+    // Every plug-in (tracks', master list's) hears once, 500 ms after the last change: counted
+    // from the first one it would come some 30 ms after the last.
     ASSERT_TRUE (pumpUntil ([this] { return plugins.getLast()->mirrorUpdates > 0; }, 2000));
     auto waited = juce::Time::getMillisecondCounterHiRes() - lastChange;
-    EXPECT_GE (waited, 400.0);
+    EXPECT_GE (waited, 500.0);
     EXPECT_LT (waited, 1500.0);
 
     pumpFor (700);      // fixed: past another timer interval, no second update may come

@@ -448,7 +448,14 @@ TEST_F (RackRenderingTest, EditsRacingAGraphBuildOnAnotherThreadNeverDeadlock)
     auto wires = [&] { return describeWires (*rack, { "a" }, { a.get() }); };
     const auto wiresBefore = wires();
 
-    for (int round = 0; round < 400; ++round)
+    // On a busy machine the builder may not run at all during a fixed number of rounds: the
+    // edits start once it has built and go on until it has built again a few times meanwhile.
+    while (builds.load() == 0)
+        std::this_thread::yield();
+
+    const auto buildsBeforeEdits = builds.load();
+
+    for (int round = 0; round < 400 || builds.load() < buildsBeforeEdits + 20; ++round)
     {
         // Inserting before pin 1 moves the wires to later pins; removing it moves them back.
         ASSERT_EQ (rack->addOutput (1, "extra"), 1);
