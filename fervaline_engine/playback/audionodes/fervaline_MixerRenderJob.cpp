@@ -81,7 +81,20 @@ void MixerRenderJob::setContext (const NodeRenderContext& rc, Pass p, int numSha
 {
     context = rc;
     pass = p;
-    numItems = p == Pass::prepare ? juce::jlimit (juce::jmin (1, numInputs), numInputs, numShares) : numInputs;
+    if (p == Pass::prepare)
+        numItems = juce::jlimit (juce::jmin (1, numInputs), numInputs, numShares);
+    else if (p == Pass::sum)
+        numItems = juce::jlimit (1, juce::jmax (1, rc.bufferNumSamples / minSamplesPerSumRun), numShares);
+    else
+        numItems = numInputs;
+}
+
+int MixerRenderJob::getSumRunStart (int item, int numRuns, int numSamples) noexcept
+{
+    if (item >= numRuns)
+        return numSamples;
+
+    return (int) (((juce::int64) item * numSamples / juce::jmax (1, numRuns)) & ~(juce::int64) 15);
 }
 
 void MixerRenderJob::runInput (int index) noexcept
@@ -91,6 +104,17 @@ void MixerRenderJob::runInput (int index) noexcept
         // The same runs of inputs as the render's shares (takeInput).
         for (int i = index * numInputs / numItems, end = (index + 1) * numInputs / numItems; i < end; ++i)
             inputs[i]->prepareForNextBlock (context);
+
+        return;
+    }
+
+    if (pass == Pass::sum)
+    {
+        const int n = juce::jmax (0, context.bufferNumSamples);
+        const int start = getSumRunStart (index, numItems, n), end = getSumRunStart (index + 1, numItems, n);
+
+        if (adder != nullptr && end > start)
+            adder->addResults (start, end - start);
 
         return;
     }
