@@ -396,8 +396,8 @@ bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc)
 
     if (rc.midiBuffer != nullptr)
         for (int i = 0; i < inputs.size(); ++i)
-            if (const auto& midi = job.getMidi (i); ! midi.isEmpty())
-                rc.midiBuffer->addArray (midi);
+            if (job.getRendered (i).hasMidi)
+                rc.midiBuffer->addArray (job.getMidi (i));
 
     return true;
 }
@@ -424,10 +424,9 @@ bool MixerAudioNode::startAddingResults (const NodeRenderContext& rc)
     // and a destination that nothing is added to stays marked clear.
     for (int i = 0; i < inputs.size(); ++i)
     {
-        const auto& audio = job.getAudio (i);
-        const int channels = juce::jmin (target.destChannels, audio.getNumChannels());
+        const int channels = juce::jmin (target.destChannels, job.getRendered (i).numChannels);
 
-        if (audio.hasBeenCleared() || channels <= 0)
+        if (channels <= 0)
             continue;
 
         if (dest.hasBeenCleared())
@@ -459,12 +458,12 @@ void MixerAudioNode::addResults (int start, int numSamples) noexcept
 
         for (int i = 0; i < numInputs; ++i)
         {
-            const auto& audio = job.getAudio (i);
+            const auto& result = job.getRendered (i);
 
-            if (audio.hasBeenCleared() || c >= audio.getNumChannels())
+            if (c >= result.numChannels)
                 continue;
 
-            const auto* src = audio.getReadPointer (c, start);
+            const auto* src = result.channels[c] + start;
 
             if (sum != nullptr)
                 addToSum (sum, src, numSamples);

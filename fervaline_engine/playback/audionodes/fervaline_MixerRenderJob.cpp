@@ -12,6 +12,7 @@ void MixerRenderJob::prepare (AudioNode* const* inputsToRender, int n, int numCh
     maxSamples = juce::jmax (1, numSamples);
 
     results.resize ((size_t) numInputs);
+    rendered.assign ((size_t) numInputs, {});
     takenInRound = std::make_unique<std::atomic<std::uint32_t>[]> ((size_t) juce::jmax (1, numInputs));
     round = 0;
 
@@ -26,6 +27,8 @@ void MixerRenderJob::release()
 {
     results.clear();
     results.shrink_to_fit();
+    rendered.clear();
+    rendered.shrink_to_fit();
     inputs = nullptr;
     numInputs = numItems = 0;
     takenInRound.reset();
@@ -134,15 +137,16 @@ void MixerRenderJob::runInput (int index) noexcept
     r.midi.clearQuick();
     rc.midiBuffer = &r.midi;
 
-    if (observer == nullptr)
-    {
-        inputs[index]->renderOver (rc);
-        return;
-    }
-
-    const auto start = juce::Time::getHighResolutionTicks();
+    const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
     inputs[index]->renderOver (rc);
-    observer->inputRendered (MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
+
+    auto& out = rendered[(size_t) index];
+    out.channels = r.audio.getArrayOfReadPointers();
+    out.numChannels = context.destBuffer != nullptr && ! r.audio.hasBeenCleared() ? r.audio.getNumChannels() : 0;
+    out.hasMidi = ! r.midi.isEmpty();
+
+    if (observer != nullptr)
+        observer->inputRendered (MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
 }
 
 } // namespace fervaline_engine::MultiCPU

@@ -119,6 +119,18 @@ public:
     /** True when the block is part of an offline render (NodeRenderContext::isRendering). */
     bool isOfflineRender() const noexcept                                   { return context.isRendering; }
 
+    /** What an input's render left, written as it is done into one table for all the inputs:
+        whoever adds the results up reads a few lines of it, not every result's own header, each
+        last written by the core that rendered it. */
+    struct Rendered
+    {
+        const float* const* channels = nullptr;     ///< the result's channels, from sample 0
+        int numChannels = 0;                        ///< 0 for a result marked clear, or without a destination
+        bool hasMidi = false;
+    };
+
+    const Rendered& getRendered (int index) const noexcept                  { return rendered[(size_t) index]; }
+
     /** An input's rendered block (from sample 0) and its MIDI. */
     const juce::AudioBuffer<float>& getAudio (int index) const noexcept    { return results[(size_t) index].audio; }
     const juce::Array<juce::MidiMessage>& getMidi (int index) const noexcept { return results[(size_t) index].midi; }
@@ -140,6 +152,7 @@ private:
     AudioNode* const* inputs = nullptr;
     int numInputs = 0, numItems = 0, maxChannels = 0, maxSamples = 0;
     std::vector<Result> results;
+    std::vector<Rendered> rendered;
     std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;   ///< per input: the round that took it
     std::uint32_t round = 0;
     NodeRenderContext context;
