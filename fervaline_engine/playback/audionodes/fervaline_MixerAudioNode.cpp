@@ -456,6 +456,13 @@ void MixerAudioNode::addResults (int start, int numSamples) noexcept
         if (sum != nullptr)
             copyToSum (sum, dest, numSamples);
 
+        // A run is a few lines of each result, too short for the core to stream them in on its
+        // own, and most were written by other cores: asked for all at once first.
+        for (int i = 0; i < numInputs; ++i)
+            if (const auto& result = job.getRendered (i); c < result.numChannels)
+                for (int s = 0; s < numSamples; s += 16)
+                    __builtin_prefetch (result.channels[c] + start + s);
+
         for (int i = 0; i < numInputs; ++i)
         {
             const auto& result = job.getRendered (i);
