@@ -31,6 +31,35 @@ namespace
         int keys = 0;
     };
 
+    /** Takes this connection off the root window's events while it lives. The toolkit listens
+        there for every top-level window that other programs map, move or destroy, and on a shared
+        display (tests side by side) such an event would wake it and take the queued key itself. */
+    struct RootEventsOff
+    {
+        RootEventsOff()
+        {
+            auto* x = juce::X11Symbols::getInstance();
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            XWindowAttributes attributes {};
+
+            if (x->xGetWindowAttributes (display, root, &attributes) != 0)
+                savedMask = attributes.your_event_mask;
+
+            x->xSelectInput (display, root, NoEventMask);
+            x->xSync (display, False);
+        }
+
+        ~RootEventsOff()
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            juce::X11Symbols::getInstance()->xSelectInput (display, root, savedMask);
+        }
+
+        ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
+        ::Window root = juce::X11Symbols::getInstance()->xRootWindow (display, juce::X11Symbols::getInstance()->xDefaultScreen (display));
+        long savedMask = SubstructureNotifyMask;
+    };
+
     /** The server gets a key press for the window and then a question, as the toolkit's timers
         ask where the pointer is: waiting for the answer, the connection reads the press into its
         queue, and its socket is left empty. */
@@ -54,13 +83,14 @@ namespace
 
 // A key that the display connection read while the toolkit waited for the server is taken
 // within a few of the waker's looks; without the waker (the control) it waits for the next
-// event, of which an idle screen has none.
+// event, of which an idle screen has none: other windows on the display are kept out.
 TEST (XEventWaker, AKeyReadWhileTheToolkitAskedTheServerIsTakenAtOnce)
 {
     if (! fervaline_test::hasDisplay())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
 
     KeyCounter window;
+    const RootEventsOff quiet;
     fervaline_test::pumpFor (300);   // the window's own events: mapped, exposed
 
     pressAKeyWhileTheServerIsAsked (window);
