@@ -382,10 +382,6 @@ namespace
 /** How long a new graph waits for its files before it plays all the same. */
 constexpr int filesReadyTimeoutMs = 1000;
 
-/** Set while a device-list change rebuilds the graphs: the device manager holds the lock that the
-    audio callback takes then, so the new graph does not wait for its files there. */
-thread_local bool rebuildingForDeviceList = false;
-
 void waitUntilFilesAreReady (const juce::Array<AudioNode*>& roots)
 {
     // The new graph's first blocks run on the real-time thread, where a read whose frames are not
@@ -411,7 +407,7 @@ void waitUntilFilesAreReady (const juce::Array<AudioNode*>& roots)
 }
 }
 
-void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenormalNoise)
+void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenormalNoise, bool waitForFiles)
 {
     FERVALINE_CRASH_TRACER
 
@@ -450,7 +446,7 @@ void EditPlaybackContext::createAudioNodes (double startTime, bool addAntiDenorm
     for (auto* root : roots)
         root->prepareAudioNodeToPlay (info);
 
-    if (! rebuildingForDeviceList)
+    if (waitForFiles)
         waitUntilFilesAreReady (roots);
 
     std::vector<std::unique_ptr<AudioNode>> oldNodes;
@@ -509,9 +505,10 @@ void EditPlaybackContext::buildAndStartIfNeeded (double startTime)
 
 void EditPlaybackContext::rebuildNodesAtCurrentPosition()
 {
-    const juce::ScopedValueSetter<bool> noWait (rebuildingForDeviceList, true);
+    // Only a device-list change rebuilds here, and the device manager then holds the lock that
+    // the audio callback takes: the new graph does not wait for its files.
     const auto position = playHead.getPosition();
-    createAudioNodes (position, shouldAddAntiDenormalNoise());
+    createAudioNodes (position, shouldAddAntiDenormalNoise(), false);
     startOutputs (position);
 }
 

@@ -60,8 +60,9 @@ public:
     void setNodeWrapper (NodeWrapper);
 
     //==============================================================================
-    /** Builds a graph for every output instance and swaps it in. */
-    void createAudioNodes (double startTime, bool addAntiDenormalNoise);
+    /** Builds a graph for every output instance and swaps it in. Unless told not to wait, the
+        swap waits (briefly, on this thread) until the clips' files are mapped where they start. */
+    void createAudioNodes (double startTime, bool addAntiDenormalNoise, bool waitForFiles = true);
 
     /** Prepares the outputs, takes a player token and starts the MIDI outputs. */
     void startOutputs (double startTime);
