@@ -1,41 +1,11 @@
-#include "NativeWindowSnapshot.h"
+// Before the toolkit's header: its X declarations and the Xlib functions it loaded.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "NativeWindowSnapshot.h"
 
 namespace
 {
-    /** The Xlib calls a snapshot needs, from the library the toolkit loads for itself. */
-    struct Xlib
-    {
-        Xlib()
-        {
-            if (library.open ("libX11.so.6"))
-            {
-                openDisplay = (decltype (openDisplay)) library.getFunction ("XOpenDisplay");
-                closeDisplay = (decltype (closeDisplay)) library.getFunction ("XCloseDisplay");
-                getGeometry = (decltype (getGeometry)) library.getFunction ("XGetGeometry");
-                getImage = (decltype (getImage)) library.getFunction ("XGetImage");
-                setErrorHandler = (decltype (setErrorHandler)) library.getFunction ("XSetErrorHandler");
-                sync = (decltype (sync)) library.getFunction ("XSync");
-            }
-        }
-
-        bool isComplete() const noexcept
-        {
-            return openDisplay != nullptr && closeDisplay != nullptr && getGeometry != nullptr
-                    && getImage != nullptr && setErrorHandler != nullptr && sync != nullptr;
-        }
-
-        juce::DynamicLibrary library;
-        Display* (*openDisplay) (const char*) = nullptr;
-        int (*closeDisplay) (Display*) = nullptr;
-        Status (*getGeometry) (Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*, unsigned int*) = nullptr;
-        XImage* (*getImage) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
-        XErrorHandler (*setErrorHandler) (XErrorHandler) = nullptr;
-        int (*sync) (Display*, Bool) = nullptr;
-    };
-
     int ignoreXError (Display*, XErrorEvent*)     { return 0; }
 
     /** One colour of a pixel, as 8 bits, from the image's mask for it. */
@@ -59,18 +29,14 @@ namespace
         ours still draws into (that window's next repaint crashes). */
     juce::Image grabWindowPixels (void* handle)
     {
-        static const Xlib x11;
-
-        if (! x11.isComplete())
-            return {};
-
-        auto* display = x11.openDisplay (nullptr);
+        auto* x11 = juce::X11Symbols::getInstance();
+        auto* display = x11->xOpenDisplay (nullptr);
 
         if (display == nullptr)
             return {};
 
         // The connection is ours alone, so are its errors; the handler itself is the process's.
-        auto previousHandler = x11.setErrorHandler (ignoreXError);
+        auto previousHandler = x11->xSetErrorHandler (ignoreXError);
         const auto window = (Drawable) (juce::pointer_sized_uint) handle;
 
         Window root;
@@ -78,11 +44,11 @@ namespace
         unsigned int width = 0, height = 0, border = 0, depth = 0;
         XImage* pixels = nullptr;
 
-        if (x11.getGeometry (display, window, &root, &wx, &wy, &width, &height, &border, &depth) && width > 0 && height > 0)
-            pixels = x11.getImage (display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+        if (x11->xGetGeometry (display, window, &root, &wx, &wy, &width, &height, &border, &depth) && width > 0 && height > 0)
+            pixels = x11->xGetImage (display, window, 0, 0, width, height, AllPlanes, ZPixmap);
 
-        x11.sync (display, False);
-        x11.setErrorHandler (previousHandler);
+        x11->xSync (display, False);
+        x11->xSetErrorHandler (previousHandler);
 
         juce::Image image;
 
@@ -106,7 +72,7 @@ namespace
             XDestroyImage (pixels);
         }
 
-        x11.closeDisplay (display);
+        x11->xCloseDisplay (display);
 
         // Handed back in logical pixels, as the toolkit's snapshot did.
         if (image.isValid())
