@@ -624,7 +624,10 @@ public:
         while (! threadShouldExit())
         {
             if (cache.mapNextFile())
+            {
+                cache.workDone.signal();
                 continue;
+            }
 
             if (msSince (lastPurge) > purgeAfterMs)
             {
@@ -662,6 +665,7 @@ public:
             auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
             ++cache.numRefreshPasses;
+            cache.workDone.signal();
             auto load = cache.refresherLoadMs.load (std::memory_order_relaxed);
             cache.refresherLoadMs.store (load + (elapsed - load) * 0.2, std::memory_order_relaxed);
 
@@ -798,14 +802,15 @@ bool AudioFileCache::waitUntilReady (const juce::Array<Reader*>& readers, int ti
 
     for (;;)
     {
-        // Woken each time round: the refresher sleeps 50 ms while no transport plays.
+        // Woken each time round: the refresher sleeps 50 ms while no transport plays. Once its
+        // passes are in, it is left to its own pace, or the two would wake each other flat out.
         if (mapperThread != nullptr)
             mapperThread->notify();
 
-        if (refresherThread != nullptr)
-            refresherThread->notify();
-
         bool ready = numRefreshPasses.load() >= passesNeeded;
+
+        if (! ready && refresherThread != nullptr)
+            refresherThread->notify();
 
         for (int i = 0; ready && i < readers.size(); ++i)
             if (auto* r = readers.getUnchecked (i); r != nullptr && r->cachedFile != nullptr)
@@ -814,10 +819,12 @@ bool AudioFileCache::waitUntilReady (const juce::Array<Reader*>& readers, int ti
         if (ready)
             return true;
 
-        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+        const auto msLeft = deadline - juce::Time::getMillisecondCounterHiRes();
+
+        if (msLeft <= 0)
             return false;
 
-        juce::Thread::sleep (1);
+        workDone.wait (juce::jmax (1, (int) msLeft));
     }
 }
 

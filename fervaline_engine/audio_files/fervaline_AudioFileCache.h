@@ -190,6 +190,7 @@ private:
     std::atomic<bool> hasMissedRead { false };          // set by a reader's rendering thread
     std::atomic<double> refresherLoadMs { 0.0 };        // written by the refresher thread
     std::atomic<int> numRefreshPasses { 0 };            // written by the refresher thread
+    juce::WaitableEvent workDone;                       // a section mapped or a refresh pass ended: wakes waitUntilReady
 
     juce::OwnedArray<MappedFileRecord> files;
     int nextFileToMap = 0;
