@@ -19,7 +19,8 @@ class BackgroundJobManager;
     runJob runs on a pool thread; getProgress is polled on the message thread under the
     manager's list lock, so it must not wait for anything. Because the poll may call getProgress
     until this base's destructor runs, a job whose getProgress reads members that its own
-    destructor frees calls removeFromManager() first thing in that destructor.
+    destructor frees calls removeFromManager() first thing in that destructor; once the job's
+    own destructor has run, the poll reaches this base's getProgress.
 */
 class ThreadPoolJobWithProgress  : public juce::ThreadPoolJob
 {
@@ -27,8 +28,9 @@ public:
     explicit ThreadPoolJobWithProgress (const juce::String& name);
     ~ThreadPoolJobWithProgress() override;
 
-    /** The job's progress, 0 to 1. */
-    virtual float getProgress() = 0;
+    /** The job's progress, 0 to 1; every job gives its own. This base's answer, "done", is
+        only seen by a poll while the job is being deleted (a pure function would abort there). */
+    virtual float getProgress()                         { return 1.0f; }
 
     /** Whether the user may cancel the job from the task list. */
     virtual bool canCancel()                            { return false; }

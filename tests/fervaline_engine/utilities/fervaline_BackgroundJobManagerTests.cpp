@@ -280,6 +280,40 @@ TEST_F (BackgroundJobManagerTest, PollingWhileThePoolDeletesJobsIsSafe)
     EXPECT_TRUE (manager->getJobInfos().empty());
 }
 
+// Most jobs leave the list only in the base's destructor, after their own has run: a poll in
+// between must not abort the program on the pure function of a half-destroyed job.
+TEST_F (BackgroundJobManagerTest, APollWhileAJobIsBeingDeletedNeverAbortsTheProgram)
+{
+    /** Takes its time to go once the job's own destructor has run: the window is as wide as a
+        pool thread held up there on a busy machine. */
+    struct SlowToGoBase  : public ThreadPoolJobWithProgress
+    {
+        SlowToGoBase()  : ThreadPoolJobWithProgress ("slow to go") {}
+        ~SlowToGoBase() override            { juce::Thread::sleep (20); }
+    };
+
+    struct PlainJob  : public SlowToGoBase
+    {
+        float getProgress() override        { return 0.5f; }
+        JobStatus runJob() override         { return jobHasFinished; }
+    };
+
+    for (int i = 0; i < 10; ++i)
+        manager->addJob (new PlainJob(), true);
+
+    auto end = juce::Time::getMillisecondCounter() + 10000;
+    int numPolls = 0;
+
+    while (! manager->getJobInfos().empty() && juce::Time::getMillisecondCounter() < end)
+    {
+        manager->timerCallback();
+        ++numPolls;
+    }
+
+    EXPECT_TRUE (manager->getJobInfos().empty());
+    EXPECT_GT (numPolls, 10) << "the poll did not run while the jobs went";
+}
+
 TEST (ElapsedTime, DescribesTheDuration)
 {
     ElapsedTime elapsed;
