@@ -12,6 +12,7 @@ void MixerRenderJob::prepare (AudioNode* const* inputsToRender, int n, int numCh
     maxSamples = juce::jmax (1, numSamples);
 
     results.resize ((size_t) numInputs);
+    rendered.assign ((size_t) numInputs, {});
     takenInRound = std::make_unique<std::atomic<std::uint32_t>[]> ((size_t) juce::jmax (1, numInputs));
     round = 0;
 
@@ -26,6 +27,8 @@ void MixerRenderJob::release()
 {
     results.clear();
     results.shrink_to_fit();
+    rendered.clear();
+    rendered.shrink_to_fit();
     inputs = nullptr;
     numInputs = numItems = 0;
     takenInRound.reset();
@@ -81,7 +84,20 @@ void MixerRenderJob::setContext (const NodeRenderContext& rc, Pass p, int numSha
 {
     context = rc;
     pass = p;
-    numItems = p == Pass::prepare ? juce::jlimit (juce::jmin (1, numInputs), numInputs, numShares) : numInputs;
+    if (p == Pass::prepare)
+        numItems = juce::jlimit (juce::jmin (1, numInputs), numInputs, numShares);
+    else if (p == Pass::sum)
+        numItems = juce::jlimit (1, juce::jmax (1, rc.bufferNumSamples / minSamplesPerSumRun), numShares);
+    else
+        numItems = numInputs;
+}
+
+int MixerRenderJob::getSumRunStart (int item, int numRuns, int numSamples) noexcept
+{
+    if (item >= numRuns)
+        return numSamples;
+
+    return (int) (((juce::int64) item * numSamples / juce::jmax (1, numRuns)) & ~(juce::int64) 15);
 }
 
 void MixerRenderJob::runInput (int index) noexcept
@@ -91,6 +107,17 @@ void MixerRenderJob::runInput (int index) noexcept
         // The same runs of inputs as the render's shares (takeInput).
         for (int i = index * numInputs / numItems, end = (index + 1) * numInputs / numItems; i < end; ++i)
             inputs[i]->prepareForNextBlock (context);
+
+        return;
+    }
+
+    if (pass == Pass::sum)
+    {
+        const int n = juce::jmax (0, context.bufferNumSamples);
+        const int start = getSumRunStart (index, numItems, n), end = getSumRunStart (index + 1, numItems, n);
+
+        if (adder != nullptr && end > start)
+            adder->addResults (start, end - start);
 
         return;
     }
@@ -110,15 +137,16 @@ void MixerRenderJob::runInput (int index) noexcept
     r.midi.clearQuick();
     rc.midiBuffer = &r.midi;
 
-    if (observer == nullptr)
-    {
-        inputs[index]->renderOver (rc);
-        return;
-    }
-
-    const auto start = juce::Time::getHighResolutionTicks();
+    const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
     inputs[index]->renderOver (rc);
-    observer->inputRendered (MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
+
+    auto& out = rendered[(size_t) index];
+    out.channels = r.audio.getArrayOfReadPointers();
+    out.numChannels = context.destBuffer != nullptr && ! r.audio.hasBeenCleared() ? r.audio.getNumChannels() : 0;
+    out.hasMidi = ! r.midi.isEmpty();
+
+    if (observer != nullptr)
+        observer->inputRendered (MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
 }
 
 } // namespace fervaline_engine::MultiCPU
