@@ -13,7 +13,11 @@ void MixerRenderJob::prepare (AudioNode* const* inputsToRender, int n, int numCh
 
     results.resize ((size_t) numInputs);
     rendered.assign ((size_t) numInputs, {});
-    takenInRound = std::make_unique<std::atomic<std::uint32_t>[]> ((size_t) juce::jmax (1, numInputs));
+
+    // A sum pass may hand out more runs of samples than there are inputs (two inputs, fifteen
+    // threads): the table holds an item of either pass.
+    maxItems = juce::jlimit (1, 0xffff, juce::jmax (numInputs, maxSamples / minSamplesPerSumRun));
+    takenInRound = std::make_unique<std::atomic<std::uint32_t>[]> ((size_t) maxItems);
     round = 0;
 
     for (auto& r : results)
@@ -30,7 +34,7 @@ void MixerRenderJob::release()
     rendered.clear();
     rendered.shrink_to_fit();
     inputs = nullptr;
-    numInputs = numItems = 0;
+    numInputs = numItems = maxItems = 0;
     takenInRound.reset();
 }
 
@@ -39,7 +43,7 @@ void MixerRenderJob::startRound() noexcept
     // Round 0 is what a fresh table holds: after a wrap the table starts over.
     if (++round == 0)
     {
-        for (int i = 0; i < numInputs; ++i)
+        for (int i = 0; i < maxItems; ++i)
             takenInRound[(size_t) i].store (0, std::memory_order_relaxed);
 
         round = 1;
@@ -90,6 +94,9 @@ void MixerRenderJob::setContext (const NodeRenderContext& rc, Pass p, int numSha
         numItems = juce::jlimit (1, juce::jmax (1, rc.bufferNumSamples / minSamplesPerSumRun), numShares);
     else
         numItems = numInputs;
+
+    // Each item taken is marked in the table (takeInput).
+    numItems = juce::jmin (numItems, maxItems);
 }
 
 int MixerRenderJob::getSumRunStart (int item, int numRuns, int numSamples) noexcept

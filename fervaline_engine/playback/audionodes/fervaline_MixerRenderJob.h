@@ -150,10 +150,10 @@ private:
     };
 
     AudioNode* const* inputs = nullptr;
-    int numInputs = 0, numItems = 0, maxChannels = 0, maxSamples = 0;
+    int numInputs = 0, numItems = 0, maxItems = 0, maxChannels = 0, maxSamples = 0;
     std::vector<Result> results;
     std::vector<Rendered> rendered;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;   ///< per input: the round that took it
+    std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;   ///< per item (maxItems): the round that took it
     std::uint32_t round = 0;
     NodeRenderContext context;
     Pass pass = Pass::render;

@@ -199,23 +199,26 @@ namespace
 // nothing was added.
 TEST (MixerAudioNode, TheThreadsAddTheResultsAsOneThreadDoes)
 {
-    PoolThreads threads (3);
-
-    struct Case { const char* name; bool doublePrecision; int numInputs, numSamples, start; bool earlierContent; Rendered rendered; };
+    // The last two: a sum long enough to share, handed out in more runs of samples than the
+    // mixer has inputs.
+    struct Case { const char* name; bool doublePrecision; int numInputs, numSamples, start; bool earlierContent; Rendered rendered; int threads; };
     const Case cases[] =
     {
-        { "float, into a block marked clear",           false, 24, 512,   0, false, Rendered::orderSensitive },
-        { "float, onto earlier content at an offset",   false, 24, 200, 100, true,  Rendered::orderSensitive },
-        { "double, into a block marked clear",          true,  24, 512,   0, false, Rendered::orderSensitive },
-        { "double, onto earlier content at an offset",  true,  24, 200, 100, true,  Rendered::orderSensitive },
-        { "float, a sum too short to share",            false, 24,  40,   0, false, Rendered::orderSensitive },
-        { "float, -0 into a block marked clear",        false,  8, 512,   0, false, Rendered::negativeZerosFirst },
-        { "float, nothing but silence",                 false,  8, 512,   0, false, Rendered::silence },
+        { "float, into a block marked clear",           false, 24,  512,   0, false, Rendered::orderSensitive,      3 },
+        { "float, onto earlier content at an offset",   false, 24,  200, 100, true,  Rendered::orderSensitive,      3 },
+        { "double, into a block marked clear",          true,  24,  512,   0, false, Rendered::orderSensitive,      3 },
+        { "double, onto earlier content at an offset",  true,  24,  200, 100, true,  Rendered::orderSensitive,      3 },
+        { "float, a sum too short to share",            false, 24,   40,   0, false, Rendered::orderSensitive,      3 },
+        { "float, -0 into a block marked clear",        false,  8,  512,   0, false, Rendered::negativeZerosFirst,  3 },
+        { "float, nothing but silence",                 false,  8,  512,   0, false, Rendered::silence,             3 },
+        { "float, two inputs over many threads",        false,  2, 2048,  16, true,  Rendered::orderSensitive,      8 },
+        { "double, two inputs over many threads",       true,   2, 2048,   0, false, Rendered::orderSensitive,      8 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        PoolThreads threads (c.threads);
         std::unique_ptr<MixerAudioNode> mixers[2];
 
         for (bool multiCPU : { false, true })
@@ -228,7 +231,7 @@ TEST (MixerAudioNode, TheThreadsAddTheResultsAsOneThreadDoes)
                 m->addInput (new SummedNode (i, c.doublePrecision ? 1.0e20f : 1.0e8f, c.rendered));
 
             NodePrepareInfo info;
-            info.blockSizeSamples = 512;
+            info.blockSizeSamples = juce::jmax (512, c.numSamples);
             m->prepareAudioNodeToPlay (info);
         }
 
@@ -237,7 +240,8 @@ TEST (MixerAudioNode, TheThreadsAddTheResultsAsOneThreadDoes)
         for (int block = 0; block < 10; ++block)
         {
             SCOPED_TRACE (block);
-            Block blockAlone (c.numSamples, c.start), blockThreaded (c.numSamples, c.start);
+            const int total = juce::jmax (600, c.start + c.numSamples + 100);
+            Block blockAlone (c.numSamples, c.start, total), blockThreaded (c.numSamples, c.start, total);
             Block* blocks[] = { &blockAlone, &blockThreaded };
 
             for (int m = 0; m < 2; ++m)
