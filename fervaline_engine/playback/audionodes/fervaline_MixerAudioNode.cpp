@@ -61,6 +61,7 @@ namespace
 MixerAudioNode::MixerAudioNode (bool doublePrecision, bool multipleCPUs)
     : useDoublePrecision (doublePrecision), allowMultipleCPUs (multipleCPUs)
 {
+    job.setResultAdder (this);
 }
 
 MixerAudioNode::~MixerAudioNode()
@@ -374,23 +375,114 @@ void MixerAudioNode::renderInputsAlone (const NodeRenderContext& rc)
 
 bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc)
 {
+    auto& pool = MultiCPU::MixerThreadPool::getInstance();
     job.setContext (rc);
 
-    if (! MultiCPU::MixerThreadPool::getInstance().renderJob (job))
+    if (! pool.renderJob (job))
         return false;
 
-    const bool intoSum = useDoublePrecision && rc.destBuffer != nullptr;
+    const int numSamples = juce::jmax (0, rc.bufferNumSamples);
 
-    if (intoSum)
-        prepareSumBuffer (rc);
+    if (startAddingResults (rc))
+    {
+        // The results lie in the caches of the threads that rendered them: each thread adds all
+        // of them over a run of the block, rather than this one reading every result alone.
+        const bool share = inputs.size() * target.destChannels * numSamples >= minSamplesToShareTheSum;
+        job.setContext (rc, MultiCPU::MixerRenderJob::Pass::sum, pool.getNumThreads() + 1);
 
-    for (int i = 0; i < inputs.size(); ++i)
-        addInputResult (rc, intoSum, job.getAudio (i), job.getMidi (i));
+        if (! (share && pool.renderJob (job)))
+            addResults (0, numSamples);
+    }
 
-    if (intoSum)
-        writeSumBack (rc);
+    if (rc.midiBuffer != nullptr)
+        for (int i = 0; i < inputs.size(); ++i)
+            if (job.getRendered (i).hasMidi)
+                rc.midiBuffer->addArray (job.getMidi (i));
 
     return true;
+}
+
+bool MixerAudioNode::startAddingResults (const NodeRenderContext& rc)
+{
+    if (rc.destBuffer == nullptr || rc.bufferNumSamples <= 0)
+        return false;
+
+    auto& dest = *rc.destBuffer;
+    target = {};
+    target.destStart = rc.bufferStartSample;
+    target.destChannels = dest.getNumChannels();
+
+    if (useDoublePrecision)
+    {
+        growSumBuffer (target.destChannels, rc.bufferNumSamples);
+        target.sum = sumBuffer.getArrayOfWritePointers();
+        target.dest = dest.getArrayOfWritePointers();   // marked not clear, as writeSumBack does
+        return true;
+    }
+
+    // As addFrom does it: the first channel added into a destination marked clear is copied,
+    // and a destination that nothing is added to stays marked clear.
+    for (int i = 0; i < inputs.size(); ++i)
+    {
+        const int channels = juce::jmin (target.destChannels, job.getRendered (i).numChannels);
+
+        if (channels <= 0)
+            continue;
+
+        if (dest.hasBeenCleared())
+        {
+            target.copiedInput = i;
+            target.copiedChannel = channels - 1;
+        }
+
+        target.dest = dest.getArrayOfWritePointers();
+        return true;
+    }
+
+    return false;
+}
+
+void MixerAudioNode::addResults (int start, int numSamples) noexcept
+{
+    // Input by input in order for every sample, as addInputResult adds them: the same sum,
+    // however the block's samples are shared out.
+    const int numInputs = inputs.size();
+
+    for (int c = 0; c < target.destChannels; ++c)
+    {
+        auto* dest = target.dest[c] + target.destStart + start;
+        auto* sum = target.sum != nullptr ? target.sum[c] + start : nullptr;
+
+        if (sum != nullptr)
+            copyToSum (sum, dest, numSamples);
+
+        // A run is a few lines of each result, too short for the core to stream them in on its
+        // own, and most were written by other cores: asked for all at once first.
+        for (int i = 0; i < numInputs; ++i)
+            if (const auto& result = job.getRendered (i); c < result.numChannels)
+                for (int s = 0; s < numSamples; s += 16)
+                    __builtin_prefetch (result.channels[c] + start + s);
+
+        for (int i = 0; i < numInputs; ++i)
+        {
+            const auto& result = job.getRendered (i);
+
+            if (c >= result.numChannels)
+                continue;
+
+            const auto* src = result.channels[c] + start;
+
+            if (sum != nullptr)
+                addToSum (sum, src, numSamples);
+            else if (i == target.copiedInput && c == target.copiedChannel)
+                juce::FloatVectorOperations::copy (dest, src, numSamples);
+            else
+                juce::FloatVectorOperations::add (dest, src, numSamples);
+        }
+
+        if (sum != nullptr)
+            copyFromSum (dest, sum, numSamples);
+    }
 }
 
 //==============================================================================
@@ -400,10 +492,7 @@ void MixerAudioNode::prepareSumBuffer (const NodeRenderContext& rc)
     const int numSamples = juce::jmax (0, rc.bufferNumSamples);
     const int numChannels = juce::jmax (2, dest.getNumChannels());
 
-    // Grows only when a block is larger than the one prepared for.
-    if (sumBuffer.getNumChannels() < numChannels || sumBuffer.getNumSamples() < numSamples)
-        sumBuffer.setSize (juce::jmax (numChannels, sumBuffer.getNumChannels()),
-                           juce::jmax (numSamples, sumBuffer.getNumSamples()), false, false, true);
+    growSumBuffer (numChannels, numSamples);
 
     for (int c = 0; c < sumBuffer.getNumChannels(); ++c)
     {
@@ -414,6 +503,14 @@ void MixerAudioNode::prepareSumBuffer (const NodeRenderContext& rc)
         else
             juce::FloatVectorOperations::clear (sum, numSamples);
     }
+}
+
+void MixerAudioNode::growSumBuffer (int numChannels, int numSamples)
+{
+    // Only when a block is larger than the one prepared for.
+    if (sumBuffer.getNumChannels() < numChannels || sumBuffer.getNumSamples() < numSamples)
+        sumBuffer.setSize (juce::jmax (numChannels, sumBuffer.getNumChannels()),
+                           juce::jmax (numSamples, sumBuffer.getNumSamples()), false, false, true);
 }
 
 void MixerAudioNode::writeSumBack (const NodeRenderContext& rc)

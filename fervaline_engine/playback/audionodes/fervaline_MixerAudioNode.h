@@ -22,7 +22,8 @@ namespace fervaline_engine
     unlocked state (a tree that reaches one node twice is refused the threads when prepared).
     Allocates nothing while rendering once prepared for the block size.
 */
-class MixerAudioNode  : public AudioNode
+class MixerAudioNode  : public AudioNode,
+                        private MultiCPU::MixerRenderJob::ResultAdder
 {
 public:
     MixerAudioNode (bool useDoublePrecision, bool allowMultipleCPUs);
@@ -63,6 +64,11 @@ public:
     void renderOver (const NodeRenderContext&) override;
     void renderAdding (const NodeRenderContext&) override;
 
+    /** A block handed to the threads has its results added on the threads too when there are
+        at least this many samples to add (inputs x channels x samples): a smaller sum takes less
+        than the threads' round trip. */
+    static constexpr int minSamplesToShareTheSum = 8192;
+
 private:
     //==============================================================================
     struct TreeCheck
@@ -79,7 +85,10 @@ private:
     void addInputResult (const NodeRenderContext&, bool intoSum, const juce::AudioBuffer<float>&,
                          const juce::Array<juce::MidiMessage>&);
     void prepareSumBuffer (const NodeRenderContext&);
+    void growSumBuffer (int numChannels, int numSamples);
     void writeSumBack (const NodeRenderContext&);
+    bool startAddingResults (const NodeRenderContext&);
+    void addResults (int startSample, int numSamples) noexcept override;
 
     juce::OwnedArray<AudioNode> inputs;
     bool hasAudio = false, hasMidi = false;
@@ -95,6 +104,17 @@ private:
     double secondsPreparing = 0.0;
     MultiCPU::MixerRenderJob job;
     MultiCPU::MixObserver* observer = nullptr;
+
+    /** Where the threads' results go, set before they are added (addResults). */
+    struct ResultsTarget
+    {
+        float* const* dest = nullptr;
+        double* const* sum = nullptr;
+        int destStart = 0, destChannels = 0;
+        int copiedInput = -1, copiedChannel = -1;   // added into a destination marked clear: copied
+    };
+
+    ResultsTarget target;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerAudioNode)
 };

@@ -12,7 +12,12 @@ void MixerRenderJob::prepare (AudioNode* const* inputsToRender, int n, int numCh
     maxSamples = juce::jmax (1, numSamples);
 
     results.resize ((size_t) numInputs);
-    takenInRound = std::make_unique<std::atomic<std::uint32_t>[]> ((size_t) juce::jmax (1, numInputs));
+    rendered.assign ((size_t) numInputs, {});
+
+    // A sum pass may hand out more runs of samples than there are inputs (two inputs, fifteen
+    // threads): the table holds an item of either pass.
+    maxItems = juce::jlimit (1, 0xffff, juce::jmax (numInputs, maxSamples / minSamplesPerSumRun));
+    takenInRound = std::make_unique<std::atomic<std::uint32_t>[]> ((size_t) maxItems);
     round = 0;
 
     for (auto& r : results)
@@ -26,8 +31,10 @@ void MixerRenderJob::release()
 {
     results.clear();
     results.shrink_to_fit();
+    rendered.clear();
+    rendered.shrink_to_fit();
     inputs = nullptr;
-    numInputs = numItems = 0;
+    numInputs = numItems = maxItems = 0;
     takenInRound.reset();
 }
 
@@ -36,7 +43,7 @@ void MixerRenderJob::startRound() noexcept
     // Round 0 is what a fresh table holds: after a wrap the table starts over.
     if (++round == 0)
     {
-        for (int i = 0; i < numInputs; ++i)
+        for (int i = 0; i < maxItems; ++i)
             takenInRound[(size_t) i].store (0, std::memory_order_relaxed);
 
         round = 1;
@@ -81,7 +88,23 @@ void MixerRenderJob::setContext (const NodeRenderContext& rc, Pass p, int numSha
 {
     context = rc;
     pass = p;
-    numItems = p == Pass::prepare ? juce::jlimit (juce::jmin (1, numInputs), numInputs, numShares) : numInputs;
+    if (p == Pass::prepare)
+        numItems = juce::jlimit (juce::jmin (1, numInputs), numInputs, numShares);
+    else if (p == Pass::sum)
+        numItems = juce::jlimit (1, juce::jmax (1, rc.bufferNumSamples / minSamplesPerSumRun), numShares);
+    else
+        numItems = numInputs;
+
+    // Each item taken is marked in the table (takeInput).
+    numItems = juce::jmin (numItems, maxItems);
+}
+
+int MixerRenderJob::getSumRunStart (int item, int numRuns, int numSamples) noexcept
+{
+    if (item >= numRuns)
+        return numSamples;
+
+    return (int) (((juce::int64) item * numSamples / juce::jmax (1, numRuns)) & ~(juce::int64) 15);
 }
 
 void MixerRenderJob::runInput (int index) noexcept
@@ -91,6 +114,17 @@ void MixerRenderJob::runInput (int index) noexcept
         // The same runs of inputs as the render's shares (takeInput).
         for (int i = index * numInputs / numItems, end = (index + 1) * numInputs / numItems; i < end; ++i)
             inputs[i]->prepareForNextBlock (context);
+
+        return;
+    }
+
+    if (pass == Pass::sum)
+    {
+        const int n = juce::jmax (0, context.bufferNumSamples);
+        const int start = getSumRunStart (index, numItems, n), end = getSumRunStart (index + 1, numItems, n);
+
+        if (adder != nullptr && end > start)
+            adder->addResults (start, end - start);
 
         return;
     }
@@ -110,15 +144,16 @@ void MixerRenderJob::runInput (int index) noexcept
     r.midi.clearQuick();
     rc.midiBuffer = &r.midi;
 
-    if (observer == nullptr)
-    {
-        inputs[index]->renderOver (rc);
-        return;
-    }
-
-    const auto start = juce::Time::getHighResolutionTicks();
+    const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
     inputs[index]->renderOver (rc);
-    observer->inputRendered (MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
+
+    auto& out = rendered[(size_t) index];
+    out.channels = r.audio.getArrayOfReadPointers();
+    out.numChannels = context.destBuffer != nullptr && ! r.audio.hasBeenCleared() ? r.audio.getNumChannels() : 0;
+    out.hasMidi = ! r.midi.isEmpty();
+
+    if (observer != nullptr)
+        observer->inputRendered (MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
 }
 
 } // namespace fervaline_engine::MultiCPU

@@ -39,7 +39,9 @@ struct MixObserver
     its destination in input order once every input is done: the sum is the same, bit for bit,
     whichever threads rendered which inputs, and the same as the mixer's own one-thread sum.
     A block's inputs may be prepared on the threads first as well (Pass::prepare), each on the
-    thread that tends to render it, so that what its prepare asks for lands in that core's cache.
+    thread that tends to render it, so that what its prepare asks for lands in that core's cache,
+    and the results added on the threads afterwards (Pass::sum), each thread adding every input
+    over its own run of samples, so that the callback does not read all of them alone.
 
     Owned by its mixer, sized when the mixer is prepared (message thread); the audio thread and the
     mixer threads only render into the results, so a block allocates nothing (beyond what the node
@@ -63,17 +65,38 @@ public:
     enum class Pass
     {
         prepare,    ///< prepareForNextBlock with the context as it is
-        render      ///< renderOver into the input's own result
+        render,     ///< renderOver into the input's own result
+        sum         ///< the results added into the destination, a run of samples per item
     };
+
+    /** Adds every input's result, in input order, into the block's destination over a run of
+        its samples (the mixer's; a sum pass calls it on several threads at once, each run its
+        own samples, so the sum is the same as one thread adding the whole block). */
+    struct ResultAdder
+    {
+        virtual ~ResultAdder() = default;
+        virtual void addResults (int startSample, int numSamples) noexcept = 0;
+    };
+
+    /** Set while no block renders; a sum pass needs one. */
+    void setResultAdder (ResultAdder* a) noexcept                           { adder = a; }
 
     /** Takes the block to share out and what each input does with it. A prepare pass hands out
         one item per thread share (numShares, each the run of inputs that thread renders first),
-        since an input's prepare is too short to be worth a claim of its own. */
+        since an input's prepare is too short to be worth a claim of its own; a sum pass one run
+        of the block's samples per share (fewer for a short block). */
     void setContext (const NodeRenderContext&, Pass = Pass::render, int numShares = 1) noexcept;
 
-    /** Prepares one share of the inputs for the block, or renders one input over into its
-        result, as the pass says; any thread. */
+    /** Prepares one share of the inputs for the block, renders one input over into its result,
+        or adds one run of samples of the results, as the pass says; any thread. */
     void runInput (int item) noexcept;
+
+    /** Where a sum pass's run `item` of `numRuns` over a block of numSamples starts: on whole
+        cache lines of floats, so that no two threads write one line of the destination. */
+    static int getSumRunStart (int item, int numRuns, int numSamples) noexcept;
+
+    /** The shortest run of samples a sum pass hands out. */
+    static constexpr int minSamplesPerSumRun = 32;
 
     /** The pool opens the job for a block: no input is taken yet (before the job is shared out). */
     void startRound() noexcept;
@@ -96,6 +119,18 @@ public:
     /** True when the block is part of an offline render (NodeRenderContext::isRendering). */
     bool isOfflineRender() const noexcept                                   { return context.isRendering; }
 
+    /** What an input's render left, written as it is done into one table for all the inputs:
+        whoever adds the results up reads a few lines of it, not every result's own header, each
+        last written by the core that rendered it. */
+    struct Rendered
+    {
+        const float* const* channels = nullptr;     ///< the result's channels, from sample 0
+        int numChannels = 0;                        ///< 0 for a result marked clear, or without a destination
+        bool hasMidi = false;
+    };
+
+    const Rendered& getRendered (int index) const noexcept                  { return rendered[(size_t) index]; }
+
     /** An input's rendered block (from sample 0) and its MIDI. */
     const juce::AudioBuffer<float>& getAudio (int index) const noexcept    { return results[(size_t) index].audio; }
     const juce::Array<juce::MidiMessage>& getMidi (int index) const noexcept { return results[(size_t) index].midi; }
@@ -115,13 +150,15 @@ private:
     };
 
     AudioNode* const* inputs = nullptr;
-    int numInputs = 0, numItems = 0, maxChannels = 0, maxSamples = 0;
+    int numInputs = 0, numItems = 0, maxItems = 0, maxChannels = 0, maxSamples = 0;
     std::vector<Result> results;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;   ///< per input: the round that took it
+    std::vector<Rendered> rendered;
+    std::unique_ptr<std::atomic<std::uint32_t>[]> takenInRound;   ///< per item (maxItems): the round that took it
     std::uint32_t round = 0;
     NodeRenderContext context;
     Pass pass = Pass::render;
     MixObserver* observer = nullptr;
+    ResultAdder* adder = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (MixerRenderJob)
 };

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -135,6 +137,141 @@ TEST (MixerAudioNode, OutputIsIdenticalForAnyNumberOfMixerThreads)
 
                 ASSERT_EQ (notes.size(), 24);
             }
+        }
+    }
+}
+
+namespace
+{
+    /** What a SummedNode renders. */
+    enum class Rendered { orderSensitive, negativeZerosFirst, silence };
+
+    /** orderSensitive: large values that cancel and small ones that they swallow, so that their
+        sum depends on the order they are added in, differing by channel and sample, and every
+        fifth input a block marked clear; negativeZerosFirst: -0 from the first input, blocks
+        marked clear from the others; silence: blocks marked clear. */
+    struct SummedNode  : public ConstantNode
+    {
+        SummedNode (int index, float largeValue, Rendered r)
+            : ConstantNode (0.0f, 40 + index), input (index), large (largeValue), rendered (r) {}
+
+        void renderOver (const NodeRenderContext& rc) override
+        {
+            ConstantNode::renderOver (rc);
+
+            if (rc.destBuffer == nullptr)
+                return;
+
+            if (rendered == Rendered::silence || (rendered == Rendered::negativeZerosFirst && input > 0)
+                 || (rendered == Rendered::orderSensitive && input % 5 == 1))
+            {
+                rc.destBuffer->clear();
+                return;
+            }
+
+            for (int c = 0; c < rc.destBuffer->getNumChannels(); ++c)
+                for (int s = 0; s < rc.bufferNumSamples; ++s)
+                    rc.destBuffer->setSample (c, rc.bufferStartSample + s, value (c, s));
+        }
+
+        float value (int channel, int sample) const
+        {
+            if (rendered == Rendered::negativeZerosFirst)
+                return -0.0f;
+
+            switch (input % 4)
+            {
+                case 0:     return large;
+                case 2:     return -large;
+                default:    return (float) (input + 1) / 3.0f + (float) (channel * 7 + sample) / 64.0f;
+            }
+        }
+
+        const int input;
+        const float large;
+        const Rendered rendered;
+    };
+}
+
+// The threads add the inputs' results as the mixer's own thread does, sample by sample in input
+// order (sums that depend on that order come out the same bit for bit), and into a block marked
+// clear the first channel added is copied (a -0 stays -0), the block staying marked clear when
+// nothing was added.
+TEST (MixerAudioNode, TheThreadsAddTheResultsAsOneThreadDoes)
+{
+    // The last two: a sum long enough to share, handed out in more runs of samples than the
+    // mixer has inputs.
+    struct Case { const char* name; bool doublePrecision; int numInputs, numSamples, start; bool earlierContent; Rendered rendered; int threads; };
+    const Case cases[] =
+    {
+        { "float, into a block marked clear",           false, 24,  512,   0, false, Rendered::orderSensitive,      3 },
+        { "float, onto earlier content at an offset",   false, 24,  200, 100, true,  Rendered::orderSensitive,      3 },
+        { "double, into a block marked clear",          true,  24,  512,   0, false, Rendered::orderSensitive,      3 },
+        { "double, onto earlier content at an offset",  true,  24,  200, 100, true,  Rendered::orderSensitive,      3 },
+        { "float, a sum too short to share",            false, 24,   40,   0, false, Rendered::orderSensitive,      3 },
+        { "float, -0 into a block marked clear",        false,  8,  512,   0, false, Rendered::negativeZerosFirst,  3 },
+        { "float, nothing but silence",                 false,  8,  512,   0, false, Rendered::silence,             3 },
+        { "float, two inputs over many threads",        false,  2, 2048,  16, true,  Rendered::orderSensitive,      8 },
+        { "double, two inputs over many threads",       true,   2, 2048,   0, false, Rendered::orderSensitive,      8 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PoolThreads threads (c.threads);
+        std::unique_ptr<MixerAudioNode> mixers[2];
+
+        for (bool multiCPU : { false, true })
+        {
+            auto& m = mixers[multiCPU ? 1 : 0];
+            m = std::make_unique<MixerAudioNode> (c.doublePrecision, multiCPU);
+            m->getHandOffDecision().setAlwaysHandOff (multiCPU);
+
+            for (int i = 0; i < c.numInputs; ++i)
+                m->addInput (new SummedNode (i, c.doublePrecision ? 1.0e20f : 1.0e8f, c.rendered));
+
+            NodePrepareInfo info;
+            info.blockSizeSamples = juce::jmax (512, c.numSamples);
+            m->prepareAudioNodeToPlay (info);
+        }
+
+        ASSERT_TRUE (mixers[1]->isUsingMultipleCPUs());
+
+        for (int block = 0; block < 10; ++block)
+        {
+            SCOPED_TRACE (block);
+            const int total = juce::jmax (600, c.start + c.numSamples + 100);
+            Block blockAlone (c.numSamples, c.start, total), blockThreaded (c.numSamples, c.start, total);
+            Block* blocks[] = { &blockAlone, &blockThreaded };
+
+            for (int m = 0; m < 2; ++m)
+            {
+                if (c.earlierContent)
+                    for (int s = 0; s < blocks[m]->buffer.getNumSamples(); s += 7)
+                        blocks[m]->buffer.setSample (s % 2, s, 0.5f + (float) s);
+
+                mixers[m]->renderAdding (blocks[m]->rc);
+            }
+
+            const auto& alone = blockAlone.buffer;
+            const auto& threaded = blockThreaded.buffer;
+            EXPECT_EQ (threaded.hasBeenCleared(), alone.hasBeenCleared());
+            EXPECT_EQ (alone.hasBeenCleared(), c.rendered == Rendered::silence);
+
+            if (c.rendered == Rendered::negativeZerosFirst)
+                EXPECT_TRUE (std::signbit (alone.getSample (1, 0))) << "the one-thread mix added the first channel";
+
+            bool same = true;
+
+            for (int ch = 0; ch < 2; ++ch)
+                same = same && std::memcmp (alone.getReadPointer (ch), threaded.getReadPointer (ch),
+                                            sizeof (float) * (size_t) alone.getNumSamples()) == 0;
+
+            EXPECT_TRUE (same) << "the threads' sum differs from one thread's";
+            EXPECT_EQ (blockThreaded.midi.size(), c.numInputs);
+
+            if (! same)
+                break;
         }
     }
 }
