@@ -20,6 +20,9 @@ clock when the process callback wrote the message, plus its offset in the cycle:
 receiver that stamps messages as they arrive compares with (a synchronous server that a loaded
 machine slows down runs its cycles later than its frame clock says). --mtc "H:M:S:F@SECONDS+DURATION" adds an MTC quarter-frame
 stream at 25 fps, built with mido, from that code for that long.
+--until FILE keeps the peer listening until FILE appears, in place of --seconds: a test that
+writes it once it has stopped sending is heard whole, however long a loaded machine takes to set
+it up or to play (a peer nothing ends goes after UNTIL_GIVE_UP_SECONDS).
 --resend-until FILE sends the --send messages again, a group every 0.1 s, until FILE appears:
 JACK drops what a receiver's process cycle misses (a loaded machine can hold a client back for
 seconds), so a test that waits for what it sees rather than for a time has them come again.
@@ -40,6 +43,7 @@ parser.add_argument("--at", nargs="*", default=[])
 parser.add_argument("--mtc", default="")
 parser.add_argument("--start-file", default="")
 parser.add_argument("--resend-until", default="")
+parser.add_argument("--until", default="")
 args = parser.parse_args()
 
 
@@ -76,6 +80,7 @@ timed.sort(key=lambda e: e[0])
 sent = []
 start_frame = None
 FIRST_CONNECTION_SECONDS = 30.0
+UNTIL_GIVE_UP_SECONDS = 300.0
 
 client = jack.Client(args.name, no_start_server=True)
 
@@ -135,10 +140,14 @@ with client:
     give_up = end
     connected = False
     next_group = 0.0
+    until_give_up = time.monotonic() + UNTIL_GIVE_UP_SECONDS
     while True:
         now = time.monotonic()
-        if now >= give_up or (now >= end and (end_frame is None
-                                               or ((client.last_frame_time - end_frame) & 0xffffffff) < 0x80000000)):
+        if args.until:
+            if os.path.exists(args.until) or now >= until_give_up:
+                break
+        elif now >= give_up or (now >= end and (end_frame is None
+                                                 or ((client.last_frame_time - end_frame) & 0xffffffff) < 0x80000000)):
             break
         used = False
         if not connected and (client.get_all_connections(inport) or client.get_all_connections(outport)):

@@ -224,7 +224,11 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
 
     ASSERT_TRUE (startServer());
     auto ports = std::make_unique<fe::JackMidiPortBackend> (uniqueClientName ("FervalineTransportTest"));
-    JackMidiPeer peer ("clock" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 5.0);
+    // The peer listens until the test has stopped sending: timed from its first connection, it
+    // left while a loaded machine was still making the Edit, and heard no timecode at all.
+    auto heardAll = appDataFolder.getChildFile ("clock-done");
+    JackMidiPeer peer ("clock" + juce::String (juce::Random::getSystemRandom().nextInt (1000000)), 5.0, {},
+                       { "--until", heardAll.getFullPathName() });
     ASSERT_TRUE (peer.started);
     ASSERT_TRUE (peer.waitUntilListed (*ports));
 
@@ -259,6 +263,7 @@ TEST_F (TransportJackTest, ClockAndTimecodeFollowThePlayPosition)
     dm->shutdown();
     dm->setMidiPortBackend (nullptr);
 
+    ASSERT_TRUE (heardAll.create());
     peer.process.waitForProcessToFinish (15000);
     juce::StringArray lines;
     lines.addLines (peer.output + peer.process.readAllProcessOutput());

@@ -53,10 +53,15 @@ TEST (HostingChildProcess, NormalCommandLineKeepsTheNormalRole)
         arguments.insert (0, helper.getFullPathName());
 
         int exitCode = -1;
-        auto start = juce::Time::getMillisecondCounter();
-        fervaline_test::runProgram (arguments, exitCode, 10000);
-        EXPECT_EQ (exitCode, 3);
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 6000u);
+        auto output = fervaline_test::runProgram (arguments, exitCode, 10000);
+        EXPECT_EQ (exitCode, 3) << output;
+
+        // The choice, timed by the helper itself: a loaded machine can take seconds to start a
+        // process and its toolkit, but a command line without a master must not sit out the
+        // wait for one.
+        auto decided = output.fromFirstOccurrenceOf ("role decided in ", false, false).upToFirstOccurrenceOf (" ms", false, false);
+        ASSERT_TRUE (decided.isNotEmpty() && decided.containsOnly ("0123456789")) << output;
+        EXPECT_LT (decided.getIntValue(), HostingChildProcess::connectTimeoutMs) << output;
     }
 }
 
