@@ -97,7 +97,7 @@ void MidiTCHandler::addMessages (bool playing, bool dragging, double cursor,
         lastDragging = dragging;
         convert (d);
         messages.add (makeFullFrame());
-        lastFullFrameTime = juce::Time::getMillisecondCounter();
+        lastFullFrameTime = getMillisecondCounter();
         return;
     }
 
@@ -108,7 +108,7 @@ void MidiTCHandler::addMessages (bool playing, bool dragging, double cursor,
 
     if (dragging)
     {
-        auto now = juce::Time::getMillisecondCounter();
+        auto now = getMillisecondCounter();
 
         if (now - lastFullFrameTime > 50)
         {

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
+
 namespace fervaline_engine
 {
 
@@ -41,6 +43,9 @@ public:
     /** As above with the cursor position given (what the transport would give). */
     void addMessages (bool playing, bool dragging, double cursorPosition, juce::Array<juce::MidiMessage>&,
                       double windowStart, double windowEnd);
+
+    /** The clock that spaces the full frames of a drag (tests give their own). */
+    std::function<juce::uint32()> getMillisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
 
     int getFramesPerSecond() const noexcept         { return framesPerSecond; }
     double getQuarterFrameLength() const noexcept   { return quarterFrameLength; }

@@ -30,8 +30,6 @@ namespace
 
         TransportControl& transport;
     };
-
-    double nowMs() noexcept     { return juce::Time::getMillisecondCounterHiRes(); }
 }
 
 std::unique_ptr<MidiTimecodeReader::Transport> MidiTimecodeReader::Transport::forTransportControl (TransportControl& t)
@@ -99,7 +97,7 @@ bool MidiTimecodeReader::handleMTCMessage (const juce::MidiMessage& m)
     if (size < 2 || d[0] != 0xf1)
         return false;
 
-    lastQuarterFrameMs = nowMs();
+    lastQuarterFrameMs = getMillisecondCounter();
     silenceLimitMs = 100.0;
 
     // The transport's flag is the message thread's: the mirror it keeps here is read instead.
@@ -220,7 +218,7 @@ void MidiTimecodeReader::handleTCMessage (const TCMessage& message)
             if (! transport->isPlaying())
             {
                 transport->play();
-                lastQuarterFrameMs = nowMs();
+                lastQuarterFrameMs = getMillisecondCounter();
                 silenceLimitMs = 200.0;
                 startTimer (10);
             }
@@ -267,7 +265,7 @@ void MidiTimecodeReader::timerCallback()
     transportPlaying = transport->isPlaying();
 
     // Quarter frames restart the wait: playback stops once they have been silent for it.
-    if (nowMs() - lastQuarterFrameMs.load() < silenceLimitMs.load())
+    if (getMillisecondCounter() - lastQuarterFrameMs.load() < silenceLimitMs.load())
         return;
 
     stopTimer();

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace fervaline_engine
@@ -73,6 +74,9 @@ public:
 
     /** The silence after which playback stops: 100 ms, or 200 ms just after it started. */
     void runTimerCheckForTests()                { timerCallback(); }
+
+    /** The clock the silence is measured on (tests give their own; set before any message). */
+    std::function<double()> getMillisecondCounter = [] { return juce::Time::getMillisecondCounterHiRes(); };
 
     //==============================================================================
     /** A change for the message thread: 1 stop at the last code, 2 play, 3 move to the last

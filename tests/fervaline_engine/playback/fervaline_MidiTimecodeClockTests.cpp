@@ -129,21 +129,24 @@ TEST (MidiTimecodeOutput, StoppingSendsOneFullFrameAndDraggingAtMostOneEvery50ms
     tc.addMessages (false, false, 13.0, after, 10.2, 10.21);
     EXPECT_TRUE (after.isEmpty()) << hexOfTimecodeMessages (after);
 
-    // Dragging for 300 ms with a cursor that moves every millisecond.
+    // Dragging for 300 ms with a cursor that moves every millisecond, on a clock of the test's:
+    // on the real one, a loaded machine's late calls decided what the count could be.
+    juce::uint32 nowMs = 1000;
+    tc.getMillisecondCounter = [&nowMs] { return nowMs; };
     juce::Array<juce::MidiMessage> dragged;
-    auto startMs = juce::Time::getMillisecondCounter();
-    int calls = 0;
+    std::vector<juce::uint32> sentAt;
 
-    for (auto cursor = 20.0; juce::Time::getMillisecondCounter() - startMs < 300; cursor += 0.001, ++calls)
+    for (int ms = 0; ms < 300; ++ms, ++nowMs)
     {
-        tc.addMessages (false, true, cursor, dragged, 0.0, 0.01);
-        juce::Thread::sleep (1);
+        const auto before = dragged.size();
+        tc.addMessages (false, true, 20.0 + ms * 0.001, dragged, 0.0, 0.01);
+
+        if (dragged.size() > before)
+            sentAt.push_back (nowMs - 1000);
     }
 
-    auto elapsed = (int) (juce::Time::getMillisecondCounter() - startMs);
-    EXPECT_GT (calls, 50);
-    EXPECT_GE (dragged.size(), 3) << "dragging must send full frames";
-    EXPECT_LE (dragged.size(), 1 + elapsed / 50 + 1) << "one for the state change and one per 50 ms";
+    // One for the state change, then one as each 50 ms have passed.
+    EXPECT_EQ (sentAt, (std::vector<juce::uint32> { 0, 51, 102, 153, 204, 255 }));
 
     for (auto& m : dragged)
         EXPECT_EQ (m.getRawDataSize(), 10);

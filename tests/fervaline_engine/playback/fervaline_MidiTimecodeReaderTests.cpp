@@ -91,18 +91,37 @@ protected:
 
 TEST_F (MidiTimecodeReaderTest, QuarterFramesStartAStoppedTransportAndSilenceStopsItAtTheLastCode)
 {
+    // The silence is measured on a clock of the test's: on the real one, a loaded machine that
+    // held the test back between two cycles made a silence of its own.
+    double nowMs = 1000.0;
+    reader->getMillisecondCounter = [&nowMs] { return nowMs; };
+
     send (quarterFrames (0, 0, 10, 0, 1));
     ASSERT_TRUE (pumpUntil ([this] { return transport->playing; }, 2000));
 
-    // While they keep coming it plays on.
+    // Just after the start the wait is 200 ms.
+    nowMs += 150.0;
+    reader->runTimerCheckForTests();
+    EXPECT_TRUE (transport->playing);
+
+    // While they keep coming it plays on, the reader's own timer checking meanwhile.
     for (int f = 2; f <= 20; f += 2)
     {
+        nowMs += 20.0;
         send (quarterFrames (0, 0, 10, f, 1));
-        pumpFor (20);   // fixed: the frames' spacing in time
+        pumpFor (20);
+        reader->runTimerCheckForTests();
     }
 
     EXPECT_TRUE (transport->playing);
-    ASSERT_TRUE (pumpUntil ([this] { return ! transport->playing; }, 2000));
+
+    // Then 100 ms: silent for less it plays on, for longer it stops.
+    nowMs += 99.0;
+    reader->runTimerCheckForTests();
+    EXPECT_TRUE (transport->playing);
+    nowMs += 2.0;
+    reader->runTimerCheckForTests();
+    ASSERT_FALSE (transport->playing);
     // 00:00:10:20 at 25 fps, plus the two frames the cycle spans.
     EXPECT_EQ (transport->calls[transport->calls.size() - 1], "at 10.880");
     EXPECT_EQ (transport->calls[transport->calls.size() - 2], "stop");
