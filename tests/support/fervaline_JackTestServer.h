@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
+#include <utility>
 
 namespace fervaline_test
 {
@@ -188,6 +189,24 @@ struct OwnJackServer
     std::unique_ptr<juce::ChildProcess> starter;
     int pid = 0;
     bool started = false;
+};
+
+/** Stops a server (SIGSTOP: to its clients it looks like a server that does not answer) for
+    its lifetime, or until resume(); a test that leaves early lets the server go on, so that its
+    SIGTERM at the end ends it and frees its slot. */
+struct StoppedJackServer
+{
+    explicit StoppedJackServer (int serverPid)  : pid (serverPid), stopped (::kill (pid, SIGSTOP) == 0) {}
+    ~StoppedJackServer()    { resume(); }
+
+    void resume()
+    {
+        if (std::exchange (stopped, false))
+            ::kill (pid, SIGCONT);
+    }
+
+    int pid;
+    bool stopped;
 };
 
 /** A dummy server of the test's own, or null when it could not start. */

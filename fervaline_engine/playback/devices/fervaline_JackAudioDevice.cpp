@@ -1,5 +1,5 @@
 #include "fervaline_JackAudioDevice.h"
-#include "fervaline_JackClientCloser.h"
+#include "fervaline_JackServerCall.h"
 
 #include <atomic>
 #include <mutex>
@@ -13,8 +13,8 @@ namespace fervaline_engine
     it is what outlives the JackAudioDevice when the server stopped it. */
 struct JackAudioDevice::Core  : public juce::AudioIODeviceCallback
 {
-    Core (JackAudioDevice& o, std::unique_ptr<juce::AudioIODevice> d)
-        : owner (&o), device (std::move (d))
+    Core (JackAudioDevice& o, std::unique_ptr<juce::AudioIODevice> d, std::shared_ptr<juce::AudioIODeviceType> type)
+        : owner (&o), madeBy (std::move (type)), device (std::move (d))
     {
     }
 
@@ -74,9 +74,9 @@ struct JackAudioDevice::Core  : public juce::AudioIODeviceCallback
 
     /** Devices whose server died: libjack may call into them at any later time. Destroyed with
         the process's other statics, when no server's report is under way any more. */
-    static void keepUntilTheProcessEnds (std::unique_ptr<Core> core)
+    static void keepUntilTheProcessEnds (std::shared_ptr<Core> core)
     {
-        static std::vector<std::unique_ptr<Core>> deadDevices;
+        static std::vector<std::shared_ptr<Core>> deadDevices;
         deadDevices.push_back (std::move (core));
     }
 
@@ -88,15 +88,17 @@ struct JackAudioDevice::Core  : public juce::AudioIODeviceCallback
 
     JackAudioDevice* owner;
     std::atomic<juce::AudioIODeviceCallback*> callback { nullptr };
-    std::atomic<bool> stoppedByServer { false };
+    std::atomic<bool> stoppedByServer { false }, closeUnanswered { false };
     std::mutex reporting;
+    std::shared_ptr<juce::AudioIODeviceType> madeBy;
     std::unique_ptr<juce::AudioIODevice> device;
 };
 
 //==============================================================================
-JackAudioDevice::JackAudioDevice (std::unique_ptr<juce::AudioIODevice> toolkitDevice)
+JackAudioDevice::JackAudioDevice (std::unique_ptr<juce::AudioIODevice> toolkitDevice,
+                                  std::shared_ptr<juce::AudioIODeviceType> madeBy)
     : juce::AudioIODevice (toolkitDevice->getName(), toolkitDevice->getTypeName()),
-      core (std::make_unique<Core> (*this, std::move (toolkitDevice)))
+      core (std::make_shared<Core> (*this, std::move (toolkitDevice), std::move (madeBy)))
 {
 }
 
@@ -112,21 +114,24 @@ JackAudioDevice::~JackAudioDevice()
 
     // The toolkit's device deactivates and closes its client as it goes, asking the server.
     // Detached, the core reaches nothing of this device any more, so it can go on its own.
-    JackClientCloser::close ("the JACK client of the audio device \"" + getName() + "\"",
-                             [closing = std::shared_ptr<Core> (std::move (core))] () mutable { closing = nullptr; });
+    // Behind a close() that the server did not answer, it waits for that to end.
+    JackServerCall::close (JackServerCall::getDefaultServerName(), "the JACK client of the audio device \"" + getName() + "\"",
+                           [closing = std::move (core)] () mutable { closing = nullptr; });
 }
 
 juce::AudioIODevice& JackAudioDevice::getToolkitDevice() const noexcept     { return *core->device; }
 bool JackAudioDevice::wasStoppedByItsServer() const noexcept                 { return core->stoppedByServer; }
+bool JackAudioDevice::isCutOffFromItsServer() const noexcept                 { return core->stoppedByServer || core->closeUnanswered; }
 
 //==============================================================================
-// The dead server's client is gone: what asks libjack about ports answers nothing.
-juce::StringArray JackAudioDevice::getOutputChannelNames()       { return wasStoppedByItsServer() ? juce::StringArray() : core->device->getOutputChannelNames(); }
-juce::StringArray JackAudioDevice::getInputChannelNames()        { return wasStoppedByItsServer() ? juce::StringArray() : core->device->getInputChannelNames(); }
-int JackAudioDevice::getOutputLatencyInSamples()                 { return wasStoppedByItsServer() ? 0 : core->device->getOutputLatencyInSamples(); }
-int JackAudioDevice::getInputLatencyInSamples()                  { return wasStoppedByItsServer() ? 0 : core->device->getInputLatencyInSamples(); }
-bool JackAudioDevice::isOpen()                                   { return ! wasStoppedByItsServer() && core->device->isOpen(); }
-bool JackAudioDevice::isPlaying()                                { return ! wasStoppedByItsServer() && core->device->isPlaying(); }
+// The dead server's client is gone (or still closing on another thread): what asks libjack
+// about ports answers nothing.
+juce::StringArray JackAudioDevice::getOutputChannelNames()       { return isCutOffFromItsServer() ? juce::StringArray() : core->device->getOutputChannelNames(); }
+juce::StringArray JackAudioDevice::getInputChannelNames()        { return isCutOffFromItsServer() ? juce::StringArray() : core->device->getInputChannelNames(); }
+int JackAudioDevice::getOutputLatencyInSamples()                 { return isCutOffFromItsServer() ? 0 : core->device->getOutputLatencyInSamples(); }
+int JackAudioDevice::getInputLatencyInSamples()                  { return isCutOffFromItsServer() ? 0 : core->device->getInputLatencyInSamples(); }
+bool JackAudioDevice::isOpen()                                   { return ! isCutOffFromItsServer() && core->device->isOpen(); }
+bool JackAudioDevice::isPlaying()                                { return ! isCutOffFromItsServer() && core->device->isPlaying(); }
 
 juce::Array<double> JackAudioDevice::getAvailableSampleRates()   { return core->device->getAvailableSampleRates(); }
 juce::Array<int> JackAudioDevice::getAvailableBufferSizes()      { return core->device->getAvailableBufferSizes(); }
@@ -145,18 +150,28 @@ juce::String JackAudioDevice::open (const juce::BigInteger& inputChannels, const
     if (wasStoppedByItsServer())
         return "The JACK server of this device has stopped";
 
+    if (core->closeUnanswered)
+        return "The JACK server \"" + JackServerCall::getDefaultServerName() + "\" does not answer";
+
     return core->device->open (inputChannels, outputChannels, sampleRate, bufferSizeSamples);
 }
 
 void JackAudioDevice::close()
 {
-    if (! wasStoppedByItsServer())
-        core->device->close();
+    if (isCutOffFromItsServer())
+        return;
+
+    // Its stop tells the callback here, on this thread (elsewhere it would be a server's death).
+    core->device->stop();
+
+    if (! JackServerCall::run (JackServerCall::getDefaultServerName(), "the close of the audio device \"" + getName() + "\"",
+                               [closing = core] { closing->device->close(); }))
+        core->closeUnanswered = true;
 }
 
 void JackAudioDevice::start (juce::AudioIODeviceCallback* newCallback)
 {
-    if (newCallback == core->callback.load() || wasStoppedByItsServer())
+    if (newCallback == core->callback.load() || isCutOffFromItsServer())
         return;
 
     // The toolkit's device sees one callback throughout (this one's core): a change of the

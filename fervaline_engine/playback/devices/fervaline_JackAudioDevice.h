@@ -20,8 +20,10 @@ namespace fervaline_engine
     device stopped by its server is kept until the process ends instead of being deleted (a few
     hundred bytes per death of a server; the toolkit leaves the dead server's client open anyway,
     since closing it crashes libjack). A device closed on purpose is deleted with its toolkit part,
-    whose close of its client asks the server: that runs on JackClientCloser's thread, so a server
-    that stopped answering holds the caller 3 s at most.
+    whose close of its client asks the server: that runs as a JackServerCall, so a server that
+    stopped answering holds the caller 3 s at most. So does close() (a change of the set-up),
+    whose deactivation of the client asks the server too; a device whose server did not answer
+    it is cut off, as one that its server stopped: it does not open again.
 
     It reports itself as not open from the moment its server stopped it, so nothing takes the
     dead device for a live one while the toolkit's device is still closing.
@@ -32,7 +34,10 @@ namespace fervaline_engine
 class JackAudioDevice  : public juce::AudioIODevice
 {
 public:
-    explicit JackAudioDevice (std::unique_ptr<juce::AudioIODevice> toolkitDevice);
+    /** The type that made the toolkit's device is kept as long as that device: the device
+        reports changes of its ports there. */
+    explicit JackAudioDevice (std::unique_ptr<juce::AudioIODevice> toolkitDevice,
+                              std::shared_ptr<juce::AudioIODeviceType> madeBy = {});
     ~JackAudioDevice() override;
 
     /** The toolkit's device inside (its type looks devices up by their own class). */
@@ -40,6 +45,10 @@ public:
 
     /** True once the server stopped the device (any thread). */
     bool wasStoppedByItsServer() const noexcept;
+
+    /** True once the server stopped the device or did not answer its close: the toolkit's
+        device is not asked anything more (any thread). */
+    bool isCutOffFromItsServer() const noexcept;
 
     //==============================================================================
     juce::StringArray getOutputChannelNames() override;
@@ -67,7 +76,7 @@ public:
 private:
     //==============================================================================
     struct Core;
-    std::unique_ptr<Core> core;
+    std::shared_ptr<Core> core;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackAudioDevice)
 };

@@ -8,8 +8,27 @@
 namespace fervaline_engine
 {
 
+namespace
+{
+    juce::SpinLock chosenFileLock;
+    juce::File chosenFile;
+}
+
+void JackClientOpeningLock::useLockFile (const juce::File& file)
+{
+    const juce::SpinLock::ScopedLockType sl (chosenFileLock);
+    chosenFile = file;
+}
+
 juce::File JackClientOpeningLock::getLockFile()
 {
+    {
+        const juce::SpinLock::ScopedLockType sl (chosenFileLock);
+
+        if (chosenFile != juce::File())
+            return chosenFile;
+    }
+
     // Beside libjack's own sockets, so that it is as shared as they are.
     const juce::File shm ("/dev/shm");
     const auto folder = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
@@ -51,6 +70,13 @@ JackClientOpeningLock::JackClientOpeningLock (const juce::File& lockFile, int ma
 
         juce::Thread::sleep (2);
     }
+}
+
+void JackClientOpeningLock::letGo() noexcept
+{
+    // The descriptor stays open until the destructor: its number is not handed to anyone else.
+    if (held.exchange (false))
+        flock (fd, LOCK_UN);
 }
 
 JackClientOpeningLock::~JackClientOpeningLock()

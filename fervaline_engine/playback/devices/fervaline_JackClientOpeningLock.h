@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace fervaline_engine
 {
 
@@ -30,12 +32,20 @@ public:
     /** False when the wait ran out or the lock file could not be used. */
     bool isHeld() const noexcept    { return held; }
 
-    /** The user's lock file. */
+    /** Gives the lock up before its holder goes: a holder stuck on a server that stopped
+        answering must not hold the user's other opens. Any thread, while the object lives. */
+    void letGo() noexcept;
+
+    /** The user's lock file (or the one a test set). */
     static juce::File getLockFile();
+
+    /** For a test that must not share the user's lock with their other programs: the file the
+        process's openings use from now on (none: the user's again). */
+    static void useLockFile (const juce::File&);
 
 private:
     int fd = -1;
-    bool held = false;
+    std::atomic<bool> held { false };
 
     JUCE_DECLARE_NON_COPYABLE (JackClientOpeningLock)
 };

@@ -1,10 +1,13 @@
 #include "fervaline_ProbingAudioDeviceManager.h"
 #include "fervaline_JackAudioDeviceType.h"
-#include "fervaline_JackClientOpeningLock.h"
+#include "fervaline_JackServerCall.h"
 #include "../../utilities/fervaline_ErrorLog.h"
 
 #include <alsa/asoundlib.h>
 #include <jack/jack.h>
+
+#include <atomic>
+#include <memory>
 
 namespace fervaline_engine
 {
@@ -17,17 +20,23 @@ namespace
     {
         ProbingAudioDeviceManager::silenceJackLibrary();
 
-        // JACK_DEFAULT_SERVER picks the server, as for every client of the process.
-        jack_status_t status {};
-        const JackClientOpeningLock turn;
+        // JACK_DEFAULT_SERVER picks the server, as for every client of the process. A server
+        // that does not answer is as good as none.
+        auto answered = std::make_shared<std::atomic<bool>> (false);
 
-        if (auto* client = jack_client_open ("fervaline-probe", JackNoStartServer, &status))
-        {
-            jack_client_close (client);
-            return true;
-        }
+        return JackServerCall::run (JackServerCall::getDefaultServerName(), "the opening of a client to look for it",
+                                    [answered]
+                                    {
+                                        jack_status_t status {};
 
-        return false;
+                                        if (auto* client = jack_client_open ("fervaline-probe", JackNoStartServer, &status))
+                                        {
+                                            jack_client_close (client);
+                                            *answered = true;
+                                        }
+                                    },
+                                    JackServerCall::Kind::opensOrClosesAClient)
+                 && *answered;
     }
 
     bool probeAlsaCard()

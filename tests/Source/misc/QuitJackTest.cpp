@@ -54,7 +54,7 @@ TEST (FervalineAppJack, TheQuitEndsWhenTheJackServerStopsAnswering)
     EXPECT_EQ (run.quit (60000), 0) << run.getProgramOutput();
 
     const auto log = run.readLog();
-    const auto unanswered = log.indexOf ("*** ERROR: The JACK server did not answer the close of the JACK client of the audio device");
+    const auto unanswered = log.indexOf ("*** ERROR: The JACK server \"" + server.name + "\" did not answer the close of the JACK client of the audio device");
     EXPECT_GE (unanswered, 0) << log;
     EXPECT_GT (log.indexOf (juce::jmax (0, unanswered), "Finished shutdown"), unanswered) << "the quit goes on to its end\n" << log;
 }

@@ -1,6 +1,5 @@
 #include "fervaline_JackMidiPortBackend.h"
-#include "../fervaline_JackClientCloser.h"
-#include "../fervaline_JackClientOpeningLock.h"
+#include "../fervaline_JackServerCall.h"
 #include "../../../utilities/fervaline_RealtimeScheduling.h"
 #include "../../../utilities/fervaline_WaitableWord.h"
 
@@ -125,7 +124,8 @@ struct JackMidiPort
     virtual void process (jack_nframes_t numFrames, jack_nframes_t cycleStart, const CycleClock&) noexcept = 0;
     virtual bool isOutput() const noexcept = 0;
 
-    void setError (const juce::String& text)
+    /** Unlogged, when the reason is in the log already. */
+    void setError (const juce::String& text, bool logIt = true)
     {
         {
             const juce::ScopedLock sl (errorLock);
@@ -137,7 +137,9 @@ struct JackMidiPort
         }
 
         failed = true;
-        logError (text);
+
+        if (logIt)
+            logError (text);
     }
 
     juce::String getErrorText() const
@@ -158,7 +160,7 @@ struct JackMidiPort
 //==============================================================================
 struct JackMidiPortBackend::Client  : private juce::Thread
 {
-    Client()  : juce::Thread ("JACK MIDI input") {}
+    explicit Client (const juce::String& server)  : juce::Thread ("JACK MIDI input"), serverName (server) {}
 
     ~Client() override
     {
@@ -185,33 +187,43 @@ struct JackMidiPortBackend::Client  : private juce::Thread
             return;
         }
 
-        JackClientCloser::close ("the JACK MIDI client", [c]
+        JackServerCall::close (c->serverName, "the JACK MIDI client", [c]
         {
             jack_client_close (c->handle);
             delete c;
         });
     }
 
+    /** Null when there is no server or it did not answer; serverName empty: JACK's default. */
     static std::shared_ptr<Client> open (const juce::String& clientName, const juce::String& serverName)
     {
-        auto c = std::shared_ptr<Client> (new Client(), closeAndDelete);
-        jack_status_t status {};
-        auto options = (int) JackNoStartServer;
-        const JackClientOpeningLock turn;
+        auto c = std::shared_ptr<Client> (new Client (serverName.isNotEmpty() ? serverName : JackServerCall::getDefaultServerName()),
+                                          closeAndDelete);
 
-        if (serverName.isNotEmpty())
-            c->handle = jack_client_open (clientName.toRawUTF8(), (jack_options_t) (options | JackServerName),
-                                          &status, serverName.toRawUTF8());
-        else
-            c->handle = jack_client_open (clientName.toRawUTF8(), (jack_options_t) options, &status);
+        // Left to a server that does not answer, the opening keeps the client, which closes
+        // there if the opening ever ends.
+        if (! JackServerCall::run (c->serverName, "the opening of the JACK MIDI client", [c, clientName, serverName]
+                                   {
+                                       jack_status_t status {};
+                                       auto options = (int) JackNoStartServer;
 
-        if (c->handle == nullptr)
+                                       if (serverName.isNotEmpty())
+                                           c->handle = jack_client_open (clientName.toRawUTF8(), (jack_options_t) (options | JackServerName),
+                                                                         &status, serverName.toRawUTF8());
+                                       else
+                                           c->handle = jack_client_open (clientName.toRawUTF8(), (jack_options_t) options, &status);
+
+                                       if (c->handle == nullptr)
+                                           return;
+
+                                       c->sampleRate = (double) jack_get_sample_rate (c->handle);
+                                       jack_set_process_callback (c->handle, processCallback, c.get());
+                                       jack_on_shutdown (c->handle, shutdownCallback, c.get());
+                                       jack_set_port_registration_callback (c->handle, registrationCallback, c.get());
+                                   },
+                                   JackServerCall::Kind::opensOrClosesAClient)
+             || c->handle == nullptr)
             return {};
-
-        c->sampleRate = (double) jack_get_sample_rate (c->handle);
-        jack_set_process_callback (c->handle, processCallback, c.get());
-        jack_on_shutdown (c->handle, shutdownCallback, c.get());
-        jack_set_port_registration_callback (c->handle, registrationCallback, c.get());
 
         // Activated with its first port (see activate): a client without ports would only be
         // woken by the server in every cycle for nothing.
@@ -225,17 +237,45 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         return alive ? juce::String::fromUTF8 (jack_get_client_name (handle)) : juce::String();
     }
 
+    /** True while the client is open on a running server that answered every call. */
+    bool answers() const noexcept   { return alive && ! unanswered; }
+
+    /** Message thread: asks the server for what the call does, waiting for it as long as a
+        JackServerCall does. When the server does not answer, the client is given up (the ports
+        are marked as not connected; the next listing opens a new client) and false comes back. */
+    bool ask (const juce::String& call, std::function<void()> job)
+    {
+        if (! answers())
+            return false;
+
+        if (JackServerCall::run (serverName, call, std::move (job)))
+            return true;
+
+        unanswered = true;
+        const juce::SpinLock::ScopedLockType sl (portsLock);
+
+        for (auto* p : ports)
+            p->setError ("The JACK server \"" + serverName + "\" does not answer (MIDI port " + p->peerName + ")", false);
+
+        return false;
+    }
+
     /** Message thread: the server runs the process callback from now on, as a port needs it
-        to; false (and the error logged) when the server refuses. */
-    bool activate()
+        to; false (and the error logged) when the server refuses or does not answer. Keeps the
+        client while it asks. */
+    bool activate (std::shared_ptr<Client> self)
     {
         if (active)
             return true;
 
         // The server may run the callback on a new thread after a deactivation.
         askedForRealtime = false;
+        auto result = std::make_shared<std::atomic<int>> (-1);
 
-        if (jack_activate (handle) != 0)
+        if (! ask ("the activation of the JACK MIDI client", [self, result] { *result = jack_activate (self->handle); }))
+            return false;
+
+        if (*result != 0)
         {
             logError ("Couldn't activate the JACK MIDI client");
             return false;
@@ -269,14 +309,16 @@ struct JackMidiPortBackend::Client  : private juce::Thread
     /** Message thread: the port leaves the process callback, then the server. */
     void removePort (JackMidiPort* p)
     {
+        auto* port = p->port;
+        auto self = p->client;
+
         // The peer stops reading the port before the process callback stops clearing it: JACK
         // keeps a port's buffer from cycle to cycle, so a buffer nobody clears any more would be
         // heard again in every cycle until the port is gone.
-        if (alive && p->port != nullptr && jack_port_connected (p->port) > 0)
-        {
-            jack_port_disconnect (handle, p->port);
+        if (answers() && port != nullptr && jack_port_connected (port) > 0
+              && ask ("the disconnection of the MIDI port from " + p->peerName,
+                      [self, port] { jack_port_disconnect (self->handle, port); }))
             waitForCycles (2);
-        }
 
         for (auto& s : processPorts)
         {
@@ -294,15 +336,20 @@ struct JackMidiPortBackend::Client  : private juce::Thread
             ports.erase (std::remove (ports.begin(), ports.end(), p), ports.end());
         }
 
-        if (alive && p->port != nullptr)
-            jack_port_unregister (handle, p->port);
-
         // The last port gone: the server stops waking the client until another comes.
-        if (ports.empty() && active && alive && ! serverStopped)
-        {
-            jack_deactivate (handle);
+        const bool deactivate = ports.empty() && answers() && active && ! serverStopped;
+
+        if (answers() && (port != nullptr || deactivate)
+              && ask ("the removal of the MIDI port for " + p->peerName, [self, port, deactivate]
+                      {
+                          if (port != nullptr)
+                              jack_port_unregister (self->handle, port);
+
+                          if (deactivate)
+                              jack_deactivate (self->handle);
+                      })
+              && deactivate)
             active = false;
-        }
     }
 
     /** Audio thread, at the end of each audio block of a device on this server: the block's MIDI
@@ -356,10 +403,11 @@ struct JackMidiPortBackend::Client  : private juce::Thread
         return audioRunsAfterUs ? numFrames : 0;
     }
 
+    const juce::String serverName;
     jack_client_t* handle = nullptr;
-    bool active = false;        // message thread
+    bool active = false;        // message thread, or a call it waits for
     double sampleRate = 48000.0;
-    std::atomic<bool> alive { false }, serverStopped { false };
+    std::atomic<bool> alive { false }, serverStopped { false }, unanswered { false };
 
     // While a JACK audio device of this process plays on the same server, its blocks schedule
     // their MIDI at frames of the cycle, and the outputs are written once that cycle's audio
@@ -568,7 +616,7 @@ namespace
         {
             // What was sent just before closing (a flush's note-offs) goes out first. A cycle
             // takes it; a busy machine can hold the process thread back for some hundred ms.
-            for (int i = 0; i < 1000 && client->alive && ! failed && ring.getNumReady() > 0; ++i)
+            for (int i = 0; i < 1000 && client->answers() && ! failed && ring.getNumReady() > 0; ++i)
                 juce::Thread::sleep (1);
 
             client->removePort (this);
@@ -831,7 +879,7 @@ JackMidiPortBackend::~JackMidiPortBackend() = default;
 
 JackMidiPortBackend::Client* JackMidiPortBackend::getClient()
 {
-    if (client == nullptr || ! client->alive)
+    if (client == nullptr || ! client->answers())
     {
         // The audio thread may still be telling the old client about a block: it stays allocated
         // as long as the backend.
@@ -884,7 +932,7 @@ bool JackMidiPortBackend::isClockedByAudioBlocks() const
 
 bool JackMidiPortBackend::isConnected() const
 {
-    return client != nullptr && client->alive;
+    return client != nullptr && client->answers();
 }
 
 juce::String JackMidiPortBackend::getClientName() const
@@ -940,29 +988,49 @@ namespace
         static std::atomic<int> counter { 0 };
         auto shortName = juce::String (isOutput ? "midi_out_" : "midi_in_") + juce::String (++counter);
         auto port = std::make_unique<PortType> (client, peer, extra...);
+        const auto noAnswer = "The JACK server \"" + client->serverName + "\" does not answer: the MIDI port " + peer + " is not connected";
 
-        port->port = jack_port_register (client->handle, shortName.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE,
-                                         isOutput ? JackPortIsOutput : JackPortIsInput, 0);
+        // What the server's threads write, a port given up on may no longer be there to take.
+        auto registered = std::make_shared<std::atomic<jack_port_t*>> (nullptr);
 
-        if (port->port == nullptr || ! client->activate())
+        if (! client->ask ("the making of a MIDI port for " + peer, [client, registered, shortName, isOutput]
+                           {
+                               *registered = jack_port_register (client->handle, shortName.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE,
+                                                                 isOutput ? JackPortIsOutput : JackPortIsInput, 0);
+                           }))
         {
-            error = "Couldn't make a JACK MIDI port for " + peer;
+            error = noAnswer;
+            return {};
+        }
+
+        port->port = registered->load();
+
+        if (port->port == nullptr || ! client->activate (client))
+        {
+            error = client->answers() ? "Couldn't make a JACK MIDI port for " + peer : noAnswer;
             return {};
         }
 
         if (! client->addPort (port.get()))
         {
-            jack_port_unregister (client->handle, port->port);
-            port->port = nullptr;
             error = "Couldn't make a JACK MIDI port for " + peer + ": too many ports are open";
+            return {};     // the port's destructor unregisters it
+        }
+
+        const juce::String ownName (jack_port_name (port->port));
+        auto result = std::make_shared<std::atomic<int>> (-1);
+
+        if (! client->ask ("the connection of a MIDI port to " + peer, [client, result, ownName, peer, isOutput]
+                           {
+                               *result = isOutput ? jack_connect (client->handle, ownName.toRawUTF8(), peer.toRawUTF8())
+                                                  : jack_connect (client->handle, peer.toRawUTF8(), ownName.toRawUTF8());
+                           }))
+        {
+            error = noAnswer;
             return {};
         }
 
-        auto ownName = jack_port_name (port->port);
-        auto result = isOutput ? jack_connect (client->handle, ownName, peer.toRawUTF8())
-                               : jack_connect (client->handle, peer.toRawUTF8(), ownName);
-
-        if (result != 0 && result != EEXIST)
+        if (*result != 0 && *result != EEXIST)
         {
             error = describeStatus (peer, false);
             return {};     // the port's destructor unregisters it

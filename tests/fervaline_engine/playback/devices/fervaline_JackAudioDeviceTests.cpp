@@ -1,12 +1,17 @@
 #include "fervaline_engine/playback/devices/fervaline_JackAudioDevice.h"
-#include "fervaline_engine/playback/devices/fervaline_JackClientCloser.h"
+#include "fervaline_engine/playback/devices/fervaline_JackAudioDeviceType.h"
+#include "fervaline_engine/playback/devices/fervaline_JackServerCall.h"
+#include "fervaline_engine/playback/devices/fervaline_ProbingAudioDeviceManager.h"
+#include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace fervaline_test
@@ -191,14 +196,15 @@ TEST (JackAudioDeviceTest, ADeviceWhoseServerDoesNotAnswerGoesWithinTheLimitAndS
 
     auto first = makeDevice (false), second = makeDevice (false);
     closeDevice (first);
-    EXPECT_GE (first.ms, fe::JackClientCloser::timeLimitMs - 100.0);
-    EXPECT_LT (first.ms, fe::JackClientCloser::timeLimitMs + 5000.0);
-    EXPECT_TRUE (log.contains ("*** ERROR: The JACK server did not answer the close of the JACK client of the audio device \"system\""));
-    EXPECT_EQ (fe::JackClientCloser::getNumUnansweredCloses(), 1);
+    EXPECT_GE (first.ms, fe::JackServerCall::timeLimitMs - 100.0);
+    EXPECT_LT (first.ms, fe::JackServerCall::timeLimitMs + 5000.0);
+    EXPECT_TRUE (log.contains ("*** ERROR: The JACK server \"" + fe::JackServerCall::getDefaultServerName()
+                                 + "\" did not answer the close of the JACK client of the audio device \"system\""));
+    EXPECT_EQ (fe::JackServerCall::getNumUnansweredCalls(), 1);
 
     closeDevice (second);
-    EXPECT_LT (second.ms, fe::JackClientCloser::timeLimitMs / 2.0);
-    EXPECT_TRUE (log.contains ("did not answer an earlier close"));
+    EXPECT_LT (second.ms, fe::JackServerCall::timeLimitMs / 2.0);
+    EXPECT_TRUE (log.contains ("did not answer an earlier call"));
 
     EXPECT_FALSE (first.destroyed->load());
     EXPECT_FALSE (second.destroyed->load());
@@ -206,7 +212,112 @@ TEST (JackAudioDeviceTest, ADeviceWhoseServerDoesNotAnswerGoesWithinTheLimitAndS
     // The server answers at last: both closes end, one after the other, and their devices go.
     *answers = true;
     EXPECT_TRUE (pumpUntil ([&] { return first.destroyed->load() && second.destroyed->load()
-                                           && fe::JackClientCloser::getNumUnansweredCloses() == 0; }));
+                                           && fe::JackServerCall::getNumUnansweredCalls() == 0; }));
+}
+
+// Each call of the JACK driver that asks the server (the look for a running server, the scan of
+// the devices, the opening of a device, its close on a change of set-up) ends within the limit
+// when the server stopped answering, with one error line that names the server and the call,
+// and leaves the device listed as not there. The same calls on a server that answers (the
+// control) cost no wait and no error. Asynchronous, as a musician's server: libjack gives up on
+// a synchronous server's reply after a few seconds by itself.
+TEST (JackAudioDeviceJack, EachCallToAServerThatStoppedAnsweringEndsWithinTheLimit)
+{
+    OwnJackServer server ({}, false);
+
+    if (! server.started)
+        FERVALINE_SKIP_UNLESS_PROMISED ("couldn't start a JACK server of the test's own");
+
+    struct Driver
+    {
+        fe::JackAudioDeviceType type;
+        std::unique_ptr<juce::AudioIODevice> device;
+        bool found = false;
+
+        void openSystemDevice()
+        {
+            type.scanForDevices();
+            device.reset (type.createDevice ("system", "system"));
+            ASSERT_NE (device, nullptr);
+            ASSERT_EQ (device->open (0, 3, 48000.0, 256), "");
+        }
+    };
+
+    struct Case
+    {
+        const char* name;                            // the call, as the error line names it
+        std::function<void (Driver&)> prepare, call;  // prepare while the server answers; call is timed
+        std::function<bool (Driver&, bool answered)> isSound;
+    };
+
+    const Case cases[] =
+    {
+        { "the opening of a client to look for it",
+          {},
+          [] (Driver& d) { d.found = fe::ProbingAudioDeviceManager::Probes::forThisMachine().isJackServerRunning(); },
+          [] (Driver& d, bool answered) { return d.found == answered; } },
+
+        { "the scan of its audio devices",
+          {},
+          [] (Driver& d) { d.type.scanForDevices(); },
+          [] (Driver& d, bool answered) { return d.type.getDeviceNames (false).contains ("system") == answered
+                                                   && (d.type.getDefaultDeviceIndex (false) >= 0) == answered; } },
+
+        { "the opening of the audio device \"system\"",
+          [] (Driver& d) { d.type.scanForDevices(); },
+          [] (Driver& d) { d.device.reset (d.type.createDevice ("system", "system")); },
+          [] (Driver& d, bool answered) { return (d.device != nullptr) == answered; } },
+
+        { "the close of the audio device \"system\"",
+          [] (Driver& d) { d.openSystemDevice(); },
+          [] (Driver& d) { d.device->close(); },
+          [] (Driver& d, bool answered) { return ! d.device->isOpen() && d.device->open (0, 3, 48000.0, 256).isEmpty() == answered; } },
+    };
+
+    for (auto& c : cases)
+    {
+        for (bool answers : { true, false })
+        {
+            SCOPED_TRACE (juce::String (c.name) + (answers ? ", the server answers" : ", the server stopped"));
+            LogCapture log;
+            auto driver = std::make_unique<Driver>();
+
+            if (c.prepare != nullptr)
+                c.prepare (*driver);
+
+            ASSERT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+            std::optional<StoppedJackServer> stopped;
+
+            if (! answers)
+            {
+                ASSERT_TRUE (stopped.emplace (server.pid).stopped);
+            }
+
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            c.call (*driver);
+            const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+
+            if (answers)
+            {
+                EXPECT_LT (ms, fe::JackServerCall::timeLimitMs);
+                EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+            }
+            else
+            {
+                EXPECT_GE (ms, fe::JackServerCall::timeLimitMs - 100.0);
+                EXPECT_LT (ms, fe::JackServerCall::timeLimitMs + 5000.0);
+                EXPECT_EQ (log.countLinesContaining ("*** ERROR: The JACK server \"" + server.name + "\" did not answer " + c.name), 1)
+                    << log.getLines().joinIntoString ("\n");
+            }
+
+            EXPECT_TRUE (c.isSound (*driver, answers));
+
+            // The calls left to the stopped server end once it goes on; then the device closes.
+            stopped.reset();
+            EXPECT_TRUE (pumpUntil ([] { return fe::JackServerCall::getNumUnansweredCalls() == 0; }, 20000));
+            driver = nullptr;
+        }
+    }
 }
 
 } // namespace fervaline_test

@@ -5,10 +5,12 @@
 #include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_MidiOutputDevice.h"
-#include "fervaline_engine/playback/devices/fervaline_JackClientCloser.h"
+#include "fervaline_engine/playback/devices/fervaline_JackServerCall.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <thread>
 
 using namespace fervaline_engine;
@@ -391,10 +393,152 @@ TEST (MidiPortLayerJack, TheClientOfAServerThatStoppedAnsweringClosesWithinTheLi
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     ports = nullptr;
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, JackClientCloser::timeLimitMs + 5000.0);
-    EXPECT_TRUE (log.contains ("*** ERROR: The JACK server did not answer the close of the JACK MIDI client"))
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, JackServerCall::timeLimitMs + 5000.0);
+    EXPECT_TRUE (log.contains ("*** ERROR: The JACK server \"" + server.name + "\" did not answer the close of the JACK MIDI client"))
         << log.getLines().joinIntoString ("\n");
 
     ::kill (server.pid, SIGCONT);
-    EXPECT_TRUE (pumpUntil ([] { return JackClientCloser::getNumUnansweredCloses() == 0; }, 20000));
+    EXPECT_TRUE (pumpUntil ([] { return JackServerCall::getNumUnansweredCalls() == 0; }, 20000));
+}
+
+// Each call of the MIDI ports that asks the server (the opening of our client, the making of a
+// port and its connection to a peer, its disconnection and its removal) ends within the limit
+// when the server stopped answering, with one error line that names the server and the call;
+// the client is then taken as not connected and a port that was opening says why it is not.
+// The same calls on a server that answers (the control) cost no wait and no error.
+TEST (MidiPortLayerJack, EachCallToAServerThatStoppedAnsweringEndsWithinTheLimit)
+{
+    OwnJackServer server ({}, false);
+
+    if (! server.started)
+        FERVALINE_SKIP_UNLESS_PROMISED ("couldn't start a JACK server of the test's own");
+
+    // A peer of the test's own on that server, with a MIDI input.
+    struct Peer
+    {
+        Peer()  : handle (jack_client_open (uniqueClientName ("peer").toRawUTF8(), JackNoStartServer, nullptr))
+        {
+            if (handle != nullptr)
+                input = jack_port_register (handle, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+
+            if (input != nullptr && jack_activate (handle) == 0)
+                name = juce::String::fromUTF8 (jack_port_name (input));
+        }
+
+        ~Peer()     { if (handle != nullptr) jack_client_close (handle); }
+
+        /** What is connected to its input leaves it (our port stays). */
+        void dropConnections()
+        {
+            if (auto** names = jack_port_get_all_connections (handle, input))
+            {
+                for (auto** n = names; *n != nullptr; ++n)
+                    jack_disconnect (handle, *n, jack_port_name (input));
+
+                jack_free (names);
+            }
+        }
+
+        jack_client_t* handle;
+        jack_port_t* input = nullptr;
+        juce::String name;
+    } peer;
+
+    ASSERT_TRUE (peer.name.isNotEmpty());
+
+    struct Ports
+    {
+        JackMidiPortBackend backend { uniqueClientName ("FervalineStoppedServer") };
+        std::unique_ptr<MidiOutputPort> out;
+        juce::String error;
+
+        void openOutput (const juce::String& peerName)
+        {
+            out = backend.openOutputPort (backend.getOutputPortNames().indexOf (peerName), error);
+        }
+
+        /** Opened, and its connection in the server's graph (which changes between cycles). */
+        void openConnectedOutput (const juce::String& peerName)
+        {
+            openOutput (peerName);
+            waitForServerCycles (3);
+        }
+    };
+
+    struct Case
+    {
+        juce::String name;                            // the call, as the error line names it
+        std::function<void (Ports&)> prepare, call;   // prepare while the server answers; call is timed
+        std::function<bool (Ports&, bool answered)> isSound;
+    };
+
+    const Case cases[] =
+    {
+        { "the opening of the JACK MIDI client",
+          {},
+          [] (Ports& p) { p.backend.getOutputPortNames(); },
+          [] (Ports& p, bool answered) { return p.backend.isConnected() == answered; } },
+
+        { "the making of a MIDI port for " + peer.name,
+          [] (Ports& p) { p.backend.getOutputPortNames(); },
+          [&] (Ports& p) { p.openOutput (peer.name); },
+          [] (Ports& p, bool answered) { return (p.out != nullptr) == answered && p.backend.isConnected() == answered
+                                                  && p.error.contains ("is not connected") != answered; } },
+
+        { "the disconnection of the MIDI port from " + peer.name,
+          [&] (Ports& p) { p.openConnectedOutput (peer.name); },
+          [] (Ports& p) { p.out = nullptr; },
+          [] (Ports& p, bool answered) { return p.backend.isConnected() == answered; } },
+
+        { "the removal of the MIDI port for " + peer.name,
+          [&] (Ports& p) { p.openConnectedOutput (peer.name); peer.dropConnections(); waitForServerCycles (3); },
+          [] (Ports& p) { p.out = nullptr; },
+          [] (Ports& p, bool answered) { return p.backend.isConnected() == answered; } },
+    };
+
+    for (auto& c : cases)
+    {
+        for (bool answers : { true, false })
+        {
+            SCOPED_TRACE (c.name + (answers ? ", the server answers" : ", the server stopped"));
+            LogCapture log;
+            auto ports = std::make_unique<Ports>();
+
+            if (c.prepare != nullptr)
+                c.prepare (*ports);
+
+            ASSERT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+            std::optional<StoppedJackServer> stopped;
+
+            if (! answers)
+            {
+                ASSERT_TRUE (stopped.emplace (server.pid).stopped);
+            }
+
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            c.call (*ports);
+            const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
+
+            if (answers)
+            {
+                EXPECT_LT (ms, JackServerCall::timeLimitMs);
+                EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
+            }
+            else
+            {
+                EXPECT_GE (ms, JackServerCall::timeLimitMs - 100.0);
+                EXPECT_LT (ms, JackServerCall::timeLimitMs + 5000.0);
+                EXPECT_EQ (log.countLinesContaining ("*** ERROR: The JACK server \"" + server.name + "\" did not answer " + c.name), 1)
+                    << log.getLines().joinIntoString ("\n");
+                EXPECT_EQ (log.countLinesContaining ("*** ERROR: "), 1) << log.getLines().joinIntoString ("\n");
+            }
+
+            EXPECT_TRUE (c.isSound (*ports, answers)) << ports->error;
+
+            // The calls left to the stopped server end once it goes on; then the client closes.
+            stopped.reset();
+            EXPECT_TRUE (pumpUntil ([] { return JackServerCall::getNumUnansweredCalls() == 0; }, 20000));
+            ports = nullptr;
+        }
+    }
 }

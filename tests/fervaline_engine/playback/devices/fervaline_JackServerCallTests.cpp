@@ -1,0 +1,60 @@
+#include "fervaline_engine/playback/devices/fervaline_JackClientOpeningLock.h"
+#include "fervaline_engine/playback/devices/fervaline_JackServerCall.h"
+#include "support/fervaline_LogCapture.h"
+#include "support/fervaline_TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace fe = fervaline_engine;
+
+// An opening or close that a server never answers keeps its thread, but not the user's lock on
+// openings: past its limit the other openings of the user's programs take the lock at once
+// instead of waiting their 2 s each behind it. While the call runs within its limit it holds the
+// lock (the control: nobody else gets it then).
+TEST (JackServerCall, AnOpeningPastItsLimitLetsTheOtherOpeningsHaveTheLock)
+{
+    // The user's other programs (other tests) open clients meanwhile: a lock of the test's own.
+    struct OwnLockFile
+    {
+        OwnLockFile()   { fe::JackClientOpeningLock::useLockFile (file); }
+        ~OwnLockFile()  { fe::JackClientOpeningLock::useLockFile ({}); file.deleteFile(); }
+
+        juce::File file = juce::File::createTempFile ("jack-clients.lock");
+    } ownLockFile;
+
+    fervaline_test::LogCapture log;
+    std::atomic<bool> inCall { false }, answer { false }, heldByAnotherDuringTheCall { true };
+
+    std::thread other ([&]
+    {
+        while (! inCall)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        const fe::JackClientOpeningLock during (fe::JackClientOpeningLock::getLockFile(), 0);
+        heldByAnotherDuringTheCall = during.isHeld();
+    });
+
+    const bool answered = fe::JackServerCall::run ("stopped", "the opening of a test client", [&]
+    {
+        inCall = true;
+
+        while (! answer)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }, fe::JackServerCall::Kind::opensOrClosesAClient, 500);
+
+    other.join();
+    EXPECT_FALSE (answered);
+    EXPECT_FALSE (heldByAnotherDuringTheCall);
+    EXPECT_TRUE (log.contains ("*** ERROR: The JACK server \"stopped\" did not answer the opening of a test client within 0.5 s"));
+
+    {
+        const fe::JackClientOpeningLock after (fe::JackClientOpeningLock::getLockFile(), 0);
+        EXPECT_TRUE (after.isHeld());
+    }
+
+    answer = true;
+    EXPECT_TRUE (fervaline_test::pumpUntil ([] { return fe::JackServerCall::getNumUnansweredCalls() == 0; }));
+}
