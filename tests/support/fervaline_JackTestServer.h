@@ -11,6 +11,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <cerrno>
 #include <unistd.h>
 #include <utility>
 
@@ -104,6 +107,35 @@ struct ScopedJackServerName
     juce::String previous;
 };
 
+/** True when JACK's machine-wide registry of servers (eight slots) holds a slot under that name
+    whose server is gone: one that died without its clean-up (a SIGKILL, or jackd's own death by
+    SIGPIPE when it goes on after a stop during which a client of its died). Only a server of the
+    same name that starts again frees it. */
+inline bool jackRegistryHoldsADeadServer (const juce::String& serverName)
+{
+    juce::MemoryBlock registry;
+
+    if (! juce::File ("/dev/shm/jack-shm-registry").loadFileAsData (registry))
+        return false;
+
+    // jackd 1.9's layout: a 24-byte header, then eight entries of a pid and a 260-byte name
+    // ("jack-<uid>:<server>:").
+    const auto wanted = "jack-" + juce::String ((int) ::getuid()) + ":" + serverName + ":";
+    constexpr size_t headerSize = 24, entrySize = 264;
+
+    for (size_t i = 0; i < 8 && headerSize + (i + 1) * entrySize <= registry.getSize(); ++i)
+    {
+        auto* entry = static_cast<const char*> (registry.getData()) + headerSize + i * entrySize;
+        int entryPid = 0;
+        std::memcpy (&entryPid, entry, sizeof (entryPid));
+
+        if (entryPid > 0 && juce::String::fromUTF8 (entry + 4, (int) juce::jmin ((size_t) 260, std::strlen (entry + 4))) == wanted)
+            return ::kill (entryPid, 0) != 0 && errno == ESRCH;
+    }
+
+    return false;
+}
+
 /** A dummy JACK server of this test's own (synchronous), started by scripts/start-jack and
     killed by pid. JACK allows eight servers at once machine-wide, all users together: while they
     are taken (other test processes, other people's servers on a shared machine) the start is
@@ -122,14 +154,48 @@ struct OwnJackServer
           serverName (name)
     {
         auto script = getTestSourceFolder().getParentDirectory().getChildFile ("scripts/start-jack");
-        juce::StringArray args { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName(), "--die-with-parent" };
+        args = { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName(), "--die-with-parent" };
 
         if (synchronous)
             args.add ("--sync");
 
         args.addArray (driverOptions);
+        start (120);
+    }
 
-        for (int attempt = 0; attempt < 120 && ! started; ++attempt)
+    ~OwnJackServer()    { stop(); }
+
+    /** Stops the server and waits (up to 5 s) until it is gone. One that died without freeing its
+        slot is started once more under its name and stopped, which frees it. */
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+
+        endServer();
+
+        if (jackRegistryHoldsADeadServer (name))
+        {
+            std::cerr << "The JACK server " << name << " died without freeing its slot; it is started again to free it" << std::endl;
+
+            if (start (1))
+                endServer();
+        }
+    }
+
+    juce::String name;
+    ScopedJackServerName serverName;
+    juce::StringArray args;
+    std::unique_ptr<juce::ChildProcess> starter;
+    int pid = 0;
+    bool started = false;
+
+private:
+    bool start (int maxAttempts)
+    {
+        started = false;
+
+        for (int attempt = 0; attempt < maxAttempts && ! started; ++attempt)
         {
             if (attempt > 0)
                 juce::Thread::sleep (2000);
@@ -160,16 +226,14 @@ struct OwnJackServer
             if (! output.contains ("Too many servers already active"))
                 break;
         }
+
+        return started;
     }
 
-    ~OwnJackServer()    { stop(); }
-
-    /** Stops the server and waits (up to 5 s) until it is gone. */
-    void stop()
+    void endServer()
     {
-        if (pid <= 0)
-            return;
-
+        // A test that stopped it and left early: a stopped server leaves its SIGTERM pending.
+        ::kill (pid, SIGCONT);
         ::kill (pid, SIGTERM);
 
         for (int i = 0; i < 500 && ::kill (pid, 0) == 0; ++i)
@@ -183,12 +247,6 @@ struct OwnJackServer
 
         starter = nullptr;
     }
-
-    juce::String name;
-    ScopedJackServerName serverName;
-    std::unique_ptr<juce::ChildProcess> starter;
-    int pid = 0;
-    bool started = false;
 };
 
 /** Stops a server (SIGSTOP: to its clients it looks like a server that does not answer) for

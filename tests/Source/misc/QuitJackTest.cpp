@@ -58,3 +58,39 @@ TEST (FervalineAppJack, TheQuitEndsWhenTheJackServerStopsAnswering)
     EXPECT_GE (unanswered, 0) << log;
     EXPECT_GT (log.indexOf (juce::jmax (0, unanswered), "Finished shutdown"), unanswered) << "the quit goes on to its end\n" << log;
 }
+
+// A server that stopped answering before the program starts holds none of its start-up: the
+// first opening of a client (the MIDI ports', the look for a server) ends within its limit with
+// the reason in the log, the program goes on without JACK and its window comes up; it quits as
+// usual. (Before, the start-up sat in that opening until the server went on.)
+TEST (FervalineAppJack, TheProgramStartsWithoutJackWhenTheJackServerStoppedAnswering)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    fervaline_test::OwnJackServer server ({}, false);
+
+    if (! server.started)
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd and scripts/start-jack");
+
+    fervaline_test::StoppedJackServer stopped (server.pid);
+    ASSERT_TRUE (stopped.stopped);
+
+    fervaline_test::EndToEndRunner run;
+
+    if (auto started = run.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    const auto id = run.waitForWindow ("Fervaline", 60000);
+    ASSERT_TRUE (id.isNotEmpty()) << run.getProgramOutput() << run.readLog();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readLog().contains ("Audio system: "); }, 30000)) << run.readLog();
+
+    const auto log = run.readLog();
+    EXPECT_TRUE (log.contains ("*** ERROR: The JACK server \"" + server.name + "\" did not answer the opening of ")) << log;
+    EXPECT_FALSE (log.contains ("Audio system: JACK")) << log;
+
+    // Gone on before the quit: the program's look for it ends, and no client of the server dies
+    // while it is stopped.
+    stopped.resume();
+    EXPECT_EQ (run.quit (60000), 0) << run.getProgramOutput();
+}
