@@ -249,22 +249,55 @@ private:
     }
 };
 
+/** True once every thread of the process is stopped (state T in /proc), waiting up to the
+    limit: kill() returns before a SIGSTOP takes hold, and until each thread of a server is
+    scheduled once more, those still running answer their clients. */
+inline bool waitUntilEveryThreadIsStopped (int pid, int timeoutMs = 10000)
+{
+    const auto tasks = juce::File ("/proc/" + juce::String (pid) + "/task");
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    for (;;)
+    {
+        bool allStopped = tasks.isDirectory();
+
+        for (const auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
+        {
+            // "pid (name) state ...": the name may hold spaces and brackets itself.
+            const auto state = task.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false).trimStart();
+
+            if (! (state.startsWithChar ('T') || state.startsWithChar ('t')))
+                allStopped = false;
+        }
+
+        if (allStopped || juce::Time::getMillisecondCounter() >= end)
+            return allStopped;
+
+        juce::Thread::sleep (1);
+    }
+}
+
 /** Stops a server (SIGSTOP: to its clients it looks like a server that does not answer) for
     its lifetime, or until resume(); a test that leaves early lets the server go on, so that its
-    SIGTERM at the end ends it and frees its slot. */
+    SIGTERM at the end ends it and frees its slot. `stopped` is true once every thread of the
+    server has stopped. */
 struct StoppedJackServer
 {
-    explicit StoppedJackServer (int serverPid)  : pid (serverPid), stopped (::kill (pid, SIGSTOP) == 0) {}
+    explicit StoppedJackServer (int serverPid)
+        : pid (serverPid), signalled (::kill (pid, SIGSTOP) == 0), stopped (signalled && waitUntilEveryThreadIsStopped (pid)) {}
+
     ~StoppedJackServer()    { resume(); }
 
     void resume()
     {
-        if (std::exchange (stopped, false))
+        stopped = false;
+
+        if (std::exchange (signalled, false))
             ::kill (pid, SIGCONT);
     }
 
     int pid;
-    bool stopped;
+    bool signalled, stopped;
 };
 
 /** A dummy server of the test's own, or null when it could not start. */

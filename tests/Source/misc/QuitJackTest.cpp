@@ -2,18 +2,6 @@
 #include "support/fervaline_JackTestServer.h"
 #include "../ui/support/EndToEndRunner.h"
 
-#include <csignal>
-
-namespace
-{
-    /** Lets a stopped server go on when the test leaves, whatever way it leaves. */
-    struct ResumeOnExit
-    {
-        int pid;
-        ~ResumeOnExit()     { ::kill (pid, SIGCONT); }
-    };
-}
-
 // A JACK server that gave up on a starved client answers it nothing more: the program's close of
 // its clients waits for a reply that never comes. A stopped server looks the same from the
 // client. The quit must still end, soon after the close's limit, with the reason in the log.
@@ -46,8 +34,8 @@ TEST (FervalineAppJack, TheQuitEndsWhenTheJackServerStopsAnswering)
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { pixel = run.readPixel (window.getCentre()); return pixel.isNotEmpty() && pixel != "(0,0,0)"; }, 30000))
         << pixel;
 
-    ASSERT_EQ (::kill (server.pid, SIGSTOP), 0);
-    const ResumeOnExit resume { server.pid };
+    fervaline_test::StoppedJackServer stopped (server.pid);
+    ASSERT_TRUE (stopped.stopped);
 
     // The closes wait 3 s in all (the second waits behind the first); the rest of the quit takes
     // seconds on a loaded machine. A hanging quit is killed at the time-out and reads -1.

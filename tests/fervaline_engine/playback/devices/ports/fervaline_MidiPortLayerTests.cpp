@@ -388,8 +388,8 @@ TEST (MidiPortLayerJack, TheClientOfAServerThatStoppedAnsweringClosesWithinTheLi
     ASSERT_TRUE (ports->isConnected());
 
     LogCapture log;
-    ASSERT_EQ (::kill (server.pid, SIGSTOP), 0);
-    struct Resume { int pid; ~Resume() { ::kill (pid, SIGCONT); } } resume { server.pid };
+    StoppedJackServer stopped (server.pid);
+    ASSERT_TRUE (stopped.stopped);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     ports = nullptr;
@@ -397,7 +397,7 @@ TEST (MidiPortLayerJack, TheClientOfAServerThatStoppedAnsweringClosesWithinTheLi
     EXPECT_TRUE (log.contains ("*** ERROR: The JACK server \"" + server.name + "\" did not answer the close of the JACK MIDI client"))
         << log.getLines().joinIntoString ("\n");
 
-    ::kill (server.pid, SIGCONT);
+    stopped.resume();
     EXPECT_TRUE (pumpUntil ([] { return JackServerCall::getNumUnansweredCalls() == 0; }, 20000));
 }
 
