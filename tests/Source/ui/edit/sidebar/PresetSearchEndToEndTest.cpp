@@ -173,13 +173,16 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATr
     click (searchPageButton);
     click (searchBox);
     run.xdotool ({ "type", "--delay", "30", savedName });
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return fervaline_test::hasBrightPixel (run.readPixels (rowArea + window.getPosition())); }, 20000))
-        << "no result row";
+    // Until the search is made the page lists every preset: a row with none below it is the one found.
+    const auto rowsBelow = juce::Rectangle<int> (250, 159, 150, 30);
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return fervaline_test::hasBrightPixel (run.readPixels (rowArea + window.getPosition()))
+                                                        && ! fervaline_test::hasBrightPixel (run.readPixels (rowsBelow + window.getPosition())); }, 20000))
+        << "no single result row";
     run.takeScreenshot ("presetsearch-3-found");
 
     // 3. Its row's menu (the pointer may light its first entry, so it is walked from the end):
     // "Export Preset" (second from the end) into the toolkit's save dialog, the
-    // file's name typed into its box (the folder first, then the name), then "Save".
+    // file's path typed into its box and confirmed.
     auto rowMenu = [&] (int ups)
     {
         if (! run.clickUntilMenuOpens ([&] { click (firstResult, "3"); }))
@@ -202,15 +205,20 @@ TEST (PresetSearchEndToEnd, ASavedPresetIsFoundExportedImportedAndDraggedOntoATr
             return false;
 
         const auto area = run.waitForWindowGeometry (dialog);
-        const auto fileBox = area.getPosition() + juce::Point<int> (320, 438), confirm = area.getPosition() + juce::Point<int> (547, 476);
+        const auto fileBox = area.getPosition() + juce::Point<int> (320, 438);
         run.takeScreenshot ("presetsearch-dialog-" + title.replaceCharacter (' ', '-'));
         run.xdotool ({ "mousemove", "--sync", juce::String (fileBox.x), juce::String (fileBox.y), "click", "1" });
         run.xdotool ({ "key", "ctrl+a" });
-        run.xdotool ({ "type", "--delay", "20", file.getParentDirectory().getFullPathName() + "/" });
+        // The whole path, then Return twice: the first moves the dialog to the file's folder and
+        // leaves the name in the box, the second confirms it. The box takes each Return and each
+        // change of its text later, through posted messages, and they keep their order; the keys
+        // and clicks that come meanwhile do not. So no key or click may follow a Return: a
+        // program that a loaded machine held back took the name typed after the folder's Return
+        // first and then confirmed it in the old folder, and took the click on a button not yet
+        // enabled for the new text.
+        run.xdotool ({ "type", "--delay", "20", file.getFullPathName() });
         run.xdotool ({ "key", "Return" });
-        run.xdotool ({ "key", "ctrl+a" });
-        run.xdotool ({ "type", "--delay", "20", file.getFileName() });
-        run.xdotool ({ "mousemove", "--sync", juce::String (confirm.x), juce::String (confirm.y), "click", "1" });
+        run.xdotool ({ "key", "Return" });
         return true;
     };
 
