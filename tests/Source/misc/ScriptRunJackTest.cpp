@@ -1,4 +1,5 @@
 #include "support/fervaline_TestSupport.h"
+#include "support/fervaline_JackLsp.h"
 #include "../ui/support/EndToEndRunner.h"
 
 #include <csignal>
@@ -18,9 +19,7 @@ namespace
 
     juce::String listJackPorts (const juce::String& server, int& exitCode)
     {
-        // Not with -s: see scripts/start-jack.
-        return fervaline_test::runProgram ({ "env", "JACK_NO_START_SERVER=1", "JACK_DEFAULT_SERVER=" + server, "jack_lsp", "-c" },
-                                           exitCode, 10000);
+        return fervaline_test::runProgram (fervaline_test::jackLspCommand ({ "-c" }, server), exitCode, 10000);
     }
 
     /** Whether the server's first playback port has a connection (the program's output). */

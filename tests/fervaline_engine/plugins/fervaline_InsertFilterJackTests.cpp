@@ -1,4 +1,5 @@
 #include "fervaline_engine/model/edit/fervaline_EditFileTestFixture.h"
+#include "support/fervaline_JackLsp.h"
 #include "fervaline_engine/audio_files/fervaline_AudioFileManager.h"
 #include "fervaline_engine/model/view/fervaline_EditViewState.h"
 #include "fervaline_engine/playback/fervaline_EditPlaybackContext.h"
@@ -201,7 +202,7 @@ TEST_F (InsertFilterJackTest, ALoopedAudioInsertReturnsOnePeriodLateAndTheMeasur
 
     // The engine's output 3 back into its input 3: the hardware of this insert.
     int exitCode = -1;
-    auto lsp = runProgram ({ "jack_lsp" }, exitCode, 5000);
+    auto lsp = runProgram (fervaline_test::jackLspCommand(), exitCode, 5000);
     auto client = lsp.upToFirstOccurrenceOf (":out_3", false, false).fromLastOccurrenceOf ("\n", false, false).trim();
     ASSERT_TRUE (client.startsWith ("JUCEJack")) << lsp;
     runProgram ({ "jack_connect", client + ":out_3", client + ":in_3" }, exitCode, 5000);
@@ -319,7 +320,7 @@ TEST_F (InsertFilterJackTest, AMidiInsertsNotesReachJackMidiDumpAndReturnThrough
 
     // The loop: the engine's port to jack_midi_dump also feeds its own port from the peer.
     int exitCode = -1;
-    auto connections = runProgram ({ "jack_lsp", "-c" }, exitCode, 5000);
+    auto connections = runProgram (fervaline_test::jackLspCommand ({ "-c" }), exitCode, 5000);
     juce::StringArray lines;
     lines.addLines (connections);
     juce::String sendPort, returnPort;

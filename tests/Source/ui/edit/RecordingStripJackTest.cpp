@@ -1,4 +1,5 @@
 #include "EditWindowTestFixture.h"
+#include "support/fervaline_JackLsp.h"
 #include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_TestSupport.h"
@@ -94,7 +95,7 @@ TEST_F (RecordingStripJackTest, RecordingOnInput1FedByAJackClientShowsTheGrowing
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         lines.clear();
-        lines.addLines (fervaline_test::runProgram ({ "jack_lsp" }, exitCode));
+        lines.addLines (fervaline_test::runProgram (fervaline_test::jackLspCommand(), exitCode));
         return lines.contains ("jack_simple_client:output1");
     }, 10000));
 

@@ -1,4 +1,5 @@
 #include "support/fervaline_KillIfRunning.h"
+#include "support/fervaline_JackLsp.h"
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
@@ -253,7 +254,7 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         ports.clear();
-        ports.addLines (fervaline_test::runProgram ({ "jack_lsp" }, exitCode));
+        ports.addLines (fervaline_test::runProgram (fervaline_test::jackLspCommand(), exitCode));
         return ports.contains ("jack_simple_client:output1");
     }, 10000));
 
