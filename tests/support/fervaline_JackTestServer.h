@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fervaline_KillIfRunning.h"
+#include "fervaline_JackToolCommand.h"
 #include "fervaline_TestSupport.h"
 #include "fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/fervaline_DeviceManager.h"
@@ -460,7 +461,7 @@ inline double measureRoundTripWithJackIoDelay()
         if (! connected)
         {
             int exitCode = -1;
-            runProgram ({ "jack_connect", "jack_delay:out", "jack_delay:in" }, exitCode, 10000);
+            runProgram (jackToolCommand ("jack_connect", { "jack_delay:out", "jack_delay:in" }), exitCode, 10000);
             connected = exitCode == 0;
         }
 

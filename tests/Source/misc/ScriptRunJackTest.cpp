@@ -1,5 +1,5 @@
 #include "support/fervaline_TestSupport.h"
-#include "support/fervaline_JackLsp.h"
+#include "support/fervaline_JackToolCommand.h"
 #include "../ui/support/EndToEndRunner.h"
 
 #include <csignal>
@@ -19,7 +19,7 @@ namespace
 
     juce::String listJackPorts (const juce::String& server, int& exitCode)
     {
-        return fervaline_test::runProgram (fervaline_test::jackLspCommand ({ "-c" }, server), exitCode, 10000);
+        return fervaline_test::runProgram (fervaline_test::jackToolCommand ("jack_lsp", { "-c" }, server), exitCode, 10000);
     }
 
     /** Whether the server's first playback port has a connection (the program's output). */

@@ -1,5 +1,5 @@
 #include "EditWindowTestFixture.h"
-#include "support/fervaline_JackLsp.h"
+#include "support/fervaline_JackToolCommand.h"
 #include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_TestSupport.h"
@@ -95,7 +95,7 @@ TEST_F (RecordingStripJackTest, RecordingOnInput1FedByAJackClientShowsTheGrowing
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         lines.clear();
-        lines.addLines (fervaline_test::runProgram (fervaline_test::jackLspCommand(), exitCode));
+        lines.addLines (fervaline_test::runProgram (fervaline_test::jackToolCommand ("jack_lsp"), exitCode));
         return lines.contains ("jack_simple_client:output1");
     }, 10000));
 
@@ -106,7 +106,7 @@ TEST_F (RecordingStripJackTest, RecordingOnInput1FedByAJackClientShowsTheGrowing
             ourInput = l;
 
     ASSERT_TRUE (ourInput.isNotEmpty()) << lines.joinIntoString ("\n");
-    fervaline_test::runProgram ({ "jack_connect", "jack_simple_client:output1", ourInput }, exitCode);
+    fervaline_test::runProgram (fervaline_test::jackToolCommand ("jack_connect", { "jack_simple_client:output1", ourInput }), exitCode);
 
     transport.record (false);
     auto& lane = stack().findTrackComponentFor (track)->getLane();

@@ -1,5 +1,5 @@
 #include "support/fervaline_KillIfRunning.h"
-#include "support/fervaline_JackLsp.h"
+#include "support/fervaline_JackToolCommand.h"
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
@@ -254,7 +254,7 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         ports.clear();
-        ports.addLines (fervaline_test::runProgram (fervaline_test::jackLspCommand(), exitCode));
+        ports.addLines (fervaline_test::runProgram (fervaline_test::jackToolCommand ("jack_lsp"), exitCode));
         return ports.contains ("jack_simple_client:output1");
     }, 10000));
 
@@ -265,7 +265,7 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
             programInput = p;
 
     if (programInput.isNotEmpty())
-        fervaline_test::runProgram ({ "jack_connect", "jack_simple_client:output1", programInput }, exitCode);
+        fervaline_test::runProgram (fervaline_test::jackToolCommand ("jack_connect", { "jack_simple_client:output1", programInput }), exitCode);
 
     const int clipsBefore = armed.firstTrackClips;
     click (recordButton, 1);

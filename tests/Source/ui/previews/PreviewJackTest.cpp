@@ -1,5 +1,5 @@
 #include "../support/WindowTest.h"
-#include "support/fervaline_JackLsp.h"
+#include "support/fervaline_JackToolCommand.h"
 #include "support/fervaline_JackTestServer.h"
 #include "ui/FilePreviewPlayer.h"
 #include "ui/PreviewManager.h"
@@ -94,7 +94,7 @@ namespace
             auto connected = fervaline_test::pumpUntil ([]
             {
                 int exitCode = -1;
-                return fervaline_test::runProgram (fervaline_test::jackLspCommand ({ "-c" }), exitCode, 5000).contains ("previewcapture:in_2");
+                return fervaline_test::runProgram (fervaline_test::jackToolCommand ("jack_lsp", { "-c" }), exitCode, 5000).contains ("previewcapture:in_2");
             }, 20000);
 
             if (connected)

@@ -1,4 +1,5 @@
 #include "support/fervaline_JackTestServer.h"
+#include "support/fervaline_JackToolCommand.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_TestSupport.h"
 #include "../support/WindowTest.h"
@@ -110,7 +111,7 @@ TEST_F (InsertLatencyJackTest, AWiredLoopMeasuresWhatJackIoDelayMeasuresJack)
     EXPECT_FALSE (dialog->getButtonNames().contains ("Apply"));
 
     int exitCode = -1;
-    runProgram ({ "jack_connect", "JUCEJack:out_1", "JUCEJack:in_1" }, exitCode, 10000);
+    runProgram (fervaline_test::jackToolCommand ("jack_connect", { "JUCEJack:out_1", "JUCEJack:in_1" }), exitCode, 10000);
     ASSERT_EQ (exitCode, 0);
 
     JackXrunCounter xruns;

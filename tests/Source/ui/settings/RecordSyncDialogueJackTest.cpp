@@ -1,4 +1,5 @@
 #include "../support/WindowTest.h"
+#include "support/fervaline_JackToolCommand.h"
 #include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_TestSupport.h"
@@ -19,7 +20,7 @@ namespace
     bool jackConnect (const juce::String& from, const juce::String& to)
     {
         int exitCode = -1;
-        runProgram ({ "jack_connect", from, to }, exitCode, 10000);
+        runProgram (fervaline_test::jackToolCommand ("jack_connect", { from, to }), exitCode, 10000);
         return exitCode == 0;
     }
 

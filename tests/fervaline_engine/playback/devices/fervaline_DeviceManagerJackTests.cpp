@@ -1,5 +1,5 @@
 #include "fervaline_DeviceTestSupport.h"
-#include "support/fervaline_JackLsp.h"
+#include "support/fervaline_JackToolCommand.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_JackTestServer.h"
 
@@ -62,7 +62,7 @@ TEST_F (DeviceManagerJackTest, TheDummyServerIsTheDefaultDeviceAndDrivesTheCallb
 
     // JACK's own listing shows the engine's ports wired to the server's playback and capture ports.
     int exitCode = -1;
-    auto connections = runProgram (jackLspCommand ({ "-c" }, getTestServerName()), exitCode, 10000);
+    auto connections = runProgram (jackToolCommand ("jack_lsp", { "-c" }, getTestServerName()), exitCode, 10000);
     EXPECT_EQ (exitCode, 0);
     juce::StringArray lines;
     lines.addLines (connections);
