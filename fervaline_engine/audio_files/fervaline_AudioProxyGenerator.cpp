@@ -59,6 +59,12 @@ void AudioProxyGenerator::beginJob (GeneratorJob* newJob)
     if (job == nullptr)
         return;
 
+    // A running job's file is its own, however it looks half written: judged as a proxy, an empty
+    // one was deleted under the job. Jobs start only here, on this thread, so none can start
+    // between this look and the one below.
+    if (hasActiveJobFor (job->proxy))
+        return;
+
     if (isExistingFile (job->proxy))
     {
         if (job->proxy.getHash() != 0 && job->proxy.getSampleRate() > 0.0)

@@ -24,6 +24,7 @@ namespace
             : GeneratorJob (proxyFile), probe (p), renderSucceeds (succeeds)
         {
             gate.signal();
+            openGate.signal();
         }
 
         ~ProxyGeneratorTestJob() override   { probe.destroyed = true; }
@@ -43,6 +44,13 @@ namespace
 
             if (! stream->openedOk())
                 return false;
+
+            // The file is there and still empty (the stream writes when flushed).
+            opened.signal();
+
+            while (! openGate.wait (10))
+                if (shouldExit())
+                    return false;
 
             std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.release(), 44100.0, 1, 16, {}, 0));
 
@@ -69,7 +77,7 @@ namespace
         }
 
         ProxyJobProbe& probe;
-        juce::WaitableEvent gate { true };
+        juce::WaitableEvent gate { true }, openGate { true }, opened { true };
         bool renderSucceeds = true;
     };
 
@@ -125,6 +133,32 @@ TEST_F (AudioProxyGeneratorTest, TwoRequestsForOneProxyRunOneJob)
     EXPECT_FALSE (firstProbe.stillListedAfterRun.load()) << "the job leaves the list before the pool deletes it";
     EXPECT_FALSE (generator().hasActiveJobFor (proxy));
     EXPECT_FLOAT_EQ (generator().getJobProgressFor (proxy), 1.0f);
+    EXPECT_EQ (proxy.getLengthInSamples(), 8820);
+}
+
+// The second request comes while the job's file is opened and empty: it is the job's, not an
+// unreadable proxy to delete (the job then wrote into a file no longer there, and no proxy came).
+TEST_F (AudioProxyGeneratorTest, ASecondRequestLeavesTheRunningJobsEmptyFileAlone)
+{
+    AudioFile proxy (folder.getChildFile ("proxy.wav"));
+    auto& firstProbe = newProbe();
+    auto& secondProbe = newProbe();
+
+    auto* first = new ProxyGeneratorTestJob (proxy, firstProbe);
+    first->openGate.reset();
+    generator().beginJob (first);
+    ASSERT_TRUE (first->opened.wait (10000));
+    ASSERT_TRUE (proxy.getFile().existsAsFile());
+    ASSERT_EQ (proxy.getFile().getSize(), 0) << "the file is still empty";
+
+    generator().beginJob (new ProxyGeneratorTestJob (proxy, secondProbe));
+    EXPECT_TRUE (secondProbe.destroyed.load());
+    EXPECT_TRUE (proxy.getFile().existsAsFile()) << "the running job's file was deleted";
+
+    first->openGate.signal();
+    ASSERT_TRUE (pumpUntil ([&] { return firstProbe.destroyed.load(); }));
+    EXPECT_EQ (firstProbe.renders, 1);
+    EXPECT_EQ (secondProbe.renders, 0);
     EXPECT_EQ (proxy.getLengthInSamples(), 8820);
 }
 
