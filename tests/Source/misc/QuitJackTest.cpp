@@ -28,8 +28,8 @@ TEST (FervalineAppJack, TheQuitEndsWhenTheJackServerStopsAnswering)
         << run.readLog();
     ASSERT_TRUE (run.readLog().contains ("Audio system: JACK (system)")) << run.readLog();
 
-    // The start-up's own calls to the server (the settings page lists the devices) are over
-    // once the window is painted: an unpainted window is black.
+    // The start-up's own calls to the server (the settings page lists the devices) are mostly
+    // over once the window is painted: an unpainted window is black.
     juce::String pixel;
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { pixel = run.readPixel (window.getCentre()); return pixel.isNotEmpty() && pixel != "(0,0,0)"; }, 30000))
         << pixel;
@@ -41,8 +41,15 @@ TEST (FervalineAppJack, TheQuitEndsWhenTheJackServerStopsAnswering)
     // seconds on a loaded machine. A hanging quit is killed at the time-out and reads -1.
     EXPECT_EQ (run.quit (60000), 0) << run.getProgramOutput();
 
+    // On a loaded machine the start-up's scan of the devices can still be under way when the
+    // server stops: the close then waits behind the scan, and says so.
     const auto log = run.readLog();
-    const auto unanswered = log.indexOf ("*** ERROR: The JACK server \"" + server.name + "\" did not answer the close of the JACK client of the audio device");
+    const auto notAnswered = "*** ERROR: The JACK server \"" + server.name + "\" did not answer ";
+    auto unanswered = log.indexOf (notAnswered + "the close of the JACK client of the audio device");
+
+    if (unanswered < 0)
+        unanswered = log.indexOf (notAnswered + "an earlier call, so the close of the JACK client of the audio device was left to run behind it");
+
     EXPECT_GE (unanswered, 0) << log;
     EXPECT_GT (log.indexOf (juce::jmax (0, unanswered), "Finished shutdown"), unanswered) << "the quit goes on to its end\n" << log;
 }
