@@ -2,6 +2,7 @@
 #include "fervaline_engine/playback/devices/fervaline_JackAudioDeviceType.h"
 #include "fervaline_engine/playback/devices/fervaline_JackServerCall.h"
 #include "fervaline_engine/playback/devices/fervaline_ProbingAudioDeviceManager.h"
+#include "support/fervaline_CallsToAStoppedServer.h"
 #include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_TestSupport.h"
@@ -274,50 +275,7 @@ TEST (JackAudioDeviceJack, EachCallToAServerThatStoppedAnsweringEndsWithinTheLim
           [] (Driver& d, bool answered) { return ! d.device->isOpen() && d.device->open (0, 3, 48000.0, 256).isEmpty() == answered; } },
     };
 
-    for (auto& c : cases)
-    {
-        for (bool answers : { true, false })
-        {
-            SCOPED_TRACE (juce::String (c.name) + (answers ? ", the server answers" : ", the server stopped"));
-            LogCapture log;
-            auto driver = std::make_unique<Driver>();
-
-            if (c.prepare != nullptr)
-                c.prepare (*driver);
-
-            ASSERT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
-            std::optional<StoppedJackServer> stopped;
-
-            if (! answers)
-            {
-                ASSERT_TRUE (stopped.emplace (server.pid).stopped);
-            }
-
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            c.call (*driver);
-            const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
-
-            if (answers)
-            {
-                EXPECT_LT (ms, fe::JackServerCall::timeLimitMs);
-                EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
-            }
-            else
-            {
-                EXPECT_GE (ms, fe::JackServerCall::timeLimitMs - 100.0);
-                EXPECT_LT (ms, fe::JackServerCall::timeLimitMs + 5000.0);
-                EXPECT_EQ (log.countLinesContaining ("*** ERROR: The JACK server \"" + server.name + "\" did not answer " + c.name), 1)
-                    << log.getLines().joinIntoString ("\n");
-            }
-
-            EXPECT_TRUE (c.isSound (*driver, answers));
-
-            // The calls left to the stopped server end once it goes on; then the device closes.
-            stopped.reset();
-            EXPECT_TRUE (pumpUntil ([] { return fe::JackServerCall::getNumUnansweredCalls() == 0; }, 20000));
-            driver = nullptr;
-        }
-    }
+    makeEachCallWhileTheServerAnswersAndStopped<Driver> (server, cases, [] (Driver&) { return juce::String(); });
 }
 
 } // namespace fervaline_test

@@ -1,6 +1,7 @@
 #include "../fervaline_DeviceTestSupport.h"
 #include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_LogCapture.h"
+#include "support/fervaline_CallsToAStoppedServer.h"
 #include "support/fervaline_JackTestServer.h"
 #include "fervaline_engine/playback/devices/ports/fervaline_LoopbackMidiPortBackend.h"
 #include "fervaline_engine/playback/devices/ports/fervaline_JackMidiPortBackend.h"
@@ -496,49 +497,5 @@ TEST (MidiPortLayerJack, EachCallToAServerThatStoppedAnsweringEndsWithinTheLimit
           [] (Ports& p, bool answered) { return p.backend.isConnected() == answered; } },
     };
 
-    for (auto& c : cases)
-    {
-        for (bool answers : { true, false })
-        {
-            SCOPED_TRACE (c.name + (answers ? ", the server answers" : ", the server stopped"));
-            LogCapture log;
-            auto ports = std::make_unique<Ports>();
-
-            if (c.prepare != nullptr)
-                c.prepare (*ports);
-
-            ASSERT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
-            std::optional<StoppedJackServer> stopped;
-
-            if (! answers)
-            {
-                ASSERT_TRUE (stopped.emplace (server.pid).stopped);
-            }
-
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-            c.call (*ports);
-            const auto ms = juce::Time::getMillisecondCounterHiRes() - start;
-
-            if (answers)
-            {
-                EXPECT_LT (ms, JackServerCall::timeLimitMs);
-                EXPECT_FALSE (log.hasError()) << log.getLines().joinIntoString ("\n");
-            }
-            else
-            {
-                EXPECT_GE (ms, JackServerCall::timeLimitMs - 100.0);
-                EXPECT_LT (ms, JackServerCall::timeLimitMs + 5000.0);
-                EXPECT_EQ (log.countLinesContaining ("*** ERROR: The JACK server \"" + server.name + "\" did not answer " + c.name), 1)
-                    << log.getLines().joinIntoString ("\n");
-                EXPECT_EQ (log.countLinesContaining ("*** ERROR: "), 1) << log.getLines().joinIntoString ("\n");
-            }
-
-            EXPECT_TRUE (c.isSound (*ports, answers)) << ports->error;
-
-            // The calls left to the stopped server end once it goes on; then the client closes.
-            stopped.reset();
-            EXPECT_TRUE (pumpUntil ([] { return JackServerCall::getNumUnansweredCalls() == 0; }, 20000));
-            ports = nullptr;
-        }
-    }
+    makeEachCallWhileTheServerAnswersAndStopped<Ports> (server, cases, [] (Ports& p) { return p.error; });
 }
