@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
+#include "fervaline_JackTool.h"
 
 namespace fervaline_test
 {
@@ -350,7 +351,7 @@ inline double measureRoundTripWithJackIoDelay()
         if (! connected)
         {
             int exitCode = -1;
-            runProgram ({ "jack_connect", "jack_delay:out", "jack_delay:in" }, exitCode, 10000);
+            runJackTool ({ "jack_connect", "jack_delay:out", "jack_delay:in" }, exitCode, 10000);
             connected = exitCode == 0;
         }
 

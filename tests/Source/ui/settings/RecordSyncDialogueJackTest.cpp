@@ -10,6 +10,7 @@
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 
 #include <iostream>
+#include "support/fervaline_JackTool.h"
 
 namespace fervaline_test
 {
@@ -19,7 +20,7 @@ namespace
     bool jackConnect (const juce::String& from, const juce::String& to)
     {
         int exitCode = -1;
-        runProgram ({ "jack_connect", from, to }, exitCode, 10000);
+        runJackTool ({ "jack_connect", from, to }, exitCode, 10000);
         return exitCode == 0;
     }
 
