@@ -12,7 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <unistd.h>
-#include "fervaline_JackTool.h"
 
 namespace fervaline_test
 {
@@ -351,7 +350,7 @@ inline double measureRoundTripWithJackIoDelay()
         if (! connected)
         {
             int exitCode = -1;
-            runJackTool ({ "jack_connect", "jack_delay:out", "jack_delay:in" }, exitCode, 10000);
+            runProgram ({ "jack_connect", "jack_delay:out", "jack_delay:in" }, exitCode, 10000);
             connected = exitCode == 0;
         }
 

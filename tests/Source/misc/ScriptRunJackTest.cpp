@@ -2,7 +2,6 @@
 #include "../ui/support/EndToEndRunner.h"
 
 #include <csignal>
-#include "support/fervaline_JackTool.h"
 
 namespace
 {
@@ -20,7 +19,7 @@ namespace
     juce::String listJackPorts (const juce::String& server, int& exitCode)
     {
         // Not with -s: see scripts/start-jack.
-        return fervaline_test::runJackTool ({ "env", "JACK_NO_START_SERVER=1", "JACK_DEFAULT_SERVER=" + server, "jack_lsp", "-c" },
+        return fervaline_test::runProgram ({ "env", "JACK_NO_START_SERVER=1", "JACK_DEFAULT_SERVER=" + server, "jack_lsp", "-c" },
                                            exitCode, 10000);
     }
 

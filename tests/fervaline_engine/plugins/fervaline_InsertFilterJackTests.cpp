@@ -15,7 +15,6 @@
 #include "support/fervaline_LogCapture.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include "support/fervaline_JackTool.h"
 
 namespace fervaline_test
 {
@@ -79,7 +78,7 @@ protected:
             if (! connected)
             {
                 int exitCode = -1;
-                runJackTool ({ "jack_connect", "jack_delay:out", "jack_delay:in" }, exitCode, 5000);
+                runProgram ({ "jack_connect", "jack_delay:out", "jack_delay:in" }, exitCode, 5000);
                 connected = exitCode == 0;
             }
 
@@ -202,10 +201,10 @@ TEST_F (InsertFilterJackTest, ALoopedAudioInsertReturnsOnePeriodLateAndTheMeasur
 
     // The engine's output 3 back into its input 3: the hardware of this insert.
     int exitCode = -1;
-    auto lsp = runJackTool ({ "jack_lsp" }, exitCode, 5000);
+    auto lsp = runProgram ({ "jack_lsp" }, exitCode, 5000);
     auto client = lsp.upToFirstOccurrenceOf (":out_3", false, false).fromLastOccurrenceOf ("\n", false, false).trim();
     ASSERT_TRUE (client.startsWith ("JUCEJack")) << lsp;
-    runJackTool ({ "jack_connect", client + ":out_3", client + ":in_3" }, exitCode, 5000);
+    runProgram ({ "jack_connect", client + ":out_3", client + ":in_3" }, exitCode, 5000);
     ASSERT_EQ (exitCode, 0);
 
     const double measuredFrames = measureLoopWithIodelay();
@@ -320,7 +319,7 @@ TEST_F (InsertFilterJackTest, AMidiInsertsNotesReachJackMidiDumpAndReturnThrough
 
     // The loop: the engine's port to jack_midi_dump also feeds its own port from the peer.
     int exitCode = -1;
-    auto connections = runJackTool ({ "jack_lsp", "-c" }, exitCode, 5000);
+    auto connections = runProgram ({ "jack_lsp", "-c" }, exitCode, 5000);
     juce::StringArray lines;
     lines.addLines (connections);
     juce::String sendPort, returnPort;
@@ -338,7 +337,7 @@ TEST_F (InsertFilterJackTest, AMidiInsertsNotesReachJackMidiDumpAndReturnThrough
     }
 
     ASSERT_TRUE (sendPort.isNotEmpty() && returnPort.isNotEmpty()) << connections;
-    runJackTool ({ "jack_connect", sendPort, returnPort }, exitCode, 5000);
+    runProgram ({ "jack_connect", sendPort, returnPort }, exitCode, 5000);
     ASSERT_EQ (exitCode, 0);
 
     // Note 60 starts at 0.5 s, note 64 at 1.5 s (120 bpm); the peer listens for 8 s of its own

@@ -11,7 +11,6 @@
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 #include <fervaline_engine/playback/devices/fervaline_InputDeviceInstance.h>
 #include <fervaline_engine/playback/devices/fervaline_WaveInputDevice.h>
-#include "support/fervaline_JackTool.h"
 
 using namespace fervaline_engine;
 
@@ -95,7 +94,7 @@ TEST_F (RecordingStripJackTest, RecordingOnInput1FedByAJackClientShowsTheGrowing
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         lines.clear();
-        lines.addLines (fervaline_test::runJackTool ({ "jack_lsp" }, exitCode));
+        lines.addLines (fervaline_test::runProgram ({ "jack_lsp" }, exitCode));
         return lines.contains ("jack_simple_client:output1");
     }, 10000));
 
@@ -106,7 +105,7 @@ TEST_F (RecordingStripJackTest, RecordingOnInput1FedByAJackClientShowsTheGrowing
             ourInput = l;
 
     ASSERT_TRUE (ourInput.isNotEmpty()) << lines.joinIntoString ("\n");
-    fervaline_test::runJackTool ({ "jack_connect", "jack_simple_client:output1", ourInput }, exitCode);
+    fervaline_test::runProgram ({ "jack_connect", "jack_simple_client:output1", ourInput }, exitCode);
 
     transport.record (false);
     auto& lane = stack().findTrackComponentFor (track)->getLane();

@@ -2,7 +2,6 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
-#include "support/fervaline_JackTool.h"
 
 #include <filesystem>
 
@@ -254,7 +253,7 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         ports.clear();
-        ports.addLines (fervaline_test::runJackTool ({ "jack_lsp" }, exitCode));
+        ports.addLines (fervaline_test::runProgram ({ "jack_lsp" }, exitCode));
         return ports.contains ("jack_simple_client:output1");
     }, 10000));
 
@@ -265,7 +264,7 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
             programInput = p;
 
     if (programInput.isNotEmpty())
-        fervaline_test::runJackTool ({ "jack_connect", "jack_simple_client:output1", programInput }, exitCode);
+        fervaline_test::runProgram ({ "jack_connect", "jack_simple_client:output1", programInput }, exitCode);
 
     const int clipsBefore = armed.firstTrackClips;
     click (recordButton, 1);

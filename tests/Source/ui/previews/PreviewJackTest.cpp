@@ -11,7 +11,6 @@
 #include <fervaline_engine/playback/fervaline_TransportControl.h>
 
 #include <gtest/gtest.h>
-#include "support/fervaline_JackTool.h"
 
 using namespace fervaline_engine;
 
@@ -94,7 +93,7 @@ namespace
             auto connected = fervaline_test::pumpUntil ([]
             {
                 int exitCode = -1;
-                return fervaline_test::runJackTool ({ "jack_lsp", "-c" }, exitCode, 5000).contains ("previewcapture:in_2");
+                return fervaline_test::runProgram ({ "jack_lsp", "-c" }, exitCode, 5000).contains ("previewcapture:in_2");
             }, 20000);
 
             if (connected)

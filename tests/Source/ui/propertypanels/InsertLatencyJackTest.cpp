@@ -14,7 +14,6 @@
 #include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
 
 #include <iostream>
-#include "support/fervaline_JackTool.h"
 
 namespace fervaline_test
 {
@@ -111,7 +110,7 @@ TEST_F (InsertLatencyJackTest, AWiredLoopMeasuresWhatJackIoDelayMeasuresJack)
     EXPECT_FALSE (dialog->getButtonNames().contains ("Apply"));
 
     int exitCode = -1;
-    runJackTool ({ "jack_connect", "JUCEJack:out_1", "JUCEJack:in_1" }, exitCode, 10000);
+    runProgram ({ "jack_connect", "JUCEJack:out_1", "JUCEJack:in_1" }, exitCode, 10000);
     ASSERT_EQ (exitCode, 0);
 
     JackXrunCounter xruns;

@@ -10,7 +10,6 @@
 #include <fervaline_engine/playback/devices/fervaline_DeviceManager.h>
 
 #include <iostream>
-#include "support/fervaline_JackTool.h"
 
 namespace fervaline_test
 {
@@ -20,7 +19,7 @@ namespace
     bool jackConnect (const juce::String& from, const juce::String& to)
     {
         int exitCode = -1;
-        runJackTool ({ "jack_connect", from, to }, exitCode, 10000);
+        runProgram ({ "jack_connect", from, to }, exitCode, 10000);
         return exitCode == 0;
     }
 

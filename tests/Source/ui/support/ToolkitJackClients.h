@@ -1,7 +1,6 @@
 #pragma once
 
 #include "support/fervaline_TestSupport.h"
-#include "support/fervaline_JackTool.h"
 
 namespace fervaline_test
 {
@@ -13,7 +12,7 @@ inline juce::StringArray toolkitJackClients()
     int exitCode = -1;
     juce::StringArray clients;
 
-    for (auto& port : juce::StringArray::fromLines (runJackTool ({ "jack_lsp" }, exitCode, 20000)))
+    for (auto& port : juce::StringArray::fromLines (runProgram ({ "jack_lsp" }, exitCode, 20000)))
         if (port.startsWith ("JUCEJack"))
             clients.addIfNotAlreadyThere (port.upToFirstOccurrenceOf (":", false, false));
 

@@ -1,7 +1,6 @@
 #include "fervaline_DeviceTestSupport.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_JackTestServer.h"
-#include "support/fervaline_JackTool.h"
 
 using namespace fervaline_engine;
 using namespace fervaline_test;
@@ -62,7 +61,7 @@ TEST_F (DeviceManagerJackTest, TheDummyServerIsTheDefaultDeviceAndDrivesTheCallb
 
     // JACK's own listing shows the engine's ports wired to the server's playback and capture ports.
     int exitCode = -1;
-    auto connections = runJackTool ({ "env", "JACK_DEFAULT_SERVER=" + getTestServerName(), "jack_lsp", "-c" }, exitCode, 10000);
+    auto connections = runProgram ({ "env", "JACK_DEFAULT_SERVER=" + getTestServerName(), "jack_lsp", "-c" }, exitCode, 10000);
     EXPECT_EQ (exitCode, 0);
     juce::StringArray lines;
     lines.addLines (connections);
