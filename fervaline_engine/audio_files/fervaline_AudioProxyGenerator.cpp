@@ -148,9 +148,12 @@ AudioProxyGenerator::GeneratorJob::~GeneratorJob()
     if (runningJobs != nullptr)
         runningJobs->removeFinishedJob (this);
 
+    // Posted, not waited for: the pool deletes a job on its own thread, and a job manager that
+    // ends its pool waits on the message thread for that thread, so the two waited for each
+    // other until the manager's 30-s limit.
     if (runningJobs != nullptr)
     {
-        callOnMessageThreadBlocking ([file = proxy]
+        juce::MessageManager::callAsync ([file = proxy]
         {
             if (auto* files = AudioFileManager::getInstanceWithoutCreating())
                 files->getCache().clearMappingFailure (file);

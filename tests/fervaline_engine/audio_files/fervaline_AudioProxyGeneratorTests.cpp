@@ -95,8 +95,12 @@ namespace
                 return true;
             }, 10000));
 
-            // A fresh job manager per test, and none left running when the process ends.
+            // A fresh job manager per test, and none left running when the process ends. Its end
+            // waits for the pool's threads, 30 s at most: a job's deletion must not wait for the
+            // message thread meanwhile (the probe says "destroyed" before the base destructor runs).
+            const auto resetStart = juce::Time::getMillisecondCounter();
             BackgroundJobManager::resetForTests();
+            EXPECT_LT (juce::Time::getMillisecondCounter() - resetStart, 15000u) << "the job manager's end waited for a job's deletion";
             AudioFileTest::TearDown();
         }
 
