@@ -7,7 +7,9 @@ output port of the client named by --source (a prefix), as soon as that port exi
 "in" and of each click on "audio" (a sample above 0.3 after at least 100 frames below it).
 --seconds (of the clock and of the server's frames) after "audio" is connected (or after its
 start, when the source never appears) it prints "RATE <sample rate>", "XRUNS <count>", then "NOTE <frame> <hex bytes>" and
-"CLICK <frame>" lines, and exits.
+"CLICK <frame>" lines, and exits. With --until FILE it listens until FILE appears instead (a test
+writes it once it has played, however long a loaded machine took to get there), and gives up
+after UNTIL_GIVE_UP_SECONDS.
 
 The process thread asks for real-time scheduling on its first cycle, so that the load the test
 puts on the machine does not make the peer itself miss cycles.
@@ -23,10 +25,13 @@ import jack
 
 from jack_open import open_client
 
+UNTIL_GIVE_UP_SECONDS = 300.0
+
 parser = argparse.ArgumentParser()
 parser.add_argument("--name", required=True)
 parser.add_argument("--source", required=True)
 parser.add_argument("--seconds", type=float, default=5.0)
+parser.add_argument("--until", default="")
 args = parser.parse_args()
 
 client = open_client(args.name)
@@ -88,8 +93,12 @@ with client:
     end_frame = None
     give_up = deadline
 
+    until_give_up = time.monotonic() + UNTIL_GIVE_UP_SECONDS
+
     def listening():
         now = time.monotonic()
+        if args.until:
+            return not os.path.exists(args.until) and now < until_give_up
         if now >= give_up:
             return False
         return now < deadline or (end_frame is not None

@@ -79,12 +79,17 @@ TEST_F (MidiFrameJackTest, EachNoteLeavesOnTheFrameOfItsClickInTheAudio)
     auto clicks = makeClicks (times, 5.0);
     ASSERT_NE (clicks, nullptr);
 
+    // The peer listens until the test has played: timed from its connection, a loaded machine
+    // can use up its time opening the devices and making the Edit.
     juce::ChildProcess peer;
     const auto peerName = "clicks" + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
+    const auto played = project->getDirectory().getChildFile ("played");
     ASSERT_TRUE (peer.start (juce::StringArray { "/usr/bin/python3", getTestSourceFolder().getChildFile ("helpers/jack_midi_click_peer.py").getFullPathName(),
-                                                 "--name", peerName, "--source", "JUCEJack", "--seconds", "7" }));
+                                                 "--name", peerName, "--source", "JUCEJack", "--until", played.getFullPathName() }));
+    struct PeerGuard { juce::ChildProcess& process; ~PeerGuard() { killIfRunning (process); } } peerGuard { peer };  // a failed test's peer goes with it
 
     juce::String talk;
+    auto peerEnd = [&] { return talk + peer.readAllProcessOutput() + "\n(the peer ended with " + juce::String ((int) peer.getExitCode()) + ")"; };
 
     while (! talk.contains ("READY"))
     {
@@ -132,7 +137,7 @@ TEST_F (MidiFrameJackTest, EachNoteLeavesOnTheFrameOfItsClickInTheAudio)
                               + "\"/></OUTPUTDEVICES></TRACK></EDIT>");
     edit = std::make_unique<fe::Edit> (0, nullptr, 1, fe::ProjectItemID (77, project->getProjectId()), editFile);
 
-    ASSERT_TRUE (peer.isRunning()) << talk;
+    ASSERT_TRUE (peer.isRunning()) << peerEnd();
 
     {
         fe::EditPlaybackContext context (edit->getViewState());
@@ -144,6 +149,7 @@ TEST_F (MidiFrameJackTest, EachNoteLeavesOnTheFrameOfItsClickInTheAudio)
         context.clearNodes();
     }
 
+    ASSERT_TRUE (played.create());
     ASSERT_TRUE (pumpUntil ([&] { return ! peer.isRunning(); }, 20000));
     talk += peer.readAllProcessOutput();
 
