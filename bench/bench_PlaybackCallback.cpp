@@ -64,6 +64,7 @@
 #include <cstdlib>
 #include <limits>
 #include <numeric>
+#include "fervaline_BenchCallbackPlace.h"
 #include "fervaline_BenchJackServer.h"
 #include "fervaline_BenchPlainJackClient.h"
 #include "fervaline_BenchPlainLoopBeside.h"
@@ -330,6 +331,7 @@ namespace
         ThreadUsage usage;          // the callback thread's switches and faults during the block
         bool injected = false;      // the bench put work or a preemption into it
         bool missedRead = false;    // a clip's read gave up waiting for its file's mapping
+        fervaline_bench::CallbackPlace place;   // the callback's thread and CPUs, the start on the monotonic clock
     };
 
     /** Stands between the device manager and the playback context and times each block into a
@@ -352,6 +354,7 @@ namespace
 
             const auto usageBefore = ThreadUsage::now();
             const BlockTimer timer;
+            auto place = fervaline_bench::CallbackPlace::begin (timer.wallStart);
             const auto sincePrevious = timer.wallStart - previousStart;
             previousStart = timer.wallStart;
 
@@ -372,6 +375,7 @@ namespace
             if (watch != nullptr)
                 watch->blockEnded();
 
+            place.end();
             const auto cpu = timer.cpuMs(), ms = timer.wallMs();
             const auto usage = ThreadUsage::now().since (usageBefore);
 
@@ -388,6 +392,7 @@ namespace
                     b.sincePrevious = sincePrevious;
                     b.startMs = timer.wallStart;
                     b.usage = usage;
+                    b.place = place;
                     b.injected = preempt || mix.workInjected.load();
                     std::tie (b.mixerCpuMost, b.mixerCpuSum) = mix.mixerThreadsCpuMs();
                     count.store (i + 1);
@@ -787,6 +792,7 @@ namespace
                               b.usage.waits, b.usage.preemptions, b.usage.minorFaults, b.usage.majorFaults,
                               b.injected ? ", injected" : "", b.missedRead ? ", missed read" : "",
                               times[i] <= budgetMs ? "in budget" : workMs (i) > budgetMs ? "engine" : "preempted");
+                b.place.print (stderr);
 
                 if (! besideCycles.empty())
                 {
