@@ -461,11 +461,12 @@ void MixerThreadPool::wakeThreads() noexcept
     // Waking a thread can hold the waker with interrupts off until the sleeper's CPU answers,
     // for milliseconds when the host holds that virtual CPU, and the time counts as the waker's
     // own. So a thread that opens a job (the audio thread) wakes one sleeper, and only when no
-    // mixer thread is awake to find the job; the mixer threads wake the rest (passOnWake).
-    // A mixer thread that opens a job inside its input wakes them all itself.
+    // mixer thread is awake to find the job nor woken and not yet running (it counts as asleep
+    // until it runs: a block's next job would wake another); the mixer threads wake the rest
+    // (passOnWake). A mixer thread that opens a job inside its input wakes them all itself.
     if (onMixerThread)
         wakeWord.wakeAll();
-    else if (sleeping >= numThreads.load())
+    else if (sleeping >= numThreads.load() && ! wakeOnItsWay.exchange (true))
         wakeWord.wakeOne();
 }
 
@@ -542,6 +543,7 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
             wakeWord.waitWhileEqual (seen, timeoutMicroseconds);
 
         --sleepingThreads;
+        wakeOnItsWay = false;
         lastWork = now();
     }
 }

@@ -141,6 +141,7 @@ private:
     std::atomic<std::uint32_t> nextBlockId { 1 };
     WaitableWord wakeWord;
     std::atomic<int> sleepingThreads { 0 };
+    std::atomic<bool> wakeOnItsWay { false };      ///< an opener woke a sleeper that has not run yet
 
     juce::CriticalSection threadListLock;           ///< message thread only
     juce::OwnedArray<MixerThread> threads;
