@@ -478,7 +478,8 @@ void MixerThreadPool::wakeAllThreads() noexcept
 
 void MixerThreadPool::passOnWake() noexcept
 {
-    // Once per opened job and thread: the sleepers left when this thread found work.
+    // Once per opened job and thread, while a job is open: the sleepers left. Before this thread
+    // claims an input, so that a wake that holds it up holds up no input (the owner takes them).
     thread_local std::uint32_t lastPassedOn = 0;
     const auto generation = wakeWord.value.load();
 
@@ -497,9 +498,11 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
     {
         Claim claim;
 
+        if (openBlocks.load() > 0)
+            passOnWake();
+
         if (claimDeepest (false, 0, 0, claim))
         {
-            passOnWake();
             run (claim);
             lastWork = now();
             spins = 0;
