@@ -32,7 +32,7 @@ namespace fervaline_engine::MultiCPU
     While any block is open the mixer threads look for work without sleeping; between blocks
     they sleep on a word that the next block wakes (and at most every 1000 ms they look anyway),
     a thread that opens a job waking one of them only when none is awake, and the first mixer
-    thread to take an input waking the rest (a wake can hold the waker for as long as the host
+    thread to find a job open waking the rest (a wake can hold the waker for as long as the host
     holds the sleeper's virtual CPU: the audio thread leaves that to the mixer threads),
     and while the audio callback's blocks go to them, only until shortly before the next block
     is due (audioBlockStarting).
