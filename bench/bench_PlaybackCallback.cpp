@@ -42,6 +42,11 @@
 // too (it woke over 1 ms late or ran over 1 ms beyond its usual cost), beside_held_up_per_mille_*
 // how often that happens to its cycles at all (the chance of meeting it by luck).
 // FERVALINE_BENCH_INJECT=beside puts 6 ms of work into one of the loop's cycles in every 500.
+// The bench's own CPU-clock readings on the callback are timed (fervaline_BenchClockReads.h):
+// engine_over_budget_slow_bench_reads_* counts the engine's blocks in which they took 0.5 ms or
+// more (a reading that waited for a run queue's lock), left in the engine's count;
+// FERVALINE_BENCH_INJECT=read spends 6 ms inside one reading in one block of every 500.
+// FERVALINE_BENCH_BLOCK_TIMES=<file> appends every block's start, wall and CPU time to that file.
 
 #include "fervaline_BenchMain.h"
 
@@ -64,6 +69,8 @@
 #include <cstdlib>
 #include <limits>
 #include <numeric>
+#include "fervaline_BenchCallbackPlace.h"
+#include "fervaline_BenchClockReads.h"
 #include "fervaline_BenchJackServer.h"
 #include "fervaline_BenchPlainJackClient.h"
 #include "fervaline_BenchPlainLoopBeside.h"
@@ -82,7 +89,8 @@ namespace
     constexpr int numTracks = 64, blockSize = 256;
     constexpr double sampleRate = 48000.0, fileSeconds = 4.0, budgetMs = 1000.0 * blockSize / sampleRate;
 
-    using fervaline_bench::threadCpuMs;
+    // The callback's and the mixer threads' clocks, each reading's own wall time kept (ClockReads).
+    inline double threadCpuMs() noexcept    { return fervaline_bench::ClockReads::ownThreadMs(); }
 
     /** The calling thread's context switches and page faults so far. */
     struct ThreadUsage
@@ -107,7 +115,7 @@ namespace
         6 ms of CPU time spent inside the mix ("work", the engine's own), or a real-time thread
         that takes the callback's core for 6 ms ("preempt", the machine's). FERVALINE_BENCH_INJECT
         chooses; one block in every injectionInterval. */
-    enum class Injection { none, work, preempt, beside };
+    enum class Injection { none, work, preempt, beside, read };
     constexpr int injectionInterval = 500;
     constexpr double injectedMs = 6.0;
 
@@ -115,7 +123,7 @@ namespace
     {
         auto text = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_INJECT", {});
         return text == "work" ? Injection::work : text == "preempt" ? Injection::preempt
-             : text == "beside" ? Injection::beside : Injection::none;
+             : text == "beside" ? Injection::beside : text == "read" ? Injection::read : Injection::none;
     }
 
     /** Each mixer thread's number in the splits' tables. */
@@ -171,11 +179,9 @@ namespace
                 if (! hasClock[i].load())
                     continue;
 
-                timespec t {};
-
-                if (::clock_gettime (clocks[i].load(), &t) == 0)
+                if (const auto ms = fervaline_bench::ClockReads::readMs (clocks[i].load()); ms >= 0.0)
                 {
-                    cpuAtMixStart[i] = (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
+                    cpuAtMixStart[i] = ms;
                     startKnown[i] = true;
                 }
                 else
@@ -330,6 +336,8 @@ namespace
         ThreadUsage usage;          // the callback thread's switches and faults during the block
         bool injected = false;      // the bench put work or a preemption into it
         bool missedRead = false;    // a clip's read gave up waiting for its file's mapping
+        fervaline_bench::CallbackPlace place;   // the callback's thread and CPUs, the start on the monotonic clock
+        double benchReadsMs = 0;    // the wall time of the bench's own clock readings on the callback
     };
 
     /** Stands between the device manager and the playback context and times each block into a
@@ -351,7 +359,9 @@ namespace
             mix.injectWork = inject && injection == Injection::work;
 
             const auto usageBefore = ThreadUsage::now();
+            const auto readsBefore = fervaline_bench::ClockReads::spentSoFarMs();
             const BlockTimer timer;
+            auto place = fervaline_bench::CallbackPlace::begin (timer.wallStart);
             const auto sincePrevious = timer.wallStart - previousStart;
             previousStart = timer.wallStart;
 
@@ -372,7 +382,15 @@ namespace
             if (watch != nullptr)
                 watch->blockEnded();
 
+            // The check that a block held up in the bench's own clock reading is told apart.
+            const bool slowRead = inject && injection == Injection::read;
+
+            if (slowRead)
+                fervaline_bench::ClockReads::slowOwnThreadMs (injectedMs);
+
+            place.end();
             const auto cpu = timer.cpuMs(), ms = timer.wallMs();
+            const auto benchReads = fervaline_bench::ClockReads::spentSoFarMs() - readsBefore;
             const auto usage = ThreadUsage::now().since (usageBefore);
 
             if (recording.load())
@@ -388,7 +406,9 @@ namespace
                     b.sincePrevious = sincePrevious;
                     b.startMs = timer.wallStart;
                     b.usage = usage;
-                    b.injected = preempt || mix.workInjected.load();
+                    b.place = place;
+                    b.benchReadsMs = benchReads;
+                    b.injected = preempt || slowRead || mix.workInjected.load();
                     std::tie (b.mixerCpuMost, b.mixerCpuSum) = mix.mixerThreadsCpuMs();
                     count.store (i + 1);
                 }
@@ -632,6 +652,7 @@ namespace
         double p50 = 0, p99 = 0, maxMs = 0, cpuP50 = 0, cpuP99 = 0;
         int blocks = 0, overBudget = 0, missed = 0, xruns = 0;
         int engineOverBudget = 0, preemptedOverBudget = 0, injected = 0;
+        int engineOverBudgetSlowBenchReads = 0;     // of the engine's: a bench clock reading waited in them
         int overBudgetWaited = 0, overBudgetPreemptedBySystem = 0, overBudgetMajorFaults = 0, majorFaults = 0;
         long minorFaults = 0;
         SplitFigures split;
@@ -787,6 +808,8 @@ namespace
                               b.usage.waits, b.usage.preemptions, b.usage.minorFaults, b.usage.majorFaults,
                               b.injected ? ", injected" : "", b.missedRead ? ", missed read" : "",
                               times[i] <= budgetMs ? "in budget" : workMs (i) > budgetMs ? "engine" : "preempted");
+                b.place.print (stderr);
+                std::fprintf (stderr, "    the bench's clock readings on the callback took %.3f ms\n", b.benchReadsMs);
 
                 if (! besideCycles.empty())
                 {
@@ -858,7 +881,10 @@ namespace
                 // Over budget: the engine's when the work itself took longer than the block,
                 // the machine's when the work fitted and the rest was time without a core.
                 if (workMs (i) > budgetMs)
+                {
                     ++f.engineOverBudget;
+                    f.engineOverBudgetSlowBenchReads += b.benchReadsMs >= fervaline_bench::ClockReads::slowMs ? 1 : 0;
+                }
                 else
                     ++f.preemptedOverBudget;
 
@@ -1115,6 +1141,19 @@ static void playbackCallback (benchmark::State& state)
     for (int i = 0; i < 2; ++i)
         measured[i].printSlowestBlocks ((withEffects ? "effects " : "clips ") + std::to_string (threadCounts[i]) + "t", 8);
 
+    if (const auto path = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_BLOCK_TIMES", {}); path.isNotEmpty())
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            std::vector<fervaline_bench::CallbackPlace> places;
+
+            for (auto& b : measured[i].splits)
+                places.push_back (b.place);
+
+            fervaline_bench::appendBlockTimes (path.toStdString(), std::to_string (threadCounts[i]) + "t", places, measured[i].times, measured[i].cpuTimes);
+        }
+    }
+
     for (int i = 0; i < 2; ++i)
     {
         const auto& f = figures[i];
@@ -1127,6 +1166,7 @@ static void playbackCallback (benchmark::State& state)
         state.counters["cpu_p99_pct_budget" + suffix] = 100.0 * f.cpuP99 / budgetMs;
         state.counters["over_budget" + suffix] = f.overBudget;
         state.counters["engine_over_budget" + suffix] = f.engineOverBudget;
+        state.counters["engine_over_budget_slow_bench_reads" + suffix] = f.engineOverBudgetSlowBenchReads;
         state.counters["preempted_over_budget" + suffix] = f.preemptedOverBudget;
         state.counters["over_budget_callback_waited" + suffix] = f.overBudgetWaited;
         state.counters["over_budget_callback_preempted" + suffix] = f.overBudgetPreemptedBySystem;

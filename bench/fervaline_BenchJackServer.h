@@ -29,16 +29,17 @@ inline juce::File findSourceRoot()
 struct DummyJackServer
 {
     /** Starts the server with the script's driver options (its defaults: 48 kHz, 256 frames) and
-        points this process's JACK clients at it. */
+        points this process's JACK clients at it. While JACK's eight machine-wide server slots are
+        all taken, it waits for one (the script's --wait-for-slot, some 4 minutes at most). */
     explicit DummyJackServer (const juce::String& namePrefix, const juce::StringArray& driverOptions = {})
         : name (namePrefix + juce::String (juce::Time::getHighResolutionTicks()))
     {
         auto script = findSourceRoot().getChildFile ("scripts/start-jack");
-        juce::StringArray args { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName() };
+        juce::StringArray args { "/usr/bin/env", "JACK_DEFAULT_SERVER=" + name, script.getFullPathName(), "--wait-for-slot" };
         args.addArray (driverOptions);
         juce::ChildProcess starter;
 
-        if (script.existsAsFile() && starter.start (args) && starter.waitForProcessToFinish (20000)
+        if (script.existsAsFile() && starter.start (args) && starter.waitForProcessToFinish (330000)
              && starter.getExitCode() == 0)
             pid = starter.readAllProcessOutput().trim().getIntValue();
 

@@ -104,14 +104,20 @@ private:
         return ::clock_gettime (c, &t) == 0 ? (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6 : -1.0;
     }
 
-    /** A thread's state and kernel stack from /proc (readable by root only; otherwise nothing). */
+    /** A thread's state, the CPU it last ran on, its scheduler figures (time on a CPU, time
+        waiting for one, in ns; times it ran) and its kernel stack from /proc (the stack is readable
+        by root only, and empty for a thread running now). */
     static void printKernelStack (int tid)
     {
         const auto task = juce::File ("/proc/self/task/" + juce::String (tid));
         const auto stat = task.getChildFile ("stat").loadFileAsString();
         const auto stack = task.getChildFile ("stack").loadFileAsString();
-        const auto state = stat.fromLastOccurrenceOf (")", false, false).trimStart().upToFirstOccurrenceOf (" ", false, false);
-        std::fprintf (stderr, "stall: thread %d state %s, kernel stack:\n%s", tid, state.toRawUTF8(), stack.toRawUTF8());
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", {});
+        const auto state = fields[0];
+        const auto cpu = fields[36];     // field 39 of the whole line: the CPU it last ran on
+        const auto schedstat = task.getChildFile ("schedstat").loadFileAsString().trim();
+        std::fprintf (stderr, "stall: thread %d state %s cpu %s schedstat %s, kernel stack:\n%s", tid, state.toRawUTF8(),
+                      cpu.toRawUTF8(), schedstat.toRawUTF8(), stack.toRawUTF8());
     }
 
     /** The callback thread's CPU time in the open block, or -1. */
@@ -174,7 +180,8 @@ private:
             reported = blockNumber.load();
             --reportsLeft;
             ++stallsSeen;
-            std::fprintf (stderr, "stall: block %lld open for %.1f ms, callback cpu %.2f ms\n", (long long) reported, open, cpu);
+            std::fprintf (stderr, "stall: block %lld open for %.1f ms, callback cpu %.2f ms, at %.6f s (monotonic)\n",
+                          (long long) reported, open, cpu, juce::Time::getMillisecondCounterHiRes() / 1000.0);
 
             // First where each thread is in the kernel now (a thread asleep in a page fault or a
             // lock runs its signal handler only once it wakes), then the threads' own stacks.

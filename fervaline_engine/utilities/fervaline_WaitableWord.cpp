@@ -38,4 +38,9 @@ void WaitableWord::wakeAll() noexcept
     futex (value, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr);
 }
 
+void WaitableWord::wakeOne() noexcept
+{
+    futex (value, FUTEX_WAKE_PRIVATE, 1, nullptr);
+}
+
 } // namespace fervaline_engine

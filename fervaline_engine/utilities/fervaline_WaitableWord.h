@@ -31,6 +31,9 @@ public:
     /** Wakes every thread sleeping on the word. */
     void wakeAll() noexcept;
 
+    /** Wakes one of the threads sleeping on the word, if any. */
+    void wakeOne() noexcept;
+
     static_assert (sizeof (std::atomic<std::uint32_t>) == sizeof (std::uint32_t));
 };
 

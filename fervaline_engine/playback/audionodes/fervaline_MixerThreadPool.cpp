@@ -80,7 +80,7 @@ public:
     ~MixerThread() override
     {
         signalThreadShouldExit();
-        pool.wakeThreads();
+        pool.wakeAllThreads();
         stopThread (5000);
     }
 
@@ -453,8 +453,41 @@ void MixerThreadPool::wakeThreads() noexcept
 {
     wakeWord.value.fetch_add (1);
 
-    if (sleepingThreads.load() > 0)
+    const auto sleeping = sleepingThreads.load();
+
+    if (sleeping <= 0)
+        return;
+
+    // Waking a thread can hold the waker with interrupts off until the sleeper's CPU answers,
+    // for milliseconds when the host holds that virtual CPU, and the time counts as the waker's
+    // own. So a thread that opens a job (the audio thread) wakes one sleeper, and only when no
+    // mixer thread is awake to find the job nor woken and not yet running (it counts as asleep
+    // until it runs: a block's next job would wake another); the mixer threads wake the rest
+    // (passOnWake). A mixer thread that opens a job inside its input wakes them all itself.
+    if (onMixerThread)
         wakeWord.wakeAll();
+    else if (sleeping >= numThreads.load() && ! wakeOnItsWay.exchange (true))
+        wakeWord.wakeOne();
+}
+
+void MixerThreadPool::wakeAllThreads() noexcept
+{
+    wakeWord.value.fetch_add (1);
+    wakeWord.wakeAll();
+}
+
+void MixerThreadPool::passOnWake() noexcept
+{
+    // Once per opened job and thread, while a job is open: the sleepers left. Before this thread
+    // claims an input, so that a wake that holds it up holds up no input (the owner takes them).
+    thread_local std::uint32_t lastPassedOn = 0;
+    const auto generation = wakeWord.value.load();
+
+    if (generation != lastPassedOn && sleepingThreads.load() > 0)
+    {
+        lastPassedOn = generation;
+        wakeWord.wakeAll();
+    }
 }
 
 void MixerThreadPool::threadLoop (MixerThread& thread)
@@ -464,6 +497,9 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
     for (int spins = 0; ! thread.threadShouldExit(); ++spins)
     {
         Claim claim;
+
+        if (openBlocks.load() > 0)
+            passOnWake();
 
         if (claimDeepest (false, 0, 0, claim))
         {
@@ -510,6 +546,7 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
             wakeWord.waitWhileEqual (seen, timeoutMicroseconds);
 
         --sleepingThreads;
+        wakeOnItsWay = false;
         lastWork = now();
     }
 }

@@ -31,6 +31,9 @@ namespace fervaline_engine::MultiCPU
 
     While any block is open the mixer threads look for work without sleeping; between blocks
     they sleep on a word that the next block wakes (and at most every 1000 ms they look anyway),
+    a thread that opens a job waking one of them only when none is awake, and the first mixer
+    thread to find a job open waking the rest (a wake can hold the waker for as long as the host
+    holds the sleeper's virtual CPU: the audio thread leaves that to the mixer threads),
     and while the audio callback's blocks go to them, only until shortly before the next block
     is due (audioBlockStarting).
     They ask for real-time scheduling below the audio thread (RealtimeScheduling).
@@ -121,6 +124,8 @@ private:
     void run (const Claim&) noexcept;
     void waitForJob (MixerRenderJob&) noexcept;
     void wakeThreads() noexcept;
+    void wakeAllThreads() noexcept;
+    void passOnWake() noexcept;
     void threadLoop (MixerThread&);
     bool isHandingOffCallbackBlocks() const noexcept;
     juce::int64 getNextCallbackLook (juce::int64 ticks) const noexcept;
@@ -136,6 +141,7 @@ private:
     std::atomic<std::uint32_t> nextBlockId { 1 };
     WaitableWord wakeWord;
     std::atomic<int> sleepingThreads { 0 };
+    std::atomic<bool> wakeOnItsWay { false };      ///< an opener woke a sleeper that has not run yet
 
     juce::CriticalSection threadListLock;           ///< message thread only
     juce::OwnedArray<MixerThread> threads;
