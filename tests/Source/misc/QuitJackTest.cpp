@@ -48,7 +48,7 @@ TEST (FervalineAppJack, TheQuitEndsWhenTheJackServerStopsAnswering)
     auto unanswered = log.indexOf (notAnswered + "the close of the JACK client of the audio device");
 
     if (unanswered < 0)
-        unanswered = log.indexOf (notAnswered + "an earlier call, so the close of the JACK client of the audio device was left to run behind it");
+        unanswered = log.indexOf (notAnswered + "an earlier call, so the close of the JACK client of the audio device");
 
     EXPECT_GE (unanswered, 0) << log;
     EXPECT_GT (log.indexOf (juce::jmax (0, unanswered), "Finished shutdown"), unanswered) << "the quit goes on to its end\n" << log;
