@@ -165,8 +165,13 @@ namespace
         thread, and the time around them; and the CPU time each mixer thread spent on the block's
         inputs (from the callback thread's reading of the thread's clock when the mix began to the
         thread's own reading after its last input: a thread that waits for more work spins, so its
-        time after its last input is no work of the block's). Written by the rendering threads while
-        the block renders, read and reset by the callback's thread between blocks. */
+        time after its last input is no work of the block's). A thread reads its clock only after
+        an input that ended half a block or more into the mix: a reading is a system call, and one
+        after every input cost the four-thread blocks a tenth of their time. A block that runs
+        over budget is sorted by those late readings; a thread whose inputs all ended earlier
+        counts the wall time of its inputs, at most half a block, never less than its CPU time.
+        Written by the rendering threads while the block renders, read and reset by the
+        callback's thread between blocks. */
     struct MixSplit  : public MultiCPU::MixObserver
     {
         void mixStarted (bool handOff) noexcept override
@@ -229,8 +234,12 @@ namespace
                     }
                 }
 
-                if (readsMixerClocks)
+                // Now, not the input's end: the injected work above runs after it.
+                if (readsMixerClocks && juce::Time::getHighResolutionTicks() - startTicks >= lateInBlockTicks)
+                {
                     cpuAtLastInput[threadIndex] = threadCpuMs();
+                    readLate[threadIndex] = true;
+                }
 
                 lastInputEndOf[threadIndex] = end;
 
@@ -260,7 +269,8 @@ namespace
 
         /** The mixer threads' CPU time on this block's inputs: the most one thread spent, and all
             of them together. A thread whose clock was not read when the mix began (its first
-            block) counts the wall time from its first input's start to its last one's end. */
+            block), or not after an input late in the block, counts the wall time from its first
+            input's start to its last one's end. */
         std::pair<double, double> mixerThreadsCpuMs() const noexcept
         {
             double most = 0.0, sum = 0.0;
@@ -270,7 +280,7 @@ namespace
                 if (threadStart[i].load() == 0)
                     continue;
 
-                const auto ms = startKnown[i] ? cpuAtLastInput[i].load() - cpuAtMixStart[i]
+                const auto ms = startKnown[i] && readLate[i].load() ? cpuAtLastInput[i].load() - cpuAtMixStart[i]
                                               : ticksToMs (lastInputEndOf[i].load() - threadStart[i].load());
                 most = juce::jmax (most, ms);
                 sum += ms;
@@ -297,14 +307,16 @@ namespace
             {
                 threadStart[i] = 0;
                 startKnown[i] = false;
+                readLate[i] = false;
             }
         }
 
         static constexpr int maxThreads = maxMixerThreads;
+        const juce::int64 lateInBlockTicks = juce::Time::secondsToHighResolutionTicks (budgetMs / 2000.0);
 
         // FERVALINE_BENCH_MIXER_CLOCKS=0: no reading of the mixer threads' CPU clocks (a system
-        // call per input on the threads, one per thread for the callback): their time on a block
-        // is then the wall time from their first input's start to their last one's end.
+        // call per late input on the threads, one per thread for the callback): their time on a
+        // block is then the wall time from their first input's start to their last one's end.
         const bool readsMixerClocks = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_MIXER_CLOCKS", "1") != "0";
 
         fervaline_bench::StallWatch* watch = nullptr;
@@ -315,7 +327,7 @@ namespace
         std::atomic<juce::int64> ownerTicks { 0 }, helperTicks { 0 }, firstHelperStart { 0 }, lastInputEnd { 0 };
         std::atomic<int> helperInputs { 0 }, helperThreads { 0 };
         std::atomic<juce::int64> lastHelperJoin { 0 }, threadStart[maxThreads] {}, lastInputEndOf[maxThreads] {};
-        std::atomic<bool> injectWork { false }, workInjected { false }, hasClock[maxThreads] {};
+        std::atomic<bool> injectWork { false }, workInjected { false }, hasClock[maxThreads] {}, readLate[maxThreads] {};
         std::atomic<clockid_t> clocks[maxThreads] {};
         std::atomic<double> cpuAtLastInput[maxThreads] {};
         double cpuAtMixStart[maxThreads] {};
