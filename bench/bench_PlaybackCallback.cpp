@@ -167,7 +167,7 @@ namespace
         thread's own reading after its last input: a thread that waits for more work spins, so its
         time after its last input is no work of the block's). A thread reads its clock only after
         an input that ended half a block or more into the mix: a reading is a system call, and one
-        after every input cost the four-thread blocks a tenth of their time. A block that runs
+        after every input cost the four-thread blocks a fifth of their time. A block that runs
         over budget is sorted by those late readings; a thread whose inputs all ended earlier
         counts the wall time of its inputs, at most half a block, never less than its CPU time.
         Written by the rendering threads while the block renders, read and reset by the
