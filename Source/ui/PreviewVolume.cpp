@@ -30,7 +30,6 @@ PreviewVolume::PreviewVolume()
 
 PreviewVolume::~PreviewVolume()
 {
-    GlobalFunctions::setSettingValue (SettingKeys::audioFilepreviewDb, getLevelsAsText());
     clearSingletonInstance();
 }
 
@@ -80,6 +79,10 @@ void PreviewVolume::setVolumeDb (float dB, int slot)
 
     growToSlot (slot);
     gains.set (slot, dB <= silenceDb ? 0.0f : decibelsToGain (juce::jlimit (minimumDb, maximumDb, dB)));
+
+    // Stored as it changes, not when deleted: at the toolkit's own end the settings holder may
+    // be gone already, and writing then would make a new one that nothing saves.
+    GlobalFunctions::setSettingValue (SettingKeys::audioFilepreviewDb, getLevelsAsText());
     applyLevelsToFilters();
     sendChangeMessage();
 }

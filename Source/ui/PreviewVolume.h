@@ -16,9 +16,9 @@ class PreviewVolumeFilter;
     Edit's master chain.
 
     A level runs from -20 to +6 dB; a fader pulled to the bottom (-100 dB or less) silences the
-    slot. Created on first use, writes the levels back when deleted at shut-down. Message thread,
-    except that the plug-ins add and remove themselves wherever their Edit's cache makes and
-    releases them: the filter list is touched only under its lock.
+    slot. Created on first use, stores the levels as they change, deleted at shut-down. Message
+    thread, except that the plug-ins add and remove themselves wherever their Edit's cache makes
+    and releases them: the filter list is touched only under its lock.
 */
 class PreviewVolume  : public juce::ChangeBroadcaster,
                        public juce::DeletedAtShutdown

@@ -8,6 +8,7 @@
 #include <fervaline_engine/model/edit/fervaline_Edit.h>
 #include <fervaline_engine/plugins/fervaline_AudioFilterList.h>
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
+#include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,20 @@ TEST_F (PreviewLevelsTest, LevelsGrowToTheirSlotAndSurviveARestartAsText)
         SCOPED_TRACE (c.text);
         EXPECT_EQ (PreviewVolume::parseLevels (c.text), c.levels);
     }
+}
+
+TEST_F (PreviewLevelsTest, ALevelIsKeptWhenTheSettingsCloseBeforeThePreviewLevels)
+{
+    using GlobalFunctions::PropsFileHolder;
+
+    // The toolkit's own end deletes what is left in the reverse order of making: the settings
+    // holder, made by the levels' first read, goes before them.
+    volume().setVolumeDb (-6.0f, 0);
+    PropsFileHolder::deleteInstance();
+    PreviewVolume::deleteInstance();
+
+    EXPECT_EQ (PropsFileHolder::getInstanceWithoutCreating(), nullptr) << "a settings holder made after the settings closed is never saved";
+    EXPECT_EQ (GlobalFunctions::getSettingValue (SettingKeys::audioFilepreviewDb).toString(), "-6");
 }
 
 TEST_F (PreviewLevelsTest, APreviewPluginOfANewSlotIsHeardAtUnityNotSilent)
