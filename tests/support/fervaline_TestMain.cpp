@@ -1,5 +1,6 @@
 #include "fervaline_TestSupport.h"
 
+#include <fervaline_engine/utilities/fervaline_BackgroundJobManager.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -41,6 +42,10 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
         result = RUN_ALL_TESTS();
+
+        // As the application's shut-down does: the job pool is not one of the toolkit's
+        // deleted-at-shut-down objects, and tests that only used it leave it behind.
+        fervaline_engine::BackgroundJobManager::deleteAtShutdown();
         juce::DeletedAtShutdown::deleteAll();
     }
 
