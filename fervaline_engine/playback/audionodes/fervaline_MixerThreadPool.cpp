@@ -51,8 +51,13 @@ namespace
     // mixer of the same callback (another output, the MIDI graph) finds it awake.
     constexpr double lingerSeconds = 100.0e-6;
 
-    // A thread that has spun this long without work lets others of its priority in between looks.
+    // A thread that has spun this long without work lets others in between looks: of its own
+    // priority while only the audio callback's next block is awaited (the callback outranks it),
+    // and any thread by a short nap otherwise. A job's owner or an offline render's thread may be
+    // an ordinary thread on this core, and a real-time thread that spins holds it off until the
+    // system's real-time limit cuts in, most of a second later.
     constexpr double yieldAfterSeconds = 200.0e-6;
+    constexpr long napMicroseconds = 20;
 
     // An offline render's blocks follow each other with only its own work between (dither, the
     // file): the threads stay awake this long after each, rather than sleeping and being woken
@@ -527,10 +532,12 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
         if (openBlocks.load() > 0 || idle < lingerSeconds || sinceClosed < lingerSeconds || look == ticks
              || ticks < offlineLingerUntil.load (std::memory_order_relaxed))
         {
-            if (idle > yieldAfterSeconds)
+            if (idle <= yieldAfterSeconds)
+                pause();
+            else if (look == ticks && openBlocks.load() == 0 && ticks >= offlineLingerUntil.load (std::memory_order_relaxed))
                 sched_yield();
             else
-                pause();
+                wakeWord.waitWhileEqual (wakeWord.value.load(), napMicroseconds);
 
             continue;
         }

@@ -9,6 +9,8 @@
 #include <set>
 #include <thread>
 
+#include <sched.h>
+
 using namespace fervaline_engine;
 
 namespace
@@ -72,44 +74,68 @@ namespace
 }
 
 // The thread that opens a job wakes one sleeping mixer thread, which wakes the rest: all of them
-// come to the block long before their own look (every 1000 ms between blocks).
+// come to the block long before their own look (every 1000 ms between blocks). On one core the
+// opener is an ordinary thread among real-time mixer threads (where the system grants them that):
+// once they have nothing left to take they must let it finish its own input, not spin until the
+// system's real-time limit stops them most of a second later.
 TEST (MixerThreadPool, SleepingThreadsAllComeToAJob)
 {
     constexpr int numThreads = 3, numInputs = 8;
-    struct PoolThreads
+
+    for (const bool onOneCore : { false, true })
     {
-        PoolThreads()   { MultiCPU::MixerThreadPool::getInstance().setNumThreads (numThreads); }
-        ~PoolThreads()  { MultiCPU::MixerThreadPool::getInstance().setNumThreads (0); }
-    } threads;
+        SCOPED_TRACE (onOneCore ? "the opener and the mixer threads on one core" : "on every core");
 
-    ThreadsSeen seen;
-    MixerAudioNode mixer (false, true);
-    mixer.getHandOffDecision().setAlwaysHandOff (true);
+        // The pool's threads take the affinity of the thread that starts them.
+        cpu_set_t allowed, one;
+        ASSERT_EQ (sched_getaffinity (0, sizeof (allowed), &allowed), 0);
+        CPU_ZERO (&one);
+        CPU_SET (juce::jmax (0, sched_getcpu()), &one);
 
-    for (int i = 0; i < numInputs; ++i)
-        mixer.addInput (new WaitForThreadsNode (seen, numThreads));
+        if (onOneCore)
+            ASSERT_EQ (sched_setaffinity (0, sizeof (one), &one), 0);
 
-    NodePrepareInfo info;
-    info.blockSizeSamples = 256;
-    mixer.prepareAudioNodeToPlay (info);
+        struct PoolThreads
+        {
+            explicit PoolThreads (cpu_set_t a) : allowedBefore (a)  { MultiCPU::MixerThreadPool::getInstance().setNumThreads (numThreads); }
+            ~PoolThreads()
+            {
+                MultiCPU::MixerThreadPool::getInstance().setNumThreads (0);
+                sched_setaffinity (0, sizeof (allowedBefore), &allowedBefore);
+            }
 
-    ASSERT_TRUE (waitUntilAllAsleep (numThreads)) << "the mixer threads never went to sleep";
+            cpu_set_t allowedBefore;
+        } threads (allowed);
 
-    PlayHead playHead;
-    playHead.play (0, 1000, false);
-    juce::AudioBuffer<float> buffer (2, 256);
-    buffer.clear();
-    NodeRenderContext rc;
-    rc.playHead = &playHead;
-    rc.streamTime = { 0.0, 256 / 48000.0 };
-    rc.destBuffer = &buffer;
-    rc.bufferNumSamples = 256;
+        ThreadsSeen seen;
+        MixerAudioNode mixer (false, true);
+        mixer.getHandOffDecision().setAlwaysHandOff (true);
 
-    const auto start = Clock::now();
-    mixer.renderAdding (rc);
-    const auto blockTook = Clock::now() - start;
+        for (int i = 0; i < numInputs; ++i)
+            mixer.addInput (new WaitForThreadsNode (seen, numThreads));
 
-    EXPECT_EQ (seen.count(), numThreads);
-    EXPECT_LT (blockTook, std::chrono::milliseconds (900)) << "the sleepers came only at their own look";
-    EXPECT_FLOAT_EQ (buffer.getSample (0, 0), numInputs * 0.25f);
+        NodePrepareInfo info;
+        info.blockSizeSamples = 256;
+        mixer.prepareAudioNodeToPlay (info);
+
+        ASSERT_TRUE (waitUntilAllAsleep (numThreads)) << "the mixer threads never went to sleep";
+
+        PlayHead playHead;
+        playHead.play (0, 1000, false);
+        juce::AudioBuffer<float> buffer (2, 256);
+        buffer.clear();
+        NodeRenderContext rc;
+        rc.playHead = &playHead;
+        rc.streamTime = { 0.0, 256 / 48000.0 };
+        rc.destBuffer = &buffer;
+        rc.bufferNumSamples = 256;
+
+        const auto start = Clock::now();
+        mixer.renderAdding (rc);
+        const auto blockTook = Clock::now() - start;
+
+        EXPECT_EQ (seen.count(), numThreads);
+        EXPECT_LT (blockTook, std::chrono::milliseconds (900)) << "the sleepers came only at their own look, or held the opener off";
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 0), numInputs * 0.25f);
+    }
 }
