@@ -6,20 +6,20 @@ TimedFunctionCaller::TimedFunctionCaller (std::function<void()> f, juce::Compone
     if (watched != nullptr)
         watched->addComponentListener (this);
 
-    startTimer (delayMilliseconds);
+    // A plain timer can fire early on a busy machine; the countdown waits the full time.
+    startCountdown (delayMilliseconds);
 }
 
 TimedFunctionCaller::~TimedFunctionCaller()
 {
-    stopTimer();
+    stopCountdown();
 
     if (auto* watched = watchedComponent.getComponent())
         watched->removeComponentListener (this);
 }
 
-void TimedFunctionCaller::timerCallback()
+void TimedFunctionCaller::countdownEnded()
 {
-    stopTimer();
     auto f = std::move (function);
     delete this;
 

@@ -26,7 +26,7 @@ MarkerKeyDisplay::MarkerKeyDisplay()
 
 MarkerKeyDisplay::~MarkerKeyDisplay()
 {
-    stopTimer();
+    stopCountdown();
 }
 
 void MarkerKeyDisplay::setViewSource (std::function<EditViewState*()> f)    { viewSource = std::move (f); }
@@ -45,9 +45,8 @@ void MarkerKeyDisplay::clearNumber()
     }
 }
 
-void MarkerKeyDisplay::timerCallback()
+void MarkerKeyDisplay::countdownEnded()
 {
-    stopTimer();
     clearNumber();
 }
 
@@ -64,7 +63,7 @@ bool MarkerKeyDisplay::handleKeyPress (const juce::KeyPress& key)
     {
         typedNumber = (juce::jmax (typedNumber, 0) * 10 + (int) (c - '0')) % 1000;
         repaint();
-        startTimer (expiryMs);
+        startCountdown (expiryMs);     // never sooner, however busy the machine
         return true;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fervaline_engine/utilities/fervaline_CountdownTimer.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -19,7 +21,7 @@ namespace fervaline_engine
     MainWindowContent, which hands it the keys nothing else used. Message thread only.
 */
 class MarkerKeyDisplay  : public juce::Component,
-                          private juce::Timer
+                          private fervaline_engine::CountdownTimer
 {
 public:
     MarkerKeyDisplay();
@@ -45,7 +47,7 @@ private:
 
     fervaline_engine::EditViewState* getView() const;
     void clearNumber();
-    void timerCallback() override;
+    void countdownEnded() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarkerKeyDisplay)
 };

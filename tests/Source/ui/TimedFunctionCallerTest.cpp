@@ -1,4 +1,5 @@
 #include "support/fervaline_TestSupport.h"
+#include "support/fervaline_TimerThreadHold.h"
 
 #include "ui/TimedFunctionCaller.h"
 
@@ -21,6 +22,9 @@ TEST (TimedFunctionCallerTest, ItCallsOnceAfterTwoSecondsUnlessItsComponentGoesF
         auto window = std::make_unique<juce::Component>();
         int calls = 0;
         juce::uint32 calledAt = 0;
+        // Made at the toolkit timer thread's worst moment, as after a slow callback on a busy
+        // machine: that thread then takes the hold off a plain timer's first wait.
+        keepTheTimerThreadWaiting();
         const auto start = juce::Time::getMillisecondCounter();
 
         new TimedFunctionCaller ([&] { ++calls; calledAt = juce::Time::getMillisecondCounter(); },
@@ -37,9 +41,9 @@ TEST (TimedFunctionCallerTest, ItCallsOnceAfterTwoSecondsUnlessItsComponentGoesF
         pumpUntil ([&] { return juce::Time::getMillisecondCounter() - start >= 2600; });
         EXPECT_EQ (calls, c.called ? 1 : 0);
 
-        // About two seconds: the toolkit's timers may fire a tick early.
+        // Never before the two seconds are up.
         if (c.called)
-            EXPECT_GE (calledAt - start, 1800u);
+            EXPECT_GE (calledAt - start, (juce::uint32) TimedFunctionCaller::delayMilliseconds);
     }
 
     // An empty function: the caller goes quietly.

@@ -1,5 +1,6 @@
 #include "PluginThumbnailScanSlaveProcess.h"
 #include "PluginThumbnailScanMasterProcess.h"
+#include "PluginEditorTeardown.h"
 
 #include "ui/NativeWindowSnapshot.h"
 #include "ui/plugins/PluginLibrary.h"
@@ -121,8 +122,7 @@ juce::String createPluginThumbnail (juce::AudioPluginFormatManager& formats, con
         path = PluginLibrary::writeThumbnailFile (PluginLibrary::getPluginLibraryKey (d), image);
     }
 
-    editor = nullptr;
-    instance = nullptr;
+    deleteEditorThenPlugin (std::move (editor), std::move (instance));
     return path;
 }
 

@@ -1,6 +1,7 @@
 #include "../support/WindowTest.h"
 #include "fervaline_engine/playback/fervaline_TransportTestSupport.h"
 #include "support/fervaline_TestSupport.h"
+#include "support/fervaline_TimerThreadHold.h"
 
 #include "ui/ColourScheme.h"
 #include "ui/ColourVariables.h"
@@ -328,11 +329,13 @@ TEST_F (StripDisplaysTest, TypedDigitsMakeAMarkerNumberThatReturnJumpsTo)
     EXPECT_TRUE (display.handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (e.getMarkerManager().getMarkers().size(), before + 1);
 
-    // A number left alone goes after two seconds.
-    display.handleKeyPress (juce::KeyPress ('7', {}, '7'));
+    // A number left alone goes after two seconds, and no sooner, even when typed while the
+    // toolkit's timer thread was kept waiting (as after a slow callback on a busy machine).
+    keepTheTimerThreadWaiting();
     const auto typed = juce::Time::getMillisecondCounterHiRes();
+    display.handleKeyPress (juce::KeyPress ('7', {}, '7'));
     EXPECT_TRUE (pumpUntil ([&] { return display.getTypedNumber() == -1; }, 5000));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - typed, 1900.0);
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - typed, (double) MarkerKeyDisplay::expiryMs);
 }
 
 TEST_F (StripDisplaysTest, TheRetrospectiveMenuStoresTheBufferAndAClickSaysWhenItIsOff)
