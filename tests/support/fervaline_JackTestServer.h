@@ -379,6 +379,17 @@ struct JackMidiPeer
         return received;
     }
 
+    /** For a failed test's message: everything the peer printed, and how it ended (a peer still
+        running is ended first: its output is read to its end). */
+    juce::String describeEnd()
+    {
+        const bool wasRunning = process.isRunning();
+        killIfRunning (process);
+        output += process.readAllProcessOutput();
+        return "the peer's output:\n" + output
+                 + (wasRunning ? "\n(the peer was still running)" : "\n(the peer ended with " + juce::String ((int) process.getExitCode()) + ")");
+    }
+
     /** What it sent at its times, after finishAndGetReceived: the "SENT <frame> <monotonic
         seconds> <hex> <written seconds>" lines (the server's time of the frame, and the clock
         when the peer wrote it plus its offset in the cycle). */

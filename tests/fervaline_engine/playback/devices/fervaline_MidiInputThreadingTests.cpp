@@ -61,10 +61,13 @@ TEST_F (MidiInputThreadingTest, PortAudioAndMessageThreadsShareTheInputAtOnce)
         }
     });
 
-    // The message thread records takes, places the retrospective buffer and dispatches keys.
+    // The message thread records takes, places the retrospective buffer and dispatches keys, for
+    // 20 takes and until the other threads have worked beside it: on a crowded machine they can
+    // get the CPU for only a few blocks in the time of 20 takes. (The limit only ends a broken run.)
     int takes = 0;
+    auto othersHaveWorked = [&] { return blocks.load() > 20 && rendered.load() > 0; };
 
-    while (takes < 20)
+    while ((takes < 20 || ! othersHaveWorked()) && takes < 2000)
     {
         ASSERT_TRUE (context().beginRecording (0.0, 0.0));
         pumpFor (20);       // fixed: each take records a while

@@ -2113,8 +2113,11 @@ TEST_F (MidiStripTest, AChordPlayedInIsEnteredAtTheCursorAndTheCursorMovesToItsE
 }
 
 //==============================================================================
-/** A MIDI keyboard as a python3-jack-client peer on the test script's dummy server, feeding the
-    strip's track through the Edit's playback context. */
+/** A MIDI keyboard as a python3-jack-client peer on a dummy server of the test's own, feeding
+    the strip's track through the Edit's playback context. On the shared server, while another
+    test's clients came and went, JACK could leave our client without cycles until the peer left
+    (the server's log: our client "not finished, state = Triggered" cycle after cycle, its process
+    thread asleep in libjack) and so drop the chord, sent once; no other client comes or goes here. */
 class MidiStripJackTest  : public MidiStripTest
 {
 protected:
@@ -2123,9 +2126,10 @@ protected:
         MidiStripTest::SetUp();
         editFlags = 0;      // the input reaches the track through the playback context
         fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
+        server = fervaline_test::startOwnJackServer();
 
-        if (fervaline_test::getTestServerName().isEmpty())
-            FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
+        if (server == nullptr)
+            FERVALINE_SKIP_UNLESS_PROMISED ("needs jackd and scripts/start-jack");
     }
 
     void TearDown() override
@@ -2137,6 +2141,8 @@ protected:
         fervaline_test::closeDeviceManager();      // deletes the keyboard's device
         keys = nullptr;
         ports.reset();
+        peer.reset();
+        server = nullptr;
         services.setActiveEdit (nullptr);
         MidiStripTest::TearDown();
         fervaline_engine::GlobalFunctions::PropsFileHolder::deleteInstance();
@@ -2184,14 +2190,14 @@ protected:
 
         auto* instance = context->getInputFor (keys);
         ASSERT_NE (instance, nullptr);
-        // The choice is stored, so the inputs rebuilt as other peers on the server come and go
-        // give the keyboard back to the track.
+        // The choice is stored, so inputs rebuilt later give the keyboard back to the track.
         instance->setTargetTrack (&track, 0);
         ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return context->areGraphsBuilt(); }, 10000));
         ASSERT_EQ (track.getInputDevice (0), keys) << "[" << track.getInputSlotText (0) << "]";
         startFile.create();
     }
 
+    std::unique_ptr<fervaline_test::OwnJackServer> server;
     std::unique_ptr<JackMidiPortBackend> ports;
     PhysicalMidiInputDevice* keys = nullptr;
     std::unique_ptr<fervaline_test::JackMidiPeer> peer;
@@ -2213,7 +2219,7 @@ TEST_F (MidiStripJackTest, AChordFromAJackKeyboardIsEnteredAtTheCursor)
     strip.notePressTime();
 
     connectKeyboard (*track, { "0.1:903c64", "0.1:904050", "0.1:904340" });
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return notes.getNumNotes() >= 3; }, 20000)) << notes.getNumNotes() << " notes";
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return notes.getNumNotes() >= 3; }, 20000)) << notes.getNumNotes() << " notes; " << peer->describeEnd();
 
     auto& tempo = edit->getTempoSequence();
     const double beat = tempo.timeToBeats (2.0) - strip.getMidiClip().getContentStartBeat();
