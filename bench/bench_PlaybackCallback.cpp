@@ -386,15 +386,17 @@ namespace
         JobItems jobItems[2];
     };
 
-    /** A handed-off block's times from the callback's start, in microseconds, in the order they
-        come; a block whose three jobs did not all run has none. */
+    /** A handed-off block's timeline in microseconds, in the order it runs: the callback's parts
+        between the jobs, and in each job (from its open) the first and last start of a mixer
+        thread's first item, the last item's end, the job's close, the callback's own items;
+        -1 where no mixer thread took an item. A block whose three jobs did not all run has none. */
     struct Timeline
     {
         static constexpr const char* names[] = {
-            "prepare_open", "prepare_first_thread", "prepare_last_thread", "prepare_last_end", "prepare_close",
-            "render_open", "render_first_thread", "render_last_thread", "render_last_end", "render_close",
-            "sum_open", "sum_first_thread", "sum_last_thread", "sum_last_end", "sum_close", "mix_end", "block_end",
-            "prepare_own", "sum_own", "render_own_inputs"
+            "before_prepare", "prepare_first_thread", "prepare_last_thread", "prepare_last_end", "prepare_job", "prepare_own",
+            "before_render", "render_first_thread", "render_last_thread", "render_last_end", "render_job", "render_own_inputs",
+            "before_sum", "sum_first_thread", "sum_last_thread", "sum_last_end", "sum_job", "sum_own",
+            "after_sum", "after_mix", "block"
         };
 
         static constexpr int numPoints = (int) std::size (names);
@@ -541,15 +543,18 @@ namespace
 
             if (mix.handedOff && mix.jobClose[0] > 0 && mix.jobClose[1] > 0 && mix.jobClose[2] > 0)
             {
-                auto at = [this] (juce::int64 t) { return t > 0 && t < std::numeric_limits<juce::int64>::max() ? 1000.0 * ticksToMs (t - mix.blockStartTicks) : -1.0; };
+                auto us = [] (juce::int64 from, juce::int64 to) { return to > 0 && to < std::numeric_limits<juce::int64>::max() ? 1000.0 * ticksToMs (to - from) : -1.0; };
                 const auto& p = mix.jobItems[0];
                 const auto& s = mix.jobItems[1];
-                b.timeline.us = { at (mix.jobOpen[0]), at (p.firstThreadStart.load()), at (p.lastThreadStart.load()), at (p.lastEnd.load()), at (mix.jobClose[0]),
-                                  at (mix.jobOpen[1]), at (mix.firstHelperStart.load()), at (mix.lastHelperJoin.load()), at (mix.lastInputEnd.load()), at (mix.jobClose[1]),
-                                  at (mix.jobOpen[2]), at (s.firstThreadStart.load()), at (s.lastThreadStart.load()), at (s.lastEnd.load()), at (mix.jobClose[2]),
-                                  at (mix.endTicks), at (mix.blockEndTicks),
-                                  1000.0 * ticksToMs (p.ownTicks.load()), 1000.0 * ticksToMs (s.ownTicks.load()),
-                                  (double) (rootMixerInputs - mix.helperInputs.load()) };
+                const auto* open = mix.jobOpen;
+                const auto* close = mix.jobClose;
+                b.timeline.us = { us (mix.blockStartTicks, open[0]), us (open[0], p.firstThreadStart.load()), us (open[0], p.lastThreadStart.load()),
+                                  us (open[0], p.lastEnd.load()), us (open[0], close[0]), us (0, p.ownTicks.load()),
+                                  us (close[0], open[1]), us (open[1], mix.firstHelperStart.load()), us (open[1], mix.lastHelperJoin.load()),
+                                  us (open[1], mix.lastInputEnd.load()), us (open[1], close[1]), (double) (rootMixerInputs - mix.helperInputs.load()),
+                                  us (close[1], open[2]), us (open[2], s.firstThreadStart.load()), us (open[2], s.lastThreadStart.load()),
+                                  us (open[2], s.lastEnd.load()), us (open[2], close[2]), us (0, s.ownTicks.load()),
+                                  us (close[2], mix.endTicks), us (mix.endTicks, mix.blockEndTicks), us (mix.blockStartTicks, mix.blockEndTicks) };
                 b.timeline.known = true;
             }
 
@@ -744,6 +749,7 @@ namespace
         double intervalP10 = 0, intervalP90 = 0;    // between the blocks' starts
         double lastJoin = 0, threadsJoined = 0;     // the last mixer thread's first input; how many took part
         std::array<double, Timeline::numPoints> timeline {};   // medians over the blocks that have one
+        std::array<int, Timeline::numPoints> timelineKnown {};  // how many blocks have each
         int timelineBlocks = 0;
     };
 
@@ -881,6 +887,7 @@ namespace
                         at.push_back (b.timeline.us[(size_t) p]);
 
                 f.timeline[(size_t) p] = percentile (at, 0.5);
+                f.timelineKnown[(size_t) p] = (int) at.size();
             }
 
             f.timelineBlocks = (int) std::count_if (splits.begin(), splits.end(), [] (auto& b) { return b.timeline.known; });
@@ -1335,6 +1342,10 @@ static void playbackCallback (benchmark::State& state)
 
                 for (int p = 0; p < Timeline::numPoints; ++p)
                     state.counters["tl_" + std::string (Timeline::names[p]) + suffix] = f.split.timeline[(size_t) p];
+
+                // How often a mixer thread took part in the prepare and the sum.
+                state.counters["tl_prepare_with_threads" + suffix] = (double) f.split.timelineKnown[1] / f.split.timelineBlocks;
+                state.counters["tl_sum_with_threads" + suffix] = (double) f.split.timelineKnown[13] / f.split.timelineBlocks;
             }
         }
     }
