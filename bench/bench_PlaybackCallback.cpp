@@ -66,6 +66,7 @@
 #include "fervaline_MixEffectsLimit.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <numeric>
@@ -267,6 +268,33 @@ namespace
             cpuMs = threadCpuMs() - cpuStart;
         }
 
+        void jobRan (Job j, juce::int64 open, juce::int64 close) noexcept override
+        {
+            jobOpen[(int) j] = open;
+            jobClose[(int) j] = close;
+        }
+
+        void itemRan (Job j, bool onMixerThread, juce::int64 start, juce::int64 end) noexcept override
+        {
+            auto& items = jobItems[j == Job::prepare ? 0 : 1];
+
+            if (onMixerThread)
+            {
+                for (auto first = items.firstThreadStart.load(); start < first && ! items.firstThreadStart.compare_exchange_weak (first, start);)
+                {}
+
+                for (auto last = items.lastThreadStart.load(); start > last && ! items.lastThreadStart.compare_exchange_weak (last, start);)
+                {}
+            }
+            else
+            {
+                items.ownTicks.fetch_add (end - start);
+            }
+
+            for (auto last = items.lastEnd.load(); end > last && ! items.lastEnd.compare_exchange_weak (last, end);)
+            {}
+        }
+
         /** The mixer threads' CPU time on this block's inputs: the most one thread spent, and all
             of them together. A thread whose clock was not read when the mix began (its first
             block), or not after an input late in the block, counts the wall time from its first
@@ -300,6 +328,18 @@ namespace
             lastInputEnd = 0;
             lastHelperJoin = 0;
             helperThreads = 0;
+
+            for (auto& t : jobOpen)
+                t = 0;
+
+            for (auto& t : jobClose)
+                t = 0;
+
+            for (auto& items : jobItems)
+            {
+                items.firstThreadStart = std::numeric_limits<juce::int64>::max();
+                items.lastThreadStart = items.lastEnd = items.ownTicks = 0;
+            }
             injectWork = false;
             workInjected = false;
 
@@ -332,6 +372,36 @@ namespace
         std::atomic<double> cpuAtLastInput[maxThreads] {};
         double cpuAtMixStart[maxThreads] {};
         bool startKnown[maxThreads] {};
+
+        // The block's timeline: the callback's start and end (TimingContext), each job's open and
+        // close, and the prepare and sum jobs' items (0: prepare, 1: sum): the first and last
+        // start of a mixer thread's item, the last item's end, the callback's own items' time.
+        juce::int64 blockStartTicks = 0, blockEndTicks = 0, jobOpen[3] {}, jobClose[3] {};
+
+        struct JobItems
+        {
+            std::atomic<juce::int64> firstThreadStart { 0 }, lastThreadStart { 0 }, lastEnd { 0 }, ownTicks { 0 };
+        };
+
+        JobItems jobItems[2];
+    };
+
+    /** A handed-off block's timeline in microseconds, in the order it runs: the callback's parts
+        between the jobs, and in each job (from its open) the first and last start of a mixer
+        thread's first item, the last item's end, the job's close, the callback's own items;
+        -1 where no mixer thread took an item. A block whose three jobs did not all run has none. */
+    struct Timeline
+    {
+        static constexpr const char* names[] = {
+            "before_prepare", "prepare_first_thread", "prepare_last_thread", "prepare_last_end", "prepare_job", "prepare_own",
+            "before_render", "render_first_thread", "render_last_thread", "render_last_end", "render_job", "render_own_inputs",
+            "before_sum", "sum_first_thread", "sum_last_thread", "sum_last_end", "sum_job", "sum_own",
+            "after_sum", "after_mix", "block"
+        };
+
+        static constexpr int numPoints = (int) std::size (names);
+        std::array<double, numPoints> us {};
+        bool known = false;
     };
 
     /** One block's split, in milliseconds (wake: the first input a mixer thread started after
@@ -350,6 +420,7 @@ namespace
         bool missedRead = false;    // a clip's read gave up waiting for its file's mapping
         fervaline_bench::CallbackPlace place;   // the callback's thread and CPUs, the start on the monotonic clock
         double benchReadsMs = 0;    // the wall time of the bench's own clock readings on the callback
+        Timeline timeline;
     };
 
     /** Stands between the device manager and the playback context and times each block into a
@@ -365,6 +436,7 @@ namespace
         void fillNextAudioBlock (juce::Range<double> t, float* const* outs, int numOuts, int n) override
         {
             mix.reset();
+            mix.blockStartTicks = juce::Time::getHighResolutionTicks();
             const bool inject = recording.load() && injection != Injection::none
                                  && (count.load() + 1) % injectionInterval == 0;
             const bool preempt = inject && injection == Injection::preempt && hog != nullptr;
@@ -400,6 +472,7 @@ namespace
             if (slowRead)
                 fervaline_bench::ClockReads::slowOwnThreadMs (injectedMs);
 
+            mix.blockEndTicks = juce::Time::getHighResolutionTicks();
             place.end();
             const auto cpu = timer.cpuMs(), ms = timer.wallMs();
             const auto benchReads = fervaline_bench::ClockReads::spentSoFarMs() - readsBefore;
@@ -468,6 +541,23 @@ namespace
             if (mix.lastInputEnd.load() > 0)
                 b.tail = ticksToMs (mix.endTicks - mix.lastInputEnd.load());
 
+            if (mix.handedOff && mix.jobClose[0] > 0 && mix.jobClose[1] > 0 && mix.jobClose[2] > 0)
+            {
+                auto us = [] (juce::int64 from, juce::int64 to) { return to > 0 && to < std::numeric_limits<juce::int64>::max() ? 1000.0 * ticksToMs (to - from) : -1.0; };
+                const auto& p = mix.jobItems[0];
+                const auto& s = mix.jobItems[1];
+                const auto* open = mix.jobOpen;
+                const auto* close = mix.jobClose;
+                b.timeline.us = { us (mix.blockStartTicks, open[0]), us (open[0], p.firstThreadStart.load()), us (open[0], p.lastThreadStart.load()),
+                                  us (open[0], p.lastEnd.load()), us (open[0], close[0]), us (0, p.ownTicks.load()),
+                                  us (close[0], open[1]), us (open[1], mix.firstHelperStart.load()), us (open[1], mix.lastHelperJoin.load()),
+                                  us (open[1], mix.lastInputEnd.load()), us (open[1], close[1]), (double) (rootMixerInputs - mix.helperInputs.load()),
+                                  us (close[1], open[2]), us (open[2], s.firstThreadStart.load()), us (open[2], s.lastThreadStart.load()),
+                                  us (open[2], s.lastEnd.load()), us (open[2], close[2]), us (0, s.ownTicks.load()),
+                                  us (close[2], mix.endTicks), us (mix.endTicks, mix.blockEndTicks), us (mix.blockStartTicks, mix.blockEndTicks) };
+                b.timeline.known = true;
+            }
+
             return b;
         }
 
@@ -476,6 +566,7 @@ namespace
         fervaline_bench::PreemptingHog* const hog;
         fervaline_bench::StallWatch* const watch;
         MixerAudioNode* rootMixer = nullptr;
+        int rootMixerInputs = 0;
         double previousStart = 0;
         MixSplit mix;
         std::vector<BlockSplit> splits;
@@ -657,6 +748,9 @@ namespace
         double asleepAtStart = 0;                   // mixer threads asleep when a handed-off mix began (mean)
         double intervalP10 = 0, intervalP90 = 0;    // between the blocks' starts
         double lastJoin = 0, threadsJoined = 0;     // the last mixer thread's first input; how many took part
+        std::array<double, Timeline::numPoints> timeline {};   // medians over the blocks that have one
+        std::array<int, Timeline::numPoints> timelineKnown {};  // how many blocks have each
+        int timelineBlocks = 0;
     };
 
     struct Figures
@@ -783,6 +877,20 @@ namespace
             f.handedOff = splits.empty() ? 0.0 : (double) handedOff / (double) splits.size();
             f.aloneP50 = percentile (eachWay[0], 0.5);
             f.handedOffP50 = percentile (eachWay[1], 0.5);
+
+            for (int p = 0; p < Timeline::numPoints; ++p)
+            {
+                std::vector<double> at;
+
+                for (auto& b : splits)
+                    if (b.timeline.known && b.timeline.us[(size_t) p] >= 0.0)
+                        at.push_back (b.timeline.us[(size_t) p]);
+
+                f.timeline[(size_t) p] = percentile (at, 0.5);
+                f.timelineKnown[(size_t) p] = (int) at.size();
+            }
+
+            f.timelineBlocks = (int) std::count_if (splits.begin(), splits.end(), [] (auto& b) { return b.timeline.known; });
             return f;
         }
 
@@ -995,6 +1103,7 @@ namespace
                 }
 
                 timing.rootMixer = finder.root;
+                timing.rootMixerInputs = finder.root != nullptr ? finder.root->getNumInputs() : 0;
 
                 return top;
             });
@@ -1226,6 +1335,18 @@ static void playbackCallback (benchmark::State& state)
             state.counters["p50_pct_kept_alone" + suffix] = pct (f.split.aloneP50);
             state.counters["decision_alone_us" + suffix] = 1.0e6 * measured[i].decisionAlone;
             state.counters["decision_threads_us" + suffix] = 1.0e6 * measured[i].decisionWithHelpers;
+
+            if (f.split.timelineBlocks > 0)
+            {
+                state.counters["tl_blocks" + suffix] = f.split.timelineBlocks;
+
+                for (int p = 0; p < Timeline::numPoints; ++p)
+                    state.counters["tl_" + std::string (Timeline::names[p]) + suffix] = f.split.timeline[(size_t) p];
+
+                // How often a mixer thread took part in the prepare and the sum.
+                state.counters["tl_prepare_with_threads" + suffix] = (double) f.split.timelineKnown[1] / f.split.timelineBlocks;
+                state.counters["tl_sum_with_threads" + suffix] = (double) f.split.timelineKnown[13] / f.split.timelineBlocks;
+            }
         }
     }
 

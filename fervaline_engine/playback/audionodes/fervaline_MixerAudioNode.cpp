@@ -231,7 +231,11 @@ void MixerAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
     {
         auto& pool = MultiCPU::MixerThreadPool::getInstance();
         job.setContext (rc, MultiCPU::MixerRenderJob::Pass::prepare, pool.getNumThreads() + 1);
+        const auto open = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
         prepared = pool.renderJob (job);
+
+        if (prepared && observer != nullptr)
+            observer->jobRan (MultiCPU::MixObserver::Job::prepare, open, juce::Time::getHighResolutionTicks());
     }
 
     if (! prepared)
@@ -377,9 +381,13 @@ bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc)
 {
     auto& pool = MultiCPU::MixerThreadPool::getInstance();
     job.setContext (rc);
+    const auto open = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
 
     if (! pool.renderJob (job))
         return false;
+
+    if (observer != nullptr)
+        observer->jobRan (MultiCPU::MixObserver::Job::render, open, juce::Time::getHighResolutionTicks());
 
     const int numSamples = juce::jmax (0, rc.bufferNumSamples);
 
@@ -390,8 +398,12 @@ bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc)
         const bool share = inputs.size() * target.destChannels * numSamples >= minSamplesToShareTheSum;
         job.setContext (rc, MultiCPU::MixerRenderJob::Pass::sum, pool.getNumThreads() + 1);
 
+        const auto sumOpen = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
+
         if (! (share && pool.renderJob (job)))
             addResults (0, numSamples);
+        else if (observer != nullptr)
+            observer->jobRan (MultiCPU::MixObserver::Job::sum, sumOpen, juce::Time::getHighResolutionTicks());
     }
 
     if (rc.midiBuffer != nullptr)

@@ -111,20 +111,29 @@ void MixerRenderJob::runInput (int index) noexcept
 {
     if (pass == Pass::prepare)
     {
+        const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
+
         // The same runs of inputs as the render's shares (takeInput).
         for (int i = index * numInputs / numItems, end = (index + 1) * numInputs / numItems; i < end; ++i)
             inputs[i]->prepareForNextBlock (context);
+
+        if (observer != nullptr)
+            observer->itemRan (MixObserver::Job::prepare, MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
 
         return;
     }
 
     if (pass == Pass::sum)
     {
+        const auto ticks = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
         const int n = juce::jmax (0, context.bufferNumSamples);
         const int start = getSumRunStart (index, numItems, n), end = getSumRunStart (index + 1, numItems, n);
 
         if (adder != nullptr && end > start)
             adder->addResults (start, end - start);
+
+        if (observer != nullptr)
+            observer->itemRan (MixObserver::Job::sum, MixerThreadPool::isMixerThread(), ticks, juce::Time::getHighResolutionTicks());
 
         return;
     }

@@ -28,6 +28,18 @@ struct MixObserver
 
     /** The block's sum is done (the mixer's own thread). */
     virtual void mixEnded() noexcept = 0;
+
+    /** A handed-off block's jobs, in the order they run. */
+    enum class Job { prepare, render, sum };
+
+    /** One of the block's jobs was open for the threads between these ticks (the mixer's own thread). */
+    virtual void jobRan (Job, juce::int64 openTicks, juce::int64 closeTicks) noexcept   { juce::ignoreUnused (openTicks, closeTicks); }
+
+    /** One item of a prepare or sum job ran between these ticks (a render job's are inputRendered). */
+    virtual void itemRan (Job, bool onMixerThread, juce::int64 startTicks, juce::int64 endTicks) noexcept
+    {
+        juce::ignoreUnused (onMixerThread, startTicks, endTicks);
+    }
 };
 
 //==============================================================================
