@@ -88,25 +88,28 @@ TEST_F (RecordingStripJackTest, RecordingOnInput1FedByAJackClientShowsTheGrowing
     instance->setRecordingEnabled (true, true);
     ASSERT_TRUE (transport.isAnyInputArmed());
 
-    // The feed: jack_simple_client's sine into the port behind "Input 1".
-    ASSERT_TRUE (simpleClient.start (juce::StringArray { "jack_simple_client" }));
+    // The feed: jack_simple_client's sine into the port behind "Input 1", under a name of this
+    // process's own: JACK names a client's socket after the client alone, and two tests' feeds
+    // of one name (on one server, or two) would take each other's socket or ports.
+    const auto feed = fervaline_test::uniqueClientName ("feed");
+    ASSERT_TRUE (simpleClient.start (juce::StringArray { "jack_simple_client", feed }));
     int exitCode = -1;
     juce::StringArray lines;
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         lines.clear();
         lines.addLines (fervaline_test::runProgram (fervaline_test::jackToolCommand ("jack_lsp"), exitCode));
-        return lines.contains ("jack_simple_client:output1");
+        return lines.contains (feed + ":output1");
     }, 10000));
 
     juce::String ourInput;
 
     for (auto& l : lines)
-        if (! l.startsWith ("system:") && ! l.startsWith ("jack_simple_client:") && l.containsIgnoreCase ("in") && ourInput.isEmpty())
+        if (! l.startsWith ("system:") && ! l.startsWith (feed + ":") && l.containsIgnoreCase ("in") && ourInput.isEmpty())
             ourInput = l;
 
     ASSERT_TRUE (ourInput.isNotEmpty()) << lines.joinIntoString ("\n");
-    fervaline_test::runProgram (fervaline_test::jackToolCommand ("jack_connect", { "jack_simple_client:output1", ourInput }), exitCode);
+    fervaline_test::runProgram (fervaline_test::jackToolCommand ("jack_connect", { feed + ":output1", ourInput }), exitCode);
 
     transport.record (false);
     auto& lane = stack().findTrackComponentFor (track)->getLane();

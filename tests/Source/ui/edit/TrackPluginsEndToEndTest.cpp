@@ -1,5 +1,6 @@
 #include "support/fervaline_KillIfRunning.h"
 #include "support/fervaline_JackToolCommand.h"
+#include "support/fervaline_JackTestServer.h"
 #include "support/fervaline_TestSupport.h"
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
@@ -247,25 +248,28 @@ TEST (TrackPluginsEndToEnd, AMasterPluginIsAddedSavedAndUndoneAndAnArmedInputRec
 
     // A JACK client's sine into the program's input behind it, two seconds of recording, and
     // the take lies on the track in the next save.
+    // Named after this process: JACK names a client's socket after the client alone, and two
+    // tests' feeds of one name (on one server, or two) would take each other's socket or ports.
+    const auto feedName = fervaline_test::uniqueClientName ("feed");
     juce::ChildProcess feed;
-    ASSERT_TRUE (feed.start (juce::StringArray { "jack_simple_client" }));
+    ASSERT_TRUE (feed.start (juce::StringArray { "jack_simple_client", feedName }));
     int exitCode = -1;
     juce::StringArray ports;
     ASSERT_TRUE (fervaline_test::pumpUntil ([&]
     {
         ports.clear();
         ports.addLines (fervaline_test::runProgram (fervaline_test::jackToolCommand ("jack_lsp"), exitCode));
-        return ports.contains ("jack_simple_client:output1");
+        return ports.contains (feedName + ":output1");
     }, 10000));
 
     juce::String programInput;
 
     for (auto& p : ports)
-        if (! p.startsWith ("system:") && ! p.startsWith ("jack_simple_client:") && p.containsIgnoreCase ("in") && programInput.isEmpty())
+        if (! p.startsWith ("system:") && ! p.startsWith (feedName + ":") && p.containsIgnoreCase ("in") && programInput.isEmpty())
             programInput = p;
 
     if (programInput.isNotEmpty())
-        fervaline_test::runProgram (fervaline_test::jackToolCommand ("jack_connect", { "jack_simple_client:output1", programInput }), exitCode);
+        fervaline_test::runProgram (fervaline_test::jackToolCommand ("jack_connect", { feedName + ":output1", programInput }), exitCode);
 
     const int clipsBefore = armed.firstTrackClips;
     click (recordButton, 1);
