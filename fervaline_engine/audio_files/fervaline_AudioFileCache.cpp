@@ -33,12 +33,14 @@ namespace
     juce::uint32 msSince (juce::uint32 time) noexcept   { return now() - time; }
 
     /** How long a read may wait on this thread: the caller's timeout, but never on a real-time
-        thread (the audio callback, a mixer thread), where a wait only makes the block late: 64
-        readers each spinning for a few ms would lose it anyway, and the mapper, of a lower
-        priority, gets no sooner to the block while they spin. Asked only when a read misses. */
+        thread (the audio callback, a mixer thread) whose block is due, where a wait only makes the
+        block late: 64 readers each spinning for a few ms would lose it anyway, and the mapper, of
+        a lower priority, gets no sooner to the block while they spin. A mixer thread's input of
+        an offline render waits as the render's own thread does: skipped, it would leave a
+        silent gap in the file. Asked only when a read misses. */
     int getTimeoutOnThisThread (int timeoutMs) noexcept
     {
-        return timeoutMs > 0 && RealtimeScheduling::isRealtime ((int) ::gettid()) ? 0 : timeoutMs;
+        return timeoutMs > 0 && RealtimeScheduling::isWorkOnThisThreadDue() ? 0 : timeoutMs;
     }
 
     void zeroChannels (int* const* channels, int offset, int numSamples) noexcept
@@ -552,9 +554,16 @@ private:
 
         auto startTime = juce::Time::getMillisecondCounterHiRes();
 
+        // A yield lets in only threads of the waiter's own priority: a real-time waiter sleeps,
+        // so that the mapper can have this core.
+        const bool sleepBetweenLooks = RealtimeScheduling::isRealtime ((int) ::gettid());
+
         for (;;)
         {
-            std::this_thread::yield();
+            if (sleepBetweenLooks)
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            else
+                std::this_thread::yield();
 
             if (auto* r = tryCoveringReader (start))
                 return r;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace fervaline_engine
 {
@@ -11,6 +12,24 @@ namespace fervaline_engine
 namespace
 {
     std::atomic<int> refusalForTests { 0 };
+    thread_local int workWithoutDeadlineDepth = 0;
+}
+
+RealtimeScheduling::ScopedWorkWithoutDeadline::ScopedWorkWithoutDeadline (bool applies) noexcept  : applied (applies)
+{
+    if (applied)
+        ++workWithoutDeadlineDepth;
+}
+
+RealtimeScheduling::ScopedWorkWithoutDeadline::~ScopedWorkWithoutDeadline() noexcept
+{
+    if (applied)
+        --workWithoutDeadlineDepth;
+}
+
+bool RealtimeScheduling::isWorkOnThisThreadDue() noexcept
+{
+    return workWithoutDeadlineDepth == 0 && isRealtime ((int) ::gettid());
 }
 
 void RealtimeScheduling::setRefusedForTests (int errorNumber) noexcept

@@ -41,6 +41,22 @@ struct RealtimeScheduling
 
     /** The calling thread's class and priority, as text for logs and tests ("fifo 10", "other"). */
     static juce::String describeCurrentThread();
+
+    /** While one lives, the calling thread's work has no deadline (an offline render's, on a mixer
+        thread): a wait there makes nothing late, so a real-time thread may wait for what it needs
+        as an ordinary one does. Nests; no allocation. */
+    struct ScopedWorkWithoutDeadline
+    {
+        explicit ScopedWorkWithoutDeadline (bool applies = true) noexcept;
+        ~ScopedWorkWithoutDeadline() noexcept;
+
+        const bool applied;
+        JUCE_DECLARE_NON_COPYABLE (ScopedWorkWithoutDeadline)
+    };
+
+    /** True on a real-time thread outside a ScopedWorkWithoutDeadline: its work is due by a
+        deadline, and waiting only makes it late. Asks the system for the thread's class. */
+    static bool isWorkOnThisThreadDue() noexcept;
 };
 
 } // namespace fervaline_engine

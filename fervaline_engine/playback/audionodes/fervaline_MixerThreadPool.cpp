@@ -344,7 +344,13 @@ void MixerThreadPool::run (const Claim& claim) noexcept
     const TaskScope scope { claim.block, claim.depth };
     auto* previous = currentTask;
     currentTask = &scope;
-    claim.job->runInput (claim.index);
+
+    {
+        // An offline render's input may wait for its files here as on the render's own thread.
+        const RealtimeScheduling::ScopedWorkWithoutDeadline noDeadline (claim.job->isOfflineRender());
+        claim.job->runInput (claim.index);
+    }
+
     currentTask = previous;
 
     // After this the owner may close the job and its mixer may go: only the word's address is

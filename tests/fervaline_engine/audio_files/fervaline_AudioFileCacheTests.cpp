@@ -352,7 +352,10 @@ TEST_F (AudioFileCacheTest, WhereAReaderBeganOrJumpedToStaysReadyForItsReturn)
     }
 }
 
-TEST_F (AudioFileCacheTest, AReadOnARealtimeThreadNeverWaitsForItsTimeout)
+// A real-time reader's block is due: it never waits for its timeout. One that works for an
+// offline render (a mixer thread's input of it) has no deadline and waits as the render's own
+// thread does: given up, its read would leave a silent gap in the file.
+TEST_F (AudioFileCacheTest, AReadOnARealtimeThreadWaitsOnlyForWorkWithoutADeadline)
 {
     auto f = makeTone ("gone.wav", 48000, 2, 1.0);
     auto reader = openMapped (f);
@@ -363,9 +366,11 @@ TEST_F (AudioFileCacheTest, AReadOnARealtimeThreadNeverWaitsForItsTimeout)
     cache().releaseFile (AudioFile (f));
 
     constexpr int timeoutMs = 300;
-    struct Case { const char* thread; bool realtime; };
+    struct Case { const char* thread; bool realtime, withoutDeadline, waits; };
 
-    for (auto c : { Case { "real-time", true }, Case { "ordinary", false } })
+    for (auto c : { Case { "real-time", true, false, false },
+                    Case { "real-time, an offline render's work", true, true, true },
+                    Case { "ordinary", false, false, true } })
     {
         SCOPED_TRACE (c.thread);
         bool granted = true, served = true;
@@ -376,6 +381,7 @@ TEST_F (AudioFileCacheTest, AReadOnARealtimeThreadNeverWaitsForItsTimeout)
             if (c.realtime)
                 granted = RealtimeScheduling::requestForCurrentThread (RealtimeScheduling::audioThreadPriority) == 0;
 
+            const RealtimeScheduling::ScopedWorkWithoutDeadline noDeadline (c.withoutDeadline);
             juce::AudioBuffer<float> out (2, 256);
             reader->setReadPosition (1000);
             auto start = juce::Time::getMillisecondCounterHiRes();
@@ -390,10 +396,10 @@ TEST_F (AudioFileCacheTest, AReadOnARealtimeThreadNeverWaitsForItsTimeout)
 
         EXPECT_FALSE (served);
 
-        if (c.realtime)
-            EXPECT_LT (elapsedMs, timeoutMs / 2) << "the real-time reader waited";
+        if (c.waits)
+            EXPECT_GE (elapsedMs, timeoutMs - 1) << "the reader gave up before its timeout";
         else
-            EXPECT_GE (elapsedMs, timeoutMs - 1) << "the ordinary reader gave up before its timeout";
+            EXPECT_LT (elapsedMs, timeoutMs / 2) << "the real-time reader waited";
     }
 }
 
