@@ -14,6 +14,7 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace fervaline_engine;
 using fervaline_test::ConstantNode;
@@ -554,6 +555,14 @@ namespace
         ::getrusage (RUSAGE_THREAD, &u);
         return u.ru_nvcsw;
     }
+
+    /** The CPU time the calling thread has had so far. */
+    std::chrono::microseconds cpuTimeOfThisThread()
+    {
+        timespec t {};
+        ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds (t.tv_sec) + std::chrono::duration_cast<std::chrono::microseconds> (std::chrono::nanoseconds (t.tv_nsec));
+    }
 }
 
 // The thread that renders the mix, left waiting for an input still rendering on a mixer thread,
@@ -583,16 +592,20 @@ TEST (MixerAudioNode, TheMixWaitsForItsLastInputsAwakeAndSleepsOnlyThroughALongS
         info.blockSizeSamples = 512;
         mixer.prepareAudioNodeToPlay (info);
 
-        int blocks = 0, blocksSlept = 0;
+        int blocks = 0, blocksSlept = 0, blocksSpunThrough = 0;
 
         for (int block = 0; block < 30; ++block)
         {
             slow->stalled = false;
             slow->tookItMyself = false;
             Block b (256);
-            const auto before = sleepsOfThisThread();
+            const auto sleepsBefore = sleepsOfThisThread();
+            const auto cpuBefore = cpuTimeOfThisThread();
             mixer.renderAdding (b.rc);
-            const auto slept = sleepsOfThisThread() > before;
+            const auto slept = sleepsOfThisThread() > sleepsBefore;
+            // By its CPU time, not by its sleeps: on a full machine the mixer thread may run on the
+            // owner's own core and hold it off through the stall, when it needs no sleep.
+            const auto spunThrough = cpuTimeOfThisThread() - cpuBefore > c.work / 2;
             ASSERT_TRUE (holdsTheSum (b, 8)) << block;
 
             // The first blocks warm the thread up; a block the owner took whole waited for nobody.
@@ -600,6 +613,7 @@ TEST (MixerAudioNode, TheMixWaitsForItsLastInputsAwakeAndSleepsOnlyThroughALongS
             {
                 ++blocks;
                 blocksSlept += slept ? 1 : 0;
+                blocksSpunThrough += spunThrough ? 1 : 0;
             }
         }
 
@@ -607,7 +621,7 @@ TEST (MixerAudioNode, TheMixWaitsForItsLastInputsAwakeAndSleepsOnlyThroughALongS
 
         if (c.sleepsInMostBlocks)
         {
-            EXPECT_GT (blocksSlept, blocks / 2) << "the owner spun through a " << c.work.count() << " us stall";
+            EXPECT_LT (blocksSpunThrough, blocks / 2) << "the owner spun through a " << c.work.count() << " us stall";
         }
         else
         {
