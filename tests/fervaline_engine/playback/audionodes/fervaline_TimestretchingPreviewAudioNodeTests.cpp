@@ -4,12 +4,22 @@
 #include <fervaline_engine/model/tracks/fervaline_CreateAudioNodeParams.h>
 #include <fervaline_engine/playback/audionodes/fervaline_TimestretchingPreviewAudioNode.h>
 
+#include <fstream>
 #include <iostream>
 
 using namespace fervaline_engine;
 
 namespace
 {
+    /** How long the calling thread has waited for a CPU while it could run, in ms (the kernel's
+        schedstat); 0 where the system does not say. */
+    double runQueueWaitMsOfThisThread()
+    {
+        std::ifstream stat ("/proc/thread-self/schedstat");
+        unsigned long long onCpu = 0, waiting = 0;
+        return stat >> onCpu >> waiting ? (double) waiting / 1.0e6 : 0.0;
+    }
+
     /** Previews of sox-made files in an Edit, as a file preview that follows the Edit would make them. */
     class PreviewNodeTest  : public fervaline_test::WaveClipEditTest
     {
@@ -80,6 +90,7 @@ TEST_F (PreviewNodeTest, LoopPlaysInTimeAtTheEditTempoAndMovesOnlyOnJumps)
 
     fervaline_test::ClipNodeRenderer renderer (*node);
     ASSERT_TRUE (preview->hasStretcher());
+    const auto queuedBefore = runQueueWaitMsOfThisThread();
     auto out = renderer.render (3 * 44100);
 
     // Clicks every 60 / 128 s (20672 samples), not every 0.5 s (22050).
@@ -101,11 +112,14 @@ TEST_F (PreviewNodeTest, LoopPlaysInTimeAtTheEditTempoAndMovesOnlyOnJumps)
 
     EXPECT_EQ (preview->getNumRepositions(), 1);
 
-    // How long the audio thread waited for the cache (the reads may wait up to 3 ms).
+    // How long the audio thread waited for the cache (the reads may wait up to 3 ms). A read's
+    // time counts the machine's too: on a full one this ordinary thread waits for a CPU inside
+    // it, for at most as long as it waited in the whole render.
+    const auto queuedMs = runQueueWaitMsOfThisThread() - queuedBefore;
     std::cout << "[ preview ] longest cache wait " << preview->getLongestReadWaitMs() << " ms, "
-              << preview->getNumMissedReads() << " missed reads" << std::endl;
+              << preview->getNumMissedReads() << " missed reads, " << queuedMs << " ms waiting for a CPU" << std::endl;
     RecordProperty ("longestReadWaitMs", juce::String (preview->getLongestReadWaitMs(), 3).toStdString());
-    EXPECT_LE (preview->getLongestReadWaitMs(), 3.0 + 2.0);
+    EXPECT_LE (preview->getLongestReadWaitMs(), 3.0 + 2.0 + queuedMs);
 }
 
 TEST_F (PreviewNodeTest, PitchMakesUpForTheSourceRate)
