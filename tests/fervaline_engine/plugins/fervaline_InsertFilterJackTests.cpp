@@ -315,10 +315,10 @@ TEST_F (InsertFilterJackTest, AMidiInsertsNotesReachJackMidiDumpAndReturnThrough
     edit = std::make_unique<fe::Edit> (0, nullptr, 1, fe::ProjectItemID (77, project->getProjectId()), editFile);
 
     fe::EditPlaybackContext context (edit->getViewState());
-    context.getPlayHead().play (0.0, 30.0, false);
     context.buildAndStart (0.0);
 
-    // The loop: the engine's port to jack_midi_dump also feeds its own port from the peer.
+    // The loop: the engine's port to jack_midi_dump also feeds its own port from the peer. It is
+    // closed before play starts: on a full machine the tools took past the first note.
     int exitCode = -1;
     auto connections = runProgram (fervaline_test::jackToolCommand ("jack_lsp", { "-c" }), exitCode, 5000);
     juce::StringArray lines;
@@ -340,6 +340,7 @@ TEST_F (InsertFilterJackTest, AMidiInsertsNotesReachJackMidiDumpAndReturnThrough
     ASSERT_TRUE (sendPort.isNotEmpty() && returnPort.isNotEmpty()) << connections;
     runProgram (fervaline_test::jackToolCommand ("jack_connect", { sendPort, returnPort }), exitCode, 5000);
     ASSERT_EQ (exitCode, 0);
+    context.getPlayHead().play (0.0, 30.0, false);
 
     // Note 60 starts at 0.5 s, note 64 at 1.5 s (120 bpm); the peer listens for 8 s of its own
     // clock and frames from the first connection, then reports.
