@@ -40,6 +40,35 @@ TEST (SearchBoxTest, QuickTypingReportsOneSearchAPauseAfterTheLastKey)
     EXPECT_GE (r.searchTimes[0] - lastKey, SearchBox::typingPauseMs - 10);   // a timer never fires early
 }
 
+// The typing's changes arrive as messages. Held before them while the toolkit's timer thread waits
+// for its own posted callback (as after a slow callback on a busy machine), that thread takes the
+// hold off the pause that the changes start; the search still waits the whole pause after them.
+TEST (SearchBoxTest, ThePauseIsWaitedInFullAfterTheTimerThreadWasKeptWaiting)
+{
+    struct DueTimer  : public juce::Timer
+    {
+        ~DueTimer() override                { stopTimer(); }
+        void timerCallback() override       {}
+    };
+
+    Recorder r;
+    double heldUntil = 0;
+
+    juce::MessageManager::callAsync ([&]
+    {
+        DueTimer due;
+        due.startTimer (1);             // the timer thread posts its callback, behind the typing's messages
+        juce::Thread::sleep (200);      // under the thread's 300-ms wait for it
+        heldUntil = juce::Time::getMillisecondCounterHiRes();
+    });
+
+    for (auto c : juce::String ("chors"))
+        r.type (c);
+
+    ASSERT_TRUE (pumpUntil ([&] { return r.searches.size() > 0; }));
+    EXPECT_GE (r.searchTimes[0] - heldUntil, SearchBox::typingPauseMs - 10);
+}
+
 TEST (SearchBoxTest, ReturnReportsTheTextEvenWhenItDidNotChange)
 {
     Recorder r;
