@@ -1,6 +1,7 @@
 #include "ui/SearchBox.h"
 
 #include "support/fervaline_TestSupport.h"
+#include "support/fervaline_TimerThreadHold.h"
 
 using namespace fervaline_test;
 
@@ -45,28 +46,15 @@ TEST (SearchBoxTest, QuickTypingReportsOneSearchAPauseAfterTheLastKey)
 // hold off the pause that the changes start; the search still waits the whole pause after them.
 TEST (SearchBoxTest, ThePauseIsWaitedInFullAfterTheTimerThreadWasKeptWaiting)
 {
-    struct DueTimer  : public juce::Timer
-    {
-        ~DueTimer() override                { stopTimer(); }
-        void timerCallback() override       {}
-    };
-
     Recorder r;
-    double heldUntil = 0;
-
-    juce::MessageManager::callAsync ([&]
-    {
-        DueTimer due;
-        due.startTimer (1);             // the timer thread posts its callback, behind the typing's messages
-        juce::Thread::sleep (200);      // under the thread's 300-ms wait for it
-        heldUntil = juce::Time::getMillisecondCounterHiRes();
-    });
+    auto heldUntil = std::make_shared<double> (0.0);
+    postTimerThreadHold (heldUntil);
 
     for (auto c : juce::String ("chors"))
         r.type (c);
 
     ASSERT_TRUE (pumpUntil ([&] { return r.searches.size() > 0; }));
-    EXPECT_GE (r.searchTimes[0] - heldUntil, SearchBox::typingPauseMs - 10);
+    EXPECT_GE (r.searchTimes[0] - *heldUntil, SearchBox::typingPauseMs - 10);
 }
 
 TEST (SearchBoxTest, ReturnReportsTheTextEvenWhenItDidNotChange)
