@@ -50,7 +50,7 @@ void SearchBox::clear()
 {
     editor.setText ({}, false);
     searchCleared();
-    startTimer (1);
+    startCountdown (1);
 }
 
 void SearchBox::textEditorEscapeKeyPressed (juce::TextEditor&)
@@ -75,9 +75,8 @@ void SearchBox::Field::focusLost (FocusChangeType cause)
     juce::TextEditor::focusLost (cause);
 }
 
-void SearchBox::timerCallback()
+void SearchBox::countdownEnded()
 {
-    stopTimer();
     search (editor.getText());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fervaline_engine/utilities/fervaline_CountdownTimer.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -7,7 +9,8 @@
 //==============================================================================
 /**
     A search field: a text box of at most 100 characters with a clear button and a search button.
-    Typing (re)starts a 150 ms timer, Return a 1 ms one; when it fires, search() gets the text.
+    Typing (re)starts a 150 ms countdown, Return a 1 ms one; when it ends (never sooner, however
+    busy the machine), search() gets the text.
     The search button (on mouse-down) calls showSearchOptions() with itself as the target; the
     clear button empties the text and calls searchCleared(), then search() with the empty text.
     Escape calls escapePressed() first, which may delete the box; a box still there and not empty
@@ -17,7 +20,7 @@
 */
 class SearchBox  : public juce::Component,
                    private juce::TextEditor::Listener,
-                   private juce::Timer
+                   private fervaline_engine::CountdownTimer
 {
 public:
     SearchBox();
@@ -67,10 +70,10 @@ private:
     Field editor;
     juce::ShapeButton searchButton, clearButton;
 
-    void textEditorTextChanged (juce::TextEditor&) override    { startTimer (typingPauseMs); }
-    void textEditorReturnKeyPressed (juce::TextEditor&) override { startTimer (1); }
+    void textEditorTextChanged (juce::TextEditor&) override    { startCountdown (typingPauseMs); }
+    void textEditorReturnKeyPressed (juce::TextEditor&) override { startCountdown (1); }
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
-    void timerCallback() override;
+    void countdownEnded() override;
     void clear();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SearchBox)

@@ -71,6 +71,26 @@ void keepTheTimerThreadWaiting (int holdMs)
     juce::Thread::sleep (holdMs);
 }
 
+void postTimerThreadHold (std::shared_ptr<double> heldUntil, int holdMs)
+{
+    jassert (holdMs < 300);
+
+    juce::MessageManager::callAsync ([heldUntil, holdMs]
+    {
+        // Due at once: the timer thread posts its callback behind the messages already queued.
+        struct DueTimer  : public juce::Timer
+        {
+            ~DueTimer() override                { stopTimer(); }
+            void timerCallback() override       {}
+        };
+
+        DueTimer due;
+        due.startTimer (1);
+        juce::Thread::sleep (holdMs);
+        *heldUntil = juce::Time::getMillisecondCounterHiRes();
+    });
+}
+
 bool deliverPendingMessages (int timeoutMs)
 {
     // The queue is first in, first out: once a marker arrives, all before it have too. A message

@@ -211,7 +211,7 @@ void FirstRunComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     updateFromTasks();
 
     if (progressRing->progress >= 1.0f)
-        startTimer (hideDelayMs);
+        startCountdown (hideDelayMs);      // never sooner, however busy the machine
 }
 
 void FirstRunComponent::updateFromTasks()
@@ -232,9 +232,8 @@ void FirstRunComponent::updateFromTasks()
     }
 }
 
-void FirstRunComponent::timerCallback()
+void FirstRunComponent::countdownEnded()
 {
-    stopTimer();
     hidePanel();
 }
 

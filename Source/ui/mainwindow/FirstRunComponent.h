@@ -1,5 +1,7 @@
 #pragma once
 
+#include <fervaline_engine/utilities/fervaline_CountdownTimer.h>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class StandardButton;
@@ -17,7 +19,7 @@ class StandardButton;
 */
 class FirstRunComponent  : public juce::Component,
                            private juce::ChangeListener,
-                           private juce::Timer
+                           private fervaline_engine::CountdownTimer
 {
 public:
     FirstRunComponent();
@@ -32,7 +34,7 @@ public:
     juce::Button& getCloseButton() noexcept;
 
     /** Whether the panel is about to hide itself (all tasks were just completed). */
-    bool isAboutToHide() const                          { return isTimerRunning(); }
+    bool isAboutToHide() const                          { return isCountingDown(); }
 
     /** The delay between reaching 100 % and hiding. */
     static constexpr int hideDelayMs = 2500;
@@ -49,7 +51,7 @@ private:
     std::unique_ptr<StandardButton> closeButton;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void timerCallback() override;
+    void countdownEnded() override;
     void updateFromTasks();
     void setHoveredTask (TaskComponent*);
     static void hidePanel();

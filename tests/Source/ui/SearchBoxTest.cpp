@@ -1,6 +1,7 @@
 #include "ui/SearchBox.h"
 
 #include "support/fervaline_TestSupport.h"
+#include "support/fervaline_TimerThreadHold.h"
 
 using namespace fervaline_test;
 
@@ -38,6 +39,22 @@ TEST (SearchBoxTest, QuickTypingReportsOneSearchAPauseAfterTheLastKey)
 
     EXPECT_EQ (r.searches, juce::StringArray ("chors"));
     EXPECT_GE (r.searchTimes[0] - lastKey, SearchBox::typingPauseMs - 10);   // a timer never fires early
+}
+
+// The typing's changes arrive as messages. Held before them while the toolkit's timer thread waits
+// for its own posted callback (as after a slow callback on a busy machine), that thread takes the
+// hold off the pause that the changes start; the search still waits the whole pause after them.
+TEST (SearchBoxTest, ThePauseIsWaitedInFullAfterTheTimerThreadWasKeptWaiting)
+{
+    Recorder r;
+    auto heldUntil = std::make_shared<double> (0.0);
+    postTimerThreadHold (heldUntil);
+
+    for (auto c : juce::String ("chors"))
+        r.type (c);
+
+    ASSERT_TRUE (pumpUntil ([&] { return r.searches.size() > 0; }));
+    EXPECT_GE (r.searchTimes[0] - *heldUntil, SearchBox::typingPauseMs - 10);
 }
 
 TEST (SearchBoxTest, ReturnReportsTheTextEvenWhenItDidNotChange)

@@ -90,9 +90,14 @@ bool PluginThumbnailScanRunner::findThumbnailFor (const juce::PluginDescription&
     {
         logError ("Falling back to scanning in main process..");
 
-        // Editors and the message loop belong to the message thread, which the window keeps running.
+        // Editors belong to the message thread, which the window keeps running. The editor paints
+        // while this thread waits: a message loop run inside a message would hand the loop around
+        // it descriptor callbacks that it had cleared away.
+        std::unique_ptr<PluginThumbnailShow> show;
         juce::String path;
-        callOnMessageThreadBlocking ([&] { path = createPluginThumbnail (formatManager, d); });
+        callOnMessageThreadBlocking ([&] { show = std::make_unique<PluginThumbnailShow> (formatManager, d); });
+        juce::Thread::sleep (PluginThumbnailShow::paintTimeMs);
+        callOnMessageThreadBlocking ([&] { path = show->capture(); show = nullptr; });
 
         if (path.isNotEmpty() && juce::File (path).existsAsFile())
         {

@@ -91,22 +91,33 @@ std::unique_ptr<juce::XmlElement> PluginThumbnailScanSlaveProcess::handleScan (c
     return reply;
 }
 
-juce::String createPluginThumbnail (juce::AudioPluginFormatManager& formats, const juce::PluginDescription& d)
+PluginThumbnailShow::PluginThumbnailShow (juce::AudioPluginFormatManager& formats, const juce::PluginDescription& d)
+    : description (d)
 {
     juce::String error;
-    auto instance = formats.createPluginInstance (d, 44100.0, 512, error);
+    plugin = formats.createPluginInstance (d, 44100.0, 512, error);
 
-    if (instance == nullptr)
-        return {};
+    if (plugin == nullptr)
+        return;
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    editor.reset (plugin->createEditorIfNeeded());
 
     if (editor == nullptr)
-        editor = std::make_unique<juce::GenericAudioProcessorEditor> (*instance);
+        editor = std::make_unique<juce::GenericAudioProcessorEditor> (*plugin);
 
     editor->addToDesktop (0);
     editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+PluginThumbnailShow::~PluginThumbnailShow()
+{
+    deleteEditorThenPlugin (std::move (editor), std::move (plugin));
+}
+
+juce::String PluginThumbnailShow::capture()
+{
+    if (editor == nullptr)
+        return {};
 
     float scale = 1.0f;
 
@@ -119,11 +130,21 @@ juce::String createPluginThumbnail (juce::AudioPluginFormatManager& formats, con
     {
         juce::Image image;
         snapshotNativeWindow (false, image, peer->getNativeHandle(), scale);
-        path = PluginLibrary::writeThumbnailFile (PluginLibrary::getPluginLibraryKey (d), image);
+        path = PluginLibrary::writeThumbnailFile (PluginLibrary::getPluginLibraryKey (description), image);
     }
 
-    deleteEditorThenPlugin (std::move (editor), std::move (instance));
     return path;
+}
+
+juce::String createPluginThumbnail (juce::AudioPluginFormatManager& formats, const juce::PluginDescription& d)
+{
+    PluginThumbnailShow show (formats, d);
+
+    if (! show.isShowing())
+        return {};
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (PluginThumbnailShow::paintTimeMs);
+    return show.capture();
 }
 
 bool runThumbnailScanChildIfNeeded (const juce::String& commandLine)

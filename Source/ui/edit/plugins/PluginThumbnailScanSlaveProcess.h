@@ -37,6 +37,30 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginThumbnailScanSlaveProcess)
 };
 
+/** One plug-in and its editor (or the generic one) on the desktop, for its picture; both go when
+    this does, the plug-in a tick after its editor. Message thread. */
+class PluginThumbnailShow
+{
+public:
+    PluginThumbnailShow (juce::AudioPluginFormatManager&, const juce::PluginDescription&);
+    ~PluginThumbnailShow();
+
+    bool isShowing() const noexcept                 { return editor != nullptr; }
+
+    /** Captures the editor at its display's scale and writes the PNG: its path, or empty. */
+    juce::String capture();
+
+    /** How long the editor gets to paint before its capture. */
+    static constexpr int paintTimeMs = 50;
+
+private:
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+    JUCE_DECLARE_NON_COPYABLE (PluginThumbnailShow)
+};
+
 /** Makes and stores one plug-in's picture in this process: the plug-in at 44100 Hz in blocks of
     512, its editor (or the generic one) on the desktop for 50 ms of messages, captured at its
     display's scale. Only the PNG is written; the main process records it in the library. The

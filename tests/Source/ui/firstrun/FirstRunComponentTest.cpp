@@ -5,6 +5,7 @@
 #include "../support/ComponentTestHelpers.h"
 #include "../support/MouseDriver.h"
 #include "support/fervaline_TestSupport.h"
+#include "support/fervaline_TimerThreadHold.h"
 
 #include <fervaline_engine/utilities/fervaline_GlobalFunctions.h>
 
@@ -165,11 +166,14 @@ TEST_F (FirstRunPanelInWindowTest, TheLastCompletionHidesThePanelOfTheActiveWind
     restartTasksWith ("1,2,4,5,6,7,8,9");
     FirstRunComponent panel;
     auto& tasks = *SetupTaskManager::getInstance();
-    const auto start = juce::Time::getMillisecondCounter();
+    // The completion reaches the panel as a message, held up first at the toolkit timer thread's
+    // worst moment (as after a slow callback on a busy machine): it still waits its full time.
+    auto heldUntil = std::make_shared<double> (0.0);
+    fervaline_test::postTimerThreadHold (heldUntil);
     tasks.runTask (3);                  // shows the MIDI page and completes at once
     ASSERT_TRUE (tasks.isTaskCompleted (3));
 
     EXPECT_TRUE (fervaline_test::pumpUntil ([] { return ! (bool) GlobalFunctions::getUserSetting (SettingKeys::firstRunVisible); }, 10000));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) FirstRunComponent::hideDelayMs - 50);
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - *heldUntil, (double) FirstRunComponent::hideDelayMs);
     delete SetupTaskManager::getInstance();
 }
