@@ -1,6 +1,7 @@
 #include "PluginEditorTeardown.h"
 
 #include <fervaline_engine/plugins/vst/fervaline_AsyncPluginDeleter.h>
+#include <fervaline_engine/utilities/fervaline_SingletonHolder.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,11 +14,7 @@ namespace
     class NextPassHandOver  : private juce::DeletedAtShutdown
     {
     public:
-        static NextPassHandOver& get()
-        {
-            static NextPassHandOver* instance = new NextPassHandOver();
-            return *instance;
-        }
+        FERVALINE_DECLARE_SINGLETON (NextPassHandOver, fervaline_engine::SingletonPolicy::recreatable)
 
         void add (std::unique_ptr<juce::AudioPluginInstance> plugin)
         {
@@ -56,7 +53,13 @@ namespace
                 if (fd >= 0)
                     ::close (fd);
 
-            handOver();
+            // At the end no message loop runs any more: what still waits goes to the deleter if
+            // it is there, else here; making a deleter now would leave one that nothing deletes.
+            if (fervaline_engine::AsyncPluginDeleter::getInstanceWithoutCreating() != nullptr)
+                handOver();
+
+            waiting.clear();
+            clearSingletonInstance();
         }
 
         void drainAndHandOver()
@@ -85,6 +88,11 @@ void deleteEditorThenPlugin (std::unique_ptr<juce::AudioProcessorEditor> editor,
 {
     editor = nullptr;
 
-    if (plugin != nullptr)
-        NextPassHandOver::get().add (std::move (plugin));
+    if (plugin == nullptr)
+        return;
+
+    if (auto* handOver = NextPassHandOver::getInstance())
+        handOver->add (std::move (plugin));
+    else
+        fervaline_engine::AsyncPluginDeleter::getInstance()->deleteLater (std::move (plugin));
 }
