@@ -52,10 +52,11 @@ namespace
     constexpr double lingerSeconds = 100.0e-6;
 
     // A thread that has spun this long without work lets others in between looks: of its own
-    // priority while only the audio callback's next block is awaited (the callback outranks it),
-    // and any thread by a short nap otherwise. A job's owner or an offline render's thread may be
-    // an ordinary thread on this core, and a real-time thread that spins holds it off until the
-    // system's real-time limit cuts in, most of a second later.
+    // priority while the threads serve the audio callback (it outranks them, and a nap would
+    // make them late for a block's next job), and any thread by a short nap otherwise. A job's
+    // owner or an offline render's thread may be an ordinary thread on this core, and a
+    // real-time thread that spins holds it off until the system's real-time limit cuts in,
+    // most of a second later.
     constexpr double yieldAfterSeconds = 200.0e-6;
     constexpr long napMicroseconds = 20;
 
@@ -540,7 +541,7 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
         {
             if (idle <= yieldAfterSeconds)
                 pause();
-            else if (look == ticks && openBlocks.load() == 0 && ticks >= offlineLingerUntil.load (std::memory_order_relaxed))
+            else if (isHandingOffCallbackBlocks() && ticks >= offlineLingerUntil.load (std::memory_order_relaxed))
                 sched_yield();
             else
                 wakeWord.waitWhileEqual (wakeWord.value.load(), napMicroseconds);
