@@ -231,11 +231,7 @@ void MixerAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
     {
         auto& pool = MultiCPU::MixerThreadPool::getInstance();
         job.setContext (rc, MultiCPU::MixerRenderJob::Pass::prepare, pool.getNumThreads() + 1);
-        const auto open = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
-        prepared = pool.renderJob (job);
-
-        if (prepared && observer != nullptr)
-            observer->jobRan (MultiCPU::MixObserver::Job::prepare, open, juce::Time::getHighResolutionTicks());
+        prepared = runJobOnThreads (MultiCPU::MixObserver::Job::prepare);
     }
 
     if (! prepared)
@@ -379,15 +375,10 @@ void MixerAudioNode::renderInputsAlone (const NodeRenderContext& rc)
 
 bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc)
 {
-    auto& pool = MultiCPU::MixerThreadPool::getInstance();
     job.setContext (rc);
-    const auto open = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
 
-    if (! pool.renderJob (job))
+    if (! runJobOnThreads (MultiCPU::MixObserver::Job::render))
         return false;
-
-    if (observer != nullptr)
-        observer->jobRan (MultiCPU::MixObserver::Job::render, open, juce::Time::getHighResolutionTicks());
 
     const int numSamples = juce::jmax (0, rc.bufferNumSamples);
 
@@ -396,20 +387,30 @@ bool MixerAudioNode::renderInputsOnThreads (const NodeRenderContext& rc)
         // The results lie in the caches of the threads that rendered them: each thread adds all
         // of them over a run of the block, rather than this one reading every result alone.
         const bool share = inputs.size() * target.destChannels * numSamples >= minSamplesToShareTheSum;
-        job.setContext (rc, MultiCPU::MixerRenderJob::Pass::sum, pool.getNumThreads() + 1);
+        const int numShares = MultiCPU::MixerThreadPool::getInstance().getNumThreads() + 1;
+        job.setContext (rc, MultiCPU::MixerRenderJob::Pass::sum, numShares);
 
-        const auto sumOpen = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
-
-        if (! (share && pool.renderJob (job)))
+        if (! (share && runJobOnThreads (MultiCPU::MixObserver::Job::sum)))
             addResults (0, numSamples);
-        else if (observer != nullptr)
-            observer->jobRan (MultiCPU::MixObserver::Job::sum, sumOpen, juce::Time::getHighResolutionTicks());
     }
 
     if (rc.midiBuffer != nullptr)
         for (int i = 0; i < inputs.size(); ++i)
             if (job.getRendered (i).hasMidi)
                 rc.midiBuffer->addArray (job.getMidi (i));
+
+    return true;
+}
+
+bool MixerAudioNode::runJobOnThreads (MultiCPU::MixObserver::Job which)
+{
+    const auto open = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
+
+    if (! MultiCPU::MixerThreadPool::getInstance().renderJob (job))
+        return false;
+
+    if (observer != nullptr)
+        observer->jobRan (which, open, juce::Time::getHighResolutionTicks());
 
     return true;
 }

@@ -87,6 +87,9 @@ private:
     void prepareSumBuffer (const NodeRenderContext&);
     void growSumBuffer (int numChannels, int numSamples);
     void writeSumBack (const NodeRenderContext&);
+    /** Hands the job, as set up, to the pool's threads and tells the observer how long it was
+        open; false when the pool could not take it (nothing was rendered). */
+    bool runJobOnThreads (MultiCPU::MixObserver::Job);
     bool startAddingResults (const NodeRenderContext&);
     void addResults (int startSample, int numSamples) noexcept override;
 

@@ -536,12 +536,13 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
         // audio callback's blocks.
         const auto sinceClosed = juce::Time::highResolutionTicksToSeconds (ticks - lastBlockClosed.load (std::memory_order_relaxed));
 
-        if (openBlocks.load() > 0 || idle < lingerSeconds || sinceClosed < lingerSeconds || look == ticks
-             || ticks < offlineLingerUntil.load (std::memory_order_relaxed))
+        const bool offlineBlockNear = ticks < offlineLingerUntil.load (std::memory_order_relaxed);
+
+        if (openBlocks.load() > 0 || idle < lingerSeconds || sinceClosed < lingerSeconds || look == ticks || offlineBlockNear)
         {
             if (idle <= yieldAfterSeconds)
                 pause();
-            else if (isHandingOffCallbackBlocks() && ticks >= offlineLingerUntil.load (std::memory_order_relaxed))
+            else if (isHandingOffCallbackBlocks() && ! offlineBlockNear)
                 sched_yield();
             else
                 wakeWord.waitWhileEqual (wakeWord.value.load(), napMicroseconds);
