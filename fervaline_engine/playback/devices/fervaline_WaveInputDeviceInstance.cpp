@@ -945,6 +945,7 @@ void WaveInputDeviceInstance::removeLiveNode (InputAudioNode* node)
 WaveInputDeviceInstance::InputAudioNode::InputAudioNode (WaveInputDeviceInstance& o)
     : owner (&o),
       numChannels (o.waveInput.isTrackDevice() || o.waveInput.isStereoPair() ? 2 : 1),
+      fedDuringRenders (o.waveInput.isTrackDevice()),
       fifo (numChannels, 512)
 {
     fifo.clear();
@@ -1005,6 +1006,9 @@ void WaveInputDeviceInstance::InputAudioNode::addBlock (const juce::AudioBuffer<
     const juce::SpinLock::ScopedLockType sl (fifoLock);
     const auto size = fifo.getNumSamples();
     auto offset = 0;
+
+    if (! fedDuringRenders)
+        numValid = 0;
 
     if (numSamples > size)
     {

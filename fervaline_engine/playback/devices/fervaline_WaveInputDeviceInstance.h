@@ -107,6 +107,13 @@ public:
         render empties, dropping a backlog of more than one block and anything older than
         150 ms, so that the monitor never lags the input.
 
+        A sound card's block comes before every render of its callback, so a block still
+        waiting when the next one comes is a callback late (blocks that came before the graph
+        played, an overloaded block left unrendered) and is dropped: kept, it would leave the
+        monitor, and an insert's return, one block late for the rest of the play. A track
+        input's block comes during the renders, before or after this node's, so there up to
+        one block may wait.
+
         Owned by the track's graph; registered with its instance while prepared. An instance
         that goes first (its context's device list made anew) leaves its nodes silent. Audio
         thread, except prepare and release (message thread).
@@ -140,6 +147,7 @@ public:
         friend class WaveInputDeviceInstance;
         WaveInputDeviceInstance* owner;         // message thread; null once the instance is gone
         const int numChannels;
+        const bool fedDuringRenders;            // a track input's
         juce::AudioBuffer<float> fifo;
         int numValid = 0;
         juce::uint32 lastRenderMs = 0;

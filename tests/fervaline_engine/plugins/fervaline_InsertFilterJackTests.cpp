@@ -150,6 +150,29 @@ protected:
         return dryAt >= 0 && insertedAt >= 0 ? insertedAt - dryAt : -1;
     }
 
+    /** Once the graph has played a while, overloads its next block, as a late callback does
+        (the engine renders that block silent and plays none of its input), and says whether
+        the figure such a block leaves was seen; a figure the callback overwrote is set again. */
+    static juce::String overloadOneBlockOfThePlayingGraph (fe::DeviceManager& dm)
+    {
+        const auto playing = dm.getStreamTime() + 0.1;
+
+        if (! pumpUntil ([&] { return dm.getStreamTime() > playing; }, 10000))
+            return "; the device's clock did not move";
+
+        for (int attempt = 1; attempt <= 5; ++attempt)
+        {
+            dm.setCpuUsage (0.96);
+
+            // An overloaded block leaves 0.9, until the next block ends a period later.
+            for (auto until = juce::Time::getMillisecondCounterHiRes() + 50.0; juce::Time::getMillisecondCounterHiRes() < until;)
+                if (dm.getCpuUsage() == 0.9)
+                    return "; a block was overloaded (attempt " + juce::String (attempt) + ")";
+        }
+
+        return "; no overloaded block was seen";
+    }
+
     std::unique_ptr<OwnJackServer> server;
     fe::Project::Ptr project;
     std::unique_ptr<fe::Edit> edit;
@@ -217,10 +240,12 @@ TEST_F (InsertFilterJackTest, ALoopedAudioInsertReturnsOnePeriodLateAndTheMeasur
     ASSERT_TRUE (inserted != nullptr && dry != nullptr);
     LogCapture log;
 
-    struct Case { const char* name; double manualAdjustMs; int expectedLag; };
+    // The return must ride out an overloaded block (a late callback's) at its delay.
+    struct Case { const char* name; double manualAdjustMs; int expectedLag; bool afterAnOverload; };
     const Case cases[] = {
-        { "no adjustment: one period late", 0.0, period },
-        { "jack_iodelay's figure",          measuredFrames * 1000.0 / 48000.0, 0 },
+        { "no adjustment: one period late",                             0.0, period, false },
+        { "jack_iodelay's figure",                                      measuredFrames * 1000.0 / 48000.0, 0, false },
+        { "no adjustment, after an overloaded block: one period late",  0.0, period, true },
     };
 
     for (auto& c : cases)
@@ -244,13 +269,17 @@ TEST_F (InsertFilterJackTest, ALoopedAudioInsertReturnsOnePeriodLateAndTheMeasur
         ASSERT_NE (context.getOutputInstanceFor (*out34), nullptr);
         ASSERT_NE (context.getOutputInstanceFor (*out34)->getAudioNode(), nullptr) << "no send graph";
 
-        juce::String talk, found;
+        juce::String talk, found, overload;
+
+        if (c.afterAnOverload)
+            overload = overloadOneBlockOfThePlayingGraph (*dm);
+
         auto recorded = capture ("insert" + juce::String (&c - cases), talk);
         context.clearNodes();
         ASSERT_GT (recorded.getNumSamples(), 0) << talk;
 
         const int lag = insertedClickLag (recorded, found);
-        EXPECT_NEAR (lag, c.expectedLag, 1) << found;
+        EXPECT_NEAR (lag, c.expectedLag, 1) << found << overload;
     }
 }
 

@@ -25,6 +25,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -670,10 +671,10 @@ class InputMonitorTest  : public WaveRecordingTest
 protected:
     static constexpr int monitorBlock = 64;
 
-    std::unique_ptr<WaveInputDeviceInstance::InputAudioNode> makeNode()
+    std::unique_ptr<WaveInputDeviceInstance::InputAudioNode> makeNode (WaveInputDeviceInstance* from = nullptr)
     {
         std::unique_ptr<WaveInputDeviceInstance::InputAudioNode> node (
-            static_cast<WaveInputDeviceInstance::InputAudioNode*> (instance->createInputAudioNode()));
+            static_cast<WaveInputDeviceInstance::InputAudioNode*> ((from != nullptr ? from : instance)->createInputAudioNode()));
         node->getMillisecondCounter = [this] { return nowMs; };
         NodePrepareInfo info;
         info.sampleRate = rate;
@@ -718,7 +719,32 @@ TEST_F (InputMonitorTest, TheMonitorPlaysOnlyFreshInputAndDropsABacklog)
     EXPECT_EQ (out.getSample (1, monitorBlock - 1), 100.0f + monitorBlock - 1);
     EXPECT_EQ (node->getNumValid(), 0);
 
-    // Up to one block behind waits for the next render; more is dropped, not played late.
+    // A sound card's block still waiting when the next comes is a callback late: dropped.
+    add (*node, 200.0f);
+    add (*node, 300.0f);
+    nowMs += 5;
+    EXPECT_EQ (render (*node).getSample (0, 0), 300.0f);
+    EXPECT_EQ (node->getNumValid(), 0);
+
+    // A render more than 150 ms after the last plays nothing of what came meanwhile.
+    add (*node, 700.0f);
+    nowMs += 151;
+    EXPECT_EQ (render (*node).getMagnitude (0, monitorBlock), 0.0f);
+
+    // Control: 150 ms is not stale yet.
+    add (*node, 800.0f);
+    nowMs += 150;
+    EXPECT_EQ (render (*node).getSample (0, 0), 800.0f);
+    node->releaseResources();
+}
+
+TEST_F (InputMonitorTest, ATrackInputLetsOneBlockWaitAndDropsMore)
+{
+    // A track's block comes during the renders, before or after this node's.
+    WaveInputDevice trackInput ("t", "T", InputDevice::trackWaveDevice);
+    auto trackInstance = trackInput.createInstance (context());
+    auto node = makeNode (static_cast<WaveInputDeviceInstance*> (trackInstance.get()));
+
     add (*node, 200.0f);
     add (*node, 300.0f);
     nowMs += 5;
@@ -732,16 +758,45 @@ TEST_F (InputMonitorTest, TheMonitorPlaysOnlyFreshInputAndDropsABacklog)
     EXPECT_EQ (render (*node).getSample (0, 0), 400.0f);
     EXPECT_EQ (node->getNumValid(), 0);
 
-    // A render more than 150 ms after the last plays nothing of what came meanwhile.
-    add (*node, 700.0f);
-    nowMs += 151;
-    EXPECT_EQ (render (*node).getMagnitude (0, monitorBlock), 0.0f);
-
-    // Control: 150 ms is not stale yet.
-    add (*node, 800.0f);
-    nowMs += 150;
-    EXPECT_EQ (render (*node).getSample (0, 0), 800.0f);
     node->releaseResources();
+    node.reset();
+}
+
+TEST_F (InputMonitorTest, ASoundCardInputKeepsInStepWithItsCallbacksAfterOneWentUnrendered)
+{
+    // Each callback hands the node its block first, then renders the graph, unless the graph
+    // was not playing yet or the block was overloaded. A render must play its own callback's
+    // block: one held over would leave the monitor, and an insert's return, a block late.
+    struct Case { const char* name; std::vector<bool> rendered; };
+    const Case cases[] = {
+        { "every block rendered",                     { true, true, true, true, true, true } },
+        { "a block before the graph's first render",  { false, true, true, true, true, true } },
+        { "an overloaded block left unrendered",      { true, true, false, true, true, true } },
+        { "two unrendered in a row",                  { true, false, false, true, true, true } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto node = makeNode();
+        juce::StringArray played, expected;
+
+        for (size_t k = 0; k < c.rendered.size(); ++k)
+        {
+            const float block = 100.0f * (float) (k + 1);
+            add (*node, block);
+            nowMs += 1;
+
+            if (c.rendered[k])
+            {
+                played.add (juce::String (render (*node).getSample (0, 0)));
+                expected.add (juce::String (block));
+            }
+        }
+
+        EXPECT_EQ (played.joinIntoString (" "), expected.joinIntoString (" "));
+        node->releaseResources();
+    }
 }
 
 TEST_F (InputMonitorTest, AMonoInputFeedsBothSidesAndNoMore)
