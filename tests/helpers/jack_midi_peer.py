@@ -5,7 +5,7 @@ It prints "READY" once active. Every event reaching "in" is printed at the end a
 "<frame time> <hex bytes>", after a line "RATE <sample rate>". With --send, once something is
 connected to "out" it sends each hex message in its own process cycle, then goes on receiving.
 It exits --seconds (of the clock and of the server's frames) after the first connection to one
-of its ports or the start of its timed messages: however long a loaded machine takes to set up the test, the peer listens for as long as
+of its ports (an event received on "in" counts as one) or the start of its timed messages: however long a loaded machine takes to set up the test, the peer listens for as long as
 it is used. The first connection may take 30 s (or --seconds, when longer) to come; a peer that
 nothing connects to by then exits.
 
@@ -150,7 +150,10 @@ with client:
                                                  or ((client.last_frame_time - end_frame) & 0xffffffff) < 0x80000000)):
             break
         used = False
-        if not connected and (client.get_all_connections(inport) or client.get_all_connections(outport)):
+        # What came in was connected: a sender that connects, sends and disconnects within a few
+        # cycles is gone before a loaded machine lets this loop look for it.
+        if not connected and (received or client.get_all_connections(inport)
+                              or client.get_all_connections(outport)):
             connected = used = True
         if (pending or timed) and not sending and client.get_all_connections(outport):
             # Waiting for the start file is being used: a loaded machine can take longer than
