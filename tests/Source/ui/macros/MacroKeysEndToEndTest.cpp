@@ -93,7 +93,12 @@ TEST (MacroKeysEndToEnd, TheKeysScriptsLoopZoomPlayAndSaveTheEditOnJack)
     const juce::String containerBackground ("(38,44,61)");
     const auto playButton = window.getPosition() + juce::Point<int> (1101, 645);
     auto editShown = [&] { auto p = run.readPixel (playButton); return p.isNotEmpty() && p != containerBackground; };
-    ASSERT_FALSE (editShown()) << "the Edit tab shows before F3 (the check could not fail)";
+
+    // Control: the point shows the container before F3. It lies in the strip the resize opened,
+    // which holds no colour of the program's until its next paint (on a busy machine, after
+    // setWindowSize's hold), so the container is waited for rather than read once.
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (playButton) == containerBackground; }, 10000))
+        << "the Edit tab shows before F3 (the check could not fail): " << run.readPixel (playButton);
     auto shown = fervaline_test::pumpUntil ([&] { key ("F3"); return fervaline_test::pumpUntil (editShown, 3000); }, 40000);
     run.takeScreenshot ("macro-keys-1-f3");
     ASSERT_TRUE (shown) << "F3 did not show the Edit: " << run.readLog();
@@ -174,6 +179,10 @@ TEST (MacroKeysEndToEnd, AMacroOfTheScriptLibraryRunsFromTheScriptMenu)
     const juce::String containerBackground ("(38,44,61)");
     const auto playButton = window.getPosition() + juce::Point<int> (1101, 645);
     auto editShown = [&] { auto p = run.readPixel (playButton); return p.isNotEmpty() && p != containerBackground; };
+
+    // As above: the strip the resize opened is painted first, so that only the Edit changes it.
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readPixel (playButton) == containerBackground; }, 10000))
+        << "the Edit tab shows before F3: " << run.readPixel (playButton);
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { key ("F3"); return fervaline_test::pumpUntil (editShown, 3000); }, 40000))
         << "F3 did not show the Edit: " << run.readLog();
     run.takeScreenshot ("script-menu-1-edit");
