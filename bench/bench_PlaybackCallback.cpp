@@ -274,7 +274,7 @@ namespace
             jobClose[(int) j] = close;
         }
 
-        void itemRan (Job j, bool onMixerThread, juce::int64 start, juce::int64 end) noexcept override
+        void itemRan (Job j, bool onMixerThread, juce::int64 start, juce::int64 end, int inputs) noexcept override
         {
             auto& items = jobItems[j == Job::prepare ? 0 : 1];
 
@@ -289,7 +289,13 @@ namespace
             else
             {
                 items.ownTicks.fetch_add (end - start);
+                items.ownItems.fetch_add (1);
             }
+
+            (onMixerThread ? items.threadInputs : items.ownInputs).fetch_add (inputs);
+
+            if (onMixerThread)
+                items.threadTicks.fetch_add (end - start);
 
             for (auto last = items.lastEnd.load(); end > last && ! items.lastEnd.compare_exchange_weak (last, end);)
             {}
@@ -338,7 +344,8 @@ namespace
             for (auto& items : jobItems)
             {
                 items.firstThreadStart = std::numeric_limits<juce::int64>::max();
-                items.lastThreadStart = items.lastEnd = items.ownTicks = 0;
+                items.lastThreadStart = items.lastEnd = items.ownTicks = items.threadTicks = 0;
+                items.ownItems = items.ownInputs = items.threadInputs = 0;
             }
             injectWork = false;
             workInjected = false;
@@ -380,7 +387,8 @@ namespace
 
         struct JobItems
         {
-            std::atomic<juce::int64> firstThreadStart { 0 }, lastThreadStart { 0 }, lastEnd { 0 }, ownTicks { 0 };
+            std::atomic<juce::int64> firstThreadStart { 0 }, lastThreadStart { 0 }, lastEnd { 0 }, ownTicks { 0 }, threadTicks { 0 };
+            std::atomic<int> ownItems { 0 }, ownInputs { 0 }, threadInputs { 0 };
         };
 
         JobItems jobItems[2];
@@ -389,14 +397,17 @@ namespace
     /** A handed-off block's timeline in microseconds, in the order it runs: the callback's parts
         between the jobs, and in each job (from its open) the first and last start of a mixer
         thread's first item, the last item's end, the job's close, the callback's own items;
-        -1 where no mixer thread took an item. A block whose three jobs did not all run has none. */
+        -1 where no mixer thread took an item. A block whose three jobs did not all run has none.
+        Then the callback's prepare items, and the microseconds per input of the prepare and of
+        the render on the callback and on the mixer threads (their inputs' time over their count). */
     struct Timeline
     {
         static constexpr const char* names[] = {
             "before_prepare", "prepare_first_thread", "prepare_last_thread", "prepare_last_end", "prepare_job", "prepare_own",
             "before_render", "render_first_thread", "render_last_thread", "render_last_end", "render_job", "render_own_inputs",
             "before_sum", "sum_first_thread", "sum_last_thread", "sum_last_end", "sum_job", "sum_own",
-            "after_sum", "after_mix", "block"
+            "after_sum", "after_mix", "block",
+            "prepare_own_items", "prepare_own_per_input", "prepare_thread_per_input", "render_own_per_input", "render_thread_per_input"
         };
 
         static constexpr int numPoints = (int) std::size (names);
@@ -543,6 +554,8 @@ namespace
 
             if (mix.handedOff && mix.jobClose[0] > 0 && mix.jobClose[1] > 0 && mix.jobClose[2] > 0)
             {
+                // Microseconds per input of the ticks spent on that many (-1 for none).
+                auto perInput = [] (juce::int64 ticks, int inputs) { return inputs > 0 ? 1000.0 * ticksToMs (ticks) / inputs : -1.0; };
                 auto us = [] (juce::int64 from, juce::int64 to) { return to > 0 && to < std::numeric_limits<juce::int64>::max() ? 1000.0 * ticksToMs (to - from) : -1.0; };
                 const auto& p = mix.jobItems[0];
                 const auto& s = mix.jobItems[1];
@@ -554,7 +567,9 @@ namespace
                                   us (open[1], mix.lastInputEnd.load()), us (open[1], close[1]), (double) (rootMixerInputs - mix.helperInputs.load()),
                                   us (close[1], open[2]), us (open[2], s.firstThreadStart.load()), us (open[2], s.lastThreadStart.load()),
                                   us (open[2], s.lastEnd.load()), us (open[2], close[2]), us (0, s.ownTicks.load()),
-                                  us (close[2], mix.endTicks), us (mix.endTicks, mix.blockEndTicks), us (mix.blockStartTicks, mix.blockEndTicks) };
+                                  us (close[2], mix.endTicks), us (mix.endTicks, mix.blockEndTicks), us (mix.blockStartTicks, mix.blockEndTicks),
+                                  (double) p.ownItems.load(), perInput (p.ownTicks.load(), p.ownInputs.load()), perInput (p.threadTicks.load(), p.threadInputs.load()),
+                                  perInput (mix.ownerTicks.load(), rootMixerInputs - mix.helperInputs.load()), perInput (mix.helperTicks.load(), mix.helperInputs.load()) };
                 b.timeline.known = true;
             }
 
