@@ -101,8 +101,8 @@ public:
     void setContext (const NodeRenderContext&, Pass = Pass::render, int numShares = 1) noexcept;
 
     /** A prepare pass's items per thread share: a share's prepare as one item left the job to
-        its slowest share (on four threads the job lasted half again as long as a share's
-        typical prepare), while a few let the threads that are done take the rest of it. */
+        its slowest share (a quarter again as long as the others' on four threads), while a few
+        let the threads that are done take the rest of it. */
     static constexpr int prepareItemsPerShare = 4;
 
     /** Prepares one share of the inputs for the block, renders one input over into its result,
