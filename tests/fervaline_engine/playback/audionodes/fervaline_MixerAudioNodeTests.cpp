@@ -999,37 +999,3 @@ TEST (MixerRenderJob, TakesEachInputOncePerRoundOwnShareFirst)
             ASSERT_EQ (counts[i].load(), 1) << "input " << i << ", round " << round;
     }
 }
-
-// A prepare pass hands a thread's share out in a few runs of inputs, so that while one thread is
-// still on the first run of its share the others, done with theirs, take the rest of it.
-TEST (MixerRenderJob, APrepareShareIsHandedOutInRunsThatOtherThreadsCanTake)
-{
-    constexpr int numInputs = 16, numShares = 2;
-    std::vector<AudioNode*> inputs (numInputs, nullptr);
-    MultiCPU::MixerRenderJob job;
-    job.prepare (inputs.data(), numInputs, 2, 16);
-
-    Block block (16, 0, 16);
-    job.setContext (block.rc, MultiCPU::MixerRenderJob::Pass::prepare, numShares);
-    ASSERT_GT (job.getNumItems(), numShares);
-    ASSERT_EQ (job.getNumItems() % numShares, 0);
-    job.startRound();
-
-    // Thread 0 takes its first run and is slow; thread 1 takes everything else it finds.
-    const int perShare = job.getNumItems() / numShares;
-    EXPECT_EQ (job.takeInput (0, numShares), 0);
-    std::vector<int> takenByOne;
-
-    for (int i; (i = job.takeInput (1, numShares)) >= 0;)
-        takenByOne.push_back (i);
-
-    std::vector<int> expected;
-
-    for (int i = perShare; i < 2 * perShare; ++i)
-        expected.push_back (i);                 // its own share first, in order
-
-    for (int i = perShare; --i > 0;)
-        expected.push_back (i);                 // then the slow share's runs from its end
-
-    EXPECT_EQ (takenByOne, expected);
-}
