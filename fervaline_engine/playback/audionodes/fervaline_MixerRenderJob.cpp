@@ -89,7 +89,7 @@ void MixerRenderJob::setContext (const NodeRenderContext& rc, Pass p, int numSha
     context = rc;
     pass = p;
     if (p == Pass::prepare)
-        numItems = juce::jlimit (juce::jmin (1, numInputs), numInputs, numShares * prepareItemsPerShare);
+        numItems = juce::jlimit (juce::jmin (1, numInputs), numInputs, numShares);
     else if (p == Pass::sum)
         numItems = juce::jlimit (1, juce::jmax (1, rc.bufferNumSamples / minSamplesPerSumRun), numShares);
     else
@@ -113,8 +113,7 @@ void MixerRenderJob::runInput (int index) noexcept
     {
         const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
 
-        // Runs of inputs within the render's shares (takeInput), so that each tends to be
-        // prepared on the thread that renders it.
+        // The same runs of inputs as the render's shares (takeInput).
         const int first = index * numInputs / numItems, end = (index + 1) * numInputs / numItems;
 
         for (int i = first; i < end; ++i)

@@ -95,15 +95,10 @@ public:
     void setResultAdder (ResultAdder* a) noexcept                           { adder = a; }
 
     /** Takes the block to share out and what each input does with it. A prepare pass hands out
-        a few items per thread share (numShares, each share the run of inputs that thread renders
-        first), each a run of inputs, since an input's prepare is too short to be worth a claim of
-        its own; a sum pass one run of the block's samples per share (fewer for a short block). */
+        one item per thread share (numShares, each the run of inputs that thread renders first),
+        since an input's prepare is too short to be worth a claim of its own; a sum pass one run
+        of the block's samples per share (fewer for a short block). */
     void setContext (const NodeRenderContext&, Pass = Pass::render, int numShares = 1) noexcept;
-
-    /** A prepare pass's items per thread share: a share's prepare as one item left the job to
-        its slowest share (a quarter again as long as the others' on four threads), while a few
-        let the threads that are done take the rest of it. */
-    static constexpr int prepareItemsPerShare = 4;
 
     /** Prepares one share of the inputs for the block, renders one input over into its result,
         or adds one run of samples of the results, as the pass says; any thread. */
