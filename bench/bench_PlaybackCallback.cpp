@@ -210,16 +210,19 @@ namespace
                 workInjected = true;
             }
 
-            (onMixerThread ? helperTicks : ownerTicks).fetch_add (end - start);
+            const int threadIndex = onMixerThread ? mixerThreadIndex() : 0;
+            auto& mine = onMixerThread ? ofThread[threadIndex] : own;
+
+            // Only this thread writes its line: plain loads and stores.
+            mine.ticks.store (mine.ticks.load (std::memory_order_relaxed) + (end - start), std::memory_order_relaxed);
+            mine.count.store (mine.count.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            mine.lastEnd.store (end, std::memory_order_relaxed);
+
+            if (mine.firstStart.load (std::memory_order_relaxed) == 0)
+                mine.firstStart.store (start, std::memory_order_relaxed);
 
             if (onMixerThread)
             {
-                helperInputs.fetch_add (1);
-
-                for (auto first = firstHelperStart.load(); start < first && ! firstHelperStart.compare_exchange_weak (first, start);)
-                {}
-
-                const int threadIndex = mixerThreadIndex();
 
                 if (watch != nullptr)
                     watch->registerCallingThread();
@@ -242,24 +245,39 @@ namespace
                     readLate[threadIndex] = true;
                 }
 
-                lastInputEndOf[threadIndex] = end;
+            }
+        }
 
-                // Each mixer thread's first input of the block: the last of those is when the
-                // last thread joined.
-                auto& seen = threadStart[threadIndex];
+        /** What the block's inputs took on every thread together, read by the callback's thread
+            after the mix: the inputs' ticks and count on the mixer threads, the first and the
+            last mixer thread's first start, the threads that took part, the last input's end. */
+        struct AllInputs
+        {
+            juce::int64 threadTicks = 0, firstThreadStart = 0, lastThreadStart = 0, lastEnd = 0;
+            int threadInputs = 0, threads = 0;
+        };
 
-                if (seen.load() == 0)
-                {
-                    seen.store (start);
-                    helperThreads.fetch_add (1);
+        AllInputs allInputs() const noexcept
+        {
+            AllInputs a;
+            a.lastEnd = own.lastEnd.load (std::memory_order_relaxed);
 
-                    for (auto last = lastHelperJoin.load(); start > last && ! lastHelperJoin.compare_exchange_weak (last, start);)
-                    {}
-                }
+            for (const auto& t : ofThread)
+            {
+                const auto first = t.firstStart.load (std::memory_order_relaxed);
+
+                if (first == 0)
+                    continue;
+
+                a.threadTicks += t.ticks.load (std::memory_order_relaxed);
+                a.threadInputs += t.count.load (std::memory_order_relaxed);
+                a.firstThreadStart = a.threads == 0 ? first : juce::jmin (a.firstThreadStart, first);
+                a.lastThreadStart = juce::jmax (a.lastThreadStart, first);
+                a.lastEnd = juce::jmax (a.lastEnd, t.lastEnd.load (std::memory_order_relaxed));
+                ++a.threads;
             }
 
-            for (auto last = lastInputEnd.load(); end > last && ! lastInputEnd.compare_exchange_weak (last, end);)
-            {}
+            return a;
         }
 
         void mixEnded() noexcept override
@@ -274,7 +292,7 @@ namespace
             jobClose[(int) j] = close;
         }
 
-        void itemRan (Job j, bool onMixerThread, juce::int64 start, juce::int64 end) noexcept override
+        void itemRan (Job j, bool onMixerThread, juce::int64 start, juce::int64 end, int inputs) noexcept override
         {
             auto& items = jobItems[j == Job::prepare ? 0 : 1];
 
@@ -289,7 +307,13 @@ namespace
             else
             {
                 items.ownTicks.fetch_add (end - start);
+                items.ownItems.fetch_add (1);
             }
+
+            (onMixerThread ? items.threadInputs : items.ownInputs).fetch_add (inputs);
+
+            if (onMixerThread)
+                items.threadTicks.fetch_add (end - start);
 
             for (auto last = items.lastEnd.load(); end > last && ! items.lastEnd.compare_exchange_weak (last, end);)
             {}
@@ -305,11 +329,13 @@ namespace
 
             for (int i = 0; i < maxThreads; ++i)
             {
-                if (threadStart[i].load() == 0)
+                const auto& t = ofThread[i];
+
+                if (t.firstStart.load() == 0)
                     continue;
 
                 const auto ms = startKnown[i] && readLate[i].load() ? cpuAtLastInput[i].load() - cpuAtMixStart[i]
-                                              : ticksToMs (lastInputEndOf[i].load() - threadStart[i].load());
+                                              : ticksToMs (t.lastEnd.load() - t.firstStart.load());
                 most = juce::jmax (most, ms);
                 sum += ms;
             }
@@ -322,12 +348,11 @@ namespace
             startTicks = endTicks = 0;
             cpuMs = 0.0;
             handedOff = false;
-            ownerTicks = helperTicks = 0;
-            helperInputs = 0;
-            firstHelperStart = std::numeric_limits<juce::int64>::max();
-            lastInputEnd = 0;
-            lastHelperJoin = 0;
-            helperThreads = 0;
+            auto clear = [] (InputsOf& t) { t.ticks = t.firstStart = t.lastEnd = 0; t.count = 0; };
+            clear (own);
+
+            for (auto& t : ofThread)
+                clear (t);
 
             for (auto& t : jobOpen)
                 t = 0;
@@ -338,14 +363,14 @@ namespace
             for (auto& items : jobItems)
             {
                 items.firstThreadStart = std::numeric_limits<juce::int64>::max();
-                items.lastThreadStart = items.lastEnd = items.ownTicks = 0;
+                items.lastThreadStart = items.lastEnd = items.ownTicks = items.threadTicks = 0;
+                items.ownItems = items.ownInputs = items.threadInputs = 0;
             }
             injectWork = false;
             workInjected = false;
 
             for (int i = 0; i < maxThreads; ++i)
             {
-                threadStart[i] = 0;
                 startKnown[i] = false;
                 readLate[i] = false;
             }
@@ -364,9 +389,17 @@ namespace
         int asleepAtStart = 0;
         double cpuStart = 0.0, cpuMs = 0.0;
         juce::int64 startTicks = 0, endTicks = 0;
-        std::atomic<juce::int64> ownerTicks { 0 }, helperTicks { 0 }, firstHelperStart { 0 }, lastInputEnd { 0 };
-        std::atomic<int> helperInputs { 0 }, helperThreads { 0 };
-        std::atomic<juce::int64> lastHelperJoin { 0 }, threadStart[maxThreads] {}, lastInputEndOf[maxThreads] {};
+        /** One thread's inputs of the block, on a cache line of its own: counters that every
+            thread wrote after each input passed their line from core to core, a cost of the
+            bench's that the four-thread blocks alone paid. */
+        struct alignas (64) InputsOf
+        {
+            std::atomic<juce::int64> ticks { 0 }, firstStart { 0 }, lastEnd { 0 };
+            std::atomic<int> count { 0 };
+        };
+
+        InputsOf own;                   // the callback's
+        InputsOf ofThread[maxThreads];
         std::atomic<bool> injectWork { false }, workInjected { false }, hasClock[maxThreads] {}, readLate[maxThreads] {};
         std::atomic<clockid_t> clocks[maxThreads] {};
         std::atomic<double> cpuAtLastInput[maxThreads] {};
@@ -380,7 +413,8 @@ namespace
 
         struct JobItems
         {
-            std::atomic<juce::int64> firstThreadStart { 0 }, lastThreadStart { 0 }, lastEnd { 0 }, ownTicks { 0 };
+            std::atomic<juce::int64> firstThreadStart { 0 }, lastThreadStart { 0 }, lastEnd { 0 }, ownTicks { 0 }, threadTicks { 0 };
+            std::atomic<int> ownItems { 0 }, ownInputs { 0 }, threadInputs { 0 };
         };
 
         JobItems jobItems[2];
@@ -389,14 +423,17 @@ namespace
     /** A handed-off block's timeline in microseconds, in the order it runs: the callback's parts
         between the jobs, and in each job (from its open) the first and last start of a mixer
         thread's first item, the last item's end, the job's close, the callback's own items;
-        -1 where no mixer thread took an item. A block whose three jobs did not all run has none. */
+        -1 where no mixer thread took an item. A block whose three jobs did not all run has none.
+        Then the callback's prepare items, and the microseconds per input of the prepare and of
+        the render on the callback and on the mixer threads (their inputs' time over their count). */
     struct Timeline
     {
         static constexpr const char* names[] = {
             "before_prepare", "prepare_first_thread", "prepare_last_thread", "prepare_last_end", "prepare_job", "prepare_own",
             "before_render", "render_first_thread", "render_last_thread", "render_last_end", "render_job", "render_own_inputs",
             "before_sum", "sum_first_thread", "sum_last_thread", "sum_last_end", "sum_job", "sum_own",
-            "after_sum", "after_mix", "block"
+            "after_sum", "after_mix", "block",
+            "prepare_own_items", "prepare_own_per_input", "prepare_thread_per_input", "render_own_per_input", "render_thread_per_input"
         };
 
         static constexpr int numPoints = (int) std::size (names);
@@ -525,24 +562,27 @@ namespace
 
             b.mixWall = ticksToMs (mix.endTicks - mix.startTicks);
             b.mixCpu = mix.cpuMs;
-            b.ownerWork = ticksToMs (mix.ownerTicks.load());
-            b.helperWork = ticksToMs (mix.helperTicks.load());
+            const auto inputs = mix.allInputs();
+            b.ownerWork = ticksToMs (mix.own.ticks.load());
+            b.helperWork = ticksToMs (inputs.threadTicks);
             b.handedOff = mix.handedOff;
 
-            if (mix.helperInputs.load() > 0)
+            if (inputs.threadInputs > 0)
             {
-                b.wake = ticksToMs (mix.firstHelperStart.load() - mix.startTicks);
-                b.lastJoin = ticksToMs (mix.lastHelperJoin.load() - mix.startTicks);
+                b.wake = ticksToMs (inputs.firstThreadStart - mix.startTicks);
+                b.lastJoin = ticksToMs (inputs.lastThreadStart - mix.startTicks);
             }
 
-            b.helperThreads = mix.helperThreads.load();
+            b.helperThreads = inputs.threads;
             b.asleepAtStart = mix.asleepAtStart;
 
-            if (mix.lastInputEnd.load() > 0)
-                b.tail = ticksToMs (mix.endTicks - mix.lastInputEnd.load());
+            if (inputs.lastEnd > 0)
+                b.tail = ticksToMs (mix.endTicks - inputs.lastEnd);
 
             if (mix.handedOff && mix.jobClose[0] > 0 && mix.jobClose[1] > 0 && mix.jobClose[2] > 0)
             {
+                // Microseconds per input of the ticks spent on that many (-1 for none).
+                auto perInput = [] (juce::int64 ticks, int inputs) { return inputs > 0 ? 1000.0 * ticksToMs (ticks) / inputs : -1.0; };
                 auto us = [] (juce::int64 from, juce::int64 to) { return to > 0 && to < std::numeric_limits<juce::int64>::max() ? 1000.0 * ticksToMs (to - from) : -1.0; };
                 const auto& p = mix.jobItems[0];
                 const auto& s = mix.jobItems[1];
@@ -550,11 +590,13 @@ namespace
                 const auto* close = mix.jobClose;
                 b.timeline.us = { us (mix.blockStartTicks, open[0]), us (open[0], p.firstThreadStart.load()), us (open[0], p.lastThreadStart.load()),
                                   us (open[0], p.lastEnd.load()), us (open[0], close[0]), us (0, p.ownTicks.load()),
-                                  us (close[0], open[1]), us (open[1], mix.firstHelperStart.load()), us (open[1], mix.lastHelperJoin.load()),
-                                  us (open[1], mix.lastInputEnd.load()), us (open[1], close[1]), (double) (rootMixerInputs - mix.helperInputs.load()),
+                                  us (close[0], open[1]), us (open[1], inputs.threads > 0 ? inputs.firstThreadStart : 0), us (open[1], inputs.lastThreadStart),
+                                  us (open[1], inputs.lastEnd), us (open[1], close[1]), (double) (rootMixerInputs - inputs.threadInputs),
                                   us (close[1], open[2]), us (open[2], s.firstThreadStart.load()), us (open[2], s.lastThreadStart.load()),
                                   us (open[2], s.lastEnd.load()), us (open[2], close[2]), us (0, s.ownTicks.load()),
-                                  us (close[2], mix.endTicks), us (mix.endTicks, mix.blockEndTicks), us (mix.blockStartTicks, mix.blockEndTicks) };
+                                  us (close[2], mix.endTicks), us (mix.endTicks, mix.blockEndTicks), us (mix.blockStartTicks, mix.blockEndTicks),
+                                  (double) p.ownItems.load(), perInput (p.ownTicks.load(), p.ownInputs.load()), perInput (p.threadTicks.load(), p.threadInputs.load()),
+                                  perInput (mix.own.ticks.load(), rootMixerInputs - inputs.threadInputs), perInput (inputs.threadTicks, inputs.threadInputs) };
                 b.timeline.known = true;
             }
 

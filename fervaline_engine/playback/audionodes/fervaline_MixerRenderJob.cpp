@@ -114,11 +114,13 @@ void MixerRenderJob::runInput (int index) noexcept
         const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
 
         // The same runs of inputs as the render's shares (takeInput).
-        for (int i = index * numInputs / numItems, end = (index + 1) * numInputs / numItems; i < end; ++i)
+        const int first = index * numInputs / numItems, end = (index + 1) * numInputs / numItems;
+
+        for (int i = first; i < end; ++i)
             inputs[i]->prepareForNextBlock (context);
 
         if (observer != nullptr)
-            observer->itemRan (MixObserver::Job::prepare, MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks());
+            observer->itemRan (MixObserver::Job::prepare, MixerThreadPool::isMixerThread(), start, juce::Time::getHighResolutionTicks(), end - first);
 
         return;
     }
@@ -133,7 +135,7 @@ void MixerRenderJob::runInput (int index) noexcept
             adder->addResults (start, end - start);
 
         if (observer != nullptr)
-            observer->itemRan (MixObserver::Job::sum, MixerThreadPool::isMixerThread(), ticks, juce::Time::getHighResolutionTicks());
+            observer->itemRan (MixObserver::Job::sum, MixerThreadPool::isMixerThread(), ticks, juce::Time::getHighResolutionTicks(), 0);
 
         return;
     }

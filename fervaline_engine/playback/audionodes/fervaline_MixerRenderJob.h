@@ -35,10 +35,11 @@ struct MixObserver
     /** One of the block's jobs was open for the threads between these ticks (the mixer's own thread). */
     virtual void jobRan (Job, juce::int64 openTicks, juce::int64 closeTicks) noexcept   { juce::ignoreUnused (openTicks, closeTicks); }
 
-    /** One item of a prepare or sum job ran between these ticks (a render job's are inputRendered). */
-    virtual void itemRan (Job, bool onMixerThread, juce::int64 startTicks, juce::int64 endTicks) noexcept
+    /** One item of a prepare or sum job ran between these ticks (a render job's are inputRendered);
+        numInputs: the inputs a prepare item prepared (0 for a sum item). */
+    virtual void itemRan (Job, bool onMixerThread, juce::int64 startTicks, juce::int64 endTicks, int numInputs) noexcept
     {
-        juce::ignoreUnused (onMixerThread, startTicks, endTicks);
+        juce::ignoreUnused (onMixerThread, startTicks, endTicks, numInputs);
     }
 };
 
