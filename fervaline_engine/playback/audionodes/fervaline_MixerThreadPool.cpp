@@ -244,11 +244,6 @@ bool MixerThreadPool::addJob (MixerRenderJob& job)
 
         slot.state.store (makeState (generation, 0, count), std::memory_order_release);
         wakeThreads();
-
-        // An offline render has no deadline to keep from a wake's cost.
-        if (job.isOfflineRender() && nappingThreads.load() > 0)
-            wakeWord.wakeAll();
-
         return true;
     }
 
@@ -507,21 +502,6 @@ void MixerThreadPool::passOnWake() noexcept
     }
 }
 
-void MixerThreadPool::nap (bool betweenOfflineBlocks) noexcept
-{
-    const auto seen = wakeWord.value.load();
-
-    // The timeout comes 50-100 us late as often as not, longer than a render's job is open: the
-    // render's next job wakes a thread napping between its blocks (addJob).
-    if (betweenOfflineBlocks)
-        ++nappingThreads;
-
-    wakeWord.waitWhileEqual (seen, napMicroseconds);
-
-    if (betweenOfflineBlocks)
-        --nappingThreads;
-}
-
 void MixerThreadPool::threadLoop (MixerThread& thread)
 {
     auto lastWork = now();
@@ -572,7 +552,7 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
             else if (isHandingOffCallbackBlocks() && ! offlineBlockNear)
                 sched_yield();
             else
-                nap (offlineBlockNear);
+                wakeWord.waitWhileEqual (wakeWord.value.load(), napMicroseconds);
 
             continue;
         }

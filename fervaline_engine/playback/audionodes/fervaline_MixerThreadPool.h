@@ -33,7 +33,7 @@ namespace fervaline_engine::MultiCPU
     none for 200 us naps 20 us at a time unless it serves the audio callback, so that an ordinary
     thread it shares a core with, the job's owner or an offline render's, is not held off by its
     real-time priority; in an offline render, once the render has opened or closed no job for
-    200 us, and the render's next job wakes it); between blocks
+    200 us); between blocks
     they sleep on a word that the next block wakes (and at most every 1000 ms they look anyway),
     a thread that opens a job waking one of them only when none is awake, and the first mixer
     thread to find a job open waking the rest (a wake can hold the waker for as long as the host
@@ -130,7 +130,6 @@ private:
     void wakeThreads() noexcept;
     void wakeAllThreads() noexcept;
     void passOnWake() noexcept;
-    void nap (bool betweenOfflineBlocks) noexcept;
     void threadLoop (MixerThread&);
     bool isHandingOffCallbackBlocks() const noexcept;
     juce::int64 getNextCallbackLook (juce::int64 ticks) const noexcept;
@@ -146,7 +145,6 @@ private:
     std::atomic<std::uint32_t> nextBlockId { 1 };
     WaitableWord wakeWord;
     std::atomic<int> sleepingThreads { 0 };
-    std::atomic<int> nappingThreads { 0 };          ///< napping between an offline render's blocks
     std::atomic<bool> wakeOnItsWay { false };      ///< an opener woke a sleeper that has not run yet
 
     juce::CriticalSection threadListLock;           ///< message thread only
