@@ -538,16 +538,9 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
 
         const bool offlineBlockNear = ticks < offlineLingerUntil.load (std::memory_order_relaxed);
 
-        // An offline render whose thread opens and closes jobs is running: a thread that found
-        // nothing in them naps only once the render has gone quiet (its thread may be waiting
-        // for this core). Idle since its own last input, it napped through most of the
-        // render's jobs, each nap some 50-100 us.
-        const auto quiet = offlineBlockNear ? juce::jmin (idle, sinceClosed, juce::Time::highResolutionTicksToSeconds (ticks - lastBlockOpened.load (std::memory_order_relaxed)))
-                                            : idle;
-
         if (openBlocks.load() > 0 || idle < lingerSeconds || sinceClosed < lingerSeconds || look == ticks || offlineBlockNear)
         {
-            if (quiet <= yieldAfterSeconds)
+            if (idle <= yieldAfterSeconds)
                 pause();
             else if (isHandingOffCallbackBlocks() && ! offlineBlockNear)
                 sched_yield();

@@ -32,8 +32,7 @@ namespace fervaline_engine::MultiCPU
     While any block is open the mixer threads look for work without sleeping (one that has found
     none for 200 us naps 20 us at a time unless it serves the audio callback, so that an ordinary
     thread it shares a core with, the job's owner or an offline render's, is not held off by its
-    real-time priority; in an offline render, once the render has opened or closed no job for
-    200 us); between blocks
+    real-time priority); between blocks
     they sleep on a word that the next block wakes (and at most every 1000 ms they look anyway),
     a thread that opens a job waking one of them only when none is awake, and the first mixer
     thread to find a job open waking the rest (a wake can hold the waker for as long as the host
