@@ -223,7 +223,7 @@ void MixerAudioNode::prepareForNextBlock (const NodeRenderContext& rc)
     }
 
     const auto start = juce::Time::getHighResolutionTicks();
-    handOffChosen = handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads());
+    handOffChosen = handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), rc.isRendering);
     wayChosen = true;
     bool prepared = false;
 
@@ -294,7 +294,7 @@ void MixerAudioNode::renderAdding (const NodeRenderContext& rc)
     const auto start = juce::Time::getHighResolutionTicks();
     const auto preparing = chosen ? secondsPreparing : 0.0;
     auto elapsed = [start, preparing] { return preparing + juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start); };
-    const bool handOff = chosen ? handOffChosen : handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads());
+    const bool handOff = chosen ? handOffChosen : handOffDecision.shouldHandOff (MultiCPU::MixerThreadPool::getInstance().getNumThreads(), rc.isRendering);
 
     if (observer != nullptr)
         observer->mixStarted (handOff);

@@ -42,7 +42,7 @@ bool MixerHandOffDecision::startTrial() noexcept
     return true;
 }
 
-bool MixerHandOffDecision::shouldHandOff (int numHelpers) noexcept
+bool MixerHandOffDecision::shouldHandOff (int numHelpers, bool withoutDeadline) noexcept
 {
     if (numHelpers <= 0)
         return false;
@@ -52,7 +52,10 @@ bool MixerHandOffDecision::shouldHandOff (int numHelpers) noexcept
 
     bool handOff;
 
-    if (trialBlocksLeft > 0)
+    // A full verdict of blocks alone first: the render's first blocks find cold caches.
+    if (withoutDeadline)
+        handOff = alone.isFull() && alone.typical() >= minWorkForTrial;
+    else if (trialBlocksLeft > 0)
     {
         --trialBlocksLeft;
         handOff = trialHandsOff;

@@ -23,8 +23,12 @@ class MixerHandOffDecision
 public:
     MixerHandOffDecision() = default;
 
-    /** Whether this block goes to the threads (numHelpers: the pool's threads besides the caller). */
-    bool shouldHandOff (int numHelpers) noexcept;
+    /** Whether this block goes to the threads (numHelpers: the pool's threads besides the caller).
+        A block without a deadline (an offline render's) goes to them whenever the blocks alone
+        take long enough to be worth it, with no trials: a few blocks that the threads lose (to a
+        moment of load) must not keep a whole render on one thread, and a slow block makes
+        nothing late. */
+    bool shouldHandOff (int numHelpers, bool withoutDeadline = false) noexcept;
 
     /** A block rendered on the calling thread alone took this long. */
     void renderedAlone (double seconds) noexcept;
@@ -63,6 +67,7 @@ private:
         void add (double seconds) noexcept;
         double typical() const noexcept;
         bool isEmpty() const noexcept   { return count == 0; }
+        bool isFull() const noexcept    { return count == blocksPerVerdict; }
 
     private:
         double times[blocksPerVerdict] {};

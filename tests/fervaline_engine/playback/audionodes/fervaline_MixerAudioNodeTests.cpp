@@ -845,15 +845,17 @@ namespace
 {
     /** Blocks that take `alone` seconds on one thread and `withHelpers` on the threads (plus
         `wakeUp` for the first block handed off after one alone, which finds the threads asleep):
-        how many of `numBlocks` the decision hands to the threads. */
-    int countHandOffs (MixerHandOffDecision& d, double alone, double withHelpers, int numBlocks, double wakeUp = 0.0)
+        how many of `numBlocks` the decision hands to the threads (withoutDeadline: an offline
+        render's blocks). */
+    int countHandOffs (MixerHandOffDecision& d, double alone, double withHelpers, int numBlocks, double wakeUp = 0.0,
+                       bool withoutDeadline = false)
     {
         int handedOff = 0;
         bool threadsAwake = false;
 
         for (int i = 0; i < numBlocks; ++i)
         {
-            if (d.shouldHandOff (3))
+            if (d.shouldHandOff (3, withoutDeadline))
             {
                 d.renderedWithHelpers (withHelpers + (threadsAwake ? 0.0 : wakeUp));
                 threadsAwake = true;
@@ -942,6 +944,45 @@ TEST (MixerHandOffDecision, HandsOffOnlyWhatTheThreadsRenderFaster)
         countHandOffs (d, 1.0e-3, 0.3e-3, 1000);
         countHandOffs (d, 1.0e-3, 3.0e-3, 500);
         EXPECT_LT (countHandOffs (d, 1.0e-3, 3.0e-3, 10000), 100);
+    }
+}
+
+// An offline render's blocks have no deadline: the threads take every block worth handing off
+// after the first few, even where a block with them measures slower (a loaded moment), since a
+// few lost trials kept whole renders on one thread.
+TEST (MixerHandOffDecision, HandsEveryLargeOfflineBlockToTheThreads)
+{
+    struct Case { const char* what; double alone, withHelpers; int minHandedOff, maxHandedOff; };
+
+    const Case cases[] =
+    {
+        { "small blocks stay on one thread",                  15.0e-6, 1.0e-6,    0,    0 },
+        { "large blocks go to threads that are faster",       1.0e-3,  0.3e-3, 9990, 9993 },
+        { "large blocks go to threads that measure slower",   1.0e-3,  2.0e-3, 9990, 9993 },
+        { "blocks just worth a trial go to the threads",      MixerHandOffDecision::minWorkForTrial, 1.0e-3, 9990, 9993 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MixerHandOffDecision d;
+        const int handedOff = countHandOffs (d, c.alone, c.withHelpers, 10000, 1.0e-3, true);
+        EXPECT_GE (handedOff, c.minHandedOff);
+        EXPECT_LE (handedOff, c.maxHandedOff);
+    }
+
+    {
+        SCOPED_TRACE ("without helpers nothing is handed off");
+        MixerHandOffDecision d;
+        countHandOffs (d, 1.0e-3, 0.3e-3, 100, 0.0, true);
+        EXPECT_FALSE (d.shouldHandOff (0, true));
+    }
+
+    {
+        SCOPED_TRACE ("live blocks after an offline render are decided by their trials again");
+        MixerHandOffDecision d;
+        countHandOffs (d, 1.0e-3, 2.0e-3, 1000, 0.0, true);
+        EXPECT_LT (countHandOffs (d, 1.0e-3, 2.0e-3, 10000), 100);
     }
 }
 
