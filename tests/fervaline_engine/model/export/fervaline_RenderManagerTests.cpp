@@ -222,8 +222,10 @@ TEST_F (RenderManagerTest, AFinishedRenderIsReadableAtOnceWhereAMappingHadFailed
     juce::AudioBuffer<float> out (1, 256);
 
     // The file goes while a reader is open: its next mapping fails and is not retried for seconds.
-    cache.releaseFile (file);
+    // It is deleted before its mappings go, or the cache's mapper could map the old file again
+    // in between, and the read would still find its samples.
     ASSERT_TRUE (file.getFile().deleteFile());
+    cache.releaseFile (file);
     reader->setReadPosition (1000);
     EXPECT_FALSE (reader->readSamples (256, out, 0, true, true, 100));
 
