@@ -6,30 +6,38 @@
 namespace fervaline_test
 {
 
-/** The JACK clients whose names start with the toolkit's "JUCEJack". Other programs may play on
-    the same server: the client a program adds when it starts is its own. */
-inline juce::StringArray toolkitJackClients()
+/** The ports of the JACK clients whose names start with the toolkit's "JUCEJack", each as
+    "<client> <port uuid>". Other programs may play on the same server, and a program that quits
+    frees its client's name for the next one: the ports' uuids are new for every client. */
+inline juce::StringArray toolkitJackPorts()
 {
     int exitCode = -1;
-    juce::StringArray clients;
+    juce::StringArray ports;
+    juce::String client;
 
-    for (auto& port : juce::StringArray::fromLines (runProgram (jackToolCommand ("jack_lsp"), exitCode, 20000)))
-        if (port.startsWith ("JUCEJack"))
-            clients.addIfNotAlreadyThere (port.upToFirstOccurrenceOf (":", false, false));
+    // jack_lsp -U gives each port's name, then its uuid on an indented line.
+    for (auto& line : juce::StringArray::fromLines (runProgram (jackToolCommand ("jack_lsp", { "-U" }), exitCode, 20000)))
+    {
+        if (! line.startsWithChar ('\t'))
+            client = line.startsWith ("JUCEJack") ? line.upToFirstOccurrenceOf (":", false, false) : juce::String();
+        else if (client.isNotEmpty() && line.contains ("uuid:"))
+            ports.addIfNotAlreadyThere (client + " " + line.fromFirstOccurrenceOf ("uuid:", false, false).trim());
+    }
 
-    return clients;
+    return ports;
 }
 
-/** Waits for a toolkit client that was not among those before; empty when none came. */
-inline juce::String waitForNewToolkitJackClient (const juce::StringArray& clientsBefore, int timeoutMs = 20000)
+/** Waits for a toolkit client with a port that was not among those before; its name, or empty
+    when none came. */
+inline juce::String waitForNewToolkitJackClient (const juce::StringArray& portsBefore, int timeoutMs = 20000)
 {
     juce::String client;
 
     pumpUntil ([&]
     {
-        for (auto& c : toolkitJackClients())
-            if (! clientsBefore.contains (c))
-                client = c;
+        for (auto& p : toolkitJackPorts())
+            if (! portsBefore.contains (p))
+                client = p.upToFirstOccurrenceOf (" ", false, false);
 
         return client.isNotEmpty();
     }, timeoutMs);
