@@ -129,26 +129,12 @@ TEST (NewPluginEndToEnd, ThePluginButtonDraggedOntoATrackInsertsTheChosenPlugin)
         run.takeScreenshot ("newplugin-3-no-menu");
 
     ASSERT_TRUE (asked) << "no plug-in menu after the drop";
-
-    // Which window has the focus, and its name (the menu closes when none of the program's has it).
-    auto focusedWindow = [&]
-    {
-        juce::String focused, name;
-        run.xdotool ({ "getwindowfocus" }, &focused);
-        run.xdotool ({ "getwindowname", focused.trim() }, &name);
-        return focused.trim() + " \"" + name.trim() + "\"";
-    };
-
-    const auto focusWhenAsked = focusedWindow();
     run.xdotool ({ "windowfocus", "--sync", id });
-    const auto menusAfterFocus = findMenus().size();
     run.xdotool ({ "key", "--window", id, "Down" });
     run.xdotool ({ "key", "--window", id, "Right" });
     const bool opened = fervaline_test::pumpUntil ([&] { return findMenus().size() == 2; }, 10000);
     run.takeScreenshot ("newplugin-3-menu");
-    ASSERT_TRUE (opened) << "the folder did not open: " << findMenus().size() << " menus; focus on "
-                         << focusWhenAsked << " when the menu showed, " << menusAfterFocus
-                         << " menus after the main window took it";
+    ASSERT_TRUE (opened) << "the folder did not open: " << findMenus().size() << " menus";
     run.xdotool ({ "key", "--window", id, "Down", "Down", "Down", "Return" });
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return findMenus().isEmpty(); }, 10000)) << "the menu stayed open";
     run.takeScreenshot ("newplugin-4-chosen");
