@@ -53,7 +53,7 @@
 // in which one thread's took 0.5 ms or more (a reading that waited for a run queue's lock), left
 // in the engine's count;
 // FERVALINE_BENCH_INJECT=read spends 6 ms inside one reading in one block of every 500.
-// FERVALINE_BENCH_BLOCK_TIMES=<file> appends every block's start, wall and CPU time to that file.
+// FERVALINE_BENCH_BLOCK_TIMES=<file> appends every block's start, wall and CPU time and way to that file.
 
 #include "fervaline_BenchMain.h"
 
@@ -460,7 +460,9 @@ namespace
     /** A handed-off block's timeline in microseconds, in the order it runs: the callback's parts
         between the jobs, and in each job (from its open) the first and last start of a mixer
         thread's first item, the last item's end, the job's close, the callback's own items;
-        -1 where no mixer thread took an item. A block whose three jobs did not all run has none.
+        -1 where no mixer thread took an item. A block whose render and sum jobs did not both run
+        has none. A block whose inputs were prepared in its render job has no prepare job (-1):
+        its prepare items count from the render's open, and before_render from the block's start.
         Then the callback's prepare items, and the microseconds per input of the prepare and of
         the render on the callback and on the mixer threads (their inputs' time over their count). */
     struct Timeline
@@ -619,7 +621,7 @@ namespace
             if (inputs.lastEnd > 0)
                 b.tail = ticksToMs (mix.endTicks - inputs.lastEnd);
 
-            if (mix.handedOff && mix.jobClose[0] > 0 && mix.jobClose[1] > 0 && mix.jobClose[2] > 0)
+            if (mix.handedOff && mix.jobClose[1] > 0 && mix.jobClose[2] > 0)
             {
                 // Microseconds per input of the ticks spent on that many (-1 for none).
                 auto perInput = [] (juce::int64 ticks, int inputs) { return inputs > 0 ? 1000.0 * ticksToMs (ticks) / inputs : -1.0; };
@@ -628,9 +630,12 @@ namespace
                 const auto s = mix.jobItems (1);
                 const auto* open = mix.jobOpen;
                 const auto* close = mix.jobClose;
-                b.timeline.us = { us (mix.blockStartTicks, open[0]), us (open[0], p.firstThreadStart), us (open[0], p.lastThreadStart),
-                                  us (open[0], p.lastEnd), us (open[0], close[0]), us (0, p.ownTicks),
-                                  us (close[0], open[1]), us (open[1], inputs.threads > 0 ? inputs.firstThreadStart : 0), us (open[1], inputs.lastThreadStart),
+                // Inputs prepared in the render job: no prepare job; its items' stamps count from the render's open.
+                const auto prepareOpen = open[0] > 0 ? open[0] : open[1];
+                const auto prepared = close[0] > 0 ? close[0] : mix.blockStartTicks;
+                b.timeline.us = { us (mix.blockStartTicks, open[0]), us (prepareOpen, p.firstThreadStart), us (prepareOpen, p.lastThreadStart),
+                                  us (prepareOpen, p.lastEnd), us (open[0], close[0]), us (0, p.ownTicks),
+                                  us (prepared, open[1]), us (open[1], inputs.threads > 0 ? inputs.firstThreadStart : 0), us (open[1], inputs.lastThreadStart),
                                   us (open[1], inputs.lastEnd), us (open[1], close[1]), (double) (rootMixerInputs - inputs.threadInputs),
                                   us (close[1], open[2]), us (open[2], s.firstThreadStart), us (open[2], s.lastThreadStart),
                                   us (open[2], s.lastEnd), us (open[2], close[2]), us (0, s.ownTicks),
@@ -1350,11 +1355,16 @@ static void playbackCallback (benchmark::State& state)
         for (int i = 0; i < 2; ++i)
         {
             std::vector<fervaline_bench::CallbackPlace> places;
+            std::vector<int> handedOff;
 
             for (auto& b : measured[i].splits)
+            {
                 places.push_back (b.place);
+                handedOff.push_back (b.handedOff ? 1 : 0);
+            }
 
-            fervaline_bench::appendBlockTimes (path.toStdString(), std::to_string (threadCounts[i]) + "t", places, measured[i].times, measured[i].cpuTimes);
+            fervaline_bench::appendBlockTimes (path.toStdString(), std::to_string (threadCounts[i]) + "t", places, measured[i].times,
+                                               measured[i].cpuTimes, handedOff);
         }
     }
 
