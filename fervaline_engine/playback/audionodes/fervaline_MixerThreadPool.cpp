@@ -60,6 +60,12 @@ namespace
     constexpr double yieldAfterSeconds = 200.0e-6;
     constexpr long napMicroseconds = 20;
 
+    // Each nap that found nothing after it doubles the next, up to this: several threads that
+    // share a core take turns, one looking while the others nap, and with 20-us naps three of them
+    // kept the core full (an ordinary owner got to finish its block only when the system's
+    // real-time limit cut in, a second later). At the longest the looks take a few percent.
+    constexpr long longestNapMicroseconds = 160;
+
     // An offline render's blocks follow each other with only its own work between (dither, the
     // file): the threads stay awake this long after each, rather than sleeping and being woken
     // for every block (a wake-up left most inputs to the render's own thread, and 4 processors
@@ -505,6 +511,7 @@ void MixerThreadPool::passOnWake() noexcept
 void MixerThreadPool::threadLoop (MixerThread& thread)
 {
     auto lastWork = now();
+    long nap = napMicroseconds;
 
     for (int spins = 0; ! thread.threadShouldExit(); ++spins)
     {
@@ -517,6 +524,7 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
         {
             run (claim);
             lastWork = now();
+            nap = napMicroseconds;
             spins = 0;
             continue;
         }
@@ -545,7 +553,10 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
             else if (isHandingOffCallbackBlocks() && ! offlineBlockNear)
                 sched_yield();
             else
-                wakeWord.waitWhileEqual (wakeWord.value.load(), napMicroseconds);
+            {
+                wakeWord.waitWhileEqual (wakeWord.value.load(), nap);
+                nap = juce::jmin (2 * nap, longestNapMicroseconds);
+            }
 
             continue;
         }
@@ -563,6 +574,7 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
         --sleepingThreads;
         wakeOnItsWay = false;
         lastWork = now();
+        nap = napMicroseconds;
     }
 }
 
