@@ -28,6 +28,9 @@ namespace
 
     std::atomic<bool> threadStartsFail { false };
 
+    // How long a thread sleeps between blocks before it looks for work anyway.
+    std::atomic<long> longestSleepMicroseconds { 1000000L };
+
     void pause() noexcept
     {
         __builtin_ia32_pause();
@@ -158,6 +161,11 @@ int MixerThreadPool::getNumThreads() const
 void MixerThreadPool::setThreadStartsFailForTests (bool shouldFail) noexcept
 {
     threadStartsFail = shouldFail;
+}
+
+void MixerThreadPool::setLongestSleepForTests (double seconds) noexcept
+{
+    longestSleepMicroseconds = (long) juce::jmax (1.0, seconds * 1.0e6);
 }
 
 void MixerThreadPool::setNumThreads (int n)
@@ -563,8 +571,9 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
 
         // Between blocks: asleep until the next one opens or is nearly due (and now and then
         // to look anyway).
-        const auto timeoutMicroseconds = look > ticks ? (long) juce::jlimit (1.0, 1.0e6, 1.0e6 * juce::Time::highResolutionTicksToSeconds (look - ticks))
-                                                      : 1000000L;
+        const auto longestSleep = longestSleepMicroseconds.load (std::memory_order_relaxed);
+        const auto timeoutMicroseconds = look > ticks ? (long) juce::jlimit (1.0, (double) longestSleep, 1.0e6 * juce::Time::highResolutionTicksToSeconds (look - ticks))
+                                                      : longestSleep;
         const auto seen = wakeWord.value.load();
         ++sleepingThreads;
 
