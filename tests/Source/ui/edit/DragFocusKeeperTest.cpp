@@ -1,12 +1,11 @@
 #include "support/fervaline_TestSupport.h"
 #include "../support/ComponentTestHelpers.h"
+#include "../support/DesktopDragWindow.h"
 #include "ui/edit/DragFocusKeeper.h"
 #include "ui/edit/DragToCreateButton.h"
 
 namespace
 {
-    using fervaline_test::sendMouseThroughPeer;
-
     /** A drag-to-create button as the item panel's, carrying a plain text. */
     struct TextDragButton  : public DragToCreateButton
     {
@@ -27,8 +26,7 @@ namespace
         DragFocusKeeper keeper;
     };
 
-    /** Notes, at the drop, whether X had the focus on a window of this program (asked of the
-        server: the toolkit's own flags follow X's events later). */
+    /** Notes, at the drop, whether X had the focus on the window. */
     struct FocusNotingTarget  : public juce::Component,
                                 public juce::DragAndDropTarget
     {
@@ -44,53 +42,24 @@ namespace
         bool windowFocusedAtDrop = false;
     };
 
-    /** A window out of sight (no other window covers it or sends it events) holding a field that
-        takes the focus, the two kinds of drag source and a drop target. */
-    struct DragWindow  : public juce::Component,
-                         public juce::DragAndDropContainer
+    /** The two kinds of drag source and a drop target under them. */
+    struct Sources  : public juce::Component
     {
-        DragWindow()
+        Sources()
         {
-            field.setWantsKeyboardFocus (true);
-
-            for (auto* c : std::initializer_list<juce::Component*> { &field, &button, &kept, &target })
+            for (auto* c : std::initializer_list<juce::Component*> { &button, &kept, &target })
                 addAndMakeVisible (c);
 
-            field.setBounds (0, 0, 40, 30);
-            button.setBounds (50, 0, 40, 30);
-            kept.setBounds (100, 0, 40, 30);
+            button.setBounds (0, 0, 40, 30);
+            kept.setBounds (50, 0, 40, 30);
             target.setBounds (0, 60, 300, 60);
-            setBounds (-600, -400, 300, 120);
-            addToDesktop (0);
-            setVisible (true);
+            setSize (300, 120);
         }
 
-        juce::Component field;
         TextDragButton button;
         KeptDragSource kept;
         FocusNotingTarget target;
     };
-
-    bool isWindowFocused (juce::Component& window)
-    {
-        return window.getPeer() != nullptr && window.getPeer()->isFocused();
-    }
-
-    /** Presses on the source and drags onto the target, ready for the release. False when the
-        drag's own window did not take the focus (nothing for the keeper to mend). */
-    bool dragOntoTarget (DragWindow& w, juce::Component& source)
-    {
-        const auto start = source.getBounds().getCentre();
-        const auto over = w.target.getBounds().getCentre();
-        const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-
-        sendMouseThroughPeer (w, start, left);
-
-        for (int step = 1; step <= 4; ++step)
-            sendMouseThroughPeer (w, start + (over - start) * step / 4, left);
-
-        return w.isDragAndDropActive() && ! isWindowFocused (w);
-    }
 }
 
 //==============================================================================
@@ -112,17 +81,20 @@ TEST (DragFocusKeeper, TheFocusIsBackInTheWindowWhenTheDropIsHandled)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        DragWindow w;
-        auto& source = c.buttonNotKept ? static_cast<juce::Component&> (w.button) : w.kept;
+        Sources sources;
+        fervaline_test::DesktopDragWindow w (sources);
+        auto& source = c.buttonNotKept ? static_cast<juce::Component&> (sources.button) : sources.kept;
+        const auto over = w.centreOf (sources.target);
 
-        // The window is mapped once the server has it: only then can it take the focus.
-        ASSERT_TRUE (fervaline_test::pumpUntil ([&] { w.field.grabKeyboardFocus(); return w.field.hasKeyboardFocus (false); }));
+        ASSERT_TRUE (w.focusField());
 
         if (! c.fieldFocusedFirst)
             w.field.giveAwayKeyboardFocus();
 
-        ASSERT_TRUE (isWindowFocused (w));
-        ASSERT_TRUE (dragOntoTarget (w, source)) << "control: the drag's window takes the focus";
+        ASSERT_TRUE (w.hasXFocus());
+        w.dragFromTo (w.centreOf (source), over);
+        ASSERT_TRUE (w.isDragAndDropActive());
+        ASSERT_FALSE (w.hasXFocus()) << "control: the drag's window takes the focus";
 
         if (c.escape)
         {
@@ -131,24 +103,21 @@ TEST (DragFocusKeeper, TheFocusIsBackInTheWindowWhenTheDropIsHandled)
             ASSERT_NE (dragPicture->getTopLevelComponent(), &w);
             dragPicture->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
             ASSERT_FALSE (w.isDragAndDropActive());
-            EXPECT_FALSE (isWindowFocused (w)) << "control: the cut drag left the focus nowhere";
+            EXPECT_FALSE (w.hasXFocus()) << "control: the cut drag left the focus nowhere";
         }
 
-        sendMouseThroughPeer (w, w.target.getBounds().getCentre(), {});
+        w.release (over);
 
-        EXPECT_EQ (w.target.drops, c.escape ? 0 : 1);
+        EXPECT_EQ (sources.target.drops, c.escape ? 0 : 1);
 
         if (! c.escape)
-            EXPECT_TRUE (w.target.windowFocusedAtDrop);
+            EXPECT_TRUE (sources.target.windowFocusedAtDrop);
 
-        EXPECT_TRUE (isWindowFocused (w));
+        EXPECT_TRUE (w.hasXFocus());
 
         if (c.fieldFocusedFirst)
             EXPECT_TRUE (w.field.hasKeyboardFocus (false));
 
-        // The toolkit deletes the drag's picture on a timer once the release is seen, and fades
-        // a copy of it out on the desktop.
-        EXPECT_TRUE (fervaline_test::pumpUntil ([&] { return ! w.isDragAndDropActive()
-                                                              && ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+        EXPECT_TRUE (w.waitForTheDragToClear());
     }
 }
