@@ -8,8 +8,7 @@ DragFocusKeeper::~DragFocusKeeper()
 }
 
 void DragFocusKeeper::startDragging (juce::DragAndDropContainer& container, const juce::var& description,
-                                     juce::Component& source, const juce::ScaledImage& image,
-                                     const juce::Point<int>* imageOffsetFromMouse)
+                                     juce::Component& source, const juce::ScaledImage& image)
 {
     // Read before the drag's window takes the focus.
     focusedBefore = juce::Component::getCurrentlyFocusedComponent();
@@ -21,7 +20,7 @@ void DragFocusKeeper::startDragging (juce::DragAndDropContainer& container, cons
         listening = true;
     }
 
-    container.startDragging (description, &source, image, true, imageOffsetFromMouse);
+    container.startDragging (description, &source, image, true);
 }
 
 void DragFocusKeeper::mouseUp (const juce::MouseEvent&)

@@ -24,7 +24,7 @@ public:
 
     /** Starts the drag from the source through the container, other windows allowed. */
     void startDragging (juce::DragAndDropContainer&, const juce::var& description, juce::Component& source,
-                        const juce::ScaledImage& image, const juce::Point<int>* imageOffsetFromMouse = nullptr);
+                        const juce::ScaledImage& image);
 
     /** True from a drag's start until the mouse-up that gives the focus back. */
     bool isWaitingForMouseUp() const noexcept           { return listening; }
