@@ -3,6 +3,7 @@
 #include "OpenWithSystemHandler.h"
 
 #include <fervaline_engine/utilities/fervaline_CrashReport.h>
+#include <fervaline_engine/utilities/fervaline_SignalSafeLine.h>
 
 #include <atomic>
 #include <csignal>
@@ -27,44 +28,6 @@ namespace
         [[maybe_unused]] auto written = ::write (fd, text, length);
     }
 
-    /** A line put together without allocating, for the signal handler. */
-    struct SignalSafeText
-    {
-        SignalSafeText& operator<< (const char* text) noexcept
-        {
-            for (; text != nullptr && *text != 0 && length < sizeof (buffer) - 1; ++text)
-                buffer[length++] = *text;
-
-            buffer[length] = 0;
-            return *this;
-        }
-
-        SignalSafeText& operator<< (long number) noexcept
-        {
-            char digits[24];
-            int n = 0;
-            auto value = (unsigned long) (number < 0 ? -number : number);
-
-            do
-            {
-                digits[n++] = (char) ('0' + value % 10);
-                value /= 10;
-            } while (value != 0 && n < 23);
-
-            if (number < 0)
-                *this << "-";
-
-            while (n > 0 && length < sizeof (buffer) - 1)
-                buffer[length++] = digits[--n];
-
-            buffer[length] = 0;
-            return *this;
-        }
-
-        char buffer[256] {};
-        size_t length = 0;
-    };
-
     const char* getSignalName (int signalNumber) noexcept
     {
         switch (signalNumber)
@@ -85,13 +48,14 @@ namespace
     {
         char threadName[17] {};
         ::prctl (PR_GET_NAME, threadName, 0, 0, 0);
-        const auto threadId = (long) ::syscall (SYS_gettid);
+        const auto threadId = (int) ::syscall (SYS_gettid);
 
-        SignalSafeText text;
-        text << "Crashed: " << getSignalName (signalNumber) << " (signal " << (long) signalNumber << ") on "
-             << (threadId == (long) ::getpid() ? "the main thread \"" : "the thread \"") << threadName
-             << "\" (id " << threadId << ")\n\n";
-        writeText (fd, text.buffer);
+        fervaline_engine::SignalSafeLine line (fd);
+        line << "Crashed: " << getSignalName (signalNumber) << " (signal " << signalNumber << ") on "
+             << (threadId == (int) ::getpid() ? "the main thread \"" : "the thread \"") << threadName
+             << "\" (id " << threadId << ")";
+        line.end();
+        line.end();
     }
 
     /** The crashed thread's own stack, from the unwinder (names of exported functions, else
