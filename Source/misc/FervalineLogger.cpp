@@ -3,9 +3,14 @@
 #include "OpenWithSystemHandler.h"
 
 #include <fervaline_engine/utilities/fervaline_CrashReport.h>
+#include <fervaline_engine/utilities/fervaline_SignalSafeLine.h>
 
 #include <atomic>
+#include <csignal>
+#include <execinfo.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
@@ -22,6 +27,47 @@ namespace
 
         [[maybe_unused]] auto written = ::write (fd, text, length);
     }
+
+    const char* getSignalName (int signalNumber) noexcept
+    {
+        switch (signalNumber)
+        {
+            case SIGSEGV: return "SIGSEGV";
+            case SIGBUS: return "SIGBUS";
+            case SIGABRT: return "SIGABRT";
+            case SIGFPE: return "SIGFPE";
+            case SIGILL: return "SIGILL";
+            case SIGSYS: return "SIGSYS";
+            default: return "an unexpected signal";
+        }
+    }
+
+    /** "Crashed: SIGSEGV (signal 11) on the thread "name" (id 1234)": the handler runs on the
+        thread that crashed, which the trace records (only our traced functions) may not show. */
+    void writeCrashLine (int fd, int signalNumber) noexcept
+    {
+        char threadName[17] {};
+        ::prctl (PR_GET_NAME, threadName, 0, 0, 0);
+        const auto threadId = (int) ::syscall (SYS_gettid);
+
+        fervaline_engine::SignalSafeLine line (fd);
+        line << "Crashed: " << getSignalName (signalNumber) << " (signal " << signalNumber << ") on "
+             << (threadId == (int) ::getpid() ? "the main thread \"" : "the thread \"") << threadName
+             << "\" (id " << threadId << ")";
+        line.end();
+        line.end();
+    }
+
+    /** The crashed thread's own stack, from the unwinder (names of exported functions, else
+        offsets in their binaries for addr2line). Last: a stack too damaged to walk may end the
+        handler here. */
+    void writeNativeStack (int fd) noexcept
+    {
+        void* frames[64];
+        const auto numFrames = ::backtrace (frames, 64);
+        writeText (fd, "Stack of the crashed thread:\n");
+        ::backtrace_symbols_fd (frames, numFrames, fd);
+    }
 }
 
 FervalineApp::FervalineLogger::FervalineLogger (const juce::File& logFile)
@@ -30,6 +76,10 @@ FervalineApp::FervalineLogger::FervalineLogger (const juce::File& logFile)
     // The newest logger's file takes the report.
     crashDescriptor = ::open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CLOEXEC);
     crashLogDescriptor.store (crashDescriptor);
+
+    // The unwinder loads its library at its first call, which a signal handler must not make.
+    void* frame[1];
+    ::backtrace (frame, 1);
 }
 
 FervalineApp::FervalineLogger::~FervalineLogger()
@@ -70,13 +120,20 @@ bool FervalineApp::FervalineLogger::showLogFile()
     return openWithSystemHandler (current->getLogFile().getParentDirectory());
 }
 
-void FervalineApp::FervalineLogger::logCrash (void*)
+void FervalineApp::FervalineLogger::logCrash (void* signalNumber)
 {
-    auto fd = crashLogDescriptor.load();
-
-    if (ApplicationState::isChildProcess() || fd < 0)
+    if (ApplicationState::isChildProcess())
         return;
 
-    writeText (fd, "Crashed\n\n");
-    fervaline_engine::writeCrashReport (fd);
+    // The standard error gets it too: a test prints the program's output when the program is
+    // gone, and the log file may have gone with its scratch folder.
+    for (auto fd : { crashLogDescriptor.load(), (int) STDERR_FILENO })
+    {
+        if (fd < 0)
+            continue;
+
+        writeCrashLine (fd, (int) (juce::pointer_sized_int) signalNumber);
+        fervaline_engine::writeCrashReport (fd);
+        writeNativeStack (fd);
+    }
 }

@@ -30,10 +30,11 @@ public:
         file browser; false when there is no log file. */
     static bool showLogFile();
 
-    /** The application's crash handler: writes "Crashed" and the crash-trace report to the log
-        through the descriptor of the newest logger, with write(2) alone, so that a crash while
-        another thread holds a lock or is inside the allocator still reports and ends. Silent in
-        a child process. */
+    /** The application's crash handler (given the signal's number): writes "Crashed:" with the
+        signal and the thread that crashed, the crash-trace report and that thread's native
+        stack to the log through the descriptor of the newest logger, then to the standard
+        error, with write(2) alone, so that a crash while another thread holds a lock or is
+        inside the allocator still reports and ends. Silent in a child process. */
     static void logCrash (void*);
 
     static constexpr juce::int64 maxInitialFileSize = 1024 * 1024;

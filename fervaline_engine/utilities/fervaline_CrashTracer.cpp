@@ -1,5 +1,6 @@
 #include "fervaline_CrashTracer.h"
 #include "fervaline_CrashReport.h"
+#include "fervaline_SignalSafeLine.h"
 
 #include <atomic>
 #include <unistd.h>
@@ -218,61 +219,6 @@ juce::StringArray CrashTracer::getReportLines()
     }
 
     return lines;
-}
-
-namespace
-{
-    /** A line built in a fixed buffer and written with write(2): nothing that allocates or locks. */
-    struct SignalSafeLine
-    {
-        explicit SignalSafeLine (int f) noexcept : fd (f) {}
-
-        SignalSafeLine& operator<< (const char* text) noexcept
-        {
-            for (; text != nullptr && *text != 0 && length < sizeof (buffer) - 1; ++text)
-                buffer[length++] = *text;
-
-            return *this;
-        }
-
-        SignalSafeLine& operator<< (int number) noexcept
-        {
-            char digits[12];
-            int n = 0;
-            auto value = (unsigned int) (number < 0 ? -(juce::int64) number : number);
-
-            do { digits[n++] = (char) ('0' + value % 10); value /= 10; } while (value != 0 && n < 11);
-
-            if (number < 0 && length < sizeof (buffer) - 1)
-                buffer[length++] = '-';
-
-            while (n > 0 && length < sizeof (buffer) - 1)
-                buffer[length++] = digits[--n];
-
-            return *this;
-        }
-
-        void end() noexcept
-        {
-            buffer[length++] = '\n';
-
-            for (size_t done = 0; done < length;)
-            {
-                auto written = ::write (fd, buffer + done, length - done);
-
-                if (written <= 0)
-                    break;
-
-                done += (size_t) written;
-            }
-
-            length = 0;
-        }
-
-        int fd;
-        char buffer[1024];
-        size_t length = 0;
-    };
 }
 
 void writeCrashReport (int fd) noexcept

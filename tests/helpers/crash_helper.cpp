@@ -1,7 +1,9 @@
 // Starts the application's logger in the folder given on the command line, leaves a thread inside
 // a traced plug-in call, then crashes in a traced function, so that a test can read the report.
 // With "stuckLogger" after the folder, a logger that never returns holds another thread when the
-// crash comes, as a crash during a log write would find it.
+// crash comes, as a crash during a log write would find it. With "onThread" or "abortOnThread",
+// the crash (a SIGSEGV, or an abort) comes on a thread named "crashing one" instead of the main
+// thread.
 
 #include "misc/FervalineLogger.h"
 #include <fervaline_engine/utilities/fervaline_CrashTracer.h>
@@ -56,6 +58,27 @@ namespace
             FERVALINE_CRASH_TRACER
             std::raise (SIGSEGV);
         }
+
+        static void abortNow()
+        {
+            FERVALINE_CRASH_TRACER
+            std::abort();
+        }
+    };
+
+    struct CrashingThread : public juce::Thread
+    {
+        explicit CrashingThread (bool abortIt) : juce::Thread ("crashing one"), aborts (abortIt) {}
+
+        void run() override
+        {
+            if (aborts)
+                CrashingWork::abortNow();
+            else
+                CrashingWork::crashNow();
+        }
+
+        const bool aborts;
     };
 }
 
@@ -81,6 +104,16 @@ int main (int argc, char** argv)
         juce::Logger::setCurrentLogger (&stuckLogger);
         stuckWriter.startThread();
         stuckLogger.entered.wait (5000);
+    }
+
+    const auto mode = juce::String (argc > 2 ? argv[2] : "");
+
+    if (mode == "onThread" || mode == "abortOnThread")
+    {
+        CrashingThread crashing (mode == "abortOnThread");
+        crashing.startThread();
+        juce::Thread::sleep (20000);
+        return 3;
     }
 
     CrashingWork::crashNow();

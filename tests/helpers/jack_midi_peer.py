@@ -20,6 +20,11 @@ clock when the process callback wrote the message, plus its offset in the cycle:
 receiver that stamps messages as they arrive compares with (a synchronous server that a loaded
 machine slows down runs its cycles later than its frame clock says). --mtc "H:M:S:F@SECONDS+DURATION" adds an MTC quarter-frame
 stream at 25 fps, built with mido, from that code for that long.
+--at-clock times them by the monotonic clock instead, from the seconds written in the start file
+(or from when it appeared, if it holds none), each in the cycle whose frames the server's timer
+puts at that time: a synchronous server that a loaded machine holds back falls behind the clock
+for good (its cycles run late and the dummy driver does not catch up: 0.37 s in 3 s was seen), so
+a test that judges by the clock, such as a loop's passes, has them come when it expects.
 --until FILE keeps the peer listening until FILE appears, in place of --seconds: a test that
 writes it once it has stopped sending is heard whole, however long a loaded machine takes to set
 it up or to play (a peer nothing ends goes after UNTIL_GIVE_UP_SECONDS).
@@ -42,6 +47,7 @@ parser.add_argument("--send", nargs="*", default=[])
 parser.add_argument("--at", nargs="*", default=[])
 parser.add_argument("--mtc", default="")
 parser.add_argument("--start-file", default="")
+parser.add_argument("--at-clock", action="store_true")
 parser.add_argument("--resend-until", default="")
 parser.add_argument("--until", default="")
 args = parser.parse_args()
@@ -79,8 +85,18 @@ if args.mtc:
 timed.sort(key=lambda e: e[0])
 sent = []
 start_frame = None
+start_clock = None
 FIRST_CONNECTION_SECONDS = 30.0
 UNTIL_GIVE_UP_SECONDS = 300.0
+
+# The main loop at the lowest real-time priority where the system grants it, below the process
+# thread the server gives: on a loaded machine an ordinary thread here noticed the start file
+# 0.45 s late, and held the interpreter's lock, which the process callback needs, while it waited
+# for a core (the callback, and with it a synchronous server's cycle, waited as long).
+try:
+    os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))
+except (AttributeError, OSError):
+    pass
 
 client = jack.Client(args.name, no_start_server=True)
 
@@ -97,6 +113,15 @@ def monotonic_seconds_of(frame):
     frame_usecs = libjack.jack_frames_to_time(client_pointer, frame & 0xffffffff)
     now, jack_now = time.monotonic(), libjack.jack_get_time()
     return now - (jack_now - frame_usecs) / 1.0e6
+
+
+def read_start_clock(path, default):
+    """The monotonic seconds written in the start file, or the default."""
+    try:
+        with open(path) as f:
+            return float(f.read().strip())
+    except (OSError, ValueError):
+        return default
 
 
 inport = client.midi_inports.register("in")
@@ -118,8 +143,12 @@ def process(frames):
     if sending and timed and start_frame is not None:
         rate = client.samplerate
         written = time.monotonic()
+        cycle_seconds = monotonic_seconds_of(base) if start_clock is not None else 0.0
         while timed:
-            target = start_frame + int(round(timed[0][0] * rate))
+            if start_clock is not None:
+                target = base + int(round((start_clock + timed[0][0] - cycle_seconds) * rate))
+            else:
+                target = start_frame + int(round(timed[0][0] * rate))
             if target >= base + frames:
                 break
             offset = max(0, target - base)
@@ -146,8 +175,10 @@ with client:
         if args.until:
             if os.path.exists(args.until) or now >= until_give_up:
                 break
-        elif now >= give_up or (now >= end and (end_frame is None
-                                                 or ((client.last_frame_time - end_frame) & 0xffffffff) < 0x80000000)):
+        elif now >= give_up or (now >= end and not (sending and timed)
+                                and (end_frame is None
+                                     or ((client.last_frame_time - end_frame) & 0xffffffff) < 0x80000000)):
+            # Not before the timed messages are all out: a stalled cycle can hold the last back.
             break
         used = False
         # What came in was connected: a sender that connects, sends and disconnects within a few
@@ -160,6 +191,8 @@ with client:
             # --seconds from the first connection to the test's readiness.
             used = True
             if not args.start_file or os.path.exists(args.start_file):
+                if args.at_clock:
+                    start_clock = read_start_clock(args.start_file, now)
                 start_frame = client.frame_time + client.blocksize * 2
                 sending = True
         if sending and group and args.resend_until:

@@ -113,8 +113,8 @@ void AutomationButtonBase::mouseDrag (const juce::MouseEvent& e)
 
     // The main window is the one drag container of the program.
     if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
-        container->startDragging (AutomationDragDropTarget::dragDescription, this,
-                                  juce::ScaledImage (createDragImage()), true);
+        focusKeeper.startDragging (*container, AutomationDragDropTarget::dragDescription, *this,
+                                   juce::ScaledImage (createDragImage()));
 }
 
 void AutomationButtonBase::mouseUp (const juce::MouseEvent& e)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/automation/ParameterisableDragDropSource.h"
+#include "ui/edit/DragFocusKeeper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -76,6 +77,7 @@ private:
     const float inset;
     juce::Path iconPath;
     bool dragStarted = false;
+    DragFocusKeeper focusKeeper;
     juce::ModifierKeys clickModifiers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AutomationButtonBase)

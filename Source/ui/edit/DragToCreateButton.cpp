@@ -27,7 +27,7 @@ void DragToCreateButton::mouseDrag (const juce::MouseEvent& e)
     {
         // An empty image would make the container draw a snapshot of the button instead.
         juce::ScaledImage none (juce::Image (juce::Image::ARGB, 1, 1, true));
-        container->startDragging (createDragDescription(), this, none, true);
+        focusKeeper.startDragging (*container, createDragDescription(), *this, none);
     }
 }
 

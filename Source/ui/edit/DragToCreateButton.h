@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DragFocusKeeper.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
@@ -53,6 +55,7 @@ protected:
 private:
     const juce::String tooltip, hint;
     bool dragStarted = false;
+    DragFocusKeeper focusKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DragToCreateButton)
 };

@@ -188,7 +188,7 @@ void LFOComponent::mouseDrag (const juce::MouseEvent& e)
     if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
     {
         juce::ScaledImage image (createComponentSnapshot (getLocalBounds(), true, 1.0f));
-        container->startDragging (dragDescription, this, image, true);
+        focusKeeper.startDragging (*container, dragDescription, *this, image);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/automation/AutomationDragDropTarget.h"
+#include "ui/edit/DragFocusKeeper.h"
 #include "ui/edit/trackitems/SelectableComponent.h"
 
 #include <fervaline_engine/model/edit/fervaline_LFO.h>
@@ -72,6 +73,7 @@ public:
 private:
     fervaline_engine::LFO::Ptr lfo;
     bool dragStarted = false;
+    DragFocusKeeper focusKeeper;
     juce::Path crossPath;
     juce::Colour colour;
     float wave = 0.0f, enabled = 1.0f;

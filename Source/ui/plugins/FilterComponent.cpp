@@ -288,7 +288,7 @@ void FilterComponent::mouseDrag (const juce::MouseEvent& e)
 
     dragStarted = true;
     juce::ReferenceCountedObjectPtr<DragSource> source (new DragSource (*this));
-    source->startDragging (this);
+    source->startDragging (focusKeeper, this);
 }
 
 void FilterComponent::mouseUp (const juce::MouseEvent& e)

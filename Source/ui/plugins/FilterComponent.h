@@ -202,6 +202,7 @@ private:
     float lastQuickControlValue = 0.0f;
     bool dragStarted = false, drawnDisabled = false, quickControlDrag = false;
     bool presetDragOver = false, lfoDragOver = false, bubbleShown = false;
+    DragFocusKeeper focusKeeper;
 
     void updateQuickControlTimer();
     void timerCallback() override;

@@ -1,6 +1,6 @@
 #include "FilterDragSource.h"
 
-bool FilterDragSource::startDragging (juce::Component* from)
+bool FilterDragSource::startDragging (DragFocusKeeper& keeper, juce::Component* from)
 {
     if (from == nullptr)
         return false;
@@ -10,7 +10,7 @@ bool FilterDragSource::startDragging (juce::Component* from)
     if (container == nullptr)
         return false;
 
-    container->startDragging (juce::var (this), from, juce::ScaledImage(), true);
+    keeper.startDragging (*container, juce::var (this), *from, juce::ScaledImage());
     return true;
 }
 

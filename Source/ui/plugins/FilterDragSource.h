@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/edit/DragFocusKeeper.h"
+
 #include <fervaline_engine/plugins/fervaline_AudioFilter.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,8 +40,9 @@ public:
     static void runDrop (juce::Component& target, FilterDragSource&, std::function<void()> insert);
 
     /** Starts a drag from the component through its drag-and-drop container, with this
-        object as the description; false without a component or a container. */
-    bool startDragging (juce::Component* from);
+        object as the description, through the component's keeper (which gives the focus back
+        at the release); false without a component or a container. */
+    bool startDragging (DragFocusKeeper&, juce::Component* from);
 
     /** The source a drag description holds, or null. */
     static FilterDragSource* fromDescription (const juce::var& description);

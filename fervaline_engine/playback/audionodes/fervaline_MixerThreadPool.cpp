@@ -28,6 +28,9 @@ namespace
 
     std::atomic<bool> threadStartsFail { false };
 
+    // How long a thread sleeps between blocks before it looks for work anyway.
+    std::atomic<long> longestSleepMicroseconds { 1000000L };
+
     void pause() noexcept
     {
         __builtin_ia32_pause();
@@ -59,6 +62,12 @@ namespace
     // most of a second later.
     constexpr double yieldAfterSeconds = 200.0e-6;
     constexpr long napMicroseconds = 20;
+
+    // Each nap that found nothing after it doubles the next, up to this: several threads that
+    // share a core take turns, one looking while the others nap, and with 20-us naps three of them
+    // kept the core full (an ordinary owner got to finish its block only when the system's
+    // real-time limit cut in, a second later). At the longest the looks take a few percent.
+    constexpr long longestNapMicroseconds = 160;
 
     // An offline render's blocks follow each other with only its own work between (dither, the
     // file): the threads stay awake this long after each, rather than sleeping and being woken
@@ -152,6 +161,11 @@ int MixerThreadPool::getNumThreads() const
 void MixerThreadPool::setThreadStartsFailForTests (bool shouldFail) noexcept
 {
     threadStartsFail = shouldFail;
+}
+
+void MixerThreadPool::setLongestSleepForTests (double seconds) noexcept
+{
+    longestSleepMicroseconds = (long) juce::jmax (1.0, seconds * 1.0e6);
 }
 
 void MixerThreadPool::setNumThreads (int n)
@@ -505,6 +519,7 @@ void MixerThreadPool::passOnWake() noexcept
 void MixerThreadPool::threadLoop (MixerThread& thread)
 {
     auto lastWork = now();
+    long nap = napMicroseconds;
 
     for (int spins = 0; ! thread.threadShouldExit(); ++spins)
     {
@@ -517,6 +532,7 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
         {
             run (claim);
             lastWork = now();
+            nap = napMicroseconds;
             spins = 0;
             continue;
         }
@@ -545,15 +561,19 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
             else if (isHandingOffCallbackBlocks() && ! offlineBlockNear)
                 sched_yield();
             else
-                wakeWord.waitWhileEqual (wakeWord.value.load(), napMicroseconds);
+            {
+                wakeWord.waitWhileEqual (wakeWord.value.load(), nap);
+                nap = juce::jmin (2 * nap, longestNapMicroseconds);
+            }
 
             continue;
         }
 
         // Between blocks: asleep until the next one opens or is nearly due (and now and then
         // to look anyway).
-        const auto timeoutMicroseconds = look > ticks ? (long) juce::jlimit (1.0, 1.0e6, 1.0e6 * juce::Time::highResolutionTicksToSeconds (look - ticks))
-                                                      : 1000000L;
+        const auto longestSleep = longestSleepMicroseconds.load (std::memory_order_relaxed);
+        const auto timeoutMicroseconds = look > ticks ? (long) juce::jlimit (1.0, (double) longestSleep, 1.0e6 * juce::Time::highResolutionTicksToSeconds (look - ticks))
+                                                      : longestSleep;
         const auto seen = wakeWord.value.load();
         ++sleepingThreads;
 
@@ -563,6 +583,7 @@ void MixerThreadPool::threadLoop (MixerThread& thread)
         --sleepingThreads;
         wakeOnItsWay = false;
         lastWork = now();
+        nap = napMicroseconds;
     }
 }
 

@@ -95,6 +95,10 @@ public:
     /** Makes the next thread starts fail, as a system out of threads would (for tests). */
     static void setThreadStartsFailForTests (bool shouldFail) noexcept;
 
+    /** How long a thread sleeps between blocks before it looks for work unwoken (1 s; for
+        tests, so that only a wake brings a thread to a job). */
+    static void setLongestSleepForTests (double seconds) noexcept;
+
     static constexpr int maxOpenJobs = 64;
 
     ~MixerThreadPool() override;

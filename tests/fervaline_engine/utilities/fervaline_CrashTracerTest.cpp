@@ -149,20 +149,37 @@ TEST (CrashTracer, FileNamesLoseTheirFolders)
 }
 
 // The report goes straight to the log file from the signal handler, so a crash that finds
-// another thread inside the logger still reports and ends.
+// another thread inside the logger still reports and ends. It names the signal and the thread that
+// crashed (the trace records show only traced functions, and other threads' too), ends with that
+// thread's native stack, and goes to the standard error as well: a test prints the output of a
+// program that died, while the log may go with its folder.
 TEST (CrashTracer, ACrashingProcessLeavesItsReportInTheLog)
 {
-    for (auto mode : { juce::String(), juce::String ("stuckLogger") })
+    struct Case
     {
-        SCOPED_TRACE (mode.isEmpty() ? "plain" : mode);
+        const char* mode;
+        const char* crashLine;
+        const char* firstThread; // the newest trace records
+    };
+
+    const Case cases[] = {
+        { "", "Crashed: SIGSEGV (signal 11) on the main thread \"", "crash_helper.cpp:CrashingWork::crashNow:" },
+        { "stuckLogger", "Crashed: SIGSEGV (signal 11) on the main thread \"", "crash_helper.cpp:CrashingWork::crashNow:" },
+        { "onThread", "Crashed: SIGSEGV (signal 11) on the thread \"crashing one\" (id ", "crash_helper.cpp:CrashingWork::crashNow:" },
+        { "abortOnThread", "Crashed: SIGABRT (signal 6) on the thread \"crashing one\" (id ", "crash_helper.cpp:CrashingWork::abortNow:" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (*c.mode == 0 ? "plain" : c.mode);
         auto logFolder = juce::File::createTempFile ("crashlog");
         ASSERT_TRUE (logFolder.createDirectory());
 
         juce::StringArray arguments { fervaline_test::getHelperProgram ("crash_helper").getFullPathName(),
                                       logFolder.getFullPathName() };
 
-        if (mode.isNotEmpty())
-            arguments.add (mode);
+        if (*c.mode != 0)
+            arguments.add (c.mode);
 
         int exitCode = 0;
         auto output = fervaline_test::runProgram (arguments, exitCode, 20000);
@@ -173,12 +190,23 @@ TEST (CrashTracer, ACrashingProcessLeavesItsReportInTheLog)
 
         EXPECT_TRUE (log.contains ("Fervaline 32-bit version: ")) << log;
 
-        // The report's lines follow "Crashed" and a blank line, as they are (a signal handler
-        // cannot make the local time of the other lines' stamps).
-        auto report = log.fromFirstOccurrenceOf ("\nCrashed\n\n", false, false);
-        EXPECT_TRUE (report.startsWith ("Thread 0:\n  0: crash_helper.cpp:CrashingWork::crashNow:")) << log;
-        EXPECT_TRUE (report.contains ("  ** Plugin crashed: Test Synth\n  0: crash_helper.cpp:PluginCall::process:")) << log;
-        EXPECT_TRUE (report.contains ("\nThread 1:\n")) << log;
+        // The report's lines follow the crash line and a blank line, as they are (a signal
+        // handler cannot make the local time of the other lines' stamps).
+        for (auto* text : { &log, &output })
+        {
+            SCOPED_TRACE (text == &log ? "the log" : "the output");
+            auto crashed = text->fromFirstOccurrenceOf ("\n" + juce::String (c.crashLine), true, false);
+            EXPECT_TRUE (crashed.isNotEmpty()) << *text;
+
+            auto report = crashed.fromFirstOccurrenceOf ("\n\n", false, false);
+            EXPECT_TRUE (report.startsWith ("Thread 0:\n  0: " + juce::String (c.firstThread))) << *text;
+            EXPECT_TRUE (report.contains ("  ** Plugin crashed: Test Synth\n  0: crash_helper.cpp:PluginCall::process:")) << *text;
+            EXPECT_TRUE (report.contains ("\nThread 1:\n")) << *text;
+
+            // The unwinder's lines name the binaries of the crashed thread's frames.
+            auto stack = report.fromFirstOccurrenceOf ("\nStack of the crashed thread:\n", false, false);
+            EXPECT_TRUE (stack.contains ("crash_helper(")) << *text;
+        }
     }
 }
 

@@ -112,8 +112,8 @@ TEST (NewPluginEndToEnd, ThePluginButtonDraggedOntoATrackInsertsTheChosenPlugin)
 
     // The drop asks in the plug-in menu. The keys go to the main window, which hands them to the
     // open menu: Down takes its first folder (the built-in plug-ins), Right opens that on its
-    // first entry (Volume and Pan), three Downs reach Reverb and Return makes it. An open menu closes when no window of the program has the
-    // focus, so the main window is given it first; each step waits for what the last one showed.
+    // first entry (Volume and Pan), three Downs reach Reverb and Return makes it; each step waits
+    // for what the last one showed.
     auto findMenus = [&]
     {
         juce::String out;
@@ -129,7 +129,20 @@ TEST (NewPluginEndToEnd, ThePluginButtonDraggedOntoATrackInsertsTheChosenPlugin)
         run.takeScreenshot ("newplugin-3-no-menu");
 
     ASSERT_TRUE (asked) << "no plug-in menu after the drop";
-    run.xdotool ({ "windowfocus", "--sync", id });
+
+    // A menu closes itself when no window of the program has the focus, and the drag's own
+    // window took it: the program gives it back at the drop (nobody else does without a window
+    // manager), so a while later the menu is still open.
+    auto focusedWindow = [&]
+    {
+        juce::String out;
+        run.xdotool ({ "getwindowfocus" }, &out);
+        return out.trim();
+    };
+    const auto focus = focusedWindow();
+    EXPECT_TRUE (focus == id || findMenus().contains (focus)) << "the focus is on " << focus << ", not the program's";
+    fervaline_test::pumpFor (500);
+    ASSERT_EQ (findMenus().size(), 1) << "the menu closed by itself; the focus is on " << focusedWindow();
     run.xdotool ({ "key", "--window", id, "Down" });
     run.xdotool ({ "key", "--window", id, "Right" });
     const bool opened = fervaline_test::pumpUntil ([&] { return findMenus().size() == 2; }, 10000);

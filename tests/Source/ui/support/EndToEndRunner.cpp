@@ -169,7 +169,9 @@ EndToEndRunner::~EndToEndRunner()
 
 juce::File EndToEndRunner::getProgramFile()
 {
-    return juce::File (FERVALINE_PROGRAM_FILE);
+    // Another build's program in its place, to see a test fail on the code before a mend.
+    auto other = juce::SystemStats::getEnvironmentVariable ("FERVALINE_PROGRAM_UNDER_TEST", {});
+    return juce::File (other.isNotEmpty() ? other : juce::String (FERVALINE_PROGRAM_FILE));
 }
 
 juce::File EndToEndRunner::getAppDataFolder() const

@@ -66,7 +66,8 @@ public:
     explicit EndToEndRunner (Options);
     ~EndToEndRunner();
 
-    /** The program the build made (build/Fervaline). */
+    /** The program the build made (build/Fervaline), or the one $FERVALINE_PROGRAM_UNDER_TEST
+        names (an older build, for a control run). */
     static juce::File getProgramFile();
 
     //==============================================================================

@@ -360,6 +360,17 @@ TEST_F (AutomationPlayback, RebuildsRaceThePlayingPathSafely)
         }
     });
 
+    // On a loaded machine the thread may not have run yet when the changes start, nor again
+    // before they end: the changes wait for its first block, and the stop for one after them.
+    auto waitForBlocksPast = [&blocks] (int count)
+    {
+        for (auto deadline = juce::Time::getMillisecondCounter() + 10000;
+             blocks.load() <= count && juce::Time::getMillisecondCounter() < deadline;)
+            std::this_thread::yield();
+    };
+
+    waitForBlocksPast (0);
+
     for (int i = 0; i < 200; ++i)
     {
         volume->getCurve().addPoint (0.5 + i * 0.001, (float) (i % 10) / 10.0f, 0.0f);
@@ -377,6 +388,7 @@ TEST_F (AutomationPlayback, RebuildsRaceThePlayingPathSafely)
             pumpFor (1);    // fixed: lets the message thread run amid the changes
     }
 
+    waitForBlocksPast (blocks.load());
     stop = true;
     audio.join();
     EXPECT_GT (blocks.load(), 0);

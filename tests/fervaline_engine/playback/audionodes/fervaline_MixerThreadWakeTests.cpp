@@ -8,8 +8,11 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
+#include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
 using namespace fervaline_engine;
 
@@ -17,13 +20,34 @@ namespace
 {
     using Clock = std::chrono::steady_clock;
 
-    /** The mixer threads that have rendered one of the inputs so far. */
+    // Longer than any wait of the test: a thread that nobody wakes does not come by itself.
+    constexpr double unwokenSleepSeconds = 120.0, waitForThreadsSeconds = 20.0;
+
+    double cpuSeconds (clockid_t clock)
+    {
+        timespec t {};
+        clock_gettime (clock, &t);
+        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+    }
+
+    /** The threads that have rendered one of the inputs so far: the mixer threads, with their CPU
+        clocks, and the job's owner. */
     struct ThreadsSeen
     {
-        void add (std::thread::id id)
+        void add()
         {
             const std::lock_guard<std::mutex> l (lock);
-            ids.insert (id);
+
+            if (ids.empty())
+                deadline = Clock::now() + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (waitForThreadsSeconds));
+
+            if (! ids.insert (std::this_thread::get_id()).second)
+                return;
+
+            clockid_t clock {};
+
+            if (MultiCPU::MixerThreadPool::isMixerThread() && pthread_getcpuclockid (pthread_self(), &clock) == 0)
+                mixerClocks.push_back (clock);
         }
 
         int count()
@@ -32,29 +56,70 @@ namespace
             return (int) ids.size();
         }
 
+        /** Until that many have come, or waitForThreadsSeconds after the first. */
+        void waitFor (int wanted)
+        {
+            while (count() < wanted && Clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+
+        double mixerCpuSeconds()
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            double total = 0.0;
+
+            for (auto c : mixerClocks)
+                total += cpuSeconds (c);
+
+            return total;
+        }
+
         std::mutex lock;
         std::set<std::thread::id> ids;
+        std::vector<clockid_t> mixerClocks;
+        Clock::time_point deadline;
     };
 
-    /** An input that holds its thread until `wanted` mixer threads have each taken an input (at
-        most 5 s), so that a block finishes only once that many have come to it. */
+    /** How long the owner's input worked once every thread had come, and the CPU time that the
+        mixer threads, idle by then with the block still open, took meanwhile. */
+    struct OwnerWork
+    {
+        double wallSeconds = -1.0, idleMixerCpuSeconds = 0.0;
+    };
+
+    /** An input that holds its thread until `wanted` threads (the mixer threads and the owner)
+        have each taken an input (ThreadsSeen::waitFor). The owner's input then works
+        for ownerWorkSeconds of its own CPU time. */
     struct WaitForThreadsNode  : public fervaline_test::ConstantNode
     {
-        WaitForThreadsNode (ThreadsSeen& s, int numWanted)  : ConstantNode (0.25f), seen (s), wanted (numWanted) {}
+        WaitForThreadsNode (ThreadsSeen& s, int numWanted, OwnerWork& w)
+            : ConstantNode (0.25f), seen (s), wanted (numWanted), work (w) {}
+
+        static constexpr double ownerWorkSeconds = 0.05;
 
         void renderOver (const NodeRenderContext& rc) override
         {
-            if (MultiCPU::MixerThreadPool::isMixerThread())
-                seen.add (std::this_thread::get_id());
+            seen.add();
+            seen.waitFor (wanted);
 
-            for (const auto end = Clock::now() + std::chrono::seconds (5); seen.count() < wanted && Clock::now() < end;)
-                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            if (! MultiCPU::MixerThreadPool::isMixerThread() && seen.count() == wanted && work.wallSeconds < 0.0)
+            {
+                const auto mixersBefore = seen.mixerCpuSeconds();
+                const auto start = Clock::now();
+
+                for (const auto end = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) + ownerWorkSeconds; cpuSeconds (CLOCK_THREAD_CPUTIME_ID) < end;)
+                {}
+
+                work.wallSeconds = std::chrono::duration<double> (Clock::now() - start).count();
+                work.idleMixerCpuSeconds = seen.mixerCpuSeconds() - mixersBefore;
+            }
 
             ConstantNode::renderOver (rc);
         }
 
         ThreadsSeen& seen;
         const int wanted;
+        OwnerWork& work;
     };
 
     bool waitUntilAllAsleep (int numThreads)
@@ -74,17 +139,18 @@ namespace
 }
 
 // The thread that opens a job wakes one sleeping mixer thread, which wakes the rest: all of them
-// come to the block long before their own look (every 1000 ms between blocks). On one core the
-// opener is an ordinary thread among real-time mixer threads (where the system grants them that):
-// once they have nothing left to take they must let it finish its own input, not spin until the
-// system's real-time limit stops them most of a second later.
+// come to the block, where unwoken they would sleep on past the test's wait. On one core the
+// owner is an ordinary thread among real-time mixer threads (where the system grants them that):
+// once they have nothing left to take they must leave it the core to finish its own input, not
+// keep it between them until the system's real-time limit stops them most of a second later.
+// Judged by what came and by CPU time, not by the clock: a loaded machine stretches the block.
 TEST (MixerThreadPool, SleepingThreadsAllComeToAJob)
 {
     constexpr int numThreads = 3, numInputs = 8;
 
     for (const bool onOneCore : { false, true })
     {
-        SCOPED_TRACE (onOneCore ? "the opener and the mixer threads on one core" : "on every core");
+        SCOPED_TRACE (onOneCore ? "the owner and the mixer threads on one core" : "on every core");
 
         // The pool's threads take the affinity of the thread that starts them.
         cpu_set_t allowed, one;
@@ -93,14 +159,22 @@ TEST (MixerThreadPool, SleepingThreadsAllComeToAJob)
         CPU_SET (juce::jmax (0, sched_getcpu()), &one);
 
         if (onOneCore)
+        {
             ASSERT_EQ (sched_setaffinity (0, sizeof (one), &one), 0);
+        }
 
         struct PoolThreads
         {
-            explicit PoolThreads (cpu_set_t a) : allowedBefore (a)  { MultiCPU::MixerThreadPool::getInstance().setNumThreads (numThreads); }
+            explicit PoolThreads (cpu_set_t a) : allowedBefore (a)
+            {
+                MultiCPU::MixerThreadPool::setLongestSleepForTests (unwokenSleepSeconds);
+                MultiCPU::MixerThreadPool::getInstance().setNumThreads (numThreads);
+            }
+
             ~PoolThreads()
             {
                 MultiCPU::MixerThreadPool::getInstance().setNumThreads (0);
+                MultiCPU::MixerThreadPool::setLongestSleepForTests (1.0);
                 sched_setaffinity (0, sizeof (allowedBefore), &allowedBefore);
             }
 
@@ -108,11 +182,12 @@ TEST (MixerThreadPool, SleepingThreadsAllComeToAJob)
         } threads (allowed);
 
         ThreadsSeen seen;
+        OwnerWork work;
         MixerAudioNode mixer (false, true);
         mixer.getHandOffDecision().setAlwaysHandOff (true);
 
         for (int i = 0; i < numInputs; ++i)
-            mixer.addInput (new WaitForThreadsNode (seen, numThreads));
+            mixer.addInput (new WaitForThreadsNode (seen, numThreads + 1, work));
 
         NodePrepareInfo info;
         info.blockSizeSamples = 256;
@@ -130,12 +205,19 @@ TEST (MixerThreadPool, SleepingThreadsAllComeToAJob)
         rc.destBuffer = &buffer;
         rc.bufferNumSamples = 256;
 
-        const auto start = Clock::now();
         mixer.renderAdding (rc);
-        const auto blockTook = Clock::now() - start;
 
-        EXPECT_EQ (seen.count(), numThreads);
-        EXPECT_LT (blockTook, std::chrono::milliseconds (900)) << "the sleepers came only at their own look, or held the opener off";
+        EXPECT_EQ (seen.count(), numThreads + 1) << "a sleeping thread was never woken (or the owner took no input)";
         EXPECT_FLOAT_EQ (buffer.getSample (0, 0), numInputs * 0.25f);
+        EXPECT_GT (work.wallSeconds, 0.0) << "the owner never worked with every thread there";
+
+        // Real-time threads that keep a core between them take all of it; the owner's share
+        // shrinks as ordinary work beside it grows, theirs does not.
+        if (onOneCore && work.wallSeconds > 0.0)
+        {
+            EXPECT_LT (work.idleMixerCpuSeconds, 0.5 * work.wallSeconds)
+                << "the idle mixer threads held the core: " << work.idleMixerCpuSeconds * 1000.0 << " ms of CPU in the owner's "
+                << work.wallSeconds * 1000.0 << " ms";
+        }
     }
 }

@@ -180,32 +180,75 @@ TEST_F (MidiInputJackTest, TheTransportFollowsAnMtcStreamAndMachineControlFromAJ
     keys->setReadingMidiTimecode (true);
     keys->setReadingMidiMachineControl (true);
 
-    auto& transport = edit->getTransport();
-    juce::StringArray changes;
-    bool wasPlaying = false;
-    double lastPosition = transport.getPosition();
+    // Where the transport has moved to at each look, and every play and stop since the last
+    // look: it tells its listeners of each at once, and a busy message thread can take a
+    // machine-control play and the stop 0.4 s later in one go, between two looks.
+    struct TransportChanges  : public juce::ChangeListener
+    {
+        explicit TransportChanges (TransportControl& t)  : transport (t), lastPosition (t.getPosition())
+        {
+            transport.addChangeListener (this);
+        }
+
+        ~TransportChanges() override    { transport.removeChangeListener (this); }
+
+        void look()
+        {
+            if (transport.getPosition() != lastPosition)
+            {
+                lastPosition = transport.getPosition();
+                changes.add ("to " + juce::String (lastPosition, 2));
+            }
+
+            for (auto playing : startsAndStops)
+                changes.add (juce::String (playing ? "play" : "stop") + " at " + juce::String (lastPosition, 2));
+
+            startsAndStops.clear();
+        }
+
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            if (transport.isPlaying() != wasPlaying)
+                startsAndStops.push_back (wasPlaying = transport.isPlaying());
+        }
+
+        TransportControl& transport;
+        juce::StringArray changes;
+        std::vector<bool> startsAndStops;
+        bool wasPlaying = false;
+        double lastPosition;
+    };
+
+    TransportChanges watch (edit->getTransport());
+    auto& changes = watch.changes;
     ASSERT_TRUE (go.getFile().create());
     const auto start = clockSeconds();
+    const juce::String lastChange ("stop at 60.00");
 
-    while (clockSeconds() - start < 4.5)
+    // For 4.5 s, and on until the peer has sent everything and the last change has come (at most
+    // 10 s after the peer ended): the peer times its messages by its server's frames, and on a
+    // loaded machine that synchronous server falls behind the clock (its cycles run late).
+    for (double peerEnded = 0.0;;)
     {
+        const auto now = clockSeconds();
+
+        if (peerEnded == 0.0 && ! peer->process.isRunning())
+            peerEnded = now;
+
+        if (now - start >= 4.5 && peerEnded > 0.0 && (changes.contains (lastChange) || now - peerEnded > 10.0))
+            break;
+
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
-
-        if (transport.getPosition() != lastPosition)
-        {
-            lastPosition = transport.getPosition();
-            changes.add ("to " + juce::String (lastPosition, 2));
-        }
-
-        if (transport.isPlaying() != wasPlaying)
-        {
-            wasPlaying = transport.isPlaying();
-            changes.add (juce::String (wasPlaying ? "play" : "stop") + " at " + juce::String (transport.getPosition(), 2));
-        }
+        watch.look();
     }
 
+    const auto watchEnd = clockSeconds() - start;
     peer->finishAndGetReceived();
-    const auto described = changes.joinIntoString (", ");
+    auto described = changes.joinIntoString (", ") + "; watched " + juce::String (watchEnd, 3) + " s; sent ";
+
+    for (auto& m : peer->getSent())
+        if (m.hex.startsWith ("f07f"))
+            described << m.hex << " at " << juce::String (m.seconds - start, 3) << " (written " << juce::String (m.writtenSeconds - start, 3) << "), ";
 
     // Playing with the quarter frames, stopped at the last whole code (10 s + 22 frames + the two
     // the cycle spans, at 25 fps), then the locate, play and stop of machine control.
@@ -232,9 +275,11 @@ namespace fervaline_test
 TEST_F (MidiInputJackTest, LoopPassesFromAJackPeerBecomeTakesThatACompPlaysFrom)
 {
     // A 1 s loop (2 beats at 120 bpm) recorded for three passes; each pass plays two notes of its
-    // own, at 0.2 s and 0.7 s into the pass.
+    // own, at 0.2 s and 0.7 s into the pass. The passes go by the clock, and so do the peer's
+    // notes, from the stream's start that the go file holds: by the server's frames they came up
+    // to 0.37 s late by the third pass on a loaded machine (its synchronous server fell behind).
     const auto go = juce::File::createTempFile ("go");
-    connect (3.0, { "--start-file", go.getFullPathName(),
+    connect (3.0, { "--start-file", go.getFullPathName(), "--at-clock",
                     "--at", "0.20:903c64", "0.30:803c00", "0.70:903d64", "0.80:803d00",
                             "1.20:903e64", "1.30:803e00", "1.70:903f64", "1.80:803f00",
                             "2.20:904064", "2.30:804000", "2.70:904164", "2.80:804100" });
@@ -249,7 +294,7 @@ TEST_F (MidiInputJackTest, LoopPassesFromAJackPeerBecomeTakesThatACompPlaysFrom)
     context()->getPlayHead().setCurrentStreamTime (streamStart);
     context()->getPlayHead().setLoopTimes (0.0, 1.0, true);
     context()->getPlayHead().play (0.0, 1.0, true);
-    ASSERT_TRUE (go.create());
+    ASSERT_TRUE (go.replaceWithText (juce::String (streamStart, 6)));
 
     peer->finishAndGetReceived();
     go.deleteFile();
@@ -275,10 +320,15 @@ TEST_F (MidiInputJackTest, LoopPassesFromAJackPeerBecomeTakesThatACompPlaysFrom)
         if (e->message.isNoteOn())
             played.add (juce::String (e->message.getNoteNumber()));
 
+    juce::String sentAt;
+
+    for (auto& m : peer->getSent())
+        sentAt << m.hex << " at " << juce::String (m.seconds - streamStart, 3) << " (written " << juce::String (m.writtenSeconds - streamStart, 3) << "), ";
+
     // A looping clip repeats the pair; the first pass shows what the comp chose.
     EXPECT_TRUE (clip->isCurrentTakeComp());
-    ASSERT_GE (played.size(), 2) << played.joinIntoString (" ");
-    EXPECT_EQ (played[0] + " " + played[1], "60 65") << played.joinIntoString (" ");
+    ASSERT_GE (played.size(), 2) << played.joinIntoString (" ") << "; sent " << sentAt;
+    EXPECT_EQ (played[0] + " " + played[1], "60 65") << played.joinIntoString (" ") << "; sent " << sentAt;
 }
 
 } // namespace fervaline_test

@@ -262,6 +262,12 @@ TEST (MidiPortLayerJack, JackMidiDumpReceivesWhatIsSent)
     if (getTestServerName().isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the JACK server that scripts/test starts");
 
+    // A synchronous server of the test's own: the shared one goes on without a client that a
+    // loaded machine holds back, and the dump, late for the cycle of the one message (its server
+    // log: "dump... was not finished" for many cycles), heard nothing.
+    auto server = startOwnJackServer();
+    ASSERT_NE (server, nullptr);
+
     // The dump ends when it is asked for what it heard (a terminate, which lets it flush what it
     // printed into the pipe).
     JackMidiDump dump (uniquePeerName ("dump"), 3.0);
