@@ -32,6 +32,12 @@
 // FERVALINE_BENCH_DROP_PAGES_MS=<ms> drops the files' pages from memory that often while playing.
 // FERVALINE_BENCH_MIXER_CLOCKS=0 leaves the mixer threads' CPU clocks unread (what the reading
 // itself costs the 4-thread blocks): their share of a block's work is then their wall time.
+// What is timed: a block's wall time runs from just after the callback's CPU clock is read to
+// just before it is read again, around the engine's block and the bench's per-block hooks that
+// both thread counts pay alike (the observer's stamps of each input, job and item on the thread
+// that ran it, each thread on a cache line of its own); the mixer threads read their own CPU
+// clocks, once at their first input of a block and after an input late in it, so that the
+// callback reads no other thread's clock inside a block.
 // While the engine plays, a plain loop beside it (fervaline_BenchPlainLoopBeside.h; FERVALINE_BENCH_BESIDE=0
 // for none) runs at the callback's priority on the same cores, once per block period, costing the
 // engine's one-thread median block CPU time (from a 3-s play first), timed with the same clocks:
@@ -42,11 +48,12 @@
 // too (it woke over 1 ms late or ran over 1 ms beyond its usual cost), beside_held_up_per_mille_*
 // how often that happens to its cycles at all (the chance of meeting it by luck).
 // FERVALINE_BENCH_INJECT=beside puts 6 ms of work into one of the loop's cycles in every 500.
-// The bench's own CPU-clock readings on the callback are timed (fervaline_BenchClockReads.h):
-// engine_over_budget_slow_bench_reads_* counts the engine's blocks in which they took 0.5 ms or
-// more (a reading that waited for a run queue's lock), left in the engine's count;
+// The bench's own CPU-clock readings on the callback and on each mixer thread are timed
+// (fervaline_BenchClockReads.h): engine_over_budget_slow_bench_reads_* counts the engine's blocks
+// in which one thread's took 0.5 ms or more (a reading that waited for a run queue's lock), left
+// in the engine's count;
 // FERVALINE_BENCH_INJECT=read spends 6 ms inside one reading in one block of every 500.
-// FERVALINE_BENCH_BLOCK_TIMES=<file> appends every block's start, wall and CPU time to that file.
+// FERVALINE_BENCH_BLOCK_TIMES=<file> appends every block's start, wall and CPU time and way to that file.
 
 #include "fervaline_BenchMain.h"
 
@@ -137,10 +144,12 @@ namespace
         return index;
     }
 
-    /** A block's wall time and the calling thread's CPU time, in milliseconds. */
+    /** A block's wall time and the calling thread's CPU time, in milliseconds. The CPU clock is
+        read outside the wall time's span (before its start, after its end: wallMs first), so that
+        the wall time holds none of the bench's own readings. */
     struct BlockTimer
     {
-        double wallStart = juce::Time::getMillisecondCounterHiRes(), cpuStart = threadCpuMs();
+        double cpuStart = threadCpuMs(), wallStart = juce::Time::getMillisecondCounterHiRes();
 
         double wallMs() const noexcept  { return juce::Time::getMillisecondCounterHiRes() - wallStart; }
         double cpuMs() const noexcept   { return threadCpuMs() - cpuStart; }
@@ -152,8 +161,8 @@ namespace
 
         void add (const BlockTimer& t)
         {
-            cpu.push_back (t.cpuMs());
             wall.push_back (t.wallMs());
+            cpu.push_back (t.cpuMs());
         }
     };
 
@@ -164,40 +173,43 @@ namespace
 
     /** Where the root mixer's part of one block goes: its inputs (the tracks' chains) on each
         thread, and the time around them; and the CPU time each mixer thread spent on the block's
-        inputs (from the callback thread's reading of the thread's clock when the mix began to the
-        thread's own reading after its last input: a thread that waits for more work spins, so its
-        time after its last input is no work of the block's). A thread reads its clock only after
-        an input that ended half a block or more into the mix: a reading is a system call, and one
-        after every input cost the four-thread blocks a fifth of their time. A block that runs
-        over budget is sorted by those late readings; a thread whose inputs all ended earlier
-        counts the wall time of its inputs, at most half a block, never less than its CPU time.
-        Written by the rendering threads while the block renders, read and reset by the
-        callback's thread between blocks. */
+        inputs (from the thread's own reading of its clock as its first input of the block starts
+        to its reading after its last input: a thread that waits for more work spins, so its time
+        before its first input and after its last is no work of the block's). Each thread reads
+        its own clock: the callback reading the three threads' clocks as the mix began cost the
+        four-thread blocks about 6 us on their serial path, a cost of the bench's that the
+        one-thread blocks did not pay. A thread reads its clock after an input only when that
+        input ended half a block or more into the mix: a reading is a system call, and one after
+        every input cost the four-thread blocks a fifth of their time. A block that runs over
+        budget is sorted by those late readings; a thread whose inputs all ended earlier counts
+        the wall time of its inputs, at most half a block, never less than its CPU time.
+        Every thread writes a cache line of its own. Written by the rendering threads while the
+        block renders, read and reset by the callback's thread between blocks. */
     struct MixSplit  : public MultiCPU::MixObserver
     {
         void mixStarted (bool handOff) noexcept override
         {
             handedOff = handOff;
             asleepAtStart = MultiCPU::MixerThreadPool::getInstance().getNumSleepingThreads();
-
-            for (int i = 0; i < maxThreads && readsMixerClocks; ++i)
-            {
-                if (! hasClock[i].load())
-                    continue;
-
-                if (const auto ms = fervaline_bench::ClockReads::readMs (clocks[i].load()); ms >= 0.0)
-                {
-                    cpuAtMixStart[i] = ms;
-                    startKnown[i] = true;
-                }
-                else
-                {
-                    hasClock[i] = false;    // that thread has ended
-                }
-            }
-
             cpuStart = threadCpuMs();
             startTicks = juce::Time::getHighResolutionTicks();
+        }
+
+        void inputStarting (bool onMixerThread) noexcept override
+        {
+            if (! onMixerThread || ! readsMixerClocks)
+                return;
+
+            auto& mine = ofThread[mixerThreadIndex()];
+
+            if (mine.startKnown.load (std::memory_order_relaxed))
+                return;
+
+            const auto readsBefore = fervaline_bench::ClockReads::spentSoFarMs();
+            mine.cpuAtFirstInput.store (threadCpuMs(), std::memory_order_relaxed);
+            mine.readsMs.store (mine.readsMs.load (std::memory_order_relaxed) + fervaline_bench::ClockReads::spentSoFarMs() - readsBefore,
+                                std::memory_order_relaxed);
+            mine.startKnown.store (true, std::memory_order_relaxed);
         }
 
         void inputRendered (bool onMixerThread, juce::int64 start, juce::int64 end) noexcept override
@@ -227,22 +239,14 @@ namespace
                 if (watch != nullptr)
                     watch->registerCallingThread();
 
-                if (readsMixerClocks && ! hasClock[threadIndex].load())
-                {
-                    clockid_t c {};
-
-                    if (::pthread_getcpuclockid (::pthread_self(), &c) == 0)
-                    {
-                        clocks[threadIndex] = c;
-                        hasClock[threadIndex] = true;
-                    }
-                }
-
                 // Now, not the input's end: the injected work above runs after it.
                 if (readsMixerClocks && juce::Time::getHighResolutionTicks() - startTicks >= lateInBlockTicks)
                 {
-                    cpuAtLastInput[threadIndex] = threadCpuMs();
-                    readLate[threadIndex] = true;
+                    const auto readsBefore = fervaline_bench::ClockReads::spentSoFarMs();
+                    mine.cpuAtLastInput.store (threadCpuMs(), std::memory_order_relaxed);
+                    mine.readsMs.store (mine.readsMs.load (std::memory_order_relaxed) + fervaline_bench::ClockReads::spentSoFarMs() - readsBefore,
+                                        std::memory_order_relaxed);
+                    mine.readLate.store (true, std::memory_order_relaxed);
                 }
 
             }
@@ -294,29 +298,65 @@ namespace
 
         void itemRan (Job j, bool onMixerThread, juce::int64 start, juce::int64 end, int inputs) noexcept override
         {
-            auto& items = jobItems[j == Job::prepare ? 0 : 1];
+            // Only this thread writes its line: plain loads and stores.
+            const int job = j == Job::prepare ? 0 : 1;
+            auto& mine = onMixerThread ? threadItems[job][mixerThreadIndex()] : ownItems[job];
+            auto add = [] (auto& a, auto v) { a.store (a.load (std::memory_order_relaxed) + v, std::memory_order_relaxed); };
 
-            if (onMixerThread)
+            if (mine.items.load (std::memory_order_relaxed) == 0)
+                mine.firstStart.store (start, std::memory_order_relaxed);
+
+            mine.lastStart.store (start, std::memory_order_relaxed);
+            mine.lastEnd.store (end, std::memory_order_relaxed);
+            add (mine.ticks, end - start);
+            add (mine.items, 1);
+            add (mine.inputs, inputs);
+        }
+
+        /** A job's items on every thread together (0: prepare, 1: sum), read by the callback's
+            thread after the mix: the first and last start of a mixer thread's item (max / 0 for
+            none), the last item's end, the callback's and the threads' ticks, items and inputs. */
+        struct JobItems
+        {
+            juce::int64 firstThreadStart = std::numeric_limits<juce::int64>::max(), lastThreadStart = 0, lastEnd = 0, ownTicks = 0, threadTicks = 0;
+            int ownItems = 0, ownInputs = 0, threadInputs = 0;
+        };
+
+        JobItems jobItems (int job) const noexcept
+        {
+            JobItems a;
+            const auto& own = ownItems[job];
+            a.ownTicks = own.ticks.load (std::memory_order_relaxed);
+            a.ownItems = own.items.load (std::memory_order_relaxed);
+            a.ownInputs = own.inputs.load (std::memory_order_relaxed);
+
+            if (a.ownItems > 0)
+                a.lastEnd = own.lastEnd.load (std::memory_order_relaxed);
+
+            for (const auto& t : threadItems[job])
             {
-                for (auto first = items.firstThreadStart.load(); start < first && ! items.firstThreadStart.compare_exchange_weak (first, start);)
-                {}
+                if (t.items.load (std::memory_order_relaxed) == 0)
+                    continue;
 
-                for (auto last = items.lastThreadStart.load(); start > last && ! items.lastThreadStart.compare_exchange_weak (last, start);)
-                {}
-            }
-            else
-            {
-                items.ownTicks.fetch_add (end - start);
-                items.ownItems.fetch_add (1);
+                a.firstThreadStart = juce::jmin (a.firstThreadStart, t.firstStart.load (std::memory_order_relaxed));
+                a.lastThreadStart = juce::jmax (a.lastThreadStart, t.lastStart.load (std::memory_order_relaxed));
+                a.lastEnd = juce::jmax (a.lastEnd, t.lastEnd.load (std::memory_order_relaxed));
+                a.threadTicks += t.ticks.load (std::memory_order_relaxed);
+                a.threadInputs += t.inputs.load (std::memory_order_relaxed);
             }
 
-            (onMixerThread ? items.threadInputs : items.ownInputs).fetch_add (inputs);
+            return a;
+        }
 
-            if (onMixerThread)
-                items.threadTicks.fetch_add (end - start);
+        /** The most wall time one mixer thread's own clock readings took in the block. */
+        double mixerReadsMsMost() const noexcept
+        {
+            double most = 0.0;
 
-            for (auto last = items.lastEnd.load(); end > last && ! items.lastEnd.compare_exchange_weak (last, end);)
-            {}
+            for (const auto& t : ofThread)
+                most = juce::jmax (most, t.readsMs.load (std::memory_order_relaxed));
+
+            return most;
         }
 
         /** The mixer threads' CPU time on this block's inputs: the most one thread spent, and all
@@ -334,8 +374,8 @@ namespace
                 if (t.firstStart.load() == 0)
                     continue;
 
-                const auto ms = startKnown[i] && readLate[i].load() ? cpuAtLastInput[i].load() - cpuAtMixStart[i]
-                                              : ticksToMs (t.lastEnd.load() - t.firstStart.load());
+                const auto ms = t.startKnown.load() && t.readLate.load() ? t.cpuAtLastInput.load() - t.cpuAtFirstInput.load()
+                                                                          : ticksToMs (t.lastEnd.load() - t.firstStart.load());
                 most = juce::jmax (most, ms);
                 sum += ms;
             }
@@ -348,7 +388,7 @@ namespace
             startTicks = endTicks = 0;
             cpuMs = 0.0;
             handedOff = false;
-            auto clear = [] (InputsOf& t) { t.ticks = t.firstStart = t.lastEnd = 0; t.count = 0; };
+            auto clear = [] (InputsOf& t) { t.ticks = t.firstStart = t.lastEnd = 0; t.count = 0; t.startKnown = t.readLate = false; t.readsMs = 0.0; };
             clear (own);
 
             for (auto& t : ofThread)
@@ -360,28 +400,26 @@ namespace
             for (auto& t : jobClose)
                 t = 0;
 
-            for (auto& items : jobItems)
+            auto clearItems = [] (ItemsOf& t) { t.firstStart = t.lastStart = t.lastEnd = t.ticks = 0; t.items = t.inputs = 0; };
+
+            for (int j = 0; j < 2; ++j)
             {
-                items.firstThreadStart = std::numeric_limits<juce::int64>::max();
-                items.lastThreadStart = items.lastEnd = items.ownTicks = items.threadTicks = 0;
-                items.ownItems = items.ownInputs = items.threadInputs = 0;
+                clearItems (ownItems[j]);
+
+                for (auto& t : threadItems[j])
+                    clearItems (t);
             }
+
             injectWork = false;
             workInjected = false;
-
-            for (int i = 0; i < maxThreads; ++i)
-            {
-                startKnown[i] = false;
-                readLate[i] = false;
-            }
         }
 
         static constexpr int maxThreads = maxMixerThreads;
         const juce::int64 lateInBlockTicks = juce::Time::secondsToHighResolutionTicks (budgetMs / 2000.0);
 
         // FERVALINE_BENCH_MIXER_CLOCKS=0: no reading of the mixer threads' CPU clocks (a system
-        // call per late input on the threads, one per thread for the callback): their time on a
-        // block is then the wall time from their first input's start to their last one's end.
+        // call per thread at its first input and per late input): their time on a block is then
+        // the wall time from their first input's start to their last one's end.
         const bool readsMixerClocks = juce::SystemStats::getEnvironmentVariable ("FERVALINE_BENCH_MIXER_CLOCKS", "1") != "0";
 
         fervaline_bench::StallWatch* watch = nullptr;
@@ -396,34 +434,35 @@ namespace
         {
             std::atomic<juce::int64> ticks { 0 }, firstStart { 0 }, lastEnd { 0 };
             std::atomic<int> count { 0 };
+            std::atomic<bool> startKnown { false }, readLate { false };   // its clock read at its first input, and late
+            std::atomic<double> cpuAtFirstInput { 0.0 }, cpuAtLastInput { 0.0 }, readsMs { 0.0 };
         };
 
         InputsOf own;                   // the callback's
         InputsOf ofThread[maxThreads];
-        std::atomic<bool> injectWork { false }, workInjected { false }, hasClock[maxThreads] {}, readLate[maxThreads] {};
-        std::atomic<clockid_t> clocks[maxThreads] {};
-        std::atomic<double> cpuAtLastInput[maxThreads] {};
-        double cpuAtMixStart[maxThreads] {};
-        bool startKnown[maxThreads] {};
+        std::atomic<bool> injectWork { false }, workInjected { false };
 
         // The block's timeline: the callback's start and end (TimingContext), each job's open and
         // close, and the prepare and sum jobs' items (0: prepare, 1: sum): the first and last
         // start of a mixer thread's item, the last item's end, the callback's own items' time.
         juce::int64 blockStartTicks = 0, blockEndTicks = 0, jobOpen[3] {}, jobClose[3] {};
 
-        struct JobItems
+        /** One thread's items of a job (0: prepare, 1: sum), on a cache line of its own. */
+        struct alignas (64) ItemsOf
         {
-            std::atomic<juce::int64> firstThreadStart { 0 }, lastThreadStart { 0 }, lastEnd { 0 }, ownTicks { 0 }, threadTicks { 0 };
-            std::atomic<int> ownItems { 0 }, ownInputs { 0 }, threadInputs { 0 };
+            std::atomic<juce::int64> firstStart { 0 }, lastStart { 0 }, lastEnd { 0 }, ticks { 0 };
+            std::atomic<int> items { 0 }, inputs { 0 };
         };
 
-        JobItems jobItems[2];
+        ItemsOf ownItems[2], threadItems[2][maxThreads];
     };
 
     /** A handed-off block's timeline in microseconds, in the order it runs: the callback's parts
         between the jobs, and in each job (from its open) the first and last start of a mixer
         thread's first item, the last item's end, the job's close, the callback's own items;
-        -1 where no mixer thread took an item. A block whose three jobs did not all run has none.
+        -1 where no mixer thread took an item. A block whose render and sum jobs did not both run
+        has none. A block whose inputs were prepared in its render job has no prepare job (-1):
+        its prepare items count from the render's open, and before_render from the block's start.
         Then the callback's prepare items, and the microseconds per input of the prepare and of
         the render on the callback and on the mixer threads (their inputs' time over their count). */
     struct Timeline
@@ -457,6 +496,7 @@ namespace
         bool missedRead = false;    // a clip's read gave up waiting for its file's mapping
         fervaline_bench::CallbackPlace place;   // the callback's thread and CPUs, the start on the monotonic clock
         double benchReadsMs = 0;    // the wall time of the bench's own clock readings on the callback
+        double mixerReadsMs = 0;    // and on the mixer thread whose readings took the longest
         Timeline timeline;
     };
 
@@ -510,8 +550,9 @@ namespace
                 fervaline_bench::ClockReads::slowOwnThreadMs (injectedMs);
 
             mix.blockEndTicks = juce::Time::getHighResolutionTicks();
+            const auto ms = timer.wallMs();
+            const auto cpu = timer.cpuMs();
             place.end();
-            const auto cpu = timer.cpuMs(), ms = timer.wallMs();
             const auto benchReads = fervaline_bench::ClockReads::spentSoFarMs() - readsBefore;
             const auto usage = ThreadUsage::now().since (usageBefore);
 
@@ -530,6 +571,7 @@ namespace
                     b.usage = usage;
                     b.place = place;
                     b.benchReadsMs = benchReads;
+                    b.mixerReadsMs = mix.mixerReadsMsMost();
                     b.injected = preempt || slowRead || mix.workInjected.load();
                     std::tie (b.mixerCpuMost, b.mixerCpuSum) = mix.mixerThreadsCpuMs();
                     count.store (i + 1);
@@ -579,23 +621,26 @@ namespace
             if (inputs.lastEnd > 0)
                 b.tail = ticksToMs (mix.endTicks - inputs.lastEnd);
 
-            if (mix.handedOff && mix.jobClose[0] > 0 && mix.jobClose[1] > 0 && mix.jobClose[2] > 0)
+            if (mix.handedOff && mix.jobClose[1] > 0 && mix.jobClose[2] > 0)
             {
                 // Microseconds per input of the ticks spent on that many (-1 for none).
                 auto perInput = [] (juce::int64 ticks, int inputs) { return inputs > 0 ? 1000.0 * ticksToMs (ticks) / inputs : -1.0; };
                 auto us = [] (juce::int64 from, juce::int64 to) { return to > 0 && to < std::numeric_limits<juce::int64>::max() ? 1000.0 * ticksToMs (to - from) : -1.0; };
-                const auto& p = mix.jobItems[0];
-                const auto& s = mix.jobItems[1];
+                const auto p = mix.jobItems (0);
+                const auto s = mix.jobItems (1);
                 const auto* open = mix.jobOpen;
                 const auto* close = mix.jobClose;
-                b.timeline.us = { us (mix.blockStartTicks, open[0]), us (open[0], p.firstThreadStart.load()), us (open[0], p.lastThreadStart.load()),
-                                  us (open[0], p.lastEnd.load()), us (open[0], close[0]), us (0, p.ownTicks.load()),
-                                  us (close[0], open[1]), us (open[1], inputs.threads > 0 ? inputs.firstThreadStart : 0), us (open[1], inputs.lastThreadStart),
+                // Inputs prepared in the render job: no prepare job; its items' stamps count from the render's open.
+                const auto prepareOpen = open[0] > 0 ? open[0] : open[1];
+                const auto prepared = close[0] > 0 ? close[0] : mix.blockStartTicks;
+                b.timeline.us = { us (mix.blockStartTicks, open[0]), us (prepareOpen, p.firstThreadStart), us (prepareOpen, p.lastThreadStart),
+                                  us (prepareOpen, p.lastEnd), us (open[0], close[0]), us (0, p.ownTicks),
+                                  us (prepared, open[1]), us (open[1], inputs.threads > 0 ? inputs.firstThreadStart : 0), us (open[1], inputs.lastThreadStart),
                                   us (open[1], inputs.lastEnd), us (open[1], close[1]), (double) (rootMixerInputs - inputs.threadInputs),
-                                  us (close[1], open[2]), us (open[2], s.firstThreadStart.load()), us (open[2], s.lastThreadStart.load()),
-                                  us (open[2], s.lastEnd.load()), us (open[2], close[2]), us (0, s.ownTicks.load()),
+                                  us (close[1], open[2]), us (open[2], s.firstThreadStart), us (open[2], s.lastThreadStart),
+                                  us (open[2], s.lastEnd), us (open[2], close[2]), us (0, s.ownTicks),
                                   us (close[2], mix.endTicks), us (mix.endTicks, mix.blockEndTicks), us (mix.blockStartTicks, mix.blockEndTicks),
-                                  (double) p.ownItems.load(), perInput (p.ownTicks.load(), p.ownInputs.load()), perInput (p.threadTicks.load(), p.threadInputs.load()),
+                                  (double) p.ownItems, perInput (p.ownTicks, p.ownInputs), perInput (p.threadTicks, p.threadInputs),
                                   perInput (mix.own.ticks.load(), rootMixerInputs - inputs.threadInputs), perInput (inputs.threadTicks, inputs.threadInputs) };
                 b.timeline.known = true;
             }
@@ -971,7 +1016,8 @@ namespace
                               b.injected ? ", injected" : "", b.missedRead ? ", missed read" : "",
                               times[i] <= budgetMs ? "in budget" : workMs (i) > budgetMs ? "engine" : "preempted");
                 b.place.print (stderr);
-                std::fprintf (stderr, "    the bench's clock readings on the callback took %.3f ms\n", b.benchReadsMs);
+                std::fprintf (stderr, "    the bench's clock readings on the callback took %.3f ms, on a mixer thread up to %.3f ms\n",
+                              b.benchReadsMs, b.mixerReadsMs);
 
                 if (! besideCycles.empty())
                 {
@@ -1045,7 +1091,7 @@ namespace
                 if (workMs (i) > budgetMs)
                 {
                     ++f.engineOverBudget;
-                    f.engineOverBudgetSlowBenchReads += b.benchReadsMs >= fervaline_bench::ClockReads::slowMs ? 1 : 0;
+                    f.engineOverBudgetSlowBenchReads += juce::jmax (b.benchReadsMs, b.mixerReadsMs) >= fervaline_bench::ClockReads::slowMs ? 1 : 0;
                 }
                 else
                     ++f.preemptedOverBudget;
@@ -1309,11 +1355,16 @@ static void playbackCallback (benchmark::State& state)
         for (int i = 0; i < 2; ++i)
         {
             std::vector<fervaline_bench::CallbackPlace> places;
+            std::vector<int> handedOff;
 
             for (auto& b : measured[i].splits)
+            {
                 places.push_back (b.place);
+                handedOff.push_back (b.handedOff ? 1 : 0);
+            }
 
-            fervaline_bench::appendBlockTimes (path.toStdString(), std::to_string (threadCounts[i]) + "t", places, measured[i].times, measured[i].cpuTimes);
+            fervaline_bench::appendBlockTimes (path.toStdString(), std::to_string (threadCounts[i]) + "t", places, measured[i].times,
+                                               measured[i].cpuTimes, handedOff);
         }
     }
 

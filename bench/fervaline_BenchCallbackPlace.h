@@ -39,16 +39,17 @@ struct CallbackPlace
 };
 
 /** Appends one line per block to a file: the label (e.g. the thread count), the block's start on
-    the monotonic clock in seconds, its wall and CPU time in milliseconds and the callback's thread
-    (FERVALINE_BENCH_BLOCK_TIMES names the file; scripts/slow-block-samples --gaps reads it to tell
-    the time inside the engine's blocks from the time around them). */
+    the monotonic clock in seconds, its wall and CPU time in milliseconds, the callback's thread
+    and whether the block went to the mixer threads (1) or not (0) (FERVALINE_BENCH_BLOCK_TIMES
+    names the file; scripts/slow-block-samples --gaps reads it to tell the time inside the
+    engine's blocks from the time around them). */
 inline void appendBlockTimes (const std::string& path, const std::string& label, const std::vector<CallbackPlace>& places,
-                              const std::vector<double>& wallMs, const std::vector<double>& cpuMs)
+                              const std::vector<double>& wallMs, const std::vector<double>& cpuMs, const std::vector<int>& handedOff)
 {
     if (auto* f = std::fopen (path.c_str(), "a"))
     {
-        for (size_t i = 0; i < places.size() && i < wallMs.size() && i < cpuMs.size(); ++i)
-            std::fprintf (f, "%s %.6f %.3f %.3f %d\n", label.c_str(), places[i].startSeconds, wallMs[i], cpuMs[i], places[i].tid);
+        for (size_t i = 0; i < places.size() && i < wallMs.size() && i < cpuMs.size() && i < handedOff.size(); ++i)
+            std::fprintf (f, "%s %.6f %.3f %.3f %d %d\n", label.c_str(), places[i].startSeconds, wallMs[i], cpuMs[i], places[i].tid, handedOff[i]);
 
         std::fclose (f);
     }

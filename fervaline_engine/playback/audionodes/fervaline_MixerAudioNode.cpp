@@ -360,6 +360,10 @@ void MixerAudioNode::renderInputsAlone (const NodeRenderContext& rc)
     for (auto* input : inputs)
     {
         midi.messages.clearQuick();
+
+        if (observer != nullptr)
+            observer->inputStarting (false);
+
         const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
         input->renderOver (inputContext);
 

@@ -155,6 +155,9 @@ void MixerRenderJob::runInput (int index) noexcept
     r.midi.clearQuick();
     rc.midiBuffer = &r.midi;
 
+    if (observer != nullptr)
+        observer->inputStarting (MixerThreadPool::isMixerThread());
+
     const auto start = observer != nullptr ? juce::Time::getHighResolutionTicks() : 0;
     inputs[index]->renderOver (rc);
 

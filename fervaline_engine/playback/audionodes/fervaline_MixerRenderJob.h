@@ -23,6 +23,9 @@ struct MixObserver
     /** The mixer starts a block (its own thread; handedOff: the block goes to the threads). */
     virtual void mixStarted (bool handedOff) noexcept = 0;
 
+    /** An input is about to render on the calling thread (before the start of its inputRendered). */
+    virtual void inputStarting (bool onMixerThread) noexcept       { juce::ignoreUnused (onMixerThread); }
+
     /** One input rendered between these high-resolution ticks (onMixerThread: a pool thread took it). */
     virtual void inputRendered (bool onMixerThread, juce::int64 startTicks, juce::int64 endTicks) noexcept = 0;
 
