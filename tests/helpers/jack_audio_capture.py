@@ -19,7 +19,7 @@ import wave
 
 import jack
 
-from jack_open import open_client
+from jack_open import open_client, port_names
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--name", required=True)
@@ -68,8 +68,7 @@ def fail(message):
 
 
 with client:
-    sources = [p.name for p in client.get_ports(is_audio=True, is_output=True)
-               if p.name.split(":")[0].startswith(args.source)]
+    sources = port_names(client, args.source, is_audio=True, is_output=True)
     if len(sources) < args.channels:
         fail("found only %s for %s" % (sources, args.source))
     for port, source in zip(inports, sources):

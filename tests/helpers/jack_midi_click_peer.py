@@ -23,7 +23,7 @@ import time
 
 import jack
 
-from jack_open import open_client
+from jack_open import open_client, port_names
 
 UNTIL_GIVE_UP_SECONDS = 300.0
 
@@ -106,8 +106,7 @@ with client:
 
     while listening():
         if not connected:
-            sources = [p.name for p in client.get_ports(is_audio=True, is_output=True)
-                       if p.name.split(":")[0].startswith(args.source)]
+            sources = port_names(client, args.source, is_audio=True, is_output=True)
             if sources:
                 # Its client lists its ports before it is active, and JACK connects only the
                 # ports of active clients: refused now, tried again on the next pass.

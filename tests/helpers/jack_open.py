@@ -1,7 +1,8 @@
 """Opens a JACK client for the test peers, trying again for a while: on a loaded machine the
 server can miss the handshake of an open ("server_error") and answer the next one. Each try
 is a fresh process: libjack is left unusable in a process whose open failed (a later open
-there dies of a bus error)."""
+there dies of a bus error). Also lists the ports of a client, riding out clients that leave
+while the list is read."""
 import os
 import sys
 import time
@@ -23,3 +24,17 @@ def open_client(name, seconds=10.0):
     time.sleep(0.2)
     os.environ[DEADLINE_VARIABLE] = repr(deadline)
     os.execv(sys.executable, [sys.executable] + sys.argv)
+
+
+def port_names(client, client_prefix, **kinds):
+    """The names of the ports (of the kinds given, as for Client.get_ports) whose client's name
+    starts with client_prefix. The server lists every port by name and each is then looked up:
+    a port of another client that leaves between the two fails the lookup, so the list is read
+    again."""
+    for _ in range(100):
+        try:
+            return [p.name for p in client.get_ports(**kinds)
+                    if p.name.split(":")[0].startswith(client_prefix)]
+        except jack.JackError:
+            time.sleep(0.01)
+    return []

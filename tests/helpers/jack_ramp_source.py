@@ -16,7 +16,7 @@ import threading
 
 import jack
 
-from jack_open import open_client
+from jack_open import open_client, port_names
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--name", required=True)
@@ -56,8 +56,7 @@ def fail(message):
 
 
 with client:
-    targets = [p.name for p in client.get_ports(is_audio=True, is_input=True)
-               if p.name.split(":")[0].startswith(args.target)]
+    targets = port_names(client, args.target, is_audio=True, is_input=True)
     if len(targets) < args.channels:
         fail("found only %s for %s" % (targets, args.target))
     for port, target in zip(outports, targets):
