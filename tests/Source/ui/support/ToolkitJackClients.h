@@ -28,8 +28,9 @@ inline juce::StringArray toolkitJackPorts()
 }
 
 /** Waits for a toolkit client with a port that was not among those before; its name, or empty
-    when none came. */
-inline juce::String waitForNewToolkitJackClient (const juce::StringArray& portsBefore, int timeoutMs = 20000)
+    when none came. The wait counts from the program's start: on a loaded machine a program can
+    take tens of seconds to get to its device. */
+inline juce::String waitForNewToolkitJackClient (const juce::StringArray& portsBefore, int timeoutMs = 45000)
 {
     juce::String client;
 
