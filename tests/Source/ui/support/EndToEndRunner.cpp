@@ -2,6 +2,7 @@
 #include "support/fervaline_TestSupport.h"
 
 #include <csignal>
+#include <iostream>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -140,10 +141,79 @@ EndToEndRunner::EndToEndRunner (Options o)
     screenshotFolder.createDirectory();
 }
 
+namespace
+{
+    /** The text's last lines, a run of one line told once with its count (the toolkit can
+        repeat an X error line dozens of times). */
+    juce::String lastLines (const juce::String& text, int count)
+    {
+        juce::StringArray lines;
+        juce::String previous;
+        int repeats = 0;
+
+        auto endRun = [&]
+        {
+            if (repeats > 0)
+                lines.add ("  (" + juce::String (repeats) + " more of the line above)");
+
+            repeats = 0;
+        };
+
+        for (auto& line : juce::StringArray::fromLines (text.trimEnd()))
+        {
+            if (line == previous)
+            {
+                ++repeats;
+                continue;
+            }
+
+            endRun();
+            lines.add (line);
+            previous = line;
+        }
+
+        endRun();
+        lines.removeRange (0, lines.size() - count);
+
+        if (lines[0].startsWith ("  ("))
+            lines.remove (0);
+
+        return lines.joinIntoString ("\n");
+    }
+
+    /** The output's lines that its log does not hold (a crash report, a library's messages),
+        without the X errors the toolkit prints for each property it asks about. */
+    juce::String outputBesideLog (const juce::String& output, const juce::String& logText)
+    {
+        juce::StringArray lines;
+
+        for (auto& line : juce::StringArray::fromLines (output))
+            if (line.isNotEmpty() && ! line.startsWith ("ERROR: X returned ") && ! logText.contains (line))
+                lines.add (line);
+
+        return lines.joinIntoString ("\n");
+    }
+}
+
 EndToEndRunner::~EndToEndRunner()
 {
+    // A failure seen once under load is gone on the retry: what the program showed and said is
+    // kept with it.
+    const auto failed = program != nullptr && ::testing::Test::HasFailure();
+
+    if (failed)
+        std::cout << "--- the program's windows: " << describeProgramWindows() << std::endl;
+
     if (program != nullptr && program->isRunning())
         quit (10000);
+
+    if (failed)
+    {
+        const auto log = readLog();
+        std::cout << "--- the program's last log lines:\n" << lastLines (log, 40)
+                  << "\n--- the program's other output:\n" << lastLines (outputBesideLog (getProgramOutput(), log), 40)
+                  << "\n--- end" << std::endl;
+    }
 
     for (auto* helper : { windowManager.get(), displayServer.get() })
     {
@@ -350,6 +420,26 @@ bool EndToEndRunner::xdotool (const juce::StringArray& arguments, juce::String* 
         *output = text;
 
     return exitCode == 0;
+}
+
+juce::String EndToEndRunner::describeProgramWindows()
+{
+    if (program == nullptr || ! program->isRunning())
+        return "none (the program has ended)";
+
+    juce::String found;
+    xdotool ({ "search", "--onlyvisible", "--all", "--pid", juce::String (program->getPid()), "--name", "" }, &found);
+    juce::StringArray names;
+
+    for (auto& id : juce::StringArray::fromLines (found.trim()))
+    {
+        juce::String name;
+
+        if (id.isNotEmpty() && xdotool ({ "getwindowname", id }, &name))
+            names.add ("\"" + name.trim() + "\" " + getWindowGeometry (id).toString());
+    }
+
+    return names.isEmpty() ? juce::String ("none shown") : names.joinIntoString (", ");
 }
 
 int EndToEndRunner::countOpenMenus()

@@ -109,6 +109,9 @@ public:
         is one more). On a display of the test's own they are the program's. */
     int countOpenMenus();
 
+    /** The program's shown windows, each as its title and its place on the screen. */
+    juce::String describeProgramWindows();
+
     /** Gives the click (a gesture on a menu's button, row or cog) until one more menu shows,
         waiting long after each: on a loaded machine the menu can take seconds, and a second
         click while it comes takes it away again, or can pick the item under the pointer when the
