@@ -48,8 +48,7 @@ TEST_F (RecordingStripJackTest, RecordingOnInput1FedByAJackClientShowsTheGrowing
     ASSERT_TRUE (fervaline_test::openDeviceManagerOnTestServer());
 
     // The Edit, able to play and record, of a listed project, in a window.
-    auto projectFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getNonexistentChildFile ("meters-recording", {}).getChildFile ("Rec.fervaline");
+    auto projectFile = juce::File::createTempFile ("meters-recording").getChildFile ("Rec.fervaline");
     projectFile.getParentDirectory().createDirectory();
     {
         Project::Ptr p = new Project (projectFile);

@@ -11,7 +11,7 @@ namespace
     {
         FreshProfile()
         {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("fervaline-first-run-", "", false);
+            folder = juce::File::createTempFile ("fervaline-first-run");   // not the first free name: two tests at once take the same one
             folder.createDirectory();
             options.firstRunSetupDone = false;
             // Its own display: the window searches by title would find other tests' main windows.

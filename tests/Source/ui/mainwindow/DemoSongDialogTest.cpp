@@ -124,7 +124,9 @@ namespace
             ASSERT_TRUE (server.start()) << "no test web server";
             GlobalFunctions::setSettingValue (SettingKeys::appRequestsHost, server.getBaseAddress());
 
-            work = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("demosongs", {}, false);
+            // A name of its own: "the first free name" is free for two tests at once, and then one
+            // test's tear-down deletes the other's files.
+            work = juce::File::createTempFile ("demosongs");
             auto projectFolder = work.getChildFile ("made");
             projectFolder.createDirectory();
             auto projectFile = projectFolder.getChildFile ("Demo Song.fervaline");
