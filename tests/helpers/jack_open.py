@@ -28,13 +28,16 @@ def open_client(name, seconds=10.0):
 
 def port_names(client, client_prefix, **kinds):
     """The names of the ports (of the kinds given, as for Client.get_ports) whose client's name
-    starts with client_prefix. The server lists every port by name and each is then looked up:
+    starts with client_prefix, those of the client of exactly that name first: JACK names a
+    second client of a taken name "<name>-01", and a test that knows its program's client must
+    not take another program's. The server lists every port by name and each is then looked up:
     a port of another client that leaves between the two fails the lookup, so the list is read
     again."""
     for _ in range(100):
         try:
-            return [p.name for p in client.get_ports(**kinds)
-                    if p.name.split(":")[0].startswith(client_prefix)]
+            names = [p.name for p in client.get_ports(**kinds)
+                     if p.name.split(":")[0].startswith(client_prefix)]
+            return sorted(names, key=lambda name: name.split(":")[0] != client_prefix)
         except jack.JackError:
             time.sleep(0.01)
     return []

@@ -160,11 +160,12 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
     auto area = [&] (juce::Rectangle<int> r) { return run.readPixels (r + window.getPosition()); };
     auto hasText = [&] (juce::Rectangle<int> r) { return fervaline_test::hasBrightPixel (area (r)); };
 
+    juce::String captureOutput;
     auto captureRms = [&] (const juce::String& name)
     {
         auto out = run.getAppDataFolder().getChildFile (name + ".wav");
         int exitCode = -1;
-        fervaline_test::runProgram ({ "/usr/bin/python3", fervaline_test::getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
+        captureOutput = fervaline_test::runProgram ({ "/usr/bin/python3", fervaline_test::getTestSourceFolder().getChildFile ("helpers/jack_audio_capture.py").getFullPathName(),
                                       "--name", "import-capture", "--source", client, "--seconds", "0.5", "--settle", "0", "--out", out.getFullPathName() },
                                     exitCode, 30000);
 
@@ -200,7 +201,7 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
 
     // The control: the dialog alone plays nothing.
     auto silent = captureRms ("before");
-    ASSERT_GE (silent, 0.0) << "the capture client could not record";
+    ASSERT_GE (silent, 0.0) << "the capture client could not record: " << captureOutput;
     EXPECT_LT (silent, 0.001);
 
     click (firstRow);
