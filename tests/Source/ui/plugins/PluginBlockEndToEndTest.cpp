@@ -284,15 +284,15 @@ TEST (PluginBlockEndToEnd, DraggingAVolumeBlocksFaderLowersTheLevelAtTheJackPort
 
     // Other programs may play on the same server: the capture listens to this one's client.
     juce::File editFile;
-    juce::StringArray portsBefore;
+    juce::StringArray clientsBefore;
     const auto window = fervaline_test::startOnTheExampleProject (run, editFile, [&] (const juce::File& f)
     {
-        portsBefore = fervaline_test::toolkitJackPorts();
+        clientsBefore = fervaline_test::toolkitJackClients();
         return writeSineThroughAFader (f);
     });
     ASSERT_FALSE (window.isEmpty());
     ASSERT_NEAR (savedFaderDb (editFile), 0.0, 1.0e-6) << "the control: the fader starts at 0 dB";
-    const auto client = fervaline_test::waitForNewToolkitJackClient (portsBefore);
+    const auto client = fervaline_test::waitForNewToolkitJackClient (clientsBefore);
     ASSERT_TRUE (client.isNotEmpty()) << "the program has no JACK client";
     const auto failure = fervaline_test::openTheExampleEdit (run, window);
     ASSERT_TRUE (failure.isEmpty()) << failure;

@@ -6,39 +6,38 @@
 namespace fervaline_test
 {
 
-/** The ports of the JACK clients whose names start with the toolkit's "JUCEJack", each as
-    "<client> <port uuid>". Other programs may play on the same server, and a program that quits
-    frees its client's name for the next one: the ports' uuids are new for every client. */
-inline juce::StringArray toolkitJackPorts()
+/** The JACK clients whose names start with the toolkit's "JUCEJack", each as "<client> <client
+    uuid>". Other programs may play on the same server, and a program that quits frees its
+    client's name and its ports' slots for the next one: only the client's uuid is new for every
+    client (a port's uuid is its slot's, which the next client's port takes). */
+inline juce::StringArray toolkitJackClients()
 {
     int exitCode = -1;
-    juce::StringArray ports;
-    juce::String client;
+    auto text = runProgram (jackToolCommand ("/usr/bin/python3", { getTestSourceFolder().getChildFile ("helpers/jack_client_ids.py").getFullPathName(),
+                                                                   "--prefix", "JUCEJack" }),
+                            exitCode, 20000);
+    juce::StringArray clients;
 
-    // jack_lsp -U gives each port's name, then its uuid on an indented line.
-    for (auto& line : juce::StringArray::fromLines (runProgram (jackToolCommand ("jack_lsp", { "-U" }), exitCode, 20000)))
-    {
-        if (! line.startsWithChar ('\t'))
-            client = line.startsWith ("JUCEJack") ? line.upToFirstOccurrenceOf (":", false, false) : juce::String();
-        else if (client.isNotEmpty() && line.contains ("uuid:"))
-            ports.addIfNotAlreadyThere (client + " " + line.fromFirstOccurrenceOf ("uuid:", false, false).trim());
-    }
+    if (exitCode == 0)
+        for (auto& line : juce::StringArray::fromLines (text))
+            if (line.startsWith ("JUCEJack"))
+                clients.add (line.trim());
 
-    return ports;
+    return clients;
 }
 
-/** Waits for a toolkit client with a port that was not among those before; its name, or empty
-    when none came. The wait counts from the program's start: on a loaded machine a program can
-    take tens of seconds to get to its device. */
-inline juce::String waitForNewToolkitJackClient (const juce::StringArray& portsBefore, int timeoutMs = 45000)
+/** Waits for a toolkit client that was not among those before; its name, or empty when none
+    came. The wait counts from the program's start: on a loaded machine a program can take tens
+    of seconds to get to its device. */
+inline juce::String waitForNewToolkitJackClient (const juce::StringArray& clientsBefore, int timeoutMs = 45000)
 {
     juce::String client;
 
     pumpUntil ([&]
     {
-        for (auto& p : toolkitJackPorts())
-            if (! portsBefore.contains (p))
-                client = p.upToFirstOccurrenceOf (" ", false, false);
+        for (auto& c : toolkitJackClients())
+            if (! clientsBefore.contains (c))
+                client = c.upToFirstOccurrenceOf (" ", false, false);
 
         return client.isNotEmpty();
     }, timeoutMs);

@@ -136,12 +136,12 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
     ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "lastpath_importFile", take.getParentDirectory().getFullPathName()));
 
     // Other programs may play on the same server: the capture listens to this one's client.
-    const auto portsBefore = fervaline_test::toolkitJackPorts();
+    const auto clientsBefore = fervaline_test::toolkitJackClients();
 
     if (auto started = run.start(); started.failed())
         FAIL() << started.getErrorMessage();
 
-    const auto client = fervaline_test::waitForNewToolkitJackClient (portsBefore);
+    const auto client = fervaline_test::waitForNewToolkitJackClient (clientsBefore);
     ASSERT_TRUE (client.isNotEmpty()) << "the program has no JACK client";
 
     auto window = fervaline_test::sizeMainWindowUntilLaidOut (run, 1560, 900, [&] (juce::Rectangle<int> w)
