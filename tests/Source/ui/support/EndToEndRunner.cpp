@@ -422,22 +422,45 @@ bool EndToEndRunner::xdotool (const juce::StringArray& arguments, juce::String* 
     return exitCode == 0;
 }
 
+juce::StringPairArray EndToEndRunner::findShownWindows (const juce::String& namePattern)
+{
+    juce::StringPairArray windows;
+    juce::StringArray search { "search", "--onlyvisible" };
+
+    // xdotool reports a window that meets any one condition unless told otherwise: without
+    // --all, a window of the same title from another program on the shared display is taken
+    // for this one's.
+    if (options.program == juce::File())
+        search.addArray ({ "--all", "--pid", juce::String (program->getPid()) });
+
+    search.addArray ({ "--name", namePattern });
+    juce::String found;
+
+    if (xdotool (search, &found))
+    {
+        for (auto& line : juce::StringArray::fromLines (found))
+        {
+            const auto id = line.trim();
+            juce::String name;
+
+            if (id.isNotEmpty() && xdotool ({ "getwindowname", id }, &name))
+                windows.set (id, name.trim());
+        }
+    }
+
+    return windows;
+}
+
 juce::String EndToEndRunner::describeProgramWindows()
 {
     if (program == nullptr || ! program->isRunning())
         return "none (the program has ended)";
 
-    juce::String found;
-    xdotool ({ "search", "--onlyvisible", "--all", "--pid", juce::String (program->getPid()), "--name", "" }, &found);
+    const auto windows = findShownWindows ({});
     juce::StringArray names;
 
-    for (auto& id : juce::StringArray::fromLines (found.trim()))
-    {
-        juce::String name;
-
-        if (id.isNotEmpty() && xdotool ({ "getwindowname", id }, &name))
-            names.add ("\"" + name.trim() + "\" " + getWindowGeometry (id).toString());
-    }
+    for (auto& id : windows.getAllKeys())
+        names.add ("\"" + windows[id] + "\" " + getWindowGeometry (id).toString());
 
     return names.isEmpty() ? juce::String ("none shown") : names.joinIntoString (", ");
 }
@@ -471,33 +494,13 @@ juce::String EndToEndRunner::waitForWindow (const juce::String& title, int timeo
 
     while (program->isRunning() && juce::Time::getMillisecondCounter() < end)
     {
-        juce::StringArray search { "search", "--onlyvisible" };
-
-        // xdotool reports a window that meets any one condition unless told otherwise: without
-        // --all, a window of the same title from another program on the shared display is taken
-        // for this one's.
-        if (options.program == juce::File())
-            search.addArray ({ "--all", "--pid", juce::String (program->getPid()) });
-
-        search.addArray ({ "--name", title });
-
-        juce::String found;
-
         // xdotool's name search also matches the window class, which every window of the
         // program shares (the splash screen's too): the title itself is checked.
-        if (xdotool (search, &found))
-        {
-            juce::StringArray ids;
-            ids.addLines (found.trim());
+        const auto windows = findShownWindows (title);
 
-            for (auto& id : ids)
-            {
-                juce::String name;
-
-                if (id.trim().isNotEmpty() && xdotool ({ "getwindowname", id.trim() }, &name) && name.containsIgnoreCase (title))
-                    return id.trim();
-            }
-        }
+        for (auto& id : windows.getAllKeys())
+            if (windows[id].containsIgnoreCase (title))
+                return id;
 
         juce::Thread::sleep (100);
     }

@@ -154,6 +154,11 @@ private:
     std::unique_ptr<Process> program, windowManager, displayServer;
 
     juce::String runTool (const juce::StringArray& arguments, int& exitCode, int timeoutMs = 20000) const;
+
+    /** The program's shown windows that xdotool's name search finds for the pattern, each as
+        its id and its title. */
+    juce::StringPairArray findShownWindows (const juce::String& namePattern);
+
     bool displayAnswers();
     juce::Result startOwnDisplay();
     juce::Result startWindowManager();
