@@ -47,13 +47,6 @@ namespace
         return false;
     }
 
-    int countVisibleWindows (EndToEndRunner& run)
-    {
-        juce::String out;
-        run.xdotool ({ "search", "--onlyvisible", "--name", ".*" }, &out);
-        return juce::StringArray::fromLines (out.trim()).size();
-    }
-
     /** The largest sample of a minus b, in 16-bit steps, as sox measures it. */
     double differenceInSteps (const juce::File& a, const juce::File& b)
     {
@@ -123,18 +116,16 @@ TEST (ClipEffectsEndToEnd, EffectsAddedFromTheClipMenuAreRenderedAndSaved)
     auto addEffect = [&] (int upsFromTheEnd, const juce::String& expectedTypes)
     {
         ASSERT_TRUE (clickAt ({ clip.getCentreX(), clip.getBottom() - 6 }));
-        const auto before = countVisibleWindows (run);
 
-        // The menu is a window of its own.
-        ASSERT_TRUE (pumpUntil ([&]
-        {
-            clickAt (effectsButton);
-            return pumpUntil ([&] { return countVisibleWindows (run) > before; }, 3000);
-        }, 20000)) << "no menu opened" << run.takeScreenshot ("clip-effects-1-no-menu").getFullPathName();
+        // Waited for long: a second click while the menu comes lands on it and takes it away.
+        ASSERT_TRUE (run.clickUntilMenuOpens ([&] { clickAt (effectsButton); }))
+            << "no menu opened" << run.takeScreenshot ("clip-effects-1-no-menu").getFullPathName();
 
-        // "Add effect" is the menu's last item.
+        // "Add effect" is the menu's last item; the picks below go to its list once that shows.
         run.xdotool ({ "key", "Up" });
         run.xdotool ({ "key", "Right" });
+        ASSERT_TRUE (pumpUntil ([&] { return run.countOpenMenus() == 2; }, 15000))
+            << "no \"Add effect\" list" << run.takeScreenshot ("clip-effects-1-no-list").getFullPathName();
 
         for (int i = 0; i < upsFromTheEnd; ++i)
             run.xdotool ({ "key", "Up" });
