@@ -125,6 +125,34 @@ private:
 };
 
 //==============================================================================
+//==============================================================================
+/** Lists the program's windows when its test first fails: by the runner's end the test may have
+    quit the program, or moved on from the screen that went wrong. */
+class EndToEndRunner::FailureWatch  : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit FailureWatch (EndToEndRunner& r)  : runner (r)    { listeners().Append (this); }
+    ~FailureWatch() override                                     { listeners().Release (this); }
+
+    void OnTestPartResult (const ::testing::TestPartResult& result) override
+    {
+        if (result.failed() && ! listed && runner.isRunning())
+        {
+            listed = true;
+            windowsAtFirstFailure = runner.describeProgramWindows();
+        }
+    }
+
+    bool listed = false;
+    juce::String windowsAtFirstFailure;
+
+private:
+    static ::testing::TestEventListeners& listeners()    { return ::testing::UnitTest::GetInstance()->listeners(); }
+
+    EndToEndRunner& runner;
+};
+
+//==============================================================================
 EndToEndRunner::EndToEndRunner()  : EndToEndRunner (Options()) {}
 
 EndToEndRunner::EndToEndRunner (Options o)
@@ -139,6 +167,7 @@ EndToEndRunner::EndToEndRunner (Options o)
     auto keep = juce::SystemStats::getEnvironmentVariable ("FERVALINE_SCREENSHOT_DIR", {});
     screenshotFolder = keep.isNotEmpty() ? juce::File (keep) : scratch.getChildFile ("screenshots");
     screenshotFolder.createDirectory();
+    failureWatch = std::make_unique<FailureWatch> (*this);
 }
 
 namespace
@@ -202,7 +231,14 @@ EndToEndRunner::~EndToEndRunner()
     const auto failed = program != nullptr && ::testing::Test::HasFailure();
 
     if (failed)
+    {
+        if (failureWatch->listed)
+            std::cout << "--- the program's windows at the first failure: " << failureWatch->windowsAtFirstFailure << std::endl;
+
         std::cout << "--- the program's windows: " << describeProgramWindows() << std::endl;
+    }
+
+    failureWatch = nullptr;
 
     if (program != nullptr && program->isRunning())
         quit (10000);

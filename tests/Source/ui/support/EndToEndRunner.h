@@ -147,11 +147,13 @@ public:
 private:
     //==============================================================================
     class Process;
+    class FailureWatch;
 
     Options options;
     juce::String display;
     juce::File scratch, screenshotFolder;
     std::unique_ptr<Process> program, windowManager, displayServer;
+    std::unique_ptr<FailureWatch> failureWatch;
 
     juce::String runTool (const juce::StringArray& arguments, int& exitCode, int timeoutMs = 20000) const;
 
