@@ -35,7 +35,7 @@ juce::File JackClientOpeningLock::getLockFile()
     return folder.getChildFile ("fervaline-jack-clients-" + juce::String ((int) getuid()) + ".lock");
 }
 
-JackClientOpeningLock::JackClientOpeningLock()  : JackClientOpeningLock (getLockFile(), 2000)
+JackClientOpeningLock::JackClientOpeningLock()  : JackClientOpeningLock (getLockFile(), defaultMaxWaitMs)
 {
 }
 

@@ -24,7 +24,9 @@ namespace fervaline_engine
 class JackClientOpeningLock
 {
 public:
-    /** Waits for the lock in the user's lock file for at most the given time. */
+    static constexpr int defaultMaxWaitMs = 2000;
+
+    /** Waits for the lock in the user's lock file for at most the given time (defaultMaxWaitMs). */
     JackClientOpeningLock();
     JackClientOpeningLock (const juce::File& lockFile, int maxWaitMs);
     ~JackClientOpeningLock();

@@ -19,7 +19,8 @@ namespace
     {
         std::mutex lock;
         std::condition_variable ended;
-        bool hasEnded = false, passedItsLimit = false;
+        bool hasStarted = false, hasEnded = false, passedItsLimit = false;
+        std::chrono::steady_clock::time_point startTime;
         std::shared_ptr<JackClientOpeningLock> turn;
     };
 
@@ -56,16 +57,18 @@ bool JackServerCall::run (const juce::String& serverName, const juce::String& ca
             const std::lock_guard<std::mutex> order (callOrder());
             onACallsThread = true;
 
-            if (kind == Kind::opensOrClosesAClient)
             {
-                auto turn = std::make_shared<JackClientOpeningLock>();
+                auto turn = kind == Kind::opensOrClosesAClient ? std::make_shared<JackClientOpeningLock>() : nullptr;
                 const std::lock_guard<std::mutex> sl (calling->lock);
 
                 // Its caller may have gone on while it waited for the lock.
-                if (calling->passedItsLimit)
+                if (turn != nullptr && calling->passedItsLimit)
                     turn->letGo();
 
                 calling->turn = std::move (turn);
+                calling->hasStarted = true;
+                calling->startTime = std::chrono::steady_clock::now();
+                calling->ended.notify_all();
             }
 
             job();
@@ -85,10 +88,18 @@ bool JackServerCall::run (const juce::String& serverName, const juce::String& ca
         calling->ended.notify_all();
     }).detach();
 
+    // The limit is the server's answer, so it counts from the call's start: before it the call
+    // waits for the process's calls ahead of it and for its turn in the lock file, which another
+    // program's opening on a busy server can hold for a while (that wait has its own bound).
+    const auto limit = std::chrono::milliseconds (behindAnUnansweredCall ? 0 : limitMs);
+    const auto turnLimit = behindAnUnansweredCall || kind != Kind::opensOrClosesAClient
+                               ? std::chrono::milliseconds (0)
+                               : std::chrono::milliseconds (JackClientOpeningLock::defaultMaxWaitMs);
+
     std::unique_lock<std::mutex> sl (calling->lock);
 
-    if (calling->ended.wait_for (sl, std::chrono::milliseconds (behindAnUnansweredCall ? 0 : limitMs),
-                                 [&] { return calling->hasEnded; }))
+    if (calling->ended.wait_for (sl, limit + turnLimit, [&] { return calling->hasStarted || calling->hasEnded; })
+         && calling->ended.wait_until (sl, calling->startTime + limit, [&] { return calling->hasEnded; }))
         return true;
 
     calling->passedItsLimit = true;

@@ -16,7 +16,8 @@ namespace fervaline_engine
     libjack asks the server and waits for its reply without a limit; a server that gave up on a
     starved client, that hangs or that was stopped never answers, and a later call of the process
     then waits on libjack's lock behind it. So each call runs on a thread of its own, one after
-    another, and the caller waits for it up to a limit. When the limit passes, it logs a
+    another, and the caller waits for it up to a limit, counted from the call's start (after
+    the calls ahead of it and its turn in JackClientOpeningLock). When the limit passes, it logs a
     "*** ERROR: " line naming the server and the call, and goes on; the call keeps what it was
     given (the client, its callbacks' objects) and lets it go only if it ever ends, so nothing it
     still uses is destroyed under it: a leak at exit rather than a crash.
@@ -32,7 +33,7 @@ namespace fervaline_engine
 */
 struct JackServerCall
 {
-    /** How long the caller waits for a call. */
+    /** How long the caller waits for a call once it has started. */
     static constexpr int timeLimitMs = 3000;
 
     enum class Kind

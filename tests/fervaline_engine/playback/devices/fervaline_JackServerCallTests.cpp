@@ -58,3 +58,50 @@ TEST (JackServerCall, AnOpeningPastItsLimitLetsTheOtherOpeningsHaveTheLock)
     answer = true;
     EXPECT_TRUE (fervaline_test::pumpUntil ([] { return fe::JackServerCall::getNumUnansweredCalls() == 0; }));
 }
+
+// The limit is the server's: a close that waited for its turn while another program opened a
+// client (1.8 s here, within the turn's own 2 s bound) and then got its answer at once is
+// answered, with no error line. The control: a call that takes longer than the limit itself.
+TEST (JackServerCall, TheWaitForTheTurnDoesNotCountAgainstTheServersLimit)
+{
+    struct OwnLockFile
+    {
+        OwnLockFile()   { fe::JackClientOpeningLock::useLockFile (file); }
+        ~OwnLockFile()  { fe::JackClientOpeningLock::useLockFile ({}); file.deleteFile(); }
+
+        juce::File file = juce::File::createTempFile ("jack-clients.lock");
+    } ownLockFile;
+
+    struct Case { int turnHeldMs, callMs; bool answered; };
+    const Case cases[] = {
+        { 1800, 200, true },    // 2 s in all: past the 1.2 s limit, but the server took 0.2 s
+        { 0, 2400, false },     // the control: the server itself took twice the limit
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE ("turn held " + std::to_string (c.turnHeldMs) + " ms, call " + std::to_string (c.callMs) + " ms");
+        fervaline_test::LogCapture log;
+        std::atomic<bool> otherHasTheTurn { false };
+
+        std::thread other ([&]
+        {
+            const fe::JackClientOpeningLock opening (fe::JackClientOpeningLock::getLockFile(), 0);
+            otherHasTheTurn = true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (c.turnHeldMs));
+        });
+
+        while (! otherHasTheTurn)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        const bool answered = fe::JackServerCall::close ("busy", "a test client", [&]
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (c.callMs));
+        }, 1200);
+
+        other.join();
+        EXPECT_EQ (answered, c.answered);
+        EXPECT_EQ (log.contains ("*** ERROR: The JACK server \"busy\" did not answer the close of a test client within 1.2 s"), ! c.answered);
+        EXPECT_TRUE (fervaline_test::pumpUntil ([] { return fe::JackServerCall::getNumUnansweredCalls() == 0; }));
+    }
+}
