@@ -10,20 +10,25 @@
 
 namespace fe = fervaline_engine;
 
-// An opening or close that a server never answers keeps its thread, but not the user's lock on
-// openings: past its limit the other openings of the user's programs take the lock at once
-// instead of waiting their 2 s each behind it. While the call runs within its limit it holds the
-// lock (the control: nobody else gets it then).
-TEST (JackServerCall, AnOpeningPastItsLimitLetsTheOtherOpeningsHaveTheLock)
+namespace
 {
-    // The user's other programs (other tests) open clients meanwhile: a lock of the test's own.
+    /** The user's other programs (other tests) open clients meanwhile: a lock of the test's own. */
     struct OwnLockFile
     {
         OwnLockFile()   { fe::JackClientOpeningLock::useLockFile (file); }
         ~OwnLockFile()  { fe::JackClientOpeningLock::useLockFile ({}); file.deleteFile(); }
 
         juce::File file = juce::File::createTempFile ("jack-clients.lock");
-    } ownLockFile;
+    };
+}
+
+// An opening or close that a server never answers keeps its thread, but not the user's lock on
+// openings: past its limit the other openings of the user's programs take the lock at once
+// instead of waiting their 2 s each behind it. While the call runs within its limit it holds the
+// lock (the control: nobody else gets it then).
+TEST (JackServerCall, AnOpeningPastItsLimitLetsTheOtherOpeningsHaveTheLock)
+{
+    const OwnLockFile ownLockFile;
 
     fervaline_test::LogCapture log;
     std::atomic<bool> inCall { false }, answer { false }, heldByAnotherDuringTheCall { true };
@@ -64,13 +69,7 @@ TEST (JackServerCall, AnOpeningPastItsLimitLetsTheOtherOpeningsHaveTheLock)
 // answered, with no error line. The control: a call that takes longer than the limit itself.
 TEST (JackServerCall, TheWaitForTheTurnDoesNotCountAgainstTheServersLimit)
 {
-    struct OwnLockFile
-    {
-        OwnLockFile()   { fe::JackClientOpeningLock::useLockFile (file); }
-        ~OwnLockFile()  { fe::JackClientOpeningLock::useLockFile ({}); file.deleteFile(); }
-
-        juce::File file = juce::File::createTempFile ("jack-clients.lock");
-    } ownLockFile;
+    const OwnLockFile ownLockFile;
 
     struct Case { int turnHeldMs, callMs; bool answered; };
     const Case cases[] = {
