@@ -125,7 +125,6 @@ private:
 };
 
 //==============================================================================
-//==============================================================================
 /** Lists the program's windows when its test first fails: by the runner's end the test may have
     quit the program, or moved on from the screen that went wrong. */
 class EndToEndRunner::FailureWatch  : public ::testing::EmptyTestEventListener
