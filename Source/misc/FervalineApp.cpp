@@ -57,8 +57,23 @@
 #include <fervaline_engine/utilities/fervaline_TempFolderHolder.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
 
+#include <csignal>
+
 namespace
 {
+    /** A write to a socket or pipe whose reader went (libjack's to a server that dropped the
+        program as it starved, a pipe to an encoder that quit) fails with EPIPE instead of ending
+        the program with the user's work unsaved. A handler rather than SIG_IGN: the programs it
+        starts get the default back when they exec. */
+    void surviveBrokenPipes()
+    {
+        struct sigaction action {};
+        action.sa_handler = +[] (int) {};
+        sigemptyset (&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction (SIGPIPE, &action, nullptr);
+    }
+
     /** The splash screen stays up at least this long, counted from "Initialising...". */
     constexpr double minimumSplashSeconds = 2.0;
 
@@ -114,6 +129,7 @@ void FervalineApp::initialise (const juce::String& commandLine)
 {
     FERVALINE_CRASH_TRACER
 
+    surviveBrokenPipes();
     ApplicationState::setInitialising (true);
     services = std::make_unique<FervalineServices>();
     fervaline_engine::ApplicationServices::setInstance (services.get());

@@ -392,6 +392,28 @@ TEST (FervalineApp, TheProjectListOutlivesTheRunThatMadeIt)
     songs.deleteRecursively();
 }
 
+// A broken pipe fails the write that met it, not the program: libjack writes to a server that
+// dropped the program while it was held still (a loaded run's first copy below died so, exit
+// 141), and an encoder can quit before its input ends. The program runs on and quits cleanly.
+TEST (FervalineApp, ABrokenPipeDoesNotEndTheProgram)
+{
+    if (! hasDisplay())
+        FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
+
+    fervaline_test::EndToEndRunner run;
+
+    if (auto started = run.start(); started.failed())
+        FAIL() << started.getErrorMessage();
+
+    ASSERT_TRUE (run.waitForWindow ("Fervaline").isNotEmpty()) << run.getProgramOutput();
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readLog().contains ("Reloading Windows"); }, 20000));
+
+    ASSERT_EQ (::kill (run.getProcessId(), SIGPIPE), 0);
+    fervaline_test::pumpFor (1000);
+    EXPECT_TRUE (run.isRunning()) << "the program ended on SIGPIPE";
+    EXPECT_EQ (run.quit(), 0) << run.getProgramOutput();
+}
+
 // A second start over the same application folder hands its project to the running copy and
 // leaves at once, writing nothing of its own.
 TEST (FervalineApp, ASecondCopyHandsItsFileToTheFirstAndQuits)
