@@ -2,6 +2,7 @@
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
 #include "../support/ToolkitJackClients.h"
+#include "support/fervaline_JackTestServer.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
 
@@ -121,6 +122,12 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
 
+    // A server of the test's own, which the program and the capture find by JACK_DEFAULT_SERVER:
+    // on the shared one other tests' programs come and go as "JUCEJack" clients too, and the
+    // capture once took one that had just started and then quit ("found only [] for JUCEJack-01").
+    fervaline_test::OwnJackServer ownServer ({}, false);
+    ASSERT_TRUE (ownServer.started) << "no JACK server of the test's own";
+
     fervaline_test::EndToEndRunner::Options options;
     options.ownDisplay = true;
     fervaline_test::EndToEndRunner run (options);
@@ -135,13 +142,10 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
     ASSERT_TRUE (fervaline_test::runSox ({ "-n", "-r", "48000", "-c", "2", take.getFullPathName(), "synth", "10", "sine", "440", "gain", "-6" }));
     ASSERT_TRUE (fervaline_test::writeProgramSetting (appData, "lastpath_importFile", take.getParentDirectory().getFullPathName()));
 
-    // Other programs may play on the same server: the capture listens to this one's client.
-    const auto clientsBefore = fervaline_test::toolkitJackClients();
-
     if (auto started = run.start(); started.failed())
         FAIL() << started.getErrorMessage();
 
-    const auto client = fervaline_test::waitForNewToolkitJackClient (clientsBefore);
+    const auto client = fervaline_test::waitForNewToolkitJackClient ({});
     ASSERT_TRUE (client.isNotEmpty()) << "the program has no JACK client";
 
     auto window = fervaline_test::sizeMainWindowUntilLaidOut (run, 1560, 900, [&] (juce::Rectangle<int> w)
