@@ -57,6 +57,18 @@ namespace
 
         return positions;
     }
+
+    /** Starts the program and waits for its main window; a failure says why. */
+    ::testing::AssertionResult startsWithItsWindow (fervaline_test::EndToEndRunner& run)
+    {
+        if (auto started = run.start(); started.failed())
+            return ::testing::AssertionFailure() << started.getErrorMessage();
+
+        if (run.waitForWindow ("Fervaline").isEmpty())
+            return ::testing::AssertionFailure() << "no main window\n" << run.getProgramOutput();
+
+        return ::testing::AssertionSuccess();
+    }
 }
 
 TEST (FervalineApp, StartsWithAMainWindowTitledFervaline)
@@ -67,11 +79,7 @@ TEST (FervalineApp, StartsWithAMainWindowTitledFervaline)
     // The runner finds the window of its own program: other tests show windows of that title on
     // the same display.
     fervaline_test::EndToEndRunner run;
-
-    if (auto started = run.start(); started.failed())
-        FAIL() << started.getErrorMessage();
-
-    ASSERT_TRUE (run.waitForWindow ("Fervaline").isNotEmpty()) << run.getProgramOutput();
+    ASSERT_TRUE (startsWithItsWindow (run));
     // The log is read once its start-up lines are there (a loaded machine may show the file late).
     juce::String log;
     EXPECT_TRUE (fervaline_test::pumpUntil ([&] { log = run.readLog(); return log.contains ("Finding MIDI I/O"); }, 20000)) << log;
@@ -401,11 +409,7 @@ TEST (FervalineApp, ABrokenPipeDoesNotEndTheProgram)
         FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
 
     fervaline_test::EndToEndRunner run;
-
-    if (auto started = run.start(); started.failed())
-        FAIL() << started.getErrorMessage();
-
-    ASSERT_TRUE (run.waitForWindow ("Fervaline").isNotEmpty()) << run.getProgramOutput();
+    ASSERT_TRUE (startsWithItsWindow (run));
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return run.readLog().contains ("Reloading Windows"); }, 20000));
 
     ASSERT_EQ (::kill (run.getProcessId(), SIGPIPE), 0);
@@ -422,11 +426,7 @@ TEST (FervalineApp, ASecondCopyHandsItsFileToTheFirstAndQuits)
         FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
 
     fervaline_test::EndToEndRunner first;
-
-    if (auto started = first.start(); started.failed())
-        FAIL() << started.getErrorMessage();
-
-    ASSERT_TRUE (first.waitForWindow ("Fervaline").isNotEmpty()) << first.getProgramOutput();
+    ASSERT_TRUE (startsWithItsWindow (first));
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return first.readLog().contains ("Reloading Windows")
                                                            || first.readLog().contains ("Finding MIDI I/O"); }, 20000));
 
