@@ -400,9 +400,9 @@ TEST (FervalineApp, TheProjectListOutlivesTheRunThatMadeIt)
     songs.deleteRecursively();
 }
 
-// A broken pipe fails the write that met it, not the program: libjack writes to a server that
-// dropped the program while it was held still (a loaded run's first copy below died so, exit
-// 141), and an encoder can quit before its input ends. The program runs on and quits cleanly.
+// A broken pipe fails the write that met it, not the program: a server can drop a starved
+// program, an encoder can quit before its input ends (a loaded run's first copy below ended on
+// SIGPIPE, exit 141, once let go; which write it was is not known). It runs on and quits cleanly.
 TEST (FervalineApp, ABrokenPipeDoesNotEndTheProgram)
 {
     if (! hasDisplay())
