@@ -58,6 +58,13 @@ namespace
         return positions;
     }
 
+    /** Whether the process is stopped (a SIGSTOP has taken effect). */
+    bool isStopped (int pid)
+    {
+        auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+        return stat.fromLastOccurrenceOf (") ", false, false).startsWithChar ('T');
+    }
+
     /** Starts the program and waits for its main window; a failure says why. */
     ::testing::AssertionResult startsWithItsWindow (fervaline_test::EndToEndRunner& run)
     {
@@ -433,12 +440,6 @@ TEST (FervalineApp, ASecondCopyHandsItsFileToTheFirstAndQuits)
     auto project = first.getAppDataFolder().getSiblingFile ("songs").getChildFile ("Second Tune.fervaline");
     ASSERT_TRUE (project.getParentDirectory().createDirectory());
 
-    auto settingsFiles = [&] { return first.getAppDataFolder().findChildFiles (juce::File::findFiles, true, "*.settings"); };
-    std::map<juce::String, juce::Time> stamps;
-
-    for (auto& f : settingsFiles())
-        stamps[f.getFullPathName()] = f.getLastModificationTime();
-
     fervaline_test::EndToEndRunner::Options secondOptions;
     secondOptions.arguments = { project.getFullPathName() };
     secondOptions.appDataFolder = first.getAppDataFolder();
@@ -449,6 +450,15 @@ TEST (FervalineApp, ASecondCopyHandsItsFileToTheFirstAndQuits)
     // socket still takes the connection; the second waits for an answer in vain and goes.
     ASSERT_EQ (::kill (first.getProcessId(), SIGSTOP), 0);
     struct Resume { int pid; ~Resume() { ::kill (pid, SIGCONT); } } resume { first.getProcessId() };
+
+    // The files' times are taken once it is still: its own start-up saves the settings too (a
+    // loaded run took them before the stop, while that save was under way).
+    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return isStopped (first.getProcessId()); }, 10000));
+    auto settingsFiles = [&] { return first.getAppDataFolder().findChildFiles (juce::File::findFiles, true, "*.settings"); };
+    std::map<juce::String, juce::Time> stamps;
+
+    for (auto& f : settingsFiles())
+        stamps[f.getFullPathName()] = f.getLastModificationTime();
 
     if (auto started = second.start(); started.failed())
         FAIL() << started.getErrorMessage();
