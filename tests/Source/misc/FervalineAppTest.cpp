@@ -432,7 +432,10 @@ TEST (FervalineApp, ASecondCopyHandsItsFileToTheFirstAndQuits)
     if (! hasDisplay())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs an X display (scripts/test starts Xvfb)");
 
-    fervaline_test::EndToEndRunner first;
+    // The first copy is stopped below, so neither copy is a client of the shared JACK server.
+    fervaline_test::EndToEndRunner::Options firstOptions;
+    firstOptions.withoutAudioServer = true;
+    fervaline_test::EndToEndRunner first (firstOptions);
     ASSERT_TRUE (startsWithItsWindow (first));
     ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return first.readLog().contains ("Reloading Windows")
                                                            || first.readLog().contains ("Finding MIDI I/O"); }, 20000));
@@ -443,6 +446,7 @@ TEST (FervalineApp, ASecondCopyHandsItsFileToTheFirstAndQuits)
     fervaline_test::EndToEndRunner::Options secondOptions;
     secondOptions.arguments = { project.getFullPathName() };
     secondOptions.appDataFolder = first.getAppDataFolder();
+    secondOptions.withoutAudioServer = true;
     fervaline_test::EndToEndRunner second (secondOptions);
 
     // The first copy, once handed the project, writes the project list into the same settings

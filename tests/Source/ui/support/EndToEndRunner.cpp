@@ -407,6 +407,9 @@ juce::Result EndToEndRunner::start()
     variables.set ("DISPLAY", display);
     variables.set ("FERVALINE_APPDATA", getAppDataFolder().getFullPathName());
 
+    if (options.withoutAudioServer)
+        variables.set ("JACK_DEFAULT_SERVER", "fervaline-none-" + juce::String ((int) ::getpid()));
+
     auto arguments = options.arguments;
     arguments.insert (0, programFile.getFullPathName());
 

@@ -60,6 +60,11 @@ public:
 
         /** Empty: a folder of the runner's own. Another runner's, for a second copy over it. */
         juce::File appDataFolder;
+
+        /** True: the program finds no JACK server. A test that stops the program (SIGSTOP) asks:
+            a still client on the server that every test shares holds up that server's cycle and
+            its answers to the other tests' programs, and once wedged it for good. */
+        bool withoutAudioServer = false;
     };
 
     EndToEndRunner();

@@ -236,8 +236,7 @@ TEST (EndToEndRunnerTest, ASizeGivenBeforeTheWindowFirstPaintsStillHoldsAfterItP
 {
     fervaline_test::EndToEndRunner::Options options;
     options.ownDisplay = true;
-    // No audio server: a JACK client stopped for seconds is dropped by its server.
-    options.environment.set ("JACK_DEFAULT_SERVER", "fervaline-none-" + juce::String ((int) ::getpid()));
+    options.withoutAudioServer = true;
     fervaline_test::EndToEndRunner program (options);
 
     if (auto started = program.start(); started.failed())
