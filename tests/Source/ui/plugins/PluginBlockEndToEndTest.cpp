@@ -2,6 +2,7 @@
 #include "../support/EndToEndRunner.h"
 #include "../support/ExampleProject.h"
 #include "../support/ToolkitJackClients.h"
+#include "support/fervaline_JackTestServer.h"
 
 #include <fervaline_engine/project/fervaline_Project.h>
 
@@ -278,21 +279,20 @@ TEST (PluginBlockEndToEnd, DraggingAVolumeBlocksFaderLowersTheLevelAtTheJackPort
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty())
         FERVALINE_SKIP_UNLESS_PROMISED ("needs the test run's JACK server");
 
+    // A server of the test's own: on the shared one other tests' programs come and go as
+    // "JUCEJack" clients too, and a client new since the start can be one of theirs.
+    fervaline_test::OwnJackServer ownServer ({}, false);
+    ASSERT_TRUE (ownServer.started) << "no JACK server of the test's own";
+
     fervaline_test::EndToEndRunner::Options options;
     options.ownDisplay = true;
     fervaline_test::EndToEndRunner run (options);
 
-    // Other programs may play on the same server: the capture listens to this one's client.
     juce::File editFile;
-    juce::StringArray clientsBefore;
-    const auto window = fervaline_test::startOnTheExampleProject (run, editFile, [&] (const juce::File& f)
-    {
-        clientsBefore = fervaline_test::toolkitJackClients();
-        return writeSineThroughAFader (f);
-    });
+    const auto window = fervaline_test::startOnTheExampleProject (run, editFile, writeSineThroughAFader);
     ASSERT_FALSE (window.isEmpty());
     ASSERT_NEAR (savedFaderDb (editFile), 0.0, 1.0e-6) << "the control: the fader starts at 0 dB";
-    const auto client = fervaline_test::waitForNewToolkitJackClient (clientsBefore);
+    const auto client = fervaline_test::waitForNewToolkitJackClient ({});
     ASSERT_TRUE (client.isNotEmpty()) << "the program has no JACK client";
     const auto failure = fervaline_test::openTheExampleEdit (run, window);
     ASSERT_TRUE (failure.isEmpty()) << failure;
