@@ -135,15 +135,11 @@ public:
 
     void OnTestPartResult (const ::testing::TestPartResult& result) override
     {
-        if (result.failed() && ! listed && runner.isRunning())
-        {
-            listed = true;
-            windowsAtFirstFailure = runner.describeProgramWindows();
-        }
+        if (result.failed() && windowsAtFirstFailure.isEmpty() && runner.isRunning())
+            windowsAtFirstFailure = runner.describeProgramWindows();     // never empty
     }
 
-    bool listed = false;
-    juce::String windowsAtFirstFailure;
+    juce::String windowsAtFirstFailure;     // empty until a failure while the program runs
 
 private:
     static ::testing::TestEventListeners& listeners()    { return ::testing::UnitTest::GetInstance()->listeners(); }
@@ -231,7 +227,7 @@ EndToEndRunner::~EndToEndRunner()
 
     if (failed)
     {
-        if (failureWatch->listed)
+        if (failureWatch->windowsAtFirstFailure.isNotEmpty())
             std::cout << "--- the program's windows at the first failure: " << failureWatch->windowsAtFirstFailure << std::endl;
 
         std::cout << "--- the program's windows: " << describeProgramWindows() << std::endl;
