@@ -209,11 +209,16 @@ TEST_F (PluginThumbCacheTest, ThumbsAreSharedPerPluginAndSizeWhileHeld)
     EXPECT_NE (a, resized);
     EXPECT_NE (a, other);
 
-    PluginThumb* first = a.get();
+    // Known by its weak pointer, not its address: a new thumb is often made where the old one
+    // was freed, and one without a picture is ready at once.
+    std::weak_ptr<PluginThumb> first = a;
     a = b = nullptr;
     ASSERT_TRUE (pumpUntil ([&] { return ! cache.isBusy(); }));
+    EXPECT_TRUE (first.expired()) << "the cache held on to a thumb that no one uses";
+
     auto again = cache.getThumb ("VST3-Shared", 0, 0, 100, 80);
-    EXPECT_TRUE (again.get() != first || ! again->isReady());   // a new, unrendered thumb once the old one went
+    const bool sameThumb = ! first.owner_before (again) && ! again.owner_before (first);
+    EXPECT_FALSE (sameThumb) << "the old thumb came back once it had gone";
 }
 
 TEST_F (PluginThumbCacheTest, RequestsMadeWhileTheWorkerFinishesAreAllRendered)
