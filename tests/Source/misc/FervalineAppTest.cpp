@@ -1,4 +1,5 @@
 #include "support/fervaline_TestSupport.h"
+#include "support/fervaline_JackTestServer.h"
 
 #include "misc/FervalineLogger.h"
 #include "misc/ApplicationState.h"
@@ -56,13 +57,6 @@ namespace
         }
 
         return positions;
-    }
-
-    /** Whether the process is stopped (a SIGSTOP has taken effect). */
-    bool isStopped (int pid)
-    {
-        auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
-        return stat.fromLastOccurrenceOf (") ", false, false).startsWithChar ('T');
     }
 
     /** Starts the program and waits for its main window; a failure says why. */
@@ -457,7 +451,7 @@ TEST (FervalineApp, ASecondCopyHandsItsFileToTheFirstAndQuits)
 
     // The files' times are taken once it is still: its own start-up saves the settings too (a
     // loaded run took them before the stop, while that save was under way).
-    ASSERT_TRUE (fervaline_test::pumpUntil ([&] { return isStopped (first.getProcessId()); }, 10000));
+    ASSERT_TRUE (fervaline_test::waitUntilEveryThreadIsStopped (first.getProcessId()));
     auto settingsFiles = [&] { return first.getAppDataFolder().findChildFiles (juce::File::findFiles, true, "*.settings"); };
     std::map<juce::String, juce::Time> stamps;
 
