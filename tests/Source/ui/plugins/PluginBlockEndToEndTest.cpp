@@ -292,7 +292,7 @@ TEST (PluginBlockEndToEnd, DraggingAVolumeBlocksFaderLowersTheLevelAtTheJackPort
     const auto window = fervaline_test::startOnTheExampleProject (run, editFile, writeSineThroughAFader);
     ASSERT_FALSE (window.isEmpty());
     ASSERT_NEAR (savedFaderDb (editFile), 0.0, 1.0e-6) << "the control: the fader starts at 0 dB";
-    const auto client = fervaline_test::waitForNewToolkitJackClient ({});
+    const auto client = fervaline_test::waitForToolkitJackClient();
     ASSERT_TRUE (client.isNotEmpty()) << "the program has no JACK client";
     const auto failure = fervaline_test::openTheExampleEdit (run, window);
     ASSERT_TRUE (failure.isEmpty()) << failure;

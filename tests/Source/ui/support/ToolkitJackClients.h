@@ -7,9 +7,7 @@ namespace fervaline_test
 {
 
 /** The JACK clients whose names start with the toolkit's "JUCEJack", each as "<client> <client
-    uuid>". Other programs may play on the same server, and a program that quits frees its
-    client's name and its ports' slots for the next one: only the client's uuid is new for every
-    client (a port's uuid is its slot's, which the next client's port takes). */
+    uuid>" (tests/helpers/jack_client_ids.py). */
 inline juce::StringArray toolkitJackClients()
 {
     int exitCode = -1;
@@ -26,18 +24,17 @@ inline juce::StringArray toolkitJackClients()
     return clients;
 }
 
-/** Waits for a toolkit client that was not among those before; its name, or empty when none
-    came. The wait counts from the program's start: on a loaded machine a program can take tens
-    of seconds to get to its device. */
-inline juce::String waitForNewToolkitJackClient (const juce::StringArray& clientsBefore, int timeoutMs = 45000)
+/** Waits for the program's toolkit client on a JACK server of the test's own, where it is the
+    only one; its name, or empty when none came. The wait counts from the program's start: on a
+    loaded machine a program can take tens of seconds to get to its device. */
+inline juce::String waitForToolkitJackClient (int timeoutMs = 45000)
 {
     juce::String client;
 
     pumpUntil ([&]
     {
         for (auto& c : toolkitJackClients())
-            if (! clientsBefore.contains (c))
-                client = c.upToFirstOccurrenceOf (" ", false, false);
+            client = c.upToFirstOccurrenceOf (" ", false, false);
 
         return client.isNotEmpty();
     }, timeoutMs);

@@ -145,7 +145,7 @@ TEST (ImportEndToEnd, AFileInTheImportDialogIsHeardOnJackBeforeItIsChosen)
     if (auto started = run.start(); started.failed())
         FAIL() << started.getErrorMessage();
 
-    const auto client = fervaline_test::waitForNewToolkitJackClient ({});
+    const auto client = fervaline_test::waitForToolkitJackClient();
     ASSERT_TRUE (client.isNotEmpty()) << "the program has no JACK client";
 
     auto window = fervaline_test::sizeMainWindowUntilLaidOut (run, 1560, 900, [&] (juce::Rectangle<int> w)
