@@ -5,6 +5,8 @@
 
 #include "ui/macros/ScriptEngine.h"
 
+#include <fervaline_engine/utilities/fervaline_OutsideText.h>
+
 namespace
 {
     juce::MemoryBlock bytesOf (const juce::String& text)
@@ -28,7 +30,8 @@ namespace
 
     void runOne (const std::uint8_t* data, size_t size)
     {
-        auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+        // Scripts reach the reader as text (typed, or read from XML): invalid bytes read as Latin-1.
+        auto text = fervaline_engine::OutsideText::fromBytes (data, size);
         auto result = ScriptEngine::checkSyntax (text);
         fervaline_fuzz::require (result.wasOk() || result.getErrorMessage().isNotEmpty(), "a refusal without a message");
     }

@@ -1368,9 +1368,10 @@ struct ScriptEngine::RootObject   : public DynamicObject
             if (matchIf (TokenTypes::semicolon))
                 return new ReturnStatement (location, new Expression (location));
 
-            auto* r = new ReturnStatement (location, parseExpression());
+            // Owned while the next token is read: a bad token after the ';' throws.
+            std::unique_ptr<ReturnStatement> r (new ReturnStatement (location, parseExpression()));
             matchIf (TokenTypes::semicolon);
-            return r;
+            return r.release();
         }
 
         Statement* parseVar()
