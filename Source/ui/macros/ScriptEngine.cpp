@@ -1118,17 +1118,20 @@ struct ScriptEngine::RootObject   : public DynamicObject
             if (*p != '0' || (p[1] != 'x' && p[1] != 'X')) return false;
 
             auto t = ++p;
-            int64 v = CharacterFunctions::getHexDigitValue (*++t);
-            if (v < 0) return false;
+            const auto first = CharacterFunctions::getHexDigitValue (*++t);
+            if (first < 0) return false;
+
+            // Unsigned, so that a literal of more than 16 digits wraps instead of overflowing.
+            auto v = (uint64) first;
 
             for (;;)
             {
                 auto digit = CharacterFunctions::getHexDigitValue (*++t);
                 if (digit < 0) break;
-                v = v * 16 + digit;
+                v = v * 16 + (uint64) digit;
             }
 
-            currentValue = v; p = t;
+            currentValue = (int64) v; p = t;
             return true;
         }
 
@@ -1166,33 +1169,46 @@ struct ScriptEngine::RootObject   : public DynamicObject
         bool parseOctalLiteral()
         {
             auto t = p;
-            int64 v = *t - '0';
-            if (v != 0) return false;  // first digit of octal must be 0
+            if (*t != '0') return false;  // first digit of octal must be 0
+            uint64 v = 0;                 // unsigned: a long literal wraps instead of overflowing
 
             for (;;)
             {
                 auto digit = (int) (*++t - '0');
-                if (isPositiveAndBelow (digit, 8))        v = v * 8 + digit;
+                if (isPositiveAndBelow (digit, 8))        v = v * 8 + (uint64) digit;
                 else if (isPositiveAndBelow (digit, 10))  location.throwError ("Decimal digit in octal constant");
                 else break;
             }
 
-            currentValue = v;  p = t;
+            currentValue = (int64) v;  p = t;
             return true;
         }
 
         bool parseDecimalLiteral()
         {
+            auto start = p;
             int64 v = 0;
+            bool tooLarge = false;
 
             for (;; ++p)
             {
                 auto digit = (int) (*p - '0');
-                if (isPositiveAndBelow (digit, 10))  v = v * 10 + digit;
-                else break;
+
+                if (! isPositiveAndBelow (digit, 10))
+                    break;
+
+                if (v > (std::numeric_limits<int64>::max() - digit) / 10)
+                    tooLarge = true;
+                else
+                    v = v * 10 + digit;
             }
 
-            currentValue = v;
+            // An integer past 64 bits is a floating-point number, as in JavaScript.
+            if (tooLarge)
+                currentValue = String (start, p).getDoubleValue();
+            else
+                currentValue = v;
+
             return true;
         }
     };

@@ -35,6 +35,7 @@ TEST_F (ScriptLimitsTest, ScriptsThatWouldExhaustTheProcessStopWithAMessage)
         { "a recursion 100 deep", "function f (n) { return n == 0 ? 0 : 1 + f (n - 1); } if (f (100) != 100) notAFunction();", "result: ok" },
         { "200 nested parentheses", "var x = " + repeated ("(", 200) + "1" + repeated (")", 200) + ";", "result: ok" },
         { "a sum of 200 terms", "var x = " + repeated ("1 + ", 199) + "1; if (x != 200) notAFunction();", "result: ok" },
+        { "an integer of 40 digits", "var x = 1111111111111111111111111111111111111111; if (x < 1e39) notAFunction();", "result: ok" },
         { "an array of 100000 texts", "var a = []; for (var i = 0; i < 100000; ++i) a.push ('item ' + i);", "result: ok" },
 
         { "a function that calls itself without end", "function f() { return f(); } f();", "Too much recursion" },
