@@ -29,6 +29,13 @@ juce::File getTranslationsFolder();
     text or too large to be one, or cannot be read. */
 std::unique_ptr<juce::LocalisedStrings> loadTranslationFile (const juce::File&);
 
+/** The file's bytes read as the toolkit's reader reads them, in one pass and never past the end
+    of a line (the toolkit's reader searches on past the end for a value without quotes, and
+    searches every key read so far for each new one). Null for bytes that are not text: zeros or
+    bytes that are not valid UTF-8, unless they start with a UTF-16 mark. */
+std::unique_ptr<juce::LocalisedStrings> parseTranslationFile (const juce::MemoryBlock&);
+std::unique_ptr<juce::LocalisedStrings> parseTranslationText (const juce::String&);
+
 /** Adds the file's language to the list (see LanguageFileList::add) and, when asked, makes it
     the language in use. For translations that arrive while the program runs. */
 void addLanguageFile (const juce::File&, bool selectIt);

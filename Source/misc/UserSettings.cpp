@@ -50,16 +50,33 @@ UserSettings::UserSettings()
 
     auto file = getFile();
     juce::String whyNot;
-    document = readDocument (file, whyNot);
+    bool cutShort = false;
+    document = readDocument (file, whyNot, cutShort);
+
+    // Another program's document is no user settings (the settings themselves are read leniently).
+    if (document != nullptr && ! document->getTagName().equalsIgnoreCase (rootTag))
+    {
+        whyNot = "the root is " + document->getTagName();
+        document.reset();
+    }
 
     if (document == nullptr)
     {
         if (whyNot.isNotEmpty())
+        {
             fervaline_engine::logError ("The user settings file could not be read (" + whyNot
                                         + "), so the built-in defaults are used: " + file.getFullPathName());
+            damagedFile.fileWasDamaged (file, TRANS ("The user settings file"));
+        }
 
         // Not marked as changed: the defaults are written only once something changes.
         document = createDefaultDocument();
+    }
+    else if (cutShort)
+    {
+        // What was read is used; the rest is only in the file.
+        fervaline_engine::logError ("The user settings file ends before its last setting: " + file.getFullPathName());
+        damagedFile.fileWasDamaged (file, TRANS ("The user settings file"));
     }
 
     readCachedValues();
@@ -76,7 +93,7 @@ juce::File UserSettings::getFile()
     return GlobalFunctions::getAppDataFolder().getChildFile (fileName);
 }
 
-std::unique_ptr<juce::XmlElement> UserSettings::readDocument (const juce::File& file, juce::String& whyNot)
+std::unique_ptr<juce::XmlElement> UserSettings::readDocument (const juce::File& file, juce::String& whyNot, bool& cutShort)
 {
     if (! file.existsAsFile())
         return {};
@@ -100,6 +117,9 @@ std::unique_ptr<juce::XmlElement> UserSettings::readDocument (const juce::File& 
 
     if (xml == nullptr)
         whyNot = error.isNotEmpty() ? error : juce::String ("not XML");
+    else
+        cutShort = fervaline_engine::UnreadableFiles::wasReadInPart (bytes.getData(), bytes.getSize(), xml->getTagName(),
+                                                                     xml->getFirstChildElement() != nullptr);
 
     return xml;
 }
@@ -308,6 +328,11 @@ bool UserSettings::saveIfNeeded()
         if (! changed)
             return true;
 
+        // The user's damaged file is copied aside before the first write over it; without a
+        // copy nothing is written, and the changes wait for the next save.
+        if (! damagedFile.keepBeforeWriting())
+            return false;
+
         text = document->toString();
         changed = false;
     }
@@ -423,7 +448,8 @@ bool UserSettings::importFrom (const juce::File& file)
     FERVALINE_CRASH_TRACER
 
     juce::String whyNot;
-    auto imported = readDocument (file, whyNot);
+    bool cutShort = false;     // the imported file itself is never written over
+    auto imported = readDocument (file, whyNot, cutShort);
 
     if (whyNot.isEmpty() && imported == nullptr)
         whyNot = "no such file";

@@ -2,6 +2,7 @@
 
 #include <fervaline_engine/utilities/fervaline_SettingKeys.h>
 #include <fervaline_engine/utilities/fervaline_SingletonHolder.h>
+#include <fervaline_engine/utilities/fervaline_UnreadableFiles.h>
 
 #include <juce_events/juce_events.h>
 
@@ -15,9 +16,12 @@
     ignoring case, and one value element: STRING with a value attribute, or any structured
     element). A SETTING without a value element counts as absent; lookups take the first match.
 
-    The file is read at first use. A missing, unreadable or over-large file gives the built-in
-    default document (the compressor, equaliser and reverb presets, and the built-in grooves),
-    and nothing is written until a setting changes, so a damaged file stays on disk until then.
+    The file is read at first use. A missing, unreadable, over-large or wrongly shaped file gives
+    the built-in default document (the compressor, equaliser and reverb presets, and the built-in
+    grooves), and nothing is written until a setting changes. A damaged file (and one cut short,
+    whose first part the toolkit's leniency reads) is then first copied
+    aside as "CurrentUserSettings (unreadable).fvlnsettings" (UnreadableFiles); when that copy
+    cannot be made (a full disk, a read-only folder), nothing is written over it.
     saveIfNeeded writes through a temporary file and a rename; a failed write keeps the change
     mark, so the next save tries again.
 
@@ -159,6 +163,7 @@ private:
     mutable juce::CriticalSection lock;
     std::unique_ptr<juce::XmlElement> document;     // never null; guarded by lock
     bool changed = false;                           // guarded by lock
+    fervaline_engine::UnreadableFiles::PendingCopy damagedFile;     // guarded by lock
 
     std::array<std::atomic<bool>, numViewFlags> viewFlags;
     std::atomic<bool> snapCursor { false }, snapToNeighbouringClips { false };
@@ -170,7 +175,7 @@ private:
     void storeValueElement (const juce::String& name, std::unique_ptr<juce::XmlElement> value);
     void readCachedValues();
 
-    static std::unique_ptr<juce::XmlElement> readDocument (const juce::File&, juce::String& whyNot);
+    static std::unique_ptr<juce::XmlElement> readDocument (const juce::File&, juce::String& whyNot, bool& cutShort);
 
     /** Asks for a settings file in the folder used last time (remembered when one is chosen). */
     static juce::File chooseFile (const juce::String& title, bool forSaving);

@@ -4,6 +4,7 @@
 
 #include <fervaline_engine/model/edit/fervaline_EditFileWriter.h>
 #include <fervaline_engine/utilities/fervaline_ErrorLog.h>
+#include <fervaline_engine/utilities/fervaline_UnreadableFiles.h>
 
 #include <unordered_set>
 
@@ -117,19 +118,8 @@ void TaggedLibrary::moveTextPropertiesToData (juce::ValueTree& tree)
 
 juce::File TaggedLibrary::keepUnreadableLibraryFile (const juce::File& file, const juce::String& why)
 {
-    auto copy = file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)" + file.getFileExtension())
-                    .getNonexistentSibling (false);
-
-    if (file.copyFileTo (copy))
-    {
-        fervaline_engine::logError ("the library " + file.getFullPathName() + " can't be read (" + why
-                                    + "); it starts empty and the old file is kept as " + copy.getFullPathName());
-        return copy;
-    }
-
-    fervaline_engine::logError ("the library " + file.getFullPathName() + " can't be read (" + why
-                                + ") and could not be copied aside to " + copy.getFullPathName());
-    return {};
+    fervaline_engine::logError ("the library " + file.getFullPathName() + " can't be read (" + why + "); it starts empty");
+    return fervaline_engine::UnreadableFiles::keepFile (file, TRANS ("The library") + " " + file.getFileName().quoted());
 }
 
 //==============================================================================

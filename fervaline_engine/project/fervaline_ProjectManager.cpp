@@ -6,6 +6,7 @@
 #include "../utilities/fervaline_CrashTracer.h"
 #include "../utilities/fervaline_OutsideXml.h"
 #include "../utilities/fervaline_ErrorLog.h"
+#include "../utilities/fervaline_ApplicationServices.h"
 
 namespace fervaline_engine
 {
@@ -236,14 +237,33 @@ void ProjectManager::loadList()
     FERVALINE_CRASH_TRACER
     const juce::ScopedLock sl (listLock);
 
-    const bool hadList = ProjectHost::get().getSettingValue (SettingKeys::projectList).toString().isNotEmpty();
+    const auto storedList = ProjectHost::get().getSettingValue (SettingKeys::projectList).toString();
+    const bool hadList = storedList.isNotEmpty();
     folders = readTreeSetting (SettingKeys::projectList);
+
+    if (folders.hasType (IDs::ROOT)
+         && UnreadableFiles::wasReadInPart (storedList.toRawUTF8(), storedList.getNumBytesAsUTF8(), "ROOT", folders.getNumChildren() > 0))
+    {
+        // The projects before the cut are listed; the rest is only in the stored text.
+        logError ("the stored project list ends before its last entry");
+
+        if (! ApplicationServices::get().isChildProcessOrSecondInstance())
+            damagedList.bytesWereDamaged (getDamagedListFileName(),
+                                          juce::MemoryBlock (storedList.toRawUTF8(), storedList.getNumBytesAsUTF8()),
+                                          TRANS ("The project list"));
+    }
 
     if (! folders.hasType (IDs::ROOT))
     {
         if (folders.isValid())
             logError ("the project list starts with " + folders.getType().toString().quoted()
                         + " instead of \"ROOT\"; starting an empty list");
+
+        // The user's list may still be in the text: kept as a file before the new list is saved.
+        if (hadList && ! ApplicationServices::get().isChildProcessOrSecondInstance())
+            damagedList.bytesWereDamaged (getDamagedListFileName(),
+                                          juce::MemoryBlock (storedList.toRawUTF8(), storedList.getNumBytesAsUTF8()),
+                                          TRANS ("The project list"));
 
         folders = juce::ValueTree (IDs::ROOT);
     }
@@ -292,6 +312,11 @@ void ProjectManager::loadList()
     giveUids (folders);
 }
 
+juce::File ProjectManager::getDamagedListFileName()
+{
+    return ProjectHost::get().getAppDataFolder().getChildFile ("ProjectList.xml");
+}
+
 void ProjectManager::saveList()
 {
     FERVALINE_CRASH_TRACER
@@ -300,7 +325,7 @@ void ProjectManager::saveList()
     {
         const juce::ScopedLock sl (listLock);
 
-        if (! folders.isValid())
+        if (! folders.isValid() || ! damagedList.keepBeforeWriting())
             return;
 
         auto copy = folders.createCopy();

@@ -2,6 +2,7 @@
 
 #include "fervaline_Project.h"
 #include "../utilities/fervaline_SingletonHolder.h"
+#include "../utilities/fervaline_UnreadableFiles.h"
 
 namespace fervaline_engine
 {
@@ -50,8 +51,14 @@ public:
     Project::Ptr getProjectForNode (juce::ValueTree node);
 
     //==============================================================================
+    /** A stored list that does not read starts an empty one; its text is first kept as
+        "ProjectList (unreadable).xml" in the application-data folder, and nothing is saved over
+        it while that copy cannot be made. */
     void loadList();
     void saveList();
+
+    /** The name the kept text of a damaged list is given (with " (unreadable)" added). */
+    static juce::File getDamagedListFileName();
 
     void createFolder (juce::ValueTree parent, const juce::String& name);
 
@@ -100,6 +107,7 @@ private:
     juce::ValueTree folders;
     juce::CriticalSection listLock, temporaryProjectLock;   // any thread: the list lock, then the temporary list's, then a project's
     juce::Array<Project*> temporaryProjects;
+    UnreadableFiles::PendingCopy damagedList;       // guarded by listLock
 
     template <typename Predicate>
     Project::Ptr findProject (const juce::ValueTree& node, Predicate&&);

@@ -84,7 +84,7 @@ namespace
 
     /** A file's tree read by the outside-XML reader; an invalid tree (and the reason logged)
         when it is no XML, too large or too deep. */
-    juce::ValueTree readTreeFromFile (const juce::File& file, juce::int64 maxBytes)
+    juce::ValueTree readTreeFromFile (const juce::File& file, juce::int64 maxBytes, bool* cutShort = nullptr)
     {
         if (file.getSize() > maxBytes)
         {
@@ -106,6 +106,9 @@ namespace
 
         if (! tree.isValid())
             fervaline_engine::logError ("Could not read " + file.getFullPathName() + ": " + error);
+        else if (cutShort != nullptr)
+            *cutShort = fervaline_engine::UnreadableFiles::wasReadInPart (data.getData(), data.getSize(),
+                                                                          tree.getType().toString(), tree.getNumChildren() > 0);
 
         return tree;
     }
@@ -138,6 +141,7 @@ MacrosManager::MacrosManager()
     fillNamedActions();
     setMaximumExecutionTime (juce::RelativeTime::seconds (defaultMaximumExecutionSeconds));
     engine.registerNativeObject ("Fervaline", macroObject.get());
+    engine.whileRunning = [this] { serveMessagesWhileRunning(); };
 
     loadLibrary();
 
@@ -192,12 +196,28 @@ void MacrosManager::loadLibrary()
     if (! file.existsAsFile())
         return;
 
-    auto tree = readTreeFromFile (file, fervaline_engine::OutsideXmlLimits().maxBytes);
+    bool cutShort = false;
+    auto tree = readTreeFromFile (file, fervaline_engine::OutsideXmlLimits().maxBytes, &cutShort);
 
     if (tree.hasType (macrosType))
+    {
         library = tree;
-    else if (tree.isValid())
+
+        // The macros before the cut are used; those after it are only in the file.
+        if (cutShort)
+        {
+            fervaline_engine::logError ("The script library ends before its last macro: " + file.getFullPathName());
+            damagedLibrary.fileWasDamaged (file, TRANS ("The script library"));
+        }
+
+        return;
+    }
+
+    if (tree.isValid())
         fervaline_engine::logError ("Ignoring " + file.getFullPathName() + ": it holds no macros");
+
+    // The user's macros may still be in there: copied aside before the new library replaces it.
+    damagedLibrary.fileWasDamaged (file, TRANS ("The script library"));
 }
 
 //==============================================================================
@@ -377,10 +397,34 @@ bool MacrosManager::perform (const juce::ApplicationCommandTarget::InvocationInf
 //==============================================================================
 juce::Result MacrosManager::runScript (const juce::String& script, const juce::ApplicationCommandTarget::InvocationInfo& info)
 {
+    // The window is served while a script runs, so a key or a menu may ask for another one.
+    if (engine.isRunning())
+        return juce::Result::fail (TRANS ("Another script is still running"));
+
     if (auto* object = dynamic_cast<MacroClass*> (engine.getRootObjectProperties()["Fervaline"].getDynamicObject()))
         object->setCallInfo (info);
 
     return engine.execute (script);
+}
+
+void MacrosManager::stopRunningScript() noexcept
+{
+    engine.stop();
+}
+
+void MacrosManager::serveMessagesWhileRunning()
+{
+    // A script runs on the message thread; for as long as it may run (seconds) the window still
+    // paints and takes the mouse and keys. A request to quit ends the script.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
+        return;
+
+   #if JUCE_MODAL_LOOPS_PERMITTED
+    if (! messageManager->runDispatchLoopUntil (1))
+        engine.stop();
+   #endif
 }
 
 juce::Result MacrosManager::runScript (const juce::String& script)
@@ -685,6 +729,9 @@ void MacrosManager::saveMacros()
     auto xml = library.createXml();
 
     if (xml == nullptr)
+        return;
+
+    if (! damagedLibrary.keepBeforeWriting())
         return;
 
     fervaline_engine::GlobalFunctions::setUserSettingNode (fervaline_engine::SettingKeys::userMacros, *xml);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ScriptEngine.h"
+
+#include <fervaline_engine/utilities/fervaline_UnreadableFiles.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -13,11 +16,16 @@
       snippets). Its command IDs are turned into ints once, when it is read.
     - The script library: a MACROS tree of MACRO nodes (commandID 0x4000..0x7FFF, name,
       script), read from "ScriptLibrary.xml" and written back to it (atomically) and to the user
-      setting "userMacros". Each macro is a command of the command manager (category "Macros").
+      setting "userMacros". A file that does not read as a library is copied aside
+      ("ScriptLibrary (unreadable).xml") before the first save over it, and not written over
+      while no copy could be made. Each macro is a command of the command manager (category "Macros").
     - A JavaScript engine in which the macro object is registered as "Fervaline", so that a
       script says "Fervaline.saveEdit();". A script reaches the program only through that
       object's methods (the named actions): the engine has no file, process or network calls,
-      and a run longer than five seconds is stopped.
+      and a run longer than five seconds is stopped. The engine (ScriptEngine) bounds a script's
+      nesting, recursion and memory, so that no script ends the program; while a script runs,
+      the message loop is served every few milliseconds (the window stays live), and a script
+      asked for meanwhile is refused.
 
     Shared: every user holds a juce::SharedResourcePointer<MacrosManager>; the first makes it and
     the last one to let go deletes it (which saves the library). Message thread only.
@@ -83,6 +91,9 @@ public:
     static constexpr double checkExecutionSeconds = 0.25;
 
     bool isInTestMode() const noexcept                          { return testMode; }
+
+    /** Ends the running script at its next statement (its run fails with "Interrupted"). */
+    void stopRunningScript() noexcept;
 
     /** How long a script may run before the engine stops it. */
     void setMaximumExecutionTime (juce::RelativeTime);
@@ -175,17 +186,19 @@ public:
 
 private:
     //==============================================================================
-    juce::JavascriptEngine engine;
+    ScriptEngine engine;
     juce::ValueTree library;
     juce::ValueTree actionTree;
     juce::ValueTree customMenuTree;
     juce::Array<juce::ValueTree> namedActions;      // pre-order, groups included
     bool testMode = false;
     juce::ReferenceCountedObjectPtr<MacroClass> macroObject;
+    fervaline_engine::UnreadableFiles::PendingCopy damagedLibrary;  // a library file that did not read
     class LibrarySaver;
     std::unique_ptr<LibrarySaver> saver;
 
     void fillNamedActions();
+    void serveMessagesWhileRunning();
     void loadLibrary();
     juce::ValueTree findLibraryMacro (juce::CommandID) const;
     void addMenuEntries (juce::PopupMenu&, const juce::ValueTree& parent) const;

@@ -22,6 +22,7 @@
 #include "../../audio_files/fervaline_AudioFile.h"
 #include "../../audio_files/fervaline_SharedFileManager.h"
 #include "../../utilities/fervaline_ErrorLog.h"
+#include "../../utilities/fervaline_UnreadableFiles.h"
 
 namespace fervaline_engine
 {
@@ -404,19 +405,7 @@ bool Edit::Saver::save (SaveOptions options)
 
 bool Edit::Saver::keepUnreadableFileAside (const juce::File& file)
 {
-    auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)" + file.getFileExtension());
-
-    if (kept.exists())
-        kept = kept.getNonexistentSibling (true);
-
-    if (! file.copyFileTo (kept))
-    {
-        logError ("Can't keep a copy of the unreadable edit file: " + kept.getFullPathName());
-        return false;
-    }
-
-    juce::Logger::writeToLog ("Kept the unreadable edit file as " + kept.getFullPathName());
-    return true;
+    return UnreadableFiles::keepFile (file, TRANS ("The edit file") + " " + file.getFileName().quoted()) != juce::File();
 }
 
 bool Edit::Saver::keepUnreadableFileBeforeReplacing (const juce::File& file)

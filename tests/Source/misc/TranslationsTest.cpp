@@ -269,3 +269,85 @@ TEST_F (TranslationsTest, ChangingTheLanguageChoosesTheTypefaceAgain)
     holder->setInstalledTypefaceNames (juce::Font::findAllTypefaceNames());
     holder->updateTypeface();
 }
+
+//==============================================================================
+// The reader takes what the toolkit's takes from a well-formed file, and from a damaged one no
+// more than its bytes hold: a value without quotes is no entry (the toolkit's reader searched on
+// past the end of the text for its quotes).
+TEST_F (TranslationsTest, HostileFilesReadOnlyWhatTheyHold)
+{
+    juce::String whole = "language: Test\ncountries: tt\n";
+
+    for (int i = 0; i < 40; ++i)
+        whole << "\"Text " << i << "\" = \"Texte " << i << "\"\n";
+
+    auto bytes = [] (const juce::String& text)  { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    auto cut = [&] (int percent)  { return juce::MemoryBlock (whole.toRawUTF8(), (size_t) whole.getNumBytesAsUTF8() * (size_t) percent / 100); };
+
+    juce::MemoryBlock brokenUTF8 = bytes (whole);
+    static_cast<char*> (brokenUTF8.getData())[whole.indexOf ("Texte 3")] = (char) 0xc3;
+
+    // What the toolkit's own reader gives for a well-formed text.
+    auto toolkit = [] (const juce::String& text)  { return juce::LocalisedStrings (text, true).getMappings().size(); };
+
+    struct Case { const char* name; juce::MemoryBlock content; int entries; bool read; };
+    const Case cases[] =
+    {
+        { "a whole file (the control)", bytes (whole), toolkit (whole), true },
+        { "cut short at 25 %", cut (25), -1, true },
+        { "cut short at 50 %", cut (50), -1, true },
+        { "cut short at 75 %", cut (75), -1, true },
+        { "a value without quotes", bytes ("\"abc\" = x"), 0, true },
+        { "a key without its closing quote", bytes ("\"abc = \"x\""), 0, true },
+        { "a value without its closing quote", bytes ("\"abc\" = \"x"), 1, true },
+        { "escaped quotes", bytes ("\"a \\\"b\\\"\" = \"c \\\"d\\\"\""), 1, true },
+        { "a key twice, in other cases", bytes ("\"Save\" = \"one\"\n\"SAVE\" = \"two\"\n"), 1, true },
+        { "broken UTF-8", brokenUTF8, 0, false },
+        { "zero bytes", juce::MemoryBlock ("\"a\" = \"b\"\0\0", 11), 0, false },
+        { "a UTF-16 file cut inside a character", juce::MemoryBlock ("\xff\xfe\"\0a\0\"\0", 9), 0, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto strings = parseTranslationFile (c.content);
+        ASSERT_EQ (strings != nullptr, c.read);
+
+        if (strings == nullptr)
+            continue;
+
+        // A cut file holds the entries whose line ends before the cut (and perhaps the cut one).
+        auto numLines = juce::StringArray::fromLines (juce::String::fromUTF8 (static_cast<const char*> (c.content.getData()), (int) c.content.getSize())).size();
+        const int expected = c.entries >= 0 ? c.entries : numLines - 2;
+
+        EXPECT_GE (strings->getMappings().size(), expected - 1);
+        EXPECT_LE (strings->getMappings().size(), expected);
+    }
+
+    auto strings = parseTranslationText (whole);
+    EXPECT_EQ (strings->getLanguageName(), "Test");
+    EXPECT_EQ (strings->getCountryCodes(), juce::StringArray ("tt"));
+    EXPECT_EQ (strings->translate ("TEXT 12"), "Texte 12");
+    EXPECT_EQ (parseTranslationText ("\"a \\\"b\\\"\" = \"c \\\"d\\\"\"")->translate ("a \"b\""), "c \"d\"");
+    EXPECT_EQ (parseTranslationText ("\"Save\" = \"one\"\n\"SAVE\" = \"two\"\n")->translate ("save"), "two");
+}
+
+// Reading keeps one index of the keys: each new key is not searched for among all the others.
+TEST_F (TranslationsTest, AFileOf30000EntriesReadsInWellUnderASecond)
+{
+    juce::StringArray lines { "language: Big", "countries: bg" };
+
+    for (int i = 0; i < 30000; ++i)
+        lines.add ("\"Interface text number " + juce::String (i) + "\" = \"Translated text number " + juce::String (i) + "\"");
+
+    auto file = writeLang ("Big.lang", lines.joinIntoString ("\n"));
+
+    auto started = fervaline_test::getThreadCpuMilliseconds();
+    auto strings = loadTranslationFile (file);
+    auto elapsed = fervaline_test::getThreadCpuMilliseconds() - started;
+
+    ASSERT_NE (strings, nullptr);
+    EXPECT_EQ (strings->getMappings().size(), 30000);
+    EXPECT_EQ (strings->translate ("interface text number 29999"), "Translated text number 29999");
+    EXPECT_LT (elapsed, 1000.0) << "ms of processor time";
+}

@@ -11,6 +11,8 @@
 #include <fervaline_engine/utilities/fervaline_PropsFileHolder.h>
 
 #include <unistd.h>
+#include <csignal>
+#include <sys/resource.h>
 
 #include <optional>
 
@@ -486,4 +488,130 @@ TEST_F (FervalineServicesSettingsTest, AChildProcessNeverWritesTheFile)
     ApplicationState::setChildProcess (false);
 
     EXPECT_FALSE (UserSettings::getFile().exists());
+}
+
+//==============================================================================
+// A damaged file of the user's is kept, byte for byte, before the first save writes over it.
+TEST_F (UserSettingsTest, ADamagedFileIsKeptBesideTheNewOneBeforeTheFirstSave)
+{
+    juce::String settingsXml;
+
+    for (int i = 0; i < 40; ++i)
+        settingsXml << "<SETTING name=\"mine" << i << "\"><STRING value=\"value " << i << "\"/></SETTING>";
+
+    const juce::String whole = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<USERSETTINGS>" + settingsXml + "</USERSETTINGS>\n";
+    auto bytes = [] (const juce::String& text)  { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    auto cut = [&] (int percent)  { return juce::MemoryBlock (whole.toRawUTF8(), (size_t) whole.getNumBytesAsUTF8() * (size_t) percent / 100); };
+
+    auto brokenUTF8 = bytes (whole);
+    static_cast<char*> (brokenUTF8.getData())[whole.indexOf ("value 7") + 1] = (char) 0xc3;   // a lead byte before an ASCII one
+
+    struct Case { const char* name; juce::MemoryBlock content; bool kept; };
+    const Case cases[] =
+    {
+        { "a whole file (the control)", bytes (whole), false },
+        { "cut short at 25 %", cut (25), true },
+        { "cut short at 50 %", cut (50), true },
+        { "cut short at 75 %", cut (75), true },
+        { "cut short after the root's start", bytes ("<USERSETTINGS"), true },
+        { "another program's document", bytes ("<EDIT><SETTING name=\"mine\"><STRING value=\"1\"/></SETTING></EDIT>"), true },
+        { "nested 257 deep", bytes ("<USERSETTINGS>" + juce::String::repeatedString ("<a>", 257) + "<b/>" + juce::String::repeatedString ("</a>", 257) + "</USERSETTINGS>"), true },
+        { "broken UTF-8", brokenUTF8, true },
+        { "a value without quotes", bytes (whole.replace ("value=\"value 20\"", "value=value20")), true },
+    };
+
+    auto kept = file().getSiblingFile ("CurrentUserSettings (unreadable).fvlnsettings");
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        UserSettings::deleteInstance();
+        kept.deleteFile();
+        services.clearShownItems();
+        ASSERT_TRUE (file().replaceWithData (c.content.getData(), c.content.getSize()));
+
+        settings().setIntValue (SettingKeys::panLaw, 2);
+        ASSERT_TRUE (settings().saveIfNeeded());
+
+        // The file system, not the reader, tells what was kept.
+        EXPECT_EQ (kept.existsAsFile(), c.kept);
+        EXPECT_EQ (file().getSiblingFile ("CurrentUserSettings (unreadable) (2).fvlnsettings").exists(), false);
+
+        if (c.kept)
+        {
+            juce::MemoryBlock keptBytes;
+            kept.loadFileAsData (keptBytes);
+            EXPECT_TRUE (keptBytes == c.content);
+            EXPECT_EQ (countNotices ("warning"), 1);
+
+            // Only the first save keeps a copy.
+            settings().setIntValue (SettingKeys::panLaw, 1);
+            ASSERT_TRUE (settings().saveIfNeeded());
+            EXPECT_FALSE (file().getSiblingFile ("CurrentUserSettings (unreadable) (2).fvlnsettings").exists());
+        }
+
+        UserSettings::deleteInstance();
+        EXPECT_NE (readFile(), nullptr);
+    }
+}
+
+// When no copy can be made (a read-only folder, a disk that fills during the copy), nothing is
+// written over the damaged file, the failure is shown, and the change waits.
+TEST_F (UserSettingsTest, ADamagedFileThatCannotBeCopiedIsNotWrittenOver)
+{
+    const juce::String damaged = "<USERSETTINGS><SETTING name=\"mine\"><STRING value=\"" + juce::String::repeatedString ("x", 4000) + "\"/>";
+    auto kept = file().getSiblingFile ("CurrentUserSettings (unreadable).fvlnsettings");
+
+    struct Case { const char* name; bool readOnlyFolder; rlim_t fileSizeLimit; bool saved; };
+    const Case cases[] =
+    {
+        { "room for the copy (the control)", false, RLIM_INFINITY, true },
+        { "a read-only folder", true, RLIM_INFINITY, false },
+        { "a disk that fills during the copy", false, 1000, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        UserSettings::deleteInstance();
+        kept.deleteFile();
+        services.clearShownItems();
+        ASSERT_TRUE (file().replaceWithText (damaged));
+
+        settings().setIntValue (SettingKeys::panLaw, 2);
+        bool saved = false;
+
+        {
+            std::optional<fervaline_test::ScopedUnwritableFolder> unwritable;
+
+            if (c.readOnlyFolder)
+            {
+                unwritable.emplace (file().getParentDirectory());
+
+                if (! unwritable->isUnwritable())
+                    continue;
+            }
+
+            // A write past the limit fails with EFBIG, as on a full disk.
+            std::signal (SIGXFSZ, SIG_IGN);
+            rlimit previous {};
+            ::getrlimit (RLIMIT_FSIZE, &previous);
+            rlimit limit { std::min (c.fileSizeLimit, previous.rlim_max), previous.rlim_max };
+            ::setrlimit (RLIMIT_FSIZE, &limit);
+            saved = settings().saveIfNeeded();
+            ::setrlimit (RLIMIT_FSIZE, &previous);
+        }
+
+        EXPECT_EQ (saved, c.saved);
+        EXPECT_EQ (file().loadFileAsString() == damaged, ! c.saved);
+        EXPECT_EQ (kept.existsAsFile(), c.saved);
+        EXPECT_EQ (settings().hasUnsavedChanges(), ! c.saved);
+
+        // No half copy is left under any name.
+        EXPECT_EQ (file().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*unreadable*").size(), c.saved ? 1 : 0);
+        EXPECT_EQ (file().getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*writing_*").size(), 0);
+
+        if (! c.saved)
+            EXPECT_EQ (countNotices ("warning"), 1);
+    }
 }

@@ -45,7 +45,7 @@ namespace
             return texts;
         }
 
-        juce::JavascriptEngine engine;
+        ScriptEngine engine;
         juce::ReferenceCountedObjectPtr<MacrosManager::MacroClass> object;
     };
 }

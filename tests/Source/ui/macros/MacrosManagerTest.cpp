@@ -1,6 +1,7 @@
 #include "../support/WindowTest.h"
 #include "support/fervaline_LogCapture.h"
 #include "support/fervaline_TestSupport.h"
+#include "support/fervaline_UnwritableFolder.h"
 
 #include "ui/macros/BuiltInCommandTable.h"
 #include "ui/macros/FervalineCommandManager.h"
@@ -597,4 +598,88 @@ TEST_F (MacroLibraryTest, MacrosAreCommandsThatFollowTheLibrary)
     ASSERT_TRUE (macros->deleteMacro (id).wasOk());
     EXPECT_EQ (commands->getCommandForID (id), nullptr);
     EXPECT_EQ (keys->findCommandForKeyPress (key), 0);
+}
+
+//==============================================================================
+// A library file that does not read whole is kept, byte for byte, before the new library is
+// saved over it (the save at exit would otherwise write one empty macro over the user's).
+TEST_F (MacroLibraryTest, ADamagedLibraryFileIsKeptBesideTheNewOne)
+{
+    auto file = MacrosManager::getScriptLibraryFile();
+    auto kept = file.getSiblingFile ("ScriptLibrary (unreadable).xml");
+    juce::String macrosXml;
+
+    for (int i = 0; i < 30; ++i)
+        macrosXml << "<MACRO commandID=\"" << (0x4000 + i) << "\" name=\"Mine " << i << "\" script=\"Fervaline.startPlayback();\"/>";
+
+    const juce::String whole = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MACROS>" + macrosXml + "</MACROS>\n";
+    auto bytes = [] (const juce::String& text)  { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    auto cut = [&] (int percent)  { return juce::MemoryBlock (whole.toRawUTF8(), (size_t) whole.getNumBytesAsUTF8() * (size_t) percent / 100); };
+
+    auto brokenUTF8 = bytes (whole);
+    static_cast<char*> (brokenUTF8.getData())[whole.indexOf ("Mine 7") + 1] = (char) 0xc3;
+
+    struct Case { const char* name; juce::MemoryBlock content; bool kept; };
+    const Case cases[] =
+    {
+        { "a whole file (the control)", bytes (whole), false },
+        { "cut short at 25 %", cut (25), true },
+        { "cut short at 50 %", cut (50), true },
+        { "cut short at 75 %", cut (75), true },
+        { "another program's document", bytes ("<PRESETS>" + macrosXml + "</PRESETS>"), true },
+        { "nested 257 deep", bytes ("<MACROS>" + juce::String::repeatedString ("<MACRO>", 257) + "<a/>" + juce::String::repeatedString ("</MACRO>", 257) + "</MACROS>"), true },
+        { "broken UTF-8", brokenUTF8, true },
+        { "a value without quotes", bytes (whole.replace ("name=\"Mine 20\"", "name=Mine20")), true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        kept.deleteFile();
+        services.clearShownItems();
+        ASSERT_TRUE (file.replaceWithData (c.content.getData(), c.content.getSize()));
+
+        {
+            juce::SharedResourcePointer<MacrosManager> macros;
+            macros->createNewMacro();
+        }
+
+        EXPECT_EQ (kept.existsAsFile(), c.kept);
+
+        if (c.kept)
+        {
+            juce::MemoryBlock keptBytes;
+            kept.loadFileAsData (keptBytes);
+            EXPECT_TRUE (keptBytes == c.content);
+            EXPECT_EQ (getShown ("warning").size(), 1);
+            EXPECT_TRUE (getShown ("warning").joinIntoString ("").contains (kept.getFullPathName()));
+        }
+
+        auto written = juce::parseXML (file);
+        ASSERT_NE (written, nullptr);
+        EXPECT_TRUE (written->hasTagName ("MACROS"));
+    }
+
+    // A damaged file that cannot be copied (a read-only folder) is not written over.
+    const juce::String damaged = "<MACROS><MACRO commandID=\"16384\" name=\"Mine\"";
+    ASSERT_TRUE (file.replaceWithText (damaged));
+    kept.deleteFile();
+    services.clearShownItems();
+
+    {
+        fervaline_test::ScopedUnwritableFolder unwritable (file.getParentDirectory());
+
+        if (unwritable.isUnwritable())
+        {
+            {
+                juce::SharedResourcePointer<MacrosManager> macros;
+                macros->createNewMacro();
+            }
+
+            EXPECT_EQ (file.loadFileAsString(), damaged);
+            EXPECT_EQ (getShown ("warning").size(), 1);
+        }
+    }
+
+    EXPECT_FALSE (kept.exists());
 }
